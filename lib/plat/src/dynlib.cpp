@@ -1,0 +1,65 @@
+// Run-time loading by Windows library names.
+#include "plat/dynlib.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "plat/error.h"
+#include "plat/system.h"
+
+namespace plat {
+namespace fs = std::filesystem;
+
+std::string nativeLibraryName(const std::string& name) {
+  std::string stem = name;
+  auto endsWith = [&](std::string_view suffix) {
+    return stem.size() >= suffix.size() &&
+           std::equal(suffix.rbegin(), suffix.rend(), stem.rbegin(),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+  };
+  if (!endsWith(".dll")) return name;
+  stem.resize(stem.size() - 4);
+  if (endsWith("_x64")) stem.resize(stem.size() - 4);
+  return "lib" + stem + ".so";
+}
+
+HMODULE LoadLibraryA(const char* name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string file = nativeLibraryName(name);
+  void* handle = nullptr;
+  if (file.find('/') == std::string::npos) {
+    char exe[4096] = {};
+    if (GetModuleFileNameA(nullptr, exe, sizeof exe) > 0) {
+      fs::path beside = fs::path(exe).parent_path() / file;
+      std::error_code ec;
+      if (fs::exists(beside, ec)) handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+  }
+  if (!handle) handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  SetLastError(handle ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
+  return handle;
+}
+
+void* GetProcAddress(HMODULE module, const char* symbol) {
+  if (!module || !symbol) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  void* address = ::dlsym(module, symbol);
+  SetLastError(address ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND);
+  return address;
+}
+
+bool FreeLibrary(HMODULE module) {
+  if (!module) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  return ::dlclose(module) == 0;
+}
+
+}  // namespace plat

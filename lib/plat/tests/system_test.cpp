@@ -1,0 +1,95 @@
+// Folders, module paths, failure switches, ticks and library names.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "korva_test/plat_root.h"
+#include "plat/dynlib.h"
+#include "plat/root.h"
+#include "plat/system.h"
+
+namespace {
+using namespace plat;
+
+class SystemTest : public korva_test::PlatRootFixture {};
+
+TEST_F(SystemTest, CommonDocumentsLiesUnderTheRootAndCanBeMadeToFail) {
+  char path[260] = {};
+  ASSERT_EQ(SHGetFolderPathA(CSIDL_COMMON_DOCUMENTS, path), S_OK);
+  EXPECT_EQ(std::string(path), (root() / "PublicDocuments").string());
+  injectFailure("common_documents", true);
+  char untouched[260] = "keep";
+  EXPECT_EQ(SHGetFolderPathA(CSIDL_COMMON_DOCUMENTS, untouched), E_FAIL);
+  EXPECT_STREQ(untouched, "keep");
+  injectFailure("common_documents", false);
+}
+
+TEST_F(SystemTest, TempFolderIsPrivateAndFollowsTheSizeProtocol) {
+  char path[260] = {};
+  DWORD n = GetTempPathA(sizeof path, path);
+  std::string expected = (root() / "Temp").string() + "/";
+  ASSERT_EQ(n, expected.size());
+  EXPECT_EQ(std::string(path), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(path, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  char tiny[4] = {};
+  EXPECT_EQ(GetTempPathA(sizeof tiny, tiny), expected.size() + 1);
+  ::setenv("KORVA_PLAT_FAIL", "x,temp_path", 1);
+  EXPECT_EQ(GetTempPathA(sizeof path, path), 0u);
+  ::unsetenv("KORVA_PLAT_FAIL");
+}
+
+TEST_F(SystemTest, ModuleFileNames) {
+  char exe[4096] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
+  EXPECT_NE(std::string(exe).find("plat_tests"), std::string::npos);
+
+  // The module of a libc function is libc itself.
+  void* libc = moduleOfAddress(reinterpret_cast<const void*>(&std::strlen));
+  ASSERT_NE(libc, nullptr);
+  char lib[4096] = {};
+  ASSERT_GT(GetModuleFileNameA(libc, lib, sizeof lib), 0u);
+  EXPECT_NE(std::string(lib).find("libc"), std::string::npos);
+
+  char small[5] = {};
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 4u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(small[4], '\0');
+}
+
+TEST(SystemPlain, TickAdvancesAndProcessorsAreCounted) {
+  DWORD before = timeGetTime();
+  Sleep(5);
+  EXPECT_GE(static_cast<DWORD>(timeGetTime() - before), 4u);
+  EXPECT_GE(getProcessorCount(), 1u);
+  EXPECT_NE(GetCurrentThreadId(), 0u);
+}
+
+TEST(SystemPlain, LibraryNamesMapToSharedObjects) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"vmpxi_api_x64.dll", "libvmpxi_api.so"},
+      {"vmpxi_netapi_x64.DLL", "libvmpxi_netapi.so"},
+      {"Pilpxi.dll", "libPilpxi.so"},
+      {"libfoo.so", "libfoo.so"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nativeLibraryName(c.in), c.out) << c.in;
+  EXPECT_EQ(LoadLibraryA("certainly_missing_x64.dll"), nullptr);
+}
+
+TEST(SystemPlain, MessageBoxesGoToTheSinkAndReturnAtOnce) {
+  std::string seen;
+  setMessageSink([&](std::string_view caption, std::string_view text) {
+    seen = std::string(caption) + ":" + std::string(text);
+  });
+  EXPECT_EQ(MessageBoxA("registry cleared", "Korva", 0), IDOK);
+  EXPECT_EQ(seen, "Korva:registry cleared");
+  setMessageSink(nullptr);
+}
+
+}  // namespace
