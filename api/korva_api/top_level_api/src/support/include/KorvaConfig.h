@@ -1,0 +1,55 @@
+// The device library's process-wide settings: eighteen fixed keys, each with
+// a type name and a value, all held as text. Keys never appear or disappear
+// after creation; values change through setValue. Keys compare without
+// regard to ASCII case.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+class KorvaConfig {
+ public:
+  struct Entry {
+    std::string key;
+    std::string type;
+    std::string value;
+  };
+
+  // The instance, created with the defaults on first use.
+  static KorvaConfig& getInstance();
+  // Drops the instance (life-cycle teardown); the next getInstance starts
+  // again from the defaults.
+  static void releaseInstance();
+
+  KorvaConfig();
+  virtual ~KorvaConfig();
+
+  void loadDefaults();
+  bool hasKey(const std::string& key) const;
+  // Empty for a key that does not exist.
+  std::string getValue(const std::string& key) const;
+  // True when the value is "true", "1", "on" or "yes" (any case, whole text).
+  bool isTrue(const std::string& key) const;
+  // 0 for a key that does not exist; throws std::invalid_argument when the
+  // value is not a whole decimal 32-bit integer.
+  std::int32_t getInt(const std::string& key) const;
+  // Replaces the value of an existing key; false (and no change) otherwise.
+  bool setValue(const std::string& key, const std::string& value);
+  // All entries in key order.
+  std::vector<Entry> entries() const;
+
+ private:
+  struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  struct Slot {
+    std::string type;
+    std::string value;
+  };
+  // Readers on simulator, pool and sleep threads race writers from host
+  // calls, so every access goes through the lock.
+  mutable std::shared_mutex mutex_;  // guards map_
+  std::map<std::string, Slot, CaseInsensitiveLess> map_;
+};
