@@ -1,0 +1,97 @@
+// Value texts ('5 mV', '-10..10', 'Auto', 'Range[asUnit(mV)]') and the
+// code/name tables of property values.
+//
+// Numbers are read as "%f" of the C library reads them under the "C" numeric
+// locale, independent of the process locale.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ValueUnit.h"
+
+// Property marker values: never valid settings.
+inline constexpr uint32_t PROP_MARKER_NOT_SUPPORTED = 0x7FFFFC00u;  // not supported on this channel
+inline constexpr uint32_t PROP_MARKER_NAME_UNKNOWN = 0x7FFFF800u;   // name not in the value table
+inline constexpr uint32_t PROP_MARKER_AUTO = 0x7FFFF400u;           // automatic
+inline constexpr uint32_t PROP_MARKER_OTHER = 0x7FFFF200u;
+
+// True when x, truncated to an integer, is one of the four marker values.
+bool isPropertyMarkerValue(float x);
+
+// ---------------------------------------------------------------------------
+// Static code/name tables: arrays of rows ended by a row whose name is null
+// or empty. The end row's code answers a failed name lookup, its name (""
+// when null) a failed code lookup.
+
+struct CodeNameRow {
+  uint32_t code;
+  const char* name;
+};
+
+// unitFilter 0: every row; otherwise rows of the filter's kind and of kind 0x7FFF.
+const char* codeToName(uint32_t code, uint32_t unitFilter, const CodeNameRow* table);
+// Names compare without regard to ASCII case. A null name gives 0xFFFFFFFF.
+uint32_t nameToCode(const char* name, uint32_t unitFilter, const CodeNameRow* table);
+
+// ---------------------------------------------------------------------------
+// Value-name dictionaries: the run-time form of a code/name table, built once
+// by the subsystem that owns it.
+
+struct AsciiCaseInsensitiveLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+struct ValueNameDictionary {
+  std::map<uint32_t, std::string> codeToName;
+  std::multimap<std::string, uint32_t, AsciiCaseInsensitiveLess> nameToCode;
+
+  void add(uint32_t code, const std::string& name) {
+    codeToName.emplace(code, name);
+    nameToCode.emplace(name, code);
+  }
+};
+
+// Key (code | unit) unless unit is 0 or UNIT_NONE; "" when absent.
+const char* codeToNameMap(uint32_t code, uint32_t unit, const ValueNameDictionary& dictionary);
+// PROP_MARKER_NAME_UNKNOWN for a null or unknown name, or none of the unit's kind.
+uint32_t nameToCodeMap(const char* name, uint32_t unit, const ValueNameDictionary& dictionary);
+
+// ---------------------------------------------------------------------------
+// Value texts.
+
+// Maps a keyword to a code; called with the kind filter 0xFFFFFFFF. Only the
+// answers PROP_MARKER_AUTO and PROP_MARKER_OTHER make the keyword a value.
+using ValueKeywordLookup = uint32_t (*)(const char* keyword, uint32_t kindFilter);
+
+// A number with an optional unit name ('1.5 mV', '1e-3 V'), or a keyword
+// marker {marker, UNIT_NONE_MARKER}. Failure: {0, UNIT_NONE}.
+VALUEUNIT parseValueUnit(const char* text, ValueKeywordLookup lookup = nullptr);
+// out on success, nullptr on failure (out then holds {0, UNIT_NONE}).
+VALUEUNIT* parseValueUnitChecked(VALUEUNIT* out, const char* text, ValueKeywordLookup lookup = nullptr);
+// A plain number (nothing may follow it) or a keyword marker. out on success.
+float* parseFloatOrKeyword(float* out, const char* text, ValueKeywordLookup lookup = nullptr);
+
+// 'A..B', 'A' (meaning -A..A) or '..B' (meaning -B..B). lo on success. When
+// the low value is a marker, only lo is written.
+float* parseFloatRange(float* lo, float* hi, const char* text, ValueKeywordLookup lookup = nullptr);
+
+using ValueUnitRange = std::pair<VALUEUNIT, VALUEUNIT>;  // {low, high}
+
+// Ranges with units ('5 V', '-10 mV..1 V', '1..2 mA'). On failure out is
+// {{0, UNIT_NONE}, {0, UNIT_NONE}} and ok false.
+void parseValueUnitRange(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup, bool* ok);
+void parseValueUnitRangeText(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup = nullptr);
+// The same rules; low and high are written only on success. low on success.
+VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* text,
+                                ValueKeywordLookup lookup = nullptr);
+
+// ---------------------------------------------------------------------------
+// The asUnit item form: "<property>[asUnit(<unit>)]", the property name in any
+// case, "asUnit" exactly. Writes value converted to that unit (or unchanged for
+// "NoUnit" or a marker) to out. 0, or 100009 (ERR_COMMAND_INVALID).
+int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out);

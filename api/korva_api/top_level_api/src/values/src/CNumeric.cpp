@@ -1,0 +1,77 @@
+#include "CNumeric.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace cnumeric {
+
+namespace {
+
+locale_t cLocale() {
+  // Created once, never freed: it lives as long as the process.
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+}  // namespace
+
+const char* readFloat(const char* text, float& out) {
+  char* end = nullptr;
+  const float value = strtof_l(text, &end, cLocale());
+  if (end == text) {
+    return nullptr;
+  }
+  out = value;
+  return end;
+}
+
+std::string_view formatFixed(double value, int precision, char* buf, std::size_t size) {
+  const auto res = std::to_chars(buf, buf + size, value, std::chars_format::fixed, precision);
+  if (res.ec != std::errc()) {
+    return {};
+  }
+  return {buf, static_cast<std::size_t>(res.ptr - buf)};
+}
+
+std::string_view formatG(double value, char* buf, std::size_t size) {
+  // to_chars with the general format and a precision is "%.*g" in the C locale.
+  const auto res = std::to_chars(buf, buf + size, value, std::chars_format::general, 6);
+  if (res.ec != std::errc()) {
+    return {};
+  }
+  for (char* p = buf; p != res.ptr; ++p) {
+    if (*p >= 'a' && *p <= 'z') {
+      *p = static_cast<char>(*p - 'a' + 'A');
+    }
+  }
+  return {buf, static_cast<std::size_t>(res.ptr - buf)};
+}
+
+std::string_view trimTrailingZeros(std::string_view text) {
+  if (text.find('.') == std::string_view::npos) {
+    return text;
+  }
+  while (!text.empty() && text.back() == '0') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+CText::CText(std::string_view part) : data_(small_) {
+  if (part.size() >= sizeof(small_)) {
+    data_ = new char[part.size() + 1];
+  }
+  std::memcpy(data_, part.data(), part.size());
+  data_[part.size()] = '\0';
+}
+
+CText::~CText() {
+  if (data_ != small_) {
+    delete[] data_;
+  }
+}
+
+}  // namespace cnumeric

@@ -1,0 +1,356 @@
+#include "ValueText.h"
+
+#include <boost/regex.hpp>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "CNumeric.h"
+
+namespace {
+
+constexpr int kErrCommandInvalid = 100009;  // ERR_COMMAND_INVALID
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool asciiEqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isEndRow(const CodeNameRow& row) { return row.name == nullptr || row.name[0] == '\0'; }
+
+const char* endRowName(const CodeNameRow& row) { return row.name == nullptr ? "" : row.name; }
+
+bool isKeywordMarkerCode(uint32_t code) { return code == PROP_MARKER_OTHER || code == PROP_MARKER_AUTO; }
+
+// The keyword rule: the first blank-separated token of the text, looked up;
+// only the answers that are keyword markers count.
+bool readKeyword(std::string_view text, ValueKeywordLookup lookup, float& out) {
+  if (lookup == nullptr) {
+    return false;
+  }
+  std::size_t begin = 0;
+  while (begin < text.size() && isCSpace(text[begin])) {
+    ++begin;
+  }
+  std::size_t end = begin;
+  while (end < text.size() && !isCSpace(text[end])) {
+    ++end;
+  }
+  if (end == begin) {
+    return false;  // an empty or blank part is no keyword
+  }
+  const cnumeric::CText token(text.substr(begin, end - begin));
+  const uint32_t code = lookup(token.c_str(), 0xFFFFFFFFu);
+  if (!isKeywordMarkerCode(code)) {
+    return false;
+  }
+  out = static_cast<float>(code);
+  return true;
+}
+
+// Steps 2 and 3 of reading a value with unit, on a NUL-terminated text.
+bool readValueUnit(const char* text, ValueKeywordLookup lookup, VALUEUNIT& out) {
+  float number = 0.0f;
+  if (cnumeric::readFloat(text, number) != nullptr) {
+    const std::size_t numberChars = std::strspn(text, "\t +-.0123456789Ee");
+    out = VALUEUNIT{number, unitFromCName(text + numberChars)};
+    return true;
+  }
+  float marker = 0.0f;
+  if (readKeyword(text, lookup, marker)) {
+    out = VALUEUNIT{marker, UNIT_NONE_MARKER};
+    return true;
+  }
+  return false;
+}
+
+// A plain float ("%f%c" converts exactly one item: nothing may follow) or a keyword marker.
+bool readPlainFloatOrKeyword(const char* text, ValueKeywordLookup lookup, float& out) {
+  float number = 0.0f;
+  const char* end = cnumeric::readFloat(text, number);
+  if (end != nullptr && *end == '\0') {
+    out = number;
+    return true;
+  }
+  return readKeyword(text, lookup, out);
+}
+
+struct RangeParts {
+  std::string_view first;
+  std::string_view second;
+  bool hasSecond;
+};
+
+RangeParts splitRange(std::string_view text) {
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    return {text, {}, false};
+  }
+  const std::string_view second = text.substr(dots + 2);
+  return {text.substr(0, dots), second, !second.empty()};
+}
+
+bool readValueUnitRange(const char* text, ValueKeywordLookup lookup, VALUEUNIT& low, VALUEUNIT& high) {
+  if (text == nullptr || text[0] == '\0') {
+    return false;
+  }
+  const RangeParts parts = splitRange(text);
+  VALUEUNIT lo{0.0f, UNIT_NONE};
+  VALUEUNIT hi{0.0f, UNIT_NONE};
+  if (!readValueUnit(cnumeric::CText(parts.first).c_str(), lookup, lo)) {
+    return false;
+  }
+  if (parts.hasSecond && !readValueUnit(cnumeric::CText(parts.second).c_str(), lookup, hi)) {
+    return false;
+  }
+  if (lo.Unit == UNIT_NONE_MARKER) {
+    low = lo;
+    high = lo;
+    return true;
+  }
+  if (!isValidValueUnit(lo) && !isValidValueUnit(hi)) {
+    return false;
+  }
+  if (!isValidValueUnit(hi)) {
+    hi = (hi.Val == 0.0f) ? VALUEUNIT{-lo.Val, lo.Unit} : VALUEUNIT{hi.Val, lo.Unit};
+  }
+  if (!isValidValueUnit(lo)) {
+    lo.Unit = hi.Unit;
+  }
+  if (unitKindOf(lo.Unit) != unitKindOf(hi.Unit)) {
+    return false;
+  }
+  if (valueUnitGreater(lo, hi)) {
+    std::swap(lo, hi);
+  }
+  low = lo;
+  high = hi;
+  return true;
+}
+
+std::string escapeForRegex(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size() * 2);
+  for (const char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) {
+      escaped += '\\';
+    }
+    escaped += c;
+  }
+  return escaped;
+}
+
+}  // namespace
+
+bool AsciiCaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(asciiLower(a[i]));
+    const auto cb = static_cast<unsigned char>(asciiLower(b[i]));
+    if (ca != cb) {
+      return ca < cb;
+    }
+  }
+  return a.size() < b.size();
+}
+
+bool isPropertyMarkerValue(float x) {
+  // Truncation to a 64-bit integer is only defined inside its range.
+  if (!std::isfinite(x) || std::fabs(x) >= 9.2233720368547758e18f) {
+    return false;
+  }
+  const auto code = static_cast<uint32_t>(static_cast<int64_t>(x));
+  return code == PROP_MARKER_NOT_SUPPORTED || code == PROP_MARKER_NAME_UNKNOWN || code == PROP_MARKER_AUTO ||
+         code == PROP_MARKER_OTHER;
+}
+
+const char* codeToName(uint32_t code, uint32_t unitFilter, const CodeNameRow* table) {
+  const CodeNameRow* row = table;
+  for (; !isEndRow(*row); ++row) {
+    const uint32_t kind = unitKindOf(row->code);
+    if (unitFilter != 0 && kind != unitKindOf(unitFilter) && kind != unitKindOf(UNIT_KIND_ANY)) {
+      continue;
+    }
+    if ((kind == unitKindOf(UNIT_KIND_ANY) && row->code == code) ||
+        (unitFilter != UNIT_NONE && row->code == (code | unitFilter))) {
+      return row->name;
+    }
+  }
+  return endRowName(*row);
+}
+
+uint32_t nameToCode(const char* name, uint32_t unitFilter, const CodeNameRow* table) {
+  if (name == nullptr) {
+    return 0xFFFFFFFFu;
+  }
+  const CodeNameRow* row = table;
+  for (; !isEndRow(*row); ++row) {
+    const uint32_t kind = unitKindOf(row->code);
+    if (unitFilter != UNIT_NONE && kind != unitKindOf(unitFilter) && kind != unitKindOf(UNIT_KIND_ANY)) {
+      continue;
+    }
+    if (asciiEqualNoCase(name, row->name)) {
+      return row->code;
+    }
+  }
+  return row->code;
+}
+
+const char* codeToNameMap(uint32_t code, uint32_t unit, const ValueNameDictionary& dictionary) {
+  const uint32_t key = (unit != 0 && unit != UNIT_NONE) ? (code | unit) : code;
+  const auto it = dictionary.codeToName.find(key);
+  return it == dictionary.codeToName.end() ? "" : it->second.c_str();
+}
+
+uint32_t nameToCodeMap(const char* name, uint32_t unit, const ValueNameDictionary& dictionary) {
+  if (name == nullptr) {
+    return PROP_MARKER_NAME_UNKNOWN;
+  }
+  const auto [first, last] = dictionary.nameToCode.equal_range(std::string_view(name));
+  if (first == last) {
+    return PROP_MARKER_NAME_UNKNOWN;
+  }
+  if (unit == UNIT_NONE) {
+    return first->second;
+  }
+  for (auto it = first; it != last; ++it) {
+    const uint32_t code = it->second;
+    const auto asSigned = static_cast<int32_t>(code);
+    if (unitKindOf(code) == unitKindOf(unit) || (asSigned >= 0x7FFF0000 && asSigned <= 0x7FFFFFFF)) {
+      return code;
+    }
+  }
+  return PROP_MARKER_NAME_UNKNOWN;
+}
+
+VALUEUNIT parseValueUnit(const char* text, ValueKeywordLookup lookup) {
+  VALUEUNIT v{0.0f, UNIT_NONE};
+  if (text == nullptr || !readValueUnit(text, lookup, v)) {
+    return VALUEUNIT{0.0f, UNIT_NONE};
+  }
+  return v;
+}
+
+VALUEUNIT* parseValueUnitChecked(VALUEUNIT* out, const char* text, ValueKeywordLookup lookup) {
+  if (out == nullptr) {
+    return nullptr;
+  }
+  *out = VALUEUNIT{0.0f, UNIT_NONE};
+  VALUEUNIT v{0.0f, UNIT_NONE};
+  if (text == nullptr || !readValueUnit(text, lookup, v)) {
+    return nullptr;
+  }
+  *out = v;
+  return out;
+}
+
+float* parseFloatOrKeyword(float* out, const char* text, ValueKeywordLookup lookup) {
+  if (out == nullptr || text == nullptr) {
+    return nullptr;
+  }
+  *out = 0.0f;
+  return readPlainFloatOrKeyword(text, lookup, *out) ? out : nullptr;
+}
+
+float* parseFloatRange(float* lo, float* hi, const char* text, ValueKeywordLookup lookup) {
+  if (lo == nullptr || hi == nullptr || text == nullptr) {
+    return nullptr;
+  }
+  const RangeParts parts = splitRange(text);
+  float a = 0.0f;
+  float b = 0.0f;
+  if (!readPlainFloatOrKeyword(cnumeric::CText(parts.first).c_str(), lookup, a)) {
+    if (!parts.hasSecond || !readPlainFloatOrKeyword(cnumeric::CText(parts.second).c_str(), lookup, b)) {
+      return nullptr;
+    }
+    a = -b;
+  } else {
+    b = -a;
+    float second = 0.0f;
+    if (parts.hasSecond && readPlainFloatOrKeyword(cnumeric::CText(parts.second).c_str(), lookup, second)) {
+      b = second;
+    }
+  }
+  if (isPropertyMarkerValue(a)) {
+    *lo = a;
+    return lo;
+  }
+  *lo = a < b ? a : b;
+  *hi = a < b ? b : a;
+  return lo;
+}
+
+void parseValueUnitRange(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup, bool* ok) {
+  if (out == nullptr) {
+    if (ok != nullptr) {
+      *ok = false;
+    }
+    return;
+  }
+  *out = ValueUnitRange{{0.0f, UNIT_NONE}, {0.0f, UNIT_NONE}};
+  if (ok == nullptr) {
+    return;
+  }
+  *ok = readValueUnitRange(text, lookup, out->first, out->second);
+  if (!*ok) {
+    *out = ValueUnitRange{{0.0f, UNIT_NONE}, {0.0f, UNIT_NONE}};
+  }
+}
+
+void parseValueUnitRangeText(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup) {
+  bool ok = false;
+  parseValueUnitRange(out, text, lookup, &ok);
+}
+
+VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* text, ValueKeywordLookup lookup) {
+  if (low == nullptr || high == nullptr) {
+    return nullptr;
+  }
+  VALUEUNIT lo{0.0f, UNIT_NONE};
+  VALUEUNIT hi{0.0f, UNIT_NONE};
+  if (!readValueUnitRange(text, lookup, lo, hi)) {
+    return nullptr;
+  }
+  *low = lo;
+  *high = hi;
+  return low;
+}
+
+int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out) {
+  if (item == nullptr || propertyName == nullptr || out == nullptr) {
+    return kErrCommandInvalid;
+  }
+  // The property name is matched literally, whatever characters it holds.
+  const boost::regex pattern("(?i)" + escapeForRegex(propertyName) + R"(\[(?-i)asUnit\((\w+)\)\])",
+                             boost::regex::perl);
+  boost::cmatch match;
+  if (!boost::regex_match(item, match, pattern)) {
+    return kErrCommandInvalid;
+  }
+  if (isPropertyMarkerValue(value.Val)) {
+    *out = value.Val;
+    return 0;
+  }
+  const std::string unitText = match[1].str();
+  if (asciiEqualNoCase(unitText, "NoUnit")) {
+    *out = value.Val;
+    return 0;
+  }
+  const uint32_t unit = unitFromName(unitText);
+  if (unit == UNIT_NONE || value.Unit == UNIT_NONE || unitKindOf(unit) != unitKindOf(value.Unit)) {
+    return kErrCommandInvalid;
+  }
+  *out = convertValueUnit(value, unit).Val;
+  return 0;
+}
