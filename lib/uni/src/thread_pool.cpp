@@ -1,0 +1,137 @@
+// Worker pool on a Boost.Asio io_context with a work guard.
+#include "uni/thread_pool.h"
+
+#include <boost/asio/post.hpp>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+
+#include "uni/formatted_text.h"
+#include "uni/thread_name.h"
+
+namespace uni {
+namespace {
+
+std::string defaultPoolName(const void* pool) {
+  return "uniThreadPool<" + std::to_string(reinterpret_cast<std::uintptr_t>(pool)) + ">";
+}
+
+void reportToStderr(const std::string& text) { std::cerr << text << '\n'; }
+
+}  // namespace
+
+ThreadPool::ThreadPool() : ThreadPool(std::string()) {}
+
+ThreadPool::ThreadPool(std::string name) : name_(std::move(name)) {
+  if (name_.empty()) name_ = defaultPoolName(this);
+  keepAlive_.emplace(context_.get_executor());
+}
+
+ThreadPool::ThreadPool(std::string name, int workers) : ThreadPool(std::move(name)) {
+  if (workers != 0) start(workers);
+}
+
+ThreadPool::~ThreadPool() {
+  keepAlive_.reset();
+  // Joining first lets the workers finish what is still queued.
+  for (auto& worker : workers_) worker.join();
+  context_.stop();
+  workers_.clear();
+  running_ = false;
+}
+
+bool ThreadPool::start(int n) {
+  if (n < 0) n = 0;
+  auto count = static_cast<std::size_t>(n);
+  if (running_ && count != workers_.size()) stopWorkers();
+  if (count == 0) return true;
+  if (!running_) startWorkers(n);
+  return true;
+}
+
+void ThreadPool::stopWorkers() {
+  // Without the guard each worker returns once the queue is empty.
+  keepAlive_.reset();
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
+  running_ = false;
+  context_.restart();
+  keepAlive_.emplace(context_.get_executor());
+}
+
+void ThreadPool::startWorkers(int n) {
+  running_ = true;
+  workers_.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    std::string workerName;
+    appendFormatted(workerName, "%s-%u", name_.c_str(), static_cast<unsigned>(i));
+    workers_.emplace_back([this, workerName] {
+      nameCurrentThread(workerName);
+      try {
+        context_.run();
+      } catch (const std::exception& e) {
+        // Tasks catch their own exceptions; this is the context itself failing.
+        report(workerName + ": task context failed: " + e.what());
+      }
+    });
+  }
+}
+
+void ThreadPool::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(pendingMutex_);
+    ++pending_;
+  }
+  boost::asio::post(context_, [this, task = std::move(task)] { runTask(task); });
+}
+
+void ThreadPool::runTask(const std::function<void()>& task) {
+  // An escaping exception would end the worker and leave the task counted
+  // as pending forever, so waitIdle would never return.
+  try {
+    if (task) task();
+  } catch (const std::exception& e) {
+    report(name_ + ": task failed: " + e.what());
+  } catch (...) {
+    report(name_ + ": task failed with an unknown exception");
+  }
+  {
+    std::lock_guard lock(pendingMutex_);
+    --pending_;
+  }
+  idle_.notify_all();
+}
+
+void ThreadPool::waitIdle() {
+  std::unique_lock lock(pendingMutex_);
+  idle_.wait(lock, [this] { return pending_ == 0; });
+}
+
+std::uint64_t ThreadPool::pendingCount() const {
+  std::lock_guard lock(pendingMutex_);
+  return pending_;
+}
+
+void ThreadPool::setErrorReporter(ErrorReporter reporter) {
+  std::lock_guard lock(reporterMutex_);
+  reporter_ = std::move(reporter);
+}
+
+void ThreadPool::report(const std::string& text) {
+  ErrorReporter reporter;
+  {
+    std::lock_guard lock(reporterMutex_);
+    reporter = reporter_;
+  }
+  // Called outside the lock: the reporter may log, or even replace itself.
+  try {
+    if (reporter)
+      reporter(text);
+    else
+      reportToStderr(text);
+  } catch (...) {
+    reportToStderr(text);  // a failing reporter must not take the worker down
+  }
+}
+
+}  // namespace uni
