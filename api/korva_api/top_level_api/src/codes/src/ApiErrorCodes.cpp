@@ -29,7 +29,9 @@ constexpr ResultCodeEntry kListed[] = {
 #include "ApiErrorCodes.def"
 #undef KORVA_RESULT_CODE
 
-constexpr bool byCode(const ResultCodeEntry& a, const ResultCodeEntry& b) { return a.code < b.code; }
+constexpr bool byCode(const ResultCodeEntry& a, const ResultCodeEntry& b) {
+  return a.code < b.code;
+}
 
 constexpr auto kByCode = [] {
   std::array<ResultCodeEntry, std::size(kListed)> table{};
@@ -39,9 +41,8 @@ constexpr auto kByCode = [] {
 }();
 
 static_assert(std::adjacent_find(kByCode.begin(), kByCode.end(),
-                                 [](const ResultCodeEntry& a, const ResultCodeEntry& b) {
-                                   return a.code == b.code;
-                                 }) == kByCode.end(),
+                                 [](const ResultCodeEntry& a, const ResultCodeEntry& b) { return a.code == b.code; }) ==
+                  kByCode.end(),
               "a result code is listed twice");
 
 }  // namespace
@@ -52,4 +53,6 @@ const char* getErrorConstantText(int32_t code) noexcept {
   return it != kByCode.end() && it->code == code ? it->text : kNotKnown;
 }
 
-std::span<const ResultCodeEntry> resultCodeTable() noexcept { return kByCode; }
+std::span<const ResultCodeEntry> resultCodeTable() noexcept {
+  return kByCode;
+}

@@ -51,6 +51,8 @@ TEST(HostHeader, CommandCodesEqualTheTable) {
   EXPECT_EQ(enumerators("VeMaCommandCode"), expected);
 }
 
-TEST(HostHeader, CompilesAsC) { EXPECT_EQ(hostHeaderSampleC(), -100017); }
+TEST(HostHeader, CompilesAsC) {
+  EXPECT_EQ(hostHeaderSampleC(), -100017);
+}
 
 }  // namespace

@@ -14,8 +14,12 @@
 
 namespace {
 
-bool isLegacy(int32_t code) { return code > 0 && code <= 0x0A00; }
-int areaOf(int32_t code) { return std::abs(code) / 10000; }
+bool isLegacy(int32_t code) {
+  return code > 0 && code <= 0x0A00;
+}
+int areaOf(int32_t code) {
+  return std::abs(code) / 10000;
+}
 
 // Digital I/O items 18 to 23 of area 15 carry their texts in the
 // "((base + KIND))" form.
@@ -61,9 +65,9 @@ TEST(ResultCodeTable, HoldsEveryCodeOnceWithUniqueNamesAndTexts) {
 
 TEST(ResultCodeTable, AreasHoldTheirNumberOfEntries) {
   const std::map<int, int> kEntriesPerArea = {
-      {10, 38}, {12, 275}, {13, 187}, {14, 42}, {15, 90}, {16, 181}, {17, 9}, {18, 15}, {19, 128},
-      {20, 19}, {21, 2},   {22, 4},   {23, 1},  {24, 2},  {25, 3},   {26, 29}, {27, 1}, {28, 19},
-      {29, 87}, {30, 10},  {31, 76},  {32, 6},  {33, 4},  {40, 8},   {50, 2},  {60, 1}, {61, 2},
+      {10, 38}, {12, 275}, {13, 187}, {14, 42}, {15, 90}, {16, 181}, {17, 9},  {18, 15}, {19, 128},
+      {20, 19}, {21, 2},   {22, 4},   {23, 1},  {24, 2},  {25, 3},   {26, 29}, {27, 1},  {28, 19},
+      {29, 87}, {30, 10},  {31, 76},  {32, 6},  {33, 4},  {40, 8},   {50, 2},  {60, 1},  {61, 2},
   };
   std::map<int, int> counted;
   int legacy = 0;
@@ -97,8 +101,8 @@ TEST(ResultCodeTable, EveryTextHasTheFormOfItsEntry) {
 }
 
 TEST(ResultCodeTable, NamesCarryThePrefixOfTheirSign) {
-  const std::set<std::string> kWarningNamedErrors = {
-      "WARNING_AI_FSPECIAL_TO_HIGH", "WARNING_AI_FSPECIAL_TO_LOW", "WARNING_AI_FSPECIAL_NOT_VALID"};
+  const std::set<std::string> kWarningNamedErrors = {"WARNING_AI_FSPECIAL_TO_HIGH", "WARNING_AI_FSPECIAL_TO_LOW",
+                                                     "WARNING_AI_FSPECIAL_NOT_VALID"};
   for (const auto& e : resultCodeTable()) {
     std::string name = e.name;
     if (e.code < 0)
@@ -107,6 +111,20 @@ TEST(ResultCodeTable, NamesCarryThePrefixOfTheirSign) {
       EXPECT_EQ(areaOf(e.code), 12) << name;
     else
       EXPECT_TRUE(name.starts_with("ERR_") || name.starts_with("ERROR_")) << name;
+  }
+}
+
+// Besides the legacy codes, ERR_ names belong to the general item 10 00, the
+// channel and item errors of the channel areas (items 00 and 01, kind 12),
+// the test item 31 00 and one entry of its own.
+TEST(ResultCodeTable, ErrNamesStayInTheirItems) {
+  for (const auto& e : resultCodeTable()) {
+    if (e.code == 0 || isLegacy(e.code) || !std::string(e.name).starts_with("ERR_")) continue;
+    int item = e.code / 100, kind = e.code % 100;
+    bool channelOrItem = item % 100 <= 1 && kind == 12;
+    EXPECT_TRUE(item == 1000 || item == 3100 || channelOrItem ||
+                std::string(e.name) == "ERR_IDLEDBOARD_COLOR_SUPPORTED")
+        << e.name;
   }
 }
 
