@@ -11,7 +11,8 @@ constexpr std::array<T, 256> reflectedCrcTable(T polynomial) {
   std::array<T, 256> table{};
   for (unsigned i = 0; i < 256; ++i) {
     T value = static_cast<T>(i);
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? static_cast<T>((value >> 1) ^ polynomial) : static_cast<T>(value >> 1);
+    for (int bit = 0; bit < 8; ++bit)
+      value = (value & 1) ? static_cast<T>((value >> 1) ^ polynomial) : static_cast<T>(value >> 1);
     table[i] = value;
   }
   return table;

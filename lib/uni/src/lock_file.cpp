@@ -16,8 +16,8 @@ constexpr plat::DWORD kStaleProbeBytes = 100;
 }  // namespace
 
 LockFileImpl::LockFileImpl(std::string path) : path_(std::move(path)) {
-  plat::HANDLE handle = plat::CreateFileA(path_.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
-                                          plat::OPEN_ALWAYS, plat::FILE_FLAG_WRITE_THROUGH);
+  plat::HANDLE handle = plat::CreateFileA(path_.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_ALWAYS,
+                                          plat::FILE_FLAG_WRITE_THROUGH);
   if (handle == plat::INVALID_HANDLE_VALUE) return;  // held by someone else, or no access
   bool existed = plat::GetLastError() == plat::ERROR_ALREADY_EXISTS;
 

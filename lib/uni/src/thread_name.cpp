@@ -18,6 +18,8 @@ void nameCurrentThread(const std::string& name) {
   plat::setCurrentThreadName(name);
 }
 
-const std::string& currentThreadName() { return threadNameSlot(); }
+const std::string& currentThreadName() {
+  return threadNameSlot();
+}
 
 }  // namespace uni

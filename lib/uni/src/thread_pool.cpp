@@ -1,10 +1,19 @@
 // Worker pool on a Boost.Asio io_context with a work guard.
+#if defined(__SANITIZE_THREAD__)
+// Asio's handler fences are not modelled by ThreadSanitizer; the pool's own
+// ordering goes through mutexes, which it does model.
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "uni/thread_pool.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "uni/formatted_text.h"
 #include "uni/thread_name.h"
@@ -16,15 +25,26 @@ std::string defaultPoolName(const void* pool) {
   return "uniThreadPool<" + std::to_string(reinterpret_cast<std::uintptr_t>(pool)) + ">";
 }
 
-void reportToStderr(const std::string& text) { std::cerr << text << '\n'; }
+void reportToStderr(const std::string& text) {
+  std::cerr << text << '\n';
+}
 
 }  // namespace
 
+struct ThreadPool::TaskContext {
+  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  void holdKeepAlive() { keepAlive.emplace(context.get_executor()); }
+
+  boost::asio::io_context context;
+  std::optional<WorkGuard> keepAlive;  // held: idle workers wait for work
+};
+
 ThreadPool::ThreadPool() : ThreadPool(std::string()) {}
 
-ThreadPool::ThreadPool(std::string name) : name_(std::move(name)) {
+ThreadPool::ThreadPool(std::string name) : name_(std::move(name)), tasks_(std::make_unique<TaskContext>()) {
   if (name_.empty()) name_ = defaultPoolName(this);
-  keepAlive_.emplace(context_.get_executor());
+  tasks_->holdKeepAlive();
 }
 
 ThreadPool::ThreadPool(std::string name, int workers) : ThreadPool(std::move(name)) {
@@ -32,10 +52,10 @@ ThreadPool::ThreadPool(std::string name, int workers) : ThreadPool(std::move(nam
 }
 
 ThreadPool::~ThreadPool() {
-  keepAlive_.reset();
+  tasks_->keepAlive.reset();
   // Joining first lets the workers finish what is still queued.
   for (auto& worker : workers_) worker.join();
-  context_.stop();
+  tasks_->context.stop();
   workers_.clear();
   running_ = false;
 }
@@ -51,12 +71,12 @@ bool ThreadPool::start(int n) {
 
 void ThreadPool::stopWorkers() {
   // Without the guard each worker returns once the queue is empty.
-  keepAlive_.reset();
+  tasks_->keepAlive.reset();
   for (auto& worker : workers_) worker.join();
   workers_.clear();
   running_ = false;
-  context_.restart();
-  keepAlive_.emplace(context_.get_executor());
+  tasks_->context.restart();
+  tasks_->holdKeepAlive();
 }
 
 void ThreadPool::startWorkers(int n) {
@@ -68,7 +88,7 @@ void ThreadPool::startWorkers(int n) {
     workers_.emplace_back([this, workerName] {
       nameCurrentThread(workerName);
       try {
-        context_.run();
+        tasks_->context.run();
       } catch (const std::exception& e) {
         // Tasks catch their own exceptions; this is the context itself failing.
         report(workerName + ": task context failed: " + e.what());
@@ -82,7 +102,7 @@ void ThreadPool::post(std::function<void()> task) {
     std::lock_guard lock(pendingMutex_);
     ++pending_;
   }
-  boost::asio::post(context_, [this, task = std::move(task)] { runTask(task); });
+  boost::asio::post(tasks_->context, [this, task = std::move(task)] { runTask(task); });
 }
 
 void ThreadPool::runTask(const std::function<void()>& task) {

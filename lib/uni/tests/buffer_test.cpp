@@ -1,10 +1,10 @@
 // The owning byte buffer's allocation and bounds rules.
+#include "uni/buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
-
-#include "uni/buffer.h"
 
 namespace {
 

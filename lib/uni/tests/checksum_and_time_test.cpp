@@ -44,9 +44,8 @@ TEST(LeapSeconds, OffsetAtTaiTimes) {
     std::int32_t offset;
   };
   const Case cases[] = {
-      {k2017 + 37, 37},      {k2017 + 36, 36},      {0, 10},
-      {-1000, 10},           {k1972July + 11, 11},  {k1972July + 10, 10},
-      {k2017 + 100000000, 37},
+      {k2017 + 37, 37},     {k2017 + 36, 36},        {0, 10}, {-1000, 10}, {k1972July + 11, 11},
+      {k1972July + 10, 10}, {k2017 + 100000000, 37},
   };
   for (const auto& c : cases) EXPECT_EQ(uni::leapSecondsForTai(c.tai), c.offset) << c.tai;
 }

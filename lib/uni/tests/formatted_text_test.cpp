@@ -1,7 +1,7 @@
 // Bounded printf-style appending.
-#include <gtest/gtest.h>
-
 #include "uni/formatted_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

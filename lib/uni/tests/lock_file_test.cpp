@@ -1,5 +1,7 @@
 // The lock file's exclusivity (within and across processes), its content,
 // the take-over of leftovers and its removal.
+#include "uni/lock_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <sstream>
 
 #include "korva_test/plat_root.h"
-#include "uni/lock_file.h"
 
 namespace {
 

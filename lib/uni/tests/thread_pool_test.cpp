@@ -1,11 +1,13 @@
 // The worker pool's naming, counting, waiting, resizing and its handling of
 // tasks that throw.
+#include "uni/thread_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "uni/thread_name.h"
-#include "uni/thread_pool.h"
 
 namespace {
 

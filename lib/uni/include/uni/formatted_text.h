@@ -14,8 +14,7 @@ inline constexpr std::size_t kFormattedTextLimit = 1024;
 // Appends the printf-formatted text to `buffer`, cutting it where the buffer
 // would exceed kFormattedTextLimit bytes. Returns the number of bytes
 // appended (0 as well on a format error, which leaves the buffer unchanged).
-std::size_t appendFormatted(std::string& buffer, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+std::size_t appendFormatted(std::string& buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 std::size_t appendFormattedV(std::string& buffer, const char* format, std::va_list args)
     __attribute__((format(printf, 2, 0)));
 

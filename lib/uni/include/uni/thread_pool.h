@@ -1,16 +1,14 @@
-// Worker pool over a Boost.Asio task context: named workers run posted tasks
+// Worker pool over a Boost.Asio task context (io_context with a work guard): named workers run posted tasks
 // in queue order, a pending count tracks posted-but-unfinished tasks, and
 // waitIdle blocks until that count is 0. Resizing and destruction drain the
 // queue first, so no posted task is lost.
 #pragma once
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +62,12 @@ class ThreadPool {
   void runTask(const std::function<void()>& task);
   void report(const std::string& text);
 
-  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+  // The io_context and its work guard, kept out of this header so users of
+  // the pool do not compile Boost.Asio.
+  struct TaskContext;
 
   std::string name_;
-  boost::asio::io_context context_;
-  std::optional<WorkGuard> keepAlive_;  // held: idle workers wait for work
+  std::unique_ptr<TaskContext> tasks_;
   std::vector<std::thread> workers_;
   std::atomic<bool> running_ = false;  // changed only by start and destruction
 

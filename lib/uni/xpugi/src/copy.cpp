@@ -12,8 +12,7 @@ pugi::xml_node appendCopy(pugi::xml_node parent, const pugi::xml_node& node, boo
   return shallow;
 }
 
-pugi::xml_node appendCopy(const std::shared_ptr<pugi::xml_document>& parent, const pugi::xml_node& node,
-                          bool deep) {
+pugi::xml_node appendCopy(const std::shared_ptr<pugi::xml_document>& parent, const pugi::xml_node& node, bool deep) {
   return parent ? appendCopy(static_cast<pugi::xml_node>(*parent), node, deep) : pugi::xml_node();
 }
 
@@ -21,8 +20,7 @@ void appendChildCopies(pugi::xml_node parent, const pugi::xml_node& source, bool
   for (pugi::xml_node child : source.children()) appendCopy(parent, child, deep);
 }
 
-pugi::xml_node replaceChild(pugi::xml_node parent, const pugi::xml_node& replacement,
-                            const pugi::xml_node& oldChild) {
+pugi::xml_node replaceChild(pugi::xml_node parent, const pugi::xml_node& replacement, const pugi::xml_node& oldChild) {
   pugi::xml_node copy = parent.insert_copy_before(replacement, oldChild);
   if (copy) parent.remove_child(oldChild);
   return copy;

@@ -1,7 +1,8 @@
 // Node, child and document copies and child replacement.
+#include "xpugi/copy.h"
+
 #include <gtest/gtest.h>
 
-#include "xpugi/copy.h"
 #include "xpugi/serialize.h"
 
 namespace {

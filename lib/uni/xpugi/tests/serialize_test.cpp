@@ -1,4 +1,6 @@
 // Serialisation to strings and files, including failed writes.
+#include "xpugi/serialize.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "korva_test/plat_root.h"
-#include "xpugi/serialize.h"
 #include "xpugi/xpath.h"
 
 namespace {

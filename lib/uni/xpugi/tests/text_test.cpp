@@ -1,8 +1,9 @@
 // Element checks, text getters and setters, attributes and XPath.
+#include "xpugi/text.h"
+
 #include <gtest/gtest.h>
 
 #include "xpugi/element.h"
-#include "xpugi/text.h"
 #include "xpugi/xpath.h"
 
 namespace {
@@ -35,11 +36,8 @@ TEST_F(XmlText, GetTextJoinsAllCharacterDataBelowGetChildTextOnlyDirectPlainText
     const char* childText;
   };
   const Case cases[] = {
-      {"cdata", cdata, "c", "c"},
-      {"comment", comment, "", "note"},
-      {"pi", root.last_child(), "", "data"},
-      {"document", doc, "", ""},
-      {"empty", pugi::xml_node(), "", ""},
+      {"cdata", cdata, "c", "c"}, {"comment", comment, "", "note"},    {"pi", root.last_child(), "", "data"},
+      {"document", doc, "", ""},  {"empty", pugi::xml_node(), "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(xpugi::getText(c.node), c.text) << c.name;

@@ -1,11 +1,11 @@
 // The enter/leave tree walk: order, depths, masks, stopping and replacing
 // the current node.
+#include "xpugi/tree_walker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "xpugi/tree_walker.h"
 
 namespace {
 
@@ -53,14 +53,15 @@ TEST(TreeWalk, MaskSelectsNodeTypes) {
     std::vector<unsigned> types;
   };
   const Case cases[] = {
-      {0x02, {1, 1}},        // elements only (type index = type - 1)
-      {0x14, {2, 4}},        // character data and comments
-      {0x01, {0}},           // the document node as start node
+      {0x02, {1, 1}},  // elements only (type index = type - 1)
+      {0x14, {2, 4}},  // character data and comments
+      {0x01, {0}},     // the document node as start node
       {0x00, {}},
   };
   for (const auto& c : cases) {
     std::vector<unsigned> types;
-    TreeWalker walker(c.mask, [&](pugi::xml_node&, unsigned type) { types.push_back(type); }, nullptr);
+    TreeWalker walker(
+        c.mask, [&](pugi::xml_node&, unsigned type) { types.push_back(type); }, nullptr);
     pugi::xml_node start = c.mask == 0x01 ? static_cast<pugi::xml_node>(doc) : doc.document_element();
     EXPECT_TRUE(traverse(start, walker));
     EXPECT_EQ(types, c.types) << c.mask;

@@ -11,16 +11,14 @@ namespace xpugi {
 // node's name and copies of its attributes only. Empty when node is empty
 // or parent cannot take it.
 pugi::xml_node appendCopy(pugi::xml_node parent, const pugi::xml_node& node, bool deep);
-pugi::xml_node appendCopy(const std::shared_ptr<pugi::xml_document>& parent, const pugi::xml_node& node,
-                          bool deep);
+pugi::xml_node appendCopy(const std::shared_ptr<pugi::xml_document>& parent, const pugi::xml_node& node, bool deep);
 
 // appendCopy for every child of source, in order.
 void appendChildCopies(pugi::xml_node parent, const pugi::xml_node& source, bool deep);
 
 // Puts a full copy of replacement in oldChild's place. When no copy can be
 // made nothing changes and the result is empty.
-pugi::xml_node replaceChild(pugi::xml_node parent, const pugi::xml_node& replacement,
-                            const pugi::xml_node& oldChild);
+pugi::xml_node replaceChild(pugi::xml_node parent, const pugi::xml_node& replacement, const pugi::xml_node& oldChild);
 // The same, with the result checked to be an element.
 xml_element replaceChildElement(pugi::xml_node parent, const pugi::xml_node& replacement,
                                 const pugi::xml_node& oldChild);
