@@ -82,18 +82,25 @@ void ThreadPool::stopWorkers() {
 void ThreadPool::startWorkers(int n) {
   running_ = true;
   workers_.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    std::string workerName;
-    appendFormatted(workerName, "%s-%u", name_.c_str(), static_cast<unsigned>(i));
-    workers_.emplace_back([this, workerName] {
-      nameCurrentThread(workerName);
-      try {
-        tasks_->context.run();
-      } catch (const std::exception& e) {
-        // Tasks catch their own exceptions; this is the context itself failing.
-        report(workerName + ": task context failed: " + e.what());
-      }
-    });
+  try {
+    for (int i = 0; i < n; ++i) {
+      std::string workerName;
+      appendFormatted(workerName, "%s-%u", name_.c_str(), static_cast<unsigned>(i));
+      workers_.emplace_back([this, workerName] {
+        nameCurrentThread(workerName);
+        try {
+          tasks_->context.run();
+        } catch (const std::exception& e) {
+          // Tasks catch their own exceptions; this is the context itself failing.
+          report(workerName + ": task context failed: " + e.what());
+        }
+      });
+    }
+  } catch (...) {
+    // The workers already started are ended again, so a failed start
+    // leaves a stopped pool (and a throwing constructor no joinable thread).
+    stopWorkers();
+    throw;
   }
 }
 
