@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "korva_test/plat_root.h"
@@ -47,12 +48,13 @@ TEST_F(SystemTest, ModuleFileNames) {
   ASSERT_GT(GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
   EXPECT_NE(std::string(exe).find("plat_tests"), std::string::npos);
 
-  // The module of a libc function is libc itself.
-  void* libc = moduleOfAddress(reinterpret_cast<const void*>(&std::strlen));
-  ASSERT_NE(libc, nullptr);
+  // The module of a C++ run-time function is the shared C++ run time (a
+  // function sanitizers do not intercept).
+  void* runtime = moduleOfAddress(reinterpret_cast<const void*>(&std::get_terminate));
+  ASSERT_NE(runtime, nullptr);
   char lib[4096] = {};
-  ASSERT_GT(GetModuleFileNameA(libc, lib, sizeof lib), 0u);
-  EXPECT_NE(std::string(lib).find("libc"), std::string::npos);
+  ASSERT_GT(GetModuleFileNameA(runtime, lib, sizeof lib), 0u);
+  EXPECT_NE(std::string(lib).find("libstdc++"), std::string::npos) << lib;
 
   char small[5] = {};
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 4u);
