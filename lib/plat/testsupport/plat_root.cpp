@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "plat/root.h"
@@ -35,10 +37,14 @@ namespace {
 class ProgramRoot : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A test that runs this program again as a second process hands it its
+    // own root on purpose.
+    if (const char* keep = std::getenv("KORVA_TEST_KEEP_ROOT"); keep && std::string(keep) == "1") return;
     root_ = makeTempFolder("korva-test-program-");
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
   }
   void TearDown() override {
+    if (root_.empty()) return;
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

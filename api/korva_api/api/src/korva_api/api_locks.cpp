@@ -1,0 +1,77 @@
+// Process-wide locks and the lock decision of the numeric exports.
+#include "api_locks.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "CommandCodes.h"
+#include "korva_main/KorvaMain.h"
+
+namespace korva_api {
+namespace {
+
+std::mutex& leaked() { return *new std::mutex; }
+
+std::atomic<BackgroundMeasurementProbe> backgroundProbe{nullptr};
+
+}  // namespace
+
+std::mutex& apiMutex() {
+  static std::mutex& m = leaked();
+  return m;
+}
+std::mutex& canMiscMutex() {
+  static std::mutex& m = leaked();
+  return m;
+}
+std::mutex& canReadMutex() {
+  static std::mutex& m = leaked();
+  return m;
+}
+std::mutex& canWriteMutex() {
+  static std::mutex& m = leaked();
+  return m;
+}
+std::mutex& dmaUartMutex() {
+  static std::mutex& m = leaked();
+  return m;
+}
+
+void setBackgroundMeasurementProbe(BackgroundMeasurementProbe probe) { backgroundProbe.store(probe); }
+
+bool needsApiLock(int32_t boardNo, int32_t commandId) {
+  switch (static_cast<uint32_t>(commandId) & 0xFFFFu) {
+    // Polling, state and wait commands run beside configuration calls, and
+    // the CAN/UART open-close-start-stop commands take their own locks.
+    case CMD_ACT_SAMPLE_COUNT:
+    case CMD_TIMING_STATE:
+    case CMD_BUFFER_AVAIL_NO_SAMPLE:
+    case CMD_BUFFER_ACT_SAMPLE_POS:
+    case CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE:
+    case CMD_ACQ_STATE:
+    case CMD_BOARD_ACT_SAMPLE_COUNT:
+    case CMD_BOARD_ACT_SAMPLE_VALUE_COUNT:
+    case CMD_BOARD_ACT_SAMPLE_VALUE_POINTER:
+    case CMD_CAN_OPEN:
+    case CMD_CAN_CLOSE:
+    case CMD_CAN_START:
+    case CMD_CAN_STOP:
+    case CMD_UART_OPEN:
+    case CMD_UART_CLOSE:
+    case CMD_UART_START:
+    case CMD_UART_STOP:
+    case CMD_BUFFER_0_ACT_SAMPLE_POS:
+    case CMD_BUFFER_0_WAIT_AVAIL_NO_SAMPLE:
+      return false;
+    case CMD_BUFFER_FREE_NO_SAMPLE:
+    case CMD_BUFFER_0_FREE_NO_SAMPLE: {
+      if (BackgroundMeasurementProbe probe = backgroundProbe.load()) return probe(boardNo);
+      if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+      return false;
+    }
+    default:
+      return true;
+  }
+}
+
+}  // namespace korva_api

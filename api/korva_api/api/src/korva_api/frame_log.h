@@ -1,0 +1,33 @@
+// What the export frames write into the logs: the "Call" record and the
+// command result line. A thin layer over the library's logging so that the
+// frames read as their steps.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace korva_api {
+
+// Whether the "Call" record is written (API log level at most LogCommand and
+// logging active).
+bool callRecordWanted();
+void writeCallRecord(const char* exportName, const char* file, int line);
+
+// The command result line of one call.
+void writeResultLine(int result, uint32_t startTick, const char* operation, int boardNo, int commandId, int value,
+                     std::string_view target = {}, std::string_view item = {}, std::string_view valueText = {});
+
+// A developer-log line of the life cycle at the given severity.
+void writeLifeCycleLine(int severity, std::string_view text);
+
+}  // namespace korva_api
+
+namespace korva_api {
+
+// Starts the logs from the settings (0, or the code of a log that cannot be
+// opened) and stops them.
+int startApiLogging();
+void stopApiLogging();
+// Rewrites the version manifest.
+void writeVersionManifest(bool simulated);
+
+}  // namespace korva_api

@@ -1,0 +1,3 @@
+// The shared object's own translation unit; the exports come from the
+// front-door library folded in whole.
+namespace korva_api {}

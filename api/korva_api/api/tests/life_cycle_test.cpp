@@ -1,0 +1,206 @@
+// Start and stop of the driver: repeated starts, the exclusive lock between
+// processes, forced simulation, and starts that fail part-way.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "ApiErrorCodes.h"
+#include "KorvaConfig.h"
+#include "korva_main/KorvaMain.h"
+#include "korva_test/plat_root.h"
+#include "plat/root.h"
+#include "vmpxi_api.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class LifeCycleTest : public korva_test::PlatRootFixture {
+ protected:
+  void TearDown() override {
+    VeMaDriverDeInit();
+    driverSteps() = DriverSteps{};
+    korva_test::PlatRootFixture::TearDown();
+  }
+  fs::path lockFile() const {
+    return root() / "PublicDocuments" / "Velmaris" / "Korva" / "_VelmarisKorvaAPI.lock_file";
+  }
+  // Runs this test program again as a separate process (a fork would share
+  // the parent's driver state and lock) in the given child role; returns
+  // the result of the child's VeMaDriverInit.
+  static int startInChild(const char* role) {
+    pid_t child = fork();
+    if (child == 0) {
+      ::setenv("KORVA_LIFECYCLE_CHILD", role, 1);
+      ::setenv("KORVA_TEST_KEEP_ROOT", "1", 1);
+      ::execl("/proc/self/exe", "life_cycle_child", "--gtest_filter=LifeCycleChild.Run", nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// The child role: start the driver, report the result as exit code.
+TEST(LifeCycleChild, Run) {
+  const char* role = std::getenv("KORVA_LIFECYCLE_CHILD");
+  if (!role) GTEST_SKIP() << "runs only as the child of a life-cycle test";
+  int32_t count = 0;
+  int rc = VeMaDriverInit(&count);
+  if (rc == 0) VeMaDriverDeInit();
+  std::fflush(nullptr);
+  _exit(rc == 0 ? 0 : rc == ERR_HARDWARE_ALREADY_IN_USE ? 1 : 2);
+}
+
+TEST_F(LifeCycleTest, StartStopAnyNumberOfTimes) {
+  for (int round = 0; round < 3; ++round) {
+    int32_t count = 99;
+    ASSERT_EQ(VeMaDriverInit(&count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(KorvaMain::exists());
+    EXPECT_TRUE(fs::exists(lockFile()));
+    // A repeated start reports the stored count without starting again.
+    int32_t again = 99;
+    EXPECT_EQ(VeMaDriverInit(&again), 0);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(VeMaDriverDeInit(), 0);
+    EXPECT_FALSE(KorvaMain::exists());
+    EXPECT_FALSE(fs::exists(lockFile()));
+  }
+  EXPECT_EQ(VeMaDriverDeInit(), 0);  // without a start
+}
+
+TEST_F(LifeCycleTest, TheLockFileHoldsTheOwnersProcessId) {
+  int32_t count = 0;
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  std::ifstream in(lockFile());
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%10d\n", static_cast<int>(getpid()));
+  EXPECT_EQ(content, expected);
+}
+
+TEST_F(LifeCycleTest, ASecondProcessIsRefusedUntilTheFirstStops) {
+  int32_t count = 0;
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  std::string before;
+  {
+    std::ifstream in(lockFile());
+    std::getline(in, before);
+  }
+  EXPECT_EQ(startInChild("second"), 1);
+  // The refused start left the owner's lock file alone.
+  std::string after;
+  {
+    std::ifstream in(lockFile());
+    std::getline(in, after);
+  }
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(VeMaDriverDeInit(), 0);
+  EXPECT_EQ(startInChild("after"), 0);
+}
+
+TEST_F(LifeCycleTest, ForcedSimulationTakesNoLock) {
+  KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
+  driverSteps().installSimulation = [] { return 2; };
+  int32_t count = 0;
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  EXPECT_EQ(count, -2);
+  EXPECT_FALSE(fs::exists(lockFile()));
+  EXPECT_EQ(KorvaMain::getInstance().getSimulationKind(), 1);
+}
+
+TEST_F(LifeCycleTest, SimulationModeTexts) {
+  struct Case {
+    const char* mode;
+    bool boardsFound;
+    int kind;
+    int32_t count;
+  } cases[] = {
+      {"SIMMODE_NORMAL", false, 2, -3}, {"SIMMODE_OFF", false, 0, 0}, {"simmode_force", false, 2, -3},
+      {"SIMMODE_NORMAL", true, 0, 0},   {"SIMMODE_FORCE", true, 1, -3},
+  };
+  for (const auto& c : cases) {
+    KorvaConfig::getInstance().setValue("simulation/mode", c.mode);
+    static bool found;
+    found = c.boardsFound;
+    driverSteps().initBoards = [] { return found; };
+    driverSteps().installSimulation = [] { return 3; };
+    int32_t count = 99;
+    ASSERT_EQ(VeMaDriverInit(&count), 0) << c.mode;
+    EXPECT_EQ(KorvaMain::getInstance().getSimulationKind(), c.kind) << c.mode;
+    EXPECT_EQ(count, c.count) << c.mode;
+    VeMaDriverDeInit();
+  }
+}
+
+TEST_F(LifeCycleTest, AFailedStartLeavesNothingBehind) {
+  plat::injectFailure("common_documents", true);
+  int32_t count = 5;
+  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(KorvaMain::exists());
+  plat::injectFailure("common_documents", false);
+
+  // An exception part-way tears down too, and the next start begins afresh.
+  driverSteps().setUpEnclosures = []() -> int { throw std::runtime_error("enclosure step failed"); };
+  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
+  EXPECT_FALSE(KorvaMain::exists());
+  EXPECT_FALSE(fs::exists(lockFile()));
+  driverSteps().setUpEnclosures = nullptr;
+  EXPECT_EQ(VeMaDriverInit(&count), 0);
+  EXPECT_TRUE(KorvaMain::exists());
+}
+
+TEST_F(LifeCycleTest, BadPoolSizeFailsTheStartButNotARunningDriver) {
+  KorvaConfig::getInstance().setValue("thread/enabled", "true");
+  KorvaConfig::getInstance().setValue("thread/poolsize", "4x");
+  int32_t count = 0;
+  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
+  EXPECT_FALSE(KorvaMain::exists());
+
+  KorvaConfig::getInstance().setValue("thread/enabled", "true");
+  KorvaConfig::getInstance().setValue("thread/poolsize", "2");
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  KorvaConfig::getInstance().setValue("thread/poolsize", "x");
+  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
+  EXPECT_TRUE(KorvaMain::exists());
+}
+
+TEST_F(LifeCycleTest, BoardPreparationRunsOnThePoolAndReportsTheLastFailure) {
+  KorvaConfig::getInstance().setValue("thread/enabled", "true");
+  KorvaConfig::getInstance().setValue("thread/poolsize", "4");
+  KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
+  driverSteps().installSimulation = [] { return 8; };
+  static std::atomic<int> prepared;
+  prepared = 0;
+  driverSteps().prepareBoard = [](int board) {
+    ++prepared;
+    return board == 2 ? 310006 : board == 5 ? 310005 : 0;
+  };
+  int32_t count = 0;
+  EXPECT_EQ(VeMaDriverInit(&count), 310005);
+  EXPECT_EQ(count, -8);
+  EXPECT_EQ(prepared.load(), 8);
+}
+
+TEST(AssertMessages, FormatAndReachTheHandler) {
+  static std::string seen;
+  AssertHandler previous = getAssertHandler();
+  setAssertHandler([](const char* expression, const char* message, const char*, int line) {
+    seen = std::string(expression) + "|" + message + "|" + std::to_string(line);
+    return 0;
+  });
+  EXPECT_EQ(printAssertMessage("x > 0", "f.cpp", 12, "value %d", 7), 0);
+  EXPECT_EQ(seen, "x > 0|value 7|12");
+  EXPECT_EQ(printAssertMessage("y", "f.cpp", 3), 0);
+  EXPECT_EQ(seen, "y||3");
+  setAssertHandler(previous);
+  EXPECT_EQ(printAssertMessage("z", "f.cpp", 1), 1);
+}
+
+}  // namespace
