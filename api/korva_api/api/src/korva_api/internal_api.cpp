@@ -58,7 +58,11 @@ InternalApi notImplementedApi() {
 }
 
 InternalApi& internalApi() {
-  static InternalApi api = notImplementedApi();
+  static InternalApi api = [] {
+    InternalApi table = notImplementedApi();
+    installServices(table);
+    return table;
+  }();
   return api;
 }
 

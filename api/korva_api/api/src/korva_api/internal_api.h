@@ -54,10 +54,14 @@ struct InternalApi {
   int (*writeDmaUart)(int boardNo, int channelNo, const uint8_t* data, uint32_t count, int32_t* written);
 };
 
-// The process-wide table. Entries are installed at load time (static
-// initialisers of the owning modules) or by tests before any call; the
-// table is not changed while exports run.
+// The process-wide table, filled on first use by installServices. Tests may
+// replace entries before their calls; the table is not changed while
+// exports run.
 InternalApi& internalApi();
+
+// Lets every module that owns a service put its entries into the table
+// (each module offers an install function taking the table).
+void installServices(InternalApi& api);
 
 // The table with every entry answering ERR_FUNCTION_NOT_IMPLEMENTED.
 InternalApi notImplementedApi();
