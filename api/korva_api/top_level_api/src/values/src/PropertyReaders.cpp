@@ -1,0 +1,93 @@
+#include "PropertyReaders.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int kErrFunctionNotImplemented = 100011;  // ERR_FUNCTION_NOT_IMPLEMENTED
+
+std::atomic<std::shared_ptr<const IfPropertyValueSource>> g_source;
+
+// Runs body with the installed source, or reports that there is none.
+template <typename Body>
+int withSource(Body&& body) {
+  const std::shared_ptr<const IfPropertyValueSource> source = g_source.load();
+  if (!source) {
+    return kErrFunctionNotImplemented;
+  }
+  body(*source);
+  return 0;
+}
+
+template <typename T, typename U>
+void assignIf(const std::optional<T>& value, U& out) {
+  if (value) {
+    out = *value;
+  }
+}
+
+}  // namespace
+
+void installPropertyValueSource(std::shared_ptr<const IfPropertyValueSource> source) {
+  g_source.store(std::move(source));
+}
+
+int readDefaultUInt(const Prop::Property& property, uint32_t& out) {
+  return withSource([&](const IfPropertyValueSource& s) { assignIf(s.defaultAsUInt(property), out); });
+}
+
+int readDefaultFloat(const Prop::Property& property, float& out) {
+  return withSource([&](const IfPropertyValueSource& s) { assignIf(s.defaultAsFloat(property), out); });
+}
+
+int readDefaultFloatSteps(const Prop::Property& property, std::optional<FloatSteps>& out) {
+  return withSource([&](const IfPropertyValueSource& s) {
+    if (const auto value = s.defaultAsFloat(property)) {
+      out = s.makeFloatSteps(property, *value);
+    }
+  });
+}
+
+int readDefaultScalarSteps(const Prop::Property& property, std::optional<ScalarSteps>& out) {
+  return withSource([&](const IfPropertyValueSource& s) {
+    if (const auto value = s.defaultAsRationalScalar(property)) {
+      out = s.makeScalarSteps(property, *value);
+    }
+  });
+}
+
+int readValueUInt(const Prop::PropertyMap& map, std::string_view name, uint32_t& out) {
+  return withSource([&](const IfPropertyValueSource& s) { assignIf(s.valueAsUInt(map, name), out); });
+}
+
+int readValueFloat(const Prop::PropertyMap& map, std::string_view name, float& out) {
+  return withSource([&](const IfPropertyValueSource& s) { assignIf(s.valueAsFloat(map, name), out); });
+}
+
+int readValueFloatSteps(const Prop::PropertyMap& map, std::string_view name, std::optional<FloatSteps>& out) {
+  return withSource([&](const IfPropertyValueSource& s) {
+    if (const auto value = s.valueAsFloat(map, name)) {
+      out = s.makeFloatSteps(s.propertyAt(map, name), *value);
+    }
+  });
+}
+
+int readValueScalarSteps(const Prop::PropertyMap& map, std::string_view name, std::optional<ScalarSteps>& out) {
+  return withSource([&](const IfPropertyValueSource& s) {
+    if (const auto value = s.valueAsRationalScalar(map, name)) {
+      out = s.makeScalarSteps(s.propertyAt(map, name), *value);
+    }
+  });
+}
+
+int readValueConverted(const std::shared_ptr<const IfScalarConverter>& converter, const Prop::PropertyMap& map,
+                       std::string_view name, std::optional<Scalar>& out) {
+  return withSource([&](const IfPropertyValueSource& s) {
+    if (!converter) {
+      return;
+    }
+    if (const auto value = s.valueAsRationalScalar(map, name)) {
+      out = converter->convert(s.propertyAt(map, name), *value);
+    }
+  });
+}

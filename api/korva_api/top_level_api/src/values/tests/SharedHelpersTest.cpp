@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ErrorMerge.h"
+#include "PropertyReaders.h"
+#include "SharedHelpers.h"
+
+// Stand-ins of the property model for these tests.
+namespace Prop {
+class Property {
+ public:
+  std::optional<std::string> defaultText;
+  std::optional<std::string> resolution;
+};
+class PropertyMap {
+ public:
+  std::map<std::string, Property> properties;
+  std::map<std::string, std::string> values;
+};
+}  // namespace Prop
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ErrorMerge, BothVariantsFollowTheTable) {
+  struct Case {
+    int32_t first, second, merged, keepFirst;
+  } cases[] = {
+      {0, 0, 0, 0},       {0, -5, -5, -5},   {0, 9, 9, 9},      {-5, 0, -5, -5},  {-5, -7, -5, -5},
+      {-5, 9, 9, 9},      {7, -5, 7, 7},     {7, 0, 7, 7},      {7, 9, 9, 7},     {0, -7, -7, -7},
+      {100010, 256, 256, 100010},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mergeErrorCode(c.first, c.second), c.merged) << c.first << ", " << c.second;
+    EXPECT_EQ(mergeErrorCodeKeepFirst(c.first, c.second), c.keepFirst) << c.first << ", " << c.second;
+  }
+  static_assert(mergeErrorCode(-1, 2) == 2);
+}
+
+bool g_simulated = false;
+bool g_skipConfigured = false;
+
+class Sleeps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shared_helper_hooks::installSimulatedModeHook([] { return g_simulated; });
+    shared_helper_hooks::installSleepSkipConfigHook([] { return g_skipConfigured; });
+  }
+  void TearDown() override {
+    shared_helper_hooks::installSimulatedModeHook(nullptr);
+    shared_helper_hooks::installSleepSkipConfigHook(nullptr);
+  }
+  static std::chrono::steady_clock::duration timed(uint32_t ms, bool force) {
+    const auto start = std::chrono::steady_clock::now();
+    apiSleepMs(ms, force);
+    return std::chrono::steady_clock::now() - start;
+  }
+};
+
+TEST_F(Sleeps, SkippedOnlyWhileSimulated) {
+  struct Case {
+    bool simulated, skipConfigured, force, skipped;
+  } cases[] = {
+      {false, false, false, false}, {false, true, false, false}, {false, true, true, false},
+      {true, false, false, false},  {true, true, false, true},   {true, false, true, true},
+  };
+  for (const auto& c : cases) {
+    g_simulated = c.simulated;
+    g_skipConfigured = c.skipConfigured;
+    EXPECT_EQ(isSleepSkipped(c.force), c.skipped) << c.simulated << c.skipConfigured << c.force;
+  }
+  g_simulated = true;
+  g_skipConfigured = true;
+  EXPECT_LT(timed(1000, false), 500ms);
+  g_simulated = false;
+  EXPECT_GE(timed(25, false), 25ms);  // real boards: waits whatever the configuration says
+  EXPECT_GE(timed(3, true), 3ms);     // the short poll
+}
+
+TEST_F(Sleeps, WithoutHooksWaitsLikeRealBoards) {
+  shared_helper_hooks::installSimulatedModeHook(nullptr);
+  EXPECT_FALSE(isSleepSkipped(true));
+  g_simulated = true;
+  shared_helper_hooks::installSimulatedModeHook([] { return g_simulated; });
+  shared_helper_hooks::installSleepSkipConfigHook(nullptr);
+  EXPECT_FALSE(isSleepSkipped(false));  // no settings map yet: "sleeps/skip" reads false
+  EXPECT_TRUE(isSleepSkipped(true));
+}
+
+struct RegisterEvent {
+  char kind;  // 'r' or 'w'
+  int board;
+  uint32_t space, offset, value;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<RegisterEvent> g_events;
+uint32_t g_register = 0;
+uint32_t g_readResult = 512;
+uint32_t g_writeResult = 512;
+
+uint32_t fakeRead(int board, uint32_t space, uint32_t offset, uint32_t* value) {
+  g_events.push_back({'r', board, space, offset, g_register, std::chrono::steady_clock::now()});
+  *value = g_register;
+  return g_readResult;
+}
+uint32_t fakeWrite(int board, uint32_t space, uint32_t offset, uint32_t value) {
+  g_events.push_back({'w', board, space, offset, value, std::chrono::steady_clock::now()});
+  g_register = value;
+  return g_writeResult;
+}
+
+class RegisterBits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shared_helper_hooks::installRegisterAccessHooks(fakeRead, fakeWrite);
+    g_events.clear();
+    g_register = 0xA5A50000;
+    g_readResult = g_writeResult = 512;
+  }
+  void TearDown() override { shared_helper_hooks::installRegisterAccessHooks(nullptr, nullptr); }
+};
+
+TEST_F(RegisterBits, PulseSetsThenClearsAfterTheDelay) {
+  g_register = 0xA5A50001;
+  ASSERT_EQ(setRegisterBits(3, 1, 0x40, 0x20, "10", 10), 0);
+  ASSERT_EQ(g_events.size(), 3u);
+  EXPECT_EQ(g_events[0].kind, 'r');
+  EXPECT_EQ(g_events[0].board, 3);
+  EXPECT_EQ(g_events[0].space, 1u);
+  EXPECT_EQ(g_events[0].offset, 0x40u);
+  EXPECT_EQ(g_events[1].kind, 'w');
+  EXPECT_EQ(g_events[1].value, 0xA5A50021u);
+  EXPECT_EQ(g_events[2].kind, 'w');
+  EXPECT_EQ(g_events[2].value, 0xA5A50001u);
+  EXPECT_GE(g_events[2].at - g_events[1].at, 10ms);
+}
+
+TEST_F(RegisterBits, PatternsAndResults) {
+  struct Case {
+    int board;
+    const char* pattern;
+    uint32_t readResult, writeResult;
+    int result;
+    size_t writes;
+    uint32_t finalValue;
+  } cases[] = {
+      {0, "1", 512, 512, 0, 1, 0xA5A5000F},
+      {128, "0", 512, 512, 0, 1, 0xA5A50000},
+      {0, "x1", 512, 512, 0, 2, 0xA5A5000F},  // other characters write the held value unchanged
+      {0, "", 512, 512, 0, 0, 0xA5A50000},
+      {129, "1", 512, 512, 256, 0, 0xA5A50000},
+      {-1, "1", 512, 512, 256, 0, 0xA5A50000},
+      {0, nullptr, 512, 512, 100007, 0, 0xA5A50000},
+      {0, "1", 770, 512, 100010, 0, 0xA5A50000},
+      {0, "10", 512, 770, 100010, 1, 0xA5A5000F},  // stops at the first failed write
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    g_readResult = c.readResult;
+    g_writeResult = c.writeResult;
+    EXPECT_EQ(setRegisterBits(c.board, 1, 0, 0x0F, c.pattern, 0), c.result) << (c.pattern ? c.pattern : "(null)");
+    size_t writes = 0;
+    for (const auto& e : g_events) {
+      writes += e.kind == 'w';
+    }
+    EXPECT_EQ(writes, c.writes);
+    EXPECT_EQ(g_register, c.finalValue);
+  }
+  shared_helper_hooks::installRegisterAccessHooks(nullptr, nullptr);
+  EXPECT_EQ(setRegisterBits(0, 1, 0, 1, "1", 0), 256);  // no board access yet
+}
+
+TEST(GpsReceiverSettings, Names) {
+  EXPECT_STREQ(gpsReceiverSettingName(0), "ReceiverDynamic");
+  EXPECT_STREQ(gpsReceiverSettingName(1), "PositionSmoothing");
+  EXPECT_STREQ(gpsReceiverSettingName(2), "SBAS");
+  EXPECT_STREQ(gpsReceiverSettingName(3), "VelocityType");
+  EXPECT_EQ(gpsReceiverSettingName(4), nullptr);
+  EXPECT_EQ(gpsReceiverSettingName(-1), nullptr);
+}
+
+// A property model whose values are texts; the resolution is a text with unit.
+class FakeSource : public IfPropertyValueSource {
+ public:
+  std::optional<uint32_t> defaultAsUInt(const Prop::Property& p) const override {
+    return p.defaultText ? std::optional<uint32_t>(std::stoul(*p.defaultText)) : std::nullopt;
+  }
+  std::optional<float> defaultAsFloat(const Prop::Property& p) const override {
+    return p.defaultText ? std::optional<float>(std::stof(*p.defaultText)) : std::nullopt;
+  }
+  std::optional<RationalScalar> defaultAsRationalScalar(const Prop::Property& p) const override {
+    return p.defaultText ? std::optional<RationalScalar>(parseRationalScalarText(*p.defaultText)) : std::nullopt;
+  }
+  std::optional<uint32_t> valueAsUInt(const Prop::PropertyMap& m, std::string_view n) const override {
+    const auto* v = find(m, n);
+    return v ? std::optional<uint32_t>(std::stoul(*v)) : std::nullopt;
+  }
+  std::optional<float> valueAsFloat(const Prop::PropertyMap& m, std::string_view n) const override {
+    const auto* v = find(m, n);
+    return v ? std::optional<float>(std::stof(*v)) : std::nullopt;
+  }
+  std::optional<RationalScalar> valueAsRationalScalar(const Prop::PropertyMap& m, std::string_view n) const override {
+    const auto* v = find(m, n);
+    return v ? std::optional<RationalScalar>(parseRationalScalarText(*v)) : std::nullopt;
+  }
+  const Prop::Property& propertyAt(const Prop::PropertyMap& m, std::string_view n) const override {
+    return m.properties.at(std::string(n));
+  }
+  FloatSteps makeFloatSteps(const Prop::Property& p, float value) const override {
+    return p.resolution ? stepsOfFloat(value, parseRationalScalarText(*p.resolution).toDouble()) : FloatSteps{};
+  }
+  ScalarSteps makeScalarSteps(const Prop::Property& p, const RationalScalar& value) const override {
+    return Scalar::divide(value, parseRationalScalarText(p.resolution.value_or("1")));
+  }
+
+ private:
+  static const std::string* find(const Prop::PropertyMap& m, std::string_view n) {
+    const auto it = m.values.find(std::string(n));
+    return (it == m.values.end() || it->second.empty()) ? nullptr : &it->second;
+  }
+};
+
+class TenfoldConverter : public IfScalarConverter {
+ public:
+  Scalar convert(const Prop::Property&, const RationalScalar& value) const override {
+    return Scalar(value.numerator() * 10, value.denominator(), value.unit());
+  }
+};
+
+class PropertyReaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installPropertyValueSource(std::make_shared<FakeSource>());
+    rate.defaultText = "250";
+    rate.resolution = "0.1 V";
+    bare.resolution.reset();
+    map.properties["Rate"] = rate;
+    map.values["Rate"] = "1.05 V";
+    map.values["Empty"] = "";
+  }
+  void TearDown() override { installPropertyValueSource(nullptr); }
+  Prop::Property rate, bare;
+  Prop::PropertyMap map;
+};
+
+TEST_F(PropertyReaders, WriteOnlyWhatThePropertyHas) {
+  uint32_t u = 7;
+  float f = 7;
+  EXPECT_EQ(readDefaultUInt(rate, u), 0);
+  EXPECT_EQ(u, 250u);
+  EXPECT_EQ(readDefaultFloat(rate, f), 0);
+  EXPECT_EQ(f, 250.0f);
+  u = 7;
+  f = 7;
+  EXPECT_EQ(readDefaultUInt(bare, u), 0);
+  EXPECT_EQ(readDefaultFloat(bare, f), 0);
+  EXPECT_EQ(u, 7u);
+  EXPECT_EQ(f, 7.0f);
+
+  std::optional<FloatSteps> fs;
+  EXPECT_EQ(readDefaultFloatSteps(bare, fs), 0);
+  EXPECT_FALSE(fs.has_value());
+  EXPECT_EQ(readDefaultFloatSteps(rate, fs), 0);
+  ASSERT_TRUE(fs.has_value());
+  EXPECT_EQ(fs->count, 2500);
+
+  std::optional<ScalarSteps> ss;
+  EXPECT_EQ(readValueScalarSteps(map, "Rate", ss), 0);
+  ASSERT_TRUE(ss.has_value());
+  EXPECT_EQ(ss->count, 10);
+  EXPECT_EQ(ss->sourceUnit, 0x00010000u);
+
+  ss.reset();
+  EXPECT_EQ(readValueScalarSteps(map, "Empty", ss), 0);
+  EXPECT_EQ(readValueScalarSteps(map, "Missing", ss), 0);
+  EXPECT_FALSE(ss.has_value());
+  EXPECT_EQ(readValueFloat(map, "Missing", f), 0);
+  EXPECT_EQ(f, 7.0f);
+
+  std::optional<Scalar> converted;
+  EXPECT_EQ(readValueConverted(nullptr, map, "Rate", converted), 0);
+  EXPECT_FALSE(converted.has_value());
+  EXPECT_EQ(readValueConverted(std::make_shared<TenfoldConverter>(), map, "Rate", converted), 0);
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_EQ(converted->toString(), "10.5 V");
+
+  // A value without its property: the property model's error reaches the caller.
+  map.values["Orphan"] = "3";
+  EXPECT_THROW(readValueFloatSteps(map, "Orphan", fs), std::out_of_range);
+}
+
+TEST_F(PropertyReaders, WithoutAPropertyModelReportNotImplemented) {
+  installPropertyValueSource(nullptr);
+  uint32_t u = 7;
+  std::optional<ScalarSteps> ss;
+  EXPECT_EQ(readDefaultUInt(rate, u), 100011);
+  EXPECT_EQ(readValueScalarSteps(map, "Rate", ss), 100011);
+  EXPECT_EQ(u, 7u);
+  EXPECT_FALSE(ss.has_value());
+}
+
+}  // namespace
