@@ -24,10 +24,10 @@ void writeResultLine(int result, uint32_t startTick, const char* operation, int 
   LogCommandResult(result, startTick, operation, boardNo, commandId, value, t.c_str(), i.c_str(), v.c_str());
 }
 
-void writeLifeCycleLine(int severity, std::string_view text) {
+void writeLifeCycleLine(int severity, std::string_view text, const char* file, int line) {
   // Written unless logging is off (level 255 and below write).
   if (!isLogWritten(255)) return;
-  writeWithSeverity(getDevLogger(), static_cast<LogSeverity>(severity), KORVA_LOG_SOURCE, text);
+  writeWithSeverity(getDevLogger(), static_cast<LogSeverity>(severity), LogSource{file, line, "VeMaDriverInit"}, text);
 }
 
 int startApiLogging() { return initApiLogging(); }

@@ -16,8 +16,10 @@ void writeCallRecord(const char* exportName, const char* file, int line);
 void writeResultLine(int result, uint32_t startTick, const char* operation, int boardNo, int commandId, int value,
                      std::string_view target = {}, std::string_view item = {}, std::string_view valueText = {});
 
-// A developer-log line of the life cycle at the given severity.
-void writeLifeCycleLine(int severity, std::string_view text);
+// A developer-log line of the life cycle at the given severity, with the
+// caller's source location.
+void writeLifeCycleLine(int severity, std::string_view text, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE());
 
 }  // namespace korva_api
 
