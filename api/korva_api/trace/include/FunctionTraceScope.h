@@ -1,0 +1,155 @@
+// The trace scope every traced function opens as its first statement.
+//
+//   using SetRangeTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">,
+//                                            korva_trace::TraceCString<"const char* String">>;
+//   SetRangeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropAiRange_Str", nBoardNo, String);
+//   ...
+//   KORVA_TRACE_LOG(trace, LogOnError, "range {} not known", text);
+//
+// At API log level LogKernelCalls a scope of trace level 2 or 3, at
+// LogFuncCalls one of level 3, writes its entry line at once:
+// "Entering <name>( <items>) : ". Otherwise it keeps the entry text back and
+// puts it in front of the first message that the function logs through it.
+// When it ends after its entry text was built, normally or by an exception,
+// it writes "... exiting <name>.". Entry and exit lines are written at the
+// severity Scope (spdlog critical) with the trace site's file, line and
+// name.
+//
+// A scope that writes nothing costs the copy of its arguments, one relaxed
+// load and the set-up of an empty text: nothing is formatted, allocated or
+// locked.
+#pragma once
+#include <fmt/core.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "ApiLog.h"
+#include "TraceArguments.h"
+#include "TraceLineBuffer.h"
+
+// Whether a scope of `traceLevel` writes its entry line when constructed at
+// `apiLogLevel`.
+constexpr bool tracePrintsAtConstruction(int apiLogLevel, int traceLevel) noexcept {
+  if (apiLogLevel == LogKernelCalls) {
+    return traceLevel == 2 || traceLevel == 3;
+  }
+  if (apiLogLevel == LogFuncCalls) {
+    return traceLevel == 3;
+  }
+  return false;
+}
+
+// What every trace scope shares, whatever its argument list.
+class FunctionTraceScopeBase {
+ public:
+  FunctionTraceScopeBase(const FunctionTraceScopeBase&) = delete;
+  FunctionTraceScopeBase& operator=(const FunctionTraceScopeBase&) = delete;
+
+  bool isEntryBuilt() const noexcept { return entryBuilt_; }
+  int traceLevel() const noexcept { return traceLevel_; }
+  const char* functionName() const noexcept { return functionName_; }
+  // The text built so far (the entry text, once built).
+  std::string_view text() const noexcept { return text_.view(); }
+
+ protected:
+  FunctionTraceScopeBase(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
+                         const char* functionName) noexcept
+      : logger_(&logger),
+        traceLevel_(traceLevel),
+        sourceFile_(sourceFile),
+        sourceLine_(sourceLine),
+        functionName_(functionName != nullptr ? functionName : "") {}
+  ~FunctionTraceScopeBase() = default;
+
+  using RenderItems = void (*)(const FunctionTraceScopeBase&, TraceLineBuffer&) noexcept;
+
+  // Builds "Entering <name>(<items>) : <message>" into the text and marks
+  // the entry built.
+  void buildEntry(RenderItems render, std::string_view message) noexcept;
+  void writeEntryLineAtConstruction(RenderItems render) noexcept;
+  void writeMessage(RenderItems render, int messageLevel, int line, std::string_view message) noexcept;
+  // The exit line, when due. Never throws.
+  void finish() noexcept;
+
+ private:
+  void writeLine(int line, SpdLevel level, std::string_view text) const noexcept;
+
+  LoggerHandle* logger_;
+  int traceLevel_;
+  int severity_ = static_cast<int>(LogSeverity::Scope);
+  const char* sourceFile_;
+  int sourceLine_;
+  const char* functionName_;
+  bool exitSuppressed_ = false;
+  bool entryBuilt_ = false;
+  TraceLineBuffer text_;
+};
+
+// One instance per traced argument list; Items are the item kinds of
+// TraceArguments.h in the order of the list (none for an empty list).
+template <class... Items>
+class FunctionTraceScope final : public FunctionTraceScopeBase {
+ public:
+  template <class... Args>
+    requires(sizeof...(Args) == sizeof...(Items))
+  FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
+                     const char* functionName, const Args&... args)
+      : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName),
+        record_(Items::hold(args)...) {
+    if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) {
+      writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
+    }
+  }
+
+  ~FunctionTraceScope() { finish(); }
+
+  // The text to log for `message`: the entry text followed by the message
+  // the first time, the message alone afterwards.
+  std::string formatArguments(std::string_view message) {
+    if (isEntryBuilt()) {
+      return std::string(message);
+    }
+    buildEntry(&FunctionTraceScope::renderItems, message);
+    return std::string(text());
+  }
+
+  // Writes `message` into the developer log as a statement of this function
+  // with the API log-level code `messageLevel`, at the source line `line`,
+  // with the entry text in front of it when the entry text has not been
+  // built yet. Does not test the level itself (KORVA_TRACE_LOG does, before
+  // any text is formatted). Never throws.
+  void writeMessage(int messageLevel, int line, std::string_view message) noexcept {
+    FunctionTraceScopeBase::writeMessage(&FunctionTraceScope::renderItems, messageLevel, line, message);
+  }
+
+ private:
+  static void renderItems(const FunctionTraceScopeBase& base, TraceLineBuffer& out) noexcept {
+    const auto& self = static_cast<const FunctionTraceScope&>(base);
+    std::apply([&out](const auto&... held) { (Items::render(out, held), ...); }, self.record_);
+  }
+
+  std::tuple<typename Items::Held...> record_;
+};
+
+// A log statement inside a traced function: written only when logging is
+// active and the API log level is at most `messageLevel`; the message is
+// formatted (fmt syntax) only then, and the scope's entry text stands in
+// front of the first one.
+#define KORVA_TRACE_LOG(scope, messageLevel, ...)                                   \
+  do {                                                                              \
+    if (::isLogWritten(messageLevel)) {                                             \
+      (scope).writeMessage((messageLevel), __LINE__, ::fmt::format(__VA_ARGS__));   \
+    }                                                                               \
+  } while (0)
+
+// The same for a message already built, for example in a TraceLineBuffer:
+// KORVA_TRACE_LOG_TEXT(scope, LogOnError, buffer.view()).
+#define KORVA_TRACE_LOG_TEXT(scope, messageLevel, text)             \
+  do {                                                              \
+    if (::isLogWritten(messageLevel)) {                             \
+      (scope).writeMessage((messageLevel), __LINE__, (text));       \
+    }                                                               \
+  } while (0)

@@ -1,0 +1,403 @@
+// The argument items of a function trace: one item kind per way an argument
+// renders in the entry text. An item kind knows the value it holds for the
+// scope (`Held`), how it takes that from the traced function's argument
+// (`hold`) and how it renders (`render`). The declaration text — type and
+// name exactly as the argument list writes them, for example
+// "int nBoardNo" or "int Target.nNo" — is the template argument.
+//
+// Every item renders as a blank, the declaration, " = ", the value and a
+// comma, so " int nBoardNo = 17,". Addresses render as sixteen upper-case
+// hexadecimal digits without a prefix after the item's own "0x", a null
+// address as sixteen zeros.
+//
+// Values behind pointers (integers, floats, C strings, byte buffers, node
+// names) are read when the scope is constructed, at the start of the traced
+// call, and kept in the record: the entry text may be built much later, at
+// the function's first log message, when the memory may have been released.
+// An output parameter therefore shows what it held on entry.
+#pragma once
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "TraceLineBuffer.h"
+
+namespace korva_trace {
+
+// A declaration text as a template argument.
+template <std::size_t N>
+struct Decl {
+  char text[N]{};
+  constexpr Decl(const char (&value)[N]) { std::copy_n(value, N, text); }
+};
+
+// Appends the address as sixteen upper-case hexadecimal digits.
+void appendAddress(TraceLineBuffer& out, const void* address) noexcept;
+// " <decl> = "
+void appendItemStart(TraceLineBuffer& out, const char* decl) noexcept;
+// "<value form> (0x<address>)" for a pointer item with a null form: the
+// value rendered by the caller when the pointer is present, "*NA*" otherwise.
+void appendAddressInParentheses(TraceLineBuffer& out, const void* address) noexcept;
+// The name of a command code as the command tables give it.
+void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept;
+// Copies a NUL-terminated text, at most what an entry text can show.
+std::string copyTraceText(const char* text);
+std::string copyTraceBytes(const void* bytes, std::size_t length);
+
+inline constexpr const char* kNotAvailable = "*NA*";
+
+namespace detail {
+template <class T>
+std::int32_t asInt32(T value) noexcept {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value ? 1 : 0;
+  } else if constexpr (sizeof(T) < 4 || std::is_unsigned_v<T>) {
+    // Narrow values widen with zeros; wide unsigned ones keep their low bits.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<T>>(value)));
+  } else {
+    return static_cast<std::int32_t>(value);
+  }
+}
+}  // namespace detail
+
+// Integer through "%d": a signed 32-bit decimal.
+template <Decl D>
+struct TraceDec {
+  using Held = std::int32_t;
+  template <std::integral T>
+  static Held hold(T value) noexcept {
+    return detail::asInt32(value);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("%d,", v);
+  }
+};
+
+// Integers in hexadecimal: "0x%.8X", "0x%.2X", "0x%.4X".
+template <Decl D>
+struct TraceHex32 {
+  using Held = std::uint32_t;
+  template <std::integral T>
+  static Held hold(T value) noexcept {
+    return static_cast<std::uint32_t>(detail::asInt32(value));
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("0x%.8X,", v);
+  }
+};
+template <Decl D>
+struct TraceHex8 : TraceHex32<D> {
+  static void render(TraceLineBuffer& out, const std::uint32_t& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("0x%.2X,", v);
+  }
+};
+template <Decl D>
+struct TraceHex16 : TraceHex32<D> {
+  static void render(TraceLineBuffer& out, const std::uint32_t& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("0x%.4X,", v);
+  }
+};
+
+// 64-bit integer in hexadecimal: "0x%.16llX".
+template <Decl D>
+struct TraceHex64 {
+  using Held = std::uint64_t;
+  template <std::integral T>
+  static Held hold(T value) noexcept {
+    return static_cast<std::uint64_t>(value);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("0x%.16llX,", static_cast<unsigned long long>(v));
+  }
+};
+
+// Unsigned through "%u": the low 32 bits.
+template <Decl D>
+struct TraceUnsigned {
+  using Held = std::uint32_t;
+  template <std::integral T>
+  static Held hold(T value) noexcept {
+    return static_cast<std::uint32_t>(value);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("%u,", v);
+  }
+};
+
+// 64-bit decimal through "%lld": signed.
+template <Decl D>
+struct TraceDec64 {
+  using Held = std::int64_t;
+  template <std::integral T>
+  static Held hold(T value) noexcept {
+    return static_cast<std::int64_t>(value);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("%lld,", static_cast<long long>(v));
+  }
+};
+
+// Float through "%f": widened to double, six decimals.
+template <Decl D>
+struct TraceFloat {
+  using Held = float;
+  static Held hold(float value) noexcept { return value; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat("%f,", static_cast<double>(v));
+  }
+};
+
+// Boolean through "%s": "true" only for the byte value 1.
+template <Decl D>
+struct TraceBool {
+  using Held = std::uint8_t;
+  template <class T>
+    requires(sizeof(T) == 1 && (std::integral<T>))
+  static Held hold(T value) noexcept {
+    Held byte;
+    std::memcpy(&byte, &value, 1);
+    return byte;
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString(v == 1 ? "true" : "false").appendString(",");
+  }
+};
+
+// String through "'%s'": the characters up to the first NUL, quoted. The
+// copy is taken at construction.
+template <Decl D>
+struct TraceString {
+  using Held = std::string;
+  static Held hold(const std::string& value) { return value; }
+  static Held hold(const std::stringstream& value) { return value.str(); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("'").appendString(v.c_str()).appendString("',");
+  }
+};
+
+// What a pointer item keeps: the address and, when present, the value read
+// through it at construction.
+template <class T>
+struct HeldPointee {
+  const void* address = nullptr;
+  T value{};
+};
+
+// C string through "'%s' (0x%p)"; null: "*NA* (0x0000000000000000)".
+template <Decl D>
+struct TraceCString {
+  using Held = HeldPointee<std::string>;
+  static Held hold(const char* text) { return Held{text, text != nullptr ? copyTraceText(text) : std::string()}; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendString("'").appendString(v.value.c_str()).appendString("'");
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+
+// A raw byte buffer shown as text like a C string, but never beyond its
+// length: the site passes traceBytes(pointer, length).
+struct TraceByteSpan {
+  const void* bytes;
+  std::size_t length;
+};
+inline TraceByteSpan traceBytes(const void* bytes, std::size_t length) noexcept { return {bytes, length}; }
+
+template <Decl D>
+struct TraceBytes {
+  using Held = HeldPointee<std::string>;
+  static Held hold(TraceByteSpan span) {
+    return Held{span.bytes, span.bytes != nullptr ? copyTraceBytes(span.bytes, span.length) : std::string()};
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept { TraceCString<D>::render(out, v); }
+};
+
+// Pointers to numbers with a null form: "%d (0x%p)", "0x%.8X (0x%p)",
+// "%f (0x%p)", "%lld (0x%p)". The value is read at the pointee's own width.
+template <Decl D, class Pointee = int>
+struct TraceIntPtr {
+  using Held = HeldPointee<std::int32_t>;
+  static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? detail::asInt32(*p) : 0}; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendFormat("%d", v.value);
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+
+template <Decl D, class Pointee = std::uint32_t>
+struct TraceHex32Ptr {
+  using Held = HeldPointee<std::uint32_t>;
+  static Held hold(const Pointee* p) noexcept {
+    return Held{p, p != nullptr ? static_cast<std::uint32_t>(detail::asInt32(*p)) : 0u};
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendFormat("0x%.8X", v.value);
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+
+template <Decl D>
+struct TraceFloatPtr {
+  using Held = HeldPointee<float>;
+  static Held hold(const float* p) noexcept { return Held{p, p != nullptr ? *p : 0.0f}; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendFormat("%f", static_cast<double>(v.value));
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+
+template <Decl D, class Pointee = std::uint64_t>
+struct TraceDec64Ptr {
+  using Held = HeldPointee<std::int64_t>;
+  static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? static_cast<std::int64_t>(*p) : 0}; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendFormat("%lld", static_cast<long long>(v.value));
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+
+// A pointer shown by its address only, " (0x%p)": " int* data =  (0x...),".
+template <Decl D>
+struct TraceAddressOnly {
+  using Held = const void*;
+  static Held hold(const volatile void* p) noexcept { return const_cast<const void*>(p); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    appendAddressInParentheses(out, v);
+    out.appendString(",");
+  }
+};
+
+// An untyped address, "0x%p".
+template <Decl D>
+struct TraceAddress {
+  using Held = const void*;
+  static Held hold(const volatile void* p) noexcept { return const_cast<const void*>(p); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("0x");
+    appendAddress(out, v);
+    out.appendString(",");
+  }
+};
+
+// A handle, a pointer to a structure, a reference or a function pointer,
+// "0x%p,": the item ends in two commas. The site passes the address (for a
+// reference, &ref).
+template <Decl D>
+struct TraceHandle {
+  using Held = const void*;
+  static Held hold(const volatile void* p) noexcept { return const_cast<const void*>(p); }
+  template <class R, class... A>
+  static Held hold(R (*function)(A...)) noexcept {
+    return reinterpret_cast<const void*>(function);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("0x");
+    appendAddress(out, v);
+    out.appendString(",,");
+  }
+};
+
+// A structure, container or list: "{...}", whatever the value; nothing held.
+template <Decl D>
+struct TraceOpaque {
+  struct Held {};
+  template <class T>
+  static Held hold(const T&) noexcept {
+    return {};
+  }
+  static void render(TraceLineBuffer& out, const Held&) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("{...},");
+  }
+};
+
+// An XML node handle (pugi::xml_node, xpugi::xml_element or anything with
+// empty() and name()): its element name, "*NA*" for an empty handle. The
+// name is copied at construction.
+template <Decl D>
+struct TraceNode {
+  struct Held {
+    bool empty = true;
+    std::string name;
+  };
+  template <class Node>
+    requires requires(const Node& n) {
+      { n.empty() } -> std::convertible_to<bool>;
+      { n.name() } -> std::convertible_to<const char*>;
+    }
+  static Held hold(const Node& node) {
+    if (node.empty()) {
+      return Held{};
+    }
+    return Held{false, copyTraceText(node.name())};
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString(v.empty ? kNotAvailable : v.name.c_str()).appendString(",");
+  }
+};
+
+// A command code, the bare item " %s, ": the command's name when the entry
+// text is built.
+struct TraceCommand {
+  using Held = std::uint32_t;
+  template <std::integral T>
+  static Held hold(T code) noexcept {
+    return static_cast<std::uint32_t>(code);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    out.appendString(" ");
+    appendCommandName(out, v);
+    out.appendString(", ");
+  }
+};
+
+}  // namespace korva_trace

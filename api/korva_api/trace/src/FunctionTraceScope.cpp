@@ -1,0 +1,102 @@
+#include "FunctionTraceScope.h"
+
+#include <CommandCodes.h>
+
+#include <cstring>
+#include <exception>
+
+#include "TraceArguments.h"
+
+namespace korva_trace {
+
+void appendAddress(TraceLineBuffer& out, const void* address) noexcept {
+  // Sixteen upper-case digits with leading zeros, as the traces have always
+  // shown addresses (the C library's %p differs: lower case, "(nil)").
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  auto value = reinterpret_cast<std::uintptr_t>(address);
+  char digits[16];
+  for (int i = 15; i >= 0; --i) {
+    digits[i] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  out.append(digits, sizeof digits);
+}
+
+void appendItemStart(TraceLineBuffer& out, const char* decl) noexcept {
+  out.appendString(" ").appendString(decl).appendString(" = ");
+}
+
+void appendAddressInParentheses(TraceLineBuffer& out, const void* address) noexcept {
+  out.appendString(" (0x");
+  appendAddress(out, address);
+  out.appendString(")");
+}
+
+void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept {
+  try {
+    out.appendStdString(getCommandName(code));
+  } catch (...) {
+    // Out of memory for the name: show the code rather than nothing.
+    out.appendFormat("UNKNOWN COMMAND (0x%08x)", code);
+  }
+}
+
+std::string copyTraceText(const char* text) {
+  return std::string(text, strnlen(text, TraceLineBuffer::kCapacity - 1));
+}
+
+std::string copyTraceBytes(const void* bytes, std::size_t length) {
+  const std::size_t limit = length < TraceLineBuffer::kCapacity - 1 ? length : TraceLineBuffer::kCapacity - 1;
+  const auto* text = static_cast<const char*>(bytes);
+  // Shown like a C string: up to the first NUL, but never past the buffer.
+  const void* nul = std::memchr(text, '\0', limit);
+  return std::string(text, nul != nullptr ? static_cast<const char*>(nul) - text : limit);
+}
+
+}  // namespace korva_trace
+
+void FunctionTraceScopeBase::buildEntry(RenderItems render, std::string_view message) noexcept {
+  text_.appendString("Entering ").appendString(functionName_).appendString("(");
+  const std::size_t before = text_.length();
+  render(*this, text_);
+  if (text_.length() == before && !text_.isFull()) {
+    text_.appendString("void");
+  }
+  text_.appendString(") : ");
+  text_.appendStdString(message);
+  entryBuilt_ = true;
+}
+
+void FunctionTraceScopeBase::writeEntryLineAtConstruction(RenderItems render) noexcept {
+  buildEntry(render, {});
+  writeLine(sourceLine_, toSpdlogLevel(severity_), text_.view());
+}
+
+void FunctionTraceScopeBase::writeMessage(RenderItems render, int messageLevel, int line,
+                                          std::string_view message) noexcept {
+  const SpdLevel level = toSpdlogLevel(toLogSeverity(messageLevel));
+  if (!entryBuilt_) {
+    buildEntry(render, message);
+    writeLine(line, level, text_.view());
+  } else {
+    writeLine(line, level, message);
+  }
+}
+
+void FunctionTraceScopeBase::finish() noexcept {
+  if (exitSuppressed_ || !entryBuilt_) {
+    return;
+  }
+  text_.clear();
+  text_.appendFormat("... exiting %s.", functionName_);
+  writeLine(sourceLine_, toSpdlogLevel(severity_), text_.view());
+}
+
+void FunctionTraceScopeBase::writeLine(int line, SpdLevel level, std::string_view text) const noexcept {
+  // logWithSource is documented not to throw; the guard keeps a scope that
+  // ends during unwinding from ever terminating the process.
+  try {
+    logger_->logWithSource(LogSource{sourceFile_, line, functionName_}, level, text);
+  } catch (...) {
+  }
+}
