@@ -1,0 +1,182 @@
+// The device access layer: every low-level board operation, dispatched by
+// the process-wide device-access mode to the simulator (0), the board
+// driver (1) or a fixed no-device answer (2). All answer driver result codes.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ApiReturnCode.h"
+#include "BoardProp.h"
+#include "KorvaIoctl.h"
+#include "plat/file.h"
+
+inline constexpr std::int32_t DEVICE_ACCESS_SIMULATOR = 0;
+inline constexpr std::int32_t DEVICE_ACCESS_DRIVER = 1;
+inline constexpr std::int32_t DEVICE_ACCESS_NO_DEVICE = 2;
+
+std::int32_t getDeviceAccessMode();
+void setDeviceAccessMode(std::int32_t mode);
+
+// The number of boards found or simulated.
+extern std::int32_t g_boardCount;
+
+// The simulator entries that mode 0 calls. The simulator installs its
+// implementation; while none is installed every mode-0 call that needs the
+// simulator throws std::runtime_error("Singleton not instantiated"), as it
+// does when the simulator does not exist.
+class IfSimDeviceEntries {
+ public:
+  virtual ~IfSimDeviceEntries() = default;
+  virtual std::int32_t SimDevDeviceOpen(int deviceNo) = 0;
+  virtual std::int32_t SimDevDeviceClose(plat::HANDLE h) = 0;
+  virtual std::int32_t SimDevAcqStart(plat::HANDLE h) = 0;
+  virtual std::int32_t SimDevFinishAcqStop(plat::HANDLE h) = 0;
+  virtual std::int32_t SimDevDmaOpen(plat::HANDLE h, int buffer) = 0;
+  virtual std::int32_t SimDevDmaStart(plat::HANDLE h, int buffer) = 0;
+  virtual std::int32_t SimDevDmaClose(plat::HANDLE h, int buffer) = 0;
+  virtual std::int32_t SimDevDmaBufferInit(plat::HANDLE h, int buffer, std::uint64_t address, std::uint32_t scanSize,
+                                           std::uint32_t blockSize, std::uint32_t blockCount) = 0;
+  virtual std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int buffer, std::uint64_t* address,
+                                          std::uint32_t* scanSize, std::uint32_t* blockSize,
+                                          std::uint32_t* blockCount) = 0;
+  virtual std::int32_t SimDevGetAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
+  virtual std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
+  virtual std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
+  virtual std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int buffer, std::uint64_t* position) = 0;
+  virtual std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
+  virtual std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
+  virtual std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
+  virtual std::int32_t SimDevGetBoardFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
+  virtual std::int32_t SimDevGetBoardMemSize(plat::HANDLE h, int buffer, std::uint32_t* size) = 0;
+  virtual std::int32_t SimDevRegisterRead(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset,
+                                          std::uint32_t* data) = 0;
+  virtual std::int32_t SimDevRegisterWrite(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset,
+                                           std::uint32_t data) = 0;
+  virtual std::int32_t SimDevReadByteI2C(plat::HANDLE h, bool stop, std::uint8_t* byte) = 0;
+  virtual std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t byte) = 0;
+  virtual std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& frame) = 0;
+  virtual std::int32_t SimDevAsyncOk(plat::HANDLE h) = 0;
+  virtual std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* firstFrame, std::uint32_t* frameCount) = 0;
+  virtual std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) = 0;
+  virtual std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
+                                     std::uint32_t frameCount) = 0;
+  virtual std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address,
+                                          std::uint32_t frameBytes, std::uint32_t frameCount) = 0;
+  // Keeps the whole settings block, then configures the simulated channel.
+  virtual std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int canChannel,
+                                           const BOARD_CAN_CHANNEL_PROP_EX& settings) = 0;
+  virtual std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int canChannel, std::uint8_t cnf1,
+                                                 std::uint8_t cnf2, std::uint8_t cnf3, std::uint8_t flag1,
+                                                 std::uint32_t mode) = 0;
+  virtual std::int32_t SimDevStartPxiCan(plat::HANDLE h, int canChannel) = 0;
+  virtual std::int32_t SimDevStopPxiCan(plat::HANDLE h, int canChannel) = 0;
+  virtual std::int32_t SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) = 0;
+  virtual std::int32_t SimDevCanTxCommitFrames(plat::HANDLE h, int channel, std::uint32_t frames) = 0;
+  virtual std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t* frames) = 0;
+  virtual std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) = 0;
+};
+void installSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries);  // null removes
+
+// The bring-up services the reset walk and the slot lookup use, installed by
+// the board description and bus code. Without them the walk reads no type
+// word and the slot lookup reports that it read nothing.
+struct DevBringUpServices {
+  // Fills FPGAType, BaseModel and BaseFWRevision of the board's record.
+  std::function<int(int board)> typeInfoFromFpga;
+  // PCA9554 expander: configure (board, hardware address, clock word,
+  // configuration value, polarity inversion) and read the input port.
+  std::function<int(int board, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t polarity)>
+      initPca9554;
+  std::function<int(int board, int hwAddress, std::uint32_t clock, int unused, std::uint8_t* input)> getPca9554;
+};
+void installDevBringUpServices(DevBringUpServices services);
+
+// Messages the layer writes (severity, text) go to this sink when one is set.
+void setDevLogSink(std::function<void(int severity, std::string_view text)> sink);
+
+// The fields of an API CAN frame that DevCanWrite sends.
+struct CanFrameFields {
+  std::uint32_t port = 0;  // 0..3
+  std::uint32_t id = 0;
+  std::uint32_t length = 0;  // 0..8
+  std::uint8_t data[8] = {};
+  bool extended = false;
+  bool remote = false;
+};
+
+struct CanFrameMemory {
+  std::uint64_t address = 0;
+  std::uint32_t frameWords = 0;  // size of one frame in 32-bit words
+  std::uint32_t frameCount = 0;
+};
+
+std::int32_t DevDeviceOpen(int device_no, const char* pDriverName, BOARD_PROP& record);
+std::int32_t DevDeviceClose(plat::HANDLE hDevice);
+// Closes the record's device and stores the invalid handle in it (the
+// simulated board keeps its handle), so a closed handle is never used again.
+std::int32_t DevDeviceClose(BOARD_PROP& record);
+// The reset walk over g_boardCount devices; compacts the records of the
+// devices that opened and reset, sets g_boardCount to their number, and
+// answers 512 only when every device opened and reset (else the first
+// failure's code).
+std::int32_t DevPciBoardReset();
+std::int32_t DevAcqStart(plat::HANDLE hDevice);
+std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice);
+std::int32_t DevFinishAcqStop(plat::HANDLE hDevice);
+std::int32_t DevDmaOpen(plat::HANDLE hDevice, int buffer_select);
+std::int32_t DevDmaStart(plat::HANDLE hDevice, int buffer_select);
+std::int32_t DevDmaClose(plat::HANDLE hDevice, int buffer_select);
+std::int32_t DevClearBufferError(plat::HANDLE hDevice, int buffer_select);
+std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint64_t nBuffer, std::uint32_t scanSize,
+                              std::uint32_t blockSize, std::uint32_t nBlockCount);
+std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint64_t* nBuffer, std::uint32_t* scanSize,
+                             std::uint32_t* blockSize, std::uint32_t* nBlockCount);
+std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint32_t* buffer_size);
+std::int32_t DevGetAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t* count);
+std::int32_t DevWaitAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t* count);
+std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count);
+std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position);
+std::int32_t DevGetBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
+std::int32_t DevWaitBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
+std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uint32_t count);
+std::int32_t DevGetBoardFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
+std::int32_t DevGetBoardMemSize(int nBoardNo, int buffer_select, std::uint32_t* size);
+std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data);
+std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t data);
+std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint8_t data);
+std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStart, bool bStop);
+std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStart, bool bStop);
+std::int32_t DevGetDriverVersion(plat::HANDLE hDevice, std::string& text);
+std::int32_t DevSetRamPartition(plat::HANDLE hDevice, std::uint32_t fpgaIndex, std::uint32_t start, std::uint32_t end);
+std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const CanFrameMemory& memory);
+std::int32_t DevSetPXICanNumberOfChannels(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t nChannels);
+std::int32_t DevSetPXIUARTBackend(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevOpenPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevClosePxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo,
+                              const BOARD_CAN_CHANNEL_PROP_EX& channelSettings);
+std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo);
+std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo);
+// A frame whose port is above 3 or whose length is above 8 is not sent: 530.
+std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool frameFlag,
+                         const CanFrameFields& frame);
+std::int32_t DevOpenDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevStopDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);
+std::int32_t DevCloseDmaUart(plat::HANDLE hDevice);
+std::int32_t DevSetAsyncPollTime(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t milliseconds);
+std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t* firstFrame,
+                         std::uint32_t* frameCount, std::uint32_t maxFrames);
+std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t frames);
+std::int32_t devInitTxBuffer(plat::HANDLE hDevice, int nChannelNo, const CanFrameMemory& memory);
+std::int32_t DevCanTxStart(plat::HANDLE hDevice, int nChannelNo);
+std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo);
+std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uint32_t frames);
+std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, std::uint32_t* frames);
+std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint64_t* address);
+
+// The board's slot from its PCA9554 expander; true when read without error.
+bool DevGetSlotNumber(int nBoardNo, int* pSlotNo);

@@ -1,0 +1,132 @@
+// Device enumeration in the shapes of the Windows device set-up and
+// configuration-manager calls, over a machine description that lives under
+// the platform root:
+//
+//   <root>/machine/devices.xml
+//   <machine>
+//     <class name="VELMARIS KORVA" guid="{...}"/>
+//     <device instance="PCI\VEN_1172&amp;DEV_0DE4\4&amp;1"   (the instance id)
+//             class="{...}"          setup class of the device (optional)
+//             bus="3" address="0x00010000"   bus-number and address properties
+//             parent="..."           instance id of the parent (default: root)
+//             present="true"         absent devices are left out of present lists
+//             node="true"            false: the node-status query finds no node
+//             service="korva">       the driver that answers opens of its interfaces
+//       <interface guid="{...}" path="\\?\pci#ven_1172..."/>
+//     </device>
+//   </machine>
+//
+// Devices appear in enumeration order as they stand in the file. Device
+// instances are numbered from 1 (the root node) in file order, so they stay
+// stable while the file does. A missing file is a machine without devices.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plat/error.h"
+#include "plat/file.h"
+
+namespace plat {
+
+struct GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+bool operator==(const GUID& a, const GUID& b);
+
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (braces optional, any case).
+std::optional<GUID> guidFromString(std::string_view text);
+std::string guidToString(const GUID& guid);  // upper case, with braces
+
+using HDEVINFO = void*;
+using DEVINST = std::uint32_t;
+using ULONG = std::uint32_t;
+using CONFIGRET = std::uint32_t;
+using BYTE = std::uint8_t;
+
+struct SP_DEVINFO_DATA {
+  DWORD cbSize;
+  GUID ClassGuid;
+  DEVINST DevInst;
+  std::uintptr_t Reserved;
+};
+
+struct SP_DEVICE_INTERFACE_DATA {
+  DWORD cbSize;
+  GUID InterfaceClassGuid;
+  DWORD Flags;
+  std::uintptr_t Reserved;
+};
+
+// The fixed part is 8 bytes on 64-bit systems; callers set cbSize to that.
+struct SP_DEVICE_INTERFACE_DETAIL_DATA_A {
+  DWORD cbSize;
+  char DevicePath[1];
+};
+
+inline constexpr DWORD DIGCF_PRESENT = 0x2;
+inline constexpr DWORD DIGCF_ALLCLASSES = 0x4;
+inline constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10;
+inline constexpr DWORD SPINT_ACTIVE = 0x1;
+inline constexpr DWORD SPDRP_BUSNUMBER = 0x15;
+inline constexpr DWORD SPDRP_ADDRESS = 0x1C;
+inline constexpr DWORD ERROR_INVALID_DATA = 13;
+inline constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
+inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020Bu;
+inline constexpr DWORD ERROR_INVALID_CLASS = 0xE0000209u;
+
+inline constexpr CONFIGRET CR_SUCCESS = 0x00;
+inline constexpr CONFIGRET CR_INVALID_POINTER = 0x03;
+inline constexpr CONFIGRET CR_INVALID_DEVNODE = 0x05;
+inline constexpr CONFIGRET CR_NO_SUCH_DEVNODE = 0x0D;
+inline constexpr CONFIGRET CR_BUFFER_SMALL = 0x1A;
+inline constexpr ULONG DN_STARTED = 0x8;
+
+// Device set-up lists. Failures return false / INVALID_HANDLE_VALUE with the
+// last error set. Failure switches (plat::injectFailure): "setupapi_class_name",
+// "setupapi_class_devs", "setupapi_interface_detail".
+bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSize, DWORD* required);
+// guid names a setup class, or with DIGCF_DEVICEINTERFACE a device interface.
+HDEVINFO SetupDiGetClassDevsA(const GUID* guid, const char* enumerator, void* parent, DWORD flags);
+HDEVINFO SetupDiCreateDeviceInfoList(const GUID* classGuid, void* parent);
+bool SetupDiOpenDeviceInfoA(HDEVINFO set, const char* instanceId, void* parent, DWORD flags,
+                            SP_DEVINFO_DATA* data);
+bool SetupDiDestroyDeviceInfoList(HDEVINFO set);
+bool SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* data);
+bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GUID* interfaceGuid, DWORD index,
+                                 SP_DEVICE_INTERFACE_DATA* data);
+// Size protocol: a null detail with size 0 fails with ERROR_INSUFFICIENT_BUFFER
+// and *required set; a detail whose cbSize is not 8 fails with
+// ERROR_INVALID_USER_BUFFER.
+bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
+                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize,
+                                      DWORD* required, SP_DEVINFO_DATA* device);
+// SPDRP_BUSNUMBER and SPDRP_ADDRESS, 4-byte REG_DWORD values.
+bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type,
+                                       BYTE* buffer, DWORD size, DWORD* required);
+
+// Configuration manager over the same description.
+CONFIGRET CM_Get_Device_ID_Size(ULONG* length, DEVINST node, ULONG flags);  // without terminator
+CONFIGRET CM_Get_Device_IDA(DEVINST node, char* buffer, ULONG length, ULONG flags);
+CONFIGRET CM_Get_Parent(DEVINST* parent, DEVINST node, ULONG flags);
+CONFIGRET CM_Get_DevNode_Status(ULONG* status, ULONG* problem, DEVINST node, ULONG flags);
+
+// What device I/O needs to open a device path: the interface's device and
+// the driver that serves it.
+struct DeviceInterfaceInfo {
+  std::string path;
+  std::string instanceId;
+  std::string service;
+  GUID interfaceGuid{};
+};
+// Device paths compare without regard to case.
+std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path);
+
+// The description file the calls read.
+std::string machineDescriptionPath();
+
+}  // namespace plat

@@ -1,0 +1,401 @@
+// Device set-up and configuration-manager stand-ins over the machine
+// description file. Each list is a snapshot taken when it is created.
+#include "plat/devices.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "plat/root.h"
+
+namespace plat {
+namespace {
+
+struct InterfaceEntry {
+  GUID guid{};
+  std::string path;
+};
+
+struct DeviceEntry {
+  DEVINST devInst = 0;
+  std::string instanceId;
+  std::optional<GUID> classGuid;
+  DWORD bus = 0;
+  DWORD address = 0;
+  bool hasBus = false;
+  bool hasAddress = false;
+  std::string parent;
+  bool present = true;
+  bool nodeExists = true;
+  std::string service;
+  std::vector<InterfaceEntry> interfaces;
+};
+
+struct ClassEntry {
+  std::string name;
+  GUID guid{};
+};
+
+struct Machine {
+  std::vector<ClassEntry> classes;
+  std::vector<DeviceEntry> devices;  // devInst = 2 + position
+};
+
+constexpr DEVINST kRootNode = 1;
+constexpr char kRootInstanceId[] = "HTREE\\ROOT\\0";
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower(a) == lower(b);
+}
+
+std::optional<DWORD> parseNumber(const char* text) {
+  std::string_view s(text);
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    base = 16;
+  }
+  DWORD value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+Machine loadMachine() {
+  Machine machine;
+  pugi::xml_document doc;
+  if (!doc.load_file(machineDescriptionPath().c_str())) return machine;
+  pugi::xml_node root = doc.child("machine");
+  for (pugi::xml_node c : root.children("class")) {
+    if (auto guid = guidFromString(c.attribute("guid").as_string()))
+      machine.classes.push_back({c.attribute("name").as_string(), *guid});
+  }
+  DEVINST next = kRootNode + 1;
+  for (pugi::xml_node d : root.children("device")) {
+    DeviceEntry entry;
+    entry.devInst = next++;
+    entry.instanceId = d.attribute("instance").as_string();
+    entry.classGuid = guidFromString(d.attribute("class").as_string());
+    if (auto bus = d.attribute("bus"); bus) {
+      auto value = parseNumber(bus.as_string());
+      entry.hasBus = value.has_value();
+      entry.bus = value.value_or(0);
+    }
+    if (auto address = d.attribute("address"); address) {
+      auto value = parseNumber(address.as_string());
+      entry.hasAddress = value.has_value();
+      entry.address = value.value_or(0);
+    }
+    entry.parent = d.attribute("parent").as_string();
+    entry.present = d.attribute("present").as_bool(true);
+    entry.nodeExists = d.attribute("node").as_bool(true);
+    entry.service = d.attribute("service").as_string();
+    for (pugi::xml_node i : d.children("interface")) {
+      if (auto guid = guidFromString(i.attribute("guid").as_string()))
+        entry.interfaces.push_back({*guid, i.attribute("path").as_string()});
+    }
+    machine.devices.push_back(std::move(entry));
+  }
+  return machine;
+}
+
+// One element of a list: a device, and for interface lists the interface.
+struct ListItem {
+  DeviceEntry device;
+  int interfaceIndex = -1;
+};
+
+class DeviceInfoList : public HandleObject {
+ public:
+  std::vector<ListItem> items;
+  std::optional<GUID> interfaceGuid;  // set for interface lists
+};
+
+std::shared_ptr<DeviceInfoList> listOf(HDEVINFO set) {
+  auto list = std::dynamic_pointer_cast<DeviceInfoList>(lookupHandle(set));
+  if (!list) SetLastError(ERROR_INVALID_HANDLE);
+  return list;
+}
+
+const DeviceEntry* findNode(const Machine& machine, DEVINST node) {
+  if (node < kRootNode + 1 || node - (kRootNode + 1) >= machine.devices.size()) return nullptr;
+  return &machine.devices[node - (kRootNode + 1)];
+}
+
+bool fail(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
+}  // namespace
+
+bool operator==(const GUID& a, const GUID& b) {
+  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+         std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+}
+
+std::optional<GUID> guidFromString(std::string_view text) {
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    return std::nullopt;
+  auto hex = [&](std::size_t pos, std::size_t len, auto& out) {
+    auto [end, ec] = std::from_chars(text.data() + pos, text.data() + pos + len, out, 16);
+    return ec == std::errc() && end == text.data() + pos + len;
+  };
+  GUID guid{};
+  bool ok = hex(0, 8, guid.Data1) && hex(9, 4, guid.Data2) && hex(14, 4, guid.Data3);
+  const std::size_t pos[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+  for (int i = 0; ok && i < 8; ++i) ok = hex(pos[i], 2, guid.Data4[i]);
+  if (!ok) return std::nullopt;
+  return guid;
+}
+
+std::string guidToString(const GUID& g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+std::string machineDescriptionPath() { return (platRoot() / "machine" / "devices.xml").string(); }
+
+bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSize, DWORD* required) {
+  if (!className || !required) return fail(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_class_name")) return fail(ERROR_GEN_FAILURE);
+  Machine machine = loadMachine();
+  DWORD count = 0;
+  for (const ClassEntry& c : machine.classes) {
+    if (!equalNoCase(c.name, className)) continue;
+    if (count < listSize && list) list[count] = c.guid;
+    ++count;
+  }
+  *required = count;
+  if (count > listSize) return fail(ERROR_INSUFFICIENT_BUFFER);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+HDEVINFO SetupDiGetClassDevsA(const GUID* guid, const char* /*enumerator*/, void* /*parent*/, DWORD flags) {
+  if (isFailureInjected("setupapi_class_devs")) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return INVALID_HANDLE_VALUE;
+  }
+  bool interfaces = flags & DIGCF_DEVICEINTERFACE;
+  bool all = flags & DIGCF_ALLCLASSES;
+  if (!guid && !all) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto list = std::make_shared<DeviceInfoList>();
+  if (interfaces && guid) list->interfaceGuid = *guid;
+  for (const DeviceEntry& d : loadMachine().devices) {
+    if ((flags & DIGCF_PRESENT) && !d.present) continue;
+    if (interfaces) {
+      for (std::size_t i = 0; i < d.interfaces.size(); ++i)
+        if (all || !guid || d.interfaces[i].guid == *guid) list->items.push_back({d, static_cast<int>(i)});
+    } else if (all || (d.classGuid && *d.classGuid == *guid)) {
+      list->items.push_back({d, -1});
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return registerHandle(std::move(list));
+}
+
+HDEVINFO SetupDiCreateDeviceInfoList(const GUID* /*classGuid*/, void* /*parent*/) {
+  SetLastError(ERROR_SUCCESS);
+  return registerHandle(std::make_shared<DeviceInfoList>());
+}
+
+bool SetupDiOpenDeviceInfoA(HDEVINFO set, const char* instanceId, void* /*parent*/, DWORD /*flags*/,
+                            SP_DEVINFO_DATA* data) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!instanceId) return fail(ERROR_INVALID_PARAMETER);
+  for (const DeviceEntry& d : loadMachine().devices) {
+    if (!equalNoCase(d.instanceId, instanceId)) continue;
+    list->items.push_back({d, -1});
+    if (data) {
+      if (data->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+      data->ClassGuid = d.classGuid.value_or(GUID{});
+      data->DevInst = d.devInst;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return true;
+  }
+  return fail(ERROR_NO_SUCH_DEVINST);
+}
+
+bool SetupDiDestroyDeviceInfoList(HDEVINFO set) {
+  if (!listOf(set)) return false;
+  return CloseHandle(set);
+}
+
+bool SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* data) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+  if (index >= list->items.size()) return fail(ERROR_NO_MORE_ITEMS);
+  const DeviceEntry& d = list->items[index].device;
+  data->ClassGuid = d.classGuid.value_or(GUID{});
+  data->DevInst = d.devInst;
+  data->Reserved = index;
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GUID* interfaceGuid, DWORD index,
+                                 SP_DEVICE_INTERFACE_DATA* data) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!interfaceGuid) return fail(ERROR_INVALID_PARAMETER);
+  if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+  DWORD seen = 0;
+  for (std::size_t i = 0; i < list->items.size(); ++i) {
+    const ListItem& item = list->items[i];
+    if (item.interfaceIndex < 0) continue;
+    if (device && item.device.devInst != device->DevInst) continue;
+    if (!(item.device.interfaces[item.interfaceIndex].guid == *interfaceGuid)) continue;
+    if (seen++ != index) continue;
+    data->InterfaceClassGuid = *interfaceGuid;
+    data->Flags = SPINT_ACTIVE;
+    data->Reserved = i;
+    SetLastError(ERROR_SUCCESS);
+    return true;
+  }
+  return fail(ERROR_NO_MORE_ITEMS);
+}
+
+bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
+                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize,
+                                      DWORD* required, SP_DEVINFO_DATA* device) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!data || data->Reserved >= list->items.size() || list->items[data->Reserved].interfaceIndex < 0)
+    return fail(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_interface_detail")) return fail(ERROR_GEN_FAILURE);
+  const ListItem& item = list->items[data->Reserved];
+  const std::string& path = item.device.interfaces[item.interfaceIndex].path;
+  DWORD needed = static_cast<DWORD>(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + path.size() + 1);
+  if (required) *required = needed;
+  if (!detail) {
+    if (detailSize != 0) return fail(ERROR_INVALID_USER_BUFFER);
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  if (detail->cbSize != 8) return fail(ERROR_INVALID_USER_BUFFER);
+  if (detailSize < needed) return fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(detail->DevicePath, path.c_str(), path.size() + 1);
+  if (device) {
+    if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+    device->ClassGuid = item.device.classGuid.value_or(GUID{});
+    device->DevInst = item.device.devInst;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type,
+                                       BYTE* buffer, DWORD size, DWORD* required) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!device) return fail(ERROR_INVALID_PARAMETER);
+  const DeviceEntry* entry = nullptr;
+  for (const ListItem& item : list->items)
+    if (item.device.devInst == device->DevInst) entry = &item.device;
+  if (!entry) return fail(ERROR_NO_SUCH_DEVINST);
+  DWORD value = 0;
+  if (property == SPDRP_BUSNUMBER && entry->hasBus)
+    value = entry->bus;
+  else if (property == SPDRP_ADDRESS && entry->hasAddress)
+    value = entry->address;
+  else
+    return fail(ERROR_INVALID_DATA);
+  if (required) *required = sizeof value;
+  if (type) *type = 4;  // REG_DWORD
+  if (!buffer || size < sizeof value) return fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(buffer, &value, sizeof value);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+CONFIGRET CM_Get_Device_ID_Size(ULONG* length, DEVINST node, ULONG /*flags*/) {
+  if (!length) return CR_INVALID_POINTER;
+  if (node == kRootNode) {
+    *length = static_cast<ULONG>(std::strlen(kRootInstanceId));
+    return CR_SUCCESS;
+  }
+  Machine machine = loadMachine();
+  const DeviceEntry* d = findNode(machine, node);
+  if (!d) return CR_INVALID_DEVNODE;
+  *length = static_cast<ULONG>(d->instanceId.size());
+  return CR_SUCCESS;
+}
+
+CONFIGRET CM_Get_Device_IDA(DEVINST node, char* buffer, ULONG length, ULONG /*flags*/) {
+  if (!buffer) return CR_INVALID_POINTER;
+  std::string id;
+  if (node == kRootNode) {
+    id = kRootInstanceId;
+  } else {
+    Machine machine = loadMachine();
+    const DeviceEntry* d = findNode(machine, node);
+    if (!d) return CR_INVALID_DEVNODE;
+    id = d->instanceId;
+  }
+  // Like the system call: the terminator is written only when it fits.
+  if (length < id.size()) return CR_BUFFER_SMALL;
+  std::memcpy(buffer, id.data(), id.size());
+  if (length > id.size()) buffer[id.size()] = '\0';
+  return CR_SUCCESS;
+}
+
+CONFIGRET CM_Get_Parent(DEVINST* parent, DEVINST node, ULONG /*flags*/) {
+  if (!parent) return CR_INVALID_POINTER;
+  if (node == kRootNode) return CR_NO_SUCH_DEVNODE;
+  Machine machine = loadMachine();
+  const DeviceEntry* d = findNode(machine, node);
+  if (!d) return CR_INVALID_DEVNODE;
+  *parent = kRootNode;
+  if (d->parent.empty()) return CR_SUCCESS;
+  for (const DeviceEntry& p : machine.devices) {
+    if (equalNoCase(p.instanceId, d->parent)) {
+      *parent = p.devInst;
+      return CR_SUCCESS;
+    }
+  }
+  return CR_NO_SUCH_DEVNODE;
+}
+
+CONFIGRET CM_Get_DevNode_Status(ULONG* status, ULONG* problem, DEVINST node, ULONG /*flags*/) {
+  if (!status || !problem) return CR_INVALID_POINTER;
+  if (node != kRootNode) {
+    Machine machine = loadMachine();
+    const DeviceEntry* d = findNode(machine, node);
+    if (!d) return CR_INVALID_DEVNODE;
+    if (!d->nodeExists || !d->present) return CR_NO_SUCH_DEVNODE;
+  }
+  *status = DN_STARTED;
+  *problem = 0;
+  return CR_SUCCESS;
+}
+
+std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path) {
+  for (const DeviceEntry& d : loadMachine().devices) {
+    if (!d.present) continue;
+    for (const InterfaceEntry& i : d.interfaces)
+      if (equalNoCase(i.path, path)) return DeviceInterfaceInfo{i.path, d.instanceId, d.service, i.guid};
+  }
+  return std::nullopt;
+}
+
+}  // namespace plat

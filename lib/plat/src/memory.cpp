@@ -1,0 +1,61 @@
+// Page-granular regions over anonymous mappings; the table remembers each
+// region's length so that it can be released whole.
+#include "plat/memory.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "plat/root.h"
+
+namespace plat {
+namespace {
+std::mutex regionMutex;  // guards regions
+std::map<std::uintptr_t, std::size_t> regions;
+}  // namespace
+
+void* VirtualAlloc(void* address, std::size_t size, DWORD allocationType, DWORD protect) {
+  if (address || size == 0 || allocationType != (MEM_COMMIT | MEM_RESERVE) || protect != PAGE_READWRITE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (isFailureInjected("virtual_alloc")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* region = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard lock(regionMutex);
+  regions.emplace(reinterpret_cast<std::uintptr_t>(region), size);
+  SetLastError(ERROR_SUCCESS);
+  return region;
+}
+
+bool VirtualFree(void* address, std::size_t size, DWORD freeType) {
+  if (!address || size != 0 || freeType != MEM_RELEASE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::size_t length = 0;
+  {
+    std::lock_guard lock(regionMutex);
+    auto it = regions.find(reinterpret_cast<std::uintptr_t>(address));
+    if (it == regions.end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return false;
+    }
+    length = it->second;
+    regions.erase(it);
+  }
+  ::munmap(address, length);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+}  // namespace plat
