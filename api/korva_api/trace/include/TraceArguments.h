@@ -66,100 +66,57 @@ std::int32_t asInt32(T value) noexcept {
 }
 }  // namespace detail
 
+namespace detail {
+// A number held at the width its form prints.
+template <class Held, class T>
+Held holdNumber(T value) noexcept {
+  if constexpr (std::is_floating_point_v<Held> || std::is_floating_point_v<T>) {
+    return static_cast<Held>(value);
+  } else if constexpr (sizeof(Held) == 4) {
+    return static_cast<Held>(asInt32(value));
+  } else {
+    return static_cast<Held>(value);
+  }
+}
+
+// " <decl> = <Form>," for a number.
+template <Decl D, Decl Form, class HeldT, class Print>
+struct NumberItem {
+  using Held = HeldT;
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  static Held hold(T value) noexcept {
+    return holdNumber<Held>(value);
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat(Form.text, static_cast<Print>(v));
+    out.appendString(",");
+  }
+};
+}  // namespace detail
+
 // Integer through "%d": a signed 32-bit decimal.
 template <Decl D>
-struct TraceDec {
-  using Held = std::int32_t;
-  template <std::integral T>
-  static Held hold(T value) noexcept {
-    return detail::asInt32(value);
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("%d,", v);
-  }
-};
-
-// Integers in hexadecimal: "0x%.8X", "0x%.2X", "0x%.4X".
+using TraceDec = detail::NumberItem<D, "%d", std::int32_t, int>;
+// Integers in hexadecimal: "0x%08.8X", "0x%02.2X", "0x%04.4X", "0x%016.16llX".
 template <Decl D>
-struct TraceHex32 {
-  using Held = std::uint32_t;
-  template <std::integral T>
-  static Held hold(T value) noexcept {
-    return static_cast<std::uint32_t>(detail::asInt32(value));
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("0x%.8X,", v);
-  }
-};
+using TraceHex32 = detail::NumberItem<D, "0x%.8X", std::uint32_t, unsigned>;
 template <Decl D>
-struct TraceHex8 : TraceHex32<D> {
-  static void render(TraceLineBuffer& out, const std::uint32_t& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("0x%.2X,", v);
-  }
-};
+using TraceHex8 = detail::NumberItem<D, "0x%.2X", std::uint32_t, unsigned>;
 template <Decl D>
-struct TraceHex16 : TraceHex32<D> {
-  static void render(TraceLineBuffer& out, const std::uint32_t& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("0x%.4X,", v);
-  }
-};
-
-// 64-bit integer in hexadecimal: "0x%.16llX".
+using TraceHex16 = detail::NumberItem<D, "0x%.4X", std::uint32_t, unsigned>;
 template <Decl D>
-struct TraceHex64 {
-  using Held = std::uint64_t;
-  template <std::integral T>
-  static Held hold(T value) noexcept {
-    return static_cast<std::uint64_t>(value);
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("0x%.16llX,", static_cast<unsigned long long>(v));
-  }
-};
-
+using TraceHex64 = detail::NumberItem<D, "0x%.16llX", std::uint64_t, unsigned long long>;
 // Unsigned through "%u": the low 32 bits.
 template <Decl D>
-struct TraceUnsigned {
-  using Held = std::uint32_t;
-  template <std::integral T>
-  static Held hold(T value) noexcept {
-    return static_cast<std::uint32_t>(value);
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("%u,", v);
-  }
-};
-
+using TraceUnsigned = detail::NumberItem<D, "%u", std::uint32_t, unsigned>;
 // 64-bit decimal through "%lld": signed.
 template <Decl D>
-struct TraceDec64 {
-  using Held = std::int64_t;
-  template <std::integral T>
-  static Held hold(T value) noexcept {
-    return static_cast<std::int64_t>(value);
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("%lld,", static_cast<long long>(v));
-  }
-};
-
-// Float through "%f": widened to double, six decimals.
+using TraceDec64 = detail::NumberItem<D, "%lld", std::int64_t, long long>;
+// Float through "%f": held in single precision, widened to double.
 template <Decl D>
-struct TraceFloat {
-  using Held = float;
-  static Held hold(float value) noexcept { return value; }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendFormat("%f,", static_cast<double>(v));
-  }
-};
+using TraceFloat = detail::NumberItem<D, "%f", float, double>;
 
 // Boolean through "%s": "true" only for the byte value 1.
 template <Decl D>
@@ -233,73 +190,36 @@ struct TraceBytes {
   static void render(TraceLineBuffer& out, const Held& v) noexcept { TraceCString<D>::render(out, v); }
 };
 
-// Pointers to numbers with a null form: "%d (0x%p)", "0x%.8X (0x%p)",
-// "%f (0x%p)", "%lld (0x%p)". The value is read at the pointee's own width.
+namespace detail {
+// " <decl> = <Form> (0x<address>)," with "*NA*" for the value of a null
+// pointer. The value is read at the pointee's own width at construction.
+template <Decl D, Decl Form, class Pointee, class HeldT, class Print>
+struct PointeeItem {
+  using Held = HeldPointee<HeldT>;
+  static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? holdNumber<HeldT>(*p) : HeldT{}}; }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    if (v.address == nullptr) {
+      out.appendString(kNotAvailable);
+    } else {
+      out.appendFormat(Form.text, static_cast<Print>(v.value));
+    }
+    appendAddressInParentheses(out, v.address);
+    out.appendString(",");
+  }
+};
+}  // namespace detail
+
+// Pointers to numbers with a null form: "%d (0x%p)", "0x%08.8X (0x%p)",
+// "%f (0x%p)", "%lld (0x%p)".
 template <Decl D, class Pointee = int>
-struct TraceIntPtr {
-  using Held = HeldPointee<std::int32_t>;
-  static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? detail::asInt32(*p) : 0}; }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    if (v.address == nullptr) {
-      out.appendString(kNotAvailable);
-    } else {
-      out.appendFormat("%d", v.value);
-    }
-    appendAddressInParentheses(out, v.address);
-    out.appendString(",");
-  }
-};
-
+using TraceIntPtr = detail::PointeeItem<D, "%d", Pointee, std::int32_t, int>;
 template <Decl D, class Pointee = std::uint32_t>
-struct TraceHex32Ptr {
-  using Held = HeldPointee<std::uint32_t>;
-  static Held hold(const Pointee* p) noexcept {
-    return Held{p, p != nullptr ? static_cast<std::uint32_t>(detail::asInt32(*p)) : 0u};
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    if (v.address == nullptr) {
-      out.appendString(kNotAvailable);
-    } else {
-      out.appendFormat("0x%.8X", v.value);
-    }
-    appendAddressInParentheses(out, v.address);
-    out.appendString(",");
-  }
-};
-
+using TraceHex32Ptr = detail::PointeeItem<D, "0x%.8X", Pointee, std::uint32_t, unsigned>;
 template <Decl D>
-struct TraceFloatPtr {
-  using Held = HeldPointee<float>;
-  static Held hold(const float* p) noexcept { return Held{p, p != nullptr ? *p : 0.0f}; }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    if (v.address == nullptr) {
-      out.appendString(kNotAvailable);
-    } else {
-      out.appendFormat("%f", static_cast<double>(v.value));
-    }
-    appendAddressInParentheses(out, v.address);
-    out.appendString(",");
-  }
-};
-
+using TraceFloatPtr = detail::PointeeItem<D, "%f", float, float, double>;
 template <Decl D, class Pointee = std::uint64_t>
-struct TraceDec64Ptr {
-  using Held = HeldPointee<std::int64_t>;
-  static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? static_cast<std::int64_t>(*p) : 0}; }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    if (v.address == nullptr) {
-      out.appendString(kNotAvailable);
-    } else {
-      out.appendFormat("%lld", static_cast<long long>(v.value));
-    }
-    appendAddressInParentheses(out, v.address);
-    out.appendString(",");
-  }
-};
+using TraceDec64Ptr = detail::PointeeItem<D, "%lld", Pointee, std::int64_t, long long>;
 
 // A pointer shown by its address only, " (0x%p)": " int* data =  (0x...),".
 template <Decl D>
