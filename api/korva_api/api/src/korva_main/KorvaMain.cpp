@@ -19,7 +19,6 @@
 #include "uni/singleton.h"
 #include "uni/thread_pool.h"
 
-std::atomic<int32_t> g_boardCount{0};
 std::atomic<bool> g_simulatedMode{false};
 
 namespace {
@@ -237,7 +236,7 @@ int startDriver(int32_t* out) {
 
   int kind = main.discoverBoards();
   if (kind != 0) g_boardCount = main.getSimulatedBoardCount();
-  *out = kind != 0 ? -g_boardCount : g_boardCount.load();
+  *out = kind != 0 ? -g_boardCount : g_boardCount;
   int result = main.postInitBoards();
   // Forced simulation holds no lock; the configuration document may have
   // asked for it only after the lock was taken.
@@ -258,7 +257,7 @@ int korvaDriverInit(int32_t* out) {
   try {
     if (KorvaMain::exists()) {
       KorvaMain& main = KorvaMain::getInstance();
-      *out = g_simulatedMode ? -g_boardCount : g_boardCount.load();
+      *out = g_simulatedMode ? -g_boardCount : g_boardCount;
       if (main.getSimulationKind() == 1) releaseApiLockFile();
       main.startWorkerPool();
     } else {
@@ -267,7 +266,7 @@ int korvaDriverInit(int32_t* out) {
       if (result == ERR_HARDWARE_ALREADY_IN_USE || result == ERR_INTERNAL_ERROR) return result;
     }
     korva_api::writeResultLine(result, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, {}, {},
-                               std::to_string(g_boardCount.load()));
+                               std::to_string(g_boardCount));
     return result;
   } catch (const std::exception& e) {
     logUnhandled(&e);

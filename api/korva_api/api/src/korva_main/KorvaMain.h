@@ -14,7 +14,8 @@ class LockFile;
 }  // namespace uni
 
 // Board count of the running driver: found boards, or simulated ones.
-extern std::atomic<int32_t> g_boardCount;
+// Owned by the board access layer; written only under the API lock.
+extern std::int32_t g_boardCount;
 // True while the boards are simulated; set by the board step of the start.
 extern std::atomic<bool> g_simulatedMode;
 
