@@ -1,0 +1,61 @@
+// Writers on other threads while the loggers are rebuilt: no record may go
+// into a logger that has been taken down.
+#include <gtest/gtest.h>
+#include <plat/system.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "log_test_support.h"
+
+using namespace log_test;
+
+namespace {
+
+class RebuildRaceTest : public LogFixture {};
+
+TEST_F(RebuildRaceTest, WritersRaceRebuildsOfEveryKind) {
+  ASSERT_EQ(0, initApiLogging());
+  setLogLevel(LogCommand);
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([&, w] {
+      while (!stop.load()) {
+        KORVA_LOG(LogOnError, "writer {} record", w);
+        LogCommandResult(0, plat::timeGetTime(), "Get_i32", w, 1, 0);
+        getCommonLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, "common record");
+        written.fetch_add(1);
+      }
+    });
+  }
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(0, setLogType(i % 3));
+    EXPECT_EQ(0, setLogAppend(i % 2 == 0));
+    EXPECT_EQ(0, setLogFileRotationSize(i % 2 ? 4096 : 0));
+    EXPECT_EQ(0, setCmdLogFileLocation(i % 2 ? "race/cmd.log" : "cmd.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  stop.store(true);
+  for (auto& t : writers) t.join();
+  shutdownApiLogging();
+  EXPECT_GT(written.load(), 0);
+  EXPECT_FALSE(getDevLogger().isBound());
+}
+
+TEST_F(RebuildRaceTest, WritersRaceStartAndStop) {
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    while (!stop.load()) KORVA_LOG(LogAlways, "racing a stop");
+  });
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(0, initApiLogging());
+    shutdownApiLogging();
+  }
+  stop.store(true);
+  writer.join();
+}
+
+}  // namespace
