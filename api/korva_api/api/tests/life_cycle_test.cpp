@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiLogSettings.h"
+#include "CommandCodes.h"
 #include "KorvaConfig.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
@@ -186,6 +189,38 @@ TEST_F(LifeCycleTest, BoardPreparationRunsOnThePoolAndReportsTheLastFailure) {
   EXPECT_EQ(VeMaDriverInit(&count), 310005);
   EXPECT_EQ(count, -8);
   EXPECT_EQ(prepared.load(), 8);
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LifeCycleTest, CallsLeaveTheirRecordsInTheLogs) {
+  int32_t count = 0;
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  setLogLevel(LogFuncCalls);
+  EXPECT_EQ(VeMaSetParam_i32(2, CMD_OPEN_BOARD, 7), ERR_FUNCTION_NOT_IMPLEMENTED);
+  setLogLevel(LogOnError);
+  int32_t value = 0;
+  EXPECT_EQ(VeMaGetParam_i32(0, CMD_ACQ_STATE, &value), ERR_FUNCTION_NOT_IMPLEMENTED);
+  setLogLevel(LogOff);
+  EXPECT_EQ(VeMaGetParam_i32(0, CMD_TIMING_STATE, &value), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_EQ(VeMaDriverDeInit(), 0);
+
+  fs::path logs = root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles";
+  std::string commands = readFile(logs / "VeMaKorva.log");
+  std::string developer = readFile(logs / "VeMaKorva_Dev.log");
+  // One result line per call at the levels that write it; none at LogOff.
+  EXPECT_NE(commands.find("Set_i32"), std::string::npos) << commands;
+  EXPECT_NE(commands.find("ERR_FUNCTION_NOT_IMPLEMENTED (100011)"), std::string::npos);
+  EXPECT_NE(commands.find("Get_i32"), std::string::npos);
+  EXPECT_EQ(commands.find("CMD_TIMING_STATE"), std::string::npos);
+  // The traced export wrote its entry with its arguments, and its exit.
+  EXPECT_NE(developer.find("VeMaSetParam_i32"), std::string::npos) << developer;
+  EXPECT_NE(developer.find("int nBoardNo = 2,"), std::string::npos) << developer;
+  EXPECT_NE(developer.find("int nVal = 7,"), std::string::npos);
+  EXPECT_NE(developer.find("exiting"), std::string::npos);
 }
 
 TEST(AssertMessages, FormatAndReachTheHandler) {

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "CommandCodes.h"
+#include "FunctionTraceScope.h"
+#include "TraceArguments.h"
 #include "api_locks.h"
 #include "frame_log.h"
 #include "internal_api.h"
@@ -18,10 +21,61 @@
 namespace korva_api {
 namespace {
 
-#define KORVA_CALL_RECORD(name)                                   \
-  do {                                                            \
-    if (callRecordWanted()) writeCallRecord(name, __FILE__, __LINE__); \
-  } while (0)
+using namespace korva_trace;
+
+// The argument lists the exports trace, at trace level 3.
+using BoardTrace = FunctionTraceScope<TraceDec<"int nBoardNo">>;
+using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
+using BoardCountTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nFrameCount">>;
+using BoardMaxTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nMaxFrameCount">>;
+using GetI32Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand, TraceAddressOnly<"int* pVal">>;
+using SetI32Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand, TraceDec<"int nVal">>;
+using I64Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand>;
+using GetStrTrace = FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">,
+                                       TraceAddressOnly<"char* Var">>;
+using GetStrExTrace =
+    FunctionTraceScope<TraceCString<"const char* target">, TraceCString<"const char* command">,
+                       TraceCString<"const char* arg">, TraceAddressOnly<"char* val">>;
+using StrLenTrace =
+    FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">, TraceIntPtr<"int* Len">>;
+using XmlLenTrace = FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">,
+                                       TraceAddressOnly<"int* Len">>;
+using SetStrTrace = FunctionTraceScope<TraceCString<"char* Target">, TraceCString<"char* Item">,
+                                       TraceCString<"char* Var">>;
+using GetXmlTrace =
+    FunctionTraceScope<TraceCString<"char* Target">, TraceCString<"char* Item">, TraceAddressOnly<"char* Var">>;
+
+#define KORVA_TRACE(Type, name, ...) Type trace(getDevLogger(), 3, __FILE__, __LINE__, name, __VA_ARGS__)
+
+// The "Call" record: the entry text (when the scope has not written it yet)
+// followed by "Call".
+template <class Scope>
+void callRecord(Scope& trace, int line) {
+  if (callRecordWanted()) writeCallRecord(trace.formatArguments("Call"), trace.functionName(), __FILE__, line);
+}
+
+// Takes the given locks in the order listed and releases them in reverse.
+template <class... Mutexes>
+class OrderedLocks {
+ public:
+  explicit OrderedLocks(Mutexes&... mutexes) : mutexes_(mutexes...) {
+    std::apply([](auto&... m) { (m.lock(), ...); }, mutexes_);
+  }
+  ~OrderedLocks() {
+    std::apply([](auto&... m) { unlockReverse(m...); }, mutexes_);
+  }
+  OrderedLocks(const OrderedLocks&) = delete;
+  OrderedLocks& operator=(const OrderedLocks&) = delete;
+
+ private:
+  static void unlockReverse() {}
+  template <class First, class... Rest>
+  static void unlockReverse(First& first, Rest&... rest) {
+    unlockReverse(rest...);
+    first.unlock();
+  }
+  std::tuple<Mutexes&...> mutexes_;
+};
 
 // Writes the barrier's result line; a failure to log must not escape either.
 template <class WriteLine>
@@ -35,11 +89,11 @@ int barrier(WriteLine&& writeLine) noexcept {
 
 // Frame of the four numeric exports. `call(locked)` runs the
 // implementation; `lineValue()` gives the value shown in the result line.
-template <class Call, class LineValue>
-int numericFrame(const char* exportName, const char* operation, int32_t boardNo, int32_t commandId, Call&& call,
+template <class Scope, class Call, class LineValue>
+int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t commandId, Call&& call,
                  LineValue&& lineValue) noexcept {
   try {
-    KORVA_CALL_RECORD(exportName);
+    callRecord(trace, __LINE__);
     uint32_t start = plat::timeGetTime();
     std::unique_lock lock(apiMutex(), std::defer_lock);
     if (needsApiLock(boardNo, commandId)) lock.lock();
@@ -53,12 +107,13 @@ int numericFrame(const char* exportName, const char* operation, int32_t boardNo,
 
 // Frame of the CAN and DMA-UART exports: the given locks, taken in order and
 // released in reverse. `lineOnBarrier` says whether the barrier writes a line.
-template <class Call, class... Mutexes>
-int channelFrame(const char* exportName, int32_t boardNo, bool lineOnBarrier, Call&& call, Mutexes&... mutexes) noexcept {
+template <class Scope, class Call, class... Mutexes>
+int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call, Mutexes&... mutexes) noexcept {
+  const char* exportName = trace.functionName();
   try {
-    KORVA_CALL_RECORD(exportName);
+    callRecord(trace, __LINE__);
     uint32_t start = plat::timeGetTime();
-    std::scoped_lock lock(mutexes...);
+    OrderedLocks lock(mutexes...);
     int result = call();
     writeResultLine(result, start, exportName, boardNo, 0, 0);
     return result;
@@ -70,14 +125,17 @@ int channelFrame(const char* exportName, int32_t boardNo, bool lineOnBarrier, Ca
 
 // Frame of the string and XML exports. `call(start)` runs the
 // implementation and returns the result; it fills `valueText` for the line.
-template <class Call>
-int stringFrame(const char* exportName, const char* operation, const char* target, const char* item,
+// The scope is opened under apiMutex (`openScope`), so its exit record is
+// written before the lock is released.
+template <class OpenScope, class Call>
+int stringFrame(OpenScope&& openScope, const char* operation, const char* target, const char* item,
                 bool lineOnBarrier, Call&& call) noexcept {
   std::string valueText;
   try {
     std::lock_guard lock(apiMutex());
+    auto trace = openScope();
     try {
-      KORVA_CALL_RECORD(exportName);
+      callRecord(trace, __LINE__);
       uint32_t start = plat::timeGetTime();
       int result = call(valueText);
       writeResultLine(result, start, operation, 0, 0, 0, target ? target : "", item ? item : "", valueText);
@@ -131,22 +189,25 @@ const char* VeMaErrorConstantToString(int32_t code) {
 }
 
 int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
+  KORVA_TRACE(GetI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
   return numericFrame(
-      "VeMaGetParam_i32", "Get_i32", nBoardNo, nCommandId,
+      trace, "Get_i32", nBoardNo, nCommandId,
       [&](bool) { return pVal ? internalApi().getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
       [&] { return pVal ? *pVal : 0; });
 }
 
 int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
+  KORVA_TRACE(SetI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
   return numericFrame(
-      "VeMaSetParam_i32", "Set_i32", nBoardNo, nCommandId,
+      trace, "Set_i32", nBoardNo, nCommandId,
       [&](bool locked) { return internalApi().setParam_i32(nBoardNo, nCommandId, nVal, locked); },
       [&] { return nVal; });
 }
 
 int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
+  KORVA_TRACE(I64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
-      "VeMaGetParam_i64", "Get_i64", nBoardNo, nCommandId,
+      trace, "Get_i64", nBoardNo, nCommandId,
       [&](bool locked) {
         return pVal ? internalApi().getParam_i64(nBoardNo, nCommandId, pVal, locked) : ERR_PARAM_INVALID;
       },
@@ -154,14 +215,15 @@ int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
 }
 
 int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t nVal) {
+  KORVA_TRACE(I64Trace, "VeMaSetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
-      "VeMaSetParam_i64", "Set_i64", nBoardNo, nCommandId,
+      trace, "Set_i64", nBoardNo, nCommandId,
       [&](bool locked) { return internalApi().setParam_i64(nBoardNo, nCommandId, nVal, locked); },
       [&] { return static_cast<int32_t>(static_cast<uint32_t>(nVal)); });
 }
 
 int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, uint32_t num) {
-  return stringFrame("VeMaGetParamStruct_str", "Get_str", Target, Item, true, [&](std::string& line) {
+  return stringFrame([&] { return GetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_str", Target, Item, Var); }, "Get_str", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
     std::string value = copyInText(Var, num);
     int result = internalApi().getParamStruct_str(Target, Item, value);
@@ -173,7 +235,7 @@ int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, 
 
 int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const char* arg, char* val,
                                  uint32_t val_size) {
-  return stringFrame("VeMaGetParamStructEx_str", "Get_str", target, command, true, [&](std::string& line) {
+  return stringFrame([&] { return GetStrExTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStructEx_str", target, command, arg, val); }, "Get_str", target, command, true, [&](std::string& line) {
     if (!target || !command || !arg || (!val && val_size)) return static_cast<int>(ERR_PARAM_INVALID);
     line = arg;
     std::string value = copyInText(val, val_size);
@@ -184,7 +246,7 @@ int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const 
 }
 
 int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t* Len) {
-  return stringFrame("VeMaGetParamStruct_strLEN", "Get_strLen", Target, Item, false, [&](std::string& line) {
+  return stringFrame([&] { return StrLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_strLEN", Target, Item, Len); }, "Get_strLen", Target, Item, false, [&](std::string& line) {
     if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
     int result = internalApi().getParamStruct_strLEN(Target, Item, Len);
     line = std::to_string(*Len);
@@ -193,7 +255,7 @@ int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t*
 }
 
 int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {
-  return stringFrame("VeMaSetParamStruct_str", "Set_str", Target, Item, true, [&](std::string& line) {
+  return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamStruct_str", Target, Item, Var); }, "Set_str", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
     line = Var;
     return internalApi().setParamStruct_str(Target, Item, Var);
@@ -201,7 +263,7 @@ int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {
 }
 
 int32_t VeMaGetParamXML_str(char* Target, char* Item, char* Var, uint32_t num) {
-  return stringFrame("VeMaGetParamXML_str", "Get_XMLstr", Target, Item, true, [&](std::string& line) {
+  return stringFrame([&] { return GetXmlTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_str", Target, Item, Var); }, "Get_XMLstr", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
     // The XML form hands over the whole buffer, zero bytes included.
     std::string value = (Var && num) ? std::string(Var, num - 1) : std::string();
@@ -213,7 +275,7 @@ int32_t VeMaGetParamXML_str(char* Target, char* Item, char* Var, uint32_t num) {
 }
 
 int32_t VeMaGetParamXML_strLEN(const char* Target, const char* Item, int32_t* Len) {
-  return stringFrame("VeMaGetParamXML_strLEN", "Get_XMLstr", Target, Item, true, [&](std::string& line) {
+  return stringFrame([&] { return XmlLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_strLEN", Target, Item, Len); }, "Get_XMLstr", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
     int result = internalApi().getParamXML_strLEN(Target, Item, Len);
     line = std::to_string(*Len);
@@ -222,7 +284,7 @@ int32_t VeMaGetParamXML_strLEN(const char* Target, const char* Item, int32_t* Le
 }
 
 int32_t VeMaSetParamXML_str(char* Target, char* Item, char* Var) {
-  return stringFrame("VeMaSetParamXML_str", "Set_XMLstr", Target, Item, true, [&](std::string& line) {
+  return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamXML_str", Target, Item, Var); }, "Set_XMLstr", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
     line = Var;
     return internalApi().setParamXML_str(Target, Item, Var);
@@ -231,50 +293,58 @@ int32_t VeMaSetParamXML_str(char* Target, char* Item, char* Var) {
 
 // CAN: open, close, start and stop exclude every other CAN export.
 int32_t VeMaOpenCAN(int32_t nBoardNo) {
-  return channelFrame("VeMaOpenCAN", nBoardNo, true, [&] { return internalApi().openCAN(nBoardNo); },
+  KORVA_TRACE(BoardTrace, "VeMaOpenCAN", nBoardNo);
+  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().openCAN(nBoardNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaCloseCAN(int32_t nBoardNo) {
-  return channelFrame("VeMaCloseCAN", nBoardNo, true, [&] { return internalApi().closeCAN(nBoardNo); },
+  KORVA_TRACE(BoardTrace, "VeMaCloseCAN", nBoardNo);
+  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().closeCAN(nBoardNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaStartCAN(int32_t nBoardNo, int32_t nChannelNo) {
-  return channelFrame("VeMaStartCAN", nBoardNo, true, [&] { return internalApi().startCAN(nBoardNo, nChannelNo); },
+  KORVA_TRACE(BoardChannelTrace, "VeMaStartCAN", nBoardNo, nChannelNo);
+  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().startCAN(nBoardNo, nChannelNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaStopCAN(int32_t nBoardNo, int32_t nChannelNo) {
-  return channelFrame("VeMaStopCAN", nBoardNo, true, [&] { return internalApi().stopCAN(nBoardNo, nChannelNo); },
+  KORVA_TRACE(BoardChannelTrace, "VeMaStopCAN", nBoardNo, nChannelNo);
+  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().stopCAN(nBoardNo, nChannelNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaErrorCntCAN(int32_t nBoardNo, int32_t nChannelNo, int32_t* pErrorCount) {
+  KORVA_TRACE(BoardTrace, "VeMaErrorCntCAN", nBoardNo);
   return channelFrame(
-      "VeMaErrorCntCAN", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().errorCntCAN(nBoardNo, nChannelNo, pErrorCount); }, canMiscMutex());
 }
 
 int32_t VeMaFreeFramesCAN(int32_t nBoardNo, int32_t nFrameCount) {
+  KORVA_TRACE(BoardCountTrace, "VeMaFreeFramesCAN", nBoardNo, nFrameCount);
   return channelFrame(
-      "VeMaFreeFramesCAN", nBoardNo, true, [&] { return internalApi().freeFramesCAN(nBoardNo, nFrameCount); },
+      trace, nBoardNo, true, [&] { return internalApi().freeFramesCAN(nBoardNo, nFrameCount); },
       canMiscMutex());
 }
 
 // The classic reads still work but say that they are deprecated; the result
 // line shows the implementation's own result.
 int32_t VeMaReadCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nMaxFrameCount, int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardMaxTrace, "VeMaReadCAN", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
-      "VeMaReadCAN", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().readCAN(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
   return result == 0 ? WARNING_FUNCTION_DEPRECATED : result;
 }
 
 int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nMaxFrameCount,
                       int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANEx", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
-      "VeMaReadCANEx", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
       canReadMutex());
   return result == 0 ? WARNING_FUNCTION_DEPRECATED : result;
@@ -282,62 +352,72 @@ int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t 
 
 int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32_t nMaxFrameCount,
                       int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANNg", nBoardNo, nMaxFrameCount);
   return channelFrame(
-      "VeMaReadCANNg", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
       canReadMutex());
 }
 
 int32_t VeMaReadCANRawFrame(int32_t nBoardNo, void*, void*) {
-  return channelFrame("VeMaReadCANRawFrame", nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
+  KORVA_TRACE(BoardTrace, "VeMaReadCANRawFrame", nBoardNo);
+  return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
                       canReadMutex());
 }
 
-int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void*, int32_t, void*) {
-  return channelFrame("VeMaReadCANRawFrameEx", nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
+int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void*, int32_t nMaxFrameCount, void*) {
+  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANRawFrameEx", nBoardNo, nMaxFrameCount);
+  return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
                       canReadMutex());
 }
 
 int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFrameCount, int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardTrace, "VeMaWriteCAN", nBoardNo);
   return channelFrame(
-      "VeMaWriteCAN", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
 }
 
 int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nFrameCount,
                        int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardCountTrace, "VeMaWriteCANEx", nBoardNo, nFrameCount);
   return channelFrame(
-      "VeMaWriteCANEx", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] { return internalApi().writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
       canWriteMutex());
 }
 
 int32_t VeMaOpenDmaUart(int32_t nBoardNo) {
-  return channelFrame("VeMaOpenDmaUart", nBoardNo, false, [&] { return internalApi().openDmaUart(nBoardNo); },
+  KORVA_TRACE(BoardTrace, "VeMaOpenDmaUart", nBoardNo);
+  return channelFrame(trace, nBoardNo, false, [&] { return internalApi().openDmaUart(nBoardNo); },
                       dmaUartMutex());
 }
 
 int32_t VeMaCloseDmaUart(int32_t nBoardNo) {
-  return channelFrame("VeMaCloseDmaUart", nBoardNo, false, [&] { return internalApi().closeDmaUart(nBoardNo); },
+  KORVA_TRACE(BoardTrace, "VeMaCloseDmaUart", nBoardNo);
+  return channelFrame(trace, nBoardNo, false, [&] { return internalApi().closeDmaUart(nBoardNo); },
                       dmaUartMutex());
 }
 
 int32_t VeMaStartDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
+  KORVA_TRACE(BoardTrace, "VeMaStartDmaUart", nBoardNo);
   return channelFrame(
-      "VeMaStartDmaUart", nBoardNo, false, [&] { return internalApi().startDmaUart(nBoardNo, nChannelNo); },
+      trace, nBoardNo, false, [&] { return internalApi().startDmaUart(nBoardNo, nChannelNo); },
       dmaUartMutex());
 }
 
 int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
+  KORVA_TRACE(BoardTrace, "VeMaStopDmaUart", nBoardNo);
   return channelFrame(
-      "VeMaStopDmaUart", nBoardNo, false, [&] { return internalApi().stopDmaUart(nBoardNo, nChannelNo); },
+      trace, nBoardNo, false, [&] { return internalApi().stopDmaUart(nBoardNo, nChannelNo); },
       dmaUartMutex());
 }
 
 // The read names its counts instead of the board in its result line.
 int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, int32_t* nRealDataCount) {
+  KORVA_TRACE(BoardTrace, "VeMaReadDmaUart", nBoardNo);
   try {
-    KORVA_CALL_RECORD("VeMaReadDmaUart");
+    callRecord(trace, __LINE__);
     uint32_t start = plat::timeGetTime();
     std::lock_guard lock(dmaUartMutex());
     int result = internalApi().readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount);
@@ -350,21 +430,24 @@ int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, in
 }
 
 int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32_t* nRealFrameCount) {
+  KORVA_TRACE(BoardTrace, "VeMaReadDmaUartRawFrame", nBoardNo);
   return channelFrame(
-      "VeMaReadDmaUartRawFrame", nBoardNo, false,
+      trace, nBoardNo, false,
       [&] { return internalApi().readDmaUartRawFrame(nBoardNo, pFrameAddress, nRealFrameCount); }, dmaUartMutex());
 }
 
 int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount) {
+  KORVA_TRACE(BoardTrace, "VeMaFreeDmaUartRawFrame", nBoardNo);
   return channelFrame(
-      "VeMaFreeDmaUartRawFrame", nBoardNo, false,
+      trace, nBoardNo, false,
       [&] { return internalApi().freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
 }
 
 // Sends exactly nDataCount bytes of pData on channel 0.
 int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, int32_t* nDataWritten) {
+  KORVA_TRACE(BoardTrace, "VeMaWriteDmaUart", nBoardNo);
   return channelFrame(
-      "VeMaWriteDmaUart", nBoardNo, true,
+      trace, nBoardNo, true,
       [&] {
         if (!pData && nDataCount) return static_cast<int>(ERR_PARAM_INVALID);
         return internalApi().writeDmaUart(nBoardNo, 0, pData, nDataCount, nDataWritten);

@@ -11,11 +11,8 @@ namespace korva_api {
 
 bool callRecordWanted() { return isLogWritten(LogCommand); }
 
-void writeCallRecord(const char* exportName, const char* file, int line) {
-  // The trace scope would put the export's entry text in front; without one
-  // the record is the export's name and "Call".
-  writeWithSeverity(getDevLogger(), LogSeverity::Trace, LogSource{file, line, exportName},
-                    std::string(exportName) + " Call");
+void writeCallRecord(std::string_view text, const char* exportName, const char* file, int line) {
+  writeWithSeverity(getDevLogger(), LogSeverity::Trace, LogSource{file, line, exportName}, text);
 }
 
 void writeResultLine(int result, uint32_t startTick, const char* operation, int boardNo, int commandId, int value,

@@ -3,6 +3,7 @@
 // frames read as their steps.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korva_api {
@@ -10,7 +11,9 @@ namespace korva_api {
 // Whether the "Call" record is written (API log level at most LogCommand and
 // logging active).
 bool callRecordWanted();
-void writeCallRecord(const char* exportName, const char* file, int line);
+// Writes the "Call" record `text` (the trace scope's entry text and "Call")
+// into the developer log at severity LogKernelCalls.
+void writeCallRecord(std::string_view text, const char* exportName, const char* file, int line);
 
 // The command result line of one call.
 void writeResultLine(int result, uint32_t startTick, const char* operation, int boardNo, int commandId, int value,
