@@ -124,13 +124,14 @@ class ExclusiveGate {
   ExclusiveGate& operator=(const ExclusiveGate&) = delete;
 };
 
-// Drops the loggers; the pool's destructor writes what is still queued and
-// joins the writer thread, so the files are complete afterwards.
+// Drops the loggers. The pool goes first: its destructor writes what is
+// still queued and joins the writer thread, so the files are complete and
+// the loggers and sinks are no longer used by that thread when they go.
 void dropLoggersLocked(LogState& s) {
   uni::log_internal::UniSpdLogRegistry::instance().detachLoggerHandles();
   s.flusher.reset();
-  s.loggers.clear();
   s.pool.reset();
+  s.loggers.clear();
 }
 
 void shutdownLocked(LogState& s) {
