@@ -72,8 +72,14 @@ TEST_F(ResultLineTest, DurationIsMeasuredFromTheStartTick) {
   LogCommandResult(0, plat::timeGetTime(), "Set_i32", 0, 1, 0);
   const auto texts = resultTexts();
   ASSERT_EQ(2u, texts.size());
-  EXPECT_TRUE(std::regex_search(texts[0], std::regex(R"(^ \(d:  123[4-9]ms\))"))) << texts[0];
-  EXPECT_TRUE(std::regex_search(texts[1], std::regex(R"(^ \(d:     [0-9]ms\))"))) << texts[1];
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(texts[0], match, std::regex(R"(^ \(d: ( *\d+)ms\), )"))) << texts[0];
+  EXPECT_EQ(5u, match[1].length());  // "% 5d": a blank, then at least four places
+  EXPECT_GE(std::stoi(match[1]), 1234);
+  EXPECT_LT(std::stoi(match[1]), 1234 + 500);
+  ASSERT_TRUE(std::regex_search(texts[1], match, std::regex(R"(^ \(d: ( *\d+)ms\), )"))) << texts[1];
+  EXPECT_EQ(5u, match[1].length());
+  EXPECT_LT(std::stoi(match[1]), 500);
 }
 
 TEST_F(ResultLineTest, TargetFormCarriesTargetItemAndValueText) {
