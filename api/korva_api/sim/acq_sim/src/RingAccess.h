@@ -1,0 +1,153 @@
+// Writing samples into a ring from a generator: byte offsets that wrap at the
+// ring's end, and the few ways a sample is stored. Samples never straddle the
+// end in a well-formed layout; one that would is written byte by byte around
+// it, so no write ever leaves the ring's memory.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "acq_sim/MeasurementBuffer.h"
+#include "acq_sim/ScanDescriptor.h"
+
+namespace acq_sim::detail {
+
+struct RingView {
+  std::uint8_t* base = nullptr;
+  std::uint64_t capacity = 0;
+  std::uint64_t scanStep = 0;  // scan size, reduced into the ring
+  std::uint64_t start = 0;     // offset of the write position
+
+  explicit RingView(const MeasurementBuffer& ring)
+      : base(ring.base()), capacity(ring.capacity()), scanStep(0), start(0) {
+    if (usable()) {
+      scanStep = ring.scanSize() % capacity;
+      start = static_cast<std::uint64_t>(ring.writeCursor().position - base);
+    }
+  }
+  bool usable() const { return base != nullptr && capacity != 0; }
+
+  // Any offset reduced into the ring.
+  std::uint64_t reduce(std::uint64_t offset) const { return offset < capacity ? offset : offset % capacity; }
+  // offset + step for two offsets that already lie in the ring.
+  std::uint64_t add(std::uint64_t offset, std::uint64_t step) const {
+    return offset >= capacity - step ? offset - (capacity - step) : offset + step;
+  }
+
+  std::uint32_t load(std::uint64_t offset, unsigned bytes) const {
+    std::uint32_t value = 0;
+    if (offset + bytes <= capacity) {
+      for (unsigned i = 0; i < bytes; ++i) value |= std::uint32_t{base[offset + i]} << (8 * i);
+    } else {
+      for (unsigned i = 0; i < bytes; ++i) value |= std::uint32_t{base[reduce(offset + i)]} << (8 * i);
+    }
+    return value;
+  }
+  // The low `bytes` bytes of the value, little-endian.
+  void store(std::uint64_t offset, std::uint32_t value, unsigned bytes) const {
+    if (offset + bytes <= capacity) {
+      if (bytes == 4) {
+        std::memcpy(base + offset, &value, 4);  // the simulator runs on little-endian hosts only
+        return;
+      }
+      for (unsigned i = 0; i < bytes; ++i) base[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    } else {
+      for (unsigned i = 0; i < bytes; ++i) base[reduce(offset + i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+  }
+  // Replaces the bits of `mask` in the word of `bytes` bytes at the offset.
+  void storeMasked(std::uint64_t offset, std::uint32_t value, std::uint32_t mask, unsigned bytes) const {
+    if (mask == 0xFFFFFFFFu && bytes == 4) {
+      store(offset, value, 4);
+      return;
+    }
+    std::uint32_t old = load(offset, bytes);
+    store(offset, (old & ~mask) | (value & mask), bytes);
+  }
+};
+
+// The analog families' rule: 1- and 3-byte samples are the value's low bytes,
+// 2- and 4-byte samples replace the bits of the write mask in their word.
+inline void storeAnalog(const RingView& ring, std::uint64_t offset, unsigned bytes, std::uint32_t value,
+                        std::uint32_t writeMask) {
+  switch (bytes) {
+    case 1:
+    case 3:
+      ring.store(offset, value, bytes);
+      break;
+    case 2:
+      ring.storeMasked(offset, value, writeMask & 0xFFFFu, 2);
+      break;
+    case 4:
+      ring.storeMasked(offset, value, writeMask, 4);
+      break;
+    default:
+      break;  // no such sample width in a scan layout
+  }
+}
+
+// Where a channel's entries lie within a scan.
+struct EntryLayout {
+  std::vector<std::uint64_t> byteOffset;
+  std::vector<unsigned> byteCount;
+
+  explicit EntryLayout(const acq_common::ScanEntries& entries) {
+    for (const acq_common::ScanEntry& entry : entries) {
+      byteOffset.push_back(entry.bitOffset / 8);
+      byteCount.push_back(entry.byteCount());
+    }
+  }
+  std::size_t size() const { return byteOffset.size(); }
+};
+
+// Runs through entries x scans samples from the ring's write position: the
+// entry at `cursor` gets write(ring, offset, entry, k), k counting from 0;
+// after the last entry of a scan the cursor returns to 0 and the next scan
+// begins. The cursor is kept between calls.
+template <class Write>
+void forEachSample(MeasurementBuffer& target, const EntryLayout& layout, std::uint64_t& cursor, std::uint64_t scans,
+                   Write&& write) {
+  RingView ring(target);
+  const std::size_t entries = layout.size();
+  if (!ring.usable() || entries == 0) return;
+  if (cursor >= entries) cursor = 0;
+  std::uint64_t scan = ring.start;
+  const std::uint64_t total = entries * scans;
+  for (std::uint64_t k = 0; k < total; ++k) {
+    const std::size_t e = static_cast<std::size_t>(cursor);
+    write(ring, ring.add(scan, ring.reduce(layout.byteOffset[e])), e, k);
+    if (++cursor == entries) {
+      cursor = 0;
+      scan = ring.add(scan, ring.scanStep);
+    }
+  }
+}
+
+// Runs once per scan over the place of the first entry: write(ring, offset, k).
+template <class Write>
+void forEachScan(MeasurementBuffer& target, const EntryLayout& layout, std::uint64_t scans, Write&& write) {
+  RingView ring(target);
+  if (!ring.usable() || layout.size() == 0) return;
+  std::uint64_t place = ring.add(ring.start, ring.reduce(layout.byteOffset[0]));
+  for (std::uint64_t k = 0; k < scans; ++k) {
+    write(ring, place, k);
+    place = ring.add(place, ring.scanStep);
+  }
+}
+
+// Conversions of computed sample values to 32 bits. Values beyond the range
+// saturate and a value that is not a number gives 0, where a plain cast would
+// be undefined.
+inline std::int32_t truncate32(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+inline std::int32_t round32(double value) {
+  return truncate32(std::round(value));
+}
+
+}  // namespace acq_sim::detail
