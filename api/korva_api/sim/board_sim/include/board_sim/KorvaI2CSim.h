@@ -1,0 +1,108 @@
+// The FPGA I2C master of a simulated board: bus selection through BAR1
+// 0x50 (or directly), single bytes with START and STOP handed to every chip
+// on the selected bus, the chips per bus and the 1-Wire masters per TEDS
+// channel, and the chip layout of each board archetype.
+#pragma once
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board_sim/SimBlock.h"
+#include "board_sim/SimChips.h"
+
+namespace korva_api_sim::pca9546 {
+class Device;
+}
+
+namespace sim {
+
+struct OneWireMasterEntry {
+  std::shared_ptr<IfOWMaster> master;
+  std::int32_t channel = 0;
+};
+
+class KorvaI2CSim : public IfKorvaSim {
+ public:
+  static constexpr std::uint32_t kControlRegister = 0x50;
+  static constexpr std::uint32_t kWishboneRegister = 0x54;
+  static constexpr std::uint32_t kNoClockSource = 0xFFFFFFFF;
+  static constexpr std::int64_t kByteTimeUs = 120;
+
+  KorvaI2CSim();
+
+  // Registers the 0x50 and 0x54 callbacks, empties both registries and adds
+  // the chips every board has.
+  void init(SimBoardContext& board);
+
+  // Always 512; keeps the selection during a transaction.
+  std::uint32_t i2cClockSelect(std::uint32_t chanSel, std::uint32_t clock400kHz);
+  // 513 with START (a read never opens a transaction). 513 also when no
+  // chip on the selected bus takes part; the byte is then 0.
+  std::uint32_t i2cReadByte(bool start, bool stop, std::uint8_t& out);
+  // 513 with START and STOP together; otherwise 512 whoever acknowledges.
+  std::uint32_t i2cWriteByte(bool start, bool stop, std::uint8_t data);
+
+  void onCtrlRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
+  void onWBRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
+
+  std::uint32_t busKey(std::uint32_t selectionWord) const;
+  std::vector<std::shared_ptr<IfI2CDevice>> getDevices(std::uint32_t selectionWord) const;
+  // The chips stored under a bus key, in bus order.
+  std::vector<std::shared_ptr<IfI2CDevice>> devicesOnKey(std::uint32_t key) const;
+  // Replaces a chip of the same address on that bus; address 0 adds nothing.
+  void addDevice(std::uint32_t key, std::shared_ptr<IfI2CDevice> chip);
+  OneWireMasterEntry getOneWireMaster(std::uint32_t id) const;
+  std::uint32_t clockSource() const { return clockSource_; }
+  bool transactionActive() const { return transactionActive_; }
+
+  pugi::xml_node describe(pugi::xml_node parent) const;
+
+  // 0x10000 << index for AI channels 0..7; throws "I2C setup error" else.
+  static std::uint32_t channelMask(std::int32_t index);
+
+  // Chip layout (per archetype).
+  void createCommonDevices();
+  // 512; 531 (ApiInvalidChannelNo) and no archetype chips for a board
+  // whose AI channels do not fit its buses (more than eight on archetypes
+  // 1 and 7), so one board description cannot abort the whole start.
+  std::int32_t createBoardDevices();
+  std::vector<std::shared_ptr<IfOWDevice>> createSubModuleMemories(const std::string& module, std::uint32_t serial);
+  static std::int32_t tedsChannelOf(bool eightChannels, std::uint32_t muxAddress8, std::uint32_t busWord,
+                                    std::uint32_t muxChannel);
+
+ private:
+  using Mux = korva_api_sim::pca9546::Device;
+  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452 };
+
+  void limitSpeed();
+  std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
+  std::shared_ptr<Mux> addMux(std::uint8_t address8, std::uint32_t key);
+  static std::shared_ptr<IfI2CDevice> makeChip(ChipKind kind);
+  void attachBehindMux(Mux& mux, std::uint8_t muxAddress8, ChipKind kind, std::uint8_t chipAddress8,
+                       std::vector<std::uint32_t> channels = {});
+  std::shared_ptr<IfI2CDevice> addTedsBridge(const std::vector<std::uint32_t>& ids, std::uint8_t address7,
+                                             std::uint32_t key, std::uint32_t channels,
+                                             const std::vector<std::vector<std::shared_ptr<IfOWDevice>>>& lists);
+  void addTCA6424PerChannel(std::int32_t count);
+  void addSetA(Mux& mux, std::uint8_t muxAddress8);
+  void addSetB(Mux& mux, std::uint32_t busWord, bool eightChannels);
+  void addSetC(Mux& mux, std::uint8_t muxAddress8, std::vector<std::uint32_t> channels, std::uint32_t idBase);
+  void addSetD(Mux& mux, std::uint8_t muxAddress8);
+  void addSubModuleBridge(std::uint32_t channels);
+  // Sensor adapters ("KAD...") of AI channels first .. end-1.
+  void addAdapterTeds(std::int32_t first, std::int32_t end);
+  void removeFirstAt(std::uint32_t key, std::uint8_t address7);
+
+  SimBoardContext* board_ = nullptr;
+  std::uint32_t clockSource_ = kNoClockSource;
+  bool transactionActive_ = false;
+  std::int64_t lastAccessNs_ = 0;
+  std::multimap<std::uint32_t, std::shared_ptr<IfI2CDevice>> devices_;
+  std::map<std::uint32_t, OneWireMasterEntry> oneWireMasters_;
+};
+
+}  // namespace sim

@@ -1,0 +1,142 @@
+#include "board_sim/KorvaI2CSim.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "ApiLog.h"
+#include "ApiReturnCode.h"
+#include "KorvaConfig.h"
+
+namespace sim {
+
+namespace {
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+KorvaI2CSim::KorvaI2CSim() : lastAccessNs_(nowNs()) {}
+
+void KorvaI2CSim::init(SimBoardContext& board) {
+  board_ = &board;
+  board.bar.addWriteCallback(1, kControlRegister, this, &KorvaI2CSim::onCtrlRegChanged);
+  board.bar.addWriteCallback(1, kWishboneRegister, this, &KorvaI2CSim::onWBRegChanged);
+  devices_.clear();
+  oneWireMasters_.clear();
+  createCommonDevices();
+}
+
+void KorvaI2CSim::onCtrlRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
+  KORVA_LOG(LogDeveloperDebug, "- uint32 data = 0x{:08X},", value);
+  if (bar == 1 && offset == kControlRegister) i2cClockSelect(value, 1);
+}
+
+void KorvaI2CSim::onWBRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
+  KORVA_LOG(LogDeveloperDebug, "- uint32 data = 0x{:08X},", value);
+  if (bar == 1 && offset == kWishboneRegister) KORVA_LOG(LogOnError, "Error: Accessed I2C_WB_REG from userspace");
+}
+
+std::uint32_t KorvaI2CSim::i2cClockSelect(std::uint32_t chanSel, std::uint32_t /*clock400kHz*/) {
+  if (transactionActive_) {
+    KORVA_LOG(LogOnError, "Error: Reset of clocksource during a I2C transaction");
+    return ApiSuccess;
+  }
+  clockSource_ = chanSel;
+  return ApiSuccess;
+}
+
+std::uint32_t KorvaI2CSim::busKey(std::uint32_t selectionWord) const {
+  if (board_ && board_->archetype() == 18) return selectionWord;
+  return (selectionWord >> 16) & 0xFFF;
+}
+
+std::vector<std::shared_ptr<IfI2CDevice>> KorvaI2CSim::devicesOnKey(std::uint32_t key) const {
+  std::vector<std::shared_ptr<IfI2CDevice>> chips;
+  const auto [first, last] = devices_.equal_range(key);
+  for (auto it = first; it != last; ++it) chips.push_back(it->second);
+  return chips;
+}
+
+std::vector<std::shared_ptr<IfI2CDevice>> KorvaI2CSim::getDevices(std::uint32_t selectionWord) const {
+  return devicesOnKey(busKey(selectionWord));
+}
+
+void KorvaI2CSim::addDevice(std::uint32_t key, std::shared_ptr<IfI2CDevice> chip) {
+  if (!chip || chip->address() == 0) return;
+  const std::uint8_t address = chip->address();
+  const auto [first, last] = devices_.equal_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second->address() == address) {
+      devices_.erase(it);
+      break;
+    }
+  }
+  // Inserting with an end hint keeps the order of equal keys.
+  devices_.insert(devices_.upper_bound(key), {key, std::move(chip)});
+}
+
+OneWireMasterEntry KorvaI2CSim::getOneWireMaster(std::uint32_t id) const {
+  const auto it = oneWireMasters_.find(id);
+  return it == oneWireMasters_.end() ? OneWireMasterEntry{} : it->second;
+}
+
+void KorvaI2CSim::limitSpeed() {
+  const bool simulated = board_ && board_->system && board_->system->boardsSimulated();
+  if (simulated && !KorvaConfig::getInstance().isTrue("i2c_sim/limit_speed")) return;
+  const std::int64_t until = lastAccessNs_ + kByteTimeUs * 1000;
+  while (nowNs() <= until) {
+  }
+}
+
+std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data) {
+  if (clockSource_ == kNoClockSource) KORVA_LOG(LogOnError, "Error: No I2C Clock Source set");
+  if (start) {
+    if (stop) return ApiFailed;
+    transactionActive_ = true;
+  }
+  for (const auto& chip : getDevices(clockSource_)) {
+    limitSpeed();
+    chip->writeByte(data, start, stop);
+    lastAccessNs_ = nowNs();
+  }
+  if (stop) transactionActive_ = false;
+  return ApiSuccess;
+}
+
+std::uint32_t KorvaI2CSim::i2cReadByte(bool start, bool stop, std::uint8_t& out) {
+  if (clockSource_ == kNoClockSource) KORVA_LOG(LogOnError, "Error: No I2C Clock Source set");
+  if (start) return ApiFailed;
+  // The byte is defined whatever happens: a bus where no chip answers
+  // reads 0, and the read is refused, so the caller never takes an old
+  // buffer value for chip data.
+  std::uint8_t value = 0;
+  bool answered = false;
+  for (const auto& chip : getDevices(clockSource_)) {
+    limitSpeed();
+    if (chip->readByte(value, false, stop) == ApiSuccess) answered = true;
+    lastAccessNs_ = nowNs();
+  }
+  if (stop) transactionActive_ = false;
+  out = answered ? value : 0;
+  return answered ? ApiSuccess : ApiFailed;
+}
+
+std::uint32_t KorvaI2CSim::channelMask(std::int32_t index) {
+  if (index < 0 || index > 7) throw std::runtime_error("I2C setup error");
+  return 0x10000u << index;
+}
+
+pugi::xml_node KorvaI2CSim::describe(pugi::xml_node parent) const {
+  pugi::xml_node i2c = parent.append_child("I2C");
+  for (const auto& [key, chip] : devices_) {
+    pugi::xml_node bus = i2c.append_child("Bus");
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04x", key);
+    bus.append_attribute("Key") = text;
+    chip->describe(bus);
+  }
+  return i2c;
+}
+
+}  // namespace sim

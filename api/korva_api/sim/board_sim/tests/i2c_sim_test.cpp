@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "ApiReturnCode.h"
+#include "KorvaConfig.h"
+#include "board_sim/KorvaI2CSim.h"
+#include "board_sim/OneWireDevices.h"
+#include "fake_system.h"
+
+namespace {
+
+using sim::KorvaI2CSim;
+
+// A chip that records every byte it is handed and when.
+class ProbeChip : public IfI2CDevice {
+ public:
+  explicit ProbeChip(std::uint8_t address, std::uint8_t answer = 0) : address_(address), answer_(answer) {}
+  void describe(pugi::xml_node parent) override { parent.append_child("Device"); }
+  void reset(std::uint8_t address) override { address_ = address; }
+  std::uint8_t address() const override { return address_; }
+  std::uint32_t writeByte(std::uint8_t data, bool start, bool) override {
+    bytes.push_back(data);
+    times.push_back(std::chrono::steady_clock::now());
+    if (start) selected_ = (data >> 1) == address_;
+    return selected_ ? ApiSuccess : ApiFailed;
+  }
+  std::uint32_t readByte(std::uint8_t& out, bool, bool) override {
+    times.push_back(std::chrono::steady_clock::now());
+    if (!selected_) return ApiFailed;
+    out = answer_;
+    return ApiSuccess;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::chrono::steady_clock::time_point> times;
+
+ private:
+  std::uint8_t address_;
+  std::uint8_t answer_;
+  bool selected_ = false;
+};
+
+class I2CSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "false");
+    board.bar.reset(0);
+    board.boardIndex = 0;
+    board.host = &system.host;
+    board.system = &system;
+  }
+  void TearDown() override { KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true"); }
+  void initWith(std::int32_t archetype, std::int32_t channels = 0, std::uint32_t versionWord = 0) {
+    system.host.archetypeValue = archetype;
+    system.host.aiChannels = channels;
+    system.host.versionWord0 = versionWord;
+    i2c.init(board);
+  }
+  // (key, part number, address) of every chip directly on a bus.
+  std::vector<std::tuple<std::uint32_t, std::string, int>> layout() {
+    pugi::xml_document doc;
+    std::vector<std::tuple<std::uint32_t, std::string, int>> chips;
+    for (pugi::xml_node bus : i2c.describe(doc).children("Bus")) {
+      pugi::xml_node device = bus.child("Device");
+      chips.emplace_back(std::stoul(bus.attribute("Key").value(), nullptr, 16), device.attribute("PartNumber").value(),
+                         std::stoi(device.attribute("Address").value(), nullptr, 16));
+    }
+    return chips;
+  }
+  std::size_t countOf(std::uint32_t key, const std::string& part) {
+    std::size_t n = 0;
+    for (const auto& [k, p, a] : layout()) n += (k == key && p == part);
+    return n;
+  }
+  sim::testing::FakeSystem system;
+  sim::SimBoardContext board;
+  KorvaI2CSim i2c;
+};
+
+TEST_F(I2CSimTest, ControlRegisterSelectsTheBusAndBytesReachOnlyItsChips) {
+  initWith(11);
+  auto onBus = std::make_shared<ProbeChip>(0x21, 0x5A);
+  auto elsewhere = std::make_shared<ProbeChip>(0x21);
+  i2c.addDevice(0x400, onBus);
+  i2c.addDevice(0x100, elsewhere);
+  board.bar.writeRegister(1, 0x50, 0x4000000);
+  EXPECT_EQ(i2c.clockSource(), 0x4000000u);
+  EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x42), ApiSuccess);
+  EXPECT_TRUE(i2c.transactionActive());
+  EXPECT_EQ(onBus->bytes, std::vector<std::uint8_t>{0x42});
+  EXPECT_TRUE(elsewhere->bytes.empty());
+
+  // A bus change inside the transaction is ignored; after STOP it applies.
+  EXPECT_EQ(i2c.i2cClockSelect(0x1000000, 1), ApiSuccess);
+  EXPECT_EQ(i2c.clockSource(), 0x4000000u);
+  i2c.i2cWriteByte(false, true, 0x00);
+  EXPECT_FALSE(i2c.transactionActive());
+  // The selection survives the STOP.
+  i2c.i2cWriteByte(true, false, 0x43);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(i2c.i2cReadByte(false, true, byte), ApiSuccess);
+  EXPECT_EQ(byte, 0x5A);
+  i2c.i2cClockSelect(0x1000000, 1);
+  EXPECT_EQ(i2c.clockSource(), 0x1000000u);
+}
+
+TEST_F(I2CSimTest, RefusedBytesAndReadsNoChipAnswers) {
+  initWith(11);
+  board.bar.writeRegister(1, 0x50, 0x4000000);
+  std::uint8_t byte = 0x77;
+  EXPECT_EQ(i2c.i2cReadByte(true, false, byte), ApiFailed);
+  EXPECT_EQ(byte, 0x77);
+  EXPECT_FALSE(i2c.transactionActive());
+  EXPECT_EQ(i2c.i2cWriteByte(true, true, 0x90), ApiFailed);
+  EXPECT_FALSE(i2c.transactionActive());
+
+  // Chips on the bus, none addressed (0x10 is nobody's address): the read
+  // is refused with a defined byte instead of the caller's old value.
+  i2c.i2cWriteByte(true, false, 0x21);
+  byte = 0x77;
+  EXPECT_EQ(i2c.i2cReadByte(false, true, byte), ApiFailed);
+  EXPECT_EQ(byte, 0);
+  // Two bits set select key 3, where nothing sits.
+  i2c.i2cClockSelect(0x30000, 1);
+  EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x91), ApiSuccess);
+  byte = 0x77;
+  EXPECT_EQ(i2c.i2cReadByte(false, true, byte), ApiFailed);
+  EXPECT_EQ(byte, 0);
+}
+
+TEST_F(I2CSimTest, AddDeviceReplacesSameAddressAndSkipsAddressZero) {
+  initWith(0);
+  auto first = std::make_shared<ProbeChip>(0x33);
+  auto second = std::make_shared<ProbeChip>(0x33);
+  auto other = std::make_shared<ProbeChip>(0x34);
+  i2c.addDevice(7, first);
+  i2c.addDevice(7, other);
+  i2c.addDevice(7, second);
+  i2c.addDevice(7, std::make_shared<ProbeChip>(0));
+  auto chips = i2c.devicesOnKey(7);
+  ASSERT_EQ(chips.size(), 2u);
+  EXPECT_EQ(chips[0], other);
+  EXPECT_EQ(chips[1], second);
+}
+
+TEST_F(I2CSimTest, PacingSpacesEveryChipAccess) {
+  KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
+  initWith(0);
+  auto a = std::make_shared<ProbeChip>(0x10), b = std::make_shared<ProbeChip>(0x11);
+  i2c.addDevice(0x20, a);
+  i2c.addDevice(0x20, b);
+  i2c.i2cClockSelect(0x200000, 1);
+  for (int i = 0; i < 10; ++i) i2c.i2cWriteByte(i == 0, i == 9, 0x20);
+  std::vector<std::chrono::steady_clock::time_point> all;
+  for (std::size_t i = 0; i < 10; ++i) all.insert(all.end(), {a->times[i], b->times[i]});
+  ASSERT_EQ(all.size(), 20u);
+  for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GT(all[i] - all[i - 1], std::chrono::microseconds(120));
+}
+
+TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
+  initWith(0);
+  using Chip = std::tuple<std::uint32_t, std::string, int>;
+  EXPECT_EQ(layout(), (std::vector<Chip>{
+                          {0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}, {0x400, "PCA9554", 0x74},
+                          {0x800, "24LCXX", 0x50}}));
+  EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
+  EXPECT_THROW(KorvaI2CSim::channelMask(8), std::runtime_error);
+}
+
+TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
+  using Chip = std::tuple<std::uint32_t, std::string, int>;
+  struct Case {
+    std::int32_t archetype;
+    std::vector<Chip> extra;  // after the common chips, in key order
+  } cases[] = {
+      {11, {{0x400, "LM73", 0x49}}},
+      {13, {}},
+      {2, {{1, "TCA6424", 0x22}, {2, "LM73", 0x48}}},
+      {10,
+       {{1, "AD5627R", 0x0C}, {2, "AD5627R", 0x0C}, {4, "AD5627R", 0x0C}, {8, "AD5627R", 0x0C}, {0x10, "AD5627R", 0x0C},
+        {0x20, "AD5627R", 0x0C}, {0x400, "LM73", 0x49}}},
+      {5,
+       {{1, "PCA9554", 0x70}, {0x10, "PCA9554", 0x70}, {0x400, "LM73", 0x49}, {0x400, "AD5627R", 0x0C},
+        {0x400, "AD5627R", 0x0F}, {0x400, "PCA9554", 0x71}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archetype);
+    initWith(c.archetype);
+    EXPECT_EQ(i2c.createBoardDevices(), ApiSuccess);
+    std::vector<Chip> expected{{0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}};
+    if (c.archetype != 13) expected.emplace_back(0x400, "PCA9554", 0x74);
+    expected.emplace_back(0x800, "24LCXX", 0x50);
+    for (const auto& chip : c.extra) expected.push_back(chip);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Chip& x, const Chip& y) { return std::get<0>(x) < std::get<0>(y); });
+    EXPECT_EQ(layout(), expected);
+  }
+}
+
+TEST_F(I2CSimTest, Di64SelectionReachesExpanderAndSensor) {
+  initWith(11);
+  i2c.createBoardDevices();
+  auto chips = i2c.getDevices(0x4000000);
+  ASSERT_EQ(chips.size(), 2u);
+  EXPECT_EQ(chips[0]->address(), 0x74);
+  EXPECT_EQ(chips[1]->address(), 0x49);
+}
+
+TEST_F(I2CSimTest, PerChannelBusesAndTheRefusedBoard) {
+  initWith(1, 8);
+  EXPECT_EQ(i2c.createBoardDevices(), ApiSuccess);
+  for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(countOf(1u << i, "TCA6424"), 1u) << i;
+
+  // Nine channels do not fit the eight buses: the board is refused alone,
+  // with a code, and keeps only its common chips.
+  for (std::int32_t archetype : {1, 7}) {
+    SCOPED_TRACE(archetype);
+    initWith(archetype, 9);
+    EXPECT_EQ(i2c.createBoardDevices(), ApiInvalidChannelNo);
+    EXPECT_EQ(layout().size(), 4u);
+  }
+}
+
+TEST_F(I2CSimTest, TedsBridgesOfMultiBoards) {
+  initWith(3, 8, 8);
+  i2c.createBoardDevices();
+  const auto entry = i2c.getOneWireMaster(5);
+  ASSERT_TRUE(entry.master);
+  // Id 5 (odd) sits behind the multiplexer on key 8, its channel 2.
+  auto mux = std::dynamic_pointer_cast<korva_api_sim::pca9546::Device>(i2c.devicesOnKey(8).at(0));
+  ASSERT_TRUE(mux);
+  bool found = false;
+  for (const auto& chip : mux->channel(2)) found |= std::dynamic_pointer_cast<IfOWMaster>(chip) == entry.master;
+  EXPECT_TRUE(found);
+
+  initWith(3, 4, 0);
+  i2c.createBoardDevices();
+  EXPECT_FALSE(i2c.getOneWireMaster(5).master);
+  EXPECT_TRUE(i2c.getOneWireMaster(3).master);
+}
+
+TEST_F(I2CSimTest, LvAccBoardHasEightTedsIdsOnTwoMultiplexers) {
+  initWith(21);
+  i2c.createBoardDevices();
+  auto muxes = i2c.devicesOnKey(4);
+  ASSERT_EQ(muxes.size(), 2u);
+  auto first = std::dynamic_pointer_cast<korva_api_sim::pca9546::Device>(muxes[0]);
+  auto second = std::dynamic_pointer_cast<korva_api_sim::pca9546::Device>(muxes[1]);
+  EXPECT_EQ(second->address(), 0x71);
+  for (std::uint32_t id = 0; id < 8; ++id) {
+    auto master = i2c.getOneWireMaster(id).master;
+    ASSERT_TRUE(master) << id;
+    auto& mux = id < 4 ? first : second;
+    const auto behind = mux->channel(id % 4);
+    EXPECT_EQ(std::dynamic_pointer_cast<IfOWMaster>(behind.back()), master) << id;
+  }
+  EXPECT_EQ(second->channel(1).size(), 3u);  // expander, DAC, bridge
+  EXPECT_EQ(second->channel(2).size(), 1u);  // bridge only
+}
+
+TEST_F(I2CSimTest, SubModuleMemoriesAndAdapters) {
+  system.host.modules = {{"AI2", "KORVA-POWER-SUB-CUR-20A-1"}};
+  initWith(4);
+  i2c.createBoardDevices();
+  for (std::uint32_t id = 0; id < 8; ++id) EXPECT_TRUE(i2c.getOneWireMaster(id).master) << id;
+  const auto entry = i2c.getOneWireMaster(2);
+  EXPECT_EQ(entry.channel, 2);
+  const auto devices = entry.master->devicesOn(2);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0]->partNumber(), "DS2431");
+  EXPECT_TRUE(entry.master->devicesOn(1).empty());
+
+  system.host.modules = {{"AI0", "kad-123"}, {"AI1", "XKAD"}};
+  initWith(19, 2);
+  i2c.createBoardDevices();
+  ASSERT_EQ(system.adapterCalls.size(), 1u);
+  EXPECT_EQ(system.adapterCalls[0], (std::pair<std::int32_t, std::string>{0, "kad-123"}));
+}
+
+}  // namespace
