@@ -117,6 +117,27 @@ using TraceDec64 = detail::NumberItem<D, "%lld", std::int64_t, long long>;
 // Float through "%f": held in single precision, widened to double.
 template <Decl D>
 using TraceFloat = detail::NumberItem<D, "%f", float, double>;
+// Float through "%f" held in double precision: for parameters that are
+// doubles whatever their item's type text says ("float samplingrate").
+template <Decl D>
+using TraceDouble = detail::NumberItem<D, "%f", double, double>;
+
+// An integer item whose traced parameter is narrower than its type text: the
+// value is cut to `Width` (an unsigned 8- or 16-bit type) and then widened
+// with zeros for the item's form, so an 8-bit 0xFF shows 255 through "%d" and
+// 0x000000FF through "0x%08.8X", whatever type the site hands in.
+//   TraceAtWidth<TraceDec<"int RegData">, std::uint8_t>
+template <class Item, class Width>
+  requires(std::is_unsigned_v<Width> && sizeof(Width) < 4)
+struct TraceAtWidth {
+  using Held = typename Item::Held;
+  template <class T>
+    requires std::is_integral_v<T>
+  static Held hold(T value) noexcept {
+    return Item::hold(static_cast<Width>(value));
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept { Item::render(out, v); }
+};
 
 // Boolean through "%s": "true" only for the byte value 1.
 template <Decl D>
@@ -193,10 +214,17 @@ struct TraceBytes {
 namespace detail {
 // " <decl> = <Form> (0x<address>)," with "*NA*" for the value of a null
 // pointer. The value is read at the pointee's own width at construction.
-template <Decl D, Decl Form, class Pointee, class HeldT, class Print>
+// Without ShowAddress the item is " <decl> = <Form>,": the value that a
+// result location holds, the location itself not shown.
+template <Decl D, Decl Form, class Pointee, class HeldT, class Print, bool ShowAddress = true>
 struct PointeeItem {
   using Held = HeldPointee<HeldT>;
   static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? holdNumber<HeldT>(*p) : HeldT{}}; }
+  static Held hold(const Pointee& location) noexcept
+    requires(!ShowAddress)
+  {
+    return hold(&location);
+  }
   static void render(TraceLineBuffer& out, const Held& v) noexcept {
     appendItemStart(out, D.text);
     if (v.address == nullptr) {
@@ -204,7 +232,9 @@ struct PointeeItem {
     } else {
       out.appendFormat(Form.text, static_cast<Print>(v.value));
     }
-    appendAddressInParentheses(out, v.address);
+    if constexpr (ShowAddress) {
+      appendAddressInParentheses(out, v.address);
+    }
     out.appendString(",");
   }
 };
@@ -216,10 +246,22 @@ template <Decl D, class Pointee = int>
 using TraceIntPtr = detail::PointeeItem<D, "%d", Pointee, std::int32_t, int>;
 template <Decl D, class Pointee = std::uint32_t>
 using TraceHex32Ptr = detail::PointeeItem<D, "0x%.8X", Pointee, std::uint32_t, unsigned>;
-template <Decl D>
-using TraceFloatPtr = detail::PointeeItem<D, "%f", float, float, double>;
+// A float pointer whose pointee is a double ("float* pRealSamplerate"
+// designating a double) passes Pointee = double and keeps its precision.
+template <Decl D, class Pointee = float>
+using TraceFloatPtr = detail::PointeeItem<D, "%f", Pointee, Pointee, double>;
 template <Decl D, class Pointee = std::uint64_t>
 using TraceDec64Ptr = detail::PointeeItem<D, "%lld", Pointee, std::int64_t, long long>;
+
+// The value at a result location (a pointer or reference parameter through
+// which the function returns what it reads), shown with a plain number form
+// and without the location: " int data = %d,". The value is the one the
+// location holds on entry, read at the location's own width; a null
+// location shows "*NA*".
+template <Decl D, class Pointee = int>
+using TraceDecAt = detail::PointeeItem<D, "%d", Pointee, std::int32_t, int, false>;
+template <Decl D, class Pointee = std::uint32_t>
+using TraceHex32At = detail::PointeeItem<D, "0x%.8X", Pointee, std::uint32_t, unsigned, false>;
 
 // A pointer shown by its address only, " (0x%p)": " int* data =  (0x...),".
 template <Decl D>
@@ -319,5 +361,91 @@ struct TraceCommand {
     out.appendString(", ");
   }
 };
+
+// Fields of another object, read when the entry text is built. The scope
+// keeps the object's address only, so the object must outlive the call; the
+// fields show what they hold at that moment. One argument renders as one
+// item per field:
+//   using CalcPllTrace = FunctionTraceScope<
+//       TraceObjectFields<FieldDec<"int m_board_no", pll_fields::BoardNo>>, ...>;
+//   CalcPllTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "pll::PLL_CY22150_Device::calcPLL", *this, ...);
+// A Reader is a struct with `template <class Object> static auto read(const
+// Object&)` naming the field; the object's class lets the reader see the
+// field (a public member, or friendship with the reader). A null object
+// address shows "*NA*" in place of every field.
+template <class... Fields>
+struct TraceObjectFields {
+  struct Held {
+    const void* object = nullptr;
+    void (*renderFields)(const void*, TraceLineBuffer&) noexcept = nullptr;
+  };
+  template <class Object>
+  static Held hold(const Object& object) noexcept {
+    return Held{&object, &renderFieldsOf<Object>};
+  }
+  template <class Object>
+  static Held hold(const Object* object) noexcept {
+    return Held{object, &renderFieldsOf<Object>};
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    if (v.object == nullptr) {
+      (Fields::renderMissing(out), ...);
+    } else {
+      v.renderFields(v.object, out);
+    }
+  }
+
+ private:
+  template <class Object>
+  static void renderFieldsOf(const void* object, TraceLineBuffer& out) noexcept {
+    const Object& o = *static_cast<const Object*>(object);
+    (Fields::render(out, o), ...);
+  }
+};
+
+namespace detail {
+template <Decl D, Decl Form, class Print, class Reader>
+struct NumberField {
+  template <class Object>
+  static void render(TraceLineBuffer& out, const Object& o) noexcept {
+    appendItemStart(out, D.text);
+    out.appendFormat(Form.text, static_cast<Print>(holdNumber<std::int32_t>(Reader::read(o))));
+    out.appendString(",");
+  }
+  static void renderMissing(TraceLineBuffer& out) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString(kNotAvailable).appendString(",");
+  }
+};
+}  // namespace detail
+
+// A 32-bit field through "%d" and through "0x%08.8X".
+template <Decl D, class Reader>
+using FieldDec = detail::NumberField<D, "%d", int, Reader>;
+template <Decl D, class Reader>
+using FieldHex32 = detail::NumberField<D, "0x%.8X", unsigned, Reader>;
+
+// A std::string field through "'%s'".
+template <Decl D, class Reader>
+struct FieldString {
+  template <class Object>
+  static void render(TraceLineBuffer& out, const Object& o) noexcept {
+    const std::string& text = Reader::read(o);
+    appendItemStart(out, D.text);
+    out.appendString("'").appendString(text.c_str()).appendString("',");
+  }
+  static void renderMissing(TraceLineBuffer& out) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString(kNotAvailable).appendString(",");
+  }
+};
+
+// A message with values: appends one item to a message under construction,
+//   TraceLineBuffer message("boost::bad_lexical_cast: <float>");
+//   appendItem<TraceString<"std::string sval">>(message, sval);
+template <class Item, class Arg>
+void appendItem(TraceLineBuffer& out, const Arg& value) {
+  Item::render(out, Item::hold(value));
+}
 
 }  // namespace korva_trace
