@@ -34,6 +34,7 @@ static void* resolve(const char* name) {
 typedef int32_t (*Fn0)(void);
 typedef int32_t (*Fn1)(int32_t);
 typedef int32_t (*Fn2)(int32_t, int32_t);
+typedef int32_t (*Fn3)(int32_t, int32_t, int32_t);
 typedef int32_t (*FnI32Get)(int32_t, int32_t, int32_t*);
 typedef int32_t (*FnI64Get)(int32_t, int32_t, int64_t*);
 typedef int32_t (*FnI64Set)(int32_t, int32_t, int64_t);
@@ -61,7 +62,7 @@ static void callEveryExport(const char* phase) {
   uint8_t bytes[4] = {1, 2, 3, 4};
 
   EXPECT(phase, "VeMaGetParam_i32", CALL(FnI32Get, VeMaGetParam_i32)(0, CMD_OPEN_BOARD, &v32), missing);
-  EXPECT(phase, "VeMaSetParam_i32", CALL(Fn2, VeMaSetParam_i32)(0, CMD_OPEN_BOARD), missing);
+  EXPECT(phase, "VeMaSetParam_i32", CALL(Fn3, VeMaSetParam_i32)(0, CMD_OPEN_BOARD, 1), missing);
   EXPECT(phase, "VeMaGetParam_i64", CALL(FnI64Get, VeMaGetParam_i64)(0, CMD_OPEN_BOARD, &v64), missing);
   EXPECT(phase, "VeMaSetParam_i64", CALL(FnI64Set, VeMaSetParam_i64)(0, CMD_OPEN_BOARD, 1), missing);
   EXPECT(phase, "VeMaGetParamStruct_str", CALL(FnStrGet, VeMaGetParamStruct_str)(target, item, buffer, 64), missing);
@@ -130,7 +131,8 @@ int main(void) {
   callEveryExport("after deinit");
   EXPECT("deinit again", "VeMaDriverDeInit", CALL(Fn0, VeMaDriverDeInit)(), 0);
 
-  dlclose(library);
+  /* The library stays loaded: unloading it would leave the sanitizers'
+   * bookkeeping for its code unreachable, which they report as leaks. */
   char command[128];
   snprintf(command, sizeof command, "rm -rf '%s'", root);
   if (system(command) != 0) fprintf(stderr, "could not remove %s\n", root);

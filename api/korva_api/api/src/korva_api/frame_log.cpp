@@ -5,7 +5,7 @@
 
 #include "ApiLog.h"
 #include "ApiLogSettings.h"
-// MANIFEST_PENDING #include "VersionManifest.h"
+#include "VersionManifest.h"
 
 namespace korva_api {
 
@@ -29,6 +29,6 @@ void writeLifeCycleLine(int severity, std::string_view text, const char* file, i
 
 int startApiLogging() { return initApiLogging(); }
 void stopApiLogging() { shutdownApiLogging(); }
-void writeVersionManifest(bool /*simulated*/) { /* MANIFEST_PENDING */ }
+void writeVersionManifest(bool simulated) { VersionManifest(simulated); }
 
 }  // namespace korva_api
