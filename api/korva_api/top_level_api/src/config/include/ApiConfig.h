@@ -1,0 +1,76 @@
+// The API configuration document "vmpxi_api_config.xml": where the start
+// finds it, the built-in text used when there is none, and how its Logger,
+// ParamUpdate, Misc and Simulation sections are applied. Log settings go
+// through the string router on "Driver/API", process-wide settings into
+// KorvaConfig, simulated boards and enclosures into the simulation
+// description. Values that KorvaConfig already holds for the log level, log
+// type, append mode and simulation win over the document.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+struct DriverSteps;
+
+inline constexpr const char* kApiConfigFileName = "vmpxi_api_config.xml";
+
+enum ApiSimulationMode : int {
+  SIMMODE_OFF = 0,     // never simulate
+  SIMMODE_NORMAL = 1,  // simulate when discovery finds no board
+  SIMMODE_FORCE = 2,   // always simulate
+};
+// The name of a mode; any other value gives "SIMMODE_NORMAL".
+const char* simulationModeName(int mode);
+
+// What the document switches for the rest of the library.
+struct ApiConfigState {
+  // AI, ARef, counter and board-counter channel passes update every channel;
+  // the fifth flag is spare.
+  std::array<bool, 5> forceUpdateChannel{};
+  // Acquisition and sample-rate update, multiplexer update; two spare.
+  std::array<bool, 4> forceUpdateAcquisition{};
+  bool mergeToSingleEnclosure = false;
+  // Peak of simulated AI signals as a fraction of full scale (0.0..1.0).
+  float aiScale = 0.8f;
+  // Results of the virtual board and the virtual enclosure.
+  pugi::xml_document boardProperties;
+  pugi::xml_document boardConfiguration;
+  pugi::xml_document boardFirmware;
+  pugi::xml_document boardCheckResult;
+  pugi::xml_document enclosureProperties;
+};
+ApiConfigState& apiConfigState();
+void clearVirtualTargetDocuments();
+
+// The built-in document text.
+const std::string& defaultApiConfigText();
+
+// The folders searched for the document, in order: the library's own
+// folder, the private temporary folder, the data folder. A folder that
+// cannot be found is left out.
+std::vector<std::string> apiConfigSearchFolders();
+
+// The document from the first folder that holds a file that parses, else
+// the built-in text. `source` receives the file's path, or "" for the
+// built-in text. A file that exists but does not parse is logged and the
+// search goes on.
+std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std::string>& folders,
+                                                          std::string* source = nullptr);
+
+// Reads and applies the document (searching apiConfigSearchFolders()).
+// 0 when a document was applied, -1 when none could be had.
+int applyApiConfiguration();
+// Applies a given document; null behaves as a missing one (-1).
+int applyApiConfigurationDocument(const pugi::xml_document* document);
+
+// Equal length and equal without regard to ASCII case.
+bool equalsIgnoreCase(const std::string& a, const std::string& b);
+std::string toDecimalText(uint64_t value);
+
+// Installs the start steps of this module: applying the configuration
+// document, the enclosure set-up and the installation of simulated boards.
+void installConfigurationSteps(DriverSteps& steps);

@@ -1,0 +1,6 @@
+#include "ConfigServices.h"
+
+ConfigServices& configServices() {
+  static ConfigServices services;
+  return services;
+}

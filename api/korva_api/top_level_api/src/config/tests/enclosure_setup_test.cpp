@@ -1,0 +1,1 @@
+#include "config_test_support.h"
