@@ -1,0 +1,292 @@
+#include "ApiStrCommands.h"
+
+#include <fmt/format.h>
+
+#include <pugixml.hpp>
+#include <vector>
+
+#include "AnswerLength.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiStrCommandsCheck.h"
+#include "ApiXmlParams.h"
+#include "MakeTargetString.h"
+#include "PropertyTable.h"
+#include "RouterSeams.h"
+#include "StringUtils.h"
+#include "korva_api/internal_api.h"
+#include "xpugi/xpugi.h"
+
+namespace {
+
+// A later code replaces the result when the result is success or a warning
+// and the code is not success: the first error stays, a later error or
+// warning replaces an earlier warning.
+int mergeRouterResult(int result, int code) {
+  return (result <= 0 && code != 0) ? code : result;
+}
+
+bool isApiLevelKind(int32_t kind) {
+  return kind == TargetKind::DriverApi || kind == TargetKind::DriverSys || kind == TargetKind::System ||
+         kind == TargetKind::DriverApiConfig || kind == TargetKind::DriverSystemSim;
+}
+
+bool isChannelSelector(int32_t n) {
+  return n == kAllChannels || n == kChannelGroup;
+}
+
+void logResult(int result) {
+  if (result < 0) {
+    KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(result));
+  } else if (result > 0) {
+    KORVA_LOG(LogOnError, "{}", getErrorConstantText(result));
+  }
+}
+
+// What a selector becomes under the row's mode: refused, expanded by the
+// callback (whose result is the step's result), or passed on unchanged.
+int expandSelector(int32_t mode, ListExpander expand, std::vector<int32_t>& list, int32_t first, int32_t second,
+                   int32_t selector, int32_t refusedCode) {
+  switch (mode) {
+    case kSelectorRefused:
+      return refusedCode;
+    case kSelectorPassed:
+      list.assign(1, selector);
+      return ERR_NONE;
+    case kSelectorExpanded:
+      if (expand) return expand(list, first, second);
+      return ERR_INTERNAL_ERROR;
+    default:
+      return ERR_INTERNAL_ERROR;
+  }
+}
+
+// The boards to visit. An expansion callback's result is the step's
+// result: a refused selection is reported, not silently skipped.
+int boardStep(const PropertyCallSpec& spec, int32_t board, std::vector<int32_t>& boards) {
+  boards.clear();
+  if (board == kAllBoards) {
+    return expandSelector(spec.boardMode, spec.expandBoards, boards, kAllBoards, 0, kAllBoards, ERR_INVALID_BOARD_NO);
+  }
+  if (spec.expandBoards) return spec.expandBoards(boards, board, 0);
+  boards.assign(1, board);
+  return ERR_NONE;
+}
+
+int channelStep(const PropertyCallSpec& spec, int32_t board, int32_t channel, std::vector<int32_t>& channels) {
+  channels.clear();
+  if (isChannelSelector(channel)) {
+    return expandSelector(spec.channelMode, spec.expandChannels, channels, board, channel, channel,
+                          ERR_INVALID_CHANNEL_NO);
+  }
+  if (spec.expandChannels) return spec.expandChannels(channels, board, channel);
+  channels.assign(1, channel);
+  return ERR_NONE;
+}
+
+template <typename Handler>
+Handler handlerOf(const PropertyCallSpec& spec) {
+  const Handler* handler = std::get_if<Handler>(&spec.handler);
+  return handler ? *handler : nullptr;
+}
+
+struct GetCall {
+  const TargetInfo& target;
+  const TargetInfo& subTarget;
+  const std::string& item;
+  const std::string& arg;
+  const std::string& input;
+};
+
+int callGetter(const PropertyCallSpec& spec, const GetCall& call, int32_t b, int32_t c, std::string& Var) {
+  switch (spec.callForm) {
+    case 1:
+      if (auto h = handlerOf<GetterForm1>(spec)) return h(b, c, Var);
+      break;
+    case 2:
+      if (auto h = handlerOf<GetterForm2>(spec)) return h(b, c, call.item.c_str(), Var);
+      break;
+    case 4:
+      if (auto h = handlerOf<GetterForm4>(spec)) {
+        const TargetInfo target = call.target;
+        const TargetInfo subTarget = call.subTarget;
+        return h(target, subTarget, call.item.c_str(), Var);
+      }
+      break;
+    case 5:
+      if (auto h = handlerOf<GetterForm5>(spec)) return h(b, c, call.arg.empty() ? call.input : call.arg, Var);
+      break;
+    default:
+      break;
+  }
+  return ERR_INTERNAL_ERROR;
+}
+
+int callSetter(const PropertyCallSpec& spec, const TargetInfo& target, const TargetInfo& subTarget,
+               const std::string& item, const std::string& value, int32_t b, int32_t c) {
+  switch (spec.callForm) {
+    case 1:
+      if (auto h = handlerOf<SetterForm1>(spec)) return h(b, c, value.c_str());
+      break;
+    case 2:
+      if (auto h = handlerOf<SetterForm2>(spec)) return h(b, c, item.c_str(), value.c_str());
+      break;
+    case 4:
+      if (auto h = handlerOf<SetterForm4>(spec)) {
+        const TargetInfo targetCopy = target;
+        const TargetInfo subTargetCopy = subTarget;
+        return h(targetCopy, subTargetCopy, item.c_str(), value.c_str());
+      }
+      break;
+    default:
+      break;
+  }
+  return ERR_INTERNAL_ERROR;
+}
+
+// Records one channel's answer below its board element. False when the
+// channel element cannot be created.
+bool recordAnswer(pugi::xml_node boardNode, int32_t kind, int32_t channel, const std::string& item, int code,
+                  const std::string& Var) {
+  pugi::xml_node node = boardNode;
+  if (const std::string name = MakeTargetStringChannel(kind, channel); !name.empty()) {
+    node = boardNode.append_child(name.c_str());
+    if (!node) return false;
+  }
+  if (code > 0) {
+    xpugi::setText(node, getErrorConstantText(code));
+    return true;
+  }
+  pugi::xml_document answer;
+  if (!answer.load_string(Var.c_str()) || !answer.document_element()) {
+    xpugi::setText(node, Var);
+  } else if (StringUtils::equalsNoCase(answer.document_element().name(), item)) {
+    xpugi::appendChildCopies(node, answer.document_element(), true);
+  } else {
+    xpugi::appendCopy(node, answer.document_element(), true);
+  }
+  return true;
+}
+
+int resultDocumentError() {
+  KORVA_LOG(LogDeveloperDebug, "Error on Result XML - generation ");
+  return ERR_INTERNAL_ERROR;
+}
+
+int finishGet(int result, std::string& Var) {
+  if (result > 0) Var.clear();
+  logResult(result);
+  if (result != 0) KORVA_LOG(LogDeveloperDebug, " std::string Var = '{}',", logSafeText(Var));
+  return result;
+}
+
+constexpr const char* kChannelAllKeywords[] = {"aiall",  "cntall",   "discretall", "boardcntall",
+                                               "canall", "canfdall", "uartall"};
+
+}  // namespace
+
+int InternalGetParamStructEx_str(const std::string& Target, const std::string& Item, const std::string& arg,
+                                 std::string& Var) {
+  const std::string input = Var;
+  TargetInfo target;
+  TargetInfo subTarget;
+  int result = parseStructTarget(Target.c_str(), &target, &subTarget, nullptr);
+  if (result == ERR_NONE && isApiLevelKind(subTarget.kind)) {
+    const ApiLevelGetFunction get = apiLevelGetFunction();
+    return finishGet(get ? get(Target, Item, Var) : ERR_TARGET_UNKNOWN, Var);
+  }
+  PropertyCallSpec spec;
+  if (result == ERR_NONE) result = lookupPropertyGetter(&spec, subTarget.kind, Item.c_str());
+  std::vector<int32_t> boards;
+  if (result <= 0) result = mergeRouterResult(result, boardStep(spec, target.nNo, boards));
+  if (result > 0) return finishGet(result, Var);
+
+  const bool documentMode = (target.nNo == kAllBoards || isChannelSelector(subTarget.nNo)) &&
+                            (spec.boardMode == kSelectorExpanded || spec.channelMode == kSelectorExpanded);
+  pugi::xml_document document;
+  pugi::xml_node root;
+  if (documentMode) {
+    root = document.append_child(Item.c_str());
+    if (!root) return finishGet(resultDocumentError(), Var);
+  }
+
+  const GetCall call{target, subTarget, Item, arg, input};
+  std::vector<int32_t> channels;
+  for (const int32_t b : boards) {
+    pugi::xml_node boardNode;
+    if (documentMode) {
+      boardNode = root.append_child(("BoardId" + std::to_string(b)).c_str());
+      if (!boardNode) return finishGet(resultDocumentError(), Var);
+    }
+    result = mergeRouterResult(result, channelStep(spec, b, subTarget.nNo, channels));
+    for (const int32_t c : channels) {
+      Var = input;
+      const int code = callGetter(spec, call, b, c, Var);
+      result = mergeRouterResult(result, code);
+      if (documentMode && !recordAnswer(boardNode, subTarget.kind, c, Item, code, Var)) {
+        return finishGet(resultDocumentError(), Var);
+      }
+    }
+  }
+  if (documentMode) Var = xpugi::toString(document, false);
+  return finishGet(result, Var);
+}
+
+int InternalGetParamStruct_str(const std::string& Target, const std::string& Item, std::string& Var) {
+  return InternalGetParamStructEx_str(Target, Item, std::string(), Var);
+}
+
+int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len) {
+  if (!Len) return ERR_PARAM_INVALID;
+  std::string text;
+  return reportAnswerLength(InternalGetParamStructEx_str(Target, Item, std::string(), text), text, Len);
+}
+
+int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var) {
+  TargetInfo target;
+  TargetInfo subTarget;
+  int result = parseStructTarget(Target.c_str(), &target, &subTarget, nullptr);
+  if (result == ERR_NONE && subTarget.kind == TargetKind::ChannelAll) {
+    // Every channel kind of the board(s) in turn; each repetition logs its
+    // own result.
+    const std::string first = firstSegmentOf(target);
+    int merged = ERR_NONE;
+    for (const char* keyword : kChannelAllKeywords) {
+      merged = mergeRouterResult(merged, InternalSetParamStruct_str(first + "/" + keyword, Item, Var));
+    }
+    return merged;
+  }
+  if (result == ERR_NONE && isApiLevelKind(subTarget.kind)) {
+    const ApiLevelSetFunction set = apiLevelSetFunction();
+    result = set ? set(Target, Item, Var) : ERR_TARGET_UNKNOWN;
+    logResult(result);
+    return result;
+  }
+  PropertyCallSpec spec;
+  if (result == ERR_NONE) result = lookupPropertySetter(&spec, subTarget.kind, Item.c_str());
+  std::vector<int32_t> boards;
+  if (result <= 0) result = mergeRouterResult(result, boardStep(spec, target.nNo, boards));
+  if (result > 0) {
+    logResult(result);
+    return result;
+  }
+  std::vector<int32_t> channels;
+  for (const int32_t b : boards) {
+    result = mergeRouterResult(result, channelStep(spec, b, subTarget.nNo, channels));
+    for (const int32_t c : channels) {
+      result = mergeRouterResult(result, callSetter(spec, target, subTarget, Item, Var, b, c));
+    }
+  }
+  logResult(result);
+  return result;
+}
+
+void installStringCommands(korva_api::InternalApi& api) {
+  api.getParamStruct_str = &InternalGetParamStruct_str;
+  api.getParamStructEx_str = &InternalGetParamStructEx_str;
+  api.getParamStruct_strLEN = &InternalGetParamStruct_strLEN;
+  api.setParamStruct_str = &InternalSetParamStruct_str;
+  api.getParamXML_str = &InternalGetParamXML_str;
+  api.getParamXML_strLEN = &InternalGetParamXML_strLEN;
+  api.setParamXML_str = &InternalSetParamXML_str;
+}

@@ -1,0 +1,320 @@
+#include "ApiStrCommandsCheck.h"
+
+#include <array>
+#include <vector>
+
+#include "ApiErrorCodes.h"
+#include "RouterSeams.h"
+#include "StringUtils.h"
+
+namespace {
+
+// The per-board records cover the indices 0 to 128 (128 the virtual board).
+constexpr int32_t kLastBoardRecord = 128;
+
+// Channel check of a kind. The parsed board number is checked before any
+// per-board record is read: a number that names no single board (the
+// all-boards row parses it as -1) is left to the channel-list callbacks,
+// which test the channel against every board they visit.
+template <int32_t Kind, int32_t Code>
+int checkChannel(int32_t board, int32_t channel) {
+  const auto directory = boardDirectory();
+  if (!directory || board < 0 || board >= directory->boardCount()) return 0;
+  return static_cast<uint32_t>(channel) < directory->channelCount(board, Kind) ? 0 : Code;
+}
+
+using namespace TargetKind;
+
+constexpr auto checkAI = &checkChannel<AI, ERR_AI_CHANNEL_NOT_VALID>;
+constexpr auto checkDI = &checkChannel<Discret, ERR_DI_CHANNEL_NOT_VALID>;
+constexpr auto checkBdCnt = &checkChannel<BoardCNT, ERR_BOARDCNT_CHANNEL_NOT_VALID>;
+constexpr auto checkCnt = &checkChannel<CNT, ERR_CNT_CHANNEL_NOT_VALID>;
+constexpr auto checkCan = &checkChannel<CAN, ERR_CAN_CHANNEL_NOT_VALID>;
+constexpr auto checkCanFd = &checkChannel<CANFD, ERR_CANFD_CHANNEL_NOT_VALID>;
+constexpr auto checkUart = &checkChannel<UART, ERR_UART_CHANNEL_NOT_VALID>;
+constexpr auto checkARef = &checkChannel<ARef, ERR_AREF_CHANNEL_NOT_VALID>;
+
+// clang-format off
+constexpr TargetKeywordEntry kBoardTable[] = {
+    {"channelall", false, nullptr, kAllChannels, ChannelAll},
+    {"ai", true, checkAI, 0, AI},
+    {"aiall", false, nullptr, kAllChannels, AI},
+    {"aigrp", false, nullptr, kChannelGroup, AI},
+    {"discret", true, checkDI, 0, Discret},
+    {"discretall", false, nullptr, kAllChannels, Discret},
+    {"digrp", false, nullptr, kChannelGroup, Discret},
+    {"boardcnt", true, checkBdCnt, 0, BoardCNT},
+    {"boardcntall", false, nullptr, kAllChannels, BoardCNT},
+    {"boardcntgrp", false, nullptr, kChannelGroup, BoardCNT},
+    {"cnt", true, checkCnt, 0, CNT},
+    {"cntall", false, nullptr, kAllChannels, CNT},
+    {"cntgrp", false, nullptr, kChannelGroup, CNT},
+    {"can", true, checkCan, 0, CAN},
+    {"canall", false, nullptr, kAllChannels, CAN},
+    {"canfd", true, checkCanFd, 0, CANFD},
+    {"canfdall", false, nullptr, kAllChannels, CANFD},
+    {"uart", true, checkUart, 0, UART},
+    {"uartall", false, nullptr, kAllChannels, UART},
+    {"uartgrp", false, nullptr, kChannelGroup, UART},
+    {"", false, nullptr, 0, BoardInfo},
+    {"ai", false, nullptr, 0, AIWhole},
+    {"discret", false, nullptr, 0, DiscretWhole},
+    {"boardcnt", false, nullptr, 0, BoardCNTWhole},
+    {"cnt", false, nullptr, 0, CNTWhole},
+    {"can", false, nullptr, 0, CANWhole},
+    {"canfd", false, nullptr, 0, CANFDWhole},
+    {"aref", true, checkARef, 0, ARef},
+    {"arefall", false, nullptr, kAllChannels, ARef},
+    {"arefgrp", false, nullptr, kChannelGroup, ARef},
+    {"i2c", false, nullptr, 0, I2C},
+    {"TRIG_IN", true, nullptr, 0, TrigLine},
+    {"TRIG_OUT", true, nullptr, 0, TrigLine},
+    {"TRIG", true, nullptr, 0, TrigLine},
+    {"SYNC_OUT", true, nullptr, 0, TrigLine},
+    {"Star", true, nullptr, 0, Star},
+    {"StarHub", false, nullptr, 0, StarHub},
+    {"AUX", false, nullptr, 0, Aux},
+    {"CLK1OUT", false, nullptr, 0, Clk1Out},
+    {"LBR", true, nullptr, 0, LocalBus},
+    {"ExtSync", true, nullptr, 0, ExtSync},
+    {"IRIG_IO", false, nullptr, 0, IrigIO},
+    {"IntSig", true, nullptr, 0, IntSig},
+    {"FreqOut", true, nullptr, 0, FreqOut},
+    {"AcqSync", false, nullptr, 0, AcqSync},
+    {"AcqStart", false, nullptr, 0, AcqStart},
+    {"AcqClk", false, nullptr, 0, AcqClk},
+    {"AcqProp/SyncSettings/SyncIn/SyncOut*", false, nullptr, 0, SyncOut},
+    {"AcqProp/SyncSettings/SyncIn", false, nullptr, 0, SyncIn},
+    {"AcqProp/Timing/SystemTime", false, nullptr, 0, AcqSystemTime},
+    {"AcqProp/Timing/AcqStartTime", false, nullptr, 0, AcqStartTime},
+    {"AcqProp/Timing", false, nullptr, 0, AcqTiming},
+    {"AcqProp", false, nullptr, 0, AcqProp},
+    {"Base", false, nullptr, 0, Firmware},
+    {"Con", false, nullptr, 0, Firmware},
+    {"mcu", false, nullptr, 0, Firmware},
+    {"FPGA", false, nullptr, 0, FPGA},
+    {"BoardInfo", false, nullptr, 0, BoardInfo},
+    {"CounterSignalSources*", false, nullptr, -1, CounterSignalSources},
+    {"SourceChannel_A_CONST*", false, nullptr, -1, SourceChannelConst},
+    {"FGenProperties*", false, nullptr, -1, FGenProperties},
+    {"deviceeeprom*", true, nullptr, 0, DeviceEEPROM},
+};
+
+constexpr TargetKeywordEntry kDriverTable[] = {
+    {"api", false, nullptr, 0, DriverApi},
+    {"sys", false, nullptr, 0, DriverSys},
+    {"api/config", false, nullptr, 0, DriverApiConfig},
+    {"api/config/*", false, nullptr, 0, DriverApiConfig},
+    {"api/KorvaSystemSim", false, nullptr, 0, DriverSystemSim},
+    {"api/KorvaSystemSim/1WireDevice", false, nullptr, 0, DriverSystemSim},
+    {"api/KorvaSystemSim/SimBehaviour", false, nullptr, 0, DriverSystemSim},
+};
+
+constexpr TargetKeywordEntry kSystemTable[] = {
+    {"config", false, nullptr, 0, SystemFolder},
+    {"log", false, nullptr, 0, SystemFolder},
+    {"systemxml", false, nullptr, 0, SystemFolder},
+    {"testresults", false, nullptr, 0, SystemFolder},
+    {"backup", false, nullptr, 0, SystemFolder},
+    {"", false, nullptr, 0, System},
+};
+
+constexpr TargetKeywordEntry kEnclosureTable[] = {
+    {"options", false, nullptr, 0, EnclosureOptions},
+    {"", false, nullptr, 0, Enclosure},
+};
+
+constexpr TargetKeywordEntry kBoardListingTable[] = {
+    {"BaseEEPROM", false, nullptr, 0, ListingBaseEEPROM},
+    {"ConEEPROM", false, nullptr, 0, ListingConEEPROM},
+    {"CrossBoardSamplingRates", false, nullptr, 0, CrossBoardSamplingRates},
+    {"Key2Name", false, nullptr, 0, ListingKey2Name},
+    {"Peripherals", false, nullptr, 0, ListingPeripherals},
+    {"Listing", false, nullptr, 0, ListingRaw},
+};
+
+constexpr TargetKeywordEntry kEnclosureListingTable[] = {
+    {"Listing", false, nullptr, 0, EnclosureListingRaw},
+    {"Key2Name", false, nullptr, 0, EnclosureListingKey2Name},
+};
+
+constexpr TargetKeywordEntry kFirmwareListingTable[] = {{"", false, nullptr, 0, FirmwareListing}};
+constexpr TargetKeywordEntry kVirtualEnclosureTable[] = {{"", false, nullptr, 0, VirtualEnclosure}};
+constexpr TargetKeywordEntry kVirtualBoardTable[] = {{"", false, nullptr, 0, VirtualBoard}};
+
+constexpr TargetRootEntry kStringCommandTree[] = {
+    {"enclosureid", true, checkEnclosureIndex, 0, kEnclosureTable},
+    {"boardid", true, checkBoardIndex, 0, kBoardTable},
+    {"boardidall", false, nullptr, kAllBoards, kBoardTable},
+    {"driver", false, nullptr, 0, kDriverTable},
+    {"system", false, nullptr, 0, kSystemTable},
+    {"boardlisting", false, nullptr, 0, kBoardListingTable},
+    {"enclosurelisting", false, nullptr, 0, kEnclosureListingTable},
+    {"firmwarelisting", false, nullptr, 0, kFirmwareListingTable},
+    {"virtualenclosure", false, nullptr, 0, kVirtualEnclosureTable},
+    {"virtualboard", false, nullptr, 0, kVirtualBoardTable},
+};
+
+// "baseeepromselfcal*" stands before "baseeeprom*", which would hide it.
+constexpr TargetKeywordEntry kBoardDocumentTable[] = {
+    {"baseeepromselfcal*", false, nullptr, 0, SelfCalEEPROMDocument},
+    {"baseeeprom*", false, nullptr, 0, BaseEEPROMDocument},
+    {"coneeprom*", false, nullptr, 0, ConEEPROMDocument},
+    {"boardproperties*", false, nullptr, 0, BoardPropertiesDocument},
+    {"aitedsex*", true, checkAI, 0, AITedsExDocument},
+    {"peripheral*", false, nullptr, 0, PeripheralDocument},
+};
+
+constexpr TargetKeywordEntry kEnclosureDocumentTable[] = {
+    {"encproperties*", false, nullptr, 0, EnclosurePropertiesDocument},
+};
+
+constexpr TargetRootEntry kXmlDocumentTree[] = {
+    {"boardid", true, checkBoardIndex, 0, kBoardDocumentTable},
+    {"enclosureid", true, checkEnclosureIndex, 0, kEnclosureDocumentTable},
+};
+// clang-format on
+
+bool keywordMatches(std::string_view rowKeyword, std::string_view restKeyword, bool& isPrefix) {
+  isPrefix = !rowKeyword.empty() && rowKeyword.back() == '*';
+  if (isPrefix) {
+    rowKeyword.remove_suffix(1);
+    return StringUtils::startsWithNoCase(restKeyword, rowKeyword);
+  }
+  return StringUtils::equalsNoCase(restKeyword, rowKeyword);
+}
+
+std::string joinSegments(const std::vector<std::string>& segments, std::size_t from) {
+  std::string joined;
+  for (std::size_t i = from; i < segments.size(); ++i) {
+    if (i > from) joined += '/';
+    joined += segments[i];
+  }
+  return joined;
+}
+
+void resetTargets(TargetInfo& Target, TargetInfo& SubTarget) {
+  Target = TargetInfo{};
+  SubTarget = TargetInfo{};
+  SubTarget.kind = TargetKind::Unparsed;
+}
+
+}  // namespace
+
+std::span<const TargetRootEntry> stringCommandTargetTree() {
+  return kStringCommandTree;
+}
+std::span<const TargetRootEntry> xmlDocumentTargetTree() {
+  return kXmlDocumentTree;
+}
+
+int parseTarget(const char* target, std::span<const TargetRootEntry> tree, TargetInfo* Target, TargetInfo* SubTarget,
+                std::string* rest) {
+  if (rest) rest->clear();
+  if (!target || !Target || !SubTarget) return ERR_PARAM_INVALID;
+  resetTargets(*Target, *SubTarget);
+
+  std::vector<std::string> segments;
+  if (StringUtils::split(target, "/", segments, true) == 0) return ERR_PARAM_INVALID;
+
+  const StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(segments.front());
+  const StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(joinSegments(segments, 1));
+  if (first.overflow || second.overflow) return ERR_TARGET_UNKNOWN;
+
+  for (const TargetRootEntry& root : tree) {
+    if (root.hasIndex != first.hasNumber || !StringUtils::equalsNoCase(first.keyword, root.keyword)) continue;
+    for (const TargetKeywordEntry& row : root.subTable) {
+      bool isPrefix = false;
+      if (!keywordMatches(row.keyword, second.keyword, isPrefix)) continue;
+      if (row.hasIndex && !second.hasNumber) continue;
+
+      if (root.check) {
+        if (const int code = root.check(first.number); code > 0) return code;
+      }
+      if (row.check) {
+        if (const int code = row.check(first.number, second.number); code > 0) return code;
+      }
+      Target->kind = TargetKind::Root;
+      Target->nNo = root.hasIndex ? first.number : root.fixedIndex;
+      Target->text = first.keyword;
+      Target->keyword = root.keyword;
+      SubTarget->kind = row.kind;
+      SubTarget->nNo = row.hasIndex ? second.number : row.fixedIndex;
+      SubTarget->text = second.keyword;
+      if (!row.hasIndex && second.hasNumber) SubTarget->text += std::to_string(second.number);
+      SubTarget->keyword = row.keyword;
+      if (rest && isPrefix) *rest = joinSegments(segments, 2);
+      return ERR_NONE;
+    }
+  }
+  return ERR_TARGET_UNKNOWN;
+}
+
+int parseStructTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest) {
+  return parseTarget(target, stringCommandTargetTree(), Target, SubTarget, rest);
+}
+
+int parseXmlTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest) {
+  return parseTarget(target, xmlDocumentTargetTree(), Target, SubTarget, rest);
+}
+
+int checkBoardIndex(int32_t board) {
+  const auto directory = boardDirectory();
+  const int32_t count = directory ? directory->boardCount() : 0;
+  if (count <= 0) return ERR_BOARD_NOT_FOUND;
+  if (board < 0 || board >= count) return ERR_BOARD_NO_NOT_VALID;
+  if (!directory->isBoardPresent(board)) return ERR_CHANNEL_NOT_AVAILABLE;
+  return ERR_NONE;
+}
+
+int checkEnclosureIndex(int32_t enclosure) {
+  const auto directory = boardDirectory();
+  if (!directory || !directory->hasEnclosureManager()) return ERR_ENCLOSURE_NO_NOT_VALID;
+  if (enclosure < 0 || static_cast<uint32_t>(enclosure) >= directory->enclosureCount()) {
+    return ERR_ENCLOSURE_NO_NOT_VALID;
+  }
+  return ERR_NONE;
+}
+
+std::string firstSegmentOf(const TargetInfo& Target) {
+  for (const TargetRootEntry& root : kStringCommandTree) {
+    if (StringUtils::equalsNoCase(Target.keyword, root.keyword)) {
+      return root.hasIndex ? std::string(root.keyword) + std::to_string(Target.nNo) : std::string(root.keyword);
+    }
+  }
+  return Target.keyword;
+}
+
+int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int32_t kind) {
+  node = pugi::xml_node();
+  if (board < 0 || board > kLastBoardRecord) return ERR_BOARD_NO_NOT_VALID;
+  const auto provider = xmlDocumentProvider();
+  if (!provider) return ERR_FUNCTION_NOT_IMPLEMENTED;
+
+  auto documentOr = [&](XmlDocument which, int code) {
+    node = provider->documentElement(which, board);
+    return node ? ERR_NONE : code;
+  };
+  switch (kind) {
+    case BaseEEPROMDocument:
+      return documentOr(XmlDocument::BaseE2Prom, ERR_TARGET_UNKNOWN);
+    case ConEEPROMDocument:
+      return documentOr(XmlDocument::ConE2Prom, ERR_TARGET_UNKNOWN);
+    case SelfCalEEPROMDocument:
+      return documentOr(XmlDocument::SelfCalE2Prom, ERR_TARGET_UNKNOWN);
+    case BoardPropertiesDocument:
+      return documentOr(XmlDocument::BoardProperties, ERR_INTERNAL_ERROR);
+    case AITedsExDocument:
+      return documentOr(XmlDocument::AITedsEx, ERR_INTERNAL_ERROR);
+    case EnclosurePropertiesDocument:
+      return documentOr(XmlDocument::EnclosureProperties, ERR_INTERNAL_ERROR);
+    case PeripheralDocument: {
+      const std::vector<pugi::xml_node> documents = provider->peripheralDocuments(board);
+      if (index < 0 || static_cast<std::size_t>(index) >= documents.size()) return ERR_TARGET_UNKNOWN;
+      node = documents[static_cast<std::size_t>(index)];
+      return node ? ERR_NONE : ERR_TARGET_UNKNOWN;
+    }
+    default:
+      return ERR_TARGET_UNKNOWN;
+  }
+}

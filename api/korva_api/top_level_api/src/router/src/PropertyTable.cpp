@@ -1,0 +1,127 @@
+#include "PropertyTable.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "ApiErrorCodes.h"
+#include "RouterSeams.h"
+#include "StringUtils.h"
+
+namespace {
+
+struct PropertyTables {
+  std::vector<std::vector<PropertyTableEntry>> kinds;
+  std::vector<PropertyTableEntry> shared[2];
+};
+
+// Published once by buildPropertyTables and never changed or freed.
+std::atomic<const PropertyTables*> g_tables{nullptr};
+
+bool rowMatches(const PropertyTableEntry& row, std::string_view item) {
+  if (row.matchAny) return true;
+  if (!row.item) return false;
+  return row.matchMode == kMatchPrefix ? StringUtils::startsWithNoCase(item, row.item)
+                                       : StringUtils::equalsNoCase(item, row.item);
+}
+
+const PropertyTableEntry* findRow(std::span<const PropertyTableEntry> rows, std::string_view item) {
+  for (const PropertyTableEntry& row : rows) {
+    if (rowMatches(row, item)) return &row;
+  }
+  return nullptr;
+}
+
+template <PropertyCallSpec PropertyTableEntry::*Half>
+int lookupHalf(PropertyCallSpec* spec, int32_t kind, const char* item) {
+  if (!spec || !item) return ERR_PARAM_INVALID;
+  const PropertyTableEntry* row = findRow(getPropertyTable(kind), item);
+  if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire); tables && !row) {
+    row = findRow(tables->shared[0], item);
+    if (!row) row = findRow(tables->shared[1], item);
+  }
+  if (!row) {
+    *spec = kNoCall;
+    return itemNotValidCode(kind);
+  }
+  *spec = row->*Half;
+  return ERR_NONE;
+}
+
+}  // namespace
+
+void PropertyTableBuilder::add(int32_t kind, std::span<const PropertyTableEntry> rows) {
+  if (kind < 0) return;
+  if (kinds_.size() <= static_cast<std::size_t>(kind)) kinds_.resize(static_cast<std::size_t>(kind) + 1);
+  auto& table = kinds_[static_cast<std::size_t>(kind)];
+  table.insert(table.end(), rows.begin(), rows.end());
+}
+
+void PropertyTableBuilder::addShared(SharedPropertyTable table, std::span<const PropertyTableEntry> rows) {
+  auto& shared = shared_[static_cast<int>(table) == 0 ? 0 : 1];
+  shared.insert(shared.end(), rows.begin(), rows.end());
+}
+
+bool buildPropertyTables(std::initializer_list<PropertyTableRegistration> registrations) {
+  static std::once_flag once;
+  bool built = false;
+  std::call_once(once, [&] {
+    PropertyTableBuilder builder;
+    for (PropertyTableRegistration registration : registrations) {
+      if (registration) registration(builder);
+    }
+    auto* tables =
+        new PropertyTables{std::move(builder.kinds_), {std::move(builder.shared_[0]), std::move(builder.shared_[1])}};
+    g_tables.store(tables, std::memory_order_release);
+    built = true;
+  });
+  return built;
+}
+
+std::span<const PropertyTableEntry> getPropertyTable(int32_t kind) {
+  const PropertyTables* tables = g_tables.load(std::memory_order_acquire);
+  if (!tables || kind < 0 || static_cast<std::size_t>(kind) >= tables->kinds.size()) return {};
+  return tables->kinds[static_cast<std::size_t>(kind)];
+}
+
+int lookupPropertyGetter(PropertyCallSpec* spec, int32_t kind, const char* item) {
+  return lookupHalf<&PropertyTableEntry::getter>(spec, kind, item);
+}
+
+int lookupPropertySetter(PropertyCallSpec* spec, int32_t kind, const char* item) {
+  return lookupHalf<&PropertyTableEntry::setter>(spec, kind, item);
+}
+
+int itemNotValidCode(int32_t kind) {
+  switch (kind) {
+    case TargetKind::AI:
+      return ERR_AI_ITEM_NOT_VALID;
+    case TargetKind::CNT:
+      return ERR_CNT_ITEM_NOT_VALID;
+    case TargetKind::Discret:
+      return ERR_DI_ITEM_NOT_VALID;
+    case TargetKind::BoardCNT:
+      return ERR_BOARDCNT_ITEM_NOT_VALID;
+    case TargetKind::CAN:
+      return ERR_CAN_ITEM_NOT_VALID;
+    case TargetKind::CANFD:
+      return ERR_CANFD_ITEM_NOT_VALID;
+    case TargetKind::ARef:
+      return ERR_AREF_CHANNEL_NOT_VALID;
+    default:
+      break;
+  }
+  if (kind >= TargetKind::AcqProp && kind <= TargetKind::Clk1Out) return ERROR_ACQUISITION_ITEM_NOT_VALID;
+  return ERR_TARGET_UNKNOWN;
+}
+
+int expandBoardList(std::vector<int32_t>& list, int32_t board, int32_t /*second*/) {
+  list.clear();
+  const int32_t count = installedBoardCount();
+  if (board == kAllBoards) {
+    for (int32_t b = 0; b < count; ++b) list.push_back(b);
+    return ERR_NONE;
+  }
+  if (board < 0 || board >= count) return ERR_BOARD_NO_NOT_VALID;
+  list.push_back(board);
+  return ERR_NONE;
+}

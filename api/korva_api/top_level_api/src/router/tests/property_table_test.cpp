@@ -1,0 +1,103 @@
+// Row lookup in the property tables and the board-list callback.
+#include <gtest/gtest.h>
+
+#include "ApiErrorCodes.h"
+#include "PropertyTable.h"
+#include "router_test_support.h"
+
+namespace {
+
+using router_test::RouterTest;
+
+class PropertyLookup : public RouterTest {};
+
+TEST_F(PropertyLookup, ItemsMatchWithoutCaseAndPrefixRowsAfterExactOnes) {
+  PropertyCallSpec lower;
+  PropertyCallSpec upper;
+  ASSERT_EQ(lookupPropertyGetter(&lower, TargetKind::AI, "used"), 0);
+  ASSERT_EQ(lookupPropertyGetter(&upper, TargetKind::AI, "USED"), 0);
+  EXPECT_TRUE(lower.handler == upper.handler);
+  EXPECT_EQ(lower.callForm, 1);
+
+  PropertyCallSpec high;
+  PropertyCallSpec prefixed;
+  ASSERT_EQ(lookupPropertyGetter(&high, TargetKind::AI, "GainHigh"), 0);
+  ASSERT_EQ(lookupPropertyGetter(&prefixed, TargetKind::AI, "gain2"), 0);
+  EXPECT_EQ(high.callForm, 2);
+  EXPECT_EQ(prefixed.callForm, 2);
+  // The exact row stands first, the prefix row takes what is left.
+  EXPECT_EQ(getPropertyTable(TargetKind::AI)[2].item, std::string("gainhigh"));
+  EXPECT_EQ(lookupPropertyGetter(&prefixed, TargetKind::AI, "gai"), ERR_AI_ITEM_NOT_VALID);
+}
+
+TEST_F(PropertyLookup, SharedTablesServeEveryKind) {
+  PropertyCallSpec spec;
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::AI, "TEDSReadEx"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::ChannelAll, "tedsreadex"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::UART, "tedsmem3"), 0);
+  EXPECT_EQ(spec.callForm, 2);
+}
+
+TEST_F(PropertyLookup, UnknownItemsAnswerTheKindsCode) {
+  const std::pair<int32_t, int> cases[] = {
+      {TargetKind::AI, ERR_AI_ITEM_NOT_VALID},
+      {TargetKind::CNT, ERR_CNT_ITEM_NOT_VALID},
+      {TargetKind::Discret, ERR_DI_ITEM_NOT_VALID},
+      {TargetKind::BoardCNT, ERR_BOARDCNT_ITEM_NOT_VALID},
+      {TargetKind::CAN, ERR_CAN_ITEM_NOT_VALID},
+      {TargetKind::CANFD, ERR_CANFD_ITEM_NOT_VALID},
+      {TargetKind::UART, ERR_TARGET_UNKNOWN},
+      {TargetKind::ARef, ERR_AREF_CHANNEL_NOT_VALID},
+      {TargetKind::AcqProp, ERROR_ACQUISITION_ITEM_NOT_VALID},
+      {TargetKind::TrigLine, ERROR_ACQUISITION_ITEM_NOT_VALID},
+      {TargetKind::Clk1Out, ERROR_ACQUISITION_ITEM_NOT_VALID},
+      {TargetKind::I2C, ERR_TARGET_UNKNOWN},
+      {TargetKind::SyncIn, ERROR_ACQUISITION_ITEM_NOT_VALID},
+      {TargetKind::BoardInfo, ERR_TARGET_UNKNOWN},
+      {TargetKind::ChannelAll, ERR_TARGET_UNKNOWN},
+  };
+  for (const auto& [kind, code] : cases) {
+    PropertyCallSpec spec = callSpec(static_cast<GetterForm1>(nullptr));
+    EXPECT_EQ(lookupPropertySetter(&spec, kind, "nosuchitem"), code) << kind;
+    EXPECT_EQ(spec.callForm, 0) << kind;
+    EXPECT_EQ(spec.boardMode, kSelectorRefused) << kind;
+    EXPECT_EQ(spec.channelMode, kSelectorRefused) << kind;
+  }
+  PropertyCallSpec spec;
+  EXPECT_EQ(lookupPropertyGetter(nullptr, TargetKind::AI, "used"), ERR_PARAM_INVALID);
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::AI, nullptr), ERR_PARAM_INVALID);
+}
+
+TEST_F(PropertyLookup, CatchAllRowTakesEveryOtherItem) {
+  PropertyCallSpec spec;
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::SystemFolder, "anything"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::SystemFolder, ""), 0);
+  EXPECT_EQ(spec.callForm, 2);
+}
+
+TEST_F(PropertyLookup, TablesAreBuiltOnce) {
+  EXPECT_FALSE(buildPropertyTables({[](PropertyTableBuilder& tables) {
+    static constexpr PropertyTableEntry kRows[] = {{kNoCall, kNoCall, "late"}};
+    tables.add(TargetKind::UART, kRows);
+  }}));
+  PropertyCallSpec spec;
+  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::UART, "late"), ERR_TARGET_UNKNOWN);
+}
+
+TEST_F(PropertyLookup, BoardListCallback) {
+  useBoards({{1, 0}, {1, 0}, {1, 0}});
+  std::vector<int32_t> list{42};
+  EXPECT_EQ(expandBoardList(list, kAllBoards, 0), 0);
+  EXPECT_EQ(list, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(expandBoardList(list, 2, 0), 0);
+  EXPECT_EQ(list, (std::vector<int32_t>{2}));
+  for (int32_t board : {3, -1}) {
+    EXPECT_EQ(expandBoardList(list, board, 0), ERR_BOARD_NO_NOT_VALID);
+    EXPECT_TRUE(list.empty());
+  }
+  useBoards({});
+  EXPECT_EQ(expandBoardList(list, kAllBoards, 0), 0);
+  EXPECT_TRUE(list.empty());
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The target grammar over both keyword trees, with the board, enclosure and
+// channel checks, and the resolution of XML-document targets.
+#include <gtest/gtest.h>
+
+#include "ApiErrorCodes.h"
+#include "ApiStrCommandsCheck.h"
+#include "router_test_support.h"
+
+namespace {
+
+using router_test::RouterTest;
+
+struct ParseCase {
+  const char* target;
+  int result;
+  int32_t kind = 1;
+  int32_t subNo = 0;
+  int32_t boardNo = 0;
+  const char* subText = "";
+  const char* rest = "";
+};
+
+class TargetGrammar : public RouterTest {
+ protected:
+  void SetUp() override {
+    RouterTest::SetUp();
+    useBoards({{16, 2}, {16, 2}, {16, 2}, {16, 2}});
+  }
+
+  void expectParses(const ParseCase& c, bool xmlTree) {
+    TargetInfo target;
+    TargetInfo subTarget;
+    std::string rest = "stale";
+    const int result = xmlTree ? parseXmlTarget(c.target, &target, &subTarget, &rest)
+                               : parseStructTarget(c.target, &target, &subTarget, &rest);
+    EXPECT_EQ(result, c.result) << c.target;
+    EXPECT_EQ(subTarget.kind, c.kind) << c.target;
+    EXPECT_EQ(subTarget.nNo, c.subNo) << c.target;
+    EXPECT_EQ(target.kind, 0) << c.target;
+    EXPECT_EQ(target.nNo, c.boardNo) << c.target;
+    EXPECT_EQ(subTarget.text, c.subText) << c.target;
+    EXPECT_EQ(rest, c.rest) << c.target;
+  }
+};
+
+TEST_F(TargetGrammar, StringCommandTargets) {
+  using namespace TargetKind;
+  const ParseCase cases[] = {
+      {"", ERR_PARAM_INVALID},
+      {"boardid", ERR_TARGET_UNKNOWN},
+      {"BoardId5", ERR_BOARD_NO_NOT_VALID},
+      {"BoardId3/AI12", 0, AI, 12, 3, "AI"},
+      {"BoardIdAll/AIAll", 0, AI, kAllChannels, kAllBoards, "AIAll"},
+      {"BOARDID0/AIALL", 0, AI, kAllChannels, 0, "AIALL"},
+      {"boardid0/aigrp", 0, AI, kChannelGroup, 0, "aigrp"},
+      {"BoardId0/AI", 0, AIWhole, 0, 0, "AI"},
+      {"BoardId0/AI007", 0, AI, 7, 0, "AI"},
+      {"BoardId0/AI16", ERR_AI_CHANNEL_NOT_VALID},
+      {"BoardId1/CNT2", ERR_CNT_CHANNEL_NOT_VALID},
+      {"BoardId0/CANFD0", ERR_CANFD_CHANNEL_NOT_VALID},
+      {"BoardId0/uart0", ERR_UART_CHANNEL_NOT_VALID},
+      {"BoardId0/cntgrp", 0, CNT, kChannelGroup, 0, "cntgrp"},
+      {"BoardId0/channelall", 0, ChannelAll, kAllChannels, 0, "channelall"},
+      {"BoardId0", 0, BoardInfo, 0, 0, ""},
+      {"BoardId2/BoardInfo", 0, BoardInfo, 0, 2, "BoardInfo"},
+      {"BoardId0/AUX1", 0, Aux, 0, 0, "AUX1"},
+      {"BoardId0/Star2", 0, Star, 2, 0, "Star"},
+      {"BoardId0/AcqProp/Timing", 0, AcqTiming, 0, 0, "AcqProp/Timing"},
+      {"BoardId0/AcqProp/SyncSettings/SyncIn/SyncOut2", 0, SyncOut, 0, 0, "AcqProp/SyncSettings/SyncIn/SyncOut2",
+       "SyncSettings/SyncIn/SyncOut2"},
+      {"BoardId0/CounterSignalSources3/Edge", 0, CounterSignalSources, -1, 0, "CounterSignalSources3/Edge", "Edge"},
+      {"BoardId0/DeviceEEPROM", ERR_TARGET_UNKNOWN},
+      {"BoardId0/DeviceEEPROM1", 0, DeviceEEPROM, 1, 0, "DeviceEEPROM"},
+      {"EnclosureId0", 0, Enclosure, 0, 0, ""},
+      {"EnclosureId0/Options", 0, EnclosureOptions, 0, 0, "Options"},
+      {"EnclosureId1", ERR_ENCLOSURE_NO_NOT_VALID},
+      {"System", 0, System, 0, 0, ""},
+      {"system/Log", 0, SystemFolder, 0, 0, "Log"},
+      {"Driver", ERR_TARGET_UNKNOWN},
+      {"Driver/API", 0, DriverApi, 0, 0, "API"},
+      {"Driver/API/config/log/level", 0, DriverApiConfig, 0, 0, "API/config/log/level", "config/log/level"},
+      {"Driver/api/KorvaSystemSim/SimBehaviour", 0, DriverSystemSim, 0, 0, "api/KorvaSystemSim/SimBehaviour"},
+      {"FirmwareListing", 0, FirmwareListing, 0, 0, ""},
+      {"BoardListing/Key2Name", 0, ListingKey2Name, 0, 0, "Key2Name"},
+      {"/BoardId0/AI0", ERR_TARGET_UNKNOWN},
+      {"BoardId0/AI0/", ERR_TARGET_UNKNOWN},
+      {"BoardId0//AI1", ERR_TARGET_UNKNOWN},
+      {"BoardIdAll3/AI0", ERR_TARGET_UNKNOWN},
+      {"BoardId0/Nothing", ERR_TARGET_UNKNOWN},
+      // Digit runs beyond a 32-bit int name no board and no channel.
+      {"BoardId4294967296/AI0", ERR_TARGET_UNKNOWN},
+      {"BoardId0/AI4294967296", ERR_TARGET_UNKNOWN},
+      // A single channel under all boards is tested per board when the
+      // channel lists are built, not against a board record here.
+      {"BoardIdAll/AI3", 0, AI, 3, kAllBoards, "AI"},
+      {"BoardIdAll/AI99", 0, AI, 99, kAllBoards, "AI"},
+  };
+  for (const ParseCase& c : cases) expectParses(c, false);
+}
+
+TEST_F(TargetGrammar, XmlDocumentTargets) {
+  using namespace TargetKind;
+  const ParseCase cases[] = {
+      {"BoardId0/BaseEEPROM/BaseCal/CNT0/Threshold", 0, BaseEEPROMDocument, 0, 0, "BaseEEPROM/BaseCal/CNT0/Threshold",
+       "BaseCal/CNT0/Threshold"},
+      {"boardid1/baseeepromselfcal", 0, SelfCalEEPROMDocument, 0, 1, "baseeepromselfcal"},
+      {"BoardId0/ConEEPROM", 0, ConEEPROMDocument, 0, 0, "ConEEPROM"},
+      {"BoardId0/BoardProperties/BoardFeatures", 0, BoardPropertiesDocument, 0, 0, "BoardProperties/BoardFeatures",
+       "BoardFeatures"},
+      {"BoardId0/AITEDSEx3", 0, AITedsExDocument, 3, 0, "AITEDSEx"},
+      {"BoardId0/AITEDSEx16", ERR_AI_CHANNEL_NOT_VALID},
+      {"BoardId0/Peripheral", 0, PeripheralDocument, 0, 0, "Peripheral"},
+      {"EnclosureId0/EncProperties", 0, EnclosurePropertiesDocument, 0, 0, "EncProperties"},
+      {"BoardId0/AI0", ERR_TARGET_UNKNOWN},
+      {"BoardId9/BaseEEPROM", ERR_BOARD_NO_NOT_VALID},
+  };
+  for (const ParseCase& c : cases) expectParses(c, true);
+}
+
+TEST_F(TargetGrammar, BoardStatesDecideTheBoardCheck) {
+  TargetInfo target;
+  TargetInfo subTarget;
+  directory->boards[1].present = false;
+  EXPECT_EQ(parseStructTarget("BoardId1/AI0", &target, &subTarget, nullptr), ERR_CHANNEL_NOT_AVAILABLE);
+  EXPECT_EQ(subTarget.kind, 1);
+  directory->boards.clear();
+  EXPECT_EQ(parseStructTarget("BoardId0/AI0", &target, &subTarget, nullptr), ERR_BOARD_NOT_FOUND);
+  EXPECT_EQ(parseStructTarget("BoardIdAll/AIAll", &target, &subTarget, nullptr), 0);
+  installBoardDirectory(nullptr);
+  EXPECT_EQ(parseStructTarget("BoardId0", &target, &subTarget, nullptr), ERR_BOARD_NOT_FOUND);
+  EXPECT_EQ(parseStructTarget("EnclosureId0", &target, &subTarget, nullptr), ERR_ENCLOSURE_NO_NOT_VALID);
+  EXPECT_EQ(parseStructTarget(nullptr, &target, &subTarget, nullptr), ERR_PARAM_INVALID);
+  EXPECT_EQ(parseStructTarget("System", nullptr, &subTarget, nullptr), ERR_PARAM_INVALID);
+}
+
+TEST_F(TargetGrammar, FirstSegmentIsRebuiltFromTheTable) {
+  TargetInfo target;
+  TargetInfo subTarget;
+  ASSERT_EQ(parseStructTarget("BOARDID3/channelall", &target, &subTarget, nullptr), 0);
+  EXPECT_EQ(firstSegmentOf(target), "boardid3");
+  ASSERT_EQ(parseStructTarget("BoardIdAll/ChannelAll", &target, &subTarget, nullptr), 0);
+  EXPECT_EQ(firstSegmentOf(target), "boardidall");
+}
+
+class FixedDocuments : public XmlDocumentProvider {
+ public:
+  FixedDocuments() { document.load_string("<Doc/>"); }
+  pugi::xml_node documentElement(XmlDocument which, int32_t) override {
+    return which == XmlDocument::BaseE2Prom ? document.document_element() : pugi::xml_node();
+  }
+  std::vector<pugi::xml_node> peripheralDocuments(int32_t) override { return {document.document_element(), {}}; }
+  pugi::xml_document document;
+};
+
+TEST_F(TargetGrammar, ResolvingDocumentTargets) {
+  using namespace TargetKind;
+  pugi::xml_node node;
+  EXPECT_EQ(resolveXmlTargetNode(node, 0, 0, BaseEEPROMDocument), ERR_FUNCTION_NOT_IMPLEMENTED);
+  auto documents = std::make_shared<FixedDocuments>();
+  installXmlDocumentProvider(documents);
+  const struct {
+    int32_t board;
+    int32_t index;
+    int32_t kind;
+    int result;
+  } cases[] = {
+      {0, 0, BaseEEPROMDocument, 0},
+      {128, 0, BaseEEPROMDocument, 0},
+      {129, 0, BaseEEPROMDocument, ERR_BOARD_NO_NOT_VALID},
+      {-1, 0, BaseEEPROMDocument, ERR_BOARD_NO_NOT_VALID},
+      {0, 0, ConEEPROMDocument, ERR_TARGET_UNKNOWN},
+      {0, 0, SelfCalEEPROMDocument, ERR_TARGET_UNKNOWN},
+      {0, 0, BoardPropertiesDocument, ERR_INTERNAL_ERROR},
+      {0, 0, AITedsExDocument, ERR_INTERNAL_ERROR},
+      {0, 0, EnclosurePropertiesDocument, ERR_INTERNAL_ERROR},
+      {0, 0, PeripheralDocument, 0},
+      {0, 1, PeripheralDocument, ERR_TARGET_UNKNOWN},  // processor without document
+      {0, 2, PeripheralDocument, ERR_TARGET_UNKNOWN},
+      {0, -1, PeripheralDocument, ERR_TARGET_UNKNOWN},
+      {0, 0, AI, ERR_TARGET_UNKNOWN},
+  };
+  for (const auto& c : cases) {
+    node = pugi::xml_node();
+    EXPECT_EQ(resolveXmlTargetNode(node, c.board, c.index, c.kind), c.result) << c.board << " " << c.kind;
+    EXPECT_EQ(node == documents->document.document_element(), c.result == 0) << c.board << " " << c.kind;
+  }
+}
+
+}  // namespace
