@@ -13,6 +13,7 @@
 #include "MakeTargetString.h"
 #include "PropertyTable.h"
 #include "RouterSeams.h"
+#include "RouterTrace.h"
 #include "StringUtils.h"
 #include "korva_api/internal_api.h"
 #include "xpugi/xpugi.h"
@@ -187,6 +188,8 @@ constexpr const char* kChannelAllKeywords[] = {"aiall",  "cntall",   "discretall
 
 int InternalGetParamStructEx_str(const std::string& Target, const std::string& Item, const std::string& arg,
                                  std::string& Var) {
+  const router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamStructEx_str", Target,
+                                      Item, Var);
   const std::string input = Var;
   TargetInfo target;
   TargetInfo subTarget;
@@ -237,12 +240,16 @@ int InternalGetParamStruct_str(const std::string& Target, const std::string& Ite
 }
 
 int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len) {
+  const router_trace::LengthTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamStruct_strLEN",
+                                        Target, Item, Len);
   if (!Len) return ERR_PARAM_INVALID;
   std::string text;
   return reportAnswerLength(InternalGetParamStructEx_str(Target, Item, std::string(), text), text, Len);
 }
 
 int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var) {
+  const router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalSetParamStruct_str", Target,
+                                      Item, Var);
   TargetInfo target;
   TargetInfo subTarget;
   int result = parseStructTarget(Target.c_str(), &target, &subTarget, nullptr);

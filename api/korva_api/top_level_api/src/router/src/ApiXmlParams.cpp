@@ -10,6 +10,7 @@
 #include "ApiLog.h"
 #include "ApiStrCommandsCheck.h"
 #include "RouterSeams.h"
+#include "RouterTrace.h"
 #include "StringUtils.h"
 #include "xpugi/xpugi.h"
 
@@ -117,6 +118,8 @@ int evaluateItem(const pugi::xml_node& node, const std::string& Item, std::strin
 }  // namespace
 
 int InternalGetParamXML_str(const std::string& Target, const std::string& Item, std::string& Var) {
+  router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamXML_str", Target, Item, Var);
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   Var.clear();
   pugi::xml_node node;
   int result = findTargetNode(Target, false, node);
@@ -128,12 +131,17 @@ int InternalGetParamXML_str(const std::string& Target, const std::string& Item, 
 }
 
 int InternalGetParamXML_strLEN(const std::string& Target, const std::string& Item, int32_t* Len) {
+  router_trace::LengthTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamXML_strLEN", Target, Item,
+                                  Len);
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   if (!Len) return ERR_PARAM_INVALID;
   std::string text;
   return reportAnswerLength(InternalGetParamXML_str(Target, Item, text), text, Len);
 }
 
 int InternalSetParamXML_str(const std::string& Target, const std::string& Item, const std::string& Var) {
+  router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalSetParamXML_str", Target, Item, Var);
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   pugi::xml_node node;
   int result = findTargetNode(Target, true, node);
   if (result != ERR_NONE) {
