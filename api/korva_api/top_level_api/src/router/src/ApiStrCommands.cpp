@@ -240,16 +240,16 @@ int InternalGetParamStruct_str(const std::string& Target, const std::string& Ite
 }
 
 int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len) {
-  const router_trace::LengthTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamStruct_strLEN",
-                                        Target, Item, Len);
+  const router_trace::LengthTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParamStruct_strLEN", Target,
+                                        Item, Len);
   if (!Len) return ERR_PARAM_INVALID;
   std::string text;
   return reportAnswerLength(InternalGetParamStructEx_str(Target, Item, std::string(), text), text, Len);
 }
 
 int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var) {
-  const router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalSetParamStruct_str", Target,
-                                      Item, Var);
+  const router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalSetParamStruct_str", Target, Item,
+                                      Var);
   TargetInfo target;
   TargetInfo subTarget;
   int result = parseStructTarget(Target.c_str(), &target, &subTarget, nullptr);

@@ -8,6 +8,6 @@ using korva_trace::TraceString;
 
 using TextTrace = FunctionTraceScope<TraceString<"std::string Target">, TraceString<"std::string Item">,
                                      TraceString<"std::string Var">>;
-using LengthTrace = FunctionTraceScope<TraceString<"std::string Target">, TraceString<"std::string Item">,
-                                       TraceIntPtr<"int* Len">>;
+using LengthTrace =
+    FunctionTraceScope<TraceString<"std::string Target">, TraceString<"std::string Item">, TraceIntPtr<"int* Len">>;
 }  // namespace router_trace
