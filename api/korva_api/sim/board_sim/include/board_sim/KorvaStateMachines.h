@@ -1,6 +1,7 @@
 // The acquisition control and the acquisition DMA channel of a simulated
 // board, with the result codes of a real board.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "board_sim/SimBlock.h"
@@ -45,7 +46,8 @@ class KorvaAcqSM : public IfKorvaSim {
   void enter(std::int32_t state);
 
   SimBoardContext* board_ = nullptr;
-  std::int32_t state_ = kIdle;
+  // Read by the buffer-flow calls, which run outside the API lock.
+  std::atomic<std::int32_t> state_{kIdle};
 };
 
 // Life cycle of the acquisition DMA channel (buffer 0).
