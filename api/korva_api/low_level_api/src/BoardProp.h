@@ -28,6 +28,13 @@ struct BOARD_TIMING_PROP {
   BoardValueWithUnit CorrectionLimit;
 };
 
+// One sample-rate block of the clock chain: index 0 the acquisition, 1 the
+// output. The board's sample counters size their refresh countdown from the
+// acquisition rate.
+struct BOARD_SAMPLE_RATE_INFO {
+  float SampleRate = 0.0f;
+};
+
 struct BOARD_ACQUISITION_PROP {
   std::uint32_t SampleRateDivider = 0;
   std::uint32_t Oversampling = 0;
@@ -40,6 +47,7 @@ struct BOARD_ACQUISITION_PROP {
   std::uint32_t SyncDmaEnable = 0;
   std::uint32_t ClockSelect = 0;
   BOARD_TIMING_PROP Timing;
+  BOARD_SAMPLE_RATE_INFO SampleRateInfo[2];
 };
 
 // One composed register field: the code in the first word.

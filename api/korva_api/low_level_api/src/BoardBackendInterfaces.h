@@ -1,0 +1,114 @@
+// The strategy interfaces a board's back ends implement. Each belongs to the
+// code of the subsystem that owns the strategy; the board access layer only
+// holds them and calls the few operations listed here. Interfaces the layer
+// never calls are declared only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace teds {
+class IfTEDSHWAccess;
+}
+namespace gps {
+class IfGPSHWAccess;
+}
+namespace cal {
+class IfCalAccess;
+}
+namespace param_update_ao_pattern {
+class IfUpdateAOPattern;
+}
+namespace paramupdateao_const_value {
+class IfUpdateAoConstValue;
+}
+namespace param_update_can {
+class IfUpdateCan;
+}
+namespace param_update_cnt {
+class IfChannelUpdateCnt;
+}
+namespace param_update_timing {
+class IfUpdateTiming;
+}
+namespace mcu_access {
+class IfMCUAccess;
+}
+namespace sensors {
+class IfTemperatureAccess;
+}
+namespace i2c {
+class IfI2CAccess;
+}
+namespace xk27r {
+class XK27RAccess;
+}
+namespace pll {
+class IfPLLAccess;
+}
+namespace acq_clk {
+class IfAcqClk;
+}
+namespace discret {
+class IfDiscretAccess;
+}
+namespace paramupdateai {
+class IfUpdateAdcEn;
+class IfUpdateStreamDataEn;
+
+// The AI channel updater of a board.
+class IfChannelUpdate {
+ public:
+  virtual ~IfChannelUpdate() = default;
+  // Board-level initialisation, run once the board's back ends exist.
+  virtual int initBoard() = 0;
+};
+}  // namespace paramupdateai
+
+namespace can {
+class IfCANBackend;
+class IfCANDataSimulationBackend;
+}  // namespace can
+
+namespace sync_out {
+class IfSyncOutBackend;
+}
+
+namespace korva {
+class IfStartStopAcq;
+
+// The board-level UART of a board.
+class IfUartBackend {
+ public:
+  virtual ~IfUartBackend() = default;
+  virtual bool isStarted() const = 0;
+  virtual std::uint32_t channelCount() const = 0;
+  // Driver result code (512 on success).
+  virtual std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) = 0;
+  // The asynchronous DMA channel that carries the UART frames.
+  virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
+};
+}  // namespace korva
+
+namespace acq_path {
+// The acquisition data path of a board.
+class IfAcqPath {
+ public:
+  virtual ~IfAcqPath() = default;
+  // Library result code: 0, a warning (negative) or an error (positive).
+  virtual int update() = 0;
+};
+}  // namespace acq_path
+
+namespace polling {
+// The polling back end of a board: the registers it polls.
+class IfPollingBackend {
+ public:
+  virtual ~IfPollingBackend() = default;
+  // The byte offsets of the first polled register and just past the last.
+  virtual void polledRange(std::uint32_t& first, std::uint32_t& end) const = 0;
+};
+}  // namespace polling
+
+namespace dma {
+class IfDmaConfig;
+}

@@ -1,0 +1,96 @@
+// Register wrappers by board index and the raw open and close.
+#include "BoardRegisters.h"
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "DevAccess.h"
+#include "FunctionTraceScope.h"
+#include "KorvaBoardMgr.h"
+
+namespace {
+
+BOARD_PROP* recordOf(int board) {
+  if (board < 0 || board >= kBoardPropCount) return nullptr;
+  return &g_boardProps[board];
+}
+
+// Stops a running acquisition and closes and resets the rings; false when
+// the acquisition cannot be stopped (no stop command installed).
+bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
+  if (record.AcqRunning) {
+    auto stop = boardServices().stopAcquisition;
+    if (!stop) {
+      KORVA_LOG(LogOnError, "board {}: acquisition runs and no stop command is installed", index);
+      return false;
+    }
+    int rc = stop(index);
+    if (rc != 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
+  }
+  record.Opened = false;
+  for (int ring = 0; ring < 2; ++ring) {
+    if (!board.isDmaOpen(ring)) continue;
+    DevDmaClose(record.hDevice, ring);
+    board.setDmaOpen(ring, false);
+  }
+  board.resetDmaBuffers();
+  return true;
+}
+
+using RtOpenTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">>;
+
+}  // namespace
+
+std::uint32_t RtReadRegister(int board, int bar, int offset) {
+  BOARD_PROP* record = recordOf(board);
+  if (!record) return 0;
+  std::uint32_t value = 0;
+  if (DevRegisterRead(record->hDevice, static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), &value) !=
+      ApiSuccess)
+    return 0;
+  return value;
+}
+
+bool RtWriteRegister(int board, int bar, int offset, std::uint32_t value) {
+  BOARD_PROP* record = recordOf(board);
+  return record && DevRegisterWrite(record->hDevice, static_cast<std::uint32_t>(bar),
+                                    static_cast<std::uint32_t>(offset), value) == ApiSuccess;
+}
+
+bool RtWriteRegisterChecked(int board, int bar, int offset, std::uint8_t value) {
+  BOARD_PROP* record = recordOf(board);
+  return record && DevRegisterWrite(record->hDevice, static_cast<std::uint32_t>(bar),
+                                    static_cast<std::uint32_t>(offset), value) == ApiSuccess;
+}
+
+bool RtClose(int index) {
+  BOARD_PROP* record = recordOf(index);
+  if (!record) return false;
+  KorvaBoard& board = *getBoardMgr().boardAt(index);
+  if (!record->Opened) return true;
+  if (!closeBoardState(index, board, *record)) return false;
+  if (boardsSimulated()) return true;
+  return DevDeviceClose(*record) == ApiSuccess;
+}
+
+bool RtOpen(int index) {
+  RtOpenTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "RtOpen", index);
+  BOARD_PROP* record = recordOf(index);
+  if (!record) return false;
+  KorvaBoard& board = *getBoardMgr().boardAt(index);
+  if (board.getHWTestResult() == ERR_HW_TEST_CRITICAL) return false;
+
+  const bool simulated = boardsSimulated();
+  if (record->Opened) {
+    if (!closeBoardState(index, board, *record)) return false;
+    if (!simulated) DevDeviceClose(*record);
+  }
+  if (simulated && record->DeviceIndex == -1) record->DeviceIndex = index;
+
+  std::int32_t rc = DevDeviceOpen(record->DeviceIndex, record->DriverName, *record);
+  if (rc == ApiSuccess || record->NoDeviceAccess) {
+    record->AcqRunning = false;
+    record->Opened = true;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,19 @@
+// Register access by board index, and opening and closing a board for raw
+// access. An index outside the records (0..128) reaches no record: reads
+// give 0 and every other call false.
+#pragma once
+#include <cstdint>
+
+// The register value; 0 when the read fails (indistinguishable from a
+// register that holds 0).
+std::uint32_t RtReadRegister(int board, int bar, int offset);
+bool RtWriteRegister(int board, int bar, int offset, std::uint32_t value);
+// Writes one byte, zero-extended into the register.
+bool RtWriteRegisterChecked(int board, int bar, int offset, std::uint8_t value);
+
+// True when the board is open afterwards: a board that was open is closed
+// (acquisition stopped, rings closed and reset) and opened afresh. A board
+// in the critical hardware-test state is never opened.
+bool RtOpen(int board);
+// True when the board is closed afterwards.
+bool RtClose(int board);

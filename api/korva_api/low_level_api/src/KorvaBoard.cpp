@@ -1,0 +1,425 @@
+// The board object.
+#include "KorvaBoard.h"
+
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "DevAccess.h"
+#include "KorvaBoardMgr.h"
+
+namespace {
+
+constexpr char kSimulatedSerialNumber[] = "12345678";
+
+bool validRing(int ring) { return ring == 0 || ring == 1; }
+
+void emptyDocument(const std::shared_ptr<pugi::xml_document>& document) {
+  if (document) document->reset();
+}
+
+std::string aiChannelName(int channel) { return fmt::format("AI{}", channel); }
+
+}  // namespace
+
+std::shared_ptr<BoardTestResult> getChannelResult(const ChannelResultStore& store, int i) {
+  if (i < 0 || i >= kChannelResultSlots) return nullptr;
+  return store.slots[static_cast<std::size_t>(i)];
+}
+
+void setChannelResult(ChannelResultStore& store, int i, std::shared_ptr<BoardTestResult> result) {
+  if (i < 0 || i >= kChannelResultSlots) return;
+  store.slots[static_cast<std::size_t>(i)] = std::move(result);
+}
+
+void clearChannelResults(ChannelResultStore& store) {
+  for (auto& slot : store.slots) slot.reset();
+}
+
+void HWCheckResultSet::clear() {
+  for (auto& slot : slots) slot.reset();
+}
+
+std::int64_t BoardChannelConfig::scanSize() const {
+  std::int64_t sum = 0;
+  for (const Entry& e : entries) sum += std::int64_t{e.count} * e.size;
+  return sum;
+}
+
+KorvaBoard::KorvaBoard()
+    : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())),
+      boardConfigXML_(std::make_shared<pugi::xml_document>()),
+      configResultXML_(std::make_shared<pugi::xml_document>()),
+      aiTedsExXML_(std::make_shared<pugi::xml_document>()) {
+  sampleCounts_[0].store(0);
+  sampleCounts_[1].store(0);
+  if (auto make = boardServices().makeCanProxy) canProxy_ = make();
+}
+
+void KorvaBoard::clear() {
+  backends_->releaseAll();
+  if (canProxy_) canProxy_->releaseBackend();
+
+  dmaBuffers_.clear();
+  dmaOpen_[0] = dmaOpen_[1] = false;
+  hwTestState_ = 0;
+
+  sampleCounts_[0].store(0);
+  sampleCounts_[1].store(0);
+  rearmPendingSamples();
+  rawBoard_ = nullptr;
+
+  emptyDocument(propertiesXML_);
+  emptyDocument(mergedListingXML_);
+  emptyDocument(boardConfigXML_);
+  emptyDocument(configResultXML_);
+  if (!aiTedsExXML_) aiTedsExXML_ = std::make_shared<pugi::xml_document>();
+  aiTedsExXML_->reset();
+  aiTedsExXML_->append_child("AITEDSEx");
+  builtInVariablesXML_.reset();
+  modularChannelConfigXML_.reset();
+
+  baseCalNode_ = pugi::xml_node();
+  selfCalNode_ = pugi::xml_node();
+
+  for (auto& store : balanceCheckResults_) clearChannelResults(store);
+  hwCheckResults_.clear();
+  hwCheckAIResults_.clear();
+  for (ChannelResultStore* store : {&modeCheckResults_, &completionVoltageResults_, &lineResistanceResults_,
+                                    &selfJustageResults_, &threeWireOffsetResults_, &offsetCompensationResults_})
+    clearChannelResults(*store);
+
+  baseE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
+  selfCalE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
+  conE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
+
+  if (propBoard_) {
+    if (auto clearModel = boardServices().clearPropertyModel) clearModel(*propBoard_);
+    propBoard_.reset();
+  }
+
+  realSampleRates_[0] = realSampleRates_[1] = 0.0;
+  initSequence_.clear();
+  tedsChainSelectors_.clear();
+  actSampleValues_.clear();
+  archetype_ = 0;
+}
+
+void KorvaBoard::bindBoardProp(std::int32_t board, BOARD_PROP* record) {
+  m_board_id = board;
+  rawBoard_ = record;
+}
+
+void KorvaBoard::releaseDocuments() {
+  propertiesXML_.reset();
+  mergedListingXML_.reset();
+  builtInVariablesXML_.reset();
+}
+
+void KorvaBoard::bindBackends() {
+  backends_->createAll(m_board_id);
+  createScanDescriptors();
+
+  if (canProxy_) {
+    canProxy_->attachBackends(backends_->getCANBackend(), backends_->getInjectedBackend());
+    canProxy_->setFrameDmaChannel(0);
+  }
+  if (auto uart = backends_->getUartBackend()) uart->setFrameDmaChannel(fpgaType_ == FpgaType::Avalon ? 1u : 0u);
+  if (auto polling = backends_->getPollingBackend()) {
+    std::uint32_t first = 0, end = 0;
+    polling->polledRange(first, end);
+    actSampleValues_.resize(end > first ? (end - first) / 4u : 0u, 0u);
+  }
+
+  BoardServices services = boardServices();
+  bool openedHere = false;
+  if (!isBoardOpen()) {
+    if (!services.openBoard) {
+      KORVA_LOG(LogOnWarning, "board {}: no open command, MCU access and AI initialisation skipped", m_board_id);
+      return;
+    }
+    int rc = services.openBoard(m_board_id, 1, 0);
+    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+    openedHere = true;
+  }
+  backends_->createMcuAccess(m_board_id);
+  if (auto ai = backends_->getChannelUpdateAI()) {
+    int rc = ai->initBoard();
+    if (rc != 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+  }
+  if (openedHere && services.closeBoard) services.closeBoard(m_board_id, 2, 0, 0);
+}
+
+void KorvaBoard::createScanDescriptors() {
+  struct Choice {
+    bool set = false;
+    ScanDescriptorKind first{};
+    bool second = false;
+  } choice;
+  switch (archetype_) {
+    case 1: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+      choice = {true, ScanDescriptorKind::Cyclone3, false};
+      break;
+    case 2: case 3: case 4: case 14: case 15: case 17: case 19: case 21: case 22: case 23:
+      choice = {true, ScanDescriptorKind::Avalon, false};
+      break;
+    case 16: choice = {true, ScanDescriptorKind::AnalogOut0, true}; break;
+    case 18: choice = {true, ScanDescriptorKind::Bresk, false}; break;
+    case 20: choice = {true, ScanDescriptorKind::CanFd, false}; break;
+    default: return;
+  }
+  auto make = boardServices().makeScanDescriptor;
+  if (!make) {
+    KORVA_LOG(LogOnWarning, "board {}: no scan descriptor service", m_board_id);
+    return;
+  }
+  scanDescriptors_[0] = make(choice.first, 0);
+  if (choice.second) scanDescriptors_[1] = make(ScanDescriptorKind::AnalogOut1, 1);
+}
+
+void KorvaBoard::resetDmaBuffers() {
+  for (auto& buffer : dmaBuffers_)
+    if (buffer) buffer->reset();
+}
+
+void KorvaBoard::setNames(std::string displayName, std::string internalName) {
+  displayName_ = std::move(displayName);
+  internalName_ = std::move(internalName);
+}
+
+std::string KorvaBoard::getSerialNumber() const {
+  return boardsSimulated() ? std::string(kSimulatedSerialNumber) : serialNumber_;
+}
+
+std::string KorvaBoard::getBaseFirmwareVersionText() const {
+  return fmt::format("{:04x}", rawBoard_ ? rawBoard_->TypeInfo.BaseFWRevision : 0u);
+}
+
+std::string KorvaBoard::getMCUFirmwareVersionText() const {
+  return fmt::format("{:04x}", rawBoard_ ? rawBoard_->TypeInfo.FirmwareWord : 0u);
+}
+
+pugi::xml_node KorvaBoard::getAITEDSExNode(int channel) const {
+  if (!aiTedsExXML_) return {};
+  return aiTedsExXML_->document_element().child(aiChannelName(channel).c_str());
+}
+
+void KorvaBoard::setAITEDSExData(int channel, pugi::xml_node data) {
+  pugi::xml_node root = aiTedsExXML_->document_element();
+  if (!root) root = aiTedsExXML_->append_child("AITEDSEx");
+  std::string name = aiChannelName(channel);
+  pugi::xml_node node = root.child(name.c_str());
+  if (!node) node = root.append_child(name.c_str());
+  while (node.first_child()) node.remove_child(node.first_child());
+  for (pugi::xml_node child : data.children()) node.append_copy(child);
+}
+
+pugi::xml_node KorvaBoard::getChannelConfigNode() const {
+  return modularChannelConfigXML_ ? modularChannelConfigXML_->document_element() : pugi::xml_node();
+}
+
+pugi::xml_node KorvaBoard::getBaseBoardNode() const {
+  if (!propertiesXML_) return {};
+  pugi::xml_node root = propertiesXML_->document_element();
+  return root ? root.first_element_by_path("BoardSetup/BaseBoard") : pugi::xml_node();
+}
+
+namespace {
+// An empty document resets the holder to no document and source 0.
+void setHolder(E2PromXML& holder, std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
+  if (!document || !document->first_child())
+    holder.setDocument(nullptr, E2PromSourceUnknown);
+  else
+    holder.setDocument(std::move(document), source);
+}
+}  // namespace
+
+void KorvaBoard::setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
+  setHolder(baseE2Prom_, std::move(document), source);
+  baseCalNode_ = pugi::xml_node();
+  selfCalNode_ = pugi::xml_node();
+}
+
+void KorvaBoard::setSelfCalE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
+  // Selecting the calibration nodes again from the property document is the
+  // description code's business; it runs after this when it has one.
+  setHolder(selfCalE2Prom_, std::move(document), source);
+  selfCalNode_ = pugi::xml_node();
+}
+
+void KorvaBoard::setConE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
+  setHolder(conE2Prom_, std::move(document), source);
+}
+
+std::shared_ptr<IfAcqBuffer> KorvaBoard::getDmaBuffer(std::size_t index) const {
+  if (index >= dmaBuffers_.size()) throw std::out_of_range("invalid vector subscript");
+  return dmaBuffers_[index];
+}
+
+bool KorvaBoard::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
+
+void KorvaBoard::setDmaOpen(int ring, bool open) {
+  if (validRing(ring)) dmaOpen_[ring] = open;
+}
+
+bool KorvaBoard::isAcqBufferActive(int index) const {
+  if (!isDmaOpen(index)) return false;
+  auto buffer = getDmaBuffer(static_cast<std::size_t>(index));
+  return buffer && buffer->address() != nullptr;
+}
+
+int KorvaBoard::setBlockCount(int ring, std::uint32_t count) {
+  auto buffer = getDmaBuffer(static_cast<std::size_t>(ring));
+  if (auto check = boardServices().checkBlockCount) {
+    int rc = check(m_board_id, ring, count);
+    if (rc > 0) return rc;
+  }
+  buffer->setBlockCount(count);
+  return 0;
+}
+
+bool KorvaBoard::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
+
+bool KorvaBoard::AllocateDMA1BufferUART(std::uint32_t framecount) { return dma1Frames_.allocate(2, framecount); }
+
+std::uint64_t KorvaBoard::getBufferPosition(int buffer) const {
+  return validRing(buffer) ? sampleCounts_[buffer].load() : 0;
+}
+
+void KorvaBoard::setBufferPosition(int buffer, std::uint64_t value) {
+  if (!validRing(buffer)) return;
+  sampleCounts_[buffer].store(value);
+  rearmPendingSamples();
+}
+
+std::uint64_t KorvaBoard::raiseBufferPosition(int buffer, std::uint64_t value) {
+  if (!validRing(buffer)) return 0;
+  std::atomic<std::uint64_t>& count = sampleCounts_[buffer];
+  std::uint64_t seen = count.load();
+  std::uint64_t result = seen;
+  for (;;) {
+    std::uint64_t wanted = seen > value ? seen : value;
+    if (wanted == seen) {
+      result = seen;
+      break;
+    }
+    if (count.compare_exchange_weak(seen, wanted)) {
+      result = wanted;
+      break;
+    }
+    // `seen` now holds the count another thread stored; a count above what
+    // we wanted already stands, so nothing is stored.
+    if (seen > wanted) {
+      result = seen;
+      break;
+    }
+  }
+  rearmPendingSamples();
+  return result;
+}
+
+bool KorvaBoard::countDownSamples(std::int32_t n) {
+  if (n <= 0) return false;
+  std::int64_t before = pendingSamples_.fetch_sub(n);
+  return before < n;
+}
+
+std::uint64_t KorvaBoard::extendSampleCount(std::uint64_t stored, std::uint32_t hardware) {
+  std::uint64_t high = stored & 0xFFFFFFFF00000000ull;
+  std::uint64_t extended = high | hardware;
+  if (hardware < static_cast<std::uint32_t>(stored)) extended += 0x100000000ull;
+  return extended;
+}
+
+void KorvaBoard::rearmPendingSamples() {
+  std::int64_t pending = 0;
+  if (rawBoard_) {
+    double samples = 10.0 * static_cast<double>(rawBoard_->AcqProp.SampleRateInfo[0].SampleRate);
+    // A rate that is not a number or beyond the counter's range gives no
+    // countdown: the next free refreshes the count.
+    if (samples > 0.0 && samples < 9.0e18) pending = static_cast<std::int64_t>(samples);
+  }
+  pendingSamples_.store(pending);
+}
+
+std::shared_ptr<IfScanDescriptor> KorvaBoard::getScanDescriptor(int buffer) const {
+  return validRing(buffer) ? scanDescriptors_[buffer] : nullptr;
+}
+
+const std::string& KorvaBoard::getScanDescriptorProperty(int buffer, const std::string& name) const {
+  static const std::string empty;
+  auto descriptor = getScanDescriptor(buffer);
+  const std::string* value = descriptor ? descriptor->property(name) : nullptr;
+  return value ? *value : empty;
+}
+
+std::int32_t KorvaBoard::getScanSize(int buffer) const {
+  auto descriptor = getScanDescriptor(buffer);
+  return descriptor ? descriptor->scanSize() : 0;
+}
+
+int KorvaBoard::updateScanDescriptor(int buffer) {
+  auto descriptor = getScanDescriptor(buffer);
+  return descriptor ? descriptor->update(m_board_id) : 0;
+}
+
+double KorvaBoard::getRealSampleRate(int index) const { return validRing(index) ? realSampleRates_[index] : 0.0; }
+
+void KorvaBoard::setRealSampleRate(int index, double rate) {
+  if (validRing(index)) realSampleRates_[index] = rate;
+}
+
+void KorvaBoard::setFeatureSet(std::uint32_t featureSet) {
+  if (rawBoard_) rawBoard_->TypeInfo.FeatureSet = featureSet;
+}
+
+void KorvaBoard::setAcqRunning(bool running) {
+  if (rawBoard_) rawBoard_->AcqRunning = running;
+}
+
+std::uint32_t KorvaBoard::getChannelCountWord(int selector) const {
+  if (!rawBoard_) return 0;
+  const BOARD_DECLARED_COUNTS& d = rawBoard_->FeatureInfo.Declared;
+  switch (selector) {
+    case 0: return d.AI;
+    case 1: return d.CNT;
+    case 2: return d.Discret;
+    case 3: return d.BoardCNT;
+    case 4: return d.CAN;
+    case 5: return d.CANFD;
+    case 6: return d.ARef;
+    case 7: return d.UART;
+    default: return 0;
+  }
+}
+
+int KorvaBoard::readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& value) const {
+  if (!rawBoard_) return ERR_GET_VALUE;
+  return DevRegisterRead(rawBoard_->hDevice, bar, offset, &value) == ApiSuccess ? 0 : ERR_GET_VALUE;
+}
+
+int KorvaBoard::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const {
+  if (!rawBoard_) return ERR_SET_VALUE;
+  return DevRegisterWrite(rawBoard_->hDevice, bar, offset, value) == ApiSuccess ? 0 : ERR_SET_VALUE;
+}
+
+void KorvaBoard::markHWTestCritical() { hwTestState_ = ERR_HW_TEST_CRITICAL; }
+
+std::string KorvaBoard::getTEDSChainSelector(int channel) const {
+  auto it = tedsChainSelectors_.find(channel);
+  return it == tedsChainSelectors_.end() ? std::string() : it->second;
+}
+
+BoardStateSnapshot snapshotBoardState(int board) {
+  KorvaBoard& object = *getBoardMgr().boardAt(board);
+  BoardStateSnapshot snapshot;
+  if (const BOARD_PROP* record = object.getRawBoard()) snapshot.record = *record;
+  // Strings, lists and maps are copied; the frames themselves are
+  // immutable and shared.
+  snapshot.simulation = *object.getSimulationInfo();
+  return snapshot;
+}

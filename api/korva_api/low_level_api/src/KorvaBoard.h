@@ -1,0 +1,330 @@
+// The board object: one per board index 0..128, where everything the
+// library knows about one board comes together — identity, documents,
+// EEPROM documents, strategy back ends, the two acquisition rings with their
+// scan descriptors and sample counters, test result stores and the
+// simulation information. The plain settings live in the board's BOARD_PROP
+// record, which the object points to while bound.
+//
+// No locks: the object is used under the API lock, except the buffer
+// polling calls, which touch only the atomic counters and the record.
+#pragma once
+#include <pugixml.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AcqBuffer.h"
+#include "BoardProp.h"
+#include "BoardServices.h"
+#include "E2PromXML.h"
+#include "KorvaBackends.h"
+
+// The base class of every stored test result.
+class BoardTestResult {
+ public:
+  virtual ~BoardTestResult() = default;
+};
+
+inline constexpr int kChannelResultSlots = 32;
+struct ChannelResultStore {
+  std::array<std::shared_ptr<BoardTestResult>, kChannelResultSlots> slots;
+};
+// Slot i for i < 32; null otherwise.
+std::shared_ptr<BoardTestResult> getChannelResult(const ChannelResultStore& store, int i);
+// Replaces slot i for i < 32; nothing otherwise.
+void setChannelResult(ChannelResultStore& store, int i, std::shared_ptr<BoardTestResult> result);
+void clearChannelResults(ChannelResultStore& store);
+
+// 128 result slots in eight groups: 6 single slots, then runs of 32, 1, 16,
+// 64, 1, 4 and 4.
+struct HWCheckResultSet {
+  std::array<std::shared_ptr<BoardTestResult>, 128> slots;
+  void clear();
+};
+
+enum class FpgaType { Legacy = 0, Avalon = 1, Lattice_1 = 2 };
+
+struct BoardChannelConfig {
+  struct Entry {
+    std::int32_t count = 0;
+    std::int32_t size = 0;
+  };
+  std::array<Entry, 6> entries{};
+  // Sum of count x size (widened, so a huge layout cannot wrap).
+  std::int64_t scanSize() const;
+};
+
+struct SIMULATION_CAN_FRAME;  // one frame of a simulated board's CAN data file
+
+struct SimulationInfo {
+  std::int32_t serialNumber = 0;
+  std::int32_t conSerialNumber = 0;
+  std::int32_t identity0 = -1;
+  std::int32_t identity1 = 0;
+  std::int32_t baseVersion = -1;
+  std::int32_t conModel = -1;
+  std::int32_t conVersion = -1;
+  std::int32_t fwRevision = -1;
+  std::int32_t identity2 = -1;
+  std::int32_t baseModel = 0;
+  std::int32_t featureSet = -1;
+  std::int32_t identity3 = -1;
+  std::uint8_t reserved[48] = {};
+  std::string name;  // the text "Simulation" for configured boards
+  std::int32_t location[2] = {-1, -1};
+  std::int32_t slotNumber = -1;
+  std::int32_t segmentNo = -1;
+  std::int32_t encNumber = -1;
+  std::string canDataFile;
+  bool canReplayKind = false;
+  std::vector<std::shared_ptr<const SIMULATION_CAN_FRAME>> canFrames;  // read once, never changed
+  std::int32_t canFrameIndex = 0;
+  double canReplayOffset = 0.0;
+  bool uartReplay = false;
+  std::string nmeaDataFile;
+  std::int64_t nmeaStartTime = 0;  // microseconds
+  std::string connectorBlock;
+  std::map<std::int64_t, std::string> nmeaLines;
+  std::vector<std::pair<std::uint64_t, std::string>> uartRecords;
+  std::int32_t uartIndex = 0;
+  double nmeaKeyScale = 100.0;
+  std::uint64_t uartReplayOffset = 0;
+  std::int32_t simType = 0;
+  std::int32_t words[6] = {};
+  std::map<std::string, std::string> channelModules;
+  std::string key;  // non-empty: a configured simulated board
+};
+
+struct InitSequenceEntry {
+  std::string name;
+  std::int32_t board = 0;
+  std::function<int(int board)> function;  // empty when the name is unknown
+};
+
+// The record and simulation information of a board, taken before it is
+// cleared and given back afterwards.
+struct BoardStateSnapshot {
+  BOARD_PROP record;
+  SimulationInfo simulation;
+};
+
+class KorvaBoard {
+ public:
+  KorvaBoard();
+  KorvaBoard(const KorvaBoard&) = delete;
+  KorvaBoard& operator=(const KorvaBoard&) = delete;
+
+  // Life cycle.
+  void clear();
+  void bindBoardProp(std::int32_t board, BOARD_PROP* record);
+  void releaseDocuments();
+  // Makes the back ends and scan descriptors and connects the CAN proxy,
+  // the UART back end and the polled-value table.
+  void bindBackends();
+  void createScanDescriptors();
+  void resetDmaBuffers();
+
+  // Identity.
+  std::int32_t getBoardId() const { return m_board_id; }
+  std::string getDisplayName() const { return displayName_; }
+  std::string getInternalName() const { return internalName_; }
+  void setNames(std::string displayName, std::string internalName);
+  std::int32_t getArchetype() const { return archetype_; }
+  void setArchetype(std::int32_t archetype) { archetype_ = archetype; }
+  FpgaType getFpgaType() const { return fpgaType_; }
+  void setFpgaType(FpgaType type) { fpgaType_ = type; }
+  bool isInitDone() const { return lowLevelInitDone_; }
+  void setInitDone(bool done) { lowLevelInitDone_ = done; }
+  // "12345678" on simulated boards.
+  std::string getSerialNumber() const;
+  void setSerialNumber(std::string text) { serialNumber_ = std::move(text); }
+  std::string getBaseFirmwareVersionText() const;
+  std::string getMCUFirmwareVersionText() const;
+
+  // Documents: raw (null when empty) or shared.
+  pugi::xml_document* getPropertiesXML() const { return propertiesXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getPropertiesXMLShared() const { return propertiesXML_; }
+  void setPropertiesXML(std::shared_ptr<pugi::xml_document> document) { propertiesXML_ = std::move(document); }
+  pugi::xml_document* getMergedListingXML() const { return mergedListingXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getMergedListingXMLShared() const { return mergedListingXML_; }
+  void setMergedListingXML(std::shared_ptr<pugi::xml_document> document) { mergedListingXML_ = std::move(document); }
+  pugi::xml_document* getBoardConfigXML() const { return boardConfigXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getBoardConfigXMLShared() const { return boardConfigXML_; }
+  pugi::xml_document* getConfigResultXML() const { return configResultXML_.get(); }
+  void setConfigResultXML(std::shared_ptr<pugi::xml_document> document) { configResultXML_ = std::move(document); }
+  pugi::xml_document* getAITEDSExXML() const { return aiTedsExXML_.get(); }
+  pugi::xml_node getAITEDSExNode(int channel) const;
+  void setAITEDSExData(int channel, pugi::xml_node data);
+  pugi::xml_node getChannelConfigNode() const;
+  void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
+    modularChannelConfigXML_ = std::move(document);
+  }
+  // "BoardSetup/BaseBoard" below the root of the property document.
+  pugi::xml_node getBaseBoardNode() const;
+
+  // EEPROM documents.
+  std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const { return baseE2Prom_.getDocument(); }
+  std::shared_ptr<pugi::xml_document> getSelfCalE2PromXML() const { return selfCalE2Prom_.getDocument(); }
+  std::shared_ptr<pugi::xml_document> getConE2PromXML() const { return conE2Prom_.getDocument(); }
+  std::int32_t getBaseE2PromXMLSource() const { return baseE2Prom_.getSourceKind(); }
+  std::int32_t getConE2PromXMLSource() const { return conE2Prom_.getSourceKind(); }
+  void setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
+  void setSelfCalE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
+  void setConE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
+  pugi::xml_node getBaseCalNode() const { return baseCalNode_; }
+  pugi::xml_node getSelfCalNode() const { return selfCalNode_; }
+  void setCalNodes(pugi::xml_node baseCal, pugi::xml_node selfCal) {
+    baseCalNode_ = baseCal;
+    selfCalNode_ = selfCal;
+  }
+  E2PromAccessErrorStat& getE2PromAccessErrors() { return e2promAccessErrors_; }
+
+  // Back ends.
+  std::shared_ptr<KorvaBoardBackends> getBackends() const { return backends_; }
+  bool hasMCUAccess() const { return backends_->getMCUAccess() != nullptr; }
+  std::shared_ptr<acq_path::IfAcqPath> getAcqPath() const { return backends_->getAcqPath(); }
+  std::shared_ptr<dma::IfDmaConfig> getDmaConfig() const { return backends_->getDmaConfig(); }
+  std::shared_ptr<polling::IfPollingBackend> getPollingBackend() const { return backends_->getPollingBackend(); }
+  std::shared_ptr<korva::IfStartStopAcq> getStartStopAcq() const { return backends_->getStartStopAcq(); }
+  std::shared_ptr<sync_out::IfSyncOutBackend> getSyncOutBackend() const { return backends_->getSyncOutBackend(); }
+  std::shared_ptr<korva::IfUartBackend> getUartBackend() const { return backends_->getUartBackend(); }
+  std::shared_ptr<IfBoardCanProxy> getCANBackendProxy() const { return canProxy_; }
+
+  // Rings. getDmaBuffer throws std::out_of_range for an index the board
+  // has no ring object for.
+  std::shared_ptr<IfAcqBuffer> getDmaBuffer(std::size_t index) const;
+  std::size_t dmaBufferCount() const { return dmaBuffers_.size(); }
+  void setDmaBuffers(std::vector<std::shared_ptr<IfAcqBuffer>> buffers) { dmaBuffers_ = std::move(buffers); }
+  void* getDmaBufferAddress(std::size_t index) const { return getDmaBuffer(index)->address(); }
+  // The ring open flags (ring 0 and 1; other indices read false and are
+  // never written).
+  bool isDmaOpen(int ring) const;
+  void setDmaOpen(int ring, bool open);
+  bool isAcqBufferActive(int index) const;
+  // Checks the count against the ring's allowed range (when the property
+  // model offers one) and sets it on the ring; 0 or the check's result.
+  int setBlockCount(int ring, std::uint32_t count);
+  // The buffer-1 frame memory for CAN (8 words a frame) or UART (2 words).
+  DmaFrameMemory& dma1FrameMemory() { return dma1Frames_; }
+  bool AllocateDMA1BufferCAN(std::uint32_t framecount);
+  bool AllocateDMA1BufferUART(std::uint32_t framecount);
+
+  // Sample counters (lock free).
+  std::uint64_t getBufferPosition(int buffer) const;
+  void setBufferPosition(int buffer, std::uint64_t value);
+  std::uint64_t raiseBufferPosition(int buffer, std::uint64_t value);
+  bool countDownSamples(std::int32_t n);
+  std::int64_t pendingSamples() const { return pendingSamples_.load(); }
+  // The 64-bit count whose low half is the hardware count and whose high
+  // half follows the stored count (one wrap forward when the hardware
+  // count is below the stored low half).
+  static std::uint64_t extendSampleCount(std::uint64_t stored, std::uint32_t hardware);
+
+  // Scan layout.
+  BoardChannelConfig getChannelConfig() const { return channelConfig_; }
+  void setChannelConfig(const BoardChannelConfig& config) { channelConfig_ = config; }
+  std::shared_ptr<IfScanDescriptor> getScanDescriptor(int buffer) const;
+  bool hasScanDescriptor(int buffer) const { return getScanDescriptor(buffer) != nullptr; }
+  const std::string& getScanDescriptorProperty(int buffer, const std::string& name) const;
+  std::int32_t getScanSize(int buffer) const;
+  // 0, or the descriptor's failure; 0 without a descriptor.
+  int updateScanDescriptor(int buffer);
+  double getRealSampleRate(int index) const;
+  void setRealSampleRate(int index, double rate);
+
+  // Record views.
+  BOARD_PROP* getRawBoard() const { return rawBoard_; }
+  plat::HANDLE getDeviceHandle() const { return rawBoard_ ? rawBoard_->hDevice : nullptr; }
+  std::uint32_t getBaseModel() const { return rawBoard_ ? rawBoard_->TypeInfo.BaseModel : 0; }
+  std::uint32_t getFeatureSet() const { return rawBoard_ ? rawBoard_->TypeInfo.FeatureSet : 0; }
+  void setFeatureSet(std::uint32_t featureSet);
+  bool isBoardOpen() const { return rawBoard_ && rawBoard_->Opened; }
+  bool isAcqRunning() const { return rawBoard_ && rawBoard_->AcqRunning; }
+  void setAcqRunning(bool running);
+  std::uint32_t getChannelCountWord(int selector) const;
+  // 0 on success, 775 (read) or 776 (write) otherwise.
+  int readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& value) const;
+  int writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const;
+
+  // Result stores and the hardware-test state.
+  std::array<ChannelResultStore, 2>& getBalanceCheckResults() { return balanceCheckResults_; }
+  HWCheckResultSet& getHWCheckResults() { return hwCheckResults_; }
+  HWCheckResultSet& getHWCheckAIResults() { return hwCheckAIResults_; }
+  ChannelResultStore& getModeCheckResults() { return modeCheckResults_; }
+  ChannelResultStore& getCompletionVoltageResults() { return completionVoltageResults_; }
+  ChannelResultStore& getLineResistanceResults() { return lineResistanceResults_; }
+  ChannelResultStore& getSelfJustageResults() { return selfJustageResults_; }
+  ChannelResultStore& getThreeWireOffsetResults() { return threeWireOffsetResults_; }
+  ChannelResultStore& getOffsetCompensationResults() { return offsetCompensationResults_; }
+  std::int32_t getHWTestResult() const { return hwTestState_; }
+  void setHWTestResult(std::int32_t state) { hwTestState_ = state; }
+  void markHWTestCritical();
+
+  // Other members.
+  std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }
+  void setPropBoard(std::shared_ptr<Prop::Board> model) { propBoard_ = std::move(model); }
+  SimulationInfo* getSimulationInfo() { return &simulationInfo_; }
+  std::vector<InitSequenceEntry>& initSequence() { return initSequence_; }
+  std::string getTEDSChainSelector(int channel) const;
+  void setTEDSChainSelector(int channel, std::string text) { tedsChainSelectors_[channel] = std::move(text); }
+  std::vector<std::uint32_t>& actSampleValues() { return actSampleValues_; }
+
+ private:
+  void rearmPendingSamples();
+
+  std::int32_t m_board_id = 0;
+  bool lowLevelInitDone_ = false;
+  std::string displayName_;
+  std::string internalName_;
+  std::int32_t archetype_ = 0;
+  FpgaType fpgaType_ = FpgaType::Legacy;
+  std::shared_ptr<KorvaBoardBackends> backends_;
+  std::vector<std::shared_ptr<IfAcqBuffer>> dmaBuffers_;
+  bool dmaOpen_[2] = {false, false};
+  std::int32_t hwTestState_ = 0;
+  std::shared_ptr<IfBoardCanProxy> canProxy_;
+  std::shared_ptr<pugi::xml_document> mergedListingXML_;
+  std::shared_ptr<pugi::xml_document> propertiesXML_;
+  std::shared_ptr<pugi::xml_document> boardConfigXML_;
+  std::shared_ptr<pugi::xml_document> configResultXML_;
+  std::shared_ptr<pugi::xml_document> aiTedsExXML_;
+  std::shared_ptr<pugi::xml_document> builtInVariablesXML_;
+  std::shared_ptr<pugi::xml_document> modularChannelConfigXML_;
+  pugi::xml_node baseCalNode_;
+  pugi::xml_node selfCalNode_;
+  std::array<ChannelResultStore, 2> balanceCheckResults_;
+  HWCheckResultSet hwCheckResults_;
+  HWCheckResultSet hwCheckAIResults_;
+  ChannelResultStore modeCheckResults_;
+  ChannelResultStore completionVoltageResults_;
+  ChannelResultStore lineResistanceResults_;
+  ChannelResultStore selfJustageResults_;
+  ChannelResultStore threeWireOffsetResults_;
+  ChannelResultStore offsetCompensationResults_;
+  E2PromXML baseE2Prom_;
+  E2PromXML selfCalE2Prom_;
+  E2PromXML conE2Prom_;
+  BOARD_PROP* rawBoard_ = nullptr;
+  std::string serialNumber_;
+  std::shared_ptr<Prop::Board> propBoard_;
+  std::shared_ptr<IfScanDescriptor> scanDescriptors_[2];
+  std::atomic<std::uint64_t> sampleCounts_[2];
+  std::atomic<std::int64_t> pendingSamples_{0};
+  BoardChannelConfig channelConfig_;
+  double realSampleRates_[2] = {0.0, 0.0};
+  SimulationInfo simulationInfo_;
+  E2PromAccessErrorStat e2promAccessErrors_;
+  DmaFrameMemory dma1Frames_;
+  std::vector<InitSequenceEntry> initSequence_;
+  std::map<std::int32_t, std::string> tedsChainSelectors_;
+  std::vector<std::uint32_t> actSampleValues_;
+};
+
+// A deep copy of the board's record and simulation information.
+BoardStateSnapshot snapshotBoardState(int board);

@@ -1,0 +1,222 @@
+// The board manager and board discovery.
+#include "KorvaBoardMgr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "ApiLog.h"
+#include "BreskAccess.h"
+#include "DeviceEnum.h"
+#include "uni/singleton.h"
+
+namespace {
+
+void setDriverName(BOARD_PROP& record, const char* name) {
+  std::memset(record.DriverName, 0, sizeof record.DriverName);
+  std::strncpy(record.DriverName, name, sizeof record.DriverName - 1);
+}
+
+EnclosureLookup enclosureLookup() {
+  auto enclosures = boardServices().enclosures;
+  if (!enclosures) throw std::runtime_error("Singleton not instantiated");
+  EnclosureLookup lookup = enclosures();
+  if (!lookup.findEnclosureOfPciLocation || !lookup.enumerationMode)
+    throw std::runtime_error("Singleton not instantiated");
+  return lookup;
+}
+
+void logDiscoveredBoards() {
+  if (!isLoggingActive()) return;
+  for (int j = 0; j < g_boardCount; ++j) {
+    const BOARD_PROP& record = g_boardProps[j];
+    std::string device(record.DeviceName, strnlen(record.DeviceName, sizeof record.DeviceName));
+    std::string line = "Board: " + std::to_string(j) +
+                       ", Slot: " + std::to_string(static_cast<std::uint32_t>(record.SystemInfo.SlotNo)) +
+                       ", Dev: " + device;
+    writeWithSeverity(getCommonLogger(), LogSeverity::Info,
+                      LogSource{__FILE__, __LINE__, "KorvaBoardMgr::initBoards"}, line);
+  }
+}
+
+}  // namespace
+
+KorvaBoardMgr::KorvaBoardMgr() { createBoards(); }
+
+KorvaBoardMgr::~KorvaBoardMgr() = default;
+
+void KorvaBoardMgr::createBoards() {
+  boards_.clear();
+  boards_.reserve(kBoardPropCount);
+  for (int i = 0; i < kBoardPropCount; ++i) {
+    boards_.push_back(std::make_shared<KorvaBoard>());
+    initBoardProp(this, g_boardProps[i]);
+    boards_.back()->bindBoardProp(i, &g_boardProps[i]);
+  }
+  g_boardCount = 0;
+}
+
+std::shared_ptr<KorvaBoard> KorvaBoardMgr::nullBoard() {
+  // Built on first use and kept to the end of the process; never bound.
+  static const std::shared_ptr<KorvaBoard> empty = std::make_shared<KorvaBoard>();
+  return empty;
+}
+
+bool KorvaBoardMgr::isValidBoard(std::int32_t i) const {
+  return i >= 0 && i < g_boardCount && static_cast<std::size_t>(i) < boards_.size();
+}
+
+std::shared_ptr<KorvaBoard> KorvaBoardMgr::getBoard(std::int32_t i) const {
+  return isValidBoard(i) ? boards_[static_cast<std::size_t>(i)] : nullBoard();
+}
+
+std::shared_ptr<KorvaBoard> KorvaBoardMgr::boardAt(std::int32_t i) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= boards_.size()) throw std::out_of_range("invalid vector subscript");
+  return boards_[static_cast<std::size_t>(i)];
+}
+
+BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {
+  // The cleared object is bound again at once: a found board always has its
+  // record.
+  KorvaBoard& board = *boards_[static_cast<std::size_t>(i)];
+  board.clear();
+  board.bindBoardProp(i, &g_boardProps[i]);
+  BOARD_PROP& record = g_boardProps[i];
+  record.hDevice = nullptr;
+  setDriverName(record, driverName);
+  record.UpdateState.BoardPresent = 1;
+  return record;
+}
+
+bool KorvaBoardMgr::initBoards() {
+  PciLocationMap locations;
+  setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
+
+  const std::int32_t modules = forcedBreskBoardCount();
+  if (modules > 0) {
+    const std::int32_t count = std::min<std::int32_t>(modules, kBoardPropCount);
+    g_boardCount = count;
+    setDeviceAccessMode(DEVICE_ACCESS_NO_DEVICE);
+    bool result = initBreskBoardProps(count);
+    for (int i = 0; i < count; ++i) prepareFoundBoard(i, "BRESK").SystemInfo.ChassisNo = 0;
+    return result;
+  }
+
+  g_boardCount = countDeviceBoards();
+  if (g_boardCount > 0) setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+  locations.clear();
+  mapPciLocations(locations);
+  if (g_boardCount <= 0) return false;
+  if (g_boardCount > kBoardPropCount) g_boardCount = kBoardPropCount;
+
+  for (int j = 0; j < g_boardCount; ++j) prepareFoundBoard(j, "KorvaPxi");
+
+  // The walk keeps only the devices that opened and reset and compacts
+  // their records; the locations then follow each record's own device.
+  std::int32_t walk = DevPciBoardReset();
+  if (walk != ApiSuccess) KORVA_LOG(LogOnWarning, "board reset walk: a board device was left out ({})", walk);
+  applyPciLocations(locations, g_boardProps, g_boardCount);
+  // Records of devices that dropped out of the walk no longer name a board.
+  for (int j = g_boardCount; j < kBoardPropCount; ++j) g_boardProps[j].UpdateState.BoardPresent = 0;
+
+  if (g_boardCount > 0) {
+    EnclosureLookup lookup = enclosureLookup();
+    for (int j = 0; j < g_boardCount; ++j) {
+      BOARD_PROP& record = g_boardProps[j];
+      int enclosure = lookup.findEnclosureOfPciLocation(record.SystemInfo.PCIBusNo);
+      if (enclosure != -1)
+        record.SystemInfo.ChassisNo = enclosure;
+      else if ((lookup.enumerationMode() & ~2u) == 0)
+        record.SystemInfo.ChassisNo = 0;
+      else
+        record.SystemInfo.ChassisNo = -1;
+    }
+  }
+
+  sortBoardsBySlot(g_boardProps, g_boardCount);
+  logDiscoveredBoards();
+  return g_boardCount > 0;
+}
+
+void KorvaBoardMgr::rebindBoards() {
+  // The virtual board at position 128 stays where it is: its object and
+  // record belong together whatever the other records hold.
+  auto last = boards_.begin() + std::min<std::size_t>(boards_.size(), kVirtualBoardIndex);
+  std::stable_sort(boards_.begin(), last, [](const std::shared_ptr<KorvaBoard>& a, const std::shared_ptr<KorvaBoard>& b) {
+    const BOARD_PROP* ra = a->getRawBoard();
+    const BOARD_PROP* rb = b->getRawBoard();
+    // Unbound objects sort last.
+    if (!ra || !rb) return ra != nullptr && rb == nullptr;
+    return boardSortKey(*ra) < boardSortKey(*rb);
+  });
+  sortBoardsBySlot(g_boardProps, g_boardCount);
+  for (int i = 0; i < kVirtualBoardIndex; ++i) boards_[static_cast<std::size_t>(i)]->bindBoardProp(i, &g_boardProps[i]);
+}
+
+std::uint64_t boardSortKey(const BOARD_PROP& record) {
+  return (std::uint64_t{static_cast<std::uint32_t>(record.SystemInfo.ChassisNo)} << 32) |
+         static_cast<std::uint32_t>(record.SystemInfo.SlotNo);
+}
+
+void sortBoardsBySlot(BOARD_PROP* records, std::int32_t& count) {
+  if (count <= 1) return;
+  const int n = std::min<std::int32_t>(count, kBoardPropCount);
+  std::vector<BOARD_PROP> sorted(records, records + n);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const BOARD_PROP& a, const BOARD_PROP& b) { return boardSortKey(a) < boardSortKey(b); });
+  for (int i = 0; i < n; ++i) records[i] = std::move(sorted[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) {
+    if (records[i].SystemInfo.ChassisNo == -1) {
+      count = i;
+      break;
+    }
+  }
+}
+
+KorvaBoardMgr& getBoardMgr() { return uni::Singleton<KorvaBoardMgr>::getInstance(); }
+
+void createBoardMgr() { uni::Singleton<KorvaBoardMgr>::createInstance(); }
+
+void releaseBoardMgr() { uni::Singleton<KorvaBoardMgr>::releaseInstance(); }
+
+BOARD_PROP* AsyncChannelAccess::record() const {
+  if (!getter_) throw std::bad_function_call();
+  return getter_();
+}
+
+#define KORVA_ASYNC_FORWARD(call)        \
+  BOARD_PROP* r = record();              \
+  if (!r) return ApiNullParam;           \
+  const auto channel = static_cast<std::uint32_t>(channelId_); \
+  return call
+
+std::int32_t AsyncChannelAccess::openCan() { KORVA_ASYNC_FORWARD(DevOpenPxiCan(r->hDevice, channel)); }
+std::int32_t AsyncChannelAccess::closeCan() { KORVA_ASYNC_FORWARD(DevClosePxiCan(r->hDevice, channel)); }
+std::int32_t AsyncChannelAccess::initDma() {
+  KORVA_ASYNC_FORWARD(devInitDma(r->hDevice, channel,
+                                 CanFrameMemory{reinterpret_cast<std::uint64_t>(frames_.address), frames_.frameWords,
+                                                frames_.frameCount}));
+}
+std::int32_t AsyncChannelAccess::read(std::uint32_t* position, std::uint32_t* count, std::uint32_t wanted) {
+  KORVA_ASYNC_FORWARD(_async_read(r->hDevice, channel, position, count, wanted));
+}
+std::int32_t AsyncChannelAccess::setFreeSampleCount(std::uint32_t count) {
+  KORVA_ASYNC_FORWARD(_async_set_free_sample_count(r->hDevice, channel, count));
+}
+std::int32_t AsyncChannelAccess::setChannelProp(int n, const BOARD_CAN_CHANNEL_PROP_EX& properties) {
+  KORVA_ASYNC_FORWARD(DevSetPropPxiCan(r->hDevice, channel, n, properties));
+}
+std::int32_t AsyncChannelAccess::setChannelCount(std::uint32_t count) {
+  KORVA_ASYNC_FORWARD(DevSetPXICanNumberOfChannels(r->hDevice, channel, count));
+}
+std::int32_t AsyncChannelAccess::setPollTime(std::uint32_t milliseconds) {
+  KORVA_ASYNC_FORWARD(DevSetAsyncPollTime(r->hDevice, channel, milliseconds));
+}
+std::int32_t AsyncChannelAccess::startChannel(int n) { KORVA_ASYNC_FORWARD(DevStartPxiCan(r->hDevice, channel, n)); }
+std::int32_t AsyncChannelAccess::stopChannel(int n) { KORVA_ASYNC_FORWARD(DevStopPxiCan(r->hDevice, channel, n)); }
+std::int32_t AsyncChannelAccess::write(const CanFrameFields& frame, bool frameFlag) {
+  KORVA_ASYNC_FORWARD(DevCanWrite(r->hDevice, channel, frameFlag, frame));
+}
+
+#undef KORVA_ASYNC_FORWARD

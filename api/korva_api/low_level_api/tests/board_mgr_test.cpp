@@ -1,0 +1,164 @@
+// Discovery, board lookup and the start/stop steps of the board manager.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "BoardManagerSteps.h"
+#include "BreskAccess.h"
+#include "board_fixture.h"
+#include "korva_main/KorvaMain.h"
+#include "uni/singleton.h"
+
+namespace korva_test {
+namespace {
+
+class BoardMgrTest : public BoardFixture {};
+
+TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
+  makeSlottedBoards({5, 7, 3});
+  enclosureOfBus = {{10, 1}, {11, 0}, {12, 0}};
+
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_DRIVER);
+  ASSERT_EQ(g_boardCount, 3);
+  const struct {
+    int chassis, slot, device, bus;
+  } expected[] = {{0, 3, 2, 12}, {0, 7, 1, 11}, {1, 5, 0, 10}};
+  for (int i = 0; i < 3; ++i) {
+    const BOARD_PROP& record = g_boardProps[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record.SystemInfo.ChassisNo, expected[i].chassis);
+    EXPECT_EQ(record.SystemInfo.SlotNo, expected[i].slot);
+    EXPECT_EQ(record.DeviceIndex, expected[i].device);
+    EXPECT_EQ(record.SystemInfo.PCIBusNo, expected[i].bus) << "the location follows the record's device";
+    EXPECT_STREQ(record.DriverName, "KorvaPxi");
+    EXPECT_EQ(record.UpdateState.BoardPresent, 1u);
+    EXPECT_EQ(getBoardMgr().getBoard(i)->getRawBoard(), &g_boardProps[i]) << "a found board keeps its record";
+  }
+}
+
+struct CutCase {
+  int boards;
+  std::uint32_t mode;
+  int expectedCount;
+  int unknownRecord;  // where the board on bus 10 (no known enclosure) ends up
+  int expectedChassisOfUnknown;
+};
+
+class BoardCutTest : public BoardFixture, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(BoardCutTest, BoardsOutsideKnownEnclosuresAreCutOnlyUnderOtherModes) {
+  const CutCase& c = GetParam();
+  makeSlottedBoards(std::vector<std::uint32_t>(static_cast<std::size_t>(c.boards), 4));
+  enclosureOfBus = {{11, 0}};
+  enumerationMode = c.mode;
+  EXPECT_TRUE(getBoardMgr().initBoards());
+  EXPECT_EQ(g_boardCount, c.expectedCount);
+  EXPECT_EQ(g_boardProps[c.unknownRecord].SystemInfo.PCIBusNo, 10);
+  EXPECT_EQ(g_boardProps[c.unknownRecord].SystemInfo.ChassisNo, c.expectedChassisOfUnknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BoardCutTest,
+                         testing::Values(CutCase{2, 1, 1, 1, -1},  // sorted last and cut
+                                         CutCase{1, 1, 1, 0, -1},  // a single board is neither sorted nor cut
+                                         CutCase{2, 2, 2, 0, 0}));  // bit 1 alone: enclosure 0
+
+TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
+  makeSlottedBoards({2, 3});
+  enclosureOfBus = {{10, 0}, {11, 0}};
+  boards[0]->failCall(KORVA_PCI_BOARD_RESET);
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  ASSERT_EQ(g_boardCount, 1);
+  EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
+  EXPECT_EQ(g_boardProps[0].SystemInfo.PCIBusNo, 11);
+  EXPECT_EQ(g_boardProps[1].UpdateState.BoardPresent, 0u) << "the left-over record names no board";
+  EXPECT_EQ(getBoardMgr().getBoard(1), KorvaBoardMgr::nullBoard());
+}
+
+TEST_F(BoardMgrTest, WithoutBoardDevicesDiscoveryFindsNothing) {
+  MachineBuilder().write();
+  EXPECT_FALSE(getBoardMgr().initBoards());
+  EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_SIMULATOR);
+  EXPECT_LE(g_boardCount, 0);
+}
+
+TEST_F(BoardMgrTest, TheEnvironmentForcesOneBreskModuleInNoDeviceMode) {
+  MachineBuilder().write();
+  setenv("VEMA_BASE_MODEL", "40000000", 1);
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_NO_DEVICE);
+  ASSERT_EQ(g_boardCount, 1);
+  const BOARD_PROP& record = g_boardProps[0];
+  EXPECT_STREQ(record.DriverName, "BRESK");
+  EXPECT_EQ(record.SystemInfo.ChassisNo, 0);
+  EXPECT_EQ(record.SystemInfo.SlotNo, 2);
+  EXPECT_EQ(record.TypeInfo.FPGAType, 0x40000000u);
+  EXPECT_TRUE(record.NoDeviceAccess);
+  EXPECT_EQ(record.DeviceIndex, 0);
+  EXPECT_EQ(getBoardMgr().getBoard(0)->getRawBoard(), &record);
+}
+
+TEST_F(BoardMgrTest, BaseModelTextsThatForceNoModule) {
+  MachineBuilder().write();
+  for (const char* text : {"zz", "0", ""}) {
+    SCOPED_TRACE(text);
+    setenv("VEMA_BASE_MODEL", text, 1);
+    EXPECT_EQ(breskBaseModelFromEnvironment(), 0u);
+    EXPECT_FALSE(getBoardMgr().initBoards()) << "discovery goes on with the board driver";
+  }
+}
+
+TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
+  makeSlottedBoards({2, 3});
+  enclosureOfBus = {{10, 0}, {11, 0}};
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  KorvaBoardMgr& manager = getBoardMgr();
+  for (int index : {-1, 2, 128, 1000}) {
+    SCOPED_TRACE(index);
+    auto board = manager.getBoard(index);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board, KorvaBoardMgr::nullBoard());
+    EXPECT_EQ(board->getRawBoard(), nullptr);
+    EXPECT_FALSE(manager.isValidBoard(index));
+  }
+  EXPECT_EQ(manager.boardAt(128)->getRawBoard(), &g_boardProps[128]) << "the virtual board";
+  EXPECT_THROW(manager.boardAt(129), std::out_of_range);
+  EXPECT_THROW(manager.getSimulationInfo(-1), std::out_of_range);
+}
+
+TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {
+  releaseBoardMgr();
+  try {
+    getBoardMgr();
+    FAIL() << "no manager";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Singleton not instantiated");
+  }
+  createBoardMgr();
+}
+
+TEST_F(BoardMgrTest, StepsCreateTheManagerFirstAndReleaseItLast) {
+  releaseBoardMgr();
+  DriverSteps steps;
+  std::vector<std::string> order;
+  steps.createManagers = [&] { order.push_back(uni::Singleton<KorvaBoardMgr>::exists() ? "others+mgr" : "others"); };
+  steps.releaseManagers = [&] { order.push_back(uni::Singleton<KorvaBoardMgr>::exists() ? "release+mgr" : "release"); };
+  installBoardManagerSteps(steps);
+
+  steps.createManagers();
+  makeSlottedBoards({4});
+  enclosureOfBus = {{10, 0}};
+  EXPECT_TRUE(steps.initBoards());
+  EXPECT_EQ(g_boardCount, 1);
+  steps.resetBoardsAndEnclosures();
+  EXPECT_EQ(g_boardCount, 0);
+  EXPECT_STREQ(g_boardProps[0].DriverName, "") << "fresh records";
+  steps.releaseManagers();
+  EXPECT_FALSE(uni::Singleton<KorvaBoardMgr>::exists());
+  EXPECT_EQ(order, (std::vector<std::string>{"others+mgr", "release+mgr"}));
+  createBoardMgr();
+}
+
+}  // namespace
+}  // namespace korva_test
