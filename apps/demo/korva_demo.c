@@ -10,6 +10,7 @@
 typedef int32_t (*DriverInitFn)(int32_t*);
 typedef int32_t (*DriverDeInitFn)(void);
 typedef const char* (*ErrorTextFn)(int32_t);
+typedef int32_t (*GetStrFn)(const char*, const char*, char*, uint32_t);
 
 static void* resolve(void* library, const char* name) {
   void* symbol = dlsym(library, name);
@@ -31,9 +32,17 @@ int main(int argc, char** argv) {
   DriverDeInitFn deinit = (DriverDeInitFn)resolve(library, "VeMaDriverDeInit");
   ErrorTextFn text = (ErrorTextFn)resolve(library, "VeMaErrorConstantToString");
 
+  GetStrFn getStr = (GetStrFn)resolve(library, "VeMaGetParamStruct_str");
+
   int32_t boards = 0;
   int32_t result = init(&boards);
-  printf("VeMaDriverInit: %s, boards: %d\n", text(result), boards);
+  printf("VeMaDriverInit: %s, boards: %d%s\n", text(result), boards, boards < 0 ? " (simulated)" : "");
+  const char* items[][2] = {{"driver/api", "Version"}, {"driver/api", "LogLevel"}, {"system", "BoardCount"}};
+  for (unsigned i = 0; i < sizeof items / sizeof items[0]; ++i) {
+    char value[256] = "";
+    int32_t rc = getStr(items[i][0], items[i][1], value, sizeof value);
+    printf("%s %s: %s (%s)\n", items[i][0], items[i][1], value, text(rc));
+  }
   printf("VeMaDriverDeInit: %s\n", text(deinit()));
   dlclose(library);
   return 0;

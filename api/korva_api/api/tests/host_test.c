@@ -50,10 +50,14 @@ typedef int32_t (*FnUartRaw)(int32_t, uint64_t*, int32_t*);
 typedef int32_t (*FnUartWrite)(int32_t, uint8_t*, uint32_t, int32_t*);
 typedef const char* (*FnText)(int32_t);
 
-/* Every export but the life cycle: services not built yet answer
+/* Every export but the life cycle. With no board found, board commands and
+ * board properties answer ERR_BOARD_NOT_FOUND and a board's XML documents
+ * ERR_TARGET_UNKNOWN; services not built yet answer
  * ERR_FUNCTION_NOT_IMPLEMENTED, deprecated ones ERR_FUNCTION_DEPRECATED. */
 static void callEveryExport(const char* phase) {
   const int32_t missing = ERR_FUNCTION_NOT_IMPLEMENTED;
+  const int32_t noBoard = ERR_BOARD_NOT_FOUND;
+  const int32_t noDocument = ERR_TARGET_UNKNOWN;
   int32_t v32 = 0, len = 0, count = 0;
   int64_t v64 = 0;
   uint64_t address = 0;
@@ -61,18 +65,18 @@ static void callEveryExport(const char* phase) {
   char target[] = "BoardId0/AI0", item[] = "Range", value[] = "10 V";
   uint8_t bytes[4] = {1, 2, 3, 4};
 
-  EXPECT(phase, "VeMaGetParam_i32", CALL(FnI32Get, VeMaGetParam_i32)(0, CMD_OPEN_BOARD, &v32), missing);
-  EXPECT(phase, "VeMaSetParam_i32", CALL(Fn3, VeMaSetParam_i32)(0, CMD_OPEN_BOARD, 1), missing);
-  EXPECT(phase, "VeMaGetParam_i64", CALL(FnI64Get, VeMaGetParam_i64)(0, CMD_OPEN_BOARD, &v64), missing);
-  EXPECT(phase, "VeMaSetParam_i64", CALL(FnI64Set, VeMaSetParam_i64)(0, CMD_OPEN_BOARD, 1), missing);
-  EXPECT(phase, "VeMaGetParamStruct_str", CALL(FnStrGet, VeMaGetParamStruct_str)(target, item, buffer, 64), missing);
+  EXPECT(phase, "VeMaGetParam_i32", CALL(FnI32Get, VeMaGetParam_i32)(0, CMD_OPEN_BOARD, &v32), noBoard);
+  EXPECT(phase, "VeMaSetParam_i32", CALL(Fn3, VeMaSetParam_i32)(0, CMD_OPEN_BOARD, 1), noBoard);
+  EXPECT(phase, "VeMaGetParam_i64", CALL(FnI64Get, VeMaGetParam_i64)(0, CMD_OPEN_BOARD, &v64), noBoard);
+  EXPECT(phase, "VeMaSetParam_i64", CALL(FnI64Set, VeMaSetParam_i64)(0, CMD_OPEN_BOARD, 1), noBoard);
+  EXPECT(phase, "VeMaGetParamStruct_str", CALL(FnStrGet, VeMaGetParamStruct_str)(target, item, buffer, 64), noBoard);
   EXPECT(phase, "VeMaGetParamStructEx_str",
-         CALL(FnStrEx, VeMaGetParamStructEx_str)(target, item, "", buffer, 64), missing);
-  EXPECT(phase, "VeMaGetParamStruct_strLEN", CALL(FnStrLen, VeMaGetParamStruct_strLEN)(target, item, &len), missing);
-  EXPECT(phase, "VeMaSetParamStruct_str", CALL(FnStrSet, VeMaSetParamStruct_str)(target, item, value), missing);
-  EXPECT(phase, "VeMaGetParamXML_str", CALL(FnXmlGet, VeMaGetParamXML_str)(target, item, buffer, 64), missing);
-  EXPECT(phase, "VeMaGetParamXML_strLEN", CALL(FnStrLen, VeMaGetParamXML_strLEN)(target, item, &len), missing);
-  EXPECT(phase, "VeMaSetParamXML_str", CALL(FnStrSet, VeMaSetParamXML_str)(target, item, value), missing);
+         CALL(FnStrEx, VeMaGetParamStructEx_str)(target, item, "", buffer, 64), noBoard);
+  EXPECT(phase, "VeMaGetParamStruct_strLEN", CALL(FnStrLen, VeMaGetParamStruct_strLEN)(target, item, &len), noBoard);
+  EXPECT(phase, "VeMaSetParamStruct_str", CALL(FnStrSet, VeMaSetParamStruct_str)(target, item, value), noBoard);
+  EXPECT(phase, "VeMaGetParamXML_str", CALL(FnXmlGet, VeMaGetParamXML_str)(target, item, buffer, 64), noDocument);
+  EXPECT(phase, "VeMaGetParamXML_strLEN", CALL(FnStrLen, VeMaGetParamXML_strLEN)(target, item, &len), noDocument);
+  EXPECT(phase, "VeMaSetParamXML_str", CALL(FnStrSet, VeMaSetParamXML_str)(target, item, value), noDocument);
 
   EXPECT(phase, "VeMaOpenCAN", CALL(Fn1, VeMaOpenCAN)(0), missing);
   EXPECT(phase, "VeMaCloseCAN", CALL(Fn1, VeMaCloseCAN)(0), missing);
@@ -127,6 +131,20 @@ int main(void) {
   EXPECT("init", "VeMaDriverInit", ((int32_t(*)(int32_t*))resolve("VeMaDriverInit"))(&boards), 0);
   EXPECT("init", "board count", boards, 0);
   callEveryExport("after init");
+
+  /* The API-level properties answer through the string router. */
+  {
+    char text[64] = "";
+    FnStrGet get = CALL(FnStrGet, VeMaGetParamStruct_str);
+    FnStrSet set = CALL(FnStrSet, VeMaSetParamStruct_str);
+    char target[] = "driver/api", item[] = "LogLevel", level[] = "LogCommand";
+    EXPECT("init", "set driver/api LogLevel", set(target, item, level), 0);
+    EXPECT("init", "get driver/api LogLevel", get(target, item, text, sizeof text), 0);
+    EXPECT("init", "LogLevel text", strcmp(text, "LogCommand"), 0);
+    EXPECT("init", "get system BoardCount", get("system", "BoardCount", text, sizeof text), 0);
+    EXPECT("init", "BoardCount text", strcmp(text, "0"), 0);
+    EXPECT("init", "too small a buffer", get(target, item, text, 4), ERROR_BUFFER_TOO_SMALL);
+  }
   EXPECT("deinit", "VeMaDriverDeInit", CALL(Fn0, VeMaDriverDeInit)(), 0);
   callEveryExport("after deinit");
   EXPECT("deinit again", "VeMaDriverDeInit", CALL(Fn0, VeMaDriverDeInit)(), 0);

@@ -1,22 +1,73 @@
 // Which module serves which part of the internal table, and the hooks that
-// tie the shared helpers to the driver's state. A module that implements
+// tie the shared services to the driver's state. A module that implements
 // exports offers `installXxx(InternalApi&)`; it is called here once, on the
 // table's first use.
+#include "ApiProperties.h"
+#include "ApiStrCommands.h"
+#include "ApiConfig.h"
+#include "BoardProp.h"
+#include "DevAccess.h"
 #include "KorvaConfig.h"
+#include "NumericDispatch.h"
+#include "PropertyTable.h"
+#include "RouterSeams.h"
 #include "SharedHelpers.h"
+#include "TargetInfo.h"
 #include "internal_api.h"
 #include "korva_main/KorvaMain.h"
 
 namespace korva_api {
+namespace {
 
-void installServices(InternalApi& /*api*/) {
+// The boards as discovery left them, read from the per-board records.
+class BoardRecordDirectory final : public BoardDirectory {
+ public:
+  int32_t boardCount() const override { return g_boardCount; }
+  bool isBoardPresent(int32_t board) const override { return g_boardProps[board].UpdateState.BoardPresent != 0; }
+  uint32_t channelCount(int32_t board, int32_t kind) const override {
+    const BOARD_FEATURE_COUNTS& prop = g_boardProps[board].FeatureInfo.Board;
+    switch (kind) {
+      case TargetKind::AI: return prop.MaxChannelCountAI;
+      case TargetKind::CNT: return prop.MaxChannelCountCNT;
+      case TargetKind::Discret: return prop.MaxChannelCountDiscret;
+      case TargetKind::BoardCNT: return prop.MaxChannelCountBoardCNT;
+      case TargetKind::CAN: return prop.MaxChannelCountCAN;
+      case TargetKind::CANFD: return prop.MaxChannelCountCANFD;
+      case TargetKind::UART: return prop.MaxChannelCountUART;
+      case TargetKind::ARef: return prop.MaxChannelCountARef;
+      default: return 0;
+    }
+  }
+  // The enclosure manager is not part of the library yet.
+  bool hasEnclosureManager() const override { return false; }
+  uint32_t enclosureCount() const override { return 0; }
+};
+
+}  // namespace
+
+void installServices(InternalApi& api) {
   // Simulation-aware waits read the driver's mode and the "sleeps/skip"
   // setting.
   shared_helper_hooks::installSimulatedModeHook([] { return g_simulatedMode.load(); });
   shared_helper_hooks::installSleepSkipConfigHook([] { return KorvaConfig::getInstance().isTrue("sleeps/skip"); });
-  // Numeric dispatch, the string router, the XML documents, CAN and
-  // DMA-UART install their entries here as they land; until then the
-  // entries answer ERR_FUNCTION_NOT_IMPLEMENTED.
+
+  // String properties and XML documents. No property-owning module has
+  // registered rows yet, so every kind answers its unknown-item code.
+  installBoardDirectory(std::make_shared<BoardRecordDirectory>());
+  installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
+  buildPropertyTables({});
+  installStringCommands(api);
+
+  // Numeric commands: the board checks and fixed answers; each command's
+  // handler is registered by the module that owns it.
+  korva_dispatch::installNumericCommands(api);
+
+  // The start's configuration steps: the configuration document, the
+  // enclosure set-up and the simulated boards it describes.
+  installConfigurationSteps(driverSteps());
+
+  // CAN and DMA-UART install their entries here as they land; until then
+  // those entries answer ERR_FUNCTION_NOT_IMPLEMENTED.
 }
 
 }  // namespace korva_api

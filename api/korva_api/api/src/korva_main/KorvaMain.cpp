@@ -14,6 +14,7 @@
 #include "KorvaConfig.h"
 #include "korva_api/api_locks.h"
 #include "korva_api/frame_log.h"
+#include "korva_api/internal_api.h"
 #include "plat/system.h"
 #include "uni/lock_file.h"
 #include "uni/singleton.h"
@@ -250,6 +251,9 @@ int startDriver(int32_t* out) {
 
 int korvaDriverInit(int32_t* out) {
   if (!out) return ERR_PARAM_INVALID;
+  // The services and start steps of every module are in place before the
+  // first start.
+  korva_api::internalApi();
   *out = 0;
   std::lock_guard lock(korva_api::apiMutex());
   int result = 0;
