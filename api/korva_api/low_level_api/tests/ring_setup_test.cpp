@@ -1,0 +1,224 @@
+// Ring set-up and release of a board against the driver model: order of
+// the driver requests, page-aligned memory, geometry checks, the Bresk
+// set-up and the DMA configuration strategies.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "ApiErrorCodes.h"
+#include "BreskAccess.h"
+#include "DmaConfig.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+constexpr const char* kDescription = R"(<BoardProperties><BoardSetup><BaseBoard>
+  <Updater><AcqDataPathType> acqdatapath_LEGACY </AcqDataPathType></Updater>
+</BaseBoard></BoardSetup></BoardProperties>)";
+
+class RingSetupTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    makeBoards(1);
+    services.makeScanDescriptor = [this](ScanDescriptorKind, int) {
+      return std::make_shared<FakeScanDescriptor>(scanSize);
+    };
+    reinstall();
+    backendFactories().acqPath.registerType("AcqDataPath_Legacy",
+                                            [this](int) { return std::make_shared<FakeAcqPath>(pathResult); });
+    ASSERT_EQ(DevDeviceOpen(0, "", g_boardProps[0]), ApiSuccess);
+    g_boardCount = 1;
+  }
+  void TearDown() override {
+    korva_dma::devCloseDma(0);
+    board(0).setDmaBuffers({});
+    DevDeviceClose(g_boardProps[0]);
+    BoardFixture::TearDown();
+  }
+
+  // A described board with two library rings of the given geometry.
+  KorvaBoard& describedBoard(int archetype, std::uint32_t blockSize, std::uint32_t blockCount) {
+    KorvaBoard& b = board(0);
+    auto document = std::make_shared<pugi::xml_document>();
+    document->load_string(kDescription);
+    b.setPropertiesXML(document);
+    b.setArchetype(archetype);
+    b.getBackends()->createAll(0);
+    b.createScanDescriptors();
+    std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
+    for (auto& ring : rings) {
+      ring->setBlockSize(blockSize);
+      ring->setBlockCount(blockCount);
+    }
+    b.setDmaBuffers(rings);
+    boards[0]->clearRequests();
+    return b;
+  }
+
+  std::vector<std::uint32_t> requestCodes() const {
+    std::vector<std::uint32_t> codes;
+    for (const auto& request : boards[0]->requests()) codes.push_back(request.code);
+    return codes;
+  }
+
+  std::int32_t scanSize = 16;
+  int pathResult = 0;
+};
+
+TEST_F(RingSetupTest, RingsAreHandedOverThenOpenedAndStartedInOrder) {
+  KorvaBoard& b = describedBoard(16, 4, 8);  // two descriptors
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  EXPECT_EQ(requestCodes(), (std::vector<std::uint32_t>{KORVA_SYNC_DMA_BUFFER_INIT, KORVA_SYNC_DMA_BUFFER_INIT,
+                                                        KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START,
+                                                        KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START}));
+  for (int ring = 0; ring < 2; ++ring) {
+    SCOPED_TRACE(ring);
+    auto buffer = b.getDmaBuffer(static_cast<std::size_t>(ring));
+    EXPECT_EQ(buffer->size(), 16u * 4 * 8);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer->address()) % 4096, 0u) << "page-aligned";
+    EXPECT_TRUE(b.isDmaOpen(ring));
+    EXPECT_TRUE(b.isAcqBufferActive(ring));
+  }
+
+  // The same geometry again: open rings are closed first and keep their
+  // memory.
+  void* kept = b.getDmaBuffer(0)->address();
+  boards[0]->clearRequests();
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  auto codes = requestCodes();
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], KORVA_SYNC_DMA_PARTIAL_CLOSE);
+  EXPECT_EQ(codes[1], KORVA_SYNC_DMA_PARTIAL_CLOSE);
+  EXPECT_EQ(b.getDmaBuffer(0)->address(), kept);
+
+  // A new geometry gets memory of its own size.
+  korva_dma::devCloseDma(0);
+  b.getDmaBuffer(0)->setBlockCount(16);
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  EXPECT_EQ(b.getDmaBuffer(0)->size(), 16u * 4 * 16);
+
+  // Release closes each open ring once.
+  boards[0]->clearRequests();
+  korva_dma::devCloseDma(0);
+  korva_dma::devCloseDma(0);
+  EXPECT_EQ(requestCodes(), (std::vector<std::uint32_t>{KORVA_SYNC_DMA_PARTIAL_CLOSE, KORVA_SYNC_DMA_PARTIAL_CLOSE}));
+  EXPECT_FALSE(b.isDmaOpen(0));
+  EXPECT_FALSE(b.isDmaOpen(1));
+}
+
+TEST_F(RingSetupTest, ABoardWithoutScanDescriptorsOpensNoRing) {
+  KorvaBoard& b = describedBoard(13, 4, 8);
+  EXPECT_EQ(korva_dma::devInitDma(0), 0);
+  EXPECT_TRUE(requestCodes().empty());
+  EXPECT_FALSE(b.isDmaOpen(0));
+}
+
+TEST_F(RingSetupTest, GeometryThatDoesNotFitIsRefusedBeforeAnyMemoryIsTaken) {
+  scanSize = 0x10000;
+  KorvaBoard& b = describedBoard(1, 0x10000, 2);  // 8 GiB: would wrap to 0 in 32 bits
+  EXPECT_EQ(korva_dma::devInitDma(0), ERR_BUFFER_INVALID_BLOCK_COUNT);
+  EXPECT_EQ(b.getDmaBuffer(0)->address(), nullptr);
+  EXPECT_TRUE(requestCodes().empty()) << "nothing reaches the driver";
+  EXPECT_FALSE(b.isDmaOpen(0));
+}
+
+TEST_F(RingSetupTest, ABreskRingInLibraryMemoryIsLimitedByDroppingBlocks) {
+  scanSize = 1024;
+  KorvaBoard& b = describedBoard(1, 1024, 100);  // 100 blocks of 1 MiB
+  g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), 80u);
+  EXPECT_EQ(b.getDmaBuffer(0)->size(), 83886080u);
+}
+
+TEST_F(RingSetupTest, FailuresStopTheSetUpWithTheirCodes) {
+  const struct {
+    const char* what;
+    std::uint32_t failing;  // request whose call fails, 0 none
+    int pathResult;
+    bool openFirst;
+    int expected;
+    bool anyBufferInit;
+  } cases[] = {
+      {"close of an open ring", KORVA_SYNC_DMA_PARTIAL_CLOSE, 0, true, ERR_INVALID_IOCTL, false},
+      {"data path", 0, ERR_INTERNAL_ERROR, false, ERR_INTERNAL_ERROR, false},
+      {"hand-over", KORVA_SYNC_DMA_BUFFER_INIT, 0, false, ERR_BUFFER_INVALID_BLOCK_COUNT, true},
+      {"open", KORVA_SYNC_DMA_ALLOC, 0, false, ERR_DMA_CANNOT_OPEN, true},
+      {"start", KORVA_SYNC_DMA_START, 0, false, ERR_DMA_CANNOT_START, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pathResult = c.pathResult;
+    KorvaBoard& b = describedBoard(1, 4, 8);
+    if (c.openFirst) b.setDmaOpen(0, true);
+    boards[0]->clearInjections();
+    if (c.failing) boards[0]->failCall(c.failing);
+    EXPECT_EQ(korva_dma::devInitDma(0), c.expected);
+    auto codes = requestCodes();
+    bool handedOver = std::find(codes.begin(), codes.end(), KORVA_SYNC_DMA_BUFFER_INIT) != codes.end();
+    EXPECT_EQ(handedOver, c.anyBufferInit);
+    // A ring whose close failed is still open in the driver; any other
+    // failed ring is not counted open.
+    EXPECT_EQ(b.isDmaOpen(0), c.openFirst);
+    boards[0]->clearInjections();
+    korva_dma::devCloseDma(0);
+  }
+}
+
+TEST_F(RingSetupTest, ABoardWithoutADataPathCannotSetUpItsRings) {
+  resetBackendFactories();
+  describedBoard(1, 4, 8);
+  EXPECT_EQ(korva_dma::devInitDma(0), ERR_INTERNAL_ERROR);
+  EXPECT_TRUE(requestCodes().empty());
+}
+
+TEST_F(RingSetupTest, ABreskModuleUsesTheGeometryItsDriverAccepts) {
+  KorvaBoard& b = describedBoard(18, 4, 8);
+  void* driverMemory = korva::Allocator::allocate(4096);
+  auto ring = std::make_shared<MMAPBuffer>(0, 4096);
+  ring->setBase(driverMemory);
+  ring->setBlockSize(4);
+  ring->setBlockCount(8);
+  b.setDmaBuffers({ring, std::make_shared<MMAPBuffer>(1, 4096)});
+
+  EXPECT_EQ(bresk_dma::devInitDma(0), 0);
+  EXPECT_EQ(requestCodes(), (std::vector<std::uint32_t>{KORVA_SYNC_DMA_BUFFER_INIT, KORVA_SYNC_DMA_BUFFER_GET_EDITABLE,
+                                                        KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START}))
+      << "ring 1 is never used";
+  EXPECT_EQ(ring->address(), driverMemory);
+  EXPECT_EQ(ring->size(), 16u * 4 * 8);
+  EXPECT_TRUE(b.isDmaOpen(0));
+  EXPECT_FALSE(b.isDmaOpen(1));
+
+  korva_dma::devCloseDma(0);
+  b.setDmaBuffers({std::make_shared<AcqBuffer>()});
+  EXPECT_EQ(bresk_dma::devInitDma(0), ERR_BUFFER_NOT_ASSIGNED) << "library memory cannot be a module's ring";
+  b.setDmaBuffers({});
+  korva::Allocator::deallocate(driverMemory);
+}
+
+TEST_F(RingSetupTest, BreskTransfersAreNotImplemented) {
+  EXPECT_EQ(bresk::read_byte_data(0x20, 3), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(bresk::read_word_data(0x20, 3, 1), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(bresk::write_byte(0x20, 3, 1), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(bresk::write_command_byte(0x20, 3, 1, 2), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+TEST_F(RingSetupTest, TheDmaConfigurationFollowsBaseModelAndSimulation) {
+  bool simulated = false;
+  services.boardsSimulated = [&] { return simulated; };
+  reinstall();
+  EXPECT_EQ(createDmaConfig(-1), nullptr);
+  EXPECT_EQ(createDmaConfig(129), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<dma::KorvaDmaConfig>(createDmaConfig(128)), nullptr);
+  g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
+  EXPECT_NE(std::dynamic_pointer_cast<dma::BreskDmaConfig>(createDmaConfig(0)), nullptr);
+  simulated = true;
+  EXPECT_NE(std::dynamic_pointer_cast<dma::KorvaDmaConfig>(createDmaConfig(0)), nullptr)
+      << "a simulated module gets the set-up the simulator serves";
+}
+
+}  // namespace
+}  // namespace korva_test
