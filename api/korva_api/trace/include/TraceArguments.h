@@ -380,6 +380,7 @@ struct TraceObjectFields {
     void (*renderFields)(const void*, TraceLineBuffer&) noexcept = nullptr;
   };
   template <class Object>
+    requires(!std::is_pointer_v<Object>)
   static Held hold(const Object& object) noexcept {
     return Held{&object, &renderFieldsOf<Object>};
   }
