@@ -1,0 +1,216 @@
+// Back-end factories chosen by name from the board description, the slot
+// set of a board, the board's binding of its back ends, and the UART
+// writes through the UART back end.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "ApiErrorCodes.h"
+#include "DmaConfig.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+class FakeUart : public korva::IfUartBackend {
+ public:
+  bool isStarted() const override { return started; }
+  std::uint32_t channelCount() const override { return 2; }
+  std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) override {
+    written.emplace_back(channel, std::string(reinterpret_cast<const char*>(bytes), count));
+    return answer;
+  }
+  void setFrameDmaChannel(std::uint32_t channel) override { frameChannel = static_cast<int>(channel); }
+
+  bool started = true;
+  std::int32_t answer = ApiSuccess;
+  int frameChannel = -1;
+  std::vector<std::pair<std::uint32_t, std::string>> written;
+};
+
+class FakePolling : public polling::IfPollingBackend {
+ public:
+  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
+    first = 0x100;
+    end = 0x140;
+  }
+};
+
+class FakeAiUpdate : public paramupdateai::IfChannelUpdate {
+ public:
+  explicit FakeAiUpdate(std::vector<std::string>& log) : log_(log) {}
+  int initBoard() override {
+    log_.push_back("ai init");
+    return 0;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class BackendsTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    g_boardCount = 1;
+    backendFactories().uartBackend.registerType("UartUpdate_Legacy", [this](int) { return uart; });
+  }
+
+  // Board 0 described by a BaseBoard node with the given inner text.
+  KorvaBoard& describe(const std::string& baseBoard) {
+    auto document = std::make_shared<pugi::xml_document>();
+    std::string text = "<BoardProperties><BoardSetup><BaseBoard>" + baseBoard + "</BaseBoard></BoardSetup></BoardProperties>";
+    EXPECT_TRUE(document->load_string(text.c_str()));
+    board(0).setPropertiesXML(document);
+    return board(0);
+  }
+
+  std::shared_ptr<FakeUart> uart = std::make_shared<FakeUart>();
+};
+
+TEST_F(BackendsTest, NamesAreComparedWithoutRegardToCase) {
+  const struct {
+    const char* description;
+    bool filled;
+  } cases[] = {
+      {"<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType></Updater>", true},
+      {"<Updater><UartUpdateType> UARTUPDATE_legacy </UartUpdateType></Updater>", true},
+      {"<Updater><UartUpdateType>UartUpdate_None</UartUpdateType></Updater>", false},  // nobody registered it
+      {"<Updater/>", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    describe(c.description).getBackends()->createAll(0);
+    EXPECT_EQ(board(0).getUartBackend() != nullptr, c.filled);
+    if (c.filled) {
+      EXPECT_EQ(board(0).getUartBackend(), uart);
+    }
+  }
+}
+
+TEST_F(BackendsTest, AFactoryReportsUnknownTypesAndFallsBackToItsDefault) {
+  NamedBackendFactory<acq_path::IfAcqPath> factory;
+  auto legacy = std::make_shared<FakeAcqPath>();
+  factory.registerType("AcqDataPath_Legacy", [&](int) { return legacy; });
+  BackendChoice choice{};
+  EXPECT_EQ(factory.create(0, true, "acqdatapath_legacy", &choice), legacy);
+  EXPECT_EQ(choice, BackendChoice::Created);
+  EXPECT_EQ(factory.create(0, true, "AcqDataPath_Other", &choice), nullptr);
+  EXPECT_EQ(choice, BackendChoice::UnknownType);
+  EXPECT_EQ(factory.create(0, false, "", &choice), nullptr);
+  EXPECT_EQ(choice, BackendChoice::KeyMissing);
+
+  auto fallback = std::make_shared<FakeAcqPath>();
+  factory.setDefault([&](int) { return fallback; });
+  EXPECT_EQ(factory.create(0, true, "AcqDataPath_Other", &choice), fallback);
+  EXPECT_EQ(factory.create(0, false, "", &choice), fallback);
+  EXPECT_EQ(choice, BackendChoice::Created);
+}
+
+TEST_F(BackendsTest, SlotsAreReleasedAndMadeAgain) {
+  KorvaBoard& b = describe("<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType></Updater>");
+  auto backends = b.getBackends();
+  backends->createAll(0);
+  ASSERT_NE(backends->getDmaConfig(), nullptr) << "every board gets a DMA configuration";
+  ASSERT_NE(backends->getUartBackend(), nullptr);
+  backends->releaseAll();
+  EXPECT_EQ(backends->getDmaConfig(), nullptr);
+  EXPECT_EQ(backends->getUartBackend(), nullptr);
+  backends->createAll(0);
+  EXPECT_NE(backends->getUartBackend(), nullptr) << "the injector still works";
+
+  KorvaBackendsInjector injector;
+  EXPECT_EQ(injector.makeUartBackend(129), nullptr);
+  EXPECT_EQ(injector.makeDmaConfig(-1), nullptr);
+}
+
+TEST_F(BackendsTest, AnMcuFactoryThatThrowsLeavesTheBoardWithoutMcuAccess) {
+  backendFactories().mcuAccess.registerType("MCU_STM32_PTP_CC2", [](int) -> std::shared_ptr<mcu_access::IfMCUAccess> {
+    throw std::runtime_error("no answer from the microcontroller");
+  });
+  KorvaBoard& b = describe("<McuType>mcu_stm32_ptp_cc2</McuType>");
+  EXPECT_NO_THROW(b.getBackends()->createMcuAccess(0));
+  EXPECT_FALSE(b.hasMCUAccess());
+}
+
+TEST_F(BackendsTest, BindingOpensTheBoardForTheMcuAndAiStepsAndClosesItAgain) {
+  std::vector<std::string> log;
+  services.openBoard = [&](int board, int mode, int) {
+    log.push_back("open " + std::to_string(board) + " " + std::to_string(mode));
+    return 0;
+  };
+  services.closeBoard = [&](int board, int mode, int, int) {
+    log.push_back("close " + std::to_string(board) + " " + std::to_string(mode));
+    return 0;
+  };
+  reinstall();
+  backendFactories().pollingBackend.registerType("Polling_CC2", [](int) { return std::make_shared<FakePolling>(); });
+  backendFactories().channelUpdateAI.registerType("AiUpdate_None",
+                                                  [&](int) { return std::make_shared<FakeAiUpdate>(log); });
+  KorvaBoard& b = describe(
+      "<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType><PollingType>polling_cc2</PollingType>"
+      "<AiUpdateType>AiUpdate_None</AiUpdateType></Updater>");
+  b.setFpgaType(FpgaType::Avalon);
+
+  b.bindBackends();
+  EXPECT_EQ(log, (std::vector<std::string>{"open 0 1", "ai init", "close 0 2"}));
+  EXPECT_EQ(uart->frameChannel, 1) << "an Avalon board carries UART frames on channel 1";
+  EXPECT_EQ(b.actSampleValues().size(), 16u) << "one word per polled register";
+
+  log.clear();
+  g_boardProps[0].Opened = true;
+  b.bindBackends();
+  EXPECT_EQ(log, (std::vector<std::string>{"ai init"})) << "an open board stays open";
+}
+
+TEST_F(BackendsTest, UartWritesAreCheckedInOrder) {
+  describe("<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType></Updater>").getBackends()->createAll(0);
+  const struct {
+    const char* what;
+    int boardCount, board, channel;
+    bool opened, started;
+    std::int32_t answer;
+    int expected;
+  } cases[] = {
+      {"no boards", 0, 0, 0, true, true, ApiSuccess, ERR_BOARD_NOT_FOUND},
+      {"board outside", 1, 1, 0, true, true, ApiSuccess, ERR_INVALID_BOARD_NO},
+      {"negative board", 1, -1, 0, true, true, ApiSuccess, ERR_INVALID_BOARD_NO},
+      {"not open", 1, 0, 0, false, true, ApiSuccess, ERR_BOARD_NOT_OPEN},
+      {"not started", 1, 0, 0, true, false, ApiSuccess, ERR_UART_NOT_STARTED},
+      {"channel = count", 1, 0, 2, true, true, ApiSuccess, ERR_INVALID_CHANNEL_NO},
+      {"negative channel", 1, 0, -1, true, true, ApiSuccess, ERR_INVALID_CHANNEL_NO},
+      {"write fails", 1, 0, 1, true, true, ApiFailed, ERROR_REGISTER_WRITE_FAILED},
+      {"written", 1, 0, 1, true, true, ApiSuccess, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boardCount = c.boardCount;
+    g_boardProps[0].Opened = c.opened;
+    uart->started = c.started;
+    uart->answer = c.answer;
+    uart->written.clear();
+    EXPECT_EQ(internal::veMaWriteUart(c.board, c.channel, "$PUBX"), c.expected);
+    bool reached = c.expected == 0 || c.expected == ERROR_REGISTER_WRITE_FAILED;
+    ASSERT_EQ(uart->written.size(), reached ? 1u : 0u);
+    if (reached) {
+      EXPECT_EQ(uart->written[0], (std::pair<std::uint32_t, std::string>{1, "$PUBX"}));
+    }
+  }
+}
+
+TEST_F(BackendsTest, TheUartStatusIsDeprecatedOnceStarted) {
+  describe("<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType></Updater>").getBackends()->createAll(0);
+  g_boardProps[0].Opened = true;
+  int value = 5;
+  EXPECT_EQ(getUartStatus(0, &value), WARNING_FUNCTION_DEPRECATED);
+  EXPECT_EQ(value, 0);
+  uart->started = false;
+  value = 5;
+  EXPECT_EQ(getUartStatus(0, &value), ERR_UART_NOT_STARTED);
+  EXPECT_EQ(value, 5);
+}
+
+}  // namespace
+}  // namespace korva_test

@@ -1,0 +1,118 @@
+// Register access by board index and the raw open and close of a board.
+#include <gtest/gtest.h>
+
+#include "ApiErrorCodes.h"
+#include "BoardRegisters.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+class RegistersTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    makeBoards(1);
+    g_boardCount = 1;
+    g_boardProps[0].DeviceIndex = 0;
+  }
+  void TearDown() override {
+    RtClose(0);
+    BoardFixture::TearDown();
+  }
+};
+
+TEST_F(RegistersTest, RegistersAreReachedByBoardIndex) {
+  boards[0]->setReg(1, 0x10, 0x1234);
+  ASSERT_TRUE(RtOpen(0));
+  EXPECT_EQ(RtReadRegister(0, 1, 0x10), 0x1234u);
+  EXPECT_TRUE(RtWriteRegister(0, 1, 0x18, 0xDEADBEEF));
+  EXPECT_EQ(boards[0]->reg(1, 0x18), 0xDEADBEEFu);
+  EXPECT_TRUE(RtWriteRegisterChecked(0, 1, 0x1C, 0xAB));
+  EXPECT_EQ(boards[0]->reg(1, 0x1C), 0xABu) << "one byte, zero-extended";
+  EXPECT_FALSE(RtWriteRegister(0, 7, 0x18, 1)) << "no such BAR";
+  for (int index : {-1, 129}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(RtReadRegister(index, 1, 0x10), 0u);
+    EXPECT_FALSE(RtWriteRegister(index, 1, 0x18, 1));
+    EXPECT_FALSE(RtWriteRegisterChecked(index, 1, 0x18, 1));
+    EXPECT_FALSE(RtOpen(index));
+    EXPECT_FALSE(RtClose(index));
+  }
+}
+
+TEST_F(RegistersTest, ClosingAClosedBoardTouchesNothing) {
+  boards[0]->clearRequests();
+  EXPECT_TRUE(RtClose(0));
+  EXPECT_TRUE(boards[0]->requests().empty());
+}
+
+TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) {
+  int stops = 0;
+  services.stopAcquisition = [&](int board) {
+    ++stops;
+    g_boardProps[board].AcqRunning = false;
+    return 0;
+  };
+  reinstall();
+  ASSERT_TRUE(RtOpen(0));
+  KorvaBoard& b = board(0);
+  auto ring = std::make_shared<AcqBuffer>();
+  ASSERT_NE(ring->allocate(4096), nullptr);
+  b.setDmaBuffers({ring});
+  b.setDmaOpen(0, true);
+  g_boardProps[0].AcqRunning = true;
+  boards[0]->clearRequests();
+  int opensBefore = boards[0]->openCount();
+
+  ASSERT_TRUE(RtOpen(0));
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(g_boardProps[0].AcqRunning);
+  EXPECT_TRUE(g_boardProps[0].Opened);
+  EXPECT_FALSE(b.isDmaOpen(0));
+  EXPECT_EQ(ring->address(), nullptr) << "the ring was reset";
+  ASSERT_FALSE(boards[0]->requests().empty());
+  EXPECT_EQ(boards[0]->requests().front().code, KORVA_SYNC_DMA_PARTIAL_CLOSE);
+  EXPECT_EQ(boards[0]->openCount(), opensBefore + 1) << "a fresh device";
+}
+
+TEST_F(RegistersTest, ARunningAcquisitionThatCannotBeStoppedKeepsTheBoardOpen) {
+  ASSERT_TRUE(RtOpen(0));
+  g_boardProps[0].AcqRunning = true;
+  EXPECT_FALSE(RtClose(0));
+  EXPECT_TRUE(g_boardProps[0].Opened);
+  g_boardProps[0].AcqRunning = false;
+}
+
+TEST_F(RegistersTest, OpenOutcomesByBoardState) {
+  const struct {
+    const char* what;
+    bool critical, noDeviceAccess, simulated;
+    int deviceIndex;
+    bool expected;
+    int expectedDeviceIndex;
+  } cases[] = {
+      {"critical hardware test", true, false, false, 0, false, 0},
+      {"missing device", false, false, false, 5, false, 5},
+      {"Bresk module without a device", false, true, false, 5, true, 5},
+      {"simulated board without a device index", false, false, true, -1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RtClose(0);
+    services.boardsSimulated = [simulated = c.simulated] { return simulated; };
+    reinstall();
+    board(0).setHWTestResult(0);
+    if (c.critical) board(0).markHWTestCritical();
+    g_boardProps[0].NoDeviceAccess = c.noDeviceAccess;
+    g_boardProps[0].DeviceIndex = c.deviceIndex;
+    EXPECT_EQ(RtOpen(0), c.expected);
+    EXPECT_EQ(g_boardProps[0].Opened, c.expected);
+    EXPECT_EQ(g_boardProps[0].DeviceIndex, c.expectedDeviceIndex);
+  }
+  g_boardProps[0].NoDeviceAccess = false;
+  board(0).setHWTestResult(0);
+}
+
+}  // namespace
+}  // namespace korva_test
