@@ -5,6 +5,7 @@
 #include "signature_catalogue.h"
 #include "signatures/CanFilterCalSignatures.h"
 #include "signatures/PropertyHandlerSignatures.h"
+#include "TracedSignatures.h"
 #include "signatures/TedsAccessSignatures.h"
 
 namespace {
@@ -200,6 +201,42 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<SigRouteSetterTrace>(s, 1, 5, Record{}); }},
       {kExternalFilterSetterSites, " int nBoardNo = 1, int nTargetNo = 0, const char* pcVal = " + value + ",",
        [](const TraceSite& s) { openAt<ExternalFilterSetterTrace>(s, 1, 0, g_value); }},
+      {kTargetItemVarSites, " std::string Target = 'ai', std::string Item = 'Range', std::string Var = '',",
+       [](const TraceSite& s) { openAt<TargetItemVarTrace>(s, std::string("ai"), std::string("Range"), std::string()); }},
+      {kInternalGetParamI32Sites, " int nBoardNo = 0, UNKNOWN COMMAND (0x7fff0001),  int* pVal = " + kNullAddress + ",,",
+       [](const TraceSite& s) { openAt<InternalGetParamI32Trace>(s, 0, 0x7FFF0001u, static_cast<int*>(nullptr)); }},
+      {kTargetItemLenSites, " std::string Target = 'ai', std::string Item = 'Range', int* Len = 4 (" + hexAddress(&g_realCount) + "),",
+       [](const TraceSite& s) { openAt<TargetItemLenTrace>(s, std::string("ai"), std::string("Range"), &g_realCount); }},
+      {kInternalReadCanSites,
+       " int nBoardNo = 1, PBOARD_CAN_FRAME pCanFrames = " + kNullAddress + ",, int nMaxFrameCount = 8, int* nRealFrameCount = *NA* (" +
+           kNullAddress + "),",
+       [](const TraceSite& s) {
+         openAt<InternalReadCanTrace>(s, 1, static_cast<void*>(nullptr), 8, static_cast<int*>(nullptr));
+       }},
+      {kInternalReadCanNgSites,
+       " int nBoardNo = 1, PBOARD_CAN_FD_FRAME_NG pCanFrames = " + kNullAddress + ",, int nMaxFrameCount = 8, int* nRealFrameCount = 4 (" +
+           hexAddress(&g_realCount) + "),",
+       [](const TraceSite& s) { openAt<InternalReadCanNgTrace>(s, 1, static_cast<void*>(nullptr), 8, &g_realCount); }},
+      {kSwFlushUartSites, " int boardno = 1, int chn_no = 0, uint32 to_ms = -1,",
+       [](const TraceSite& s) { openAt<SwFlushUartTrace>(s, 1, 0, 0xFFFFFFFFu); }},
+      {kReadUartLineSites, " int nBoardNo = 1, uint32 to_ms = 100, std::string sLine = '$GPGGA',",
+       [](const TraceSite& s) { openAt<ReadUartLineTrace>(s, 1, 100u, std::string("$GPGGA")); }},
+      {kApiConfigSetSites, " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", const char* sval = *NA* (" +
+           kNullAddress + "),",
+       [](const TraceSite& s) { openAt<ApiConfigSetTrace>(s, 0, 1, g_value, static_cast<const char*>(nullptr)); }},
+      {kSystemVersionsSites, " int Item = 2, int SubItem = 3, std::string sval = '',",
+       [](const TraceSite& s) { openAt<SystemVersionsTrace>(s, 2, 3, std::string()); }},
+      {kApiConfigGetSites, " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", std::string sval = 'v',",
+       [](const TraceSite& s) { openAt<ApiConfigGetTrace>(s, 0, 1, g_value, std::string("v")); }},
+      {kSimCommandSites, " const char* cmd = " + value + ", const char* mode = " + value + ",",
+       [](const TraceSite& s) { openAt<SimCommandTrace>(s, g_value, g_value); }},
+      {kBackgroundAvgAcqSites, " uint64 consumablesamples = -1, void* pDataAcq = " + connection + ",",
+       [](const TraceSite& s) { openAt<BackgroundAvgAcqTrace>(s, ~std::uint64_t{0}, fakeAddress(0xC0FFEE)); }},
+      {kBoardBufferInfoSites, " int nBoardNo = 1, BufferInfo* pBufferInfo = " + connection + ",,",
+       [](const TraceSite& s) { openAt<BoardBufferInfoTrace>(s, 1, fakeAddress(0xC0FFEE)); }},
+      {kPumpOtherBoardsSites, " vector<int> vOtherBoards = {...},", [](const TraceSite& s) { openAt<PumpOtherBoardsTrace>(s, Record{}); }},
+      {kBackgroundAcqErrorSites, " int nBoardNo = 1, int nErrorCode = 100008,",
+       [](const TraceSite& s) { openAt<BackgroundAcqErrorTrace>(s, 1, 100008); }},
       {kAfSpanForRateSites, " int nBoardNo = 1, float fSR = 1000.000000, float* pAFSpan = 0.500000 (" + hexAddress(&g_span) + "),",
        [](const TraceSite& s) { openAt<AfSpanForRateTrace>(s, 1, 1000.0f, &g_span); }},
   });
