@@ -1,0 +1,153 @@
+// One simulated board's acquisition: turns elapsed counter time into whole
+// blocks of scans, has each channel's generator write them into the attached
+// ring and counts the scans the host has not yet taken. Nothing runs in the
+// background; time becomes samples only when the board is polled.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "acq_sim/PerformanceCounter.h"
+#include "acq_sim/SampleGenerator.h"
+#include "acq_sim/ScanDescriptor.h"
+
+namespace acq_sim {
+
+class AcqSystemSim;
+class GeneratorRegistry;
+class MeasurementBuffer;
+
+// The counter readings of one acquisition, shared by a master board and the
+// boards that follow it.
+class AcqBoardTimeBase {
+ public:
+  // Reads the frequency and the current counter into now; start is 0.
+  explicit AcqBoardTimeBase(std::shared_ptr<const IfPerformanceCounter> counter);
+
+  std::uint64_t refreshNow();
+  std::uint64_t now() const { return now_.load(std::memory_order_acquire); }
+  std::uint64_t start() const { return start_.load(std::memory_order_acquire); }
+  void setStart(std::uint64_t tick) { start_.store(tick, std::memory_order_release); }
+  std::uint64_t frequency() const { return frequency_; }
+  std::uint64_t currentCounter() const { return counter_->counter(); }
+  // rate * (current counter - start) / frequency.
+  std::uint64_t scansSinceStart(std::uint64_t rate) const;
+
+ private:
+  std::shared_ptr<const IfPerformanceCounter> counter_;
+  std::atomic<std::uint64_t> start_{0};
+  std::atomic<std::uint64_t> now_{0};
+  std::uint64_t frequency_;
+};
+
+struct ElapsedTime {
+  std::uint64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+};
+
+// Sync roles of a board.
+inline constexpr std::int32_t kSyncMaster = 0;
+inline constexpr std::int32_t kSyncFollower = 2;
+
+class AcqBoardSim : public IfDataGeneratorTimeBase {
+ public:
+  // One channel's generator; released under its own lock.
+  struct SampleDataGeneratorItem {
+    SampleDataGeneratorItem(std::uint32_t type, std::uint32_t index, SampleDataGeneratorPtr g)
+        : channelType(type), channelIndex(index), generator(std::move(g)) {}
+    ~SampleDataGeneratorItem();
+    std::uint32_t channelType;
+    std::uint32_t channelIndex;
+    SampleDataGeneratorPtr generator;  // may be empty
+    std::mutex lock;                   // held while the generator writes
+  };
+
+  AcqBoardSim();
+  ~AcqBoardSim() override;
+  AcqBoardSim(const AcqBoardSim&) = delete;
+  AcqBoardSim& operator=(const AcqBoardSim&) = delete;
+
+  // Set-up, by the simulated acquisition system.
+  void init(AcqSystemSim* system, std::int32_t boardIndex);
+  void setSampleRate(std::uint32_t rate);
+  void setSyncRole(std::int32_t role);
+  std::int32_t syncRole() const;
+  bool setScanDescriptor(const acq_common::IfScanDescriptor* descriptor);
+  bool hasScanDescriptor() const;
+  // A ring that is not set up is refused and, unless checkOnly, detaches the
+  // current one.
+  bool attachBuffer(bool checkOnly, MeasurementBuffer* ring);
+
+  // Channel generators.
+  SampleDataGeneratorPtr addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
+                                             std::uint32_t channelIndex, const std::string& generatorName);
+  bool removeChannelGenerators(std::uint32_t channelType, std::uint32_t channelIndex);
+  void clearChannelGenerators();
+  bool hasChannelGenerator(std::uint32_t channelType, std::uint32_t channelIndex) const;
+
+  // Acquisition.
+  bool prepare();
+  bool start();
+  bool followMaster(AcqBoardSim& master);
+  bool stop();
+  // The tick: turns the time elapsed since the last generated scan into
+  // whole blocks of scans. False when stopped or on an overflow under the
+  // checking policy.
+  bool advanceTime();
+  bool availableScans(std::uint32_t& scans);
+  bool freeScans(std::uint32_t scans);
+  bool elapsedScans(std::uint32_t& scans);
+  std::uint64_t scansSinceStart() const;
+  ElapsedTime elapsedTime() const;
+  std::int32_t overflow() const;
+  bool readPointer(std::uint8_t*& position) const;
+
+  bool isRunning() const { return running_.load(std::memory_order_acquire); }
+  bool isPregenerated() const;
+  std::uint32_t scanDivider() const;
+
+  // The time base of this board's generators, read while they write.
+  std::uint32_t sampleRate() const override;
+  std::uint64_t startTimeUs() const override;
+  std::uint64_t lastScanTimeUs() const override;
+  std::uint64_t scanCount() const override;
+
+ private:
+  using ItemPtr = std::shared_ptr<SampleDataGeneratorItem>;
+
+  std::shared_ptr<const IfPerformanceCounter> counter() const;
+  std::int64_t waitingScans() const;
+  std::uint64_t refreshTime();
+  bool tick();
+  void pregenerate();
+
+  // Everything but the item list is guarded by stateMutex_; the fields that
+  // generators read during a tick, and the flags other boards read, are
+  // atomic.
+  AcqSystemSim* system_ = nullptr;
+  std::int32_t boardIndex_ = 0;
+  std::int32_t syncRole_ = 1;
+  std::atomic<std::uint64_t> rate_{0};
+  std::uint64_t now_ = 0;
+  std::atomic<std::uint64_t> lastGenerated_{0};
+  std::shared_ptr<AcqBoardTimeBase> timeBase_;
+  std::atomic<std::uint64_t> scanCount_{0};
+  std::uint32_t scanDivider_ = 1;
+  std::int32_t overflow_ = 0;
+  MeasurementBuffer* ring_ = nullptr;
+  mutable std::mutex itemMutex_;  // guards items_
+  std::list<ItemPtr> items_;
+  const acq_common::IfScanDescriptor* scanDescriptor_ = nullptr;
+  std::atomic<bool> running_{false};
+  AcqBoardSim* master_ = nullptr;
+  bool pregenerated_ = false;
+  std::uint32_t scansPerBlock_ = 0;
+  std::int64_t outstandingBlocks_ = 0;
+  std::int64_t outstandingScans_ = 0;  // may be negative
+  mutable std::mutex stateMutex_;
+};
+
+}  // namespace acq_sim

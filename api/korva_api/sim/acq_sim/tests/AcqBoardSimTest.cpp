@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "AcqBoardFixture.h"
+
+namespace acq_sim {
+namespace {
+
+using test::BoardFixture;
+
+TEST_F(BoardFixture, TimeBecomesWholeBlocksAndTheRestCarriesOver) {
+  startBoard();
+  elapse(0.5);
+  EXPECT_EQ(available(), 0u);
+  elapse(0.5);
+  EXPECT_EQ(available(), 10u);  // two half blocks make one
+  EXPECT_EQ(slot(0), 0u);
+  EXPECT_EQ(slot(9), 9u);
+  EXPECT_EQ(slot(10), 0xEEEEEEEEu);  // nothing beyond the block
+
+  const std::uint64_t before = board().lastScanTimeUs();
+  elapse(2.5);
+  EXPECT_EQ(available(), 30u);  // 2.5 blocks give 2
+  EXPECT_EQ(board().lastScanTimeUs() - before, 2 * kBlockTicks);
+  EXPECT_EQ(board().scanCount(), 30u);
+  EXPECT_EQ(slot(29), 29u);
+  ASSERT_TRUE(system.freeScans(0, 30));
+  elapse(0.5);  // with the kept half block: one more
+  EXPECT_EQ(available(), 10u);
+  EXPECT_EQ(slot(30), 30u);
+}
+
+TEST_F(BoardFixture, FreeingScansMovesTheReadPositionAndTheWaitingCount) {
+  startBoard();
+  elapse(2);
+  ASSERT_EQ(available(), 20u);
+  EXPECT_FALSE(system.freeScans(0, 21));
+  EXPECT_TRUE(system.freeScans(0, 5));  // 2 blocks and -5 scans
+  EXPECT_EQ(available(), 15u);
+  EXPECT_EQ(ring.readCursor().position, ring.base() + 5 * 8);
+
+  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
+  EXPECT_FALSE(system.freeScans(0, 1));
+  EXPECT_EQ(available(), 15u);
+}
+
+TEST_F(BoardFixture, OverflowUnderTheCheckingPolicy) {
+  startBoard();
+  elapse(3);
+  ASSERT_EQ(available(), 30u);
+  elapse(1);  // 30 + 10 is the whole ring: an overflow
+  std::uint32_t scans = 77;
+  EXPECT_FALSE(system.availableScans(0, scans));
+  EXPECT_EQ(scans, 77u);
+  EXPECT_EQ(system.overflowState(0), 1);
+  EXPECT_EQ(slot(30), 0xEEEEEEEEu);  // nothing written
+
+  ASSERT_TRUE(system.freeScans(0, 10));
+  EXPECT_EQ(available(), 30u);  // the pending block comes now
+  EXPECT_EQ(slot(30), 30u);
+  EXPECT_EQ(system.overflowState(0), 1);  // until the next preparation
+  system.prepare(0);
+  EXPECT_EQ(system.overflowState(0), 0);
+}
+
+// A host that pauses for longer than 2^31 scan periods must see an overflow,
+// not an acquisition that silently stops producing.
+TEST_F(BoardFixture, LongPauseIsAnOverflowNotAStall) {
+  system.setSampleRate(0, 1000000);
+  startBoard();
+  clock->advance(2200ull * 1000000);  // 2.2e9 scans at one tick each
+  std::uint32_t scans = 0;
+  EXPECT_FALSE(system.availableScans(0, scans));
+  EXPECT_EQ(system.overflowState(0), 1);
+}
+
+TEST_F(BoardFixture, IgnoredOverflowRestartsFromHalfARing) {
+  system.setPolicy("SET_OVERFLOW_ERROR_POLICY", "OVERFLOW_ERROR_IGNORE");
+  system.setPolicy("SET_SAMPLE_GENERATION_BUFFER_POLICY", "GENERATE_WITH_TURN_AROUND");
+  startBoard();
+  elapse(3);
+  ASSERT_EQ(available(), 30u);
+  elapse(1);
+  EXPECT_EQ(available(), 20u);                                  // block count / 2 blocks, counted afresh
+  EXPECT_EQ(ring.readCursor().position, ring.base() + 30 * 8);  // nothing was waiting: read follows write
+  EXPECT_EQ(system.overflowState(0), 0);
+
+  // One block was due but two were written: the next block period brings
+  // nothing, the one after it brings one block again.
+  elapse(1);
+  EXPECT_EQ(available(), 20u);
+  elapse(1);
+  EXPECT_EQ(available(), 30u);
+}
+
+TEST_F(BoardFixture, BufferPoliciesAtTheRingEnd) {
+  startBoard();
+  elapse(2);
+  ASSERT_EQ(available(), 20u);
+  ASSERT_TRUE(system.freeScans(0, 20));
+  ASSERT_EQ(ring.blocksToEnd(), 2u);
+  elapse(3);
+  EXPECT_EQ(available(), 20u);  // never past the end
+  EXPECT_EQ(ring.writeCursor().position, ring.base());
+  EXPECT_EQ(slot(0), 0u);  // the ring start is untouched
+
+  ASSERT_TRUE(system.freeScans(0, 20));
+  system.setPolicy("SET_SAMPLE_GENERATION_BUFFER_POLICY", "GENERATE_WITH_TURN_AROUND");
+  elapse(2);  // the kept block plus two new: three blocks from the ring's start
+  EXPECT_EQ(available(), 30u);
+  EXPECT_EQ(slot(0), 40u);
+  EXPECT_EQ(slot(29), 69u);
+}
+
+// A generator that refuses to fill the ring before the start.
+class StreamLike : public IfSampleDataGenerator {
+ public:
+  StreamLike(const acq_common::ScanEntries&, IfDataGeneratorTimeBase&) {}
+  void reset() override {}
+  void generate(MeasurementBuffer&, std::uint64_t) override {}
+  bool hasParameter(const std::string&) const override { return false; }
+  std::string getParameter(const std::string&) const override { return {}; }
+  bool setParameter(const std::string&, const std::string&) override { return false; }
+  bool canPregenerate() const override { return false; }
+  std::uint32_t samplesPerScan() const override { return 1; }
+};
+
+TEST_F(BoardFixture, PregenerationByMethodAndRate) {
+  struct Case {
+    const char* method;
+    std::uint32_t rate;
+    bool pregenerated;
+  };
+  const Case cases[] = {{"SAMPLE_GEN_AUTO", 500000, true},
+                        {"SAMPLE_GEN_AUTO", 499999, false},
+                        {"SAMPLE_GEN_PREINIT", 1000, true},
+                        {"SAMPLE_GEN_DURING_ACQ", 1000000, false}};
+  for (const Case& c : cases) {
+    system.setPolicy("SET_SAMPLE_GENERATION_METHOD", c.method);
+    system.setSampleRate(0, c.rate);
+    EXPECT_TRUE(board().prepare());
+    EXPECT_EQ(board().isPregenerated(), c.pregenerated) << c.method << " " << c.rate;
+  }
+  // The pregenerated ring holds one ring's worth; ticks only reveal it.
+  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_PREINIT");
+  system.setSampleRate(0, 1000);
+  ASSERT_TRUE(board().prepare());
+  EXPECT_EQ(slot(39) - slot(0), 39u);  // the counter runs on from the earlier fills
+  system.start(0);
+  elapse(1);
+  EXPECT_EQ(available(), 10u);
+  EXPECT_FALSE(system.removeChannelGenerators(0, 0, 1));  // pregenerated items stay
+  EXPECT_TRUE(system.hasChannelGenerator(0, 0, 1));
+  EXPECT_TRUE(system.removeChannelGenerators(0, 5, 1));  // none of that channel
+
+  system.registry().registerCreator("StreamLike", std::make_shared<GeneratorCreatorT<StreamLike>>());
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 0, "StreamLike"));
+  EXPECT_FALSE(board().prepare());
+  EXPECT_FALSE(board().isPregenerated());
+  EXPECT_TRUE(system.removeChannelGenerators(0, 0, 1));
+  EXPECT_FALSE(system.hasChannelGenerator(0, 0, 1));
+}
+
+TEST_F(BoardFixture, ChannelItemsAndTheScanDivider) {
+  EXPECT_FALSE(system.makeChannelGenerator(0, 0, 9, "DefaultAnalogSampleGenerator"));  // no place in the scan
+  EXPECT_FALSE(system.hasChannelGenerator(0, 9, 0));
+  EXPECT_FALSE(system.makeChannelGenerator(0, 0, 0, "NoSuchGenerator"));
+  EXPECT_TRUE(system.hasChannelGenerator(0, 0, 0));  // an item without a generator
+  EXPECT_FALSE(board().prepare());                   // which blocks pregeneration
+  EXPECT_EQ(board().scanDivider(), 1u);
+
+  layout.addEntry(test::entry(0, 3, 48, 16));
+  layout.addEntry(test::entry(0, 3, 80, 16));
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 3, "DefaultAnalogSampleGenerator"));
+  board().prepare();
+  EXPECT_EQ(board().scanDivider(), 2u);
+  board().start();
+  elapse(4);  // 40 scan periods make 20 scans, 2 blocks
+  EXPECT_EQ(available(), 20u);
+  EXPECT_EQ(board().scanCount(), 40u);
+
+  system.clearChannelGenerators(0);
+  EXPECT_FALSE(system.hasChannelGenerator(0, 0, 1));
+  EXPECT_EQ(available(), 0u);
+}
+
+TEST_F(BoardFixture, ReadPointerTimeAndStop) {
+  std::uint8_t* position = nullptr;
+  EXPECT_FALSE(system.readPointer(0, position));
+  EXPECT_EQ(position, ring.base());
+  EXPECT_EQ(system.elapsedTime(0).seconds, 0u);
+  std::uint32_t scans = 0;
+  EXPECT_FALSE(system.elapsedScans(0, scans));
+
+  startBoard();
+  clock->advance(1250000);
+  const ElapsedTime time = system.elapsedTime(0);
+  EXPECT_EQ(time.seconds, 1u);
+  EXPECT_NEAR(time.nanoseconds, 250000000u, 1);
+  EXPECT_EQ(system.scansSinceStart(0), 1250u);
+  EXPECT_TRUE(system.elapsedScans(0, scans));
+  EXPECT_EQ(scans, 1250u);
+  EXPECT_FALSE(system.availableScans(0, scans));  // far more than the ring holds
+  EXPECT_EQ(system.overflowState(0), 1);
+  ring.advanceReadPosition(3);
+  EXPECT_TRUE(system.readPointer(0, position));
+  EXPECT_EQ(position, ring.base() + 3 * 8);
+  system.stop(0);
+  EXPECT_FALSE(system.availableScans(0, scans));
+
+  MeasurementBuffer loose;
+  EXPECT_FALSE(system.attachBuffer(0, true, &loose));
+  EXPECT_FALSE(system.readPointer(0, position));  // still attached, stopped: the ring's base
+  EXPECT_EQ(position, ring.base());
+  EXPECT_FALSE(system.attachBuffer(0, false, &loose));
+  position = nullptr;
+  EXPECT_TRUE(system.readPointer(0, position));  // no ring: the pointer is left alone
+  EXPECT_EQ(position, nullptr);
+}
+
+}  // namespace
+}  // namespace acq_sim

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "AcqBoardFixture.h"
+#include "acq_sim/DigitalSampleGenerators.h"
+
+namespace acq_sim {
+namespace {
+
+using test::BoardFixture;
+
+// The buffer polls run without the API lock: one thread polls, another frees
+// what it has checked, a third moves time, never more than two blocks ahead
+// of the reader. Every scan must reach the reader once and in order.
+TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
+  constexpr std::uint32_t kTotal = 600;
+  startBoard();
+  std::atomic<std::uint32_t> freed{0};
+  std::atomic<bool> done{false};
+  std::thread clockThread([&] {
+    std::uint64_t advanced = 0;  // in quarter blocks
+    while (!done && advanced < kTotal * 4 / 10) {
+      if (advanced * 10 / 4 < freed.load() + 20) {
+        clock->advance(kBlockTicks / 4);
+        ++advanced;
+      }
+      std::this_thread::yield();
+    }
+  });
+  std::thread poller([&] {
+    while (!done) {
+      std::uint32_t scans = 0;
+      system.availableScans(0, scans);
+      std::this_thread::yield();
+    }
+  });
+  std::uint32_t next = 0;
+  for (int round = 0; round < 2000000 && next < kTotal; ++round) {
+    std::uint32_t scans = 0;
+    if (!system.availableScans(0, scans) || scans == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    const std::size_t first = (ring.readCursor().position - ring.base()) / 8;
+    bool inOrder = true;
+    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((first + k) % 40) == next + k;
+    EXPECT_TRUE(inOrder) << "from scan " << next;
+    if (!inOrder || !system.freeScans(0, scans)) break;
+    next += scans;
+    freed = next;
+  }
+  done = true;
+  clockThread.join();
+  poller.join();
+  EXPECT_EQ(next, kTotal);
+  EXPECT_EQ(system.overflowState(0), 0);
+  EXPECT_EQ(board().scanCount(), kTotal);
+}
+
+// Twelve-bit digital channels packed into one word: their writes share
+// bytes, so pregeneration must not run them on different threads. The result
+// equals generating them one after the other.
+TEST(Pregeneration, ChannelsSharingWordsMatchSequentialGeneration) {
+  auto clock = std::make_shared<ManualPerformanceCounter>();
+  AcqSystemSim system(clock);
+  system.setBoardCount(1);
+  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_PREINIT");
+  acq_common::ScanDescriptor layout;
+  layout.setScanSize(16);
+  for (std::uint32_t c = 0; c < 4; ++c) layout.addEntry(test::entry(3, c, 12 * c, 12));       // shared words
+  for (std::uint32_t c = 0; c < 4; ++c) layout.addEntry(test::entry(0, c, 64 + 16 * c, 16));  // separate
+  std::vector<std::uint8_t> memory(16 * 64 * 8, 0x5A), expected(memory);
+  MeasurementBuffer ring, reference;
+  ASSERT_TRUE(ring.setup(16, 64, 8, memory.data()));
+  ASSERT_TRUE(reference.setup(16, 64, 8, expected.data()));
+  system.setScanDescriptor(0, &layout);
+  system.attachBuffer(0, false, &ring);
+  system.setSampleRate(0, 100000);
+  test::FakeTimeBase time;
+  time.rate = 100000;
+  std::vector<SampleDataGeneratorPtr> sequential;
+  for (std::uint32_t c = 0; c < 4; ++c) {
+    ASSERT_TRUE(system.makeChannelGenerator(0, 3, c, "DefaultDigitalSampleGenerator"));
+    sequential.push_back(std::make_shared<DefaultDigitalSampleGenerator>(layout.select(3, c), time));
+  }
+  for (std::uint32_t c = 0; c < 4; ++c) {
+    ASSERT_TRUE(system.makeChannelGenerator(0, 0, c, "DefaultAnalogSampleGenerator"));
+    sequential.push_back(system.registry().create("DefaultAnalogSampleGenerator", layout.select(0, c), time));
+  }
+  ASSERT_TRUE(system.getBoard(0)->prepare());
+  ASSERT_TRUE(system.getBoard(0)->isPregenerated());
+  for (const SampleDataGeneratorPtr& generator : sequential) generator->generate(reference, 64 * 8);
+  EXPECT_EQ(memory, expected);
+}
+
+}  // namespace
+}  // namespace acq_sim
