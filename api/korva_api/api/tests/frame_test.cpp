@@ -20,11 +20,18 @@
 namespace {
 using korva_api::internalApi;
 
-// Restores the not-implemented table around each test.
+// Each test starts from the not-implemented table and leaves the installed
+// services as they were.
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { internalApi() = korva_api::notImplementedApi(); }
-  void TearDown() override { internalApi() = korva_api::notImplementedApi(); }
+  void SetUp() override {
+    installed_ = internalApi();
+    internalApi() = korva_api::notImplementedApi();
+  }
+  void TearDown() override { internalApi() = installed_; }
+
+ private:
+  korva_api::InternalApi installed_{};
 };
 
 std::string g_value;  // what the get double answers

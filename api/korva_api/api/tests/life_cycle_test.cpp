@@ -13,6 +13,7 @@
 #include "ApiLogSettings.h"
 #include "CommandCodes.h"
 #include "KorvaConfig.h"
+#include "korva_api/internal_api.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
@@ -23,6 +24,13 @@ namespace fs = std::filesystem;
 
 class LifeCycleTest : public korva_test::PlatRootFixture {
  protected:
+  // The modules' services are installed once, on first use; the steps of the
+  // start are then replaced by each test's own.
+  void SetUp() override {
+    korva_test::PlatRootFixture::SetUp();
+    korva_api::internalApi();
+    driverSteps() = DriverSteps{};
+  }
   void TearDown() override {
     VeMaDriverDeInit();
     driverSteps() = DriverSteps{};
@@ -200,12 +208,13 @@ TEST_F(LifeCycleTest, CallsLeaveTheirRecordsInTheLogs) {
   int32_t count = 0;
   ASSERT_EQ(VeMaDriverInit(&count), 0);
   setLogLevel(LogFuncCalls);
-  EXPECT_EQ(VeMaSetParam_i32(2, CMD_OPEN_BOARD, 7), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // With no board found, board commands answer ERR_BOARD_NOT_FOUND.
+  EXPECT_EQ(VeMaSetParam_i32(2, CMD_OPEN_BOARD, 7), ERR_BOARD_NOT_FOUND);
   setLogLevel(LogOnError);
   int32_t value = 0;
-  EXPECT_EQ(VeMaGetParam_i32(0, CMD_ACQ_STATE, &value), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(VeMaGetParam_i32(0, CMD_ACQ_STATE, &value), ERR_BOARD_NOT_FOUND);
   setLogLevel(LogOff);
-  EXPECT_EQ(VeMaGetParam_i32(0, CMD_TIMING_STATE, &value), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(VeMaGetParam_i32(0, CMD_TIMING_STATE, &value), ERR_BOARD_NOT_FOUND);
   ASSERT_EQ(VeMaDriverDeInit(), 0);
 
   fs::path logs = root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles";
@@ -213,7 +222,7 @@ TEST_F(LifeCycleTest, CallsLeaveTheirRecordsInTheLogs) {
   std::string developer = readFile(logs / "VeMaKorva_Dev.log");
   // One result line per call at the levels that write it; none at LogOff.
   EXPECT_NE(commands.find("Set_i32"), std::string::npos) << commands;
-  EXPECT_NE(commands.find("ERR_FUNCTION_NOT_IMPLEMENTED (100011)"), std::string::npos);
+  EXPECT_NE(commands.find("ERR_BOARD_NOT_FOUND (0x0100)"), std::string::npos);
   EXPECT_NE(commands.find("Get_i32"), std::string::npos);
   EXPECT_EQ(commands.find("CMD_TIMING_STATE"), std::string::npos);
   // The traced export wrote its entry with its arguments, and its exit.

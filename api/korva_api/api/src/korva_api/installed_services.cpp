@@ -5,7 +5,9 @@
 #include "ApiProperties.h"
 #include "ApiStrCommands.h"
 #include "ApiConfig.h"
+#include "BoardManagerSteps.h"
 #include "BoardProp.h"
+#include "BoardServices.h"
 #include "DevAccess.h"
 #include "KorvaConfig.h"
 #include "NumericDispatch.h"
@@ -57,6 +59,12 @@ void installServices(InternalApi& api) {
   installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
   buildPropertyTables({});
   installStringCommands(api);
+
+  // The board manager: discovery, the board objects and their release.
+  BoardServices boards;
+  boards.boardsSimulated = [] { return g_simulatedMode.load(); };
+  installBoardServices(std::move(boards));
+  installBoardManagerSteps(driverSteps());
 
   // Numeric commands: the board checks and fixed answers; each command's
   // handler is registered by the module that owns it.
