@@ -358,19 +358,7 @@ std::int32_t KorvaBoardSim::getBufferInfo(std::uint32_t code, std::uint64_t* val
 std::uint64_t KorvaBoardSim::elapsedSamples(std::uint64_t rate) {
   if (!context_.system) return 0;
   const auto base = acq().timeBase(context_.boardIndex);
-  if (!base) return 0;
-  if (base->tickFrequency == 0) throw std::runtime_error("bad rational: zero denominator");
-  std::uint64_t numerator = base->lastTick - base->startTick;
-  std::uint64_t denominator = base->tickFrequency;
-  if (numerator == 0) {
-    denominator = 1;
-  } else {
-    const std::uint64_t g = std::gcd(numerator, denominator);
-    numerator /= g;
-    denominator /= g;
-  }
-  const std::uint64_t d = std::gcd(rate, denominator);
-  return (rate / d * numerator) / (denominator / d);
+  return base ? samplesSinceStart(*base, rate) : 0;
 }
 
 std::uint32_t KorvaBoardSim::i2cClockSelect(std::uint32_t chanSel, std::uint32_t clock400kHz) {

@@ -130,7 +130,19 @@ class IfSimAcquisition {
     std::uint64_t tickFrequency = 0;
   };
   virtual std::optional<TimeBase> timeBase(std::int32_t board) = 0;
+  // Time since the board's acquisition started, read from the counter at
+  // the moment of the call; none while the board has no time base. The
+  // default takes the time base's last update instead.
+  struct Elapsed {
+    std::uint64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+  };
+  virtual std::optional<Elapsed> elapsedNow(std::int32_t board);
 };
+
+// rate × (last tick − start tick) / tick frequency, exact in whole samples;
+// std::runtime_error for a time base without frequency.
+std::uint64_t samplesSinceStart(const IfSimAcquisition::TimeBase& base, std::uint64_t rate);
 
 // The system simulator as a simulated board sees it.
 class IfSimSystem {
