@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "enclosure_fixture.h"
+#include "plat/device_io.h"
+
+namespace {
+
+using namespace enclosure_test;
+
+class BridgeTest : public EnclosureFixture {};
+
+TEST_F(BridgeTest, BothBridgeKindsAreReadWithTheirImageSizes) {
+  const std::string large = bridgeId(0xE110, 1), small = bridgeId(0xE112, 2);
+  machine.device(filteredBridge(large, 5, 0)).device(filteredBridge(small, 9, 3)).write();
+  storeImage(large, sampleIdentification(0x01040810u, 0x1111), false);
+  storeImage(small, sampleIdentification(0x01040820u, 0x2222), true);
+
+  ASSERT_EQ(enumerate(), 2);
+  struct Expected {
+    std::uint32_t name, serial, size, offset;
+    std::int32_t bus, dev;
+  } expected[] = {{0x01040810u, 0x1111, 256, 0, 5, 0}, {0x01040820u, 0x2222, 152, 104, 9, 3}};
+  for (int i = 0; i < 2; ++i) {
+    EncIdentData r;
+    r.Name = "kept";
+    ASSERT_EQ(getBridgeRecord(i, &r), 0);
+    EXPECT_EQ(r.EncName, expected[i].name) << i;
+    EXPECT_EQ(r.SerialNumber, expected[i].serial) << i;
+    EXPECT_EQ(r.MaxNettoSize, expected[i].size) << i;
+    EXPECT_EQ(r.PhysByteOffset, expected[i].offset) << i;
+    EXPECT_EQ(r.BusNumber, expected[i].bus) << i;
+    EXPECT_EQ(r.DevNumber, expected[i].dev) << i;
+    EXPECT_EQ(r.UserData, "C0FFEE") << i;
+    EXPECT_EQ(r.Name, "kept") << i;
+    int size = 0;
+    EXPECT_EQ(getBridgeUserDataSize(i, size), 0);
+    EXPECT_EQ(size, 234);
+  }
+  int size = 0;
+  EXPECT_EQ(getBridgeUserDataSize(2, size), 2);
+  EncIdentData r;
+  EXPECT_EQ(getBridgeRecord(-1, &r), 2);
+}
+
+TEST_F(BridgeTest, WrittenImageLandsBehindTheBaseWordAndReadsBack) {
+  const std::string small = bridgeId(0xE112, 1);
+  machine.device(filteredBridge(small, 3, 0)).write();
+  storeImage(small, sampleIdentification(0x01040820u, 1), true);
+  ASSERT_EQ(enumerate(), 1);
+
+  EncIdentData changed;
+  ASSERT_EQ(getBridgeRecord(0, &changed), 0);
+  changed.SerialNumber = 0xCAFE;
+  changed.UserData = std::string(234, '7');
+  ASSERT_EQ(writeBridgeEEPROM(0, changed), 0);
+  std::uint16_t eeprom[plat::kBridgeEepromWords];
+  plat::BridgeFilterModel::readEeprom(small, eeprom);
+  EXPECT_EQ(eeprom[51], 0xAAAA);  // below the base word: untouched
+  EXPECT_EQ(eeprom[52 + 5], 0x0000);
+  EXPECT_EQ(eeprom[52 + 6], 0xCAFE);
+
+  ASSERT_EQ(enumerate(), 1);
+  EncIdentData back;
+  ASSERT_EQ(getBridgeRecord(0, &back), 0);
+  EXPECT_EQ(back.SerialNumber, 0xCAFEu);
+  EXPECT_EQ(back.UserData, changed.UserData);
+
+  changed.UserData += "77";
+  EXPECT_EQ(writeBridgeEEPROM(0, changed), 3);
+  changed.UserData.clear();
+  EXPECT_EQ(writeBridgeEEPROM(1, changed), 2);
+}
+
+TEST_F(BridgeTest, ABridgeThatCannotBeOpenedEndsTheList) {
+  const std::string a = bridgeId(0xE110, 1), b = bridgeId(0xE110, 2), c = bridgeId(0xE110, 3);
+  machine.device(filteredBridge(a, 1, 0)).device(filteredBridge(b, 2, 0)).device(filteredBridge(c, 3, 0)).write();
+  model->failOpen(b);
+  EXPECT_EQ(enumerate(), 1);
+  EXPECT_EQ(model->openFiles(), 1);
+}
+
+TEST_F(BridgeTest, ABridgeWhoseEepromHangsIsNotListed) {
+  const std::string a = bridgeId(0xE110, 1);
+  machine.device(filteredBridge(a, 1, 0)).write();
+  model->hangEeprom(a);
+  EXPECT_EQ(enumerate(), 0);
+  EXPECT_EQ(model->openFiles(), 0);
+}
+
+TEST_F(BridgeTest, AnUnreadImageIsListedWithTheCreationValues) {
+  const std::string a = bridgeId(0xE110, 1);
+  machine.device(filteredBridge(a, 4, 2)).write();  // no image file: all bits set
+  ASSERT_EQ(enumerate(), 1);
+  EncIdentData r;
+  ASSERT_EQ(getBridgeRecord(0, &r), 0);
+  EXPECT_EQ(r.EncName, kEncNameUnread);
+  EXPECT_EQ(r.EncType, -1);
+  EXPECT_EQ(r.BusNumber, 4);
+  EXPECT_EQ(r.DevNumber, 2);
+}
+
+TEST_F(BridgeTest, EveryEnumerationRebuildsTheList) {
+  const std::string a = bridgeId(0xE110, 1), b = bridgeId(0xE112, 2);
+  machine.device(filteredBridge(a, 1, 0)).device(filteredBridge(b, 2, 0)).write();
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EQ(enumerate(), 2);
+    EXPECT_EQ(bridgeListSize(), 2);
+    EXPECT_EQ(model->openFiles(), 2);
+  }
+  releaseBridgeList();
+  EXPECT_EQ(model->openFiles(), 0);
+}
+
+// The filter side of the requests, seen through the device I/O seam.
+TEST_F(BridgeTest, FilterRefusesWritesBelowTheSmallBridgesBaseWord) {
+  const std::string small = bridgeId(0xE112, 1);
+  machine.device(filteredBridge(small, 1, 0)).write();
+  plat::HANDLE h = plat::CreateDeviceFileA(("\\\\?\\bridge#" + small).c_str(), plat::GENERIC_READ, 0,
+                                           plat::OPEN_EXISTING, 0);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  std::uint16_t word[2] = {60, 0x1234};
+  plat::DWORD n = 0;
+  EXPECT_FALSE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_WRITE_WORD, nullptr, 0, word, 4, &n, nullptr));
+  std::uint8_t mode[8] = {7, 0, 0, 0, 52, 0};
+  ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_SET_EEPROM_MODE, nullptr, 0, mode, 8, &n, nullptr));
+  word[0] = 51;
+  EXPECT_FALSE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_WRITE_WORD, nullptr, 0, word, 4, &n, nullptr));
+  word[0] = 60;
+  EXPECT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_WRITE_WORD, nullptr, 0, word, 4, &n, nullptr));
+  std::uint16_t read[2] = {60, 0};
+  ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_READ_WORD, nullptr, 0, read, 4, &n, nullptr));
+  EXPECT_EQ(read[1], 0x1234);
+  std::uint32_t config = 0;
+  ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_READ_CONFIG, nullptr, 0, &config, 4, &n, nullptr));
+  // The last command, a read, has completed (bit 0 clear) in mode 2: an
+  // unknown mode 7 becomes 2.
+  EXPECT_EQ(config & 0x31, 0x20u);
+  EXPECT_EQ(config >> 16, 0x1234u);
+  EXPECT_FALSE(plat::DeviceIoControl(h, plat::bridgeFilterRequest(10), nullptr, 0, &config, 4, &n, nullptr));
+  plat::CloseHandle(h);
+}
+
+TEST_F(BridgeTest, DriverVersionTextNamesTheDriverFile) {
+  std::string text;
+  ASSERT_EQ(checkBridgeFilterDriver(text), 0);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Versions><ID0 Description=\"VELMARIS VEMA2 Driver\" "
+                       "FileName=\"vema2.sys\" FilePath=\"",
+                       0),
+            0u);
+  EXPECT_NE(text.find("\\drivers\\vema2.sys\" Version=\"Unknown\"/></Versions>"), std::string::npos);
+  int length = -1;
+  ASSERT_EQ(getBridgeFilterVersionTextLength(length), 0);
+  EXPECT_EQ(length, static_cast<int>(text.size()));
+  std::string buffer(text.size() + 1, '\0');
+  EXPECT_EQ(getBridgeFilterVersionText(buffer.data(), length - 1), 1);
+  EXPECT_EQ(getBridgeFilterVersionText(buffer.data(), length + 1), 0);
+  EXPECT_EQ(std::string(buffer.c_str()), text);
+}
+
+class BridgeUpdaterTest : public korva_test::PlatRootFixture {
+ protected:
+  std::string script(const char* name, const std::string& body) {
+    std::filesystem::path file = root() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    return file.string();
+  }
+};
+
+TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
+  const std::string marker = (root() / "args").string();
+  EXPECT_EQ(startBridgeUpdater(script("ok.sh", "echo \"$@\" > '" + marker + "'; exit 5"), 5000), 5);
+  std::ifstream args(marker);
+  std::string line;
+  std::getline(args, line);
+  EXPECT_EQ(line, "--add");
+
+  EXPECT_EQ(startBridgeUpdater((root() / "missing.exe").string(), 5000), -1);
+  EXPECT_EQ(runBridgeUpdater(), -1) << "no updater next to the test program";
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(startBridgeUpdater(script("hang.sh", "exec sleep 5"), 100), kBridgeUpdaterHung);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace

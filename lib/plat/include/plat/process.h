@@ -1,0 +1,54 @@
+// Starting a program and waiting for it, in the shapes of ShellExecuteExA,
+// WaitForSingleObject and GetExitCodeProcess. The program is started
+// directly with posix_spawn, never through a shell: the file is the program
+// itself and the parameters are split into arguments as a Windows command
+// line is (white space separates, double quotes group, \" is a quote).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "plat/error.h"
+#include "plat/file.h"
+
+namespace plat {
+
+inline constexpr unsigned SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+inline constexpr int SW_HIDE = 0;
+inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+inline constexpr DWORD STILL_ACTIVE = 259;
+
+struct SHELLEXECUTEINFOA {
+  DWORD cbSize = sizeof(SHELLEXECUTEINFOA);
+  unsigned fMask = 0;
+  void* hwnd = nullptr;
+  const char* lpVerb = nullptr;        // only null or "open"
+  const char* lpFile = nullptr;        // the program's path
+  const char* lpParameters = nullptr;  // its command line
+  const char* lpDirectory = nullptr;   // working folder; null keeps the caller's
+  int nShow = SW_HIDE;
+  void* hInstApp = nullptr;
+  HANDLE hProcess = nullptr;  // set with SEE_MASK_NOCLOSEPROCESS
+};
+
+// Starts the program; false with the last error when it cannot be started
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NOT_SUPPORTED for a
+// verb other than "open").
+bool ShellExecuteExA(SHELLEXECUTEINFOA* info);
+
+// For process handles: WAIT_OBJECT_0 once the process has ended,
+// WAIT_TIMEOUT when it still runs after `milliseconds`, WAIT_FAILED for a
+// handle that is no process.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// STILL_ACTIVE while the process runs; its exit status, or 128 + the
+// signal number when a signal ended it.
+bool GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// Ends the process with SIGKILL; its exit code then reads 128 + 9.
+bool TerminateProcess(HANDLE process, unsigned exitCode);
+
+// The arguments of a Windows-style command line.
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
+
+}  // namespace plat
