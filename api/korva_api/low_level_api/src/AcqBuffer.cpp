@@ -145,7 +145,7 @@ int devInitSelectedDma(int boardIndex, int ring) {
       --blockCount;
       ringBytes -= blockBytes;
     }
-    if (int rc = board.setBlockCount(ring, blockCount); rc > 0) return logRingFailure("Error setBlockCount()", rc);
+    if (!board.setBlockCount(ring, blockCount)) return logRingFailure("Error setBlockCount()", ERR_SET_VALUE);
   }
   if (ringBytes > std::numeric_limits<std::uint32_t>::max())
     return logRingFailure("Error DevDmaBufferInit()\n", ERR_BUFFER_INVALID_BLOCK_COUNT);

@@ -106,6 +106,8 @@ class IfPollingBackend {
   virtual ~IfPollingBackend() = default;
   // The byte offsets of the first polled register and just past the last.
   virtual void polledRange(std::uint32_t& first, std::uint32_t& end) const = 0;
+  // True when the register at the byte offset is one of the polled ones.
+  virtual bool isPolled(std::uint32_t offset) const = 0;
 };
 }  // namespace polling
 

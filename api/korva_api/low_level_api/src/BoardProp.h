@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "plat/file.h"
@@ -183,6 +184,19 @@ struct BOARD_CHANNEL_GROUPS {
   std::vector<std::uint32_t> BoardCNT;
 };
 
+// The levels of a counter signal source: threshold, then retrigger.
+struct CounterSignalSourceLevels {
+  float threshold = 0.0f;
+  float retrigger = 0.0f;
+};
+
+// The settings of an analog-output pattern property.
+struct AoPatternSetting {
+  std::vector<std::uint32_t> values;
+  std::string text;
+  std::int64_t value = 0;
+};
+
 struct BOARD_PROP {
   plat::HANDLE hDevice = nullptr;
   char DriverName[20] = {};
@@ -209,11 +223,12 @@ struct BOARD_PROP {
   BOARD_UART_CHANNEL_PROP_EX UartChnProp[4];
   BOARD_UPDATE_STATE UpdateState;
   BOARD_CHANNEL_GROUPS ChannelGroups;
-  // Owned by their users: the counter-channel map (emptied on reset) and the
-  // analog-output constant values and pattern memory (kept on reset).
-  std::map<std::uint32_t, std::uint32_t> CntChannelMap;
-  std::map<std::uint32_t, std::uint32_t> AoConstantValues;
-  std::map<std::uint32_t, std::vector<std::uint32_t>> AoPatternMemory;
+  // Built from the property model: the counter signal-source levels by
+  // source name (emptied on reset), the analog-output constant defaults and
+  // pattern settings by property name (kept on reset).
+  std::map<std::string, CounterSignalSourceLevels> CntChannelMap;
+  std::map<std::string, std::int64_t> AoConstantValues;
+  std::map<std::string, AoPatternSetting> AoPatternMemory;
   std::int32_t DeviceIndex = -1;
   bool NoDeviceAccess = false;
   bool Simulated = false;

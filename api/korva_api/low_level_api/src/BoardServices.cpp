@@ -2,26 +2,51 @@
 
 #include <mutex>
 
+#include "BoardDescriptionServices.h"
+
 namespace {
-std::mutex servicesMutex;  // guards installed
-BoardServices installed;
+
+// One installed service set, copied in and out under its lock.
+template <class Services>
+class ServiceSlot {
+ public:
+  void install(Services services) {
+    std::lock_guard lock(mutex_);
+    installed_ = std::move(services);
+  }
+  Services get() const {
+    std::lock_guard lock(mutex_);
+    return installed_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards installed_
+  Services installed_;
+};
+
+ServiceSlot<BoardServices>& boardSlot() {
+  static ServiceSlot<BoardServices> slot;
+  return slot;
+}
+
+ServiceSlot<BoardDescriptionServices>& descriptionSlot() {
+  static ServiceSlot<BoardDescriptionServices> slot;
+  return slot;
+}
+
 }  // namespace
 
-void installBoardServices(BoardServices services) {
-  std::lock_guard lock(servicesMutex);
-  installed = std::move(services);
-}
+void installBoardServices(BoardServices services) { boardSlot().install(std::move(services)); }
 
-BoardServices boardServices() {
-  std::lock_guard lock(servicesMutex);
-  return installed;
-}
+BoardServices boardServices() { return boardSlot().get(); }
 
 bool boardsSimulated() {
-  std::function<bool()> probe;
-  {
-    std::lock_guard lock(servicesMutex);
-    probe = installed.boardsSimulated;
-  }
+  std::function<bool()> probe = boardSlot().get().boardsSimulated;
   return probe ? probe() : false;
 }
+
+void installBoardDescriptionServices(BoardDescriptionServices services) {
+  descriptionSlot().install(std::move(services));
+}
+
+BoardDescriptionServices boardDescriptionServices() { return descriptionSlot().get(); }

@@ -79,9 +79,8 @@ struct BoardServices {
   std::function<std::shared_ptr<IfBoardCanProxy>()> makeCanProxy;
   // Empties a property model in place before the board drops it.
   std::function<void(Prop::Board&)> clearPropertyModel;
-  // Checks a ring's block count against its "BlockCount" property; 0 when
-  // allowed. Missing: every count is taken.
-  std::function<int(int board, int buffer, std::uint32_t count)> checkBlockCount;
+  // CmdResetBoard (board, command value). Missing: the board is not reset.
+  std::function<int(int board, int value)> resetBoard;
 };
 
 // Replaces the installed services (empty members are missing services).

@@ -58,6 +58,7 @@ KorvaBoard::KorvaBoard()
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
   if (auto make = boardServices().makeCanProxy) canProxy_ = make();
+  if (auto make = boardDescriptionServices().makeE2PromManager) e2promMgr_ = make();
 }
 
 void KorvaBoard::clear() {
@@ -104,6 +105,7 @@ void KorvaBoard::clear() {
 
   realSampleRates_[0] = realSampleRates_[1] = 0.0;
   initSequence_.clear();
+  e2promDataProcessors_.clear();
   tedsChainSelectors_.clear();
   actSampleValues_.clear();
   archetype_ = 0;
@@ -245,10 +247,9 @@ void KorvaBoard::setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, 
 }
 
 void KorvaBoard::setSelfCalE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
-  // Selecting the calibration nodes again from the property document is the
-  // description code's business; it runs after this when it has one.
   setHolder(selfCalE2Prom_, std::move(document), source);
   selfCalNode_ = pugi::xml_node();
+  if (selfCalE2Prom_.getDocument() && propertiesXML_) refreshCalNodes();
 }
 
 void KorvaBoard::setConE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
@@ -270,16 +271,6 @@ bool KorvaBoard::isAcqBufferActive(int index) const {
   if (!isDmaOpen(index)) return false;
   auto buffer = getDmaBuffer(static_cast<std::size_t>(index));
   return buffer && buffer->address() != nullptr;
-}
-
-int KorvaBoard::setBlockCount(int ring, std::uint32_t count) {
-  auto buffer = getDmaBuffer(static_cast<std::size_t>(ring));
-  if (auto check = boardServices().checkBlockCount) {
-    int rc = check(m_board_id, ring, count);
-    if (rc > 0) return rc;
-  }
-  buffer->setBlockCount(count);
-  return 0;
 }
 
 bool KorvaBoard::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
@@ -406,8 +397,6 @@ int KorvaBoard::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint
   if (!rawBoard_) return ERR_SET_VALUE;
   return DevRegisterWrite(rawBoard_->hDevice, bar, offset, value) == ApiSuccess ? 0 : ERR_SET_VALUE;
 }
-
-void KorvaBoard::markHWTestCritical() { hwTestState_ = ERR_HW_TEST_CRITICAL; }
 
 std::string KorvaBoard::getTEDSChainSelector(int channel) const {
   auto it = tedsChainSelectors_.find(channel);

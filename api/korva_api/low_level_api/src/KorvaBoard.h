@@ -21,6 +21,7 @@
 
 #include "AcqBuffer.h"
 #include "BoardProp.h"
+#include "BoardDescriptionServices.h"
 #include "BoardServices.h"
 #include "E2PromXML.h"
 #include "KorvaBackends.h"
@@ -101,6 +102,12 @@ struct SimulationInfo {
   std::string key;  // non-empty: a configured simulated board
 };
 
+struct E2PromDataProcessorEntry {
+  std::uint32_t id = 0;
+  std::string name;
+  std::shared_ptr<pugi::xml_document> document;
+};
+
 struct InitSequenceEntry {
   std::string name;
   std::int32_t board = 0;
@@ -165,8 +172,90 @@ class KorvaBoard {
   void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
     modularChannelConfigXML_ = std::move(document);
   }
-  // "BoardSetup/BaseBoard" below the root of the property document.
+  // "BoardSetup/BaseBoard" and "BoardSetup/ConBoard" below the root of the
+  // property document; empty without document or root.
   pugi::xml_node getBaseBoardNode() const;
+  pugi::xml_node getConBoardNode() const;
+
+  // Identity and description nodes.
+  // Names, archetype, FPGA type and the init functions from the property
+  // document; members whose element is missing stay as they were, and the
+  // init functions are appended to those already listed.
+  void setupBoardType();
+  // "BoardFeatures/AI/Channels" as a decimal int32; 0 when missing. Throws
+  // std::invalid_argument or std::out_of_range for a text that is no int32.
+  std::int32_t getAIChannelCount() const;
+  // "SystemInfo/SlotNo"; "SlotNo Failed" when missing.
+  std::string getSlotNoString() const;
+  // "BoardInfo/SerialNumber" of the base or connector EEPROM document.
+  std::string getSerialNumberFromE2Prom() const;
+  std::string getConSerialNumberFromE2Prom() const;
+  // Selects the base and self-calibration nodes that fit the feature set.
+  void refreshCalNodes();
+  pugi::xml_node selectCalNode(const std::string& section, const std::shared_ptr<pugi::xml_document>& document) const;
+  // Trims the channel elements of the property document to the record's
+  // maxima; true.
+  bool limitChannelsToBoard();
+  // Writes the property document to "Board{}_Properties.XML" in the
+  // SystemXML folder (the current folder when that is unknown). Throws
+  // std::runtime_error when the file cannot be written.
+  void savePropertiesFile();
+
+  // Property processing.
+  // Builds the property model and the record's tables: the reader's
+  // result, -1 without document, 100010 without property model service.
+  int processXMLProperties();
+  void buildSignalSourceLevels();
+  void buildSharedChannelTables();
+  // Drops the document, merges the listing, generates the property
+  // document, runs the identity steps and processes it; the result is also
+  // the state code.
+  int loadDescription();
+  // The reload sequence; the state code. Does nothing while the board has
+  // its property document.
+  int reloadProperties();
+  void rescanChannelModules();
+  bool supportsChannelModules() const;
+  struct ChannelModuleResult {
+    int result = 0;
+    bool modulesFound = false;
+  };
+  ChannelModuleResult readChannelModules();
+  void readMCUData();
+  bool usesConnectorBlockTeds() const;
+  bool readConnectorBlockDescription();
+  std::vector<E2PromDataProcessorEntry>& e2promDataProcessors() { return e2promDataProcessors_; }
+
+  // Initialisation and open.
+  // Runs `init` once per board; a run that ends in an error is repeated at
+  // the next call. Throws std::bad_function_call for an empty callable.
+  int initOnce(const std::function<int()>& init);
+  // The init functions in order, results merged; an entry without function
+  // throws std::bad_function_call after the entries before it have run.
+  int runInitSequence();
+  void createDmaBuffers();
+  int detectConnectorBlockOnOpen();
+  int detectConnectorBlock();
+  bool isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const;
+  bool setBlockSize(int buffer, std::uint32_t size);
+  // 0, 774 without polling back end, 100010 when the value table does not
+  // fit the range, 775 at the first failing read.
+  int readPolledValues();
+  bool isInExternalClockMode() const;
+  bool hasStartSourceF0F1() const;
+  bool hasStartSource17() const;
+  bool hasStopSourceF0F1() const;
+  bool hasStopSource17() const;
+
+  // EEPROM access.
+  std::shared_ptr<IfE2PromManager> getE2PromMgr() const { return e2promMgr_; }
+  void setE2PromMgr(std::shared_ptr<IfE2PromManager> manager) { e2promMgr_ = std::move(manager); }
+  void setupEepromAccess();
+  bool checkSelfCalFeatureSet() const;
+  bool updateEnclosureIdentity();
+  // 0 after a successful write; 220003 when the base document's source
+  // must not be written back (nothing written); 100010 for every failure.
+  int writeEepromDocuments(bool identityChanged);
 
   // EEPROM documents.
   std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const { return baseE2Prom_.getDocument(); }
@@ -207,9 +296,10 @@ class KorvaBoard {
   bool isDmaOpen(int ring) const;
   void setDmaOpen(int ring, bool open);
   bool isAcqBufferActive(int index) const;
-  // Checks the count against the ring's allowed range (when the property
-  // model offers one) and sets it on the ring; 0 or the check's result.
-  int setBlockCount(int ring, std::uint32_t count);
+  // Sets the count on the ring when it lies within the ring's "BlockCount"
+  // ProgMin..ProgMax; false (nothing changed) otherwise. Throws
+  // std::out_of_range for a ring the board has no object for.
+  bool setBlockCount(int ring, std::uint32_t count);
   // The buffer-1 frame memory for CAN (8 words a frame) or UART (2 words).
   DmaFrameMemory& dma1FrameMemory() { return dma1Frames_; }
   bool AllocateDMA1BufferCAN(std::uint32_t framecount);
@@ -264,7 +354,8 @@ class KorvaBoard {
   ChannelResultStore& getOffsetCompensationResults() { return offsetCompensationResults_; }
   std::int32_t getHWTestResult() const { return hwTestState_; }
   void setHWTestResult(std::int32_t state) { hwTestState_ = state; }
-  void markHWTestCritical();
+  // Sets the state code 310006 and closes the board: the close's result.
+  int markHWTestCritical();
 
   // Other members.
   std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }
@@ -324,7 +415,12 @@ class KorvaBoard {
   std::vector<InitSequenceEntry> initSequence_;
   std::map<std::int32_t, std::string> tedsChainSelectors_;
   std::vector<std::uint32_t> actSampleValues_;
+  std::vector<E2PromDataProcessorEntry> e2promDataProcessors_;
+  std::shared_ptr<IfE2PromManager> e2promMgr_;
 };
 
 // A deep copy of the board's record and simulation information.
 BoardStateSnapshot snapshotBoardState(int board);
+// Gives the re-initialised record of the board its identity back from the
+// snapshot.
+void restoreBoardRecord(int board, const BoardStateSnapshot& saved);

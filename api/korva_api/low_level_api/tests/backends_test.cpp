@@ -35,6 +35,7 @@ class FakePolling : public polling::IfPollingBackend {
     first = 0x100;
     end = 0x140;
   }
+  bool isPolled(std::uint32_t) const override { return true; }
 };
 
 class FakeAiUpdate : public paramupdateai::IfChannelUpdate {

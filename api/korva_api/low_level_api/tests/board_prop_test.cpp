@@ -16,9 +16,9 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   record.CanChnProp[3].Mode = 2;
   record.UpdateState.BoardPresent = 1;
   record.ChannelGroups.AI = {1, 2};
-  record.CntChannelMap[1] = 2;
-  record.AoConstantValues[4] = 5;
-  record.AoPatternMemory[1] = {1, 2, 3};
+  record.CntChannelMap["Gate"] = {87.5f, 62.5f};
+  record.AoConstantValues["Level"] = 5;
+  record.AoPatternMemory["Pattern"].values = {1, 2, 3};
   record.SigRouteProp.ClockInterval = 11;
   record.SigRouteProp.TriggerSource = 12;
   record.ARefChnProp.Value.unit = 0x1234;
@@ -45,6 +45,6 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   EXPECT_EQ(record.ARefChnProp.Value.unit, 0u);
   EXPECT_EQ(record.SigRouteProp.ClockInterval, 0u);
   EXPECT_EQ(record.SigRouteProp.TriggerSource, 12u) << "later routing fields are kept";
-  EXPECT_EQ(record.AoConstantValues.at(4), 5u);
-  EXPECT_EQ(record.AoPatternMemory.at(1).size(), 3u);
+  EXPECT_EQ(record.AoConstantValues.at("Level"), 5);
+  EXPECT_EQ(record.AoPatternMemory.at("Pattern").values.size(), 3u);
 }

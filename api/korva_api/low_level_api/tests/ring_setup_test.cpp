@@ -8,6 +8,7 @@
 #include "ApiErrorCodes.h"
 #include "BreskAccess.h"
 #include "DmaConfig.h"
+#include "FakePropertyModel.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -125,12 +126,32 @@ TEST_F(RingSetupTest, GeometryThatDoesNotFitIsRefusedBeforeAnyMemoryIsTaken) {
 }
 
 TEST_F(RingSetupTest, ABreskRingInLibraryMemoryIsLimitedByDroppingBlocks) {
-  scanSize = 1024;
-  KorvaBoard& b = describedBoard(1, 1024, 100);  // 100 blocks of 1 MiB
-  g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
-  ASSERT_EQ(korva_dma::devInitDma(0), 0);
-  EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), 80u);
-  EXPECT_EQ(b.getDmaBuffer(0)->size(), 83886080u);
+  // The reduced count is checked against the ring's "BlockCount" range.
+  struct Case {
+    const char* progMin;
+    std::int32_t expected;
+    std::uint32_t blockCount;
+  } cases[] = {{"2", 0, 80u}, {"81", ERR_SET_VALUE, 100u}};
+  for (const Case& c : cases) {
+    BoardDescriptionServices description;
+    description.boardPropertySetting = [&c](const Prop::Board&, const std::string& section,
+                                            const std::string& property,
+                                            const std::string& setting) -> std::optional<std::string> {
+      if (section != "DMABuffer0" || property != "BlockCount") return std::nullopt;
+      return setting == "ProgMin" ? c.progMin : "1024";
+    };
+    installBoardDescriptionServices(description);
+    scanSize = 1024;
+    KorvaBoard& b = describedBoard(1, 1024, 100);  // 100 blocks of 1 MiB
+    b.setPropBoard(makeFakePropertyModel(0));
+    g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
+    EXPECT_EQ(korva_dma::devInitDma(0), c.expected) << c.progMin;
+    EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), c.blockCount) << c.progMin;
+    if (c.expected == 0) EXPECT_EQ(b.getDmaBuffer(0)->size(), 83886080u);
+    korva_dma::devCloseDma(0);
+    b.setPropBoard(nullptr);
+    installBoardDescriptionServices({});
+  }
 }
 
 TEST_F(RingSetupTest, FailuresStopTheSetUpWithTheirCodes) {

@@ -1,0 +1,131 @@
+// The storage behind a board's EEPROM manager and the write-back of the
+// EEPROM documents when the self-calibration data is stored.
+#include <fmt/core.h>
+
+#include <filesystem>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "DataFolders.h"
+#include "DescriptionText.h"
+#include "KorvaBoard.h"
+
+namespace {
+
+constexpr std::uint32_t kAvalonFlashTypes[] = {0x8200000Bu, 0x8200000Cu, 0x8200000Du};
+constexpr std::int32_t kNetworkNodeArchetype = 18;
+constexpr std::uint32_t kLargeNodeFeature = 0x10000000u;
+constexpr int kSelfCalStream = 1;
+
+pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
+  return document ? document->document_element() : pugi::xml_node();
+}
+
+std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfCal) {
+  const char* text = rootOf(selfCal).first_element_by_path("BoardInfo/SelfCal/FeatureSet").child_value();
+  return description_text::parsePrefixedHex(text).value_or(0u);
+}
+
+}  // namespace
+
+void KorvaBoard::setupEepromAccess() {
+  if (!e2promMgr_) {
+    KORVA_LOG(LogOnError, "board {}: no EEPROM manager", m_board_id);
+    return;
+  }
+  BoardDescriptionServices services = boardDescriptionServices();
+  auto make = [&](E2PromAccessKind kind, const std::string& path) -> std::shared_ptr<IfE2PromAccess> {
+    if (!services.makeE2PromAccess) return nullptr;
+    return services.makeE2PromAccess(kind, m_board_id, path);
+  };
+  std::shared_ptr<IfE2PromAccess> current = e2promMgr_->access();
+  std::shared_ptr<IfE2PromAccess> chosen;
+  const std::uint32_t fpgaType = rawBoard_ ? rawBoard_->TypeInfo.FPGAType : 0u;
+
+  if (fpgaType == kBreskBaseModel) {
+    if (boardsSimulated()) {
+      chosen = current && current->kind() == E2PromAccessKind::Sim ? current : make(E2PromAccessKind::Sim, {});
+    } else if (current && current->kind() == E2PromAccessKind::File) {
+      chosen = current;
+    } else {
+      std::string folder;
+      getSystemXMLFolder(folder);
+      chosen = make(E2PromAccessKind::File,
+                    (std::filesystem::path(folder) / fmt::format("eeprom{}", m_board_id)).string());
+    }
+  } else if (std::find(std::begin(kAvalonFlashTypes), std::end(kAvalonFlashTypes), fpgaType) !=
+             std::end(kAvalonFlashTypes)) {
+    chosen = current ? current : make(E2PromAccessKind::AvalonFlash, {});
+  } else {
+    chosen = make(E2PromAccessKind::I2C24LCXX, {});
+  }
+  e2promMgr_->init(m_board_id, std::move(chosen));
+}
+
+bool KorvaBoard::checkSelfCalFeatureSet() const {
+  auto selfCal = selfCalE2Prom_.getDocument();
+  if (!selfCal) return true;
+  std::uint32_t mask = 0;
+  bool anyItem = false;
+  pugi::xml_node list = rootOf(propertiesXML_).first_element_by_path("BoardInfo/FeatureList");
+  for (pugi::xml_node item : list.children("FeatureItem")) {
+    anyItem = true;
+    mask |= description_text::parseHex(item.attribute("Mask").value()).value_or(0u);
+  }
+  if (!anyItem || mask == 0) return true;
+  std::uint32_t featureSet = selfCalFeatureSet(selfCal);
+  return (featureSet & ~mask) == 0;
+}
+
+bool KorvaBoard::updateEnclosureIdentity() {
+  if (archetype_ != kNetworkNodeArchetype) return false;
+  pugi::xml_node ident = rootOf(baseE2Prom_.getDocument()).child("EncIdentData");
+  if (!ident) return false;
+  const bool large = (selfCalFeatureSet(selfCalE2Prom_.getDocument()) & kLargeNodeFeature) != 0;
+  const char* name = large ? "QUELTA-1000" : "QUELTA-200";
+  const char* code = large ? "40001000" : "40000000";
+  pugi::xml_node encName = ident.child("EncName");
+  if (std::string_view(encName.child_value()) == code) return false;
+  if (pugi::xml_attribute attribute = ident.attribute("Name")) attribute.set_value(name);
+  if (!encName) encName = ident.append_child("EncName");
+  encName.text().set(code);
+  return true;
+}
+
+int KorvaBoard::writeEepromDocuments(bool identityChanged) {
+  const std::int32_t source = baseE2Prom_.getSourceKind();
+  const bool writable = source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
+                        (source == E2PromSourceSimulation && boardsSimulated());
+  if (!writable) {
+    // Nothing is written: the caller must not take this for a stored
+    // self-calibration.
+    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", m_board_id,
+              e2PromSourceName(source));
+    return ERROR_BASEEEPROM_WRITE_ERROR;
+  }
+  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
+  auto makeData = boardDescriptionServices().makeE2PromXMLDataMgr;
+  std::shared_ptr<IfE2PromXMLDataMgr> data = makeData ? makeData() : nullptr;
+  if (!data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
+
+  const int headerVersion = e2promMgr_->headerVersion();
+  if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;
+  auto base = baseE2Prom_.getDocumentCopy();
+  if (!base || !data->setBaseDocument(std::move(base))) return ERR_INTERNAL_ERROR;
+  if (selfCalE2Prom_.getDocument() && !data->setSelfCalDocument(selfCalE2Prom_.getDocumentCopy()))
+    return ERR_INTERNAL_ERROR;
+  e2promMgr_->setSerialNumber(getSerialNumberFromE2Prom());
+
+  bool written = false;
+  if (headerVersion == 2 && !identityChanged) {
+    if (!data->isStreamReady(kSelfCalStream) || !e2promMgr_->compressRawStream(kSelfCalStream))
+      return ERR_INTERNAL_ERROR;
+    written = e2promMgr_->writeRawStream(kSelfCalStream);
+  } else {
+    if (!data->allStreamsReady() || !e2promMgr_->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
+    written = e2promMgr_->writeImage();
+  }
+  auto access = e2promMgr_->access();
+  e2promAccessErrors_.addWriteErrors(access ? access->writeErrorCount() : 0u);
+  return written ? 0 : ERR_INTERNAL_ERROR;
+}

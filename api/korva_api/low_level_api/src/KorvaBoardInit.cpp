@@ -1,0 +1,180 @@
+// Bringing a described board into service: the once-per-board
+// initialisation and init functions, the DMA buffer objects, the connector
+// block on open and close, the record restore of a re-initialisation, the
+// buffer geometry checks, the polled values and the source predicates.
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardDescription.h"
+#include "DescriptionText.h"
+#include "DevAccess.h"
+#include "ErrorMerge.h"
+#include "FunctionTraceScope.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+
+namespace {
+
+using BoardIdTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_board_id">>;
+using NoArgumentTrace = FunctionTraceScope<>;
+
+void logStepResult(int rc) {
+  if (rc < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
+  if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+}
+
+constexpr std::uint32_t kExternalClock0 = 48;
+constexpr std::uint32_t kExternalClock1 = 49;
+
+}  // namespace
+
+int KorvaBoard::initOnce(const std::function<int()>& init) {
+  if (lowLevelInitDone_) return 0;
+  if (!init) throw std::bad_function_call();
+  int rc = init();
+  // A failed initialisation is tried again at the next open; warnings
+  // count as done.
+  if (rc <= 0) lowLevelInitDone_ = true;
+  return rc;
+}
+
+int KorvaBoard::runInitSequence() {
+  BoardIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::runInitSequence", m_board_id);
+  int result = 0;
+  for (const InitSequenceEntry& entry : initSequence_) {
+    KORVA_LOG(LogDeveloperDebug, "exec initFunc:  std::string init_function->function_name = '{}',", entry.name);
+    if (!entry.function) {
+      KORVA_LOG(LogOnError, "board {}: no init function named '{}'", m_board_id, entry.name);
+      throw std::bad_function_call();
+    }
+    int rc = entry.function(entry.board);
+    logStepResult(rc);
+    result = mergeErrorCode(result, rc);
+  }
+  return result;
+}
+
+void KorvaBoard::createDmaBuffers() {
+  if (!dmaBuffers_.empty()) return;
+  if (getBaseModel() != kBreskBaseModel || boardsSimulated()) {
+    dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
+    dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
+    return;
+  }
+  std::uint32_t capacity = 0;
+  if (rawBoard_ && devDmaBufferSize(rawBoard_->hDevice, 0, &capacity) == ApiSuccess)
+    dmaBuffers_.push_back(std::make_shared<MMAPBuffer>(-1, capacity));
+  else
+    KORVA_LOG(LogOnError, "board {}: the size of DMA buffer 0 cannot be read; the board has no buffer", m_board_id);
+}
+
+namespace {
+int detectXK27R(KorvaBoard& board, int mode) {
+  if (!board.usesConnectorBlockTeds()) return 0;
+  auto access = board.getBackends()->getXK27RAccess();
+  auto detect = boardDescriptionServices().detectConnectorBlock;
+  if (access && detect) detect(*access, mode);
+  return 0;
+}
+}  // namespace
+
+int KorvaBoard::detectConnectorBlockOnOpen() { return detectXK27R(*this, 1); }
+
+int KorvaBoard::detectConnectorBlock() { return detectXK27R(*this, 0); }
+
+void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  BOARD_PROP& live = g_boardProps[board];
+  const BOARD_PROP& old = saved.record;
+  live.hDevice = old.hDevice;
+  std::memcpy(live.DriverName, old.DriverName, sizeof live.DriverName);
+  live.DeviceIndex = old.DeviceIndex;
+  live.UpdateState.BoardPresent = old.UpdateState.BoardPresent;
+  constexpr std::size_t kTail = 32;
+  std::memcpy(live.ChannelOffsetInfo + sizeof live.ChannelOffsetInfo - kTail,
+              old.ChannelOffsetInfo + sizeof old.ChannelOffsetInfo - kTail, kTail);
+  live.SystemInfo = old.SystemInfo;
+  if (!boardsSimulated()) return;
+
+  live.TypeInfo.FPGAType = old.TypeInfo.FPGAType;
+  std::uint32_t featureSet = old.TypeInfo.FeatureSet;
+  if (featureSet != 0xFFFFFFFFu) {
+    if (auto split = boardDescriptionServices().splitFeatureSet) featureSet = split(old.TypeInfo.FPGAType, featureSet);
+  }
+  live.TypeInfo.FeatureSet = featureSet;
+  SimulationInfo* info = manager.getSimulationInfo(board);
+  info->canReplayKind = saved.simulation.canReplayKind;
+  info->uartReplay = saved.simulation.uartReplay;
+}
+
+bool KorvaBoard::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {
+  std::string section = getDmaBufferName(buffer);
+  if (section.empty() || !propBoard_) return false;
+  auto setting = boardDescriptionServices().boardPropertySetting;
+  if (!setting) return false;
+  auto minText = setting(*propBoard_, section, name, "ProgMin");
+  auto maxText = setting(*propBoard_, section, name, "ProgMax");
+  if (!minText || !maxText) return false;
+  auto min = description_text::parseUnsignedDecimal(*minText);
+  auto max = description_text::parseUnsignedDecimal(*maxText);
+  return min && max && *min <= value && value <= *max;
+}
+
+bool KorvaBoard::setBlockCount(int ring, std::uint32_t count) {
+  if (!isBufferSettingInRange(ring, "BlockCount", count)) return false;
+  getDmaBuffer(static_cast<std::size_t>(ring))->setBlockCount(count);
+  return true;
+}
+
+bool KorvaBoard::setBlockSize(int ring, std::uint32_t size) {
+  if (!isBufferSettingInRange(ring, "BlockSize", size)) return false;
+  getDmaBuffer(static_cast<std::size_t>(ring))->setBlockSize(size);
+  return true;
+}
+
+int KorvaBoard::readPolledValues() {
+  auto polling = getPollingBackend();
+  if (!polling) return ERR_NOT_SUPPORTED_FUNCTION;
+  std::uint32_t first = 0, end = 0;
+  polling->polledRange(first, end);
+  std::size_t expected = end > first ? (end - first) / 4u : 0u;
+  if (actSampleValues_.size() != expected) return ERR_INTERNAL_ERROR;
+  for (std::size_t i = 0; i < expected; ++i) {
+    std::uint32_t offset = first + static_cast<std::uint32_t>(4 * i);
+    std::uint32_t& value = actSampleValues_[i];
+    if (!polling->isPolled(offset)) {
+      value = 0;
+      continue;
+    }
+    if (!rawBoard_ || DevRegisterRead(rawBoard_->hDevice, 1, offset, &value) != ApiSuccess) return ERR_GET_VALUE;
+  }
+  return 0;
+}
+
+int KorvaBoard::markHWTestCritical() {
+  hwTestState_ = ERR_HW_TEST_CRITICAL;
+  auto close = boardServices().closeBoard;
+  if (!close) return ERR_INTERNAL_ERROR;
+  return close(m_board_id, 2, 0, 0);
+}
+
+namespace {
+std::uint32_t registerField(const BOARD_PROP* record, int field) {
+  return record ? record->AcqRegisterFields[field].Value : 0;
+}
+bool isF0F1(std::uint32_t code) { return code == 0xF0 || code == 0xF1; }
+}  // namespace
+
+bool KorvaBoard::isInExternalClockMode() const {
+  NoArgumentTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaBoard::isInExternalClockMode");
+  std::uint32_t source = registerField(rawBoard_, kRegisterFieldClockSource);
+  return source == kExternalClock0 || source == kExternalClock1;
+}
+
+bool KorvaBoard::hasStartSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStartSource)); }
+bool KorvaBoard::hasStartSource17() const { return registerField(rawBoard_, kRegisterFieldStartSource) == 0x17; }
+bool KorvaBoard::hasStopSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStopSource)); }
+bool KorvaBoard::hasStopSource17() const { return registerField(rawBoard_, kRegisterFieldStopSource) == 0x17; }

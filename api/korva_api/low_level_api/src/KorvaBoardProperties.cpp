@@ -1,0 +1,397 @@
+// Turning a board's property document into its property model and record
+// tables, and the property reload with the refinements that only the
+// hardware can tell: channel modules, microcontroller data, the connector
+// block's description and custom base clock support.
+#include <fmt/core.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardDescription.h"
+#include "DescriptionText.h"
+#include "FunctionTraceScope.h"
+#include "KorvaBoard.h"
+
+using namespace description_text;
+
+namespace {
+
+using BoardIdTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_board_id">>;
+
+constexpr float kLevelNotSupported = 2147482624.0f;  // the float of 0x7FFFFC00
+constexpr float kThresholdLevel = 87.5f;
+constexpr float kReTriggerLevel = 62.5f;
+constexpr std::uint32_t kConnectorBlockTedsFirmware = 6285;
+constexpr std::uint32_t kDefaultConnectorBlockModel = 0x00E27A50u;
+constexpr char kDefaultConnectorBlockName[] = "KORVA-X-DLV-XK27-D9";
+
+pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
+  return document ? document->document_element() : pugi::xml_node();
+}
+
+bool textIsTrue(pugi::xml_node node) { return node && equalsNoCase(node.child_value(), "true"); }
+
+// A text default read as a decimal integer: leading blanks and one sign,
+// then digits up to the first other character; no digits give 0.
+std::int32_t leadingDecimal(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return 0;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > (std::int64_t{1} << 32)) break;  // wraps like the 32-bit reader
+  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -value : value));
+}
+
+std::int32_t defaultAsInt32(const PropertyDefaultValue& value) {
+  switch (value.kind) {
+    case PropertyDefaultValue::Text: return leadingDecimal(value.text);
+    case PropertyDefaultValue::Signed: return static_cast<std::int32_t>(value.signedValue);
+    case PropertyDefaultValue::Unsigned: return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.unsignedValue));
+    case PropertyDefaultValue::Floating: {
+      double t = std::trunc(value.floatingValue);
+      if (!(t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max())) return 0;
+      return static_cast<std::int32_t>(t);
+    }
+    default: return 0;
+  }
+}
+
+// Opens the board for one step when it is closed, and closes it again.
+class OpenForStep {
+ public:
+  explicit OpenForStep(KorvaBoard& board) : board_(board) {
+    if (board_.isBoardOpen()) return;
+    auto open = boardServices().openBoard;
+    if (!open) return;
+    int rc = open(board_.getBoardId(), 1, 0);
+    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+    openedHere_ = true;
+  }
+  void close(int skipReset = 0) {
+    if (!openedHere_) return;
+    openedHere_ = false;
+    if (auto close = boardServices().closeBoard) close(board_.getBoardId(), 2, 0, skipReset);
+  }
+  ~OpenForStep() { close(); }
+
+ private:
+  KorvaBoard& board_;
+  bool openedHere_ = false;
+};
+
+}  // namespace
+
+int KorvaBoard::processXMLProperties() {
+  BoardIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::processXMLProperties", m_board_id);
+  const std::string argument = fmt::format(" int m_board_id = {},", m_board_id);
+  pugi::xml_node root = rootOf(propertiesXML_);
+  if (!root) {
+    KORVA_LOG(LogOnError, "Board does not have a valid Property.XML{}", argument);
+    return -1;
+  }
+  KORVA_LOG(LogDeveloperDebug, "Adding new Board to Config-Structure: {}", argument);
+  BoardDescriptionServices services = boardDescriptionServices();
+  if (!services.makePropertyModel || !services.readPropertyDocument) {
+    KORVA_LOG(LogOnError, "board {}: no property model service", m_board_id);
+    return ERR_INTERNAL_ERROR;
+  }
+  if (propBoard_) {
+    if (auto clearModel = boardServices().clearPropertyModel) clearModel(*propBoard_);
+    propBoard_.reset();
+  }
+  propBoard_ = services.makePropertyModel(m_board_id);
+  int rc = propBoard_ ? services.readPropertyDocument(root, *propBoard_) : ERR_INTERNAL_ERROR;
+  if (rc < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
+  if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+  buildSignalSourceLevels();
+  buildSharedChannelTables();
+  return rc;
+}
+
+void KorvaBoard::buildSignalSourceLevels() {
+  if (!rawBoard_) return;
+  rawBoard_->CntChannelMap.clear();
+  auto sources = boardDescriptionServices().counterSignalSources;
+  if (!propBoard_ || !sources) return;
+  for (const CounterSignalSourceInfo& source : sources(*propBoard_)) {
+    CounterSignalSourceLevels& levels = rawBoard_->CntChannelMap[source.name];
+    levels = {kLevelNotSupported, kLevelNotSupported};
+    if (source.hasThreshold) levels.threshold = kThresholdLevel;
+    if (source.hasReTrigger) levels.retrigger = kReTriggerLevel;
+  }
+}
+
+void KorvaBoard::buildSharedChannelTables() {
+  if (!rawBoard_) return;
+  rawBoard_->AoConstantValues.clear();
+  rawBoard_->AoPatternMemory.clear();
+  auto sections = boardDescriptionServices().sharedChannelSections;
+  if (!propBoard_ || !sections) return;
+  for (const SharedChannelSectionInfo& section : sections(*propBoard_)) {
+    if (section.name == "SourceChannel_A_CONST") {
+      for (const SharedChannelPropertyInfo& property : section.properties)
+        if (property.defaultValue) rawBoard_->AoConstantValues[property.name] = defaultAsInt32(*property.defaultValue);
+    } else if (section.name == "FGenProperties") {
+      for (const SharedChannelPropertyInfo& property : section.properties)
+        rawBoard_->AoPatternMemory[property.name] = AoPatternSetting{};
+    }
+  }
+}
+
+int KorvaBoard::loadDescription() {
+  BoardDescriptionServices services = boardDescriptionServices();
+  propertiesXML_.reset();
+  mergedListingXML_ = services.mergeBoardListing ? services.mergeBoardListing(m_board_id) : nullptr;
+  propertiesXML_ = services.generatePropertyDocument ? services.generatePropertyDocument(m_board_id, -1) : nullptr;
+  limitChannelsToBoard();
+  refreshCalNodes();
+  savePropertiesFile();
+  hwTestState_ = processXMLProperties();
+  return hwTestState_;
+}
+
+namespace {
+int rebuild(KorvaBoard& board) {
+  board.releaseDocuments();
+  return board.loadDescription();
+}
+}  // namespace
+
+int KorvaBoard::reloadProperties() {
+  if (propertiesXML_) return hwTestState_;
+  BoardDescriptionServices services = boardDescriptionServices();
+  if (services.ensureBoardListing) services.ensureBoardListing();
+  e2promDataProcessors_.clear();
+  loadDescription();
+  setupBoardType();
+  if (!services.resetSimulatedBoard) throw std::runtime_error("Singleton not instantiated");
+  services.resetSimulatedBoard(m_board_id);
+  bindBackends();
+  if (hwTestState_ > 0) return hwTestState_;
+
+  if (supportsChannelModules()) {
+    ChannelModuleResult modules = readChannelModules();
+    hwTestState_ = modules.result;
+    if (modules.modulesFound) rebuild(*this);
+  }
+  if (hasMCUAccess()) {
+    readMCUData();
+    rebuild(*this);
+  }
+  if (usesConnectorBlockTeds() && readConnectorBlockDescription()) rebuild(*this);
+  if (textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/CustomBaseClockSupport")))
+    rebuild(*this);
+  return hwTestState_;
+}
+
+bool KorvaBoard::supportsChannelModules() const {
+  return textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/ChannelModuleSupport"));
+}
+
+void KorvaBoard::rescanChannelModules() {
+  if (!boardsSimulated() || !supportsChannelModules()) return;
+  if (auto reset = boardServices().resetBoard) {
+    int rc = reset(m_board_id, 3);
+    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
+  } else {
+    KORVA_LOG(LogOnWarning, "board {}: no reset command, channel modules read without reset", m_board_id);
+  }
+  readChannelModules();
+  rebuild(*this);
+}
+
+namespace {
+
+struct TedsRename {
+  const char* from;
+  const char* to;
+  bool translate;
+};
+constexpr TedsRename kTedsRenames[] = {{"AmplifierType", "ChannelModule", true}, {"AdcMode", "AdcMode", false}};
+
+// "+"/"-" then digits, a "-" negating modulo 2^32.
+std::optional<std::uint32_t> parseWrappingUnsigned(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  auto value = parseUnsignedDecimal(text);
+  if (!value) return std::nullopt;
+  return negative ? static_cast<std::uint32_t>(0u - *value) : *value;
+}
+
+}  // namespace
+
+pugi::xml_node findAmplifierKey(std::int32_t amplifierType) {
+  auto listing = boardDescriptionServices().tedsListing;
+  std::shared_ptr<pugi::xml_document> document = listing ? listing() : nullptr;
+  if (!document) return {};
+  std::string query = fmt::format("KEY[TEDSInfo/Template/Property[@Name = 'AmplifierType']='{}']", amplifierType);
+  return document->document_element().select_node(query.c_str()).node();
+}
+
+bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel) {
+  BoardDescriptionServices services = boardDescriptionServices();
+  auto manufacturer = parseSignedDecimal(templ.attribute("Manufacturer").value()).value_or(0);
+  auto number = parseSignedDecimal(templ.attribute("Number").value()).value_or(0);
+  if (!services.tedsParserAvailable || !services.tedsParserAvailable())
+    throw std::runtime_error("Singleton not instantiated");
+  std::optional<TedsTemplateEntry> entry =
+      services.findTemplateEntry ? services.findTemplateEntry(manufacturer, number) : std::nullopt;
+  if (!entry) return false;
+  pugi::xml_node amplifier = templ.find_child_by_attribute("Property", "Name", "AmplifierType");
+  if (!amplifier) return false;
+  auto amplifierType = parseSignedDecimal(amplifier.child_value());
+  if (!amplifierType) return false;
+  pugi::xml_node key = findAmplifierKey(*amplifierType);
+  if (!key) return false;
+
+  for (pugi::xml_node property : templ.children("Property")) {
+    const std::string name = property.attribute("Name").value();
+    std::string target = name;
+    bool translate = true;
+    for (const TedsRename& rename : kTedsRenames)
+      if (name == rename.from) {
+        target = rename.to;
+        translate = rename.translate;
+      }
+    std::string value = property.child_value();
+    if (translate) {
+      const TedsEnumeratedProperty* enumeration = nullptr;
+      for (const TedsEnumeratedProperty& candidate : entry->enumeratedProperties)
+        if (candidate.name == name) {
+          enumeration = &candidate;
+          break;
+        }
+      if (enumeration) {
+        auto index = parseSignedDecimal(value);
+        if (!index) return false;
+        value = (*index >= 0 && static_cast<std::size_t>(*index) < enumeration->entries.size())
+                    ? enumeration->entries[static_cast<std::size_t>(*index)]
+                    : std::string();
+      }
+    }
+    value = checkPowerSubModuleProperty(key, target, value);
+    channel.append_child(target.c_str()).text().set(value.c_str());
+    if (name == "AdcMaxSampleRate") {
+      if (auto rate = parseWrappingUnsigned(value)) {
+        float scaled = static_cast<float>(*rate) * 0.3f;
+        auto maxAafIir = static_cast<std::uint32_t>(scaled);
+        channel.append_child("MaxAAFIIR").text().set(std::to_string(maxAafIir).c_str());
+      }
+    }
+  }
+  return true;
+}
+
+KorvaBoard::ChannelModuleResult KorvaBoard::readChannelModules() {
+  OpenForStep session(*this);
+  BoardDescriptionServices services = boardDescriptionServices();
+  modularChannelConfigXML_ = std::make_shared<pugi::xml_document>();
+  pugi::xml_node config = modularChannelConfigXML_->append_child("ModularChannelConfig");
+  if (!services.tedsParserAvailable || !services.tedsParserAvailable())
+    throw std::runtime_error("Singleton not instantiated");
+
+  std::int32_t count = 0;
+  if (pugi::xml_node n = rootOf(propertiesXML_).first_element_by_path("BoardFeatures/AI/Channels")) {
+    std::string text = n.child_value();
+    if (auto hex = parsePrefixedHex(text))
+      count = static_cast<std::int32_t>(*hex);
+    else
+      count = parseSignedDecimal(text).value_or(0);
+  }
+  if (count < 1) return {};
+
+  bool found = false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string chain;
+    std::string target = fmt::format("BoardId{}/AI{}", m_board_id, i);
+    int rc = services.getParamStruct ? services.getParamStruct(target, "TedsReadExChain", chain) : ERR_INTERNAL_ERROR;
+    if (rc != 0) continue;
+    pugi::xml_document teds;
+    if (!teds.load_string(chain.c_str())) continue;
+    pugi::xml_node templ = getTEDSTemplateNode(teds.document_element());
+    if (!templ) continue;
+
+    std::string name = fmt::format("AI{}", i);
+    pugi::xml_node channel = config.append_child(name.c_str());
+    bool applied = applyTEDSTemplate(templ, channel);
+    if (pugi::xml_attribute serial = templ.parent().attribute("Serial"))
+      channel.append_child("ModuleSerialNumber").text().set(serial.value());
+    if (applied) {
+      found = true;
+    } else {
+      config.remove_child(channel);
+      channel = pugi::xml_node();
+    }
+    if (parseSignedDecimal(templ.attribute("Number").value()).value_or(0) == 57) {
+      pugi::xpath_node_set codes = teds.document_element().select_nodes("TEDSData[TEDSType='DS2406']/ROMCodeRaw");
+      if (codes.size() > 1) return {ERROR_AI_MODULES_MULTIPLE_DS2406_DETECTED, false};
+      if (codes.size() == 1 && channel)
+        channel.append_child("PortIOROMCodeRaw").text().set(codes.first().node().child_value());
+    }
+  }
+  session.close(found ? 1 : 0);
+  return {0, found};
+}
+
+void KorvaBoard::readMCUData() {
+  if (!rawBoard_) return;
+  rawBoard_->TypeInfo.FirmwareWord = 0xFFFFFFFFu;
+  try {
+    auto mcu = backends_->getMCUAccess();
+    if (!mcu) throw std::runtime_error("MCU backend unavailable");
+    auto read = boardDescriptionServices().readMcuData;
+    std::uint8_t bytes[4] = {};
+    int rc = ERR_INTERNAL_ERROR;
+    {
+      OpenForStep session(*this);
+      if (read) rc = read(*mcu, 0, bytes, 4);
+    }
+    if (rc != 0) throw std::runtime_error("Could not read data");
+    rawBoard_->TypeInfo.FirmwareWord = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                       std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+  } catch (const std::runtime_error& e) {
+    KORVA_LOG(LogOnError, "board {}: {}", m_board_id, e.what());
+  }
+}
+
+bool KorvaBoard::usesConnectorBlockTeds() const {
+  pugi::xml_node type = rootOf(propertiesXML_).first_element_by_path("BoardSetup/BaseBoard/TedsType");
+  if (!type || !equalsNoCase(type.child_value(), "Teds_XK27R")) return false;
+  std::uint32_t firmware = rawBoard_ ? rawBoard_->TypeInfo.BaseFWRevision : 0xFFFFFFFFu;
+  return firmware >= kConnectorBlockTedsFirmware || boardsSimulated();
+}
+
+bool KorvaBoard::readConnectorBlockDescription() {
+  BoardDescriptionServices services = boardDescriptionServices();
+  auto access = backends_->getXK27RAccess();
+  bool detected = false;
+  {
+    OpenForStep session(*this);
+    if (access && services.detectConnectorBlock) detected = services.detectConnectorBlock(*access, 1);
+  }
+  if (!detected) return false;
+  std::string text = services.connectorBlockDeviceXML ? services.connectorBlockDeviceXML(*access) : std::string();
+  auto document = std::make_shared<pugi::xml_document>();
+  if (document->load_string(text.c_str()) && document->document_element()) {
+    E2PromDataProcessorEntry entry;
+    entry.id = parseHex(document->first_element_by_path("EEPROM/Model").child_value()).value_or(0u);
+    entry.name = document->first_element_by_path("EEPROM/DisplayName").child_value();
+    entry.document = std::move(document);
+    e2promDataProcessors_.push_back(std::move(entry));
+  } else {
+    e2promDataProcessors_.push_back({kDefaultConnectorBlockModel, kDefaultConnectorBlockName, nullptr});
+  }
+  return true;
+}
