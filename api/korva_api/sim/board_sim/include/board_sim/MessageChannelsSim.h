@@ -1,0 +1,142 @@
+// The asynchronous message channels of a simulated board: CAN and CAN FD
+// set-up, start, stop and transmit, the asynchronous frame ring from which
+// the library reads received CAN frames and UART bytes, the CAN FD transmit
+// rings and the DMA-UART. Received traffic is made up: CAN frames replayed
+// from the board's CAN data file or looped back from what the host sent,
+// UART bytes replayed from timed records or NMEA time steps, or taken from
+// the simulated UART. All times run from the start of the board's simulated
+// acquisition; nothing is received while the board does not acquire.
+//
+// UART record in the asynchronous ring, 8 bytes:
+//   word 0  ((T << 8) | byte) cut to 32 bits, T the byte's time in
+//           microseconds rounded down to a whole second (its bits above
+//           the low 24 are lost: T wraps every 16.777216 s)
+//   word 1  the byte's own time in microseconds, cut to 32 bits (wraps
+//           every 4294.967296 s); bytes of one record lie 2 µs apart
+// The byte is the low 8 bits of word 0; word 1 is the time to use. The
+// simulator itself keeps every time in 64 bits.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "BoardProp.h"
+#include "KorvaIoctl.h"
+#include "SimulationInfo.h"
+#include "acq_sim/MeasurementBuffer.h"
+#include "board_sim/CanControllerBlock.h"
+
+namespace sim {
+
+// The simulation side of the board's CAN back end with its per-channel
+// queries. Records are the back end's own frame records of frameSize bytes.
+class IfSimCanBackend {
+ public:
+  virtual ~IfSimCanBackend() = default;
+  virtual std::uint32_t frameSize() const = 0;
+  // Encodes a replayed frame for the channel, stamped `time` seconds.
+  virtual bool putReplayFrame(std::int32_t channel, double time, const SIMULATION_CAN_FRAME& frame,
+                              std::uint8_t* record) = 0;
+  virtual void resetSimulation() = 0;
+  virtual bool hasInjectedFrames() const = 0;
+  // Removes the oldest injected frame and encodes it stamped `time`.
+  virtual bool takeInjectedFrame(double time, std::uint8_t* record) = 0;
+  virtual void injectFrame(const std::uint8_t* record, std::size_t size) = 0;
+  // (seconds, nanoseconds) of an encoded record.
+  virtual std::pair<std::uint32_t, std::uint32_t> frameTime(const std::uint8_t* record) const = 0;
+  virtual bool isChannelOpen(std::int32_t channel) const = 0;
+  virtual bool isChannelEnabled(std::int32_t channel) const = 0;
+  virtual bool isChannelStarted(std::int32_t channel) const = 0;
+};
+
+// The board's simulated UART (the connector block behind it).
+class IfSimUart {
+ public:
+  virtual ~IfSimUart() = default;
+  virtual bool setProperties(std::int32_t channel, const BOARD_UART_CHANNEL_PROP_EX& properties) = 0;
+  virtual bool start(std::int32_t channel) = 0;
+  // The next byte it offers; false when none.
+  virtual bool takeByte(std::uint32_t& value) = 0;
+};
+
+// The board object's side of the message channels.
+class IfSimMessageHost {
+ public:
+  virtual ~IfSimMessageHost() = default;
+  virtual BoardSimulationInfo& simulationInfo() = 0;
+  virtual IfSimCanBackend* canBackend() = 0;  // null: none
+  virtual IfSimUart* uart() = 0;              // null: none
+  virtual std::int32_t canChannelCount() const = 0;
+  virtual std::int32_t canFdChannelCount() const = 0;
+  virtual std::int32_t uartChannelCount() const = 0;
+  // The UART back end's activity query and the channel record's enable.
+  virtual bool isUartChannelActive(std::int32_t channel) const = 0;
+  virtual bool isUartChannelEnabled(std::int32_t channel) const = 0;
+};
+
+class MessageChannelsSim final : public IfBoardSimBlock {
+ public:
+  static constexpr const char* kName = "messages";
+  static constexpr std::uint32_t kUartRecordBytes = 8;
+  static MessageChannelsSim* of(const KorvaBoardSim& board);
+
+  // The CAN model comes from the board's CanControllerBlock.
+  MessageChannelsSim(IfSimMessageHost& host, const CanControllerBlock& controller)
+      : host_(host), controller_(controller) {}
+  const char* name() const override { return kName; }
+  void bind(SimBoardContext& board) override { board_ = &board; }
+
+  // 512, or 513 when the controller model refuses.
+  std::int32_t setCanChannelProperties(std::int32_t channel, const BOARD_CAN_CHANNEL_PROP_EX& settings);
+  std::int32_t startCanChannel(std::int32_t channel);
+  std::int32_t stopCanChannel(std::int32_t channel);
+  // Loop-back of a frame written by the host (not while replaying); 512.
+  std::int32_t writeCanFrame(const CanTxFrame& frame);
+
+  std::int32_t initAsyncRing(std::uint64_t address, std::uint32_t recordSize, std::uint32_t recordCount);
+  std::int32_t setAsyncFreeCount(std::uint32_t count);
+  // The CAN read for boards with CAN or CAN FD channels, else the UART
+  // read. CAN: 512 always, a full ring shown by `overflow` with the frames
+  // that fitted still counted. UART: 544 when the ring was full.
+  std::int32_t readAsync(std::uint32_t* startPosition, std::uint32_t* count, std::uint32_t* overflow);
+  std::int32_t readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
+  std::int32_t readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
+
+  std::int32_t initTxRing(std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
+                          std::uint32_t frameCount);
+  std::int32_t commitTxFrames(std::int32_t channel, std::uint32_t count);
+  std::int32_t getTxFramesFree(std::int32_t channel, std::uint32_t* count);
+  std::int32_t getTxWritePointer(std::int32_t channel, std::uint64_t* address);
+
+  std::int32_t setUartProperties(std::int32_t channel, const BOARD_UART_CHANNEL_PROP_EX& properties);
+  std::int32_t startDmaUart(std::int32_t channel);
+
+  double nextFrameTime() const { return nextFrameTime_; }
+  const acq_sim::MeasurementBuffer& asyncRing() const { return asyncRing_; }
+
+ private:
+  bool hasTimeBase();
+  double elapsedSecondsNow();
+  std::uint64_t elapsedMicroseconds();
+  acq_sim::MeasurementBuffer& txRing(std::int32_t channel);
+  std::uint32_t replayCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed, bool& overflow);
+  std::uint32_t loopBackCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed, bool& overflow);
+  // Writes one string's byte records for every active UART channel;
+  // false (nothing written) when the ring lacks room.
+  bool writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
+                       std::uint32_t& count);
+  std::uint32_t activeUartChannels() const;
+  void writeUartRecord(std::uint32_t word0, std::uint32_t word1);
+  std::uint32_t replayTimedRecords(std::uint64_t elapsed, bool& overflow);
+  std::uint32_t replayNmea(std::uint64_t elapsed, bool& overflow);
+
+  IfSimMessageHost& host_;
+  const CanControllerBlock& controller_;
+  SimBoardContext* board_ = nullptr;
+  acq_sim::MeasurementBuffer asyncRing_;
+  std::map<std::int32_t, std::unique_ptr<acq_sim::MeasurementBuffer>> txRings_;
+  double nextFrameTime_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,387 @@
+#include "board_sim/MessageChannelsSim.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ApiReturnCode.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint64_t kNsPerSecond = 1000000000;
+constexpr std::uint64_t kUsPerSecond = 1000000;
+constexpr std::uint64_t kLoopBackStepNs = 100000;  // 100 µs between looped-back frames
+constexpr double kLoopBackStepSeconds = 100e-6;
+constexpr std::uint64_t kUartByteStepUs = 2;
+constexpr std::uint64_t kUartRecordSlackUs = 4;
+
+// The transmit port of a host frame: bits 29..31 of its port-and-length word.
+std::int32_t portOf(const CanTxFrame& frame) {
+  const std::uint32_t word = frame.word(4);
+  if (word & (1u << 31)) return 3;
+  if (word & (1u << 30)) return 2;
+  if (word & (1u << 29)) return 1;
+  return 0;
+}
+
+// Copies `bytes` from `position` in the ring, continuing at the ring's base
+// when its end comes first.
+void copyOutOfRing(const acq_sim::MeasurementBuffer& ring, const std::uint8_t* position, std::uint8_t* to,
+                   std::uint64_t bytes) {
+  const std::uint64_t first = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(ring.end() - position));
+  std::memcpy(to, position, first);
+  if (bytes > first) std::memcpy(to + first, ring.base(), bytes - first);
+}
+
+std::string stepBytes(const std::vector<std::string>& sentences) {
+  std::string bytes;
+  for (const std::string& s : sentences) bytes += s + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+MessageChannelsSim* MessageChannelsSim::of(const KorvaBoardSim& board) {
+  return dynamic_cast<MessageChannelsSim*>(board.block(kName));
+}
+
+bool MessageChannelsSim::hasTimeBase() {
+  return board_ && board_->system && board_->system->acquisition().timeBase(board_->boardIndex).has_value();
+}
+
+double MessageChannelsSim::elapsedSecondsNow() {
+  const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex);
+  return now ? static_cast<double>(now->seconds) + static_cast<double>(now->nanoseconds) / 1e9 : 0.0;
+}
+
+std::uint64_t MessageChannelsSim::elapsedMicroseconds() {
+  const auto base = board_->system->acquisition().timeBase(board_->boardIndex);
+  return base && base->tickFrequency != 0 ? samplesSinceStart(*base, kUsPerSecond) : 0;
+}
+
+std::int32_t MessageChannelsSim::setCanChannelProperties(std::int32_t channel,
+                                                         const BOARD_CAN_CHANNEL_PROP_EX& settings) {
+  const auto model = controller_.model();
+  return model && model->setChannelProperties(channel, settings) ? ApiSuccess : ApiFailed;
+}
+
+std::int32_t MessageChannelsSim::startCanChannel(std::int32_t channel) {
+  const auto model = controller_.model();
+  if (!model || !model->startChannel(channel)) return ApiFailed;
+  BoardSimulationInfo& info = host_.simulationInfo();
+  info.canPlaybackPosition = 0;
+  double now = 0;
+  if (board_ && board_->host && board_->host->isAcqRunning()) {
+    const auto base = board_->system->acquisition().timeBase(board_->boardIndex);
+    if (base && base->tickFrequency != 0) now = static_cast<double>(samplesSinceStart(*base, kNsPerSecond)) / 1e9;
+  }
+  info.canPlaybackOffset = now;
+  nextFrameTime_ = now;
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::stopCanChannel(std::int32_t channel) {
+  const auto model = controller_.model();
+  return model && model->stopChannel(channel) ? ApiSuccess : ApiFailed;
+}
+
+std::int32_t MessageChannelsSim::writeCanFrame(const CanTxFrame& frame) {
+  if (host_.simulationInfo().canDataReady) return ApiSuccess;
+  IfSimCanBackend* backend = host_.canBackend();
+  if (backend && backend->isChannelStarted(portOf(frame))) backend->injectFrame(frame.bytes.data(), frame.bytes.size());
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::initAsyncRing(std::uint64_t address, std::uint32_t recordSize,
+                                               std::uint32_t recordCount) {
+  if (IfSimCanBackend* backend = host_.canBackend()) backend->resetSimulation();
+  asyncRing_.setup(recordSize, 1, recordCount, reinterpret_cast<void*>(address));
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::setAsyncFreeCount(std::uint32_t count) {
+  asyncRing_.advanceReadPosition(count);
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::readAsync(std::uint32_t* startPosition, std::uint32_t* count,
+                                           std::uint32_t* overflow) {
+  if (!startPosition || !count || !overflow) return ApiNullParam;
+  const bool hasCan = host_.canChannelCount() > 0 || host_.canFdChannelCount() > 0;
+  return hasCan ? readAsyncCan(*startPosition, *count, *overflow) : readAsyncUart(*startPosition, *count, *overflow);
+}
+
+std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count,
+                                              std::uint32_t& overflow) {
+  startPosition = count = overflow = 0;
+  if (!hasTimeBase() || !board_->host || !board_->host->isAcqRunning()) return ApiSuccess;
+  IfSimCanBackend* backend = host_.canBackend();
+  if (!backend || backend->frameSize() == 0 || !asyncRing_.isSetUp()) return ApiSuccess;
+  const auto capacity = static_cast<std::uint32_t>(asyncRing_.capacity() / backend->frameSize());
+  const double elapsed = elapsedSecondsNow();
+  bool full = false;
+  count = host_.simulationInfo().canDataReady ? replayCan(asyncRing_.base(), capacity, elapsed, full)
+                                              : loopBackCan(asyncRing_.base(), capacity, elapsed, full);
+  overflow = full ? 1 : 0;
+  return ApiSuccess;
+}
+
+std::uint32_t MessageChannelsSim::replayCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed,
+                                            bool& overflow) {
+  IfSimCanBackend& backend = *host_.canBackend();
+  BoardSimulationInfo& info = host_.simulationInfo();
+  const auto& frames = info.canFrames;
+  if (frames.empty()) return 0;
+  const std::int32_t channels = host_.canFdChannelCount() != 0 ? host_.canFdChannelCount() : host_.canChannelCount();
+  std::vector<std::int32_t> targets;
+  for (std::int32_t ch = 0; ch < channels; ++ch) {
+    if (backend.isChannelOpen(ch) && backend.isChannelEnabled(ch)) targets.push_back(ch);
+  }
+  const std::uint32_t frameSize = backend.frameSize();
+  std::size_t index = info.canPlaybackPosition < frames.size() ? info.canPlaybackPosition : 0;
+  std::uint32_t written = 0;
+  while (true) {
+    const SIMULATION_CAN_FRAME& frame = frames[index];
+    const double time = frame.timeStamp + info.canPlaybackOffset;
+    if (!(time < elapsed)) break;
+    // A frame goes out on all its channels or waits for the next read.
+    if (written + targets.size() > capacity) {
+      overflow = true;
+      break;
+    }
+    for (std::int32_t ch : targets) {
+      if (backend.putReplayFrame(ch, time, frame, memory + std::uint64_t{written} * frameSize)) ++written;
+    }
+    if (++index == frames.size()) {
+      index = 0;
+      info.canPlaybackOffset += frames.back().timeStamp;
+      break;
+    }
+  }
+  info.canPlaybackPosition = static_cast<std::uint32_t>(index);
+  return written;
+}
+
+std::uint32_t MessageChannelsSim::loopBackCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed,
+                                              bool& overflow) {
+  IfSimCanBackend& backend = *host_.canBackend();
+  const std::uint32_t frameSize = backend.frameSize();
+  double working = elapsed;
+  std::uint32_t written = 0;
+  while (backend.hasInjectedFrames()) {
+    working += kLoopBackStepSeconds;
+    if (nextFrameTime_ > working) break;
+    // Checked before a frame is taken: what does not fit stays queued.
+    if (written >= capacity) {
+      overflow = true;
+      break;
+    }
+    std::uint8_t* record = memory + std::uint64_t{written} * frameSize;
+    if (!backend.takeInjectedFrame(working, record)) break;
+    const auto [seconds, nanoseconds] = backend.frameTime(record);
+    nextFrameTime_ = static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9;
+    ++written;
+  }
+  return written;
+}
+
+acq_sim::MeasurementBuffer& MessageChannelsSim::txRing(std::int32_t channel) {
+  auto& ring = txRings_[channel];
+  if (!ring) ring = std::make_unique<acq_sim::MeasurementBuffer>();
+  return *ring;
+}
+
+std::int32_t MessageChannelsSim::initTxRing(std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
+                                            std::uint32_t frameCount) {
+  txRing(channel).setup(frameSize, 1, frameCount, reinterpret_cast<void*>(address));
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint32_t count) {
+  acq_sim::MeasurementBuffer& ring = txRing(channel);
+  ring.advanceWritePosition(count);
+  IfSimCanBackend* backend = host_.canBackend();
+  if (backend && ring.isSetUp() && backend->isChannelStarted(channel)) {
+    std::uint64_t t = 0;  // nanoseconds since the acquisition start
+    if (hasTimeBase()) {
+      if (const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex))
+        t = now->seconds * kNsPerSecond + now->nanoseconds;
+    }
+    // Each frame is the ring's own frame size, read across the ring's end
+    // when it wraps; the record handed on is at least the back end's size.
+    const std::uint64_t frameBytes = ring.scanSize();
+    std::vector<std::uint8_t> record(std::max<std::uint64_t>(frameBytes, backend->frameSize()));
+    acq_sim::MeasurementBuffer::Cursor cursor = ring.readCursor();
+    for (std::uint32_t i = 0; i < count; ++i, t += kLoopBackStepNs) {
+      std::fill(record.begin(), record.end(), 0);
+      copyOutOfRing(ring, cursor.position, record.data(), frameBytes);
+      if (record.size() >= 16) {
+        const auto seconds = static_cast<std::uint32_t>(t / kNsPerSecond);
+        const auto nanoseconds = static_cast<std::uint32_t>(t % kNsPerSecond);
+        std::memcpy(record.data() + 8, &nanoseconds, 4);
+        std::memcpy(record.data() + 12, &seconds, 4);
+      }
+      backend->injectFrame(record.data(), record.size());
+      cursor.position = acq_sim::MeasurementBuffer::advance(cursor, frameBytes);
+    }
+  }
+  ring.advanceReadPosition(count);
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::getTxFramesFree(std::int32_t channel, std::uint32_t* count) {
+  if (!count) return ApiNullParam;
+  *count = txRing(channel).freeScans();
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::getTxWritePointer(std::int32_t channel, std::uint64_t* address) {
+  if (!address) return ApiNullParam;
+  *address = reinterpret_cast<std::uint64_t>(txRing(channel).writeCursor().position);
+  return ApiSuccess;
+}
+
+std::int32_t MessageChannelsSim::setUartProperties(std::int32_t channel, const BOARD_UART_CHANNEL_PROP_EX& properties) {
+  IfSimUart* uart = host_.uart();
+  return uart && uart->setProperties(channel, properties) ? ApiSuccess : ApiFailed;
+}
+
+std::int32_t MessageChannelsSim::startDmaUart(std::int32_t channel) {
+  IfSimUart* uart = host_.uart();
+  if (!uart || !uart->start(channel)) return ApiFailed;
+  BoardSimulationInfo& info = host_.simulationInfo();
+  info.uartPlaybackPosition = 0;
+  info.uartPlaybackOffset = 1;
+  return ApiSuccess;
+}
+
+std::uint32_t MessageChannelsSim::activeUartChannels() const {
+  std::uint32_t n = 0;
+  for (std::int32_t ch = 0; ch < host_.uartChannelCount(); ++ch) {
+    if (host_.isUartChannelActive(ch) && host_.isUartChannelEnabled(ch)) ++n;
+  }
+  return n;
+}
+
+void MessageChannelsSim::writeUartRecord(std::uint32_t word0, std::uint32_t word1) {
+  std::uint8_t* at = asyncRing_.writeCursor().position;
+  std::memcpy(at, &word0, 4);
+  std::memcpy(at + 4, &word1, 4);
+  asyncRing_.advanceWritePosition(1);
+}
+
+bool MessageChannelsSim::writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
+                                         std::uint32_t& count) {
+  const std::uint32_t channels = activeUartChannels();
+  if (asyncRing_.freeScans() < bytes.size() * channels) return false;
+  const std::uint64_t wholeSecond = secondTime / kUsPerSecond * kUsPerSecond;
+  std::uint64_t time = dueTime;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const auto word0 = static_cast<std::uint32_t>((wholeSecond << 8) | byte);
+    for (std::int32_t ch = 0; ch < host_.uartChannelCount(); ++ch) {
+      if (!host_.isUartChannelActive(ch) || !host_.isUartChannelEnabled(ch)) continue;
+      writeUartRecord(word0, static_cast<std::uint32_t>(time));
+      ++count;
+    }
+    time += kUartByteStepUs;
+  }
+  return true;
+}
+
+std::uint32_t MessageChannelsSim::replayTimedRecords(std::uint64_t elapsed, bool& overflow) {
+  BoardSimulationInfo& info = host_.simulationInfo();
+  const auto& records = info.timedUartRecords;
+  std::uint64_t offset = info.uartPlaybackOffset < 2 ? 0 : info.uartPlaybackOffset;
+  std::size_t index = info.uartPlaybackPosition < records.size() ? info.uartPlaybackPosition : 0;
+  std::uint32_t count = 0;
+  while (true) {
+    const TimedUartRecord& record = records[index];
+    const std::uint64_t due = record.receptionTime + offset;
+    if (elapsed < due + kUartByteStepUs * record.text.size() + kUartRecordSlackUs) break;
+    if (!writeUartString(record.text, due, offset + record.timeStamp, count)) {
+      overflow = true;
+      break;
+    }
+    if (++index == records.size()) {
+      index = 0;
+      if (records.size() < 2) {
+        offset += kUsPerSecond;
+      } else {
+        const std::uint64_t span = records.back().receptionTime - records.front().receptionTime;
+        offset += span;
+        offset += info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (records.size() - 1);
+      }
+      info.uartPlaybackOffset = offset;
+      break;
+    }
+  }
+  info.uartPlaybackPosition = static_cast<std::uint32_t>(index);
+  return count;
+}
+
+std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overflow) {
+  BoardSimulationInfo& info = host_.simulationInfo();
+  const auto& steps = info.nmeaTimeSteps;
+  const double scale = info.timeUnitsPerSecond;
+  std::size_t index = info.uartPlaybackPosition < steps.size() ? info.uartPlaybackPosition : 0;
+  auto step = std::next(steps.begin(), static_cast<std::ptrdiff_t>(index));
+  std::uint32_t count = 0;
+  while (true) {
+    const std::string bytes = stepBytes(step->second);
+    const auto due = static_cast<std::uint64_t>(static_cast<double>(step->first) / scale * 1e6 +
+                                                static_cast<double>(info.uartPlaybackOffset));
+    if (elapsed < due + kUartByteStepUs * bytes.size() + kUartRecordSlackUs) break;
+    if (!writeUartString(bytes, due, due, count)) {
+      overflow = true;
+      break;
+    }
+    ++step;
+    if (++index == steps.size()) {
+      index = 0;
+      if (steps.size() < 2) {
+        info.uartPlaybackOffset += kUsPerSecond;
+      } else {
+        const auto span = static_cast<std::uint64_t>(
+            static_cast<double>(steps.rbegin()->first - steps.begin()->first) / scale * 1e6);
+        info.uartPlaybackOffset += span;
+        info.uartPlaybackOffset +=
+            info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (steps.size() - 1);
+      }
+      break;
+    }
+  }
+  info.uartPlaybackPosition = static_cast<std::uint32_t>(index);
+  return count;
+}
+
+std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count,
+                                               std::uint32_t& overflow) {
+  startPosition = count = overflow = 0;
+  if (!hasTimeBase() || !asyncRing_.isSetUp() || asyncRing_.scanSize() == 0) return ApiSuccess;
+  const BoardSimulationInfo& info = host_.simulationInfo();
+  bool full = false;
+  const std::uint64_t elapsed = elapsedMicroseconds();
+  if (info.uartDataReady && !info.timedUartRecords.empty()) {
+    count = replayTimedRecords(elapsed, full);
+  } else if (info.uartDataReady && !info.nmeaTimeSteps.empty()) {
+    count = replayNmea(elapsed, full);
+  } else if (IfSimUart* uart = host_.uart(); uart && host_.uartChannelCount() > 0 && host_.isUartChannelActive(0)) {
+    // Bytes stay in the UART while the ring is full.
+    std::uint32_t value = 0;
+    while (!(full = asyncRing_.freeScans() == 0) && uart->takeByte(value)) {
+      writeUartRecord(value, 0);
+      ++count;
+    }
+  }
+  const std::uint64_t recordBytes = asyncRing_.scanSize();
+  const std::uint8_t* read = asyncRing_.readCursor().position;
+  startPosition = static_cast<std::uint32_t>((read - asyncRing_.base()) / recordBytes);
+  count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>((asyncRing_.end() - read) / recordBytes));
+  overflow = full ? 1 : 0;
+  return full ? ApiOverwrite : ApiSuccess;
+}
+
+}  // namespace sim
