@@ -1,0 +1,54 @@
+#include "system_sim/KorvaUARTSim.h"
+
+#include "ApiReturnCode.h"
+
+namespace sim {
+
+void KorvaUARTSim::attach() {
+  if (!board_ || board_->archetype() != kConnectorBlockArchetype) return;
+  installConnectorBlock();
+  KorvaBarSim& bar = board_->bar;
+  bar.clearReadCallback(2, kRxData);
+  bar.setReadCallback(2, kRxData, [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
+    std::uint8_t byte = 0;
+    return device_ && device_->readByte(byte) == ApiSuccess ? std::uint32_t{byte} : kNoData;
+  });
+  bar.clearReadCallback(2, kStatus);
+  bar.setReadCallback(2, kStatus, [](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return kStatusValue; });
+  if (txCallbackInstalled_) bar.removeWriteCallbacks(2, kTxData, this);
+  txCallbackInstalled_ = bar.addWriteCallback(2, kTxData, this, &KorvaUARTSim::onTxWritten) != nullptr;
+}
+
+void KorvaUARTSim::installConnectorBlock() {
+  if (device_ || !board_) return;
+  auto* system = dynamic_cast<KorvaSystemSim*>(board_->system);
+  if (!system) return;
+  const std::string name = system->boards().connectorBlock(board_->boardIndex);
+  int variant = -1;
+  if (name == "XK27R") variant = 0;
+  if (name == "TOLVA-27R") variant = 1;
+  const auto& make = simPeripheralFactories().makeConnectorBlock;
+  if (variant < 0 || !make) return;
+  device_ = make(variant);
+}
+
+bool KorvaUARTSim::setChannelRecord(std::size_t channel, const UartChannelRecord& record) {
+  if (channel >= kChannels) return false;
+  channels_[channel] = record;
+  channels_[channel].started = 0;
+  return true;
+}
+
+bool KorvaUARTSim::startChannel(std::size_t channel) {
+  if (channel >= kChannels) return false;
+  channels_[channel].started = 1;
+  return true;
+}
+
+std::int32_t KorvaUARTSim::readByte(std::uint8_t& out) { return device_ ? device_->readByte(out) : ApiFailed; }
+
+void KorvaUARTSim::onTxWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
+  if (device_) device_->writeByte(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+}  // namespace sim

@@ -1,0 +1,150 @@
+#include "LibraryBoards.h"
+
+#include <stdexcept>
+
+#include "KorvaBoardMgr.h"
+#include "SimulationInfo.h"
+#include "korva_main/KorvaMain.h"
+#include "system_sim/InstallSystemSimulator.h"
+
+namespace sim {
+
+namespace {
+
+BOARD_PROP* recordOf(std::int32_t board) {
+  return board >= 0 && board < kBoardPropCount ? &g_boardProps[board] : nullptr;
+}
+
+BoardSimulationInfo* entryOf(std::int32_t board) {
+  try {
+    return &getSimulationInfo(board);
+  } catch (const std::out_of_range&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// The board object of one index. Every read goes to the board manager at
+// the time of the call, so rebinding and rebuilding boards is seen.
+class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
+ public:
+  explicit BoardHost(std::int32_t board) : board_(board) {}
+
+  std::int32_t archetype() const override { return object()->getArchetype(); }
+  std::int32_t aiChannelCount() const override {
+    const pugi::xml_document* document = object()->getPropertiesXML();
+    if (!document) return 0;
+    return document->document_element().child("BoardFeatures").child("AI").child("Channels").text().as_int(0);
+  }
+  std::uint32_t versionWord(std::int32_t selector) const override {
+    return selector == 0 ? record().TypeInfo.BaseVersion : 0;
+  }
+  std::uint32_t featureSet() const override { return record().TypeInfo.FeatureSet; }
+  SimSampleRate sampleRate(std::int32_t index) const override {
+    const BOARD_ACQUISITION_PROP& acq = record().AcqProp;
+    return {acq.SampleRateInfo[index & 1].SampleRate, acq.SampleRateDivider};
+  }
+  std::uint32_t externalClock() const override { return record().AcqProp.ExtClock; }
+  void setAcqRunning(bool running) override { object()->setAcqRunning(running); }
+  bool isAcqRunning() const override { return object()->isAcqRunning(); }
+  SimBoardIdentity identity() const override {
+    const BOARD_TYPE_INFO& type = record().TypeInfo;
+    return {type.BaseModel, type.BaseFWRevision, type.FeatureSet};
+  }
+  std::map<std::string, std::string> channelModules() const override {
+    const BoardSimulationInfo* entry = entryOf(board_);
+    return entry ? entry->channelModules : std::map<std::string, std::string>{};
+  }
+  void resetCanReplay() override {
+    if (BoardSimulationInfo* entry = entryOf(board_)) {
+      entry->canPlaybackPosition = 0;
+      entry->canPlaybackOffset = 0.0;
+    }
+  }
+  std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
+    const auto& hook = simBoardRecordHooks().scanLayout;
+    return hook ? hook(board_, buffer) : std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<KorvaBoard> object() const { return getBoardMgr().boardAt(board_); }
+  BOARD_PROP& record() const { return g_boardProps[board_]; }
+
+  std::int32_t board_;
+};
+
+LibraryBoardDirectory::LibraryBoardDirectory() = default;
+LibraryBoardDirectory::~LibraryBoardDirectory() = default;
+
+IfSimBoardHost& LibraryBoardDirectory::host(std::int32_t board) {
+  getBoardMgr();  // throws without a board manager
+  if (board < 0 || board >= kBoardPropCount) throw std::out_of_range("invalid vector subscript");
+  auto& slot = hosts_[static_cast<std::size_t>(board)];
+  if (!slot) slot = std::make_unique<BoardHost>(board);
+  return *slot;
+}
+
+bool LibraryBoardDirectory::boardsSimulated() const { return g_simulatedMode.load(); }
+
+std::int32_t LibraryBoardDirectory::simType(std::int32_t board) const {
+  const BoardSimulationInfo* entry = entryOf(board);
+  return entry ? entry->simType : 0;
+}
+
+std::string LibraryBoardDirectory::connectorBlock(std::int32_t board) const {
+  const BoardSimulationInfo* entry = entryOf(board);
+  return entry ? entry->connectorBlock : std::string{};
+}
+
+std::string LibraryBoardDirectory::internalName(std::int32_t board) const {
+  return getBoardMgr().boardAt(board)->getInternalName();
+}
+
+SimChannelUse LibraryBoardDirectory::aiChannel(std::int32_t board, std::int32_t channel) const {
+  const BOARD_PROP* record = recordOf(board);
+  if (!record || channel < 0 || channel >= 32) return {};
+  const BOARD_AI_CHANNEL_PROP& ai = record->AiChnProp[channel];
+  const auto& constant = simBoardRecordHooks().aiConstantSignal;
+  return {ai.Words[0] == 1, ai.Words[1], constant ? constant(board, channel) : false, false};
+}
+
+SimChannelUse LibraryBoardDirectory::counterChannel(std::int32_t board, std::int32_t channel) const {
+  const BOARD_PROP* record = recordOf(board);
+  if (!record || channel < 0 || channel >= 16) return {};
+  const BOARD_CNT_CHANNEL_PROP& counter = record->CntChnProp[channel];
+  return {counter.Words[0] == 1, 0, false, counter.Words[1] == 1};
+}
+
+SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
+  const BOARD_PROP* record = recordOf(board);
+  if (!record) return {};
+  return {record->BdCntChnProp.Words[0] == 1, 0, false, record->BdCntChnProp.Words[1] == 1};
+}
+
+std::optional<std::int32_t> LibraryBoardDirectory::syncWord(std::int32_t board) const {
+  const auto& hook = simBoardRecordHooks().syncWord;
+  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+}
+
+std::optional<std::int32_t> LibraryBoardDirectory::startRoleWord(std::int32_t board) const {
+  const auto& hook = simBoardRecordHooks().startRoleWord;
+  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+}
+
+bool LibraryBoardDirectory::isBoardInTimingMode(std::int32_t board) const {
+  const auto& hook = simBoardRecordHooks().isBoardInTimingMode;
+  return hook && hook(board);
+}
+
+std::optional<std::int32_t> LibraryBoardDirectory::syncInputMode(std::int32_t board) const {
+  const auto& hook = simBoardRecordHooks().syncInputMode;
+  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+}
+
+bool LibraryBoardDirectory::updateBoardConfigXML(std::int32_t board) {
+  const auto& hook = simBoardRecordHooks().updateBoardConfigXML;
+  return hook && hook(board);
+}
+
+}  // namespace sim

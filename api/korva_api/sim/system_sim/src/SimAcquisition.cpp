@@ -1,0 +1,39 @@
+#include "SimAcquisition.h"
+
+namespace sim {
+
+bool SimRing::setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount,
+                    std::uint64_t address) {
+  const std::uint64_t product = std::uint64_t{scanSize} * blockSize * blockCount;
+  if (product > 0xFFFFFFFFu) return false;
+  scanSize_ = scanSize;
+  blockSize_ = blockSize;
+  blockCount_ = blockCount;
+  address_ = address;
+  if (address == 0) {
+    buffer_.setup(scanSize, blockSize, blockCount, nullptr, 0);
+    return true;
+  }
+  return buffer_.setup(scanSize, blockSize, blockCount, reinterpret_cast<void*>(address), product);
+}
+
+bool SimAcquisition::pollScans(std::int32_t board, std::uint64_t& scans) {
+  std::uint32_t elapsed = 0;
+  if (!acq_.elapsedScans(index(board), elapsed)) return false;
+  scans = elapsed;
+  return true;
+}
+
+bool SimAcquisition::attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) {
+  auto* own = dynamic_cast<SimRing*>(ring.get());
+  return own != nullptr && acq_.attachBuffer(index(board), false, &own->buffer());
+}
+
+std::optional<IfSimAcquisition::TimeBase> SimAcquisition::timeBase(std::int32_t board) {
+  const auto target = acq_.getBoard(index(board));
+  if (!target) return std::nullopt;
+  // The board's time base in microseconds of the performance counter.
+  return TimeBase{target->startTimeUs(), target->lastScanTimeUs(), 1000000};
+}
+
+}  // namespace sim

@@ -1,0 +1,56 @@
+// The built-in TEDS contents of the simulated sensor adapters.
+#include <cstring>
+
+#include "board_sim/OneWireMemories.h"
+#include "system_sim/SimPeripherals.h"
+
+namespace sim {
+
+namespace {
+
+struct DescribedAdapter {
+  const char* name;
+  std::uint32_t modelNumber;
+  std::uint32_t versionNumber;
+  float minimumVoltage;
+  float maximumVoltage;
+};
+
+const DescribedAdapter kDescribedAdapters[] = {
+    {"KAD-V-ACC", 5, 1, -10.0f, 10.0f},     {"KAD-V-ACC-S1", 5, 2, -10.0f, 10.0f},
+    {"KAD-BR-V-200", 6, 1, -5.0f, 5.0f},    {"KAD-BR-V-200-V2", 6, 2, -2.5f, 2.5f},
+    {"KAD-V-RTD", 8, 1, -0.0f, 5.0f},       {"KAD-V-CHA-50", 12, 1, -5.0f, 5.0f},
+    {"KAD-BR-OHM", 43, 1, -0.0f, 5.0f},     {"KAD-V-OHM", 44, 1, -0.0f, 7.5f},
+    {"KAD-BR-25mA", 45, 1, -0.0f, 5.0f},    {"KAD-BR-12.5mA", 45, 2, -0.0f, 5.0f},
+    {"KAD-BR-V-20", 47, 1, -5.0f, 5.0f},    {"KAD2-V-600", 56, 1, -5.0f, 5.0f},
+};
+
+}  // namespace
+
+SimPeripheralFactories& simPeripheralFactories() {
+  static SimPeripheralFactories factories;
+  return factories;
+}
+
+bool simulatedSensorDescription(const std::string& model, SimulatedSensorDescription& description) {
+  for (const DescribedAdapter& adapter : kDescribedAdapters) {
+    if (model != adapter.name) continue;
+    description = SimulatedSensorDescription{};
+    description.manufacturerId = kTedsManufacturerId;
+    description.modelNumber = adapter.modelNumber;
+    description.versionNumber = adapter.versionNumber;
+    description.minimumVoltage = adapter.minimumVoltage;
+    description.maximumVoltage = adapter.maximumVoltage;
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::uint8_t> makeSimulatedTEDSImage(const std::string& model, std::size_t size) {
+  SimulatedSensorDescription description;
+  if (!simulatedSensorDescription(model, description)) return {};
+  const auto& encode = simPeripheralFactories().encodeFromTemplate;
+  return encode ? encode(description, size) : std::vector<std::uint8_t>{};
+}
+
+}  // namespace sim
