@@ -1,0 +1,233 @@
+// The storage behind a board's EEPROM manager and the write-back of the
+// EEPROM documents: feature masks, the network node identity and what is
+// (not) written for each document source.
+#include <gtest/gtest.h>
+
+#include "ApiErrorCodes.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+class FakeAccess : public IfE2PromAccess {
+ public:
+  FakeAccess(E2PromAccessKind kind, std::string path) : path(std::move(path)), kind_(kind) {}
+  E2PromAccessKind kind() const override { return kind_; }
+  std::uint32_t writeErrorCount() const override { return writeErrors; }
+  std::string path;
+  std::uint32_t writeErrors = 0;
+
+ private:
+  E2PromAccessKind kind_;
+};
+
+class FakeManager : public IfE2PromManager {
+ public:
+  void init(int, std::shared_ptr<IfE2PromAccess> a) override { access_ = std::move(a); }
+  std::shared_ptr<IfE2PromAccess> access() const override { return access_; }
+  int headerVersion() const override { return version; }
+  void setSerialNumber(const std::string& s) override { serial = s; }
+  bool compressRawStream(int stream) override { return log("compress " + std::to_string(stream)); }
+  bool compressAllRawStreams() override { return log("compress all"); }
+  bool writeRawStream(int stream) override { return log("write " + std::to_string(stream)) && writeOk; }
+  bool writeImage() override { return log("write image") && writeOk; }
+  bool log(const std::string& step) {
+    steps.push_back(step);
+    return true;
+  }
+  int version = 2;
+  bool writeOk = true;
+  std::string serial;
+  std::vector<std::string> steps;
+
+ private:
+  std::shared_ptr<IfE2PromAccess> access_;
+};
+
+class FakeDataMgr : public IfE2PromXMLDataMgr {
+ public:
+  bool attach(IfE2PromManager&) override { return attachOk; }
+  int preferredHeaderVersion() const override { return 2; }
+  bool selectHeaderVersion(int v) override { return v == 2; }
+  bool setBaseDocument(std::shared_ptr<pugi::xml_document> d) override {
+    base = std::move(d);
+    return true;
+  }
+  bool setSelfCalDocument(std::shared_ptr<pugi::xml_document> d) override {
+    selfCal = std::move(d);
+    return true;
+  }
+  bool isStreamReady(int) const override { return ready; }
+  bool allStreamsReady() const override { return ready; }
+  bool attachOk = true;
+  bool ready = true;
+  std::shared_ptr<pugi::xml_document> base, selfCal;
+};
+
+std::shared_ptr<pugi::xml_document> parse(const char* text) {
+  auto document = std::make_shared<pugi::xml_document>();
+  EXPECT_TRUE(document->load_string(text)) << text;
+  return document;
+}
+
+class BoardEepromTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    services.boardsSimulated = [this] { return simulated; };
+    reinstall();
+    BoardDescriptionServices description;
+    description.makeE2PromManager = [] { return std::make_shared<FakeManager>(); };
+    description.makeE2PromAccess = [this](E2PromAccessKind kind, int, const std::string& path) {
+      ++accessesMade;
+      return std::make_shared<FakeAccess>(kind, path);
+    };
+    description.makeE2PromXMLDataMgr = [this] { return data; };
+    installBoardDescriptionServices(description);
+    releaseBoardMgr();
+    createBoardMgr();  // the board objects take their managers from the services
+    board(0).bindBoardProp(0, &g_boardProps[0]);
+  }
+  void TearDown() override {
+    installBoardDescriptionServices({});
+    BoardFixture::TearDown();
+  }
+  FakeManager& manager() { return static_cast<FakeManager&>(*board(0).getE2PromMgr()); }
+  FakeAccess* access() { return static_cast<FakeAccess*>(manager().access().get()); }
+  // A base document of the given source with a self-calibration document.
+  void documents(std::int32_t source, const char* featureSet = "0x1") {
+    board(0).setBaseE2PromXML(parse("<Base><BoardInfo><SerialNumber>4711</SerialNumber></BoardInfo></Base>"), source);
+    std::string selfCal = std::string("<Cal><BoardInfo><SelfCal><FeatureSet>") + featureSet +
+                          "</FeatureSet></SelfCal></BoardInfo></Cal>";
+    board(0).setSelfCalE2PromXML(parse(selfCal.c_str()), source);
+  }
+
+  bool simulated = false;
+  int accessesMade = 0;
+  std::shared_ptr<FakeDataMgr> data = std::make_shared<FakeDataMgr>();
+};
+
+TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
+  KorvaBoard& b = board(0);
+  g_boardProps[0].TypeInfo.FPGAType = kBreskBaseModel;
+  b.setupEepromAccess();
+  ASSERT_NE(access(), nullptr);
+  EXPECT_EQ(access()->kind(), E2PromAccessKind::File);
+  std::string expected = (root() / "PublicDocuments" / "Velmaris" / "Korva" / "SystemXML" / "eeprom0").string();
+  EXPECT_EQ(access()->path, expected);
+  auto first = manager().access();
+  b.setupEepromAccess();
+  EXPECT_EQ(manager().access(), first) << "a second rebuild reuses the file access";
+
+  simulated = true;
+  b.setupEepromAccess();
+  EXPECT_EQ(access()->kind(), E2PromAccessKind::Sim);
+
+  g_boardProps[0].TypeInfo.FPGAType = 0x8200000Cu;  // keeps whatever it holds
+  auto held = manager().access();
+  b.setupEepromAccess();
+  EXPECT_EQ(manager().access(), held);
+
+  g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
+  int before = accessesMade;
+  b.setupEepromAccess();
+  b.setupEepromAccess();
+  EXPECT_EQ(access()->kind(), E2PromAccessKind::I2C24LCXX);
+  EXPECT_EQ(accessesMade, before + 2) << "an I2C EEPROM access is made anew every time";
+}
+
+TEST_F(BoardEepromTest, SelfCalFeatureSetMustLieWithinTheFeatureList) {
+  KorvaBoard& b = board(0);
+  b.setPropertiesXML(parse(R"(<P><BoardInfo><FeatureList>
+      <FeatureItem Mask="0x0F"/><FeatureItem Mask="30"/><FeatureItem Mask="zz"/>
+    </FeatureList></BoardInfo></P>)"));
+  struct Case {
+    const char* featureSet;
+    bool allowed;
+  } cases[] = {{"0x21", true}, {"0x40", false}, {"0X3F", true}, {"21", true}};  // no prefix reads 0
+  for (const Case& c : cases) {
+    documents(E2PromSourceE2Prom, c.featureSet);
+    EXPECT_EQ(b.checkSelfCalFeatureSet(), c.allowed) << c.featureSet;
+  }
+  b.setPropertiesXML(parse("<P><BoardInfo><FeatureList><FeatureItem Mask='0'/></FeatureList></BoardInfo></P>"));
+  documents(E2PromSourceE2Prom, "0x40");
+  EXPECT_TRUE(b.checkSelfCalFeatureSet()) << "a mask of 0 allows everything";
+}
+
+TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeImage) {
+  KorvaBoard& b = board(0);
+  b.setArchetype(18);
+  b.setBaseE2PromXML(parse("<Base><EncIdentData Name='QUELTA-200'><EncName>40000000</EncName></EncIdentData>"
+                           "<BoardInfo><SerialNumber>9</SerialNumber></BoardInfo></Base>"),
+                     E2PromSourceE2Prom);
+  b.setSelfCalE2PromXML(parse("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
+                              "</Cal>"),
+                        E2PromSourceE2Prom);
+  bool changed = b.updateEnclosureIdentity();
+  ASSERT_TRUE(changed);
+  pugi::xml_node ident = b.getBaseE2PromXML()->document_element().child("EncIdentData");
+  EXPECT_STREQ(ident.attribute("Name").value(), "QUELTA-1000");
+  EXPECT_STREQ(ident.child_value("EncName"), "40001000");
+  EXPECT_FALSE(b.updateEnclosureIdentity()) << "already right";
+
+  EXPECT_EQ(b.writeEepromDocuments(changed), 0);
+  EXPECT_EQ(manager().steps, (std::vector<std::string>{"compress all", "write image"}));
+  EXPECT_EQ(manager().serial, "9");
+  ASSERT_TRUE(data->base);
+  EXPECT_FALSE(data->base->document_element().child("Source")) << "the copy carries no source stamp";
+
+  b.setArchetype(9);
+  EXPECT_FALSE(b.updateEnclosureIdentity()) << "only network nodes";
+}
+
+TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
+  struct Case {
+    std::int32_t source;
+    bool onSimulator;
+    int expected;
+    bool written;
+  } cases[] = {
+      {E2PromSourceE2Prom, false, 0, true},
+      {E2PromSourceDefault, false, 0, true},
+      {E2PromSourceSimulation, true, 0, true},
+      {E2PromSourceSimulation, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
+      {E2PromSourceSafeDefault, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
+      {E2PromSourceUnknown, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
+  };
+  for (const Case& c : cases) {
+    simulated = c.onSimulator;
+    documents(c.source);
+    manager().steps.clear();
+    EXPECT_EQ(board(0).writeEepromDocuments(false), c.expected) << e2PromSourceName(c.source);
+    // Header version 2 and no identity change: the self-calibration stream alone.
+    std::vector<std::string> expected;
+    if (c.written) expected = {"compress 1", "write 1"};
+    EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
+  }
+}
+
+TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCounted) {
+  g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
+  board(0).setupEepromAccess();
+  documents(E2PromSourceE2Prom);
+
+  data->ready = false;
+  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  data->ready = true;
+  data->attachOk = false;
+  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  data->attachOk = true;
+
+  access()->writeErrors = 3;
+  manager().writeOk = false;
+  manager().version = 1;
+  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(manager().steps.back(), "write image") << "header version 1 writes the whole image";
+  EXPECT_EQ(board(0).getE2PromAccessErrors().writeErrors(), 3u);
+
+  board(0).setE2PromMgr(nullptr);
+  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+}
+
+}  // namespace
+}  // namespace korva_test

@@ -1,0 +1,201 @@
+// Bringing a board into service: the once-per-board initialisation, the init
+// functions and their merged results, the buffer objects, the checked
+// buffer geometry, the polled values, the critical-test mark and the source
+// predicates.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "ApiErrorCodes.h"
+#include "FakePropertyModel.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+class PolledRange : public polling::IfPollingBackend {
+ public:
+  PolledRange(std::uint32_t first, std::uint32_t end) : first_(first), end_(end) {}
+  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
+    first = first_;
+    end = end_;
+  }
+  bool isPolled(std::uint32_t offset) const override { return offset != first_ + 4; }
+
+ private:
+  std::uint32_t first_, end_;
+};
+
+class BoardOpenTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    board(0).bindBoardProp(0, &g_boardProps[0]);
+  }
+  void TearDown() override {
+    board(0).setDmaBuffers({});
+    board(0).setPropBoard(nullptr);
+    installBoardDescriptionServices({});
+    BoardFixture::TearDown();
+  }
+  // An init function that records its call and answers `result`.
+  InitSequenceEntry entry(const std::string& name, int result) {
+    return {name, 0, [this, name, result](int) {
+              calls.push_back(name);
+              return result;
+            }};
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(BoardOpenTest, TheSequenceRunsOnceUnlessItFailed) {
+  KorvaBoard& b = board(0);
+  b.initSequence().push_back(entry("a", 0));
+  auto open = [&b] { return b.initOnce([&b] { return b.runInitSequence(); }); };
+  EXPECT_EQ(open(), 0);
+  EXPECT_EQ(open(), 0);
+  EXPECT_EQ(calls.size(), 1u) << "a second open does not run the sequence again";
+  b.setInitDone(false);  // re-initialisation
+  EXPECT_EQ(open(), 0);
+  EXPECT_EQ(calls.size(), 2u);
+
+  // A failed initialisation is tried again at the next open; a warning
+  // counts as done.
+  int result = 5;
+  KorvaBoard& c = board(1);
+  auto step = [&] {
+    calls.push_back("c");
+    return result;
+  };
+  calls.clear();
+  EXPECT_EQ(c.initOnce(step), 5);
+  EXPECT_FALSE(c.isInitDone());
+  result = -7;
+  EXPECT_EQ(c.initOnce(step), -7);
+  EXPECT_TRUE(c.isInitDone());
+  EXPECT_EQ(c.initOnce(step), 0);
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(BoardOpenTest, InitResultsAreMergedAndNeverStopTheSequence) {
+  struct Case {
+    std::vector<int> results;
+    int expected;
+  } cases[] = {
+      {{0, -3, 0}, -3},    // a warning then 0 stays the warning
+      {{-3, 9}, 9},        // a warning then an error is the error
+      {{9, -3, 0, 4}, 4},  // a later error replaces an earlier one
+  };
+  for (const Case& c : cases) {
+    KorvaBoard& b = board(0);
+    b.initSequence().clear();
+    calls.clear();
+    for (std::size_t i = 0; i < c.results.size(); ++i) b.initSequence().push_back(entry(std::to_string(i), c.results[i]));
+    EXPECT_EQ(b.runInitSequence(), c.expected);
+    EXPECT_EQ(calls.size(), c.results.size());
+  }
+}
+
+TEST_F(BoardOpenTest, AnUnknownInitFunctionFailsTheOpenAndIsRetried) {
+  KorvaBoard& b = board(0);
+  b.initSequence() = {entry("first", 0), {"NoSuchFunction", 0, {}}, entry("third", 0)};
+  EXPECT_THROW(b.initOnce([&b] { return b.runInitSequence(); }), std::bad_function_call);
+  EXPECT_EQ(calls, std::vector<std::string>{"first"});
+  EXPECT_FALSE(b.isInitDone()) << "the next open tries again";
+  EXPECT_THROW(b.initOnce(std::function<int()>()), std::bad_function_call);
+}
+
+TEST_F(BoardOpenTest, BufferObjectsAreMadeOnceAndKept) {
+  KorvaBoard& b = board(0);
+  g_boardProps[0].TypeInfo.BaseModel = 0x8200000Cu;
+  b.createDmaBuffers();
+  ASSERT_EQ(b.dmaBufferCount(), 2u);
+  auto first = b.getDmaBuffer(0);
+  b.createDmaBuffers();
+  EXPECT_EQ(b.dmaBufferCount(), 2u);
+  EXPECT_EQ(b.getDmaBuffer(0), first);
+}
+
+TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
+  BoardDescriptionServices description;
+  description.boardPropertySetting = [](const Prop::Board&, const std::string& section, const std::string& name,
+                                        const std::string& setting) -> std::optional<std::string> {
+    if (section != "DMABuffer0") return std::nullopt;
+    if (name == "BlockCount") return setting == "ProgMin" ? "2" : "1024";
+    if (name == "BlockSize") return setting == "ProgMin" ? "1" : "x";  // not a number
+    return std::nullopt;
+  };
+  installBoardDescriptionServices(description);
+  KorvaBoard& b = board(0);
+  b.setPropBoard(makeFakePropertyModel(0));
+  b.setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
+  struct Case {
+    int buffer;
+    std::uint32_t count;
+    bool taken;
+  } cases[] = {{0, 1024, true}, {0, 2, true}, {0, 1025, false}, {0, 1, false}, {1, 8, false}, {2, 8, false}};
+  for (const Case& c : cases) EXPECT_EQ(b.isBufferSettingInRange(c.buffer, "BlockCount", c.count), c.taken);
+  EXPECT_TRUE(b.setBlockCount(0, 1024));
+  EXPECT_FALSE(b.setBlockCount(0, 1025));
+  EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), 1024u) << "a refused count changes nothing";
+  EXPECT_FALSE(b.setBlockSize(0, 4)) << "a setting that is not a number refuses";
+}
+
+TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
+  makeBoards(1);
+  ASSERT_EQ(DevDeviceOpen(0, "", g_boardProps[0]), ApiSuccess);
+  KorvaBoard& b = board(0);
+  EXPECT_EQ(b.readPolledValues(), ERR_NOT_SUPPORTED_FUNCTION);
+
+  auto document = std::make_shared<pugi::xml_document>();
+  document->load_string("<P><BoardSetup><BaseBoard><Updater><PollingType>Test</PollingType></Updater>"
+                        "</BaseBoard></BoardSetup></P>");
+  b.setPropertiesXML(document);
+  backendFactories().pollingBackend.registerType("Test",
+                                                 [](int) { return std::make_shared<PolledRange>(0x100, 0x110); });
+  b.getBackends()->createAll(0);
+  for (std::uint32_t i = 0; i < 4; ++i) boards[0]->setReg(1, 0x100 + 4 * i, 0xA0 + i);
+
+  b.actSampleValues().assign(3, 77u);
+  EXPECT_EQ(b.readPolledValues(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(b.actSampleValues(), (std::vector<std::uint32_t>{77, 77, 77})) << "nothing is read";
+
+  b.actSampleValues().assign(4, 77u);
+  EXPECT_EQ(b.readPolledValues(), 0);
+  EXPECT_EQ(b.actSampleValues(), (std::vector<std::uint32_t>{0xA0, 0, 0xA2, 0xA3}));
+  DevDeviceClose(g_boardProps[0]);
+}
+
+TEST_F(BoardOpenTest, ACriticalTestMarksTheBoardAndClosesIt) {
+  std::vector<int> closed;
+  services.closeBoard = [&closed](int board, int, int, int) {
+    closed.push_back(board);
+    return WARNING_BOARD_NOT_OPEN;
+  };
+  reinstall();
+  EXPECT_EQ(board(0).markHWTestCritical(), WARNING_BOARD_NOT_OPEN);
+  EXPECT_EQ(board(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
+  EXPECT_EQ(closed, std::vector<int>{0});
+}
+
+TEST_F(BoardOpenTest, SourcePredicatesTestTheirCodes) {
+  KorvaBoard& b = board(0);
+  auto set = [](int field, std::uint32_t code) { g_boardProps[0].AcqRegisterFields[field].Value = code; };
+  struct Case {
+    std::uint32_t code;
+    bool external;
+  } clocks[] = {{47, false}, {48, true}, {49, true}, {50, false}};
+  for (const Case& c : clocks) {
+    set(kRegisterFieldClockSource, c.code);
+    EXPECT_EQ(b.isInExternalClockMode(), c.external) << c.code;
+  }
+  set(kRegisterFieldStartSource, 0xF1);
+  set(kRegisterFieldStopSource, 0x17);
+  EXPECT_TRUE(b.hasStartSourceF0F1());
+  EXPECT_FALSE(b.hasStartSource17());
+  EXPECT_TRUE(b.hasStopSource17());
+  EXPECT_FALSE(b.hasStopSourceF0F1());
+}
+
+}  // namespace
+}  // namespace korva_test
