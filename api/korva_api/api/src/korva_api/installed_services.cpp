@@ -8,6 +8,10 @@
 #include "BoardManagerSteps.h"
 #include "BoardProp.h"
 #include "BoardServices.h"
+#include "EnclosureCommands.h"
+#include "EnclosureServices.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "DevAccess.h"
 #include "KorvaConfig.h"
 #include "NumericDispatch.h"
@@ -57,7 +61,7 @@ void installServices(InternalApi& api) {
   // registered rows yet, so every kind answers its unknown-item code.
   installBoardDirectory(std::make_shared<BoardRecordDirectory>());
   installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
-  buildPropertyTables({});
+  buildPropertyTables({registerEnclosureProperties});
   installStringCommands(api);
 
   // The board manager: discovery, the board objects and their release.
@@ -65,6 +69,19 @@ void installServices(InternalApi& api) {
   boards.boardsSimulated = [] { return g_simulatedMode.load(); };
   installBoardServices(std::move(boards));
   installBoardManagerSteps(driverSteps());
+  // The managers in their fixed order: boards, then enclosures; released in
+  // the same order.
+  driverSteps().createManagers = [] {
+    createBoardMgr();
+    createEnclosureMgr();
+  };
+  driverSteps().releaseManagers = [] {
+    releaseBoardMgr();
+    releaseEnclosureMgr();
+  };
+  // Enclosure identification through the bridges (after the board services,
+  // which it extends).
+  installEnclosureServices();
 
   // Numeric commands: the board checks and fixed answers; each command's
   // handler is registered by the module that owns it.
