@@ -503,21 +503,19 @@ std::int32_t KorvaSystemSim::prepareAcquisition(std::int32_t board) {
   return b->prepareAcquisition() == ApiSuccess ? ApiSuccess : ApiFailed;
 }
 
+const char* KorvaSystemSim::analogGeneratorName(const SimChannelUse& use, std::int32_t channel) {
+  if (use.mode == 52) return "KORVAAOConstantSampleGenerator";
+  if (use.mode == 56) return "KORVAAOStreamSampleGenerator";
+  if (use.constantSignal) return "ConstantSignalAnalogSampleGenerator";
+  static const char* const kByChannel[] = {"ModulatedAnalogSampleGenerator", "TriangularAnalogSampleGenerator",
+                                           "SawtoothAnalogSampleGenerator", "ImpulseTrainAnalogSampleGenerator"};
+  return kByChannel[(channel % 8) / 2];
+}
+
 bool KorvaSystemSim::setupAnalogGenerator(std::int32_t board, std::int32_t channel) {
   const SimChannelUse use = directory_->aiChannel(board, channel);
   if (!use.used) return true;
-  const char* name = nullptr;
-  if (use.mode == 52) {
-    name = "KORVAAOConstantSampleGenerator";
-  } else if (use.mode == 56) {
-    name = "KORVAAOStreamSampleGenerator";
-  } else if (use.constantSignal) {
-    name = "ConstantSignalAnalogSampleGenerator";
-  } else {
-    static const char* const kByChannel[] = {"ModulatedAnalogSampleGenerator", "TriangularAnalogSampleGenerator",
-                                             "SawtoothAnalogSampleGenerator", "ImpulseTrainAnalogSampleGenerator"};
-    name = kByChannel[(channel % 8) / 2];
-  }
+  const char* name = analogGeneratorName(use, channel);
   const auto generator = acq_->makeChannelGenerator(static_cast<std::uint32_t>(board), kTypeAnalog,
                                                     static_cast<std::uint32_t>(channel), name);
   if (auto own = std::dynamic_pointer_cast<IfKorvaSampleDataGenerator>(generator)) own->attachToBoard(board);

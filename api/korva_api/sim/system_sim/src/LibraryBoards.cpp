@@ -4,7 +4,6 @@
 
 #include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
-#include "korva_main/KorvaMain.h"
 #include "system_sim/InstallSystemSimulator.h"
 
 namespace sim {
@@ -74,7 +73,7 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   std::int32_t board_;
 };
 
-LibraryBoardDirectory::LibraryBoardDirectory() = default;
+LibraryBoardDirectory::LibraryBoardDirectory(std::function<bool()> simulated) : simulated_(std::move(simulated)) {}
 LibraryBoardDirectory::~LibraryBoardDirectory() = default;
 
 IfSimBoardHost& LibraryBoardDirectory::host(std::int32_t board) {
@@ -85,7 +84,7 @@ IfSimBoardHost& LibraryBoardDirectory::host(std::int32_t board) {
   return *slot;
 }
 
-bool LibraryBoardDirectory::boardsSimulated() const { return g_simulatedMode.load(); }
+bool LibraryBoardDirectory::boardsSimulated() const { return simulated_ && simulated_(); }
 
 std::int32_t LibraryBoardDirectory::simType(std::int32_t board) const {
   const BoardSimulationInfo* entry = entryOf(board);

@@ -2,6 +2,7 @@
 // manager, the per-board records and the configuration's simulation entries.
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "system_sim/SimBoardDirectory.h"
@@ -10,7 +11,8 @@ namespace sim {
 
 class LibraryBoardDirectory final : public IfSimBoardDirectory {
  public:
-  LibraryBoardDirectory();
+  // `simulated` tells whether the boards are simulated at the moment.
+  explicit LibraryBoardDirectory(std::function<bool()> simulated);
   ~LibraryBoardDirectory() override;
 
   IfSimBoardHost& host(std::int32_t board) override;
@@ -29,6 +31,7 @@ class LibraryBoardDirectory final : public IfSimBoardDirectory {
 
  private:
   class BoardHost;
+  std::function<bool()> simulated_;
   std::array<std::unique_ptr<BoardHost>, 129> hosts_;
 };
 

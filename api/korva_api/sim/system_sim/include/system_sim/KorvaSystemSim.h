@@ -144,6 +144,9 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t prepareAcquisition(std::int32_t board);
   bool refreshChannelGenerator(std::int32_t board, std::int32_t channel, std::int32_t kind);
   bool setupAnalogGenerator(std::int32_t board, std::int32_t channel);
+  // The generator an AI channel gets: the AO generators by mode, the
+  // constant signal when selected, else one of four shapes by channel.
+  static const char* analogGeneratorName(const SimChannelUse& use, std::int32_t channel);
   bool setupCounterGenerators(std::int32_t board, std::int32_t channel);
   bool setupBoardCounterGenerators(std::int32_t board, std::int32_t channel);
   bool setupDigitalGenerators(std::int32_t board);
