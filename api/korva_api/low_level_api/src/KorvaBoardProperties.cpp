@@ -232,12 +232,10 @@ std::optional<std::uint32_t> parseWrappingUnsigned(std::string_view text) {
 
 }  // namespace
 
-pugi::xml_node findAmplifierKey(std::int32_t amplifierType) {
-  auto listing = boardDescriptionServices().tedsListing;
-  std::shared_ptr<pugi::xml_document> document = listing ? listing() : nullptr;
-  if (!document) return {};
+pugi::xml_node findAmplifierKey(const std::shared_ptr<pugi::xml_document>& listing, std::int32_t amplifierType) {
+  if (!listing) return {};
   std::string query = fmt::format("KEY[TEDSInfo/Template/Property[@Name = 'AmplifierType']='{}']", amplifierType);
-  return document->document_element().select_node(query.c_str()).node();
+  return listing->document_element().select_node(query.c_str()).node();
 }
 
 bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel) {
@@ -253,7 +251,9 @@ bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel) {
   if (!amplifier) return false;
   auto amplifierType = parseSignedDecimal(amplifier.child_value());
   if (!amplifierType) return false;
-  pugi::xml_node key = findAmplifierKey(*amplifierType);
+  // The key is a node of the listing: the listing is held while it is used.
+  std::shared_ptr<pugi::xml_document> listing = services.tedsListing ? services.tedsListing() : nullptr;
+  pugi::xml_node key = findAmplifierKey(listing, *amplifierType);
   if (!key) return false;
 
   for (pugi::xml_node property : templ.children("Property")) {

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<pugi::xml_document> parse(const char* text) {
-  auto document = std::make_shared<pugi::xml_document>();
-  EXPECT_TRUE(document->load_string(text)) << text;
-  return document;
-}
 
 class BoardDescriptionTest : public BoardFixture {
  protected:
@@ -40,7 +35,7 @@ class BoardDescriptionTest : public BoardFixture {
   }
   KorvaBoard& describe(const char* text) {
     KorvaBoard& b = board(0);
-    b.setPropertiesXML(parse(text));
+    b.setPropertiesXML(parseDocument(text));
     return b;
   }
 };
@@ -121,7 +116,7 @@ TEST_F(BoardDescriptionTest, SelfCalNodeIsChosenByFeatureSetAndMask) {
     std::string text = std::string("<P><BoardInfo><BaseBoard><SelfCal><FeatureSet>") + c.boardFeatureSet +
                        "</FeatureSet></SelfCal></BaseBoard></BoardInfo></P>";
     KorvaBoard& b = describe(text.c_str());
-    auto selfCal = parse(R"(<E><SelfCal Id="a" FeatureSet="0x0" FeatureMask="0x1"/>
+    auto selfCal = parseDocument(R"(<E><SelfCal Id="a" FeatureSet="0x0" FeatureMask="0x1"/>
                                 <SelfCal Id="b" FeatureSet="0x1" FeatureMask="0x1"/></E>)");
     EXPECT_STREQ(b.selectCalNode("SelfCal", selfCal).attribute("Id").value(), c.expectedId) << c.boardFeatureSet;
   }

@@ -64,11 +64,6 @@ class FakeDataMgr : public IfE2PromXMLDataMgr {
   std::shared_ptr<pugi::xml_document> base, selfCal;
 };
 
-std::shared_ptr<pugi::xml_document> parse(const char* text) {
-  auto document = std::make_shared<pugi::xml_document>();
-  EXPECT_TRUE(document->load_string(text)) << text;
-  return document;
-}
 
 class BoardEepromTest : public BoardFixture {
  protected:
@@ -96,10 +91,10 @@ class BoardEepromTest : public BoardFixture {
   FakeAccess* access() { return static_cast<FakeAccess*>(manager().access().get()); }
   // A base document of the given source with a self-calibration document.
   void documents(std::int32_t source, const char* featureSet = "0x1") {
-    board(0).setBaseE2PromXML(parse("<Base><BoardInfo><SerialNumber>4711</SerialNumber></BoardInfo></Base>"), source);
+    board(0).setBaseE2PromXML(parseDocument("<Base><BoardInfo><SerialNumber>4711</SerialNumber></BoardInfo></Base>"), source);
     std::string selfCal = std::string("<Cal><BoardInfo><SelfCal><FeatureSet>") + featureSet +
                           "</FeatureSet></SelfCal></BoardInfo></Cal>";
-    board(0).setSelfCalE2PromXML(parse(selfCal.c_str()), source);
+    board(0).setSelfCalE2PromXML(parseDocument(selfCal.c_str()), source);
   }
 
   bool simulated = false;
@@ -138,7 +133,7 @@ TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
 
 TEST_F(BoardEepromTest, SelfCalFeatureSetMustLieWithinTheFeatureList) {
   KorvaBoard& b = board(0);
-  b.setPropertiesXML(parse(R"(<P><BoardInfo><FeatureList>
+  b.setPropertiesXML(parseDocument(R"(<P><BoardInfo><FeatureList>
       <FeatureItem Mask="0x0F"/><FeatureItem Mask="30"/><FeatureItem Mask="zz"/>
     </FeatureList></BoardInfo></P>)"));
   struct Case {
@@ -149,7 +144,7 @@ TEST_F(BoardEepromTest, SelfCalFeatureSetMustLieWithinTheFeatureList) {
     documents(E2PromSourceE2Prom, c.featureSet);
     EXPECT_EQ(b.checkSelfCalFeatureSet(), c.allowed) << c.featureSet;
   }
-  b.setPropertiesXML(parse("<P><BoardInfo><FeatureList><FeatureItem Mask='0'/></FeatureList></BoardInfo></P>"));
+  b.setPropertiesXML(parseDocument("<P><BoardInfo><FeatureList><FeatureItem Mask='0'/></FeatureList></BoardInfo></P>"));
   documents(E2PromSourceE2Prom, "0x40");
   EXPECT_TRUE(b.checkSelfCalFeatureSet()) << "a mask of 0 allows everything";
 }
@@ -157,10 +152,10 @@ TEST_F(BoardEepromTest, SelfCalFeatureSetMustLieWithinTheFeatureList) {
 TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeImage) {
   KorvaBoard& b = board(0);
   b.setArchetype(18);
-  b.setBaseE2PromXML(parse("<Base><EncIdentData Name='QUELTA-200'><EncName>40000000</EncName></EncIdentData>"
+  b.setBaseE2PromXML(parseDocument("<Base><EncIdentData Name='QUELTA-200'><EncName>40000000</EncName></EncIdentData>"
                            "<BoardInfo><SerialNumber>9</SerialNumber></BoardInfo></Base>"),
                      E2PromSourceE2Prom);
-  b.setSelfCalE2PromXML(parse("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
+  b.setSelfCalE2PromXML(parseDocument("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
                               "</Cal>"),
                         E2PromSourceE2Prom);
   bool changed = b.updateEnclosureIdentity();

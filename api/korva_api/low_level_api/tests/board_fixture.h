@@ -13,6 +13,12 @@
 
 namespace korva_test {
 
+inline std::shared_ptr<pugi::xml_document> parseDocument(const char* text) {
+  auto document = std::make_shared<pugi::xml_document>();
+  EXPECT_TRUE(document->load_string(text)) << text;
+  return document;
+}
+
 class FakeScanDescriptor : public IfScanDescriptor {
  public:
   explicit FakeScanDescriptor(std::int32_t size, int updateResult = 0) : size_(size), updateResult_(updateResult) {}

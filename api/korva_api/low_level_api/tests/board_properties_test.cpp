@@ -1,0 +1,237 @@
+// Property processing: the model and the record tables from the property
+// document, the reload sequence with its refinements, channel modules read
+// from their TEDS memories and the connector block's description.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "ApiErrorCodes.h"
+#include "BoardDescription.h"
+#include "FakePropertyModel.h"
+#include "board_fixture.h"
+
+namespace korva_test {
+namespace {
+
+constexpr float kNotSupported = 2147482624.0f;
+
+PropertyDefaultValue textDefault(const char* text) {
+  PropertyDefaultValue v;
+  v.kind = PropertyDefaultValue::Text;
+  v.text = text;
+  return v;
+}
+PropertyDefaultValue unsignedDefault(std::uint64_t u) {
+  PropertyDefaultValue v;
+  v.kind = PropertyDefaultValue::Unsigned;
+  v.unsignedValue = u;
+  return v;
+}
+PropertyDefaultValue floatingDefault(double d) {
+  PropertyDefaultValue v;
+  v.kind = PropertyDefaultValue::Floating;
+  v.floatingValue = d;
+  return v;
+}
+
+class BoardPropertiesTest : public BoardFixture {
+ protected:
+  void SetUp() override {
+    BoardFixture::SetUp();
+    services.boardsSimulated = [] { return true; };
+    reinstall();
+    description.makePropertyModel = [](int board) { return makeFakePropertyModel(board); };
+    description.readPropertyDocument = [this](pugi::xml_node, Prop::Board&) { return readerResult; };
+    description.counterSignalSources = [](const Prop::Board&) {
+      return std::vector<CounterSignalSourceInfo>{{"Gate", true, false}, {"Clock", false, true}};
+    };
+    description.sharedChannelSections = [](const Prop::Board&) {
+      return std::vector<SharedChannelSectionInfo>{
+          {"SourceChannel_A_CONST",
+           {{"Text", textDefault("  -5x")}, {"Wide", unsignedDefault(4294967295u)}, {"Real", floatingDefault(2.9)},
+            {"None", std::nullopt}}},
+          {"FGenProperties", {{"Pattern", std::nullopt}}},
+          {"Other", {{"Ignored", textDefault("1")}}},
+      };
+    };
+    description.generatePropertyDocument = [this](int, int) {
+      ++generated;
+      return parseDocument(propertyText.c_str());
+    };
+    description.resetSimulatedBoard = [this](int) { ++simulatorResets; };
+    install();
+    board(0).bindBoardProp(0, &g_boardProps[0]);
+  }
+  void TearDown() override {
+    installBoardDescriptionServices({});
+    BoardFixture::TearDown();
+  }
+  void install() { installBoardDescriptionServices(description); }
+
+  BoardDescriptionServices description;
+  int readerResult = 0;
+  int generated = 0;
+  int simulatorResets = 0;
+  std::string propertyText = "<P><BoardFeatures/></P>";
+};
+
+TEST_F(BoardPropertiesTest, TheModelAndRecordTablesAreBuiltWhateverTheReaderAnswers) {
+  KorvaBoard& b = board(0);
+  EXPECT_EQ(b.processXMLProperties(), -1) << "no document";
+  EXPECT_EQ(b.getPropBoard(), nullptr);
+
+  b.setPropertiesXML(parseDocument("<P/>"));
+  readerResult = -12;
+  EXPECT_EQ(b.processXMLProperties(), -12);
+  ASSERT_NE(b.getPropBoard(), nullptr);
+  const BOARD_PROP& r = g_boardProps[0];
+  ASSERT_EQ(r.CntChannelMap.size(), 2u);
+  EXPECT_EQ(r.CntChannelMap.at("Gate").threshold, 87.5f);
+  EXPECT_EQ(r.CntChannelMap.at("Gate").retrigger, kNotSupported);
+  EXPECT_EQ(r.CntChannelMap.at("Clock").threshold, kNotSupported);
+  EXPECT_EQ(r.CntChannelMap.at("Clock").retrigger, 62.5f);
+  EXPECT_EQ(r.AoConstantValues.at("Text"), -5);
+  EXPECT_EQ(r.AoConstantValues.at("Wide"), -1);
+  EXPECT_EQ(r.AoConstantValues.at("Real"), 2);
+  EXPECT_EQ(r.AoConstantValues.count("None"), 0u);
+  EXPECT_EQ(r.AoConstantValues.count("Ignored"), 0u);
+  EXPECT_EQ(r.AoPatternMemory.count("Pattern"), 1u);
+
+  description.makePropertyModel = nullptr;
+  install();
+  auto model = b.getPropBoard();
+  EXPECT_EQ(b.processXMLProperties(), ERR_INTERNAL_ERROR) << "no model service is no success";
+  EXPECT_EQ(b.getPropBoard(), model);
+}
+
+TEST_F(BoardPropertiesTest, ReloadRunsOnceAndRebuildsForCustomBaseClocks) {
+  KorvaBoard& b = board(0);
+  propertyText = "<P><BoardFeatures><CustomBaseClockSupport>TRUE</CustomBaseClockSupport></BoardFeatures></P>";
+  readerResult = -3;
+  EXPECT_EQ(b.reloadProperties(), -3);
+  EXPECT_EQ(generated, 2) << "the refinement rebuilds the document";
+  EXPECT_EQ(simulatorResets, 1);
+  EXPECT_EQ(b.getHWTestResult(), -3);
+
+  readerResult = 0;
+  EXPECT_EQ(b.reloadProperties(), -3) << "a board with its document keeps its state";
+  EXPECT_EQ(generated, 2);
+
+  description.resetSimulatedBoard = nullptr;
+  install();
+  b.releaseDocuments();
+  EXPECT_THROW(b.reloadProperties(), std::runtime_error);
+}
+
+TEST_F(BoardPropertiesTest, AnErrorOfTheFirstBuildEndsTheReloadBeforeTheRefinements) {
+  propertyText = "<P><BoardFeatures><CustomBaseClockSupport>true</CustomBaseClockSupport></BoardFeatures></P>";
+  readerResult = 8;
+  EXPECT_EQ(board(0).reloadProperties(), 8);
+  EXPECT_EQ(generated, 1);
+}
+
+// A modular board whose AI channels answer TEDS chains.
+class ChannelModuleTest : public BoardPropertiesTest {
+ protected:
+  void SetUp() override {
+    BoardPropertiesTest::SetUp();
+    description.tedsParserAvailable = [] { return true; };
+    description.findTemplateEntry = [](int manufacturer, int number) -> std::optional<TedsTemplateEntry> {
+      if (manufacturer != tedsManufacturerId() || number < 55 || number > 57) return std::nullopt;
+      return TedsTemplateEntry{{{"AmplifierType", {"SUB-A", "SUB-B"}}, {"Range", {"low", "high"}}}};
+    };
+    description.tedsListing = [] {
+      return parseDocument(R"(<L>
+        <KEY Id="k1"><TEDSInfo><Template><Property Name="AmplifierType">1</Property></Template></TEDSInfo></KEY>
+        <KEY Id="k-1"><TEDSInfo><Template><Property Name="AmplifierType">-1</Property></Template></TEDSInfo></KEY>
+      </L>)");
+    };
+    description.getParamStruct = [this](const std::string& target, const std::string& item, std::string& value) {
+      EXPECT_EQ(item, "TedsReadExChain");
+      auto it = chains.find(target);
+      if (it == chains.end()) return 200001;
+      value = it->second;
+      return 0;
+    };
+    install();
+    board(0).setPropertiesXML(parseDocument(
+        "<P><BoardFeatures><AI><Channels>4</Channels></AI><ChannelModuleSupport>true</ChannelModuleSupport>"
+        "</BoardFeatures></P>"));
+  }
+  static std::string chain(int number, const char* amplifier, const char* extra = "", const char* data = "") {
+    return "<C><TEDSData><TEDSInfo Serial='S7'><Template Number='" + std::to_string(number) + "' Manufacturer='" +
+           std::to_string(tedsManufacturerId()) + "'><Property Name='AmplifierType'>" + amplifier + "</Property>" +
+           extra + "</Template></TEDSInfo></TEDSData>" + data + "</C>";
+  }
+  pugi::xml_node module(int channel) {
+    return board(0).getChannelConfigNode().child(("AI" + std::to_string(channel)).c_str());
+  }
+  std::map<std::string, std::string> chains;
+};
+
+TEST_F(ChannelModuleTest, ModulesAreDescribedFromTheirTemplates) {
+  chains["BoardId0/AI1"] = chain(56, "-1");
+  chains["BoardId0/AI2"] = chain(56, "1",
+                                 "<Property Name='Range'>0</Property><Property Name='AdcMode'>3</Property>"
+                                 "<Property Name='AdcMaxSampleRate'>200000</Property>");
+  chains["BoardId0/AI3"] = chain(56, "1", "<Property Name='Range'>abc</Property>");
+  KorvaBoard::ChannelModuleResult result = board(0).readChannelModules();
+  EXPECT_EQ(result.result, 0);
+  EXPECT_TRUE(result.modulesFound);
+
+  pugi::xml_node ai2 = module(2);
+  ASSERT_TRUE(ai2);
+  EXPECT_STREQ(ai2.child_value("ChannelModule"), "SUB-B");
+  EXPECT_FALSE(ai2.child("AmplifierType"));
+  EXPECT_STREQ(ai2.child_value("Range"), "low");
+  EXPECT_STREQ(ai2.child_value("AdcMode"), "3") << "not translated";
+  EXPECT_STREQ(ai2.child_value("MaxAAFIIR"), "60000");
+  EXPECT_STREQ(ai2.child_value("ModuleSerialNumber"), "S7");
+  EXPECT_STREQ(module(1).child_value("ChannelModule"), "KORVA-POWER-SUB-UNKNOWN");
+  EXPECT_FALSE(module(3)) << "an enumerated value that is no number leaves the channel out";
+  EXPECT_FALSE(module(0));
+}
+
+TEST_F(ChannelModuleTest, TwoPortIdentifiersStopTheRead) {
+  const char* twoPorts =
+      "<TEDSData><TEDSType>DS2406</TEDSType><ROMCodeRaw>A</ROMCodeRaw></TEDSData>"
+      "<TEDSData><TEDSType>DS2406</TEDSType><ROMCodeRaw>B</ROMCodeRaw></TEDSData>";
+  chains["BoardId0/AI0"] = chain(57, "1", "", twoPorts);
+  chains["BoardId0/AI1"] = chain(56, "1");
+  KorvaBoard::ChannelModuleResult result = board(0).readChannelModules();
+  EXPECT_EQ(result.result, ERROR_AI_MODULES_MULTIPLE_DS2406_DETECTED);
+  EXPECT_FALSE(result.modulesFound);
+  EXPECT_FALSE(module(1)) << "the remaining channels are not read";
+}
+
+TEST_F(ChannelModuleTest, WithoutTheTedsParserTheReadFails) {
+  description.tedsParserAvailable = nullptr;
+  install();
+  EXPECT_THROW(board(0).readChannelModules(), std::runtime_error);
+}
+
+TEST_F(BoardPropertiesTest, AConnectorBlockWithoutReadableDescriptionGetsTheDefaultEntry) {
+  KorvaBoard& b = board(0);
+  b.setPropertiesXML(parseDocument(
+      "<P><BoardSetup><BaseBoard><TedsType>teds_xk27r</TedsType></BaseBoard></BoardSetup></P>"));
+  EXPECT_TRUE(b.usesConnectorBlockTeds()) << "the simulator passes the firmware check";
+  EXPECT_FALSE(b.readConnectorBlockDescription()) << "no connector block back end, nothing detected";
+
+  description.detectConnectorBlock = [](xk27r::XK27RAccess&, int mode) { return mode == 1; };
+  description.connectorBlockDeviceXML = [](xk27r::XK27RAccess&) { return std::string("<EEPROM><Model>"); };
+  install();
+  // The access is only handed to the detection double, never used.
+  backendFactories().xk27rAccess = [](int) {
+    auto owner = std::make_shared<int>(0);
+    return std::shared_ptr<xk27r::XK27RAccess>(owner, reinterpret_cast<xk27r::XK27RAccess*>(owner.get()));
+  };
+  b.getBackends()->createAll(0);
+  ASSERT_TRUE(b.readConnectorBlockDescription());
+  ASSERT_EQ(b.e2promDataProcessors().size(), 1u);
+  EXPECT_EQ(b.e2promDataProcessors()[0].id, 0x00E27A50u);
+  EXPECT_EQ(b.e2promDataProcessors()[0].name, "KORVA-X-DLV-XK27-D9");
+  EXPECT_EQ(b.e2promDataProcessors()[0].document, nullptr);
+}
+
+}  // namespace
+}  // namespace korva_test
