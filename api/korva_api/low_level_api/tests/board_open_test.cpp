@@ -4,6 +4,7 @@
 // predicates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
@@ -195,6 +196,46 @@ TEST_F(BoardOpenTest, SourcePredicatesTestTheirCodes) {
   EXPECT_FALSE(b.hasStartSource17());
   EXPECT_TRUE(b.hasStopSource17());
   EXPECT_FALSE(b.hasStopSourceF0F1());
+}
+
+}  // namespace
+}  // namespace korva_test
+
+namespace korva_test {
+namespace {
+
+TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
+  for (bool simulated : {false, true}) {
+    services.boardsSimulated = [simulated] { return simulated; };
+    reinstall();
+    BoardDescriptionServices description;
+    description.splitFeatureSet = [](std::uint32_t, std::uint32_t featureSet) { return featureSet & 0xFFu; };
+    installBoardDescriptionServices(description);
+
+    BOARD_PROP& live = g_boardProps[0];
+    live.hDevice = reinterpret_cast<plat::HANDLE>(0x42);
+    std::strcpy(live.DriverName, "korva0");
+    live.SystemInfo.SlotNo = 5;
+    live.ChannelOffsetInfo[0] = 1;
+    live.ChannelOffsetInfo[79] = 2;
+    live.TypeInfo.FPGAType = 0x8200000Cu;
+    live.TypeInfo.FeatureSet = 0x1234u;
+    board(0).getSimulationInfo()->uartReplay = true;
+    BoardStateSnapshot saved = snapshotBoardState(0);
+    initBoardProp(nullptr, live);
+    board(0).getSimulationInfo()->uartReplay = false;
+
+    restoreBoardRecord(0, saved);
+    EXPECT_EQ(live.hDevice, reinterpret_cast<plat::HANDLE>(0x42));
+    EXPECT_STREQ(live.DriverName, "korva0");
+    EXPECT_EQ(live.SystemInfo.SlotNo, 5);
+    EXPECT_EQ(live.ChannelOffsetInfo[79], 2) << "the trailing part comes back";
+    EXPECT_EQ(live.ChannelOffsetInfo[0], 0) << "the rest keeps its default";
+    EXPECT_EQ(live.TypeInfo.FPGAType, simulated ? 0x8200000Cu : 0u);
+    EXPECT_EQ(live.TypeInfo.FeatureSet, simulated ? 0x34u : 0xFFFFFFFFu);
+    EXPECT_EQ(board(0).getSimulationInfo()->uartReplay, simulated);
+    live.hDevice = nullptr;
+  }
 }
 
 }  // namespace
