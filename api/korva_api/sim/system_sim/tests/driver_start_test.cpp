@@ -1,0 +1,81 @@
+// A host's view: the library starts on two simulated boards of the
+// configuration document, the boards open through the device layer and
+// show their identity registers, and the library stops again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ApiReturnCode.h"
+#include "ConfigServices.h"
+#include "DataFolders.h"
+#include "DevAccess.h"
+#include "korva_api/internal_api.h"
+#include "korva_main/KorvaMain.h"
+#include "korva_test/plat_root.h"
+#include "system_sim/InstallSystemSimulator.h"
+#include "system_sim/SimulatorSingleton.h"
+#include "vmpxi_api.h"
+
+namespace {
+
+const char* const kConfiguration =
+    "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+    "<SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
+    "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>";
+
+class DriverStartTest : public korva_test::PlatRootFixture {
+ protected:
+  void SetUp() override {
+    korva_test::PlatRootFixture::SetUp();
+    korva_api::internalApi();
+    saved = configServices();
+    sim::installSystemSimulator(driverSteps());
+    // The board access layer's copy of a simulation entry into the board
+    // record (identification and the placeholder handle i + 1), as far as
+    // this test needs it.
+    configServices().installBoardRecord = [](int board, const BoardSimulationInfo& entry) {
+      BOARD_PROP& record = g_boardProps[board];
+      record.TypeInfo.BaseModel = entry.id.baseModel;
+      record.TypeInfo.BaseFWRevision = entry.id.fwRevision;
+      record.UpdateState.BoardPresent = 1;
+      record.hDevice = reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1));
+    };
+    std::string data;
+    ASSERT_EQ(getDataFolder(data), 0);
+    std::filesystem::create_directories(data);
+    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary) << kConfiguration;
+  }
+  void TearDown() override {
+    installSimDeviceEntries(nullptr);
+    configServices() = saved;
+    setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+    korva_test::PlatRootFixture::TearDown();
+  }
+  ConfigServices saved;
+};
+
+TEST_F(DriverStartTest, SimulatedBoardsAnswerThroughTheDeviceLayer) {
+  std::int32_t count = 0;
+  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  EXPECT_EQ(count, -2);
+  EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_SIMULATOR);
+  ASSERT_EQ(sim::systemSimulator().boardCount(), 2);
+
+  std::uint32_t models[2] = {};
+  for (int board = 0; board < 2; ++board) {
+    BOARD_PROP& record = g_boardProps[board];
+    std::uint32_t value = 0;
+    EXPECT_EQ(DevRegisterRead(record.hDevice, 1, 0x00, &value), ApiFailed) << "closed board " << board;
+    ASSERT_EQ(DevDeviceOpen(board, "", record), ApiSuccess);
+    ASSERT_EQ(DevRegisterRead(record.hDevice, 1, 0x00, &models[board]), ApiSuccess);
+    EXPECT_EQ(models[board], record.TypeInfo.BaseModel);
+    EXPECT_EQ(DevDeviceClose(record), ApiSuccess);
+  }
+  EXPECT_NE(models[0], models[1]);
+
+  EXPECT_EQ(VeMaDriverDeInit(), 0);
+  EXPECT_FALSE(uni::Singleton<sim::KorvaSystemSim>::exists());
+}
+
+}  // namespace
