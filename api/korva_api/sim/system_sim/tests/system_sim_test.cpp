@@ -24,7 +24,9 @@ TEST_F(SystemSimTest, RegisterAccessFollowsTheIndexRules) {
   for (const Case& c : cases) {
     std::uint32_t value = 7;
     EXPECT_EQ(system->readRegister(c.board, 1, 0x00, &value), c.result) << c.board;
-    if (c.result != ApiSuccess) EXPECT_EQ(value, 7u) << c.board;
+    if (c.result != ApiSuccess) {
+      EXPECT_EQ(value, 7u) << c.board;
+    }
   }
   std::uint32_t value = 0;
   system->readRegister(kVirtualBoardIndex, 1, 0x40, &value);
