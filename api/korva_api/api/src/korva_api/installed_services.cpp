@@ -2,6 +2,8 @@
 // tie the shared services to the driver's state. A module that implements
 // exports offers `installXxx(InternalApi&)`; it is called here once, on the
 // table's first use.
+#include <algorithm>
+
 #include "ApiProperties.h"
 #include "ApiStrCommands.h"
 #include "ApiConfig.h"
@@ -19,11 +21,45 @@
 #include "RouterSeams.h"
 #include "SharedHelpers.h"
 #include "TargetInfo.h"
+#include "ConfigServices.h"
+#include "SimulationInfo.h"
 #include "internal_api.h"
+#include "system_sim/InstallSystemSimulator.h"
 #include "korva_main/KorvaMain.h"
 
 namespace korva_api {
 namespace {
+
+// A simulated board's entry becomes its board record: identification,
+// location, channel counts, present, and the placeholder handle index + 1
+// (never handed to the operating system while the simulator serves the
+// device calls). The feature set is copied whole: the per-model feature-bit
+// split belongs to board bring-up, which is not part of the library yet.
+void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
+  if (board < 0 || board >= kBoardPropCount) return;
+  BOARD_PROP& record = g_boardProps[board];
+  BOARD_TYPE_INFO& type = record.TypeInfo;
+  type.SerialNumber = entry.id.serialNumber;
+  type.ConSerialNumber = entry.id.conSerialNumber;
+  type.BaseModel = entry.id.baseModel;
+  type.BaseVersion = entry.id.baseVersion;
+  type.ConModel = entry.id.conModel;
+  type.ConVersion = entry.id.conVersion;
+  type.BaseFWRevision = entry.id.fwRevision;
+  type.FeatureSet = entry.id.featureSet;
+  record.SystemInfo.SlotNo = entry.slotNumber;
+  record.SystemInfo.BoardInternalSegmentNo = entry.segmentNumber;
+  record.SystemInfo.ChassisNo = entry.enclosureNumber;
+  BOARD_FEATURE_COUNTS& counts = record.FeatureInfo.Board;
+  counts.MaxChannelCountAI = static_cast<uint32_t>(std::max(entry.aiCount, 0));
+  counts.MaxChannelCountCNT = static_cast<uint32_t>(std::max(entry.counterCount, 0));
+  counts.MaxChannelCountDiscret = static_cast<uint32_t>(std::max(entry.discreteCount, 0));
+  counts.MaxChannelCountCAN = static_cast<uint32_t>(std::max(entry.canCount, 0));
+  counts.MaxChannelCountCANFD = static_cast<uint32_t>(std::max(entry.canFdCount, 0));
+  counts.MaxChannelCountBoardCNT = static_cast<uint32_t>(std::max(entry.boardCounterCount, 0));
+  record.UpdateState.BoardPresent = 1;
+  record.hDevice = reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1));
+}
 
 // The boards as discovery left them, read from the per-board records.
 class BoardRecordDirectory final : public BoardDirectory {
@@ -90,6 +126,11 @@ void installServices(InternalApi& api) {
   // The start's configuration steps: the configuration document, the
   // enclosure set-up and the simulated boards it describes.
   installConfigurationSteps(driverSteps());
+  configServices().installBoardRecord = &installSimulatedBoardRecord;
+
+  // The simulator: device calls in simulation mode, the simulated boards of
+  // the configuration document, and its place among the managers.
+  sim::installSystemSimulator(driverSteps());
 
   // CAN and DMA-UART install their entries here as they land; until then
   // those entries answer ERR_FUNCTION_NOT_IMPLEMENTED.

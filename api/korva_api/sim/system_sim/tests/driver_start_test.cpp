@@ -28,26 +28,16 @@ class DriverStartTest : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
     korva_test::PlatRootFixture::SetUp();
+    // The library installs its services, the simulator and the copy of a
+    // simulated board's entry into its board record on first use.
     korva_api::internalApi();
     saved = configServices();
-    sim::installSystemSimulator(driverSteps());
-    // The board access layer's copy of a simulation entry into the board
-    // record (identification and the placeholder handle i + 1), as far as
-    // this test needs it.
-    configServices().installBoardRecord = [](int board, const BoardSimulationInfo& entry) {
-      BOARD_PROP& record = g_boardProps[board];
-      record.TypeInfo.BaseModel = entry.id.baseModel;
-      record.TypeInfo.BaseFWRevision = entry.id.fwRevision;
-      record.UpdateState.BoardPresent = 1;
-      record.hDevice = reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1));
-    };
     std::string data;
     ASSERT_EQ(getDataFolder(data), 0);
     std::filesystem::create_directories(data);
     std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary) << kConfiguration;
   }
   void TearDown() override {
-    installSimDeviceEntries(nullptr);
     configServices() = saved;
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
     korva_test::PlatRootFixture::TearDown();

@@ -35,6 +35,9 @@ void resetAll() {
 
 void ConfigFixture::SetUp() {
   PlatRootFixture::SetUp();
+  // The library's services install themselves once, on first use; do that
+  // first so the reset below takes the seams back to "nothing installed".
+  korva_api::internalApi();
   resetAll();
   korva_api::internalApi().setParamStruct_str = &routeToApiLevel;
 }
