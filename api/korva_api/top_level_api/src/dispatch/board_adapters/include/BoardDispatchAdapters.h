@@ -1,0 +1,31 @@
+// The numeric dispatch's board seams and the start's board preparation,
+// connected to the board objects, their records and the device layer.
+//
+// Board access (IfBoardAccess):
+// - the open flag is the record's; registers, the ring error reset and the
+//   I2C bytes go to the Dev* calls with the record's device handle and
+//   answer the driver result codes unchanged;
+// - BAR sizes: the board driver has no request that reports them, so they
+//   are the known ones. On the simulator they are the sizes of its register
+//   file (BAR 0 none, BAR 1 0xB000 bytes, BAR 2 338 register offsets,
+//   rounded up to whole 32-bit registers); behind the board driver every
+//   offset a command word can carry (0x10000 bytes of BAR 0, 1 and 2), and
+//   the driver, which knows the mapped length, refuses what lies beyond it;
+//   no BAR 3 or above anywhere;
+// - the internal-reference value and the reference mode of the older
+//   analog-reference commands: the record has no words for them, so they
+//   are kept here, one pair per record (0 until written).
+//
+// Board rebuild (IfBoardRebuild): the board object and its record, RtOpen
+// and RtClose, the enclosure manager and the board listing questions. The
+// board type and EEPROM readers and the default EEPROM loader do not exist
+// yet; their entries answer ERR_FUNCTION_NOT_IMPLEMENTED and do nothing.
+#pragma once
+
+struct DriverSteps;
+
+// Installs both seams and sets `steps.prepareBoard`: the board object is
+// cleared, rebuilt (rebuildBoard) and its properties reloaded; a failed
+// rebuild, else a failed reload, becomes the board's hardware-test state,
+// which the step returns.
+void installBoardDispatchAdapters(DriverSteps& steps);

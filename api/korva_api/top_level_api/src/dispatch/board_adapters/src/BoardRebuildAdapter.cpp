@@ -1,0 +1,122 @@
+// The board rebuild's steps over the board object, its record, the
+// enclosure manager and the board listing questions.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardAdapters.h"
+#include "BoardDescriptionHelpers.h"
+#include "BoardProp.h"
+#include "BoardRegisters.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
+
+namespace korva_dispatch {
+namespace {
+
+// The FPGA type word of an enclosure-identifying board: bit 30, or bit 31
+// on the board of the first internal segment.
+constexpr uint32_t kEnclosureIdentBit = 0x40000000u;
+constexpr uint32_t kSegmentedBoardBit = 0x80000000u;
+
+// What a step of a part that is not in the library yet answers.
+constexpr int kMissingStep = ERR_FUNCTION_NOT_IMPLEMENTED;
+
+BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
+KorvaBoard& boardOf(int board) { return *getBoardMgr().boardAt(board); }
+
+pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
+  return document ? document->document_element() : pugi::xml_node();
+}
+
+int missing(int board, const char* step) {
+  KORVA_LOG(LogOnError, "board {}: {} is not available", board, step);
+  return kMissingStep;
+}
+
+class BoardObjectRebuild final : public IfBoardRebuild {
+ public:
+  bool isOpen(int board) override { return recordOf(board).Opened; }
+  int rtOpen(int board) override { return RtOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN; }
+  int rtClose(int board) override { return RtClose(board) ? ERR_NONE : ERR_INTERNAL_ERROR; }
+  // The record's identification status word.
+  void setErrorState(int board, int state) override { recordOf(board).TypeInfo.BaseEEPromResult = state; }
+  void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordOf(board)); }
+  void setupE2PromAccess(int board) override { boardOf(board).setupEepromAccess(); }
+  // Set for Bresk modules only; such a module takes its EEPROM contents
+  // the way a simulated board does.
+  bool safeDefaultFlag(int board) override { return recordOf(board).Simulated; }
+  bool carriesEnclosureIdent(int board) override {
+    const BOARD_PROP& record = recordOf(board);
+    const uint32_t type = record.TypeInfo.FPGAType;
+    if (type & kEnclosureIdentBit) return true;
+    return (type & kSegmentedBoardBit) && record.SystemInfo.BoardInternalSegmentNo == 1;
+  }
+  uint32_t featureSet(int board) override { return recordOf(board).TypeInfo.FeatureSet; }
+  void setFeatureSet(int board, uint32_t featureSet) override { recordOf(board).TypeInfo.FeatureSet = featureSet; }
+  uint32_t conModel(int board) override { return recordOf(board).TypeInfo.ConModel; }
+  void setConModel(int board, uint32_t conModel) override { recordOf(board).TypeInfo.ConModel = conModel; }
+  // The base version is the listing key's fourth word.
+  uint32_t fourthIdWord(int board) override { return recordOf(board).TypeInfo.BaseVersion; }
+  void setFourthIdWord(int board, uint32_t word) override { recordOf(board).TypeInfo.BaseVersion = word; }
+
+  bool hasBaseE2PromXML(int board) override { return boardOf(board).getBaseE2PromXML() != nullptr; }
+  bool hasConE2PromXML(int board) override { return boardOf(board).getConE2PromXML() != nullptr; }
+  void dropBaseAndSelfCalE2PromXML(int board) override {
+    KorvaBoard& object = boardOf(board);
+    object.setBaseE2PromXML(std::make_shared<pugi::xml_document>(), E2PromSourceUnknown);
+    object.setSelfCalE2PromXML(std::make_shared<pugi::xml_document>(), E2PromSourceUnknown);
+  }
+  void dropConE2PromXML(int board) override {
+    boardOf(board).setConE2PromXML(std::make_shared<pugi::xml_document>(), E2PromSourceUnknown);
+  }
+  bool hasEncIdentData(int board) override {
+    return static_cast<bool>(rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
+  }
+  void applyEncIdentData(int board) override {
+    const int32_t enclosure = recordOf(board).SystemInfo.ChassisNo;
+    KorvaEnclosureMgr& enclosures = getEnclosureMgr();
+    if (enclosure < 0 || !enclosures.isValidEnclosure(static_cast<uint32_t>(enclosure))) {
+      KORVA_LOG(LogOnError, "board {}: enclosure {} unknown, its identification is not taken", board, enclosure);
+      return;
+    }
+    korva_enc::applyEncIdentDataXML(enclosures.getEnclosure(static_cast<std::size_t>(enclosure)),
+                         rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
+    // The enclosure description generator is not in the library yet: the
+    // enclosure keeps its present description document.
+    missing(board, "the enclosure description generator");
+  }
+  void writeBaseSerialNumber(int board) override {
+    ::writeBaseSerialNumber(board, rootOf(boardOf(board).getBaseE2PromXML()));
+  }
+  void writeConSerialNumber(int board) override {
+    ::writeConSerialNumber(board, rootOf(boardOf(board).getConE2PromXML()));
+  }
+
+  int typeInfoFromFPGA(int board) override { return missing(board, "TypeInfoFromFPGA"); }
+  int loadBaseEEPromXML(int board) override { return missing(board, "LoadBaseEEPromXML"); }
+  int reloadBoardEEPromXML(int board) override { return missing(board, "reloadBoardEEPromXML"); }
+  int loadDefaultConEEPromXML(int board) override { return missing(board, "LoadDefaultConEEPromXML"); }
+  void typeInfoBoardFromXML(int board) override { missing(board, "TypeInfoBoardFromXML"); }
+  int typeInfoConnectorFromXML(int board) override { return missing(board, "TypeInfoConnectorFromXML"); }
+  bool lookupKey2NameByBaseModel(int board) override { return ::lookupKey2NameByBaseModel(board); }
+  bool key2Name(int board) override {
+    const BOARD_TYPE_INFO& type = recordOf(board).TypeInfo;
+    const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
+    return lookupBoardFamilyName(&identification).first;
+  }
+  int loadSafeDefaults(int board) override { return missing(board, "the safe-default EEPROM loader"); }
+  int loadDefaultsIntoBoard(int board, bool, bool) override { return missing(board, "the default EEPROM loader"); }
+  int storeEEPromBackupFiles(int board) override { return missing(board, "the EEPROM backup files"); }
+  int writeBaseEEPromFiles(int board) override { return missing(board, "the base EEPROM files"); }
+  int writeConEEPromFile(int board) override { return missing(board, "the connector EEPROM file"); }
+};
+
+}  // namespace
+
+std::shared_ptr<IfBoardRebuild> makeBoardObjectRebuild() { return std::make_shared<BoardObjectRebuild>(); }
+
+}  // namespace korva_dispatch
