@@ -335,8 +335,8 @@ std::int32_t TriangularAnalogSampleGenerator::shape(std::uint64_t n) const {
   if (frequency_ == 0.0) return detail::round32(amplitude_ * scaling_);
   const double t = static_cast<double>(n) * timeStep_;
   const double period = 1.0 / frequency_;
-  return detail::round32((std::abs(std::fmod(t, period) - period / 2) - period / 4) * (amplitude_ * 4 * frequency_) *
-                         scaling_);
+  return detail::round32((std::abs(std::fmod(t, period) - period / 2) - period / 4) *
+                         (static_cast<double>(amplitude_) * 4.0 * frequency_) * scaling_);
 }
 
 // ---------------------------------------------------------------------------

@@ -174,6 +174,23 @@ TEST(PeriodicGenerators, TriangleAndSawtoothShapes) {
   EXPECT_EQ(at(triangle, 12345), 26214);
 }
 
+// On a 32-bit entry the amplitude is near the top of the int range; the
+// slope must be computed without overflowing it.
+TEST(PeriodicGenerators, TriangleOnA32BitEntryKeepsItsPeaks) {
+  FakeTimeBase time;
+  time.rate = 1000;
+  TestRing ring(4, 1);
+  TriangularAnalogSampleGenerator triangle({entry(0, 0, 0, 32)}, time);
+  const auto at = [&](std::uint64_t n) {
+    time.scans = n;
+    triangle.generate(ring.ring, 1);
+    return static_cast<std::int32_t>(ring.read(0, 0, 4));
+  };
+  EXPECT_GT(at(0), 1 << 30);
+  EXPECT_LT(at(5000), -(1 << 30));
+  EXPECT_NEAR(at(2500), 0, 2);
+}
+
 TEST(ConstantSignalGenerator, OneValuePerScanAtTheFirstPlace) {
   FakeTimeBase time;
   TestRing ring(4, 3);
