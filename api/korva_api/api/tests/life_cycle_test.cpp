@@ -232,6 +232,20 @@ TEST_F(LifeCycleTest, CallsLeaveTheirRecordsInTheLogs) {
   EXPECT_NE(developer.find("exiting"), std::string::npos);
 }
 
+TEST_F(LifeCycleTest, ABoardStepThatThrowsOnThePoolFailsTheStart) {
+  KorvaConfig::getInstance().setValue("thread/enabled", "true");
+  KorvaConfig::getInstance().setValue("thread/poolsize", "3");
+  KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
+  driverSteps().installSimulation = [] { return 4; };
+  driverSteps().prepareBoard = [](int board) -> int {
+    if (board == 2) throw std::runtime_error("board step failed");
+    return 0;
+  };
+  int32_t count = 0;
+  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
+  EXPECT_FALSE(KorvaMain::exists());
+}
+
 TEST(AssertMessages, FormatAndReachTheHandler) {
   static std::string seen;
   AssertHandler previous = getAssertHandler();

@@ -7,6 +7,7 @@
 #include "ApiProperties.h"
 #include "ApiStrCommands.h"
 #include "ApiConfig.h"
+#include "BoardDispatchAdapters.h"
 #include "BoardManagerSteps.h"
 #include "BoardProp.h"
 #include "BoardServices.h"
@@ -122,6 +123,13 @@ void installServices(InternalApi& api) {
   // Numeric commands: the board checks and fixed answers; each command's
   // handler is registered by the module that owns it.
   korva_dispatch::installNumericCommands(api);
+  // The numeric commands reach the boards through the per-board records and
+  // the device layer. Preparing each board at the start (rebuild and reload
+  // of its description) needs the board description and EEPROM services,
+  // which are not part of the library yet: until then the start leaves the
+  // boards as discovery or the simulation installed them.
+  installBoardDispatchAdapters(driverSteps());
+  driverSteps().prepareBoard = nullptr;
 
   // The start's configuration steps: the configuration document, the
   // enclosure set-up and the simulated boards it describes.

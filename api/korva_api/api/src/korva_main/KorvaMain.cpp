@@ -118,8 +118,22 @@ int KorvaMain::postInitBoards() {
   auto prepare = [&](int board) { states[board] = steps.prepareBoard ? steps.prepareBoard(board) : 0; };
   KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
   if (config.isTrue("thread/enabled") && pool_->isRunning()) {
-    for (int i = 0; i < count; ++i) pool_->post([&, i] { prepare(i); });
+    // A board step that throws on a worker ends the start as it would on
+    // the calling thread: the first exception is carried back here.
+    std::mutex failureMutex;  // guards failure
+    std::exception_ptr failure;
+    for (int i = 0; i < count; ++i) {
+      pool_->post([&, i] {
+        try {
+          prepare(i);
+        } catch (...) {
+          std::lock_guard lock(failureMutex);
+          if (!failure) failure = std::current_exception();
+        }
+      });
+    }
     pool_->waitIdle();
+    if (failure) std::rethrow_exception(failure);
   } else {
     for (int i = 0; i < count; ++i) prepare(i);
   }

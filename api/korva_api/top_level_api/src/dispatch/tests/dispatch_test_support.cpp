@@ -237,6 +237,9 @@ std::vector<CapturedDevLog::Record> CapturedDevLog::recordsAt(SpdLevel level) co
 // ---- fixture -----------------------------------------------------------------
 
 void DispatchFixture::SetUp() {
+  // The library installs its real services once, on the table's first use;
+  // do that before the doubles take their place.
+  korva_api::InternalApi& api = korva_api::internalApi();
   g_log = &log;
   g_boardCount = 3;
   g_simulatedMode = false;
@@ -245,7 +248,6 @@ void DispatchFixture::SetUp() {
   korva_dispatch::installBoardAccess(board);
   korva_dispatch::installBoardRebuild(rebuild);
   registerRecordingHandlers(log);
-  korva_api::InternalApi& api = korva_api::internalApi();
   korva_dispatch::installNumericCommands(api);
   recordChannelEntries(api);
   korva_api::setBackgroundMeasurementProbe([](int32_t) { return false; });
