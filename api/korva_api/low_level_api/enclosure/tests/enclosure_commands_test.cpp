@@ -244,19 +244,19 @@ TEST_F(EnclosureCommandsTest, DescriptionFilesOnlyInsideTheDataFolders) {
 // missing direction, and any item name on the option kind.
 TEST(EnclosureRows, RouterFindsTheHandlers) {
   ASSERT_TRUE(buildPropertyTables({registerEnclosureProperties}));
-  PropertyCallSpec spec;
-  ASSERT_EQ(lookupPropertyGetter(&spec, TargetKind::Enclosure, "encname"), 0);
-  EXPECT_EQ(spec.boardMode, kSelectorExpanded);
-  EXPECT_EQ(spec.expandBoards, &checkEnclosureNumber);
-  ASSERT_EQ(lookupPropertyGetter(&spec, TargetKind::Enclosure, "MAXUSERDATA"), 0);
-  EXPECT_EQ(spec.boardMode, kSelectorRefused);
-  ASSERT_EQ(lookupPropertyGetter(&spec, TargetKind::Enclosure, "StoreData"), 0);
+  PropertyCallSpec callEntry;
+  ASSERT_EQ(lookupPropertyGetter(&callEntry, TargetKind::Enclosure, "encname"), 0);
+  EXPECT_EQ(callEntry.boardMode, kSelectorExpanded);
+  EXPECT_EQ(callEntry.expandBoards, &checkEnclosureNumber);
+  ASSERT_EQ(lookupPropertyGetter(&callEntry, TargetKind::Enclosure, "MAXUSERDATA"), 0);
+  EXPECT_EQ(callEntry.boardMode, kSelectorRefused);
+  ASSERT_EQ(lookupPropertyGetter(&callEntry, TargetKind::Enclosure, "StoreData"), 0);
   std::string value;
-  ASSERT_NE(std::get_if<GetterForm1>(&spec.handler), nullptr);
-  EXPECT_EQ((*std::get_if<GetterForm1>(&spec.handler))(0, 0, value), ERR_COMMAND_INVALID);
-  ASSERT_EQ(lookupPropertySetter(&spec, TargetKind::EnclosureOptions, "Supply"), 0);
-  EXPECT_EQ(spec.callForm, 4);
-  EXPECT_NE(lookupPropertyGetter(&spec, TargetKind::Enclosure, "EncNameX"), 0);
+  ASSERT_NE(std::get_if<GetterForm1>(&callEntry.handler), nullptr);
+  EXPECT_EQ((*std::get_if<GetterForm1>(&callEntry.handler))(0, 0, value), ERR_COMMAND_INVALID);
+  ASSERT_EQ(lookupPropertySetter(&callEntry, TargetKind::EnclosureOptions, "Supply"), 0);
+  EXPECT_EQ(callEntry.callForm, 4);
+  EXPECT_NE(lookupPropertyGetter(&callEntry, TargetKind::Enclosure, "EncNameX"), 0);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kTedsManufacturerId = 0x1F5;
 std::shared_ptr<IfOWDevice> makeOneWireDevice(const std::string& text, const std::vector<std::uint8_t>& data);
 std::shared_ptr<IfOWDevice> makeOneWireDeviceWithoutData(const std::string& text);
 
-// The serial of a specification text; none without an even, non-empty run
+// The serial of a device description text; none without an even, non-empty run
 // of hexadecimal digits between the first "(" and the ")" after it.
 std::optional<std::uint64_t> serialOfText(const std::string& text);
 

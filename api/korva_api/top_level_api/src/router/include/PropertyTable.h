@@ -75,7 +75,7 @@ struct PropertyCallSpec {
 
 inline constexpr PropertyCallSpec kNoCall{};
 
-// A call specification whose form follows from the handler's type.
+// A call description whose form follows from the handler's type.
 template <typename Handler>
 constexpr PropertyCallSpec callSpec(Handler handler, const Fanout& fanout = {}) {
   constexpr int32_t form = [] {
@@ -131,12 +131,12 @@ bool buildPropertyTables(std::initializer_list<PropertyTableRegistration> regist
 // The kind's rows; empty for a kind without table.
 std::span<const PropertyTableEntry> getPropertyTable(int32_t kind);
 
-// Fill `spec` with the getter (setter) of the row that serves `item` for
+// Fill `callEntry` with the getter (setter) of the row that serves `item` for
 // `kind`: the kind's table first, then the two shared tables. 0 when found;
-// otherwise the kind's item code and a spec that calls nothing. 100007 for a
-// null spec or item.
-int lookupPropertyGetter(PropertyCallSpec* spec, int32_t kind, const char* item);
-int lookupPropertySetter(PropertyCallSpec* spec, int32_t kind, const char* item);
+// otherwise the kind's item code and a callEntry that calls nothing. 100007 for a
+// null callEntry or item.
+int lookupPropertyGetter(PropertyCallSpec* callEntry, int32_t kind, const char* item);
+int lookupPropertySetter(PropertyCallSpec* callEntry, int32_t kind, const char* item);
 
 // The kind's code for an item that no table holds.
 int itemNotValidCode(int32_t kind);

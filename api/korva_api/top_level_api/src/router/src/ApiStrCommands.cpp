@@ -64,30 +64,30 @@ int expandSelector(int32_t mode, ListExpander expand, std::vector<int32_t>& list
 
 // The boards to visit. An expansion callback's result is the step's
 // result: a refused selection is reported, not silently skipped.
-int boardStep(const PropertyCallSpec& spec, int32_t board, std::vector<int32_t>& boards) {
+int boardStep(const PropertyCallSpec& callEntry, int32_t board, std::vector<int32_t>& boards) {
   boards.clear();
   if (board == kAllBoards) {
-    return expandSelector(spec.boardMode, spec.expandBoards, boards, kAllBoards, 0, kAllBoards, ERR_INVALID_BOARD_NO);
+    return expandSelector(callEntry.boardMode, callEntry.expandBoards, boards, kAllBoards, 0, kAllBoards, ERR_INVALID_BOARD_NO);
   }
-  if (spec.expandBoards) return spec.expandBoards(boards, board, 0);
+  if (callEntry.expandBoards) return callEntry.expandBoards(boards, board, 0);
   boards.assign(1, board);
   return ERR_NONE;
 }
 
-int channelStep(const PropertyCallSpec& spec, int32_t board, int32_t channel, std::vector<int32_t>& channels) {
+int channelStep(const PropertyCallSpec& callEntry, int32_t board, int32_t channel, std::vector<int32_t>& channels) {
   channels.clear();
   if (isChannelSelector(channel)) {
-    return expandSelector(spec.channelMode, spec.expandChannels, channels, board, channel, channel,
+    return expandSelector(callEntry.channelMode, callEntry.expandChannels, channels, board, channel, channel,
                           ERR_INVALID_CHANNEL_NO);
   }
-  if (spec.expandChannels) return spec.expandChannels(channels, board, channel);
+  if (callEntry.expandChannels) return callEntry.expandChannels(channels, board, channel);
   channels.assign(1, channel);
   return ERR_NONE;
 }
 
 template <typename Handler>
-Handler handlerOf(const PropertyCallSpec& spec) {
-  const Handler* handler = std::get_if<Handler>(&spec.handler);
+Handler handlerOf(const PropertyCallSpec& callEntry) {
+  const Handler* handler = std::get_if<Handler>(&callEntry.handler);
   return handler ? *handler : nullptr;
 }
 
@@ -99,23 +99,23 @@ struct GetCall {
   const std::string& input;
 };
 
-int callGetter(const PropertyCallSpec& spec, const GetCall& call, int32_t b, int32_t c, std::string& Var) {
-  switch (spec.callForm) {
+int callGetter(const PropertyCallSpec& callEntry, const GetCall& call, int32_t b, int32_t c, std::string& Var) {
+  switch (callEntry.callForm) {
     case 1:
-      if (auto h = handlerOf<GetterForm1>(spec)) return h(b, c, Var);
+      if (auto h = handlerOf<GetterForm1>(callEntry)) return h(b, c, Var);
       break;
     case 2:
-      if (auto h = handlerOf<GetterForm2>(spec)) return h(b, c, call.item.c_str(), Var);
+      if (auto h = handlerOf<GetterForm2>(callEntry)) return h(b, c, call.item.c_str(), Var);
       break;
     case 4:
-      if (auto h = handlerOf<GetterForm4>(spec)) {
+      if (auto h = handlerOf<GetterForm4>(callEntry)) {
         const TargetInfo target = call.target;
         const TargetInfo subTarget = call.subTarget;
         return h(target, subTarget, call.item.c_str(), Var);
       }
       break;
     case 5:
-      if (auto h = handlerOf<GetterForm5>(spec)) return h(b, c, call.arg.empty() ? call.input : call.arg, Var);
+      if (auto h = handlerOf<GetterForm5>(callEntry)) return h(b, c, call.arg.empty() ? call.input : call.arg, Var);
       break;
     default:
       break;
@@ -123,17 +123,17 @@ int callGetter(const PropertyCallSpec& spec, const GetCall& call, int32_t b, int
   return ERR_INTERNAL_ERROR;
 }
 
-int callSetter(const PropertyCallSpec& spec, const TargetInfo& target, const TargetInfo& subTarget,
+int callSetter(const PropertyCallSpec& callEntry, const TargetInfo& target, const TargetInfo& subTarget,
                const std::string& item, const std::string& value, int32_t b, int32_t c) {
-  switch (spec.callForm) {
+  switch (callEntry.callForm) {
     case 1:
-      if (auto h = handlerOf<SetterForm1>(spec)) return h(b, c, value.c_str());
+      if (auto h = handlerOf<SetterForm1>(callEntry)) return h(b, c, value.c_str());
       break;
     case 2:
-      if (auto h = handlerOf<SetterForm2>(spec)) return h(b, c, item.c_str(), value.c_str());
+      if (auto h = handlerOf<SetterForm2>(callEntry)) return h(b, c, item.c_str(), value.c_str());
       break;
     case 4:
-      if (auto h = handlerOf<SetterForm4>(spec)) {
+      if (auto h = handlerOf<SetterForm4>(callEntry)) {
         const TargetInfo targetCopy = target;
         const TargetInfo subTargetCopy = subTarget;
         return h(targetCopy, subTargetCopy, item.c_str(), value.c_str());
@@ -198,14 +198,14 @@ int InternalGetParamStructEx_str(const std::string& Target, const std::string& I
     const ApiLevelGetFunction get = apiLevelGetFunction();
     return finishGet(get ? get(Target, Item, Var) : ERR_TARGET_UNKNOWN, Var);
   }
-  PropertyCallSpec spec;
-  if (result == ERR_NONE) result = lookupPropertyGetter(&spec, subTarget.kind, Item.c_str());
+  PropertyCallSpec callEntry;
+  if (result == ERR_NONE) result = lookupPropertyGetter(&callEntry, subTarget.kind, Item.c_str());
   std::vector<int32_t> boards;
-  if (result <= 0) result = mergeRouterResult(result, boardStep(spec, target.nNo, boards));
+  if (result <= 0) result = mergeRouterResult(result, boardStep(callEntry, target.nNo, boards));
   if (result > 0) return finishGet(result, Var);
 
   const bool documentMode = (target.nNo == kAllBoards || isChannelSelector(subTarget.nNo)) &&
-                            (spec.boardMode == kSelectorExpanded || spec.channelMode == kSelectorExpanded);
+                            (callEntry.boardMode == kSelectorExpanded || callEntry.channelMode == kSelectorExpanded);
   pugi::xml_document document;
   pugi::xml_node root;
   if (documentMode) {
@@ -221,10 +221,10 @@ int InternalGetParamStructEx_str(const std::string& Target, const std::string& I
       boardNode = root.append_child(("BoardId" + std::to_string(b)).c_str());
       if (!boardNode) return finishGet(resultDocumentError(), Var);
     }
-    result = mergeRouterResult(result, channelStep(spec, b, subTarget.nNo, channels));
+    result = mergeRouterResult(result, channelStep(callEntry, b, subTarget.nNo, channels));
     for (const int32_t c : channels) {
       Var = input;
-      const int code = callGetter(spec, call, b, c, Var);
+      const int code = callGetter(callEntry, call, b, c, Var);
       result = mergeRouterResult(result, code);
       if (documentMode && !recordAnswer(boardNode, subTarget.kind, c, Item, code, Var)) {
         return finishGet(resultDocumentError(), Var);
@@ -269,19 +269,19 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
     logResult(result);
     return result;
   }
-  PropertyCallSpec spec;
-  if (result == ERR_NONE) result = lookupPropertySetter(&spec, subTarget.kind, Item.c_str());
+  PropertyCallSpec callEntry;
+  if (result == ERR_NONE) result = lookupPropertySetter(&callEntry, subTarget.kind, Item.c_str());
   std::vector<int32_t> boards;
-  if (result <= 0) result = mergeRouterResult(result, boardStep(spec, target.nNo, boards));
+  if (result <= 0) result = mergeRouterResult(result, boardStep(callEntry, target.nNo, boards));
   if (result > 0) {
     logResult(result);
     return result;
   }
   std::vector<int32_t> channels;
   for (const int32_t b : boards) {
-    result = mergeRouterResult(result, channelStep(spec, b, subTarget.nNo, channels));
+    result = mergeRouterResult(result, channelStep(callEntry, b, subTarget.nNo, channels));
     for (const int32_t c : channels) {
-      result = mergeRouterResult(result, callSetter(spec, target, subTarget, Item, Var, b, c));
+      result = mergeRouterResult(result, callSetter(callEntry, target, subTarget, Item, Var, b, c));
     }
   }
   logResult(result);

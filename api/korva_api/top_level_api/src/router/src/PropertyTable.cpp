@@ -32,18 +32,18 @@ const PropertyTableEntry* findRow(std::span<const PropertyTableEntry> rows, std:
 }
 
 template <PropertyCallSpec PropertyTableEntry::*Half>
-int lookupHalf(PropertyCallSpec* spec, int32_t kind, const char* item) {
-  if (!spec || !item) return ERR_PARAM_INVALID;
+int lookupHalf(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
+  if (!callEntry || !item) return ERR_PARAM_INVALID;
   const PropertyTableEntry* row = findRow(getPropertyTable(kind), item);
   if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire); tables && !row) {
     row = findRow(tables->shared[0], item);
     if (!row) row = findRow(tables->shared[1], item);
   }
   if (!row) {
-    *spec = kNoCall;
+    *callEntry = kNoCall;
     return itemNotValidCode(kind);
   }
-  *spec = row->*Half;
+  *callEntry = row->*Half;
   return ERR_NONE;
 }
 
@@ -83,12 +83,12 @@ std::span<const PropertyTableEntry> getPropertyTable(int32_t kind) {
   return tables->kinds[static_cast<std::size_t>(kind)];
 }
 
-int lookupPropertyGetter(PropertyCallSpec* spec, int32_t kind, const char* item) {
-  return lookupHalf<&PropertyTableEntry::getter>(spec, kind, item);
+int lookupPropertyGetter(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
+  return lookupHalf<&PropertyTableEntry::getter>(callEntry, kind, item);
 }
 
-int lookupPropertySetter(PropertyCallSpec* spec, int32_t kind, const char* item) {
-  return lookupHalf<&PropertyTableEntry::setter>(spec, kind, item);
+int lookupPropertySetter(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
+  return lookupHalf<&PropertyTableEntry::setter>(callEntry, kind, item);
 }
 
 int itemNotValidCode(int32_t kind) {

@@ -31,11 +31,11 @@ TEST_F(PropertyLookup, ItemsMatchWithoutCaseAndPrefixRowsAfterExactOnes) {
 }
 
 TEST_F(PropertyLookup, SharedTablesServeEveryKind) {
-  PropertyCallSpec spec;
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::AI, "TEDSReadEx"), 0);
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::ChannelAll, "tedsreadex"), 0);
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::UART, "tedsmem3"), 0);
-  EXPECT_EQ(spec.callForm, 2);
+  PropertyCallSpec callEntry;
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "TEDSReadEx"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::ChannelAll, "tedsreadex"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::UART, "tedsmem3"), 0);
+  EXPECT_EQ(callEntry.callForm, 2);
 }
 
 TEST_F(PropertyLookup, UnknownItemsAnswerTheKindsCode) {
@@ -57,22 +57,22 @@ TEST_F(PropertyLookup, UnknownItemsAnswerTheKindsCode) {
       {TargetKind::ChannelAll, ERR_TARGET_UNKNOWN},
   };
   for (const auto& [kind, code] : cases) {
-    PropertyCallSpec spec = callSpec(static_cast<GetterForm1>(nullptr));
-    EXPECT_EQ(lookupPropertySetter(&spec, kind, "nosuchitem"), code) << kind;
-    EXPECT_EQ(spec.callForm, 0) << kind;
-    EXPECT_EQ(spec.boardMode, kSelectorRefused) << kind;
-    EXPECT_EQ(spec.channelMode, kSelectorRefused) << kind;
+    PropertyCallSpec callEntry = callSpec(static_cast<GetterForm1>(nullptr));
+    EXPECT_EQ(lookupPropertySetter(&callEntry, kind, "nosuchitem"), code) << kind;
+    EXPECT_EQ(callEntry.callForm, 0) << kind;
+    EXPECT_EQ(callEntry.boardMode, kSelectorRefused) << kind;
+    EXPECT_EQ(callEntry.channelMode, kSelectorRefused) << kind;
   }
-  PropertyCallSpec spec;
+  PropertyCallSpec callEntry;
   EXPECT_EQ(lookupPropertyGetter(nullptr, TargetKind::AI, "used"), ERR_PARAM_INVALID);
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::AI, nullptr), ERR_PARAM_INVALID);
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, nullptr), ERR_PARAM_INVALID);
 }
 
 TEST_F(PropertyLookup, CatchAllRowTakesEveryOtherItem) {
-  PropertyCallSpec spec;
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::SystemFolder, "anything"), 0);
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::SystemFolder, ""), 0);
-  EXPECT_EQ(spec.callForm, 2);
+  PropertyCallSpec callEntry;
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::SystemFolder, "anything"), 0);
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::SystemFolder, ""), 0);
+  EXPECT_EQ(callEntry.callForm, 2);
 }
 
 TEST_F(PropertyLookup, TablesAreBuiltOnce) {
@@ -80,8 +80,8 @@ TEST_F(PropertyLookup, TablesAreBuiltOnce) {
     static constexpr PropertyTableEntry kRows[] = {{kNoCall, kNoCall, "late"}};
     tables.add(TargetKind::UART, kRows);
   }}));
-  PropertyCallSpec spec;
-  EXPECT_EQ(lookupPropertyGetter(&spec, TargetKind::UART, "late"), ERR_TARGET_UNKNOWN);
+  PropertyCallSpec callEntry;
+  EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::UART, "late"), ERR_TARGET_UNKNOWN);
 }
 
 TEST_F(PropertyLookup, BoardListCallback) {
