@@ -51,6 +51,9 @@ class FunctionTraceScopeBase {
   bool isEntryBuilt() const noexcept { return entryBuilt_; }
   int traceLevel() const noexcept { return traceLevel_; }
   const char* functionName() const noexcept { return functionName_; }
+  // The trace site's source location.
+  const char* sourceFile() const noexcept { return sourceFile_; }
+  int sourceLine() const noexcept { return sourceLine_; }
   // The text built so far (the entry text, once built).
   std::string_view text() const noexcept { return text_.view(); }
 

@@ -47,11 +47,12 @@ using GetXmlTrace =
 
 #define KORVA_TRACE(Type, name, ...) Type trace(getDevLogger(), 3, __FILE__, __LINE__, name, __VA_ARGS__)
 
-// The "Call" record: the entry text (when the scope has not written it yet)
-// followed by "Call".
+// The "Call" record at the export's own source location: the entry text
+// (when the scope has not written it yet) followed by "Call".
 template <class Scope>
-void callRecord(Scope& trace, int line) {
-  if (callRecordWanted()) writeCallRecord(trace.formatArguments("Call"), trace.functionName(), __FILE__, line);
+void callRecord(Scope& trace) {
+  if (callRecordWanted())
+    writeCallRecord(trace.formatArguments("Call"), trace.functionName(), trace.sourceFile(), trace.sourceLine());
 }
 
 // Takes the given locks in the order listed and releases them in reverse.
@@ -93,7 +94,7 @@ template <class Scope, class Call, class LineValue>
 int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t commandId, Call&& call,
                  LineValue&& lineValue) noexcept {
   try {
-    callRecord(trace, __LINE__);
+    callRecord(trace);
     uint32_t start = plat::timeGetTime();
     std::unique_lock lock(apiMutex(), std::defer_lock);
     if (needsApiLock(boardNo, commandId)) lock.lock();
@@ -111,7 +112,7 @@ template <class Scope, class Call, class... Mutexes>
 int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call, Mutexes&... mutexes) noexcept {
   const char* exportName = trace.functionName();
   try {
-    callRecord(trace, __LINE__);
+    callRecord(trace);
     uint32_t start = plat::timeGetTime();
     OrderedLocks lock(mutexes...);
     int result = call();
@@ -135,7 +136,7 @@ int stringFrame(OpenScope&& openScope, const char* operation, const char* target
     std::lock_guard lock(apiMutex());
     auto trace = openScope();
     try {
-      callRecord(trace, __LINE__);
+      callRecord(trace);
       uint32_t start = plat::timeGetTime();
       int result = call(valueText);
       writeResultLine(result, start, operation, 0, 0, 0, target ? target : "", item ? item : "", valueText);
@@ -417,7 +418,7 @@ int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
 int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, int32_t* nRealDataCount) {
   KORVA_TRACE(BoardTrace, "VeMaReadDmaUart", nBoardNo);
   try {
-    callRecord(trace, __LINE__);
+    callRecord(trace);
     uint32_t start = plat::timeGetTime();
     std::lock_guard lock(dmaUartMutex());
     int result = internalApi().readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount);
