@@ -24,6 +24,7 @@
 #include "TargetInfo.h"
 #include "ConfigServices.h"
 #include "SimulationInfo.h"
+#include "VersionInfo.h"
 #include "internal_api.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "korva_main/KorvaMain.h"
@@ -36,6 +37,22 @@ namespace {
 // (never handed to the operating system while the simulator serves the
 // device calls). The feature set is copied whole: the per-model feature-bit
 // split belongs to board bring-up, which is not part of the library yet.
+// What the version texts and the manifest read from the layers below: the
+// board driver's version of an open board 0, and string properties through
+// the router. The bridge filter's document and the listings stay with the
+// defaults until the bridge filter driver and the document cache exist.
+class LibraryVersionSources final : public IfVersionSources {
+ public:
+  void getSysDriverVersion(std::string& text) override {
+    if (g_boardCount <= 0 || !g_boardProps[0].Opened) return;
+    std::string version;
+    if (DevGetDriverVersion(g_boardProps[0].hDevice, version) == ApiSuccess) text = version;
+  }
+  int readStringProperty(const std::string& target, const std::string& item, std::string& value) override {
+    return internalApi().getParamStruct_str(target, item, value);
+  }
+};
+
 void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
   if (board < 0 || board >= kBoardPropCount) return;
   BOARD_PROP& record = g_boardProps[board];
@@ -135,6 +152,8 @@ void installServices(InternalApi& api) {
   // enclosure set-up and the simulated boards it describes.
   installConfigurationSteps(driverSteps());
   configServices().installBoardRecord = &installSimulatedBoardRecord;
+
+  setVersionSources(std::make_shared<LibraryVersionSources>());
 
   // The simulator: device calls in simulation mode, the simulated boards of
   // the configuration document, and its place among the managers.
