@@ -1,6 +1,8 @@
 // The enclosure manager behind the board and configuration seams.
 #include "EnclosureServices.h"
 
+#include <algorithm>
+
 #include "BoardServices.h"
 #include "ConfigServices.h"
 #include "KorvaEnclosureMgr.h"
@@ -46,16 +48,31 @@ void installEnclosureServices() {
     getEnclosureMgr().enumerateBridges(count);
     return count;
   };
+  // The set-up hands the count, mode and merge switch over before it asks
+  // for the walk; the walk works with what the manager holds.
   config.enumerateEnclosures = [](SimulationDescription& description) {
     KorvaEnclosureMgr& mgr = getEnclosureMgr();
-    mgr.setEnclosureCount(static_cast<std::size_t>(std::max(description.enclosureCount, 0)));
-    mgr.setMergeToSingleEnclosure(description.mergeToSingleEnclosure);
-    mgr.setEnumerationMode(description.enumerationMode);
     mgr.enumerateEnclosures();
     const std::size_t count = std::min(mgr.getEnclosureCount(), description.enclosures.size());
     for (std::size_t i = 0; i < count; ++i)
       copyToEnclosureRecord(mgr.getEnclosure(i), static_cast<int>(i), description.enclosures[i]);
     return static_cast<int>(mgr.getEnclosureCount());
+  };
+  config.setEnclosureCount = [](int count) {
+    getEnclosureMgr().setEnclosureCount(static_cast<std::size_t>(std::max(count, 0)));
+  };
+  config.setEnumerationMode = [](int mode) { getEnclosureMgr().setEnumerationMode(mode); };
+  config.setMergeToSingleEnclosure = [](bool merge) { getEnclosureMgr().setMergeToSingleEnclosure(merge); };
+  config.resetFirstEnclosure = [](EnclosureRecord& record) {
+    KorvaEnclosureMgr& mgr = getEnclosureMgr();
+    mgr.setNoIdentificationEnclosure();
+    copyToEnclosureRecord(mgr.getEnclosure(0), 0, record);
+  };
+  config.setFirstEnclosureIdentity = [](const EnclosureRecord& record) {
+    KorvaEnclosure& first = getEnclosureMgr().getEnclosure(0);
+    first.EncName = record.modelCode;
+    first.UserSlotCnt = record.userSlotCount;
+    first.EncFamily = record.idStorage;
   };
   config.enclosureOptionSet = [](int32_t type, int32_t version) {
     std::vector<EnclosureOptionDefinition> out;

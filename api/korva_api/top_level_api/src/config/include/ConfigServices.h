@@ -46,6 +46,19 @@ struct ConfigServices {
   std::function<int(SimulationDescription& description)> enumerateEnclosures;
   // The property document of enclosure i. Missing: no documents.
   std::function<void(int enclosure)> generateEnclosureXML;
+  // What the set-up decides, handed to the manager: the enclosure count,
+  // the enumeration mode (0 stored content or defaults, 1 bridges, 2
+  // redirect file) and the merge-to-single-enclosure switch. Missing: the
+  // set-up logs it and the decision stays in the description only.
+  std::function<void(int count)> setEnclosureCount;
+  std::function<void(int mode)> setEnumerationMode;
+  std::function<void(bool merge)> setMergeToSingleEnclosure;
+  // Makes enclosure 0 unidentified (model code 0xFFFFFFF1, no user slots)
+  // and gives its record. Missing: as setEnclosureCount.
+  std::function<void(EnclosureRecord& enclosure)> resetFirstEnclosure;
+  // Sets enclosure 0's model code, user slot count and identification
+  // storage from the record. Missing: as setEnclosureCount.
+  std::function<void(const EnclosureRecord& enclosure)> setFirstEnclosureIdentity;
 
   // --- board access layer -----------------------------------------------
   // Boards the board driver knows, -1 on an error. Missing: -1.

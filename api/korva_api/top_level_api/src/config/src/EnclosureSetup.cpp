@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -23,17 +24,54 @@ constexpr uint32_t kModelCodeUnidentified = 0xFFFFFFF1u;
 constexpr uint32_t kModelCodeBresk = 0x01FFFFF0u;
 constexpr unsigned kMessageBoxOk = 0;
 
-// Enclosure 0 without identification.
-void resetFirstEnclosure(SimulationDescription& description) {
+// The decisions of the set-up go into the description and, through the
+// seams, into the enclosure manager that discovery and the enclosure
+// commands read. Without the manager only the description has them.
+void noManager(const char* what) {
+  KORVA_LOG(LogOnWarning, "Enclosure manager not available: the {} stays in the configuration", what);
+}
+
+template <typename Value>
+void handOver(const std::function<void(Value)>& seam, Value value, const char* what) {
+  if (seam)
+    seam(value);
+  else
+    noManager(what);
+}
+
+void setEnclosureCount(SimulationDescription& description, int count) {
+  description.enclosureCount = count;
+  handOver(configServices().setEnclosureCount, count, "enclosure count");
+}
+
+void setEnumerationMode(SimulationDescription& description, int mode) {
+  description.enumerationMode = mode;
+  handOver(configServices().setEnumerationMode, mode, "enumeration mode");
+}
+
+void setMergeToSingleEnclosure(SimulationDescription& description, bool merge) {
+  description.mergeToSingleEnclosure = merge;
+  handOver(configServices().setMergeToSingleEnclosure, merge, "merge-to-single-enclosure switch");
+}
+
+// Enclosure 0 without identification, in the description only.
+void clearFirstEnclosure(SimulationDescription& description) {
   EnclosureRecord& first = description.enclosures[0];
   first = EnclosureRecord{};
   first.modelCode = kModelCodeUnidentified;
   first.userSlotCount = 0;
 }
 
+// Enclosure 0 without identification, in the description and the manager.
+void resetFirstEnclosure(SimulationDescription& description) {
+  clearFirstEnclosure(description);
+  handOver<EnclosureRecord&>(configServices().resetFirstEnclosure, description.enclosures[0],
+                             "unidentified enclosure 0");
+}
+
 void useDefaultEnclosure(SimulationDescription& description) {
-  description.enclosureCount = 1;
-  description.enumerationMode = 0;
+  setEnclosureCount(description, 1);
+  setEnumerationMode(description, 0);
   resetFirstEnclosure(description);
 }
 
@@ -136,9 +174,9 @@ int setUpEnclosures() {
 
   std::vector<uint8_t> content;
   if (readRegistryContent(kEnclosureInfoKey, kEnclosureInfoValue, content)) {
-    description.enclosureCount = 1;
+    setEnclosureCount(description, 1);
     if (decodeIdentification(content, "the registry", description))
-      description.enumerationMode = 0;
+      setEnumerationMode(description, 0);
     else
       useDefaultEnclosure(description);
     return generateEnclosureXMLs();
@@ -148,20 +186,23 @@ int setUpEnclosures() {
     content.clear();
     if (pathExists(redirect) && !readWholeFile(redirect, content))
       KORVA_LOG(LogOnWarning, "Enclosure redirect file {} cannot be read", redirect);
-    description.enumerationMode = 2;
-    description.enclosureCount = 1;
-    if (!decodeIdentification(content, redirect.c_str(), description)) resetFirstEnclosure(description);
+    setEnumerationMode(description, 2);
+    setEnclosureCount(description, 1);
+    // A file that does not decode leaves the manager's enclosure 0 as it
+    // is; the description shows it unidentified.
+    if (!decodeIdentification(content, redirect.c_str(), description)) clearFirstEnclosure(description);
     return generateEnclosureXMLs();
   }
 
   if (bresk) {
-    description.enclosureCount = 1;
-    description.enumerationMode = 0;
+    setEnclosureCount(description, 1);
+    setEnumerationMode(description, 0);
     resetFirstEnclosure(description);
     EnclosureRecord& first = description.enclosures[0];
     first.idStorage = 4;
     first.userSlotCount = 1;
     first.modelCode = kModelCodeBresk;
+    handOver<const EnclosureRecord&>(services.setFirstEnclosureIdentity, first, "Bresk enclosure 0");
     return generateEnclosureXMLs();
   }
 
@@ -174,7 +215,7 @@ int setUpEnclosures() {
     description.enclosureCount = services.enumerateEnclosures ? services.enumerateEnclosures(description) : 0;
   };
   if (bridges != 0) {
-    description.enumerationMode = 1;
+    setEnumerationMode(description, 1);
   } else {
     enumerate();
     if (description.enclosureCount == 0) {
@@ -183,13 +224,13 @@ int setUpEnclosures() {
     }
     int storage = description.enclosures[0].idStorage;
     if (description.enclosureCount == 1 && (storage == 0 || storage == 3)) {
-      description.enumerationMode = 0;
+      setEnumerationMode(description, 0);
       resetFirstEnclosure(description);
       return generateEnclosureXMLs();
     }
   }
-  description.enclosureCount = bridges;
-  description.mergeToSingleEnclosure = apiConfigState().mergeToSingleEnclosure;
+  setEnclosureCount(description, bridges);
+  setMergeToSingleEnclosure(description, apiConfigState().mergeToSingleEnclosure);
   enumerate();
   return generateEnclosureXMLs();
 }
