@@ -305,15 +305,19 @@ std::int32_t ImpulseTrainAnalogSampleGenerator::shape(std::uint64_t n) const {
   return detail::round32(amplitude_ * scaling_);
 }
 
-SawtoothAnalogSampleGenerator::SawtoothAnalogSampleGenerator(const acq_common::ScanEntries& entries,
-                                                             IfDataGeneratorTimeBase& timeBase)
+TimeSteppedAnalogSampleGenerator::TimeSteppedAnalogSampleGenerator(const acq_common::ScanEntries& entries,
+                                                                   IfDataGeneratorTimeBase& timeBase)
     : PeriodicAnalogSampleGenerator(entries, timeBase) {
   frequencyChanged();
 }
 
-void SawtoothAnalogSampleGenerator::frequencyChanged() {
+void TimeSteppedAnalogSampleGenerator::frequencyChanged() {
   timeStep_ = secondsPerSample(timeBase().sampleRate());
 }
+
+SawtoothAnalogSampleGenerator::SawtoothAnalogSampleGenerator(const acq_common::ScanEntries& entries,
+                                                             IfDataGeneratorTimeBase& timeBase)
+    : TimeSteppedAnalogSampleGenerator(entries, timeBase) {}
 
 std::int32_t SawtoothAnalogSampleGenerator::shape(std::uint64_t n) const {
   const double x = static_cast<double>(n) * timeStep_ * frequency_;
@@ -322,13 +326,7 @@ std::int32_t SawtoothAnalogSampleGenerator::shape(std::uint64_t n) const {
 
 TriangularAnalogSampleGenerator::TriangularAnalogSampleGenerator(const acq_common::ScanEntries& entries,
                                                                  IfDataGeneratorTimeBase& timeBase)
-    : PeriodicAnalogSampleGenerator(entries, timeBase) {
-  frequencyChanged();
-}
-
-void TriangularAnalogSampleGenerator::frequencyChanged() {
-  timeStep_ = secondsPerSample(timeBase().sampleRate());
-}
+    : TimeSteppedAnalogSampleGenerator(entries, timeBase) {}
 
 std::int32_t TriangularAnalogSampleGenerator::shape(std::uint64_t n) const {
   // An infinite period: the wave never leaves its starting level.

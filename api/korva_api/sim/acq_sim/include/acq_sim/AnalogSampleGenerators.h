@@ -131,29 +131,31 @@ class ImpulseTrainAnalogSampleGenerator : public PeriodicAnalogSampleGenerator {
   std::uint64_t period_ = 0;  // 0: no impulses
 };
 
-class SawtoothAnalogSampleGenerator : public PeriodicAnalogSampleGenerator {
+// A periodic wave computed from each sample's time: the time step follows
+// the board's sample rate.
+class TimeSteppedAnalogSampleGenerator : public PeriodicAnalogSampleGenerator {
+ protected:
+  TimeSteppedAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
+  void frequencyChanged() override;
+
+  double timeStep_ = 0.0;
+};
+
+class SawtoothAnalogSampleGenerator : public TimeSteppedAnalogSampleGenerator {
  public:
   SawtoothAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
 
  protected:
   std::int32_t shape(std::uint64_t n) const override;
-  void frequencyChanged() override;
-
- private:
-  double timeStep_ = 0.0;
 };
 
 // Starts at +A * s; a frequency of 0 holds that level.
-class TriangularAnalogSampleGenerator : public PeriodicAnalogSampleGenerator {
+class TriangularAnalogSampleGenerator : public TimeSteppedAnalogSampleGenerator {
  public:
   TriangularAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
 
  protected:
   std::int32_t shape(std::uint64_t n) const override;
-  void frequencyChanged() override;
-
- private:
-  double timeStep_ = 0.0;
 };
 
 // round(A * value) once per scan, at the first entry's place.
