@@ -102,15 +102,29 @@ void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64
                         });
 }
 
-bool DefaultAnalogSampleGenerator::hasParameter(const std::string& key) const {
+namespace {
+
+// The parameters every wave generator offers: frequency, amplitude and
+// scaling factor.
+bool isWaveParameter(const std::string& key) {
   return keyEquals(key, "SIGNAL_FREQUENCY") || keyEquals(key, "SIGNAL_AMPLITUDE") || keyEquals(key, "SCALING_FACTOR");
 }
 
-std::string DefaultAnalogSampleGenerator::getParameter(const std::string& key) const {
-  if (keyEquals(key, "SIGNAL_FREQUENCY")) return formatReal(frequency_);
-  if (keyEquals(key, "SIGNAL_AMPLITUDE")) return formatWhole(amplitude_);
-  if (keyEquals(key, "SCALING_FACTOR")) return formatReal(scaling_);
+std::string waveParameter(const std::string& key, double frequency, std::int32_t amplitude, double scaling) {
+  if (keyEquals(key, "SIGNAL_FREQUENCY")) return formatReal(frequency);
+  if (keyEquals(key, "SIGNAL_AMPLITUDE")) return formatWhole(amplitude);
+  if (keyEquals(key, "SCALING_FACTOR")) return formatReal(scaling);
   return {};
+}
+
+}  // namespace
+
+bool DefaultAnalogSampleGenerator::hasParameter(const std::string& key) const {
+  return isWaveParameter(key);
+}
+
+std::string DefaultAnalogSampleGenerator::getParameter(const std::string& key) const {
+  return waveParameter(key, frequency_, amplitude_, scaling_);
 }
 
 bool DefaultAnalogSampleGenerator::setParameter(const std::string& key, const std::string& value) {
@@ -169,16 +183,12 @@ void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint
 }
 
 bool ModulatedAnalogSampleGenerator::hasParameter(const std::string& key) const {
-  return keyEquals(key, "SIGNAL_FREQUENCY") || keyEquals(key, "SIGNAL_AMPLITUDE") ||
-         keyEquals(key, "SIGNAL_MOD_FREQUENCY") || keyEquals(key, "SCALING_FACTOR");
+  return isWaveParameter(key) || keyEquals(key, "SIGNAL_MOD_FREQUENCY");
 }
 
 std::string ModulatedAnalogSampleGenerator::getParameter(const std::string& key) const {
-  if (keyEquals(key, "SIGNAL_FREQUENCY")) return formatReal(carrierFrequency_);
   if (keyEquals(key, "SIGNAL_MOD_FREQUENCY")) return formatReal(modulationFrequency_);
-  if (keyEquals(key, "SIGNAL_AMPLITUDE")) return formatWhole(amplitude_);
-  if (keyEquals(key, "SCALING_FACTOR")) return formatReal(scaling_);
-  return {};
+  return waveParameter(key, carrierFrequency_, amplitude_, scaling_);
 }
 
 bool ModulatedAnalogSampleGenerator::setParameter(const std::string& key, const std::string& value) {
@@ -240,14 +250,11 @@ void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint6
 }
 
 bool PeriodicAnalogSampleGenerator::hasParameter(const std::string& key) const {
-  return keyEquals(key, "SIGNAL_FREQUENCY") || keyEquals(key, "SIGNAL_AMPLITUDE") || keyEquals(key, "SCALING_FACTOR");
+  return isWaveParameter(key);
 }
 
 std::string PeriodicAnalogSampleGenerator::getParameter(const std::string& key) const {
-  if (keyEquals(key, "SIGNAL_FREQUENCY")) return formatReal(frequency_);
-  if (keyEquals(key, "SIGNAL_AMPLITUDE")) return formatWhole(amplitude_);
-  if (keyEquals(key, "SCALING_FACTOR")) return formatReal(scaling_);
-  return {};
+  return waveParameter(key, frequency_, amplitude_, scaling_);
 }
 
 void PeriodicAnalogSampleGenerator::store(const std::string& key, const std::string& value) {
