@@ -16,11 +16,7 @@ using trace_test::hexAddress;
 using trace_test::kNullAddress;
 using trace_test::openAt;
 
-struct Node {
-  const char* text;
-  bool empty() const { return text == nullptr; }
-  const char* name() const { return text; }
-};
+using trace_test::Node;
 struct CanBackend {
   int m_board_id;
 };

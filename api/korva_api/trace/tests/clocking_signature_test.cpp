@@ -15,11 +15,7 @@ using trace_test::kNullAddress;
 using trace_test::openAt;
 
 // Stand-ins with the shape the traces rely on.
-struct Node {
-  const char* text;
-  bool empty() const { return text == nullptr; }
-  const char* name() const { return text; }
-};
+using trace_test::Node;
 struct PllDevice {
   int m_board_no;
 };

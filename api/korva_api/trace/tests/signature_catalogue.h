@@ -15,6 +15,14 @@
 
 namespace trace_test {
 
+// An XML node stand-in with the shape the node items read: a null text is
+// the empty node.
+struct Node {
+  const char* text;
+  bool empty() const { return text == nullptr; }
+  const char* name() const { return text; }
+};
+
 struct SignatureCase {
   std::span<const korva_trace::TraceSite> sites;
   std::string items;
