@@ -1,0 +1,174 @@
+// Loading the device library and the per-test platform root.
+#include "HostLibrary.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace korva_host {
+namespace fs = std::filesystem;
+namespace {
+
+void* handle() {
+  static void* library = [] {
+    void* h = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!h) throw std::runtime_error(std::string("dlopen failed: ") + ::dlerror());
+    return h;
+  }();
+  return library;
+}
+
+template <class Fn>
+void resolve(Fn& entry, const char* name) {
+  void* symbol = ::dlsym(handle(), name);
+  if (!symbol) throw std::runtime_error(std::string("missing export ") + name);
+  entry = reinterpret_cast<Fn>(symbol);
+}
+
+Exports load() {
+  Exports e{};
+#define KORVA_RESOLVE(name) resolve(e.name, "VeMa" #name)
+  KORVA_RESOLVE(DriverInit);
+  KORVA_RESOLVE(DriverDeInit);
+  KORVA_RESOLVE(ErrorConstantToString);
+  KORVA_RESOLVE(GetParam_i32);
+  KORVA_RESOLVE(SetParam_i32);
+  KORVA_RESOLVE(GetParam_i64);
+  KORVA_RESOLVE(SetParam_i64);
+  KORVA_RESOLVE(GetParamStruct_str);
+  KORVA_RESOLVE(GetParamStructEx_str);
+  KORVA_RESOLVE(GetParamStruct_strLEN);
+  KORVA_RESOLVE(SetParamStruct_str);
+  KORVA_RESOLVE(GetParamXML_str);
+  KORVA_RESOLVE(GetParamXML_strLEN);
+  KORVA_RESOLVE(SetParamXML_str);
+  KORVA_RESOLVE(OpenCAN);
+  KORVA_RESOLVE(CloseCAN);
+  KORVA_RESOLVE(StartCAN);
+  KORVA_RESOLVE(StopCAN);
+  KORVA_RESOLVE(ErrorCntCAN);
+  KORVA_RESOLVE(FreeFramesCAN);
+  KORVA_RESOLVE(ReadCAN);
+  KORVA_RESOLVE(ReadCANEx);
+  KORVA_RESOLVE(ReadCANNg);
+  KORVA_RESOLVE(ReadCANRawFrame);
+  KORVA_RESOLVE(ReadCANRawFrameEx);
+  KORVA_RESOLVE(WriteCAN);
+  KORVA_RESOLVE(WriteCANEx);
+  KORVA_RESOLVE(OpenDmaUart);
+  KORVA_RESOLVE(CloseDmaUart);
+  KORVA_RESOLVE(StartDmaUart);
+  KORVA_RESOLVE(StopDmaUart);
+  KORVA_RESOLVE(ReadDmaUart);
+  KORVA_RESOLVE(ReadDmaUartRawFrame);
+  KORVA_RESOLVE(FreeDmaUartRawFrame);
+  KORVA_RESOLVE(WriteDmaUart);
+  KORVA_RESOLVE(GetChannelPropCAN);
+  KORVA_RESOLVE(SetChannelPropCAN);
+  KORVA_RESOLVE(GetChannelPropDmaUart);
+  KORVA_RESOLVE(SetChannelPropDmaUart);
+#undef KORVA_RESOLVE
+  return e;
+}
+
+}  // namespace
+
+const Exports& api() {
+  static const Exports exports = load();
+  return exports;
+}
+
+std::string libraryPath() { return KORVA_API_LIBRARY; }
+
+TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity) {
+  std::vector<char> buffer(capacity, '\0');
+  TextAnswer answer;
+  answer.result = api().GetParamStruct_str(target.c_str(), item.c_str(), buffer.data(),
+                                           static_cast<uint32_t>(buffer.size()));
+  answer.text = buffer.data();
+  return answer;
+}
+
+int setText(const std::string& target, const std::string& item, const std::string& value) {
+  std::string t = target, i = item, v = value;
+  return api().SetParamStruct_str(t.data(), i.data(), v.data());
+}
+
+TextAnswer getXml(const std::string& target, const std::string& item, std::size_t capacity) {
+  std::vector<char> buffer(capacity, '\0');
+  std::string t = target, i = item;
+  TextAnswer answer;
+  answer.result = api().GetParamXML_str(t.data(), i.data(), buffer.data(), static_cast<uint32_t>(buffer.size()));
+  answer.text = buffer.data();
+  return answer;
+}
+
+int setXml(const std::string& target, const std::string& item, const std::string& value) {
+  std::string t = target, i = item, v = value;
+  return api().SetParamXML_str(t.data(), i.data(), v.data());
+}
+
+void HostTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "korva-host-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+  ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+  ::unsetenv("KORVA_PLAT_FAIL");
+  ::unsetenv("KORVA_PLAT_ELEVATED");
+  api();
+}
+
+void HostTest::TearDown() {
+  stop();
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+fs::path HostTest::dataFolder() const {
+  fs::path folder = root_ / "PublicDocuments" / "Velmaris" / "Korva";
+  fs::create_directories(folder);
+  return folder;
+}
+
+void HostTest::writeConfiguration(const std::string& configuration) const {
+  writeDataFile("vmpxi_api_config.xml",
+                "<vmpxi_api_config><Configuration>" + configuration + "</Configuration></vmpxi_api_config>\n");
+}
+
+void HostTest::writeDataFile(const std::string& name, const std::string& content) const {
+  fs::path path = dataFolder() / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string HostTest::readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Start HostTest::start() {
+  Start s;
+  s.result = api().DriverInit(&s.boards);
+  return s;
+}
+
+void HostTest::stop() { api().DriverDeInit(); }
+
+std::string simulatedBoards(std::initializer_list<std::string> keys, const std::string& extra) {
+  std::string boards;
+  int id = 0;
+  for (const std::string& key : keys) {
+    boards += "<ID" + std::to_string(id) + ">" + key + "</ID" + std::to_string(id) + ">";
+    ++id;
+  }
+  return "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedBoards>" + boards +
+         "</SimulatedBoards>" + extra + "</Simulation>";
+}
+
+}  // namespace korva_host

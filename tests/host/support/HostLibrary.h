@@ -1,0 +1,107 @@
+// The device library as a host sees it: loaded once per test program with
+// dlopen, every export resolved by name. Each test gets a fresh platform
+// root and may write a configuration document into it before the start.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "vmpxi_api.h"
+
+namespace korva_host {
+
+// The 39 entry points, typed as the header declares them.
+struct Exports {
+  decltype(&VeMaDriverInit) DriverInit;
+  decltype(&VeMaDriverDeInit) DriverDeInit;
+  decltype(&VeMaErrorConstantToString) ErrorConstantToString;
+  decltype(&VeMaGetParam_i32) GetParam_i32;
+  decltype(&VeMaSetParam_i32) SetParam_i32;
+  decltype(&VeMaGetParam_i64) GetParam_i64;
+  decltype(&VeMaSetParam_i64) SetParam_i64;
+  decltype(&VeMaGetParamStruct_str) GetParamStruct_str;
+  decltype(&VeMaGetParamStructEx_str) GetParamStructEx_str;
+  decltype(&VeMaGetParamStruct_strLEN) GetParamStruct_strLEN;
+  decltype(&VeMaSetParamStruct_str) SetParamStruct_str;
+  decltype(&VeMaGetParamXML_str) GetParamXML_str;
+  decltype(&VeMaGetParamXML_strLEN) GetParamXML_strLEN;
+  decltype(&VeMaSetParamXML_str) SetParamXML_str;
+  decltype(&VeMaOpenCAN) OpenCAN;
+  decltype(&VeMaCloseCAN) CloseCAN;
+  decltype(&VeMaStartCAN) StartCAN;
+  decltype(&VeMaStopCAN) StopCAN;
+  decltype(&VeMaErrorCntCAN) ErrorCntCAN;
+  decltype(&VeMaFreeFramesCAN) FreeFramesCAN;
+  decltype(&VeMaReadCAN) ReadCAN;
+  decltype(&VeMaReadCANEx) ReadCANEx;
+  decltype(&VeMaReadCANNg) ReadCANNg;
+  decltype(&VeMaReadCANRawFrame) ReadCANRawFrame;
+  decltype(&VeMaReadCANRawFrameEx) ReadCANRawFrameEx;
+  decltype(&VeMaWriteCAN) WriteCAN;
+  decltype(&VeMaWriteCANEx) WriteCANEx;
+  decltype(&VeMaOpenDmaUart) OpenDmaUart;
+  decltype(&VeMaCloseDmaUart) CloseDmaUart;
+  decltype(&VeMaStartDmaUart) StartDmaUart;
+  decltype(&VeMaStopDmaUart) StopDmaUart;
+  decltype(&VeMaReadDmaUart) ReadDmaUart;
+  decltype(&VeMaReadDmaUartRawFrame) ReadDmaUartRawFrame;
+  decltype(&VeMaFreeDmaUartRawFrame) FreeDmaUartRawFrame;
+  decltype(&VeMaWriteDmaUart) WriteDmaUart;
+  decltype(&VeMaGetChannelPropCAN) GetChannelPropCAN;
+  decltype(&VeMaSetChannelPropCAN) SetChannelPropCAN;
+  decltype(&VeMaGetChannelPropDmaUart) GetChannelPropDmaUart;
+  decltype(&VeMaSetChannelPropDmaUart) SetChannelPropDmaUart;
+};
+
+// The library of this test program, loaded on first use and kept loaded.
+const Exports& api();
+// The path the library was loaded from.
+std::string libraryPath();
+
+// A string property read: the result code and the text.
+struct TextAnswer {
+  int result = 0;
+  std::string text;
+};
+TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity = 1 << 16);
+int setText(const std::string& target, const std::string& item, const std::string& value);
+TextAnswer getXml(const std::string& target, const std::string& item, std::size_t capacity = 1 << 20);
+int setXml(const std::string& target, const std::string& item, const std::string& value);
+
+// A started driver's answer.
+struct Start {
+  int result = 0;
+  int32_t boards = 0;
+};
+
+// Each test: a fresh platform root (KORVA_PLAT_ROOT), no failure switches,
+// and the driver stopped again at the end.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::filesystem::path& root() const { return root_; }
+  // <root>/PublicDocuments/Velmaris/Korva, created on demand.
+  std::filesystem::path dataFolder() const;
+  std::filesystem::path logFolder() const { return dataFolder() / "LogFiles"; }
+  // Writes "vmpxi_api_config.xml" into the data folder: `configuration`
+  // is the content of its Configuration element.
+  void writeConfiguration(const std::string& configuration) const;
+  // Writes a file below the data folder (folders made as needed).
+  void writeDataFile(const std::string& name, const std::string& content) const;
+  static std::string readFile(const std::filesystem::path& path);
+
+  Start start();
+  void stop();
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Simulation sections for configuration documents.
+std::string simulatedBoards(std::initializer_list<std::string> keys, const std::string& extra = {});
+
+}  // namespace korva_host
