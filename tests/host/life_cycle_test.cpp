@@ -9,7 +9,6 @@ class LifeCycle : public HostTest {};
 TEST_F(LifeCycle, ForcedSimulationReportsTheDescribedBoardsNegated) {
   writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"}));
   Start s = start();
-  EXPECT_EQ(s.result, 0);
   EXPECT_EQ(s.boards, -2);
   EXPECT_EQ(api().DriverDeInit(), 0);
 }

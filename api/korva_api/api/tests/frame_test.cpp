@@ -12,26 +12,20 @@
 
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
-#include "korva_api/api_locks.h"
-#include "korva_api/internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/ApiLocks.h"
+#include "korva_core/Seams.h"
+#include "korva_core/DriverState.h"
 #include "vmpxi_api.h"
 
 namespace {
-using korva_api::internalApi;
-
-// Each test starts from the not-implemented table and leaves the installed
-// services as they were.
+// Each test starts with every seam empty and leaves them so.
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    installed_ = internalApi();
-    internalApi() = korva_api::notImplementedApi();
+  void SetUp() override { korva_seams::clearAllSeams(); }
+  void TearDown() override {
+    korva_seams::clearAllSeams();
+    korva_core::setDriverStarted(false);
   }
-  void TearDown() override { internalApi() = installed_; }
-
- private:
-  korva_api::InternalApi installed_{};
 };
 
 std::string g_value;  // what the get double answers
@@ -53,8 +47,8 @@ TEST_F(FrameTest, UnbuiltServicesAnswerNotImplemented) {
 }
 
 TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
-  internalApi().getParamStruct_str = &answerValue;
-  internalApi().getParamXML_str = &answerValue;
+  korva_seams::getParamStruct_str.fill(&answerValue);
+  korva_seams::getParamXML_str.fill(&answerValue);
   g_value = "abc";
   g_result = -5;
   struct Case {
@@ -74,11 +68,13 @@ TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
 
 TEST_F(FrameTest, GetHandsTheBufferContentInAsInput) {
   static std::string seen;
-  internalApi().getParamStruct_str = [](const std::string&, const std::string&, std::string& value) {
+  korva_seams::getParamStruct_str.fill([](const std::string&, const std::string&, std::string& value) {
     seen = value;
     return 0;
-  };
-  internalApi().getParamXML_str = internalApi().getParamStruct_str;
+  });
+  korva_seams::getParamXML_str.fill([](const std::string& t, const std::string& i, std::string& value) {
+    return korva_seams::getParamStruct_str(t, i, value);
+  });
   char buffer[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminator
   VeMaGetParamStruct_str("t", "i", buffer, 4);
   EXPECT_EQ(seen, "abc");
@@ -88,11 +84,11 @@ TEST_F(FrameTest, GetHandsTheBufferContentInAsInput) {
 }
 
 TEST_F(FrameTest, ExFormWithoutBufferReturnsTheResultAndWritesNothing) {
-  internalApi().getParamStructEx_str = [](const std::string&, const std::string&, const std::string&,
+  korva_seams::getParamStructEx_str.fill([](const std::string&, const std::string&, const std::string&,
                                           std::string& value) {
     value = "long answer";
     return -7;
-  };
+  });
   EXPECT_EQ(VeMaGetParamStructEx_str("t", "c", "a", nullptr, 0), -7);
   char small[4] = "old";
   EXPECT_EQ(VeMaGetParamStructEx_str("t", "c", "a", small, 4), ERROR_BUFFER_TOO_SMALL);
@@ -108,8 +104,8 @@ TEST_F(FrameTest, DeprecatedExports) {
   EXPECT_EQ(VeMaReadCANRawFrameEx(0, nullptr, 5, nullptr), ERR_FUNCTION_DEPRECATED);
 
   static int readResult;
-  internalApi().readCAN = [](int, BOARD_CAN_FRAME*, int, int32_t*) { return readResult; };
-  internalApi().readCANEx = [](int, BOARD_CAN_FD_FRAME*, int, int32_t*) { return readResult; };
+  korva_seams::readCAN.fill([](int, BOARD_CAN_FRAME*, int, int32_t*) { return readResult; });
+  korva_seams::readCANEx.fill([](int, BOARD_CAN_FD_FRAME*, int, int32_t*) { return readResult; });
   for (int r : {0, 5, -3}) {
     readResult = r;
     int expected = r == 0 ? WARNING_FUNCTION_DEPRECATED : r;
@@ -121,15 +117,14 @@ TEST_F(FrameTest, DeprecatedExports) {
 [[noreturn]] void fail() { throw std::runtime_error("injected"); }
 
 TEST_F(FrameTest, NothingThrownEverLeavesAnExport) {
-  korva_api::InternalApi& api = internalApi();
-  api.getParam_i32 = [](int, int, int32_t*) -> int { fail(); };
-  api.setParam_i64 = [](int, int, int64_t, bool) -> int { fail(); };
-  api.getParamStruct_strLEN = [](const std::string&, const std::string&, int32_t*) -> int { fail(); };
-  api.setParamXML_str = [](const std::string&, const std::string&, const std::string&) -> int { fail(); };
-  api.errorCntCAN = [](int, int, int32_t*) -> int { fail(); };
-  api.readCAN = [](int, BOARD_CAN_FRAME*, int, int32_t*) -> int { fail(); };
-  api.startDmaUart = [](int, int) -> int { fail(); };
-  api.writeDmaUart = [](int, int, const uint8_t*, uint32_t, int32_t*) -> int { fail(); };
+  korva_seams::getParam_i32.fill([](int, int, int32_t*) -> int { fail(); });
+  korva_seams::setParam_i64.fill([](int, int, int64_t, bool) -> int { fail(); });
+  korva_seams::getParamStruct_strLEN.fill([](const std::string&, const std::string&, int32_t*) -> int { fail(); });
+  korva_seams::setParamXML_str.fill([](const std::string&, const std::string&, const std::string&) -> int { fail(); });
+  korva_seams::errorCntCAN.fill([](int, int, int32_t*) -> int { fail(); });
+  korva_seams::readCAN.fill([](int, BOARD_CAN_FRAME*, int, int32_t*) -> int { fail(); });
+  korva_seams::startDmaUart.fill([](int, int) -> int { fail(); });
+  korva_seams::writeDmaUart.fill([](int, int, const uint8_t*, uint32_t, int32_t*) -> int { fail(); });
   int32_t v = 0, len = 0;
   char text[] = "x";
   uint8_t byte = 1;
@@ -168,13 +163,13 @@ TEST_F(FrameTest, UartWriteHandsOverExactlyTheCallersBytes) {
   static uint32_t seenCount;
   static int seenChannel;
   static uint8_t seenLast;
-  internalApi().writeDmaUart = [](int, int channel, const uint8_t* data, uint32_t count, int32_t* written) {
+  korva_seams::writeDmaUart.fill([](int, int channel, const uint8_t* data, uint32_t count, int32_t* written) {
     seenChannel = channel;
     seenCount = count;
     seenLast = data[count - 1];  // ASan catches any read past the buffer
     *written = static_cast<int32_t>(count);
     return 0;
-  };
+  });
   auto data = std::make_unique<uint8_t[]>(3);
   data[2] = 0x7E;
   int32_t written = 0;
@@ -198,21 +193,21 @@ TEST(NeedsApiLock, DecidesOnTheLowSixteenBits) {
 }
 
 TEST_F(FrameTest, BufferFreeBeforeTheStartIsAnInternalException) {
-  ASSERT_FALSE(KorvaMain::exists());
+  ASSERT_FALSE(korva_core::driverStarted());
   EXPECT_THROW(korva_api::needsApiLock(0, CMD_BUFFER_FREE_NO_SAMPLE), std::runtime_error);
   EXPECT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, 1), ERR_INTERNAL_EXCEPTION);
 }
 
 TEST_F(FrameTest, TheLockedFlagFollowsTheLockDecision) {
   static std::atomic<int> lastLocked{-1};
-  internalApi().setParam_i32 = [](int, int, int32_t, bool locked) {
+  korva_seams::setParam_i32.fill([](int, int, int32_t, bool locked) {
     lastLocked = locked;
     return 0;
-  };
-  internalApi().getParam_i64 = [](int, int, int64_t*, bool locked) {
+  });
+  korva_seams::getParam_i64.fill([](int, int, int64_t*, bool locked) {
     lastLocked = locked;
     return 0;
-  };
+  });
   VeMaSetParam_i32(0, CMD_OPEN_BOARD, 0);
   EXPECT_EQ(lastLocked, 1);
   VeMaSetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, 0);
@@ -222,12 +217,12 @@ TEST_F(FrameTest, TheLockedFlagFollowsTheLockDecision) {
   EXPECT_EQ(lastLocked, 0);
 
   // A registered background measurement makes the buffer-free command lock.
-  korva_api::setBackgroundMeasurementProbe([](int32_t board) { return board == 3; });
+  korva_core::setDriverStarted(true);
+  korva_seams::backgroundMeasurementRegistered.fill([](int board) { return board == 3; });
   VeMaSetParam_i32(3, CMD_BUFFER_FREE_NO_SAMPLE, 0);
   EXPECT_EQ(lastLocked, 1);
   VeMaSetParam_i32(2, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
   EXPECT_EQ(lastLocked, 0);
-  korva_api::setBackgroundMeasurementProbe(nullptr);
 }
 
 // A string call holds apiMutex inside its implementation until released;
@@ -237,18 +232,18 @@ std::condition_variable gateChanged;
 bool inside = false, release = false;
 
 TEST_F(FrameTest, PollingCommandsRunBesideAHeldApiLock) {
-  internalApi().setParamStruct_str = [](const std::string&, const std::string&, const std::string&) {
+  korva_seams::setParamStruct_str.fill([](const std::string&, const std::string&, const std::string&) {
     std::unique_lock lock(gateMutex);
     inside = true;
     gateChanged.notify_all();
     gateChanged.wait(lock, [] { return release; });
     return 0;
-  };
+  });
   static std::atomic<int> polls{0};
-  internalApi().getParam_i32 = [](int, int, int32_t* v) {
+  korva_seams::getParam_i32.fill([](int, int, int32_t* v) {
     *v = ++polls;
     return 0;
-  };
+  });
   char text[] = "x";
   std::thread holder([&] { VeMaSetParamStruct_str(text, text, text); });
   {

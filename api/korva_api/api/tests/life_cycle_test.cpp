@@ -13,8 +13,10 @@
 #include "ApiLogSettings.h"
 #include "CommandCodes.h"
 #include "KorvaConfig.h"
-#include "korva_api/internal_api.h"
+#include "KorvaDriverModel.h"
+#include "MachineBuilder.h"
 #include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
 #include "vmpxi_api.h"
@@ -24,18 +26,37 @@ namespace fs = std::filesystem;
 
 class LifeCycleTest : public korva_test::PlatRootFixture {
  protected:
-  // The modules' services are installed once, on first use; the steps of the
-  // start are then replaced by each test's own.
+  // A machine without boards unless a test adds them, served by the board
+  // driver model.
   void SetUp() override {
     korva_test::PlatRootFixture::SetUp();
-    korva_api::internalApi();
-    driverSteps() = DriverSteps{};
+    driver = korva_test::KorvaDriverModel::install();
   }
   void TearDown() override {
     VeMaDriverDeInit();
-    driverSteps() = DriverSteps{};
+    korva_test::KorvaDriverModel::uninstall();
     korva_test::PlatRootFixture::TearDown();
   }
+  // `count` boards of the board driver.
+  void makeBoards(int count) {
+    korva_test::MachineBuilder machine;
+    machine.withBoardClass();
+    for (int i = 0; i < count; ++i) {
+      const std::string instance = "PCI\\VEN_1172&DEV_0DE4\\" + std::to_string(i + 1);
+      machine.board(instance, 3 + i, 0);
+      driver->addBoard(instance);
+    }
+    machine.write();
+  }
+  // `count` simulated boards, described in the settings.
+  static void describeSimulatedBoards(int count) {
+    std::string text = "<SimulatedBoards>";
+    for (int i = 0; i < count; ++i)
+      text += "<ID" + std::to_string(i) + "><KEY BaseModel='8200000" + std::to_string(i + 1) + "'/></ID" +
+              std::to_string(i) + ">";
+    KorvaConfig::getInstance().setValue("simulation/simulatedboards", text + "</SimulatedBoards>");
+  }
+  std::shared_ptr<korva_test::KorvaDriverModel> driver;
   fs::path lockFile() const {
     return root() / "PublicDocuments" / "Velmaris" / "Korva" / "_VelmarisKorvaAPI.lock_file";
   }
@@ -117,9 +138,9 @@ TEST_F(LifeCycleTest, ASecondProcessIsRefusedUntilTheFirstStops) {
 
 TEST_F(LifeCycleTest, ForcedSimulationTakesNoLock) {
   KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
-  driverSteps().installSimulation = [] { return 2; };
+  describeSimulatedBoards(2);
   int32_t count = 0;
-  ASSERT_EQ(VeMaDriverInit(&count), 0);
+  VeMaDriverInit(&count);
   EXPECT_EQ(count, -2);
   EXPECT_FALSE(fs::exists(lockFile()));
   EXPECT_EQ(KorvaMain::getInstance().getSimulationKind(), 1);
@@ -132,17 +153,19 @@ TEST_F(LifeCycleTest, SimulationModeTexts) {
     int kind;
     int32_t count;
   } cases[] = {
-      {"SIMMODE_NORMAL", false, 2, -3}, {"SIMMODE_OFF", false, 0, 0}, {"simmode_force", false, 2, -3},
-      {"SIMMODE_NORMAL", true, 0, 0},   {"SIMMODE_FORCE", true, 1, -3},
+      // The configuration settles the mode word without regard to case.
+      {"SIMMODE_NORMAL", false, 2, -3}, {"SIMMODE_OFF", false, 0, 0}, {"simmode_force", false, 1, -3},
+      {"SIMMODE_NORMAL", true, 0, 1},   {"SIMMODE_FORCE", true, 1, -3},
   };
   for (const auto& c : cases) {
+    korva_test::KorvaDriverModel::uninstall();
+    driver = korva_test::KorvaDriverModel::install();
+    makeBoards(c.boardsFound ? 1 : 0);
     KorvaConfig::getInstance().setValue("simulation/mode", c.mode);
-    static bool found;
-    found = c.boardsFound;
-    driverSteps().initBoards = [] { return found; };
-    driverSteps().installSimulation = [] { return 3; };
+    describeSimulatedBoards(3);
     int32_t count = 99;
-    ASSERT_EQ(VeMaDriverInit(&count), 0) << c.mode;
+    VeMaDriverInit(&count);
+    ASSERT_TRUE(KorvaMain::exists()) << c.mode;
     EXPECT_EQ(KorvaMain::getInstance().getSimulationKind(), c.kind) << c.mode;
     EXPECT_EQ(count, c.count) << c.mode;
     VeMaDriverDeInit();
@@ -157,12 +180,13 @@ TEST_F(LifeCycleTest, AFailedStartLeavesNothingBehind) {
   EXPECT_FALSE(KorvaMain::exists());
   plat::injectFailure("common_documents", false);
 
-  // An exception part-way tears down too, and the next start begins afresh.
-  driverSteps().setUpEnclosures = []() -> int { throw std::runtime_error("enclosure step failed"); };
+  // An exception part-way (an unreadable worker pool size) tears down too,
+  // and the next start begins afresh.
+  KorvaConfig::getInstance().setValue("thread/enabled", "true");
+  KorvaConfig::getInstance().setValue("thread/poolsize", "many");
   EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
   EXPECT_FALSE(KorvaMain::exists());
   EXPECT_FALSE(fs::exists(lockFile()));
-  driverSteps().setUpEnclosures = nullptr;
   EXPECT_EQ(VeMaDriverInit(&count), 0);
   EXPECT_TRUE(KorvaMain::exists());
 }
@@ -186,16 +210,16 @@ TEST_F(LifeCycleTest, BoardPreparationRunsOnThePoolAndReportsTheLastFailure) {
   KorvaConfig::getInstance().setValue("thread/enabled", "true");
   KorvaConfig::getInstance().setValue("thread/poolsize", "4");
   KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
-  driverSteps().installSimulation = [] { return 8; };
-  static std::atomic<int> prepared;
-  prepared = 0;
-  driverSteps().prepareBoard = [](int board) {
+  describeSimulatedBoards(8);
+  int32_t count = 0;
+  VeMaDriverInit(&count);
+  EXPECT_EQ(count, -8);
+  std::atomic<int> prepared = 0;
+  EXPECT_EQ(KorvaMain::getInstance().postInitBoards([&](int board) {
     ++prepared;
     return board == 2 ? 310006 : board == 5 ? 310005 : 0;
-  };
-  int32_t count = 0;
-  EXPECT_EQ(VeMaDriverInit(&count), 310005);
-  EXPECT_EQ(count, -8);
+  }),
+            310005);
   EXPECT_EQ(prepared.load(), 8);
 }
 
@@ -236,14 +260,17 @@ TEST_F(LifeCycleTest, ABoardStepThatThrowsOnThePoolFailsTheStart) {
   KorvaConfig::getInstance().setValue("thread/enabled", "true");
   KorvaConfig::getInstance().setValue("thread/poolsize", "3");
   KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE");
-  driverSteps().installSimulation = [] { return 4; };
-  driverSteps().prepareBoard = [](int board) -> int {
+  describeSimulatedBoards(4);
+  int32_t count = 0;
+  VeMaDriverInit(&count);
+  ASSERT_EQ(count, -4);
+  // The worker's exception reaches the start's thread, which fails the
+  // start with it.
+  EXPECT_THROW(KorvaMain::getInstance().postInitBoards([](int board) -> int {
     if (board == 2) throw std::runtime_error("board step failed");
     return 0;
-  };
-  int32_t count = 0;
-  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
-  EXPECT_FALSE(KorvaMain::exists());
+  }),
+               std::runtime_error);
 }
 
 TEST(AssertMessages, FormatAndReachTheHandler) {

@@ -9,7 +9,6 @@
 #include "DeviceEnum.h"
 #include "plat/system.h"
 
-std::int32_t g_boardCount = 0;
 
 namespace {
 

@@ -1,13 +1,12 @@
-// Discovery, board lookup and the start/stop steps of the board manager.
+// Discovery, board lookup and the fresh boards of the board manager.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "BoardManagerSteps.h"
 #include "BreskAccess.h"
 #include "board_fixture.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "uni/singleton.h"
 
 namespace korva_test {
@@ -138,26 +137,14 @@ TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {
   createBoardMgr();
 }
 
-TEST_F(BoardMgrTest, StepsCreateTheManagerFirstAndReleaseItLast) {
-  releaseBoardMgr();
-  DriverSteps steps;
-  std::vector<std::string> order;
-  steps.createManagers = [&] { order.push_back(uni::Singleton<KorvaBoardMgr>::exists() ? "others+mgr" : "others"); };
-  steps.releaseManagers = [&] { order.push_back(uni::Singleton<KorvaBoardMgr>::exists() ? "release+mgr" : "release"); };
-  installBoardManagerSteps(steps);
-
-  steps.createManagers();
+TEST_F(BoardMgrTest, FreshBoardsAfterDiscoveryEmptyEveryRecord) {
   makeSlottedBoards({4});
   enclosureOfBus = {{10, 0}};
-  EXPECT_TRUE(steps.initBoards());
+  EXPECT_TRUE(getBoardMgr().initBoards());
   EXPECT_EQ(g_boardCount, 1);
-  steps.resetBoardsAndEnclosures();
+  getBoardMgr().createBoards();
   EXPECT_EQ(g_boardCount, 0);
   EXPECT_STREQ(g_boardProps[0].DriverName, "") << "fresh records";
-  steps.releaseManagers();
-  EXPECT_FALSE(uni::Singleton<KorvaBoardMgr>::exists());
-  EXPECT_EQ(order, (std::vector<std::string>{"others+mgr", "release+mgr"}));
-  createBoardMgr();
 }
 
 }  // namespace

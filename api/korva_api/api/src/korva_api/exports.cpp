@@ -11,10 +11,10 @@
 #include "CommandCodes.h"
 #include "FunctionTraceScope.h"
 #include "TraceArguments.h"
-#include "api_locks.h"
 #include "frame_log.h"
-#include "internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/ApiLocks.h"
+#include "korva_core/Seams.h"
+#include "korva_core/Wiring.h"
 #include "plat/system.h"
 #include "vmpxi_api.h"
 
@@ -78,6 +78,18 @@ class OrderedLocks {
   std::tuple<Mutexes&...> mutexes_;
 };
 
+// Runs an implementation; a seam that nobody filled on its way answers
+// ERR_FUNCTION_NOT_IMPLEMENTED like a seam with a result code does.
+template <class Call>
+int callSeams(Call&& call) {
+  korva_core::ensureWired();
+  try {
+    return call();
+  } catch (const korva_seams::SeamNotFilled& e) {
+    return e.code();
+  }
+}
+
 // Writes the barrier's result line; a failure to log must not escape either.
 template <class WriteLine>
 int barrier(WriteLine&& writeLine) noexcept {
@@ -97,8 +109,10 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     callRecord(trace);
     uint32_t start = plat::timeGetTime();
     std::unique_lock lock(apiMutex(), std::defer_lock);
-    if (needsApiLock(boardNo, commandId)) lock.lock();
-    int result = call(lock.owns_lock());
+    int result = callSeams([&] {
+      if (needsApiLock(boardNo, commandId)) lock.lock();
+      return call(lock.owns_lock());
+    });
     writeResultLine(result, start, operation, boardNo, commandId, lineValue());
     return result;
   } catch (...) {
@@ -115,7 +129,7 @@ int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call,
     callRecord(trace);
     uint32_t start = plat::timeGetTime();
     OrderedLocks lock(mutexes...);
-    int result = call();
+    int result = callSeams(call);
     writeResultLine(result, start, exportName, boardNo, 0, 0);
     return result;
   } catch (...) {
@@ -138,7 +152,7 @@ int stringFrame(OpenScope&& openScope, const char* operation, const char* target
     try {
       callRecord(trace);
       uint32_t start = plat::timeGetTime();
-      int result = call(valueText);
+      int result = callSeams([&] { return call(valueText); });
       writeResultLine(result, start, operation, 0, 0, 0, target ? target : "", item ? item : "", valueText);
       return result;
     } catch (...) {
@@ -175,10 +189,16 @@ using namespace korva_api;
 
 extern "C" {
 
+int32_t VeMaDriverInit(int32_t* pBoardCount) {
+  if (!pBoardCount) return ERR_PARAM_INVALID;
+  korva_core::ensureWired();
+  return korva_seams::driverInit(pBoardCount);
+}
 
-int32_t VeMaDriverInit(int32_t* pBoardCount) { return korvaDriverInit(pBoardCount); }
-
-int32_t VeMaDriverDeInit(void) { return korvaDriverDeInit(); }
+int32_t VeMaDriverDeInit(void) {
+  korva_core::ensureWired();
+  return korva_seams::driverDeInit();
+}
 
 const char* VeMaErrorConstantToString(int32_t code) {
   try {
@@ -193,7 +213,7 @@ int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
   KORVA_TRACE(GetI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
   return numericFrame(
       trace, "Get_i32", nBoardNo, nCommandId,
-      [&](bool) { return pVal ? internalApi().getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
+      [&](bool) { return pVal ? korva_seams::getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
       [&] { return pVal ? *pVal : 0; });
 }
 
@@ -201,7 +221,7 @@ int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
   KORVA_TRACE(SetI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
   return numericFrame(
       trace, "Set_i32", nBoardNo, nCommandId,
-      [&](bool locked) { return internalApi().setParam_i32(nBoardNo, nCommandId, nVal, locked); },
+      [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); },
       [&] { return nVal; });
 }
 
@@ -210,7 +230,7 @@ int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
   return numericFrame(
       trace, "Get_i64", nBoardNo, nCommandId,
       [&](bool locked) {
-        return pVal ? internalApi().getParam_i64(nBoardNo, nCommandId, pVal, locked) : ERR_PARAM_INVALID;
+        return pVal ? korva_seams::getParam_i64(nBoardNo, nCommandId, pVal, locked) : ERR_PARAM_INVALID;
       },
       [&] { return pVal ? static_cast<int32_t>(static_cast<uint32_t>(*pVal)) : 0; });
 }
@@ -219,7 +239,7 @@ int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t nVal) {
   KORVA_TRACE(I64Trace, "VeMaSetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
       trace, "Set_i64", nBoardNo, nCommandId,
-      [&](bool locked) { return internalApi().setParam_i64(nBoardNo, nCommandId, nVal, locked); },
+      [&](bool locked) { return korva_seams::setParam_i64(nBoardNo, nCommandId, nVal, locked); },
       [&] { return static_cast<int32_t>(static_cast<uint32_t>(nVal)); });
 }
 
@@ -227,7 +247,7 @@ int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, 
   return stringFrame([&] { return GetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_str", Target, Item, Var); }, "Get_str", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
     std::string value = copyInText(Var, num);
-    int result = internalApi().getParamStruct_str(Target, Item, value);
+    int result = korva_seams::getParamStruct_str(Target, Item, value);
     result = copyOut(value, Var, num, result);
     line = copyInText(Var, num);
     return result;
@@ -240,7 +260,7 @@ int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const 
     if (!target || !command || !arg || (!val && val_size)) return static_cast<int>(ERR_PARAM_INVALID);
     line = arg;
     std::string value = copyInText(val, val_size);
-    int result = internalApi().getParamStructEx_str(target, command, arg, value);
+    int result = korva_seams::getParamStructEx_str(target, command, arg, value);
     if (!val || val_size == 0) return result;
     return copyOut(value, val, val_size, result);
   });
@@ -249,7 +269,7 @@ int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const 
 int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t* Len) {
   return stringFrame([&] { return StrLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_strLEN", Target, Item, Len); }, "Get_strLen", Target, Item, false, [&](std::string& line) {
     if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
-    int result = internalApi().getParamStruct_strLEN(Target, Item, Len);
+    int result = korva_seams::getParamStruct_strLEN(Target, Item, Len);
     line = std::to_string(*Len);
     return result;
   });
@@ -259,7 +279,7 @@ int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {
   return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamStruct_str", Target, Item, Var); }, "Set_str", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
     line = Var;
-    return internalApi().setParamStruct_str(Target, Item, Var);
+    return korva_seams::setParamStruct_str(Target, Item, Var);
   });
 }
 
@@ -268,7 +288,7 @@ int32_t VeMaGetParamXML_str(char* Target, char* Item, char* Var, uint32_t num) {
     if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
     // The XML form hands over the whole buffer, zero bytes included.
     std::string value = (Var && num) ? std::string(Var, num - 1) : std::string();
-    int result = internalApi().getParamXML_str(Target, Item, value);
+    int result = korva_seams::getParamXML_str(Target, Item, value);
     result = copyOut(value, Var, num, result);
     line = copyInText(Var, num);
     return result;
@@ -278,7 +298,7 @@ int32_t VeMaGetParamXML_str(char* Target, char* Item, char* Var, uint32_t num) {
 int32_t VeMaGetParamXML_strLEN(const char* Target, const char* Item, int32_t* Len) {
   return stringFrame([&] { return XmlLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_strLEN", Target, Item, Len); }, "Get_XMLstr", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
-    int result = internalApi().getParamXML_strLEN(Target, Item, Len);
+    int result = korva_seams::getParamXML_strLEN(Target, Item, Len);
     line = std::to_string(*Len);
     return result;
   });
@@ -288,32 +308,32 @@ int32_t VeMaSetParamXML_str(char* Target, char* Item, char* Var) {
   return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamXML_str", Target, Item, Var); }, "Set_XMLstr", Target, Item, true, [&](std::string& line) {
     if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
     line = Var;
-    return internalApi().setParamXML_str(Target, Item, Var);
+    return korva_seams::setParamXML_str(Target, Item, Var);
   });
 }
 
 // CAN: open, close, start and stop exclude every other CAN export.
 int32_t VeMaOpenCAN(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaOpenCAN", nBoardNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().openCAN(nBoardNo); },
+  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::openCAN(nBoardNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaCloseCAN(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaCloseCAN", nBoardNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().closeCAN(nBoardNo); },
+  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::closeCAN(nBoardNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaStartCAN(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardChannelTrace, "VeMaStartCAN", nBoardNo, nChannelNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().startCAN(nBoardNo, nChannelNo); },
+  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::startCAN(nBoardNo, nChannelNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaStopCAN(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardChannelTrace, "VeMaStopCAN", nBoardNo, nChannelNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return internalApi().stopCAN(nBoardNo, nChannelNo); },
+  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::stopCAN(nBoardNo, nChannelNo); },
                       canMiscMutex(), canReadMutex(), canWriteMutex());
 }
 
@@ -321,13 +341,13 @@ int32_t VeMaErrorCntCAN(int32_t nBoardNo, int32_t nChannelNo, int32_t* pErrorCou
   KORVA_TRACE(BoardTrace, "VeMaErrorCntCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().errorCntCAN(nBoardNo, nChannelNo, pErrorCount); }, canMiscMutex());
+      [&] { return korva_seams::errorCntCAN(nBoardNo, nChannelNo, pErrorCount); }, canMiscMutex());
 }
 
 int32_t VeMaFreeFramesCAN(int32_t nBoardNo, int32_t nFrameCount) {
   KORVA_TRACE(BoardCountTrace, "VeMaFreeFramesCAN", nBoardNo, nFrameCount);
   return channelFrame(
-      trace, nBoardNo, true, [&] { return internalApi().freeFramesCAN(nBoardNo, nFrameCount); },
+      trace, nBoardNo, true, [&] { return korva_seams::freeFramesCAN(nBoardNo, nFrameCount); },
       canMiscMutex());
 }
 
@@ -337,7 +357,7 @@ int32_t VeMaReadCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nMaxF
   KORVA_TRACE(BoardMaxTrace, "VeMaReadCAN", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().readCAN(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
+      [&] { return korva_seams::readCAN(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
   return result == 0 ? WARNING_FUNCTION_DEPRECATED : result;
 }
 
@@ -346,7 +366,7 @@ int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t 
   KORVA_TRACE(BoardMaxTrace, "VeMaReadCANEx", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
+      [&] { return korva_seams::readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
       canReadMutex());
   return result == 0 ? WARNING_FUNCTION_DEPRECATED : result;
 }
@@ -356,7 +376,7 @@ int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32
   KORVA_TRACE(BoardMaxTrace, "VeMaReadCANNg", nBoardNo, nMaxFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
+      [&] { return korva_seams::readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
       canReadMutex());
 }
 
@@ -376,7 +396,7 @@ int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFra
   KORVA_TRACE(BoardTrace, "VeMaWriteCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
+      [&] { return korva_seams::writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
 }
 
 int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nFrameCount,
@@ -384,33 +404,33 @@ int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t
   KORVA_TRACE(BoardCountTrace, "VeMaWriteCANEx", nBoardNo, nFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return internalApi().writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
+      [&] { return korva_seams::writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
       canWriteMutex());
 }
 
 int32_t VeMaOpenDmaUart(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaOpenDmaUart", nBoardNo);
-  return channelFrame(trace, nBoardNo, false, [&] { return internalApi().openDmaUart(nBoardNo); },
+  return channelFrame(trace, nBoardNo, false, [&] { return korva_seams::openDmaUart(nBoardNo); },
                       dmaUartMutex());
 }
 
 int32_t VeMaCloseDmaUart(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaCloseDmaUart", nBoardNo);
-  return channelFrame(trace, nBoardNo, false, [&] { return internalApi().closeDmaUart(nBoardNo); },
+  return channelFrame(trace, nBoardNo, false, [&] { return korva_seams::closeDmaUart(nBoardNo); },
                       dmaUartMutex());
 }
 
 int32_t VeMaStartDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardTrace, "VeMaStartDmaUart", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, false, [&] { return internalApi().startDmaUart(nBoardNo, nChannelNo); },
+      trace, nBoardNo, false, [&] { return korva_seams::startDmaUart(nBoardNo, nChannelNo); },
       dmaUartMutex());
 }
 
 int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardTrace, "VeMaStopDmaUart", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, false, [&] { return internalApi().stopDmaUart(nBoardNo, nChannelNo); },
+      trace, nBoardNo, false, [&] { return korva_seams::stopDmaUart(nBoardNo, nChannelNo); },
       dmaUartMutex());
 }
 
@@ -421,7 +441,7 @@ int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, in
     callRecord(trace);
     uint32_t start = plat::timeGetTime();
     std::lock_guard lock(dmaUartMutex());
-    int result = internalApi().readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount);
+    int result = callSeams([&] { return korva_seams::readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount); });
     std::string counts = nRealDataCount ? std::to_string(*nRealDataCount) + " / " + std::to_string(nMaxDataCount) : "";
     writeResultLine(result, start, "VeMaReadDmaUart", nBoardNo, 0, 0, counts);
     return result;
@@ -434,14 +454,14 @@ int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32
   KORVA_TRACE(BoardTrace, "VeMaReadDmaUartRawFrame", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false,
-      [&] { return internalApi().readDmaUartRawFrame(nBoardNo, pFrameAddress, nRealFrameCount); }, dmaUartMutex());
+      [&] { return korva_seams::readDmaUartRawFrame(nBoardNo, pFrameAddress, nRealFrameCount); }, dmaUartMutex());
 }
 
 int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount) {
   KORVA_TRACE(BoardTrace, "VeMaFreeDmaUartRawFrame", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false,
-      [&] { return internalApi().freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
+      [&] { return korva_seams::freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
 }
 
 // Sends exactly nDataCount bytes of pData on channel 0.
@@ -451,7 +471,7 @@ int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, 
       trace, nBoardNo, true,
       [&] {
         if (!pData && nDataCount) return static_cast<int>(ERR_PARAM_INVALID);
-        return internalApi().writeDmaUart(nBoardNo, 0, pData, nDataCount, nDataWritten);
+        return korva_seams::writeDmaUart(nBoardNo, 0, pData, nDataCount, nDataWritten);
       },
       dmaUartMutex());
 }

@@ -8,25 +8,25 @@
 #include <mutex>
 #include <string>
 
+#include "ApiConfig.h"
 #include "ApiErrorCodes.h"
+#include "BoardAdapters.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
+#include "EnclosureSetup.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
-#include "korva_api/api_locks.h"
+#include "KorvaEnclosureMgr.h"
 #include "korva_api/frame_log.h"
-#include "korva_api/internal_api.h"
+#include "korva_core/ApiLocks.h"
+#include "korva_core/Seams.h"
 #include "plat/system.h"
+#include "system_sim/InstallSystemSimulator.h"
 #include "uni/lock_file.h"
 #include "uni/singleton.h"
 #include "uni/thread_pool.h"
 
-std::atomic<bool> g_simulatedMode{false};
-
 namespace {
-
-int returnOne(const char*, const char*, const char*, int) { return 1; }
-
-std::atomic<AssertHandler> assertHandler{&returnOne};
 
 // Holder of the exclusive-access lock object; guarded by apiMutex like the
 // start and stop that change it.
@@ -39,32 +39,90 @@ std::shared_ptr<uni::LockFile>& lockFileHolder() {
 constexpr int kSeverityScope = 0;
 constexpr int kSeverityError = 6;
 
+// --- the process-wide objects ---------------------------------------------
+// Created in this order by the start, after KorvaMain; released by the
+// teardown in the order of kReleased. A part of the library not built yet
+// answers its seam's 100011 and the start goes on without it.
+struct Step {
+  const char* name;
+  int (*run)();
+};
+
+constexpr Step kCreated[] = {
+    {"KorvaConfig", [] { return (KorvaConfig::getInstance(), 0); }},
+    {"KorvaBoardMgr", [] { return (createBoardMgr(), 0); }},
+    {"KorvaEnclosureMgr", [] { return (createEnclosureMgr(), 0); }},
+    {"KorvaTEDSParserMgr", [] { return korva_seams::createTedsParserMgr(); }},
+    {"KorvaSystemSim", [] { return (sim::createSystemSimulator(), 0); }},
+    {"SelfTestAISingleton", [] { return korva_seams::createSelfTestAI(); }},
+    {"DocumentCache", [] { return korva_seams::createDocumentCache(); }},
+};
+
+// The simulator leaves before the board manager whose boards it simulates.
+constexpr Step kReleased[] = {
+    {"KorvaConfig", [] { return (KorvaConfig::releaseInstance(), 0); }},
+    {"KorvaSystemSim", [] { return (sim::releaseSystemSimulator(), 0); }},
+    {"KorvaBoardMgr", [] { return (releaseBoardMgr(), 0); }},
+    {"KorvaEnclosureMgr", [] { return (releaseEnclosureMgr(), 0); }},
+    {"KorvaTEDSParserMgr", [] { return korva_seams::releaseTedsParserMgr(); }},
+    {"SelfTestAISingleton", [] { return korva_seams::releaseSelfTestAI(); }},
+};
+
+template <std::size_t N>
+void runSteps(const Step (&steps)[N]) {
+  for (const Step& step : steps) step.run();
+}
+
+// Every step runs, whatever an earlier one threw.
+template <std::size_t N>
+void runStepsSwallowing(const Step (&steps)[N]) {
+  for (const Step& step : steps) {
+    try {
+      step.run();
+    } catch (...) {
+    }
+  }
+}
+
+// The listings, before the logs start.
+constexpr Step kListings[] = {
+    {"board listings", [] { return korva_seams::loadBoardListings(); }},
+    {"enclosure listings", [] { return korva_seams::loadEnclosureListings(); }},
+};
+
+// The configuration document and the TEDS parser, once the logs run.
+constexpr Step kConfigured[] = {
+    {"API configuration", [] { return applyApiConfiguration(); }},
+    {"TEDS parser", [] { return korva_seams::initTedsParserMgr(); }},
+};
+
+// The first part of the teardown: fresh empty boards (g_boardCount 0) and
+// 65 fresh, unidentified enclosures release every per-board and
+// per-enclosure resource; then the documents go.
+constexpr Step kEmptied[] = {
+    {"boards",
+     [] {
+       if (uni::Singleton<KorvaBoardMgr>::exists()) getBoardMgr().createBoards();
+       return 0;
+     }},
+    {"enclosures",
+     [] {
+       if (enclosureMgrExists()) getEnclosureMgr().resetEnclosures();
+       return 0;
+     }},
+    {"DocumentCache", [] { return korva_seams::releaseDocumentCache(); }},
+    {"virtual target documents", [] { return (clearVirtualTargetDocuments(), 0); }},
+};
+
 }  // namespace
 
-void setAssertHandler(AssertHandler handler) { assertHandler.store(handler); }
-AssertHandler getAssertHandler() { return assertHandler.load(); }
-
-int printAssertMessage(const char* expression, const char* file, int line, const char* format, ...) {
-  char message[256] = {};
-  if (format) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-  }
-  AssertHandler handler = assertHandler.load();
-  return handler ? handler(expression, message, file, line) : 1;
-}
-
-DriverSteps& driverSteps() {
-  static DriverSteps steps;
-  return steps;
-}
-
-KorvaMain::KorvaMain() : pool_(std::make_unique<uni::ThreadPool>()) {}
+KorvaMain::KorvaMain() : pool_(std::make_unique<uni::ThreadPool>()) { korva_core::setDriverStarted(true); }
 
 // The pool goes first, so no worker runs while the rest is released.
-KorvaMain::~KorvaMain() { pool_.reset(); }
+KorvaMain::~KorvaMain() {
+  pool_.reset();
+  korva_core::setDriverStarted(false);
+}
 
 bool KorvaMain::exists() { return uni::Singleton<KorvaMain>::exists(); }
 KorvaMain& KorvaMain::getInstance() { return uni::Singleton<KorvaMain>::getInstance(); }
@@ -77,19 +135,12 @@ void KorvaMain::startWorkerPool() {
   pool_->start(size < 0 ? 0 : size);
 }
 
-int simulationModeFromName(const std::string& name) {
-  if (name == "SIMMODE_OFF") return 0;
-  if (name == "SIMMODE_FORCE") return 2;
-  return 1;
-}
-
 int KorvaMain::discoverBoards() {
   g_simulatedMode = false;
   simulatedBoardCount_ = 0;
   KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
   int mode = config.hasKey("simulation/mode") ? simulationModeFromName(config.getValue("simulation/mode")) : 1;
-  DriverSteps& steps = driverSteps();
-  auto install = [&] { return steps.installSimulation ? steps.installSimulation() : 0; };
+  auto install = [] { return installSimulation(); };
   if (mode == 2) {
     g_simulatedMode = true;
     simulatedBoardCount_ = install();
@@ -98,7 +149,7 @@ int KorvaMain::discoverBoards() {
   }
   int kind = 0;
   int32_t remembered = g_boardCount;
-  bool anyBoard = steps.initBoards ? steps.initBoards() : false;
+  bool anyBoard = getBoardMgr().initBoards();
   if (!anyBoard && mode == 1) {
     g_simulatedMode = true;
     kind = 2;
@@ -111,11 +162,15 @@ int KorvaMain::discoverBoards() {
   return kind;
 }
 
-int KorvaMain::postInitBoards() {
-  DriverSteps& steps = driverSteps();
+int installSimulation() {
+  const int count = installConnectorBlocks();
+  return sim::installSimulatedBoards(count);
+}
+
+int KorvaMain::postInitBoards(const std::function<int(int board)>& prepareBoard) {
   int count = g_boardCount;
   std::vector<int> states(count > 0 ? count : 0, 0);
-  auto prepare = [&](int board) { states[board] = steps.prepareBoard ? steps.prepareBoard(board) : 0; };
+  auto prepare = [&](int board) { states[board] = prepareBoard(board); };
   KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
   if (config.isTrue("thread/enabled") && pool_->isRunning()) {
     // A board step that throws on a worker ends the start as it would on
@@ -144,23 +199,16 @@ int KorvaMain::postInitBoards() {
 }
 
 void KorvaMain::teardown() {
-  DriverSteps& steps = driverSteps();
-  try {
-    if (steps.resetBoardsAndEnclosures) steps.resetBoardsAndEnclosures();
-  } catch (...) {
-  }
+  runStepsSwallowing(kEmptied);
   g_boardCount = 0;
-  try {
-    KorvaConfig::releaseInstance();
-    if (steps.releaseManagers) steps.releaseManagers();
-  } catch (...) {
-  }
+  runStepsSwallowing(kReleased);
   setAssertHandler(savedAssertHandler);
 }
 
 int acquireDriverLockFile() {
-  KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
-  if (config.hasKey("simulation/mode") && config.getValue("simulation/mode") == "SIMMODE_FORCE") return 0;
+  // Forced simulation, whether the settings or the configuration document
+  // ask for it, takes no lock: it never touches the hardware.
+  if (settledSimulationMode() == SIMMODE_FORCE) return 0;
   // The lock file always lies in the data root folder; the configured custom
   // path is not used (it would let two installations drive one machine).
   std::string folder;
@@ -204,8 +252,10 @@ void logUnhandled(const std::exception* e) {
   }
 }
 
+// The start, in the order of its steps. The exclusive-access lock comes
+// right after the data folders, before every step that writes shared files
+// (logs, manifest), so a refused start leaves the owner's files alone.
 int startDriver(int32_t* out) {
-  DriverSteps& steps = driverSteps();
   // Both lookups build their tables once, here under apiMutex.
   getErrorConstantText(0);
   getCommandName(CMD_OPEN_BOARD);
@@ -213,8 +263,7 @@ int startDriver(int32_t* out) {
   uni::Singleton<KorvaMain>::createInstance();
   KorvaMain& main = KorvaMain::getInstance();
   std::setlocale(LC_NUMERIC, "C");
-  KorvaConfig::getInstance();
-  if (steps.createManagers) steps.createManagers();
+  runSteps(kCreated);
   main.startWorkerPool();
   main.savedAssertHandler = getAssertHandler();
 
@@ -227,8 +276,6 @@ int startDriver(int32_t* out) {
     }
   }
 
-  // The lock comes before every step that writes shared files (logs,
-  // manifest), so a refused start leaves the owner's files alone.
   if (int rc = acquireDriverLockFile(); rc != 0) {
     korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() failed to get exclusive driver access");
     abandonStart();
@@ -236,25 +283,22 @@ int startDriver(int32_t* out) {
     return rc;
   }
 
-  if (steps.loadListings) steps.loadListings();
+  runSteps(kListings);
   if (int rc = korva_api::startApiLogging(); rc != 0) {
     abandonStart();
     return rc;
   }
-  if (steps.applyConfiguration) steps.applyConfiguration();
-  if (steps.initTeds) steps.initTeds();
+  runSteps(kConfigured);
 
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() Start");
   KorvaConfig& config = KorvaConfig::getInstance();
-  if (config.hasKey("asserts/silent") && config.isTrue("asserts/silent")) setAssertHandler(&returnOne);
-  if (steps.setUpEnclosures) steps.setUpEnclosures();
+  if (config.hasKey("asserts/silent") && config.isTrue("asserts/silent")) setAssertHandler(&silentAssertHandler);
+  setUpEnclosures();
 
   int kind = main.discoverBoards();
   if (kind != 0) g_boardCount = main.getSimulatedBoardCount();
   *out = kind != 0 ? -g_boardCount : g_boardCount;
-  int result = main.postInitBoards();
-  // Forced simulation holds no lock; the configuration document may have
-  // asked for it only after the lock was taken.
+  int result = main.postInitBoards(&korva_dispatch::prepareBoard);
   if (kind == 1) releaseApiLockFile();
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() End");
   korva_api::writeVersionManifest(false);
@@ -265,9 +309,6 @@ int startDriver(int32_t* out) {
 
 int korvaDriverInit(int32_t* out) {
   if (!out) return ERR_PARAM_INVALID;
-  // The services and start steps of every module are in place before the
-  // first start.
-  korva_api::internalApi();
   *out = 0;
   std::lock_guard lock(korva_api::apiMutex());
   int result = 0;
@@ -303,8 +344,9 @@ int korvaDriverInit(int32_t* out) {
 int korvaDriverDeInit() {
   try {
     if (KorvaMain::exists()) {
+      // Every board is closed; the answer does not matter here.
       try {
-        if (driverSteps().closeAllBoards) driverSteps().closeAllBoards();
+        korva_seams::setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0, false);
       } catch (...) {
       }
       KorvaMain::getInstance().teardown();

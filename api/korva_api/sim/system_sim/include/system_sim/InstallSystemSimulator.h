@@ -1,8 +1,7 @@
-// Wires the system simulator into the library: the simulator entries of
-// device-access mode 0, the simulator services of the configuration module
-// (the hand-over of the simulated boards, the "api/KorvaSystemSim"
-// properties and queries) and the simulator's creation and release in the
-// driver start and stop.
+// The system simulator as the library's start and wiring use it: its
+// creation and release with the driver, the simulator entries of
+// device-access mode 0, the hand-over of the simulated boards, and the
+// "api/KorvaSystemSim" commands.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,11 +9,23 @@
 
 #include "board_sim/BoardSimHost.h"
 
-struct DriverSteps;
+namespace pugi {
+class xml_node;
+}
 
 namespace sim {
 
-void installSystemSimulator(DriverSteps& steps);
+// Creates the simulator over the board manager's boards (after the board
+// manager) and releases it (before the board manager).
+void createSystemSimulator();
+void releaseSystemSimulator();
+// The simulator's entries behind device-access mode 0.
+void installSimulatorDeviceEntries();
+// Switches the device access to the simulator, rebinds the board objects
+// and builds `count` simulated boards; returns the count.
+int installSimulatedBoards(int count);
+// "api/KorvaSystemSim/SimBehaviour": board n, CAN FD channel m or all (-1).
+int describeBoard(int board, int channel, const pugi::xml_node& behaviour);
 
 // The words of a board's record and the board code the simulator reads
 // that the record and board objects do not offer yet. Their owners install

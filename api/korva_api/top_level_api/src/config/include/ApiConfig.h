@@ -14,8 +14,6 @@
 
 #include <pugixml.hpp>
 
-struct DriverSteps;
-
 inline constexpr const char* kApiConfigFileName = "vmpxi_api_config.xml";
 
 enum ApiSimulationMode : int {
@@ -71,6 +69,8 @@ int applyApiConfigurationDocument(const pugi::xml_document* document);
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 std::string toDecimalText(uint64_t value);
 
-// Installs the start steps of this module: applying the configuration
-// document, the enclosure set-up and the installation of simulated boards.
-void installConfigurationSteps(DriverSteps& steps);
+// The simulation mode (SIMMODE_OFF, SIMMODE_NORMAL, SIMMODE_FORCE) that
+// applying the configuration document will settle, from the settings and the
+// document as they are now; changes nothing. The start asks it before it
+// takes the exclusive-access lock, which forced simulation does not take.
+int settledSimulationMode();

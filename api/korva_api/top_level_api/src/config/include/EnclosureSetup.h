@@ -31,8 +31,9 @@ int generateEnclosureXMLs();
 // Installs one simulated board from its simulation entry: its board record,
 // its CAN frames and UART data. 0.
 int installConnectorBlock(int board);
-// The simulation step of the start: installs every described board from 0
-// up to the first one without description, then lets the simulator build
-// them; returns their count. Throws std::runtime_error "Singleton not
-// instantiated" when boards are described but no simulator is there.
-int installSimulation();
+// Installs every described board from 0 up to the first one without
+// description; returns their count. The simulator builds them next.
+int installConnectorBlocks();
+// The simulated enclosures of the description become the enclosure
+// manager's entries (count, identification, options, slot flags).
+void handSimulatedEnclosuresToManager();

@@ -1,6 +1,8 @@
 // Finding and applying the API configuration document.
 #include "ApiConfig.h"
 
+#include "EnclosureSetup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,9 +13,10 @@
 #include "ApiLog.h"
 #include "ApiLogSettings.h"
 #include "DataFolders.h"
+#include "EnclosureSetup.h"
 #include "KorvaConfig.h"
 #include "SimulationInfo.h"
-#include "korva_api/internal_api.h"
+#include "korva_core/Seams.h"
 #include "xpugi/serialize.h"
 #include "xpugi/text.h"
 #include "xpugi/xpath.h"
@@ -33,7 +36,7 @@ std::string elementText(const pugi::xml_node& element) { return xpugi::getChildT
 void setDriverApi(const char* item, const std::string& value) {
   // The result is not looked at: a refused value leaves the setting as it
   // was, and the property has logged why.
-  korva_api::internalApi().setParamStruct_str("Driver/API", item, value);
+  korva_seams::setParamStruct_str("Driver/API", item, value);
 }
 
 // A log setting that KorvaConfig may already hold: a non-empty value there
@@ -116,6 +119,46 @@ std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std:
   return document;
 }
 
+namespace {
+
+// The mode the document's Simulation section names, or `fallback` when it
+// names none.
+std::string documentModeText(const pugi::xml_node& root, const std::string& fallback) {
+  if (pugi::xml_node element = findElement(root, "Configuration/Simulation/SimulationMode"))
+    return elementText(element);
+  if (pugi::xml_node enabled = findElement(root, "Configuration/Simulation/Enabled")) {
+    // The older switch, with its own exact-case words.
+    std::string mode = elementText(enabled);
+    if (mode == "false") return "SIMMODE_OFF";
+    if (mode == "force") return "SIMMODE_FORCE";
+    if (mode == "true") return "SIMMODE_NORMAL";
+    return mode;
+  }
+  return fallback;
+}
+
+// A mode word without regard to case; any other word is SIMMODE_OFF.
+int modeFromText(const std::string& mode) {
+  if (equalsIgnoreCase(mode, "SIMMODE_NORMAL")) return SIMMODE_NORMAL;
+  if (equalsIgnoreCase(mode, "SIMMODE_FORCE")) return SIMMODE_FORCE;
+  return SIMMODE_OFF;
+}
+
+}  // namespace
+
+int settledSimulationMode() {
+  KorvaConfig& config = KorvaConfig::getInstance();
+  std::string mode = config.hasKey("simulation/mode") ? config.getValue("simulation/mode") : "SIMMODE_NORMAL";
+  // The document decides only where the settings leave it open, as in
+  // applyApiConfigurationDocument.
+  if (!equalsIgnoreCase(mode, "SIMMODE_NORMAL") || config.hasKey("simulation/simulatedboards") &&
+                                                       !config.getValue("simulation/simulatedboards").empty())
+    return modeFromText(mode);
+  std::shared_ptr<pugi::xml_document> document = loadApiConfigDocument(apiConfigSearchFolders());
+  if (!document) return modeFromText(mode);
+  return modeFromText(documentModeText(document->document_element(), mode));
+}
+
 int applyApiConfiguration() {
   std::string source;
   std::shared_ptr<pugi::xml_document> document = loadApiConfigDocument(apiConfigSearchFolders(), &source);
@@ -192,15 +235,7 @@ int applyApiConfigurationDocument(const pugi::xml_document* document) {
     if (boardsText.empty()) boardsText = writtenOut(simulatedBoards);
   } else if (equalsIgnoreCase(mode, "SIMMODE_NORMAL")) {
     if (boardsText.empty()) {
-      if (pugi::xml_node element = findElement(root, "Configuration/Simulation/SimulationMode")) {
-        mode = elementText(element);
-      } else if (pugi::xml_node enabled = findElement(root, "Configuration/Simulation/Enabled")) {
-        // The older switch, with its own exact-case words.
-        mode = elementText(enabled);
-        if (mode == "false") mode = "SIMMODE_OFF";
-        else if (mode == "force") mode = "SIMMODE_FORCE";
-        else if (mode == "true") mode = "SIMMODE_NORMAL";
-      }
+      mode = documentModeText(root, mode);
       boardsText = writtenOut(simulatedBoards);
     }
     if (enclosuresText.empty()) enclosuresText = writtenOut(simulatedEnclosures);
@@ -218,12 +253,8 @@ int applyApiConfigurationDocument(const pugi::xml_document* document) {
   bool channel = isTrueText(findElement(root, "Configuration/ParamUpdate/ForceUpdateChannel"));
   state.forceUpdateChannel.fill(channel);
 
-  int finalMode = SIMMODE_OFF;
-  if (equalsIgnoreCase(mode, "SIMMODE_NORMAL")) {
-    finalMode = SIMMODE_NORMAL;
-  } else if (equalsIgnoreCase(mode, "SIMMODE_FORCE")) {
-    finalMode = SIMMODE_FORCE;
-  } else if (!equalsIgnoreCase(mode, "SIMMODE_OFF")) {
+  int finalMode = modeFromText(mode);
+  if (finalMode == SIMMODE_OFF && !equalsIgnoreCase(mode, "SIMMODE_OFF")) {
     // A word that names no mode switches simulation off; the hardware is
     // still used as found. Say so, since it is most likely a typing error.
     KORVA_LOG(LogOnWarning, "Simulation mode '{}' is unknown; simulation is off (SIMMODE_OFF)", mode);
@@ -235,6 +266,8 @@ int applyApiConfigurationDocument(const pugi::xml_document* document) {
       KORVA_LOG(LogOnWarning, "Simulated enclosures not read: {}", getErrorConstantText(rc));
     if (int rc = readSimulatedBoards(boardsText, false); rc != 0 && !boardsText.empty())
       KORVA_LOG(LogOnWarning, "Simulated boards not read: {}", getErrorConstantText(rc));
+    // The simulated enclosures are the enclosure manager's from now on.
+    if (!enclosuresText.empty()) handSimulatedEnclosuresToManager();
   }
   return 0;
 }

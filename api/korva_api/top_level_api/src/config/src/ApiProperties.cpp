@@ -14,14 +14,14 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLogSettings.h"
-#include "ConfigServices.h"
+#include "korva_core/Seams.h"
 #include "DataFolders.h"
 #include "KorvaConfig.h"
 #include "NumberText.h"
 #include "SimulationInfo.h"
 #include "VersionInfo.h"
 #include "ValueText.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "xpugi/element.h"
 #include "xpugi/serialize.h"
 #include "xpugi/text.h"
@@ -229,8 +229,6 @@ int refuseConfigDocument(const ParsedTarget&, const std::string&, const std::str
 // --- simulator hooks ------------------------------------------------------
 
 int getSystemSim(const ParsedTarget&, const std::string& item, std::string& value) {
-  const auto& query = configServices().systemSimQuery;
-  if (!query) return ERR_INTERNAL_ERROR;  // no simulator
   pugi::xml_document request;
   if (!request.load_string(item.c_str())) return ERR_INTERNAL_ERROR;
   pugi::xml_node element = request.first_child();
@@ -241,16 +239,12 @@ int getSystemSim(const ParsedTarget&, const std::string& item, std::string& valu
   if (std::find(std::begin(kQueries), std::end(kQueries), name) == std::end(kQueries)) return ERR_TARGET_UNKNOWN;
   int32_t board = 0;
   if (!config_detail::parseSigned32(element.attribute("board").value(), board)) return ERR_INTERNAL_ERROR;
-  return query(name, board, element, value);
+  return korva_seams::systemSimQuery(name, board, element, value);
 }
-
-[[noreturn]] void noSimulator() { throw std::runtime_error("Singleton not instantiated"); }
 
 int handle1WireDevice(const std::string& cmd, const std::string& mode) {
   if (splitKeepingEmpty(cmd, '/').empty()) return ERR_PARAM_INVALID;
-  const auto& command = configServices().systemSim1WireDevice;
-  if (!command) noSimulator();
-  return command(cmd, mode);
+  return korva_seams::systemSim1WireDevice(cmd, mode);
 }
 
 int handleSimBehaviour(const std::string& cmd, const std::string& mode) {
@@ -262,9 +256,7 @@ int handleSimBehaviour(const std::string& cmd, const std::string& mode) {
   if (!behaviour.load_string(mode.c_str())) return ERR_INTERNAL_ERROR;
   int channel = -1;  // every CAN FD channel
   if (pieces[1] != "CANFDALL" && !parsePrefixedNumber(pieces[1], "CANFD", channel)) return ERR_PARAM_INVALID;
-  const auto& describe = configServices().systemSimDescribeBoard;
-  if (!describe) noSimulator();
-  return describe(board, channel, behaviour.first_child());
+  return korva_seams::systemSimDescribeBoard(board, channel, behaviour.first_child());
 }
 
 int setSystemSim(const ParsedTarget& target, const std::string& item, const std::string& value) {
@@ -305,7 +297,7 @@ const std::vector<Row>& rows(Table table) {
       {"EnclosureCount",
        [](const ParsedTarget&, const std::string&, std::string& value) {
          // The enclosures exist only while the driver runs.
-         if (!KorvaMain::exists()) {
+         if (!korva_core::driverStarted()) {
            value.clear();
            return static_cast<int>(ERR_INTERNAL_ERROR);
          }

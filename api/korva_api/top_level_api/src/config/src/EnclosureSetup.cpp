@@ -1,6 +1,7 @@
 // Enclosure identification at start-up and installation of simulated boards.
 #include "EnclosureSetup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -9,12 +10,16 @@
 
 #include "ApiConfig.h"
 #include "ApiLog.h"
-#include "ConfigServices.h"
+#include "BoardProp.h"
+#include "BreskAccess.h"
+#include "DeviceEnum.h"
+#include "KorvaEnclosureMgr.h"
+#include "korva_core/Seams.h"
 #include "DataFolders.h"
 #include "KorvaConfig.h"
 #include "SimDataFiles.h"
 #include "SimulationInfo.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "plat/registry.h"
 #include "plat/system.h"
 
@@ -24,34 +29,40 @@ constexpr uint32_t kModelCodeUnidentified = 0xFFFFFFF1u;
 constexpr uint32_t kModelCodeBresk = 0x01FFFFF0u;
 constexpr unsigned kMessageBoxOk = 0;
 
-// The decisions of the set-up go into the description and, through the
-// seams, into the enclosure manager that discovery and the enclosure
-// commands read. Without the manager only the description has them.
-void noManager(const char* what) {
-  KORVA_LOG(LogOnWarning, "Enclosure manager not available: the {} stays in the configuration", what);
+// The set-up's view of a manager entry.
+void copyToEnclosureRecord(KorvaEnclosure& entry, int index, EnclosureRecord& record) {
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  record.nameCode = entry.EncName;
+  record.modelCode = entry.EncName;
+  record.type = entry.EncType;
+  record.version = entry.EncVersion;
+  record.serialNumber = entry.SerialNumber;
+  record.userData = entry.UserData;
+  record.userSlotCount = entry.UserSlotCnt;
+  record.slotNoOffset = entry.SlotNoOffset;
+  record.controllerCount = entry.Controller;
+  record.idStorage = entry.EncFamily;
+  record.options.clear();
+  for (const EncOption& o : entry.options)
+    record.options.push_back({mgr.getOptionName(static_cast<std::size_t>(index), o.type),
+                              static_cast<uint32_t>(o.type), o.words});
 }
 
-template <typename Value>
-void handOver(const std::function<void(Value)>& seam, Value value, const char* what) {
-  if (seam)
-    seam(value);
-  else
-    noManager(what);
-}
-
+// The decisions of the set-up go into the enclosure manager, which
+// discovery and the enclosure commands read, and into the description.
 void setEnclosureCount(SimulationDescription& description, int count) {
   description.enclosureCount = count;
-  handOver(configServices().setEnclosureCount, count, "enclosure count");
+  getEnclosureMgr().setEnclosureCount(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 void setEnumerationMode(SimulationDescription& description, int mode) {
   description.enumerationMode = mode;
-  handOver(configServices().setEnumerationMode, mode, "enumeration mode");
+  getEnclosureMgr().setEnumerationMode(mode);
 }
 
 void setMergeToSingleEnclosure(SimulationDescription& description, bool merge) {
   description.mergeToSingleEnclosure = merge;
-  handOver(configServices().setMergeToSingleEnclosure, merge, "merge-to-single-enclosure switch");
+  getEnclosureMgr().setMergeToSingleEnclosure(merge);
 }
 
 // Enclosure 0 without identification, in the description only.
@@ -65,14 +76,26 @@ void clearFirstEnclosure(SimulationDescription& description) {
 // Enclosure 0 without identification, in the description and the manager.
 void resetFirstEnclosure(SimulationDescription& description) {
   clearFirstEnclosure(description);
-  handOver<EnclosureRecord&>(configServices().resetFirstEnclosure, description.enclosures[0],
-                             "unidentified enclosure 0");
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  mgr.setNoIdentificationEnclosure();
+  copyToEnclosureRecord(mgr.getEnclosure(0), 0, description.enclosures[0]);
 }
 
 void useDefaultEnclosure(SimulationDescription& description) {
   setEnclosureCount(description, 1);
   setEnumerationMode(description, 0);
   resetFirstEnclosure(description);
+}
+
+// Builds the enclosure list from the PCI tree and the bridge records; the
+// description follows the manager. Returns the enclosure count.
+int enumerateEnclosures(SimulationDescription& description) {
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  mgr.enumerateEnclosures();
+  const std::size_t count = std::min(mgr.getEnclosureCount(), description.enclosures.size());
+  for (std::size_t i = 0; i < count; ++i)
+    copyToEnclosureRecord(mgr.getEnclosure(i), static_cast<int>(i), description.enclosures[i]);
+  return static_cast<int>(mgr.getEnclosureCount());
 }
 
 // Hands an identification image to the decoder. An image shorter than the
@@ -84,14 +107,12 @@ bool decodeIdentification(const std::vector<uint8_t>& content, const char* origi
               origin, content.size(), kMinEnclosureImageBytes);
     return false;
   }
-  const auto& decode = configServices().decodeEnclosureImage;
-  if (!decode) {
-    KORVA_LOG(LogOnWarning, "Enclosure identification from {} cannot be decoded: no enclosure manager", origin);
-    return false;
-  }
   std::vector<uint16_t> words(content.size() / 2);
   std::memcpy(words.data(), content.data(), words.size() * sizeof(uint16_t));
-  return decode(words.data(), words.size(), description.enclosures[0]);
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  if (!mgr.loadIdentificationImage(words.data(), words.size())) return false;
+  copyToEnclosureRecord(mgr.getEnclosure(0), 0, description.enclosures[0]);
+  return true;
 }
 
 bool readWholeFile(const std::string& name, std::vector<uint8_t>& content) {
@@ -152,20 +173,18 @@ bool clearRegistryContent(const std::string& key, const std::string& valueName) 
 }
 
 int generateEnclosureXMLs() {
-  const auto& generate = configServices().generateEnclosureXML;
-  int count = simulationDescription().enclosureCount;
-  if (generate)
-    for (int i = 0; i < count; ++i) generate(i);
+  const auto count = static_cast<int>(getEnclosureMgr().getEnclosureCount());
+  for (int i = 0; i < count; ++i)
+    if (int rc = korva_seams::generateEnclosureXML(i); rc != 0) return 0;  // no generator: no documents
   return 0;
 }
 
 int setUpEnclosures() {
-  const ConfigServices& services = configServices();
   SimulationDescription& description = simulationDescription();
   KorvaConfig& config = KorvaConfig::getInstance();
 
-  int boards = services.countDeviceBoards ? services.countDeviceBoards() : -1;
-  bool bresk = boards == 0 && services.forcedBreskBoardCount && services.forcedBreskBoardCount() != 0;
+  int boards = countDeviceBoards();
+  bool bresk = boards == 0 && forcedBreskBoardCount() != 0;
   if (!config.hasKey("simulation/mode")) return generateEnclosureXMLs();
   int mode = simulationModeFromName(config.getValue("simulation/mode"));
   bool identify = mode == 0 || (mode == 1 && (boards != 0 || bresk));
@@ -202,18 +221,18 @@ int setUpEnclosures() {
     first.idStorage = 4;
     first.userSlotCount = 1;
     first.modelCode = kModelCodeBresk;
-    handOver<const EnclosureRecord&>(services.setFirstEnclosureIdentity, first, "Bresk enclosure 0");
+    KorvaEnclosure& managed = getEnclosureMgr().getEnclosure(0);
+    managed.EncName = first.modelCode;
+    managed.UserSlotCnt = first.userSlotCount;
+    managed.EncFamily = first.idStorage;
     return generateEnclosureXMLs();
   }
 
-  if (!services.runBridgeUpdater)
-    KORVA_LOG(LogOnWarning, "Bridge filter updater not available: enclosures are read without it");
-  else
-    services.runBridgeUpdater();
-  int bridges = services.enumerateBridges ? services.enumerateBridges() : 0;
-  auto enumerate = [&] {
-    description.enclosureCount = services.enumerateEnclosures ? services.enumerateEnclosures(description) : 0;
-  };
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  mgr.runBridgeUpdater();
+  int bridges = 0;
+  mgr.enumerateBridges(bridges);
+  auto enumerate = [&] { description.enclosureCount = enumerateEnclosures(description); };
   if (bridges != 0) {
     setEnumerationMode(description, 1);
   } else {
@@ -235,9 +254,40 @@ int setUpEnclosures() {
   return generateEnclosureXMLs();
 }
 
+// A simulated board's entry becomes its board record: identification,
+// location, channel counts, present, and the placeholder handle index + 1
+// (never handed to the operating system while the simulator serves the
+// device calls). The feature set is copied whole: the per-model feature-bit
+// split belongs to board bring-up.
+void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
+  if (board < 0 || board >= kBoardPropCount) return;
+  BOARD_PROP& record = g_boardProps[board];
+  BOARD_TYPE_INFO& type = record.TypeInfo;
+  type.SerialNumber = entry.id.serialNumber;
+  type.ConSerialNumber = entry.id.conSerialNumber;
+  type.BaseModel = entry.id.baseModel;
+  type.BaseVersion = entry.id.baseVersion;
+  type.ConModel = entry.id.conModel;
+  type.ConVersion = entry.id.conVersion;
+  type.BaseFWRevision = entry.id.fwRevision;
+  type.FeatureSet = entry.id.featureSet;
+  record.SystemInfo.SlotNo = entry.slotNumber;
+  record.SystemInfo.BoardInternalSegmentNo = entry.segmentNumber;
+  record.SystemInfo.ChassisNo = entry.enclosureNumber;
+  BOARD_FEATURE_COUNTS& counts = record.FeatureInfo.Board;
+  counts.MaxChannelCountAI = static_cast<uint32_t>(std::max(entry.aiCount, 0));
+  counts.MaxChannelCountCNT = static_cast<uint32_t>(std::max(entry.counterCount, 0));
+  counts.MaxChannelCountDiscret = static_cast<uint32_t>(std::max(entry.discreteCount, 0));
+  counts.MaxChannelCountCAN = static_cast<uint32_t>(std::max(entry.canCount, 0));
+  counts.MaxChannelCountCANFD = static_cast<uint32_t>(std::max(entry.canFdCount, 0));
+  counts.MaxChannelCountBoardCNT = static_cast<uint32_t>(std::max(entry.boardCounterCount, 0));
+  record.UpdateState.BoardPresent = 1;
+  record.hDevice = reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1));
+}
+
 int installConnectorBlock(int board) {
   BoardSimulationInfo& entry = getSimulationInfo(board);
-  if (const auto& install = configServices().installBoardRecord) install(board, entry);
+  installSimulatedBoardRecord(board, entry);
   entry.canDataReady = false;
   entry.canFrames.clear();
   if (!entry.canDataFile.empty()) extractCANData(board);
@@ -249,12 +299,33 @@ int installConnectorBlock(int board) {
   return 0;
 }
 
-int installSimulation() {
+int installConnectorBlocks() {
   int count = 0;
   while (count < kVirtualBoard && getSimulationInfo(count).isFilled()) installConnectorBlock(count++);
-  const auto& simulate = configServices().installSimulatedBoards;
-  if (simulate) return simulate(count);
-  if (count == 0) return 0;
-  KORVA_LOG(LogOnError, "{} simulated boards are described, but there is no simulator to run them", count);
-  throw std::runtime_error("Singleton not instantiated");
+  return count;
+}
+
+void handSimulatedEnclosuresToManager() {
+  const SimulationDescription& description = simulationDescription();
+  KorvaEnclosureMgr& mgr = getEnclosureMgr();
+  const int count = std::clamp(description.enclosureCount, 0, static_cast<int>(description.enclosures.size()));
+  mgr.setEnclosureCount(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const EnclosureRecord& record = description.enclosures[static_cast<std::size_t>(i)];
+    KorvaEnclosure& entry = mgr.getEnclosure(static_cast<std::size_t>(i));
+    entry.EncName = record.nameCode;
+    entry.EncType = record.type;
+    entry.EncVersion = record.version;
+    entry.SerialNumber = record.serialNumber;
+    entry.UserData = record.userData;
+    entry.UserSlotCnt = record.userSlotCount;
+    entry.SlotNoOffset = record.slotNoOffset;
+    entry.Controller = record.controllerCount;
+    entry.EncFamily = record.idStorage;
+    entry.options.clear();
+    for (const EnclosureOption& option : record.options)
+      entry.options.push_back(EncOption{static_cast<int32_t>(option.id), 0, option.values});
+    for (std::size_t slot = 0; slot < record.slotFlags.size(); ++slot)
+      entry.setSlotFlag(static_cast<uint32_t>(slot), record.slotFlags[slot] ? 1 : 0);
+  }
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "ApiLog.h"
-#include "ConfigServices.h"
+#include "CanFrameText.h"
 #include "DataFolders.h"
 #include "NumberText.h"
 
@@ -70,12 +70,11 @@ int extractCANData(int board) {
   entry.canFrames.clear();
   std::ifstream file;
   if (!openDataFile(entry.canDataFile, file)) return 0;
-  const auto& parse = configServices().parseCanLine;
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     SIMULATION_CAN_FRAME frame;
-    if (parse && parse(line, frame)) {
+    if (sim::parseCan(frame, line)) {
       entry.canFrames.push_back(frame);
     } else {
       KORVA_LOG(LogDeveloperDebug, "Unable to CAN-Parse line  std::string line = '{}',", line);

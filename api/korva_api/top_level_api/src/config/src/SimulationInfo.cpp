@@ -10,9 +10,10 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "ConfigServices.h"
+#include "KorvaEnclosureMgr.h"
+#include "korva_core/Seams.h"
 #include "NumberText.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "xpugi/text.h"
 #include "xpugi/xpath.h"
 
@@ -85,17 +86,19 @@ void readEnclosureEntry(const pugi::xml_node& entry, int index, EnclosureRecord&
   enclosure.type = unsignedOrMinusOne(entry.child("EncType"));
   enclosure.version = unsignedOrMinusOne(entry.child("EncVersion"));
 
-  const ConfigServices& services = configServices();
-  if (enclosure.type == -1 || enclosure.version == -1 || !services.enclosureOptionSet) return;
-  std::vector<EnclosureOptionDefinition> definitions = services.enclosureOptionSet(enclosure.type, enclosure.version);
-  if (definitions.empty()) return;
+  // The options of the type and version are the ones the enclosure manager
+  // read from the enclosure listing.
+  if (enclosure.type == -1 || enclosure.version == -1) return;
+  const KorvaEnclosureMgr& manager = getEnclosureMgr();
+  const EnclosureOptionTable* table = manager.findOptionTable(enclosure.type, enclosure.version);
+  if (!table || table->options.empty()) return;
   std::vector<EnclosureOption> options;
-  for (const EnclosureOptionDefinition& definition : definitions) {
-    uint16_t value = definition.defaultValue;
-    pugi::xml_node given = entry.child(definition.name.c_str());
-    if (given && services.parseEnclosureOption)
-      value = services.parseEnclosureOption(enclosure.type, enclosure.version, definition, textOf(given));
-    options.push_back(EnclosureOption{definition.name, definition.id, {value}});
+  for (const EnclosureOptionDef& definition : table->options) {
+    auto value = static_cast<uint16_t>(definition.defaultValue);
+    if (pugi::xml_node given = entry.child(definition.name.c_str()))
+      value = static_cast<uint16_t>(
+          manager.getOptionValueCodeByName(enclosure.type, enclosure.version, definition.code, textOf(given)));
+    options.push_back(EnclosureOption{definition.name, static_cast<uint32_t>(definition.code), {value}});
   }
   enclosure.options = std::move(options);
 }
@@ -174,11 +177,10 @@ std::vector<pugi::xml_node> controllerEntries(pugi::xml_document& holder, int fi
   std::vector<pugi::xml_node> entries;
   const EnclosureRecord& first = simulationDescription().enclosures[0];
   if ((first.family != 2 && first.family != 5) || first.controllerCount < 1) return entries;
-  const ConfigServices& services = configServices();
-  std::shared_ptr<const pugi::xml_document> listing = services.boardListing ? services.boardListing() : nullptr;
-  if (!listing) {
-    KORVA_LOG(LogOnWarning, "No board listing: the {} controller boards of enclosure 0 are not simulated",
-              first.controllerCount);
+  std::shared_ptr<const pugi::xml_document> listing;
+  if (int rc = korva_seams::boardListing(listing); rc != 0 || !listing) {
+    KORVA_LOG(LogOnWarning, "No board listing ({}): the {} controller boards of enclosure 0 are not simulated",
+              getErrorConstantText(rc), first.controllerCount);
     return entries;
   }
   pugi::xml_node scratch = holder.append_child("Controllers");

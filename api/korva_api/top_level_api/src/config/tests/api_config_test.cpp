@@ -7,7 +7,7 @@
 #include "KorvaConfig.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -219,12 +219,6 @@ TEST_F(ApiConfigTest, StartSearchesTempThenDataThenUsesTheBuiltInText) {
   writeFile(tempFolder(), kApiConfigFileName, levelOf("LogCommand"));
   ASSERT_EQ(applyApiConfiguration(), 0);
   EXPECT_EQ(getLogLevel(), LogCommand);
-}
-
-TEST_F(ApiConfigTest, StepsAreInstalled) {
-  DriverSteps steps;
-  installConfigurationSteps(steps);
-  EXPECT_TRUE(steps.applyConfiguration && steps.setUpEnclosures && steps.installSimulation);
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 #include "ApiLogSettings.h"
 #include "ApiProperties.h"
 #include "BuildInfo.h"
-#include "ConfigServices.h"
+#include "korva_core/Seams.h"
 #include "KorvaConfig.h"
 #include "config_test_support.h"
-#include "korva_api/internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ TEST_F(ApiPropertiesTest, CountsVersionsAndUnknownTargets) {
 }
 
 TEST_F(ApiPropertiesTest, SimulatorHooksWithoutSimulator) {
-  get("driver/api/KorvaSystemSim", "<boardstate board='0'/>", ERR_INTERNAL_ERROR);
+  get("driver/api/KorvaSystemSim", "<boardstate board='0'/>", ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim", "BoardId0/AI0", "x"), ERR_PARAM_INVALID);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/simbehaviour", "BoardId0/CANFD0", "<b/>"),
             ERR_PARAM_INVALID);
@@ -121,20 +120,21 @@ TEST_F(ApiPropertiesTest, SimulatorHooksWithoutSimulator) {
             ERR_PARAM_INVALID);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFD1", "<b"),
             ERR_INTERNAL_ERROR);
-  EXPECT_THROW(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFDALL", "<b/>"),
-               std::runtime_error);
-  EXPECT_THROW(setApiLevelProperty("driver/api/KorvaSystemSim/1WireDevice", "SET_SAMPLE_FREE_POLICY", "1"),
-               std::runtime_error);
+  // Without the simulator wired, the commands answer the seam's code.
+  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFDALL", "<b/>"),
+            ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/1WireDevice", "SET_SAMPLE_FREE_POLICY", "1"),
+            ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
 TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   std::string seen;
-  configServices().systemSimQuery = [&](const std::string& request, int board, const pugi::xml_node&,
-                                        std::string& value) {
-    seen = request + "@" + std::to_string(board);
-    value = "<BoardState/>";
-    return 0;
-  };
+  korva_seams::systemSimQuery.fill(
+      [&](const std::string& request, int board, const pugi::xml_node&, std::string& value) {
+        seen = request + "@" + std::to_string(board);
+        value = "<BoardState/>";
+        return 0;
+      });
   EXPECT_EQ(get("driver/api/korvasystemsim", "<boardstate board='-2'/>"), "<BoardState/>");
   EXPECT_EQ(seen, "boardstate@-2");
   get("driver/api/KorvaSystemSim", "<I2C board='0'/>", ERR_TARGET_UNKNOWN);
@@ -142,17 +142,17 @@ TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   get("driver/api/KorvaSystemSim", "<mcu", ERR_INTERNAL_ERROR);
 
   int behaviourChannel = 0;
-  configServices().systemSimDescribeBoard = [&](int, int channel, const pugi::xml_node&) {
+  korva_seams::systemSimDescribeBoard.fill([&](int, int channel, const pugi::xml_node&) {
     behaviourChannel = channel;
     return 0;
-  };
+  });
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "boardid2/canfd3", "<b/>"), 0);
   EXPECT_EQ(behaviourChannel, 3);
 }
 
 TEST_F(ApiPropertiesTest, ConfigurationAppliesLogSettingsThroughTheRouter) {
   // The fixture's router hands "Driver/API" to the API-level properties.
-  ASSERT_EQ(korva_api::internalApi().setParamStruct_str("Driver/API", "LogLevel", "LogOnWarning"), 0);
+  ASSERT_EQ(korva_seams::setParamStruct_str("Driver/API", "LogLevel", "LogOnWarning"), 0);
   EXPECT_EQ(getLogLevel(), LogOnWarning);
 }
 

@@ -5,12 +5,12 @@
 #include "ApiConfig.h"
 #include "ApiLogSettings.h"
 #include "ApiProperties.h"
-#include "ConfigServices.h"
+#include "KorvaEnclosureMgr.h"
 #include "DataFolders.h"
 #include "KorvaConfig.h"
 #include "SimulationInfo.h"
-#include "korva_api/internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/Seams.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int routeToApiLevel(const std::string& target, const std::string& item, const st
 
 void resetAll() {
   KorvaConfig::releaseInstance();
-  configServices() = ConfigServices{};
+  korva_seams::clearAllSeams();
   simulationDescription().reset();
   clearVirtualTargetDocuments();
   setLogLevel(LogOff);
@@ -35,15 +35,14 @@ void resetAll() {
 
 void ConfigFixture::SetUp() {
   PlatRootFixture::SetUp();
-  // The library's services install themselves once, on first use; do that
-  // first so the reset below takes the seams back to "nothing installed".
-  korva_api::internalApi();
   resetAll();
-  korva_api::internalApi().setParamStruct_str = &routeToApiLevel;
+  createEnclosureMgr();
+  korva_seams::setParamStruct_str.fill(&routeToApiLevel);
 }
 
 void ConfigFixture::TearDown() {
   resetAll();
+  releaseEnclosureMgr();
   PlatRootFixture::TearDown();
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ConfigServices.h"
+#include "BoardProp.h"
 #include "EnclosureSetup.h"
 #include "SimDataFiles.h"
 #include "SimulationInfo.h"
@@ -124,11 +124,6 @@ TEST_F(SimDataFilesTest, TimedRecordsWinOverSentences) {
 }
 
 TEST_F(SimDataFilesTest, CanFileSkipsLinesThatDoNotParse) {
-  configServices().parseCanLine = [](const std::string& line, SIMULATION_CAN_FRAME& frame) {
-    if (line.rfind("0x", 0) != 0 || line.find(' ') == std::string::npos) return false;
-    frame.id = static_cast<uint32_t>(std::stoul(line.substr(2), nullptr, 16));
-    return true;
-  };
   writeFile(dataFolder(), "can.txt", "0x123 0.5 11\r\ngarbage\n0x7ff 1.0\n");
   BoardSimulationInfo& entry = getSimulationInfo(0);
   entry.canDataFile = "can.txt";
@@ -148,11 +143,9 @@ TEST_F(SimDataFilesTest, CanFileSkipsLinesThatDoNotParse) {
 TEST_F(SimDataFilesTest, ConnectorBlockWithoutDataFileIsReady) {
   BoardSimulationInfo& entry = getSimulationInfo(0);
   entry.connectorBlock = "XK27R";
-  int installed = -1;
-  configServices().installBoardRecord = [&](int board, const BoardSimulationInfo&) { installed = board; };
   ASSERT_EQ(installConnectorBlock(0), 0);
   EXPECT_TRUE(entry.uartDataReady);
-  EXPECT_EQ(installed, 0);
+  EXPECT_EQ(g_boardProps[0].UpdateState.BoardPresent, 1u) << "the board record is installed";
 }
 
 }  // namespace

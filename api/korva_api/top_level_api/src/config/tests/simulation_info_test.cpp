@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
-#include "ConfigServices.h"
+#include "BoardProp.h"
+#include "KorvaEnclosureMgr.h"
+#include "korva_core/Seams.h"
 #include "EnclosureSetup.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -28,10 +30,8 @@ TEST_F(SimulatedBoardsTest, BoardsWithGapsAreAllKeptAndNumberedInOrder) {
   EXPECT_EQ(getSimulationInfo(2).id.baseModel, 0x55u);
   EXPECT_FALSE(getSimulationInfo(3).isFilled());
 
-  int simulated = -1;
-  configServices().installSimulatedBoards = [&](int count) { return simulated = count; };
-  EXPECT_EQ(installSimulation(), 3);
-  EXPECT_EQ(simulated, 3);
+  EXPECT_EQ(installConnectorBlocks(), 3);
+  EXPECT_EQ(g_boardProps[2].TypeInfo.BaseModel, 0x55u);
 }
 
 TEST_F(SimulatedBoardsTest, BoardWithoutKeyIsLeftOutWithoutDroppingTheRest) {
@@ -109,12 +109,12 @@ TEST_F(SimulatedBoardsTest, UnparsableTextIsRefused) {
 }
 
 TEST_F(SimulatedBoardsTest, EnclosureEntries) {
-  configServices().enclosureOptionSet = [](int32_t type, int32_t version) {
-    if (type != 1 || version != 2) return std::vector<EnclosureOptionDefinition>{};
-    return std::vector<EnclosureOptionDefinition>{{"Sync", 1, 7}, {"CPU", 2, 9}};
-  };
-  configServices().parseEnclosureOption = [](int32_t, int32_t, const EnclosureOptionDefinition&,
-                                              const std::string& text) { return static_cast<uint16_t>(std::stoi(text)); };
+  // The manager's options of type 1 version 2.
+  EnclosureOptionTable table;
+  table.EncType = 1;
+  table.EncVersion = 2;
+  table.options = {{1, "Sync", 7, {{7, "7"}}}, {2, "CPU", 9, {{3, "3"}, {9, "9"}}}};
+  getEnclosureMgr().setOptionVocabulary({table});
   ASSERT_EQ(readSimulatedEnclosures(
                 "<SimulatedEnclosures>"
                 "<ID0><KEY EncName='12340'><UserSlotCnt>8</UserSlotCnt><Controller>2</Controller>"
@@ -148,7 +148,10 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
       "<KEY BaseModel='8200000C' FeatureSet='1' Name='CC low'/><KEY BaseModel='8200000C' FeatureSet='4' Name='CC'/>"
       "<KEY BaseModel='8200000C' FeatureSet='' Name='CC none'/><KEY BaseModel='8200000B' Name='SEG'/>"
       "</Key2Name></BoardListing>");
-  configServices().boardListing = [listing] { return listing; };
+  korva_seams::boardListing.fill([listing](std::shared_ptr<const pugi::xml_document>& document) {
+    document = listing;
+    return 0;
+  });
   ASSERT_EQ(readSimulatedEnclosures(
                 "<SimulatedEnclosures><ID0><KEY><Controller>2</Controller></KEY></ID0></SimulatedEnclosures>", false),
             0);
@@ -170,12 +173,6 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
   ASSERT_EQ(readSimulatedBoards("<SimulatedBoards/>", false), 0);
   EXPECT_EQ(simulationDescription().boardCount, 2);
   EXPECT_EQ(readSimulatedBoards("", false), ERROR_XML_PARSING_FAILED);
-}
-
-TEST_F(SimulatedBoardsTest, SimulationWithoutSimulatorCannotStart) {
-  EXPECT_EQ(installSimulation(), 0);  // nothing described: nothing to run
-  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10"))), false), 0);
-  EXPECT_THROW(installSimulation(), std::runtime_error);
 }
 
 }  // namespace

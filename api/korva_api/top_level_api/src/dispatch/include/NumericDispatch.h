@@ -9,17 +9,6 @@
 #pragma once
 #include <cstdint>
 
-namespace korva_api {
-struct InternalApi;
-}
-
-namespace korva_dispatch {
-
-// Puts the four numeric entries into the front door's internal table.
-void installNumericCommands(korva_api::InternalApi& api);
-
-}  // namespace korva_dispatch
-
 // `commandWord`: the command code in the low 16 bits; for the raw register
 // commands 0x0501-0x0503 the register offset, for the microcontroller reads
 // 0x0510/0x0511 the address in the high 16 bits.

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace korva_dispatch {
 namespace {

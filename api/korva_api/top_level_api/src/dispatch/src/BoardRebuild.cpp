@@ -10,7 +10,7 @@
 #include "ErrorMerge.h"
 #include "FunctionTraceScope.h"
 #include "KorvaConfig.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace korva_dispatch {
 namespace {

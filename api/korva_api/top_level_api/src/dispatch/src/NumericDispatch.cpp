@@ -6,9 +6,8 @@
 #include "ApiLog.h"
 #include "BoardAccess.h"
 #include "FunctionTraceScope.h"
-#include "NumericHandlers.h"
+#include "korva_core/Seams.h"
 #include "NumericTables.h"
-#include "korva_api/internal_api.h"
 
 namespace korva_dispatch {
 namespace {
@@ -25,17 +24,16 @@ constexpr uint32_t offsetOf(uint32_t word) { return word >> 16; }
 constexpr bool isAllBoardsCode(uint32_t code) { return code >= 0x0450 && code <= 0x0452; }
 
 int runAllBoards(uint32_t code) {
-  const NumericHandlers& h = numericHandlers();
-  const auto& handler = code == 0x0450 ? h.CmdOpenBoardAll : code == 0x0451 ? h.CmdCloseBoardAll : h.CmdResetBoardAll;
-  return handler ? handler() : ERR_FUNCTION_NOT_IMPLEMENTED;
+  if (code == 0x0450) return korva_seams::CmdOpenBoardAll();
+  if (code == 0x0451) return korva_seams::CmdCloseBoardAll();
+  return korva_seams::CmdResetBoardAll();
 }
 
 // The checks of the 32-bit set: open and close work on a closed board.
 int setChecks(int board, uint32_t code, int32_t value) {
   if (int result = checkBoardIndex(board)) return result;
-  const NumericHandlers& h = numericHandlers();
-  if (code == 0x0001) return h.CmdOpenBoard ? h.CmdOpenBoard(board, code, value) : ERR_FUNCTION_NOT_IMPLEMENTED;
-  if (code == 0x0002) return h.CmdCloseBoard ? h.CmdCloseBoard(board, code, value, 0) : ERR_FUNCTION_NOT_IMPLEMENTED;
+  if (code == 0x0001) return korva_seams::CmdOpenBoard(board, code, value);
+  if (code == 0x0002) return korva_seams::CmdCloseBoard(board, code, value, 0);
   return boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
@@ -49,21 +47,6 @@ void logResultText(Scope& trace, int result) {
 }
 
 }  // namespace
-
-void installNumericCommands(korva_api::InternalApi& api) {
-  api.getParam_i32 = [](int board, int command, int32_t* value) {
-    return InternalGetParam_i32(board, static_cast<uint32_t>(command), value);
-  };
-  api.setParam_i32 = [](int board, int command, int32_t value, bool locked) {
-    return InternalSetParam_i32(board, static_cast<uint32_t>(command), value, locked);
-  };
-  api.getParam_i64 = [](int board, int command, int64_t* value, bool locked) {
-    return InternalGetParam_i64(board, static_cast<uint32_t>(command), value, locked);
-  };
-  api.setParam_i64 = [](int board, int command, int64_t value, bool locked) {
-    return InternalSetParam_i64(board, static_cast<uint32_t>(command), value, locked);
-  };
-}
 
 }  // namespace korva_dispatch
 

@@ -8,7 +8,7 @@
 #include "KorvaConfig.h"
 #include "NumericDispatch.h"
 #include "dispatch_test_support.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "vmpxi_api.h"
 
 namespace dispatch_test {
@@ -113,7 +113,7 @@ TEST_F(BoardRebuildTest, EnclosureIdentificationIsTakenOnlyFromBoardsThatCarryIt
 
 TEST_F(BoardRebuildTest, BaseDefaultsRestoreTheFeatureSetWhenTheyFail) {
   // Value 0: the present feature set.
-  EXPECT_EQ(ERR_NONE, VeMaSetParam_i32(1, 0x0412, 0));
+  EXPECT_EQ(ERR_NONE, setI32(1, 0x0412, 0));
   EXPECT_EQ("dropBaseAndSelfCalE2PromXML(1) loadDefaultsIntoBoard(1,false,true)", log.joined());
 
   log.clear();

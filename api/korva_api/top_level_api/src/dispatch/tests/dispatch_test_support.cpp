@@ -1,6 +1,7 @@
 #include "dispatch_test_support.h"
 
 #include <fmt/core.h>
+#include <pugixml.hpp>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -9,10 +10,9 @@
 #include <type_traits>
 
 #include "NumericDispatch.h"
-#include "NumericHandlers.h"
-#include "korva_api/api_locks.h"
-#include "korva_api/internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/ApiLocks.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace dispatch_test {
 namespace {
@@ -23,12 +23,16 @@ template <class T>
 std::string argText(T value) {
   if constexpr (std::is_same_v<T, bool>) {
     return value ? "true" : "false";
+  } else if constexpr (std::is_convertible_v<T, std::string>) {
+    return "'" + std::string(value) + "'";
   } else if constexpr (std::is_pointer_v<T>) {
     return "p";
   } else if constexpr (std::is_unsigned_v<T>) {
     return fmt::format("0x{:X}", value);
-  } else {
+  } else if constexpr (std::is_integral_v<T>) {
     return std::to_string(value);
+  } else {
+    return "?";
   }
 }
 
@@ -46,24 +50,25 @@ inline void fillMarker(int64_t* p) { *p = kMarker64; }
 inline void fillMarker(uint8_t* p) { *p = kMarkerByte; }
 
 template <class R, class... A>
-void record(std::function<R(A...)>& slot, const char* name, CallLog& log) {
-  slot = [name, &log](A... args) -> R {
+void record(korva_seams::Seam<R(A...)>& seam, const char* name, CallLog& log) {
+  seam.fill([name, &log](A... args) -> R {
     log.calls.push_back(callText(name, args...));
     (fillMarker(args), ...);
     if constexpr (!std::is_void_v<R>) return R{log.answer};
-  };
+  });
 }
 
-// The front door's CAN and DMA-UART entries, recording.
-void recordChannelEntries(korva_api::InternalApi& api) {
-  api.openCAN = [](int b) { return g_log->calls.push_back(callText("openCAN", b)), g_log->answer; };
-  api.closeCAN = [](int b) { return g_log->calls.push_back(callText("closeCAN", b)), g_log->answer; };
-  api.startCAN = [](int b, int c) { return g_log->calls.push_back(callText("startCAN", b, c)), g_log->answer; };
-  api.stopCAN = [](int b, int c) { return g_log->calls.push_back(callText("stopCAN", b, c)), g_log->answer; };
-  api.openDmaUart = [](int b) { return g_log->calls.push_back(callText("openDmaUart", b)), g_log->answer; };
-  api.closeDmaUart = [](int b) { return g_log->calls.push_back(callText("closeDmaUart", b)), g_log->answer; };
-  api.startDmaUart = [](int b, int c) { return g_log->calls.push_back(callText("startDmaUart", b, c)), g_log->answer; };
-  api.stopDmaUart = [](int b, int c) { return g_log->calls.push_back(callText("stopDmaUart", b, c)), g_log->answer; };
+// The exports that the CAN and DMA-UART commands go through, recording.
+void recordChannelExports(CallLog& log) {
+  namespace s = korva_seams;
+  record(s::exportOpenCAN, "openCAN", log);
+  record(s::exportCloseCAN, "closeCAN", log);
+  record(s::exportStartCAN, "startCAN", log);
+  record(s::exportStopCAN, "stopCAN", log);
+  record(s::exportOpenDmaUart, "openDmaUart", log);
+  record(s::exportCloseDmaUart, "closeDmaUart", log);
+  record(s::exportStartDmaUart, "startDmaUart", log);
+  record(s::exportStopDmaUart, "stopDmaUart", log);
 }
 
 }  // namespace
@@ -75,10 +80,38 @@ std::string CallLog::joined() const {
 }
 
 void registerRecordingHandlers(CallLog& log) {
-  korva_dispatch::NumericHandlers& h = korva_dispatch::numericHandlers();
-#define KORVA_NUMERIC_HANDLER(name, signature, owner) record(h.name, #name, log);
-#include "NumericHandlers.def"
-#undef KORVA_NUMERIC_HANDLER
+#define KORVA_SEAM(name, shape, subsystem) record(korva_seams::name, #name, log);
+#include "korva_core/SeamList.def"
+#undef KORVA_SEAM
+  recordChannelExports(log);
+  // No background measurement runs unless a test says so.
+  korva_seams::backgroundMeasurementRegistered.fill([](int) { return false; });
+}
+
+namespace {
+// As the export frame: an empty seam on the way answers its code.
+template <class Call>
+int answered(Call&& call) {
+  try {
+    return call();
+  } catch (const korva_seams::SeamNotFilled& e) {
+    return e.code();
+  }
+}
+bool locks(int board, uint32_t code) { return korva_api::needsApiLock(board, static_cast<int32_t>(code)); }
+}  // namespace
+
+int setI32(int board, uint32_t code, int32_t value) {
+  return answered([&] { return InternalSetParam_i32(board, code, value, locks(board, code)); });
+}
+int getI32(int board, uint32_t code, int32_t* value) {
+  return answered([&] { return InternalGetParam_i32(board, code, value); });
+}
+int setI64(int board, uint32_t code, int64_t value) {
+  return answered([&] { return InternalSetParam_i64(board, code, value, locks(board, code)); });
+}
+int getI64(int board, uint32_t code, int64_t* value) {
+  return answered([&] { return InternalGetParam_i64(board, code, value, locks(board, code)); });
 }
 
 // ---- board access double ---------------------------------------------------
@@ -237,10 +270,8 @@ std::vector<CapturedDevLog::Record> CapturedDevLog::recordsAt(SpdLevel level) co
 // ---- fixture -----------------------------------------------------------------
 
 void DispatchFixture::SetUp() {
-  // The library installs its real services once, on the table's first use;
-  // do that before the doubles take their place.
-  korva_api::InternalApi& api = korva_api::internalApi();
   g_log = &log;
+  korva_core::setDriverStarted(true);
   g_boardCount = 3;
   g_simulatedMode = false;
   board = std::make_shared<BoardDouble>(log);
@@ -248,15 +279,11 @@ void DispatchFixture::SetUp() {
   korva_dispatch::installBoardAccess(board);
   korva_dispatch::installBoardRebuild(rebuild);
   registerRecordingHandlers(log);
-  korva_dispatch::installNumericCommands(api);
-  recordChannelEntries(api);
-  korva_api::setBackgroundMeasurementProbe([](int32_t) { return false; });
 }
 
 void DispatchFixture::TearDown() {
-  korva_api::setBackgroundMeasurementProbe(nullptr);
-  korva_api::internalApi() = korva_api::notImplementedApi();
-  korva_dispatch::clearNumericHandlers();
+  korva_seams::clearAllSeams();
+  korva_core::setDriverStarted(false);
   korva_dispatch::installBoardRebuild(nullptr);
   korva_dispatch::installBoardAccess(nullptr);
   g_boardCount = 0;

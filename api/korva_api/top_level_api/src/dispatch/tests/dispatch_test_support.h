@@ -32,8 +32,16 @@ inline constexpr int32_t kMarker32 = 4242;
 inline constexpr int64_t kMarker64 = 0x100000002LL;
 inline constexpr uint8_t kMarkerByte = 0xA7;
 
-// Registers a recording handler for every handler of the list.
+// Fills every seam with a recorder (the CAN and DMA-UART exports recorded
+// as "openCAN", ...); no background measurement runs.
 void registerRecordingHandlers(CallLog& log);
+
+// The numeric commands as the exports hand them over: the locked flag is
+// the export's lock decision.
+int setI32(int board, uint32_t code, int32_t value);
+int getI32(int board, uint32_t code, int32_t* value);
+int setI64(int board, uint32_t code, int64_t value);
+int getI64(int board, uint32_t code, int64_t* value);
 
 // The board access double. Boards are open unless listed in `closed`.
 class BoardDouble : public korva_dispatch::IfBoardAccess {

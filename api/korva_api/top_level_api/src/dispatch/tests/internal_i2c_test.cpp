@@ -7,7 +7,7 @@
 #include "ApiErrorCodes.h"
 #include "InternalI2C.h"
 #include "dispatch_test_support.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace dispatch_test {
 namespace {

@@ -11,10 +11,9 @@
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
 #include "NumericDispatch.h"
-#include "NumericHandlers.h"
+#include "korva_core/Seams.h"
 #include "dispatch_test_support.h"
-#include "korva_api/api_locks.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 #include "vmpxi_api.h"
 
 namespace dispatch_test {
@@ -223,12 +222,12 @@ TEST_F(NumericDispatchTest, EveryCodeReachesItsHandlerThroughAllFourExports) {
   for (const Row& row : kRows) {
     int32_t value32 = 0;
     int64_t value64 = 0;
-    expectSame(parse(row.set), run([&] { return VeMaSetParam_i32(kBoard, row.code, kValue); }), row.code, "set");
+    expectSame(parse(row.set), run([&] { return setI32(kBoard, row.code, kValue); }), row.code, "set");
     expectSame(parse(row.set64 ? row.set64 : row.set),
-               run([&] { return VeMaSetParam_i64(kBoard, row.code, kWideValue); }), row.code, "set64");
-    expectSame(parse(row.get), run([&] { return VeMaGetParam_i32(kBoard, row.code, &value32); }), row.code, "get");
+               run([&] { return setI64(kBoard, row.code, kWideValue); }), row.code, "set64");
+    expectSame(parse(row.get), run([&] { return getI32(kBoard, row.code, &value32); }), row.code, "get");
     expectSame(parse(row.get64 ? row.get64 : row.get),
-               run([&] { return VeMaGetParam_i64(kBoard, row.code, &value64); }), row.code, "get64");
+               run([&] { return getI64(kBoard, row.code, &value64); }), row.code, "get64");
   }
 }
 
@@ -253,10 +252,10 @@ class BoardCheckTest : public NumericDispatchTest {
       int32_t value32 = -1;
       int64_t value64 = -1;
       const bool set64Own = row.code == 0x0362 || row.code == 0x0363;
-      Expected set = run([&] { return VeMaSetParam_i32(boardNo, row.code, kValue); });
-      Expected set64 = run([&] { return VeMaSetParam_i64(boardNo, row.code, kValue); });
-      Expected get = run([&] { return VeMaGetParam_i32(boardNo, row.code, &value32); });
-      Expected get64 = run([&] { return VeMaGetParam_i64(boardNo, row.code, &value64); });
+      Expected set = run([&] { return setI32(boardNo, row.code, kValue); });
+      Expected set64 = run([&] { return setI64(boardNo, row.code, kValue); });
+      Expected get = run([&] { return getI32(boardNo, row.code, &value32); });
+      Expected get64 = run([&] { return getI64(boardNo, row.code, &value64); });
       const auto hex = [&] { return ::testing::Message() << "code 0x" << std::hex << row.code; };
       if (!exemptSet(row.code)) {
         EXPECT_EQ(check, set.result) << hex();
@@ -301,15 +300,15 @@ TEST_F(BoardCheckTest, AClosedBoardAnswers261ButToOpenCloseAndTheOpenStateQuery)
       board->closed = {2};
       Expected set = run([&] {
         board->closed = {2};
-        return VeMaSetParam_i32(boardNo, row.code, kValue);
+        return setI32(boardNo, row.code, kValue);
       });
       Expected get = run([&] {
         board->closed = {2};
-        return VeMaGetParam_i32(boardNo, row.code, &value32);
+        return getI32(boardNo, row.code, &value32);
       });
       Expected get64 = run([&] {
         board->closed = {2};
-        return VeMaGetParam_i64(boardNo, row.code, &value64);
+        return getI64(boardNo, row.code, &value64);
       });
       const bool setExempt = row.code == 0x0001 || row.code == 0x0002 || allBoardsCode(row.code);
       EXPECT_EQ(setExempt ? 0 : ERR_BOARD_NOT_OPEN, set.result) << std::hex << row.code;
@@ -324,16 +323,16 @@ TEST_F(BoardCheckTest, AClosedBoardAnswers261ButToOpenCloseAndTheOpenStateQuery)
 // ---- fixed answers, out-values and flags ------------------------------------
 
 TEST_F(NumericDispatchTest, UnregisteredHandlersAnswerNotImplementedNeverSuccess) {
-  korva_dispatch::clearNumericHandlers();
+  korva_seams::clearAllSeams();
   int32_t value = 0;
   for (uint16_t code : {0x0003, 0x0010, 0x0027, 0x0201, 0x0205, 0x0305, 0x0405, 0x0433, 0x0450, 0x0483}) {
-    EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, VeMaSetParam_i32(kBoard, code, kValue)) << std::hex << code;
+    EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, setI32(kBoard, code, kValue)) << std::hex << code;
   }
   for (uint16_t code : {0x0001, 0x0025, 0x0510}) {
-    EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, VeMaGetParam_i32(kBoard, code, &value)) << std::hex << code;
+    EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, getI32(kBoard, code, &value)) << std::hex << code;
   }
   EXPECT_EQ(board->refValue, 9) << "a deprecated command without its handlers stores nothing";
-  EXPECT_FALSE(korva_dispatch::unregisteredNumericHandlers().empty());
+  EXPECT_FALSE(korva_seams::unfilledSeams().empty());
 }
 
 TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
@@ -346,29 +345,29 @@ TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   const Case cases[] = {{0x0032, kMarker32}, {0x0607, -1}, {0x001C, 0}, {0x0A01, 0}, {0x0303, -1}, {0x0055, -1}};
   for (const Case& c : cases) {
     int32_t value = -1;
-    VeMaGetParam_i32(kBoard, c.code, &value);
+    getI32(kBoard, c.code, &value);
     EXPECT_EQ(c.want, value) << std::hex << c.code;
   }
 
   // A handler that writes nothing shows the zero of the zero-first codes.
-  korva_dispatch::registerCmdGetNumAvailableSamples([](int, int, int32_t*) { return 0; });
-  korva_dispatch::registerCmdGetBufferTotalMemSize([](int, int, int32_t*) { return 0; });
+  korva_seams::CmdGetNumAvailableSamples.fill([](int, int, int32_t*) { return 0; });
+  korva_seams::CmdGetBufferTotalMemSize.fill([](int, int, int32_t*) { return 0; });
   int32_t value = -1;
-  VeMaGetParam_i32(kBoard, 0x0606, &value);
+  getI32(kBoard, 0x0606, &value);
   EXPECT_EQ(0, value);
   value = -1;
-  VeMaGetParam_i32(kBoard, 0x0604, &value);
+  getI32(kBoard, 0x0604, &value);
   EXPECT_EQ(-1, value);
 
   // 64 bits: through a temporary, directly, or widened from the 32-bit get.
   int64_t wide = -1;
-  EXPECT_EQ(0, VeMaGetParam_i64(kBoard, 0x0607, &wide));
+  EXPECT_EQ(0, getI64(kBoard, 0x0607, &wide));
   EXPECT_EQ(kMarker64, wide);
-  korva_dispatch::registerCmdGetAcqState([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
-  EXPECT_EQ(0, VeMaGetParam_i64(kBoard, 0x0032, &wide));
+  korva_seams::CmdGetAcqState.fill([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
+  EXPECT_EQ(0, getI64(kBoard, 0x0032, &wide));
   EXPECT_EQ(-5, wide);
   wide = -1;
-  EXPECT_EQ(ERR_INVALID_PARAM_ID, VeMaGetParam_i64(kBoard, 0x0055, &wide));
+  EXPECT_EQ(ERR_INVALID_PARAM_ID, getI64(kBoard, 0x0055, &wide));
   EXPECT_EQ(0, wide);
 }
 
@@ -385,9 +384,9 @@ TEST_F(NumericDispatchTest, TheLockedFlagReachesTheHandlersUnchanged) {
   }
   // Through the export the buffer-free command holds the lock only while a
   // background measurement runs on the board.
-  korva_api::setBackgroundMeasurementProbe([](int32_t) { return true; });
+  korva_seams::backgroundMeasurementRegistered.fill([](int) { return true; });
   log.clear();
-  VeMaSetParam_i32(kBoard, CMD_BUFFER_FREE_NO_SAMPLE, 4);
+  setI32(kBoard, CMD_BUFFER_FREE_NO_SAMPLE, 4);
   EXPECT_EQ("CmdSetFreeSamples(1,0,4,true)", log.joined());
 }
 
@@ -400,30 +399,30 @@ TEST_F(NumericDispatchTest, AllBoardsCommandsReplaceTheBoardCheck) {
 
 TEST_F(NumericDispatchTest, HandlerResultsPassThroughAndSelfCalResetReportsTheEEPromWrite) {
   log.answer = 5;
-  EXPECT_EQ(5, VeMaSetParam_i32(kBoard, CMD_RESET_BOARD, 0));
-  EXPECT_EQ(5, VeMaSetParam_i32(kBoard, CMD_ASYNC_POLLING_TIME, 0));
+  EXPECT_EQ(5, setI32(kBoard, CMD_RESET_BOARD, 0));
+  EXPECT_EQ(5, setI32(kBoard, CMD_ASYNC_POLLING_TIME, 0));
   // The reset succeeds, the EEPROM write fails.
-  korva_dispatch::registerResetSelfCal([](int) { return 0; });
-  EXPECT_EQ(ERROR_BASEEEPROM_WRITE_ERROR, VeMaSetParam_i32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
-  korva_dispatch::registerResetSelfCal([](int) { return 9; });
-  EXPECT_EQ(9, VeMaSetParam_i32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
+  korva_seams::ResetSelfCal.fill([](int) { return 0; });
+  EXPECT_EQ(ERROR_BASEEEPROM_WRITE_ERROR, setI32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
+  korva_seams::ResetSelfCal.fill([](int) { return 9; });
+  EXPECT_EQ(9, setI32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
   // No analog-reference updater; no timing updater.
-  korva_dispatch::registerARefSetCalPwm([](int, int32_t) -> std::optional<int> { return std::nullopt; });
-  EXPECT_EQ(ERR_INTERNAL_ERROR, VeMaSetParam_i32(kBoard, 0x0433, 1));
-  korva_dispatch::registerreadMcuByte([](int, uint32_t, uint8_t*) -> std::optional<int> { return std::nullopt; });
+  korva_seams::ARefSetCalPwm.fill([](int, int32_t) -> std::optional<int> { return std::nullopt; });
+  EXPECT_EQ(ERR_INTERNAL_ERROR, setI32(kBoard, 0x0433, 1));
+  korva_seams::readMcuByte.fill([](int, uint32_t, uint8_t*) -> std::optional<int> { return std::nullopt; });
   int32_t value = -1;
-  EXPECT_EQ(0, VeMaGetParam_i32(kBoard, 0x0510, &value));
+  EXPECT_EQ(0, getI32(kBoard, 0x0510, &value));
   EXPECT_EQ(-1, value);
 }
 
 TEST_F(NumericDispatchTest, TheOlderReferenceCommandsKeepBothWords) {
-  EXPECT_EQ(WARNING_FUNCTION_DEPRECATED, VeMaSetParam_i32(kBoard, CMD_INT_REF_VAL, 7));
-  EXPECT_EQ(WARNING_FUNCTION_DEPRECATED, VeMaSetParam_i32(kBoard, CMD_REF_MODE, 2));
+  EXPECT_EQ(WARNING_FUNCTION_DEPRECATED, setI32(kBoard, CMD_INT_REF_VAL, 7));
+  EXPECT_EQ(WARNING_FUNCTION_DEPRECATED, setI32(kBoard, CMD_REF_MODE, 2));
   EXPECT_EQ("SetARef0Mode(1,5) SetARef0Val(1,7) SetARef0Mode(1,2) SetARef0Val(1,7)", log.joined());
   int32_t value = 0;
-  EXPECT_EQ(0, VeMaGetParam_i32(kBoard, CMD_INT_REF_VAL, &value));
+  EXPECT_EQ(0, getI32(kBoard, CMD_INT_REF_VAL, &value));
   EXPECT_EQ(7, value);
-  EXPECT_EQ(0, VeMaGetParam_i32(kBoard, CMD_REF_MODE, &value));
+  EXPECT_EQ(0, getI32(kBoard, CMD_REF_MODE, &value));
   EXPECT_EQ(2, value);
 }
 
@@ -432,14 +431,14 @@ TEST_F(NumericDispatchTest, TheOlderReferenceCommandsKeepBothWords) {
 constexpr uint32_t rawWord(uint16_t code, uint32_t offset) { return offset << 16 | code; }
 
 TEST_F(NumericDispatchTest, RawRegisterCommandsUseTheOffsetOfTheWholeWordInEveryDirection) {
-  EXPECT_EQ(0, VeMaSetParam_i32(kBoard, rawWord(0x0502, 0x30), 11));
-  EXPECT_EQ(0, VeMaSetParam_i64(kBoard, rawWord(0x0502, 0x34), (int64_t{1} << 32) + 5));
+  EXPECT_EQ(0, setI32(kBoard, rawWord(0x0502, 0x30), 11));
+  EXPECT_EQ(0, setI64(kBoard, rawWord(0x0502, 0x34), (int64_t{1} << 32) + 5));
   board->registers[1u << 24 | 0x38] = 0xCAFE;
   int32_t value = 0;
   int64_t wide = 0;
-  EXPECT_EQ(0, VeMaGetParam_i32(kBoard, rawWord(0x0502, 0x30), &value));
+  EXPECT_EQ(0, getI32(kBoard, rawWord(0x0502, 0x30), &value));
   EXPECT_EQ(11, value);
-  EXPECT_EQ(0, VeMaGetParam_i64(kBoard, rawWord(0x0502, 0x38), &wide));
+  EXPECT_EQ(0, getI64(kBoard, rawWord(0x0502, 0x38), &wide));
   EXPECT_EQ(0xCAFE, wide);
   EXPECT_EQ(
       "writeRegister(1,0x1,0x30,0xB) writeRegister(1,0x1,0x34,0x5) readRegister(1,0x1,0x30) readRegister(1,0x1,0x38)",
@@ -464,9 +463,9 @@ TEST_F(NumericDispatchTest, RawRegisterFailuresAndOffsetsOutsideTheRegionAreRepo
     board->failRegisters = c.fail;
     log.clear();
     const uint32_t word = rawWord(static_cast<uint16_t>(0x0501 + c.bar), c.offset);
-    EXPECT_EQ(c.setResult, VeMaSetParam_i32(kBoard, word, 1)) << std::hex << c.offset;
+    EXPECT_EQ(c.setResult, setI32(kBoard, word, 1)) << std::hex << c.offset;
     int32_t value = -1;
-    EXPECT_EQ(c.getResult, VeMaGetParam_i32(kBoard, word, &value)) << std::hex << c.offset;
+    EXPECT_EQ(c.getResult, getI32(kBoard, word, &value)) << std::hex << c.offset;
     if (c.getResult != 0) {
       EXPECT_EQ(-1, value);
     }
@@ -479,12 +478,12 @@ TEST_F(NumericDispatchTest, RawRegisterFailuresAndOffsetsOutsideTheRegionAreRepo
 TEST_F(NumericDispatchTest, AFailedRingErrorResetAnswers776WithItsText) {
   CapturedDevLog devLog(LogOnError);
   board->clearAnswer = 770;
-  EXPECT_EQ(ERR_SET_VALUE, VeMaSetParam_i32(kBoard, CMD_BUFFER_1_CLEAR_ERROR, 0));
+  EXPECT_EQ(ERR_SET_VALUE, setI32(kBoard, CMD_BUFFER_1_CLEAR_ERROR, 0));
   const auto errors = devLog.recordsAt(SpdLevel::err);
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(std::string::npos, errors.front().text.find(getErrorConstantText(ERR_SET_VALUE)));
   board->clearAnswer = korva_dispatch::kDriverSuccess;
-  EXPECT_EQ(0, VeMaSetParam_i32(kBoard, CMD_BUFFER_1_CLEAR_ERROR, 0));
+  EXPECT_EQ(0, setI32(kBoard, CMD_BUFFER_1_CLEAR_ERROR, 0));
 }
 
 }  // namespace

@@ -17,9 +17,6 @@
 #include <cstdint>
 #include <string>
 
-namespace korva_api {
-struct InternalApi;
-}
 
 // `Var` holds the caller's input text on entry and the answer on return.
 // `arg` is the extra argument of getters that take one.
@@ -31,6 +28,4 @@ int InternalGetParamStruct_str(const std::string& Target, const std::string& Ite
 int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len);
 int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var);
 
-// Puts the router and the XML parameter interface behind the seven string
-// and XML entries of the internal table.
-void installStringCommands(korva_api::InternalApi& api);
+

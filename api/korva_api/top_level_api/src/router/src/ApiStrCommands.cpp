@@ -15,7 +15,6 @@
 #include "RouterSeams.h"
 #include "RouterTrace.h"
 #include "StringUtils.h"
-#include "korva_api/internal_api.h"
 #include "xpugi/xpugi.h"
 
 namespace {
@@ -288,12 +287,3 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
   return result;
 }
 
-void installStringCommands(korva_api::InternalApi& api) {
-  api.getParamStruct_str = &InternalGetParamStruct_str;
-  api.getParamStructEx_str = &InternalGetParamStructEx_str;
-  api.getParamStruct_strLEN = &InternalGetParamStruct_strLEN;
-  api.setParamStruct_str = &InternalSetParamStruct_str;
-  api.getParamXML_str = &InternalGetParamXML_str;
-  api.getParamXML_strLEN = &InternalGetParamXML_strLEN;
-  api.setParamXML_str = &InternalSetParamXML_str;
-}

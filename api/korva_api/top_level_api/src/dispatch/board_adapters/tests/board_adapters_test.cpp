@@ -7,13 +7,12 @@
 #include "ApiErrorCodes.h"
 #include "BoardAccess.h"
 #include "BoardDescriptionServices.h"
-#include "BoardDispatchAdapters.h"
+#include "BoardAdapters.h"
 #include "BoardRebuild.h"
 #include "BoardRegisters.h"
 #include "NumericDispatch.h"
 #include "board_fixture.h"
-#include "korva_api/internal_api.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ int barRequests(const korva_test::KorvaBoardModel& model) {
 class BoardAdaptersTest : public korva_test::BoardFixture {
  protected:
   void SetUp() override {
-    korva_api::internalApi();  // the library's own services first; the fixture's replace them
     BoardFixture::SetUp();
-    savedSteps_ = driverSteps();
     g_simulatedMode = false;
     makeBoards(2);
     g_boardCount = 2;
@@ -41,13 +38,12 @@ class BoardAdaptersTest : public korva_test::BoardFixture {
       g_boardProps[i].DeviceIndex = i;
       ASSERT_TRUE(RtOpen(i));
     }
-    korva_dispatch::installNumericCommands(korva_api::internalApi());
-    installBoardDispatchAdapters(driverSteps());
+    korva_dispatch::installBoardAccess(korva_dispatch::makeRecordBoardAccess());
+    korva_dispatch::installBoardRebuild(korva_dispatch::makeBoardObjectRebuild());
   }
   void TearDown() override {
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
     for (int i = 0; i < 2; ++i) RtClose(i);
-    driverSteps() = savedSteps_;
     korva_dispatch::installBoardAccess(nullptr);
     korva_dispatch::installBoardRebuild(nullptr);
     installBoardDescriptionServices({});
@@ -55,12 +51,13 @@ class BoardAdaptersTest : public korva_test::BoardFixture {
   }
 
   int set(int board, int32_t word, int32_t value) {
-    return korva_api::internalApi().setParam_i32(board, word, value, true);
+    return InternalSetParam_i32(board, static_cast<uint32_t>(word), value, true);
   }
-  int get(int board, int32_t word, int32_t* value) { return korva_api::internalApi().getParam_i32(board, word, value); }
+  int get(int board, int32_t word, int32_t* value) {
+    return InternalGetParam_i32(board, static_cast<uint32_t>(word), value);
+  }
 
  private:
-  DriverSteps savedSteps_;
 };
 
 TEST_F(BoardAdaptersTest, RawRegisterCommandsReachTheBoardsOwnRegisters) {
@@ -154,8 +151,7 @@ TEST_F(BoardAdaptersTest, AFailedRebuildBecomesTheBoardsHardwareTestState) {
   for (int i : {0, 1}) {
     SCOPED_TRACE(i);
     const bool wasOpen = g_boardProps[i].Opened;
-    ASSERT_TRUE(driverSteps().prepareBoard);
-    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, driverSteps().prepareBoard(i));
+    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, korva_dispatch::prepareBoard(i));
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, getBoardMgr().getBoard(i)->getHWTestResult());
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, g_boardProps[i].TypeInfo.BaseEEPromResult) << "the error state";
     EXPECT_EQ(&g_boardProps[i], getBoardMgr().getBoard(i)->getRawBoard()) << "bound again after the clear";

@@ -1,4 +1,4 @@
-#include "board_sim/CanFrameText.h"
+#include "CanFrameText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -21,14 +21,10 @@ std::mutex& dmaUartMutex();
 // True when the numeric command must hold apiMutex. Only the low 16 bits of
 // the command word count. The buffer-free commands of ring 0 take it only
 // while a background measurement is registered on the board; asking that
-// before the driver is started throws "Singleton not instantiated".
+// before the driver is started throws "Singleton not instantiated"; while
+// the board commands that keep background measurements are not part of the
+// library, the answer is the seam's SeamNotFilled.
 bool needsApiLock(int32_t boardNo, int32_t commandId);
 
-// The board manager's answer for the buffer-free commands: whether a
-// background measurement (a processing callback or participating boards) is
-// registered on the board. Installed by the board layer; with none
-// installed and the driver started there is no background measurement.
-using BackgroundMeasurementProbe = bool (*)(int32_t boardNo);
-void setBackgroundMeasurementProbe(BackgroundMeasurementProbe probe);
 
 }  // namespace korva_api

@@ -1,18 +1,17 @@
 // Process-wide locks and the lock decision of the numeric exports.
-#include "api_locks.h"
+#include "korva_core/ApiLocks.h"
 
 #include <atomic>
 #include <stdexcept>
 
 #include "CommandCodes.h"
-#include "korva_main/KorvaMain.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace korva_api {
 namespace {
 
 std::mutex& leaked() { return *new std::mutex; }
-
-std::atomic<BackgroundMeasurementProbe> backgroundProbe{nullptr};
 
 }  // namespace
 
@@ -36,8 +35,6 @@ std::mutex& dmaUartMutex() {
   static std::mutex& m = leaked();
   return m;
 }
-
-void setBackgroundMeasurementProbe(BackgroundMeasurementProbe probe) { backgroundProbe.store(probe); }
 
 bool needsApiLock(int32_t boardNo, int32_t commandId) {
   switch (static_cast<uint32_t>(commandId) & 0xFFFFu) {
@@ -65,9 +62,8 @@ bool needsApiLock(int32_t boardNo, int32_t commandId) {
       return false;
     case CMD_BUFFER_FREE_NO_SAMPLE:
     case CMD_BUFFER_0_FREE_NO_SAMPLE: {
-      if (BackgroundMeasurementProbe probe = backgroundProbe.load()) return probe(boardNo);
-      if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
-      return false;
+      if (!korva_core::driverStarted()) throw std::runtime_error("Singleton not instantiated");
+      return korva_seams::backgroundMeasurementRegistered(boardNo);
     }
     default:
       return true;

@@ -1,5 +1,5 @@
-// The numeric dispatch's board seams and the start's board preparation,
-// connected to the board objects, their records and the device layer.
+// The numeric dispatch's board services over the board objects, their
+// records and the device layer.
 //
 // Board access (IfBoardAccess):
 // - the open flag is the record's; registers, the ring error reset and the
@@ -21,11 +21,20 @@
 // board type and EEPROM readers and the default EEPROM loader do not exist
 // yet; their entries answer ERR_FUNCTION_NOT_IMPLEMENTED and do nothing.
 #pragma once
+#include <memory>
 
-struct DriverSteps;
+#include "BoardAccess.h"
+#include "BoardRebuild.h"
 
-// Installs both seams and sets `steps.prepareBoard`: the board object is
-// cleared, rebuilt (rebuildBoard) and its properties reloaded; a failed
-// rebuild, else a failed reload, becomes the board's hardware-test state,
-// which the step returns.
-void installBoardDispatchAdapters(DriverSteps& steps);
+namespace korva_dispatch {
+
+std::shared_ptr<IfBoardAccess> makeRecordBoardAccess();
+std::shared_ptr<IfBoardRebuild> makeBoardObjectRebuild();
+
+// The start's preparation of one board: the board object is cleared,
+// rebuilt (rebuildBoard) and its properties reloaded; a failed rebuild,
+// else a failed reload, becomes the board's hardware-test state, which is
+// returned.
+int prepareBoard(int board);
+
+}  // namespace korva_dispatch

@@ -1,10 +1,8 @@
-#include "BoardDispatchAdapters.h"
-
+// The start's preparation of one board over its board object.
 #include "BoardAdapters.h"
 #include "KorvaBoardMgr.h"
-#include "korva_main/KorvaMain.h"
 
-namespace {
+namespace korva_dispatch {
 
 int prepareBoard(int index) {
   std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(index);
@@ -19,10 +17,4 @@ int prepareBoard(int index) {
   return board->getHWTestResult();
 }
 
-}  // namespace
-
-void installBoardDispatchAdapters(DriverSteps& steps) {
-  korva_dispatch::installBoardAccess(korva_dispatch::makeRecordBoardAccess());
-  korva_dispatch::installBoardRebuild(korva_dispatch::makeBoardObjectRebuild());
-  steps.prepareBoard = &prepareBoard;
-}
+}  // namespace korva_dispatch

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ApiLog.h"
-#include "board_sim/CanFrameText.h"
+#include "CanFrameText.h"
 
 namespace {
 

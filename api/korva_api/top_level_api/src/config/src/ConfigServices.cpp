@@ -1,6 +1,0 @@
-#include "ConfigServices.h"
-
-ConfigServices& configServices() {
-  static ConfigServices services;
-  return services;
-}
