@@ -24,7 +24,7 @@ class Properties : public HostTest {
 };
 
 TEST_F(Properties, TheVersionItemsAnswerOnDriverApiWithoutRegardToCase) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   for (const char* item : {"version", "VERSION", "versionex", "versionrevision", "comment", "buildtype", "builddate",
                            "SystemVersions"}) {
     TextAnswer a = getText("driver/api", item);
@@ -35,14 +35,14 @@ TEST_F(Properties, TheVersionItemsAnswerOnDriverApiWithoutRegardToCase) {
 }
 
 TEST_F(Properties, ASetOfAReadOnlyItemIsRefused) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   for (auto [target, item] : {std::pair{"driver/api", "version"}, std::pair{"driver/sys", "version"},
                               std::pair{"system", "BoardCount"}, std::pair{"system", "EnclosureCount"}})
     EXPECT_EQ(setText(target, item, "1"), ERR_INTERNAL_ERROR) << target << " " << item;
 }
 
 TEST_F(Properties, UnknownTargetsAndItemsAnswerTargetUnknownWithAnEmptyValue) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   struct Case {
     const char* target;
     const char* item;
@@ -64,7 +64,7 @@ TEST_F(Properties, UnknownTargetsAndItemsAnswerTargetUnknownWithAnEmptyValue) {
 // ---- log settings ------------------------------------------------------------
 
 TEST_F(Properties, TheLogLevelReadsBackByItsName) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(getText("driver/api", "LogLevel").text, "LogOff") << "a document without LogLevel leaves LogOff";
   struct Case {
     const char* written;
@@ -83,7 +83,7 @@ TEST_F(Properties, TheLogLevelReadsBackByItsName) {
 }
 
 TEST_F(Properties, ALogLevelThatNamesNoLevelIsRefusedAndChangesNothing) {
-  startSimulated(loggerSection("LogOnError"));
+  ASSERT_NO_FATAL_FAILURE(startSimulated(loggerSection("LogOnError")));
   for (const char* value : {"", "normal", "append", "Verbose", "LogOff ", "5"}) {
     EXPECT_EQ(setText("driver/api", "LogLevel", value), ERR_PARAM_INVALID) << "'" << value << "'";
     EXPECT_EQ(getText("driver/api", "LogLevel").text, "LogOnError") << "'" << value << "'";
@@ -107,7 +107,7 @@ TEST_F(Properties, TheLogSettingsOfTheDocumentReadBack) {
 TEST_F(Properties, MissingLogSettingsTakeTheirDefaults) {
   // No Logger section: level LogOff, type normal, append, rotation at
   // 100 MiB, automatic file names in the log-files folder.
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(getText("driver/api", "LogLevel").text, "LogOff");
   EXPECT_EQ(getText("driver/api", "LogType").text, "normal");
   EXPECT_EQ(getText("driver/api", "LogAppend").text, "append");
@@ -118,7 +118,7 @@ TEST_F(Properties, MissingLogSettingsTakeTheirDefaults) {
 }
 
 TEST_F(Properties, TheLogTypeAndAppendModeTakeTheirNamesOnly) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   struct Case {
     const char* item;
     const char* value;
@@ -140,7 +140,7 @@ TEST_F(Properties, TheLogTypeAndAppendModeTakeTheirNamesOnly) {
 }
 
 TEST_F(Properties, RotationSizesAreWholeUnsignedDecimalNumbers) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   struct Case {
     const char* value;
     int result;
@@ -161,7 +161,7 @@ TEST_F(Properties, RotationSizesAreWholeUnsignedDecimalNumbers) {
 }
 
 TEST_F(Properties, ALogFileLocationMovesTheLogIntoTheLogFolder) {
-  startSimulated(loggerSection("LogCommand"));
+  ASSERT_NO_FATAL_FAILURE(startSimulated(loggerSection("LogCommand")));
   EXPECT_EQ(setText("driver/api", "CmdLogFileLocation", "Moved.log"), 0);
   EXPECT_EQ(fs::path(getText("driver/api", "CmdLogFileLocation").text).filename(), "Moved.log");
   getText("driver/api", "LogLevel");
@@ -174,7 +174,7 @@ TEST_F(Properties, ALogFileLocationMovesTheLogIntoTheLogFolder) {
 
 TEST_F(Properties, TheBoardCountIsTheCountOfTheBoardAccessLayer) {
   EXPECT_EQ(getText("system", "BoardCount").text, "0") << "before the start";
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer a = getText("System", "boardcount");
   EXPECT_EQ(a.result, 0);
   EXPECT_EQ(a.text, "2");
@@ -184,7 +184,7 @@ TEST_F(Properties, TheEnclosureCountNeedsTheEnclosureManager) {
   TextAnswer before = getText("system", "EnclosureCount");
   EXPECT_EQ(before.result, ERR_INTERNAL_ERROR);
   EXPECT_EQ(before.text, "");
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer a = getText("system", "EnclosureCount");
   EXPECT_EQ(a.result, 0);
   EXPECT_TRUE(std::regex_match(a.text, std::regex("[0-9]+"))) << a.text;
@@ -193,7 +193,7 @@ TEST_F(Properties, TheEnclosureCountNeedsTheEnclosureManager) {
 // ---- the settings map ("driver/api/config") ------------------------------------
 
 TEST_F(Properties, ASettingIsFoundByItsKeyWithoutRegardToCase) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer a = getText("driver/api/config/Thread", "ENABLED");
   EXPECT_EQ(a.result, 0);
   EXPECT_EQ(a.text, "false");
@@ -204,7 +204,7 @@ TEST_F(Properties, ASettingIsFoundByItsKeyWithoutRegardToCase) {
 }
 
 TEST_F(Properties, ASettingIsWrittenOnlyWhenItsKeyExists) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
   EXPECT_EQ(getText("driver/api/config/sleeps", "skip").text, "true");
   EXPECT_EQ(setText("driver/api/config/thread", "count", "4"), ERROR_API_CONFIG_KEY_NOT_FOUND);
@@ -215,14 +215,14 @@ TEST_F(Properties, ASettingIsWrittenOnlyWhenItsKeyExists) {
 TEST_F(Properties, SettingsCanBeWrittenBeforeTheStart) {
   EXPECT_EQ(setText("driver/api/config/sleeps", "skip", "yes"), 0);
   EXPECT_EQ(getText("driver/api/config/sleeps", "skip").text, "yes");
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(getText("driver/api/config/sleeps", "skip").text, "yes") << "the start keeps the map";
   stop();
   EXPECT_EQ(getText("driver/api/config/sleeps", "skip").text, "false") << "the stop releases it";
 }
 
 TEST_F(Properties, TheDefinitionAndListingDocumentsDescribeEverySetting) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer definition = getText("driver/api/config", "definition");
   ASSERT_EQ(definition.result, 0);
   EXPECT_EQ(definition.text.rfind("<driver><api><config>", 0), 0u) << definition.text;
@@ -243,7 +243,7 @@ TEST_F(Properties, TheDefinitionAndListingDocumentsDescribeEverySetting) {
 // ---- the simulator hooks ("driver/api/KorvaSystemSim") -------------------------
 
 TEST_F(Properties, TheSimulatorAnswersItsBoardStateQuery) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer a = getText("driver/api/KorvaSystemSim", "<boardstate board='0'/>");
   EXPECT_EQ(a.result, 0);
   EXPECT_NE(a.text.find("<BoardState"), std::string::npos) << a.text;
@@ -251,7 +251,7 @@ TEST_F(Properties, TheSimulatorAnswersItsBoardStateQuery) {
 }
 
 TEST_F(Properties, TheSimulatorRefusesQueriesItDoesNotKnow) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<I2C board='0' address='0x40' clock='0'/>").result, ERR_TARGET_UNKNOWN);
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<nosuchquery board='0'/>").result, ERR_TARGET_UNKNOWN);
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<boardstate/>").result, ERR_INTERNAL_ERROR) << "no board attribute";
@@ -266,7 +266,7 @@ TEST_F(Properties, WithoutASimulatorTheQueriesAreRefused) {
 // ---- copy rules of the string frame (Part 1.101) --------------------------------
 
 TEST_F(Properties, AValueMustFitTheCallersBufferWithItsTerminator) {
-  startSimulated();  // LogLevel reads "LogOff": six characters
+  ASSERT_NO_FATAL_FAILURE(startSimulated());  // LogLevel reads "LogOff": six characters
   struct Case {
     uint32_t size;
     int result;
@@ -286,7 +286,7 @@ TEST_F(Properties, AValueMustFitTheCallersBufferWithItsTerminator) {
 }
 
 TEST_F(Properties, TheLengthQueryCountsTheValueWithoutItsTerminator) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   int32_t length = -1;
   EXPECT_EQ(api().GetParamStruct_strLEN("driver/api", "LogLevel", &length), 0);
   EXPECT_EQ(length, 6);
@@ -297,7 +297,7 @@ TEST_F(Properties, TheLengthQueryCountsTheValueWithoutItsTerminator) {
 }
 
 TEST_F(Properties, TheExtendedGetWithoutABufferReturnsTheResultAndWritesNothing) {
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   EXPECT_EQ(api().GetParamStructEx_str("driver/api", "LogLevel", "", nullptr, 0), 0);
   EXPECT_EQ(api().GetParamStructEx_str("driver/api", "NoSuchItem", "", nullptr, 0), ERR_TARGET_UNKNOWN);
   char buffer[16] = "unchanged";
@@ -308,7 +308,7 @@ TEST_F(Properties, TheExtendedGetWithoutABufferReturnsTheResultAndWritesNothing)
 TEST_F(Properties, NullPointersAreRefusedWithoutTouchingTheBuffer) {
   // Part 1.101 leaves the code to the implementer: an error, no crash, the
   // caller's buffer unchanged.
-  startSimulated();
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
   char buffer[16] = "unchanged";
   EXPECT_GT(api().GetParamStruct_str(nullptr, "LogLevel", buffer, sizeof buffer), 0);
   EXPECT_GT(api().GetParamStruct_str("driver/api", nullptr, buffer, sizeof buffer), 0);
