@@ -2,7 +2,10 @@
 #include "HostLibrary.h"
 
 #include <dlfcn.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -169,6 +172,48 @@ std::string simulatedBoards(std::initializer_list<std::string> keys, const std::
   }
   return "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedBoards>" + boards +
          "</SimulatedBoards>" + extra + "</Simulation>";
+}
+
+std::string loggerSection(const std::string& level, const std::string& extra) {
+  return "<Logger><LogLevel>" + level +
+         "</LogLevel><LogAppend>Append</LogAppend><LogFile>VeMaKorva_Dev.log</LogFile>"
+         "<CmdLogFile>VeMaKorva.log</CmdLogFile>" +
+         extra + "</Logger>";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  for (const std::string& line : linesOf(text))
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+int runProcess(const std::string& binary, const std::string& filter, const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> arguments = {binary, "--gtest_filter=" + filter};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment(extraEnvironment);
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (::posix_spawn(&child, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace korva_host

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vmpxi_api.h"
 
@@ -97,11 +99,33 @@ class HostTest : public ::testing::Test {
   Start start();
   void stop();
 
+  // The exclusive-access lock file "_VelmarisKorvaAPI.lock_file" of the
+  // data folder (Part 1.112).
+  std::filesystem::path lockFile() const { return dataFolder() / "_VelmarisKorvaAPI.lock_file"; }
+  // The two log files under their default names in the log folder; read
+  // them after stop(), which flushes the loggers.
+  std::string commandLog() const { return readFile(logFolder() / "VeMaKorva.log"); }
+  std::string developerLog() const { return readFile(logFolder() / "VeMaKorva_Dev.log"); }
+
  private:
   std::filesystem::path root_;
 };
 
 // Simulation sections for configuration documents.
 std::string simulatedBoards(std::initializer_list<std::string> keys, const std::string& extra = {});
+// A Logger section: the level name, both log files under their default
+// names, appending; `extra` goes inside the section.
+std::string loggerSection(const std::string& level, const std::string& extra = {});
+
+// The lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> linesOf(const std::string& text);
+// The lines of a text that contain `part`.
+std::vector<std::string> linesWith(const std::string& text, const std::string& part);
+
+// Runs `binary` (a test program, KORVA_HOST_TEST_BINARY) as a separate
+// process with "--gtest_filter=" + filter, this process's environment
+// (KORVA_PLAT_ROOT included) and the extra "NAME=value" entries; waits for
+// it and returns its exit status, or -1 when it did not exit normally.
+int runProcess(const std::string& binary, const std::string& filter, const std::vector<std::string>& extraEnvironment);
 
 }  // namespace korva_host

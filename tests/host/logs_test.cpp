@@ -1,0 +1,173 @@
+// The two log files of the library (Part 1.122): one command result line
+// per exported call in the command log "VeMaKorva.log", and the trace
+// records of the function trace scopes (Part 0.2) in the developer log
+// "VeMaKorva_Dev.log", both filtered by the API log level.
+#include <regex>
+
+#include "HostLibrary.h"
+#include "vmpxi_api_codes.h"
+
+namespace korva_host {
+namespace {
+
+const std::string kNoBoards = "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>";
+
+// The line pattern "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v" of a
+// command result line: channel "T", level info.
+const std::string kCommandPrefix = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6} \d+ T \[I\] \[[^\]]+:\d+\]  \(d: +\d+ms\), )";
+
+class Logs : public HostTest {
+ protected:
+  // The command result lines of the command log (channel "T").
+  std::vector<std::string> resultLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(commandLog()))
+      if (std::regex_search(line, std::regex(R"(^\S+ \S+ \d+ T \[)"))) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(Logs, EveryCallWritesOneResultLineInTheExactFormat) {
+  writeConfiguration(loggerSection("LogCommand") + kNoBoards);
+  ASSERT_EQ(start().result, 0);
+  getText("driver/api", "LogLevel");
+  int32_t value = 7;
+  api().GetParam_i32(0, CMD_OPEN_BOARD, &value);
+  api().SetParam_i32(3, CMD_START_ACQUISITION, -1);
+  api().SetParam_i32(0, 0x0501, 16);  // a code without name
+  stop();
+  const std::vector<std::string> lines = resultLines();
+  const std::string expected[] = {
+      R"(-,   VeMaDriverInit, BoardId00, ERR_NONE \(0\))",
+      R"(-,          Get_str, driver/api, LogLevel, LogCommand, ERR_NONE \(0\))",
+      R"(E,          Get_i32, BoardId00, CMD_OPEN_BOARD, 7 \(0x00000007\), ERR_BOARD_NOT_FOUND \(0x0100\))",
+      R"(E,          Set_i32, BoardId03, CMD_START_ACQUISITION, -1 \(0xffffffff\), ERR_BOARD_NOT_FOUND \(0x0100\))",
+      R"(E,          Set_i32, BoardId00, UNKNOWN COMMAND \(0x00000501\), 16 \(0x00000010\), ERR_BOARD_NOT_FOUND \(0x0100\))",
+      R"(-, VeMaDriverDeInit, BoardId00, ERR_NONE \(0\))",
+  };
+  ASSERT_EQ(lines.size(), std::size(expected)) << commandLog();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(kCommandPrefix + expected[i]))) << lines[i];
+  // The lines without target carry their own CR LF: an empty line follows.
+  const std::string log = commandLog();
+  EXPECT_NE(log.find("VeMaDriverDeInit, BoardId00, ERR_NONE (0)\r\n\r\n"), std::string::npos);
+  EXPECT_NE(log.find("LogLevel, LogCommand, ERR_NONE (0)\r\n"), std::string::npos);
+}
+
+TEST_F(Logs, AMultiLineValueIsWrittenUpToItsFirstLineBreak) {
+  writeConfiguration(loggerSection("LogCommand") + kNoBoards);
+  ASSERT_EQ(start().result, 0);
+  setText("driver/api/config/exclusive_lock", "custom_path", "first\r\nsecond");
+  setText("driver/api/config/exclusive_lock", "custom_path", std::string(600, 'x'));
+  stop();
+  EXPECT_EQ(linesWith(commandLog(), "custom_path, first, ERR_NONE (0)").size(), 1u) << commandLog();
+  EXPECT_TRUE(linesWith(commandLog(), "second").empty());
+  EXPECT_EQ(linesWith(commandLog(), "custom_path, " + std::string(512, 'x') + ", ERR_NONE (0)").size(), 1u);
+}
+
+TEST_F(Logs, TheLevelDecidesWhichResultLinesAreWritten) {
+  struct Case {
+    const char* level;
+    bool successLine;
+    bool errorLine;
+  } cases[] = {
+      {"LogKernelCalls", true, true}, {"LogFuncCalls", true, true}, {"LogDeveloperDebug", true, true},
+      {"LogCommand", true, true},     {"LogOnWarning", false, true}, {"LogOnError", false, true},
+      {"LogOff", false, false},
+  };
+  for (const Case& c : cases) {
+    writeConfiguration(loggerSection(c.level) + kNoBoards);
+    ASSERT_EQ(start().result, 0) << c.level;
+    getText("driver/api", "LogType");     // 0
+    getText("driver/api", "NoSuchItem");  // 100008
+    stop();
+    const std::string log = commandLog();
+    EXPECT_EQ(linesWith(log, "driver/api, LogType, normal, ERR_NONE (0)").size(), c.successLine ? 1u : 0u) << c.level;
+    EXPECT_EQ(linesWith(log, "E,          Get_str, driver/api, NoSuchItem, , ERR_TARGET_UNKNOWN (100008)").size(),
+              c.errorLine ? 1u : 0u)
+        << c.level << "\n"
+        << log;
+    std::filesystem::remove_all(logFolder());
+  }
+}
+
+// What the developer log shows of one traced export call.
+struct TraceSeen {
+  bool entry = false;           // "Entering VeMaGetParamStruct_str(...) : " alone
+  bool exit = false;            // "... exiting VeMaGetParamStruct_str."
+  bool entryWithCall = false;   // the entry text in front of the "Call" record
+};
+
+TraceSeen traceOfGetText(const std::string& log) {
+  TraceSeen seen;
+  for (const std::string& line : linesOf(log)) {
+    std::size_t at = line.find("Entering VeMaGetParamStruct_str( const char* Target = 'driver/api'");
+    if (at != std::string::npos) {
+      if (line.size() >= 4 && line.compare(line.size() - 4, 4, ") : ") == 0) seen.entry = true;
+      if (line.size() >= 8 && line.compare(line.size() - 8, 8, ") : Call") == 0) seen.entryWithCall = true;
+    }
+    if (line.find("... exiting VeMaGetParamStruct_str.") != std::string::npos) seen.exit = true;
+  }
+  return seen;
+}
+
+// The export's scope has trace level 3: its entry line prints at once at
+// LogKernelCalls and LogFuncCalls (Part 0.2). At LogDeveloperDebug and
+// LogCommand the frame's "Call" record (Part 1.101) carries the entry text
+// that was kept back, and a scope whose entry text was built ends with its
+// exit line (Part 2.101); Part 0.2 of piece 01 words the exit rule more
+// narrowly ("after writing that record").
+struct TraceCase {
+  const char* level;
+  bool entry;          // "Entering ...( ... ) : " as a line of its own
+  bool exit;           // "... exiting VeMaGetParamStruct_str."
+  bool entryWithCall;  // "Entering ...( ... ) : Call"
+};
+
+const TraceCase kTraceCases[] = {
+    {"LogKernelCalls", true, true, false},   {"LogFuncCalls", true, true, false},
+    {"LogDeveloperDebug", false, true, true}, {"LogCommand", false, true, true},
+    {"LogOnWarning", false, false, false},    {"LogOnError", false, false, false},
+    {"LogOff", false, false, false},
+};
+
+TEST_F(Logs, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
+  for (const TraceCase& c : kTraceCases) {
+    writeConfiguration(loggerSection(c.level) + kNoBoards);
+    ASSERT_EQ(start().result, 0) << c.level;
+    getText("driver/api", "LogType");
+    stop();
+    TraceSeen seen = traceOfGetText(developerLog());
+    EXPECT_EQ(seen.entry, c.entry) << c.level;
+    EXPECT_EQ(seen.exit, c.exit) << c.level;
+    EXPECT_EQ(seen.entryWithCall, c.entryWithCall) << c.level;
+    std::filesystem::remove_all(logFolder());
+  }
+}
+
+TEST_F(Logs, TheLevelSetThroughTheApiPropertyTakesEffectAtTheNextCall) {
+  for (const TraceCase& c : kTraceCases) {
+    writeConfiguration(loggerSection("LogOff") + kNoBoards);
+    ASSERT_EQ(start().result, 0) << c.level;
+    ASSERT_EQ(setText("driver/api", "LogLevel", c.level), 0) << c.level;
+    getText("driver/api", "LogType");
+    stop();
+    TraceSeen seen = traceOfGetText(developerLog());
+    EXPECT_EQ(seen.entry, c.entry) << c.level;
+    EXPECT_EQ(seen.exit, c.exit) << c.level;
+    EXPECT_EQ(seen.entryWithCall, c.entryWithCall) << c.level;
+    std::filesystem::remove_all(logFolder());
+  }
+}
+
+TEST_F(Logs, TheDeprecatedChannelPropertyExportsWriteNothing) {
+  writeConfiguration(loggerSection("LogKernelCalls") + kNoBoards);
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(api().SetChannelPropCAN(), ERR_FUNCTION_DEPRECATED);
+  stop();
+  EXPECT_TRUE(linesWith(commandLog(), "ChannelProp").empty());
+  EXPECT_TRUE(linesWith(developerLog(), "ChannelProp").empty());
+}
+
+}  // namespace
+}  // namespace korva_host
