@@ -1,0 +1,77 @@
+// Shared pieces of the simulator, enclosure and acquisition host tests:
+// the simulator's property target, configuration sections for simulated
+// enclosures, and the file-backed registry value of a stored enclosure
+// identification.
+#pragma once
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "HostLibrary.h"
+#include "vmpxi_api_codes.h"
+
+namespace korva_host {
+
+inline const std::string kSystemSim = "Driver/API/KorvaSystemSim";
+inline const std::string kSystemSim1Wire = "Driver/API/KorvaSystemSim/1WireDevice";
+inline const std::string kSystemSimBehaviour = "Driver/API/KorvaSystemSim/SimBehaviour";
+
+// Two simulated boards, forced simulation.
+inline std::string twoSimulatedBoards(const std::string& extra = {}) {
+  return simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"}, extra);
+}
+
+// A SimulatedEnclosures section; each entry is the content of one "ID<n>"
+// element, numbered from 0.
+inline std::string simulatedEnclosures(std::initializer_list<std::string> entries) {
+  std::string text;
+  int id = 0;
+  for (const std::string& entry : entries) {
+    const std::string name = "ID" + std::to_string(id++);
+    text += "<" + name + ">" + entry + "</" + name + ">";
+  }
+  return "<SimulatedEnclosures>" + text + "</SimulatedEnclosures>";
+}
+
+// The registry stand-in keeps HKLM below the platform root, one folder per
+// lower-cased key segment; a value file holds a 4-byte little-endian type
+// and the data.
+inline std::filesystem::path enclosureInfoValueFile(const std::filesystem::path& root) {
+  return root / "registry" / "hklm" / "software" / "velmaris" / "vema2enclosureinfo" / "eepromcontent.value";
+}
+
+inline void writeEnclosureInfoValue(const std::filesystem::path& root, const std::vector<uint8_t>& content) {
+  const std::filesystem::path file = enclosureInfoValueFile(root);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  const char noneType[4] = {0, 0, 0, 0};  // REG_NONE
+  out.write(noneType, sizeof noneType);
+  out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+// Case texts as they show in test names: letters, digits and '_' only.
+inline void printCase(std::ostream* os, std::initializer_list<std::string> parts) {
+  std::string name;
+  for (const std::string& part : parts) {
+    if (!name.empty()) name += "__";
+    for (char c : part) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  *os << name;
+}
+
+// A 32-bit numeric command's get: result and value.
+struct NumberAnswer {
+  int result = 0;
+  int32_t value = 0;
+};
+inline NumberAnswer getNumber(int32_t board, int32_t command) {
+  NumberAnswer answer;
+  answer.result = api().GetParam_i32(board, command, &answer.value);
+  return answer;
+}
+
+}  // namespace korva_host
