@@ -19,7 +19,7 @@ class ClosedSimulatedBoards : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards());
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
   }
 };
 

@@ -11,7 +11,7 @@ class DriverStop : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards(simulatedEnclosures({"<KEY EncName='1A2B3C40'/>"})));
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
   }
 };
 
@@ -35,7 +35,7 @@ TEST_F(DriverStop, SettingsChangedWhileRunningAreBackAtTheirDefaultsAfterARestar
   ASSERT_EQ(getText("Driver/API/config/sleeps", "skip").text, changed);
 
   stop();
-  ASSERT_EQ(start().result, 0);
+  ASSERT_TRUE(started(start()));
   EXPECT_EQ(getText("Driver/API/config/sleeps", "skip").text, before);
 }
 

@@ -20,7 +20,7 @@ class SimulatedEnclosures : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards(simulatedEnclosures({kFirstEnclosure, kSecondEnclosure})));
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
   }
 };
 
@@ -145,7 +145,7 @@ TEST_F(SimulatedEnclosures, OptionValuesAreSetReadAndCleared) {
 
 TEST_F(HostTest, ForcedSimulationWithoutDescribedEnclosuresCountsNone) {
   writeConfiguration(twoSimulatedBoards());
-  ASSERT_EQ(start().result, 0);
+  ASSERT_TRUE(started(start()));
   TextAnswer count = getText("system", "EnclosureCount");
   EXPECT_EQ(count.result, 0);
   EXPECT_EQ(count.text, "0");
@@ -159,7 +159,7 @@ class StoredEnclosure : public HostTest {
   void startWithoutSimulation() {
     writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
     Start s = start();
-    ASSERT_EQ(s.result, 0);
+    ASSERT_TRUE(started(s));
     ASSERT_EQ(s.boards, 0);
   }
   // A stored image that does not decode.

@@ -1,6 +1,6 @@
-// The two log files of the library (Part 1.122): one command result line
+// The two log files of the library: one command result line
 // per exported call in the command log "VeMaKorva.log", and the trace
-// records of the function trace scopes (Part 0.2) in the developer log
+// records of the function trace scopes in the developer log
 // "VeMaKorva_Dev.log", both filtered by the API log level.
 #include <regex>
 
@@ -29,7 +29,7 @@ class Logs : public HostTest {
 
 TEST_F(Logs, EveryCallWritesOneResultLineInTheExactFormat) {
   writeConfiguration(loggerSection("LogCommand") + kNoBoards);
-  ASSERT_EQ(start().result, 0);
+  ASSERT_TRUE(started(start()));
   getText("driver/api", "LogLevel");
   int32_t value = 7;
   api().GetParam_i32(0, CMD_OPEN_BOARD, &value);
@@ -56,7 +56,7 @@ TEST_F(Logs, EveryCallWritesOneResultLineInTheExactFormat) {
 
 TEST_F(Logs, AMultiLineValueIsWrittenUpToItsFirstLineBreak) {
   writeConfiguration(loggerSection("LogCommand") + kNoBoards);
-  ASSERT_EQ(start().result, 0);
+  ASSERT_TRUE(started(start()));
   setText("driver/api/config/exclusive_lock", "custom_path", "first\r\nsecond");
   setText("driver/api/config/exclusive_lock", "custom_path", std::string(600, 'x'));
   stop();
@@ -77,7 +77,7 @@ TEST_F(Logs, TheLevelDecidesWhichResultLinesAreWritten) {
   };
   for (const Case& c : cases) {
     writeConfiguration(loggerSection(c.level) + kNoBoards);
-    ASSERT_EQ(start().result, 0) << c.level;
+    ASSERT_TRUE(started(start())) << c.level;
     getText("driver/api", "LogType");     // 0
     getText("driver/api", "NoSuchItem");  // 100008
     stop();
@@ -112,11 +112,9 @@ TraceSeen traceOfGetText(const std::string& log) {
 }
 
 // The export's scope has trace level 3: its entry line prints at once at
-// LogKernelCalls and LogFuncCalls (Part 0.2). At LogDeveloperDebug and
-// LogCommand the frame's "Call" record (Part 1.101) carries the entry text
-// that was kept back, and a scope whose entry text was built ends with its
-// exit line (Part 2.101); Part 0.2 of piece 01 words the exit rule more
-// narrowly ("after writing that record").
+// LogKernelCalls and LogFuncCalls. At LogDeveloperDebug and LogCommand the
+// frame's "Call" record carries the entry text that was kept back, and a
+// scope whose entry text was built ends with its exit line.
 struct TraceCase {
   const char* level;
   bool entry;          // "Entering ...( ... ) : " as a line of its own
@@ -134,7 +132,7 @@ const TraceCase kTraceCases[] = {
 TEST_F(Logs, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
   for (const TraceCase& c : kTraceCases) {
     writeConfiguration(loggerSection(c.level) + kNoBoards);
-    ASSERT_EQ(start().result, 0) << c.level;
+    ASSERT_TRUE(started(start())) << c.level;
     getText("driver/api", "LogType");
     stop();
     TraceSeen seen = traceOfGetText(developerLog());
@@ -148,7 +146,7 @@ TEST_F(Logs, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
 TEST_F(Logs, TheLevelSetThroughTheApiPropertyTakesEffectAtTheNextCall) {
   for (const TraceCase& c : kTraceCases) {
     writeConfiguration(loggerSection("LogOff") + kNoBoards);
-    ASSERT_EQ(start().result, 0) << c.level;
+    ASSERT_TRUE(started(start())) << c.level;
     ASSERT_EQ(setText("driver/api", "LogLevel", c.level), 0) << c.level;
     getText("driver/api", "LogType");
     stop();
@@ -162,7 +160,7 @@ TEST_F(Logs, TheLevelSetThroughTheApiPropertyTakesEffectAtTheNextCall) {
 
 TEST_F(Logs, TheDeprecatedChannelPropertyExportsWriteNothing) {
   writeConfiguration(loggerSection("LogKernelCalls") + kNoBoards);
-  ASSERT_EQ(start().result, 0);
+  ASSERT_TRUE(started(start()));
   EXPECT_EQ(api().SetChannelPropCAN(), ERR_FUNCTION_DEPRECATED);
   stop();
   EXPECT_TRUE(linesWith(commandLog(), "ChannelProp").empty());

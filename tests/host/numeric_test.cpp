@@ -1,4 +1,4 @@
-// The numeric commands as a host sees them (Part 1.140): the board checks
+// The numeric commands as a host sees them: the board checks
 // before every handler, the fixed answers of deprecated, unknown and
 // 64-bit-only codes, and raw register access on a simulated board.
 #include "HostLibrary.h"
@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kUntouched = 0x5A5A5A5A;
 
 // Raw register access: the low half of the command word selects BAR 0, 1
-// or 2, the high half is the register offset (Part 1.141).
+// or 2, the high half is the register offset.
 constexpr int32_t rawRegister(uint32_t bar, uint32_t offset) {
   return static_cast<int32_t>((offset << 16) | (0x0501u + bar));
 }
@@ -60,13 +60,13 @@ class NumericCommands : public HostTest {
   void startWithoutBoards() {
     writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
     Start s = start();
-    ASSERT_EQ(s.result, 0);
+    ASSERT_TRUE(started(s));
     ASSERT_EQ(s.boards, 0);
   }
   void startTwoSimulatedBoards() {
     writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"}));
     Start s = start();
-    ASSERT_EQ(s.result, 0);
+    ASSERT_TRUE(started(s));
     ASSERT_EQ(s.boards, -2);
   }
   // Two simulated boards, board 0 opened.
@@ -137,7 +137,7 @@ TEST_F(NumericCommands, TheOpenStateIsReadableOnAClosedBoard) {
 
 TEST_F(NumericCommands, ABufferFreeBeforeTheStartEndsInTheExceptionBarrier) {
   // The lock decision of CMD_BUFFER_FREE_NO_SAMPLE asks the board manager,
-  // which exists only while the driver runs (Part 1.101).
+  // which exists only while the driver runs.
   EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, 1), ERR_INTERNAL_EXCEPTION);
   EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_BOARD_NOT_FOUND) << "other codes check the count";
 }
@@ -209,7 +209,7 @@ TEST_F(NumericCommands, RawRegistersOfASimulatedBoardAreWrittenAndReadBack) {
 }
 
 TEST_F(NumericCommands, The64BitGetPassesOnlyTheLowHalfOfTheCommandWord) {
-  // Part 1.140: the 64-bit get hands the low 16 bits to the 32-bit get, so
+  // The 64-bit get hands the low 16 bits to the 32-bit get, so
   // an offset in the high half is lost and offset 0 is read.
   ASSERT_NO_FATAL_FAILURE(openFirstOfTwoBoards());
   ASSERT_EQ(api().SetParam_i32(0, rawRegister(1, 0x30), 0x0BADCAFE), 0);
@@ -223,7 +223,7 @@ TEST_F(NumericCommands, The64BitGetPassesOnlyTheLowHalfOfTheCommandWord) {
 
 TEST_F(NumericCommands, ARegisterOutsideTheBarReadsAsZeroAndRefusesWrites) {
   // RtReadRegister gives 0 for a failed read and the get answers 0; a
-  // failed write answers ERR_SET_VALUE (Part 1.140, Part 3.115).
+  // failed write answers ERR_SET_VALUE.
   ASSERT_NO_FATAL_FAILURE(openFirstOfTwoBoards());
   Answer read = call(Form::Get32, 0, rawRegister(1, 0xFFFC));
   EXPECT_EQ(read.result, 0);

@@ -1,7 +1,6 @@
-// The API-level string properties on "driver/..." and "system" (Part
-// 1.160), reached through VeMaGetParamStruct_str and VeMaSetParamStruct_str
-// with the copy rules of the string frame (Part 1.101) and the row lookup of
-// the router (Parts 1.151, 1.153).
+// The API-level string properties on "driver/..." and "system", reached
+// through VeMaGetParamStruct_str and VeMaSetParamStruct_str with the copy
+// rules of the string frame and the row lookup of the router.
 #include <cstring>
 #include <regex>
 
@@ -19,7 +18,7 @@ class Properties : public HostTest {
   // section (empty: none).
   void startSimulated(const std::string& logger = {}) {
     writeConfiguration(logger + simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"}));
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
   }
 };
 
@@ -47,7 +46,7 @@ TEST_F(Properties, UnknownTargetsAndItemsAnswerTargetUnknownWithAnEmptyValue) {
     const char* target;
     const char* item;
   } cases[] = {
-      {"driver", "version"},          // "Driver" alone has no table (Part 1.153)
+      {"driver", "version"},          // "Driver" alone has no table
       {"driver/nothing", "version"},  // no keyword row accepts it
       {"driver/api", "NoSuchItem"},   {"driver/sys", "NoSuchItem"},
       {"system", "NoSuchItem"},       {"/driver/api", "version"},
@@ -263,7 +262,7 @@ TEST_F(Properties, WithoutASimulatorTheQueriesAreRefused) {
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<boardstate board='0'/>").result, ERR_INTERNAL_ERROR);
 }
 
-// ---- copy rules of the string frame (Part 1.101) --------------------------------
+// ---- copy rules of the string frame ---------------------------------------------
 
 TEST_F(Properties, AValueMustFitTheCallersBufferWithItsTerminator) {
   ASSERT_NO_FATAL_FAILURE(startSimulated());  // LogLevel reads "LogOff": six characters
@@ -306,8 +305,7 @@ TEST_F(Properties, TheExtendedGetWithoutABufferReturnsTheResultAndWritesNothing)
 }
 
 TEST_F(Properties, NullPointersAreRefusedWithoutTouchingTheBuffer) {
-  // Part 1.101 leaves the code to the implementer: an error, no crash, the
-  // caller's buffer unchanged.
+  // An error, no crash, the caller's buffer unchanged.
   ASSERT_NO_FATAL_FAILURE(startSimulated());
   char buffer[16] = "unchanged";
   EXPECT_GT(api().GetParamStruct_str(nullptr, "LogLevel", buffer, sizeof buffer), 0);

@@ -1,4 +1,4 @@
-// Simulation data files of simulated boards (Parts 1.114, 1.121, 4.112):
+// Simulation data files of simulated boards:
 // the CAN frame file named by "CANDataFile" is read line by line when the
 // board is installed; valid frame lines load, other lines are reported in
 // the developer log at LogDeveloperDebug and more verbose. The NMEA and
@@ -18,7 +18,7 @@ std::string bytes(int count) {
   return text;
 }
 
-// Lines of Part 4.112, each with its own identifier so that reports can be
+// Lines of the CAN frame text, each with its own identifier so that reports can be
 // told apart.
 struct CanLine {
   std::string text;
@@ -65,7 +65,7 @@ class SimulationDataFiles : public HostTest {
 TEST_F(SimulationDataFiles, ValidCanLinesLoadWithoutAnyReport) {
   writeDataFile("can_valid.txt", fileOf(kCanLines, true));
   Start s = startWithCanFile("can_valid.txt");
-  EXPECT_EQ(s.result, 0);
+  EXPECT_TRUE(started(s));
   EXPECT_EQ(s.boards, -1);
   stop();
   const std::vector<std::string> reports = canReports();
@@ -127,7 +127,7 @@ TEST_F(SimulationDataFiles, TheDataFileIsFoundByAbsolutePathOrBelowTheDataFolder
 
 TEST_F(SimulationDataFiles, AMissingDataFileLoadsNothingAndTheBoardStillStarts) {
   Start s = startWithCanFile("no_such_file.txt");
-  EXPECT_EQ(s.result, 0);
+  EXPECT_TRUE(started(s));
   EXPECT_EQ(s.boards, -1);
   stop();
   EXPECT_TRUE(canReports().empty());
@@ -136,7 +136,7 @@ TEST_F(SimulationDataFiles, AMissingDataFileLoadsNothingAndTheBoardStillStarts) 
 TEST_F(SimulationDataFiles, NmeaAndTimedUartFilesAreReadSilently) {
   // Valid, invalid (checksum 48 instead of 47, no hexadecimal checksum) and
   // timed lines; nothing of them reaches any log (the NMEA checks write to
-  // the "GPS_UTILS" channel, which no logger serves; Part 1.122).
+  // the "GPS_UTILS" channel, which no logger serves).
   const std::string nmea =
       "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"
       "$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48\n"
@@ -150,7 +150,7 @@ TEST_F(SimulationDataFiles, NmeaAndTimedUartFilesAreReadSilently) {
                                       "<NMEAStartTime>1.5</NMEAStartTime>",
                                       "<KEY BaseModel='82000001'/><NMEADataFile>gnss_timed.txt</NMEADataFile>"}));
   Start s = start();
-  EXPECT_EQ(s.result, 0);
+  EXPECT_TRUE(started(s));
   EXPECT_EQ(s.boards, -2);
   stop();
   for (const char* text : {"$GPGGA", "$GPZZZ", "no sentence", "$GPZDA", "$GPQQQ"}) {

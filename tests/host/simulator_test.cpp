@@ -12,7 +12,7 @@ class SimulatorHooks : public HostTest {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards());
     Start s = start();
-    ASSERT_EQ(s.result, 0);
+    ASSERT_TRUE(started(s));
     ASSERT_EQ(s.boards, -2);
   }
 };

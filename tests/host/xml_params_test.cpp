@@ -16,7 +16,7 @@ class BoardDocuments : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards());
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
   }
 };
 
@@ -75,7 +75,7 @@ class EnclosureDocument : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(twoSimulatedBoards(simulatedEnclosures({"<KEY EncName='1A2B3C40'/>"})));
-    ASSERT_EQ(start().result, 0);
+    ASSERT_TRUE(started(start()));
     ASSERT_EQ(setText("EnclosureId0", "enclosureproperties",
                       "<EnclosureProperties><EnclosureInfo Kind=' rack '><SerialNumber>00001234</SerialNumber>"
                       "<UserData>AB\nCD</UserData><Empty/></EnclosureInfo>"

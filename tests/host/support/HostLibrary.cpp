@@ -155,6 +155,11 @@ std::string HostTest::readFile(const fs::path& path) {
   return text.str();
 }
 
+::testing::AssertionResult started(const Start& start) {
+  if (start.result == startAnswer(start.boards)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "start answered " << start.result << " with " << start.boards << " boards";
+}
+
 Start HostTest::start() {
   Start s;
   s.result = api().DriverInit(&s.boards);

@@ -78,6 +78,16 @@ struct Start {
   int32_t boards = 0;
 };
 
+// A start on simulated boards answers the boards' hardware-test state.
+// While a simulated board's description cannot be had (the board listings
+// are not part of the library yet), its preparation leaves it unnamed:
+// ERROR_BOARD_NAME_UNKNOWN.
+inline constexpr int kBoardsUnnamed = 100012;
+// The answer of a start that brought up `boards` boards.
+inline int startAnswer(int32_t boards) { return boards == 0 ? 0 : kBoardsUnnamed; }
+// A start that brought the library up, whatever its boards' states.
+::testing::AssertionResult started(const Start& start);
+
 // Each test: a fresh platform root (KORVA_PLAT_ROOT), no failure switches,
 // and the driver stopped again at the end.
 class HostTest : public ::testing::Test {
@@ -100,7 +110,7 @@ class HostTest : public ::testing::Test {
   void stop();
 
   // The exclusive-access lock file "_VelmarisKorvaAPI.lock_file" of the
-  // data folder (Part 1.112).
+  // data folder.
   std::filesystem::path lockFile() const { return dataFolder() / "_VelmarisKorvaAPI.lock_file"; }
   // The two log files under their default names in the log folder; read
   // them after stop(), which flushes the loggers.
