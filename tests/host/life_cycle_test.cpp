@@ -39,7 +39,7 @@ TEST_F(LifeCycle, ARepeatedStartReportsTheSameCountAgain) {
   ASSERT_TRUE(started(start()));
   for (int again = 0; again < 2; ++again) {
     Start s = start();
-    EXPECT_TRUE(started(s));
+    EXPECT_EQ(s.result, 0) << "a repeated start does not prepare the boards again";
     EXPECT_EQ(s.boards, -2) << "simulated boards stay negative on a repeated start";
   }
   EXPECT_EQ(getText("system", "BoardCount").text, "2");

@@ -74,7 +74,7 @@ TEST_F(SimulationDataFiles, ValidCanLinesLoadWithoutAnyReport) {
 
 TEST_F(SimulationDataFiles, LinesWithCarriageReturnAndLineFeedLoadLikeTheOthers) {
   writeDataFile("can_crlf.txt", fileOf(kCanLines, true, "\r\n"));
-  ASSERT_EQ(startWithCanFile("can_crlf.txt").result, 0);
+  ASSERT_TRUE(started(startWithCanFile("can_crlf.txt")));
   stop();
   EXPECT_TRUE(canReports().empty());
 }
@@ -83,7 +83,7 @@ TEST_F(SimulationDataFiles, EachLineThatIsNoFrameIsReportedAndTheOthersAreNot) {
   std::string text;
   for (const CanLine& line : kCanLines) text += line.text + "\n";
   writeDataFile("can_mixed.txt", text);
-  ASSERT_EQ(startWithCanFile("can_mixed.txt").result, 0);
+  ASSERT_TRUE(started(startWithCanFile("can_mixed.txt")));
   stop();
   const std::string log = developerLog();
   for (const CanLine& line : kCanLines) {
@@ -102,7 +102,7 @@ TEST_F(SimulationDataFiles, UnparsableLinesAreReportedOnlyAtLogDeveloperDebugAnd
                {"LogCommand", false},    {"LogOnError", false},  {"LogOff", false}};
   writeDataFile("can_invalid.txt", fileOf(kCanLines, false));
   for (const Case& c : cases) {
-    ASSERT_EQ(startWithCanFile("can_invalid.txt", c.level).result, 0) << c.level;
+    ASSERT_TRUE(started(startWithCanFile("can_invalid.txt", c.level))) << c.level;
     stop();
     EXPECT_EQ(!linesWith(developerLog(), reportOf("0x13 1 ABC")).empty(), c.reported) << c.level;
     fs::remove_all(logFolder());
@@ -112,7 +112,7 @@ TEST_F(SimulationDataFiles, UnparsableLinesAreReportedOnlyAtLogDeveloperDebugAnd
 TEST_F(SimulationDataFiles, TheDataFileIsFoundByAbsolutePathOrBelowTheDataFolder) {
   const std::string invalid = "0x13 1 ABC\n";
   writeDataFile("can/relative.txt", invalid);
-  ASSERT_EQ(startWithCanFile("can/relative.txt").result, 0);
+  ASSERT_TRUE(started(startWithCanFile("can/relative.txt")));
   stop();
   EXPECT_FALSE(linesWith(developerLog(), reportOf("0x13 1 ABC")).empty()) << "read from the data folder";
   fs::remove_all(logFolder());
@@ -120,7 +120,7 @@ TEST_F(SimulationDataFiles, TheDataFileIsFoundByAbsolutePathOrBelowTheDataFolder
   fs::path elsewhere = root() / "elsewhere" / "absolute.txt";
   fs::create_directories(elsewhere.parent_path());
   std::ofstream(elsewhere) << invalid;
-  ASSERT_EQ(startWithCanFile(elsewhere.string()).result, 0);
+  ASSERT_TRUE(started(startWithCanFile(elsewhere.string())));
   stop();
   EXPECT_FALSE(linesWith(developerLog(), reportOf("0x13 1 ABC")).empty()) << "read by its absolute path";
 }

@@ -133,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, OneWireCommand,
                              // A single piece is an acquisition policy; keys compare without case.
                              OneWireCase{"SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO", 0},
                              OneWireCase{"set_sample_free_policy", "FREE_SAMPLES_AUTO", 0},
-                             OneWireCase{"SET_OVERFLOW_ERROR_POLICY", "no such value", 0},
+                             // A value that names no policy is refused rather than
+                             // ignored behind the caller's back.
+                             OneWireCase{"SET_OVERFLOW_ERROR_POLICY", "no such value", ERR_PARAM_INVALID},
                              OneWireCase{"SET_NO_SUCH_POLICY", "FREE_SAMPLES_AUTO", ERR_PARAM_INVALID},
                              // "BoardId<n>/AI<m>": both prefixes compare without case.
                              OneWireCase{"Board0/AI0", "DS2431", ERR_PARAM_INVALID},
