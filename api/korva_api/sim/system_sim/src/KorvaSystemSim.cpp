@@ -391,7 +391,8 @@ MessageChannelsSim* KorvaSystemSim::getMessageChannels(std::int32_t board) {
 
 std::int32_t KorvaSystemSim::setCANChannelProperty(std::int32_t board, std::int32_t channel,
                                                    const BOARD_CAN_CHANNEL_PROP_EX& settings) {
-  if (MessageChannelsSim* messages = getMessageChannels(board)) return messages->setCanChannelProperties(channel, settings);
+  if (MessageChannelsSim* messages = getMessageChannels(board))
+    return messages->setCanChannelProperties(channel, settings);
   const auto model = canModelOf(selectA(board));
   return model && model->setChannelProperties(channel, settings) ? ApiSuccess : ApiFailed;
 }
@@ -442,9 +443,8 @@ std::int32_t KorvaSystemSim::freeAsyncFrames(std::int32_t board, std::uint32_t c
 
 std::int32_t KorvaSystemSim::initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address,
                                           std::uint32_t frameSize, std::uint32_t frameCount) {
-  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) {
-    return m.initTxRing(channel, address, frameSize, frameCount);
-  });
+  return onMessageChannels(
+      selectA(board), [&](MessageChannelsSim& m) { return m.initTxRing(channel, address, frameSize, frameCount); });
 }
 
 std::int32_t KorvaSystemSim::commitTxFrames(std::int32_t board, std::int32_t channel, std::uint32_t count) {
@@ -482,7 +482,9 @@ std::vector<std::shared_ptr<IfI2CDevice>> KorvaSystemSim::getI2CDevices(std::int
   return b ? b->i2c().getDevices(bus) : std::vector<std::shared_ptr<IfI2CDevice>>{};
 }
 
-std::shared_ptr<IfKorvaCANSim> KorvaSystemSim::getCANSim(std::int32_t board) { return canModelOf(selectB(board)); }
+std::shared_ptr<IfKorvaCANSim> KorvaSystemSim::getCANSim(std::int32_t board) {
+  return canModelOf(selectB(board));
+}
 
 std::shared_ptr<IfSimMcu> KorvaSystemSim::getMCU(std::int32_t board) {
   KorvaBoardSim* b = selectB(board);

@@ -97,7 +97,8 @@ int querySystemSim(const std::string& request, int board, const pugi::xml_node& 
     KorvaAOAmpGenParameterSim* model = system.getAOAmpGenSim(board);
     if (!channel || !model) return ERR_INTERNAL_ERROR;
     const bool withLut = element.attribute("include_lut").as_bool(false);
-    return answer("AOAmpGenParameterSim", value, [&](pugi::xml_node root) { model->describe(root, *channel, withLut); });
+    return answer("AOAmpGenParameterSim", value,
+                  [&](pugi::xml_node root) { model->describe(root, *channel, withLut); });
   }
   if (request == "cansim") {
     const auto mask = channelMask(element);

@@ -128,8 +128,8 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t initAsyncFrameMemory(std::int32_t board, std::uint64_t address, std::uint32_t frameSize,
                                     std::uint32_t frameCount);
   std::int32_t freeAsyncFrames(std::int32_t board, std::uint32_t count);
-  std::int32_t initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address,
-                            std::uint32_t frameSize, std::uint32_t frameCount);
+  std::int32_t initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
+                            std::uint32_t frameCount);
   std::int32_t commitTxFrames(std::int32_t board, std::int32_t channel, std::uint32_t count);
   std::int32_t txFramesAvailable(std::int32_t board, std::int32_t channel, std::uint32_t* count);
   std::int32_t txWritePosition(std::int32_t board, std::int32_t channel, std::uint64_t* position);
@@ -144,7 +144,7 @@ class KorvaSystemSim : public IfSimSystem {
   std::shared_ptr<IfKorvaCANSim> getCANSim(std::int32_t board);
   std::shared_ptr<IfSimMcu> getMCU(std::int32_t board);
   IfKorvaSubConfigRegSim* getSubConfigRegSim(std::int32_t board);
-  KorvaUARTSim* getUartSim(std::int32_t board);  // rule A
+  KorvaUARTSim* getUartSim(std::int32_t board);                // rule A
   MessageChannelsSim* getMessageChannels(std::int32_t board);  // rule A
 
   // Life cycle and configuration.
