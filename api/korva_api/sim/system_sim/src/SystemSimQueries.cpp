@@ -1,5 +1,6 @@
 #include "system_sim/SystemSimQueries.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -70,11 +71,8 @@ int queryPtp4lConfig(int board, std::string& value) {
   if (!updater) return 0;
   const Ptp4lConfigReader& reader = ptp4lConfigReader();
   if (!reader) {
-    static bool logged = false;
-    if (!logged) {
-      logged = true;
-      KORVA_LOG(LogOnError, "ptp4lConfigReader is not installed");
-    }
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) KORVA_LOG(LogOnError, "ptp4lConfigReader is not installed");
     return ERR_NOT_SUPPORTED_FUNCTION;
   }
   value = reader(*updater);
