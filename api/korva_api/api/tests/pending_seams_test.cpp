@@ -50,10 +50,11 @@ TEST(PendingSeams, TheWiringLeavesEmptyExactlyTheListedSeams) {
 
 TEST(PendingSeams, OnlyLaterSubsystemsArePending) {
   korva_core::ensureWired();
-  for (const korva_seams::SeamBase* seam : korva_seams::allSeams())
-    if (!seam->filled())
-      EXPECT_FALSE(kBuiltSubsystems.count(seam->subsystem()))
-          << seam->name() << " belongs to " << seam->owner() << ", which is part of the library: fill it";
+  for (const korva_seams::SeamBase* seam : korva_seams::allSeams()) {
+    if (seam->filled()) continue;
+    EXPECT_FALSE(kBuiltSubsystems.count(seam->subsystem()))
+        << seam->name() << " belongs to " << seam->owner() << ", which is part of the library: fill it";
+  }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@
 #include "VersionInfo.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
-#include "system_sim/SimulatorSingleton.h"
+#include "system_sim/LibraryBoardSimulation.h"
+#include "system_sim/SystemSimQueries.h"
 #include "vmpxi_api.h"
 
 namespace korva_driver {
@@ -113,11 +114,9 @@ void wireSimulator() {
   sim::installSimulatorDeviceEntries();
   // A simulated board's reload resets its simulation and its registers.
   BoardDescriptionServices description = boardDescriptionServices();
-  description.resetSimulatedBoard = [](int board) {
-    sim::systemSimulator().resetBoard(board);
-    sim::systemSimulator().resetBoardRegisters(board);
-  };
+  description.resetSimulatedBoard = &sim::resetSimulatedBoard;
   installBoardDescriptionServices(std::move(description));
+  s::systemSimQuery.fill(&sim::querySystemSim);
   s::systemSim1WireDevice.fill(&sim::setSystemSim1WireDevice);
   s::systemSimDescribeBoard.fill(&sim::describeBoard);
 }

@@ -28,6 +28,9 @@ struct RecordingMcu : sim::IfSimMcu {
     output.pop_front();
     return b;
   }
+  void describe(pugi::xml_node parent) const override {
+    parent.append_child("Device").append_attribute("PartNumber") = "RecordingMcu";
+  }
 };
 
 class McuSimTest : public ::testing::Test {

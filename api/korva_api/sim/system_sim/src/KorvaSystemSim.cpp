@@ -12,6 +12,7 @@
 #include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
+#include "system_sim/SimPeripherals.h"
 
 namespace sim {
 
@@ -33,6 +34,30 @@ constexpr std::uint32_t kTypeBoardCounter = 4;
 constexpr std::uint32_t kTypeBoardSubCounter = 5;
 
 [[noreturn]] void outOfRange() { throw std::out_of_range("invalid vector subscript"); }
+
+// The message channels' view of a board: the board object's side from the
+// directory, with the simulator's own UART block where the board object
+// offers no UART.
+class BoardMessageHost final : public IfSimMessageHost {
+ public:
+  BoardMessageHost(IfSimMessageHost& board, IfSimUart& ownUart) : board_(board), ownUart_(ownUart) {}
+
+  BoardSimulationInfo& simulationInfo() override { return board_.simulationInfo(); }
+  IfSimCanBackend* canBackend() override { return board_.canBackend(); }
+  IfSimUart* uart() override {
+    IfSimUart* uart = board_.uart();
+    return uart ? uart : &ownUart_;
+  }
+  std::int32_t canChannelCount() const override { return board_.canChannelCount(); }
+  std::int32_t canFdChannelCount() const override { return board_.canFdChannelCount(); }
+  std::int32_t uartChannelCount() const override { return board_.uartChannelCount(); }
+  bool isUartChannelActive(std::int32_t channel) const override { return board_.isUartChannelActive(channel); }
+  bool isUartChannelEnabled(std::int32_t channel) const override { return board_.isUartChannelEnabled(channel); }
+
+ private:
+  IfSimMessageHost& board_;
+  IfSimUart& ownUart_;
+};
 
 // The values each policy key accepts, compared exactly.
 struct PolicyValues {
@@ -84,7 +109,7 @@ KorvaSystemSim::KorvaSystemSim(std::shared_ptr<IfSimBoardDirectory> boards,
                            std::make_shared<acq_sim::GeneratorCreatorT<AnalogOutConstSampleGenerator>>());
   registry.registerCreator("KORVAAOStreamSampleGenerator",
                            std::make_shared<acq_sim::GeneratorCreatorT<KORVAAOStreamSampleGenerator>>());
-  addBoardBlocks(virtualBoard_);
+  addBoardBlocks(virtualBoard_, kVirtualBoardIndex, virtualMessageHost_);
 }
 
 KorvaSystemSim::~KorvaSystemSim() {
@@ -129,10 +154,33 @@ KorvaBoardSim& KorvaSystemSim::selectC(std::int32_t board) {
 KorvaBoardSim& KorvaSystemSim::getBoardSim(std::int32_t board) { return selectC(board); }
 KorvaBoardSim* KorvaSystemSim::findBoardSim(std::int32_t board) { return selectA(board); }
 
-void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board) {
+void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board, std::int32_t index,
+                                    std::unique_ptr<IfSimMessageHost>& messageHost) {
   board.addBlock(std::make_unique<KorvaTimingSim>());
-  board.addBlock(std::make_unique<KorvaUARTSim>());
-  board.addBlock(std::make_unique<CanControllerBlock>());
+  auto uart = std::make_unique<KorvaUARTSim>();
+  KorvaUARTSim& ownUart = *uart;
+  board.addBlock(std::move(uart));
+  auto can = std::make_unique<CanControllerBlock>();
+  const CanControllerBlock& controller = *can;
+  board.addBlock(std::move(can));
+
+  McuSimServices mcu = directory_->mcuServices(index);
+  if (!mcu.makeMcu) {
+    // The boot-loader model belongs to the peripheral chips; asked at each
+    // set-up, so a factory installed later is still found.
+    mcu.makeMcu = [](std::int32_t variant) {
+      const auto& make = simPeripheralFactories().makeMcu;
+      return make ? make(variant) : nullptr;
+    };
+  }
+  board.addBlock(std::make_unique<KorvaMCUSim>(std::move(mcu)));
+  board.addBlock(std::make_unique<KorvaSubConfigRegSim>());
+
+  messageHost.reset();
+  if (IfSimMessageHost* boardSide = directory_->messageHost(index)) {
+    messageHost = std::make_unique<BoardMessageHost>(*boardSide, ownUart);
+    board.addBlock(std::make_unique<MessageChannelsSim>(*messageHost, controller));
+  }
 }
 
 // --- registers, I2C, open ------------------------------------------------
@@ -323,6 +371,8 @@ std::int32_t KorvaSystemSim::setUartChannelRecord(std::int32_t board, std::int32
 }
 
 std::int32_t KorvaSystemSim::startDmaUart(std::int32_t board, std::int32_t channel) {
+  // The message channels also rewind the UART replay.
+  if (MessageChannelsSim* messages = getMessageChannels(board)) return messages->startDmaUart(channel);
   KorvaUARTSim* uart = getUartSim(board);
   return uart && channel >= 0 && uart->startChannel(static_cast<std::size_t>(channel)) ? ApiSuccess : ApiFailed;
 }
@@ -334,24 +384,80 @@ std::shared_ptr<IfKorvaCANSim> canModelOf(KorvaBoardSim* board) {
 }
 }  // namespace
 
+MessageChannelsSim* KorvaSystemSim::getMessageChannels(std::int32_t board) {
+  KorvaBoardSim* b = selectA(board);
+  return b ? MessageChannelsSim::of(*b) : nullptr;
+}
+
 std::int32_t KorvaSystemSim::setCANChannelProperty(std::int32_t board, std::int32_t channel,
                                                    const BOARD_CAN_CHANNEL_PROP_EX& settings) {
+  if (MessageChannelsSim* messages = getMessageChannels(board))
+    return messages->setCanChannelProperties(channel, settings);
   const auto model = canModelOf(selectA(board));
   return model && model->setChannelProperties(channel, settings) ? ApiSuccess : ApiFailed;
 }
 
 std::int32_t KorvaSystemSim::startCANChannel(std::int32_t board, std::int32_t channel) {
+  // The message channels also rewind the CAN replay and the loop-back time.
+  if (MessageChannelsSim* messages = getMessageChannels(board)) return messages->startCanChannel(channel);
   const auto model = canModelOf(selectA(board));
   return model && model->startChannel(channel) ? ApiSuccess : ApiFailed;
 }
 
 std::int32_t KorvaSystemSim::stopCANChannel(std::int32_t board, std::int32_t channel) {
+  if (MessageChannelsSim* messages = getMessageChannels(board)) return messages->stopCanChannel(channel);
   const auto model = canModelOf(selectA(board));
   return model && model->stopChannel(channel) ? ApiSuccess : ApiFailed;
 }
 
-std::int32_t KorvaSystemSim::asyncFrameOperation(std::int32_t board) {
-  return selectA(board) ? ApiUnsupportedFunction : ApiFailed;
+namespace {
+// 513 for an index that selects no board, 518 for a board without message
+// channels, else the operation's answer.
+template <class Operation>
+std::int32_t onMessageChannels(KorvaBoardSim* board, Operation&& operation) {
+  if (!board) return ApiFailed;
+  MessageChannelsSim* messages = MessageChannelsSim::of(*board);
+  return messages ? operation(*messages) : ApiUnsupportedFunction;
+}
+}  // namespace
+
+std::int32_t KorvaSystemSim::writeCANFrame(std::int32_t board, const CanTxFrame& frame) {
+  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.writeCanFrame(frame); });
+}
+
+std::int32_t KorvaSystemSim::readAsyncFrames(std::int32_t board, std::uint32_t* startPosition, std::uint32_t* count,
+                                             std::uint32_t* overflow) {
+  return onMessageChannels(selectA(board),
+                           [&](MessageChannelsSim& m) { return m.readAsync(startPosition, count, overflow); });
+}
+
+std::int32_t KorvaSystemSim::initAsyncFrameMemory(std::int32_t board, std::uint64_t address, std::uint32_t frameSize,
+                                                  std::uint32_t frameCount) {
+  return onMessageChannels(selectA(board),
+                           [&](MessageChannelsSim& m) { return m.initAsyncRing(address, frameSize, frameCount); });
+}
+
+std::int32_t KorvaSystemSim::freeAsyncFrames(std::int32_t board, std::uint32_t count) {
+  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.setAsyncFreeCount(count); });
+}
+
+std::int32_t KorvaSystemSim::initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address,
+                                          std::uint32_t frameSize, std::uint32_t frameCount) {
+  return onMessageChannels(
+      selectA(board), [&](MessageChannelsSim& m) { return m.initTxRing(channel, address, frameSize, frameCount); });
+}
+
+std::int32_t KorvaSystemSim::commitTxFrames(std::int32_t board, std::int32_t channel, std::uint32_t count) {
+  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.commitTxFrames(channel, count); });
+}
+
+std::int32_t KorvaSystemSim::txFramesAvailable(std::int32_t board, std::int32_t channel, std::uint32_t* count) {
+  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.getTxFramesFree(channel, count); });
+}
+
+std::int32_t KorvaSystemSim::txWritePosition(std::int32_t board, std::int32_t channel, std::uint64_t* position) {
+  return onMessageChannels(selectA(board),
+                           [&](MessageChannelsSim& m) { return m.getTxWritePointer(channel, position); });
 }
 
 // --- accessors -------------------------------------------------------------
@@ -376,6 +482,21 @@ std::vector<std::shared_ptr<IfI2CDevice>> KorvaSystemSim::getI2CDevices(std::int
   return b ? b->i2c().getDevices(bus) : std::vector<std::shared_ptr<IfI2CDevice>>{};
 }
 
+std::shared_ptr<IfKorvaCANSim> KorvaSystemSim::getCANSim(std::int32_t board) {
+  return canModelOf(selectB(board));
+}
+
+std::shared_ptr<IfSimMcu> KorvaSystemSim::getMCU(std::int32_t board) {
+  KorvaBoardSim* b = selectB(board);
+  const KorvaMCUSim* mcu = b ? KorvaMCUSim::of(*b) : nullptr;
+  return mcu ? mcu->mcu() : nullptr;
+}
+
+IfKorvaSubConfigRegSim* KorvaSystemSim::getSubConfigRegSim(std::int32_t board) {
+  KorvaBoardSim* b = selectB(board);
+  return b ? KorvaSubConfigRegSim::of(*b) : nullptr;
+}
+
 // --- life cycle and configuration -------------------------------------------
 
 bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
@@ -389,12 +510,14 @@ bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
   // The old boards go before the new ones are made; the simulated
   // acquisition that pointed into them was replaced above.
   boards_.clear();
+  messageHosts_.clear();
   acqDescriptors_.clear();
   boards_.reserve(n);
+  messageHosts_.resize(n);
   acqDescriptors_.reserve(n);
   for (std::uint32_t j = 0; j < n; ++j) {
     boards_.push_back(std::make_unique<KorvaBoardSim>());
-    addBoardBlocks(*boards_.back());
+    addBoardBlocks(*boards_.back(), static_cast<std::int32_t>(j), messageHosts_[j]);
     acqDescriptors_.push_back(std::make_unique<AcqDescriptors>());
   }
 

@@ -47,6 +47,21 @@ bool KorvaUARTSim::startChannel(std::size_t channel) {
 
 std::int32_t KorvaUARTSim::readByte(std::uint8_t& out) { return device_ ? device_->readByte(out) : ApiFailed; }
 
+bool KorvaUARTSim::setProperties(std::int32_t channel, const BOARD_UART_CHANNEL_PROP_EX&) {
+  return channel >= 0 && static_cast<std::size_t>(channel) < kChannels;
+}
+
+bool KorvaUARTSim::start(std::int32_t channel) {
+  return channel >= 0 && startChannel(static_cast<std::size_t>(channel));
+}
+
+bool KorvaUARTSim::takeByte(std::uint32_t& value) {
+  std::uint8_t byte = 0;
+  if (readByte(byte) != ApiSuccess) return false;
+  value = byte;
+  return true;
+}
+
 void KorvaUARTSim::onTxWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   if (device_) device_->writeByte(static_cast<std::uint8_t>(value & 0xFF));
 }

@@ -2,9 +2,13 @@
 
 #include <stdexcept>
 
+#include "BoardBackendInterfaces.h"
+#include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
 #include "system_sim/InstallSystemSimulator.h"
+#include "system_sim/LibraryBoardSimulation.h"
+#include "system_sim/SimulatorSingleton.h"
 
 namespace sim {
 
@@ -22,7 +26,65 @@ BoardSimulationInfo* entryOf(std::int32_t board) {
   }
 }
 
+constexpr std::int32_t kUartRecords = 4;
+
 }  // namespace
+
+std::int32_t libraryBoardSyncWord(std::int32_t board) {
+  const BOARD_PROP* record = recordOf(board);
+  return record ? static_cast<std::int32_t>(record->AcqProp.OperationMode) : 0;
+}
+
+std::int32_t libraryBoardStartRoleWord(std::int32_t board) {
+  const BOARD_PROP* record = recordOf(board);
+  return record ? static_cast<std::int32_t>(record->AcqProp.ExtTrigger) : 0;
+}
+
+void resetSimulatedBoard(int board) {
+  KorvaSystemSim& system = systemSimulator();
+  system.resetBoard(board);
+  system.resetBoardRegisters(board);
+}
+
+SimCanBackendSource& libraryCanBackendSource() {
+  static SimCanBackendSource source;
+  return source;
+}
+
+// The board object's side of one index's message channels: the simulation
+// entry, the record's channel counts and UART records, the board's UART
+// back end and the CAN back end's simulation side. Read at each call.
+class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
+ public:
+  explicit MessageHost(std::int32_t board) : board_(board) {}
+
+  BoardSimulationInfo& simulationInfo() override { return getSimulationInfo(board_); }
+  IfSimCanBackend* canBackend() override {
+    const SimCanBackendSource& source = libraryCanBackendSource();
+    return source ? source(board_) : nullptr;
+  }
+  // The simulator's own UART block serves the board.
+  IfSimUart* uart() override { return nullptr; }
+  std::int32_t canChannelCount() const override { return count(&BOARD_FEATURE_COUNTS::MaxChannelCountCAN); }
+  std::int32_t canFdChannelCount() const override { return count(&BOARD_FEATURE_COUNTS::MaxChannelCountCANFD); }
+  std::int32_t uartChannelCount() const override { return count(&BOARD_FEATURE_COUNTS::MaxChannelCountUART); }
+  bool isUartChannelActive(std::int32_t channel) const override {
+    const auto backends = getBoardMgr().boardAt(board_)->getBackends();
+    const auto uart = backends ? backends->getUartBackend() : nullptr;
+    return uart && uart->isStarted() && channel >= 0 && static_cast<std::uint32_t>(channel) < uart->channelCount();
+  }
+  // The record's "Used" word.
+  bool isUartChannelEnabled(std::int32_t channel) const override {
+    return channel >= 0 && channel < kUartRecords && g_boardProps[board_].UartChnProp[channel].Words[0] == 1;
+  }
+
+ private:
+  std::int32_t count(std::uint32_t BOARD_FEATURE_COUNTS::*field) const {
+    return static_cast<std::int32_t>(g_boardProps[board_].FeatureInfo.Board.*field);
+  }
+
+  std::int32_t board_;
+};
 
 // The board object of one index. Every read goes to the board manager at
 // the time of the call, so rebinding and rebuilding boards is seen.
@@ -121,14 +183,15 @@ SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
   return {record->BdCntChnProp.Words[0] == 1, 0, false, record->BdCntChnProp.Words[1] == 1};
 }
 
+// The start words are the record's own: read directly, not through hooks.
 std::optional<std::int32_t> LibraryBoardDirectory::syncWord(std::int32_t board) const {
-  const auto& hook = simBoardRecordHooks().syncWord;
-  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+  if (!recordOf(board)) return std::nullopt;
+  return libraryBoardSyncWord(board);
 }
 
 std::optional<std::int32_t> LibraryBoardDirectory::startRoleWord(std::int32_t board) const {
-  const auto& hook = simBoardRecordHooks().startRoleWord;
-  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+  if (!recordOf(board)) return std::nullopt;
+  return libraryBoardStartRoleWord(board);
 }
 
 bool LibraryBoardDirectory::isBoardInTimingMode(std::int32_t board) const {
@@ -144,6 +207,24 @@ std::optional<std::int32_t> LibraryBoardDirectory::syncInputMode(std::int32_t bo
 bool LibraryBoardDirectory::updateBoardConfigXML(std::int32_t board) {
   const auto& hook = simBoardRecordHooks().updateBoardConfigXML;
   return hook && hook(board);
+}
+
+IfSimMessageHost* LibraryBoardDirectory::messageHost(std::int32_t board) {
+  if (board < 0 || board >= kBoardPropCount) return nullptr;
+  auto& slot = messageHosts_[static_cast<std::size_t>(board)];
+  if (!slot) slot = std::make_unique<MessageHost>(board);
+  return slot.get();
+}
+
+McuSimServices LibraryBoardDirectory::mcuServices(std::int32_t board) {
+  McuSimServices services;
+  // The board description's "McuType", read at each set-up.
+  services.mcuType = [board]() -> std::optional<std::string> {
+    std::string type;
+    if (!readBaseBoardKey(board, "McuType", type)) return std::nullopt;
+    return type;
+  };
+  return services;
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 // The simulator's view of the library's boards: board objects of the board
-// manager, the per-board records and the configuration's simulation entries.
+// manager, the per-board records and the configuration's simulation entries,
+// and the board objects' side of the boards' message channels.
 #pragma once
 #include <array>
 #include <functional>
@@ -28,11 +29,15 @@ class LibraryBoardDirectory final : public IfSimBoardDirectory {
   bool isBoardInTimingMode(std::int32_t board) const override;
   std::optional<std::int32_t> syncInputMode(std::int32_t board) const override;
   bool updateBoardConfigXML(std::int32_t board) override;
+  IfSimMessageHost* messageHost(std::int32_t board) override;
+  McuSimServices mcuServices(std::int32_t board) override;
 
  private:
   class BoardHost;
+  class MessageHost;
   std::function<bool()> simulated_;
   std::array<std::unique_ptr<BoardHost>, 129> hosts_;
+  std::array<std::unique_ptr<MessageHost>, 129> messageHosts_;
 };
 
 }  // namespace sim

@@ -180,11 +180,11 @@ std::int32_t SimDevEntries::SimDevWriteByteI2C(plat::HANDLE h, bool start, bool 
   return system.i2cWriteByte(board, start, stop, byte);
 }
 
-std::int32_t SimDevEntries::SimDevCanWrite(plat::HANDLE h, std::uint32_t, const CanTxFrame&) {
+std::int32_t SimDevEntries::SimDevCanWrite(plat::HANDLE h, std::uint32_t, const CanTxFrame& frame) {
   auto [system, board] = target(h);
   if (board < 0) return ApiFailed;
   if (countsOf(board).MaxChannelCountCAN == 0) return ApiSuccess;  // the frame goes nowhere
-  return system.asyncFrameOperation(board);
+  return system.writeCANFrame(board, frame);
 }
 
 std::int32_t SimDevEntries::SimDevAsyncOk(plat::HANDLE h) {
@@ -200,24 +200,30 @@ std::int32_t SimDevEntries::SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first
   const BOARD_FEATURE_COUNTS& counts = countsOf(board);
   if (counts.MaxChannelCountCAN == 0 && counts.MaxChannelCountCANFD == 0 && counts.MaxChannelCountUART == 0)
     return ApiSuccess;
-  return system.asyncFrameOperation(board);
+  std::uint32_t start = 0, count = 0, overflow = 0;
+  const std::int32_t result = system.readAsyncFrames(board, &start, &count, &overflow);
+  if (firstFrame) *firstFrame = start;
+  if (frameCount) *frameCount = count;
+  return result;
 }
 
-std::int32_t SimDevEntries::SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t) {
+std::int32_t SimDevEntries::SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) {
   auto [system, board] = target(h);
   if (board < 0) return ApiFailed;
   if (countsOf(board).MaxChannelCountCAN != 0) return system.checkBoard(board);
-  return system.asyncFrameOperation(board);
+  return system.freeAsyncFrames(board, frames);
 }
 
-std::int32_t SimDevEntries::SimDevInitDma(plat::HANDLE h, std::uint64_t, std::uint32_t, std::uint32_t) {
+std::int32_t SimDevEntries::SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
+                                          std::uint32_t frameCount) {
   auto [system, board] = target(h);
-  return system.asyncFrameOperation(board);
+  return system.initAsyncFrameMemory(board, address, frameBytes, frameCount);
 }
 
-std::int32_t SimDevEntries::SimDevInitTxBuffer(plat::HANDLE h, int, std::uint64_t, std::uint32_t, std::uint32_t) {
+std::int32_t SimDevEntries::SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address,
+                                               std::uint32_t frameBytes, std::uint32_t frameCount) {
   auto [system, board] = target(h);
-  return system.asyncFrameOperation(board);
+  return system.initTxBuffer(board, channel, address, frameBytes, frameCount);
 }
 
 std::int32_t SimDevEntries::SimDevSetPropPxiCan(plat::HANDLE h, int canChannel,
@@ -255,19 +261,19 @@ std::int32_t SimDevEntries::SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asy
   return system.startDmaUart(board, static_cast<std::int32_t>(asyncChannel));
 }
 
-std::int32_t SimDevEntries::SimDevCanTxCommitFrames(plat::HANDLE h, int, std::uint32_t) {
+std::int32_t SimDevEntries::SimDevCanTxCommitFrames(plat::HANDLE h, int channel, std::uint32_t frames) {
   auto [system, board] = target(h);
-  return system.asyncFrameOperation(board);
+  return system.commitTxFrames(board, channel, frames);
 }
 
-std::int32_t SimDevEntries::SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int, std::uint32_t*) {
+std::int32_t SimDevEntries::SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t* frames) {
   auto [system, board] = target(h);
-  return system.asyncFrameOperation(board);
+  return system.txFramesAvailable(board, channel, frames);
 }
 
-std::int32_t SimDevEntries::SimDevCanTxGetWritePtr(plat::HANDLE h, int, std::uint64_t*) {
+std::int32_t SimDevEntries::SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) {
   auto [system, board] = target(h);
-  return system.asyncFrameOperation(board);
+  return system.txWritePosition(board, channel, address);
 }
 
 }  // namespace sim

@@ -26,10 +26,10 @@ std::vector<std::string> splitAtSlash(const std::string& text) {
   }
 }
 
-// "<prefix><decimal>" with the prefix compared exactly.
+// "<prefix><decimal>" with the prefix compared without regard to case.
 bool prefixedNumber(const std::string& piece, const char* prefix, int& number) {
   const std::size_t n = std::char_traits<char>::length(prefix);
-  if (piece.compare(0, n, prefix) != 0 || piece.size() == n) return false;
+  if (piece.size() <= n || ::strncasecmp(piece.c_str(), prefix, n) != 0) return false;
   const char* end = piece.data() + piece.size();
   const auto [stop, ec] = std::from_chars(piece.data() + n, end, number);
   return ec == std::errc{} && stop == end;

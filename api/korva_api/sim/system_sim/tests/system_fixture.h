@@ -51,6 +51,7 @@ struct FakeBoard {
   std::optional<std::int32_t> sync = 0, role = 15, syncInputMode;
   bool timingMode = false;
   int configRewrites = 0;
+  std::optional<std::string> mcuType;
 };
 
 class FakeDirectory : public IfSimBoardDirectory {
@@ -71,6 +72,9 @@ class FakeDirectory : public IfSimBoardDirectory {
   bool isBoardInTimingMode(std::int32_t b) const override { return get(b).timingMode; }
   std::optional<std::int32_t> syncInputMode(std::int32_t b) const override { return get(b).syncInputMode; }
   bool updateBoardConfigXML(std::int32_t b) override { return ++boards[b].configRewrites, true; }
+  McuSimServices mcuServices(std::int32_t b) override {
+    return {[this, b] { return get(b).mcuType; }, nullptr};
+  }
 
  private:
   const FakeBoard& get(std::int32_t b) const {

@@ -32,6 +32,8 @@ class IfSimMcu {
   virtual void receiveByte(std::uint8_t byte) = 0;
   virtual bool hasNoOutput() const = 0;
   virtual std::uint8_t takeOutputByte() = 0;
+  // Appends the device's description (its "Device" element) to the parent.
+  virtual void describe(pugi::xml_node parent) const = 0;
 };
 
 // What the block needs from outside: the board description's "McuType"

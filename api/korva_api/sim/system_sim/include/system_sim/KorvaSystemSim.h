@@ -32,6 +32,10 @@
 #include "acq_sim/ScanDescriptor.h"
 #include "board_sim/BoardSimHost.h"
 #include "board_sim/KorvaBoardSim.h"
+#include "board_sim/KorvaCANSim.h"
+#include "board_sim/KorvaMCUSim.h"
+#include "board_sim/KorvaSubConfigRegSim.h"
+#include "board_sim/MessageChannelsSim.h"
 #include "system_sim/SimBoardDirectory.h"
 
 namespace sim {
@@ -115,10 +119,20 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t startCANChannel(std::int32_t board, std::int32_t channel);
   std::int32_t stopCANChannel(std::int32_t board, std::int32_t channel);
   // The frame operations (CAN frame writes, transmit rings, the
-  // asynchronous frame rings of CAN and UART) need frame models that the
-  // simulated boards do not carry yet: 518 (ApiUnsupportedFunction) for a
-  // known board, 513 for any other index.
-  std::int32_t asyncFrameOperation(std::int32_t board);
+  // asynchronous frame ring of CAN and UART) of the board's message
+  // channels (rule A): 513 for an index that selects nothing, 518
+  // (ApiUnsupportedFunction) for a board without message channels.
+  std::int32_t writeCANFrame(std::int32_t board, const CanTxFrame& frame);
+  std::int32_t readAsyncFrames(std::int32_t board, std::uint32_t* startPosition, std::uint32_t* count,
+                               std::uint32_t* overflow);
+  std::int32_t initAsyncFrameMemory(std::int32_t board, std::uint64_t address, std::uint32_t frameSize,
+                                    std::uint32_t frameCount);
+  std::int32_t freeAsyncFrames(std::int32_t board, std::uint32_t count);
+  std::int32_t initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
+                            std::uint32_t frameCount);
+  std::int32_t commitTxFrames(std::int32_t board, std::int32_t channel, std::uint32_t count);
+  std::int32_t txFramesAvailable(std::int32_t board, std::int32_t channel, std::uint32_t* count);
+  std::int32_t txWritePosition(std::int32_t board, std::int32_t channel, std::uint64_t* position);
 
   // Accessors (rule B; empty outside the boards).
   KorvaBoardSim& getBoardSim(std::int32_t board);  // 128 the virtual board; else throws
@@ -127,7 +141,11 @@ class KorvaSystemSim : public IfSimSystem {
   KorvaFIRCoefficientsSim* getFIRSim(std::int32_t board);
   KorvaIIRCoefficientsSim* getIIRSim(std::int32_t board);
   std::vector<std::shared_ptr<IfI2CDevice>> getI2CDevices(std::int32_t board, std::uint32_t bus);
-  KorvaUARTSim* getUartSim(std::int32_t board);
+  std::shared_ptr<IfKorvaCANSim> getCANSim(std::int32_t board);
+  std::shared_ptr<IfSimMcu> getMCU(std::int32_t board);
+  IfKorvaSubConfigRegSim* getSubConfigRegSim(std::int32_t board);
+  KorvaUARTSim* getUartSim(std::int32_t board);                // rule A
+  MessageChannelsSim* getMessageChannels(std::int32_t board);  // rule A
 
   // Life cycle and configuration.
   bool installSimulatedBoards(std::int32_t count);
@@ -172,7 +190,7 @@ class KorvaSystemSim : public IfSimSystem {
   KorvaBoardSim* selectA(std::int32_t board);
   KorvaBoardSim* selectB(std::int32_t board);
   KorvaBoardSim& selectC(std::int32_t board);
-  void addBoardBlocks(KorvaBoardSim& board);
+  void addBoardBlocks(KorvaBoardSim& board, std::int32_t index, std::unique_ptr<IfSimMessageHost>& messageHost);
   // Group or single start and whether the board leads; none while the
   // record's start words are not known.
   struct StartMode {
@@ -188,6 +206,10 @@ class KorvaSystemSim : public IfSimSystem {
   // acquisition goes first, then the virtual board, then the boards.
   std::shared_ptr<IfSimBoardDirectory> directory_;
   Clock clock_;
+  // The message channels' hosts of the boards and of the virtual board;
+  // they outlive the boards' blocks that hold them.
+  std::vector<std::unique_ptr<IfSimMessageHost>> messageHosts_;
+  std::unique_ptr<IfSimMessageHost> virtualMessageHost_;
   std::vector<std::unique_ptr<KorvaBoardSim>> boards_;
   struct AcqDescriptors {
     acq_common::ScanDescriptor buffers[2];

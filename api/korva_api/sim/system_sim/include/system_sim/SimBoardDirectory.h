@@ -9,6 +9,8 @@
 #include <string>
 
 #include "board_sim/BoardSimHost.h"
+#include "board_sim/KorvaMCUSim.h"
+#include "board_sim/MessageChannelsSim.h"
 
 namespace sim {
 
@@ -53,6 +55,14 @@ class IfSimBoardDirectory {
   // Rewrites the board's configuration document from its settings; false
   // when that cannot be done here.
   virtual bool updateBoardConfigXML(std::int32_t board) = 0;
+
+  // The board object's side of the board's CAN and UART message channels,
+  // valid as long as the directory; null when the board has none, and then
+  // the frame operations answer 518. Its UART is the simulator's own when
+  // it offers none.
+  virtual IfSimMessageHost* messageHost(std::int32_t /*board*/) { return nullptr; }
+  // What the board's microcontroller registers need; empty: no MCU.
+  virtual McuSimServices mcuServices(std::int32_t /*board*/) { return {}; }
 };
 
 }  // namespace sim

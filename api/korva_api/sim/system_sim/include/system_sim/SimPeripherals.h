@@ -1,4 +1,5 @@
-// The devices behind a simulated board's register UART and the TEDS codec
+// The devices behind a simulated board's register UART, the boot-loader
+// model behind its microcontroller registers, and the TEDS codec
 // that the built-in sensor-adapter images are encoded with. Their models
 // belong to the simulated peripheral chips and to the TEDS code; those
 // install their factories here. Without a factory no connector block is
@@ -14,6 +15,8 @@
 class IfOWDevice;
 
 namespace sim {
+
+class IfSimMcu;
 
 // A device on the BAR 2 register UART of a board (the connector block).
 class IfUartDevice {
@@ -55,6 +58,9 @@ struct SimulatedSensorDescription {
 struct SimPeripheralFactories {
   // Connector-block model of a variant (0 "XK27R", 1 "TOLVA-27R").
   std::function<std::shared_ptr<IfUartDevice>(int variant)> makeConnectorBlock;
+  // Microcontroller model of a variant (0 timing generation 3, 1 chassis
+  // controller generation 2). Missing: the registers drive no MCU.
+  std::function<std::shared_ptr<IfSimMcu>(std::int32_t variant)> makeMcu;
   // Encodes a description through the template library at the size.
   std::function<std::vector<std::uint8_t>(const SimulatedSensorDescription&, std::size_t size)> encodeFromTemplate;
 };

@@ -151,9 +151,9 @@ int settledSimulationMode() {
   std::string mode = config.hasKey("simulation/mode") ? config.getValue("simulation/mode") : "SIMMODE_NORMAL";
   // The document decides only where the settings leave it open, as in
   // applyApiConfigurationDocument.
-  if (!equalsIgnoreCase(mode, "SIMMODE_NORMAL") || config.hasKey("simulation/simulatedboards") &&
-                                                       !config.getValue("simulation/simulatedboards").empty())
-    return modeFromText(mode);
+  const bool boardsGiven =
+      config.hasKey("simulation/simulatedboards") && !config.getValue("simulation/simulatedboards").empty();
+  if (!equalsIgnoreCase(mode, "SIMMODE_NORMAL") || boardsGiven) return modeFromText(mode);
   std::shared_ptr<pugi::xml_document> document = loadApiConfigDocument(apiConfigSearchFolders());
   if (!document) return modeFromText(mode);
   return modeFromText(documentModeText(document->document_element(), mode));

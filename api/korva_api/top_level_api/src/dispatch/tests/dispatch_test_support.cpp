@@ -54,7 +54,7 @@ void record(korva_seams::Seam<R(A...)>& seam, const char* name, CallLog& log) {
   seam.fill([name, &log](A... args) -> R {
     log.calls.push_back(callText(name, args...));
     (fillMarker(args), ...);
-    if constexpr (!std::is_void_v<R>) return R{log.answer};
+    if constexpr (!std::is_void_v<R>) return static_cast<R>(log.answer);
   });
 }
 
