@@ -5,11 +5,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
 class xml_node;
 }  // namespace pugi
+
+namespace param_update_timing {
+class IfUpdateTiming;
+}  // namespace param_update_timing
+namespace sim {
+class IfUartDevice;
+class IfSimMcu;
+struct SimulatedSensorDescription;
+}  // namespace sim
 
 struct BOARD_CAN_FRAME;
 struct BOARD_CAN_FD_FRAME;
@@ -55,6 +65,17 @@ using SimulatorQuery = int(const std::string& request, int board, const pugi::xm
 using SimulatorCommand = int(const std::string& item, const std::string& value);
 // The behaviour of board n, CAN FD channel m or all (-1), from an element.
 using SimulatorBehaviour = int(int board, int channel, const pugi::xml_node& behaviour);
+
+// Simulated peripherals: a model of a variant into `model`; 0, or the
+// result code.
+using SimConnectorBlock = int(int variant, std::shared_ptr<sim::IfUartDevice>& model);
+using SimMcu = int(std::int32_t variant, std::shared_ptr<sim::IfSimMcu>& model);
+// A TEDS image made from a sensor description through the template
+// library, `size` bytes.
+using TedsFromTemplate = int(const sim::SimulatedSensorDescription& description, std::size_t size,
+                             std::vector<std::uint8_t>& image);
+// The PTP daemon configuration text of a timing updater.
+using Ptp4lConfigText = int(const param_update_timing::IfUpdateTiming& updater, std::string& text);
 
 // A step of the driver start or stop: 0, or the step's result code.
 using Step = int();

@@ -13,6 +13,7 @@
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/SimPeripherals.h"
+#include "korva_core/Seams.h"
 
 namespace sim {
 
@@ -169,8 +170,9 @@ void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board, std::int32_t index,
     // The boot-loader model belongs to the peripheral chips; asked at each
     // set-up, so a factory installed later is still found.
     mcu.makeMcu = [](std::int32_t variant) {
-      const auto& make = simPeripheralFactories().makeMcu;
-      return make ? make(variant) : nullptr;
+      std::shared_ptr<IfSimMcu> model;
+      if (korva_seams::makeSimMcu(variant, model) != 0) model.reset();
+      return model;
     };
   }
   board.addBlock(std::make_unique<KorvaMCUSim>(std::move(mcu)));

@@ -1,6 +1,7 @@
 #include "system_sim/KorvaUARTSim.h"
 
 #include "ApiReturnCode.h"
+#include "korva_core/Seams.h"
 
 namespace sim {
 
@@ -27,9 +28,9 @@ void KorvaUARTSim::installConnectorBlock() {
   int variant = -1;
   if (name == "XK27R") variant = 0;
   if (name == "TOLVA-27R") variant = 1;
-  const auto& make = simPeripheralFactories().makeConnectorBlock;
-  if (variant < 0 || !make) return;
-  device_ = make(variant);
+  if (variant < 0) return;
+  std::shared_ptr<IfUartDevice> device;
+  if (korva_seams::makeSimConnectorBlock(variant, device) == 0) device_ = std::move(device);
 }
 
 bool KorvaUARTSim::setChannelRecord(std::size_t channel, const UartChannelRecord& record) {

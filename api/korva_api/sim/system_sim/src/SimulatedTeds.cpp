@@ -3,6 +3,7 @@
 
 #include "board_sim/OneWireMemories.h"
 #include "system_sim/SimPeripherals.h"
+#include "korva_core/Seams.h"
 
 namespace sim {
 
@@ -27,11 +28,6 @@ const DescribedAdapter kDescribedAdapters[] = {
 
 }  // namespace
 
-SimPeripheralFactories& simPeripheralFactories() {
-  static SimPeripheralFactories factories;
-  return factories;
-}
-
 bool simulatedSensorDescription(const std::string& model, SimulatedSensorDescription& description) {
   for (const DescribedAdapter& adapter : kDescribedAdapters) {
     if (model != adapter.name) continue;
@@ -49,8 +45,9 @@ bool simulatedSensorDescription(const std::string& model, SimulatedSensorDescrip
 std::vector<std::uint8_t> makeSimulatedTEDSImage(const std::string& model, std::size_t size) {
   SimulatedSensorDescription description;
   if (!simulatedSensorDescription(model, description)) return {};
-  const auto& encode = simPeripheralFactories().encodeFromTemplate;
-  return encode ? encode(description, size) : std::vector<std::uint8_t>{};
+  std::vector<std::uint8_t> image;
+  if (korva_seams::encodeTedsFromTemplate(description, size, image) != 0) image.clear();
+  return image;
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include "KorvaBoardMgr.h"
 #include "system_sim/SimulatorSingleton.h"
 #include "xpugi/serialize.h"
+#include "korva_core/Seams.h"
 
 namespace sim {
 
@@ -69,22 +70,13 @@ int queryPtp4lConfig(int board, std::string& value) {
   const auto backends = getBoardMgr().getBoard(board)->getBackends();
   const auto updater = backends ? backends->getUpdateTiming() : nullptr;
   if (!updater) return 0;
-  const Ptp4lConfigReader& reader = ptp4lConfigReader();
-  if (!reader) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true)) KORVA_LOG(LogOnError, "ptp4lConfigReader is not installed");
-    return ERR_NOT_SUPPORTED_FUNCTION;
-  }
-  value = reader(*updater);
+  std::string text;
+  if (int rc = korva_seams::ptp4lConfigText(*updater, text); rc != 0) return rc;
+  value = std::move(text);
   return 0;
 }
 
 }  // namespace
-
-Ptp4lConfigReader& ptp4lConfigReader() {
-  static Ptp4lConfigReader reader;
-  return reader;
-}
 
 int querySystemSim(const std::string& request, int board, const pugi::xml_node& element, std::string& value) {
   if (!uni::Singleton<KorvaSystemSim>::exists()) return ERR_INTERNAL_ERROR;

@@ -14,6 +14,7 @@
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/OneWireList.h"
+#include "korva_core/Seams.h"
 
 namespace sim::testing {
 namespace {
@@ -232,13 +233,14 @@ class UartTest : public SystemSimTest {
  protected:
   void SetUp() override {
     SystemSimTest::SetUp();
-    simPeripheralFactories().makeConnectorBlock = [this](int variant) {
+    korva_seams::makeSimConnectorBlock.fill([this](int variant, std::shared_ptr<IfUartDevice>& model) {
       variants.push_back(variant);
-      return block;
-    };
+      model = block;
+      return 0;
+    });
   }
   void TearDown() override {
-    simPeripheralFactories().makeConnectorBlock = nullptr;
+    korva_seams::makeSimConnectorBlock.clear();
     SystemSimTest::TearDown();
   }
   std::shared_ptr<FakeConnectorBlock> block = std::make_shared<FakeConnectorBlock>();
@@ -368,11 +370,14 @@ TEST_F(OneWireApiTest, RefusalsLeaveTheChannelAlone) {
 
 TEST_F(OneWireApiTest, ConnectorBlockServesBoardsWithoutABridge) {
   auto block = std::make_shared<FakeConnectorBlock>();
-  simPeripheralFactories().makeConnectorBlock = [block](int) { return block; };
+  korva_seams::makeSimConnectorBlock.fill([block](int, std::shared_ptr<IfUartDevice>& model) {
+    model = block;
+    return 0;
+  });
   directory->board(1).host.archetypeValue = 2;
   directory->board(1).connectorBlock = "TOLVA-27R";
   system->resetBoard(1);
-  simPeripheralFactories().makeConnectorBlock = nullptr;
+  korva_seams::makeSimConnectorBlock.clear();
   EXPECT_EQ(setSystemSim1WireDevice("BoardId1/AI3", "DS2431|" + teds), 0);
   ASSERT_TRUE(block->plugged[3]);
   EXPECT_EQ(block->plugged[3]->partNumber(), "DS2431");

@@ -11,6 +11,7 @@
 #include "system_fixture.h"
 #include "system_sim/SimPeripherals.h"
 #include "system_sim/SystemSimQueries.h"
+#include "korva_core/Seams.h"
 
 namespace sim::testing {
 namespace {
@@ -46,7 +47,7 @@ class QueryTest : public SystemSimTest {
     install(2);
   }
   void TearDown() override {
-    simPeripheralFactories().makeMcu = nullptr;
+    korva_seams::makeSimMcu.clear();
     SystemSimTest::TearDown();
   }
   // Runs the request text as the configuration module hands it over.
@@ -137,7 +138,10 @@ TEST_F(QueryTest, ModelsFillTheirAnswerElements) {
 
 TEST_F(QueryTest, McuAnswersOnceTheBoardMadeOne) {
   directory->board(0).mcuType = "MCU_STM32_PTP_CC2";
-  simPeripheralFactories().makeMcu = [](std::int32_t) { return std::make_shared<StubMcu>(); };
+  korva_seams::makeSimMcu.fill([](std::int32_t, std::shared_ptr<IfSimMcu>& model) {
+    model = std::make_shared<StubMcu>();
+    return 0;
+  });
   std::string value;
   EXPECT_EQ(query("<mcu board='0'/>", value), ERR_INTERNAL_ERROR);  // before the peripheral reset
   system->resetBoard(0);

@@ -55,18 +55,6 @@ struct SimulatedSensorDescription {
   std::uint16_t calibrationPeriod = 730;
 };
 
-struct SimPeripheralFactories {
-  // Connector-block model of a variant (0 "XK27R", 1 "TOLVA-27R").
-  std::function<std::shared_ptr<IfUartDevice>(int variant)> makeConnectorBlock;
-  // Microcontroller model of a variant (0 timing generation 3, 1 chassis
-  // controller generation 2). Missing: the registers drive no MCU.
-  std::function<std::shared_ptr<IfSimMcu>(std::int32_t variant)> makeMcu;
-  // Encodes a description through the template library at the size.
-  std::function<std::vector<std::uint8_t>(const SimulatedSensorDescription&, std::size_t size)> encodeFromTemplate;
-};
-
-// The process-wide factories; set once before the simulator is built.
-SimPeripheralFactories& simPeripheralFactories();
 
 // The built-in TEDS image of a sensor adapter at the size; empty for a name
 // not in the table of template-built models (names compare exactly) or

@@ -21,15 +21,10 @@ namespace sim {
 // text goes into `value`. Results: 0; 100008 (ERR_TARGET_UNKNOWN) for a
 // request of another name; 100010 (ERR_INTERNAL_ERROR) without a
 // simulator, for a missing or unusable attribute, or when the board has no
-// such model (an unknown board has none); 774 (ERR_NOT_SUPPORTED_FUNCTION)
-// for "ptp4lconffilecontent" on a board with a timing updater while no
-// reader of its configuration text is installed. `value` is left alone on
+// such model (an unknown board has none); for "ptp4lconffilecontent" on a
+// board with a timing updater, what reading its configuration text answers
+// (100011 while the timing updaters are not part of the library). `value` is left alone on
 // every refusal.
 int querySystemSim(const std::string& request, int board, const pugi::xml_node& element, std::string& value);
-
-// Reads the PTP daemon configuration text of a timing updater (empty for an
-// updater without one). The timing updater's owner installs it.
-using Ptp4lConfigReader = std::function<std::string(const param_update_timing::IfUpdateTiming& updater)>;
-Ptp4lConfigReader& ptp4lConfigReader();
 
 }  // namespace sim

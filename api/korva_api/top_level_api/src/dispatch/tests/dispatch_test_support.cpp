@@ -19,15 +19,17 @@ namespace {
 
 CallLog* g_log = nullptr;
 
+// Arguments are taken by reference: some seams carry types this test
+// never sees whole.
 template <class T>
-std::string argText(T value) {
+std::string argText(const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     return value ? "true" : "false";
-  } else if constexpr (std::is_convertible_v<T, std::string>) {
-    return "'" + std::string(value) + "'";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "'" + value + "'";
   } else if constexpr (std::is_pointer_v<T>) {
     return "p";
-  } else if constexpr (std::is_unsigned_v<T>) {
+  } else if constexpr (std::is_arithmetic_v<T> && std::is_unsigned_v<T>) {
     return fmt::format("0x{:X}", value);
   } else if constexpr (std::is_integral_v<T>) {
     return std::to_string(value);
@@ -37,14 +39,14 @@ std::string argText(T value) {
 }
 
 template <class... A>
-std::string callText(const char* name, A... args) {
+std::string callText(const char* name, const A&... args) {
   std::string text;
   ((text += (text.empty() ? "" : ",") + argText(args)), ...);
   return std::string(name) + "(" + text + ")";
 }
 
 template <class T>
-void fillMarker(T) {}
+void fillMarker(const T&) {}
 inline void fillMarker(int32_t* p) { *p = kMarker32; }
 inline void fillMarker(int64_t* p) { *p = kMarker64; }
 inline void fillMarker(uint8_t* p) { *p = kMarkerByte; }
