@@ -51,10 +51,12 @@ struct Case {
   std::int32_t idStorage;
 };
 
-class EnclosureSetupWithManager : public korva_test::PlatRootFixture, public ::testing::WithParamInterface<Case> {
+// The bridge filter model, a fresh settings map and description, and the
+// enclosure manager the step fills.
+class EnclosureSetupFixture : public enclosure_test::EnclosureFixture {
  protected:
   void SetUp() override {
-    PlatRootFixture::SetUp();
+    EnclosureFixture::SetUp();
     plat::setElevatedOverride(1);
     KorvaConfig::releaseInstance();
     simulationDescription().reset();
@@ -66,9 +68,11 @@ class EnclosureSetupWithManager : public korva_test::PlatRootFixture, public ::t
     simulationDescription().reset();
     KorvaConfig::releaseInstance();
     plat::setElevatedOverride(-1);
-    PlatRootFixture::TearDown();
+    EnclosureFixture::TearDown();
   }
 };
+
+class EnclosureSetupWithManager : public EnclosureSetupFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EnclosureSetupWithManager, ManagerHoldsTheResult) {
   const Case& c = GetParam();
@@ -129,25 +133,9 @@ namespace {
 
 using namespace enclosure_test;
 
-// A machine with one board of the board driver (or none), the bridge
-// filter model, and the enclosure manager the step fills.
-class EnclosureSetupDecisions : public EnclosureFixture {
+// A machine with one board of the board driver (or none).
+class EnclosureSetupDecisions : public EnclosureSetupFixture {
  protected:
-  void SetUp() override {
-    EnclosureFixture::SetUp();
-    plat::setElevatedOverride(1);
-    KorvaConfig::releaseInstance();
-    simulationDescription().reset();
-    createEnclosureMgr();
-  }
-  void TearDown() override {
-    releaseEnclosureMgr();
-    ::unsetenv("VEMA_BASE_MODEL");
-    simulationDescription().reset();
-    KorvaConfig::releaseInstance();
-    plat::setElevatedOverride(-1);
-    EnclosureFixture::TearDown();
-  }
   void writeMachine(bool withBoard) {
     if (withBoard) machine.board(boardId(0x0DE4, 1), 3, 0);
     machine.write();
