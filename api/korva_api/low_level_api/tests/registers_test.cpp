@@ -49,12 +49,12 @@ TEST_F(RegistersTest, ClosingAClosedBoardTouchesNothing) {
 
 TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) {
   int stops = 0;
-  services.stopAcquisition = [&](int board) {
+  korva_seams::CmdStopAcq.fill([&](int board, std::uint32_t code, std::int32_t) {
+    EXPECT_EQ(code, 0x0005u);
     ++stops;
     g_boardProps[board].AcqRunning = false;
     return 0;
-  };
-  reinstall();
+  });
   ASSERT_TRUE(RtOpen(0));
   KorvaBoard& b = board(0);
   auto ring = std::make_shared<AcqBuffer>();
@@ -100,8 +100,7 @@ TEST_F(RegistersTest, OpenOutcomesByBoardState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RtClose(0);
-    services.boardsSimulated = [simulated = c.simulated] { return simulated; };
-    reinstall();
+    g_simulatedMode = c.simulated;
     board(0).setHWTestResult(0);
     if (c.critical) board(0).markHWTestCritical();
     g_boardProps[0].NoDeviceAccess = c.noDeviceAccess;
