@@ -60,4 +60,18 @@ TEST_F(DriverStartTest, SimulatedBoardsAnswerThroughTheDeviceLayer) {
   EXPECT_FALSE(uni::Singleton<sim::KorvaSystemSim>::exists());
 }
 
+TEST_F(DriverStartTest, TheBoardLayersCommandsAreWired) {
+  std::int32_t count = 0;
+  VeMaDriverInit(&count);
+  ASSERT_EQ(count, -2);
+  // The open command is not in the library yet; the record says open.
+  g_boardProps[0].Opened = true;
+  std::int32_t status = 7;
+  EXPECT_EQ(VeMaGetParam_i32(0, 48, &status), 1034) << "no UART started";  // CMD_GET_UART_STATUS
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(VeMaSetParam_i32(0, 0x0483, 0), 0) << "a board without channel modules is not rescanned";
+  g_boardProps[0].Opened = false;
+  EXPECT_EQ(VeMaDriverDeInit(), 0);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include "DevAccess.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBoardMgr.h"
+#include "SharedHelpers.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -15,15 +18,14 @@ BOARD_PROP* recordOf(int board) {
 }
 
 // Stops a running acquisition and closes and resets the rings; false when
-// the acquisition cannot be stopped (no stop command installed).
+// the acquisition cannot be stopped (no stop command in the library).
 bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
   if (record.AcqRunning) {
-    auto stop = boardServices().stopAcquisition;
-    if (!stop) {
+    if (!korva_seams::CmdStopAcq.filled()) {
       KORVA_LOG(LogOnError, "board {}: acquisition runs and no stop command is installed", index);
       return false;
     }
-    int rc = stop(index);
+    int rc = korva_seams::CmdStopAcq(index, kCmdStopAcq, 0);
     if (rc != 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
   }
   record.Opened = false;
@@ -68,7 +70,7 @@ bool RtClose(int index) {
   KorvaBoard& board = *getBoardMgr().boardAt(index);
   if (!record->Opened) return true;
   if (!closeBoardState(index, board, *record)) return false;
-  if (boardsSimulated()) return true;
+  if (g_simulatedMode.load()) return true;
   return DevDeviceClose(*record) == ApiSuccess;
 }
 
@@ -79,7 +81,7 @@ bool RtOpen(int index) {
   KorvaBoard& board = *getBoardMgr().boardAt(index);
   if (board.getHWTestResult() == ERR_HW_TEST_CRITICAL) return false;
 
-  const bool simulated = boardsSimulated();
+  const bool simulated = g_simulatedMode.load();
   if (record->Opened) {
     if (!closeBoardState(index, board, *record)) return false;
     if (!simulated) DevDeviceClose(*record);
@@ -93,4 +95,22 @@ bool RtOpen(int index) {
     return true;
   }
   return false;
+}
+
+int setRegisterBits(int board, std::uint32_t registerSpace, std::uint32_t offset, std::uint32_t mask,
+                    const char* pattern, std::uint32_t delayMilliseconds) {
+  BOARD_PROP* record = recordOf(board);
+  if (!record) return ERR_BOARD_NOT_FOUND;
+  if (!pattern) return ERR_PARAM_INVALID;
+  std::uint32_t value = 0;
+  if (DevRegisterRead(record->hDevice, registerSpace, offset, &value) != ApiSuccess) return ERR_INTERNAL_ERROR;
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p == '0')
+      value &= ~mask;
+    else if (*p == '1')
+      value |= mask;
+    if (DevRegisterWrite(record->hDevice, registerSpace, offset, value) != ApiSuccess) return ERR_INTERNAL_ERROR;
+    if (delayMilliseconds != 0 && p[1] != '\0') delayMs(delayMilliseconds);
+  }
+  return 0;
 }

@@ -11,6 +11,15 @@ bool RtWriteRegister(int board, int bar, int offset, std::uint32_t value);
 // Writes one byte, zero-extended into the register.
 bool RtWriteRegisterChecked(int board, int bar, int offset, std::uint8_t value);
 
+// Reads the 32-bit register at offset of a register space of the board, then
+// for every character of pattern: '0' clears the mask bits, '1' sets them, any
+// other character keeps the value; writes the value back and waits delayMs
+// (when not 0) before the next character. Results: 0; 256 ERR_BOARD_NOT_FOUND
+// for a board outside 0..128; 100007 ERR_PARAM_INVALID for a null pattern;
+// 100010 ERR_INTERNAL_ERROR as soon as a read or write fails.
+int setRegisterBits(int board, std::uint32_t registerSpace, std::uint32_t offset, std::uint32_t mask,
+                    const char* pattern, std::uint32_t delayMs);
+
 // True when the board is open afterwards: a board that was open is closed
 // (acquisition stopped, rings closed and reset) and opened afresh. A board
 // in the critical hardware-test state is never opened.

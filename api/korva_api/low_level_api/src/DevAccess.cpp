@@ -3,12 +3,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <stdexcept>
 
+#include "ApiLog.h"
 #include "DeviceEnum.h"
+#include "korva_core/Seams.h"
 #include "plat/system.h"
-
 
 namespace {
 
@@ -16,36 +16,8 @@ namespace {
 // read on every call, also from polling threads.
 std::atomic<std::int32_t> g_deviceAccessMode{DEVICE_ACCESS_DRIVER};
 
-std::mutex seamMutex;  // guards simEntries, bringUp and logSink
-std::shared_ptr<IfSimDeviceEntries> simEntries;
-DevBringUpServices bringUp;
-std::function<void(int, std::string_view)> logSink;
-
-IfSimDeviceEntries& sim() {
-  std::shared_ptr<IfSimDeviceEntries> entries;
-  {
-    std::lock_guard lock(seamMutex);
-    entries = simEntries;
-  }
-  if (!entries) throw std::runtime_error("Singleton not instantiated");
-  // The simulator outlives every call into it: it is removed only at
-  // library teardown, after the boards are closed.
-  return *entries;
-}
-
-void devLog(int severity, const std::string& text) {
-  std::function<void(int, std::string_view)> sink;
-  {
-    std::lock_guard lock(seamMutex);
-    sink = logSink;
-  }
-  if (sink) sink(severity, text);
-}
-
-constexpr int kSeverityDebug = 0;
-constexpr int kSeverityError = 6;
-constexpr int kSeverityWarning = 3;
-constexpr int kSeveritySlotError = 4;
+// The simulator's entries live as long as the library.
+IfSimDeviceEntries& simulator() { return korva_seams::simDeviceEntries(); }
 
 bool validBuffer(int buffer) { return buffer == 0 || buffer == 1; }
 
@@ -62,7 +34,7 @@ bool boardHandle(int nBoardNo, plat::HANDLE& h) {
 
 std::int32_t mode() { return g_deviceAccessMode.load(std::memory_order_relaxed); }
 
-void invalidI2cCombination() { devLog(kSeverityError, "Invalid combination of bStart and bStop"); }
+void invalidI2cCombination() { KORVA_LOG(LogOnError, "Invalid combination of bStart and bStop"); }
 
 int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
 
@@ -81,24 +53,9 @@ void setDeviceAccessMode(std::int32_t newMode) {
   if (mode() != newMode) g_deviceAccessMode.store(newMode);
 }
 
-void installSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries) {
-  std::lock_guard lock(seamMutex);
-  simEntries = std::move(entries);
-}
-
-void installDevBringUpServices(DevBringUpServices services) {
-  std::lock_guard lock(seamMutex);
-  bringUp = std::move(services);
-}
-
-void setDevLogSink(std::function<void(int, std::string_view)> sink) {
-  std::lock_guard lock(seamMutex);
-  logSink = std::move(sink);
-}
-
 std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PROP& record) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevDeviceOpen(device_no);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevDeviceOpen(device_no);
     case DEVICE_ACCESS_DRIVER: {
       plat::HANDLE h = openDeviceInterface(device_no);
       if (isValidDeviceHandle(h)) {
@@ -107,10 +64,12 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
       }
       std::string message = plat::errorText(plat::GetLastError()).substr(0, 255);
       if (!message.empty()) message.pop_back();
-      char line[400];
-      std::snprintf(line, sizeof line, "open device:  char* the_msg = '%s' (0x%p),", message.c_str(),
-                    static_cast<const void*>(message.c_str()));
-      devLog(kSeverityDebug, line);
+      if (isLogWritten(LogKernelCalls)) {
+        char line[400];
+        std::snprintf(line, sizeof line, "open device:  char* the_msg = '%s' (0x%p),", message.c_str(),
+                      static_cast<const void*>(message.c_str()));
+        writeWithSeverity(getDevLogger(), LogSeverity::Scope, KORVA_LOG_SOURCE, line);
+      }
       return ApiInvalidDeviceInfo;
     }
     case DEVICE_ACCESS_NO_DEVICE: record.hDevice = nullptr; return ApiSuccess;
@@ -120,7 +79,7 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
 
 std::int32_t DevDeviceClose(plat::HANDLE hDevice) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevDeviceClose(hDevice);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevDeviceClose(hDevice);
     case DEVICE_ACCESS_DRIVER: closeDeviceHandle(hDevice); return ApiSuccess;
     case DEVICE_ACCESS_NO_DEVICE: return ApiSuccess;
     default: return ApiFailed;
@@ -135,11 +94,6 @@ std::int32_t DevDeviceClose(BOARD_PROP& record) {
 }
 
 std::int32_t DevPciBoardReset() {
-  DevBringUpServices services;
-  {
-    std::lock_guard lock(seamMutex);
-    services = bringUp;
-  }
   std::int32_t overall = ApiSuccess;
   auto noteFailure = [&](std::int32_t result) {
     if (overall == ApiSuccess) overall = result;
@@ -162,7 +116,8 @@ std::int32_t DevPciBoardReset() {
     }
     record.DeviceIndex = i;
     record.Opened = true;
-    if (services.typeInfoFromFpga) services.typeInfoFromFpga(a);
+    // Without the board description code the type word stays unread.
+    korva_seams::TypeInfoFromFPGA(a);
 
     std::uint32_t type = record.TypeInfo.FPGAType;
     if (type & 0x80000000u) {
@@ -193,7 +148,7 @@ std::int32_t DevPciBoardReset() {
 }
 
 std::int32_t DevAcqStart(plat::HANDLE hDevice) {
-  return mode() == DEVICE_ACCESS_SIMULATOR ? sim().SimDevAcqStart(hDevice) : ApiSuccess;
+  return mode() == DEVICE_ACCESS_SIMULATOR ? simulator().SimDevAcqStart(hDevice) : ApiSuccess;
 }
 
 std::int32_t DevPrepareAcqStop(plat::HANDLE /*hDevice*/) {
@@ -202,7 +157,7 @@ std::int32_t DevPrepareAcqStop(plat::HANDLE /*hDevice*/) {
 
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevFinishAcqStop(hDevice);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevFinishAcqStop(hDevice);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncFinishAcqStop(hDevice, 0);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
@@ -213,7 +168,7 @@ std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   std::int32_t NAME(plat::HANDLE hDevice, int buffer_select) {                \
     if (!validBuffer(buffer_select)) return ApiFailed;                        \
     switch (mode()) {                                                         \
-      case DEVICE_ACCESS_SIMULATOR: return sim().SIMCALL(hDevice, buffer_select); \
+      case DEVICE_ACCESS_SIMULATOR: return simulator().SIMCALL(hDevice, buffer_select); \
       case DEVICE_ACCESS_DRIVER: return IOCTL(hDevice, buffer_select);        \
       case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;                     \
       default: return ApiSuccess;                                             \
@@ -234,7 +189,7 @@ std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
-      return sim().SimDevDmaBufferInit(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
+      return simulator().SimDevDmaBufferInit(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlSyncDmaBufferInit(hDevice, nBuffer, scanSize, blockSize, nBlockCount, buffer_select);
     case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
@@ -250,7 +205,7 @@ std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint6
   std::int32_t result;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
-      result = sim().SimDevDmaBufferGet(hDevice, buffer_select, &address, &scan, &block, &count);
+      result = simulator().SimDevDmaBufferGet(hDevice, buffer_select, &address, &scan, &block, &count);
       break;
     case DEVICE_ACCESS_DRIVER:
       result = ioctlSyncDmaBufferGetEditable(hDevice, buffer_select, &address, &scan, &block, &count);
@@ -280,7 +235,7 @@ std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint
     plat::HANDLE h = nullptr;                                                          \
     if (!boardHandle(nBoardNo, h)) return ApiFailed;                                   \
     switch (mode()) {                                                                  \
-      case DEVICE_ACCESS_SIMULATOR: return sim().SIMCALL(h, buffer_select, out);       \
+      case DEVICE_ACCESS_SIMULATOR: return simulator().SIMCALL(h, buffer_select, out);       \
       case DEVICE_ACCESS_DRIVER: return IOCTL(h, buffer_select, out);                  \
       case DEVICE_ACCESS_NO_DEVICE: return NODEVICE;                                   \
       default: return ApiSuccess;                                                      \
@@ -299,7 +254,7 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
   plat::HANDLE h = nullptr;
   if (!boardHandle(nBoardNo, h)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevGetBufferCommitSamples(h, buffer_select, count);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevGetBufferCommitSamples(h, buffer_select, count);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferCommitSamples(h, buffer_select, count);
     default: return ApiSuccess;
   }
@@ -308,7 +263,7 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count) {
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
@@ -318,7 +273,7 @@ std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std:
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
@@ -327,7 +282,7 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevRegisterRead(hDevice, barIndex, offset, data);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_DRIVER: return ioctlBarGet(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
     default: return ApiSuccess;
@@ -336,7 +291,7 @@ std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::
 
 std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t data) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevRegisterWrite(hDevice, barIndex, offset, data);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_DRIVER: return ioctlBarSet(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
     default: return ApiSuccess;
@@ -356,7 +311,7 @@ std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStar
   std::uint8_t value = 0;
   std::int32_t result;
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: result = sim().SimDevReadByteI2C(hDevice, bStop, &value); break;
+    case DEVICE_ACCESS_SIMULATOR: result = simulator().SimDevReadByteI2C(hDevice, bStop, &value); break;
     case DEVICE_ACCESS_DRIVER:
       result = bStop ? ioctlI2cReadbyteNostartstop(hDevice, &value) : ioctlI2cReadbyteNostartnostop(hDevice, &value);
       break;
@@ -374,7 +329,7 @@ std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStar
     return ApiInvalidValue;
   }
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevWriteByteI2C(hDevice, bStart, bStop, byte);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevWriteByteI2C(hDevice, bStart, bStop, byte);
     case DEVICE_ACCESS_DRIVER:
       if (bStart) return ioctlI2cWritebyteStartnostop(hDevice, byte);
       return bStop ? ioctlI2cWritebyteNostartstop(hDevice, byte) : ioctlI2cWritebyteNostartnostop(hDevice, byte);
@@ -408,7 +363,7 @@ std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const 
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlAsyncConfigureMemory(hDevice, memory.address, bytes, memory.frameCount, asyncChannel);
     default: return ApiSuccess;
@@ -427,7 +382,7 @@ std::int32_t DevSetPXIUARTBackend(plat::HANDLE hDevice, std::uint32_t asyncChann
 #define KORVA_ASYNC_OP(NAME, IOCTL)                                         \
   std::int32_t NAME(plat::HANDLE hDevice, std::uint32_t asyncChannel) {     \
     switch (mode()) {                                                       \
-      case DEVICE_ACCESS_SIMULATOR: return sim().SimDevAsyncOk(hDevice);    \
+      case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevAsyncOk(hDevice);    \
       case DEVICE_ACCESS_DRIVER: return IOCTL(hDevice, asyncChannel);       \
       default: return ApiSuccess;                                           \
     }                                                                       \
@@ -447,7 +402,7 @@ std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, 
     return ioctlAsyncCanConfigureChannel(hDevice, asyncChannel, static_cast<std::uint8_t>(nChannelNo), s.Cnf1, s.Cnf2,
                                          s.Cnf3, s.ListenOnly, s.ListenOnly ? 0 : s.Flag2,
                                          static_cast<std::uint8_t>(s.Mode));
-  IfSimDeviceEntries& entries = sim();
+  IfSimDeviceEntries& entries = simulator();
   std::int32_t result = entries.SimDevSetPropPxiCan(hDevice, nChannelNo, s);
   if (result != ApiSuccess) return result;
   return entries.SimDevConfigureCanChannel(hDevice, nChannelNo, s.Cnf1, s.Cnf2, s.Cnf3, s.ListenOnly, s.Mode);
@@ -455,7 +410,7 @@ std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, 
 
 std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevStartPxiCan(hDevice, nChannelNo);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStartChannel(hDevice, nChannelNo, asyncChannel);
     default: return ApiSuccess;
   }
@@ -463,7 +418,7 @@ std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, in
 
 std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevStopPxiCan(hDevice, nChannelNo);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStopChannel(hDevice, nChannelNo, asyncChannel);
     default: return ApiSuccess;
   }
@@ -476,13 +431,13 @@ std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool 
   auto record = makeCanFrameRecord(frame.port, frame.extended, frame.remote, frameFlag, frame.id, frame.length,
                                    frame.data);
   if (!record) return ApiInvalidValue;
-  if (m == DEVICE_ACCESS_SIMULATOR) return sim().SimDevCanWrite(hDevice, asyncChannel, *record);
+  if (m == DEVICE_ACCESS_SIMULATOR) return simulator().SimDevCanWrite(hDevice, asyncChannel, *record);
   return ioctlAsyncCanSendFrame(hDevice, asyncChannel, *record);
 }
 
 std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevStartDmaUart(hDevice, asyncChannel);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncDmaStart(hDevice, asyncChannel);
     default: return ApiSuccess;
   }
@@ -502,7 +457,7 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
   std::uint32_t first = 0, count = 0;
   std::int32_t result;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: result = sim().SimDevAsyncRead(hDevice, &first, &count); break;
+    case DEVICE_ACCESS_SIMULATOR: result = simulator().SimDevAsyncRead(hDevice, &first, &count); break;
     case DEVICE_ACCESS_DRIVER: {
       std::uint64_t address = 0;  // not passed on
       result = ioctlAsyncPollFrames(hDevice, asyncChannel, &address, &first, &count, false, false);
@@ -520,7 +475,7 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
 
 std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t frames) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevAsyncSetFreeSampleCount(hDevice, frames);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncConsumeFrames(hDevice, frames, asyncChannel);
     default: return ApiSuccess;
   }
@@ -532,7 +487,7 @@ std::int32_t devInitTxBuffer(plat::HANDLE hDevice, int nChannelNo, const CanFram
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
   switch (m) {
     case DEVICE_ACCESS_SIMULATOR:
-      return sim().SimDevInitTxBuffer(hDevice, nChannelNo, memory.address, bytes, memory.frameCount);
+      return simulator().SimDevInitTxBuffer(hDevice, nChannelNo, memory.address, bytes, memory.frameCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlAsyncConfigureTxMemory(hDevice, memory.address, bytes, memory.frameCount, nChannelNo);
     default: return ApiSuccess;
@@ -557,7 +512,7 @@ std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo) {
 
 std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uint32_t frames) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxCommitFrames(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;
@@ -568,7 +523,7 @@ std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, st
   if (!frames) return ApiNullParam;
   *frames = 0;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;
@@ -579,7 +534,7 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
   if (!address) return ApiNullParam;
   *address = 0;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return sim().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
+    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetWritePtr(hDevice, nChannelNo, address);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;
@@ -587,21 +542,16 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
 }
 
 bool DevGetSlotNumber(int nBoardNo, int* pSlotNo) {
-  DevBringUpServices services;
-  {
-    std::lock_guard lock(seamMutex);
-    services = bringUp;
-  }
-  if (!services.initPca9554 || !services.getPca9554) return false;  // the expander code is not there
   constexpr int kHwAddress = 2;
   constexpr std::uint32_t kClock = 0x4000000u;
-  int result = services.initPca9554(nBoardNo, kHwAddress, kClock, 0x1F, 0);
+  // Without the expander code the slot is not read (100011).
+  int result = korva_seams::initPCA9554(nBoardNo, kHwAddress, kClock, 0x1F, 0);
   std::uint8_t input = 0;
-  if (result == 0) result = mergeResult(result, services.getPca9554(nBoardNo, kHwAddress, kClock, 0, &input));
+  if (result == 0) result = mergeResult(result, korva_seams::getPCA9554(nBoardNo, kHwAddress, kClock, 0, &input));
   if (result < 0)
-    devLog(kSeverityWarning, "DevGetSlotNumber: warning " + std::to_string(result));
+    KORVA_LOG(LogOnWarning, "DevGetSlotNumber: warning {}", result);
   else if (result > 0)
-    devLog(kSeveritySlotError, "DevGetSlotNumber: error " + std::to_string(result));
+    KORVA_LOG(LogOnError, "DevGetSlotNumber: error {}", result);
   if (result <= 0 && pSlotNo) *pSlotNo = input & 0x1F;
   return result <= 0;
 }

@@ -3,10 +3,8 @@
 // driver (1) or a fixed no-device answer (2). All answer driver result codes.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "ApiReturnCode.h"
 #include "BoardProp.h"
@@ -23,10 +21,10 @@ void setDeviceAccessMode(std::int32_t mode);
 // The number of boards found or simulated.
 extern std::int32_t g_boardCount;
 
-// The simulator entries that mode 0 calls. The simulator installs its
-// implementation; while none is installed every mode-0 call that needs the
-// simulator throws std::runtime_error("Singleton not instantiated"), as it
-// does when the simulator does not exist.
+// The simulator entries that mode 0 calls, handed out by the seam
+// simDeviceEntries (the simulator lies above this layer). While the seam is
+// empty every mode-0 call that needs the simulator throws
+// korva_seams::SeamNotFilled.
 class IfSimDeviceEntries {
  public:
   virtual ~IfSimDeviceEntries() = default;
@@ -78,24 +76,9 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t* frames) = 0;
   virtual std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) = 0;
 };
-void installSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries);  // null removes
-
-// The bring-up services the reset walk and the slot lookup use, installed by
-// the board description and bus code. Without them the walk reads no type
-// word and the slot lookup reports that it read nothing.
-struct DevBringUpServices {
-  // Fills FPGAType, BaseModel and BaseFWRevision of the board's record.
-  std::function<int(int board)> typeInfoFromFpga;
-  // PCA9554 expander: configure (board, hardware address, clock word,
-  // configuration value, polarity inversion) and read the input port.
-  std::function<int(int board, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t polarity)>
-      initPca9554;
-  std::function<int(int board, int hwAddress, std::uint32_t clock, int unused, std::uint8_t* input)> getPca9554;
-};
-void installDevBringUpServices(DevBringUpServices services);
-
-// Messages the layer writes (severity, text) go to this sink when one is set.
-void setDevLogSink(std::function<void(int severity, std::string_view text)> sink);
+// The layer's messages go to the developer log. The reset walk reads each
+// board's type word through the seam TypeInfoFromFPGA, the slot lookup the
+// board's PCA9554 expander through initPCA9554 and getPCA9554.
 
 // The fields of an API CAN frame that DevCanWrite sends.
 struct CanFrameFields {

@@ -4,8 +4,9 @@
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "BreskAccess.h"
-#include "BoardServices.h"
 #include "KorvaBoardMgr.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace dma {
 
@@ -19,7 +20,7 @@ void BreskDmaConfig::devCloseDma() { korva_dma::devCloseDma(board_); }
 std::shared_ptr<dma::IfDmaConfig> createDmaConfig(int boardIndex) {
   if (boardIndex < 0 || boardIndex > kVirtualBoardIndex) return nullptr;
   KorvaBoardMgr& manager = getBoardMgr();
-  if (manager.boardAt(boardIndex)->getBaseModel() == kBreskBaseModel && !boardsSimulated())
+  if (manager.boardAt(boardIndex)->getBaseModel() == kBreskBaseModel && !g_simulatedMode.load())
     return std::make_shared<dma::BreskDmaConfig>(boardIndex);
   return std::make_shared<dma::KorvaDmaConfig>(boardIndex);
 }

@@ -11,6 +11,8 @@
 #include "ApiLog.h"
 #include "DevAccess.h"
 #include "KorvaBoardMgr.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -57,8 +59,10 @@ KorvaBoard::KorvaBoard()
       aiTedsExXML_(std::make_shared<pugi::xml_document>()) {
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
-  if (auto make = boardServices().makeCanProxy) canProxy_ = make();
-  if (auto make = boardDescriptionServices().makeE2PromManager) e2promMgr_ = make();
+  // Without the CAN code or the EEPROM code the board has no CAN proxy or
+  // no EEPROM manager.
+  korva_seams::makeCanProxy(canProxy_);
+  korva_seams::makeE2PromManager(e2promMgr_);
 }
 
 void KorvaBoard::clear() {
@@ -99,7 +103,7 @@ void KorvaBoard::clear() {
   conE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
 
   if (propBoard_) {
-    if (auto clearModel = boardServices().clearPropertyModel) clearModel(*propBoard_);
+    korva_seams::clearPropertyModel(*propBoard_);
     propBoard_.reset();
   }
 
@@ -137,14 +141,14 @@ void KorvaBoard::bindBackends() {
     actSampleValues_.resize(end > first ? (end - first) / 4u : 0u, 0u);
   }
 
-  BoardServices services = boardServices();
   bool openedHere = false;
   if (!isBoardOpen()) {
-    if (!services.openBoard) {
+    // The MCU access and the AI initialisation need the board open.
+    if (!korva_seams::CmdOpenBoard.filled()) {
       KORVA_LOG(LogOnWarning, "board {}: no open command, MCU access and AI initialisation skipped", m_board_id);
       return;
     }
-    int rc = services.openBoard(m_board_id, 1, 0);
+    int rc = korva_seams::CmdOpenBoard(m_board_id, kCmdOpenBoard, 0);
     if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
     openedHere = true;
   }
@@ -153,7 +157,7 @@ void KorvaBoard::bindBackends() {
     int rc = ai->initBoard();
     if (rc != 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   }
-  if (openedHere && services.closeBoard) services.closeBoard(m_board_id, 2, 0, 0);
+  if (openedHere) korva_seams::CmdCloseBoard(m_board_id, kCmdCloseBoard, 0, 0);
 }
 
 void KorvaBoard::createScanDescriptors() {
@@ -174,13 +178,11 @@ void KorvaBoard::createScanDescriptors() {
     case 20: choice = {true, ScanDescriptorKind::CanFd, false}; break;
     default: return;
   }
-  auto make = boardServices().makeScanDescriptor;
-  if (!make) {
-    KORVA_LOG(LogOnWarning, "board {}: no scan descriptor service", m_board_id);
+  if (int rc = korva_seams::makeScanDescriptor(choice.first, 0, scanDescriptors_[0]); rc != 0) {
+    KORVA_LOG(LogOnWarning, "board {}: no scan descriptor: {}", m_board_id, getErrorConstantText(rc));
     return;
   }
-  scanDescriptors_[0] = make(choice.first, 0);
-  if (choice.second) scanDescriptors_[1] = make(ScanDescriptorKind::AnalogOut1, 1);
+  if (choice.second) korva_seams::makeScanDescriptor(ScanDescriptorKind::AnalogOut1, 1, scanDescriptors_[1]);
 }
 
 void KorvaBoard::resetDmaBuffers() {
@@ -194,7 +196,7 @@ void KorvaBoard::setNames(std::string displayName, std::string internalName) {
 }
 
 std::string KorvaBoard::getSerialNumber() const {
-  return boardsSimulated() ? std::string(kSimulatedSerialNumber) : serialNumber_;
+  return g_simulatedMode.load() ? std::string(kSimulatedSerialNumber) : serialNumber_;
 }
 
 std::string KorvaBoard::getBaseFirmwareVersionText() const {

@@ -21,16 +21,25 @@
 
 #include "AcqBuffer.h"
 #include "BoardProp.h"
-#include "BoardDescriptionServices.h"
-#include "BoardServices.h"
+#include "BoardCanProxy.h"
+#include "E2PromManager.h"
 #include "E2PromXML.h"
 #include "KorvaBackends.h"
+#include "PropertyModelInfo.h"
+#include "ScanDescriptor.h"
 
 // The base class of every stored test result.
 class BoardTestResult {
  public:
   virtual ~BoardTestResult() = default;
 };
+
+// The command codes the board layer hands to the board commands it calls
+// (CmdOpenBoard, CmdCloseBoard, CmdResetBoard, CmdStopAcq).
+inline constexpr std::uint32_t kCmdOpenBoard = 0x0001;
+inline constexpr std::uint32_t kCmdCloseBoard = 0x0002;
+inline constexpr std::uint32_t kCmdResetBoard = 0x0003;
+inline constexpr std::uint32_t kCmdStopAcq = 0x0005;
 
 inline constexpr int kChannelResultSlots = 32;
 struct ChannelResultStore {
@@ -203,7 +212,7 @@ class KorvaBoard {
 
   // Property processing.
   // Builds the property model and the record's tables: the reader's
-  // result, -1 without document, 100010 without property model service.
+  // result, -1 without document, 100011 without the property model code.
   int processXMLProperties();
   void buildSignalSourceLevels();
   void buildSharedChannelTables();

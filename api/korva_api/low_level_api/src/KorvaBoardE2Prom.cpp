@@ -9,6 +9,8 @@
 #include "DataFolders.h"
 #include "DescriptionText.h"
 #include "KorvaBoard.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -33,17 +35,18 @@ void KorvaBoard::setupEepromAccess() {
     KORVA_LOG(LogOnError, "board {}: no EEPROM manager", m_board_id);
     return;
   }
-  BoardDescriptionServices services = boardDescriptionServices();
-  auto make = [&](E2PromAccessKind kind, const std::string& path) -> std::shared_ptr<IfE2PromAccess> {
-    if (!services.makeE2PromAccess) return nullptr;
-    return services.makeE2PromAccess(kind, m_board_id, path);
+  // Without the EEPROM code the manager gets no storage access.
+  auto make = [&](E2PromAccessKind kind, const std::string& path) {
+    std::shared_ptr<IfE2PromAccess> access;
+    korva_seams::makeE2PromAccess(kind, m_board_id, path, access);
+    return access;
   };
   std::shared_ptr<IfE2PromAccess> current = e2promMgr_->access();
   std::shared_ptr<IfE2PromAccess> chosen;
   const std::uint32_t fpgaType = rawBoard_ ? rawBoard_->TypeInfo.FPGAType : 0u;
 
   if (fpgaType == kBreskBaseModel) {
-    if (boardsSimulated()) {
+    if (g_simulatedMode.load()) {
       chosen = current && current->kind() == E2PromAccessKind::Sim ? current : make(E2PromAccessKind::Sim, {});
     } else if (current && current->kind() == E2PromAccessKind::File) {
       chosen = current;
@@ -95,7 +98,7 @@ bool KorvaBoard::updateEnclosureIdentity() {
 int KorvaBoard::writeEepromDocuments(bool identityChanged) {
   const std::int32_t source = baseE2Prom_.getSourceKind();
   const bool writable = source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
-                        (source == E2PromSourceSimulation && boardsSimulated());
+                        (source == E2PromSourceSimulation && g_simulatedMode.load());
   if (!writable) {
     // Nothing is written: the caller must not take this for a stored
     // self-calibration.
@@ -104,9 +107,8 @@ int KorvaBoard::writeEepromDocuments(bool identityChanged) {
     return ERROR_BASEEEPROM_WRITE_ERROR;
   }
   if (!e2promMgr_) return ERR_INTERNAL_ERROR;
-  auto makeData = boardDescriptionServices().makeE2PromXMLDataMgr;
-  std::shared_ptr<IfE2PromXMLDataMgr> data = makeData ? makeData() : nullptr;
-  if (!data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
 
   const int headerVersion = e2promMgr_->headerVersion();
   if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;

@@ -12,6 +12,8 @@
 #include "KorvaBoard.h"
 #include "KorvaConfig.h"
 #include "xpugi/serialize.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 using namespace description_text;
 
@@ -49,13 +51,13 @@ void KorvaBoard::setupBoardType() {
   if (!base) return;
   fpgaType_ = fpgaTypeFromText(base.child("FpgaType").child_value());
 
-  auto lookup = boardDescriptionServices().initFunction;
   for (pugi::xml_node sequence : base.children("InitSequence")) {
     for (pugi::xml_node function : sequence.children("Function")) {
       InitSequenceEntry entry;
       entry.name = function.attribute("Name").value();
       entry.board = m_board_id;
-      if (lookup) entry.function = lookup(entry.name, displayName_);
+      // Without the init functions every name is unknown.
+      korva_seams::getInitFunc(entry.name, displayName_, entry.function);
       initSequence_.push_back(std::move(entry));
     }
   }
@@ -122,7 +124,7 @@ bool KorvaBoard::limitChannelsToBoard() {
   for (const auto& [kind, maximum] : kinds) trimChannelElements(kind, maximum, features, channels);
   trimDiscreteChannels(max.MaxChannelCountDiscret, features, channels);
 
-  if (boardsSimulated()) {
+  if (g_simulatedMode.load()) {
     KorvaConfig& config = KorvaConfig::getInstance();
     if (config.hasKey("simulation/loadsafedefaulteeprom") && config.isTrue("simulation/loadsafedefaulteeprom"))
       removeCounterSignalSources(channels);

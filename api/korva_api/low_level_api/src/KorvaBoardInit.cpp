@@ -15,6 +15,8 @@
 #include "FunctionTraceScope.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ int KorvaBoard::runInitSequence() {
 
 void KorvaBoard::createDmaBuffers() {
   if (!dmaBuffers_.empty()) return;
-  if (getBaseModel() != kBreskBaseModel || boardsSimulated()) {
+  if (getBaseModel() != kBreskBaseModel || g_simulatedMode.load()) {
     dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
     dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
     return;
@@ -75,8 +77,8 @@ namespace {
 int detectXK27R(KorvaBoard& board, int mode) {
   if (!board.usesConnectorBlockTeds()) return 0;
   auto access = board.getBackends()->getXK27RAccess();
-  auto detect = boardDescriptionServices().detectConnectorBlock;
-  if (access && detect) detect(*access, mode);
+  bool detected = false;
+  if (access) korva_seams::detectConnectorBlock(*access, mode, detected);
   return 0;
 }
 }  // namespace
@@ -97,12 +99,14 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
   std::memcpy(live.ChannelOffsetInfo + sizeof live.ChannelOffsetInfo - kTail,
               old.ChannelOffsetInfo + sizeof old.ChannelOffsetInfo - kTail, kTail);
   live.SystemInfo = old.SystemInfo;
-  if (!boardsSimulated()) return;
+  if (!g_simulatedMode.load()) return;
 
   live.TypeInfo.FPGAType = old.TypeInfo.FPGAType;
   std::uint32_t featureSet = old.TypeInfo.FeatureSet;
   if (featureSet != 0xFFFFFFFFu) {
-    if (auto split = boardDescriptionServices().splitFeatureSet) featureSet = split(old.TypeInfo.FPGAType, featureSet);
+    // Without the feature-bit handler the feature set is kept as it is.
+    std::uint32_t split = 0;
+    if (korva_seams::splitFeatureSet(old.TypeInfo.FPGAType, featureSet, split) == 0) featureSet = split;
   }
   live.TypeInfo.FeatureSet = featureSet;
   SimulationInfo* info = manager.getSimulationInfo(board);
@@ -113,13 +117,12 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
 bool KorvaBoard::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {
   std::string section = getDmaBufferName(buffer);
   if (section.empty() || !propBoard_) return false;
-  auto setting = boardDescriptionServices().boardPropertySetting;
-  if (!setting) return false;
-  auto minText = setting(*propBoard_, section, name, "ProgMin");
-  auto maxText = setting(*propBoard_, section, name, "ProgMax");
-  if (!minText || !maxText) return false;
-  auto min = description_text::parseUnsignedDecimal(*minText);
-  auto max = description_text::parseUnsignedDecimal(*maxText);
+  std::string minText, maxText;
+  if (korva_seams::boardPropertySetting(*propBoard_, section, name, "ProgMin", minText) != 0 ||
+      korva_seams::boardPropertySetting(*propBoard_, section, name, "ProgMax", maxText) != 0)
+    return false;
+  auto min = description_text::parseUnsignedDecimal(minText);
+  auto max = description_text::parseUnsignedDecimal(maxText);
   return min && max && *min <= value && value <= *max;
 }
 
@@ -156,9 +159,7 @@ int KorvaBoard::readPolledValues() {
 
 int KorvaBoard::markHWTestCritical() {
   hwTestState_ = ERR_HW_TEST_CRITICAL;
-  auto close = boardServices().closeBoard;
-  if (!close) return ERR_INTERNAL_ERROR;
-  return close(m_board_id, 2, 0, 0);
+  return korva_seams::CmdCloseBoard(m_board_id, kCmdCloseBoard, 0, 0);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "BreskAccess.h"
 #include "DeviceEnum.h"
+#include "KorvaEnclosureMgr.h"
 #include "uni/singleton.h"
 
 namespace {
@@ -16,15 +17,6 @@ namespace {
 void setDriverName(BOARD_PROP& record, const char* name) {
   std::memset(record.DriverName, 0, sizeof record.DriverName);
   std::strncpy(record.DriverName, name, sizeof record.DriverName - 1);
-}
-
-EnclosureLookup enclosureLookup() {
-  auto enclosures = boardServices().enclosures;
-  if (!enclosures) throw std::runtime_error("Singleton not instantiated");
-  EnclosureLookup lookup = enclosures();
-  if (!lookup.findEnclosureOfPciLocation || !lookup.enumerationMode)
-    throw std::runtime_error("Singleton not instantiated");
-  return lookup;
 }
 
 void logDiscoveredBoards() {
@@ -121,13 +113,15 @@ bool KorvaBoardMgr::initBoards() {
   for (int j = g_boardCount; j < kBoardPropCount; ++j) g_boardProps[j].UpdateState.BoardPresent = 0;
 
   if (g_boardCount > 0) {
-    EnclosureLookup lookup = enclosureLookup();
+    // Throws "Singleton not instantiated" without the enclosure manager.
+    KorvaEnclosureMgr& enclosures = getEnclosureMgr();
+    const auto enumerationMode = static_cast<std::uint32_t>(enclosures.getEnumerationMode());
     for (int j = 0; j < g_boardCount; ++j) {
       BOARD_PROP& record = g_boardProps[j];
-      int enclosure = lookup.findEnclosureOfPciLocation(record.SystemInfo.PCIBusNo);
+      int enclosure = enclosures.findEnclosureOfPciLocation(static_cast<std::uint32_t>(record.SystemInfo.PCIBusNo));
       if (enclosure != -1)
         record.SystemInfo.ChassisNo = enclosure;
-      else if ((lookup.enumerationMode() & ~2u) == 0)
+      else if ((enumerationMode & ~2u) == 0)
         record.SystemInfo.ChassisNo = 0;
       else
         record.SystemInfo.ChassisNo = -1;

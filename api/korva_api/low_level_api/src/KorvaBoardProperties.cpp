@@ -15,6 +15,8 @@
 #include "DescriptionText.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBoard.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 using namespace description_text;
 
@@ -68,17 +70,15 @@ std::int32_t defaultAsInt32(const PropertyDefaultValue& value) {
 class OpenForStep {
  public:
   explicit OpenForStep(KorvaBoard& board) : board_(board) {
-    if (board_.isBoardOpen()) return;
-    auto open = boardServices().openBoard;
-    if (!open) return;
-    int rc = open(board_.getBoardId(), 1, 0);
+    if (board_.isBoardOpen() || !korva_seams::CmdOpenBoard.filled()) return;
+    int rc = korva_seams::CmdOpenBoard(board_.getBoardId(), kCmdOpenBoard, 0);
     if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
     openedHere_ = true;
   }
   void close(int skipReset = 0) {
     if (!openedHere_) return;
     openedHere_ = false;
-    if (auto close = boardServices().closeBoard) close(board_.getBoardId(), 2, 0, skipReset);
+    korva_seams::CmdCloseBoard(board_.getBoardId(), kCmdCloseBoard, 0, skipReset);
   }
   ~OpenForStep() { close(); }
 
@@ -98,17 +98,17 @@ int KorvaBoard::processXMLProperties() {
     return -1;
   }
   KORVA_LOG(LogDeveloperDebug, "Adding new Board to Config-Structure: {}", argument);
-  BoardDescriptionServices services = boardDescriptionServices();
-  if (!services.makePropertyModel || !services.readPropertyDocument) {
-    KORVA_LOG(LogOnError, "board {}: no property model service", m_board_id);
-    return ERR_INTERNAL_ERROR;
+  // Without the property model code the board keeps the model it has.
+  if (!korva_seams::makePropertyModel.filled() || !korva_seams::ProcessBoardPropertyXML.filled()) {
+    KORVA_LOG(LogOnError, "board {}: no property model code", m_board_id);
+    return ERR_FUNCTION_NOT_IMPLEMENTED;
   }
   if (propBoard_) {
-    if (auto clearModel = boardServices().clearPropertyModel) clearModel(*propBoard_);
+    korva_seams::clearPropertyModel(*propBoard_);
     propBoard_.reset();
   }
-  propBoard_ = services.makePropertyModel(m_board_id);
-  int rc = propBoard_ ? services.readPropertyDocument(root, *propBoard_) : ERR_INTERNAL_ERROR;
+  int rc = korva_seams::makePropertyModel(m_board_id, propBoard_);
+  if (rc == 0) rc = propBoard_ ? korva_seams::ProcessBoardPropertyXML(root, *propBoard_) : ERR_INTERNAL_ERROR;
   if (rc < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
   if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   buildSignalSourceLevels();
@@ -119,9 +119,9 @@ int KorvaBoard::processXMLProperties() {
 void KorvaBoard::buildSignalSourceLevels() {
   if (!rawBoard_) return;
   rawBoard_->CntChannelMap.clear();
-  auto sources = boardDescriptionServices().counterSignalSources;
-  if (!propBoard_ || !sources) return;
-  for (const CounterSignalSourceInfo& source : sources(*propBoard_)) {
+  std::vector<CounterSignalSourceInfo> sources;
+  if (!propBoard_ || korva_seams::counterSignalSources(*propBoard_, sources) != 0) return;
+  for (const CounterSignalSourceInfo& source : sources) {
     CounterSignalSourceLevels& levels = rawBoard_->CntChannelMap[source.name];
     levels = {kLevelNotSupported, kLevelNotSupported};
     if (source.hasThreshold) levels.threshold = kThresholdLevel;
@@ -133,9 +133,9 @@ void KorvaBoard::buildSharedChannelTables() {
   if (!rawBoard_) return;
   rawBoard_->AoConstantValues.clear();
   rawBoard_->AoPatternMemory.clear();
-  auto sections = boardDescriptionServices().sharedChannelSections;
-  if (!propBoard_ || !sections) return;
-  for (const SharedChannelSectionInfo& section : sections(*propBoard_)) {
+  std::vector<SharedChannelSectionInfo> sections;
+  if (!propBoard_ || korva_seams::sharedChannelSections(*propBoard_, sections) != 0) return;
+  for (const SharedChannelSectionInfo& section : sections) {
     if (section.name == "SourceChannel_A_CONST") {
       for (const SharedChannelPropertyInfo& property : section.properties)
         if (property.defaultValue) rawBoard_->AoConstantValues[property.name] = defaultAsInt32(*property.defaultValue);
@@ -147,10 +147,11 @@ void KorvaBoard::buildSharedChannelTables() {
 }
 
 int KorvaBoard::loadDescription() {
-  BoardDescriptionServices services = boardDescriptionServices();
+  // Without the board description code the board gets no document.
   propertiesXML_.reset();
-  mergedListingXML_ = services.mergeBoardListing ? services.mergeBoardListing(m_board_id) : nullptr;
-  propertiesXML_ = services.generatePropertyDocument ? services.generatePropertyDocument(m_board_id, -1) : nullptr;
+  mergedListingXML_.reset();
+  korva_seams::ProcessBoardListing_Merge(m_board_id, mergedListingXML_);
+  korva_seams::GenerateBoardPropertyXML(m_board_id, -1, propertiesXML_);
   limitChannelsToBoard();
   refreshCalNodes();
   savePropertiesFile();
@@ -167,13 +168,17 @@ int rebuild(KorvaBoard& board) {
 
 int KorvaBoard::reloadProperties() {
   if (propertiesXML_) return hwTestState_;
-  BoardDescriptionServices services = boardDescriptionServices();
-  if (services.ensureBoardListing) services.ensureBoardListing();
+  korva_seams::ensureBoardListing();
   e2promDataProcessors_.clear();
   loadDescription();
   setupBoardType();
-  if (!services.resetSimulatedBoard) throw std::runtime_error("Singleton not instantiated");
-  services.resetSimulatedBoard(m_board_id);
+  // The simulation of the board and its registers start afresh; without
+  // the simulator the reload cannot go on.
+  if (int rc = korva_seams::resetSimulatedBoard(m_board_id); rc != 0) {
+    KORVA_LOG(LogOnError, "board {}: the simulated board is not reset: {}", m_board_id, getErrorConstantText(rc));
+    hwTestState_ = rc;
+    return hwTestState_;
+  }
   bindBackends();
   if (hwTestState_ > 0) return hwTestState_;
 
@@ -197,13 +202,9 @@ bool KorvaBoard::supportsChannelModules() const {
 }
 
 void KorvaBoard::rescanChannelModules() {
-  if (!boardsSimulated() || !supportsChannelModules()) return;
-  if (auto reset = boardServices().resetBoard) {
-    int rc = reset(m_board_id, 3);
-    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
-  } else {
-    KORVA_LOG(LogOnWarning, "board {}: no reset command, channel modules read without reset", m_board_id);
-  }
+  if (!g_simulatedMode.load() || !supportsChannelModules()) return;
+  int rc = korva_seams::CmdResetBoard(m_board_id, kCmdResetBoard, 3);
+  if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   readChannelModules();
   rebuild(*this);
 }
@@ -232,27 +233,25 @@ std::optional<std::uint32_t> parseWrappingUnsigned(std::string_view text) {
 
 }  // namespace
 
-pugi::xml_node findAmplifierKey(const std::shared_ptr<pugi::xml_document>& listing, std::int32_t amplifierType) {
+pugi::xml_node findAmplifierKey(const std::shared_ptr<const pugi::xml_document>& listing, std::int32_t amplifierType) {
   if (!listing) return {};
   std::string query = fmt::format("KEY[TEDSInfo/Template/Property[@Name = 'AmplifierType']='{}']", amplifierType);
   return listing->document_element().select_node(query.c_str()).node();
 }
 
 bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel) {
-  BoardDescriptionServices services = boardDescriptionServices();
   auto manufacturer = parseSignedDecimal(templ.attribute("Manufacturer").value()).value_or(0);
   auto number = parseSignedDecimal(templ.attribute("Number").value()).value_or(0);
-  if (!services.tedsParserAvailable || !services.tedsParserAvailable())
-    throw std::runtime_error("Singleton not instantiated");
-  std::optional<TedsTemplateEntry> entry =
-      services.findTemplateEntry ? services.findTemplateEntry(manufacturer, number) : std::nullopt;
-  if (!entry) return false;
+  if (!korva_seams::tedsParserExists()) throw std::runtime_error("Singleton not instantiated");
+  std::optional<TedsTemplateEntry> entry{std::in_place};
+  if (korva_seams::findTemplateEntry(manufacturer, number, *entry) != 0) return false;
   pugi::xml_node amplifier = templ.find_child_by_attribute("Property", "Name", "AmplifierType");
   if (!amplifier) return false;
   auto amplifierType = parseSignedDecimal(amplifier.child_value());
   if (!amplifierType) return false;
   // The key is a node of the listing: the listing is held while it is used.
-  std::shared_ptr<pugi::xml_document> listing = services.tedsListing ? services.tedsListing() : nullptr;
+  std::shared_ptr<const pugi::xml_document> listing;
+  korva_seams::tedsListing(listing);
   pugi::xml_node key = findAmplifierKey(listing, *amplifierType);
   if (!key) return false;
 
@@ -296,11 +295,9 @@ bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel) {
 
 KorvaBoard::ChannelModuleResult KorvaBoard::readChannelModules() {
   OpenForStep session(*this);
-  BoardDescriptionServices services = boardDescriptionServices();
   modularChannelConfigXML_ = std::make_shared<pugi::xml_document>();
   pugi::xml_node config = modularChannelConfigXML_->append_child("ModularChannelConfig");
-  if (!services.tedsParserAvailable || !services.tedsParserAvailable())
-    throw std::runtime_error("Singleton not instantiated");
+  if (!korva_seams::tedsParserExists()) throw std::runtime_error("Singleton not instantiated");
 
   std::int32_t count = 0;
   if (pugi::xml_node n = rootOf(propertiesXML_).first_element_by_path("BoardFeatures/AI/Channels")) {
@@ -316,7 +313,7 @@ KorvaBoard::ChannelModuleResult KorvaBoard::readChannelModules() {
   for (std::int32_t i = 0; i < count; ++i) {
     std::string chain;
     std::string target = fmt::format("BoardId{}/AI{}", m_board_id, i);
-    int rc = services.getParamStruct ? services.getParamStruct(target, "TedsReadExChain", chain) : ERR_INTERNAL_ERROR;
+    int rc = korva_seams::getParamStruct_str(target, "TedsReadExChain", chain);
     if (rc != 0) continue;
     pugi::xml_document teds;
     if (!teds.load_string(chain.c_str())) continue;
@@ -351,12 +348,11 @@ void KorvaBoard::readMCUData() {
   try {
     auto mcu = backends_->getMCUAccess();
     if (!mcu) throw std::runtime_error("MCU backend unavailable");
-    auto read = boardDescriptionServices().readMcuData;
     std::uint8_t bytes[4] = {};
     int rc = ERR_INTERNAL_ERROR;
     {
       OpenForStep session(*this);
-      if (read) rc = read(*mcu, 0, bytes, 4);
+      rc = korva_seams::mcuReadData(*mcu, 0, bytes, 4);
     }
     if (rc != 0) throw std::runtime_error("Could not read data");
     rawBoard_->TypeInfo.FirmwareWord = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
@@ -370,19 +366,19 @@ bool KorvaBoard::usesConnectorBlockTeds() const {
   pugi::xml_node type = rootOf(propertiesXML_).first_element_by_path("BoardSetup/BaseBoard/TedsType");
   if (!type || !equalsNoCase(type.child_value(), "Teds_XK27R")) return false;
   std::uint32_t firmware = rawBoard_ ? rawBoard_->TypeInfo.BaseFWRevision : 0xFFFFFFFFu;
-  return firmware >= kConnectorBlockTedsFirmware || boardsSimulated();
+  return firmware >= kConnectorBlockTedsFirmware || g_simulatedMode.load();
 }
 
 bool KorvaBoard::readConnectorBlockDescription() {
-  BoardDescriptionServices services = boardDescriptionServices();
   auto access = backends_->getXK27RAccess();
   bool detected = false;
   {
     OpenForStep session(*this);
-    if (access && services.detectConnectorBlock) detected = services.detectConnectorBlock(*access, 1);
+    if (access && korva_seams::detectConnectorBlock(*access, 1, detected) != 0) detected = false;
   }
   if (!detected) return false;
-  std::string text = services.connectorBlockDeviceXML ? services.connectorBlockDeviceXML(*access) : std::string();
+  std::string text;
+  korva_seams::connectorBlockDeviceXML(*access, text);
   auto document = std::make_shared<pugi::xml_document>();
   if (document->load_string(text.c_str()) && document->document_element()) {
     E2PromDataProcessorEntry entry;

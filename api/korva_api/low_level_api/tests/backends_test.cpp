@@ -138,15 +138,14 @@ TEST_F(BackendsTest, AnMcuFactoryThatThrowsLeavesTheBoardWithoutMcuAccess) {
 
 TEST_F(BackendsTest, BindingOpensTheBoardForTheMcuAndAiStepsAndClosesItAgain) {
   std::vector<std::string> log;
-  services.openBoard = [&](int board, int mode, int) {
-    log.push_back("open " + std::to_string(board) + " " + std::to_string(mode));
+  korva_seams::CmdOpenBoard.fill([&](int board, std::uint32_t code, std::int32_t) {
+    log.push_back("open " + std::to_string(board) + " " + std::to_string(code));
     return 0;
-  };
-  services.closeBoard = [&](int board, int mode, int, int) {
-    log.push_back("close " + std::to_string(board) + " " + std::to_string(mode));
+  });
+  korva_seams::CmdCloseBoard.fill([&](int board, std::uint32_t code, std::int32_t, std::int32_t) {
+    log.push_back("close " + std::to_string(board) + " " + std::to_string(code));
     return 0;
-  };
-  reinstall();
+  });
   backendFactories().pollingBackend.registerType("Polling_CC2", [](int) { return std::make_shared<FakePolling>(); });
   backendFactories().channelUpdateAI.registerType("AiUpdate_None",
                                                   [&](int) { return std::make_shared<FakeAiUpdate>(log); });

@@ -21,17 +21,12 @@ class BoardDescriptionTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    BoardDescriptionServices description;
-    description.initFunction = [](const std::string& name, const std::string&) -> std::function<int(int)> {
-      if (name == "Unknown") return {};
-      return [](int) { return 0; };
-    };
-    installBoardDescriptionServices(description);
+    korva_seams::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
+      if (name == "Unknown") return 100011;
+      function = [](int) { return 0; };
+      return 0;
+    });
     board(0).bindBoardProp(0, &g_boardProps[0]);
-  }
-  void TearDown() override {
-    installBoardDescriptionServices({});
-    BoardFixture::TearDown();
   }
   KorvaBoard& describe(const char* text) {
     KorvaBoard& b = board(0);

@@ -69,23 +69,23 @@ class BoardEepromTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    services.boardsSimulated = [this] { return simulated; };
-    reinstall();
-    BoardDescriptionServices description;
-    description.makeE2PromManager = [] { return std::make_shared<FakeManager>(); };
-    description.makeE2PromAccess = [this](E2PromAccessKind kind, int, const std::string& path) {
-      ++accessesMade;
-      return std::make_shared<FakeAccess>(kind, path);
-    };
-    description.makeE2PromXMLDataMgr = [this] { return data; };
-    installBoardDescriptionServices(description);
+    korva_seams::makeE2PromManager.fill([](std::shared_ptr<IfE2PromManager>& manager) {
+      manager = std::make_shared<FakeManager>();
+      return 0;
+    });
+    korva_seams::makeE2PromAccess.fill(
+        [this](E2PromAccessKind kind, int, const std::string& path, std::shared_ptr<IfE2PromAccess>& access) {
+          ++accessesMade;
+          access = std::make_shared<FakeAccess>(kind, path);
+          return 0;
+        });
+    korva_seams::makeE2PromXMLDataMgr.fill([this](std::shared_ptr<IfE2PromXMLDataMgr>& manager) {
+      manager = data;
+      return 0;
+    });
     releaseBoardMgr();
-    createBoardMgr();  // the board objects take their managers from the services
+    createBoardMgr();  // the board objects take their managers from the seam
     board(0).bindBoardProp(0, &g_boardProps[0]);
-  }
-  void TearDown() override {
-    installBoardDescriptionServices({});
-    BoardFixture::TearDown();
   }
   FakeManager& manager() { return static_cast<FakeManager&>(*board(0).getE2PromMgr()); }
   FakeAccess* access() { return static_cast<FakeAccess*>(manager().access().get()); }
@@ -97,7 +97,6 @@ class BoardEepromTest : public BoardFixture {
     board(0).setSelfCalE2PromXML(parseDocument(selfCal.c_str()), source);
   }
 
-  bool simulated = false;
   int accessesMade = 0;
   std::shared_ptr<FakeDataMgr> data = std::make_shared<FakeDataMgr>();
 };
@@ -114,7 +113,7 @@ TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
   b.setupEepromAccess();
   EXPECT_EQ(manager().access(), first) << "a second rebuild reuses the file access";
 
-  simulated = true;
+  g_simulatedMode = true;
   b.setupEepromAccess();
   EXPECT_EQ(access()->kind(), E2PromAccessKind::Sim);
 
@@ -190,7 +189,7 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
       {E2PromSourceUnknown, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
   };
   for (const Case& c : cases) {
-    simulated = c.onSimulator;
+    g_simulatedMode = c.onSimulator;
     documents(c.source);
     manager().steps.clear();
     EXPECT_EQ(board(0).writeEepromDocuments(false), c.expected) << e2PromSourceName(c.source);

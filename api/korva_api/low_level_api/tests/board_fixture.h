@@ -1,14 +1,19 @@
 // A board manager over the driver model: boards on buses 10 + i, slots
-// read from the type word's slot register, enclosures looked up from a
-// table, and doubles for the scan descriptors and the data path.
+// read from the type word's slot register, an enclosure manager whose
+// enclosures hold the buses a test names, and doubles for the scan
+// descriptors and the data path. Tests fill the seams they need; every seam
+// is emptied afterwards.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "BoardServices.h"
 #include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "lowlevel_fixture.h"
 
 namespace korva_test {
@@ -49,27 +54,32 @@ class BoardFixture : public LowLevelFixture {
   void SetUp() override {
     LowLevelFixture::SetUp();
     unsetenv("VEMA_BASE_MODEL");
-    services.enclosures = [this] {
-      EnclosureLookup lookup;
-      lookup.findEnclosureOfPciLocation = [this](int bus) {
-        auto it = enclosureOfBus.find(bus);
-        return it == enclosureOfBus.end() ? -1 : it->second;
-      };
-      lookup.enumerationMode = [this] { return enumerationMode; };
-      return lookup;
-    };
-    installBoardServices(services);
+    g_simulatedMode = false;
+    createEnclosureMgr();
+    getEnclosureMgr().setEnumerationMode(1);
     createBoardMgr();
   }
   void TearDown() override {
     releaseBoardMgr();
-    installBoardServices({});
+    releaseEnclosureMgr();
+    g_simulatedMode = false;
+    korva_seams::clearAllSeams();
     resetBackendFactories();
     unsetenv("VEMA_BASE_MODEL");
     g_boardCount = 0;
     LowLevelFixture::TearDown();
   }
-  void reinstall() { installBoardServices(services); }
+  // Enclosure e holds bus b for every {b, e}; there are as many enclosures
+  // as the highest one named.
+  static void setEnclosures(const std::map<int, int>& enclosureOfBus) {
+    KorvaEnclosureMgr& enclosures = getEnclosureMgr();
+    std::size_t count = 0;
+    for (const auto& [bus, enclosure] : enclosureOfBus) {
+      enclosures.getEnclosure(static_cast<std::size_t>(enclosure)).addPciBus(static_cast<std::uint32_t>(bus));
+      count = std::max(count, static_cast<std::size_t>(enclosure) + 1);
+    }
+    enclosures.setEnclosureCount(count);
+  }
 
   // Boards whose slot register (BAR 1, 0x14) holds the slot, on buses 10 + i.
   void makeSlottedBoards(const std::vector<std::uint32_t>& slots) {
@@ -78,19 +88,13 @@ class BoardFixture : public LowLevelFixture {
       boards[i]->setReg(1, 0x14, slots[i]);
       boards[i]->setPciLocation(0, 10 + static_cast<std::uint32_t>(i), 0, 0);
     }
-    DevBringUpServices bringUp;
-    bringUp.typeInfoFromFpga = [](int board) {
+    korva_seams::TypeInfoFromFPGA.fill([](int board) {
       g_boardProps[board].TypeInfo.FPGAType = 0x02000012u;
       return 0;
-    };
-    installDevBringUpServices(bringUp);
+    });
   }
 
   KorvaBoard& board(int i) { return *getBoardMgr().boardAt(i); }
-
-  BoardServices services;
-  std::map<int, int> enclosureOfBus;
-  std::uint32_t enumerationMode = 1;
 };
 
 }  // namespace korva_test

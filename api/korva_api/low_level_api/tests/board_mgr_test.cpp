@@ -16,7 +16,7 @@ class BoardMgrTest : public BoardFixture {};
 
 TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
   makeSlottedBoards({5, 7, 3});
-  enclosureOfBus = {{10, 1}, {11, 0}, {12, 0}};
+  setEnclosures({{10, 1}, {11, 0}, {12, 0}});
 
   ASSERT_TRUE(getBoardMgr().initBoards());
   EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_DRIVER);
@@ -50,8 +50,8 @@ class BoardCutTest : public BoardFixture, public testing::WithParamInterface<Cut
 TEST_P(BoardCutTest, BoardsOutsideKnownEnclosuresAreCutOnlyUnderOtherModes) {
   const CutCase& c = GetParam();
   makeSlottedBoards(std::vector<std::uint32_t>(static_cast<std::size_t>(c.boards), 4));
-  enclosureOfBus = {{11, 0}};
-  enumerationMode = c.mode;
+  setEnclosures({{11, 0}});
+  getEnclosureMgr().setEnumerationMode(static_cast<std::int32_t>(c.mode));
   EXPECT_TRUE(getBoardMgr().initBoards());
   EXPECT_EQ(g_boardCount, c.expectedCount);
   EXPECT_EQ(g_boardProps[c.unknownRecord].SystemInfo.PCIBusNo, 10);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, BoardCutTest,
 
 TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
   makeSlottedBoards({2, 3});
-  enclosureOfBus = {{10, 0}, {11, 0}};
+  setEnclosures({{10, 0}, {11, 0}});
   boards[0]->failCall(KORVA_PCI_BOARD_RESET);
   ASSERT_TRUE(getBoardMgr().initBoards());
   ASSERT_EQ(g_boardCount, 1);
@@ -110,7 +110,7 @@ TEST_F(BoardMgrTest, BaseModelTextsThatForceNoModule) {
 
 TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
   makeSlottedBoards({2, 3});
-  enclosureOfBus = {{10, 0}, {11, 0}};
+  setEnclosures({{10, 0}, {11, 0}});
   ASSERT_TRUE(getBoardMgr().initBoards());
   KorvaBoardMgr& manager = getBoardMgr();
   for (int index : {-1, 2, 128, 1000}) {
@@ -139,7 +139,7 @@ TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {
 
 TEST_F(BoardMgrTest, FreshBoardsAfterDiscoveryEmptyEveryRecord) {
   makeSlottedBoards({4});
-  enclosureOfBus = {{10, 0}};
+  setEnclosures({{10, 0}});
   EXPECT_TRUE(getBoardMgr().initBoards());
   EXPECT_EQ(g_boardCount, 1);
   getBoardMgr().createBoards();

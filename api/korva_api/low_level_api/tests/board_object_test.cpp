@@ -94,23 +94,22 @@ TEST_F(BoardObjectTest, TheHardwareCountExtendsTheStoredCountAndNeverMovesItBack
 }
 
 TEST_F(BoardObjectTest, SimulatedBoardsReportTheFixedSerialNumber) {
-  bool simulated = true;
-  services.boardsSimulated = [&] { return simulated; };
-  reinstall();
+  g_simulatedMode = true;
   KorvaBoard& b = board(0);
   b.setSerialNumber("0042ABCD");
   EXPECT_EQ(b.getSerialNumber(), "12345678");
-  simulated = false;
+  g_simulatedMode = false;
   EXPECT_EQ(b.getSerialNumber(), "0042ABCD");
 }
 
 TEST_F(BoardObjectTest, ScanDescriptorsFollowTheArchetype) {
   std::vector<std::pair<ScanDescriptorKind, int>> made;
-  services.makeScanDescriptor = [&](ScanDescriptorKind kind, int buffer) {
-    made.emplace_back(kind, buffer);
-    return std::make_shared<FakeScanDescriptor>(64);
-  };
-  reinstall();
+  korva_seams::makeScanDescriptor.fill(
+      [&](ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor) {
+        made.emplace_back(kind, buffer);
+        descriptor = std::make_shared<FakeScanDescriptor>(64);
+        return 0;
+      });
   const struct {
     int archetype;
     std::vector<std::pair<ScanDescriptorKind, int>> expected;
@@ -139,8 +138,11 @@ TEST_F(BoardObjectTest, ScanDescriptorsFollowTheArchetype) {
 TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyValue) {
   auto descriptor = std::make_shared<FakeScanDescriptor>(8);
   descriptor->properties["byte_order"] = "little_endian";
-  services.makeScanDescriptor = [&](ScanDescriptorKind, int) { return descriptor; };
-  reinstall();
+  korva_seams::makeScanDescriptor.fill(
+      [&](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& made) {
+        made = descriptor;
+        return 0;
+      });
   KorvaBoard b;
   b.setArchetype(1);
   b.createScanDescriptors();

@@ -36,7 +36,6 @@ class BoardOpenTest : public BoardFixture {
   void TearDown() override {
     board(0).setDmaBuffers({});
     board(0).setPropBoard(nullptr);
-    installBoardDescriptionServices({});
     BoardFixture::TearDown();
   }
   // An init function that records its call and answers `result`.
@@ -118,15 +117,14 @@ TEST_F(BoardOpenTest, BufferObjectsAreMadeOnceAndKept) {
 }
 
 TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
-  BoardDescriptionServices description;
-  description.boardPropertySetting = [](const Prop::Board&, const std::string& section, const std::string& name,
-                                        const std::string& setting) -> std::optional<std::string> {
-    if (section != "DMABuffer0") return std::nullopt;
-    if (name == "BlockCount") return setting == "ProgMin" ? "2" : "1024";
-    if (name == "BlockSize") return setting == "ProgMin" ? "1" : "x";  // not a number
-    return std::nullopt;
-  };
-  installBoardDescriptionServices(description);
+  korva_seams::boardPropertySetting.fill([](const Prop::Board&, const std::string& section, const std::string& name,
+                                            const std::string& setting, std::string& text) -> int {
+    if (section != "DMABuffer0") return ERR_INTERNAL_ERROR;
+    if (name == "BlockCount") text = setting == "ProgMin" ? "2" : "1024";
+    else if (name == "BlockSize") text = setting == "ProgMin" ? "1" : "x";  // not a number
+    else return ERR_INTERNAL_ERROR;
+    return 0;
+  });
   KorvaBoard& b = board(0);
   b.setPropBoard(makeFakePropertyModel(0));
   b.setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
@@ -169,11 +167,10 @@ TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
 
 TEST_F(BoardOpenTest, ACriticalTestMarksTheBoardAndClosesIt) {
   std::vector<int> closed;
-  services.closeBoard = [&closed](int board, int, int, int) {
+  korva_seams::CmdCloseBoard.fill([&closed](int board, std::uint32_t, std::int32_t, std::int32_t) {
     closed.push_back(board);
     return WARNING_BOARD_NOT_OPEN;
-  };
-  reinstall();
+  });
   EXPECT_EQ(board(0).markHWTestCritical(), WARNING_BOARD_NOT_OPEN);
   EXPECT_EQ(board(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
   EXPECT_EQ(closed, std::vector<int>{0});
@@ -206,11 +203,11 @@ namespace {
 
 TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
   for (bool simulated : {false, true}) {
-    services.boardsSimulated = [simulated] { return simulated; };
-    reinstall();
-    BoardDescriptionServices description;
-    description.splitFeatureSet = [](std::uint32_t, std::uint32_t featureSet) { return featureSet & 0xFFu; };
-    installBoardDescriptionServices(description);
+    g_simulatedMode = simulated;
+    korva_seams::splitFeatureSet.fill([](std::uint32_t, std::uint32_t featureSet, std::uint32_t& split) {
+      split = featureSet & 0xFFu;
+      return 0;
+    });
 
     BOARD_PROP& live = g_boardProps[0];
     live.hDevice = reinterpret_cast<plat::HANDLE>(0x42);

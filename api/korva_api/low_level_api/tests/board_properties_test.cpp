@@ -38,37 +38,39 @@ class BoardPropertiesTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    services.boardsSimulated = [] { return true; };
-    reinstall();
-    description.makePropertyModel = [](int board) { return makeFakePropertyModel(board); };
-    description.readPropertyDocument = [this](pugi::xml_node, Prop::Board&) { return readerResult; };
-    description.counterSignalSources = [](const Prop::Board&) {
-      return std::vector<CounterSignalSourceInfo>{{"Gate", true, false}, {"Clock", false, true}};
-    };
-    description.sharedChannelSections = [](const Prop::Board&) {
-      return std::vector<SharedChannelSectionInfo>{
+    g_simulatedMode = true;
+    namespace s = korva_seams;
+    s::makePropertyModel.fill([](int board, std::shared_ptr<Prop::Board>& model) {
+      model = makeFakePropertyModel(board);
+      return 0;
+    });
+    s::ProcessBoardPropertyXML.fill([this](const pugi::xml_node&, Prop::Board&) { return readerResult; });
+    s::counterSignalSources.fill([](const Prop::Board&, std::vector<CounterSignalSourceInfo>& sources) {
+      sources = {{"Gate", true, false}, {"Clock", false, true}};
+      return 0;
+    });
+    s::sharedChannelSections.fill([](const Prop::Board&, std::vector<SharedChannelSectionInfo>& sections) {
+      sections = {
           {"SourceChannel_A_CONST",
            {{"Text", textDefault("  -5x")}, {"Wide", unsignedDefault(4294967295u)}, {"Real", floatingDefault(2.9)},
             {"None", std::nullopt}}},
           {"FGenProperties", {{"Pattern", std::nullopt}}},
           {"Other", {{"Ignored", textDefault("1")}}},
       };
-    };
-    description.generatePropertyDocument = [this](int, int) {
+      return 0;
+    });
+    s::GenerateBoardPropertyXML.fill([this](int, int, std::shared_ptr<pugi::xml_document>& document) {
       ++generated;
-      return parseDocument(propertyText.c_str());
-    };
-    description.resetSimulatedBoard = [this](int) { ++simulatorResets; };
-    install();
+      document = parseDocument(propertyText.c_str());
+      return 0;
+    });
+    s::resetSimulatedBoard.fill([this](int) {
+      ++simulatorResets;
+      return 0;
+    });
     board(0).bindBoardProp(0, &g_boardProps[0]);
   }
-  void TearDown() override {
-    installBoardDescriptionServices({});
-    BoardFixture::TearDown();
-  }
-  void install() { installBoardDescriptionServices(description); }
 
-  BoardDescriptionServices description;
   int readerResult = 0;
   int generated = 0;
   int simulatorResets = 0;
@@ -97,10 +99,9 @@ TEST_F(BoardPropertiesTest, TheModelAndRecordTablesAreBuiltWhateverTheReaderAnsw
   EXPECT_EQ(r.AoConstantValues.count("Ignored"), 0u);
   EXPECT_EQ(r.AoPatternMemory.count("Pattern"), 1u);
 
-  description.makePropertyModel = nullptr;
-  install();
+  korva_seams::makePropertyModel.clear();
   auto model = b.getPropBoard();
-  EXPECT_EQ(b.processXMLProperties(), ERR_INTERNAL_ERROR) << "no model service is no success";
+  EXPECT_EQ(b.processXMLProperties(), ERR_FUNCTION_NOT_IMPLEMENTED) << "no model code is no success";
   EXPECT_EQ(b.getPropBoard(), model);
 }
 
@@ -117,10 +118,10 @@ TEST_F(BoardPropertiesTest, ReloadRunsOnceAndRebuildsForCustomBaseClocks) {
   EXPECT_EQ(b.reloadProperties(), -3) << "a board with its document keeps its state";
   EXPECT_EQ(generated, 2);
 
-  description.resetSimulatedBoard = nullptr;
-  install();
+  korva_seams::resetSimulatedBoard.clear();
   b.releaseDocuments();
-  EXPECT_THROW(b.reloadProperties(), std::runtime_error);
+  EXPECT_EQ(b.reloadProperties(), ERR_FUNCTION_NOT_IMPLEMENTED) << "no reload without the simulator";
+  EXPECT_EQ(b.getHWTestResult(), ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
 TEST_F(BoardPropertiesTest, AnErrorOfTheFirstBuildEndsTheReloadBeforeTheRefinements) {
@@ -135,25 +136,27 @@ class ChannelModuleTest : public BoardPropertiesTest {
  protected:
   void SetUp() override {
     BoardPropertiesTest::SetUp();
-    description.tedsParserAvailable = [] { return true; };
-    description.findTemplateEntry = [](int manufacturer, int number) -> std::optional<TedsTemplateEntry> {
-      if (manufacturer != tedsManufacturerId() || number < 55 || number > 57) return std::nullopt;
-      return TedsTemplateEntry{{{"AmplifierType", {"SUB-A", "SUB-B"}}, {"Range", {"low", "high"}}}};
-    };
-    description.tedsListing = [] {
-      return parseDocument(R"(<L>
+    namespace s = korva_seams;
+    s::tedsParserExists.fill([] { return true; });
+    s::findTemplateEntry.fill([](int manufacturer, int number, TedsTemplateEntry& entry) {
+      if (manufacturer != tedsManufacturerId() || number < 55 || number > 57) return 220001;
+      entry = TedsTemplateEntry{{{"AmplifierType", {"SUB-A", "SUB-B"}}, {"Range", {"low", "high"}}}};
+      return 0;
+    });
+    s::tedsListing.fill([](std::shared_ptr<const pugi::xml_document>& listing) {
+      listing = parseDocument(R"(<L>
         <KEY Id="k1"><TEDSInfo><Template><Property Name="AmplifierType">1</Property></Template></TEDSInfo></KEY>
         <KEY Id="k-1"><TEDSInfo><Template><Property Name="AmplifierType">-1</Property></Template></TEDSInfo></KEY>
       </L>)");
-    };
-    description.getParamStruct = [this](const std::string& target, const std::string& item, std::string& value) {
+      return 0;
+    });
+    s::getParamStruct_str.fill([this](const std::string& target, const std::string& item, std::string& value) {
       EXPECT_EQ(item, "TedsReadExChain");
       auto it = chains.find(target);
       if (it == chains.end()) return 200001;
       value = it->second;
       return 0;
-    };
-    install();
+    });
     board(0).setPropertiesXML(parseDocument(
         "<P><BoardFeatures><AI><Channels>4</Channels></AI><ChannelModuleSupport>true</ChannelModuleSupport>"
         "</BoardFeatures></P>"));
@@ -205,9 +208,8 @@ TEST_F(ChannelModuleTest, TwoPortIdentifiersStopTheRead) {
 }
 
 TEST_F(ChannelModuleTest, WithoutTheTedsParserTheReadFails) {
-  description.tedsParserAvailable = nullptr;
-  install();
-  EXPECT_THROW(board(0).readChannelModules(), std::runtime_error);
+  korva_seams::tedsParserExists.clear();
+  EXPECT_THROW(board(0).readChannelModules(), korva_seams::SeamNotFilled);
 }
 
 TEST_F(BoardPropertiesTest, AConnectorBlockWithoutReadableDescriptionGetsTheDefaultEntry) {
@@ -217,9 +219,14 @@ TEST_F(BoardPropertiesTest, AConnectorBlockWithoutReadableDescriptionGetsTheDefa
   EXPECT_TRUE(b.usesConnectorBlockTeds()) << "the simulator passes the firmware check";
   EXPECT_FALSE(b.readConnectorBlockDescription()) << "no connector block back end, nothing detected";
 
-  description.detectConnectorBlock = [](xk27r::XK27RAccess&, int mode) { return mode == 1; };
-  description.connectorBlockDeviceXML = [](xk27r::XK27RAccess&) { return std::string("<EEPROM><Model>"); };
-  install();
+  korva_seams::detectConnectorBlock.fill([](xk27r::XK27RAccess&, int mode, bool& detected) {
+    detected = mode == 1;
+    return 0;
+  });
+  korva_seams::connectorBlockDeviceXML.fill([](xk27r::XK27RAccess&, std::string& text) {
+    text = "<EEPROM><Model>";
+    return 0;
+  });
   // The access is only handed to the detection double, never used.
   backendFactories().xk27rAccess = [](int) {
     auto owner = std::make_shared<int>(0);

@@ -1,8 +1,11 @@
 // Mode dispatch of the device access layer and the board reset walk.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "ApiLogSettings.h"
 #include "DevAccess.h"
 #include "DeviceEnum.h"
 #include "lowlevel_fixture.h"
@@ -165,7 +168,7 @@ TEST_F(DevAccessTest, UnknownModeAnswersSuccessWithoutEffectExceptOpenAndClose) 
 TEST_F(DevAccessTest, BadBufferSelectorIsRefusedInEveryMode) {
   makeBoards(1);
   plat::HANDLE h = open(0);
-  installSimDeviceEntries(std::make_shared<RecordingSim>());
+  fillSimDeviceEntries(std::make_shared<RecordingSim>());
   for (std::int32_t mode : {0, 1, 2, 7}) {
     setDeviceAccessMode(mode);
     EXPECT_EQ(DevDmaOpen(h, 2), ApiFailed) << mode;
@@ -190,8 +193,8 @@ TEST_F(DevAccessTest, SimulatorModeGoesThroughTheInstalledEntries) {
   try {
     DevRegisterRead(h, 1, 0, &data);
     FAIL() << "no simulator installed";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Singleton not instantiated");
+  } catch (const korva_seams::SeamNotFilled& e) {
+    EXPECT_STREQ(e.seamName(), "simDeviceEntries");
   }
   // Entries that do not reach the simulator still answer.
   EXPECT_EQ(DevPrepareAcqStop(h), ApiSuccess);
@@ -200,7 +203,7 @@ TEST_F(DevAccessTest, SimulatorModeGoesThroughTheInstalledEntries) {
   EXPECT_EQ(text, "");
 
   auto sim = std::make_shared<RecordingSim>();
-  installSimDeviceEntries(sim);
+  fillSimDeviceEntries(sim);
   EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), ApiSuccess);
   EXPECT_EQ(data, 0x5A5Au);
   EXPECT_EQ(sim->last, "regread");
@@ -325,11 +328,12 @@ TEST_F(DevAccessTest, CanChannelSettingsAndFrames) {
 TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
   makeBoards(3);
   driver->failOpen(boardInstance(1), plat::ERROR_ACCESS_DENIED);
-  std::vector<std::string> messages;
-  setDevLogSink([&](int, std::string_view text) { messages.emplace_back(text); });
+  ASSERT_EQ(initApiLogging(), 0);
+  setLogLevel(LogKernelCalls);
   g_boardCount = 3;
   EXPECT_EQ(DevPciBoardReset(), ApiInvalidDeviceInfo);
-  setDevLogSink(nullptr);
+  shutdownApiLogging();
+  setLogLevel(LogOff);
   EXPECT_EQ(g_boardCount, 2);
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 0);
   EXPECT_EQ(g_boardProps[1].DeviceIndex, 2);
@@ -340,8 +344,10 @@ TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
   }
   EXPECT_EQ(boards[0]->resetCount(), 1);
   EXPECT_EQ(boards[2]->resetCount(), 1);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("open device: ", 0), 0u);
+  // The failed open is reported in the developer log.
+  std::ifstream in(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva_Dev.log");
+  std::string developer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(developer.find("open device:  char* the_msg = '"), std::string::npos) << developer;
 }
 
 TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {
@@ -364,12 +370,10 @@ TEST_F(DevAccessTest, ResetWalkReadsTheSlotByTypeWord) {
   makeBoards(2);
   boards[0]->setReg(1, 0x40, 2u << 28);
   boards[1]->setReg(1, 0x14, 0x07);
-  DevBringUpServices services;
-  services.typeInfoFromFpga = [](int board) {
+  korva_seams::TypeInfoFromFPGA.fill([](int board) {
     g_boardProps[board].TypeInfo.FPGAType = board == 0 ? 0x8200000Cu : 0x02000012u;
     return 0;
-  };
-  installDevBringUpServices(services);
+  });
   g_boardCount = 2;
   ASSERT_EQ(DevPciBoardReset(), ApiSuccess);
   EXPECT_EQ(g_boardProps[0].SystemInfo.SlotNo, 0);
@@ -389,3 +393,34 @@ TEST_F(DevAccessTest, ClosingARecordStoresTheInvalidHandle) {
   std::uint32_t data = 0;
   EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), ApiIoctlError) << "the old handle is closed";
 }
+
+namespace korva_test {
+namespace {
+
+TEST_F(DevAccessTest, SlotNumberComesFromTheExpander) {
+  int slot = -1;
+  EXPECT_FALSE(DevGetSlotNumber(0, &slot)) << "without the expander code nothing is read";
+  EXPECT_EQ(slot, -1);
+  korva_seams::initPCA9554.fill([](int, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t) {
+    return hwAddress == 2 && clock == 0x4000000u && conf == 0x1F ? 0 : 100010;
+  });
+  int answer = 0;
+  korva_seams::getPCA9554.fill([&answer](int, int, std::uint32_t, int, std::uint8_t* input) {
+    *input = 0xE5;
+    return answer;
+  });
+  const struct {
+    int answer;
+    bool read;
+    int slot;
+  } cases[] = {{0, true, 5}, {-100011, true, 5}, {100102, false, -1}};
+  for (const auto& c : cases) {
+    slot = -1;
+    answer = c.answer;
+    EXPECT_EQ(DevGetSlotNumber(0, &slot), c.read) << c.answer;
+    EXPECT_EQ(slot, c.slot) << c.answer;
+  }
+}
+
+}  // namespace
+}  // namespace korva_test

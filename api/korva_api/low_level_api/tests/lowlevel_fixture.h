@@ -10,6 +10,7 @@
 #include "DevAccess.h"
 #include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
+#include "korva_core/Seams.h"
 #include "korva_test/plat_root.h"
 
 namespace korva_test {
@@ -24,15 +25,14 @@ class LowLevelFixture : public PlatRootFixture {
     PlatRootFixture::SetUp();
     driver = KorvaDriverModel::install();
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
-    installSimDeviceEntries(nullptr);
+    korva_seams::clearAllSeams();
     for (auto& record : g_boardProps) initBoardProp(nullptr, record);
     g_boardCount = 0;
   }
   void TearDown() override {
     for (plat::HANDLE h : opened) plat::CloseHandle(h);
     KorvaDriverModel::uninstall();
-    installSimDeviceEntries(nullptr);
-    installDevBringUpServices({});
+    korva_seams::clearAllSeams();
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
     PlatRootFixture::TearDown();
   }
@@ -60,5 +60,10 @@ class LowLevelFixture : public PlatRootFixture {
   std::vector<std::shared_ptr<KorvaBoardModel>> boards;
   std::vector<plat::HANDLE> opened;
 };
+
+// Fills the simulator entries' seam with `entries`, kept alive by the seam.
+inline void fillSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries) {
+  korva_seams::simDeviceEntries.fill([entries]() -> IfSimDeviceEntries& { return *entries; });
+}
 
 }  // namespace korva_test

@@ -1,6 +1,9 @@
 // Register access by board index and the raw open and close of a board.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "ApiErrorCodes.h"
 #include "BoardRegisters.h"
 #include "board_fixture.h"
@@ -49,12 +52,12 @@ TEST_F(RegistersTest, ClosingAClosedBoardTouchesNothing) {
 
 TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) {
   int stops = 0;
-  services.stopAcquisition = [&](int board) {
+  korva_seams::CmdStopAcq.fill([&](int board, std::uint32_t code, std::int32_t) {
+    EXPECT_EQ(code, 0x0005u);
     ++stops;
     g_boardProps[board].AcqRunning = false;
     return 0;
-  };
-  reinstall();
+  });
   ASSERT_TRUE(RtOpen(0));
   KorvaBoard& b = board(0);
   auto ring = std::make_shared<AcqBuffer>();
@@ -100,8 +103,7 @@ TEST_F(RegistersTest, OpenOutcomesByBoardState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RtClose(0);
-    services.boardsSimulated = [simulated = c.simulated] { return simulated; };
-    reinstall();
+    g_simulatedMode = c.simulated;
     board(0).setHWTestResult(0);
     if (c.critical) board(0).markHWTestCritical();
     g_boardProps[0].NoDeviceAccess = c.noDeviceAccess;
@@ -112,6 +114,47 @@ TEST_F(RegistersTest, OpenOutcomesByBoardState) {
   }
   g_boardProps[0].NoDeviceAccess = false;
   board(0).setHWTestResult(0);
+}
+
+TEST_F(RegistersTest, BitPatternsAreWrittenIntoTheRegister) {
+  ASSERT_TRUE(RtOpen(0));
+  const struct {
+    int board;
+    std::uint32_t space;
+    const char* pattern;
+    int result;
+    std::uint32_t finalValue;
+  } cases[] = {
+      {0, 1, "1", 0, 0xA5A5000F},
+      {0, 1, "0", 0, 0xA5A50000},
+      {0, 1, "x1", 0, 0xA5A5000F},  // other characters write the held value unchanged
+      {0, 1, "", 0, 0xA5A50001},
+      {129, 1, "1", ERR_BOARD_NOT_FOUND, 0xA5A50001},
+      {-1, 1, "1", ERR_BOARD_NOT_FOUND, 0xA5A50001},
+      {0, 1, nullptr, ERR_PARAM_INVALID, 0xA5A50001},
+      {0, 7, "1", ERR_INTERNAL_ERROR, 0xA5A50001},  // no such register space
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern ? c.pattern : "(null)");
+    boards[0]->setReg(1, 0x40, 0xA5A50001);
+    EXPECT_EQ(setRegisterBits(c.board, c.space, 0x40, 0x0F, c.pattern, 0), c.result);
+    EXPECT_EQ(boards[0]->reg(1, 0x40), c.finalValue);
+  }
+}
+
+TEST_F(RegistersTest, APulseSetsThenClearsAfterTheDelay) {
+  ASSERT_TRUE(RtOpen(0));
+  boards[0]->setReg(1, 0x40, 0xA5A50001);
+  boards[0]->clearRequests();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(setRegisterBits(0, 1, 0x40, 0x20, "10", 10), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+  std::vector<std::uint32_t> written;
+  for (const auto& request : boards[0]->requests())
+    if (request.code == KORVA_BAR_SET) written.push_back(request.input.u32(16));
+  EXPECT_EQ(written, (std::vector<std::uint32_t>{0xA5A50021u, 0xA5A50001u}));
+  boards[0]->answerWith(KORVA_BAR_SET, ApiFailed);
+  EXPECT_EQ(setRegisterBits(0, 1, 0x40, 0x20, "10", 0), ERR_INTERNAL_ERROR) << "a failed write ends the pattern";
 }
 
 }  // namespace

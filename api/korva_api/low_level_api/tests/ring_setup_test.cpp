@@ -23,10 +23,11 @@ class RingSetupTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     makeBoards(1);
-    services.makeScanDescriptor = [this](ScanDescriptorKind, int) {
-      return std::make_shared<FakeScanDescriptor>(scanSize);
-    };
-    reinstall();
+    korva_seams::makeScanDescriptor.fill(
+        [this](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& descriptor) {
+          descriptor = std::make_shared<FakeScanDescriptor>(scanSize);
+          return 0;
+        });
     backendFactories().acqPath.registerType("AcqDataPath_Legacy",
                                             [this](int) { return std::make_shared<FakeAcqPath>(pathResult); });
     ASSERT_EQ(DevDeviceOpen(0, "", g_boardProps[0]), ApiSuccess);
@@ -133,24 +134,25 @@ TEST_F(RingSetupTest, ABreskRingInLibraryMemoryIsLimitedByDroppingBlocks) {
     std::uint32_t blockCount;
   } cases[] = {{"2", 0, 80u}, {"81", ERR_SET_VALUE, 100u}};
   for (const Case& c : cases) {
-    BoardDescriptionServices description;
-    description.boardPropertySetting = [&c](const Prop::Board&, const std::string& section,
-                                            const std::string& property,
-                                            const std::string& setting) -> std::optional<std::string> {
-      if (section != "DMABuffer0" || property != "BlockCount") return std::nullopt;
-      return setting == "ProgMin" ? c.progMin : "1024";
-    };
-    installBoardDescriptionServices(description);
+    korva_seams::boardPropertySetting.fill([&c](const Prop::Board&, const std::string& section,
+                                                const std::string& property, const std::string& setting,
+                                                std::string& text) -> int {
+      if (section != "DMABuffer0" || property != "BlockCount") return ERR_INTERNAL_ERROR;
+      text = setting == "ProgMin" ? c.progMin : "1024";
+      return 0;
+    });
     scanSize = 1024;
     KorvaBoard& b = describedBoard(1, 1024, 100);  // 100 blocks of 1 MiB
     b.setPropBoard(makeFakePropertyModel(0));
     g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
     EXPECT_EQ(korva_dma::devInitDma(0), c.expected) << c.progMin;
     EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), c.blockCount) << c.progMin;
-    if (c.expected == 0) EXPECT_EQ(b.getDmaBuffer(0)->size(), 83886080u);
+    if (c.expected == 0) {
+      EXPECT_EQ(b.getDmaBuffer(0)->size(), 83886080u);
+    }
     korva_dma::devCloseDma(0);
     b.setPropBoard(nullptr);
-    installBoardDescriptionServices({});
+    korva_seams::boardPropertySetting.clear();
   }
 }
 
@@ -228,15 +230,12 @@ TEST_F(RingSetupTest, BreskTransfersAreNotImplemented) {
 }
 
 TEST_F(RingSetupTest, TheDmaConfigurationFollowsBaseModelAndSimulation) {
-  bool simulated = false;
-  services.boardsSimulated = [&] { return simulated; };
-  reinstall();
   EXPECT_EQ(createDmaConfig(-1), nullptr);
   EXPECT_EQ(createDmaConfig(129), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<dma::KorvaDmaConfig>(createDmaConfig(128)), nullptr);
   g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
   EXPECT_NE(std::dynamic_pointer_cast<dma::BreskDmaConfig>(createDmaConfig(0)), nullptr);
-  simulated = true;
+  g_simulatedMode = true;
   EXPECT_NE(std::dynamic_pointer_cast<dma::KorvaDmaConfig>(createDmaConfig(0)), nullptr)
       << "a simulated module gets the set-up the simulator serves";
 }

@@ -1,9 +1,9 @@
 // A stand-in for a board's property model: the board object only holds it
-// and hands it to the property model services, which the tests replace.
+// and hands it to the property model seams, which the tests fill.
 #pragma once
 #include <memory>
 
-#include "BoardDescriptionServices.h"
+#include "PropertyModelInfo.h"
 
 namespace korva_test {
 

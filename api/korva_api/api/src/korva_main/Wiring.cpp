@@ -10,19 +10,16 @@
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
-#include "BoardDescriptionServices.h"
 #include "BoardProp.h"
-#include "BoardServices.h"
 #include "DevAccess.h"
+#include "DmaConfig.h"
 #include "EnclosureCommands.h"
 #include "KorvaBoardMgr.h"
-#include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
 #include "RouterSeams.h"
-#include "SharedHelpers.h"
 #include "TargetInfo.h"
 #include "VersionInfo.h"
 #include "korva_core/Seams.h"
@@ -111,45 +108,41 @@ void wireExports() {
 
 void wireSimulator() {
   namespace s = korva_seams;
-  sim::installSimulatorDeviceEntries();
-  // A simulated board's reload resets its simulation and its registers.
-  BoardDescriptionServices description = boardDescriptionServices();
-  description.resetSimulatedBoard = &sim::resetSimulatedBoard;
-  installBoardDescriptionServices(std::move(description));
   s::systemSimQuery.fill(&sim::querySystemSim);
   s::systemSim1WireDevice.fill(&sim::setSystemSim1WireDevice);
   s::systemSimDescribeBoard.fill(&sim::describeBoard);
+}
+
+// The board access layer and the numeric dispatch below the board objects
+// reach the simulator, the board objects and the board records through
+// these.
+void wireBoardAccess() {
+  namespace s = korva_seams;
+  s::simDeviceEntries.fill(&sim::simulatorDeviceEntries);
+  // A board's reload resets its simulation and its registers.
+  s::resetSimulatedBoard.fill([](int board) {
+    sim::resetSimulatedBoard(board);
+    return 0;
+  });
+  s::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
+  // The board layer's numeric handlers.
+  s::RtGetUartStatus.fill(&getUartStatus);
+  s::rescanChannelModules.fill([](int board) { getBoardMgr().getBoard(board)->rescanChannelModules(); });
+  // readMcuByte stays empty: the byte comes from the board's timing
+  // updater, whose code is not in the library yet.
 }
 
 }  // namespace
 
 void wireLibrary() {
   wireExports();
-
-  // Simulation-aware waits read the driver's mode and the "sleeps/skip"
-  // setting.
-  shared_helper_hooks::installSimulatedModeHook([] { return g_simulatedMode.load(); });
-  shared_helper_hooks::installSleepSkipConfigHook([] { return KorvaConfig::getInstance().isTrue("sleeps/skip"); });
+  wireBoardAccess();
 
   // String properties and XML documents.
   installBoardDirectory(std::make_shared<BoardRecordDirectory>());
   installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
   buildPropertyTables({registerEnclosureProperties});
-
-  // The board objects' view of the rest of the library.
-  BoardServices boards;
-  boards.boardsSimulated = [] { return g_simulatedMode.load(); };
-  boards.enclosures = [] {
-    return EnclosureLookup{
-        [](int bus) { return getEnclosureMgr().findEnclosureOfPciLocation(static_cast<std::uint32_t>(bus)); },
-        [] { return static_cast<std::uint32_t>(getEnclosureMgr().getEnumerationMode()); }};
-  };
-  installBoardServices(std::move(boards));
-
-  // The numeric commands reach the boards through the per-board records and
-  // the device layer.
-  korva_dispatch::installBoardAccess(korva_dispatch::makeRecordBoardAccess());
-  korva_dispatch::installBoardRebuild(korva_dispatch::makeBoardObjectRebuild());
 
   setVersionSources(std::make_shared<LibraryVersionSources>());
   wireSimulator();

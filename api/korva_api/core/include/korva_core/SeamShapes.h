@@ -2,6 +2,7 @@
 // library appear only declared here, so including the seams costs little.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,35 @@ struct SimulatedSensorDescription;
 struct BOARD_CAN_FRAME;
 struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
+
+// The board access layer and the simulator's hooks into it.
+class IfSimDeviceEntries;
+class IfScanDescriptor;
+enum class ScanDescriptorKind;
+class IfBoardCanProxy;
+class IfE2PromManager;
+class IfE2PromAccess;
+class IfE2PromXMLDataMgr;
+enum class E2PromAccessKind;
+struct CounterSignalSourceInfo;
+struct SharedChannelSectionInfo;
+struct TedsTemplateEntry;
+namespace Prop {
+class Board;
+}
+namespace xk27r {
+class XK27RAccess;
+}
+namespace mcu_access {
+class IfMCUAccess;
+}
+namespace korva_dispatch {
+class IfBoardAccess;
+class IfBoardRebuild;
+}  // namespace korva_dispatch
+namespace sim {
+struct SimBoardScanLayout;
+}
 
 namespace korva_seams::shape {
 
@@ -103,5 +133,48 @@ using BoardValue64 = int(int board, int64_t value);
 // No value: the board lacks the object that would do the work.
 using BoardValueIfPresent = std::optional<int>(int board, int32_t value);
 using BoardAddressByteIfPresent = std::optional<int>(int board, uint32_t address, uint8_t* byte);
+
+// The board access layer and the simulator's hooks into it. Results are
+// handed out through the last parameter; 0, or the result code.
+// The simulator's entries behind device-access mode 0.
+using SimDeviceEntries = IfSimDeviceEntries&();
+// The numeric dispatch's view of the boards and its board rebuild steps.
+using DispatchBoardAccess = std::shared_ptr<korva_dispatch::IfBoardAccess>();
+using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();
+// A question without an argument; unfilled, the caller cannot go on.
+using Question = bool();
+using BoardFlagOut = int(int board, bool& flag);
+using BoardChannelFlagOut = int(int board, int channel, bool& flag);
+using BoardFlags = int(int board, bool simulated, bool replace);
+// The PCA9554 port expander: configure (hardware address, clock word,
+// configuration, polarity inversion) and read the input port.
+using Pca9554Init = int(int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity);
+using Pca9554Read = int(int board, int hwAddress, uint32_t clock, int unused, uint8_t* input);
+using ScanDescriptorMaker = int(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor);
+using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
+// The init function of a name; empty when the name is unknown.
+using InitFunctionLookup = int(const std::string& name, const std::string& displayName,
+                               std::function<int(int board)>& function);
+using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
+using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
+using PropertyModelMaker = int(int board, std::shared_ptr<Prop::Board>& model);
+// 0, a positive error or a negative warning.
+using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
+using PropertyModelAction = int(Prop::Board& model);
+using CounterSignalSources = int(const Prop::Board& model, std::vector<CounterSignalSourceInfo>& sources);
+using SharedChannelSections = int(const Prop::Board& model, std::vector<SharedChannelSectionInfo>& sections);
+// The text of a setting of a board-level property of a section.
+using BoardPropertySetting = int(const Prop::Board& model, const std::string& section, const std::string& property,
+                                 const std::string& setting, std::string& text);
+using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
+using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
+using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
+using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
+using FeatureSetSplit = int(uint32_t fpgaType, uint32_t featureSet, uint32_t& split);
+using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
+using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
+                              std::shared_ptr<IfE2PromAccess>& access);
+using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
+using SimScanLayout = int(int board, int buffer, sim::SimBoardScanLayout& layout);
 
 }  // namespace korva_seams::shape

@@ -20,11 +20,6 @@ int describeBoard(int board, int channel, const pugi::xml_node& behaviour) {
   return systemSimulator().setSimBehaviour(board, channel, behaviour);
 }
 
-SimBoardRecordHooks& simBoardRecordHooks() {
-  static SimBoardRecordHooks hooks;
-  return hooks;
-}
-
 void createSystemSimulator() {
   uni::Singleton<KorvaSystemSim>::createInstance(
       std::make_shared<LibraryBoardDirectory>([] { return g_simulatedMode.load(); }));
@@ -32,6 +27,9 @@ void createSystemSimulator() {
 
 void releaseSystemSimulator() { uni::Singleton<KorvaSystemSim>::releaseInstance(); }
 
-void installSimulatorDeviceEntries() { installSimDeviceEntries(std::make_shared<SimDevEntries>()); }
+IfSimDeviceEntries& simulatorDeviceEntries() {
+  static SimDevEntries entries;
+  return entries;
+}
 
 }  // namespace sim

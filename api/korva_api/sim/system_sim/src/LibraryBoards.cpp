@@ -6,7 +6,7 @@
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
-#include "system_sim/InstallSystemSimulator.h"
+#include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimulatorSingleton.h"
 
@@ -124,8 +124,10 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
     }
   }
   std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
-    const auto& hook = simBoardRecordHooks().scanLayout;
-    return hook ? hook(board_, buffer) : std::nullopt;
+    // No layout (no generator) without the scan layout code.
+    SimBoardScanLayout layout;
+    if (korva_seams::simScanLayout(board_, buffer, layout) != 0) return std::nullopt;
+    return layout;
   }
 
  private:
@@ -166,8 +168,10 @@ SimChannelUse LibraryBoardDirectory::aiChannel(std::int32_t board, std::int32_t 
   const BOARD_PROP* record = recordOf(board);
   if (!record || channel < 0 || channel >= 32) return {};
   const BOARD_AI_CHANNEL_PROP& ai = record->AiChnProp[channel];
-  const auto& constant = simBoardRecordHooks().aiConstantSignal;
-  return {ai.Words[0] == 1, ai.Words[1], constant ? constant(board, channel) : false, false};
+  // Without the AI channel code no channel selects a constant signal.
+  bool constant = false;
+  if (korva_seams::simAiConstantSignal(board, channel, constant) != 0) constant = false;
+  return {ai.Words[0] == 1, ai.Words[1], constant, false};
 }
 
 SimChannelUse LibraryBoardDirectory::counterChannel(std::int32_t board, std::int32_t channel) const {
@@ -183,6 +187,15 @@ SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
   return {record->BdCntChnProp.Words[0] == 1, 0, false, record->BdCntChnProp.Words[1] == 1};
 }
 
+namespace {
+// A word from its seam; none while the seam's code is not in the library.
+std::optional<std::int32_t> wordOf(const korva_seams::Seam<korva_seams::shape::BoardOut>& seam, std::int32_t board) {
+  std::int32_t word = 0;
+  if (seam(board, &word) != 0) return std::nullopt;
+  return word;
+}
+}  // namespace
+
 // The start words are the record's own: read directly, not through hooks.
 std::optional<std::int32_t> LibraryBoardDirectory::syncWord(std::int32_t board) const {
   if (!recordOf(board)) return std::nullopt;
@@ -195,18 +208,18 @@ std::optional<std::int32_t> LibraryBoardDirectory::startRoleWord(std::int32_t bo
 }
 
 bool LibraryBoardDirectory::isBoardInTimingMode(std::int32_t board) const {
-  const auto& hook = simBoardRecordHooks().isBoardInTimingMode;
-  return hook && hook(board);
+  bool timingMode = false;
+  return korva_seams::isBoardInTimingMode(board, timingMode) == 0 && timingMode;
 }
 
+// Unknown without the timing code, so a third-generation timing board has
+// no time source.
 std::optional<std::int32_t> LibraryBoardDirectory::syncInputMode(std::int32_t board) const {
-  const auto& hook = simBoardRecordHooks().syncInputMode;
-  return hook ? std::optional<std::int32_t>(hook(board)) : std::nullopt;
+  return wordOf(korva_seams::syncInputMode, board);
 }
 
 bool LibraryBoardDirectory::updateBoardConfigXML(std::int32_t board) {
-  const auto& hook = simBoardRecordHooks().updateBoardConfigXML;
-  return hook && hook(board);
+  return korva_seams::updateBoardConfigXML(board) == 0;
 }
 
 IfSimMessageHost* LibraryBoardDirectory::messageHost(std::int32_t board) {

@@ -1,9 +1,10 @@
 // What the numeric dispatch and the internal I2C primitives need of a board
 // beyond its handlers: the open flag, raw register and I2C byte access, the
 // ring error reset and the two analog-reference words of its record. The
-// board manager installs the one implementation when it is created (over
-// BOARD_PROP and the Dev* calls of the device access layer); tests install
-// a double.
+// dispatch lies below the board objects: it reaches the implementation
+// (over BOARD_PROP and the Dev* calls of the device access layer) through
+// the seam korva_seams::boardAccess, which the wiring fills; tests fill it
+// with a double.
 //
 // The register and I2C calls answer driver result codes: 512 (ApiSuccess)
 // when the access succeeded, anything else when it did not.
@@ -42,14 +43,6 @@ class IfBoardAccess {
   virtual int32_t referenceMode(int board) = 0;
   virtual void setReferenceMode(int board, int32_t mode) = 0;
 };
-
-// Installs the implementation; null removes it. Install before the first
-// numeric command.
-void installBoardAccess(std::shared_ptr<IfBoardAccess> access);
-// The installed implementation; throws std::runtime_error("Singleton not
-// instantiated") while there is none, as every access to the board manager
-// before the driver start does.
-std::shared_ptr<IfBoardAccess> boardAccess();
 
 // The board checks shared by the numeric commands and the I2C primitives,
 // on g_boardCount: 256 without boards, 768 for an index outside 0 .. count-1,

@@ -3,9 +3,10 @@
 // documents by the installed defaults (commands 0x0410 to 0x0413).
 //
 // The work itself belongs to the board object, the board description and
-// the EEPROM code; this unit only orders it. The board manager installs an
-// IfBoardRebuild over KorvaBoard, BOARD_PROP, the document loaders and
-// DefaultE2PromLoader; tests install a double. Everything here runs under
+// the EEPROM code; this unit only orders it. It reaches them through an
+// IfBoardRebuild (over KorvaBoard, BOARD_PROP, the document loaders and
+// DefaultE2PromLoader) handed out by the seam korva_seams::boardRebuild,
+// which the wiring fills; tests fill it with a double. Everything here runs under
 // the API lock and closes and reopens the board: no acquisition of the
 // board may run meanwhile.
 #pragma once
@@ -74,10 +75,6 @@ class IfBoardRebuild {
   virtual int writeBaseEEPromFiles(int board) = 0;
   virtual int writeConEEPromFile(int board) = 0;
 };
-
-// Installs the implementation; null removes it. The functions below throw
-// std::runtime_error("Singleton not instantiated") while there is none.
-void installBoardRebuild(std::shared_ptr<IfBoardRebuild> rebuild);
 
 }  // namespace korva_dispatch
 

@@ -2,7 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <atomic>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
@@ -11,20 +10,12 @@
 #include "FunctionTraceScope.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace korva_dispatch {
 namespace {
 
-std::atomic<std::shared_ptr<IfBoardRebuild>>& installed() {
-  static std::atomic<std::shared_ptr<IfBoardRebuild>> rebuild;
-  return rebuild;
-}
-
-std::shared_ptr<IfBoardRebuild> services() {
-  std::shared_ptr<IfBoardRebuild> rebuild = installed().load();
-  if (!rebuild) throw std::runtime_error("Singleton not instantiated");
-  return rebuild;
-}
+std::shared_ptr<IfBoardRebuild> services() { return korva_seams::boardRebuild(); }
 
 using BoardTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">>;
 
@@ -109,8 +100,6 @@ int reloadBaseForModel(int nBoardNo, int conModel, bool retry) {
 }
 
 }  // namespace
-
-void installBoardRebuild(std::shared_ptr<IfBoardRebuild> rebuild) { installed().store(std::move(rebuild)); }
 
 }  // namespace korva_dispatch
 

@@ -4,6 +4,7 @@
 #include "ApiLog.h"
 #include "BoardAccess.h"
 #include "FunctionTraceScope.h"
+#include "korva_core/Seams.h"
 
 using namespace korva_dispatch;
 
@@ -17,7 +18,7 @@ int readByte(const char* name, int board, int* data, bool stop) {
   if (int result = checkBoardOpen(board)) return result;
   if (data == nullptr) return ERR_PARAM_INVALID;
   uint8_t byte = 0;
-  if (boardAccess()->readByteI2C(board, &byte, false, stop) != kDriverSuccess) {
+  if (korva_seams::boardAccess()->readByteI2C(board, &byte, false, stop) != kDriverSuccess) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_SET_VALUE));
     return ERR_SET_VALUE;
   }
@@ -29,7 +30,7 @@ int readByte(const char* name, int board, int* data, bool stop) {
 int writeByte(const char* name, int board, uint32_t data, bool start, bool stop, bool dataRecord) {
   WriteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
   if (int result = checkBoardOpen(board)) return result;
-  if (boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) != kDriverSuccess) {
+  if (korva_seams::boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) != kDriverSuccess) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_SET_VALUE));
     if (dataRecord) KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 nData = 0x{:08X},", data);
     return ERR_SET_VALUE;

@@ -34,7 +34,7 @@ int setChecks(int board, uint32_t code, int32_t value) {
   if (int result = checkBoardIndex(board)) return result;
   if (code == 0x0001) return korva_seams::CmdOpenBoard(board, code, value);
   if (code == 0x0002) return korva_seams::CmdCloseBoard(board, code, value, 0);
-  return boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  return korva_seams::boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
 template <class Scope>
@@ -83,7 +83,7 @@ int InternalGetParam_i32(int nBoardNo, uint32_t commandWord, int32_t* pVal) {
   const uint32_t code = codeOf(commandWord);
 
   if (int result = checkBoardIndex(nBoardNo)) return result;
-  if (code != 0x0001 && !boardAccess()->isOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
+  if (code != 0x0001 && !korva_seams::boardAccess()->isOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
 
   const GetRow* row = findGetRow(code);
   if (row == nullptr) return ERR_INVALID_PARAM_ID;

@@ -58,7 +58,7 @@ int fixed(const SetCall&) {
 
 template <int Ring>
 int clearBufferError(const SetCall& a) {
-  return boardAccess()->clearBufferError(a.board, Ring) == kDriverSuccess ? ERR_NONE : ERR_SET_VALUE;
+  return korva_seams::boardAccess()->clearBufferError(a.board, Ring) == kDriverSuccess ? ERR_NONE : ERR_SET_VALUE;
 }
 
 // A 32-bit register lies wholly inside the region, or it is not touched.
@@ -68,7 +68,7 @@ bool registerInside(IfBoardAccess& access, int board, uint32_t bar, uint32_t off
 
 template <uint32_t Bar>
 int rawWrite(const SetCall& a) {
-  auto access = boardAccess();
+  auto access = korva_seams::boardAccess();
   if (!registerInside(*access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
   return access->writeRegister(a.board, Bar, a.offset, static_cast<uint32_t>(a.value)) == kDriverSuccess
              ? ERR_NONE
@@ -85,13 +85,13 @@ int applyReference(int board, int32_t mode, int32_t value) {
 }
 int setReferenceValue(const SetCall& a) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  auto access = boardAccess();
+  auto access = korva_seams::boardAccess();
   access->setReferenceValue(a.board, a.value);
   return applyReference(a.board, access->referenceMode(a.board), a.value);
 }
 int setReferenceMode(const SetCall& a) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  auto access = boardAccess();
+  auto access = korva_seams::boardAccess();
   access->setReferenceMode(a.board, a.value);
   return applyReference(a.board, a.value, access->referenceValue(a.board));
 }
@@ -268,14 +268,14 @@ int getZeroAnd(const GetCall& a) {
 
 int pxiLineState(const GetCall& a) {
   uint32_t value = 0;
-  if (boardAccess()->readRegister(a.board, 1, 0x1C, &value) != kDriverSuccess) value = 0;
+  if (korva_seams::boardAccess()->readRegister(a.board, 1, 0x1C, &value) != kDriverSuccess) value = 0;
   *a.value = static_cast<int32_t>(value);
   return ERR_NONE;
 }
 
 template <uint32_t Bar>
 int rawRead(const GetCall& a) {
-  auto access = boardAccess();
+  auto access = korva_seams::boardAccess();
   if (!registerInside(*access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
   uint32_t value = 0;
   if (access->readRegister(a.board, Bar, a.offset, &value) != kDriverSuccess) return ERROR_REGISTER_READ_FAILED;
@@ -284,11 +284,11 @@ int rawRead(const GetCall& a) {
 }
 
 int getReferenceValue(const GetCall& a) {
-  *a.value = boardAccess()->referenceValue(a.board);
+  *a.value = korva_seams::boardAccess()->referenceValue(a.board);
   return ERR_NONE;
 }
 int getReferenceMode(const GetCall& a) {
-  *a.value = boardAccess()->referenceMode(a.board);
+  *a.value = korva_seams::boardAccess()->referenceMode(a.board);
   return ERR_NONE;
 }
 

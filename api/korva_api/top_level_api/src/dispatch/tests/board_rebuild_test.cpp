@@ -9,6 +9,7 @@
 #include "NumericDispatch.h"
 #include "dispatch_test_support.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "vmpxi_api.h"
 
 namespace dispatch_test {
@@ -143,7 +144,7 @@ TEST_F(BoardRebuildTest, TheDefaultCommandsKeepTheOpenState) {
   };
   auto closing = std::make_shared<Closing>(log);
   closing->open = true;
-  korva_dispatch::installBoardRebuild(closing);
+  korva_seams::boardRebuild.fill([closing] { return closing; });
   EXPECT_EQ(ERR_NONE, reloadDefaultConE2PromXML(0));
   EXPECT_TRUE(closing->open);
   EXPECT_EQ("rtOpen(0)", log.calls.back());

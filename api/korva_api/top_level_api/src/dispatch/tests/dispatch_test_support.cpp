@@ -51,13 +51,27 @@ inline void fillMarker(int32_t* p) { *p = kMarker32; }
 inline void fillMarker(int64_t* p) { *p = kMarker64; }
 inline void fillMarker(uint8_t* p) { *p = kMarkerByte; }
 
+// Only seams of plain arguments and results are recorded (the numeric
+// handlers and their kin); the others, which hand objects of other parts
+// around, stay empty.
+template <class T>
+constexpr bool kPlainArgument = std::is_arithmetic_v<std::remove_cvref_t<T>> ||
+                                std::is_pointer_v<std::remove_cvref_t<T>> ||
+                                std::is_same_v<std::remove_cvref_t<T>, std::string> ||
+                                std::is_same_v<std::remove_cvref_t<T>, pugi::xml_node>;
+template <class R>
+constexpr bool kPlainResult = std::is_void_v<R> || std::is_same_v<R, int> || std::is_same_v<R, bool> ||
+                              std::is_same_v<R, std::optional<int>>;
+
 template <class R, class... A>
 void record(korva_seams::Seam<R(A...)>& seam, const char* name, CallLog& log) {
-  seam.fill([name, &log](A... args) -> R {
-    log.calls.push_back(callText(name, args...));
-    (fillMarker(args), ...);
-    if constexpr (!std::is_void_v<R>) return static_cast<R>(log.answer);
-  });
+  if constexpr (kPlainResult<R> && (kPlainArgument<A> && ...)) {
+    seam.fill([name, &log](A... args) -> R {
+      log.calls.push_back(callText(name, args...));
+      (fillMarker(args), ...);
+      if constexpr (!std::is_void_v<R>) return static_cast<R>(log.answer);
+    });
+  }
 }
 
 // The exports that the CAN and DMA-UART commands go through, recording.
@@ -278,16 +292,14 @@ void DispatchFixture::SetUp() {
   g_simulatedMode = false;
   board = std::make_shared<BoardDouble>(log);
   rebuild = std::make_shared<RebuildDouble>(log);
-  korva_dispatch::installBoardAccess(board);
-  korva_dispatch::installBoardRebuild(rebuild);
   registerRecordingHandlers(log);
+  korva_seams::boardAccess.fill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
+  korva_seams::boardRebuild.fill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
 }
 
 void DispatchFixture::TearDown() {
   korva_seams::clearAllSeams();
   korva_core::setDriverStarted(false);
-  korva_dispatch::installBoardRebuild(nullptr);
-  korva_dispatch::installBoardAccess(nullptr);
   g_boardCount = 0;
   g_log = nullptr;
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "ErrorMerge.h"
+#include "KorvaConfig.h"
 #include "PropertyReaders.h"
 #include "SharedHelpers.h"
+#include "korva_core/DriverState.h"
 
 // Stand-ins of the property model for these tests.
 namespace Prop {
@@ -43,18 +45,16 @@ TEST(ErrorMerge, BothVariantsFollowTheTable) {
   static_assert(mergeErrorCode(-1, 2) == 2);
 }
 
-bool g_simulated = false;
-bool g_skipConfigured = false;
-
+// The waits read the driver's simulation flag and the "sleeps/skip" setting.
 class Sleeps : public ::testing::Test {
  protected:
-  void SetUp() override {
-    shared_helper_hooks::installSimulatedModeHook([] { return g_simulated; });
-    shared_helper_hooks::installSleepSkipConfigHook([] { return g_skipConfigured; });
-  }
   void TearDown() override {
-    shared_helper_hooks::installSimulatedModeHook(nullptr);
-    shared_helper_hooks::installSleepSkipConfigHook(nullptr);
+    g_simulatedMode = false;
+    KorvaConfig::releaseInstance();
+  }
+  static void configure(bool simulated, bool skipConfigured) {
+    g_simulatedMode = simulated;
+    ASSERT_TRUE(KorvaConfig::getInstance().setValue("sleeps/skip", skipConfigured ? "true" : "false"));
   }
   static std::chrono::steady_clock::duration timed(uint32_t ms, bool force) {
     const auto start = std::chrono::steady_clock::now();
@@ -71,109 +71,21 @@ TEST_F(Sleeps, SkippedOnlyWhileSimulated) {
       {true, false, false, false},  {true, true, false, true},   {true, false, true, true},
   };
   for (const auto& c : cases) {
-    g_simulated = c.simulated;
-    g_skipConfigured = c.skipConfigured;
+    configure(c.simulated, c.skipConfigured);
     EXPECT_EQ(isSleepSkipped(c.force), c.skipped) << c.simulated << c.skipConfigured << c.force;
   }
-  g_simulated = true;
-  g_skipConfigured = true;
+  configure(true, true);
   EXPECT_LT(timed(1000, false), 500ms);
-  g_simulated = false;
+  configure(false, true);
   EXPECT_GE(timed(25, false), 25ms);  // real boards: waits whatever the configuration says
   EXPECT_GE(timed(3, true), 3ms);     // the short poll
 }
 
-TEST_F(Sleeps, WithoutHooksWaitsLikeRealBoards) {
-  shared_helper_hooks::installSimulatedModeHook(nullptr);
-  EXPECT_FALSE(isSleepSkipped(true));
-  g_simulated = true;
-  shared_helper_hooks::installSimulatedModeHook([] { return g_simulated; });
-  shared_helper_hooks::installSleepSkipConfigHook(nullptr);
-  EXPECT_FALSE(isSleepSkipped(false));  // no settings map yet: "sleeps/skip" reads false
+TEST_F(Sleeps, TheDefaultSettingDoesNotSkip) {
+  KorvaConfig::releaseInstance();
+  g_simulatedMode = true;
+  EXPECT_FALSE(isSleepSkipped(false));  // "sleeps/skip" defaults to false
   EXPECT_TRUE(isSleepSkipped(true));
-}
-
-struct RegisterEvent {
-  char kind;  // 'r' or 'w'
-  int board;
-  uint32_t space, offset, value;
-  std::chrono::steady_clock::time_point at;
-};
-std::vector<RegisterEvent> g_events;
-uint32_t g_register = 0;
-uint32_t g_readResult = 512;
-uint32_t g_writeResult = 512;
-
-uint32_t fakeRead(int board, uint32_t space, uint32_t offset, uint32_t* value) {
-  g_events.push_back({'r', board, space, offset, g_register, std::chrono::steady_clock::now()});
-  *value = g_register;
-  return g_readResult;
-}
-uint32_t fakeWrite(int board, uint32_t space, uint32_t offset, uint32_t value) {
-  g_events.push_back({'w', board, space, offset, value, std::chrono::steady_clock::now()});
-  g_register = value;
-  return g_writeResult;
-}
-
-class RegisterBits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    shared_helper_hooks::installRegisterAccessHooks(fakeRead, fakeWrite);
-    g_events.clear();
-    g_register = 0xA5A50000;
-    g_readResult = g_writeResult = 512;
-  }
-  void TearDown() override { shared_helper_hooks::installRegisterAccessHooks(nullptr, nullptr); }
-};
-
-TEST_F(RegisterBits, PulseSetsThenClearsAfterTheDelay) {
-  g_register = 0xA5A50001;
-  ASSERT_EQ(setRegisterBits(3, 1, 0x40, 0x20, "10", 10), 0);
-  ASSERT_EQ(g_events.size(), 3u);
-  EXPECT_EQ(g_events[0].kind, 'r');
-  EXPECT_EQ(g_events[0].board, 3);
-  EXPECT_EQ(g_events[0].space, 1u);
-  EXPECT_EQ(g_events[0].offset, 0x40u);
-  EXPECT_EQ(g_events[1].kind, 'w');
-  EXPECT_EQ(g_events[1].value, 0xA5A50021u);
-  EXPECT_EQ(g_events[2].kind, 'w');
-  EXPECT_EQ(g_events[2].value, 0xA5A50001u);
-  EXPECT_GE(g_events[2].at - g_events[1].at, 10ms);
-}
-
-TEST_F(RegisterBits, PatternsAndResults) {
-  struct Case {
-    int board;
-    const char* pattern;
-    uint32_t readResult, writeResult;
-    int result;
-    size_t writes;
-    uint32_t finalValue;
-  } cases[] = {
-      {0, "1", 512, 512, 0, 1, 0xA5A5000F},
-      {128, "0", 512, 512, 0, 1, 0xA5A50000},
-      {0, "x1", 512, 512, 0, 2, 0xA5A5000F},  // other characters write the held value unchanged
-      {0, "", 512, 512, 0, 0, 0xA5A50000},
-      {129, "1", 512, 512, 256, 0, 0xA5A50000},
-      {-1, "1", 512, 512, 256, 0, 0xA5A50000},
-      {0, nullptr, 512, 512, 100007, 0, 0xA5A50000},
-      {0, "1", 770, 512, 100010, 0, 0xA5A50000},
-      {0, "10", 512, 770, 100010, 1, 0xA5A5000F},  // stops at the first failed write
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    g_readResult = c.readResult;
-    g_writeResult = c.writeResult;
-    EXPECT_EQ(setRegisterBits(c.board, 1, 0, 0x0F, c.pattern, 0), c.result) << (c.pattern ? c.pattern : "(null)");
-    size_t writes = 0;
-    for (const auto& e : g_events) {
-      writes += e.kind == 'w';
-    }
-    EXPECT_EQ(writes, c.writes);
-    EXPECT_EQ(g_register, c.finalValue);
-  }
-  shared_helper_hooks::installRegisterAccessHooks(nullptr, nullptr);
-  EXPECT_EQ(setRegisterBits(0, 1, 0, 1, "1", 0), 256);  // no board access yet
 }
 
 TEST(GpsReceiverSettings, Names) {

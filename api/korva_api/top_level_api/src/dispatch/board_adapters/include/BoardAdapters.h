@@ -17,9 +17,10 @@
 //   are kept here, one pair per record (0 until written).
 //
 // Board rebuild (IfBoardRebuild): the board object and its record, RtOpen
-// and RtClose, the enclosure manager and the board listing questions. The
-// board type and EEPROM readers and the default EEPROM loader do not exist
-// yet; their entries answer ERR_FUNCTION_NOT_IMPLEMENTED and do nothing.
+// and RtClose, the enclosure manager and the board listing questions; the
+// board type and EEPROM readers, the default EEPROM loader and the EEPROM
+// files through their seams (100011 while their code is not in the
+// library).
 #pragma once
 #include <memory>
 

@@ -1,5 +1,7 @@
 // The board rebuild's steps over the board object, its record, the
-// enclosure manager and the board listing questions.
+// enclosure manager and the board listing questions. The board type and
+// EEPROM document readers and the default EEPROM loader are seams of the
+// board description and EEPROM code.
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "BoardRegisters.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
+#include "korva_core/Seams.h"
 
 namespace korva_dispatch {
 namespace {
@@ -22,19 +25,11 @@ namespace {
 constexpr uint32_t kEnclosureIdentBit = 0x40000000u;
 constexpr uint32_t kSegmentedBoardBit = 0x80000000u;
 
-// What a step of a part that is not in the library yet answers.
-constexpr int kMissingStep = ERR_FUNCTION_NOT_IMPLEMENTED;
-
 BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
 KorvaBoard& boardOf(int board) { return *getBoardMgr().boardAt(board); }
 
 pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
   return document ? document->document_element() : pugi::xml_node();
-}
-
-int missing(int board, const char* step) {
-  KORVA_LOG(LogOnError, "board {}: {} is not available", board, step);
-  return kMissingStep;
 }
 
 class BoardObjectRebuild final : public IfBoardRebuild {
@@ -85,9 +80,11 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     }
     korva_enc::applyEncIdentDataXML(enclosures.getEnclosure(static_cast<std::size_t>(enclosure)),
                          rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
-    // The enclosure description generator is not in the library yet: the
-    // enclosure keeps its present description document.
-    missing(board, "the enclosure description generator");
+    // Without the enclosure description generator the enclosure keeps its
+    // present description document.
+    if (int rc = korva_seams::generateEnclosureXML(enclosure); rc != 0)
+      KORVA_LOG(LogOnError, "board {}: the description of enclosure {} is not renewed: {}", board, enclosure,
+                getErrorConstantText(rc));
   }
   void writeBaseSerialNumber(int board) override {
     ::writeBaseSerialNumber(board, rootOf(boardOf(board).getBaseE2PromXML()));
@@ -96,23 +93,25 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     ::writeConSerialNumber(board, rootOf(boardOf(board).getConE2PromXML()));
   }
 
-  int typeInfoFromFPGA(int board) override { return missing(board, "TypeInfoFromFPGA"); }
-  int loadBaseEEPromXML(int board) override { return missing(board, "LoadBaseEEPromXML"); }
-  int reloadBoardEEPromXML(int board) override { return missing(board, "reloadBoardEEPromXML"); }
-  int loadDefaultConEEPromXML(int board) override { return missing(board, "LoadDefaultConEEPromXML"); }
-  void typeInfoBoardFromXML(int board) override { missing(board, "TypeInfoBoardFromXML"); }
-  int typeInfoConnectorFromXML(int board) override { return missing(board, "TypeInfoConnectorFromXML"); }
+  int typeInfoFromFPGA(int board) override { return korva_seams::TypeInfoFromFPGA(board); }
+  int loadBaseEEPromXML(int board) override { return korva_seams::LoadBaseEEPromXML(board); }
+  int reloadBoardEEPromXML(int board) override { return korva_seams::reloadBoardEEPromXML(board); }
+  int loadDefaultConEEPromXML(int board) override { return korva_seams::LoadDefaultConEEPromXML(board); }
+  void typeInfoBoardFromXML(int board) override { korva_seams::TypeInfoBoardFromXML(board); }
+  int typeInfoConnectorFromXML(int board) override { return korva_seams::TypeInfoConnectorFromXML(board); }
   bool lookupKey2NameByBaseModel(int board) override { return ::lookupKey2NameByBaseModel(board); }
   bool key2Name(int board) override {
     const BOARD_TYPE_INFO& type = recordOf(board).TypeInfo;
     const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
     return lookupBoardFamilyName(&identification).first;
   }
-  int loadSafeDefaults(int board) override { return missing(board, "the safe-default EEPROM loader"); }
-  int loadDefaultsIntoBoard(int board, bool, bool) override { return missing(board, "the default EEPROM loader"); }
-  int storeEEPromBackupFiles(int board) override { return missing(board, "the EEPROM backup files"); }
-  int writeBaseEEPromFiles(int board) override { return missing(board, "the base EEPROM files"); }
-  int writeConEEPromFile(int board) override { return missing(board, "the connector EEPROM file"); }
+  int loadSafeDefaults(int board) override { return korva_seams::loadSafeDefaults(board); }
+  int loadDefaultsIntoBoard(int board, bool simulated, bool replace) override {
+    return korva_seams::loadDefaultsIntoBoard(board, simulated, replace);
+  }
+  int storeEEPromBackupFiles(int board) override { return korva_seams::storeEEPromBackupFiles(board); }
+  int writeBaseEEPromFiles(int board) override { return korva_seams::writeBaseEEPromFiles(board); }
+  int writeConEEPromFile(int board) override { return korva_seams::writeConEEPromFile(board); }
 };
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardAccess.h"
-#include "BoardDescriptionServices.h"
 #include "BoardAdapters.h"
 #include "BoardRebuild.h"
 #include "BoardRegisters.h"
 #include "NumericDispatch.h"
 #include "board_fixture.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -38,15 +38,12 @@ class BoardAdaptersTest : public korva_test::BoardFixture {
       g_boardProps[i].DeviceIndex = i;
       ASSERT_TRUE(RtOpen(i));
     }
-    korva_dispatch::installBoardAccess(korva_dispatch::makeRecordBoardAccess());
-    korva_dispatch::installBoardRebuild(korva_dispatch::makeBoardObjectRebuild());
+    korva_seams::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+    korva_seams::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
   }
   void TearDown() override {
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
     for (int i = 0; i < 2; ++i) RtClose(i);
-    korva_dispatch::installBoardAccess(nullptr);
-    korva_dispatch::installBoardRebuild(nullptr);
-    installBoardDescriptionServices({});
     BoardFixture::TearDown();
   }
 
@@ -141,9 +138,7 @@ TEST_F(BoardAdaptersTest, TheRingErrorResetGoesToTheBoardDriver) {
 }
 
 TEST_F(BoardAdaptersTest, AFailedRebuildBecomesTheBoardsHardwareTestState) {
-  BoardDescriptionServices description;
-  description.resetSimulatedBoard = [](int) {};
-  installBoardDescriptionServices(description);
+  korva_seams::resetSimulatedBoard.fill([](int) { return 0; });
   ASSERT_TRUE(RtClose(1));
 
   // Neither the FPGA type nor an EEPROM document can be had: the board

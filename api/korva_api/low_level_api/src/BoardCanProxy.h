@@ -1,0 +1,21 @@
+// The CAN entry point that a board object holds; made by the CAN code
+// (through the makeCanProxy seam).
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace can {
+class IfCANBackend;
+class IfCANDataSimulationBackend;
+}  // namespace can
+
+// The CAN entry point of a board: its back end is attached when the board's
+// back ends are made and released when the board is cleared.
+class IfBoardCanProxy {
+ public:
+  virtual ~IfBoardCanProxy() = default;
+  virtual void attachBackends(std::shared_ptr<can::IfCANBackend> backend,
+                              std::shared_ptr<can::IfCANDataSimulationBackend> simulation) = 0;
+  virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
+  virtual void releaseBackend() = 0;
+};
