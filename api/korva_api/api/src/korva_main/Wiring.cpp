@@ -6,12 +6,10 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
-#include "ApiProperties.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
 #include "BoardDescriptionServices.h"
-#include "BoardProp.h"
 #include "BoardServices.h"
 #include "DevAccess.h"
 #include "EnclosureCommands.h"
@@ -21,10 +19,7 @@
 #include "KorvaMain.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
-#include "RouterSeams.h"
 #include "SharedHelpers.h"
-#include "TargetInfo.h"
-#include "VersionInfo.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -32,47 +27,6 @@
 
 namespace korva_driver {
 namespace {
-
-// What the version texts and the manifest read from the layers below: the
-// board driver's version of an open board 0, and string properties through
-// the router.
-class LibraryVersionSources final : public IfVersionSources {
- public:
-  void getSysDriverVersion(std::string& text) override {
-    if (g_boardCount <= 0 || !g_boardProps[0].Opened) return;
-    std::string version;
-    if (DevGetDriverVersion(g_boardProps[0].hDevice, version) == ApiSuccess) text = version;
-  }
-  int readStringProperty(const std::string& target, const std::string& item, std::string& value) override {
-    return korva_seams::getParamStruct_str(target, item, value);
-  }
-};
-
-// The boards as discovery left them, read from the per-board records, and
-// the enclosure manager's enclosures.
-class BoardRecordDirectory final : public BoardDirectory {
- public:
-  int32_t boardCount() const override { return g_boardCount; }
-  bool isBoardPresent(int32_t board) const override { return g_boardProps[board].UpdateState.BoardPresent != 0; }
-  uint32_t channelCount(int32_t board, int32_t kind) const override {
-    const BOARD_FEATURE_COUNTS& prop = g_boardProps[board].FeatureInfo.Board;
-    switch (kind) {
-      case TargetKind::AI: return prop.MaxChannelCountAI;
-      case TargetKind::CNT: return prop.MaxChannelCountCNT;
-      case TargetKind::Discret: return prop.MaxChannelCountDiscret;
-      case TargetKind::BoardCNT: return prop.MaxChannelCountBoardCNT;
-      case TargetKind::CAN: return prop.MaxChannelCountCAN;
-      case TargetKind::CANFD: return prop.MaxChannelCountCANFD;
-      case TargetKind::UART: return prop.MaxChannelCountUART;
-      case TargetKind::ARef: return prop.MaxChannelCountARef;
-      default: return 0;
-    }
-  }
-  bool hasEnclosureManager() const override { return enclosureMgrExists(); }
-  uint32_t enclosureCount() const override {
-    return enclosureMgrExists() ? static_cast<uint32_t>(getEnclosureMgr().getEnclosureCount()) : 0;
-  }
-};
 
 void wireExports() {
   namespace s = korva_seams;
@@ -133,8 +87,6 @@ void wireLibrary() {
   shared_helper_hooks::installSleepSkipConfigHook([] { return KorvaConfig::getInstance().isTrue("sleeps/skip"); });
 
   // String properties and XML documents.
-  installBoardDirectory(std::make_shared<BoardRecordDirectory>());
-  installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
   buildPropertyTables({registerEnclosureProperties});
 
   // The board objects' view of the rest of the library.
@@ -152,7 +104,6 @@ void wireLibrary() {
   korva_dispatch::installBoardAccess(korva_dispatch::makeRecordBoardAccess());
   korva_dispatch::installBoardRebuild(korva_dispatch::makeBoardObjectRebuild());
 
-  setVersionSources(std::make_shared<LibraryVersionSources>());
   wireSimulator();
 }
 

@@ -11,6 +11,8 @@ class xml_document;
 class xml_node;
 }  // namespace pugi
 
+class IfPropertyValueSource;
+
 struct BOARD_CAN_FRAME;
 struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
@@ -82,5 +84,20 @@ using BoardValue64 = int(int board, int64_t value);
 // No value: the board lacks the object that would do the work.
 using BoardValueIfPresent = std::optional<int>(int board, int32_t value);
 using BoardAddressByteIfPresent = std::optional<int>(int board, uint32_t address, uint8_t* byte);
+
+// The string router, the enclosure commands, the version texts and the
+// property readers.
+// The listing's name of a board identification: 0 with `found` and the
+// name, or the result code.
+using BoardKeyName = int(uint32_t baseModel, uint32_t conModel, uint32_t featureSet, uint32_t fourth, bool& found,
+                         std::string& name);
+// A document made for one enclosure (null when there is none): 0, or the
+// result code.
+using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_document>& document);
+// A listing document (may be null) and the path it was read from (may be
+// empty): 0, or the result code.
+using ListingAndPath = int(std::shared_ptr<const pugi::xml_document>& document, std::string& path);
+// The property model's value source: 0, or the result code.
+using PropertyValueSource = int(std::shared_ptr<const IfPropertyValueSource>& source);
 
 }  // namespace korva_seams::shape
