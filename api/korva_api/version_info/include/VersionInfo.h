@@ -4,9 +4,8 @@
 // The getters have the router's call form 1: they ignore the board and
 // channel numbers, write their answer into `sval` and return 0.
 #pragma once
-#include <pugixml.hpp>
-
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 
 int GetVersion_Str(int nBoardNo, int nChannelNo, std::string& sval);          // "1.0.0.123"

@@ -2,16 +2,15 @@
 #include "VersionInfo.h"
 
 #include <fmt/core.h>
+#include <plat/system.h>
+#include <xpugi/serialize.h>
+#include <xpugi/text.h>
+#include <xpugi/xpath.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
-
-#include <plat/system.h>
-#include <xpugi/serialize.h>
-#include <xpugi/text.h>
-#include <xpugi/xpath.h>
 
 #include "BoardProp.h"
 #include "BridgeAccess.h"

@@ -91,12 +91,13 @@ TEST_F(ManifestTest, HoldsTheElementsInOrderWithoutDeclaration) {
 
 TEST_F(ManifestTest, ConfigurationIsReadThroughTheRouterAndTheSettings) {
   std::vector<std::string> reads;
-  korva_seams::getParamStruct_str.fill([&reads](const std::string& target, const std::string& item, std::string& value) {
-    reads.push_back(target + "|" + item);
-    if (item == "LogType") return 100007;  // a failed read leaves the element empty
-    value = "value of " + item;
-    return 0;
-  });
+  korva_seams::getParamStruct_str.fill(
+      [&reads](const std::string& target, const std::string& item, std::string& value) {
+        reads.push_back(target + "|" + item);
+        if (item == "LogType") return 100007;  // a failed read leaves the element empty
+        value = "value of " + item;
+        return 0;
+      });
   ASSERT_TRUE(KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE"));
   VersionManifest();
   pugi::xml_document document;

@@ -19,15 +19,24 @@ constexpr int32_t kLastBoardRecord = kBoardPropCount - 1;
 uint32_t channelCount(int32_t board, int32_t kind) {
   const BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
   switch (kind) {
-    case TargetKind::AI: return counts.MaxChannelCountAI;
-    case TargetKind::CNT: return counts.MaxChannelCountCNT;
-    case TargetKind::Discret: return counts.MaxChannelCountDiscret;
-    case TargetKind::BoardCNT: return counts.MaxChannelCountBoardCNT;
-    case TargetKind::CAN: return counts.MaxChannelCountCAN;
-    case TargetKind::CANFD: return counts.MaxChannelCountCANFD;
-    case TargetKind::UART: return counts.MaxChannelCountUART;
-    case TargetKind::ARef: return counts.MaxChannelCountARef;
-    default: return 0;
+    case TargetKind::AI:
+      return counts.MaxChannelCountAI;
+    case TargetKind::CNT:
+      return counts.MaxChannelCountCNT;
+    case TargetKind::Discret:
+      return counts.MaxChannelCountDiscret;
+    case TargetKind::BoardCNT:
+      return counts.MaxChannelCountBoardCNT;
+    case TargetKind::CAN:
+      return counts.MaxChannelCountCAN;
+    case TargetKind::CANFD:
+      return counts.MaxChannelCountCANFD;
+    case TargetKind::UART:
+      return counts.MaxChannelCountUART;
+    case TargetKind::ARef:
+      return counts.MaxChannelCountARef;
+    default:
+      return 0;
   }
 }
 

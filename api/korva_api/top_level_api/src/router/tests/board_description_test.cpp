@@ -81,8 +81,7 @@ TEST_F(BoardDescriptionHelpers, ListingDecidesWhetherAConnectorPartExists) {
       {"<KEY BaseModel='8200000D'/>", false},
   };
   for (const auto& c : cases) {
-    listing->load_string(
-        (std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>").c_str());
+    listing->load_string((std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>").c_str());
     EXPECT_EQ(lookupKey2NameByBaseModel(0), c.expected) << c.rows;
   }
 }

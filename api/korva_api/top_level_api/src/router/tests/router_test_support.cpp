@@ -19,10 +19,14 @@ namespace {
 uint32_t& channelCountField(int32_t board, int32_t kind) {
   BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
   switch (kind) {
-    case TargetKind::AI: return counts.MaxChannelCountAI;
-    case TargetKind::CNT: return counts.MaxChannelCountCNT;
-    case TargetKind::UART: return counts.MaxChannelCountUART;
-    default: throw std::invalid_argument("no channel count of that kind in the tests");
+    case TargetKind::AI:
+      return counts.MaxChannelCountAI;
+    case TargetKind::CNT:
+      return counts.MaxChannelCountCNT;
+    case TargetKind::UART:
+      return counts.MaxChannelCountUART;
+    default:
+      throw std::invalid_argument("no channel count of that kind in the tests");
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(XmlParams, GetByResultType) {
       {"BoardId0/BaseEEPROM", "Nothing", ERR_TARGET_UNKNOWN, ""},
       {"BoardId0/BaseEEPROM", "BoardInfo[", ERROR_XML_XPATH_COMPILATION_ERROR, ""},
       {"BoardId0/BaseEEPROM/BaseCal/CNT0", "Threshold", 0, "1.5"},
-      {"BoardId0/BaseEEPROM/BaseCal/Range7", ".", 0, "1"},  // retried without the trailing digits
+      {"BoardId0/BaseEEPROM/BaseCal/Range7", ".", 0, "1"},               // retried without the trailing digits
       {"BoardId0/BaseEEPROM/BoardInfo/Model[@id='7']", "@rev", 0, "2"},  // a node path with a filter
       {"BoardId0/BaseEEPROM/BaseCal/Nothing", "Threshold", ERR_TARGET_UNKNOWN, ""},
       {"boardid0/baseeepromselfcal", "Gain", 0, "1"},
@@ -135,8 +135,9 @@ TEST_F(XmlParams, LengthOfTheAnswer) {
 TEST_F(XmlParams, EnclosurePropertyDocumentsComeFromTheEnclosureManager) {
   EXPECT_EQ(get("EnclosureId0/EncProperties", "x", ERR_INTERNAL_ERROR), "");  // no document yet
   auto document = std::make_shared<pugi::xml_document>();
-  document->load_string("<EnclosureProperties><EnclosureInfo><SerialNumber>1A</SerialNumber></EnclosureInfo>"
-                        "</EnclosureProperties>");
+  document->load_string(
+      "<EnclosureProperties><EnclosureInfo><SerialNumber>1A</SerialNumber></EnclosureInfo>"
+      "</EnclosureProperties>");
   getEnclosureMgr().getEnclosure(0).propertyDocument = document;
   EXPECT_EQ(get("EnclosureId0/EncProperties/EnclosureInfo", "SerialNumber"), "1A");
   EXPECT_EQ(InternalSetParamXML_str("EnclosureId0/EncProperties/EnclosureInfo", "SerialNumber", "2B"), 0);

@@ -237,11 +237,11 @@ class TenfoldConverter : public IfScalarConverter {
 class PropertyReaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    korva_seams::propertyValueSource.fill([source = std::make_shared<const FakeSource>()](
-                                              std::shared_ptr<const IfPropertyValueSource>& out) {
-      out = source;
-      return 0;
-    });
+    korva_seams::propertyValueSource.fill(
+        [source = std::make_shared<const FakeSource>()](std::shared_ptr<const IfPropertyValueSource>& out) {
+          out = source;
+          return 0;
+        });
     rate.defaultText = "250";
     rate.resolution = "0.1 V";
     bare.resolution.reset();
