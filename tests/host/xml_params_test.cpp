@@ -147,8 +147,9 @@ TEST_F(EnclosureDocument, SetChangesTextsAttributesAndAddsChildren) {
   // A missing path item is refused.
   EXPECT_EQ(setXml("EnclosureId0/EncProperties/EnclosureInfo", "Cal/Gain", "5"), ERR_TARGET_UNKNOWN);
   EXPECT_EQ(getXml(kTarget, "EnclosureInfo/Cal").result, ERR_TARGET_UNKNOWN);
-  // An item that does not compile escapes the set as an exception.
-  EXPECT_EQ(setXml(kTarget, "EnclosureInfo[", "5"), ERR_INTERNAL_EXCEPTION);
+  // An item that does not compile is refused with the XPath error, not
+  // passed on as an exception.
+  EXPECT_EQ(setXml(kTarget, "EnclosureInfo[", "5"), ERROR_XML_XPATH_COMPILATION_ERROR);
 }
 
 TEST_F(EnclosureDocument, SetWithAnXmlValueReplacesTheElementByTheParsedChild) {

@@ -15,6 +15,7 @@
 #include "DataFolders.h"
 #include "KorvaConfig.h"
 #include "VersionInfo.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -71,12 +72,11 @@ void buildManifest(pugi::xml_document& document) {
   setTextIfAny(driver, driverVersion);
 
   pugi::xml_node configuration = xpugi::appendChildElement(manifest, "DllConfiguration");
-  const auto sources = getVersionSources();
   for (const LogRow* row = kLogRows; row->element != nullptr; ++row) {
     pugi::xml_node element = xpugi::appendChildElement(configuration, row->element);
     if (!element) continue;
     std::string value;
-    if (sources->readStringProperty(row->target, row->item, value) == 0) setTextIfAny(element, value);
+    if (korva_seams::getParamStruct_str(row->target, row->item, value) == 0) setTextIfAny(element, value);
   }
   setTextIfAny(xpugi::appendChildElement(configuration, "SimulatedMode"),
                KorvaConfig::getInstance().getValue("simulation/mode"));

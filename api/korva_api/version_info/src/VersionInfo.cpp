@@ -2,59 +2,44 @@
 #include "VersionInfo.h"
 
 #include <fmt/core.h>
-
-#include <algorithm>
-#include <array>
-#include <mutex>
-
 #include <plat/system.h>
 #include <xpugi/serialize.h>
 #include <xpugi/text.h>
 #include <xpugi/xpath.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "BoardProp.h"
+#include "BridgeAccess.h"
 #include "BuildInfo.h"
 #include "DataFolders.h"
+#include "DevAccess.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
-constexpr int kInternalError = 100010;        // ERR_INTERNAL_ERROR
-constexpr int kNotImplemented = 100011;       // ERR_FUNCTION_NOT_IMPLEMENTED
+constexpr int kInternalError = 100010;  // ERR_INTERNAL_ERROR
 
 // A later error wins; an earlier result is kept over a later success or
 // warning.
 int merge(int first, int second) { return (first != 0 && second <= 0) ? first : second; }
 
-std::mutex& sourcesMutex() {
-  static std::mutex m;  // guards sourcesHolder()
-  return m;
-}
-
-std::shared_ptr<IfVersionSources>& sourcesHolder() {
-  static std::shared_ptr<IfVersionSources> sources = std::make_shared<IfVersionSources>();
-  return sources;
+// The bridge filter driver's own version document text; false when it
+// cannot be had.
+bool bridgeFilterVersionText(std::string& text) {
+  int length = 0;
+  if (getBridgeFilterVersionTextLength(length) != 0 || length < 0) return false;
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  if (getBridgeFilterVersionText(buffer.data(), static_cast<int>(buffer.size())) != 0) return false;
+  text = buffer.data();
+  return true;
 }
 
 }  // namespace
-
-void IfVersionSources::getSysDriverVersion(std::string&) {}
-int IfVersionSources::getBridgeFilterVersionText(std::string&) { return kNotImplemented; }
-int IfVersionSources::getListingAndPath(Listing, std::shared_ptr<const pugi::xml_document>&, std::string&) {
-  return kNotImplemented;
-}
-int IfVersionSources::readStringProperty(const std::string&, const std::string&, std::string&) {
-  return kNotImplemented;
-}
-
-void setVersionSources(std::shared_ptr<IfVersionSources> sources) {
-  if (!sources) sources = std::make_shared<IfVersionSources>();
-  std::lock_guard lock(sourcesMutex());
-  sourcesHolder() = std::move(sources);
-}
-
-std::shared_ptr<IfVersionSources> getVersionSources() {
-  std::lock_guard lock(sourcesMutex());
-  return sourcesHolder();
-}
 
 int GetVersion_Str(int, int, std::string& sval) {
   sval = BuildInfo::fullVersion;
@@ -90,7 +75,9 @@ int GetComment_Str(int, int, std::string& sval) {
 }
 
 int GetSysVersion_Str(int, int, std::string& sval) {
-  getVersionSources()->getSysDriverVersion(sval);
+  // The driver's own result is not looked at: a failed request leaves the
+  // empty text.
+  if (g_boardCount > 0 && g_boardProps[0].Opened) DevGetDriverVersion(g_boardProps[0].hDevice, sval);
   return 0;
 }
 
@@ -116,7 +103,6 @@ int appendVersionEntry(pugi::xml_node versions, int n, const std::map<std::strin
 int buildSystemVersions(pugi::xml_document& document) {
   pugi::xml_node versions = document.append_child("Versions");
   if (!versions) return kInternalError;
-  const std::shared_ptr<IfVersionSources> sources = getVersionSources();
 
   // ID0: this library.
   std::map<std::string, std::string> entry{{"Description", "VELMARIS KORVA API"}, {"FileName", "vmpxi_api.dll"}};
@@ -141,7 +127,7 @@ int buildSystemVersions(pugi::xml_document& document) {
   int result = 0;
   // ID2, ID3: the bridge filter driver, copied from its own document.
   std::string bridgeText;
-  if (sources->getBridgeFilterVersionText(bridgeText) == 0) {
+  if (bridgeFilterVersionText(bridgeText)) {
     pugi::xml_document bridge;
     if (!bridge.load_string(bridgeText.c_str())) bridge.reset();  // a parse error leaves it empty
     const pugi::xml_node root = bridge.document_element();
@@ -157,18 +143,18 @@ int buildSystemVersions(pugi::xml_document& document) {
   }
 
   // ID4 to ID7: the listing documents.
-  const std::pair<IfVersionSources::Listing, const char*> listings[] = {
-      {IfVersionSources::Listing::Board, "BoardListing.xml"},
-      {IfVersionSources::Listing::Enclosure, "EnclosureListing.xml"},
-      {IfVersionSources::Listing::Firmware, "FirmwareListing.xml"},
-      {IfVersionSources::Listing::Teds, "TedsListing.xml"},
+  const std::pair<const korva_seams::Seam<korva_seams::shape::ListingAndPath>*, const char*> listings[] = {
+      {&korva_seams::boardListingAndPath, "BoardListing.xml"},
+      {&korva_seams::enclosureListingAndPath, "EnclosureListing.xml"},
+      {&korva_seams::firmwareListingAndPath, "FirmwareListing.xml"},
+      {&korva_seams::tedsListingAndPath, "TedsListing.xml"},
   };
   int n = 4;
   for (const auto& [listing, fileName] : listings) {
     std::map<std::string, std::string> fields{{"FileName", fileName}};
     std::shared_ptr<const pugi::xml_document> listingDocument;
     std::string path;
-    if (sources->getListingAndPath(listing, listingDocument, path) == 0) {
+    if ((*listing)(listingDocument, path) == 0) {
       if (!path.empty()) fields["FilePath"] = path;
       if (listingDocument) {
         const pugi::xml_node root = listingDocument->document_element();

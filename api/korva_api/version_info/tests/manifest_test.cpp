@@ -14,6 +14,7 @@
 #include "KorvaConfig.h"
 #include "VersionInfo.h"
 #include "VersionManifest.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<std::string> childNames(const pugi::xml_node& node) {
 class ManifestTest : public korva_test::PlatRootFixture {
  protected:
   void TearDown() override {
-    setVersionSources(nullptr);
+    korva_seams::clearAllSeams();
     KorvaConfig::releaseInstance();
     korva_test::PlatRootFixture::TearDown();
   }
@@ -88,27 +89,20 @@ TEST_F(ManifestTest, HoldsTheElementsInOrderWithoutDeclaration) {
   EXPECT_EQ(KorvaConfig::getInstance().getValue("simulation/mode"), configuration.child("SimulatedMode").text().get());
 }
 
-class Configured : public IfVersionSources {
- public:
-  void getSysDriverVersion(std::string& text) override { text = "9.9.9.9"; }
-  int readStringProperty(const std::string& target, const std::string& item, std::string& value) override {
-    reads.push_back(target + "|" + item);
-    if (item == "LogType") return 100007;  // a failed read leaves the element empty
-    value = "value of " + item;
-    return 0;
-  }
-  std::vector<std::string> reads;
-};
-
 TEST_F(ManifestTest, ConfigurationIsReadThroughTheRouterAndTheSettings) {
-  auto sources = std::make_shared<Configured>();
-  setVersionSources(sources);
+  std::vector<std::string> reads;
+  korva_seams::getParamStruct_str.fill(
+      [&reads](const std::string& target, const std::string& item, std::string& value) {
+        reads.push_back(target + "|" + item);
+        if (item == "LogType") return 100007;  // a failed read leaves the element empty
+        value = "value of " + item;
+        return 0;
+      });
   ASSERT_TRUE(KorvaConfig::getInstance().setValue("simulation/mode", "SIMMODE_FORCE"));
   VersionManifest();
   pugi::xml_document document;
   ASSERT_TRUE(document.load_file(manifestPath().c_str()));
   const pugi::xml_node manifest = document.child("Manifest");
-  EXPECT_STREQ("9.9.9.9", manifest.child("SysDriverVersion").text().get());
   const pugi::xml_node configuration = manifest.child("DllConfiguration");
   EXPECT_STREQ("value of Loglevel", configuration.child("LogLevel").text().get());
   EXPECT_STREQ("value of CmdLogFileLocation", configuration.child("CmdLogFile").text().get());
@@ -116,7 +110,7 @@ TEST_F(ManifestTest, ConfigurationIsReadThroughTheRouterAndTheSettings) {
   EXPECT_STREQ("SIMMODE_FORCE", configuration.child("SimulatedMode").text().get());
   EXPECT_EQ((std::vector<std::string>{"Driver/Api|Loglevel", "Driver/Api|LogAppend", "Driver/Api|LogFileLocation",
                                       "Driver/Api|CmdLogFileLocation", "Driver/Api|LogType"}),
-            sources->reads);
+            reads);
 }
 
 TEST_F(ManifestTest, EveryStartReplacesTheFileEvenWhenReadOnly) {

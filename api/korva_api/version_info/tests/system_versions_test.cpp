@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "VersionInfo.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::vector<std::string> childNames(const pugi::xml_node& node) {
 class SystemVersionsTest : public korva_test::PlatRootFixture {
  protected:
   void TearDown() override {
-    setVersionSources(nullptr);
+    korva_seams::clearAllSeams();
     korva_test::PlatRootFixture::TearDown();
   }
 
@@ -34,14 +35,17 @@ class SystemVersionsTest : public korva_test::PlatRootFixture {
   }
 };
 
-TEST_F(SystemVersionsTest, WithoutBridgeFilterOrListingsTheEntriesKeepTheirNumbers) {
+// The bridge filter driver's text is always composed (its version
+// "Unknown" while the driver file cannot be read): ID2 is its ID0, and it
+// has no ID1, so there is no ID3.
+TEST_F(SystemVersionsTest, WithoutListingsTheEntriesKeepTheirNumbers) {
   std::string text;
   ASSERT_EQ(0, GetSystemVersions_Str(0, 0, text));
   EXPECT_EQ(0u, text.rfind("<?xml version=\"1.0\"", 0)) << text;
   EXPECT_EQ(std::string::npos, text.find('\n')) << text;
   const pugi::xml_document document = parse(text);
   const pugi::xml_node versions = document.child("Versions");
-  EXPECT_EQ((std::vector<std::string>{"ID0", "ID1", "ID4", "ID5", "ID6", "ID7"}), childNames(versions));
+  EXPECT_EQ((std::vector<std::string>{"ID0", "ID1", "ID2", "ID4", "ID5", "ID6", "ID7"}), childNames(versions));
 
   const pugi::xml_node api = versions.child("ID0");
   EXPECT_EQ((std::vector<std::string>{"Comment", "Description", "FileName", "FilePath", "Version"}),
@@ -59,6 +63,12 @@ TEST_F(SystemVersionsTest, WithoutBridgeFilterOrListingsTheEntriesKeepTheirNumbe
   EXPECT_EQ((root() / "Windows/System32/drivers/korva.sys").string(), driver.attribute("FilePath").value());
   EXPECT_STREQ("", driver.attribute("Version").value());
 
+  const pugi::xml_node bridge = versions.child("ID2");
+  EXPECT_EQ((std::vector<std::string>{"Description", "FileName", "FilePath", "Version"}), attributeNames(bridge));
+  EXPECT_STREQ("VELMARIS VEMA2 Driver", bridge.attribute("Description").value());
+  EXPECT_STREQ("vema2.sys", bridge.attribute("FileName").value());
+  EXPECT_STREQ("Unknown", bridge.attribute("Version").value());
+
   const char* listings[] = {"BoardListing.xml", "EnclosureListing.xml", "FirmwareListing.xml", "TedsListing.xml"};
   for (int n = 4; n < 8; ++n) {
     const pugi::xml_node entry = versions.child(("ID" + std::to_string(n)).c_str());
@@ -67,38 +77,28 @@ TEST_F(SystemVersionsTest, WithoutBridgeFilterOrListingsTheEntriesKeepTheirNumbe
   }
 }
 
-class FullSources : public IfVersionSources {
- public:
-  int getBridgeFilterVersionText(std::string& text) override {
-    text =
-        "<Versions><ID1 Version=\"3.1\" Other=\"x\" FileName=\"vema2.sys\"/>"
-        "<ID0 Description=\"Bridge filter\" FilePath=\"/drivers/vema2.sys\" Version=\"3.0\" Comment=\"c\"/></Versions>";
+// The document cache's listings; the firmware listing's seam stays empty.
+TEST_F(SystemVersionsTest, ListingFactsAreCopied) {
+  const auto listing = [](const char* path) {
+    return [path](std::shared_ptr<const pugi::xml_document>& document, std::string& where) {
+      auto doc = std::make_shared<pugi::xml_document>();
+      doc->load_string(
+          "<Listing><XMLDescription>  Board listing  </XMLDescription><BaseRevision>12</BaseRevision></Listing>");
+      document = doc;
+      where = path;
+      return 0;
+    };
+  };
+  korva_seams::boardListingAndPath.fill(listing("/lists/BoardListing.xml"));
+  korva_seams::enclosureListingAndPath.fill(listing(""));
+  korva_seams::tedsListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>&, std::string& where) {
+    where = "/lists/TedsListing.xml";  // a path without document
     return 0;
-  }
-  int getListingAndPath(Listing listing, std::shared_ptr<const pugi::xml_document>& document,
-                        std::string& path) override {
-    if (listing == Listing::Firmware) return 100011;
-    auto doc = std::make_shared<pugi::xml_document>();
-    doc->load_string("<Listing><XMLDescription>  Board listing  </XMLDescription><BaseRevision>12</BaseRevision></Listing>");
-    document = doc;
-    path = listing == Listing::Board ? "/lists/BoardListing.xml" : "";
-    return 0;
-  }
-};
-
-TEST_F(SystemVersionsTest, BridgeFilterEntriesAndListingFactsAreCopied) {
-  setVersionSources(std::make_shared<FullSources>());
+  });
   std::string text;
   ASSERT_EQ(0, GetSystemVersions_Str(0, 0, text));
   const pugi::xml_document document = parse(text);
   const pugi::xml_node versions = document.child("Versions");
-  EXPECT_EQ((std::vector<std::string>{"ID0", "ID1", "ID2", "ID3", "ID4", "ID5", "ID6", "ID7"}), childNames(versions));
-
-  const pugi::xml_node id2 = versions.child("ID2");
-  EXPECT_EQ((std::vector<std::string>{"Description", "FilePath", "Version"}), attributeNames(id2));
-  EXPECT_STREQ("3.0", id2.attribute("Version").value());
-  const pugi::xml_node id3 = versions.child("ID3");
-  EXPECT_EQ((std::vector<std::string>{"FileName", "Version"}), attributeNames(id3));
 
   const pugi::xml_node board = versions.child("ID4");
   EXPECT_EQ((std::vector<std::string>{"Description", "FileName", "FilePath", "Version"}), attributeNames(board));
@@ -108,20 +108,7 @@ TEST_F(SystemVersionsTest, BridgeFilterEntriesAndListingFactsAreCopied) {
   EXPECT_EQ((std::vector<std::string>{"Description", "FileName", "Version"}),
             attributeNames(versions.child("ID5")));
   EXPECT_EQ((std::vector<std::string>{"FileName"}), attributeNames(versions.child("ID6")));
-}
-
-TEST_F(SystemVersionsTest, AnUnparsableBridgeDocumentAddsNoEntries) {
-  class Broken : public IfVersionSources {
-    int getBridgeFilterVersionText(std::string& text) override {
-      text = "<Versions><ID0";
-      return 0;
-    }
-  };
-  setVersionSources(std::make_shared<Broken>());
-  pugi::xml_document document;
-  buildSystemVersions(document);
-  EXPECT_FALSE(document.child("Versions").child("ID2"));
-  EXPECT_TRUE(document.child("Versions").child("ID4"));
+  EXPECT_EQ((std::vector<std::string>{"FileName", "FilePath"}), attributeNames(versions.child("ID7")));
 }
 
 TEST(AppendVersionEntryTest, AttributesComeOutInNameOrder) {

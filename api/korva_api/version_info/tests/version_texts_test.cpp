@@ -3,8 +3,11 @@
 
 #include <regex>
 
+#include "BoardProp.h"
 #include "BuildInfo.h"
 #include "VersionInfo.h"
+#include "korva_core/DriverState.h"
+#include "lowlevel_fixture.h"
 
 namespace {
 
@@ -62,19 +65,36 @@ TEST(VersionTextsTest, CommentIsOneLineEndingInABlank) {
   EXPECT_EQ(std::string("Revision: ") + BuildInfo::revision + " Hash: " + BuildInfo::changeset + " ", comment);
 }
 
-class DriverVersion : public IfVersionSources {
- public:
-  void getSysDriverVersion(std::string& text) override { text = "2.4.0.77"; }
+// Board 0 open on the board driver model.
+class SysVersionTest : public korva_test::LowLevelFixture {
+ protected:
+  void SetUp() override {
+    LowLevelFixture::SetUp();
+    makeBoards(1);
+    g_boardProps[0].hDevice = open(0);
+    g_boardCount = 1;
+  }
+  void TearDown() override {
+    g_boardCount = 0;
+    LowLevelFixture::TearDown();
+  }
 };
 
-TEST(VersionTextsTest, SysVersionComesFromTheBoardDriverWhenThereIsOne) {
-  std::string text;
+TEST_F(SysVersionTest, ComesFromTheBoardDriverWhileBoard0IsOpen) {
+  boards[0]->setVersionText("2.4.0.77");
+  std::string text = "kept";
   EXPECT_EQ(0, GetSysVersion_Str(0, 0, text));
-  EXPECT_EQ("", text);  // no board driver
-  setVersionSources(std::make_shared<DriverVersion>());
+  EXPECT_EQ("kept", text);  // board 0 closed
+  g_boardProps[0].Opened = true;
   EXPECT_EQ(0, GetSysVersion_Str(0, 0, text));
   EXPECT_EQ("2.4.0.77", text);
-  setVersionSources(nullptr);
+  boards[0]->setVersionText("a text of more than 23 chars");  // the driver refuses it
+  EXPECT_EQ(0, GetSysVersion_Str(0, 0, text));
+  EXPECT_EQ("", text);
+  g_boardCount = 0;
+  text = "kept";
+  EXPECT_EQ(0, GetSysVersion_Str(0, 0, text));
+  EXPECT_EQ("kept", text);
 }
 
 }  // namespace

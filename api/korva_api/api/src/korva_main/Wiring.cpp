@@ -6,7 +6,6 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
-#include "ApiProperties.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
@@ -19,9 +18,6 @@
 #include "KorvaMain.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
-#include "RouterSeams.h"
-#include "TargetInfo.h"
-#include "VersionInfo.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -30,47 +26,6 @@
 
 namespace korva_driver {
 namespace {
-
-// What the version texts and the manifest read from the layers below: the
-// board driver's version of an open board 0, and string properties through
-// the router.
-class LibraryVersionSources final : public IfVersionSources {
- public:
-  void getSysDriverVersion(std::string& text) override {
-    if (g_boardCount <= 0 || !g_boardProps[0].Opened) return;
-    std::string version;
-    if (DevGetDriverVersion(g_boardProps[0].hDevice, version) == ApiSuccess) text = version;
-  }
-  int readStringProperty(const std::string& target, const std::string& item, std::string& value) override {
-    return korva_seams::getParamStruct_str(target, item, value);
-  }
-};
-
-// The boards as discovery left them, read from the per-board records, and
-// the enclosure manager's enclosures.
-class BoardRecordDirectory final : public BoardDirectory {
- public:
-  int32_t boardCount() const override { return g_boardCount; }
-  bool isBoardPresent(int32_t board) const override { return g_boardProps[board].UpdateState.BoardPresent != 0; }
-  uint32_t channelCount(int32_t board, int32_t kind) const override {
-    const BOARD_FEATURE_COUNTS& prop = g_boardProps[board].FeatureInfo.Board;
-    switch (kind) {
-      case TargetKind::AI: return prop.MaxChannelCountAI;
-      case TargetKind::CNT: return prop.MaxChannelCountCNT;
-      case TargetKind::Discret: return prop.MaxChannelCountDiscret;
-      case TargetKind::BoardCNT: return prop.MaxChannelCountBoardCNT;
-      case TargetKind::CAN: return prop.MaxChannelCountCAN;
-      case TargetKind::CANFD: return prop.MaxChannelCountCANFD;
-      case TargetKind::UART: return prop.MaxChannelCountUART;
-      case TargetKind::ARef: return prop.MaxChannelCountARef;
-      default: return 0;
-    }
-  }
-  bool hasEnclosureManager() const override { return enclosureMgrExists(); }
-  uint32_t enclosureCount() const override {
-    return enclosureMgrExists() ? static_cast<uint32_t>(getEnclosureMgr().getEnclosureCount()) : 0;
-  }
-};
 
 void wireExports() {
   namespace s = korva_seams;
@@ -129,8 +84,14 @@ void wireBoardAccess() {
   // The board layer's numeric handlers.
   s::RtGetUartStatus.fill(&getUartStatus);
   s::rescanChannelModules.fill([](int board) { getBoardMgr().getBoard(board)->rescanChannelModules(); });
-  // readMcuByte stays empty: the byte comes from the board's timing
-  // updater, whose code is not in the library yet.
+  // A microcontroller byte through the board's timing updater; a board
+  // without one has nothing to read (0, the value untouched).
+  s::readMcuByte.fill([](int board, uint32_t address, uint8_t* byte) -> std::optional<int> {
+    const auto backends = getBoardMgr().getBoard(board)->getBackends();
+    const auto updater = backends ? backends->getUpdateTiming() : nullptr;
+    if (!updater) return std::nullopt;
+    return s::timingUpdaterMcuByte(*updater, board, address, byte);
+  });
 }
 
 }  // namespace
@@ -140,11 +101,8 @@ void wireLibrary() {
   wireBoardAccess();
 
   // String properties and XML documents.
-  installBoardDirectory(std::make_shared<BoardRecordDirectory>());
-  installApiLevelPropertyHooks(&getApiLevelProperty, &setApiLevelProperty);
   buildPropertyTables({registerEnclosureProperties});
 
-  setVersionSources(std::make_shared<LibraryVersionSources>());
   wireSimulator();
 }
 

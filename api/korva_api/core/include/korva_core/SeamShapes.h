@@ -21,6 +21,7 @@ class IfUartDevice;
 class IfSimMcu;
 struct SimulatedSensorDescription;
 }  // namespace sim
+class IfPropertyValueSource;
 
 struct BOARD_CAN_FRAME;
 struct BOARD_CAN_FD_FRAME;
@@ -104,6 +105,9 @@ using SimMcu = int(std::int32_t variant, std::shared_ptr<sim::IfSimMcu>& model);
 // library, `size` bytes.
 using TedsFromTemplate = int(const sim::SimulatedSensorDescription& description, std::size_t size,
                              std::vector<std::uint8_t>& image);
+// One byte from the board microcontroller through a timing updater.
+using TimingUpdaterMcuByte = int(param_update_timing::IfUpdateTiming& updater, int board, uint32_t address,
+                                 uint8_t* byte);
 // The PTP daemon configuration text of a timing updater.
 using Ptp4lConfigText = int(const param_update_timing::IfUpdateTiming& updater, std::string& text);
 
@@ -176,5 +180,19 @@ using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::strin
                               std::shared_ptr<IfE2PromAccess>& access);
 using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
 using SimScanLayout = int(int board, int buffer, sim::SimBoardScanLayout& layout);
+// The string router, the enclosure commands, the version texts and the
+// property readers.
+// The listing's name of a board identification: 0 with `found` and the
+// name, or the result code.
+using BoardKeyName = int(uint32_t baseModel, uint32_t conModel, uint32_t featureSet, uint32_t fourth, bool& found,
+                         std::string& name);
+// A document made for one enclosure (null when there is none): 0, or the
+// result code.
+using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_document>& document);
+// A listing document (may be null) and the path it was read from (may be
+// empty): 0, or the result code.
+using ListingAndPath = int(std::shared_ptr<const pugi::xml_document>& document, std::string& path);
+// The property model's value source: 0, or the result code.
+using PropertyValueSource = int(std::shared_ptr<const IfPropertyValueSource>& source);
 
 }  // namespace korva_seams::shape

@@ -8,17 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardProp.h"
 #include "BridgeAccess.h"
 #include "DataFolders.h"
 #include "FunctionTraceScope.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "TraceArguments.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "plat/registry.h"
 #include "plat/system.h"
 
@@ -61,12 +64,40 @@ bool clearStoredCopy() {
   return false;
 }
 
-std::mutex servicesMutex;  // guards services
-EnclosureCommandServices services;
+// The EEPROM source kind of documents the library changed itself.
+constexpr std::int32_t kChangedDocumentSource = 4;
 
-EnclosureCommandServices currentServices() {
-  std::lock_guard lock(servicesMutex);
-  return services;
+// The controller board of a controller enclosure: the first board, in
+// board order, of archetype 13, 14, 15 or 18 (13 to 15 only on internal
+// segment 1) that holds a base and a self-calibration EEPROM document. The
+// EncIdentData element replaces those below the root of a copy of its base
+// document; both copies go back to the board and the base EEPROM is
+// written. 260104 when there is no such board; 100011, with nothing
+// changed, while the EEPROM writer is not part of the library.
+int storeInControllerBoard(const pugi::xml_node& encIdentData) {
+  for (std::int32_t board = 0; board < g_boardCount; ++board) {
+    const std::shared_ptr<KorvaBoard> candidate = getBoardMgr().getBoard(board);
+    const std::int32_t archetype = candidate->getArchetype();
+    if (archetype != 13 && archetype != 14 && archetype != 15 && archetype != 18) continue;
+    if (archetype != 18 && g_boardProps[board].SystemInfo.BoardInternalSegmentNo != 1) continue;
+    const std::shared_ptr<pugi::xml_document> base = candidate->getBaseE2PromXML();
+    const std::shared_ptr<pugi::xml_document> selfCal = candidate->getSelfCalE2PromXML();
+    if (!base || !selfCal) continue;
+    if (!korva_seams::BaseEEProm2EEProm.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
+
+    auto baseCopy = std::make_shared<pugi::xml_document>();
+    baseCopy->reset(*base);
+    auto selfCalCopy = std::make_shared<pugi::xml_document>();
+    selfCalCopy->reset(*selfCal);
+    pugi::xml_node root = baseCopy->document_element();
+    while (pugi::xml_node old = root.child("EncIdentData")) root.remove_child(old);
+    root.append_copy(encIdentData);
+    candidate->setBaseE2PromXML(std::move(baseCopy), kChangedDocumentSource);
+    candidate->setSelfCalE2PromXML(std::move(selfCalCopy), kChangedDocumentSource);
+    return korva_seams::BaseEEProm2EEProm(board);
+  }
+  KORVA_LOG(LogOnError, "No controller board EEPROM can take the enclosure identification");
+  return ERROR_EEPROM_WRITE_FAILED;
 }
 
 // The entry of a valid enclosure number, else null (answered with 256).
@@ -124,11 +155,6 @@ int getNone(int, int, std::string&) { return ERR_COMMAND_INVALID; }
 int setNone(int, int, const char*) { return ERR_COMMAND_INVALID; }
 
 }  // namespace
-
-void installEnclosureCommandServices(EnclosureCommandServices s) {
-  std::lock_guard lock(servicesMutex);
-  services = std::move(s);
-}
 
 int resolveEnclosureFile(const std::string& requested, std::string& path) {
   if (requested.empty()) return ERR_PARAM_INVALID;
@@ -197,8 +223,8 @@ int GetEnclosurePropertySync_Str(int nEnclosureNo, int nItemNo, std::string& sva
 int GetEnclosureXMLKey_Str(int nEnclosureNo, int nItemNo, std::string& sval) {
   ENCLOSURE_GETTER_TRACE("GetEnclosureXMLKey_Str");
   if (!entryOf(nEnclosureNo)) return ERR_BOARD_NOT_FOUND;
-  auto lookup = currentServices().enclosureListingEntry;
-  std::shared_ptr<pugi::xml_document> doc = lookup ? lookup(nEnclosureNo) : nullptr;
+  std::shared_ptr<pugi::xml_document> doc;
+  if (const int code = korva_seams::enclosureListingEntry(nEnclosureNo, doc); code != ERR_NONE) return code;
   if (!doc || !doc->document_element()) return ERR_INTERNAL_ERROR;
   sval = documentText(*doc);
   return ERR_NONE;
@@ -336,10 +362,12 @@ int SetEnclosureVersion_Str(int nEnclosureNo, int, const char* sval) {
 int SetEnclosureRegenXML_Str(int nEnclosureNo, int, const char*) {
   KorvaEnclosure* e = entryOf(nEnclosureNo);
   if (!e) return ERR_BOARD_NOT_FOUND;
+  // Without the generator the entry keeps its identification.
+  if (!korva_seams::generateEnclosurePropertyXML.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
   e->SerialNumber = 0;
   e->UserData.clear();
-  auto generate = currentServices().generateEnclosurePropertyXML;
-  std::shared_ptr<pugi::xml_document> doc = generate ? generate(nEnclosureNo) : nullptr;
+  std::shared_ptr<pugi::xml_document> doc;
+  if (const int code = korva_seams::generateEnclosurePropertyXML(nEnclosureNo, doc); code != ERR_NONE) return code;
   return getEnclosureMgr().applyEnclosureInfoXML(static_cast<std::size_t>(nEnclosureNo), doc) < 0 ? ERR_INTERNAL_ERROR
                                                                                                  : ERR_NONE;
 }
@@ -398,14 +426,8 @@ int SetEnclosureStoreData_Str(int nEnclosureNo, int, const char*) {
     case 3:
       return writeImage();
     case 2:
-    case 4: {
-      auto store = currentServices().storeInControllerBoard;
-      if (!store) {
-        KORVA_LOG(LogOnError, "No controller board EEPROM can take the enclosure identification");
-        return ERROR_EEPROM_WRITE_FAILED;
-      }
-      return store(ident.document_element());
-    }
+    case 4:
+      return storeInControllerBoard(ident.document_element());
     default:
       if (!redirect.empty()) return writeImage();
       return writeBridgeEEPROM(e->GetEncHandle(), record);

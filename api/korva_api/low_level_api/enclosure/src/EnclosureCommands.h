@@ -1,10 +1,13 @@
 // The enclosure string commands: the rows of the enclosure target kinds
 // (15: identification and description items, 16: option values by name)
-// and their handlers, and what they need of the rest of the library.
+// and their handlers. The enclosure listing's entry ("key") and the
+// regenerated description ("RegenXML") come from the document services
+// (seams `enclosureListingEntry` and `generateEnclosurePropertyXML`); the
+// identification of a controller enclosure is stored into the base EEPROM
+// of its controller board, found among the board objects and written by
+// the EEPROM maintenance (seam `BaseEEProm2EEProm`).
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,20 +15,6 @@
 
 #include "PropertyTable.h"
 #include "TargetInfo.h"
-
-struct EnclosureCommandServices {
-  // The enclosure listing's description entry of an enclosure, copied into
-  // a new document; null when there is none. Missing: "key" gives 100010.
-  std::function<std::shared_ptr<pugi::xml_document>(int enclosure)> enclosureListingEntry;
-  // A freshly generated description document. Missing or null: "RegenXML"
-  // gives 100010.
-  std::function<std::shared_ptr<pugi::xml_document>(int enclosure)> generateEnclosurePropertyXML;
-  // Stores the EncIdentData element into the EEPROM of the enclosure's
-  // controller board; a library result code. Missing: 260104, as when no
-  // controller board can take it.
-  std::function<int(const pugi::xml_node& encIdentData)> storeInControllerBoard;
-};
-void installEnclosureCommandServices(EnclosureCommandServices services);
 
 // Appends the rows of TargetKind 15 and 16.
 void registerEnclosureProperties(PropertyTableBuilder& tables);

@@ -4,12 +4,16 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
+#include "BoardProp.h"
 #include "DataFolders.h"
 #include "EnclosureCommands.h"
-#include "plat/registry.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "enclosure_fixture.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
+#include "plat/registry.h"
 #include "plat/root.h"
 
 namespace {
@@ -35,6 +39,10 @@ class EnclosureCommandsTest : public EnclosureFixture {
     setDescription("<EnclosureInfo><SerialNumber>1F</SerialNumber><UserData>ABCD</UserData></EnclosureInfo>");
   }
   void TearDown() override {
+    korva_seams::clearAllSeams();
+    releaseBoardMgr();
+    g_boardCount = 0;
+    for (BOARD_PROP& record : g_boardProps) record = BOARD_PROP{};
     releaseEnclosureMgr();
     KorvaConfig::releaseInstance();
     plat::setElevatedOverride(-1);
@@ -205,10 +213,79 @@ TEST_F(EnclosureCommandsTest, DescriptionDocumentTextAndSync) {
             std::string::npos);
   EXPECT_EQ(SetEnclosurePropertiesXML_Str(0, 0, "<open>"), ERROR_BASE_EEPROM_READ);
   EXPECT_EQ(SetEnclosurePropertiesXML_Str(0, 0, ""), ERR_PARAM_INVALID);
+}
+
+// The listing entry and the regenerated description come from the document
+// services; without them nothing changes.
+TEST_F(EnclosureCommandsTest, ListingEntryAndRegenerationUseTheDocumentServices) {
+  entry().SerialNumber = 0x1F;
   int result = 0;
   get(GetEnclosureXMLKey_Str, 0, &result);
-  EXPECT_EQ(result, ERR_INTERNAL_ERROR);
+  EXPECT_EQ(result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(entry().SerialNumber, 0x1Fu);
+
+  std::shared_ptr<pugi::xml_document> made;
+  const auto make = [&made](int, std::shared_ptr<pugi::xml_document>& document) {
+    document = made;
+    return 0;
+  };
+  korva_seams::enclosureListingEntry.fill(make);
+  korva_seams::generateEnclosurePropertyXML.fill(make);
+  get(GetEnclosureXMLKey_Str, 0, &result);
+  EXPECT_EQ(result, ERR_INTERNAL_ERROR);  // no entry
   EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);
+
+  made = std::make_shared<pugi::xml_document>();
+  made->load_string("<Enclosure><EnclosureInfo><Sync>irig</Sync></EnclosureInfo></Enclosure>");
+  EXPECT_EQ(get(GetEnclosureXMLKey_Str, 0, &result),
+            "<?xml version=\"1.0\"?><Enclosure><EnclosureInfo><Sync>irig</Sync></EnclosureInfo></Enclosure>");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), 0);
+  EXPECT_EQ(entry().SerialNumber, 0u);
+  EXPECT_EQ(entry().propertyDocument, made);
+  EXPECT_EQ(get(GetEnclosurePropertySync_Str), "IRIG");
+}
+
+// A controller enclosure keeps its identification in the base EEPROM
+// document of its controller board.
+TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
+  ASSERT_TRUE(KorvaConfig::getInstance().setValue("enclosure_e2prom/redirect_file", ""));
+  entry().EncFamily = 4;
+  createBoardMgr();
+  g_boardCount = 2;
+  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERROR_EEPROM_WRITE_FAILED);  // no controller board
+
+  // Board 0 is of a controller archetype on segment 2; board 1 on segment 1.
+  auto base = std::make_shared<pugi::xml_document>();
+  base->load_string("<E2PromData><BoardInfo/><EncIdentData>old</EncIdentData></E2PromData>");
+  auto selfCal = std::make_shared<pugi::xml_document>();
+  selfCal->load_string("<SelfCal/>");
+  for (int board = 0; board < 2; ++board) {
+    KorvaBoard& candidate = *getBoardMgr().getBoard(board);
+    candidate.setArchetype(13);
+    candidate.setBaseE2PromXML(base, 0);
+    candidate.setSelfCalE2PromXML(selfCal, 0);
+    g_boardProps[board].SystemInfo.BoardInternalSegmentNo = 2 - board;
+  }
+  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);  // no EEPROM writer
+  EXPECT_EQ(getBoardMgr().getBoard(1)->getBaseE2PromXML(), base);
+
+  std::vector<int> written;
+  korva_seams::BaseEEProm2EEProm.fill([&written](int board) {
+    written.push_back(board);
+    return 0;
+  });
+  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), 0);
+  EXPECT_EQ(written, std::vector<int>{1});
+  const auto stored = getBoardMgr().getBoard(1)->getBaseE2PromXML();
+  ASSERT_NE(stored, base);
+  const pugi::xml_node root = stored->document_element();
+  EXPECT_EQ(std::distance(root.children("EncIdentData").begin(), root.children("EncIdentData").end()), 1);
+  EXPECT_STREQ(root.child("EncIdentData").child_value("SerialNumber"), "1f");
+  EXPECT_NE(getBoardMgr().getBoard(1)->getSelfCalE2PromXML(), selfCal);  // a copy went back
+  EXPECT_EQ(getBoardMgr().getBoard(0)->getBaseE2PromXML(), base);
+  EXPECT_EQ(getBoardMgr().getBoard(1)->getBaseE2PromXMLSource(), 4);
 }
 
 // Description files stay inside the data folders.

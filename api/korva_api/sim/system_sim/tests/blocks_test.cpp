@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ApiReturnCode.h"
+#include "BoardProp.h"
 #include "DevAccess.h"
-#include "RouterSeams.h"
 #include "board_sim/SimChips.h"
 #include "system_fixture.h"
 #include "system_sim/InstallSystemSimulator.h"
@@ -296,16 +296,6 @@ TEST(OneWireList, SplitsOnlyOutsideDocuments) {
   EXPECT_FALSE(decodeHexBytes("0g", bytes));
 }
 
-// The two boards as the board checks of the property see them.
-class TwoBoards : public BoardDirectory {
- public:
-  int32_t boardCount() const override { return 2; }
-  bool isBoardPresent(int32_t) const override { return true; }
-  uint32_t channelCount(int32_t, int32_t) const override { return 8; }
-  bool hasEnclosureManager() const override { return false; }
-  uint32_t enclosureCount() const override { return 0; }
-};
-
 // Through the API property on two boards: board 0 with a 1-Wire bridge on
 // each TEDS channel (archetype 3), board 1 with neither bridge nor
 // connector block.
@@ -316,12 +306,21 @@ class OneWireApiTest : public SystemSimTest {
     directory->board(0).host.archetypeValue = 3;
     install(2);
     system->resetBoard(0);
-    installBoardDirectory(std::make_shared<TwoBoards>());
+    // The two boards as the board checks of the property see them: the
+    // board count and the per-board records.
+    savedBoardCount = g_boardCount;
+    g_boardCount = 2;
+    for (int board = 0; board < 2; ++board) {
+      g_boardProps[board].UpdateState.BoardPresent = 1;
+      g_boardProps[board].FeatureInfo.Board.MaxChannelCountAI = 8;
+    }
   }
   void TearDown() override {
-    installBoardDirectory(nullptr);
+    for (int board = 0; board < 2; ++board) g_boardProps[board] = BOARD_PROP{};
+    g_boardCount = savedBoardCount;
     SystemSimTest::TearDown();
   }
+  std::int32_t savedBoardCount = 0;
   std::vector<std::string> devicesOn(int channel) {
     std::vector<std::string> parts;
     const auto entry = system->getBoardSim(0).i2c().getOneWireMaster(static_cast<std::uint32_t>(channel));

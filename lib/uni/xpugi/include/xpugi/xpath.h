@@ -3,6 +3,8 @@
 #pragma once
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace xpugi {
 
@@ -11,5 +13,17 @@ pugi::xpath_node selectNode(const pugi::xml_node& node, const std::string& query
 pugi::xpath_node_set selectNodes(const pugi::xml_node& node, const std::string& query);
 // Starting from the node of an XPath result.
 pugi::xpath_node_set selectNodes(const pugi::xpath_node& node, const std::string& query);
+
+// Attribute filters of findNode, in order: (name, value). A pair with an
+// empty value contributes its name alone, as a predicate of its own.
+using AttributeFilters = std::vector<std::pair<std::string, std::string>>;
+
+// The element look-up of the documents: the first result, in document
+// order, of the query `name` (an XPath step or path, "*" when empty) with
+// the filters as one predicate ("Checkpoint[@Range='10' and @Unit='V']"),
+// evaluated below `parent`. Empty for an empty parent or no match. The
+// query is cut at 1,024 characters; a value holding an apostrophe is
+// quoted with double quotes.
+pugi::xpath_node findNode(const pugi::xml_node& parent, const std::string& name, const AttributeFilters& filters = {});
 
 }  // namespace xpugi

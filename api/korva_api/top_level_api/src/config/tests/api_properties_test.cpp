@@ -112,6 +112,9 @@ TEST_F(ApiPropertiesTest, CountsVersionsAndUnknownTargets) {
 
 TEST_F(ApiPropertiesTest, SimulatorHooksWithoutSimulator) {
   get("driver/api/KorvaSystemSim", "<boardstate board='0'/>", ERR_FUNCTION_NOT_IMPLEMENTED);
+  // The request's name and board are checked before the simulator is asked.
+  get("driver/api/KorvaSystemSim", "<I2C board='0'/>", ERR_TARGET_UNKNOWN);
+  get("driver/api/KorvaSystemSim", "<i2c board='x'/>", ERR_INTERNAL_ERROR);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim", "BoardId0/AI0", "x"), ERR_PARAM_INVALID);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/simbehaviour", "BoardId0/CANFD0", "<b/>"),
             ERR_PARAM_INVALID);

@@ -12,7 +12,8 @@
 // an error leaves the value empty.
 //
 // Targets of the library itself ("driver/...", "system") go to the
-// API-level property hooks (RouterSeams.h), with the whole target text.
+// configuration's API-level properties (ApiProperties.h), with the whole
+// target text.
 #pragma once
 #include <cstdint>
 #include <string>

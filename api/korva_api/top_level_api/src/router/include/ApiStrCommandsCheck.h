@@ -49,10 +49,12 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
 int parseStructTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest);
 int parseXmlTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest);
 
-// 256 without boards, 100030 outside 0 .. count-1, 100005 when the board is
-// not marked present, else 0.
+// From the board count and the per-board records: 256 without boards,
+// 100030 outside 0 .. count-1, 100005 when the board is not marked present,
+// else 0.
 int checkBoardIndex(int32_t board);
-// 100023 without enclosure manager or for an index not below the count.
+// From the enclosure manager: 100023 without one or for an index not below
+// its enclosure count.
 int checkEnclosureIndex(int32_t enclosure);
 
 // The first segment of a target as the table spells it: the first-level
@@ -61,9 +63,14 @@ int checkEnclosureIndex(int32_t enclosure);
 std::string firstSegmentOf(const TargetInfo& Target);
 
 // Sets `node` to the root element of the document that an XML-document
-// target names. `board` is the Target's number (an enclosure number for
-// enclosure documents), `index` the SubTarget's. 100030 for a board outside
-// 0 .. 128; 100008 for an absent EEPROM or peripheral document and for
-// kinds that name no document; 100010 for an empty property, TEDS extension
-// or enclosure document; 100011 when no document provider is installed.
+// target names: a document of the board object (base, connector and
+// self-calibration EEPROM documents, property document, AI TEDS extension,
+// the peripheral EEPROM data processors' documents) or the property
+// document of an enclosure of the enclosure manager. `board` is the
+// Target's number (an enclosure number for enclosure documents), `index`
+// the SubTarget's. 100030 for a board outside 0 .. 128; 100008 for an
+// absent EEPROM or peripheral document and for kinds that name no
+// document; 100010 for an empty property, TEDS extension or enclosure
+// document; 100023 for an enclosure the manager does not hold. The board
+// documents need the board manager (std::runtime_error without one).
 int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int32_t kind);

@@ -8,11 +8,11 @@
 #include "AnswerLength.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "ApiProperties.h"
 #include "ApiStrCommandsCheck.h"
 #include "ApiXmlParams.h"
 #include "MakeTargetString.h"
 #include "PropertyTable.h"
-#include "RouterSeams.h"
 #include "RouterTrace.h"
 #include "StringUtils.h"
 #include "xpugi/xpugi.h"
@@ -194,8 +194,7 @@ int InternalGetParamStructEx_str(const std::string& Target, const std::string& I
   TargetInfo subTarget;
   int result = parseStructTarget(Target.c_str(), &target, &subTarget, nullptr);
   if (result == ERR_NONE && isApiLevelKind(subTarget.kind)) {
-    const ApiLevelGetFunction get = apiLevelGetFunction();
-    return finishGet(get ? get(Target, Item, Var) : ERR_TARGET_UNKNOWN, Var);
+    return finishGet(getApiLevelProperty(Target, Item, Var), Var);
   }
   PropertyCallSpec callEntry;
   if (result == ERR_NONE) result = lookupPropertyGetter(&callEntry, subTarget.kind, Item.c_str());
@@ -263,8 +262,7 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
     return merged;
   }
   if (result == ERR_NONE && isApiLevelKind(subTarget.kind)) {
-    const ApiLevelSetFunction set = apiLevelSetFunction();
-    result = set ? set(Target, Item, Var) : ERR_TARGET_UNKNOWN;
+    result = setApiLevelProperty(Target, Item, Var);
     logResult(result);
     return result;
   }

@@ -4,13 +4,41 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "RouterSeams.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "StringUtils.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
 // The per-board records cover the indices 0 to 128 (128 the virtual board).
-constexpr int32_t kLastBoardRecord = 128;
+constexpr int32_t kLastBoardRecord = kBoardPropCount - 1;
+
+// The board's channel count of a channel kind, from its per-board record.
+uint32_t channelCount(int32_t board, int32_t kind) {
+  const BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
+  switch (kind) {
+    case TargetKind::AI:
+      return counts.MaxChannelCountAI;
+    case TargetKind::CNT:
+      return counts.MaxChannelCountCNT;
+    case TargetKind::Discret:
+      return counts.MaxChannelCountDiscret;
+    case TargetKind::BoardCNT:
+      return counts.MaxChannelCountBoardCNT;
+    case TargetKind::CAN:
+      return counts.MaxChannelCountCAN;
+    case TargetKind::CANFD:
+      return counts.MaxChannelCountCANFD;
+    case TargetKind::UART:
+      return counts.MaxChannelCountUART;
+    case TargetKind::ARef:
+      return counts.MaxChannelCountARef;
+    default:
+      return 0;
+  }
+}
 
 // Channel check of a kind. The parsed board number is checked before any
 // per-board record is read: a number that names no single board (the
@@ -18,9 +46,8 @@ constexpr int32_t kLastBoardRecord = 128;
 // which test the channel against every board they visit.
 template <int32_t Kind, int32_t Code>
 int checkChannel(int32_t board, int32_t channel) {
-  const auto directory = boardDirectory();
-  if (!directory || board < 0 || board >= directory->boardCount()) return 0;
-  return static_cast<uint32_t>(channel) < directory->channelCount(board, Kind) ? 0 : Code;
+  if (board < 0 || board >= g_boardCount || board > kLastBoardRecord) return 0;
+  return static_cast<uint32_t>(channel) < channelCount(board, Kind) ? 0 : Code;
 }
 
 using namespace TargetKind;
@@ -259,18 +286,16 @@ int parseXmlTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget
 }
 
 int checkBoardIndex(int32_t board) {
-  const auto directory = boardDirectory();
-  const int32_t count = directory ? directory->boardCount() : 0;
+  const int32_t count = g_boardCount;
   if (count <= 0) return ERR_BOARD_NOT_FOUND;
-  if (board < 0 || board >= count) return ERR_BOARD_NO_NOT_VALID;
-  if (!directory->isBoardPresent(board)) return ERR_CHANNEL_NOT_AVAILABLE;
+  if (board < 0 || board >= count || board > kLastBoardRecord) return ERR_BOARD_NO_NOT_VALID;
+  if (g_boardProps[board].UpdateState.BoardPresent == 0) return ERR_CHANNEL_NOT_AVAILABLE;
   return ERR_NONE;
 }
 
 int checkEnclosureIndex(int32_t enclosure) {
-  const auto directory = boardDirectory();
-  if (!directory || !directory->hasEnclosureManager()) return ERR_ENCLOSURE_NO_NOT_VALID;
-  if (enclosure < 0 || static_cast<uint32_t>(enclosure) >= directory->enclosureCount()) {
+  if (!enclosureMgrExists()) return ERR_ENCLOSURE_NO_NOT_VALID;
+  if (enclosure < 0 || static_cast<std::size_t>(enclosure) >= getEnclosureMgr().getEnclosureCount()) {
     return ERR_ENCLOSURE_NO_NOT_VALID;
   }
   return ERR_NONE;
@@ -288,31 +313,35 @@ std::string firstSegmentOf(const TargetInfo& Target) {
 int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int32_t kind) {
   node = pugi::xml_node();
   if (board < 0 || board > kLastBoardRecord) return ERR_BOARD_NO_NOT_VALID;
-  const auto provider = xmlDocumentProvider();
-  if (!provider) return ERR_FUNCTION_NOT_IMPLEMENTED;
 
-  auto documentOr = [&](XmlDocument which, int code) {
-    node = provider->documentElement(which, board);
+  // The document element of a document, or `code` when the document is
+  // absent or empty.
+  auto documentOr = [&](const pugi::xml_document* document, int code) {
+    if (document) node = document->document_element();
     return node ? ERR_NONE : code;
   };
   switch (kind) {
     case BaseEEPROMDocument:
-      return documentOr(XmlDocument::BaseE2Prom, ERR_TARGET_UNKNOWN);
+      return documentOr(getBoardMgr().boardAt(board)->getBaseE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case ConEEPROMDocument:
-      return documentOr(XmlDocument::ConE2Prom, ERR_TARGET_UNKNOWN);
+      return documentOr(getBoardMgr().boardAt(board)->getConE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case SelfCalEEPROMDocument:
-      return documentOr(XmlDocument::SelfCalE2Prom, ERR_TARGET_UNKNOWN);
+      return documentOr(getBoardMgr().boardAt(board)->getSelfCalE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case BoardPropertiesDocument:
-      return documentOr(XmlDocument::BoardProperties, ERR_INTERNAL_ERROR);
+      return documentOr(getBoardMgr().boardAt(board)->getPropertiesXML(), ERR_INTERNAL_ERROR);
     case AITedsExDocument:
-      return documentOr(XmlDocument::AITedsEx, ERR_INTERNAL_ERROR);
-    case EnclosurePropertiesDocument:
-      return documentOr(XmlDocument::EnclosureProperties, ERR_INTERNAL_ERROR);
+      return documentOr(getBoardMgr().boardAt(board)->getAITEDSExXML(), ERR_INTERNAL_ERROR);
+    case EnclosurePropertiesDocument: {
+      // `board` is the enclosure number here.
+      if (const int code = checkEnclosureIndex(board); code != ERR_NONE) return code;
+      const auto document = getEnclosureMgr().getEnclosurePropertyDocument(static_cast<std::size_t>(board));
+      return documentOr(document.get(), ERR_INTERNAL_ERROR);
+    }
     case PeripheralDocument: {
-      const std::vector<pugi::xml_node> documents = provider->peripheralDocuments(board);
-      if (index < 0 || static_cast<std::size_t>(index) >= documents.size()) return ERR_TARGET_UNKNOWN;
-      node = documents[static_cast<std::size_t>(index)];
-      return node ? ERR_NONE : ERR_TARGET_UNKNOWN;
+      const std::shared_ptr<KorvaBoard> owner = getBoardMgr().boardAt(board);
+      const std::vector<E2PromDataProcessorEntry>& processors = owner->e2promDataProcessors();
+      if (index < 0 || static_cast<std::size_t>(index) >= processors.size()) return ERR_TARGET_UNKNOWN;
+      return documentOr(processors[static_cast<std::size_t>(index)].document.get(), ERR_TARGET_UNKNOWN);
     }
     default:
       return ERR_TARGET_UNKNOWN;

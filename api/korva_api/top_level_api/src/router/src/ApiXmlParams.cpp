@@ -9,7 +9,6 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommandsCheck.h"
-#include "RouterSeams.h"
 #include "RouterTrace.h"
 #include "StringUtils.h"
 #include "xpugi/xpugi.h"
@@ -56,12 +55,10 @@ int findTargetNode(const std::string& Target, bool tryXPath, pugi::xml_node& nod
     }
     if (node) return ERR_NONE;
   }
-  const FindNodeFunction findNode = findNodeFunction();
-  if (!findNode) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  node = findNode(root, path);
+  node = xpugi::findNode(root, path).node();
   if (!node) {
     const std::string shortened = withoutTrailingDigits(path);
-    if (!shortened.empty() && shortened != path) node = findNode(root, shortened);
+    if (!shortened.empty() && shortened != path) node = xpugi::findNode(root, shortened).node();
   }
   return node ? ERR_NONE : ERR_TARGET_UNKNOWN;
 }

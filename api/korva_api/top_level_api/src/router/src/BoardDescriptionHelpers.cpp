@@ -2,63 +2,46 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
+#include <memory>
 
-#include "RouterSeams.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
 #include "StringUtils.h"
+#include "korva_core/Seams.h"
 #include "xpugi/xpugi.h"
 
 namespace {
 
 constexpr uint32_t kPlaceholderSerialNumber = 0x12345678u;
 
-std::mutex g_sourceMutex;
-std::shared_ptr<BoardDescriptionSource> g_source;
-
-std::shared_ptr<BoardDescriptionSource> source() {
-  std::lock_guard lock(g_sourceMutex);
-  return g_source;
-}
-
 void writeSerialNumber(pugi::xml_node node, uint32_t serialNumber) {
-  const FindNodeFunction findNode = findNodeFunction();
-  if (!node || !findNode) return;
-  if (pugi::xml_node element = findNode(node, "BoardInfo/SerialNumber")) {
+  if (pugi::xml_node element = xpugi::findNode(node, "BoardInfo/SerialNumber").node()) {
     xpugi::setText(element, fmt::format("{:X}", serialNumber));
   }
 }
 
 }  // namespace
 
-void installBoardDescriptionSource(std::shared_ptr<BoardDescriptionSource> newSource) {
-  std::lock_guard lock(g_sourceMutex);
-  g_source = std::move(newSource);
-}
-
 int writeBaseSerialNumber(int32_t board, pugi::xml_node node) {
-  const auto description = source();
-  if (!node || !description) return 0;
-  const auto numbers = description->simulationSerialNumbers(board);
-  if (numbers && numbers->first != 0 && numbers->first != kPlaceholderSerialNumber) {
-    writeSerialNumber(node, numbers->first);
-  }
+  if (!node) return 0;
+  const auto serialNumber = static_cast<uint32_t>(getBoardMgr().getSimulationInfo(board)->serialNumber);
+  if (serialNumber != 0 && serialNumber != kPlaceholderSerialNumber) writeSerialNumber(node, serialNumber);
   return 0;
 }
 
 int writeConSerialNumber(int32_t board, pugi::xml_node node) {
-  const auto description = source();
-  if (!node || !description) return 0;
-  const auto numbers = description->simulationSerialNumbers(board);
-  if (numbers && numbers->second != 0) writeSerialNumber(node, numbers->second);
+  if (!node) return 0;
+  const auto serialNumber = static_cast<uint32_t>(getBoardMgr().getSimulationInfo(board)->conSerialNumber);
+  if (serialNumber != 0) writeSerialNumber(node, serialNumber);
   return 0;
 }
 
 bool lookupKey2NameByBaseModel(int32_t board) {
-  const auto description = source();
-  if (!description) return false;
-  const pugi::xml_node root = description->boardListingRoot();
+  std::shared_ptr<const pugi::xml_document> listing;
+  if (korva_seams::boardListing(listing) != 0 || !listing) return false;
+  const pugi::xml_node root = listing->document_element();
   if (!root) return false;
-  const std::string query = fmt::format("Key2Name/KEY[@BaseModel='{:08X}']", description->baseModel(board));
+  const std::string query = fmt::format("Key2Name/KEY[@BaseModel='{:08X}']", g_boardProps[board].TypeInfo.BaseModel);
   for (const pugi::xpath_node& row : xpugi::selectNodes(root, query)) {
     const pugi::xml_attribute conModel = row.node().attribute("ConModel");
     if (!conModel || !StringUtils::equalsNoCase(conModel.value(), "FFFFFFFF")) return true;
@@ -67,8 +50,13 @@ bool lookupKey2NameByBaseModel(int32_t board) {
 }
 
 std::pair<bool, std::string> lookupBoardFamilyName(const BoardIdentification* identification) {
-  const auto description = source();
-  if (!identification || !description) return {false, {}};
-  if (auto name = description->key2NameFamily(*identification)) return {true, std::move(*name)};
-  return {false, {}};
+  if (!identification) return {false, {}};
+  bool found = false;
+  std::string name;
+  if (korva_seams::key2Name(identification->baseModel, identification->conModel, identification->featureSet,
+                            identification->fourth, found, name) != 0 ||
+      !found) {
+    return {false, {}};
+  }
+  return {true, std::move(name)};
 }

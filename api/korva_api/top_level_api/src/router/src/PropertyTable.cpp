@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "ApiErrorCodes.h"
-#include "RouterSeams.h"
 #include "StringUtils.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ int itemNotValidCode(int32_t kind) {
 
 int expandBoardList(std::vector<int32_t>& list, int32_t board, int32_t /*second*/) {
   list.clear();
-  const int32_t count = installedBoardCount();
+  const int32_t count = g_boardCount;
   if (board == kAllBoards) {
     for (int32_t b = 0; b < count; ++b) list.push_back(b);
     return ERR_NONE;

@@ -3,51 +3,49 @@
 #include <gtest/gtest.h>
 
 #include "BoardDescriptionHelpers.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "korva_core/Seams.h"
 #include "router_test_support.h"
 
 namespace {
 
 using router_test::RouterTest;
 
-class Description : public BoardDescriptionSource {
- public:
-  std::optional<std::pair<uint32_t, uint32_t>> simulationSerialNumbers(int32_t board) override {
-    if (board != 0) return std::nullopt;
-    return serials;
-  }
-  uint32_t baseModel(int32_t) override { return model; }
-  pugi::xml_node boardListingRoot() override { return listing.document_element(); }
-  std::optional<std::string> key2NameFamily(const BoardIdentification& id) override {
-    if (id.baseModel == 0x8200000Cu) return std::string("dACC");
-    return std::nullopt;
-  }
-
-  std::pair<uint32_t, uint32_t> serials{0xAB12u, 0x12345678u};
-  uint32_t model = 0x8200000Cu;
-  pugi::xml_document listing;
-};
-
-pugi::xml_node findByPath(const pugi::xml_node& start, const std::string& path) {
-  return start.first_element_by_path(path.c_str());
-}
-
+// The serial numbers of the board manager's simulation descriptions, the
+// base model of the per-board records, and doubles of the board listing and
+// its name look-up.
 class BoardDescriptionHelpers : public RouterTest {
  protected:
   void SetUp() override {
     RouterTest::SetUp();
-    installBoardDescriptionSource(description);
-    installFindNode(findByPath);
+    setSerials(0, 0xAB12u, 0x12345678u);
+    g_boardProps[0].TypeInfo.BaseModel = 0x8200000Cu;
+    korva_seams::boardListing.fill([this](std::shared_ptr<const pugi::xml_document>& document) {
+      document = listing;
+      return 0;
+    });
+    korva_seams::key2Name.fill([](uint32_t baseModel, uint32_t, uint32_t, uint32_t, bool& found, std::string& name) {
+      found = baseModel == 0x8200000Cu;
+      if (found) name = "dACC";
+      return 0;
+    });
     document.load_string("<E2PromData><BoardInfo><SerialNumber>0</SerialNumber></BoardInfo></E2PromData>");
   }
   void TearDown() override {
-    installBoardDescriptionSource(nullptr);
+    korva_seams::clearAllSeams();
     RouterTest::TearDown();
+  }
+  static void setSerials(int32_t board, uint32_t base, uint32_t con) {
+    SimulationInfo& simulation = *getBoardMgr().getSimulationInfo(board);
+    simulation.serialNumber = static_cast<int32_t>(base);
+    simulation.conSerialNumber = static_cast<int32_t>(con);
   }
   std::string serialText() {
     return document.child("E2PromData").child("BoardInfo").child("SerialNumber").text().get();
   }
 
-  std::shared_ptr<Description> description = std::make_shared<Description>();
+  std::shared_ptr<pugi::xml_document> listing = std::make_shared<pugi::xml_document>();
   pugi::xml_document document;
 };
 
@@ -58,12 +56,11 @@ TEST_F(BoardDescriptionHelpers, SerialNumbersAreWrittenUnlessPlaceholders) {
   EXPECT_EQ(writeConSerialNumber(0, root), 0);  // 0x12345678 is a connector serial number
   EXPECT_EQ(serialText(), "12345678");
 
-  description->serials = {0x12345678u, 0u};
+  setSerials(0, 0x12345678u, 0u);
   EXPECT_EQ(writeBaseSerialNumber(0, root), 0);
   EXPECT_EQ(writeConSerialNumber(0, root), 0);
   EXPECT_EQ(serialText(), "12345678");
-  description->serials = {0x0Fu, 0u};
-  EXPECT_EQ(writeBaseSerialNumber(1, root), 0);  // no simulation entry
+  EXPECT_EQ(writeBaseSerialNumber(1, root), 0);  // board 1's description has no serial number
   EXPECT_EQ(serialText(), "12345678");
 
   pugi::xml_document bare;
@@ -73,7 +70,7 @@ TEST_F(BoardDescriptionHelpers, SerialNumbersAreWrittenUnlessPlaceholders) {
 }
 
 TEST_F(BoardDescriptionHelpers, ListingDecidesWhetherAConnectorPartExists) {
-  EXPECT_FALSE(lookupKey2NameByBaseModel(0));  // no listing
+  EXPECT_FALSE(lookupKey2NameByBaseModel(0));  // an empty listing
   const struct {
     const char* rows;
     bool expected;
@@ -84,8 +81,7 @@ TEST_F(BoardDescriptionHelpers, ListingDecidesWhetherAConnectorPartExists) {
       {"<KEY BaseModel='8200000D'/>", false},
   };
   for (const auto& c : cases) {
-    description->listing.load_string(
-        (std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>").c_str());
+    listing->load_string((std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>").c_str());
     EXPECT_EQ(lookupKey2NameByBaseModel(0), c.expected) << c.rows;
   }
 }
@@ -97,6 +93,15 @@ TEST_F(BoardDescriptionHelpers, FamilyNameFromTheListing) {
   id.baseModel = 1;
   EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
   EXPECT_EQ(lookupBoardFamilyName(nullptr), (std::pair<bool, std::string>{false, ""}));
+}
+
+TEST_F(BoardDescriptionHelpers, WithoutTheListingServicesNothingIsFound) {
+  korva_seams::clearAllSeams();
+  listing->load_string("<BoardListing><Key2Name><KEY BaseModel='8200000C'/></Key2Name></BoardListing>");
+  EXPECT_FALSE(lookupKey2NameByBaseModel(0));
+  BoardIdentification id;
+  id.baseModel = 0x8200000Cu;
+  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
 }
 
 }  // namespace

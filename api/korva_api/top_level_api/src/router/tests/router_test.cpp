@@ -5,6 +5,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "KorvaConfig.h"
 #include "router_test_support.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(Router, GroupsListTheirChannelsAndKindsWithoutSegmentWriteIntoTheBoardEle
   std::string value;
   EXPECT_EQ(InternalGetParamStruct_str("BoardId0/AIGrp", "used", value), 0);
   EXPECT_EQ(value, "<used><BoardId0><AI0>b0c0</AI0></BoardId0></used>");
-  for (auto& board : directory->boards) board.channels[TargetKind::UART] = 1;
+  setChannelCount(TargetKind::UART, 1);
   EXPECT_EQ(InternalGetParamStruct_str("BoardIdAll/UARTAll", "used", value), 0);
   EXPECT_EQ(value, "<used><BoardId0>b0c0</BoardId0><BoardId1>b1c0</BoardId1></used>");
 }
@@ -174,38 +175,16 @@ TEST_F(Router, LengthOfTheAnswer) {
   EXPECT_EQ(length, 0);
 }
 
-std::string g_apiTarget;
-std::string g_apiItem;
-std::string g_apiValue;
-
-int apiGet(const std::string& target, const std::string& item, std::string& value) {
-  g_apiTarget = target;
-  g_apiItem = item;
-  value = "api answer";
-  return 0;
-}
-
-int apiSet(const std::string& target, const std::string& item, const std::string& value) {
-  g_apiTarget = target;
-  g_apiItem = item;
-  g_apiValue = value;
-  return -100005;
-}
-
-TEST_F(Router, LibraryTargetsGoToTheApiLevelHooks) {
+TEST_F(Router, LibraryTargetsGoToTheApiLevelProperties) {
+  ASSERT_TRUE(KorvaConfig::getInstance().hasKey("log/level"));
   std::string value;
-  EXPECT_EQ(InternalGetParamStruct_str("Driver/API", "version", value), ERR_TARGET_UNKNOWN);
-  EXPECT_EQ(InternalSetParamStruct_str("System", "BoardCount", "1"), ERR_TARGET_UNKNOWN);
-
-  installApiLevelPropertyHooks(apiGet, apiSet);
-  EXPECT_EQ(InternalGetParamStruct_str("Driver/API/config/log/level", "x", value), 0);
-  EXPECT_EQ(value, "api answer");
-  EXPECT_EQ(g_apiTarget, "Driver/API/config/log/level");
-  EXPECT_EQ(g_apiItem, "x");
-  EXPECT_EQ(InternalSetParamStruct_str("system", "BoardCount", "3"), -100005);
-  EXPECT_EQ(g_apiTarget, "system");
-  EXPECT_EQ(g_apiValue, "3");
-  // The system folders belong to another table, not to the hooks.
+  EXPECT_EQ(InternalGetParamStruct_str("Driver/API/config/log", "LEVEL", value), 0);
+  EXPECT_EQ(value, KorvaConfig::getInstance().getValue("log/level"));
+  EXPECT_EQ(InternalGetParamStruct_str("System", "BoardCount", value), 0);
+  EXPECT_EQ(value, "2");
+  EXPECT_EQ(InternalGetParamStruct_str("Driver/API", "nothing", value), ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(InternalSetParamStruct_str("system", "BoardCount", "3"), ERR_INTERNAL_ERROR);  // read-only
+  // The system folders belong to another table, not to the API-level rows.
   EXPECT_EQ(InternalGetParamStruct_str("System/Log", "path", value), 0);
   EXPECT_EQ(value, "path");
 }

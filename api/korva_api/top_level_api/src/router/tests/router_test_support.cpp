@@ -1,15 +1,13 @@
 #include "router_test_support.h"
 
 #include "ApiErrorCodes.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "PropertyTable.h"
+#include "korva_core/DriverState.h"
 
 namespace router_test {
-
-uint32_t FakeBoardDirectory::channelCount(int32_t board, int32_t kind) const {
-  const auto& counts = boards.at(static_cast<std::size_t>(board)).channels;
-  const auto it = counts.find(kind);
-  return it == counts.end() ? 0 : it->second;
-}
 
 Script& script() {
   static Script instance;
@@ -17,6 +15,20 @@ Script& script() {
 }
 
 namespace {
+
+uint32_t& channelCountField(int32_t board, int32_t kind) {
+  BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
+  switch (kind) {
+    case TargetKind::AI:
+      return counts.MaxChannelCountAI;
+    case TargetKind::CNT:
+      return counts.MaxChannelCountCNT;
+    case TargetKind::UART:
+      return counts.MaxChannelCountUART;
+    default:
+      throw std::invalid_argument("no channel count of that kind in the tests");
+  }
+}
 
 int scriptedCode(int32_t b, int32_t c) {
   const auto it = script().codes.find({b, c});
@@ -69,9 +81,8 @@ int set2(int b, int c, const char* item, const char* value) {
 template <int32_t Kind, int Code>
 int expandChannels(std::vector<int32_t>& list, int32_t board, int32_t channel) {
   list.clear();
-  const auto directory = boardDirectory();
-  if (!directory || board < 0 || board >= directory->boardCount()) return ERR_BOARD_NOT_FOUND;
-  const uint32_t count = directory->channelCount(board, Kind);
+  if (board < 0 || board >= g_boardCount) return ERR_BOARD_NOT_FOUND;
+  const uint32_t count = channelCountField(board, Kind);
   if (channel == kAllChannels) {
     for (uint32_t c = 0; c < count; ++c) list.push_back(static_cast<int32_t>(c));
     return 0;
@@ -140,25 +151,32 @@ void registerTestTables(PropertyTableBuilder& tables) {
 void RouterTest::SetUp() {
   buildPropertyTables({registerTestTables});
   script() = Script{};
+  createBoardMgr();
+  createEnclosureMgr();
+  getEnclosureMgr().setEnclosureCount(1);
   useBoards({{4, 2}, {4, 2}});
-  installBoardDirectory(directory);
 }
 
 void RouterTest::TearDown() {
-  installBoardDirectory(nullptr);
-  installXmlDocumentProvider(nullptr);
-  installFindNode(nullptr);
-  installApiLevelPropertyHooks(nullptr, nullptr);
+  releaseEnclosureMgr();
+  releaseBoardMgr();
+  useBoards({});
 }
 
 void RouterTest::useBoards(std::vector<std::pair<uint32_t, uint32_t>> aiAndCnt) {
-  directory->boards.clear();
+  for (BOARD_PROP& record : g_boardProps) record = BOARD_PROP{};
+  g_boardCount = static_cast<int32_t>(aiAndCnt.size());
+  int32_t board = 0;
   for (const auto& [ai, cnt] : aiAndCnt) {
-    FakeBoard board;
-    board.channels[TargetKind::AI] = ai;
-    board.channels[TargetKind::CNT] = cnt;
-    directory->boards.push_back(board);
+    g_boardProps[board].UpdateState.BoardPresent = 1;
+    channelCountField(board, TargetKind::AI) = ai;
+    channelCountField(board, TargetKind::CNT) = cnt;
+    ++board;
   }
+}
+
+void RouterTest::setChannelCount(int32_t kind, uint32_t count) {
+  for (int32_t board = 0; board < g_boardCount; ++board) channelCountField(board, kind) = count;
 }
 
 }  // namespace router_test

@@ -1,4 +1,5 @@
-// Doubles for the router's seams and the small property tables the tests
+// The boards and enclosures the router tests run on (the per-board records,
+// the board and enclosure managers) and the small property tables the tests
 // register.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,28 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "RouterSeams.h"
 #include "TargetInfo.h"
 
 namespace router_test {
-
-struct FakeBoard {
-  bool present = true;
-  std::map<int32_t, uint32_t> channels;  // TargetKind -> count
-};
-
-class FakeBoardDirectory : public BoardDirectory {
- public:
-  std::vector<FakeBoard> boards;
-  bool enclosureManager = true;
-  uint32_t enclosures = 1;
-
-  int32_t boardCount() const override { return static_cast<int32_t>(boards.size()); }
-  bool isBoardPresent(int32_t board) const override { return boards.at(static_cast<std::size_t>(board)).present; }
-  uint32_t channelCount(int32_t board, int32_t kind) const override;
-  bool hasEnclosureManager() const override { return enclosureManager; }
-  uint32_t enclosureCount() const override { return enclosures; }
-};
 
 // One handler call as the scripted handlers saw it.
 struct HandlerCall {
@@ -50,16 +32,17 @@ struct Script {
 };
 Script& script();
 
-// Installs a directory with `boards` and resets the script; builds the test
-// property tables on first use. Uninstalls everything at the end.
+// Two present boards with 4 AI and 2 CNT channels, one enclosure, fresh
+// board objects; resets the script and builds the test property tables on
+// first use. Releases the managers and clears the records at the end.
 class RouterTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Boards with the given AI and CNT counts.
+  // Present boards with the given AI and CNT counts, records reset.
   void useBoards(std::vector<std::pair<uint32_t, uint32_t>> aiAndCnt);
-
-  std::shared_ptr<FakeBoardDirectory> directory = std::make_shared<FakeBoardDirectory>();
+  // The channel count of a kind on every board.
+  void setChannelCount(int32_t kind, uint32_t count);
 };
 
 }  // namespace router_test

@@ -4,6 +4,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommandsCheck.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
 
 namespace {
@@ -120,14 +123,18 @@ TEST_F(TargetGrammar, XmlDocumentTargets) {
 TEST_F(TargetGrammar, BoardStatesDecideTheBoardCheck) {
   TargetInfo target;
   TargetInfo subTarget;
-  directory->boards[1].present = false;
+  g_boardProps[1].UpdateState.BoardPresent = 0;
   EXPECT_EQ(parseStructTarget("BoardId1/AI0", &target, &subTarget, nullptr), ERR_CHANNEL_NOT_AVAILABLE);
   EXPECT_EQ(subTarget.kind, 1);
-  directory->boards.clear();
+  useBoards({});
   EXPECT_EQ(parseStructTarget("BoardId0/AI0", &target, &subTarget, nullptr), ERR_BOARD_NOT_FOUND);
   EXPECT_EQ(parseStructTarget("BoardIdAll/AIAll", &target, &subTarget, nullptr), 0);
-  installBoardDirectory(nullptr);
-  EXPECT_EQ(parseStructTarget("BoardId0", &target, &subTarget, nullptr), ERR_BOARD_NOT_FOUND);
+  // The enclosure count is the manager's; without a manager no enclosure
+  // exists.
+  getEnclosureMgr().setEnclosureCount(3);
+  EXPECT_EQ(parseStructTarget("EnclosureId2/Options", &target, &subTarget, nullptr), 0);
+  EXPECT_EQ(parseStructTarget("EnclosureId3", &target, &subTarget, nullptr), ERR_ENCLOSURE_NO_NOT_VALID);
+  releaseEnclosureMgr();
   EXPECT_EQ(parseStructTarget("EnclosureId0", &target, &subTarget, nullptr), ERR_ENCLOSURE_NO_NOT_VALID);
   EXPECT_EQ(parseStructTarget(nullptr, &target, &subTarget, nullptr), ERR_PARAM_INVALID);
   EXPECT_EQ(parseStructTarget("System", nullptr, &subTarget, nullptr), ERR_PARAM_INVALID);
@@ -142,22 +149,17 @@ TEST_F(TargetGrammar, FirstSegmentIsRebuiltFromTheTable) {
   EXPECT_EQ(firstSegmentOf(target), "boardidall");
 }
 
-class FixedDocuments : public XmlDocumentProvider {
- public:
-  FixedDocuments() { document.load_string("<Doc/>"); }
-  pugi::xml_node documentElement(XmlDocument which, int32_t) override {
-    return which == XmlDocument::BaseE2Prom ? document.document_element() : pugi::xml_node();
-  }
-  std::vector<pugi::xml_node> peripheralDocuments(int32_t) override { return {document.document_element(), {}}; }
-  pugi::xml_document document;
-};
-
 TEST_F(TargetGrammar, ResolvingDocumentTargets) {
   using namespace TargetKind;
-  pugi::xml_node node;
-  EXPECT_EQ(resolveXmlTargetNode(node, 0, 0, BaseEEPROMDocument), ERR_FUNCTION_NOT_IMPLEMENTED);
-  auto documents = std::make_shared<FixedDocuments>();
-  installXmlDocumentProvider(documents);
+  auto base = std::make_shared<pugi::xml_document>();
+  base->load_string("<Doc/>");
+  const pugi::xml_node root = base->document_element();
+  for (const int32_t board : {0, 128}) getBoardMgr().boardAt(board)->setBaseE2PromXML(base, 0);
+  std::vector<E2PromDataProcessorEntry>& processors = getBoardMgr().boardAt(0)->e2promDataProcessors();
+  processors.resize(2);
+  processors[0].document = base;  // the second processor holds no document
+  getEnclosureMgr().getEnclosure(0).propertyDocument = std::make_shared<pugi::xml_document>();  // empty
+
   const struct {
     int32_t board;
     int32_t index;
@@ -166,6 +168,7 @@ TEST_F(TargetGrammar, ResolvingDocumentTargets) {
   } cases[] = {
       {0, 0, BaseEEPROMDocument, 0},
       {128, 0, BaseEEPROMDocument, 0},
+      {1, 0, BaseEEPROMDocument, ERR_TARGET_UNKNOWN},
       {129, 0, BaseEEPROMDocument, ERR_BOARD_NO_NOT_VALID},
       {-1, 0, BaseEEPROMDocument, ERR_BOARD_NO_NOT_VALID},
       {0, 0, ConEEPROMDocument, ERR_TARGET_UNKNOWN},
@@ -173,6 +176,7 @@ TEST_F(TargetGrammar, ResolvingDocumentTargets) {
       {0, 0, BoardPropertiesDocument, ERR_INTERNAL_ERROR},
       {0, 0, AITedsExDocument, ERR_INTERNAL_ERROR},
       {0, 0, EnclosurePropertiesDocument, ERR_INTERNAL_ERROR},
+      {1, 0, EnclosurePropertiesDocument, ERR_ENCLOSURE_NO_NOT_VALID},
       {0, 0, PeripheralDocument, 0},
       {0, 1, PeripheralDocument, ERR_TARGET_UNKNOWN},  // processor without document
       {0, 2, PeripheralDocument, ERR_TARGET_UNKNOWN},
@@ -180,9 +184,9 @@ TEST_F(TargetGrammar, ResolvingDocumentTargets) {
       {0, 0, AI, ERR_TARGET_UNKNOWN},
   };
   for (const auto& c : cases) {
-    node = pugi::xml_node();
+    pugi::xml_node node;
     EXPECT_EQ(resolveXmlTargetNode(node, c.board, c.index, c.kind), c.result) << c.board << " " << c.kind;
-    EXPECT_EQ(node == documents->document.document_element(), c.result == 0) << c.board << " " << c.kind;
+    EXPECT_EQ(node == root, c.result == 0) << c.board << " " << c.kind;
   }
 }
 

@@ -3,7 +3,8 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiXmlParams.h"
-#include "StringUtils.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
 
 namespace {
@@ -20,38 +21,18 @@ constexpr const char* kBaseDocument =
     "</BaseCal>"
     "</E2PromData>";
 
-class Documents : public XmlDocumentProvider {
- public:
-  Documents() {
-    base.load_string(kBaseDocument);
-    selfCal.load_string("<SelfCal><Gain>1</Gain></SelfCal>");
-  }
-  pugi::xml_node documentElement(XmlDocument which, int32_t) override {
-    if (which == XmlDocument::BaseE2Prom) return base.document_element();
-    if (which == XmlDocument::SelfCalE2Prom) return selfCal.document_element();
-    return {};
-  }
-  std::vector<pugi::xml_node> peripheralDocuments(int32_t) override { return {selfCal.document_element()}; }
-
-  pugi::xml_document base;
-  pugi::xml_document selfCal;
-};
-
-// Element names separated by "/", no filters: enough for these tests.
-pugi::xml_node findByNames(const pugi::xml_node& start, const std::string& path) {
-  std::vector<std::string> names;
-  StringUtils::split(path, "/", names, false);
-  pugi::xml_node node = start;
-  for (const std::string& name : names) node = node.child(name.c_str());
-  return node;
-}
-
+// Board 0 holds the base and self-calibration documents and one peripheral
+// EEPROM data processor with the self-calibration document.
 class XmlParams : public RouterTest {
  protected:
   void SetUp() override {
     RouterTest::SetUp();
-    installXmlDocumentProvider(documents);
-    installFindNode(findByNames);
+    base->load_string(kBaseDocument);
+    selfCal->load_string("<SelfCal><Gain>1</Gain></SelfCal>");
+    KorvaBoard& board = *getBoardMgr().boardAt(0);
+    board.setBaseE2PromXML(base, 0);
+    board.setSelfCalE2PromXML(selfCal, 0);
+    board.e2promDataProcessors().push_back({1, "Sensor", selfCal});
   }
 
   std::string get(const std::string& target, const std::string& item, int expected = 0) {
@@ -60,7 +41,8 @@ class XmlParams : public RouterTest {
     return value;
   }
 
-  std::shared_ptr<Documents> documents = std::make_shared<Documents>();
+  std::shared_ptr<pugi::xml_document> base = std::make_shared<pugi::xml_document>();
+  std::shared_ptr<pugi::xml_document> selfCal = std::make_shared<pugi::xml_document>();
 };
 
 TEST_F(XmlParams, GetByResultType) {
@@ -85,7 +67,8 @@ TEST_F(XmlParams, GetByResultType) {
       {"BoardId0/BaseEEPROM", "Nothing", ERR_TARGET_UNKNOWN, ""},
       {"BoardId0/BaseEEPROM", "BoardInfo[", ERROR_XML_XPATH_COMPILATION_ERROR, ""},
       {"BoardId0/BaseEEPROM/BaseCal/CNT0", "Threshold", 0, "1.5"},
-      {"BoardId0/BaseEEPROM/BaseCal/Range7", ".", 0, "1"},  // retried without the trailing digits
+      {"BoardId0/BaseEEPROM/BaseCal/Range7", ".", 0, "1"},               // retried without the trailing digits
+      {"BoardId0/BaseEEPROM/BoardInfo/Model[@id='7']", "@rev", 0, "2"},  // a node path with a filter
       {"BoardId0/BaseEEPROM/BaseCal/Nothing", "Threshold", ERR_TARGET_UNKNOWN, ""},
       {"boardid0/baseeepromselfcal", "Gain", 0, "1"},
       {"BoardId0/Peripheral", "name(.)", 0, "SelfCal"},
@@ -149,12 +132,17 @@ TEST_F(XmlParams, LengthOfTheAnswer) {
   EXPECT_EQ(length, 0);
 }
 
-TEST_F(XmlParams, MissingServicesAnswerNotImplemented) {
-  installFindNode(nullptr);
-  EXPECT_EQ(get("BoardId0/BaseEEPROM/BaseCal", "Range[1]", ERR_FUNCTION_NOT_IMPLEMENTED), "");
-  EXPECT_EQ(get("BoardId0/BaseEEPROM", "BaseCal/Range[1]"), "1");  // no node path: no lookup needed
-  installXmlDocumentProvider(nullptr);
-  EXPECT_EQ(get("BoardId0/BaseEEPROM", "x", ERR_FUNCTION_NOT_IMPLEMENTED), "");
+TEST_F(XmlParams, EnclosurePropertyDocumentsComeFromTheEnclosureManager) {
+  EXPECT_EQ(get("EnclosureId0/EncProperties", "x", ERR_INTERNAL_ERROR), "");  // no document yet
+  auto document = std::make_shared<pugi::xml_document>();
+  document->load_string(
+      "<EnclosureProperties><EnclosureInfo><SerialNumber>1A</SerialNumber></EnclosureInfo>"
+      "</EnclosureProperties>");
+  getEnclosureMgr().getEnclosure(0).propertyDocument = document;
+  EXPECT_EQ(get("EnclosureId0/EncProperties/EnclosureInfo", "SerialNumber"), "1A");
+  EXPECT_EQ(InternalSetParamXML_str("EnclosureId0/EncProperties/EnclosureInfo", "SerialNumber", "2B"), 0);
+  EXPECT_STREQ(document->child("EnclosureProperties").child("EnclosureInfo").child_value("SerialNumber"), "2B");
+  EXPECT_EQ(get("EnclosureId1/EncProperties", "x", ERR_ENCLOSURE_NO_NOT_VALID), "");
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // writes its output only when the property has the value asked for, and
 // leaves it untouched otherwise.
 //
-// The property model answers through an IfPropertyValueSource that it
-// installs at start-up. The readers return 0, or 100011
-// ERR_FUNCTION_NOT_IMPLEMENTED (output untouched) while no source is
-// installed; conversion errors of the property model reach the caller.
+// The property model hands out its IfPropertyValueSource through the seam
+// `propertyValueSource`. The readers return 0, or the seam's code (100011
+// ERR_FUNCTION_NOT_IMPLEMENTED while the property model is not part of the
+// library) with the output untouched; conversion errors of the property
+// model reach the caller.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,8 @@ class IfPropertyValueSource {
   virtual ScalarSteps makeScalarSteps(const Prop::Property& property, const RationalScalar& value) const = 0;
 };
 
-// Installs the source (nullptr removes it).
-void installPropertyValueSource(std::shared_ptr<const IfPropertyValueSource> source);
-
-// Turns a property value into a Scalar (for example into another unit).
+// Turns a property value into a Scalar (for example into another unit); the
+// caller of readValueConverted picks it.
 class IfScalarConverter {
  public:
   virtual ~IfScalarConverter() = default;

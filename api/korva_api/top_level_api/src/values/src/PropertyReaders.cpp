@@ -1,19 +1,20 @@
 #include "PropertyReaders.h"
 
-#include <atomic>
+#include "korva_core/Seams.h"
 
 namespace {
 
-constexpr int kErrFunctionNotImplemented = 100011;  // ERR_FUNCTION_NOT_IMPLEMENTED
+constexpr int kErrInternalError = 100010;  // ERR_INTERNAL_ERROR
 
-std::atomic<std::shared_ptr<const IfPropertyValueSource>> g_source;
-
-// Runs body with the installed source, or reports that there is none.
+// Runs body with the property model's source, or answers why there is none.
 template <typename Body>
 int withSource(Body&& body) {
-  const std::shared_ptr<const IfPropertyValueSource> source = g_source.load();
+  std::shared_ptr<const IfPropertyValueSource> source;
+  if (const int code = korva_seams::propertyValueSource(source); code != 0) {
+    return code;
+  }
   if (!source) {
-    return kErrFunctionNotImplemented;
+    return kErrInternalError;
   }
   body(*source);
   return 0;
@@ -27,10 +28,6 @@ void assignIf(const std::optional<T>& value, U& out) {
 }
 
 }  // namespace
-
-void installPropertyValueSource(std::shared_ptr<const IfPropertyValueSource> source) {
-  g_source.store(std::move(source));
-}
 
 int readDefaultUInt(const Prop::Property& property, uint32_t& out) {
   return withSource([&](const IfPropertyValueSource& s) { assignIf(s.defaultAsUInt(property), out); });

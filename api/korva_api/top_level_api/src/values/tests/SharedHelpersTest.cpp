@@ -11,6 +11,7 @@
 #include "PropertyReaders.h"
 #include "SharedHelpers.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 // Stand-ins of the property model for these tests.
 namespace Prop {
@@ -148,7 +149,11 @@ class TenfoldConverter : public IfScalarConverter {
 class PropertyReaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    installPropertyValueSource(std::make_shared<FakeSource>());
+    korva_seams::propertyValueSource.fill(
+        [source = std::make_shared<const FakeSource>()](std::shared_ptr<const IfPropertyValueSource>& out) {
+          out = source;
+          return 0;
+        });
     rate.defaultText = "250";
     rate.resolution = "0.1 V";
     bare.resolution.reset();
@@ -156,7 +161,7 @@ class PropertyReaders : public ::testing::Test {
     map.values["Rate"] = "1.05 V";
     map.values["Empty"] = "";
   }
-  void TearDown() override { installPropertyValueSource(nullptr); }
+  void TearDown() override { korva_seams::clearAllSeams(); }
   Prop::Property rate, bare;
   Prop::PropertyMap map;
 };
@@ -208,7 +213,7 @@ TEST_F(PropertyReaders, WriteOnlyWhatThePropertyHas) {
 }
 
 TEST_F(PropertyReaders, WithoutAPropertyModelReportNotImplemented) {
-  installPropertyValueSource(nullptr);
+  korva_seams::propertyValueSource.clear();
   uint32_t u = 7;
   std::optional<ScalarSteps> ss;
   EXPECT_EQ(readDefaultUInt(rate, u), 100011);
