@@ -19,6 +19,7 @@ class IfUpdateTiming;
 namespace sim {
 class IfUartDevice;
 class IfSimMcu;
+class IfSimCanBackend;
 struct SimulatedSensorDescription;
 }  // namespace sim
 class IfPropertyValueSource;
@@ -101,6 +102,9 @@ using SimulatorBehaviour = int(int board, int channel, const pugi::xml_node& beh
 // result code.
 using SimConnectorBlock = int(int variant, std::shared_ptr<sim::IfUartDevice>& model);
 using SimMcu = int(std::int32_t variant, std::shared_ptr<sim::IfSimMcu>& model);
+// The simulation side of a board's CAN back end (frame encoding, the queue
+// of looped-back frames, the channel states), valid for one call.
+using SimCanBackend = int(int board, sim::IfSimCanBackend*& backend);
 // A TEDS image made from a sensor description through the template
 // library, `size` bytes.
 using TedsFromTemplate = int(const sim::SimulatedSensorDescription& description, std::size_t size,

@@ -46,11 +46,6 @@ void resetSimulatedBoard(int board) {
   system.resetBoardRegisters(board);
 }
 
-SimCanBackendSource& libraryCanBackendSource() {
-  static SimCanBackendSource source;
-  return source;
-}
-
 // The board object's side of one index's message channels: the simulation
 // entry, the record's channel counts and UART records, the board's UART
 // back end and the CAN back end's simulation side. Read at each call.
@@ -60,8 +55,10 @@ class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
 
   BoardSimulationInfo& simulationInfo() override { return getSimulationInfo(board_); }
   IfSimCanBackend* canBackend() override {
-    const SimCanBackendSource& source = libraryCanBackendSource();
-    return source ? source(board_) : nullptr;
+    // Without the CAN back ends, written frames are dropped and none is
+    // received.
+    IfSimCanBackend* backend = nullptr;
+    return korva_seams::simCanBackend(board_, backend) == 0 ? backend : nullptr;
   }
   // The simulator's own UART block serves the board.
   IfSimUart* uart() override { return nullptr; }

@@ -16,6 +16,7 @@
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimDevEntries.h"
 #include "system_sim/SimulatorSingleton.h"
+#include "korva_core/Seams.h"
 
 namespace sim {
 namespace {
@@ -54,7 +55,7 @@ class LibraryBoardTest : public ::testing::Test {
     ASSERT_EQ(entries.SimDevDeviceOpen(0), ApiSuccess);
   }
   void TearDown() override {
-    libraryCanBackendSource() = nullptr;
+    korva_seams::simCanBackend.clear();
     uni::Singleton<KorvaSystemSim>::releaseInstance();
     getSimulationInfo(0) = BoardSimulationInfo{};
     releaseBoardMgr();
@@ -100,7 +101,10 @@ class LibraryCanBoardTest : public LibraryBoardTest {
     LibraryBoardTest::SetUp();
     record().FeatureInfo.Board.MaxChannelCountCAN = 1;
     setStartWords(0, 15);
-    libraryCanBackendSource() = [this](std::int32_t board) { return board == 0 ? &can : nullptr; };
+    korva_seams::simCanBackend.fill([this](int board, IfSimCanBackend*& backend) {
+      backend = board == 0 ? &can : nullptr;
+      return 0;
+    });
     ASSERT_EQ(entries.SimDevInitDma(handle, reinterpret_cast<std::uint64_t>(ring.data()), 32, 4), ApiSuccess);
     frame.bytes.fill(0);
     frame.setWord(0, 0x123);
@@ -127,7 +131,7 @@ TEST_F(LibraryCanBoardTest, AWrittenFrameIsReceivedWhileTheBoardAcquires) {
 }
 
 TEST_F(LibraryCanBoardTest, WithoutTheCanBackEndFramesAreDropped) {
-  libraryCanBackendSource() = nullptr;
+  korva_seams::simCanBackend.clear();
   ASSERT_EQ(entries.SimDevAcqStart(handle), ApiSuccess);
   std::uint32_t first = 7, count = 7;
   EXPECT_EQ(entries.SimDevCanWrite(handle, 0, frame), ApiSuccess);

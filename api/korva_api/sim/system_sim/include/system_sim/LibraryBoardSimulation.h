@@ -27,11 +27,5 @@ std::int32_t libraryBoardStartRoleWord(std::int32_t board);
 // std::runtime_error "Singleton not instantiated" without a simulator.
 void resetSimulatedBoard(int board);
 
-// The simulation side of a board's CAN back end (frame encoding, the queue
-// of looped-back frames, the channel states), valid for one call. The CAN
-// back end's owner sets it; while it is missing or answers null, frames
-// the host writes are dropped and no CAN frame is received.
-using SimCanBackendSource = std::function<IfSimCanBackend*(std::int32_t board)>;
-SimCanBackendSource& libraryCanBackendSource();
 
 }  // namespace sim
