@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,25 +20,36 @@
 
 namespace {
 
-// The defined global and weak function and object symbols of the dynamic
-// symbol table of a 64-bit ELF file.
+// Reads `count` objects of T at `offset` of the file.
+template <class T>
+std::vector<T> readAt(std::ifstream& in, std::uint64_t offset, std::size_t count) {
+  std::vector<T> items(count);
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(reinterpret_cast<char*>(items.data()), static_cast<std::streamsize>(count * sizeof(T)));
+  if (!in) throw std::runtime_error("truncated ELF file");
+  return items;
+}
+
+// The defined global and weak symbols of the dynamic symbol table of a
+// 64-bit ELF file. Only the header, the section headers and the dynamic
+// symbol and string tables are read, whatever the size of the library.
 std::set<std::string> definedDynamicSymbols(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (image.size() < sizeof(Elf64_Ehdr)) throw std::runtime_error("not an ELF file: " + path);
-  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
-  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+  const Elf64_Ehdr header = readAt<Elf64_Ehdr>(in, 0, 1).front();
+  const std::vector<Elf64_Shdr> sections = readAt<Elf64_Shdr>(in, header.e_shoff, header.e_shnum);
   std::set<std::string> names;
-  for (int i = 0; i < header->e_shnum; ++i) {
-    if (sections[i].sh_type != SHT_DYNSYM) continue;
-    const Elf64_Shdr& strings = sections[sections[i].sh_link];
-    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(image.data() + sections[i].sh_offset);
-    std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
-    for (std::size_t s = 1; s < count; ++s) {
+  for (const Elf64_Shdr& section : sections) {
+    if (section.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr& stringSection = sections.at(section.sh_link);
+    const std::vector<char> strings = readAt<char>(in, stringSection.sh_offset, stringSection.sh_size);
+    const std::vector<Elf64_Sym> symbols =
+        readAt<Elf64_Sym>(in, section.sh_offset, section.sh_size / sizeof(Elf64_Sym));
+    for (std::size_t s = 1; s < symbols.size(); ++s) {
       const Elf64_Sym& sym = symbols[s];
-      int bind = ELF64_ST_BIND(sym.st_info);
+      const int bind = ELF64_ST_BIND(sym.st_info);
       if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
-      names.insert(image.data() + strings.sh_offset + sym.st_name);
+      if (sym.st_name >= strings.size()) throw std::runtime_error("symbol name outside the string table");
+      names.insert(strings.data() + sym.st_name);
     }
   }
   return names;
