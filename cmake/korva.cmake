@@ -66,8 +66,13 @@ function(korva_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Discovery runs when ctest runs, not at every build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The ThreadSanitizer configuration builds only what its tests need.
+  if(ARG_TSAN)
+    set_property(GLOBAL APPEND PROPERTY KORVA_TSAN_TESTS ${name})
+  endif()
 endfunction()
 
 # korva_bench(NAME SOURCES ... [DEPS ...])
@@ -87,3 +92,16 @@ endfunction()
 if(KORVA_BUILD_TESTS)
   include(GoogleTest)
 endif()
+
+# korva_tsan_target(): the target "tsan_tests" builds every program labelled
+# tsan (called once, after all modules).
+function(korva_tsan_target)
+  if(NOT KORVA_BUILD_TESTS)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY KORVA_TSAN_TESTS)
+  add_custom_target(tsan_tests)
+  if(tests)
+    add_dependencies(tsan_tests ${tests})
+  endif()
+endfunction()
