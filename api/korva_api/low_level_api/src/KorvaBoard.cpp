@@ -409,8 +409,7 @@ BoardStateSnapshot snapshotBoardState(int board) {
   KorvaBoard& object = *getBoardMgr().boardAt(board);
   BoardStateSnapshot snapshot;
   if (const BOARD_PROP* record = object.getRawBoard()) snapshot.record = *record;
-  // Strings, lists and maps are copied; the frames themselves are
-  // immutable and shared.
+  // Strings, lists, frames and maps are copied.
   snapshot.simulation = *object.getSimulationInfo();
   return snapshot;
 }

@@ -22,6 +22,7 @@
 #include "AcqBuffer.h"
 #include "BoardProp.h"
 #include "BoardCanProxy.h"
+#include "BoardSimulationInfo.h"
 #include "E2PromManager.h"
 #include "E2PromXML.h"
 #include "KorvaBackends.h"
@@ -70,47 +71,6 @@ struct BoardChannelConfig {
   std::int64_t scanSize() const;
 };
 
-struct SIMULATION_CAN_FRAME;  // one frame of a simulated board's CAN data file
-
-struct SimulationInfo {
-  std::int32_t serialNumber = 0;
-  std::int32_t conSerialNumber = 0;
-  std::int32_t identity0 = -1;
-  std::int32_t identity1 = 0;
-  std::int32_t baseVersion = -1;
-  std::int32_t conModel = -1;
-  std::int32_t conVersion = -1;
-  std::int32_t fwRevision = -1;
-  std::int32_t identity2 = -1;
-  std::int32_t baseModel = 0;
-  std::int32_t featureSet = -1;
-  std::int32_t identity3 = -1;
-  std::uint8_t reserved[48] = {};
-  std::string name;  // the text "Simulation" for configured boards
-  std::int32_t location[2] = {-1, -1};
-  std::int32_t slotNumber = -1;
-  std::int32_t segmentNo = -1;
-  std::int32_t encNumber = -1;
-  std::string canDataFile;
-  bool canReplayKind = false;
-  std::vector<std::shared_ptr<const SIMULATION_CAN_FRAME>> canFrames;  // read once, never changed
-  std::int32_t canFrameIndex = 0;
-  double canReplayOffset = 0.0;
-  bool uartReplay = false;
-  std::string nmeaDataFile;
-  std::int64_t nmeaStartTime = 0;  // microseconds
-  std::string connectorBlock;
-  std::map<std::int64_t, std::string> nmeaLines;
-  std::vector<std::pair<std::uint64_t, std::string>> uartRecords;
-  std::int32_t uartIndex = 0;
-  double nmeaKeyScale = 100.0;
-  std::uint64_t uartReplayOffset = 0;
-  std::int32_t simType = 0;
-  std::int32_t words[6] = {};
-  std::map<std::string, std::string> channelModules;
-  std::string key;  // non-empty: a configured simulated board
-};
-
 struct E2PromDataProcessorEntry {
   std::uint32_t id = 0;
   std::string name;
@@ -123,11 +83,11 @@ struct InitSequenceEntry {
   std::function<int(int board)> function;  // empty when the name is unknown
 };
 
-// The record and simulation information of a board, taken before it is
+// The record and simulation record of a board, taken before it is
 // cleared and given back afterwards.
 struct BoardStateSnapshot {
   BOARD_PROP record;
-  SimulationInfo simulation;
+  BoardSimulationInfo simulation;
 };
 
 class KorvaBoard {
@@ -369,7 +329,7 @@ class KorvaBoard {
   // Other members.
   std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }
   void setPropBoard(std::shared_ptr<Prop::Board> model) { propBoard_ = std::move(model); }
-  SimulationInfo* getSimulationInfo() { return &simulationInfo_; }
+  BoardSimulationInfo* getSimulationInfo() { return &simulationInfo_; }
   std::vector<InitSequenceEntry>& initSequence() { return initSequence_; }
   std::string getTEDSChainSelector(int channel) const;
   void setTEDSChainSelector(int channel, std::string text) { tedsChainSelectors_[channel] = std::move(text); }
@@ -418,7 +378,7 @@ class KorvaBoard {
   std::atomic<std::int64_t> pendingSamples_{0};
   BoardChannelConfig channelConfig_;
   double realSampleRates_[2] = {0.0, 0.0};
-  SimulationInfo simulationInfo_;
+  BoardSimulationInfo simulationInfo_;  // kept across clear()
   E2PromAccessErrorStat e2promAccessErrors_;
   DmaFrameMemory dma1Frames_;
   std::vector<InitSequenceEntry> initSequence_;
@@ -428,7 +388,7 @@ class KorvaBoard {
   std::shared_ptr<IfE2PromManager> e2promMgr_;
 };
 
-// A deep copy of the board's record and simulation information.
+// A deep copy of the board's record and simulation record.
 BoardStateSnapshot snapshotBoardState(int board);
 // Gives the re-initialised record of the board its identity back from the
 // snapshot.

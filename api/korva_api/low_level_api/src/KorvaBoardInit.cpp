@@ -109,9 +109,9 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
     if (korva_seams::splitFeatureSet(old.TypeInfo.FPGAType, featureSet, split) == 0) featureSet = split;
   }
   live.TypeInfo.FeatureSet = featureSet;
-  SimulationInfo* info = manager.getSimulationInfo(board);
-  info->canReplayKind = saved.simulation.canReplayKind;
-  info->uartReplay = saved.simulation.uartReplay;
+  BoardSimulationInfo* info = manager.getSimulationInfo(board);
+  info->canDataReady = saved.simulation.canDataReady;
+  info->uartDataReady = saved.simulation.uartDataReady;
 }
 
 bool KorvaBoard::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {

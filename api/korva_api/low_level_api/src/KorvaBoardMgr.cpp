@@ -49,6 +49,10 @@ void KorvaBoardMgr::createBoards() {
   g_boardCount = 0;
 }
 
+void KorvaBoardMgr::resetSimulationInfo() {
+  for (const std::shared_ptr<KorvaBoard>& board : boards_) *board->getSimulationInfo() = BoardSimulationInfo{};
+}
+
 std::shared_ptr<KorvaBoard> KorvaBoardMgr::nullBoard() {
   // Built on first use and kept to the end of the process; never bound.
   static const std::shared_ptr<KorvaBoard> empty = std::make_shared<KorvaBoard>();

@@ -30,11 +30,17 @@ class KorvaBoardMgr {
   std::shared_ptr<KorvaBoard> boardAt(std::int32_t i) const;
   bool isValidBoard(std::int32_t i) const;
   std::int32_t getBoardCount() const { return g_boardCount; }
-  SimulationInfo* getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
+  // The simulation record of board object i (0..128), read and written in
+  // place; std::out_of_range "invalid vector subscript" for any other index.
+  BoardSimulationInfo* getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
+  // Every board object's simulation record back to its initial values.
+  void resetSimulationInfo();
 
   // Discovery; true when boards were found and taken into use.
   bool initBoards();
-  // Re-sorts and re-binds after simulated boards were installed.
+  // Re-sorts and re-binds after simulated boards were installed. Each
+  // object keeps its simulation record, so a record stays with the board
+  // record that was installed from it.
   void rebindBoards();
 
   // The static empty board (bound to no record).

@@ -137,6 +137,43 @@ TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {
   createBoardMgr();
 }
 
+// The simulation records are written before discovery and read after the
+// simulated boards were installed: discovery keeps them, re-binding moves
+// each with the board record installed from it, and only a reset or fresh
+// boards empty them.
+TEST_F(BoardMgrTest, SimulationRecordsLiveThroughDiscoveryAndRebinding) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  for (int i = 0; i < 2; ++i) {
+    manager.getSimulationInfo(i)->setBoardName("Unknown Simulated");
+    manager.getSimulationInfo(i)->connectorBlock = "block" + std::to_string(i);
+  }
+  manager.getSimulationInfo(kVirtualBoardIndex)->connectorBlock = "virtual";
+
+  makeSlottedBoards({4});
+  setEnclosures({{10, 0}});
+  ASSERT_TRUE(manager.initBoards());
+  EXPECT_EQ(manager.getSimulationInfo(0)->connectorBlock, "block0") << "discovery clears, the record stays";
+
+  // Installed records in the reverse order of their slots.
+  g_boardCount = 2;
+  for (int i = 0; i < 2; ++i) {
+    g_boardProps[i].SystemInfo.ChassisNo = 0;
+    g_boardProps[i].SystemInfo.SlotNo = 6 - i;
+  }
+  manager.rebindBoards();
+  EXPECT_EQ(g_boardProps[0].SystemInfo.SlotNo, 5);
+  EXPECT_EQ(manager.getSimulationInfo(0)->connectorBlock, "block1") << "the record follows its board";
+  EXPECT_EQ(manager.getSimulationInfo(1)->connectorBlock, "block0");
+  EXPECT_EQ(manager.getSimulationInfo(kVirtualBoardIndex)->connectorBlock, "virtual");
+
+  manager.resetSimulationInfo();
+  EXPECT_FALSE(manager.getSimulationInfo(1)->isFilled());
+  EXPECT_EQ(manager.getSimulationInfo(kVirtualBoardIndex)->connectorBlock, "");
+  manager.getSimulationInfo(0)->setBoardName("Unknown Simulated");
+  manager.createBoards();
+  EXPECT_FALSE(manager.getSimulationInfo(0)->isFilled()) << "fresh boards, fresh records";
+}
+
 TEST_F(BoardMgrTest, FreshBoardsAfterDiscoveryEmptyEveryRecord) {
   makeSlottedBoards({4});
   setEnclosures({{10, 0}});

@@ -33,7 +33,7 @@ TEST_F(BoardObjectTest, ClearResetsTheCountersAndUnbindsButKeepsTheIdentity) {
   g_boardProps[3].AcqProp.SampleRateInfo[0].SampleRate = 5000.0f;
   b.setNames("PXI 4130", "4130_LV");
   b.setSerialNumber("0042ABCD");
-  b.getSimulationInfo()->serialNumber = 77;
+  b.getSimulationInfo()->id.serialNumber = 77;
   b.setArchetype(16);
   b.setBufferPosition(0, 123);
   b.setBufferPosition(1, 456);
@@ -55,7 +55,7 @@ TEST_F(BoardObjectTest, ClearResetsTheCountersAndUnbindsButKeepsTheIdentity) {
   EXPECT_EQ(b.getDisplayName(), "PXI 4130");
   EXPECT_EQ(b.getInternalName(), "4130_LV");
   EXPECT_EQ(b.getSerialNumber(), "0042ABCD");
-  EXPECT_EQ(b.getSimulationInfo()->serialNumber, 77);
+  EXPECT_EQ(b.getSimulationInfo()->id.serialNumber, 77u);
 }
 
 TEST_F(BoardObjectTest, TheCountdownTriggersARefreshOnlyWhenItRunsOut) {

@@ -217,10 +217,10 @@ TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
     live.ChannelOffsetInfo[79] = 2;
     live.TypeInfo.FPGAType = 0x8200000Cu;
     live.TypeInfo.FeatureSet = 0x1234u;
-    board(0).getSimulationInfo()->uartReplay = true;
+    board(0).getSimulationInfo()->uartDataReady = true;
     BoardStateSnapshot saved = snapshotBoardState(0);
     initBoardProp(nullptr, live);
-    board(0).getSimulationInfo()->uartReplay = false;
+    board(0).getSimulationInfo()->uartDataReady = false;
 
     restoreBoardRecord(0, saved);
     EXPECT_EQ(live.hDevice, reinterpret_cast<plat::HANDLE>(0x42));
@@ -230,7 +230,7 @@ TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
     EXPECT_EQ(live.ChannelOffsetInfo[0], 0) << "the rest keeps its default";
     EXPECT_EQ(live.TypeInfo.FPGAType, simulated ? 0x8200000Cu : 0u);
     EXPECT_EQ(live.TypeInfo.FeatureSet, simulated ? 0x34u : 0xFFFFFFFFu);
-    EXPECT_EQ(board(0).getSimulationInfo()->uartReplay, simulated);
+    EXPECT_EQ(board(0).getSimulationInfo()->uartDataReady, simulated);
     live.hDevice = nullptr;
   }
 }

@@ -5,7 +5,6 @@
 #include "BoardBackendInterfaces.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
-#include "SimulationInfo.h"
 #include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -18,9 +17,10 @@ BOARD_PROP* recordOf(std::int32_t board) {
   return board >= 0 && board < kBoardPropCount ? &g_boardProps[board] : nullptr;
 }
 
+// The board object's simulation record; null for an index outside 0..128.
 BoardSimulationInfo* entryOf(std::int32_t board) {
   try {
-    return &getSimulationInfo(board);
+    return getBoardMgr().getSimulationInfo(board);
   } catch (const std::out_of_range&) {
     return nullptr;
   }
@@ -53,7 +53,7 @@ class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
  public:
   explicit MessageHost(std::int32_t board) : board_(board) {}
 
-  BoardSimulationInfo& simulationInfo() override { return getSimulationInfo(board_); }
+  BoardSimulationInfo& simulationInfo() override { return *getBoardMgr().getSimulationInfo(board_); }
   IfSimCanBackend* canBackend() override {
     // Without the CAN back ends, written frames are dropped and none is
     // received.

@@ -11,7 +11,6 @@
 #include "../src/LibraryBoards.h"
 #include "ApiReturnCode.h"
 #include "KorvaBoardMgr.h"
-#include "SimulationInfo.h"
 #include "acq_sim/PerformanceCounter.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimDevEntries.h"
@@ -57,7 +56,6 @@ class LibraryBoardTest : public ::testing::Test {
   void TearDown() override {
     korva_seams::simCanBackend.clear();
     uni::Singleton<KorvaSystemSim>::releaseInstance();
-    getSimulationInfo(0) = BoardSimulationInfo{};
     releaseBoardMgr();
     initBoardProp(nullptr, record());
     record().hDevice = nullptr;
@@ -151,11 +149,11 @@ TEST_F(LibraryCanBoardTest, TransmitRingsAreServed) {
 }
 
 TEST_F(LibraryBoardTest, UartStartRewindsTheReplay) {
-  getSimulationInfo(0).uartPlaybackPosition = 9;
-  getSimulationInfo(0).uartPlaybackOffset = 77;
+  getBoardMgr().getSimulationInfo(0)->uartPlaybackPosition = 9;
+  getBoardMgr().getSimulationInfo(0)->uartPlaybackOffset = 77;
   EXPECT_EQ(entries.SimDevStartDmaUart(handle, 0), ApiSuccess);
-  EXPECT_EQ(getSimulationInfo(0).uartPlaybackPosition, 0u);
-  EXPECT_EQ(getSimulationInfo(0).uartPlaybackOffset, 1u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->uartPlaybackPosition, 0u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->uartPlaybackOffset, 1u);
   EXPECT_EQ(entries.SimDevStartDmaUart(handle, 10), ApiFailed);
 }
 

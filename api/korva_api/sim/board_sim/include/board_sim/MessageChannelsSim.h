@@ -23,7 +23,7 @@
 
 #include "BoardProp.h"
 #include "KorvaIoctl.h"
-#include "SimulationInfo.h"
+#include "BoardSimulationInfo.h"
 #include "acq_sim/MeasurementBuffer.h"
 #include "board_sim/CanControllerBlock.h"
 

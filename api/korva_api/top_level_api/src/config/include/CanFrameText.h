@@ -11,7 +11,7 @@
 #pragma once
 #include <string>
 
-#include "SimulationInfo.h"
+#include "BoardSimulationInfo.h"
 
 namespace sim {
 

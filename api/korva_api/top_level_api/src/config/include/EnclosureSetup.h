@@ -28,8 +28,8 @@ int setUpEnclosures();
 // The property document of every enclosure; 0.
 int generateEnclosureXMLs();
 
-// Installs one simulated board from its simulation entry: its board record,
-// its CAN frames and UART data. 0.
+// Installs one simulated board from its board object's simulation record:
+// its board record, its CAN frames and UART data. 0.
 int installConnectorBlock(int board);
 // Installs every described board from 0 up to the first one without
 // description; returns their count. The simulator builds them next.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulationInfo.h"
+#include "BoardSimulationInfo.h"
 
 // Timed UART records longer than this are split into consecutive records,
 // so one record always fits into the receive queue of a simulated board.

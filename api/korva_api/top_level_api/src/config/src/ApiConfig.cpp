@@ -15,6 +15,7 @@
 #include "DataFolders.h"
 #include "EnclosureSetup.h"
 #include "KorvaConfig.h"
+#include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
 #include "korva_core/Seams.h"
 #include "xpugi/serialize.h"
@@ -179,6 +180,7 @@ int applyApiConfigurationDocument(const pugi::xml_document* document) {
   state.enclosureProperties.reset();
   // Every start describes its simulated system anew.
   simulationDescription().reset();
+  getBoardMgr().resetSimulationInfo();
 
   setLogLevel(LogOff);
   setLogType(LogTypeNormal);

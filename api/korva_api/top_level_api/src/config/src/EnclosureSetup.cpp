@@ -16,6 +16,7 @@
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
 #include "DataFolders.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "SimDataFiles.h"
 #include "SimulationInfo.h"
@@ -286,7 +287,7 @@ void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
 }
 
 int installConnectorBlock(int board) {
-  BoardSimulationInfo& entry = getSimulationInfo(board);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(board);
   installSimulatedBoardRecord(board, entry);
   entry.canDataReady = false;
   entry.canFrames.clear();
@@ -300,8 +301,9 @@ int installConnectorBlock(int board) {
 }
 
 int installConnectorBlocks() {
+  const KorvaBoardMgr& boards = getBoardMgr();
   int count = 0;
-  while (count < kVirtualBoard && getSimulationInfo(count).isFilled()) installConnectorBlock(count++);
+  while (count < kVirtualBoard && boards.getSimulationInfo(count)->isFilled()) installConnectorBlock(count++);
   return count;
 }
 

@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "CanFrameText.h"
 #include "DataFolders.h"
+#include "KorvaBoardMgr.h"
 #include "NumberText.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool openDataFile(const std::string& name, std::ifstream& stream) {
 }
 
 int extractCANData(int board) {
-  BoardSimulationInfo& entry = getSimulationInfo(board);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(board);
   entry.canDataReady = false;
   entry.canFrames.clear();
   std::ifstream file;
@@ -85,7 +86,7 @@ int extractCANData(int board) {
 }
 
 int extractUARTData(int board) {
-  BoardSimulationInfo& entry = getSimulationInfo(board);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(board);
   entry.uartDataReady = false;
   entry.nmeaTimeSteps.clear();
   std::ifstream file;

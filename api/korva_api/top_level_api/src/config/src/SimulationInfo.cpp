@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
 #include "NumberText.h"
@@ -202,11 +202,16 @@ std::vector<pugi::xml_node> controllerEntries(pugi::xml_document& holder, int fi
   return entries;
 }
 
-void assignSlots(SimulationDescription& description) {
+// The board object's simulation record of board i.
+BoardSimulationInfo& boardRecord(const KorvaBoardMgr& boards, long i) {
+  return *boards.getSimulationInfo(static_cast<std::int32_t>(i));
+}
+
+void assignSlots(SimulationDescription& description, const KorvaBoardMgr& boards) {
   for (EnclosureRecord& enclosure : description.enclosures) enclosure.slotFlags.fill(false);
   description.unassignedSlotFlags.fill(false);
   for (int i = 0; i < description.boardCount; ++i) {
-    BoardSimulationInfo& info = description.boards[i];
+    BoardSimulationInfo& info = boardRecord(boards, i);
     int32_t slot = info.slotNumber;
     if (slot == -1 || slot == 0) continue;
     if (slot == 1) {  // slot 1 holds the system controller
@@ -249,7 +254,6 @@ int enclosureFamilyFromName(const std::string& name) {
 }
 
 void SimulationDescription::reset() {
-  for (BoardSimulationInfo& board : boards) board = BoardSimulationInfo{};
   for (EnclosureRecord& enclosure : enclosures) enclosure = EnclosureRecord{};
   enclosureCount = 0;
   boardCount = 0;
@@ -261,11 +265,6 @@ void SimulationDescription::reset() {
 SimulationDescription& simulationDescription() {
   static SimulationDescription description;
   return description;
-}
-
-BoardSimulationInfo& getSimulationInfo(int board) {
-  if (board < 0 || board >= kSimBoardSlots) throw std::out_of_range("invalid vector subscript");
-  return simulationDescription().boards[board];
 }
 
 int readSimulatedEnclosures(const std::string& text, bool isVirtual) {
@@ -306,6 +305,7 @@ int readSimulatedEnclosures(const std::string& text, bool isVirtual) {
 
 int readSimulatedBoards(const std::string& text, bool isVirtual) {
   SimulationDescription& description = simulationDescription();
+  const KorvaBoardMgr& boards = getBoardMgr();
   pugi::xml_document document;
   if (!document.load_string(text.c_str())) return ERROR_XML_PARSING_FAILED;
   pugi::xml_node root = document.document_element();
@@ -334,12 +334,12 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
   std::vector<pugi::xml_node> controllers = controllerEntries(scratch, idChildren);
 
   if (isVirtual) {
-    for (auto& [index, entry] : named) readBoardEntry(entry, description.boards[index]);
+    for (auto& [index, entry] : named) readBoardEntry(entry, boardRecord(boards, index));
     for (std::size_t i = 0; i < controllers.size(); ++i) {
       long index = idChildren + static_cast<long>(i);
-      if (index < kVirtualBoard) readBoardEntry(controllers[i], description.boards[index]);
+      if (index < kVirtualBoard) readBoardEntry(controllers[i], boardRecord(boards, index));
     }
-    if (demo) readBoardEntry(demo, description.boards[kVirtualBoard]);
+    if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoard));
     return 0;
   }
 
@@ -362,7 +362,7 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
         KORVA_LOG(LogOnWarning, "Simulated board ID{} becomes board {}: boards are numbered without gaps", index,
                   board);
     }
-    readBoardEntry(entry, description.boards[board]);
+    readBoardEntry(entry, boardRecord(boards, board));
   }
   int count = board + 1;
   for (pugi::xml_node entry : controllers) {
@@ -370,12 +370,12 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
       KORVA_LOG(LogOnError, "Too many simulated boards: a controller board is left out");
       break;
     }
-    readBoardEntry(entry, description.boards[count++]);
+    readBoardEntry(entry, boardRecord(boards, count++));
   }
-  if (demo) readBoardEntry(demo, description.boards[kVirtualBoard]);
+  if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoard));
 
   description.boardCount = count;
   g_boardCount = count;
-  assignSlots(description);
+  assignSlots(description, boards);
   return 0;
 }

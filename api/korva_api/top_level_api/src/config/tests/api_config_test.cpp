@@ -5,6 +5,7 @@
 #include "ApiConfig.h"
 #include "ApiLogSettings.h"
 #include "KorvaConfig.h"
+#include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 #include "korva_core/DriverState.h"
@@ -128,12 +129,12 @@ const SectionCase kSectionCases[] = {
      "</SimulatedBoards></Simulation>",
      [] {
        EXPECT_EQ(simulationDescription().boardCount, 2);
-       EXPECT_EQ(getSimulationInfo(1).id.baseModel, 0x82000002u);
+       EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->id.baseModel, 0x82000002u);
      }},
     {"ModeOffReadsNoBoards",
      "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode><SimulatedBoards><ID0><KEY BaseModel='1'/></ID0>"
      "</SimulatedBoards></Simulation>",
-     [] { EXPECT_FALSE(getSimulationInfo(0).isFilled()); }},
+     [] { EXPECT_FALSE(getBoardMgr().getSimulationInfo(0)->isFilled()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApiConfigSections, ::testing::ValuesIn(kSectionCases),
@@ -158,7 +159,7 @@ TEST_F(ApiConfigTest, HeldBoardsTextHidesTheDocumentsSimulation) {
             0);
   EXPECT_EQ(setting("simulation/mode"), "SIMMODE_NORMAL");
   EXPECT_EQ(simulationDescription().boardCount, 1);
-  EXPECT_EQ(getSimulationInfo(0).id.baseModel, 0x11u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.baseModel, 0x11u);
 }
 
 TEST_F(ApiConfigTest, ForcedModeHeldBeforeTheStartTakesTheDocumentsBoards) {
@@ -167,7 +168,7 @@ TEST_F(ApiConfigTest, ForcedModeHeldBeforeTheStartTakesTheDocumentsBoards) {
                            "<KEY BaseModel='22'/></ID0></SimulatedBoards></Simulation>")),
             0);
   EXPECT_EQ(setting("simulation/mode"), "SIMMODE_FORCE");
-  EXPECT_EQ(getSimulationInfo(0).id.baseModel, 0x22u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.baseModel, 0x22u);
 }
 
 // --- where the document is found ------------------------------------------

@@ -5,6 +5,7 @@
 #include "ApiConfig.h"
 #include "ApiLogSettings.h"
 #include "ApiProperties.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "DataFolders.h"
 #include "KorvaConfig.h"
@@ -36,6 +37,7 @@ void resetAll() {
 void ConfigFixture::SetUp() {
   PlatRootFixture::SetUp();
   resetAll();
+  createBoardMgr();
   createEnclosureMgr();
   korva_seams::setParamStruct_str.fill(&routeToApiLevel);
 }
@@ -43,6 +45,7 @@ void ConfigFixture::SetUp() {
 void ConfigFixture::TearDown() {
   resetAll();
   releaseEnclosureMgr();
+  releaseBoardMgr();
   PlatRootFixture::TearDown();
 }
 

@@ -1,6 +1,7 @@
-// A fresh platform root, fresh settings, no services of other parts and the
-// string router standing in for the real one (it hands "driver"/"system"
-// targets to the API-level properties).
+// A fresh platform root, fresh settings, fresh board and enclosure managers
+// (the board objects hold the simulation records), no services of other
+// parts and the string router standing in for the real one (it hands
+// "driver"/"system" targets to the API-level properties).
 #pragma once
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "BoardProp.h"
 #include "EnclosureSetup.h"
 #include "SimDataFiles.h"
+#include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 
@@ -100,7 +101,7 @@ TEST_F(SimDataFilesTest, LongTimedRecordsAreSplitSoPlaybackNeverStalls) {
 TEST_F(SimDataFilesTest, UartFileOfSentencesKeepsGoodLinesOnly) {
   std::string rmc1 = sentence("GPRMC,123519,A"), rmc2 = sentence("GPRMC,123520,A");
   writeFile(dataFolder(), "gps.nmea", rmc1 + "\r\n\nno dollar here\n" + rmc1.substr(0, 20) + "*00\n" + rmc2 + "\n");
-  BoardSimulationInfo& entry = getSimulationInfo(0);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(0);
   entry.nmeaDataFile = "gps.nmea";
   entry.nmeaStartTime = 2000;
   ASSERT_EQ(extractUARTData(0), 0);
@@ -114,7 +115,7 @@ TEST_F(SimDataFilesTest, UartFileOfSentencesKeepsGoodLinesOnly) {
 TEST_F(SimDataFilesTest, TimedRecordsWinOverSentences) {
   std::string zda = sentence("GPZDA,201530.00,04,07,2002,00,00");
   writeFile(root() / "files", "uart.txt", "1000 0 " + zda + "\n" + zda + "\n2000 1000 " + zda + "\n");
-  BoardSimulationInfo& entry = getSimulationInfo(1);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(1);
   entry.nmeaDataFile = (root() / "files" / "uart.txt").string();
   ASSERT_EQ(extractUARTData(1), 0);
   EXPECT_TRUE(entry.uartDataReady);
@@ -125,7 +126,7 @@ TEST_F(SimDataFilesTest, TimedRecordsWinOverSentences) {
 
 TEST_F(SimDataFilesTest, CanFileSkipsLinesThatDoNotParse) {
   writeFile(dataFolder(), "can.txt", "0x123 0.5 11\r\ngarbage\n0x7ff 1.0\n");
-  BoardSimulationInfo& entry = getSimulationInfo(0);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(0);
   entry.canDataFile = "can.txt";
   ASSERT_EQ(installConnectorBlock(0), 0);
   EXPECT_TRUE(entry.canDataReady);
@@ -141,7 +142,7 @@ TEST_F(SimDataFilesTest, CanFileSkipsLinesThatDoNotParse) {
 }
 
 TEST_F(SimDataFilesTest, ConnectorBlockWithoutDataFileIsReady) {
-  BoardSimulationInfo& entry = getSimulationInfo(0);
+  BoardSimulationInfo& entry = *getBoardMgr().getSimulationInfo(0);
   entry.connectorBlock = "XK27R";
   ASSERT_EQ(installConnectorBlock(0), 0);
   EXPECT_TRUE(entry.uartDataReady);

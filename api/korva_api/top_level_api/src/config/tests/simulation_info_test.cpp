@@ -7,6 +7,7 @@
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
 #include "EnclosureSetup.h"
+#include "KorvaBoardMgr.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 #include "korva_core/DriverState.h"
@@ -25,10 +26,10 @@ TEST_F(SimulatedBoardsTest, BoardsWithGapsAreAllKeptAndNumberedInOrder) {
             0);
   EXPECT_EQ(simulationDescription().boardCount, 3);
   EXPECT_EQ(g_boardCount, 3);
-  EXPECT_EQ(getSimulationInfo(0).id.baseModel, 0x10u);
-  EXPECT_EQ(getSimulationInfo(1).id.baseModel, 0x11u);
-  EXPECT_EQ(getSimulationInfo(2).id.baseModel, 0x55u);
-  EXPECT_FALSE(getSimulationInfo(3).isFilled());
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.baseModel, 0x10u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->id.baseModel, 0x11u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(2)->id.baseModel, 0x55u);
+  EXPECT_FALSE(getBoardMgr().getSimulationInfo(3)->isFilled());
 
   EXPECT_EQ(installConnectorBlocks(), 3);
   EXPECT_EQ(g_boardProps[2].TypeInfo.BaseModel, 0x55u);
@@ -40,7 +41,7 @@ TEST_F(SimulatedBoardsTest, BoardWithoutKeyIsLeftOutWithoutDroppingTheRest) {
                                 false),
             0);
   EXPECT_EQ(simulationDescription().boardCount, 2);
-  EXPECT_EQ(getSimulationInfo(1).id.baseModel, 0x12u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->id.baseModel, 0x12u);
 }
 
 TEST_F(SimulatedBoardsTest, DemoEntryDescribesTheVirtualBoardOnly) {
@@ -49,9 +50,24 @@ TEST_F(SimulatedBoardsTest, DemoEntryDescribesTheVirtualBoardOnly) {
                                 false),
             0);
   EXPECT_EQ(simulationDescription().boardCount, 1);
-  EXPECT_EQ(getSimulationInfo(kVirtualBoard).id.baseModel, 0x99u);
-  EXPECT_THROW(getSimulationInfo(129), std::out_of_range);
-  EXPECT_THROW(getSimulationInfo(-1), std::out_of_range);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(kVirtualBoard)->id.baseModel, 0x99u);
+  EXPECT_THROW(getBoardMgr().getSimulationInfo(129), std::out_of_range);
+  EXPECT_THROW(getBoardMgr().getSimulationInfo(-1), std::out_of_range);
+}
+
+TEST_F(SimulatedBoardsTest, TheRecordsAreTheBoardObjects) {
+  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10") + "<ConnectorBlock>XK</ConnectorBlock>")), false), 0);
+  EXPECT_EQ(getBoardMgr().boardAt(0)->getSimulationInfo()->connectorBlock, "XK");
+
+  // Without board objects there is nowhere to write.
+  releaseBoardMgr();
+  try {
+    readSimulatedBoards(boards(board("ID0", key("10"))), false);
+    ADD_FAILURE() << "no board manager";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Singleton not instantiated");
+  }
+  createBoardMgr();
 }
 
 TEST_F(SimulatedBoardsTest, SlotsAreGivenOnceAndNeverSlotOne) {
@@ -64,9 +80,9 @@ TEST_F(SimulatedBoardsTest, SlotsAreGivenOnceAndNeverSlotOne) {
                                 false),
             0);
   int expected[] = {3, -1, 3, -1, 40, 5, -1};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(getSimulationInfo(i).slotNumber, expected[i]) << "board " << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(getBoardMgr().getSimulationInfo(i)->slotNumber, expected[i]) << "board " << i;
   EXPECT_TRUE(simulationDescription().enclosures[0].slotFlags[2]);
-  EXPECT_EQ(getSimulationInfo(5).enclosureNumber, -1);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(5)->enclosureNumber, -1);
 }
 
 TEST_F(SimulatedBoardsTest, EntryFieldsAndFallbacks) {
@@ -79,7 +95,7 @@ TEST_F(SimulatedBoardsTest, EntryFieldsAndFallbacks) {
                        board("ID1", key("1") + "<NMEAStartTime>abc</NMEAStartTime><SimType>preinit+marker</SimType>")),
                 false),
             0);
-  const BoardSimulationInfo& first = getSimulationInfo(0);
+  const BoardSimulationInfo& first = *getBoardMgr().getSimulationInfo(0);
   EXPECT_EQ(first.id.baseModel, 0x82000010u);
   EXPECT_EQ(first.id.baseVersion, 0xFFFFFFFFu);
   EXPECT_EQ(first.id.conModel, 0xC1u);
@@ -92,14 +108,14 @@ TEST_F(SimulatedBoardsTest, EntryFieldsAndFallbacks) {
   EXPECT_EQ(first.connectorBlock, "XK27R");
   EXPECT_EQ(first.driverKind, "Simulation");
   EXPECT_EQ(first.channelModules.at("AI1"), "SUB2");
-  EXPECT_EQ(getSimulationInfo(1).nmeaStartTime, 0);
-  EXPECT_EQ(getSimulationInfo(1).simType, 2);
-  EXPECT_STREQ(simTypeName(getSimulationInfo(1).simType), "preinit+marker");
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->nmeaStartTime, 0);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->simType, 2);
+  EXPECT_STREQ(simTypeName(getBoardMgr().getSimulationInfo(1)->simType), "preinit+marker");
 
   // The virtual form keeps what the new text is silent about.
   ASSERT_EQ(readSimulatedBoards(boards(board("ID0", "<KEY ConModel='C2'/>")), true), 0);
-  EXPECT_EQ(getSimulationInfo(0).id.baseModel, 0x82000010u);
-  EXPECT_EQ(getSimulationInfo(0).id.conModel, 0xC2u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.baseModel, 0x82000010u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.conModel, 0xC2u);
   EXPECT_EQ(simulationDescription().boardCount, 2);
 }
 
@@ -157,8 +173,8 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
             0);
   ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10")) + board("ID2", key("12"))), false), 0);
   ASSERT_EQ(simulationDescription().boardCount, 4);
-  const BoardSimulationInfo& first = getSimulationInfo(2);
-  const BoardSimulationInfo& second = getSimulationInfo(3);
+  const BoardSimulationInfo& first = *getBoardMgr().getSimulationInfo(2);
+  const BoardSimulationInfo& second = *getBoardMgr().getSimulationInfo(3);
   EXPECT_EQ(first.id.baseModel, 0x8200000Cu);
   EXPECT_EQ(first.id.featureSet, 4u);  // the highest listed feature set
   EXPECT_EQ(first.segmentNumber, 1);

@@ -24,14 +24,14 @@ void writeSerialNumber(pugi::xml_node node, uint32_t serialNumber) {
 
 int writeBaseSerialNumber(int32_t board, pugi::xml_node node) {
   if (!node) return 0;
-  const auto serialNumber = static_cast<uint32_t>(getBoardMgr().getSimulationInfo(board)->serialNumber);
+  const auto serialNumber = getBoardMgr().getSimulationInfo(board)->id.serialNumber;
   if (serialNumber != 0 && serialNumber != kPlaceholderSerialNumber) writeSerialNumber(node, serialNumber);
   return 0;
 }
 
 int writeConSerialNumber(int32_t board, pugi::xml_node node) {
   if (!node) return 0;
-  const auto serialNumber = static_cast<uint32_t>(getBoardMgr().getSimulationInfo(board)->conSerialNumber);
+  const auto serialNumber = getBoardMgr().getSimulationInfo(board)->id.conSerialNumber;
   if (serialNumber != 0) writeSerialNumber(node, serialNumber);
   return 0;
 }

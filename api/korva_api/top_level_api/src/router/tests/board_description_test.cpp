@@ -37,9 +37,9 @@ class BoardDescriptionHelpers : public RouterTest {
     RouterTest::TearDown();
   }
   static void setSerials(int32_t board, uint32_t base, uint32_t con) {
-    SimulationInfo& simulation = *getBoardMgr().getSimulationInfo(board);
-    simulation.serialNumber = static_cast<int32_t>(base);
-    simulation.conSerialNumber = static_cast<int32_t>(con);
+    BoardSimulationInfo& simulation = *getBoardMgr().getSimulationInfo(board);
+    simulation.id.serialNumber = base;
+    simulation.id.conSerialNumber = con;
   }
   std::string serialText() {
     return document.child("E2PromData").child("BoardInfo").child("SerialNumber").text().get();
