@@ -88,8 +88,6 @@ using WriteUart = int(int board, int channel, const uint8_t* data, uint32_t coun
 
 // A document a part of the library keeps, or null: 0, or the result code.
 using Document = int(std::shared_ptr<const pugi::xml_document>& document);
-// The property document of one enclosure, made anew: 0, or the result code.
-using EnclosureDocument = int(int enclosure);
 // The simulator's state queries: the request element's name, the board,
 // the request element and the answer text.
 using SimulatorQuery = int(const std::string& request, int board, const pugi::xml_node& element, std::string& value);

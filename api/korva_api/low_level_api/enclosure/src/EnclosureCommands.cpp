@@ -366,10 +366,7 @@ int SetEnclosureRegenXML_Str(int nEnclosureNo, int, const char*) {
   if (!korva_seams::generateEnclosurePropertyXML.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
   e->SerialNumber = 0;
   e->UserData.clear();
-  std::shared_ptr<pugi::xml_document> doc;
-  if (const int code = korva_seams::generateEnclosurePropertyXML(nEnclosureNo, doc); code != ERR_NONE) return code;
-  return getEnclosureMgr().applyEnclosureInfoXML(static_cast<std::size_t>(nEnclosureNo), doc) < 0 ? ERR_INTERNAL_ERROR
-                                                                                                 : ERR_NONE;
+  return getEnclosureMgr().renewEnclosureDocument(static_cast<std::size_t>(nEnclosureNo));
 }
 
 int SetEnclosureStoreData_Str(int nEnclosureNo, int, const char*) {

@@ -13,6 +13,7 @@
 #include "FunctionTraceScope.h"
 #include "TraceArguments.h"
 #include "uni/singleton.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -253,6 +254,13 @@ int KorvaEnclosureMgr::findEnclosureOfPciLocation(std::uint32_t bus) {
   for (std::size_t i = 0; i < enclosureCount; ++i)
     if (getEnclosure(i).hasPciBus(bus)) return static_cast<int>(i);
   return -1;
+}
+
+int KorvaEnclosureMgr::renewEnclosureDocument(std::size_t index) {
+  std::shared_ptr<pugi::xml_document> document;
+  if (const int code = korva_seams::generateEnclosurePropertyXML(static_cast<int>(index), document); code != 0)
+    return code;
+  return applyEnclosureInfoXML(index, document) < 0 ? ERR_INTERNAL_ERROR : 0;
 }
 
 int KorvaEnclosureMgr::applyEnclosureInfoXML(std::size_t index, std::shared_ptr<pugi::xml_document> document) {

@@ -10,6 +10,7 @@
 
 #include "ApiConfig.h"
 #include "ApiLog.h"
+#include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "BreskAccess.h"
 #include "DeviceEnum.h"
@@ -175,8 +176,9 @@ bool clearRegistryContent(const std::string& key, const std::string& valueName) 
 
 int generateEnclosureXMLs() {
   const auto count = static_cast<int>(getEnclosureMgr().getEnclosureCount());
+  // Without the document generator the enclosures keep their documents.
   for (int i = 0; i < count; ++i)
-    if (int rc = korva_seams::generateEnclosureXML(i); rc != 0) return 0;  // no generator: no documents
+    if (getEnclosureMgr().renewEnclosureDocument(static_cast<std::size_t>(i)) == ERR_FUNCTION_NOT_IMPLEMENTED) break;
   return 0;
 }
 

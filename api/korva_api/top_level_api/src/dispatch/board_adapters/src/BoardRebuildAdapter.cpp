@@ -82,7 +82,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
                          rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
     // Without the enclosure description generator the enclosure keeps its
     // present description document.
-    if (int rc = korva_seams::generateEnclosureXML(enclosure); rc != 0)
+    if (int rc = enclosures.renewEnclosureDocument(static_cast<std::size_t>(enclosure)); rc != 0)
       KORVA_LOG(LogOnError, "board {}: the description of enclosure {} is not renewed: {}", board, enclosure,
                 getErrorConstantText(rc));
   }
