@@ -15,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTwoBoards =
-    simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"});
+const std::string kTwoBoards = simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"});
 
 // A simulation section with the given mode text and two boards.
 std::string simulationWithMode(const std::string& modeElement) {
@@ -172,7 +171,8 @@ class TwoProcesses : public LifeCycle {
   }
   // The first process holds the hardware lock: no forced simulation.
   void holdTheLock() {
-    writeConfiguration(loggerSection("LogCommand") + simulationWithMode("<SimulationMode>SIMMODE_OFF</SimulationMode>"));
+    writeConfiguration(loggerSection("LogCommand") +
+                       simulationWithMode("<SimulationMode>SIMMODE_OFF</SimulationMode>"));
     ASSERT_TRUE(started(start()));
     ASSERT_TRUE(fs::exists(lockFile()));
   }

@@ -14,7 +14,8 @@ const std::string kNoBoards = "<Simulation><SimulationMode>SIMMODE_OFF</Simulati
 
 // The line pattern "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v" of a
 // command result line: channel "T", level info.
-const std::string kCommandPrefix = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6} \d+ T \[I\] \[[^\]]+:\d+\]  \(d: +\d+ms\), )";
+const std::string kCommandPrefix =
+    R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{6} \d+ T \[I\] \[[^\]]+:\d+\]  \(d: +\d+ms\), )";
 
 class Logs : public HostTest {
  protected:
@@ -71,7 +72,7 @@ TEST_F(Logs, TheLevelDecidesWhichResultLinesAreWritten) {
     bool successLine;
     bool errorLine;
   } cases[] = {
-      {"LogKernelCalls", true, true}, {"LogFuncCalls", true, true}, {"LogDeveloperDebug", true, true},
+      {"LogKernelCalls", true, true}, {"LogFuncCalls", true, true},  {"LogDeveloperDebug", true, true},
       {"LogCommand", true, true},     {"LogOnWarning", false, true}, {"LogOnError", false, true},
       {"LogOff", false, false},
   };
@@ -93,9 +94,9 @@ TEST_F(Logs, TheLevelDecidesWhichResultLinesAreWritten) {
 
 // What the developer log shows of one traced export call.
 struct TraceSeen {
-  bool entry = false;           // "Entering VeMaGetParamStruct_str(...) : " alone
-  bool exit = false;            // "... exiting VeMaGetParamStruct_str."
-  bool entryWithCall = false;   // the entry text in front of the "Call" record
+  bool entry = false;          // "Entering VeMaGetParamStruct_str(...) : " alone
+  bool exit = false;           // "... exiting VeMaGetParamStruct_str."
+  bool entryWithCall = false;  // the entry text in front of the "Call" record
 };
 
 TraceSeen traceOfGetText(const std::string& log) {
@@ -123,7 +124,7 @@ struct TraceCase {
 };
 
 const TraceCase kTraceCases[] = {
-    {"LogKernelCalls", true, true, false},   {"LogFuncCalls", true, true, false},
+    {"LogKernelCalls", true, true, false},    {"LogFuncCalls", true, true, false},
     {"LogDeveloperDebug", false, true, true}, {"LogCommand", false, true, true},
     {"LogOnWarning", false, false, false},    {"LogOnError", false, false, false},
     {"LogOff", false, false, false},

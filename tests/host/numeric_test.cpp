@@ -20,10 +20,14 @@ constexpr int32_t rawRegister(uint32_t bar, uint32_t offset) {
 enum class Form { Get32, Set32, Get64, Set64 };
 const char* nameOf(Form form) {
   switch (form) {
-    case Form::Get32: return "VeMaGetParam_i32";
-    case Form::Set32: return "VeMaSetParam_i32";
-    case Form::Get64: return "VeMaGetParam_i64";
-    default: return "VeMaSetParam_i64";
+    case Form::Get32:
+      return "VeMaGetParam_i32";
+    case Form::Set32:
+      return "VeMaSetParam_i32";
+    case Form::Get64:
+      return "VeMaGetParam_i64";
+    default:
+      return "VeMaSetParam_i64";
   }
 }
 
@@ -39,13 +43,15 @@ Answer call(Form form, int32_t board, int32_t command, int64_t value = kUntouche
       int result = api().GetParam_i32(board, command, &out);
       return {result, out};
     }
-    case Form::Set32: return {api().SetParam_i32(board, command, static_cast<int32_t>(value)), value};
+    case Form::Set32:
+      return {api().SetParam_i32(board, command, static_cast<int32_t>(value)), value};
     case Form::Get64: {
       int64_t out = value;
       int result = api().GetParam_i64(board, command, &out);
       return {result, out};
     }
-    default: return {api().SetParam_i64(board, command, value), value};
+    default:
+      return {api().SetParam_i64(board, command, value), value};
   }
 }
 
@@ -83,17 +89,22 @@ class NumericCommands : public HostTest {
 
 // A helper that skipped the test ends it.
 #define KORVA_HOST_PREPARE(step) \
-  ASSERT_NO_FATAL_FAILURE(step);  \
+  ASSERT_NO_FATAL_FAILURE(step); \
   if (IsSkipped()) return
 
 TEST_F(NumericCommands, WithoutBoardsEveryBoardCommandAnswersBoardNotFound) {
   ASSERT_NO_FATAL_FAILURE(startWithoutBoards());
   const CheckCase cases[] = {
-      {Form::Get32, 0, CMD_OPEN_BOARD},      {Form::Get32, 0, CMD_ACQ_STATE},
-      {Form::Set32, 0, CMD_OPEN_BOARD},      {Form::Set32, 0, CMD_CLOSE_BOARD},
-      {Form::Set32, 0, CMD_START_ACQUISITION}, {Form::Set32, 7, CMD_START_ACQUISITION},
-      {Form::Set32, -1, 0x7777},             {Form::Get64, 0, CMD_BUFFER_ACT_SAMPLE_POS},
-      {Form::Get64, 0, CMD_OPEN_BOARD},      {Form::Set64, 0, CMD_BUFFER_BLOCK_SIZE},
+      {Form::Get32, 0, CMD_OPEN_BOARD},
+      {Form::Get32, 0, CMD_ACQ_STATE},
+      {Form::Set32, 0, CMD_OPEN_BOARD},
+      {Form::Set32, 0, CMD_CLOSE_BOARD},
+      {Form::Set32, 0, CMD_START_ACQUISITION},
+      {Form::Set32, 7, CMD_START_ACQUISITION},
+      {Form::Set32, -1, 0x7777},
+      {Form::Get64, 0, CMD_BUFFER_ACT_SAMPLE_POS},
+      {Form::Get64, 0, CMD_OPEN_BOARD},
+      {Form::Set64, 0, CMD_BUFFER_BLOCK_SIZE},
   };
   for (const CheckCase& c : cases) {
     Answer a = call(c.form, c.board, c.command);
@@ -104,7 +115,8 @@ TEST_F(NumericCommands, WithoutBoardsEveryBoardCommandAnswersBoardNotFound) {
 
 TEST_F(NumericCommands, TheAllBoardsCommandsWorkWithoutBoards) {
   ASSERT_NO_FATAL_FAILURE(startWithoutBoards());
-  if (waitsForBoardCommands(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0))) GTEST_SKIP() << "waits for the board commands";
+  if (waitsForBoardCommands(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0)))
+    GTEST_SKIP() << "waits for the board commands";
   for (int32_t command : {CMD_CLOSE_BOARD_ALL, CMD_OPEN_BOARD_ALL, CMD_RESET_BOARD_ALL}) {
     EXPECT_EQ(api().SetParam_i32(0, command, 0), 0) << command;
     EXPECT_EQ(api().SetParam_i32(42, command, 0), 0) << command << " with any board index";
@@ -125,12 +137,17 @@ TEST_F(NumericCommands, ABoardIndexOutsideTheBoardsAnswersInvalidBoardNumber) {
 TEST_F(NumericCommands, ABoardThatIsNotOpenAnswersBoardNotOpen) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
   const CheckCase cases[] = {
-      {Form::Set32, 0, CMD_START_ACQUISITION}, {Form::Set32, 1, CMD_UPDATE_PARAM_ALL},
-      {Form::Set32, 0, 0x7777},                {Form::Set32, 0, CMD_ASYNC_FRAME_SIZE},
-      {Form::Set32, 0, rawRegister(1, 0x30)},  {Form::Get32, 0, CMD_ACQ_STATE},
-      {Form::Get32, 1, CMD_BUFFER_START_POINTER}, {Form::Get32, 0, rawRegister(1, 0)},
+      {Form::Set32, 0, CMD_START_ACQUISITION},
+      {Form::Set32, 1, CMD_UPDATE_PARAM_ALL},
+      {Form::Set32, 0, 0x7777},
+      {Form::Set32, 0, CMD_ASYNC_FRAME_SIZE},
+      {Form::Set32, 0, rawRegister(1, 0x30)},
+      {Form::Get32, 0, CMD_ACQ_STATE},
+      {Form::Get32, 1, CMD_BUFFER_START_POINTER},
+      {Form::Get32, 0, rawRegister(1, 0)},
       {Form::Get64, 0, CMD_OPEN_BOARD},  // the 64-bit get checks every code
-      {Form::Get64, 0, CMD_BUFFER_ACT_SAMPLE_POS}, {Form::Set64, 0, CMD_BUFFER_BLOCK_SIZE},
+      {Form::Get64, 0, CMD_BUFFER_ACT_SAMPLE_POS},
+      {Form::Set64, 0, CMD_BUFFER_BLOCK_SIZE},
   };
   for (const CheckCase& c : cases) {
     Answer a = call(c.form, c.board, c.command);
@@ -195,11 +212,10 @@ TEST_F(NumericCommands, ACodeWithoutHandlerAnswersInvalidParamId) {
 
 TEST_F(NumericCommands, SixtyFourBitValuesAreRefusedByThe32BitGet) {
   KORVA_HOST_PREPARE(openFirstOfTwoBoards());
-  for (int32_t command :
-       {CMD_BUFFER_START_POINTER, CMD_BUFFER_END_POINTER, CMD_BUFFER_ACT_SAMPLE_POS, CMD_BOARD_ACT_SAMPLE_COUNT,
-        CMD_BUFFER_0_START_POINTER, CMD_BUFFER_0_END_POINTER, CMD_BUFFER_0_ACT_SAMPLE_POS,
-        CMD_BUFFER_0_WRITE_SAMPLE_POS, CMD_BUFFER_1_START_POINTER, CMD_BUFFER_1_END_POINTER,
-        CMD_BUFFER_1_ACT_SAMPLE_POS, CMD_BUFFER_1_WRITE_SAMPLE_POS}) {
+  for (int32_t command : {CMD_BUFFER_START_POINTER, CMD_BUFFER_END_POINTER, CMD_BUFFER_ACT_SAMPLE_POS,
+                          CMD_BOARD_ACT_SAMPLE_COUNT, CMD_BUFFER_0_START_POINTER, CMD_BUFFER_0_END_POINTER,
+                          CMD_BUFFER_0_ACT_SAMPLE_POS, CMD_BUFFER_0_WRITE_SAMPLE_POS, CMD_BUFFER_1_START_POINTER,
+                          CMD_BUFFER_1_END_POINTER, CMD_BUFFER_1_ACT_SAMPLE_POS, CMD_BUFFER_1_WRITE_SAMPLE_POS}) {
     Answer a = call(Form::Get32, 0, command);
     EXPECT_EQ(a.result, ERROR_I32_CALLED_INSTEAD_I64) << command;
     EXPECT_EQ(a.value, kUntouched) << command;

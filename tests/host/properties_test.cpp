@@ -24,8 +24,8 @@ class Properties : public HostTest {
 
 TEST_F(Properties, TheVersionItemsAnswerOnDriverApiWithoutRegardToCase) {
   ASSERT_NO_FATAL_FAILURE(startSimulated());
-  for (const char* item : {"version", "VERSION", "versionex", "versionrevision", "comment", "buildtype", "builddate",
-                           "SystemVersions"}) {
+  for (const char* item :
+       {"version", "VERSION", "versionex", "versionrevision", "comment", "buildtype", "builddate", "SystemVersions"}) {
     TextAnswer a = getText("driver/api", item);
     EXPECT_EQ(a.result, 0) << item;
   }
@@ -48,9 +48,8 @@ TEST_F(Properties, UnknownTargetsAndItemsAnswerTargetUnknownWithAnEmptyValue) {
   } cases[] = {
       {"driver", "version"},          // "Driver" alone has no table
       {"driver/nothing", "version"},  // no keyword row accepts it
-      {"driver/api", "NoSuchItem"},   {"driver/sys", "NoSuchItem"},
-      {"system", "NoSuchItem"},       {"/driver/api", "version"},
-      {"driver/api/", "version"},
+      {"driver/api", "NoSuchItem"},  {"driver/sys", "NoSuchItem"}, {"system", "NoSuchItem"},
+      {"/driver/api", "version"},    {"driver/api/", "version"},
   };
   for (const Case& c : cases) {
     TextAnswer a = getText(c.target, c.item);
@@ -69,9 +68,14 @@ TEST_F(Properties, TheLogLevelReadsBackByItsName) {
     const char* written;
     const char* readBack;
   } cases[] = {
-      {"LogKernelCalls", "LogKernelCalls"}, {"LogFuncCalls", "LogFuncCalls"}, {"LogDeveloperDebug", "LogDeveloperDebug"},
-      {"LogCommand", "LogCommand"},         {"LogOnWarning", "LogOnWarning"}, {"LogOnError", "LogOnError"},
-      {"logoff", "LogOff"},                 {"LOGCOMMAND", "LogCommand"},
+      {"LogKernelCalls", "LogKernelCalls"},
+      {"LogFuncCalls", "LogFuncCalls"},
+      {"LogDeveloperDebug", "LogDeveloperDebug"},
+      {"LogCommand", "LogCommand"},
+      {"LogOnWarning", "LogOnWarning"},
+      {"LogOnError", "LogOnError"},
+      {"logoff", "LogOff"},
+      {"LOGCOMMAND", "LogCommand"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(setText("driver/api", "loglevel", c.written), 0) << c.written;
@@ -90,8 +94,9 @@ TEST_F(Properties, ALogLevelThatNamesNoLevelIsRefusedAndChangesNothing) {
 }
 
 TEST_F(Properties, TheLogSettingsOfTheDocumentReadBack) {
-  startSimulated(loggerSection("LogCommand", "<LogType>CrashSafe</LogType><LogFileRotationSize>0</LogFileRotationSize>"
-                                             "<CmdLogFileRotationSize>4096</CmdLogFileRotationSize>"));
+  startSimulated(loggerSection("LogCommand",
+                               "<LogType>CrashSafe</LogType><LogFileRotationSize>0</LogFileRotationSize>"
+                               "<CmdLogFileRotationSize>4096</CmdLogFileRotationSize>"));
   EXPECT_EQ(getText("driver/api", "LogLevel").text, "LogCommand");
   EXPECT_EQ(getText("driver/api", "LogType").text, "crashsafe");
   EXPECT_EQ(getText("driver/api", "LogAppend").text, "append");
@@ -124,11 +129,10 @@ TEST_F(Properties, TheLogTypeAndAppendModeTakeTheirNamesOnly) {
     int result;
     const char* readBack;
   } cases[] = {
-      {"LogType", "failsafe", 0, "failsafe"},   {"LogType", "CRASHSAFE", 0, "crashsafe"},
-      {"LogType", "Normal", 0, "normal"},       {"LogType", "LogOff", ERR_PARAM_INVALID, "normal"},
-      {"LogType", "", ERR_PARAM_INVALID, "normal"},
-      {"LogAppend", "overwrite", 0, "overwrite"}, {"LogAppend", "Append", 0, "append"},
-      {"LogAppend", "crashsafe", ERR_PARAM_INVALID, "append"},
+      {"LogType", "failsafe", 0, "failsafe"},       {"LogType", "CRASHSAFE", 0, "crashsafe"},
+      {"LogType", "Normal", 0, "normal"},           {"LogType", "LogOff", ERR_PARAM_INVALID, "normal"},
+      {"LogType", "", ERR_PARAM_INVALID, "normal"}, {"LogAppend", "overwrite", 0, "overwrite"},
+      {"LogAppend", "Append", 0, "append"},         {"LogAppend", "crashsafe", ERR_PARAM_INVALID, "append"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(setText("driver/api", c.item, c.value), c.result) << c.item << " " << c.value;
@@ -144,9 +148,15 @@ TEST_F(Properties, RotationSizesAreWholeUnsignedDecimalNumbers) {
     const char* value;
     int result;
   } cases[] = {
-      {"0", 0},   {"18446744073709551615", 0},          {"", ERR_PARAM_INVALID},
-      {"+1", ERR_PARAM_INVALID}, {"-1", ERR_PARAM_INVALID}, {" 1", ERR_PARAM_INVALID},
-      {"1 ", ERR_PARAM_INVALID}, {"1e6", ERR_PARAM_INVALID}, {"18446744073709551616", ERR_PARAM_INVALID},
+      {"0", 0},
+      {"18446744073709551615", 0},
+      {"", ERR_PARAM_INVALID},
+      {"+1", ERR_PARAM_INVALID},
+      {"-1", ERR_PARAM_INVALID},
+      {" 1", ERR_PARAM_INVALID},
+      {"1 ", ERR_PARAM_INVALID},
+      {"1e6", ERR_PARAM_INVALID},
+      {"18446744073709551616", ERR_PARAM_INVALID},
   };
   for (const char* item : {"LogFileRotationSize", "CmdLogFileRotationSize"}) {
     ASSERT_EQ(setText("driver/api", item, "2048"), 0);
@@ -229,12 +239,14 @@ TEST_F(Properties, TheDefinitionAndListingDocumentsDescribeEverySetting) {
   EXPECT_EQ(definition.text.find(">false<"), std::string::npos) << "the definition carries no values";
   TextAnswer listing = getText("driver/api/config", "Listing");
   ASSERT_EQ(listing.result, 0);
-  EXPECT_EQ(listing.text.rfind("<driver><api><config><asserts><item name=\"silent\" type=\"bool\">false</item></asserts>", 0),
-            0u)
+  EXPECT_EQ(
+      listing.text.rfind("<driver><api><config><asserts><item name=\"silent\" type=\"bool\">false</item></asserts>", 0),
+      0u)
       << listing.text;
   EXPECT_NE(listing.text.find("<thread><item name=\"enabled\" type=\"bool\">false</item></thread>"), std::string::npos);
-  EXPECT_NE(listing.text.find("<simulation><item name=\"mode\" type=\"ApiSimulationMode\">SIMMODE_FORCE</item></simulation>"),
-            std::string::npos);
+  EXPECT_NE(
+      listing.text.find("<simulation><item name=\"mode\" type=\"ApiSimulationMode\">SIMMODE_FORCE</item></simulation>"),
+      std::string::npos);
   EXPECT_EQ(setText("driver/api/config", "Definition", "<x/>"), ERR_NOT_SUPPORTED_FUNCTION);
   EXPECT_EQ(setText("driver/api/config", "listing", "<x/>"), ERR_NOT_SUPPORTED_FUNCTION);
 }
@@ -251,7 +263,8 @@ TEST_F(Properties, TheSimulatorAnswersItsBoardStateQuery) {
 
 TEST_F(Properties, TheSimulatorRefusesQueriesItDoesNotKnow) {
   ASSERT_NO_FATAL_FAILURE(startSimulated());
-  EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<I2C board='0' address='0x40' clock='0'/>").result, ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<I2C board='0' address='0x40' clock='0'/>").result,
+            ERR_TARGET_UNKNOWN);
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<nosuchquery board='0'/>").result, ERR_TARGET_UNKNOWN);
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "<boardstate/>").result, ERR_INTERNAL_ERROR) << "no board attribute";
   EXPECT_EQ(getText("driver/api/KorvaSystemSim", "not xml <").result, ERR_INTERNAL_ERROR);

@@ -31,19 +31,21 @@ const std::vector<CanLine> kCanLines = {
     {"0x10 1 A", true},
     {"0x11\t1\t0B", true},  // tabs are separators
     {"0x12 7" + bytes(64), true},
-    {"0x13 1 ABC", false},   // three hexadecimal digits
+    {"0x13 1 ABC", false},  // three hexadecimal digits
     {"0x14 7" + bytes(65), false},
-    {" 0x15 0.5", false},    // blank at the start
-    {"0x16 0.5 ", false},    // blank at the end
-    {"17 0.5", false},       // no 0x prefix
+    {" 0x15 0.5", false},  // blank at the start
+    {"0x16 0.5 ", false},  // blank at the end
+    {"17 0.5", false},     // no 0x prefix
     {"0x123456789 0.5", false},
-    {"0x18~* 3", false},     // the marks in the wrong order
-    {"0x19 .5", false},      // the time stamp begins with the separator
+    {"0x18~* 3", false},  // the marks in the wrong order
+    {"0x19 .5", false},   // the time stamp begins with the separator
     {"0x1A 1.5.2", false},
-    {"0x1B * 0.5", false},   // a blank between identifier and star
+    {"0x1B * 0.5", false},  // a blank between identifier and star
 };
 
-std::string reportOf(const std::string& line) { return "std::string line = '" + line + "',"; }
+std::string reportOf(const std::string& line) {
+  return "std::string line = '" + line + "',";
+}
 
 class SimulationDataFiles : public HostTest {
  protected:

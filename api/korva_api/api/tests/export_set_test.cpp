@@ -4,10 +4,10 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstdint>
-#include <stdexcept>
+#include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

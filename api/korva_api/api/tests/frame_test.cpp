@@ -13,8 +13,8 @@
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
 #include "korva_core/ApiLocks.h"
-#include "korva_core/Seams.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "vmpxi_api.h"
 
 namespace {
@@ -84,11 +84,11 @@ TEST_F(FrameTest, GetHandsTheBufferContentInAsInput) {
 }
 
 TEST_F(FrameTest, ExFormWithoutBufferReturnsTheResultAndWritesNothing) {
-  korva_seams::getParamStructEx_str.fill([](const std::string&, const std::string&, const std::string&,
-                                          std::string& value) {
-    value = "long answer";
-    return -7;
-  });
+  korva_seams::getParamStructEx_str.fill(
+      [](const std::string&, const std::string&, const std::string&, std::string& value) {
+        value = "long answer";
+        return -7;
+      });
   EXPECT_EQ(VeMaGetParamStructEx_str("t", "c", "a", nullptr, 0), -7);
   char small[4] = "old";
   EXPECT_EQ(VeMaGetParamStructEx_str("t", "c", "a", small, 4), ERROR_BUFFER_TOO_SMALL);

@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "ApiErrorCodes.h"
@@ -15,8 +15,8 @@
 #include "KorvaConfig.h"
 #include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
-#include "korva_main/KorvaMain.h"
 #include "korva_core/DriverState.h"
+#include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
 #include "vmpxi_api.h"
@@ -154,7 +154,7 @@ TEST_F(LifeCycleTest, SimulationModeTexts) {
     int32_t count;
   } cases[] = {
       // The configuration settles the mode word without regard to case.
-      {"SIMMODE_NORMAL", false, 2, -3}, {"SIMMODE_OFF", false, 0, 0}, {"simmode_force", false, 1, -3},
+      {"SIMMODE_NORMAL", false, 2, -3}, {"SIMMODE_OFF", false, 0, 0},   {"simmode_force", false, 1, -3},
       {"SIMMODE_NORMAL", true, 0, 1},   {"SIMMODE_FORCE", true, 1, -3},
   };
   for (const auto& c : cases) {

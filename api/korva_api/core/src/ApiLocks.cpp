@@ -11,7 +11,9 @@
 namespace korva_api {
 namespace {
 
-std::mutex& leaked() { return *new std::mutex; }
+std::mutex& leaked() {
+  return *new std::mutex;
+}
 
 }  // namespace
 

@@ -11,7 +11,9 @@ std::once_flag wired;
 
 }  // namespace
 
-void setLibraryWiring(WiringFunction wiring) { namedWiring.store(wiring); }
+void setLibraryWiring(WiringFunction wiring) {
+  namedWiring.store(wiring);
+}
 
 void ensureWired() {
   std::call_once(wired, [] {

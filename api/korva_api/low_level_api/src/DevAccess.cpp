@@ -17,7 +17,9 @@ namespace {
 std::atomic<std::int32_t> g_deviceAccessMode{DEVICE_ACCESS_DRIVER};
 
 // The simulator's entries live as long as the library.
-IfSimDeviceEntries& simulator() { return korva_seams::simDeviceEntries(); }
+IfSimDeviceEntries& simulator() {
+  return korva_seams::simDeviceEntries();
+}
 
 bool validBuffer(int buffer) { return buffer == 0 || buffer == 1; }
 
@@ -34,7 +36,9 @@ bool boardHandle(int nBoardNo, plat::HANDLE& h) {
 
 std::int32_t mode() { return g_deviceAccessMode.load(std::memory_order_relaxed); }
 
-void invalidI2cCombination() { KORVA_LOG(LogOnError, "Invalid combination of bStart and bStop"); }
+void invalidI2cCombination() {
+  KORVA_LOG(LogOnError, "Invalid combination of bStart and bStop");
+}
 
 int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
 
@@ -55,7 +59,8 @@ void setDeviceAccessMode(std::int32_t newMode) {
 
 std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PROP& record) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevDeviceOpen(device_no);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevDeviceOpen(device_no);
     case DEVICE_ACCESS_DRIVER: {
       plat::HANDLE h = openDeviceInterface(device_no);
       if (isValidDeviceHandle(h)) {
@@ -79,7 +84,8 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
 
 std::int32_t DevDeviceClose(plat::HANDLE hDevice) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevDeviceClose(hDevice);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevDeviceClose(hDevice);
     case DEVICE_ACCESS_DRIVER: closeDeviceHandle(hDevice); return ApiSuccess;
     case DEVICE_ACCESS_NO_DEVICE: return ApiSuccess;
     default: return ApiFailed;
@@ -157,22 +163,27 @@ std::int32_t DevPrepareAcqStop(plat::HANDLE /*hDevice*/) {
 
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevFinishAcqStop(hDevice);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevFinishAcqStop(hDevice);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncFinishAcqStop(hDevice, 0);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
   }
 }
 
-#define KORVA_DMA_OP(NAME, SIMCALL, IOCTL)                                    \
-  std::int32_t NAME(plat::HANDLE hDevice, int buffer_select) {                \
-    if (!validBuffer(buffer_select)) return ApiFailed;                        \
-    switch (mode()) {                                                         \
-      case DEVICE_ACCESS_SIMULATOR: return simulator().SIMCALL(hDevice, buffer_select); \
-      case DEVICE_ACCESS_DRIVER: return IOCTL(hDevice, buffer_select);        \
-      case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;                     \
-      default: return ApiSuccess;                                             \
-    }                                                                         \
+#define KORVA_DMA_OP(NAME, SIMCALL, IOCTL)                     \
+  std::int32_t NAME(plat::HANDLE hDevice, int buffer_select) { \
+    if (!validBuffer(buffer_select)) return ApiFailed;         \
+    switch (mode()) {                                          \
+      case DEVICE_ACCESS_SIMULATOR:                            \
+        return simulator().SIMCALL(hDevice, buffer_select);    \
+      case DEVICE_ACCESS_DRIVER:                               \
+        return IOCTL(hDevice, buffer_select);                  \
+      case DEVICE_ACCESS_NO_DEVICE:                            \
+        return ApiIoctlError;                                  \
+      default:                                                 \
+        return ApiSuccess;                                     \
+    }                                                          \
   }
 KORVA_DMA_OP(DevDmaOpen, SimDevDmaOpen, ioctlSyncDmaAlloc)
 KORVA_DMA_OP(DevDmaStart, SimDevDmaStart, ioctlSyncDmaStart)
@@ -229,17 +240,21 @@ std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint
 }
 
 // Buffer flow by board index. `noDevice` is the answer of mode 2.
-#define KORVA_FLOW_QUERY(NAME, SIMCALL, IOCTL, NODEVICE)                               \
-  std::int32_t NAME(int nBoardNo, int buffer_select, std::uint32_t* out) {             \
-    if (!validBuffer(buffer_select)) return ApiFailed;                                 \
-    plat::HANDLE h = nullptr;                                                          \
-    if (!boardHandle(nBoardNo, h)) return ApiFailed;                                   \
-    switch (mode()) {                                                                  \
-      case DEVICE_ACCESS_SIMULATOR: return simulator().SIMCALL(h, buffer_select, out);       \
-      case DEVICE_ACCESS_DRIVER: return IOCTL(h, buffer_select, out);                  \
-      case DEVICE_ACCESS_NO_DEVICE: return NODEVICE;                                   \
-      default: return ApiSuccess;                                                      \
-    }                                                                                  \
+#define KORVA_FLOW_QUERY(NAME, SIMCALL, IOCTL, NODEVICE)                   \
+  std::int32_t NAME(int nBoardNo, int buffer_select, std::uint32_t* out) { \
+    if (!validBuffer(buffer_select)) return ApiFailed;                     \
+    plat::HANDLE h = nullptr;                                              \
+    if (!boardHandle(nBoardNo, h)) return ApiFailed;                       \
+    switch (mode()) {                                                      \
+      case DEVICE_ACCESS_SIMULATOR:                                        \
+        return simulator().SIMCALL(h, buffer_select, out);                 \
+      case DEVICE_ACCESS_DRIVER:                                           \
+        return IOCTL(h, buffer_select, out);                               \
+      case DEVICE_ACCESS_NO_DEVICE:                                        \
+        return NODEVICE;                                                   \
+      default:                                                             \
+        return ApiSuccess;                                                 \
+    }                                                                      \
   }
 KORVA_FLOW_QUERY(DevGetAvailSampleCount, SimDevGetAvailSampleCount, ioctlSyncBufferGetAvailSamples, ApiIoctlError)
 KORVA_FLOW_QUERY(DevWaitAvailSampleCount, SimDevWaitAvailSampleCount, ioctlSyncBufferWaitAvailSamples, ApiIoctlError)
@@ -254,7 +269,8 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
   plat::HANDLE h = nullptr;
   if (!boardHandle(nBoardNo, h)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevGetBufferCommitSamples(h, buffer_select, count);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevGetBufferCommitSamples(h, buffer_select, count);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferCommitSamples(h, buffer_select, count);
     default: return ApiSuccess;
   }
@@ -263,7 +279,8 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count) {
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
@@ -273,7 +290,8 @@ std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std:
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
     case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position);
     case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
     default: return ApiSuccess;
@@ -282,7 +300,8 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_DRIVER: return ioctlBarGet(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
     default: return ApiSuccess;
@@ -291,7 +310,8 @@ std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::
 
 std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t data) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_DRIVER: return ioctlBarSet(hDevice, barIndex, offset, data);
     case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
     default: return ApiSuccess;
@@ -311,7 +331,9 @@ std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStar
   std::uint8_t value = 0;
   std::int32_t result;
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: result = simulator().SimDevReadByteI2C(hDevice, bStop, &value); break;
+    case DEVICE_ACCESS_SIMULATOR:
+      result = simulator().SimDevReadByteI2C(hDevice, bStop, &value);
+      break;
     case DEVICE_ACCESS_DRIVER:
       result = bStop ? ioctlI2cReadbyteNostartstop(hDevice, &value) : ioctlI2cReadbyteNostartnostop(hDevice, &value);
       break;
@@ -329,7 +351,8 @@ std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStar
     return ApiInvalidValue;
   }
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevWriteByteI2C(hDevice, bStart, bStop, byte);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevWriteByteI2C(hDevice, bStart, bStop, byte);
     case DEVICE_ACCESS_DRIVER:
       if (bStart) return ioctlI2cWritebyteStartnostop(hDevice, byte);
       return bStop ? ioctlI2cWritebyteNostartstop(hDevice, byte) : ioctlI2cWritebyteNostartnostop(hDevice, byte);
@@ -363,7 +386,8 @@ std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const 
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
   switch (m) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlAsyncConfigureMemory(hDevice, memory.address, bytes, memory.frameCount, asyncChannel);
     default: return ApiSuccess;
@@ -379,13 +403,16 @@ std::int32_t DevSetPXIUARTBackend(plat::HANDLE hDevice, std::uint32_t asyncChann
 }
 
 // Asynchronous engine operations whose simulator answer is SimDevAsyncOk.
-#define KORVA_ASYNC_OP(NAME, IOCTL)                                         \
-  std::int32_t NAME(plat::HANDLE hDevice, std::uint32_t asyncChannel) {     \
-    switch (mode()) {                                                       \
-      case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevAsyncOk(hDevice);    \
-      case DEVICE_ACCESS_DRIVER: return IOCTL(hDevice, asyncChannel);       \
-      default: return ApiSuccess;                                           \
-    }                                                                       \
+#define KORVA_ASYNC_OP(NAME, IOCTL)                                     \
+  std::int32_t NAME(plat::HANDLE hDevice, std::uint32_t asyncChannel) { \
+    switch (mode()) {                                                   \
+      case DEVICE_ACCESS_SIMULATOR:                                     \
+        return simulator().SimDevAsyncOk(hDevice);                      \
+      case DEVICE_ACCESS_DRIVER:                                        \
+        return IOCTL(hDevice, asyncChannel);                            \
+      default:                                                          \
+        return ApiSuccess;                                              \
+    }                                                                   \
   }
 KORVA_ASYNC_OP(DevOpenPxiCan, ioctlAsyncDmaStart)
 KORVA_ASYNC_OP(DevClosePxiCan, ioctlAsyncDmaStop)
@@ -410,7 +437,8 @@ std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, 
 
 std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStartChannel(hDevice, nChannelNo, asyncChannel);
     default: return ApiSuccess;
   }
@@ -418,7 +446,8 @@ std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, in
 
 std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStopChannel(hDevice, nChannelNo, asyncChannel);
     default: return ApiSuccess;
   }
@@ -437,7 +466,8 @@ std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool 
 
 std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncDmaStart(hDevice, asyncChannel);
     default: return ApiSuccess;
   }
@@ -457,7 +487,9 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
   std::uint32_t first = 0, count = 0;
   std::int32_t result;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: result = simulator().SimDevAsyncRead(hDevice, &first, &count); break;
+    case DEVICE_ACCESS_SIMULATOR:
+      result = simulator().SimDevAsyncRead(hDevice, &first, &count);
+      break;
     case DEVICE_ACCESS_DRIVER: {
       std::uint64_t address = 0;  // not passed on
       result = ioctlAsyncPollFrames(hDevice, asyncChannel, &address, &first, &count, false, false);
@@ -475,7 +507,8 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
 
 std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t frames) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncConsumeFrames(hDevice, frames, asyncChannel);
     default: return ApiSuccess;
   }
@@ -512,7 +545,8 @@ std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo) {
 
 std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uint32_t frames) {
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxCommitFrames(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;
@@ -523,7 +557,8 @@ std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, st
   if (!frames) return ApiNullParam;
   *frames = 0;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;
@@ -534,7 +569,8 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
   if (!address) return ApiNullParam;
   *address = 0;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: return simulator().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
+    case DEVICE_ACCESS_SIMULATOR:
+      return simulator().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
     case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetWritePtr(hDevice, nChannelNo, address);
     case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
     default: return ApiSuccess;

@@ -2,10 +2,9 @@
 // manager, as the board object uses them; made by the EEPROM code (through
 // the makeE2PromManager, makeE2PromAccess and makeE2PromXMLDataMgr seams).
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 
 // The storage behind a board's EEPROM manager.

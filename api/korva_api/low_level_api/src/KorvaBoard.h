@@ -8,20 +8,19 @@
 // No locks: the object is used under the API lock, except the buffer
 // polling calls, which touch only the atomic counters and the record.
 #pragma once
-#include <pugixml.hpp>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "AcqBuffer.h"
-#include "BoardProp.h"
 #include "BoardCanProxy.h"
+#include "BoardProp.h"
 #include "BoardSimulationInfo.h"
 #include "E2PromManager.h"
 #include "E2PromXML.h"

@@ -11,9 +11,9 @@
 #include "DescriptionText.h"
 #include "KorvaBoard.h"
 #include "KorvaConfig.h"
-#include "xpugi/serialize.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "xpugi/serialize.h"
 
 using namespace description_text;
 

@@ -138,11 +138,10 @@ TEST_F(BoardObjectTest, ScanDescriptorsFollowTheArchetype) {
 TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyValue) {
   auto descriptor = std::make_shared<FakeScanDescriptor>(8);
   descriptor->properties["byte_order"] = "little_endian";
-  korva_seams::makeScanDescriptor.fill(
-      [&](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& made) {
-        made = descriptor;
-        return 0;
-      });
+  korva_seams::makeScanDescriptor.fill([&](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& made) {
+    made = descriptor;
+    return 0;
+  });
   KorvaBoard b;
   b.setArchetype(1);
   b.createScanDescriptors();

@@ -120,9 +120,12 @@ TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
   korva_seams::boardPropertySetting.fill([](const Prop::Board&, const std::string& section, const std::string& name,
                                             const std::string& setting, std::string& text) -> int {
     if (section != "DMABuffer0") return ERR_INTERNAL_ERROR;
-    if (name == "BlockCount") text = setting == "ProgMin" ? "2" : "1024";
-    else if (name == "BlockSize") text = setting == "ProgMin" ? "1" : "x";  // not a number
-    else return ERR_INTERNAL_ERROR;
+    if (name == "BlockCount")
+      text = setting == "ProgMin" ? "2" : "1024";
+    else if (name == "BlockSize")
+      text = setting == "ProgMin" ? "1" : "x";  // not a number
+    else
+      return ERR_INTERNAL_ERROR;
     return 0;
   });
   KorvaBoard& b = board(0);

@@ -52,7 +52,9 @@ class BoardPropertiesTest : public BoardFixture {
     s::sharedChannelSections.fill([](const Prop::Board&, std::vector<SharedChannelSectionInfo>& sections) {
       sections = {
           {"SourceChannel_A_CONST",
-           {{"Text", textDefault("  -5x")}, {"Wide", unsignedDefault(4294967295u)}, {"Real", floatingDefault(2.9)},
+           {{"Text", textDefault("  -5x")},
+            {"Wide", unsignedDefault(4294967295u)},
+            {"Real", floatingDefault(2.9)},
             {"None", std::nullopt}}},
           {"FGenProperties", {{"Pattern", std::nullopt}}},
           {"Other", {{"Ignored", textDefault("1")}}},

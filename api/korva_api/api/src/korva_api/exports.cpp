@@ -221,8 +221,7 @@ int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
   KORVA_TRACE(SetI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
   return numericFrame(
       trace, "Set_i32", nBoardNo, nCommandId,
-      [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); },
-      [&] { return nVal; });
+      [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); }, [&] { return nVal; });
 }
 
 int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
@@ -315,40 +314,43 @@ int32_t VeMaSetParamXML_str(char* Target, char* Item, char* Var) {
 // CAN: open, close, start and stop exclude every other CAN export.
 int32_t VeMaOpenCAN(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaOpenCAN", nBoardNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::openCAN(nBoardNo); },
-                      canMiscMutex(), canReadMutex(), canWriteMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [&] { return korva_seams::openCAN(nBoardNo); }, canMiscMutex(), canReadMutex(),
+      canWriteMutex());
 }
 
 int32_t VeMaCloseCAN(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaCloseCAN", nBoardNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::closeCAN(nBoardNo); },
-                      canMiscMutex(), canReadMutex(), canWriteMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [&] { return korva_seams::closeCAN(nBoardNo); }, canMiscMutex(), canReadMutex(),
+      canWriteMutex());
 }
 
 int32_t VeMaStartCAN(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardChannelTrace, "VeMaStartCAN", nBoardNo, nChannelNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::startCAN(nBoardNo, nChannelNo); },
-                      canMiscMutex(), canReadMutex(), canWriteMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [&] { return korva_seams::startCAN(nBoardNo, nChannelNo); }, canMiscMutex(),
+      canReadMutex(), canWriteMutex());
 }
 
 int32_t VeMaStopCAN(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardChannelTrace, "VeMaStopCAN", nBoardNo, nChannelNo);
-  return channelFrame(trace, nBoardNo, true, [&] { return korva_seams::stopCAN(nBoardNo, nChannelNo); },
-                      canMiscMutex(), canReadMutex(), canWriteMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [&] { return korva_seams::stopCAN(nBoardNo, nChannelNo); }, canMiscMutex(), canReadMutex(),
+      canWriteMutex());
 }
 
 int32_t VeMaErrorCntCAN(int32_t nBoardNo, int32_t nChannelNo, int32_t* pErrorCount) {
   KORVA_TRACE(BoardTrace, "VeMaErrorCntCAN", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, true,
-      [&] { return korva_seams::errorCntCAN(nBoardNo, nChannelNo, pErrorCount); }, canMiscMutex());
+      trace, nBoardNo, true, [&] { return korva_seams::errorCntCAN(nBoardNo, nChannelNo, pErrorCount); },
+      canMiscMutex());
 }
 
 int32_t VeMaFreeFramesCAN(int32_t nBoardNo, int32_t nFrameCount) {
   KORVA_TRACE(BoardCountTrace, "VeMaFreeFramesCAN", nBoardNo, nFrameCount);
   return channelFrame(
-      trace, nBoardNo, true, [&] { return korva_seams::freeFramesCAN(nBoardNo, nFrameCount); },
-      canMiscMutex());
+      trace, nBoardNo, true, [&] { return korva_seams::freeFramesCAN(nBoardNo, nFrameCount); }, canMiscMutex());
 }
 
 // The classic reads still work but say that they are deprecated; the result
@@ -366,8 +368,7 @@ int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t 
   KORVA_TRACE(BoardMaxTrace, "VeMaReadCANEx", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
       trace, nBoardNo, true,
-      [&] { return korva_seams::readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
-      canReadMutex());
+      [&] { return korva_seams::readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
   return result == 0 ? WARNING_FUNCTION_DEPRECATED : result;
 }
 
@@ -376,8 +377,7 @@ int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32
   KORVA_TRACE(BoardMaxTrace, "VeMaReadCANNg", nBoardNo, nMaxFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return korva_seams::readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); },
-      canReadMutex());
+      [&] { return korva_seams::readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
 }
 
 int32_t VeMaReadCANRawFrame(int32_t nBoardNo, void*, void*) {
@@ -395,8 +395,8 @@ int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void*, int32_t nMaxFrameCount, v
 int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFrameCount, int32_t* nRealFrameCount) {
   KORVA_TRACE(BoardTrace, "VeMaWriteCAN", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, true,
-      [&] { return korva_seams::writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
+      trace, nBoardNo, true, [&] { return korva_seams::writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
+      canWriteMutex());
 }
 
 int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nFrameCount,
@@ -404,34 +404,31 @@ int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t
   KORVA_TRACE(BoardCountTrace, "VeMaWriteCANEx", nBoardNo, nFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
-      [&] { return korva_seams::writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
-      canWriteMutex());
+      [&] { return korva_seams::writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
 }
 
 int32_t VeMaOpenDmaUart(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaOpenDmaUart", nBoardNo);
-  return channelFrame(trace, nBoardNo, false, [&] { return korva_seams::openDmaUart(nBoardNo); },
-                      dmaUartMutex());
+  return channelFrame(
+      trace, nBoardNo, false, [&] { return korva_seams::openDmaUart(nBoardNo); }, dmaUartMutex());
 }
 
 int32_t VeMaCloseDmaUart(int32_t nBoardNo) {
   KORVA_TRACE(BoardTrace, "VeMaCloseDmaUart", nBoardNo);
-  return channelFrame(trace, nBoardNo, false, [&] { return korva_seams::closeDmaUart(nBoardNo); },
-                      dmaUartMutex());
+  return channelFrame(
+      trace, nBoardNo, false, [&] { return korva_seams::closeDmaUart(nBoardNo); }, dmaUartMutex());
 }
 
 int32_t VeMaStartDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardTrace, "VeMaStartDmaUart", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, false, [&] { return korva_seams::startDmaUart(nBoardNo, nChannelNo); },
-      dmaUartMutex());
+      trace, nBoardNo, false, [&] { return korva_seams::startDmaUart(nBoardNo, nChannelNo); }, dmaUartMutex());
 }
 
 int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
   KORVA_TRACE(BoardTrace, "VeMaStopDmaUart", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, false, [&] { return korva_seams::stopDmaUart(nBoardNo, nChannelNo); },
-      dmaUartMutex());
+      trace, nBoardNo, false, [&] { return korva_seams::stopDmaUart(nBoardNo, nChannelNo); }, dmaUartMutex());
 }
 
 // The read names its counts instead of the board in its result line.
@@ -460,8 +457,7 @@ int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32
 int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount) {
   KORVA_TRACE(BoardTrace, "VeMaFreeDmaUartRawFrame", nBoardNo);
   return channelFrame(
-      trace, nBoardNo, false,
-      [&] { return korva_seams::freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
+      trace, nBoardNo, false, [&] { return korva_seams::freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
 }
 
 // Sends exactly nDataCount bytes of pData on channel 0.

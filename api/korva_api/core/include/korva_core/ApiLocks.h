@@ -26,5 +26,4 @@ std::mutex& dmaUartMutex();
 // library, the answer is the seam's SeamNotFilled.
 bool needsApiLock(int32_t boardNo, int32_t commandId);
 
-
 }  // namespace korva_api

@@ -8,10 +8,9 @@
 // the EEPROM maintenance (seam `BaseEEProm2EEProm`).
 #pragma once
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "PropertyTable.h"
 #include "TargetInfo.h"

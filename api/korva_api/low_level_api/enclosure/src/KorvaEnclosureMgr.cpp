@@ -12,8 +12,8 @@
 #include "BridgeAccess.h"
 #include "FunctionTraceScope.h"
 #include "TraceArguments.h"
-#include "uni/singleton.h"
 #include "korva_core/Seams.h"
+#include "uni/singleton.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The configuration's enclosure step with the enclosure manager: what the
 // step decides must end up in the manager.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <cstring>
@@ -15,8 +14,8 @@
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "MachineBuilder.h"
-#include "enclosure_fixture.h"
 #include "SimulationInfo.h"
+#include "enclosure_fixture.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
 

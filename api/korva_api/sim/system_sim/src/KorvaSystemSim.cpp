@@ -9,11 +9,11 @@
 #include "SimAcquisition.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "board_sim/CanControllerBlock.h"
+#include "korva_core/Seams.h"
 #include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/SimPeripherals.h"
-#include "korva_core/Seams.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "board_sim/OneWireMemories.h"
-#include "system_sim/SimPeripherals.h"
 #include "korva_core/Seams.h"
+#include "system_sim/SimPeripherals.h"
 
 namespace sim {
 

@@ -8,9 +8,9 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
+#include "korva_core/Seams.h"
 #include "system_sim/SimulatorSingleton.h"
 #include "xpugi/serialize.h"
-#include "korva_core/Seams.h"
 
 namespace sim {
 

@@ -9,12 +9,12 @@
 #include "BoardProp.h"
 #include "DevAccess.h"
 #include "board_sim/SimChips.h"
+#include "korva_core/Seams.h"
 #include "system_fixture.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/OneWireList.h"
-#include "korva_core/Seams.h"
 
 namespace sim::testing {
 namespace {

@@ -12,10 +12,10 @@
 #include "ApiReturnCode.h"
 #include "KorvaBoardMgr.h"
 #include "acq_sim/PerformanceCounter.h"
+#include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimDevEntries.h"
 #include "system_sim/SimulatorSingleton.h"
-#include "korva_core/Seams.h"
 
 namespace sim {
 namespace {

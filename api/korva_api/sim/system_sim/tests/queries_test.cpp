@@ -8,10 +8,10 @@
 
 #include "ApiErrorCodes.h"
 #include "board_sim/SimChips.h"
+#include "korva_core/Seams.h"
 #include "system_fixture.h"
 #include "system_sim/SimPeripherals.h"
 #include "system_sim/SystemSimQueries.h"
-#include "korva_core/Seams.h"
 
 namespace sim::testing {
 namespace {

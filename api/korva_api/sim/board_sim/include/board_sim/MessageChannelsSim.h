@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "BoardProp.h"
-#include "KorvaIoctl.h"
 #include "BoardSimulationInfo.h"
+#include "KorvaIoctl.h"
 #include "acq_sim/MeasurementBuffer.h"
 #include "board_sim/CanControllerBlock.h"
 

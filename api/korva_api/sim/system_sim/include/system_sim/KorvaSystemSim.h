@@ -16,13 +16,12 @@
 // No lock of its own: device calls arrive under the API lock, the unlocked
 // buffer polls touch only state guarded inside the simulated acquisition.
 #pragma once
-#include <pugixml.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

@@ -27,5 +27,4 @@ std::int32_t libraryBoardStartRoleWord(std::int32_t board);
 // std::runtime_error "Singleton not instantiated" without a simulator.
 void resetSimulatedBoard(int board);
 
-
 }  // namespace sim

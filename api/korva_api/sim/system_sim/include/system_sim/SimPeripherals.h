@@ -55,7 +55,6 @@ struct SimulatedSensorDescription {
   std::uint16_t calibrationPeriod = 730;
 };
 
-
 // The built-in TEDS image of a sensor adapter at the size; empty for a name
 // not in the table of template-built models (names compare exactly) or
 // when the codec is missing. The adapters that carry a fixed bit image have

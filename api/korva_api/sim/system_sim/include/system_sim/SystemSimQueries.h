@@ -5,9 +5,8 @@
 // daemon configuration of the board's timing updater) and the answer is an
 // indented XML text.
 #pragma once
-#include <pugixml.hpp>
-
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 
 namespace param_update_timing {

@@ -1,8 +1,6 @@
 // Finding and applying the API configuration document.
 #include "ApiConfig.h"
 
-#include "EnclosureSetup.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,8 +12,8 @@
 #include "ApiLogSettings.h"
 #include "DataFolders.h"
 #include "EnclosureSetup.h"
-#include "KorvaConfig.h"
 #include "KorvaBoardMgr.h"
+#include "KorvaConfig.h"
 #include "SimulationInfo.h"
 #include "korva_core/Seams.h"
 #include "xpugi/serialize.h"

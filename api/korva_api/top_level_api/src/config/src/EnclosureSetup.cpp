@@ -9,19 +9,19 @@
 #include <string>
 
 #include "ApiConfig.h"
-#include "ApiLog.h"
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "BoardProp.h"
 #include "BreskAccess.h"
-#include "DeviceEnum.h"
-#include "KorvaEnclosureMgr.h"
-#include "korva_core/Seams.h"
 #include "DataFolders.h"
+#include "DeviceEnum.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
+#include "KorvaEnclosureMgr.h"
 #include "SimDataFiles.h"
 #include "SimulationInfo.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "plat/registry.h"
 #include "plat/system.h"
 
@@ -46,8 +46,8 @@ void copyToEnclosureRecord(KorvaEnclosure& entry, int index, EnclosureRecord& re
   record.idStorage = entry.EncFamily;
   record.options.clear();
   for (const EncOption& o : entry.options)
-    record.options.push_back({mgr.getOptionName(static_cast<std::size_t>(index), o.type),
-                              static_cast<uint32_t>(o.type), o.words});
+    record.options.push_back(
+        {mgr.getOptionName(static_cast<std::size_t>(index), o.type), static_cast<uint32_t>(o.type), o.words});
 }
 
 // The decisions of the set-up go into the enclosure manager, which

@@ -11,9 +11,9 @@
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
-#include "korva_core/Seams.h"
 #include "NumberText.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "xpugi/text.h"
 #include "xpugi/xpath.h"
 

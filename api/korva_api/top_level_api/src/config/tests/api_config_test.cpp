@@ -4,8 +4,8 @@
 
 #include "ApiConfig.h"
 #include "ApiLogSettings.h"
-#include "KorvaConfig.h"
 #include "KorvaBoardMgr.h"
+#include "KorvaConfig.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 #include "korva_core/DriverState.h"

@@ -6,10 +6,10 @@
 #include "ApiLogSettings.h"
 #include "ApiProperties.h"
 #include "BuildInfo.h"
-#include "korva_core/Seams.h"
 #include "KorvaConfig.h"
 #include "config_test_support.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 

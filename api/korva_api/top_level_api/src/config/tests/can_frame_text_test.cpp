@@ -60,7 +60,9 @@ SIMULATION_CAN_FRAME parsed(const std::string& line) {
   return frame;
 }
 
-std::vector<std::uint8_t> dataOf(const SIMULATION_CAN_FRAME& f) { return {f.data, f.data + f.length}; }
+std::vector<std::uint8_t> dataOf(const SIMULATION_CAN_FRAME& f) {
+  return {f.data, f.data + f.length};
+}
 
 std::string byteLine(int count) {
   std::string line = "0x1 0";
@@ -109,21 +111,21 @@ TEST(CanFrameText, ParsingRewritesTheWholeRecord) {
 
 TEST(CanFrameText, MalformedLinesAreRejectedAndLeaveTheRecord) {
   const char* rejected[] = {
-      "0x10 1 ABC",      // three hex digits in one byte
-      "0x10 1 A ",       // blank at the end
-      " 0x10 1 A",       // blank at the start
-      "123 0.5",         // no 0x prefix
-      "0x123456789 1",   // nine id digits
-      "0x10~* 1",        // marks in the wrong order
-      "0x10 .5",         // separator first
-      "0x10 1.5.2",      // second separator
-      "0x10 * 1",        // blank before the star
-      "0x10 -1",         // sign
-      "0x10 1e3",        // exponent
-      "0x 1",            // no id digit
-      "0x10",            // no time
-      "0x10 1 G",        // no hex data
-      "0x10 1 1\n",      // line end left on
+      "0x10 1 ABC",     // three hex digits in one byte
+      "0x10 1 A ",      // blank at the end
+      " 0x10 1 A",      // blank at the start
+      "123 0.5",        // no 0x prefix
+      "0x123456789 1",  // nine id digits
+      "0x10~* 1",       // marks in the wrong order
+      "0x10 .5",        // separator first
+      "0x10 1.5.2",     // second separator
+      "0x10 * 1",       // blank before the star
+      "0x10 -1",        // sign
+      "0x10 1e3",       // exponent
+      "0x 1",           // no id digit
+      "0x10",           // no time
+      "0x10 1 G",       // no hex data
+      "0x10 1 1\n",     // line end left on
       "",
   };
   SIMULATION_CAN_FRAME before = parsed("0x321* 7.25 de ad");

@@ -5,13 +5,13 @@
 #include "ApiConfig.h"
 #include "ApiLogSettings.h"
 #include "ApiProperties.h"
-#include "KorvaBoardMgr.h"
-#include "KorvaEnclosureMgr.h"
 #include "DataFolders.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
+#include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
-#include "korva_core/Seams.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 

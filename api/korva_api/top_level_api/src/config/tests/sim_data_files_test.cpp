@@ -2,8 +2,8 @@
 
 #include "BoardProp.h"
 #include "EnclosureSetup.h"
-#include "SimDataFiles.h"
 #include "KorvaBoardMgr.h"
+#include "SimDataFiles.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 

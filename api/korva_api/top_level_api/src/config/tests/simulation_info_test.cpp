@@ -4,13 +4,13 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
-#include "KorvaEnclosureMgr.h"
-#include "korva_core/Seams.h"
 #include "EnclosureSetup.h"
 #include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
 #include "config_test_support.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 
 namespace {
 

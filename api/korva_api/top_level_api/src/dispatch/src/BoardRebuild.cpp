@@ -15,7 +15,9 @@
 namespace korva_dispatch {
 namespace {
 
-std::shared_ptr<IfBoardRebuild> services() { return korva_seams::boardRebuild(); }
+std::shared_ptr<IfBoardRebuild> services() {
+  return korva_seams::boardRebuild();
+}
 
 using BoardTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">>;
 

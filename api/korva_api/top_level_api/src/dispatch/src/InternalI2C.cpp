@@ -30,7 +30,8 @@ int readByte(const char* name, int board, int* data, bool stop) {
 int writeByte(const char* name, int board, uint32_t data, bool start, bool stop, bool dataRecord) {
   WriteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
   if (int result = checkBoardOpen(board)) return result;
-  if (korva_seams::boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) != kDriverSuccess) {
+  if (korva_seams::boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) !=
+      kDriverSuccess) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_SET_VALUE));
     if (dataRecord) KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 nData = 0x{:08X},", data);
     return ERR_SET_VALUE;

@@ -6,8 +6,8 @@
 #include "ApiLog.h"
 #include "BoardAccess.h"
 #include "FunctionTraceScope.h"
-#include "korva_core/Seams.h"
 #include "NumericTables.h"
+#include "korva_core/Seams.h"
 
 namespace korva_dispatch {
 namespace {

@@ -1,12 +1,12 @@
 #include "dispatch_test_support.h"
 
 #include <fmt/core.h>
-#include <pugixml.hpp>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <mutex>
 #include <optional>
+#include <pugixml.hpp>
 #include <type_traits>
 
 #include "NumericDispatch.h"
@@ -55,13 +55,12 @@ inline void fillMarker(uint8_t* p) { *p = kMarkerByte; }
 // handlers and their kin); the others, which hand objects of other parts
 // around, stay empty.
 template <class T>
-constexpr bool kPlainArgument = std::is_arithmetic_v<std::remove_cvref_t<T>> ||
-                                std::is_pointer_v<std::remove_cvref_t<T>> ||
-                                std::is_same_v<std::remove_cvref_t<T>, std::string> ||
-                                std::is_same_v<std::remove_cvref_t<T>, pugi::xml_node>;
+constexpr bool kPlainArgument =
+    std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_pointer_v<std::remove_cvref_t<T>> ||
+    std::is_same_v<std::remove_cvref_t<T>, std::string> || std::is_same_v<std::remove_cvref_t<T>, pugi::xml_node>;
 template <class R>
-constexpr bool kPlainResult = std::is_void_v<R> || std::is_same_v<R, int> || std::is_same_v<R, bool> ||
-                              std::is_same_v<R, std::optional<int>>;
+constexpr bool kPlainResult =
+    std::is_void_v<R> || std::is_same_v<R, int> || std::is_same_v<R, bool> || std::is_same_v<R, std::optional<int>>;
 
 template <class R, class... A>
 void record(korva_seams::Seam<R(A...)>& seam, const char* name, CallLog& log) {
@@ -114,7 +113,9 @@ int answered(Call&& call) {
     return e.code();
   }
 }
-bool locks(int board, uint32_t code) { return korva_api::needsApiLock(board, static_cast<int32_t>(code)); }
+bool locks(int board, uint32_t code) {
+  return korva_api::needsApiLock(board, static_cast<int32_t>(code));
+}
 }  // namespace
 
 int setI32(int board, uint32_t code, int32_t value) {

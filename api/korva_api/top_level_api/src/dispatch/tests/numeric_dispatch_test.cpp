@@ -11,9 +11,9 @@
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
 #include "NumericDispatch.h"
-#include "korva_core/Seams.h"
 #include "dispatch_test_support.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
 #include "vmpxi_api.h"
 
 namespace dispatch_test {
@@ -223,11 +223,11 @@ TEST_F(NumericDispatchTest, EveryCodeReachesItsHandlerThroughAllFourExports) {
     int32_t value32 = 0;
     int64_t value64 = 0;
     expectSame(parse(row.set), run([&] { return setI32(kBoard, row.code, kValue); }), row.code, "set");
-    expectSame(parse(row.set64 ? row.set64 : row.set),
-               run([&] { return setI64(kBoard, row.code, kWideValue); }), row.code, "set64");
+    expectSame(parse(row.set64 ? row.set64 : row.set), run([&] { return setI64(kBoard, row.code, kWideValue); }),
+               row.code, "set64");
     expectSame(parse(row.get), run([&] { return getI32(kBoard, row.code, &value32); }), row.code, "get");
-    expectSame(parse(row.get64 ? row.get64 : row.get),
-               run([&] { return getI64(kBoard, row.code, &value64); }), row.code, "get64");
+    expectSame(parse(row.get64 ? row.get64 : row.get), run([&] { return getI64(kBoard, row.code, &value64); }),
+               row.code, "get64");
   }
 }
 

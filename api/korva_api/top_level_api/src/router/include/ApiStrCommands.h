@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <string>
 
-
 // `Var` holds the caller's input text on entry and the answer on return.
 // `arg` is the extra argument of getters that take one.
 int InternalGetParamStructEx_str(const std::string& Target, const std::string& Item, const std::string& arg,
@@ -28,5 +27,3 @@ int InternalGetParamStruct_str(const std::string& Target, const std::string& Ite
 // NUL; 0 after an error. 100007 for a null Len.
 int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len);
 int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var);
-
-

@@ -284,4 +284,3 @@ int InternalSetParamStruct_str(const std::string& Target, const std::string& Ite
   logResult(result);
   return result;
 }
-

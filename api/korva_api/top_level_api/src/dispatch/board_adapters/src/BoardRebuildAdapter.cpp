@@ -2,10 +2,9 @@
 // enclosure manager and the board listing questions. The board type and
 // EEPROM document readers and the default EEPROM loader are seams of the
 // board description and EEPROM code.
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
