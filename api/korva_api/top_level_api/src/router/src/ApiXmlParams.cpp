@@ -102,7 +102,7 @@ int evaluateItem(const pugi::xml_node& node, const std::string& Item, std::strin
         Var = query.evaluate_string(node);
         return ERR_NONE;
       case pugi::xpath_type_boolean:
-        Var = query.evaluate_boolean(node) ? "1" : "0";
+        Var.assign(1, query.evaluate_boolean(node) ? '1' : '0');
         return ERR_NONE;
       default:
         return ERR_NONE;
