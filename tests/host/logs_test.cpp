@@ -130,10 +130,10 @@ const TraceCase kTraceCases[] = {
     {"LogOff", false, false, false},
 };
 
-TEST_F(Logs, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
-  for (const TraceCase& c : kTraceCases) {
-    writeConfiguration(loggerSection(c.level) + kNoBoards);
-    ASSERT_TRUE(started(start())) << c.level;
+class LogTraces : public Logs {
+ protected:
+  // One string get, the stop, and the trace records it left at the level.
+  void expectTraceOfOneCall(const TraceCase& c) {
     getText("driver/api", "LogType");
     stop();
     TraceSeen seen = traceOfGetText(developerLog());
@@ -142,20 +142,22 @@ TEST_F(Logs, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
     EXPECT_EQ(seen.entryWithCall, c.entryWithCall) << c.level;
     std::filesystem::remove_all(logFolder());
   }
+};
+
+TEST_F(LogTraces, TheTraceRecordsOfAnExportAppearAtTheTraceLevelsOnly) {
+  for (const TraceCase& c : kTraceCases) {
+    writeConfiguration(loggerSection(c.level) + kNoBoards);
+    ASSERT_TRUE(started(start())) << c.level;
+    expectTraceOfOneCall(c);
+  }
 }
 
-TEST_F(Logs, TheLevelSetThroughTheApiPropertyTakesEffectAtTheNextCall) {
+TEST_F(LogTraces, TheLevelSetThroughTheApiPropertyTakesEffectAtTheNextCall) {
   for (const TraceCase& c : kTraceCases) {
     writeConfiguration(loggerSection("LogOff") + kNoBoards);
     ASSERT_TRUE(started(start())) << c.level;
     ASSERT_EQ(setText("driver/api", "LogLevel", c.level), 0) << c.level;
-    getText("driver/api", "LogType");
-    stop();
-    TraceSeen seen = traceOfGetText(developerLog());
-    EXPECT_EQ(seen.entry, c.entry) << c.level;
-    EXPECT_EQ(seen.exit, c.exit) << c.level;
-    EXPECT_EQ(seen.entryWithCall, c.entryWithCall) << c.level;
-    std::filesystem::remove_all(logFolder());
+    expectTraceOfOneCall(c);
   }
 }
 

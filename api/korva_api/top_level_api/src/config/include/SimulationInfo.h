@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "BoardProp.h"
 #include "BoardSimulationInfo.h"
 
-inline constexpr int kVirtualBoard = 128;
 inline constexpr int kSimEnclosureSlots = 65;   // enclosure records 0..64
 inline constexpr int kVirtualEnclosure = 64;
 inline constexpr int kEnclosureSlotFlags = 32;  // slot numbers 1..32

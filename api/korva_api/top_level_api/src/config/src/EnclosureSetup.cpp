@@ -305,7 +305,7 @@ int installConnectorBlock(int board) {
 int installConnectorBlocks() {
   const KorvaBoardMgr& boards = getBoardMgr();
   int count = 0;
-  while (count < kVirtualBoard && boards.getSimulationInfo(count)->isFilled()) installConnectorBlock(count++);
+  while (count < kVirtualBoardIndex && boards.getSimulationInfo(count)->isFilled()) installConnectorBlock(count++);
   return count;
 }
 

@@ -326,7 +326,7 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
     long index = 0;
     if (name == "IDDEMO") {
       demo = entry;
-    } else if (idNumber(name, index) && index >= 0 && index < kVirtualBoard) {
+    } else if (idNumber(name, index) && index >= 0 && index < kVirtualBoardIndex) {
       named.emplace_back(index, entry);
     }
   }
@@ -337,9 +337,9 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
     for (auto& [index, entry] : named) readBoardEntry(entry, boardRecord(boards, index));
     for (std::size_t i = 0; i < controllers.size(); ++i) {
       long index = idChildren + static_cast<long>(i);
-      if (index < kVirtualBoard) readBoardEntry(controllers[i], boardRecord(boards, index));
+      if (index < kVirtualBoardIndex) readBoardEntry(controllers[i], boardRecord(boards, index));
     }
-    if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoard));
+    if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoardIndex));
     return 0;
   }
 
@@ -366,13 +366,13 @@ int readSimulatedBoards(const std::string& text, bool isVirtual) {
   }
   int count = board + 1;
   for (pugi::xml_node entry : controllers) {
-    if (count >= kVirtualBoard) {
+    if (count >= kVirtualBoardIndex) {
       KORVA_LOG(LogOnError, "Too many simulated boards: a controller board is left out");
       break;
     }
     readBoardEntry(entry, boardRecord(boards, count++));
   }
-  if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoard));
+  if (demo) readBoardEntry(demo, boardRecord(boards, kVirtualBoardIndex));
 
   description.boardCount = count;
   g_boardCount = count;

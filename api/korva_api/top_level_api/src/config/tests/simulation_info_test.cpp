@@ -50,7 +50,7 @@ TEST_F(SimulatedBoardsTest, DemoEntryDescribesTheVirtualBoardOnly) {
                                 false),
             0);
   EXPECT_EQ(simulationDescription().boardCount, 1);
-  EXPECT_EQ(getBoardMgr().getSimulationInfo(kVirtualBoard)->id.baseModel, 0x99u);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(kVirtualBoardIndex)->id.baseModel, 0x99u);
   EXPECT_THROW(getBoardMgr().getSimulationInfo(129), std::out_of_range);
   EXPECT_THROW(getBoardMgr().getSimulationInfo(-1), std::out_of_range);
 }
