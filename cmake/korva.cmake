@@ -66,6 +66,7 @@ function(korva_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main)
+  korva_use_test_pch(${name})
   # Discovery runs when ctest runs, not at every build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
@@ -92,6 +93,33 @@ endfunction()
 if(KORVA_BUILD_TESTS)
   include(GoogleTest)
 endif()
+
+# One precompiled header for every test program: GoogleTest and the standard
+# headers the tests share, built once (a header per target costs more than it
+# saves). The owner is a program itself, so its flags (-fPIE) match the tests'.
+function(korva_test_pch_target)
+  if(NOT KORVA_BUILD_TESTS OR NOT KORVA_TEST_PCH)
+    return()
+  endif()
+  add_executable(korva_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
+  target_link_libraries(korva_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(korva_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>)
+endfunction()
+
+# Test programs reuse that header; their C sources compile without it.
+function(korva_use_test_pch name)
+  if(NOT TARGET korva_test_pch)
+    return()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM korva_test_pch)
+  get_target_property(sources ${name} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
 
 # korva_tsan_target(): the target "tsan_tests" builds every program labelled
 # tsan (called once, after all modules).

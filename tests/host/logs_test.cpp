@@ -2,10 +2,10 @@
 // per exported call in the command log "VeMaKorva.log", and the trace
 // records of the function trace scopes in the developer log
 // "VeMaKorva_Dev.log", both filtered by the API log level.
-#include <regex>
 
 #include "HostLibrary.h"
 #include "vmpxi_api_codes.h"
+#include "korva_test/text_pattern.h"
 
 namespace korva_host {
 namespace {
@@ -23,7 +23,7 @@ class Logs : public HostTest {
   std::vector<std::string> resultLines() const {
     std::vector<std::string> lines;
     for (const std::string& line : linesOf(commandLog()))
-      if (std::regex_search(line, std::regex(R"(^\S+ \S+ \d+ T \[)"))) lines.push_back(line);
+      if (korva_test::searchMatch(line, R"(^\S+ \S+ \d+ T \[)")) lines.push_back(line);
     return lines;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(Logs, EveryCallWritesOneResultLineInTheExactFormat) {
   };
   ASSERT_EQ(lines.size(), std::size(expected)) << commandLog();
   for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], std::regex(kCommandPrefix + expected[i]))) << lines[i];
+    EXPECT_TRUE(korva_test::fullMatch(lines[i], kCommandPrefix + expected[i])) << lines[i];
   // The lines without target carry their own CR LF: an empty line follows.
   const std::string log = commandLog();
   EXPECT_NE(log.find("VeMaDriverDeInit, BoardId00, ERR_NONE (0)\r\n\r\n"), std::string::npos);

@@ -2,10 +2,10 @@
 // through VeMaGetParamStruct_str and VeMaSetParamStruct_str with the copy
 // rules of the string frame and the row lookup of the router.
 #include <cstring>
-#include <regex>
 
 #include "HostLibrary.h"
 #include "vmpxi_api_codes.h"
+#include "korva_test/text_pattern.h"
 
 namespace korva_host {
 namespace {
@@ -196,7 +196,7 @@ TEST_F(Properties, TheEnclosureCountNeedsTheEnclosureManager) {
   ASSERT_NO_FATAL_FAILURE(startSimulated());
   TextAnswer a = getText("system", "EnclosureCount");
   EXPECT_EQ(a.result, 0);
-  EXPECT_TRUE(std::regex_match(a.text, std::regex("[0-9]+"))) << a.text;
+  EXPECT_TRUE(korva_test::fullMatch(a.text, "[0-9]+")) << a.text;
 }
 
 // ---- the settings map ("driver/api/config") ------------------------------------

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "BuildInfo.h"
 #include "log_test_support.h"
+#include "korva_test/text_pattern.h"
 
 namespace fs = std::filesystem;
 using namespace log_test;
@@ -19,9 +19,9 @@ namespace {
 // "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v"
 const std::string kLinePrefix = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} \d+ )";
 
-std::regex recordRegex(const std::string& channel, const std::string& letter, const std::string& file,
+std::string recordPattern(const std::string& channel, const std::string& letter, const std::string& file,
                        const std::string& text) {
-  return std::regex(kLinePrefix + channel + " \\[" + letter + "\\] \\[" + file + ":\\d+\\] " + text);
+  return (kLinePrefix + channel + " \\[" + letter + "\\] \\[" + file + ":\\d+\\] " + text);
 }
 
 class LoggingTest : public LogFixture {};
@@ -52,7 +52,7 @@ TEST_F(LoggingTest, StartWriteStopLeavesBothFilesWithPreambleAndTheirRecords) {
                                     std::string("Changeset:      ") + BuildInfo::changeset,
                                     rule};
     for (std::size_t i = 0; i < 9; ++i) {
-      EXPECT_TRUE(std::regex_match(lines[i], recordRegex("A", "I", "ApiLogging.cpp", ".*")))
+      EXPECT_TRUE(korva_test::fullMatch(lines[i], recordPattern("A", "I", "ApiLogging.cpp", ".*")))
           << lines[i];
       EXPECT_NE(std::string::npos, lines[i].find("] " + preamble[i])) << lines[i];
     }
@@ -63,16 +63,16 @@ TEST_F(LoggingTest, StartWriteStopLeavesBothFilesWithPreambleAndTheirRecords) {
 
   const auto resultLines = linesWith(cmdLogPath(), " T [I] ");
   ASSERT_EQ(1u, resultLines.size());
-  EXPECT_TRUE(std::regex_match(
+  EXPECT_TRUE(korva_test::fullMatch(
       resultLines[0],
-      recordRegex("T", "I", "ApiLogging.cpp",
+      recordPattern("T", "I", "ApiLogging.cpp",
                   R"( \(d: +\d+ms\), -,          Set_i32, BoardId03, CMD_OPEN_BOARD, 42 \(0x0000002a\), ERR_NONE \(0\))")))
       << resultLines[0];
   EXPECT_TRUE(linesWith(devLogPath(), " T [I] ").empty());
 
   const auto devLines = linesWith(devLogPath(), "developer message");
   ASSERT_EQ(1u, devLines.size());
-  EXPECT_TRUE(std::regex_match(devLines[0], recordRegex("D", "E", "logging_test.cpp", "developer message 7")))
+  EXPECT_TRUE(korva_test::fullMatch(devLines[0], recordPattern("D", "E", "logging_test.cpp", "developer message 7")))
       << devLines[0];
   EXPECT_TRUE(linesWith(cmdLogPath(), "developer message").empty());
 }

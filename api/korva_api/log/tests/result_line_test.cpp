@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <plat/system.h>
 
-#include <regex>
 
 #include "log_test_support.h"
+#include "korva_test/text_pattern.h"
 
 using namespace log_test;
 
@@ -56,12 +56,12 @@ TEST_F(ResultLineTest, CommandFormNamesTheCommandAndShowsTheValueInHex) {
   LogCommandResult(-100017, plat::timeGetTime(), "VeMaReadCAN", 12, 0xabcd, 255);
   const auto texts = resultTexts();
   ASSERT_EQ(2u, texts.size());
-  EXPECT_TRUE(std::regex_match(
+  EXPECT_TRUE(korva_test::fullMatch(
       texts[0],
-      std::regex(R"( \(d: +\d+ms\), E,          Get_i32, BoardId07, CMD_START_ACQUISITION, -1 \(0xffffffff\), ERR_INTERNAL_EXCEPTION \(100019\))")))
+      R"( \(d: +\d+ms\), E,          Get_i32, BoardId07, CMD_START_ACQUISITION, -1 \(0xffffffff\), ERR_INTERNAL_EXCEPTION \(100019\))"))
       << texts[0];
-  EXPECT_TRUE(std::regex_match(
-      texts[1], std::regex(R"( \(d: +\d+ms\), W,      VeMaReadCAN, BoardId12, UNKNOWN COMMAND \(0x0000abcd\), 255 \(0x000000ff\), WARNING_FUNCTION_DEPRECATED \(-100017\))")))
+  EXPECT_TRUE(korva_test::fullMatch(
+      texts[1], R"( \(d: +\d+ms\), W,      VeMaReadCAN, BoardId12, UNKNOWN COMMAND \(0x0000abcd\), 255 \(0x000000ff\), WARNING_FUNCTION_DEPRECATED \(-100017\))"))
       << texts[1];
 }
 
@@ -72,14 +72,22 @@ TEST_F(ResultLineTest, DurationIsMeasuredFromTheStartTick) {
   LogCommandResult(0, plat::timeGetTime(), "Set_i32", 0, 1, 0);
   const auto texts = resultTexts();
   ASSERT_EQ(2u, texts.size());
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(texts[0], match, std::regex(R"(^ \(d: ( *\d+)ms\), )"))) << texts[0];
-  EXPECT_EQ(5u, match[1].length());  // "% 5d": a blank, then at least four places
-  EXPECT_GE(std::stoi(match[1]), 1234);
-  EXPECT_LT(std::stoi(match[1]), 1234 + 500);
-  ASSERT_TRUE(std::regex_search(texts[1], match, std::regex(R"(^ \(d: ( *\d+)ms\), )"))) << texts[1];
-  EXPECT_EQ(5u, match[1].length());
-  EXPECT_LT(std::stoi(match[1]), 500);
+  // The duration field: " (d: " then "% 5d" (a blank, then at least four places), "ms), ".
+  const auto duration = [](const std::string& text) -> std::string {
+    const std::string head = " (d: ";
+    const auto end = text.find("ms), ");
+    if (!korva_test::searchMatch(text, R"(^ \(d: +\d+ms\), )") || end == std::string::npos) return {};
+    return text.substr(head.size(), end - head.size());
+  };
+  const std::string first = duration(texts[0]);
+  ASSERT_FALSE(first.empty()) << texts[0];
+  EXPECT_EQ(5u, first.size());
+  EXPECT_GE(std::stoi(first), 1234);
+  EXPECT_LT(std::stoi(first), 1234 + 500);
+  const std::string second = duration(texts[1]);
+  ASSERT_FALSE(second.empty()) << texts[1];
+  EXPECT_EQ(5u, second.size());
+  EXPECT_LT(std::stoi(second), 500);
 }
 
 TEST_F(ResultLineTest, TargetFormCarriesTargetItemAndValueText) {
@@ -89,12 +97,12 @@ TEST_F(ResultLineTest, TargetFormCarriesTargetItemAndValueText) {
   LogCommandResult(-121211, plat::timeGetTime(), "Get_str", 0, 0, 0, "driver/api", "version", nullptr);
   const auto texts = resultTexts();
   ASSERT_EQ(2u, texts.size());
-  EXPECT_TRUE(std::regex_match(
-      texts[0], std::regex(R"( \(d: +\d+ms\), -,          Set_str, BoardId0/AI0, Range, 10 V, ERR_NONE \(0\))")))
+  EXPECT_TRUE(korva_test::fullMatch(
+      texts[0], R"( \(d: +\d+ms\), -,          Set_str, BoardId0/AI0, Range, 10 V, ERR_NONE \(0\))"))
       << texts[0];
-  EXPECT_TRUE(std::regex_match(
+  EXPECT_TRUE(korva_test::fullMatch(
       texts[1],
-      std::regex(R"( \(d: +\d+ms\), W,          Get_str, driver/api, version, , WARNING_AI_RANGE_ADJUSTED \(-121211\))")))
+      R"( \(d: +\d+ms\), W,          Get_str, driver/api, version, , WARNING_AI_RANGE_ADJUSTED \(-121211\))"))
       << texts[1];
 }
 
@@ -128,10 +136,10 @@ TEST_F(ResultLineTest, WithoutCommandOrTargetTheLineCarriesItsOwnLineEnd) {
     if (lines[i].find(" T [I] ") != std::string::npos) at.push_back(i);
   }
   ASSERT_EQ(2u, at.size());
-  EXPECT_TRUE(std::regex_search(lines[at[0]], std::regex(R"(\]  \(d: +\d+ms\), -,   VeMaDriverInit, BoardId00, ERR_NONE \(0\)$)")))
+  EXPECT_TRUE(korva_test::searchMatch(lines[at[0]], R"(\]  \(d: +\d+ms\), -,   VeMaDriverInit, BoardId00, ERR_NONE \(0\)$)"))
       << lines[at[0]];
-  EXPECT_TRUE(std::regex_search(
-      lines[at[1]], std::regex(R"(\]  \(d: +\d+ms\), E,      VeMaOpenCAN, BoardId05, ERR_HARDWARE_ALREADY_IN_USE \(0x0001\)$)")))
+  EXPECT_TRUE(korva_test::searchMatch(
+      lines[at[1]], R"(\]  \(d: +\d+ms\), E,      VeMaOpenCAN, BoardId05, ERR_HARDWARE_ALREADY_IN_USE \(0x0001\)$)"))
       << lines[at[1]];
   ASSERT_GT(lines.size(), at[0] + 1);
   EXPECT_EQ("", lines[at[0] + 1]);  // the empty line that follows

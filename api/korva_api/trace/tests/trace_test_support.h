@@ -1,42 +1,33 @@
-// A capturing developer log for the trace tests: binds a logger with a
-// recording sink to the "D" handle and sets the API log level.
+// The trace tests' fixture: the developer log taken into memory for each
+// test, with the API log level set by the test.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "ApiLog.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace trace_test {
 
-struct Record {
-  SpdLevel level;
-  std::string text;
-  int line;
-  std::string function;
-};
-
-class CapturingSink;
+using Record = korva_test::LogRecord;
 
 class TraceFixture : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override { log_.emplace(); }
+  void TearDown() override { log_.reset(); }
 
   // Sets the API log level and marks logging active (or not).
-  static void setLevel(int apiLogLevel, bool active = true);
+  static void setLevel(int apiLogLevel, bool active = true) { korva_test::CapturedDevLog::setLevel(apiLogLevel, active); }
   // Takes the developer logger out of its handle: nothing can be written.
-  void unbind();
+  void unbind() { log_->unbind(); }
 
-  std::vector<Record> records() const;
-  std::vector<std::string> texts() const;
+  std::vector<Record> records() const { return log_->records(); }
+  std::vector<std::string> texts() const { return log_->texts(); }
 
  private:
-  std::shared_ptr<CapturingSink> sink_;
-  int savedLevel_ = 0;
-  bool savedActive_ = false;
+  std::optional<korva_test::CapturedDevLog> log_;
 };
 
 }  // namespace trace_test

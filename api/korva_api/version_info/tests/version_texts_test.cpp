@@ -1,13 +1,13 @@
 // The version texts of "driver/api" and "driver/sys".
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "BoardProp.h"
 #include "BuildInfo.h"
 #include "VersionInfo.h"
 #include "korva_core/DriverState.h"
 #include "lowlevel_fixture.h"
+#include "korva_test/text_pattern.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(VersionTextsTest, TextsHaveTheirForms) {
   for (const Case& c : cases) {
     std::string text = "old";
     EXPECT_EQ(0, c.getter(3, 7, text)) << c.name;
-    EXPECT_TRUE(std::regex_match(text, std::regex(c.form))) << c.name << ": " << text;
+    EXPECT_TRUE(korva_test::fullMatch(text, c.form)) << c.name << ": " << text;
   }
   std::string ex;
   GetVersionEx_Str(0, 0, ex);
@@ -50,8 +50,8 @@ TEST(VersionTextsTest, BuildFactsAreConsistent) {
   EXPECT_EQ(BuildInfo::revision, full.substr(full.rfind('.') + 1));
   EXPECT_TRUE(std::string(BuildInfo::stateMark) == "c" || std::string(BuildInfo::stateMark) == "m");
   EXPECT_EQ(std::string(BuildInfo::stateMark) == "c", std::string(BuildInfo::cleanFlag).empty());
-  EXPECT_TRUE(std::regex_match(BuildInfo::compileDate, std::regex(R"([A-Z][a-z]{2} [ 1-3]\d \d{4})")));
-  EXPECT_TRUE(std::regex_match(BuildInfo::compileTime, std::regex(R"(\d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(korva_test::fullMatch(BuildInfo::compileDate, R"([A-Z][a-z]{2} [ 1-3]\d \d{4})"));
+  EXPECT_TRUE(korva_test::fullMatch(BuildInfo::compileTime, R"(\d\d:\d\d:\d\d)"));
   EXPECT_EQ(std::string("Revision: ") + BuildInfo::revision + "\nHash: " + BuildInfo::changeset + "\n",
             BuildInfo::comment);
 }

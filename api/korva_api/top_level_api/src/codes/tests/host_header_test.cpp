@@ -2,9 +2,10 @@
 // same names with the same values, nothing missing and nothing extra.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -29,12 +30,27 @@ std::map<std::string, long> enumerators(const std::string& enumName) {
   auto end = header.find("};", begin);
   EXPECT_NE(begin, std::string::npos) << enumName;
   std::map<std::string, long> found;
-  std::regex line(R"(^\s*(\w+) = (-?(?:0x[0-9A-Fa-f]+|\d+)),\s*$)");
   std::istringstream body(header.substr(begin, end - begin));
   for (std::string l; std::getline(body, l);) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
-    EXPECT_TRUE(found.emplace(m[1], std::stol(m[2], nullptr, 0)).second) << "declared twice: " << m[1];
+    // "  NAME = value," with a decimal or 0x-hexadecimal value.
+    const auto first = l.find_first_not_of(" \t");
+    const auto equals = l.find(" = ");
+    const auto comma = l.find_last_not_of(" \t\r");
+    if (first == std::string::npos || equals == std::string::npos || l[comma] != ',') continue;
+    const std::string name = l.substr(first, equals - first);
+    const std::string value = l.substr(equals + 3, comma - equals - 3);
+    const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '_';
+    });
+    std::size_t used = 0;
+    long parsed = 0;
+    try {
+      parsed = std::stol(value, &used, 0);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (!nameOk || value.empty() || used != value.size()) continue;
+    EXPECT_TRUE(found.emplace(name, parsed).second) << "declared twice: " << name;
   }
   return found;
 }

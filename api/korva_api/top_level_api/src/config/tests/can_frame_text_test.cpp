@@ -1,58 +1,17 @@
 // Frame lines of a simulated board's CAN data file.
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ApiLog.h"
+#include "korva_test/captured_dev_log.h"
 #include "CanFrameText.h"
 
 namespace {
 
-// The developer log, taken into memory at the given API log level.
-class CapturedDevLog {
- public:
-  explicit CapturedDevLog(int level)
-      : sink_(std::make_shared<Sink>()),
-        savedLevel_(korva_log_detail::g_apiLogLevel.load()),
-        savedActive_(korva_log_detail::g_loggingActive.load()) {
-    auto logger = std::make_shared<spdlog::logger>("D", sink_);
-    logger->set_level(spdlog::level::trace);
-    getDevLogger().detach();
-    getDevLogger().bind(logger);
-    korva_log_detail::g_apiLogLevel.store(level);
-    korva_log_detail::g_loggingActive.store(true);
-  }
-  ~CapturedDevLog() {
-    getDevLogger().detach();
-    korva_log_detail::g_apiLogLevel.store(savedLevel_);
-    korva_log_detail::g_loggingActive.store(savedActive_);
-  }
-  std::string all() const {
-    std::lock_guard lock(sink_->guard);
-    std::string text;
-    for (const auto& line : sink_->lines) text += line + "\n";
-    return text;
-  }
-
- private:
-  struct Sink : spdlog::sinks::base_sink<std::mutex> {
-    mutable std::mutex guard;
-    std::vector<std::string> lines;
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      std::lock_guard lock(guard);
-      lines.emplace_back(msg.payload.data(), msg.payload.size());
-    }
-    void flush_() override {}
-  };
-  std::shared_ptr<Sink> sink_;
-  int savedLevel_;
-  bool savedActive_;
-};
+using korva_test::CapturedDevLog;
 
 SIMULATION_CAN_FRAME parsed(const std::string& line) {
   SIMULATION_CAN_FRAME frame;

@@ -1,8 +1,6 @@
 #include "dispatch_test_support.h"
 
 #include <fmt/core.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <mutex>
 #include <optional>
@@ -238,50 +236,6 @@ int RebuildDouble::writeBaseEEPromFiles(int board) {
 }
 int RebuildDouble::writeConEEPromFile(int board) {
   return act(callText("writeConEEPromFile", board), "writeConEEPromFile");
-}
-
-// ---- captured developer log --------------------------------------------------
-
-struct CapturedDevLog::Sink : spdlog::sinks::base_sink<std::mutex> {
-  std::vector<Record> taken;
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    taken.push_back(Record{static_cast<SpdLevel>(msg.level), std::string(msg.payload.data(), msg.payload.size())});
-  }
-  void flush_() override {}
-  std::vector<Record> copy() {
-    std::lock_guard lock(mutex_);
-    return taken;
-  }
-};
-
-CapturedDevLog::CapturedDevLog(int apiLogLevel)
-    : sink_(std::make_shared<Sink>()),
-      savedLevel_(korva_log_detail::g_apiLogLevel.load()),
-      savedActive_(korva_log_detail::g_loggingActive.load()) {
-  auto logger = std::make_shared<spdlog::logger>("D", sink_);
-  logger->set_level(spdlog::level::trace);
-  getDevLogger().detach();
-  getDevLogger().bind(logger);
-  korva_log_detail::g_apiLogLevel.store(apiLogLevel);
-  korva_log_detail::g_loggingActive.store(true);
-}
-
-CapturedDevLog::~CapturedDevLog() {
-  getDevLogger().detach();
-  korva_log_detail::g_apiLogLevel.store(savedLevel_);
-  korva_log_detail::g_loggingActive.store(savedActive_);
-}
-
-std::vector<CapturedDevLog::Record> CapturedDevLog::records() const {
-  return sink_->copy();
-}
-
-std::vector<CapturedDevLog::Record> CapturedDevLog::recordsAt(SpdLevel level) const {
-  std::vector<Record> matching;
-  for (const auto& r : records()) {
-    if (r.level == level) matching.push_back(r);
-  }
-  return matching;
 }
 
 // ---- fixture -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ApiLog.h"
+#include "korva_test/captured_dev_log.h"
 #include "BoardAccess.h"
 #include "BoardRebuild.h"
 
@@ -138,25 +139,8 @@ class RebuildDouble : public korva_dispatch::IfBoardRebuild {
   CallLog* log_;
 };
 
-// Captures the developer log ("D") with its records' levels; sets the API
-// log level and activates logging; restores both afterwards.
-class CapturedDevLog {
- public:
-  explicit CapturedDevLog(int apiLogLevel);
-  ~CapturedDevLog();
-  struct Record {
-    SpdLevel level;
-    std::string text;
-  };
-  std::vector<Record> records() const;
-  std::vector<Record> recordsAt(SpdLevel level) const;
-
- private:
-  struct Sink;
-  std::shared_ptr<Sink> sink_;
-  int savedLevel_;
-  bool savedActive_;
-};
+// The developer log taken into memory.
+using korva_test::CapturedDevLog;
 
 // The common fixture: three boards, a board double installed, the numeric
 // commands and recording CAN and DMA-UART entries in the front door's table,

@@ -6,7 +6,6 @@
 // so a limit check on it fails whichever way it is written.
 #pragma once
 
-#include <boost/rational.hpp>
 #include <compare>
 #include <cstdint>
 #include <iosfwd>
@@ -16,6 +15,12 @@
 
 #include "ValueUnit.h"
 
+// Boost.Rational stays out of this widely included header.
+namespace boost {
+template <typename IntType>
+class rational;
+}
+
 struct ScalarSteps;
 
 class Scalar {
@@ -23,8 +28,7 @@ class Scalar {
   // 0/1 without unit.
   Scalar() = default;
   // From a rational value (already in lowest terms) and a unit code.
-  Scalar(const boost::rational<int64_t>& value, uint32_t unit)
-      : numerator_(value.numerator()), denominator_(value.denominator()), unit_(unit) {}
+  Scalar(const boost::rational<int64_t>& value, uint32_t unit);
   // p/q brought to lowest terms with a positive denominator. A zero q throws
   // boost::bad_rational ("bad rational: zero denominator").
   Scalar(int64_t p, int64_t q, uint32_t unit);

@@ -3,6 +3,7 @@
 #include <boost/phoenix/core.hpp>
 #include <boost/phoenix/operator.hpp>
 #include <boost/range/iterator_range.hpp>
+#include <boost/rational.hpp>
 #include <boost/spirit/include/qi.hpp>
 #include <charconv>
 #include <cmath>
@@ -91,6 +92,9 @@ bool digitsToInt(boost::iterator_range<const char*> digits, i128 limit, i128& ou
 
 // ---------------------------------------------------------------------------
 // Construction and conversion
+
+Scalar::Scalar(const boost::rational<int64_t>& value, uint32_t unit)
+    : numerator_(value.numerator()), denominator_(value.denominator()), unit_(unit) {}
 
 Scalar::Scalar(int64_t p, int64_t q, uint32_t unit) : unit_(unit) {
   if (q == 0) {

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/rational.hpp>
+
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include "test_unit_codes.h"
 
 namespace {
 
-constexpr uint32_t kV = 0x00010000, kMilliV = 0x00011003, kNanoV = 0x00011009, kA = 0x00020000;
-constexpr uint32_t kHz = 0x00040000, kKiloHz = 0x00040003;
+using namespace value_test_units;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
