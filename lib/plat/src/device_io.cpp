@@ -22,11 +22,6 @@ class DeviceHandle : public HandleObject {
   std::shared_ptr<IfDeviceFile> file;
 };
 
-bool fail(DWORD code) {
-  SetLastError(code);
-  return false;
-}
-
 }  // namespace
 
 void registerDeviceDriver(const std::string& service, std::shared_ptr<IfDeviceDriver> driver) {
@@ -76,9 +71,9 @@ bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSi
                      DWORD outputSize, DWORD* returned, void* overlapped) {
   if (returned) *returned = 0;
   auto handle = std::dynamic_pointer_cast<DeviceHandle>(lookupHandle(device));
-  if (!handle) return fail(ERROR_INVALID_HANDLE);
-  if (overlapped) return fail(ERROR_NOT_SUPPORTED);
-  if ((inputSize && !input) || (outputSize && !output)) return fail(ERROR_INVALID_PARAMETER);
+  if (!handle) return failWith(ERROR_INVALID_HANDLE);
+  if (overlapped) return failWith(ERROR_NOT_SUPPORTED);
+  if ((inputSize && !input) || (outputSize && !output)) return failWith(ERROR_INVALID_PARAMETER);
 
   DeviceIoRequest request;
   request.code = code;
@@ -97,7 +92,7 @@ bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSi
   request.outputLength = outputSize;
 
   DWORD status = handle->file->ioControl(request);
-  if (status != ERROR_SUCCESS) return fail(status);
+  if (status != ERROR_SUCCESS) return failWith(status);
   DWORD count = std::min(request.information, outputSize);
   if (buffered && count) std::memcpy(output, systemBuffer.data(), count);
   if (returned) *returned = count;

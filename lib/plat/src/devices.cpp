@@ -133,11 +133,6 @@ const DeviceEntry* findNode(const Machine& machine, DEVINST node) {
   return &machine.devices[node - (kRootNode + 1)];
 }
 
-bool fail(DWORD code) {
-  SetLastError(code);
-  return false;
-}
-
 }  // namespace
 
 bool operator==(const GUID& a, const GUID& b) {
@@ -171,8 +166,8 @@ std::string guidToString(const GUID& g) {
 std::string machineDescriptionPath() { return (platRoot() / "machine" / "devices.xml").string(); }
 
 bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSize, DWORD* required) {
-  if (!className || !required) return fail(ERROR_INVALID_PARAMETER);
-  if (isFailureInjected("setupapi_class_name")) return fail(ERROR_GEN_FAILURE);
+  if (!className || !required) return failWith(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_class_name")) return failWith(ERROR_GEN_FAILURE);
   Machine machine = loadMachine();
   DWORD count = 0;
   for (const ClassEntry& c : machine.classes) {
@@ -181,7 +176,7 @@ bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSiz
     ++count;
   }
   *required = count;
-  if (count > listSize) return fail(ERROR_INSUFFICIENT_BUFFER);
+  if (count > listSize) return failWith(ERROR_INSUFFICIENT_BUFFER);
   SetLastError(ERROR_SUCCESS);
   return true;
 }
@@ -221,19 +216,19 @@ bool SetupDiOpenDeviceInfoA(HDEVINFO set, const char* instanceId, void* /*parent
                             SP_DEVINFO_DATA* data) {
   auto list = listOf(set);
   if (!list) return false;
-  if (!instanceId) return fail(ERROR_INVALID_PARAMETER);
+  if (!instanceId) return failWith(ERROR_INVALID_PARAMETER);
   for (const DeviceEntry& d : loadMachine().devices) {
     if (!equalNoCase(d.instanceId, instanceId)) continue;
     list->items.push_back({d, -1});
     if (data) {
-      if (data->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+      if (data->cbSize != sizeof(SP_DEVINFO_DATA)) return failWith(ERROR_INVALID_USER_BUFFER);
       data->ClassGuid = d.classGuid.value_or(GUID{});
       data->DevInst = d.devInst;
     }
     SetLastError(ERROR_SUCCESS);
     return true;
   }
-  return fail(ERROR_NO_SUCH_DEVINST);
+  return failWith(ERROR_NO_SUCH_DEVINST);
 }
 
 bool SetupDiDestroyDeviceInfoList(HDEVINFO set) {
@@ -244,8 +239,8 @@ bool SetupDiDestroyDeviceInfoList(HDEVINFO set) {
 bool SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* data) {
   auto list = listOf(set);
   if (!list) return false;
-  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
-  if (index >= list->items.size()) return fail(ERROR_NO_MORE_ITEMS);
+  if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return failWith(ERROR_INVALID_USER_BUFFER);
+  if (index >= list->items.size()) return failWith(ERROR_NO_MORE_ITEMS);
   const DeviceEntry& d = list->items[index].device;
   data->ClassGuid = d.classGuid.value_or(GUID{});
   data->DevInst = d.devInst;
@@ -258,8 +253,8 @@ bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GU
                                  SP_DEVICE_INTERFACE_DATA* data) {
   auto list = listOf(set);
   if (!list) return false;
-  if (!interfaceGuid) return fail(ERROR_INVALID_PARAMETER);
-  if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+  if (!interfaceGuid) return failWith(ERROR_INVALID_PARAMETER);
+  if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) return failWith(ERROR_INVALID_USER_BUFFER);
   DWORD seen = 0;
   for (std::size_t i = 0; i < list->items.size(); ++i) {
     const ListItem& item = list->items[i];
@@ -273,7 +268,7 @@ bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GU
     SetLastError(ERROR_SUCCESS);
     return true;
   }
-  return fail(ERROR_NO_MORE_ITEMS);
+  return failWith(ERROR_NO_MORE_ITEMS);
 }
 
 bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
@@ -282,21 +277,21 @@ bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
   auto list = listOf(set);
   if (!list) return false;
   if (!data || data->Reserved >= list->items.size() || list->items[data->Reserved].interfaceIndex < 0)
-    return fail(ERROR_INVALID_PARAMETER);
-  if (isFailureInjected("setupapi_interface_detail")) return fail(ERROR_GEN_FAILURE);
+    return failWith(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_interface_detail")) return failWith(ERROR_GEN_FAILURE);
   const ListItem& item = list->items[data->Reserved];
   const std::string& path = item.device.interfaces[item.interfaceIndex].path;
   DWORD needed = static_cast<DWORD>(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + path.size() + 1);
   if (required) *required = needed;
   if (!detail) {
-    if (detailSize != 0) return fail(ERROR_INVALID_USER_BUFFER);
-    return fail(ERROR_INSUFFICIENT_BUFFER);
+    if (detailSize != 0) return failWith(ERROR_INVALID_USER_BUFFER);
+    return failWith(ERROR_INSUFFICIENT_BUFFER);
   }
-  if (detail->cbSize != 8) return fail(ERROR_INVALID_USER_BUFFER);
-  if (detailSize < needed) return fail(ERROR_INSUFFICIENT_BUFFER);
+  if (detail->cbSize != 8) return failWith(ERROR_INVALID_USER_BUFFER);
+  if (detailSize < needed) return failWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(detail->DevicePath, path.c_str(), path.size() + 1);
   if (device) {
-    if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+    if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return failWith(ERROR_INVALID_USER_BUFFER);
     device->ClassGuid = item.device.classGuid.value_or(GUID{});
     device->DevInst = item.device.devInst;
   }
@@ -308,21 +303,21 @@ bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DW
                                        BYTE* buffer, DWORD size, DWORD* required) {
   auto list = listOf(set);
   if (!list) return false;
-  if (!device) return fail(ERROR_INVALID_PARAMETER);
+  if (!device) return failWith(ERROR_INVALID_PARAMETER);
   const DeviceEntry* entry = nullptr;
   for (const ListItem& item : list->items)
     if (item.device.devInst == device->DevInst) entry = &item.device;
-  if (!entry) return fail(ERROR_NO_SUCH_DEVINST);
+  if (!entry) return failWith(ERROR_NO_SUCH_DEVINST);
   DWORD value = 0;
   if (property == SPDRP_BUSNUMBER && entry->hasBus)
     value = entry->bus;
   else if (property == SPDRP_ADDRESS && entry->hasAddress)
     value = entry->address;
   else
-    return fail(ERROR_INVALID_DATA);
+    return failWith(ERROR_INVALID_DATA);
   if (required) *required = sizeof value;
   if (type) *type = 4;  // REG_DWORD
-  if (!buffer || size < sizeof value) return fail(ERROR_INSUFFICIENT_BUFFER);
+  if (!buffer || size < sizeof value) return failWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(buffer, &value, sizeof value);
   SetLastError(ERROR_SUCCESS);
   return true;

@@ -37,7 +37,7 @@ std::shared_ptr<FileObject> fileOf(HANDLE handle) {
   return file;
 }
 
-bool fail(int err) {
+bool failFromErrno(int err) {
   SetLastError(errorFromErrno(err));
   return false;
 }
@@ -125,7 +125,7 @@ bool ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* read) {
   auto f = fileOf(file);
   if (!f) return false;
   ssize_t n = ::read(f->fd(), buffer, size);
-  if (n < 0) return fail(errno);
+  if (n < 0) return failFromErrno(errno);
   if (read) *read = static_cast<DWORD>(n);
   SetLastError(ERROR_SUCCESS);
   return true;
@@ -135,8 +135,8 @@ bool WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* written) {
   auto f = fileOf(file);
   if (!f) return false;
   ssize_t n = ::write(f->fd(), buffer, size);
-  if (n < 0) return fail(errno);
-  if (f->writeThrough() && ::fsync(f->fd()) != 0) return fail(errno);
+  if (n < 0) return failFromErrno(errno);
+  if (f->writeThrough() && ::fsync(f->fd()) != 0) return failFromErrno(errno);
   if (written) *written = static_cast<DWORD>(n);
   SetLastError(ERROR_SUCCESS);
   return true;
@@ -145,7 +145,7 @@ bool WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* written) {
 bool SetFilePointerToStart(HANDLE file) {
   auto f = fileOf(file);
   if (!f) return false;
-  if (::lseek(f->fd(), 0, SEEK_SET) < 0) return fail(errno);
+  if (::lseek(f->fd(), 0, SEEK_SET) < 0) return failFromErrno(errno);
   return true;
 }
 
@@ -153,22 +153,22 @@ bool SetEndOfFile(HANDLE file) {
   auto f = fileOf(file);
   if (!f) return false;
   off_t pos = ::lseek(f->fd(), 0, SEEK_CUR);
-  if (pos < 0 || ::ftruncate(f->fd(), pos) != 0) return fail(errno);
+  if (pos < 0 || ::ftruncate(f->fd(), pos) != 0) return failFromErrno(errno);
   return true;
 }
 
 bool FlushFileBuffers(HANDLE file) {
   auto f = fileOf(file);
   if (!f) return false;
-  if (::fsync(f->fd()) != 0) return fail(errno);
+  if (::fsync(f->fd()) != 0) return failFromErrno(errno);
   return true;
 }
 
 bool DeleteFileA(const char* path) {
-  if (!path) return fail(EINVAL);
+  if (!path) return failFromErrno(EINVAL);
   struct stat st {};
-  if (::stat(path, &st) == 0 && !(st.st_mode & S_IWUSR)) return fail(EACCES);  // read-only
-  if (::unlink(path) != 0) return fail(errno);
+  if (::stat(path, &st) == 0 && !(st.st_mode & S_IWUSR)) return failFromErrno(EACCES);  // read-only
+  if (::unlink(path) != 0) return failFromErrno(errno);
   SetLastError(ERROR_SUCCESS);
   return true;
 }
@@ -187,10 +187,10 @@ DWORD GetFileAttributesA(const char* path) {
 
 bool SetFileAttributesA(const char* path, DWORD attributes) {
   struct stat st {};
-  if (!path || ::stat(path, &st) != 0) return fail(path ? errno : EINVAL);
+  if (!path || ::stat(path, &st) != 0) return failFromErrno(path ? errno : EINVAL);
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-  if (::chmod(path, mode) != 0) return fail(errno);
+  if (::chmod(path, mode) != 0) return failFromErrno(errno);
   SetLastError(ERROR_SUCCESS);
   return true;
 }

@@ -67,11 +67,6 @@ std::shared_ptr<ProcessHandle> processOf(HANDLE handle) {
   return std::dynamic_pointer_cast<ProcessHandle>(lookupHandle(handle));
 }
 
-bool fail(DWORD code) {
-  SetLastError(code);
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::string> splitCommandLine(const std::string& commandLine) {
@@ -102,11 +97,11 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 }
 
 bool ShellExecuteExA(SHELLEXECUTEINFOA* info) {
-  if (!info || !info->lpFile || info->cbSize != sizeof(SHELLEXECUTEINFOA)) return fail(ERROR_INVALID_PARAMETER);
-  if (info->lpVerb && std::strcmp(info->lpVerb, "open") != 0) return fail(ERROR_NOT_SUPPORTED);
+  if (!info || !info->lpFile || info->cbSize != sizeof(SHELLEXECUTEINFOA)) return failWith(ERROR_INVALID_PARAMETER);
+  if (info->lpVerb && std::strcmp(info->lpVerb, "open") != 0) return failWith(ERROR_NOT_SUPPORTED);
   struct stat st {};
-  if (::stat(info->lpFile, &st) != 0) return fail(ERROR_FILE_NOT_FOUND);
-  if (!S_ISREG(st.st_mode) || ::access(info->lpFile, X_OK) != 0) return fail(ERROR_ACCESS_DENIED);
+  if (::stat(info->lpFile, &st) != 0) return failWith(ERROR_FILE_NOT_FOUND);
+  if (!S_ISREG(st.st_mode) || ::access(info->lpFile, X_OK) != 0) return failWith(ERROR_ACCESS_DENIED);
 
   std::vector<std::string> args{info->lpFile};
   if (info->lpParameters)
@@ -121,7 +116,7 @@ bool ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   pid_t pid = 0;
   int err = ::posix_spawn(&pid, info->lpFile, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return fail(errorFromErrno(err));
+  if (err != 0) return failWith(errorFromErrno(err));
 
   auto process = std::make_shared<ProcessHandle>(pid);
   if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
@@ -150,7 +145,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 
 bool GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
   auto process = processOf(handle);
-  if (!process || !exitCode) return fail(ERROR_INVALID_HANDLE);
+  if (!process || !exitCode) return failWith(ERROR_INVALID_HANDLE);
   process->poll();
   *exitCode = process->code();
   return true;
@@ -158,9 +153,9 @@ bool GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
 
 bool TerminateProcess(HANDLE handle, unsigned /*exitCode*/) {
   auto process = processOf(handle);
-  if (!process) return fail(ERROR_INVALID_HANDLE);
+  if (!process) return failWith(ERROR_INVALID_HANDLE);
   if (process->poll()) return true;
-  if (::kill(process->pid(), SIGKILL) != 0) return fail(errorFromErrno(errno));
+  if (::kill(process->pid(), SIGKILL) != 0) return failWith(errorFromErrno(errno));
   return true;
 }
 

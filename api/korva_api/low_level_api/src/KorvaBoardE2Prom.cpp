@@ -8,6 +8,7 @@
 #include "ApiLog.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
+#include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -18,10 +19,6 @@ constexpr std::uint32_t kAvalonFlashTypes[] = {0x8200000Bu, 0x8200000Cu, 0x82000
 constexpr std::int32_t kNetworkNodeArchetype = 18;
 constexpr std::uint32_t kLargeNodeFeature = 0x10000000u;
 constexpr int kSelfCalStream = 1;
-
-pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
-  return document ? document->document_element() : pugi::xml_node();
-}
 
 std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfCal) {
   const char* text = rootOf(selfCal).first_element_by_path("BoardInfo/SelfCal/FeatureSet").child_value();

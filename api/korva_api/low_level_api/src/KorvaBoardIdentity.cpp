@@ -9,6 +9,7 @@
 #include "BoardDescription.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
+#include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
@@ -18,10 +19,6 @@
 using namespace description_text;
 
 namespace {
-
-pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
-  return document ? document->document_element() : pugi::xml_node();
-}
 
 FpgaType fpgaTypeFromText(std::string_view text) {
   if (equalsNoCase(text, "Avalon")) return FpgaType::Avalon;

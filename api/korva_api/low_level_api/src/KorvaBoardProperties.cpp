@@ -14,6 +14,7 @@
 #include "BoardDescription.h"
 #include "DescriptionText.h"
 #include "FunctionTraceScope.h"
+#include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -30,10 +31,6 @@ constexpr float kReTriggerLevel = 62.5f;
 constexpr std::uint32_t kConnectorBlockTedsFirmware = 6285;
 constexpr std::uint32_t kDefaultConnectorBlockModel = 0x00E27A50u;
 constexpr char kDefaultConnectorBlockName[] = "KORVA-X-DLV-XK27-D9";
-
-pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
-  return document ? document->document_element() : pugi::xml_node();
-}
 
 bool textIsTrue(pugi::xml_node node) { return node && equalsNoCase(node.child_value(), "true"); }
 

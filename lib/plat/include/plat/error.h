@@ -27,6 +27,13 @@ inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+// Sets the calling thread's last error and answers false: the failure path
+// of the calls that answer a BOOL.
+inline bool failWith(DWORD code) {
+  SetLastError(code);
+  return false;
+}
+
 // Maps an errno value to the nearest Win32 error number.
 DWORD errorFromErrno(int err);
 

@@ -21,6 +21,7 @@
 #include "BuildInfo.h"
 #include "CommandCodes.h"
 #include "LogInternals.h"
+#include "LogResultCodes.h"
 
 static_assert(static_cast<int>(SpdLevel::trace) == spdlog::level::trace);
 static_assert(static_cast<int>(SpdLevel::debug) == spdlog::level::debug);
@@ -44,7 +45,6 @@ constexpr const char* kLinePattern = "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v
 constexpr std::size_t kQueueSize = 0x8000;
 constexpr const char* kDefaultCmdLog = "VeMaKorva.log";
 constexpr const char* kDefaultDevLog = "VeMaKorva_Dev.log";
-constexpr int kCouldNotCreatePath = 260950;  // ERROR_COULD_NOT_CREATE_PATH
 
 LoggerHandle& commandLogger() {
   static LoggerHandle handle("T");
@@ -167,7 +167,7 @@ std::shared_ptr<spdlog::sinks::sink> makeFileSink(const std::string& path, std::
     return std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
   } catch (const std::exception& e) {
     std::cerr << "spdlog err: " << e.what() << std::endl;
-    result = kCouldNotCreatePath;
+    result = korva_log_detail::kCouldNotCreatePath;
     return nullptr;
   }
 }

@@ -8,12 +8,11 @@
 
 #include "ApiLogSettings.h"
 #include "DataFolders.h"
+#include "LogResultCodes.h"
 
 namespace {
 
-constexpr int kParamInvalid = 100007;       // ERR_PARAM_INVALID
-constexpr int kInternalError = 100010;      // ERR_INTERNAL_ERROR
-constexpr int kCouldNotCreatePath = 260950;  // ERROR_COULD_NOT_CREATE_PATH
+using namespace korva_log_detail;
 
 // The log-files data folder, else the temporary folder.
 int logBaseFolder(std::string& folder) {

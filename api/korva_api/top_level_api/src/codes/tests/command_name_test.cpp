@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Sample {
+struct NamedCommand {
   uint32_t word;
   const char* name;
 };
 
-const Sample kNamed[] = {
+const NamedCommand kNamed[] = {
     {0x0001, "CMD_OPEN_BOARD"},
     {0x000A, "CMD_ACT_SAMPLE_COUNT"},
     {0x001D, "CMD_ASYNC_FRAME_SIZE"},

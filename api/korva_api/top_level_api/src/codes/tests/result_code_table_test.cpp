@@ -128,13 +128,13 @@ TEST(ResultCodeTable, ErrNamesStayInTheirItems) {
   }
 }
 
-struct Sample {
+struct CodeText {
   int32_t code;
   const char* text;
 };
 
 // Entries of every area and every text form, as the system documents them.
-const Sample kSamples[] = {
+const CodeText kSamples[] = {
     {0, "ERR_NONE (0)"},
     {1, "ERR_HARDWARE_ALREADY_IN_USE (0x0001)"},
     {0x0306, "ERR_NOT_SUPPORTED_FUNCTION (0x0306)"},

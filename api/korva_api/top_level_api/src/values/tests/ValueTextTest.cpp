@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "test_unit_codes.h"
 
 namespace {
 
-constexpr uint32_t kV = 0x00010000, kMilliV = 0x00011003, kMilliA = 0x00021003, kKiloHz = 0x00040003;
+using namespace value_test_units;
 constexpr float kAuto = 2147480576.0f;  // 0x7FFFF400
 
 // Answers the automatic marker for "Auto" (any case), another marker for

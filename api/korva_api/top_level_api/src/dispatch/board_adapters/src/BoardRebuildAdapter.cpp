@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kEnclosureIdentBit = 0x40000000u;
 constexpr uint32_t kSegmentedBoardBit = 0x80000000u;
 
-BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
+BOARD_PROP& recordAt(int board) { return g_boardProps[board]; }
 KorvaBoard& boardOf(int board) { return *getBoardMgr().boardAt(board); }
 
 pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
@@ -33,29 +33,29 @@ pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
 
 class BoardObjectRebuild final : public IfBoardRebuild {
  public:
-  bool isOpen(int board) override { return recordOf(board).Opened; }
+  bool isOpen(int board) override { return recordAt(board).Opened; }
   int rtOpen(int board) override { return RtOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN; }
   int rtClose(int board) override { return RtClose(board) ? ERR_NONE : ERR_INTERNAL_ERROR; }
   // The record's identification status word.
-  void setErrorState(int board, int state) override { recordOf(board).TypeInfo.BaseEEPromResult = state; }
-  void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordOf(board)); }
+  void setErrorState(int board, int state) override { recordAt(board).TypeInfo.BaseEEPromResult = state; }
+  void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordAt(board)); }
   void setupE2PromAccess(int board) override { boardOf(board).setupEepromAccess(); }
   // Set for Bresk modules only; such a module takes its EEPROM contents
   // the way a simulated board does.
-  bool safeDefaultFlag(int board) override { return recordOf(board).Simulated; }
+  bool safeDefaultFlag(int board) override { return recordAt(board).Simulated; }
   bool carriesEnclosureIdent(int board) override {
-    const BOARD_PROP& record = recordOf(board);
+    const BOARD_PROP& record = recordAt(board);
     const uint32_t type = record.TypeInfo.FPGAType;
     if (type & kEnclosureIdentBit) return true;
     return (type & kSegmentedBoardBit) && record.SystemInfo.BoardInternalSegmentNo == 1;
   }
-  uint32_t featureSet(int board) override { return recordOf(board).TypeInfo.FeatureSet; }
-  void setFeatureSet(int board, uint32_t featureSet) override { recordOf(board).TypeInfo.FeatureSet = featureSet; }
-  uint32_t conModel(int board) override { return recordOf(board).TypeInfo.ConModel; }
-  void setConModel(int board, uint32_t conModel) override { recordOf(board).TypeInfo.ConModel = conModel; }
+  uint32_t featureSet(int board) override { return recordAt(board).TypeInfo.FeatureSet; }
+  void setFeatureSet(int board, uint32_t featureSet) override { recordAt(board).TypeInfo.FeatureSet = featureSet; }
+  uint32_t conModel(int board) override { return recordAt(board).TypeInfo.ConModel; }
+  void setConModel(int board, uint32_t conModel) override { recordAt(board).TypeInfo.ConModel = conModel; }
   // The base version is the listing key's fourth word.
-  uint32_t fourthIdWord(int board) override { return recordOf(board).TypeInfo.BaseVersion; }
-  void setFourthIdWord(int board, uint32_t word) override { recordOf(board).TypeInfo.BaseVersion = word; }
+  uint32_t fourthIdWord(int board) override { return recordAt(board).TypeInfo.BaseVersion; }
+  void setFourthIdWord(int board, uint32_t word) override { recordAt(board).TypeInfo.BaseVersion = word; }
 
   bool hasBaseE2PromXML(int board) override { return boardOf(board).getBaseE2PromXML() != nullptr; }
   bool hasConE2PromXML(int board) override { return boardOf(board).getConE2PromXML() != nullptr; }
@@ -71,7 +71,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     return static_cast<bool>(rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
   }
   void applyEncIdentData(int board) override {
-    const int32_t enclosure = recordOf(board).SystemInfo.ChassisNo;
+    const int32_t enclosure = recordAt(board).SystemInfo.ChassisNo;
     KorvaEnclosureMgr& enclosures = getEnclosureMgr();
     if (enclosure < 0 || !enclosures.isValidEnclosure(static_cast<uint32_t>(enclosure))) {
       KORVA_LOG(LogOnError, "board {}: enclosure {} unknown, its identification is not taken", board, enclosure);
@@ -100,7 +100,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   int typeInfoConnectorFromXML(int board) override { return korva_seams::TypeInfoConnectorFromXML(board); }
   bool lookupKey2NameByBaseModel(int board) override { return ::lookupKey2NameByBaseModel(board); }
   bool key2Name(int board) override {
-    const BOARD_TYPE_INFO& type = recordOf(board).TypeInfo;
+    const BOARD_TYPE_INFO& type = recordAt(board).TypeInfo;
     const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
     return lookupBoardFamilyName(&identification).first;
   }
