@@ -107,7 +107,7 @@ function(korva_test_pch_target)
     <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>)
 endfunction()
 
-# Test programs reuse that header; their C sources compile without it.
+# Test programs reuse that header; their C sources compile alone, without it.
 function(korva_use_test_pch name)
   if(NOT TARGET korva_test_pch)
     return()
@@ -116,7 +116,7 @@ function(korva_use_test_pch name)
   get_target_property(sources ${name} SOURCES)
   foreach(source IN LISTS sources)
     if(source MATCHES "\\.c$")
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()

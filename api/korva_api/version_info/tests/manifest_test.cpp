@@ -15,14 +15,11 @@
 #include "VersionInfo.h"
 #include "VersionManifest.h"
 #include "korva_core/Seams.h"
+#include "xml_names.h"
 
 namespace {
 
-std::vector<std::string> childNames(const pugi::xml_node& node) {
-  std::vector<std::string> names;
-  for (const pugi::xml_node& child : node.children()) names.push_back(child.name());
-  return names;
-}
+using version_test::childNames;
 
 class ManifestTest : public korva_test::PlatRootFixture {
  protected:

@@ -6,20 +6,12 @@
 
 #include "VersionInfo.h"
 #include "korva_core/Seams.h"
+#include "xml_names.h"
 
 namespace {
 
-std::vector<std::string> attributeNames(const pugi::xml_node& node) {
-  std::vector<std::string> names;
-  for (const pugi::xml_attribute& a : node.attributes()) names.push_back(a.name());
-  return names;
-}
-
-std::vector<std::string> childNames(const pugi::xml_node& node) {
-  std::vector<std::string> names;
-  for (const pugi::xml_node& child : node.children()) names.push_back(child.name());
-  return names;
-}
+using version_test::attributeNames;
+using version_test::childNames;
 
 class SystemVersionsTest : public korva_test::PlatRootFixture {
  protected:
