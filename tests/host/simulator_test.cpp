@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Query{"<fircoefficients board='1' channels='3'/>", "FIRCoefficients"},
                       Query{"<aoampgenparameter board='0' channel='0'/>", "AOAmpGenParameterSim"},
                       Query{"<aoampgenparameter board='0' channel='0' include_lut='yes'/>", "AOAmpGenParameterSim"},
-                      Query{"<korvasubconfigregisters board='1' channel='0'/>", "KorvaSubConfigRegisters"}));
+                      Query{"<korvasubconfigregisters board='1' channel='0'/>", "KorvaSubConfigRegisters"},
+                      Query{"<cansim board='0' channels='1'/>", "CANSim"}));
 
 // A board without timing updater leaves the text as it was and still
 // answers 0.

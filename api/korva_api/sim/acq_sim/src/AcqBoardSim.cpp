@@ -296,6 +296,7 @@ bool AcqBoardSim::start() {
   lastGenerated_.store(now_, std::memory_order_relaxed);
   timeBase_->setStart(now_);
   scanCount_.store(0, std::memory_order_relaxed);
+  generatedScans_.store(0, std::memory_order_relaxed);
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
   master_ = nullptr;  // a board started on its own follows nobody
@@ -317,6 +318,7 @@ bool AcqBoardSim::followMaster(AcqBoardSim& master) {
   now_ = timeBase_->now();
   lastGenerated_.store(now_, std::memory_order_relaxed);
   scanCount_.store(0, std::memory_order_relaxed);
+  generatedScans_.store(0, std::memory_order_relaxed);
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
   running_.store(true, std::memory_order_release);
@@ -409,6 +411,7 @@ bool AcqBoardSim::tick() {
   ring_->advanceWritePosition(scans);
   lastGenerated_.store(last, std::memory_order_relaxed);
   scanCount_.fetch_add(consumed, std::memory_order_relaxed);
+  generatedScans_.fetch_add(scans, std::memory_order_relaxed);
   return true;
 }
 
@@ -470,6 +473,12 @@ ElapsedTime AcqBoardSim::elapsedTime() const {
   return elapsed;
 }
 
+std::optional<TimeBaseTicks> AcqBoardSim::timeBaseTicks() const {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  if (!timeBase_) return std::nullopt;
+  return TimeBaseTicks{timeBase_->start(), timeBase_->now(), timeBase_->frequency()};
+}
+
 std::int32_t AcqBoardSim::overflow() const {
   std::lock_guard<std::mutex> state(stateMutex_);
   return overflow_;
@@ -514,6 +523,10 @@ std::uint64_t AcqBoardSim::lastScanTimeUs() const {
 
 std::uint64_t AcqBoardSim::scanCount() const {
   return scanCount_.load(std::memory_order_relaxed);
+}
+
+std::uint64_t AcqBoardSim::generatedScans() const {
+  return generatedScans_.load(std::memory_order_relaxed);
 }
 
 }  // namespace acq_sim

@@ -48,6 +48,14 @@ double phaseStep(double frequency, std::uint32_t rate) {
   return kTwoPi / samplesPerPeriod;
 }
 
+// The index of the next sample of a channel: the samples it wrote since the
+// start, its places in a scan times the scans written. Counted per channel,
+// so that a channel with one place on a board whose other channels have two
+// continues its wave from one poll to the next.
+std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const acq_common::ScanEntries& entries) {
+  return timeBase.generatedScans() * entries.size();
+}
+
 double secondsPerSample(std::uint32_t rate) {
   return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate);
 }
@@ -79,7 +87,7 @@ std::int32_t DefaultAnalogSampleGenerator::sample(std::uint64_t n) const {
 }
 
 void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
-  const std::uint64_t first = timeBase_->scanCount();
+  const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
   const std::uint32_t mask = writeMask_;
   const detail::EntryLayout& layout = *layout_;
   if (typeid(*this) == typeid(DefaultAnalogSampleGenerator)) {
@@ -168,7 +176,7 @@ void ModulatedAnalogSampleGenerator::updateSteps() {
 }
 
 void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
-  const std::uint64_t first = timeBase_->scanCount();
+  const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
   const double step = carrierStep_;
   const double scale = static_cast<double>(amplitude_);
   const double scaling = scaling_;
@@ -239,7 +247,7 @@ PeriodicAnalogSampleGenerator::PeriodicAnalogSampleGenerator(const acq_common::S
 PeriodicAnalogSampleGenerator::~PeriodicAnalogSampleGenerator() = default;
 
 void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
-  const std::uint64_t first = timeBase_->scanCount();
+  const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
   const std::uint32_t mask = writeMask_;
   const detail::EntryLayout& layout = *layout_;
   detail::forEachSample(ring, layout, entryCursor_, scans,

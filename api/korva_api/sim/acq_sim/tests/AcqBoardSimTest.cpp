@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "AcqBoardFixture.h"
 
 namespace acq_sim {
@@ -215,6 +218,57 @@ TEST_F(BoardFixture, ReadPointerTimeAndStop) {
   position = nullptr;
   EXPECT_TRUE(system.readPointer(0, position));  // no ring: the pointer is left alone
   EXPECT_EQ(position, nullptr);
+}
+
+// The default sine's sample n of a channel whose frequency is num/den of the
+// sample rate: the phase is reduced to a fraction of a period in whole
+// numbers first, then taken in long double.
+std::int32_t mixedPlacesSine(std::uint64_t n, std::uint64_t num, std::uint64_t den) {
+  const long double turns = static_cast<long double>((n * num) % den) / static_cast<long double>(den);
+  return static_cast<std::int32_t>(std::sin(2 * std::numbers::pi_v<long double> * turns) * 32767.0L * 0.8L);
+}
+
+// AI 0 has one place in the scan and AI 1 two, so a scan takes two scan
+// periods. Each channel's sine must run on without a jump from one poll to
+// the next: AI 0 one sample a scan, AI 1 two.
+TEST(MixedPlacesBoard, EveryChannelsSineRunsOnAcrossPolls) {
+  auto clock = std::make_shared<ManualPerformanceCounter>(1000000, 5);
+  AcqSystemSim system{clock};
+  system.setBoardCount(1);
+  acq_common::ScanDescriptor layout;
+  layout.setScanSize(8);
+  layout.addEntry(test::entry(0, 0, 0, 16));
+  layout.addEntry(test::entry(0, 1, 16, 16));
+  layout.addEntry(test::entry(0, 1, 32, 16));
+  std::vector<std::uint8_t> memory(8 * 10 * 4, 0);
+  MeasurementBuffer ring;
+  ASSERT_TRUE(ring.setup(8, 10, 4, memory.data()));
+  ASSERT_TRUE(system.setScanDescriptor(0, &layout));
+  ASSERT_TRUE(system.attachBuffer(0, false, &ring));
+  system.setSampleRate(0, 1000);  // AI 0: 10 Hz, AI 1: 25 Hz
+  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_MANUALLY");
+  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 0, "DefaultAnalogSampleGenerator"));
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 1, "DefaultAnalogSampleGenerator"));
+  system.prepare(0);
+  system.start(0);
+  for (int poll = 0; poll < 3; ++poll) {
+    clock->advance(20000);  // 20 scan periods: one block of 10 scans
+    std::uint32_t scans = 0;
+    ASSERT_TRUE(system.availableScans(0, scans));
+    ASSERT_EQ(scans, 10u);
+    ASSERT_TRUE(system.freeScans(0, 10));
+  }
+  const auto at = [&](std::uint64_t scan, std::uint64_t byte) {
+    std::int16_t value = 0;
+    std::memcpy(&value, memory.data() + scan * 8 + byte, 2);
+    return static_cast<std::int32_t>(value);
+  };
+  for (std::uint64_t scan = 0; scan < 30; ++scan) {
+    EXPECT_NEAR(at(scan, 0), mixedPlacesSine(scan, 10, 1000), 1) << "AI 0, scan " << scan;
+    EXPECT_NEAR(at(scan, 2), mixedPlacesSine(2 * scan, 25, 1000), 1) << "AI 1, scan " << scan;
+    EXPECT_NEAR(at(scan, 4), mixedPlacesSine(2 * scan + 1, 25, 1000), 1) << "AI 1, scan " << scan;
+  }
 }
 
 }  // namespace

@@ -38,6 +38,20 @@ TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
       std::this_thread::yield();
     }
   });
+  // Time stamps are read from the time base while others poll: its last
+  // update and the scans written never go back.
+  std::atomic<bool> monotonic{true};
+  std::thread stampReader([&] {
+    std::uint64_t lastUpdate = 0, written = 0;
+    while (!done) {
+      if (const auto ticks = board().timeBaseTicks()) {
+        monotonic = monotonic && ticks->lastUpdate >= lastUpdate && board().generatedScans() >= written;
+        lastUpdate = ticks->lastUpdate;
+      }
+      written = board().generatedScans();
+      std::this_thread::yield();
+    }
+  });
   std::uint32_t next = 0;
   for (int round = 0; round < 2000000 && next < kTotal; ++round) {
     std::uint32_t scans = 0;
@@ -56,9 +70,12 @@ TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
   done = true;
   clockThread.join();
   poller.join();
+  stampReader.join();
+  EXPECT_TRUE(monotonic);
   EXPECT_EQ(next, kTotal);
   EXPECT_EQ(system.overflowState(0), 0);
   EXPECT_EQ(board().scanCount(), kTotal);
+  EXPECT_EQ(board().generatedScans(), kTotal);
 }
 
 // Twelve-bit digital channels packed into one word: their writes share

@@ -34,7 +34,7 @@ TEST(DefaultAnalogGenerator, FrequencyFollowsTheChannelIndex) {
   EXPECT_THROW(sine.setParameter("SCALING_FACTOR", "much"), ParameterConversionError);
 }
 
-TEST(DefaultAnalogGenerator, WritesTheSineFromTheScanCountOn) {
+TEST(DefaultAnalogGenerator, WritesTheSineFromTheScansWrittenOn) {
   FakeTimeBase time;
   TestRing ring(4, 200, 0xAB);
   DefaultAnalogSampleGenerator sine({entry(0, 0, 0, 16)}, time);  // 100 Hz: 100 samples a period
@@ -45,8 +45,8 @@ TEST(DefaultAnalogGenerator, WritesTheSineFromTheScanCountOn) {
   EXPECT_EQ(ring.read(10, 2, 2), 0xABABu);   // the rest of the scan stays
   EXPECT_EQ(ring.read(100, 0, 2), 0xABABu);  // nothing beyond the scans asked for
 
-  // The time base's scan count is the index of the first sample.
-  time.scans = 25;
+  // The scans written since the start give the index of the first sample.
+  time.generated = 25;
   ring.ring.advanceWritePosition(100);
   sine.generate(ring.ring, 1);
   EXPECT_EQ(ring.read16s(100, 0), 26213);
@@ -126,13 +126,13 @@ TEST(ImpulseTrainGenerator, PeriodAndPeakByChannel) {
   ImpulseTrainAnalogSampleGenerator first({entry(0, 0, 0, 16)}, time);
   EXPECT_EQ(first.period(), 10000u);
   TestRing ring(4, 2);
-  time.scans = 9999;
+  time.generated = 9999;
   first.generate(ring.ring, 2);
   EXPECT_EQ(ring.read16s(0, 0), 0);
   EXPECT_EQ(ring.read16s(1, 0), 26214);  // round(0x7FFF * 0.8)
 
   ImpulseTrainAnalogSampleGenerator second({entry(0, 1, 0, 16)}, time);
-  time.scans = 0;
+  time.generated = 0;
   second.generate(ring.ring, 1);
   EXPECT_EQ(ring.read16s(0, 0), 13106);  // round(0x3FFF * 0.8)
   EXPECT_EQ(second.getParameter("SIGNAL_FREQUENCY"), "0.20000000000000001");
@@ -155,7 +155,7 @@ TEST(PeriodicGenerators, TriangleAndSawtoothShapes) {
   time.rate = 1000;  // channel 0: 0.1 Hz, a period of 10000 samples
   TestRing ring(4, 1);
   const auto at = [&](IfSampleDataGenerator& g, std::uint64_t n) {
-    time.scans = n;
+    time.generated = n;
     g.generate(ring.ring, 1);
     return ring.read16s(0, 0);
   };
@@ -182,7 +182,7 @@ TEST(PeriodicGenerators, TriangleOnA32BitEntryKeepsItsPeaks) {
   TestRing ring(4, 1);
   TriangularAnalogSampleGenerator triangle({entry(0, 0, 0, 32)}, time);
   const auto at = [&](std::uint64_t n) {
-    time.scans = n;
+    time.generated = n;
     triangle.generate(ring.ring, 1);
     return static_cast<std::int32_t>(ring.read(0, 0, 4));
   };

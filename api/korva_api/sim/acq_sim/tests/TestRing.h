@@ -15,11 +15,13 @@ struct FakeTimeBase : IfDataGeneratorTimeBase {
   std::uint64_t startUs = 0;
   std::uint64_t lastUs = 0;
   std::uint64_t scans = 0;
+  std::uint64_t generated = 0;
 
   std::uint32_t sampleRate() const override { return rate; }
   std::uint64_t startTimeUs() const override { return startUs; }
   std::uint64_t lastScanTimeUs() const override { return lastUs; }
   std::uint64_t scanCount() const override { return scans; }
+  std::uint64_t generatedScans() const override { return generated; }
 };
 
 // A ring of `scanCount` scans of `scanSize` bytes (one scan per block).

@@ -140,7 +140,7 @@ SimScanDescriptor KorvaBoardSim::buildScanDescriptor(const SimBoardScanLayout& l
   SimScanDescriptor descriptor;
   std::vector<const SimScanEntry*> discrete;
   auto sampleOf = [](const SimScanEntry& e) {
-    return SimScanSample{e.type, 0, e.bitOffset, e.bitSize, e.channelMask};
+    return SimScanSample{e.type, e.index, e.bitOffset, e.bitSize, e.channelMask};
   };
   for (const auto& entry : layout.entries) {
     if (entry.type == kScanEntryDiscrete) {
@@ -161,10 +161,11 @@ SimScanDescriptor KorvaBoardSim::buildScanDescriptor(const SimBoardScanLayout& l
       const std::uint32_t key = byOffset ? e->bitOffset / unit : e->index / unit;
       SimScanSample& s = groups[key];
       s.type = e->type;
-      s.group = e->index / unit;
+      s.channelIndex = e->index / unit;
       s.bitOffset = e->bitOffset / unit * unit;
       s.width = unit;
       s.channelMask |= e->channelMask;
+      s.merged = true;
     }
     for (const auto& [key, sample] : groups) descriptor.samples.push_back(sample);
   }

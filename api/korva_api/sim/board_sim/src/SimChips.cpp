@@ -149,6 +149,11 @@ void ds2482::Device::attach(std::uint32_t channel, std::shared_ptr<IfOWDevice> d
   }
 }
 
+void ds2482::Device::detachAll(std::uint32_t channel) {
+  std::lock_guard lock(mutex_);
+  if (channel < oneWire_.size()) oneWire_[channel].clear();
+}
+
 void ds2482::Device::addOneWireDevice(std::uint32_t channel, std::shared_ptr<IfOWDevice> device) {
   std::lock_guard lock(mutex_);
   if (channel < oneWire_.size() && device) oneWire_[channel].push_back(std::move(device));

@@ -214,7 +214,7 @@ TEST_F(BoardSimTest, ScanDescriptorsMergeDiscreteEntries) {
   const auto& d = board.scanDescriptor(0);
   EXPECT_EQ(d.scanSize, 16u);
   EXPECT_EQ(d.samples, (std::vector<sim::SimScanSample>{
-                           {1, 0, 0, 24, 0x4}, {3, 0, 32, 32, 0x3}, {1, 0, 64, 24, 0x1}, {2, 0, 96, 8, 0}}));
+                           {1, 2, 0, 24, 0x4}, {3, 0, 32, 32, 0x3, true}, {1, 0, 64, 24, 0x1}, {2, 0, 96, 8, 0}}));
   EXPECT_TRUE(board.scanDescriptor(1).samples.empty());
 
   // Packing 2: discrete entries give no sample.

@@ -87,12 +87,13 @@ std::uint64_t maskOf(std::uint32_t bitOffset, std::uint32_t bitSize) {
   return (bits << (bitOffset % 32)) & 0xFFFFFFFFu;
 }
 
-void addEntries(acq_common::ScanDescriptor& descriptor, const std::vector<SimScanEntry>& entries) {
-  for (const SimScanEntry& entry : entries) {
-    descriptor.addEntry({static_cast<std::uint32_t>(entry.type), entry.index, entry.bitOffset,
-                         maskOf(entry.bitOffset, entry.bitSize), entry.bitSize});
-    addEntries(descriptor, entry.subEntries);
-  }
+// The acquisition's entry of one sample of the board's scan descriptor; a
+// merged discrete sample keeps its merge mark.
+acq_common::ScanEntry acquisitionEntry(const SimScanSample& sample) {
+  acq_common::ScanEntry entry(static_cast<std::uint32_t>(sample.type), sample.channelIndex, sample.bitOffset,
+                              maskOf(sample.bitOffset, sample.width), sample.width);
+  if (sample.merged) entry.mergeMark = 0;
+  return entry;
 }
 
 }  // namespace
@@ -599,16 +600,17 @@ const acq_common::ScanDescriptor* KorvaSystemSim::acquisitionScanDescriptor(std:
   return &acqDescriptors_[static_cast<std::size_t>(board)]->buffers[buffer];
 }
 
-void KorvaSystemSim::rebuildAcquisitionDescriptor(std::int32_t board) {
+// The generators' view of the board's scan descriptors, in which the
+// discrete entries are merged: one digital generator per group writes the
+// group's whole unit.
+void KorvaSystemSim::rebuildAcquisitionDescriptor(std::int32_t board, const KorvaBoardSim& boardSim) {
   AcqDescriptors& own = *acqDescriptors_[static_cast<std::size_t>(board)];
-  IfSimBoardHost& host = directory_->host(board);
   for (std::int32_t buffer = 0; buffer < 2; ++buffer) {
     acq_common::ScanDescriptor& descriptor = own.buffers[buffer];
     descriptor.clear();
-    if (const auto layout = host.scanLayout(buffer)) {
-      descriptor.setScanSize(layout->scanSize);
-      addEntries(descriptor, layout->entries);
-    }
+    const SimScanDescriptor& merged = boardSim.scanDescriptor(buffer);
+    descriptor.setScanSize(merged.scanSize);
+    for (const SimScanSample& sample : merged.samples) descriptor.addEntry(acquisitionEntry(sample));
   }
 }
 
@@ -617,7 +619,7 @@ std::int32_t KorvaSystemSim::prepareAcquisition(std::int32_t board) {
   if (!b) return ApiSuccess;
   const auto index = static_cast<std::uint32_t>(board);
   b->prepareScanDescriptors();
-  rebuildAcquisitionDescriptor(board);
+  rebuildAcquisitionDescriptor(board, *b);
   acq_->setScanDescriptor(index, &acqDescriptors_[index]->buffers[0]);
   directory_->updateBoardConfigXML(board);
   acq_->clearChannelGenerators(index);

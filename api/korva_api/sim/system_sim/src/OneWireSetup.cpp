@@ -155,19 +155,14 @@ std::int32_t KorvaSystemSim::plugOneWire(std::int32_t board, std::int32_t channe
   const OneWireMasterEntry entry = target.i2c().getOneWireMaster(static_cast<std::uint32_t>(channel));
   if (entry.master) {
     const auto slot = static_cast<std::uint32_t>(entry.channel);
-    // The masters replace a slot's first device but cannot remove devices:
-    // a slot that holds more than one, or an empty list for an occupied
-    // slot, cannot be made to match and is refused unchanged.
-    const std::size_t present = entry.master->devicesOn(slot).size();
-    if (devices.empty()) return present == 0 ? ApiSuccess : ApiFailed;
-    if (present > 1) return ApiFailed;
-    if (devices.size() == 1) {
-      entry.master->attach(slot, devices.front());
-      return ApiSuccess;
-    }
+    // Only a DS2482 carries several devices on one slot; a list it cannot
+    // hold is refused with the slot unchanged.
     auto bridge = std::dynamic_pointer_cast<korva_api_sim::ds2482::Device>(entry.master);
-    if (!listForm || !bridge) return ApiFailed;
-    bridge->attach(slot, devices.front());
+    if (devices.size() > 1 && (!listForm || !bridge)) return ApiFailed;
+    // The new devices replace all that the slot held.
+    entry.master->detachAll(slot);
+    if (devices.empty()) return ApiSuccess;
+    entry.master->attach(slot, devices.front());
     for (std::size_t d = 1; d < devices.size(); ++d) bridge->addOneWireDevice(slot, devices[d]);
     return ApiSuccess;
   }

@@ -32,8 +32,12 @@ bool SimAcquisition::attachRing(std::int32_t board, std::shared_ptr<IfSimRing> r
 std::optional<IfSimAcquisition::TimeBase> SimAcquisition::timeBase(std::int32_t board) {
   const auto target = acq_.getBoard(index(board));
   if (!target) return std::nullopt;
-  // The board's time base in microseconds of the performance counter.
-  return TimeBase{target->startTimeUs(), target->lastScanTimeUs(), 1000000};
+  // In the counter's own ticks, up to the last poll: the time stamps taken
+  // from it keep the counter's resolution and move on with every poll, also
+  // between generated blocks.
+  const auto ticks = target->timeBaseTicks();
+  if (!ticks) return std::nullopt;
+  return TimeBase{ticks->start, ticks->lastUpdate, ticks->frequency};
 }
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 #include "board_sim/SimChips.h"
 #include "korva_core/Seams.h"
 #include "system_fixture.h"
+#include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/KorvaTimingSim.h"
 #include "system_sim/KorvaUARTSim.h"
@@ -106,6 +107,45 @@ TEST_F(GeneratorTest, RefreshKeepsPreinitialisedGenerators) {
   directory->board(0).simType = 0;
   EXPECT_TRUE(system->refreshChannelGenerator(0, 10, 0));
   EXPECT_FALSE(system->acq().hasChannelGenerator(0, 10, 0));  // no longer used
+}
+
+// Sixteen discrete channels, one bit each, in bits 32..47 of an 8-byte
+// scan. The digital generators work on the merged groups: each writes its
+// group's unit with the digital output level of the group's channels.
+TEST_F(SystemSimTest, DiscreteChannelsAreGeneratedByMergedGroups) {
+  struct Case {
+    std::int32_t packing;
+    std::uint32_t word1;  // bits 32..63 of the scan
+  };
+  const Case cases[] = {
+      {1, 0x0000A55Au},  // two 8-bit groups by channel index, one byte each
+      {0, 0x0000A55Au},  // one 32-bit group by bit offset: the whole word
+  };
+  for (const Case& c : cases) {
+    SimBoardScanLayout layout;
+    for (std::uint32_t channel = 0; channel < 16; ++channel)
+      layout.entries.push_back(entry(3, channel, 32 + channel, 1));
+    layout.scanSize = 8;
+    layout.discretePacking = c.packing;
+    directory->board(0).host.layout[0] = layout;
+    install(1);
+    std::vector<std::uint8_t> ring(8 * 4 * 4);
+    ASSERT_EQ(system->initDmaBuffer(0, 0, reinterpret_cast<std::uint64_t>(ring.data()), 8, 4, 4), ApiSuccess);
+    system->writeRegister(0, 1, kDigitalOutLow, 0xA55A);
+    ASSERT_EQ(system->prepareAcquisition(0), ApiSuccess);
+    const std::uint32_t groups = c.packing == 0 ? 1 : 2;
+    EXPECT_EQ(system->acquisitionScanDescriptor(0, 0)->entries().size(), groups) << c.packing;
+    ASSERT_EQ(system->startAcquisition(0), ApiSuccess);
+    counter->advance(4000);  // one block of 4 scans
+    std::uint32_t available = 0;
+    ASSERT_EQ(system->availableSamples(0, 0, &available), ApiSuccess);
+    ASSERT_EQ(available, 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(wordAt(ring, k, 1, 8), c.word1) << "packing " << c.packing << ", scan " << k;
+      EXPECT_EQ(wordAt(ring, k, 0, 8), 0u) << "packing " << c.packing << ", scan " << k;
+    }
+    ASSERT_EQ(system->stopAcquisition(0), ApiSuccess);
+  }
 }
 
 // --- synchronised start ----------------------------------------------------
@@ -339,6 +379,28 @@ TEST_F(OneWireApiTest, ListsPlugDevicesIntoTheChannelsBridge) {
   // A second list replaces the first device rather than adding to it.
   EXPECT_EQ(setSystemSim1WireDevice("BoardId0/AI1", "  DS2431 , DS2433|" + teds), 0);
   EXPECT_EQ(devicesOn(1), (std::vector<std::string>{"DS2431", "DS2433"}));
+}
+
+// A slot that holds two devices still takes the next list, which replaces
+// them all; an empty list clears it.
+TEST_F(OneWireApiTest, ANewListReplacesEveryDeviceOfTheSlot) {
+  struct Step {
+    std::string value;
+    std::vector<std::string> devices;
+  };
+  const Step steps[] = {
+      {"DS2431, DS2433|" + teds, {"DS2431", "DS2433"}},
+      {"DS2406", {"DS2406"}},
+      {"DS2433, DS2431", {"DS2433", "DS2431"}},
+      {"DS2431, DS2406, DS2433", {"DS2431", "DS2406", "DS2433"}},
+      {"", {}},
+      {"DS2433, DS2431", {"DS2433", "DS2431"}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(setSystemSim1WireDevice("BoardId0/AI3", step.value), 0) << step.value;
+    EXPECT_EQ(devicesOn(3), step.devices) << step.value;
+  }
+  EXPECT_EQ(devicesOn(2), std::vector<std::string>{});  // the neighbouring slot is untouched
 }
 
 TEST_F(OneWireApiTest, RefusalsLeaveTheChannelAlone) {

@@ -37,6 +37,50 @@ TEST_F(SystemSimTest, RegisterAccessFollowsTheIndexRules) {
   EXPECT_THROW(system->openDevice(3), std::out_of_range);
 }
 
+// The CAN FD board's time stamp registers on a counter of 10 MHz. The
+// board acquires one scan a second in blocks of 4, so the polls below
+// generate nothing: the time stamp follows the counter reading of each poll
+// to the counter's tick, not the generated scans.
+class CanFdTimeStampTest : public SystemSimTest {
+ protected:
+  void SetUp() override {
+    directory = std::make_shared<FakeDirectory>();
+    counter = std::make_shared<acq_sim::ManualPerformanceCounter>(10000000, 4242);
+    system = &uni::Singleton<KorvaSystemSim>::createInstance(directory, counter);
+    directory->board(0).host.archetypeValue = 20;
+    directory->board(0).host.rate = {1.0, 0};
+    install(1);
+    ring.assign(8 * 4 * 4, 0);
+    ASSERT_EQ(system->initDmaBuffer(0, 0, reinterpret_cast<std::uint64_t>(ring.data()), 8, 4, 4), ApiSuccess);
+  }
+  // Polls the board, then latches and reads the time stamp.
+  std::pair<std::uint32_t, std::uint32_t> pollAndReadTimeStamp() {
+    std::uint32_t available = 7;
+    EXPECT_EQ(system->availableSamples(0, 0, &available), ApiSuccess);
+    EXPECT_EQ(available, 0u);
+    std::uint32_t seconds = 0, nanoseconds = 0;
+    EXPECT_EQ(system->readRegister(0, 1, 0x0C00, &seconds), ApiSuccess);
+    EXPECT_EQ(system->readRegister(0, 1, 0x0C08, &nanoseconds), ApiSuccess);
+    return {seconds, nanoseconds};
+  }
+  std::vector<std::uint8_t> ring;
+};
+
+TEST_F(CanFdTimeStampTest, FollowsTheCounterTicksOfEachPoll) {
+  ASSERT_EQ(system->prepareAcquisition(0), ApiSuccess);
+  ASSERT_EQ(system->startAcquisition(0), ApiSuccess);
+  EXPECT_EQ(pollAndReadTimeStamp(), std::make_pair(0u, 0u));
+  counter->advance(12345678);  // 1.2345678 s
+  EXPECT_EQ(pollAndReadTimeStamp(), std::make_pair(1u, 234567800u));
+  counter->advance(25000001);  // 3.7345679 s in all
+  EXPECT_EQ(pollAndReadTimeStamp(), std::make_pair(3u, 734567900u));
+  // Between polls the time stamp stands still.
+  counter->advance(5000000);
+  std::uint32_t seconds = 0;
+  ASSERT_EQ(system->readRegister(0, 1, 0x0C00, &seconds), ApiSuccess);
+  EXPECT_EQ(seconds, 3u);
+}
+
 TEST_F(SystemSimTest, BoardsKeepTheirPlaceAcrossInstallation) {
   install(2);
   KorvaBoardSim* first = system->findBoardSim(0);

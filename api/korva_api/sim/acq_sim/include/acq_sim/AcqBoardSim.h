@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "acq_sim/PerformanceCounter.h"
@@ -46,6 +47,15 @@ class AcqBoardTimeBase {
 struct ElapsedTime {
   std::uint64_t seconds = 0;
   std::uint32_t nanoseconds = 0;
+};
+
+// A board's time base in counter ticks: the start, the last update (the
+// counter reading of the last poll, whether or not it generated scans) and
+// the counter frequency.
+struct TimeBaseTicks {
+  std::uint64_t start = 0;
+  std::uint64_t lastUpdate = 0;
+  std::uint64_t frequency = 0;
 };
 
 // Sync roles of a board.
@@ -102,6 +112,8 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   bool elapsedScans(std::uint32_t& scans);
   std::uint64_t scansSinceStart() const;
   ElapsedTime elapsedTime() const;
+  // None until the board is started the first time.
+  std::optional<TimeBaseTicks> timeBaseTicks() const;
   std::int32_t overflow() const;
   bool readPointer(std::uint8_t*& position) const;
 
@@ -114,6 +126,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::uint64_t startTimeUs() const override;
   std::uint64_t lastScanTimeUs() const override;
   std::uint64_t scanCount() const override;
+  std::uint64_t generatedScans() const override;
 
  private:
   using ItemPtr = std::shared_ptr<SampleDataGeneratorItem>;
@@ -135,6 +148,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::atomic<std::uint64_t> lastGenerated_{0};
   std::shared_ptr<AcqBoardTimeBase> timeBase_;
   std::atomic<std::uint64_t> scanCount_{0};
+  std::atomic<std::uint64_t> generatedScans_{0};
   std::uint32_t scanDivider_ = 1;
   std::int32_t overflow_ = 0;
   MeasurementBuffer* ring_ = nullptr;

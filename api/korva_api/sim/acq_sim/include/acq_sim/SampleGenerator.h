@@ -23,6 +23,10 @@ class IfDataGeneratorTimeBase {
   // Scan periods consumed since the start. 64 bits, so that a long
   // acquisition never sees its sample index jump back to 0.
   virtual std::uint64_t scanCount() const = 0;
+  // Scans written into the ring since the start. Where channels have
+  // different numbers of places in a scan, a scan consumes several scan
+  // periods; a channel's own sample count is this times its places.
+  virtual std::uint64_t generatedScans() const = 0;
 };
 
 class IfSampleDataGenerator {

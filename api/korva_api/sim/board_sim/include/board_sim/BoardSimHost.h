@@ -45,13 +45,17 @@ struct SimBoardScanLayout {
   std::uint32_t scanSize = 0;
 };
 
-// One sample of the simulator's scan layout.
+// One sample of the simulator's scan layout: a layout entry, or the
+// discrete entries of one group merged into one sample of the group's unit.
 struct SimScanSample {
   std::int32_t type = 0;
-  std::uint32_t group = 0;
+  // The entry's channel index; for merged discrete entries the group number
+  // (channel index / unit), which the digital generators take as theirs.
+  std::uint32_t channelIndex = 0;
   std::uint32_t bitOffset = 0;
   std::uint32_t width = 0;
   std::uint32_t channelMask = 0;
+  bool merged = false;
   bool operator==(const SimScanSample&) const = default;
 };
 

@@ -46,6 +46,8 @@ class IfOWMaster {
   virtual ~IfOWMaster() = default;
   // Makes the device the first device of the channel (replacing one).
   virtual void attach(std::uint32_t channel, std::shared_ptr<IfOWDevice> device) = 0;
+  // Removes every device of the channel.
+  virtual void detachAll(std::uint32_t channel) = 0;
   virtual std::vector<std::shared_ptr<IfOWDevice>> devicesOn(std::uint32_t channel) const = 0;
   virtual std::uint32_t channelCount() const = 0;
 };
@@ -155,6 +157,7 @@ class Device : public RegisterChip, public IfOWMaster {
  public:
   Device(std::uint8_t address, std::uint32_t channels);
   void attach(std::uint32_t channel, std::shared_ptr<IfOWDevice> device) override;
+  void detachAll(std::uint32_t channel) override;
   void addOneWireDevice(std::uint32_t channel, std::shared_ptr<IfOWDevice> device);
   std::vector<std::shared_ptr<IfOWDevice>> devicesOn(std::uint32_t channel) const override;
   std::uint32_t channelCount() const override;

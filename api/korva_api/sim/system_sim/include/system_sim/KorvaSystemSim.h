@@ -197,7 +197,7 @@ class KorvaSystemSim : public IfSimSystem {
     bool leader = false;
   };
   std::optional<StartMode> startMode(std::int32_t board) const;
-  void rebuildAcquisitionDescriptor(std::int32_t board);
+  void rebuildAcquisitionDescriptor(std::int32_t board, const KorvaBoardSim& boardSim);
   std::int32_t plugOneWire(std::int32_t board, std::int32_t channel,
                            const std::vector<std::shared_ptr<IfOWDevice>>& devices, bool listForm);
 
