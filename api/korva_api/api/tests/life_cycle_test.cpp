@@ -192,10 +192,11 @@ TEST_F(LifeCycleTest, AFailedStartLeavesNothingBehind) {
 }
 
 TEST_F(LifeCycleTest, BadPoolSizeFailsTheStartButNotARunningDriver) {
-  KorvaConfig::getInstance().setValue("thread/enabled", "true");
   int32_t count = 0;
-  // Not a number, or more workers than the pool may have.
+  // Not a number, or more workers than the pool may have. A failed start
+  // drops the settings, so each case sets them again.
   for (const char* size : {"4x", "257"}) {
+    KorvaConfig::getInstance().setValue("thread/enabled", "true");
     KorvaConfig::getInstance().setValue("thread/poolsize", size);
     EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION) << size;
     EXPECT_FALSE(KorvaMain::exists()) << size;
