@@ -66,7 +66,7 @@ TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
   }
 }
 
-TEST_F(FrameTest, GetHandsTheBufferContentInAsInput) {
+TEST_F(FrameTest, OnlyTheStructGetHandsTheBufferContentInAsInput) {
   static std::string seen;
   korva_seams::getParamStruct_str.fill([](const std::string&, const std::string&, std::string& value) {
     seen = value;
@@ -78,9 +78,10 @@ TEST_F(FrameTest, GetHandsTheBufferContentInAsInput) {
   char buffer[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminator
   VeMaGetParamStruct_str("t", "i", buffer, 4);
   EXPECT_EQ(seen, "abc");
+  // The XML value is output only: nothing of the buffer is handed in.
   char xml[6] = {'x', 0, 'y', 0, 0, 0};
   VeMaGetParamXML_str(const_cast<char*>("t"), const_cast<char*>("i"), xml, 4);
-  EXPECT_EQ(seen, std::string("x\0y", 3));
+  EXPECT_EQ(seen, "");
 }
 
 TEST_F(FrameTest, ExFormWithoutBufferReturnsTheResultAndWritesNothing) {

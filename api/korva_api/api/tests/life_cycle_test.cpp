@@ -192,11 +192,15 @@ TEST_F(LifeCycleTest, AFailedStartLeavesNothingBehind) {
 }
 
 TEST_F(LifeCycleTest, BadPoolSizeFailsTheStartButNotARunningDriver) {
-  KorvaConfig::getInstance().setValue("thread/enabled", "true");
-  KorvaConfig::getInstance().setValue("thread/poolsize", "4x");
   int32_t count = 0;
-  EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION);
-  EXPECT_FALSE(KorvaMain::exists());
+  // Not a number, or more workers than the pool may have. A failed start
+  // drops the settings, so each case sets them again.
+  for (const char* size : {"4x", "257"}) {
+    KorvaConfig::getInstance().setValue("thread/enabled", "true");
+    KorvaConfig::getInstance().setValue("thread/poolsize", size);
+    EXPECT_EQ(VeMaDriverInit(&count), ERR_INTERNAL_EXCEPTION) << size;
+    EXPECT_FALSE(KorvaMain::exists()) << size;
+  }
 
   KorvaConfig::getInstance().setValue("thread/enabled", "true");
   KorvaConfig::getInstance().setValue("thread/poolsize", "2");

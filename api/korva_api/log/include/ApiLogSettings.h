@@ -22,8 +22,10 @@
 // Starts logging: when not started, builds the loggers on the default files
 // "VeMaKorva.log" and "VeMaKorva_Dev.log" in the log-files data folder (no
 // rotation) and marks logging active; always writes the preamble. A file
-// that cannot be opened does not stop the start: the other log still runs,
-// and the result tells.
+// that cannot be opened does not stop the start and is not reported to the
+// caller: it is written to the standard error stream, the other log still
+// runs, and the next start (even one while logging runs) tries the files
+// again. The result reports only a log folder that cannot be had.
 int initApiLogging();
 
 // Ends logging: flushes and drops the loggers, empties the handles. All
@@ -79,6 +81,7 @@ std::uint64_t getLogFileRotationSize();
 //  - the folder part of the text, when it is not a full path, is placed
 //    under the log-files data folder (the temporary folder when that is not
 //    known); it must not climb out of it with "..";
+//  - a text with control characters is refused;
 //  - the folder is created with its missing parents;
 //  - an empty file part (empty text, or a text ending in "/") gives the
 //    automatic name: logger name, "(", the host program's file name, ")_",

@@ -318,16 +318,29 @@ TEST_F(LoggingTest, ARestartUsesTheDefaultNamesWithoutRotation) {
 
 // ---- files that cannot be opened ------------------------------------------
 
-TEST_F(LoggingTest, ALogThatCannotBeOpenedIsReportedAndTheOtherRuns) {
+TEST_F(LoggingTest, ALogThatCannotBeOpenedGoesToStandardErrorAndTheOtherRuns) {
   fs::create_directories(cmdLogPath());  // a folder where the command log should be
   testing::internal::CaptureStderr();
-  EXPECT_EQ(260950, initApiLogging());
+  EXPECT_EQ(0, initApiLogging());
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, err.find("spdlog err: ")) << err;
   EXPECT_TRUE(isLoggingActive());
   KORVA_LOG(LogOnError, "still logging");
   shutdownApiLogging();
   EXPECT_EQ(1u, linesWith(devLogPath(), "still logging").size());
+}
+
+TEST_F(LoggingTest, AStartWhileAFileIsMissingTriesTheFilesAgain) {
+  fs::create_directories(cmdLogPath());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(0, initApiLogging());
+  testing::internal::GetCapturedStderr();
+  fs::remove(cmdLogPath());
+  ASSERT_EQ(0, initApiLogging());  // logging still runs: a start without a stop
+  setLogLevel(LogCommand);
+  LogCommandResult(0, plat::timeGetTime(), "Set_i32", 3, 0x0001, 42);
+  shutdownApiLogging();
+  EXPECT_EQ(1u, linesWith(cmdLogPath(), "Set_i32").size());
 }
 
 TEST_F(LoggingTest, AFolderThatCannotBeMadeLeavesTheSettingUnchanged) {

@@ -4,11 +4,11 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
-#include "FunctionTraceScope.h"
 #include "KorvaBoardMgr.h"
 #include "SharedHelpers.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "signatures/SharedSignatures.h"
 
 namespace {
 
@@ -37,8 +37,6 @@ bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
   board.resetDmaBuffers();
   return true;
 }
-
-using RtOpenTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">>;
 
 }  // namespace
 
@@ -75,7 +73,7 @@ bool RtClose(int index) {
 }
 
 bool RtOpen(int index) {
-  RtOpenTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "RtOpen", index);
+  korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "RtOpen", index);
   BOARD_PROP* record = recordOf(index);
   if (!record) return false;
   KorvaBoard& board = *getBoardMgr().boardAt(index);

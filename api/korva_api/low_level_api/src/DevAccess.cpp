@@ -2,11 +2,11 @@
 #include "DevAccess.h"
 
 #include <atomic>
-#include <cstdio>
 #include <stdexcept>
 
 #include "ApiLog.h"
 #include "DeviceEnum.h"
+#include "TraceArguments.h"
 #include "korva_core/Seams.h"
 #include "plat/system.h"
 
@@ -70,10 +70,9 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
       std::string message = plat::errorText(plat::GetLastError()).substr(0, 255);
       if (!message.empty()) message.pop_back();
       if (isLogWritten(LogKernelCalls)) {
-        char line[400];
-        std::snprintf(line, sizeof line, "open device:  char* the_msg = '%s' (0x%p),", message.c_str(),
-                      static_cast<const void*>(message.c_str()));
-        writeWithSeverity(getDevLogger(), LogSeverity::Scope, KORVA_LOG_SOURCE, line);
+        TraceLineBuffer line("open device: ");
+        korva_trace::appendItem<korva_trace::TraceCString<"char* the_msg">>(line, message.c_str());
+        writeWithSeverity(getDevLogger(), LogSeverity::Scope, KORVA_LOG_SOURCE, line.view());
       }
       return ApiInvalidDeviceInfo;
     }

@@ -12,16 +12,14 @@
 #include "DescriptionText.h"
 #include "DevAccess.h"
 #include "ErrorMerge.h"
-#include "FunctionTraceScope.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "signatures/BoardObjectSignatures.h"
+#include "signatures/SharedSignatures.h"
 
 namespace {
-
-using BoardIdTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_board_id">>;
-using NoArgumentTrace = FunctionTraceScope<>;
 
 void logStepResult(int rc) {
   if (rc < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
@@ -44,7 +42,8 @@ int KorvaBoard::initOnce(const std::function<int()>& init) {
 }
 
 int KorvaBoard::runInitSequence() {
-  BoardIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::runInitSequence", m_board_id);
+  korva_trace::BoardObjectIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::runInitSequence",
+                                        m_board_id);
   int result = 0;
   for (const InitSequenceEntry& entry : initSequence_) {
     KORVA_LOG(LogDeveloperDebug, "exec initFunc:  std::string init_function->function_name = '{}',", entry.name);
@@ -170,7 +169,7 @@ bool isF0F1(std::uint32_t code) { return code == 0xF0 || code == 0xF1; }
 }  // namespace
 
 bool KorvaBoard::isInExternalClockMode() const {
-  NoArgumentTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaBoard::isInExternalClockMode");
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaBoard::isInExternalClockMode");
   std::uint32_t source = registerField(rawBoard_, kRegisterFieldClockSource);
   return source == kExternalClock0 || source == kExternalClock1;
 }

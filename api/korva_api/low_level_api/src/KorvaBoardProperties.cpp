@@ -13,17 +13,15 @@
 #include "ApiLog.h"
 #include "BoardDescription.h"
 #include "DescriptionText.h"
-#include "FunctionTraceScope.h"
 #include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "signatures/BoardObjectSignatures.h"
 
 using namespace description_text;
 
 namespace {
-
-using BoardIdTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_board_id">>;
 
 constexpr float kLevelNotSupported = 2147482624.0f;  // the float of 0x7FFFFC00
 constexpr float kThresholdLevel = 87.5f;
@@ -87,7 +85,8 @@ class OpenForStep {
 }  // namespace
 
 int KorvaBoard::processXMLProperties() {
-  BoardIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::processXMLProperties", m_board_id);
+  korva_trace::BoardObjectIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::processXMLProperties",
+                                        m_board_id);
   const std::string argument = fmt::format(" int m_board_id = {},", m_board_id);
   pugi::xml_node root = rootOf(propertiesXML_);
   if (!root) {

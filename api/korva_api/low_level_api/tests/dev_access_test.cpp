@@ -347,7 +347,15 @@ TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
   // The failed open is reported in the developer log.
   std::ifstream in(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva_Dev.log");
   std::string developer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(developer.find("open device:  char* the_msg = '"), std::string::npos) << developer;
+  const std::size_t record = developer.find("open device:  char* the_msg = '");
+  ASSERT_NE(record, std::string::npos) << developer;
+  // The text's address: "(0x" and sixteen upper-case hexadecimal digits.
+  const std::string line = developer.substr(record, developer.find('\n', record) - record);
+  const std::size_t open = line.rfind(" (0x");
+  ASSERT_NE(open, std::string::npos) << line;
+  const std::string digits = line.substr(open + 4, 17);
+  EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF"), 16u) << line;
+  EXPECT_EQ(digits.back(), ')') << line;
 }
 
 TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {

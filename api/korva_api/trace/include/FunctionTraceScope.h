@@ -1,8 +1,10 @@
-// The trace scope every traced function opens as its first statement.
+// The trace scope every traced function opens as its first statement. Its
+// argument lists are declared once, in the signature catalogue
+// (signatures/*.h, next to the table of their sites); a site names one:
 //
-//   using SetRangeTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">,
-//                                            korva_trace::TraceCString<"const char* String">>;
-//   SetRangeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropAiRange_Str", nBoardNo, String);
+//   #include "signatures/PropertyHandlerSignatures.h"
+//   korva_trace::StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropAiRange_Str",
+//                                        nBoardNo, nChannelNo, String);
 //   ...
 //   KORVA_TRACE_LOG(trace, LogOnError, "range {} not known", text);
 //

@@ -3,9 +3,9 @@
 
 #include "TraceValueUnit.h"
 #include "signature_catalogue.h"
+#include "signatures/ApiEntrySignatures.h"
 #include "signatures/CanFilterCalSignatures.h"
 #include "signatures/PropertyHandlerSignatures.h"
-#include "TracedSignatures.h"
 #include "signatures/TedsAccessSignatures.h"
 
 namespace {
@@ -152,7 +152,8 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
       {kTedsRomCodeSites, " IfTEDSHWConnection connection = " + connection + ",, rompagedata_t romcode_vec = {...},",
        [](const TraceSite& s) { openAt<TedsRomCodeTrace>(s, fakeAddress(0xC0FFEE), CanRecord{}); }},
       {kTedsWritePageSites,
-       " IfTEDSHWConnection connection = " + connection + ",, int regionidx = 1, int pageno = 2, rompagedata_t pagedata = {...},",
+       " IfTEDSHWConnection connection = " + connection +
+           ",, int regionidx = 1, int pageno = 2, rompagedata_t pagedata = {...},",
        [](const TraceSite& s) { openAt<TedsWritePageTrace>(s, fakeAddress(0xC0FFEE), 1, 2, CanRecord{}); }},
       {kTedsWriteRegionSites,
        " IfTEDSHWConnection connection = " + connection + ",, int memregion_idx = 0, memorydata_t memdata = {...},",
@@ -187,7 +188,8 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<AdcDelayTrace>(s, 1, static_cast<int*>(nullptr)); }},
       {kAdcFeaturesNodeSites, " int nBoardNo = 1, float fSR = 51200.000000,",
        [](const TraceSite& s) { openAt<AdcFeaturesNodeTrace>(s, 1, 51200.0f); }},
-      {kSampleRateSetterSites, " int nBoardNo = 1, int nTargetNo = 0, ANALOG_DATA_ACQUISITION_PARAMETER BrdAcqProp = {...},",
+      {kSampleRateSetterSites,
+       " int nBoardNo = 1, int nTargetNo = 0, ANALOG_DATA_ACQUISITION_PARAMETER BrdAcqProp = {...},",
        [](const TraceSite& s) { openAt<SampleRateSetterTrace>(s, 1, 0, CanRecord{}); }},
       {kStringGetterSites, " int nBoardNo = 1, int nChannelNo = 2, std::string sval = '10 V',",
        [](const TraceSite& s) { openAt<StringGetterTrace>(s, 1, 2, std::string("10 V")); }},
@@ -198,31 +200,38 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
       {kExternalFilterSetterSites, " int nBoardNo = 1, int nTargetNo = 0, const char* pcVal = " + value + ",",
        [](const TraceSite& s) { openAt<ExternalFilterSetterTrace>(s, 1, 0, g_rateText); }},
       {kTargetItemVarSites, " std::string Target = 'ai', std::string Item = 'Range', std::string Var = '',",
-       [](const TraceSite& s) { openAt<TargetItemVarTrace>(s, std::string("ai"), std::string("Range"), std::string()); }},
-      {kInternalGetParamI32Sites, " int nBoardNo = 0, UNKNOWN COMMAND (0x7fff0001),  int* pVal = " + kNullAddress + ",,",
-       [](const TraceSite& s) { openAt<InternalGetParamI32Trace>(s, 0, 0x7FFF0001u, static_cast<int*>(nullptr)); }},
-      {kTargetItemLenSites, " std::string Target = 'ai', std::string Item = 'Range', int* Len = 4 (" + hexAddress(&g_realCount) + "),",
-       [](const TraceSite& s) { openAt<TargetItemLenTrace>(s, std::string("ai"), std::string("Range"), &g_realCount); }},
+       [](const TraceSite& s) {
+         openAt<TargetItemVarTrace>(s, std::string("ai"), std::string("Range"), std::string());
+       }},
+      {kGetParamI32Sites, " int nBoardNo = 0, UNKNOWN COMMAND (0x7fff0001),  int* pVal = " + kNullAddress + ",,",
+       [](const TraceSite& s) { openAt<GetParamI32Trace>(s, 0, 0x7FFF0001u, static_cast<int*>(nullptr)); }},
+      {kTargetItemLenSites,
+       " std::string Target = 'ai', std::string Item = 'Range', int* Len = 4 (" + hexAddress(&g_realCount) + "),",
+       [](const TraceSite& s) {
+         openAt<TargetItemLenTrace>(s, std::string("ai"), std::string("Range"), &g_realCount);
+       }},
       {kInternalReadCanSites,
-       " int nBoardNo = 1, PBOARD_CAN_FRAME pCanFrames = " + kNullAddress + ",, int nMaxFrameCount = 8, int* nRealFrameCount = *NA* (" +
-           kNullAddress + "),",
+       " int nBoardNo = 1, PBOARD_CAN_FRAME pCanFrames = " + kNullAddress +
+           ",, int nMaxFrameCount = 8, int* nRealFrameCount = *NA* (" + kNullAddress + "),",
        [](const TraceSite& s) {
          openAt<InternalReadCanTrace>(s, 1, static_cast<void*>(nullptr), 8, static_cast<int*>(nullptr));
        }},
       {kInternalReadCanNgSites,
-       " int nBoardNo = 1, PBOARD_CAN_FD_FRAME_NG pCanFrames = " + kNullAddress + ",, int nMaxFrameCount = 8, int* nRealFrameCount = 4 (" +
-           hexAddress(&g_realCount) + "),",
+       " int nBoardNo = 1, PBOARD_CAN_FD_FRAME_NG pCanFrames = " + kNullAddress +
+           ",, int nMaxFrameCount = 8, int* nRealFrameCount = 4 (" + hexAddress(&g_realCount) + "),",
        [](const TraceSite& s) { openAt<InternalReadCanNgTrace>(s, 1, static_cast<void*>(nullptr), 8, &g_realCount); }},
       {kSwFlushUartSites, " int boardno = 1, int chn_no = 0, uint32 to_ms = -1,",
        [](const TraceSite& s) { openAt<SwFlushUartTrace>(s, 1, 0, 0xFFFFFFFFu); }},
       {kReadUartLineSites, " int nBoardNo = 1, uint32 to_ms = 100, std::string sLine = '$GPGGA',",
        [](const TraceSite& s) { openAt<ReadUartLineTrace>(s, 1, 100u, std::string("$GPGGA")); }},
-      {kApiConfigSetSites, " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", const char* sval = *NA* (" +
+      {kApiConfigSetSites,
+       " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", const char* sval = *NA* (" +
            kNullAddress + "),",
        [](const TraceSite& s) { openAt<ApiConfigSetTrace>(s, 0, 1, g_rateText, static_cast<const char*>(nullptr)); }},
       {kSystemVersionsSites, " int Item = 2, int SubItem = 3, std::string sval = '',",
        [](const TraceSite& s) { openAt<SystemVersionsTrace>(s, 2, 3, std::string()); }},
-      {kApiConfigGetSites, " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", std::string sval = 'v',",
+      {kApiConfigGetSites,
+       " int tgt.nNo = 0, int stgt.nNo = 1, const char* pcTarget = " + value + ", std::string sval = 'v',",
        [](const TraceSite& s) { openAt<ApiConfigGetTrace>(s, 0, 1, g_rateText, std::string("v")); }},
       {kSimCommandSites, " const char* cmd = " + value + ", const char* mode = " + value + ",",
        [](const TraceSite& s) { openAt<SimCommandTrace>(s, g_rateText, g_rateText); }},
@@ -230,10 +239,12 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<BackgroundAvgAcqTrace>(s, ~std::uint64_t{0}, fakeAddress(0xC0FFEE)); }},
       {kBoardBufferInfoSites, " int nBoardNo = 1, BufferInfo* pBufferInfo = " + connection + ",,",
        [](const TraceSite& s) { openAt<BoardBufferInfoTrace>(s, 1, fakeAddress(0xC0FFEE)); }},
-      {kPumpOtherBoardsSites, " vector<int> vOtherBoards = {...},", [](const TraceSite& s) { openAt<PumpOtherBoardsTrace>(s, CanRecord{}); }},
+      {kPumpOtherBoardsSites, " vector<int> vOtherBoards = {...},",
+       [](const TraceSite& s) { openAt<PumpOtherBoardsTrace>(s, CanRecord{}); }},
       {kBackgroundAcqErrorSites, " int nBoardNo = 1, int nErrorCode = 100008,",
        [](const TraceSite& s) { openAt<BackgroundAcqErrorTrace>(s, 1, 100008); }},
-      {kAfSpanForRateSites, " int nBoardNo = 1, float fSR = 1000.000000, float* pAFSpan = 0.500000 (" + hexAddress(&g_span) + "),",
+      {kAfSpanForRateSites,
+       " int nBoardNo = 1, float fSR = 1000.000000, float* pAFSpan = 0.500000 (" + hexAddress(&g_span) + "),",
        [](const TraceSite& s) { openAt<AfSpanForRateTrace>(s, 1, 1000.0f, &g_span); }},
   });
 }

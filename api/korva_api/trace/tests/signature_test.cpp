@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <CommandCodes.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TracedSignatures.h"
+#include "signatures/ApiEntrySignatures.h"
 #include "trace_test_support.h"
 
 namespace {
@@ -18,8 +17,10 @@ TEST_F(SignatureTest, InternalGetParamI32ShowsTheCommandNameAndTheAddressOnly) {
   setLevel(LogFuncCalls);
   const auto table = commandNameTable();
   ASSERT_FALSE(table.empty());
-  { InternalGetParamI32Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParam_i32", 2, table[0].word,
-                                   static_cast<int*>(nullptr)); }
+  {
+    GetParamI32Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParam_i32", 2, table[0].word,
+                           static_cast<int*>(nullptr));
+  }
   EXPECT_EQ(texts(), (std::vector<std::string>{"Entering InternalGetParam_i32( int nBoardNo = 2, " +
                                                    std::string(table[0].name) + ",  int* pVal = 0x0000000000000000,,) : ",
                                                "... exiting InternalGetParam_i32."}));

@@ -9,13 +9,12 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "CommandCodes.h"
-#include "FunctionTraceScope.h"
-#include "TraceArguments.h"
 #include "frame_log.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
 #include "korva_core/Wiring.h"
 #include "plat/system.h"
+#include "signatures/ApiEntrySignatures.h"
 #include "vmpxi_api.h"
 
 namespace korva_api {
@@ -23,28 +22,8 @@ namespace {
 
 using namespace korva_trace;
 
-// The argument lists the exports trace, at trace level 3.
-using BoardTrace = FunctionTraceScope<TraceDec<"int nBoardNo">>;
-using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
-using BoardCountTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nFrameCount">>;
-using BoardMaxTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nMaxFrameCount">>;
-using GetI32Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand, TraceAddressOnly<"int* pVal">>;
-using SetI32Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand, TraceDec<"int nVal">>;
-using I64Trace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCommand>;
-using GetStrTrace = FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">,
-                                       TraceAddressOnly<"char* Var">>;
-using GetStrExTrace =
-    FunctionTraceScope<TraceCString<"const char* target">, TraceCString<"const char* command">,
-                       TraceCString<"const char* arg">, TraceAddressOnly<"char* val">>;
-using StrLenTrace =
-    FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">, TraceIntPtr<"int* Len">>;
-using XmlLenTrace = FunctionTraceScope<TraceCString<"const char* Target">, TraceCString<"const char* Item">,
-                                       TraceAddressOnly<"int* Len">>;
-using SetStrTrace = FunctionTraceScope<TraceCString<"char* Target">, TraceCString<"char* Item">,
-                                       TraceCString<"char* Var">>;
-using GetXmlTrace =
-    FunctionTraceScope<TraceCString<"char* Target">, TraceCString<"char* Item">, TraceAddressOnly<"char* Var">>;
-
+// The exports trace at level 3 with the argument lists of the signature
+// catalogue.
 #define KORVA_TRACE(Type, name, ...) Type trace(getDevLogger(), 3, __FILE__, __LINE__, name, __VA_ARGS__)
 
 // The "Call" record at the export's own source location: the entry text
@@ -210,7 +189,7 @@ const char* VeMaErrorConstantToString(int32_t code) {
 }
 
 int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
-  KORVA_TRACE(GetI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
+  KORVA_TRACE(GetParamI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
   return numericFrame(
       trace, "Get_i32", nBoardNo, nCommandId,
       [&](bool) { return pVal ? korva_seams::getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
@@ -218,14 +197,14 @@ int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
 }
 
 int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
-  KORVA_TRACE(SetI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
+  KORVA_TRACE(SetParamI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
   return numericFrame(
       trace, "Set_i32", nBoardNo, nCommandId,
       [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); }, [&] { return nVal; });
 }
 
 int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
-  KORVA_TRACE(I64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
+  KORVA_TRACE(Param64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
       trace, "Get_i64", nBoardNo, nCommandId,
       [&](bool locked) {
@@ -235,7 +214,7 @@ int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
 }
 
 int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t nVal) {
-  KORVA_TRACE(I64Trace, "VeMaSetParam_i64", nBoardNo, nCommandId);
+  KORVA_TRACE(Param64Trace, "VeMaSetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
       trace, "Set_i64", nBoardNo, nCommandId,
       [&](bool locked) { return korva_seams::setParam_i64(nBoardNo, nCommandId, nVal, locked); },
@@ -243,84 +222,121 @@ int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t nVal) {
 }
 
 int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, uint32_t num) {
-  return stringFrame([&] { return GetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_str", Target, Item, Var); }, "Get_str", Target, Item, true, [&](std::string& line) {
-    if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
-    std::string value = copyInText(Var, num);
-    int result = korva_seams::getParamStruct_str(Target, Item, value);
-    result = copyOut(value, Var, num, result);
-    line = copyInText(Var, num);
-    return result;
-  });
+  return stringFrame(
+      [&] {
+        return ExportGetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_str", Target, Item, Var);
+      },
+      "Get_str", Target, Item, true,
+      [&](std::string& line) {
+        if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
+        std::string value = copyInText(Var, num);
+        int result = korva_seams::getParamStruct_str(Target, Item, value);
+        result = copyOut(value, Var, num, result);
+        line = copyInText(Var, num);
+        return result;
+      });
 }
 
 int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const char* arg, char* val,
                                  uint32_t val_size) {
-  return stringFrame([&] { return GetStrExTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStructEx_str", target, command, arg, val); }, "Get_str", target, command, true, [&](std::string& line) {
-    if (!target || !command || !arg || (!val && val_size)) return static_cast<int>(ERR_PARAM_INVALID);
-    line = arg;
-    std::string value = copyInText(val, val_size);
-    int result = korva_seams::getParamStructEx_str(target, command, arg, value);
-    if (!val || val_size == 0) return result;
-    return copyOut(value, val, val_size, result);
-  });
+  return stringFrame(
+      [&] {
+        return ExportGetStrExTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStructEx_str", target, command,
+                                   arg, val);
+      },
+      "Get_str", target, command, true,
+      [&](std::string& line) {
+        if (!target || !command || !arg || (!val && val_size)) return static_cast<int>(ERR_PARAM_INVALID);
+        line = arg;
+        std::string value = copyInText(val, val_size);
+        int result = korva_seams::getParamStructEx_str(target, command, arg, value);
+        if (!val || val_size == 0) return result;
+        return copyOut(value, val, val_size, result);
+      });
 }
 
 int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t* Len) {
-  return stringFrame([&] { return StrLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_strLEN", Target, Item, Len); }, "Get_strLen", Target, Item, false, [&](std::string& line) {
-    if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
-    int result = korva_seams::getParamStruct_strLEN(Target, Item, Len);
-    line = std::to_string(*Len);
-    return result;
-  });
+  return stringFrame(
+      [&] {
+        return ExportStrLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamStruct_strLEN", Target, Item, Len);
+      },
+      "Get_strLen", Target, Item, false,
+      [&](std::string& line) {
+        if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
+        int result = korva_seams::getParamStruct_strLEN(Target, Item, Len);
+        line = std::to_string(*Len);
+        return result;
+      });
 }
 
 int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {
-  return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamStruct_str", Target, Item, Var); }, "Set_str", Target, Item, true, [&](std::string& line) {
-    if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
-    line = Var;
-    return korva_seams::setParamStruct_str(Target, Item, Var);
-  });
+  return stringFrame(
+      [&] {
+        return ExportSetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamStruct_str", Target, Item, Var);
+      },
+      "Set_str", Target, Item, true,
+      [&](std::string& line) {
+        if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
+        line = Var;
+        return korva_seams::setParamStruct_str(Target, Item, Var);
+      });
 }
 
 int32_t VeMaGetParamXML_str(char* Target, char* Item, char* Var, uint32_t num) {
-  return stringFrame([&] { return GetXmlTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_str", Target, Item, Var); }, "Get_XMLstr", Target, Item, true, [&](std::string& line) {
-    if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
-    // The XML form hands over the whole buffer, zero bytes included.
-    std::string value = (Var && num) ? std::string(Var, num - 1) : std::string();
-    int result = korva_seams::getParamXML_str(Target, Item, value);
-    result = copyOut(value, Var, num, result);
-    line = copyInText(Var, num);
-    return result;
-  });
+  return stringFrame(
+      [&] {
+        return ExportGetXmlTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_str", Target, Item, Var);
+      },
+      "Get_XMLstr", Target, Item, true,
+      [&](std::string& line) {
+        if (!Target || !Item || (!Var && num)) return static_cast<int>(ERR_PARAM_INVALID);
+        // The value is output only: the caller's buffer is not read, so a
+        // capacity larger than the buffer cannot make the copy run past it.
+        std::string value;
+        int result = korva_seams::getParamXML_str(Target, Item, value);
+        result = copyOut(value, Var, num, result);
+        line = copyInText(Var, num);
+        return result;
+      });
 }
 
 int32_t VeMaGetParamXML_strLEN(const char* Target, const char* Item, int32_t* Len) {
-  return stringFrame([&] { return XmlLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_strLEN", Target, Item, Len); }, "Get_XMLstr", Target, Item, true, [&](std::string& line) {
-    if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
-    int result = korva_seams::getParamXML_strLEN(Target, Item, Len);
-    line = std::to_string(*Len);
-    return result;
-  });
+  return stringFrame(
+      [&] {
+        return ExportXmlLenTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaGetParamXML_strLEN", Target, Item, Len);
+      },
+      "Get_XMLstr", Target, Item, true,
+      [&](std::string& line) {
+        if (!Target || !Item || !Len) return static_cast<int>(ERR_PARAM_INVALID);
+        int result = korva_seams::getParamXML_strLEN(Target, Item, Len);
+        line = std::to_string(*Len);
+        return result;
+      });
 }
 
 int32_t VeMaSetParamXML_str(char* Target, char* Item, char* Var) {
-  return stringFrame([&] { return SetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamXML_str", Target, Item, Var); }, "Set_XMLstr", Target, Item, true, [&](std::string& line) {
-    if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
-    line = Var;
-    return korva_seams::setParamXML_str(Target, Item, Var);
-  });
+  return stringFrame(
+      [&] {
+        return ExportSetStrTrace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaSetParamXML_str", Target, Item, Var);
+      },
+      "Set_XMLstr", Target, Item, true,
+      [&](std::string& line) {
+        if (!Target || !Item || !Var) return static_cast<int>(ERR_PARAM_INVALID);
+        line = Var;
+        return korva_seams::setParamXML_str(Target, Item, Var);
+      });
 }
 
 // CAN: open, close, start and stop exclude every other CAN export.
 int32_t VeMaOpenCAN(int32_t nBoardNo) {
-  KORVA_TRACE(BoardTrace, "VeMaOpenCAN", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaOpenCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true, [&] { return korva_seams::openCAN(nBoardNo); }, canMiscMutex(), canReadMutex(),
       canWriteMutex());
 }
 
 int32_t VeMaCloseCAN(int32_t nBoardNo) {
-  KORVA_TRACE(BoardTrace, "VeMaCloseCAN", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaCloseCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true, [&] { return korva_seams::closeCAN(nBoardNo); }, canMiscMutex(), canReadMutex(),
       canWriteMutex());
@@ -341,14 +357,14 @@ int32_t VeMaStopCAN(int32_t nBoardNo, int32_t nChannelNo) {
 }
 
 int32_t VeMaErrorCntCAN(int32_t nBoardNo, int32_t nChannelNo, int32_t* pErrorCount) {
-  KORVA_TRACE(BoardTrace, "VeMaErrorCntCAN", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaErrorCntCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true, [&] { return korva_seams::errorCntCAN(nBoardNo, nChannelNo, pErrorCount); },
       canMiscMutex());
 }
 
 int32_t VeMaFreeFramesCAN(int32_t nBoardNo, int32_t nFrameCount) {
-  KORVA_TRACE(BoardCountTrace, "VeMaFreeFramesCAN", nBoardNo, nFrameCount);
+  KORVA_TRACE(BoardFrameCountTrace, "VeMaFreeFramesCAN", nBoardNo, nFrameCount);
   return channelFrame(
       trace, nBoardNo, true, [&] { return korva_seams::freeFramesCAN(nBoardNo, nFrameCount); }, canMiscMutex());
 }
@@ -356,7 +372,7 @@ int32_t VeMaFreeFramesCAN(int32_t nBoardNo, int32_t nFrameCount) {
 // The classic reads still work but say that they are deprecated; the result
 // line shows the implementation's own result.
 int32_t VeMaReadCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nMaxFrameCount, int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardMaxTrace, "VeMaReadCAN", nBoardNo, nMaxFrameCount);
+  KORVA_TRACE(BoardMaxFrameCountTrace, "VeMaReadCAN", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
       trace, nBoardNo, true,
       [&] { return korva_seams::readCAN(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
@@ -365,7 +381,7 @@ int32_t VeMaReadCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nMaxF
 
 int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nMaxFrameCount,
                       int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANEx", nBoardNo, nMaxFrameCount);
+  KORVA_TRACE(BoardMaxFrameCountTrace, "VeMaReadCANEx", nBoardNo, nMaxFrameCount);
   int result = channelFrame(
       trace, nBoardNo, true,
       [&] { return korva_seams::readCANEx(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
@@ -374,26 +390,26 @@ int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t 
 
 int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32_t nMaxFrameCount,
                       int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANNg", nBoardNo, nMaxFrameCount);
+  KORVA_TRACE(BoardMaxFrameCountTrace, "VeMaReadCANNg", nBoardNo, nMaxFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
       [&] { return korva_seams::readCANNg(nBoardNo, pCanFrames, nMaxFrameCount, nRealFrameCount); }, canReadMutex());
 }
 
 int32_t VeMaReadCANRawFrame(int32_t nBoardNo, void*, void*) {
-  KORVA_TRACE(BoardTrace, "VeMaReadCANRawFrame", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaReadCANRawFrame", nBoardNo);
   return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
                       canReadMutex());
 }
 
 int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void*, int32_t nMaxFrameCount, void*) {
-  KORVA_TRACE(BoardMaxTrace, "VeMaReadCANRawFrameEx", nBoardNo, nMaxFrameCount);
+  KORVA_TRACE(BoardMaxFrameCountTrace, "VeMaReadCANRawFrameEx", nBoardNo, nMaxFrameCount);
   return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
                       canReadMutex());
 }
 
 int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFrameCount, int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardTrace, "VeMaWriteCAN", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaWriteCAN", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true, [&] { return korva_seams::writeCAN(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); },
       canWriteMutex());
@@ -401,39 +417,39 @@ int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFra
 
 int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nFrameCount,
                        int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardCountTrace, "VeMaWriteCANEx", nBoardNo, nFrameCount);
+  KORVA_TRACE(BoardFrameCountTrace, "VeMaWriteCANEx", nBoardNo, nFrameCount);
   return channelFrame(
       trace, nBoardNo, true,
       [&] { return korva_seams::writeCANEx(nBoardNo, pCanFrames, nFrameCount, nRealFrameCount); }, canWriteMutex());
 }
 
 int32_t VeMaOpenDmaUart(int32_t nBoardNo) {
-  KORVA_TRACE(BoardTrace, "VeMaOpenDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaOpenDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false, [&] { return korva_seams::openDmaUart(nBoardNo); }, dmaUartMutex());
 }
 
 int32_t VeMaCloseDmaUart(int32_t nBoardNo) {
-  KORVA_TRACE(BoardTrace, "VeMaCloseDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaCloseDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false, [&] { return korva_seams::closeDmaUart(nBoardNo); }, dmaUartMutex());
 }
 
 int32_t VeMaStartDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
-  KORVA_TRACE(BoardTrace, "VeMaStartDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaStartDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false, [&] { return korva_seams::startDmaUart(nBoardNo, nChannelNo); }, dmaUartMutex());
 }
 
 int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo) {
-  KORVA_TRACE(BoardTrace, "VeMaStopDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaStopDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false, [&] { return korva_seams::stopDmaUart(nBoardNo, nChannelNo); }, dmaUartMutex());
 }
 
 // The read names its counts instead of the board in its result line.
 int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, int32_t* nRealDataCount) {
-  KORVA_TRACE(BoardTrace, "VeMaReadDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaReadDmaUart", nBoardNo);
   try {
     callRecord(trace);
     uint32_t start = plat::timeGetTime();
@@ -448,21 +464,21 @@ int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, in
 }
 
 int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32_t* nRealFrameCount) {
-  KORVA_TRACE(BoardTrace, "VeMaReadDmaUartRawFrame", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaReadDmaUartRawFrame", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false,
       [&] { return korva_seams::readDmaUartRawFrame(nBoardNo, pFrameAddress, nRealFrameCount); }, dmaUartMutex());
 }
 
 int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount) {
-  KORVA_TRACE(BoardTrace, "VeMaFreeDmaUartRawFrame", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaFreeDmaUartRawFrame", nBoardNo);
   return channelFrame(
       trace, nBoardNo, false, [&] { return korva_seams::freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
 }
 
 // Sends exactly nDataCount bytes of pData on channel 0.
 int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, int32_t* nDataWritten) {
-  KORVA_TRACE(BoardTrace, "VeMaWriteDmaUart", nBoardNo);
+  KORVA_TRACE(BoardNoTrace, "VeMaWriteDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true,
       [&] {

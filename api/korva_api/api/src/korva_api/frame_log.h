@@ -28,8 +28,9 @@ void writeLifeCycleLine(int severity, std::string_view text, const char* file = 
 
 namespace korva_api {
 
-// Starts the logs from the settings (0, or the code of a log that cannot be
-// opened) and stops them.
+// Starts the logs from the settings (0, or the code of a log folder that
+// cannot be had; a log file that cannot be opened does not fail the start)
+// and stops them.
 int startApiLogging();
 void stopApiLogging();
 // Rewrites the version manifest.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "ApiConfig.h"
@@ -134,6 +135,9 @@ void KorvaMain::startWorkerPool() {
   if (!config.isTrue("thread/enabled")) return;
   // A negative size has no meaning; it stops the workers like 0.
   int size = config.getInt("thread/poolsize");
+  if (size > kMaxWorkerPoolSize)
+    throw std::invalid_argument("thread/poolsize " + std::to_string(size) + " is beyond " +
+                                std::to_string(kMaxWorkerPoolSize));
   pool_->start(size < 0 ? 0 : size);
 }
 

@@ -96,6 +96,9 @@ struct LogState {
   std::uint64_t cmdRotation = 0;
   std::uint64_t devRotation = 0;
   bool started = false;
+  // A log file of the last build could not be opened; the next start
+  // tries the files again.
+  bool fileMissing = false;
   std::chrono::milliseconds flushPeriod{1000};
 
   // The built loggers (changed only under control and the exclusive gate).
@@ -199,6 +202,7 @@ int createApiLoggersLocked(LogState& s, const std::string& cmdPath, std::uint64_
     s.devRotation = devRotation;
     if (auto sink = makeFileSink(devPath, devRotation, result)) devSinks.push_back(std::move(sink));
   }
+  s.fileMissing = result != 0;
   std::vector<spdlog::sink_ptr> allSinks = cmdSinks;
   allSinks.insert(allSinks.end(), devSinks.begin(), devSinks.end());
 
@@ -325,9 +329,12 @@ int initApiLogging() {
       const int cmdResult = generateFilename(kDefaultCmdLog, "Api", cmdPath);
       const int devResult = generateFilename(kDefaultDevLog, "ApiDev", devPath);
       result = cmdResult != 0 ? cmdResult : devResult;
-      const int built = createApiLoggersLocked(s, cmdPath, 0, devPath, 0);
-      if (result == 0) result = built;
+      // A file that cannot be opened has been reported on the standard
+      // error stream; the start goes on with the logs that could be opened.
+      createApiLoggersLocked(s, cmdPath, 0, devPath, 0);
       g_loggingActive.store(true, std::memory_order_release);
+    } else if (s.fileMissing) {
+      rebuildLocked(s);
     }
   }
   logPreamble();

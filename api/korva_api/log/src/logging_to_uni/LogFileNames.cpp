@@ -46,6 +46,11 @@ int generateFilename(const std::string& text, const std::string& loggerName, std
     path.clear();
     return 0;
   }
+  // Control characters (line breaks, escapes) make no file name a log
+  // reader could rely on; a host-supplied name with them is refused.
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return kParamInvalid;
+  }
   const std::time_t now = std::time(nullptr);
 
   const bool folderOnly = text.empty() || text.back() == '/';

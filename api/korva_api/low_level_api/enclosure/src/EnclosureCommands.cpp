@@ -15,7 +15,6 @@
 #include "BoardProp.h"
 #include "BridgeAccess.h"
 #include "DataFolders.h"
-#include "FunctionTraceScope.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
@@ -24,15 +23,14 @@
 #include "korva_core/Seams.h"
 #include "plat/registry.h"
 #include "plat/system.h"
+#include "signatures/EnclosureSignatures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using GetterTrace = FunctionTraceScope<korva_trace::TraceDec<"int nEnclosureNo">, korva_trace::TraceDec<"int nItemNo">,
-                                       korva_trace::TraceString<"std::string sval">>;
 #define ENCLOSURE_GETTER_TRACE(name) \
-  GetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, nEnclosureNo, nItemNo, sval)
+  korva_trace::EnclosureGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, nEnclosureNo, nItemNo, sval)
 
 constexpr char kRedirectKey[] = "enclosure_e2prom/redirect_file";
 constexpr char kEnclosureInfoKey[] = "Software\\VELMARIS\\VEMA2EnclosureInfo";

@@ -10,15 +10,13 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BridgeAccess.h"
-#include "FunctionTraceScope.h"
 #include "TraceArguments.h"
 #include "korva_core/Seams.h"
+#include "signatures/EnclosureSignatures.h"
+#include "signatures/SharedSignatures.h"
 #include "uni/singleton.h"
 
 namespace {
-
-using PlainTrace = FunctionTraceScope<>;
-using EnclosureTrace = FunctionTraceScope<korva_trace::TraceAddress<"void* Enclosure">>;
 
 struct SyncName {
   const char* name;
@@ -148,7 +146,7 @@ int KorvaEnclosureMgr::setNoIdentificationEnclosure() {
 }
 
 int KorvaEnclosureMgr::enumerateEnclosures() {
-  PlainTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "enumerateEnclosures");
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "enumerateEnclosures");
   mTreeRoot = std::make_shared<PciNode>();
   buildPciTree(*mTreeRoot);
   if (isLogWritten(LogDeveloperDebug)) {
@@ -388,7 +386,7 @@ void toXML(const PciNode& node, pugi::xml_node element) {
 }
 
 void HandlePciTreeNode(const PciNode& node, WalkResult& walk, bool InEnclosure) {
-  PlainTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "HandlePciTreeNode");
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "HandlePciTreeNode");
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "HandlePciTreeNode started: InEnclosure= bool InEnclosure = {},",
                   InEnclosure ? "true" : "false");
   const PciLocation here{node.bus_no, node.dev_no, node.func_no, node.pci_vendor_id, node.pci_device_id,
@@ -415,7 +413,7 @@ void HandlePciTreeNode(const PciNode& node, WalkResult& walk, bool InEnclosure) 
 }
 
 int _GetEnclosuresData(KorvaEnclosure* enclosures, std::size_t count) {
-  PlainTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "korva_enc::_GetEnclosuresData");
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "korva_enc::_GetEnclosuresData");
   for (std::size_t i = 0; i < count; ++i) {
     enclosures[i].SetEncHandle(static_cast<std::int32_t>(i));
     int result = GetSingleEnclosureData(enclosures[i]);
@@ -426,7 +424,8 @@ int _GetEnclosuresData(KorvaEnclosure* enclosures, std::size_t count) {
 }
 
 int GetSingleEnclosureData(KorvaEnclosure& enclosure) {
-  EnclosureTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "korva_enc::GetSingleEnclosureData", &enclosure);
+  korva_trace::EnclosureObjectTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "korva_enc::GetSingleEnclosureData",
+                                          &enclosure);
   EncIdentData record;
   const std::int32_t handle = enclosure.GetEncHandle();
   if (getBridgeRecord(handle, &record) != 0) {

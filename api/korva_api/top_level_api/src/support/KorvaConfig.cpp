@@ -90,15 +90,18 @@ std::int32_t KorvaConfig::getInt(const std::string& key) const {
     if (it == map_.end()) return 0;
     text = it->second.value;
   }
+  std::int32_t value = 0;
+  if (!parseInt(text, value)) throw std::invalid_argument("bad integer setting " + key + ": \"" + text + "\"");
+  return value;
+}
+
+bool KorvaConfig::parseInt(const std::string& text, std::int32_t& value) {
   const char* first = text.data();
   const char* last = first + text.size();
   // from_chars takes a '-' but not a '+'.
   if (first != last && *first == '+' && (last - first) > 1 && first[1] != '-') ++first;
-  std::int32_t value = 0;
   auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || text.empty())
-    throw std::invalid_argument("bad integer setting " + key + ": \"" + text + "\"");
-  return value;
+  return ec == std::errc() && end == last && !text.empty();
 }
 
 bool KorvaConfig::setValue(const std::string& key, const std::string& value) {

@@ -1,66 +1,15 @@
 // Traced argument lists of the board-family updaters (analog input, digital
 // input, analog reference, CAN termination, timing), board initialisation,
 // TEDS hardware preparation, identification LED, discrete outputs, IIR
-// set-up and calibration data access, and the lists shared most widely
-// across the library: none, the board number, board and channel.
-//
-// The shared lists serve hundreds of sites; their site tables name the
-// examples, with kLevelBySite where the site's own kind decides its level.
+// set-up and calibration data access. The lists shared most widely across
+// the library (none, the board number, board and channel) are in
+// SharedSignatures.h.
 #pragma once
 #include "FunctionTraceScope.h"
 #include "TraceSite.h"
+#include "signatures/SharedSignatures.h"
 
 namespace korva_trace {
-
-// No arguments: "(void)". 150 sites in 66 units, 118 at level 4 and 32 at 3:
-// ParamUpdateAcq, BoardOpenXML, the acq_clk units, the device updaters, the
-// paramupdateai units, xk27r_access, sync_out_prop and the sync-out back
-// ends, the e2prom units, korva_api, the TEDS access units, BalanceChecksAI,
-// ChannelPropCnt, XMLImportResolver, boardInfoSystemInfo, i2c_ow_search,
-// korva_dma_buffer, BackGroundAvg, DriverInitXML, FirmwareUpdate,
-// ManageEepromData, ModeChecksAI, OffsetCompensationMeasurement, XMLSupport,
-// can_backend_korva, iir_filter_calculation, korva_board, korva_dev_enc,
-// korva_enclosure_mgr, korva_i2c_sim, korva_main, korva_pci,
-// korva_tedsparser_mgr, manifest, mcu_access_stm32, pll_cy22150_device,
-// scandescriptor_data, the update_adc_en units and
-// update_stream_data_en_67xx_ao_reg.
-using NoArgumentsTrace = FunctionTraceScope<>;
-inline constexpr TraceSite kNoArgumentsSites[] = {
-    {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::finalizeUpdate", kLevelBySite},
-    {"paramupdateai::ChannelUpdateAI_67xx_AO::init", kLevelBySite},
-    {"device_update::DeviceUpdater_43XX_ACC::updateMCP4725", kLevelBySite},
-};
-
-// int nBoardNo. 95 sites in 29 units, 53 at level 3 and 42 at 4: korva_api,
-// board_init, board_init_canfd, BoardReset, BaseEEProm, DriverInitXML,
-// BoardSaveLoad, HardwareChecksAI, ModeChecksAI, ThreeWireOffsetMeasurement,
-// korva_main, ApiMainCAN, BalanceChecksAI, CMDFunctions, IntCal,
-// ManageEepromData, OffsetCompensationMeasurement, ParamUpdateAcq,
-// SelfJustageAI, bresk_dev, korva_dev, param_update_timing_legacy,
-// AcquisitionProp, ApiSupport, BackGroundMeasurement, BoardOpenXML,
-// ParamUpdateChannelCnt, SelfCal, i2c_spi.
-using BoardNoTrace = FunctionTraceScope<TraceDec<"int nBoardNo">>;
-inline constexpr TraceSite kBoardNoSites[] = {
-    {"InitKorvaCANFDReset", kLevelBySite},
-    {"installConnectorBlock", kLevelBySite},
-    {"waitShiftRegBusy_Clear", kLevelBySite},
-};
-
-// int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29
-// at 3: ParamUpdateChannelCnt, BoardReset, ChannelPropAi, tedsex,
-// cal_access_base, ParamUpdateChannelCan, ModeChecksAI, HardwareChecksAI,
-// ApiMainCAN, ParamUpdateChannelAi, ParamUpdateChannelBdCnt,
-// ParamUpdateChannelUart, SelfJustageAI, cal_access_power,
-// channelpropdi_generic, korva_api, BalanceChecksAI,
-// OffsetCompensationMeasurement, ParamUpdateChannelARef, RTuart,
-// ThreeWireOffsetMeasurement, cal_access_67xx_ao, cal_utility,
-// fpga_linear_scaling.
-using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
-inline constexpr TraceSite kBoardChannelSites[] = {
-    {"VeMaStartCAN", 3},
-    {"InternalStopCAN", 3},
-    {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},
-};
 
 // int board_no. 44 sites in 16 units, 40 at level 3 and 4 at 4: the
 // param_update_timing units (quelta, v3, cc2, legacy, utils), the

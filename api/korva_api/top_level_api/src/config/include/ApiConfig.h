@@ -54,10 +54,11 @@ std::vector<std::string> apiConfigSearchFolders();
 
 // The document from the first folder that holds a file that parses, else
 // the built-in text. `source` receives the file's path, or "" for the
-// built-in text. A file that exists but does not parse is logged and the
-// search goes on.
+// built-in text. A file that exists but does not parse is passed over; the
+// reason is appended to `unreadable` for the caller to log.
 std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std::string>& folders,
-                                                          std::string* source = nullptr);
+                                                          std::string* source = nullptr,
+                                                          std::vector<std::string>* unreadable = nullptr);
 
 // Reads and applies the document (searching apiConfigSearchFolders()).
 // 0 when a document was applied, -1 when none could be had.

@@ -1,6 +1,8 @@
 // Finding and applying the API configuration document.
 #include "ApiConfig.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -98,8 +100,8 @@ std::vector<std::string> apiConfigSearchFolders() {
   return folders;
 }
 
-std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std::string>& folders,
-                                                          std::string* source) {
+std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std::string>& folders, std::string* source,
+                                                          std::vector<std::string>* unreadable) {
   auto document = std::make_shared<pugi::xml_document>();
   for (const std::string& folder : folders) {
     std::filesystem::path path = std::filesystem::path(folder) / kApiConfigFileName;
@@ -110,8 +112,10 @@ std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std:
       if (source) *source = path.string();
       return document;
     }
-    KORVA_LOG(LogOnWarning, "{} is no readable configuration document ({} at offset {}); looking further",
-              path.string(), parsed.description(), parsed.offset);
+    if (unreadable) {
+      unreadable->push_back(fmt::format("{} is no readable configuration document ({} at offset {}); not used",
+                                        path.string(), parsed.description(), parsed.offset));
+    }
   }
   if (!document->load_string(defaultApiConfigText().c_str())) return nullptr;
   if (source) source->clear();
@@ -160,9 +164,16 @@ int settledSimulationMode() {
 
 int applyApiConfiguration() {
   std::string source;
-  std::shared_ptr<pugi::xml_document> document = loadApiConfigDocument(apiConfigSearchFolders(), &source);
+  std::vector<std::string> unreadable;
+  std::shared_ptr<pugi::xml_document> document = loadApiConfigDocument(apiConfigSearchFolders(), &source, &unreadable);
+  const int result = applyApiConfigurationDocument(document.get());
+  // Written once the document's log settings are in place: applying them
+  // may rebuild the logs (with "Overwrite", emptying them), which would take
+  // anything written before with it. An unreadable file is an error of the
+  // installation, so it shows at the default level LogOnError too.
+  for (const std::string& text : unreadable) KORVA_LOG(LogOnError, "{}", text);
   KORVA_LOG(LogDeveloperDebug, "API configuration from {}", source.empty() ? "the built-in text" : source);
-  return applyApiConfigurationDocument(document.get());
+  return result;
 }
 
 int applyApiConfigurationDocument(const pugi::xml_document* document) {

@@ -173,8 +173,9 @@ Setter rotationSize(std::function<int(uint64_t)> apply) {
 
 Setter location(std::function<int(const std::string&)> apply) {
   return [apply](const ParsedTarget&, const std::string&, const std::string& value) {
-    apply(value);
-    return 0;
+    // A name the logs refuse (control characters, a way out of the log
+    // folder) is refused; other outcomes of the rebuild are not reported.
+    return apply(value) == ERR_PARAM_INVALID ? static_cast<int>(ERR_PARAM_INVALID) : 0;
   };
 }
 
@@ -219,7 +220,12 @@ int getApiConfig(const ParsedTarget& target, const std::string& item, std::strin
 }
 
 int setApiConfig(const ParsedTarget& target, const std::string& item, const std::string& value) {
-  return KorvaConfig::getInstance().setValue(configKey(target, item), value) ? 0 : ERROR_API_CONFIG_KEY_NOT_FOUND;
+  const std::string key = configKey(target, item);
+  std::int32_t poolSize = 0;
+  if (equalsIgnoreCase(key, "thread/poolsize") && KorvaConfig::parseInt(value, poolSize) &&
+      poolSize > kMaxWorkerPoolSize)
+    return ERR_PARAM_INVALID;
+  return KorvaConfig::getInstance().setValue(key, value) ? 0 : ERROR_API_CONFIG_KEY_NOT_FOUND;
 }
 
 int refuseConfigDocument(const ParsedTarget&, const std::string&, const std::string&) {

@@ -6,14 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "FunctionTraceScope.h"
+#include "signatures/ApiEntrySignatures.h"
 
 namespace sim {
 
 namespace {
-
-using ParseCanTrace = FunctionTraceScope<korva_trace::TraceOpaque<"SIMULATION_CAN_FRAME frame">,
-                                         korva_trace::TraceString<"std::string line">>;
 
 // White space as the frame format counts it: blank, tab, line feed,
 // vertical tab, form feed, carriage return.
@@ -89,7 +86,7 @@ bool hexValue(std::string_view text, T& out) {
 }  // namespace
 
 bool parseCan(SIMULATION_CAN_FRAME& frame, const std::string& line) {
-  ParseCanTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "sim::parseCan", frame, line);
+  korva_trace::ParseCanFrameTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "sim::parseCan", frame, line);
 
   FrameFields fields;
   if (!scanFrameLine(line, fields)) {

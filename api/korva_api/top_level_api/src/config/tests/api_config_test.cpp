@@ -198,8 +198,11 @@ TEST_F(ApiConfigTest, UnreadableDocumentIsPassedOver) {
   writeFile(library, kApiConfigFileName, "<vmpxi_api_config><Configuration>");
   writeFile(data, kApiConfigFileName, levelOf("LogCommand"));
   std::string source;
-  ASSERT_TRUE(loadApiConfigDocument({library.string(), data.string()}, &source));
+  std::vector<std::string> unreadable;
+  ASSERT_TRUE(loadApiConfigDocument({library.string(), data.string()}, &source, &unreadable));
   EXPECT_EQ(source, (data / kApiConfigFileName).string());
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_TRUE(unreadable[0].starts_with((library / kApiConfigFileName).string() + " is no readable")) << unreadable[0];
 }
 
 TEST_F(ApiConfigTest, StartSearchesTempThenDataThenUsesTheBuiltInText) {

@@ -7,10 +7,10 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ErrorMerge.h"
-#include "FunctionTraceScope.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "signatures/SharedSignatures.h"
 
 namespace korva_dispatch {
 namespace {
@@ -19,10 +19,8 @@ std::shared_ptr<IfBoardRebuild> services() {
   return korva_seams::boardRebuild();
 }
 
-using BoardTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">>;
-
 // A step's non-zero result into the developer log with its text.
-void logStep(BoardTrace& trace, int result) {
+void logStep(korva_trace::BoardNoTrace& trace, int result) {
   if (result < 0) {
     KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(result));
   } else if (result > 0) {
@@ -108,7 +106,7 @@ int reloadBaseForModel(int nBoardNo, int conModel, bool retry) {
 using namespace korva_dispatch;
 
 int rebuildBoard(int nBoardNo) {
-  BoardTrace trace(getDevLogger(), LogDeveloperDebug, __FILE__, __LINE__, "rebuildBoard", nBoardNo);
+  korva_trace::BoardNoTrace trace(getDevLogger(), LogDeveloperDebug, __FILE__, __LINE__, "rebuildBoard", nBoardNo);
   auto holder = services();
   IfBoardRebuild& board = *holder;
   const bool simulated = g_simulatedMode.load();
@@ -187,7 +185,8 @@ int rebuildBoard(int nBoardNo) {
 }
 
 void E2PromFiles2FileSystem(int nBoardNo) {
-  BoardTrace trace(getDevLogger(), LogDeveloperDebug, __FILE__, __LINE__, "E2PromFiles2FileSystem", nBoardNo);
+  korva_trace::BoardNoTrace trace(getDevLogger(), LogDeveloperDebug, __FILE__, __LINE__, "E2PromFiles2FileSystem",
+                                  nBoardNo);
   auto board = services();
   logStep(trace, board->writeBaseEEPromFiles(nBoardNo));
   logStep(trace, board->writeConEEPromFile(nBoardNo));

@@ -3,18 +3,15 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardAccess.h"
-#include "FunctionTraceScope.h"
 #include "korva_core/Seams.h"
+#include "signatures/ApiEntrySignatures.h"
 
 using namespace korva_dispatch;
 
 namespace {
 
-using ReadTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">, korva_trace::TraceAddressOnly<"int* pData">>;
-using WriteTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">, korva_trace::TraceHex32<"uint32 nData">>;
-
 int readByte(const char* name, int board, int* data, bool stop) {
-  ReadTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
+  korva_trace::I2CReadByteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
   if (int result = checkBoardOpen(board)) return result;
   if (data == nullptr) return ERR_PARAM_INVALID;
   uint8_t byte = 0;
@@ -28,7 +25,7 @@ int readByte(const char* name, int board, int* data, bool stop) {
 
 // `dataRecord`: a failure also shows the data word at developer-debug level.
 int writeByte(const char* name, int board, uint32_t data, bool start, bool stop, bool dataRecord) {
-  WriteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
+  korva_trace::I2CWriteByteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
   if (int result = checkBoardOpen(board)) return result;
   if (korva_seams::boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) !=
       kDriverSuccess) {

@@ -5,18 +5,16 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardAccess.h"
-#include "FunctionTraceScope.h"
 #include "NumericTables.h"
 #include "korva_core/Seams.h"
+#include "signatures/ApiEntrySignatures.h"
 
 namespace korva_dispatch {
 namespace {
 
-using SetTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">, korva_trace::TraceCommand,
-                                    korva_trace::TraceDec<"int nVal">>;
-using GetTrace = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">, korva_trace::TraceCommand,
-                                    korva_trace::TraceHandle<"int* pVal">>;
-using Trace64 = FunctionTraceScope<korva_trace::TraceDec<"int nBoardNo">, korva_trace::TraceCommand>;
+using korva_trace::GetParamI32Trace;
+using korva_trace::Param64Trace;
+using korva_trace::SetParamI32Trace;
 
 constexpr uint32_t codeOf(uint32_t word) { return word & 0xFFFFu; }
 constexpr uint32_t offsetOf(uint32_t word) { return word >> 16; }
@@ -53,8 +51,8 @@ void logResultText(Scope& trace, int result) {
 using namespace korva_dispatch;
 
 int InternalSetParam_i32(int nBoardNo, uint32_t commandWord, int32_t nVal, bool locked) {
-  SetTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalSetParam_i32", nBoardNo, commandWord,
-                 nVal);
+  SetParamI32Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalSetParam_i32", nBoardNo,
+                         commandWord, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   const uint32_t code = codeOf(commandWord);
 
@@ -77,8 +75,8 @@ int InternalSetParam_i32(int nBoardNo, uint32_t commandWord, int32_t nVal, bool 
 }
 
 int InternalGetParam_i32(int nBoardNo, uint32_t commandWord, int32_t* pVal) {
-  GetTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalGetParam_i32", nBoardNo, commandWord,
-                 pVal);
+  GetParamI32Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalGetParam_i32", nBoardNo,
+                         commandWord, pVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   const uint32_t code = codeOf(commandWord);
 
@@ -92,7 +90,7 @@ int InternalGetParam_i32(int nBoardNo, uint32_t commandWord, int32_t* pVal) {
 }
 
 int InternalGetParam_i64(int nBoardNo, uint32_t commandWord, int64_t* pVal, bool /*locked*/) {
-  Trace64 trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalGetParam_i64", nBoardNo, commandWord);
+  Param64Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalGetParam_i64", nBoardNo, commandWord);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   const uint32_t code = codeOf(commandWord);
 
@@ -122,7 +120,7 @@ int InternalGetParam_i64(int nBoardNo, uint32_t commandWord, int64_t* pVal, bool
 }
 
 int InternalSetParam_i64(int nBoardNo, uint32_t commandWord, int64_t nVal, bool locked) {
-  Trace64 trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalSetParam_i64", nBoardNo, commandWord);
+  Param64Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "InternalSetParam_i64", nBoardNo, commandWord);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   // The callback pointer and its context need the whole value; their
   // handlers check the board themselves.

@@ -1,13 +1,12 @@
 // The answer of the two length entries (string and XML): the length of a
 // get's text without terminating NUL, 0 after an error.
 #pragma once
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <string>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "TraceArguments.h"
 
 inline int reportAnswerLength(int result, const std::string& text, int32_t* Len) {
   if (result > 0) {
@@ -16,6 +15,10 @@ inline int reportAnswerLength(int result, const std::string& text, int32_t* Len)
   }
   *Len = static_cast<int32_t>(text.size());
   if (result < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(result));
-  KORVA_LOG(LogCommand, " int* Len = {} (0x{}),", *Len, fmt::ptr(Len));
+  if (isLogWritten(LogCommand)) {
+    TraceLineBuffer line;
+    korva_trace::appendItem<korva_trace::TraceIntPtr<"int* Len">>(line, Len);
+    KORVA_LOG(LogCommand, "{}", line.view());
+  }
   return result;
 }

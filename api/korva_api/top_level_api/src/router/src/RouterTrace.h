@@ -1,13 +1,9 @@
-// The trace scopes of the string and XML entry points (trace level 3).
+// The trace scopes of the string and XML entry points (trace level 3), as
+// the signature catalogue declares them.
 #pragma once
-#include "FunctionTraceScope.h"
+#include "signatures/ApiEntrySignatures.h"
 
 namespace router_trace {
-using korva_trace::TraceIntPtr;
-using korva_trace::TraceString;
-
-using TextTrace = FunctionTraceScope<TraceString<"std::string Target">, TraceString<"std::string Item">,
-                                     TraceString<"std::string Var">>;
-using LengthTrace =
-    FunctionTraceScope<TraceString<"std::string Target">, TraceString<"std::string Item">, TraceIntPtr<"int* Len">>;
+using TextTrace = korva_trace::TargetItemVarTrace;
+using LengthTrace = korva_trace::TargetItemLenTrace;
 }  // namespace router_trace

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// The most workers "thread/poolsize" may ask for. The pool runs work per
+// board; a larger size only starts idle threads by the thousand, so it is
+// refused where the setting is set and, should it be there, at the start.
+inline constexpr std::int32_t kMaxWorkerPoolSize = 256;
+
 class KorvaConfig {
  public:
   struct Entry {
@@ -35,6 +40,9 @@ class KorvaConfig {
   // 0 for a key that does not exist; throws std::invalid_argument when the
   // value is not a whole decimal 32-bit integer.
   std::int32_t getInt(const std::string& key) const;
+  // The whole text as a decimal 32-bit integer (a leading '+' allowed), as
+  // getInt reads it; false when it is none.
+  static bool parseInt(const std::string& text, std::int32_t& value);
   // Replaces the value of an existing key; false (and no change) otherwise.
   bool setValue(const std::string& key, const std::string& value);
   // All entries in key order.

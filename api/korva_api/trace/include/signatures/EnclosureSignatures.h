@@ -1,0 +1,23 @@
+// Traced argument lists of the enclosures: the enclosure manager's walk over
+// the PCI tree and the string getters of the enclosure targets.
+#pragma once
+#include "FunctionTraceScope.h"
+#include "TraceSite.h"
+
+namespace korva_trace {
+
+// One enclosure's data, by the enclosure object's address (level 3).
+using EnclosureObjectTrace = FunctionTraceScope<TraceAddress<"void* Enclosure">>;
+inline constexpr TraceSite kEnclosureObjectSites[] = {{"korva_enc::GetSingleEnclosureData", 3}};
+
+// The getters of the enclosure targets (level 4).
+using EnclosureGetterTrace =
+    FunctionTraceScope<TraceDec<"int nEnclosureNo">, TraceDec<"int nItemNo">, TraceString<"std::string sval">>;
+inline constexpr TraceSite kEnclosureGetterSites[] = {
+    {"GetEnclosurePropertiesXML_Str", 4}, {"GetEnclosurePropertiesXMLFile_Str", 4},
+    {"GetEnclosurePropertySync_Str", 4},  {"GetEnclosureXMLKey_Str", 4},
+    {"GetEnclosureName_Str", 4},          {"GetEnclosureDisplayName_Str", 4},
+    {"GetEnclosureOption_Str", 4},        {"GetEnclosureMaxUserData_Str", 4},
+};
+
+}  // namespace korva_trace

@@ -1,0 +1,133 @@
+// The front door as a host meets it at the edges: log files that cannot be
+// opened, an unreadable configuration document, value buffers smaller than
+// their stated capacity, names and sizes the settings refuse, and the
+// addresses and "Call" records of the developer log.
+#include <cinttypes>
+#include <cstdio>
+
+#include "HostLibrary.h"
+#include "vmpxi_api_codes.h"
+
+namespace korva_host {
+namespace {
+
+const std::string kFrontDoorNoBoards = "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>";
+
+// "0x" and sixteen upper-case hexadecimal digits, as the logs show addresses.
+std::string frontDoorAddress(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016" PRIXPTR, reinterpret_cast<std::uintptr_t>(p));
+  return text;
+}
+
+class FrontDoor : public HostTest {};
+
+// ---- log files --------------------------------------------------------------
+
+TEST_F(FrontDoor, ALogFileThatCannotBeOpenedLeavesTheStartAndTheOtherLogRunning) {
+  writeConfiguration(loggerSection("LogCommand") + kFrontDoorNoBoards);
+  std::filesystem::create_directories(logFolder() / "VeMaKorva.log");  // a folder where the file belongs
+  testing::internal::CaptureStderr();
+  const Start first = start();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(first.result, 0);
+  EXPECT_NE(err.find("spdlog err: "), std::string::npos) << err;
+  getText("driver/api", "LogType");
+  stop();
+  EXPECT_FALSE(linesWith(developerLog(), "DriverInit() Start").empty()) << developerLog();
+
+  // The next start tries the file again.
+  std::filesystem::remove(logFolder() / "VeMaKorva.log");
+  EXPECT_EQ(start().result, 0);
+  getText("driver/api", "LogType");
+  stop();
+  EXPECT_EQ(linesWith(commandLog(), "driver/api, LogType, normal, ERR_NONE (0)").size(), 1u) << commandLog();
+}
+
+TEST_F(FrontDoor, TheWarningAboutAnUnreadableConfigurationStaysInTheLogOfThatStart) {
+  // Not XML: the start runs on the built-in text, whose "Overwrite" empties
+  // the developer log while its settings are applied.
+  writeDataFile("vmpxi_api_config.xml", "<vmpxi_api_config><Configuration>");
+  ASSERT_TRUE(started(start()));
+  stop();
+  const std::string path = (dataFolder() / "vmpxi_api_config.xml").string();
+  EXPECT_EQ(linesWith(developerLog(), path + " is no readable configuration document").size(), 1u) << developerLog();
+}
+
+TEST_F(FrontDoor, LogFileNamesWithControlCharactersAreRefused) {
+  writeConfiguration(loggerSection("LogCommand") + kFrontDoorNoBoards);
+  ASSERT_TRUE(started(start()));
+  const std::string before = getText("driver/api", "LogFileLocation").text;
+  for (const char* name : {"dev\nforged.log", "dev\x1b[2J.log", "sub\tdir/dev.log", "dev\x7f.log"}) {
+    EXPECT_EQ(setText("driver/api", "LogFileLocation", name), ERR_PARAM_INVALID) << name;
+    EXPECT_EQ(setText("driver/api", "CmdLogFileLocation", name), ERR_PARAM_INVALID) << name;
+  }
+  EXPECT_EQ(getText("driver/api", "LogFileLocation").text, before);
+  EXPECT_EQ(setText("driver/api", "LogFileLocation", "renamed_dev.log"), 0);
+  stop();
+  EXPECT_TRUE(std::filesystem::exists(logFolder() / "renamed_dev.log"));
+}
+
+// ---- settings ----------------------------------------------------------------
+
+TEST_F(FrontDoor, AWorkerPoolSizeBeyondTheBoundIsRefused) {
+  writeConfiguration(loggerSection("LogOff") + kFrontDoorNoBoards);
+  ASSERT_TRUE(started(start()));
+  const std::string thread = "driver/api/config/thread";
+  ASSERT_EQ(setText(thread, "poolsize", "2"), 0);
+  for (const char* size : {"257", "3000", "+3000", "2147483647"})
+    EXPECT_EQ(setText(thread, "poolsize", size), ERR_PARAM_INVALID) << size;
+  EXPECT_EQ(getText(thread, "poolsize").text, "2");
+  EXPECT_EQ(setText(thread, "poolsize", "256"), 0);
+  ASSERT_EQ(setText(thread, "enabled", "true"), 0);
+  int32_t boards = -1;
+  EXPECT_EQ(api().DriverInit(&boards), 0);  // a repeated start sizes the pool
+}
+
+// ---- value buffers -------------------------------------------------------------
+
+TEST_F(FrontDoor, AnXmlGetReadsNothingOfTheCallersBufferWhateverItsStatedCapacity) {
+  writeConfiguration(loggerSection("LogCommand") + kFrontDoorNoBoards);
+  ASSERT_TRUE(started(start()));
+  char target[] = "BoardId0/BaseEEPROM";
+  char item[] = "BoardInfo/SerialNumber";
+  char value[4] = "old";
+  // The capacity says 1 MiB; the buffer has four bytes.
+  const int result = api().GetParamXML_str(target, item, value, 1u << 20);
+  EXPECT_NE(result, ERROR_BUFFER_TOO_SMALL);
+  EXPECT_STREQ(value, "");
+  stop();
+  EXPECT_EQ(linesWith(commandLog(), "Get_XMLstr, BoardId0/BaseEEPROM, BoardInfo/SerialNumber, , ").size(), 1u)
+      << commandLog();
+}
+
+// ---- the developer log's records of an export -------------------------------------
+
+TEST_F(FrontDoor, TheNumericGetShowsItsValuePointerAsAnAddressItemInTheCallRecord) {
+  writeConfiguration(loggerSection("LogDeveloperDebug") + kFrontDoorNoBoards);
+  ASSERT_TRUE(started(start()));
+  int32_t value = 0;
+  api().GetParam_i32(0, CMD_OPEN_BOARD, &value);
+  stop();
+  // The scope (level 3) keeps its entry text back at LogDeveloperDebug; the
+  // "Call" record carries it.
+  const std::string call =
+      "Entering VeMaGetParam_i32( int nBoardNo = 0, CMD_OPEN_BOARD,  int* pVal = " + frontDoorAddress(&value) +
+      ",,) : Call";
+  EXPECT_EQ(linesWith(developerLog(), call).size(), 1u) << developerLog();
+  EXPECT_EQ(linesWith(developerLog(), "... exiting VeMaGetParam_i32.").size(), 1u);
+}
+
+TEST_F(FrontDoor, TheLengthOfAGetShowsItsAddressWithSixteenDigits) {
+  writeConfiguration(loggerSection("LogCommand") + kFrontDoorNoBoards);
+  ASSERT_TRUE(started(start()));
+  int32_t length = -1;
+  ASSERT_EQ(api().GetParamStruct_strLEN("driver/api", "LogType", &length), 0);
+  stop();
+  const std::string item = " int* Len = " + std::to_string(length) + " (" + frontDoorAddress(&length) + "),";
+  EXPECT_EQ(linesWith(developerLog(), item).size(), 1u) << developerLog();
+  EXPECT_TRUE(linesWith(developerLog(), "0x0x").empty());
+}
+
+}  // namespace
+}  // namespace korva_host
