@@ -159,6 +159,12 @@ bool AcqBoardSim::attachBuffer(bool checkOnly, MeasurementBuffer* ring) {
   return true;
 }
 
+bool AcqBoardSim::setUpRings(const std::function<bool()>& setUp) {
+  std::lock_guard<std::mutex> hold(stateMutex_);
+  if (running_.load(std::memory_order_acquire)) return false;
+  return setUp();
+}
+
 SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
                                                         std::uint32_t channelIndex, const std::string& generatorName) {
   std::lock_guard<std::mutex> hold(itemMutex_);
@@ -321,6 +327,11 @@ bool AcqBoardSim::followMaster(AcqBoardSim& master) {
   outstandingScans_ = 0;
   running_.store(true, std::memory_order_release);
   return true;
+}
+
+bool AcqBoardSim::follows(const AcqBoardSim& master) const {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  return master_ == &master;
 }
 
 bool AcqBoardSim::stop() {

@@ -24,6 +24,12 @@ bool SimAcquisition::pollScans(std::int32_t board, std::uint64_t& scans) {
   return true;
 }
 
+bool SimAcquisition::startAll(const std::vector<std::int32_t>& followers) {
+  std::vector<std::uint32_t> group;
+  for (const std::int32_t board : followers) group.push_back(index(board));
+  return acq_.startSynchronized(group);
+}
+
 bool SimAcquisition::attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) {
   auto* own = dynamic_cast<SimRing*>(ring.get());
   return own != nullptr && acq_.attachBuffer(index(board), false, &own->buffer());
