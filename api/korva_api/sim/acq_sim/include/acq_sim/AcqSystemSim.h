@@ -17,7 +17,8 @@
 
 namespace acq_sim {
 
-// "SET_SAMPLE_FREE_POLICY"
+// "SET_SAMPLE_FREE_POLICY". Auto: every poll that brings new scans frees
+// those of the polls before it, as read; Manually: the host frees them.
 enum class FreePolicy : std::int32_t { Auto = 0, Manually = 1 };
 // "SET_OVERFLOW_ERROR_POLICY"
 enum class OverflowPolicy : std::int32_t { Check = 0, Ignore = 1 };
