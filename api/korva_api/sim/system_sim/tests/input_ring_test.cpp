@@ -43,6 +43,7 @@ TEST_F(InputRingTest, ZeroGeometryOverMemoryIsRefused) {
     EXPECT_EQ(layRing(0, memory, g.scanBytes, g.blockScans, g.blocks), ApiFailed)
         << g.scanBytes << "x" << g.blockScans << "x" << g.blocks;
     EXPECT_FALSE(KorvaSystemSim::ringOf(system->getBoardSim(0), 0)->isSetUp());
+    EXPECT_EQ(ringAddress(0), 0u);
   }
   // Without memory the geometry alone is still taken, as the library sets it
   // before it has a ring.
