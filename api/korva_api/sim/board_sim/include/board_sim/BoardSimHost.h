@@ -90,8 +90,8 @@ class IfSimRing {
  public:
   virtual ~IfSimRing() = default;
   // Refused when the 32-bit product of the three numbers overflows, and
-  // for memory with a zero product. The board lays its rings out only
-  // through IfSimAcquisition::setUpRings.
+  // for memory with a zero product. The board sets its DMA rings up only
+  // inside IfSimAcquisition::setUpRings.
   virtual bool setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount,
                      std::uint64_t address) = 0;
   virtual std::uint64_t data() const = 0;

@@ -72,6 +72,8 @@ class KorvaBoardSim {
   std::int32_t readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t* out);
   std::int32_t writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
 
+  // Buffers 0 and 1; 513 for another buffer, a ring the geometry does not
+  // fit, and while the board acquires.
   std::int32_t initDmaBuffer(std::int32_t buffer, std::uint64_t address, std::uint32_t scanSize,
                              std::uint32_t blockSize, std::uint32_t blockCount);
   std::int32_t getDmaBuffer(std::int32_t buffer, std::uint64_t* address, std::uint32_t* scanSize,
