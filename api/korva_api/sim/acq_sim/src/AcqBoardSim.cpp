@@ -159,6 +159,12 @@ bool AcqBoardSim::attachBuffer(bool checkOnly, MeasurementBuffer* ring) {
   return true;
 }
 
+bool AcqBoardSim::setUpRings(const std::function<bool()>& setUp) {
+  std::lock_guard<std::mutex> hold(stateMutex_);
+  if (running_.load(std::memory_order_acquire)) return false;
+  return setUp();
+}
+
 SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
                                                         std::uint32_t channelIndex, const std::string& generatorName) {
   std::lock_guard<std::mutex> hold(itemMutex_);
@@ -325,6 +331,11 @@ bool AcqBoardSim::followMaster(AcqBoardSim& master) {
   return true;
 }
 
+bool AcqBoardSim::follows(const AcqBoardSim& master) const {
+  std::lock_guard<std::mutex> state(stateMutex_);
+  return master_ == &master;
+}
+
 bool AcqBoardSim::stop() {
   std::lock_guard<std::mutex> state(stateMutex_);
   running_.store(false, std::memory_order_release);
@@ -366,10 +377,14 @@ bool AcqBoardSim::tick() {
   std::uint64_t blocks = elapsed / blockSize / scanDivider_;
   if (blocks == 0) return true;
 
+  // Under the automatic free policy the scans of earlier polls count as
+  // read by the host: this tick frees them (below, the read position moves
+  // past them), so only a host that falls a whole ring behind overflows.
+  const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
   // A ring may never be filled completely. Counted in 64 bits: a long pause
   // between polls must still count as an overflow.
   const std::uint64_t ringScans = blockSize * ring_->blockCount();
-  const std::int64_t waiting = waitingScans();
+  const std::int64_t waiting = free == FreePolicy::Auto ? 0 : waitingScans();
   if (static_cast<std::uint64_t>(std::max<std::int64_t>(waiting, 0)) + blocks * blockSize >= ringScans) {
     const OverflowPolicy policy = system_ != nullptr ? system_->overflowPolicy() : OverflowPolicy::Check;
     if (policy == OverflowPolicy::Check) {
@@ -400,8 +415,11 @@ bool AcqBoardSim::tick() {
       if (item->generator) item->generator->generate(*ring_, scans);
     }
   }
-  const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
-  if (free == FreePolicy::Auto || waitingScans() == 0) ring_->setReadPosition(ring_->writeCursor().position);
+  if (free == FreePolicy::Auto) {
+    outstandingBlocks_ = 0;
+    outstandingScans_ = 0;
+  }
+  if (waitingScans() == 0) ring_->setReadPosition(ring_->writeCursor().position);
   if (scansPerBlock_ != 0) {
     outstandingBlocks_ += static_cast<std::int64_t>(scans / scansPerBlock_);
     outstandingScans_ += static_cast<std::int64_t>(scans % scansPerBlock_);

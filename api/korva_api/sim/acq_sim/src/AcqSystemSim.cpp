@@ -118,6 +118,11 @@ bool AcqSystemSim::attachBuffer(std::uint32_t board, bool checkOnly, Measurement
   return target && target->attachBuffer(checkOnly, ring);
 }
 
+bool AcqSystemSim::setUpRings(std::uint32_t board, const std::function<bool()>& setUp) {
+  BoardPtr target = getBoard(board);
+  return target ? target->setUpRings(setUp) : setUp();
+}
+
 void AcqSystemSim::setSampleRate(std::uint32_t board, std::uint32_t rate) {
   if (BoardPtr target = getBoard(board)) target->setSampleRate(rate);
 }
@@ -179,18 +184,23 @@ bool AcqSystemSim::readPointer(std::uint32_t board, std::uint8_t*& position) con
   return target && target->readPointer(position);
 }
 
-bool AcqSystemSim::startSynchronized() {
+bool AcqSystemSim::startSynchronized(const std::vector<std::uint32_t>& followers) {
   BoardPtr master = getBoard(masterIndex_);
   if (!master) return true;
   master->start();
-  for (std::uint32_t i = 0; i < boardCount_; ++i) {
-    if (i != masterIndex_) boards_[i]->followMaster(*master);
+  for (const std::uint32_t index : followers) {
+    BoardPtr follower = index != masterIndex_ ? getBoard(index) : nullptr;
+    if (follower) follower->followMaster(*master);
   }
   return true;
 }
 
-bool AcqSystemSim::stopAll() {
-  for (const BoardPtr& board : boards_) board->stop();
+bool AcqSystemSim::stopAll(std::uint32_t master) {
+  BoardPtr leader = getBoard(master);
+  if (!leader) return true;
+  for (const BoardPtr& board : boards_) {
+    if (board == leader || board->follows(*leader)) board->stop();
+  }
   return true;
 }
 

@@ -25,7 +25,10 @@ bool MeasurementBuffer::setup(std::uint64_t scanSize, std::uint64_t blockSize, s
     reset();
     return false;
   }
-  if (memory == nullptr && length != 0) {
+  // Memory without a byte of ring on it (a zero scan size, block size or
+  // block count) is no ring either: its users divide by the scan size and
+  // step through the capacity once the ring counts as set up.
+  if ((memory == nullptr && length != 0) || (memory != nullptr && capacity == 0)) {
     reset();
     return false;
   }

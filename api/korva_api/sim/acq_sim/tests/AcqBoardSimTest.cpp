@@ -65,6 +65,30 @@ TEST_F(BoardFixture, OverflowUnderTheCheckingPolicy) {
   EXPECT_EQ(system.overflowState(0), 0);
 }
 
+// Under the automatic free policy a host that reads every block as it comes
+// never overflows, however often the ring turns; one that falls a whole ring
+// behind does.
+TEST_F(BoardFixture, AutomaticFreeingKeepsUpWithAHostThatReadsEveryBlock) {
+  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
+  system.setPolicy("SET_SAMPLE_GENERATION_BUFFER_POLICY", "GENERATE_WITH_TURN_AROUND");
+  startBoard();
+  for (std::uint32_t block = 0; block < 8; ++block) {  // twice round the ring of 4 blocks
+    elapse(1);
+    ASSERT_EQ(available(), 10u) << "block " << block;
+    const std::size_t first = (ring.readCursor().position - ring.base()) / 8;
+    EXPECT_EQ(first, block % 4 * 10) << "block " << block;  // the read position is at the new block
+    EXPECT_EQ(slot(first), block * 10) << "block " << block;
+    EXPECT_EQ(slot(first + 9), block * 10 + 9) << "block " << block;
+  }
+  EXPECT_EQ(system.overflowState(0), 0);
+  EXPECT_EQ(available(), 10u);  // a poll without a new block shows the same scans again
+
+  elapse(4);  // a whole ring between two polls
+  std::uint32_t scans = 0;
+  EXPECT_FALSE(system.availableScans(0, scans));
+  EXPECT_EQ(system.overflowState(0), 1);
+}
+
 // A host that pauses for longer than 2^31 scan periods must see an overflow,
 // not an acquisition that silently stops producing.
 TEST_F(BoardFixture, LongPauseIsAnOverflowNotAStall) {

@@ -67,7 +67,7 @@ TEST(AcqSystemBoards, IndexesBeyondTheBoardsGetFixedAnswers) {
 
   system.clear();
   EXPECT_EQ(system.boardCount(), 0u);
-  EXPECT_TRUE(system.startSynchronized());  // no master: nothing happens
+  EXPECT_TRUE(system.startSynchronized({0}));  // no master: nothing happens
 }
 
 // Board 0 of the fixture and two more boards with rings of their own.
@@ -97,7 +97,7 @@ TEST_F(SyncFixture, FollowersRunOnTheMastersTime) {
   system.setSyncRole(3, kSyncMaster);
   for (std::uint32_t b = 0; b < 3; ++b) system.setSyncRole(b, kSyncFollower);
   EXPECT_EQ(system.masterIndex(), 3u);
-  ASSERT_TRUE(system.startSynchronized());
+  ASSERT_TRUE(system.startSynchronized({0, 1, 2}));
   for (std::uint32_t b = 0; b < 4; ++b) EXPECT_TRUE(system.getBoard(b)->isRunning()) << b;
 
   elapse(2);
@@ -109,13 +109,39 @@ TEST_F(SyncFixture, FollowersRunOnTheMastersTime) {
   std::uint32_t scans = 0;
   system.stop(3);
   EXPECT_FALSE(system.elapsedScans(1, scans));  // the master is stopped
-  EXPECT_TRUE(system.stopAll());
+  EXPECT_TRUE(system.stopAll(3));
   EXPECT_FALSE(system.getBoard(1)->isRunning());
+}
+
+// Boards 0 and 1 follow master 3; board 2 runs on its own throughout and
+// keeps its time, its waiting scans and its run.
+TEST_F(SyncFixture, TheGroupLeavesOtherBoardsAlone) {
+  system.start(2);
+  elapse(1);
+  ASSERT_EQ(waiting(2), 10u);
+  system.setSyncRole(3, kSyncMaster);
+  ASSERT_TRUE(system.startSynchronized({0, 1}));
+  EXPECT_EQ(waiting(2), 10u);
+  EXPECT_FALSE(system.getBoard(2)->follows(*system.getBoard(3)));
+  EXPECT_TRUE(system.getBoard(1)->follows(*system.getBoard(3)));
+
+  elapse(1);
+  ASSERT_EQ(waiting(3), 10u);
+  ASSERT_TRUE(system.stopAll(3));
+  for (std::uint32_t b : {0u, 1u, 3u}) EXPECT_FALSE(system.getBoard(b)->isRunning()) << b;
+  EXPECT_TRUE(system.getBoard(2)->isRunning());
+  EXPECT_EQ(waiting(2), 20u);
+
+  // Not a group of its own: stopping board 2 as a master stops only it.
+  system.start(3);
+  ASSERT_TRUE(system.stopAll(2));
+  EXPECT_FALSE(system.getBoard(2)->isRunning());
+  EXPECT_TRUE(system.getBoard(3)->isRunning());
 }
 
 TEST_F(SyncFixture, PreparingAFollowerStopsItsMaster) {
   system.setSyncRole(0, kSyncMaster);
-  ASSERT_TRUE(system.startSynchronized());
+  ASSERT_TRUE(system.startSynchronized({1, 2, 3}));
   system.prepare(2);
   EXPECT_FALSE(system.getBoard(2)->isRunning());
   EXPECT_FALSE(system.getBoard(0)->isRunning());

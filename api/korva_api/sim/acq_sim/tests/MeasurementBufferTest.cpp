@@ -92,6 +92,30 @@ TEST(RingSetup, RefusedSetUpsLeaveNoUsableRing) {
   EXPECT_FALSE(ring.isSetUp());
 }
 
+// Memory with no ring on it is refused like memory that is too short: a ring
+// that counted as set up with no capacity would be divided by a zero scan
+// size and never advance.
+TEST(RingSetup, ZeroGeometryOverMemoryIsRefused) {
+  std::vector<std::uint8_t> memory(64);
+  const struct {
+    std::uint64_t scanSize, blockSize, blockCount;
+  } geometries[] = {{0, 2, 4}, {8, 0, 4}, {8, 2, 0}, {0, 0, 0}};
+  for (const auto& g : geometries) {
+    MeasurementBuffer ring;
+    ASSERT_TRUE(ring.setup(8, 2, 4, memory.data()));
+    EXPECT_FALSE(ring.setup(g.scanSize, g.blockSize, g.blockCount, memory.data(), memory.size()))
+        << g.scanSize << "x" << g.blockSize << "x" << g.blockCount;
+    EXPECT_FALSE(ring.isSetUp());
+    EXPECT_EQ(ring.capacity(), 0u);
+    EXPECT_EQ(ring.blockSize(), g.blockSize);  // the geometry stays
+    EXPECT_FALSE(ring.setup(g.scanSize, g.blockSize, g.blockCount, memory.data()));
+    EXPECT_FALSE(ring.isSetUp());
+    // Without memory the same geometry only records the numbers.
+    EXPECT_TRUE(ring.setup(g.scanSize, g.blockSize, g.blockCount, nullptr, 0));
+    EXPECT_FALSE(ring.isSetUp());
+  }
+}
+
 TEST(RingSetup, ClearZeroesTheWholeCapacity) {
   std::vector<std::uint8_t> memory(40, 0xAA);
   MeasurementBuffer ring;

@@ -99,18 +99,25 @@ std::int32_t KorvaBoardSim::initDmaBuffer(std::int32_t buffer, std::uint64_t add
                                           std::uint32_t blockSize, std::uint32_t blockCount) {
   const auto ring = dmaRing(buffer);
   if (!ring) return ApiFailed;
-  dmaGeometry_[buffer] = {scanSize, blockSize, blockCount};
-  if (!ring->setup(scanSize, blockSize, blockCount, address)) return ApiFailed;
-  if (address != 0) {
+  // The polls of the input ring run without the API lock: the rings change
+  // only under the lock the polls take, and not while the board acquires,
+  // when its generators write into them and the host may free the memory
+  // they were laid over.
+  const bool laidOut = acq().setUpRings(context_.boardIndex, [&] {
+    dmaGeometry_[buffer].set(scanSize, blockSize, blockCount);
+    if (!ring->setup(scanSize, blockSize, blockCount, address)) return false;
+    if (address == 0) return true;
     if (buffer == 0) {
       ring->clear();
-      if (!acq().attachRing(context_.boardIndex, ring)) return ApiFailed;
     } else if (isAoBoard() && std::uint64_t{scanSize} * blockSize != 0 && !aoStreamMemory_.empty()) {
       const std::uint64_t scanBytes = std::uint64_t{scanSize} * blockSize;
       aoStreamRing_->setup(scanSize, blockSize, static_cast<std::uint32_t>(kAoStreamBytes / scanBytes),
                            reinterpret_cast<std::uint64_t>(aoStreamMemory_.data()));
     }
-  }
+    return true;
+  });
+  if (!laidOut) return ApiFailed;
+  if (address != 0 && buffer == 0 && !acq().attachRing(context_.boardIndex, ring)) return ApiFailed;
   return dmaSM_.init();
 }
 
@@ -198,11 +205,11 @@ std::int32_t KorvaBoardSim::startAcquisition() {
   return acq().startBoard(context_.boardIndex) ? ApiSuccess : ApiFailed;
 }
 
-std::int32_t KorvaBoardSim::startAllAcquisitions() {
+std::int32_t KorvaBoardSim::startAllAcquisitions(const std::vector<std::int32_t>& followers) {
   if (!context_.host) return ApiFailed;
   context_.host->setAcqRunning(true);
   if (acqSM_.start() != ApiSuccess) return ApiFailed;
-  return acq().startAll() ? ApiSuccess : ApiFailed;
+  return acq().startAll(followers) ? ApiSuccess : ApiFailed;
 }
 
 std::int32_t KorvaBoardSim::startAcquisitionState() {
@@ -222,7 +229,7 @@ std::int32_t KorvaBoardSim::stopAllAcquisitions() {
   if (!context_.host) return ApiFailed;
   context_.host->setAcqRunning(false);
   if (acqSM_.stop() != ApiSuccess) return ApiFailed;
-  return acq().stopAll() ? ApiSuccess : ApiFailed;
+  return acq().stopAll(context_.boardIndex) ? ApiSuccess : ApiFailed;
 }
 
 std::int32_t KorvaBoardSim::stopAcquisitionState() {
@@ -288,7 +295,7 @@ std::int32_t KorvaBoardSim::waitAvailSampleCount(std::int32_t buffer, std::uint3
     std::lock_guard lock(waitMutex_);
     generation = waitGeneration_;
   }
-  const std::uint32_t blockSize = dmaGeometry_[0].blockSize;
+  const std::uint32_t blockSize = dmaGeometry_[0].blockSize.load(std::memory_order_relaxed);
   for (int round = 0; round < kWaitRounds; ++round) {
     std::uint64_t generated = 0;
     if (!acq().pollScans(context_.boardIndex, generated)) return mapStatus(acq().status(context_.boardIndex));
@@ -324,7 +331,7 @@ std::int32_t KorvaBoardSim::waitBufferFreeMem(std::int32_t buffer, std::uint32_t
     std::lock_guard lock(waitMutex_);
     generation = waitGeneration_;
   }
-  const std::uint32_t blockSize = dmaGeometry_[buffer].blockSize;
+  const std::uint32_t blockSize = dmaGeometry_[buffer].blockSize.load(std::memory_order_relaxed);
   for (int round = 0; round < kWaitRounds; ++round) {
     const std::uint32_t available = ring->freeScans();
     const bool acquiring = context_.host && context_.host->isAcqRunning();

@@ -84,10 +84,12 @@ TEST_F(BoardSimTest, LibraryStartStopThroughRegistersAndCalls) {
   EXPECT_EQ(board.prepareAcquisition(), ApiFailed);
   system.acq.prepareOk = true;
   EXPECT_EQ(board.prepareAcquisition(), ApiSuccess);
-  EXPECT_EQ(board.startAllAcquisitions(), ApiSuccess);
+  EXPECT_EQ(board.startAllAcquisitions({0, 3}), ApiSuccess);
   EXPECT_EQ(system.acq.startAlls, 1);
+  EXPECT_EQ(system.acq.followers, (std::vector<std::int32_t>{0, 3}));  // only its group follows
   EXPECT_EQ(board.stopAllAcquisitions(), ApiSuccess);
   EXPECT_EQ(system.acq.stopAlls, 1);
+  EXPECT_EQ(system.acq.stoppedMaster, 2);  // the group of this board
 }
 
 TEST_F(BoardSimTest, DmaBuffers) {
@@ -102,8 +104,10 @@ TEST_F(BoardSimTest, DmaBuffers) {
   EXPECT_EQ(board.initDmaBuffer(0, address, 4, 8, 2), ApiSuccess);
   EXPECT_EQ(system.acq.attached, ring0);
   EXPECT_EQ(memory[5], 0);
-  ring0->runningRing = true;
-  EXPECT_EQ(board.initDmaBuffer(0, address, 4, 8, 2), ApiFailed);
+  system.acq.acquiring = true;
+  EXPECT_EQ(board.initDmaBuffer(0, address, 4, 4, 2), ApiFailed);
+  EXPECT_EQ(ring0->blockSize(), 8u);  // the running ring is left as it is
+  system.acq.acquiring = false;
   EXPECT_EQ(board.initDmaBuffer(1, 0, 0x10000, 0x10000, 2), ApiFailed);  // 32-bit overflow
 
   EXPECT_EQ(board.openDma(0), ApiSuccess);

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,7 +47,6 @@ class FakeHost : public IfSimBoardHost {
 
 class FakeRing : public IfSimRing {
  public:
-  bool runningRing = false;
   std::uint64_t address = 0;
   std::uint32_t scan = 0, block = 0, count = 0;
   std::uint32_t freeScanCount = 0;
@@ -54,7 +54,6 @@ class FakeRing : public IfSimRing {
   int clears = 0;
 
   bool setup(std::uint32_t s, std::uint32_t b, std::uint32_t c, std::uint64_t a) override {
-    if (runningRing) return false;
     const std::uint64_t product = std::uint64_t{s} * b * c;
     if (product != static_cast<std::uint32_t>(s * b * c)) return false;
     scan = s, block = b, count = c, address = a;
@@ -85,6 +84,7 @@ class FakeAcquisition : public IfSimAcquisition {
   bool acceptFree = true;
   bool prepareOk = true;
   bool attachOk = true;
+  bool acquiring = false;  // refuses ring set-ups
   std::shared_ptr<IfSimRing> attached;
   std::uint32_t freed = 0;
   int starts = 0, startAlls = 0, stops = 0, stopAlls = 0, prepares = 0;
@@ -116,10 +116,19 @@ class FakeAcquisition : public IfSimAcquisition {
     attached = ring;
     return attachOk;
   }
+  bool setUpRings(std::int32_t, const std::function<bool()>& setUp) override { return !acquiring && setUp(); }
   bool startBoard(std::int32_t) override { return ++starts, true; }
-  bool startAll() override { return ++startAlls, true; }
+  std::vector<std::int32_t> followers;
+  std::int32_t stoppedMaster = -1;
+  bool startAll(const std::vector<std::int32_t>& group) override {
+    followers = group;
+    return ++startAlls, true;
+  }
   bool stopBoard(std::int32_t) override { return ++stops, true; }
-  bool stopAll() override { return ++stopAlls, true; }
+  bool stopAll(std::int32_t master) override {
+    stoppedMaster = master;
+    return ++stopAlls, true;
+  }
   std::optional<TimeBase> timeBase(std::int32_t) override { return base; }
 };
 

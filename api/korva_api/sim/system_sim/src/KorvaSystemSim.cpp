@@ -747,6 +747,15 @@ std::int32_t KorvaSystemSim::startAcquisition(std::int32_t board) {
   // A group starts through its leader; asked of a follower it would run the
   // followers without a master time base.
   if (!mode->leader) return ApiFailed;
+  // The group is every armed board but the leaders, taken before the walk
+  // starts any of them; a board running on its own, or never armed, keeps
+  // its own acquisition.
+  std::vector<std::int32_t> followers;
+  for (const auto& p : boards_) {
+    if (p->acquisitionStateMachine().state() != KorvaAcqSM::kArmed) continue;
+    const auto pRole = directory_->startRoleWord(p->boardIndex());
+    if (pRole && *pRole != kStartRoleLeader) followers.push_back(p->boardIndex());
+  }
   std::uint32_t startTime = 0;
   for (auto& p : boards_) {
     if (p->acquisitionStateMachine().state() != KorvaAcqSM::kArmed) continue;
@@ -756,7 +765,7 @@ std::int32_t KorvaSystemSim::startAcquisition(std::int32_t board) {
     if (*pRole == kStartRoleLeader) {
       if (index != board) continue;
       acq_->setSyncRole(static_cast<std::uint32_t>(index), acq_sim::kSyncMaster);
-      if (p->startAllAcquisitions() != ApiSuccess) return ApiFailed;
+      if (p->startAllAcquisitions(followers) != ApiSuccess) return ApiFailed;
       const bool stamp = directory_->host(board).archetype() != kArchetypeCanFd;
       startTime = stamp ? static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                                           now().time_since_epoch())

@@ -14,7 +14,9 @@ bool SimRing::setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32
     buffer_.setup(scanSize, blockSize, blockCount, nullptr, 0);
     return true;
   }
-  return buffer_.setup(scanSize, blockSize, blockCount, reinterpret_cast<void*>(address), product);
+  if (buffer_.setup(scanSize, blockSize, blockCount, reinterpret_cast<void*>(address), product)) return true;
+  address_ = 0;  // a refused ring lies over no memory
+  return false;
 }
 
 bool SimAcquisition::pollScans(std::int32_t board, std::uint64_t& scans) {
@@ -22,6 +24,12 @@ bool SimAcquisition::pollScans(std::int32_t board, std::uint64_t& scans) {
   if (!acq_.elapsedScans(index(board), elapsed)) return false;
   scans = elapsed;
   return true;
+}
+
+bool SimAcquisition::startAll(const std::vector<std::int32_t>& followers) {
+  std::vector<std::uint32_t> group;
+  for (const std::int32_t board : followers) group.push_back(index(board));
+  return acq_.startSynchronized(group);
 }
 
 bool SimAcquisition::attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) {

@@ -51,10 +51,13 @@ class SimAcquisition : public IfSimAcquisition {
   bool setFreeSamples(std::int32_t board, std::uint32_t scans) override { return acq_.freeScans(index(board), scans); }
   bool prepareBoard(std::int32_t board) override { return acq_.prepare(index(board)); }
   bool attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) override;
+  bool setUpRings(std::int32_t board, const std::function<bool()>& setUp) override {
+    return acq_.setUpRings(index(board), setUp);
+  }
   bool startBoard(std::int32_t board) override { return acq_.start(index(board)); }
-  bool startAll() override { return acq_.startSynchronized(); }
+  bool startAll(const std::vector<std::int32_t>& followers) override;
   bool stopBoard(std::int32_t board) override { return acq_.stop(index(board)); }
-  bool stopAll() override { return acq_.stopAll(); }
+  bool stopAll(std::int32_t master) override { return acq_.stopAll(index(master)); }
   std::optional<TimeBase> timeBase(std::int32_t board) override;
 
  private:

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,10 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // A ring that is not set up is refused and, unless checkOnly, detaches the
   // current one.
   bool attachBuffer(bool checkOnly, MeasurementBuffer* ring);
+  // Runs `setUp`, which lays this board's rings out anew, under the lock the
+  // polls take, so that no poll meets a ring half set up. Refused (false,
+  // `setUp` not run) while the board acquires; else `setUp`'s answer.
+  bool setUpRings(const std::function<bool()>& setUp);
 
   // Channel generators.
   SampleDataGeneratorPtr addChannelGenerator(const GeneratorRegistry& registry, std::uint32_t channelType,
@@ -102,6 +107,8 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   bool prepare();
   bool start();
   bool followMaster(AcqBoardSim& master);
+  // Whether the board was last started following `master`.
+  bool follows(const AcqBoardSim& master) const;
   bool stop();
   // The tick: turns the time elapsed since the last generated scan into
   // whole blocks of scans. False when stopped or on an overflow under the

@@ -6,6 +6,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 
 namespace acq_sim {
 
-// "SET_SAMPLE_FREE_POLICY"
+// "SET_SAMPLE_FREE_POLICY". Auto: every poll that brings new scans frees
+// those of the polls before it, as read; Manually: the host frees them.
 enum class FreePolicy : std::int32_t { Auto = 0, Manually = 1 };
 // "SET_OVERFLOW_ERROR_POLICY"
 enum class OverflowPolicy : std::int32_t { Check = 0, Ignore = 1 };
@@ -71,6 +73,9 @@ class AcqSystemSim {
   void clearChannelGenerators(std::uint32_t board);
   bool setScanDescriptor(std::uint32_t board, const acq_common::IfScanDescriptor* descriptor);
   bool attachBuffer(std::uint32_t board, bool checkOnly, MeasurementBuffer* ring);
+  // The board's AcqBoardSim::setUpRings; beyond the boards nothing polls, so
+  // `setUp` simply runs.
+  bool setUpRings(std::uint32_t board, const std::function<bool()>& setUp);
   void setSampleRate(std::uint32_t board, std::uint32_t rate);
   // Role 0 also makes the board the master of synchronised starts.
   void setSyncRole(std::uint32_t board, std::int32_t role);
@@ -86,9 +91,13 @@ class AcqSystemSim {
   std::int32_t overflowState(std::uint32_t board) const;
   bool readPointer(std::uint32_t board, std::uint8_t*& position) const;
 
-  // Starts the master and has every other board follow its time base.
-  bool startSynchronized();
-  bool stopAll();
+  // Starts the master and has the listed boards (the armed group, in index
+  // order) follow its time base. Boards not listed, a board running on its
+  // own among them, are left alone.
+  bool startSynchronized(const std::vector<std::uint32_t>& followers);
+  // Stops the group of `master`: that board and the boards following it, in
+  // index order; a board running on its own keeps running.
+  bool stopAll(std::uint32_t master);
 
  private:
   std::uint32_t boardCount_ = 0;

@@ -19,8 +19,9 @@ class MeasurementBuffer {
 
   // Lays the ring over `length` bytes at `memory`. Capacity is scanSize *
   // blockSize * blockCount. Fails (capacity 0, ring not set up) when length
-  // is smaller than the capacity, when the product does not fit 64 bits, or
-  // for a null memory with a non-zero length. The geometry is kept either way.
+  // is smaller than the capacity, when the product does not fit 64 bits, for
+  // a null memory with a non-zero length, or for memory with a zero capacity.
+  // The geometry is kept either way.
   bool setup(std::uint64_t scanSize, std::uint64_t blockSize, std::uint64_t blockCount, void* memory,
              std::uint64_t length);
   // The same with length = the capacity; the caller guarantees the memory.

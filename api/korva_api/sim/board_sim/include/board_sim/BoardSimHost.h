@@ -5,6 +5,7 @@
 // the simulated acquisition; tests implement them with small fakes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,8 +93,9 @@ class IfSimBoardHost {
 class IfSimRing {
  public:
   virtual ~IfSimRing() = default;
-  // Refused while the ring runs or when the 32-bit product of the three
-  // numbers overflows.
+  // Refused when the 32-bit product of the three numbers overflows, and
+  // for memory with a zero product. The board sets its DMA rings up only
+  // inside IfSimAcquisition::setUpRings.
   virtual bool setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount,
                      std::uint64_t address) = 0;
   virtual std::uint64_t data() const = 0;
@@ -124,10 +126,17 @@ class IfSimAcquisition {
   virtual bool setFreeSamples(std::int32_t board, std::uint32_t scans) = 0;
   virtual bool prepareBoard(std::int32_t board) = 0;
   virtual bool attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) = 0;
+  // Runs `setUp`, which lays the board's rings out anew, under the lock of
+  // the board's polls (they run without the API lock); refused (false,
+  // nothing run) while the board acquires, else `setUp`'s answer.
+  virtual bool setUpRings(std::int32_t board, const std::function<bool()>& setUp) = 0;
   virtual bool startBoard(std::int32_t board) = 0;
-  virtual bool startAll() = 0;
+  // The synchronised start of the master board: the listed boards (its
+  // armed group) follow its time base, no other board is touched.
+  virtual bool startAll(const std::vector<std::int32_t>& followers) = 0;
   virtual bool stopBoard(std::int32_t board) = 0;
-  virtual bool stopAll() = 0;
+  // Stops the master board and the boards that follow it.
+  virtual bool stopAll(std::int32_t master) = 0;
   struct TimeBase {
     std::uint64_t startTick = 0;
     std::uint64_t lastTick = 0;

@@ -72,6 +72,8 @@ class KorvaBoardSim {
   std::int32_t readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t* out);
   std::int32_t writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
 
+  // Buffers 0 and 1; 513 for another buffer, a ring the geometry does not
+  // fit, and while the board acquires.
   std::int32_t initDmaBuffer(std::int32_t buffer, std::uint64_t address, std::uint32_t scanSize,
                              std::uint32_t blockSize, std::uint32_t blockCount);
   std::int32_t getDmaBuffer(std::int32_t buffer, std::uint64_t* address, std::uint32_t* scanSize,
@@ -83,7 +85,9 @@ class KorvaBoardSim {
   bool prepareScanDescriptors();
   std::int32_t prepareAcquisition();
   std::int32_t startAcquisition();
-  std::int32_t startAllAcquisitions();
+  // The synchronised start of this board as the master; `followers` are
+  // the boards of its armed group.
+  std::int32_t startAllAcquisitions(const std::vector<std::int32_t>& followers);
   std::int32_t startAcquisitionState();
   std::int32_t stopAcquisition();
   std::int32_t stopAllAcquisitions();
@@ -125,10 +129,17 @@ class KorvaBoardSim {
   const SimScanDescriptor& scanDescriptor(std::int32_t buffer) const { return scanDescriptors_[buffer & 1]; }
 
  private:
+  // Set with the ring under the lock of the polls; the wait for samples,
+  // which runs without the API lock, reads the block size.
   struct DmaGeometry {
-    std::uint32_t scanSize = 0;
-    std::uint32_t blockSize = 0;
-    std::uint32_t blockCount = 0;
+    std::atomic<std::uint32_t> scanSize{0};
+    std::atomic<std::uint32_t> blockSize{0};
+    std::atomic<std::uint32_t> blockCount{0};
+    void set(std::uint32_t scan, std::uint32_t block, std::uint32_t count) {
+      scanSize.store(scan, std::memory_order_relaxed);
+      blockSize.store(block, std::memory_order_relaxed);
+      blockCount.store(count, std::memory_order_relaxed);
+    }
   };
   bool isAoBoard() const { return context_.archetype() == 16; }
   void setUpAoStreamMemory();
