@@ -161,5 +161,33 @@ TEST_F(EnclosureDocument, SetWithAnXmlValueReplacesTheElementByTheParsedChild) {
   EXPECT_EQ(getXml(kTarget, "EnclosureInfo/SerialNumber").text, "42");
 }
 
+// Sets whose target or item names the document itself or a text node are
+// refused: the document keeps its one root element and its texts.
+struct NoPlace {
+  const char* target;
+  const char* item;
+};
+
+void PrintTo(const NoPlace& n, std::ostream* os) {
+  printCase(os, {n.target, n.item});
+}
+
+class EnclosureDocumentNoPlace : public EnclosureDocument, public ::testing::WithParamInterface<NoPlace> {};
+
+TEST_P(EnclosureDocumentNoPlace, SetIsRefusedAndChangesNothing) {
+  EXPECT_EQ(setXml(GetParam().target, GetParam().item, "<Other><X>1</X></Other>"), ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(setXml(GetParam().target, GetParam().item, "9"), ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(getXml(kTarget, "count(/*)").text, "1.000000");
+  EXPECT_EQ(getXml(kTarget, "name(/*)").text, "EnclosureProperties");
+  EXPECT_EQ(getXml(kTarget, "EnclosureInfo/SerialNumber").text, "00001234");
+  EXPECT_EQ(getXml(kTarget, "count(//*)").text, "8.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, EnclosureDocumentNoPlace,
+    ::testing::Values(NoPlace{"EnclosureId0/EncProperties//", "X"}, NoPlace{"EnclosureId0/EncProperties/..", "X"},
+                      NoPlace{kTarget, "/"}, NoPlace{"EnclosureId0/EncProperties/EnclosureInfo/SerialNumber", "text()"},
+                      NoPlace{"EnclosureId0/EncProperties/EnclosureInfo/SerialNumber/text()", "X"}));
+
 }  // namespace
 }  // namespace korva_host

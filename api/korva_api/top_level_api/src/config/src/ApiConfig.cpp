@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -255,7 +256,8 @@ int applyApiConfigurationDocument(const pugi::xml_document* document) {
   float scale = 80.0f;
   if (pugi::xml_node element = findElement(root, "Configuration/Simulation/SimulatedBoards/AIScale")) {
     float read = 0.0f;
-    if (std::sscanf(elementText(element).c_str(), "%f", &read) == 1) scale = read;
+    // "%f" also reads "nan" and "inf", which no clamp turns into a scale.
+    if (std::sscanf(elementText(element).c_str(), "%f", &read) == 1 && std::isfinite(read)) scale = read;
   }
   state.aiScale = std::clamp(scale, 0.0f, 100.0f) / 100.0f;
 

@@ -134,11 +134,18 @@ bool isValidNmeaSentence(const std::string& raw) {
   return checksum == static_cast<unsigned>(high * 16 + low);
 }
 
-bool getNmeaTimeOfDay(const std::string& raw, uint64_t& key, double unitsPerSecond) {
+namespace {
+
+enum class NmeaTime { None, Known, OutOfRange };
+
+// The time of day of a GGA or RMC sentence as a key. A seconds field of
+// many digits gives a time that no 64-bit key holds: OutOfRange, and the
+// sentence is refused rather than cast.
+NmeaTime nmeaTimeOfDay(const std::string& raw, uint64_t& key, double unitsPerSecond) {
   std::string sentence = trimmed(raw);
-  if (sentence.size() < 11) return false;
+  if (sentence.size() < 11) return NmeaTime::None;
   std::string type = sentence.substr(3, 3);
-  if (type != "GGA" && type != "RMC") return false;
+  if (type != "GGA" && type != "RMC") return NmeaTime::None;
   std::size_t comma = sentence.find(',', 11);
   std::string secondsText = sentence.substr(11, comma == std::string::npos ? std::string::npos : comma - 11);
   double hours = 0;
@@ -146,9 +153,17 @@ bool getNmeaTimeOfDay(const std::string& raw, uint64_t& key, double unitsPerSeco
   double seconds = 0;
   if (!readNumber(sentence.substr(7, 2), false, hours) || !readNumber(sentence.substr(9, 2), false, minutes) ||
       !readNumber(secondsText, true, seconds))
-    return false;
-  key = static_cast<uint64_t>(std::floor(unitsPerSecond * (hours * 3600 + minutes * 60 + seconds)));
-  return true;
+    return NmeaTime::None;
+  const double units = std::floor(unitsPerSecond * (hours * 3600 + minutes * 60 + seconds));
+  if (!(units >= 0.0 && units < 0x1p64)) return NmeaTime::OutOfRange;
+  key = static_cast<uint64_t>(units);
+  return NmeaTime::Known;
+}
+
+}  // namespace
+
+bool getNmeaTimeOfDay(const std::string& raw, uint64_t& key, double unitsPerSecond) {
+  return nmeaTimeOfDay(raw, key, unitsPerSecond) == NmeaTime::Known;
 }
 
 std::map<uint64_t, std::vector<std::string>> groupNmeaSentencesByTime(const std::vector<std::string>& sentences,
@@ -159,12 +174,14 @@ std::map<uint64_t, std::vector<std::string>> groupNmeaSentencesByTime(const std:
   std::vector<std::string> current;
   for (const std::string& raw : sentences) {
     std::string sentence = trimmed(raw);
-    if (!isValidNmeaSentence(sentence)) {
+    uint64_t key = 0;
+    NmeaTime time = NmeaTime::None;
+    if (!isValidNmeaSentence(sentence) ||
+        (time = nmeaTimeOfDay(sentence, key, unitsPerSecond)) == NmeaTime::OutOfRange) {
       if (!dropInvalid) current.push_back(sentence);
       continue;
     }
-    uint64_t key = 0;
-    if (!getNmeaTimeOfDay(sentence, key, unitsPerSecond)) {
+    if (time == NmeaTime::None) {
       current.push_back(sentence);
     } else if (!timeSeen || key == currentKey) {
       timeSeen = true;

@@ -129,8 +129,17 @@ void readBoardEntry(const pugi::xml_node& entry, BoardSimulationInfo& info) {
     std::string text = textOf(start);
     char* end = nullptr;
     double seconds = std::strtod(text.c_str(), &end);
-    if (!text.empty() && end && *end == '\0' && std::isfinite(seconds))
-      info.nmeaStartTime = std::llround(seconds * 1000000.0);
+    // A start time is a point of the recording: negative times and times
+    // whose microseconds do not fit the 64-bit field are refused (2^63 is
+    // exactly representable, so the comparison is exact).
+    const double micros = seconds * 1000000.0;
+    if (text.empty() || !end || *end != '\0') {
+      // unreadable: the fallback 0
+    } else if (std::isfinite(micros) && micros >= 0.0 && micros < 0x1p63) {
+      info.nmeaStartTime = std::llround(micros);
+    } else {
+      KORVA_LOG(LogOnWarning, "NMEAStartTime '{}' is outside 0 to 9.2e12 seconds; 0 is used", text);
+    }
   }
   info.connectorBlock = textOf(entry.child("ConnectorBlock"));
   info.id.fwRevision = hexOr(textOf(entry.child("FWRevision")), 0);
@@ -183,8 +192,14 @@ std::vector<pugi::xml_node> controllerEntries(pugi::xml_document& holder, int fi
               getErrorConstantText(rc), first.controllerCount);
     return entries;
   }
+  // Board numbers end below the virtual board: more segments than that can
+  // never become boards, so no entry is made for them.
+  const int segments = std::min(first.controllerCount, static_cast<int32_t>(kVirtualBoardIndex));
+  if (segments < first.controllerCount)
+    KORVA_LOG(LogOnWarning, "Enclosure 0 names {} controller segments; only the first {} can be simulated boards",
+              first.controllerCount, segments);
   pugi::xml_node scratch = holder.append_child("Controllers");
-  for (int i = 1; i <= first.controllerCount; ++i) {
+  for (int i = 1; i <= segments; ++i) {
     int d = firstName + i - 1;
     pugi::xml_node key = controllerKey(*listing, first.family, i);
     if (!key) continue;

@@ -124,6 +124,11 @@ const SectionCase kSectionCases[] = {
      [] { EXPECT_FLOAT_EQ(apiConfigState().aiScale, 0.0f); }},
     {"AIScaleUnreadable", "<Simulation><SimulatedBoards><AIScale>abc</AIScale></SimulatedBoards></Simulation>",
      [] { EXPECT_FLOAT_EQ(apiConfigState().aiScale, 0.8f); }},
+    // "%f" reads these, but they are no percentages.
+    {"AIScaleNotANumber", "<Simulation><SimulatedBoards><AIScale>nan</AIScale></SimulatedBoards></Simulation>",
+     [] { EXPECT_FLOAT_EQ(apiConfigState().aiScale, 0.8f); }},
+    {"AIScaleInfinite", "<Simulation><SimulatedBoards><AIScale>-inf</AIScale></SimulatedBoards></Simulation>",
+     [] { EXPECT_FLOAT_EQ(apiConfigState().aiScale, 0.8f); }},
     {"BoardsRead",
      "<Simulation><SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
      "</SimulatedBoards></Simulation>",

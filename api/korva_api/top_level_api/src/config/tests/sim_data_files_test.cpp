@@ -49,6 +49,20 @@ TEST_F(SimDataFilesTest, TimeOfDayOfTimedTypesOnly) {
   EXPECT_FALSE(getNmeaTimeOfDay(sentence("GPGGA,12x519,1"), key, 1000));
 }
 
+// A seconds field of dozens of digits is a time no key holds: the sentence
+// has no time of day, and the grouping refuses it like an invalid one.
+TEST_F(SimDataFilesTest, SecondsBeyondAnyKeyAreRefused) {
+  const std::string huge = sentence("GPGGA,1235" + std::string(60, '9') + ",1");
+  ASSERT_TRUE(isValidNmeaSentence(huge));
+  uint64_t key = 7;
+  EXPECT_FALSE(getNmeaTimeOfDay(huge, key, 1000));
+  const std::string rmc = sentence("GPRMC,123519,A");
+  auto groups = groupNmeaSentencesByTime({rmc, huge}, true, 1000);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups.begin()->second, std::vector<std::string>{rmc});
+  EXPECT_EQ(groupNmeaSentencesByTime({rmc, huge}, false, 1000).begin()->second, (std::vector<std::string>{rmc, huge}));
+}
+
 TEST_F(SimDataFilesTest, SentencesGroupByTimeAndShift) {
   std::string rmc1 = sentence("GPRMC,123519,A"), gsv = sentence("GPGSV,3,1,11"), gga1 = sentence("GPGGA,123519,1");
   std::string rmc2 = sentence("GPRMC,123520,A"), bad = "$GPRMC,123521,A*00";

@@ -119,6 +119,30 @@ TEST_F(SimulatedBoardsTest, EntryFieldsAndFallbacks) {
   EXPECT_EQ(simulationDescription().boardCount, 2);
 }
 
+// Start times before the recording or beyond the 64-bit microsecond field
+// are refused: the field keeps its fallback 0 instead of a wrapped value.
+TEST_F(SimulatedBoardsTest, StartTimesOutsideTheFieldAreRefused) {
+  struct StartTimeCase {
+    const char* text;
+    int64_t micros;
+  } cases[] = {
+      {"0", 0},
+      {"1099511627776", 1099511627776000000},  // 2^40 s: exact in a double
+      {"9223372036855", 0},                    // just beyond 2^63 microseconds
+      {"1e300", 0},
+      {"-1.5", 0},
+      {"-0.0000001", 0},
+      {"inf", 0},
+      {"nan", 0},
+  };
+  for (const StartTimeCase& c : cases) {
+    ASSERT_EQ(
+        readSimulatedBoards(boards(board("ID0", key("1") + "<NMEAStartTime>" + c.text + "</NMEAStartTime>")), false),
+        0);
+    EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->nmeaStartTime, c.micros) << c.text;
+  }
+}
+
 TEST_F(SimulatedBoardsTest, UnparsableTextIsRefused) {
   EXPECT_EQ(readSimulatedBoards("", false), ERROR_XML_PARSING_FAILED);
   EXPECT_EQ(readSimulatedEnclosures("<SimulatedEnclosures>", false), ERROR_XML_PARSING_FAILED);
@@ -189,6 +213,29 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
   ASSERT_EQ(readSimulatedBoards("<SimulatedBoards/>", false), 0);
   EXPECT_EQ(simulationDescription().boardCount, 2);
   EXPECT_EQ(readSimulatedBoards("", false), ERROR_XML_PARSING_FAILED);
+}
+
+// A controller count of two thousand million builds no entry per segment:
+// only as many as there are board numbers below the virtual board.
+TEST_F(SimulatedBoardsTest, HugeControllerCountEndsAtTheBoardLimit) {
+  auto listing = std::make_shared<pugi::xml_document>();
+  listing->load_string(
+      "<BoardListing><Key2Name><KEY BaseModel='8200000C'/><KEY BaseModel='8200000B'/>"
+      "</Key2Name></BoardListing>");
+  korva_seams::boardListing.fill([listing](std::shared_ptr<const pugi::xml_document>& document) {
+    document = listing;
+    return 0;
+  });
+  ASSERT_EQ(readSimulatedEnclosures("<SimulatedEnclosures><ID0><KEY><Controller>2026543127</Controller></KEY></ID0>"
+                                    "</SimulatedEnclosures>",
+                                    false),
+            0);
+  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10"))), false), 0);
+  EXPECT_EQ(simulationDescription().boardCount, kVirtualBoardIndex);
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(kVirtualBoardIndex - 1)->segmentNumber, kVirtualBoardIndex - 1);
+  EXPECT_FALSE(getBoardMgr().getSimulationInfo(kVirtualBoardIndex)->isFilled());
+  // The virtual form reads the entries that land below the virtual board.
+  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10"))), true), 0);
 }
 
 }  // namespace

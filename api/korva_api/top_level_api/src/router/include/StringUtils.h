@@ -37,4 +37,10 @@ KeywordNumber splitTrailingNumber(std::string_view text);
 // count as letters.
 bool isXmlElementName(std::string_view text) noexcept;
 
+// An element name for `text`: the text itself when it is one; otherwise the
+// text with every character that no name may hold (':' included) made '_',
+// behind a '_' when its first character cannot begin a name ("_" for the
+// empty text).
+std::string xmlElementNameFor(std::string_view text);
+
 }  // namespace StringUtils

@@ -207,7 +207,9 @@ int InternalGetParamStructEx_str(const std::string& Target, const std::string& I
   pugi::xml_document document;
   pugi::xml_node root;
   if (documentMode) {
-    root = document.append_child(Item.c_str());
+    // The item names the root element where it is a name; a row that
+    // matches by prefix or catches all may see any text.
+    root = document.append_child(StringUtils::xmlElementNameFor(Item).c_str());
     if (!root) return finishGet(resultDocumentError(), Var);
   }
 

@@ -63,6 +63,15 @@ int findTargetNode(const std::string& Target, bool tryXPath, pugi::xml_node& nod
   return node ? ERR_NONE : ERR_TARGET_UNKNOWN;
 }
 
+// Only an element of the document names a place in it: a path that the
+// XPath attempt resolves to the document node ("//", "..") or to a text
+// node names none.
+int findTargetElement(const std::string& Target, bool tryXPath, pugi::xml_node& node) {
+  int result = findTargetNode(Target, tryXPath, node);
+  if (result == ERR_NONE && node.type() != pugi::node_element) return ERR_TARGET_UNKNOWN;
+  return result;
+}
+
 bool isTextNode(const pugi::xml_node& node) {
   return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
@@ -119,7 +128,7 @@ int InternalGetParamXML_str(const std::string& Target, const std::string& Item, 
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   Var.clear();
   pugi::xml_node node;
-  int result = findTargetNode(Target, false, node);
+  int result = findTargetElement(Target, false, node);
   if (result == ERR_NONE) result = evaluateItem(node, Item, Var);
   std::replace_if(
       Var.begin(), Var.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
@@ -140,7 +149,7 @@ int InternalSetParamXML_str(const std::string& Target, const std::string& Item, 
   router_trace::TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalSetParamXML_str", Target, Item, Var);
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   pugi::xml_node node;
-  int result = findTargetNode(Target, true, node);
+  int result = findTargetElement(Target, true, node);
   if (result != ERR_NONE) {
     logXmlResult(result, Var);
     return result;
@@ -165,8 +174,14 @@ int InternalSetParamXML_str(const std::string& Target, const std::string& Item, 
     return ERR_NONE;
   }
   pugi::xml_node x = selected.node();
+  // An item that selects the document ("/"), a text node or any other node
+  // that is no element has no value a set could change.
+  if (x.type() != pugi::node_element) {
+    logXmlResult(ERR_TARGET_UNKNOWN, Var);
+    return ERR_TARGET_UNKNOWN;
+  }
   pugi::xml_document parsed;
-  if (x.type() != pugi::node_element || !parsed.load_string(Var.c_str()) || !parsed.document_element()) {
+  if (!parsed.load_string(Var.c_str()) || !parsed.document_element()) {
     xpugi::setText(x, Var);
     return ERR_NONE;
   }

@@ -92,4 +92,12 @@ bool isXmlElementName(std::string_view text) noexcept {
   return true;
 }
 
+std::string xmlElementNameFor(std::string_view text) {
+  if (isXmlElementName(text)) return std::string(text);
+  std::string name;
+  if (text.empty() || !isNameStart(static_cast<unsigned char>(text.front()))) name += '_';
+  for (char c : text) name += isNameChar(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
 }  // namespace StringUtils

@@ -3,6 +3,8 @@
 // results, the call forms and the API-level targets.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "KorvaConfig.h"
@@ -159,6 +161,23 @@ TEST_F(Router, CallForms) {
   ASSERT_EQ(script().calls.size(), 1u);
   EXPECT_EQ(script().calls[0].item, "gain7");
   EXPECT_EQ(script().calls[0].value, "v");
+}
+
+// A prefix row sees items that are no element names; the result document
+// is named so that it parses, and keeps a valid item as written.
+TEST_F(Router, ResultDocumentOfAnItemThatIsNoNameStillParses) {
+  struct NamedRoot {
+    const char* item;
+    const char* root;
+  } cases[] = {{"GainHigh", "GainHigh"}, {"gain x y", "gain_x_y"}, {"gain<b>", "gain_b_"}, {"gain:a:b", "gain_a_b"}};
+  for (const NamedRoot& c : cases) {
+    std::string value;
+    EXPECT_EQ(InternalGetParamStruct_str("BoardId0/AIAll", c.item, value), 0) << c.item;
+    pugi::xml_document parsed;
+    EXPECT_TRUE(parsed.load_string(value.c_str())) << value;
+    EXPECT_STREQ(parsed.document_element().name(), c.root) << value;
+    EXPECT_EQ(parsed.document_element().child("BoardId0").child("AI3").text().as_string(), std::string(c.item));
+  }
 }
 
 TEST_F(Router, LengthOfTheAnswer) {

@@ -68,6 +68,17 @@ TEST(StringUtilsNames, CaseAndElementNames) {
   }
 }
 
+TEST(StringUtilsNames, ElementNameForAnyText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Gain", "Gain"},   {"ns:Gain", "ns:Gain"}, {"", "_"},        {"1Gain", "_1Gain"}, {"Ga in", "Ga_in"},
+      {"a:b:c", "a_b_c"}, {":a", "__a"},          {"x[1]", "x_1_"}, {"-a", "_-a"},
+  };
+  for (const auto& [text, name] : cases) {
+    EXPECT_EQ(StringUtils::xmlElementNameFor(text), name) << text;
+    EXPECT_TRUE(StringUtils::isXmlElementName(StringUtils::xmlElementNameFor(text))) << text;
+  }
+}
+
 TEST(MakeTargetString, FormsPerChannelType) {
   const std::pair<uint32_t, const char*> cases[] = {
       {0, "BoardId1/AI12"},       {1, "BoardId1/CNT12"},  {2, "BoardId1/Discret12"},
