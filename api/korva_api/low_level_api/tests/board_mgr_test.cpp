@@ -72,7 +72,7 @@ TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
   EXPECT_EQ(g_boardProps[0].SystemInfo.PCIBusNo, 11);
   EXPECT_EQ(g_boardProps[1].UpdateState.BoardPresent, 0u) << "the left-over record names no board";
-  EXPECT_EQ(getBoardMgr().getBoard(1), KorvaBoardMgr::nullBoard());
+  EXPECT_EQ(getBoardMgr().getBoard(1)->getRawBoard(), nullptr) << "index 1 is no board any more";
 }
 
 TEST_F(BoardMgrTest, WithoutBoardDevicesDiscoveryFindsNothing) {
@@ -117,13 +117,31 @@ TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
     SCOPED_TRACE(index);
     auto board = manager.getBoard(index);
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board, KorvaBoardMgr::nullBoard());
     EXPECT_EQ(board->getRawBoard(), nullptr);
     EXPECT_FALSE(manager.isValidBoard(index));
   }
   EXPECT_EQ(manager.boardAt(128)->getRawBoard(), &g_boardProps[128]) << "the virtual board";
   EXPECT_THROW(manager.boardAt(129), std::out_of_range);
   EXPECT_THROW(manager.getSimulationInfo(-1), std::out_of_range);
+}
+
+// What a caller writes into the empty board of one index reaches nobody:
+// neither another index outside the boards nor a later look-up of the same.
+TEST_F(BoardMgrTest, WritesThroughTheEmptyBoardReachNoOtherCaller) {
+  makeSlottedBoards({2});
+  setEnclosures({{10, 0}});
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  KorvaBoardMgr& manager = getBoardMgr();
+  manager.getBoard(-1)->setNames("Written", "Through -1");
+  manager.getBoard(-1)->getBoardConfigXML()->append_child("Left");
+  for (int index : {-1, 1, 500}) {
+    SCOPED_TRACE(index);
+    auto board = manager.getBoard(index);
+    EXPECT_EQ(board->getDisplayName(), "");
+    EXPECT_EQ(board->getInternalName(), "");
+    EXPECT_FALSE(board->getBoardConfigXML()->first_child());
+  }
+  EXPECT_EQ(manager.getBoard(0)->getDisplayName(), "") << "the found board is untouched";
 }
 
 TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {
