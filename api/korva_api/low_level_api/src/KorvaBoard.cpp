@@ -185,9 +185,13 @@ void KorvaBoard::createScanDescriptors() {
   if (choice.second) korva_seams::makeScanDescriptor(ScanDescriptorKind::AnalogOut1, 1, scanDescriptors_[1]);
 }
 
-void KorvaBoard::resetDmaBuffers() {
-  for (auto& buffer : dmaBuffers_)
-    if (buffer) buffer->reset();
+void KorvaBoard::resetDmaBuffers() { resetDmaBuffersExcept(0); }
+
+void KorvaBoard::resetDmaBuffersExcept(unsigned keepMask) {
+  for (std::size_t ring = 0; ring < dmaBuffers_.size(); ++ring) {
+    if (ring < 32 && (keepMask >> ring & 1u) != 0) continue;
+    if (dmaBuffers_[ring]) dmaBuffers_[ring]->reset();
+  }
 }
 
 void KorvaBoard::setNames(std::string displayName, std::string internalName) {

@@ -104,6 +104,9 @@ class KorvaBoard {
   void bindBackends();
   void createScanDescriptors();
   void resetDmaBuffers();
+  // The same, but a ring whose bit is set in `keepMask` (bit 0 ring 0,
+  // bit 1 ring 1) keeps its memory: the driver may still write into it.
+  void resetDmaBuffersExcept(unsigned keepMask);
 
   // Identity.
   std::int32_t getBoardId() const { return m_board_id; }
