@@ -180,7 +180,9 @@ int mapPciLocations(PciLocationMap& map) {
   if (countDriverBoards(count) != ApiSuccess) return -1;
   for (int i = 0; i < count; ++i) {
     plat::HANDLE h = openDeviceInterface(i);
-    if (!isValidDeviceHandle(h)) return -1;
+    // A board that does not open gets no location; the boards after it
+    // still get theirs.
+    if (!isValidDeviceHandle(h)) continue;
     std::uint32_t busHigh = 0, busLow = 0, device = 0, function = 0;
     std::int32_t result = ioctlGetPciLocation(h, &busHigh, &busLow, &device, &function);
     closeDeviceHandle(h);
