@@ -135,6 +135,8 @@ bool KorvaBoardMgr::initBoards() {
 
   sortBoardsBySlot(g_boardProps, g_boardCount);
   logDiscoveredBoards();
+  // What discovery found is in the files even if the process ends early.
+  flushAllLogs();
   return g_boardCount > 0;
 }
 

@@ -1,9 +1,14 @@
 // Discovery, board lookup and the fresh boards of the board manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
+#include "ApiLogSettings.h"
 #include "BreskAccess.h"
 #include "board_fixture.h"
 #include "korva_core/DriverState.h"
@@ -35,6 +40,28 @@ TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
     EXPECT_EQ(record.UpdateState.BoardPresent, 1u);
     EXPECT_EQ(getBoardMgr().getBoard(i)->getRawBoard(), &g_boardProps[i]) << "a found board keeps its record";
   }
+}
+
+// The discovery lines name each board's device, and discovery flushes the
+// logs: the lines are in the file while logging still runs (a normal log
+// writes in the background and would otherwise keep them buffered).
+TEST_F(BoardMgrTest, DiscoveryNamesTheDevicesAndFlushesTheLogs) {
+  makeSlottedBoards({4});
+  setEnclosures({{10, 0}});
+  ASSERT_EQ(initApiLogging(), 0);
+  ASSERT_EQ(setLogType(LogTypeNormal), 0);
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  const std::string name(g_boardProps[0].DeviceName, strnlen(g_boardProps[0].DeviceName, sizeof(BOARD_PROP::DeviceName)));
+  EXPECT_FALSE(name.empty());
+  const std::string line = "Board: 0, Slot: 4, Dev: " + name;
+  std::string log;
+  for (int attempt = 0; attempt < 100 && log.find(line) == std::string::npos; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva.log");
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  shutdownApiLogging();
+  EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 struct CutCase {

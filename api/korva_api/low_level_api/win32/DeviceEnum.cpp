@@ -142,7 +142,7 @@ int countDeviceBoards() {
   return countDriverBoards(count) == ApiSuccess ? count : -1;
 }
 
-plat::HANDLE openDeviceInterface(int n) {
+plat::HANDLE openDeviceInterface(int n, std::string* devicePath) {
   if (n < 0) return plat::INVALID_HANDLE_VALUE;
   std::string path;
   {
@@ -167,8 +167,10 @@ plat::HANDLE openDeviceInterface(int n) {
       return plat::INVALID_HANDLE_VALUE;
     path = detail->DevicePath;
   }
-  return plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING,
-                                 plat::FILE_ATTRIBUTE_NORMAL);
+  plat::HANDLE h = plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
+                                           plat::OPEN_EXISTING, plat::FILE_ATTRIBUTE_NORMAL);
+  if (devicePath && isValidDeviceHandle(h)) *devicePath = std::move(path);
+  return h;
 }
 
 void closeDeviceHandle(plat::HANDLE h) { plat::CloseHandle(h); }
