@@ -165,20 +165,6 @@ int KorvaBoard::readE2PromXMLs() {
   return 0;
 }
 
-int KorvaBoard::writeBaseE2PromXMLToE2Prom() {
-  if (!baseDocumentIsWritable()) {
-    KORVA_LOG(LogOnWarning, "board {}: base EEPROM document of source {} is not written back", m_board_id,
-              e2PromSourceName(baseE2Prom_.getSourceKind()));
-    return kE2PromNothingWritten;
-  }
-  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
-  int headerVersion = 0;
-  std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (int rc = prepareE2PromDataMgr(data, headerVersion); rc != 0) return rc;
-  if (!data->allStreamsReady() || !e2promMgr_->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
-  e2promMgr_->setSerialNumber(getSerialNumberFromE2Prom());
-  const bool written = e2promMgr_->writeImage();
-  auto access = e2promMgr_->access();
-  e2promAccessErrors_.addWriteErrors(access ? access->writeErrorCount() : 0u);
-  return written ? 0 : ERR_INTERNAL_ERROR;
-}
+// The whole image, base and self-calibration document: the same write as
+// the self-calibration write-back after an identity change.
+int KorvaBoard::writeBaseE2PromXMLToE2Prom() { return writeEepromDocuments(true); }
