@@ -1,9 +1,10 @@
 // Version information of files: the resource beside the file.
+#include "plat/file_version.h"
+
 #include <fstream>
 #include <vector>
 
 #include "korva_test/plat_root.h"
-#include "plat/file_version.h"
 
 namespace {
 using namespace plat;

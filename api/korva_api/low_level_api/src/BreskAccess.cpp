@@ -128,8 +128,8 @@ int write_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command)
   return notImplemented(trace);
 }
 int write_command_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command, std::uint32_t byte_value) {
-  korva_trace::BreskCommandByteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::write_command_byte",
-                                           dev_addr, file, command, byte_value);
+  korva_trace::BreskCommandByteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::write_command_byte", dev_addr,
+                                           file, command, byte_value);
   return notImplemented(trace);
 }
 

@@ -10,9 +10,9 @@
 #include "ApiLog.h"
 #include "DeviceEnum.h"
 #include "FunctionTraceScope.h"
-#include "signatures/DeviceAccessSignatures.h"
 #include "korva_core/Seams.h"
 #include "plat/system.h"
+#include "signatures/DeviceAccessSignatures.h"
 
 // Opens the operation's level-2 trace scope `trace`; its entry line prints
 // only at LogKernelCalls.
@@ -335,17 +335,26 @@ std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::
   DEV_TRACE(DevRegisterReadTrace, "DevRegisterRead", hDevice, barIndex, offset);
   std::int32_t result;
   switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR: result = simulator().SimDevRegisterRead(hDevice, barIndex, offset, data); break;
-    case DEVICE_ACCESS_DRIVER: result = ioctlBarGet(hDevice, barIndex, offset, data); break;
-    case DEVICE_ACCESS_NO_DEVICE: result = noDeviceRegisterAccess(hDevice); break;
-    default: result = ApiSuccess; break;
+    case DEVICE_ACCESS_SIMULATOR:
+      result = simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
+      break;
+    case DEVICE_ACCESS_DRIVER:
+      result = ioctlBarGet(hDevice, barIndex, offset, data);
+      break;
+    case DEVICE_ACCESS_NO_DEVICE:
+      result = noDeviceRegisterAccess(hDevice);
+      break;
+    default:
+      result = ApiSuccess;
+      break;
   }
   // What the output holds afterwards, also after a failed read.
   if (isLogWritten(LogKernelCalls)) {
     if (data)
       KORVA_TRACE_LOG(trace, LogKernelCalls, "       DevRegisterRead() =  uint32 *data = 0x{:08X},", *data);
     else
-      KORVA_TRACE_LOG(trace, LogKernelCalls, "       DevRegisterRead() =  uint32 *data = {},", korva_trace::kNotAvailable);
+      KORVA_TRACE_LOG(trace, LogKernelCalls, "       DevRegisterRead() =  uint32 *data = {},",
+                      korva_trace::kNotAvailable);
   }
   return result;
 }

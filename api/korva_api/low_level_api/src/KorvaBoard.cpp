@@ -185,7 +185,9 @@ void KorvaBoard::createScanDescriptors() {
   if (choice.second) korva_seams::makeScanDescriptor(ScanDescriptorKind::AnalogOut1, 1, scanDescriptors_[1]);
 }
 
-void KorvaBoard::resetDmaBuffers() { resetDmaBuffersExcept(0); }
+void KorvaBoard::resetDmaBuffers() {
+  resetDmaBuffersExcept(0);
+}
 
 void KorvaBoard::resetDmaBuffersExcept(unsigned keepMask) {
   for (std::size_t ring = 0; ring < dmaBuffers_.size(); ++ring) {

@@ -167,4 +167,6 @@ int KorvaBoard::readE2PromXMLs() {
 
 // The whole image, base and self-calibration document: the same write as
 // the self-calibration write-back after an identity change.
-int KorvaBoard::writeBaseE2PromXMLToE2Prom() { return writeEepromDocuments(true); }
+int KorvaBoard::writeBaseE2PromXMLToE2Prom() {
+  return writeEepromDocuments(true);
+}

@@ -51,7 +51,8 @@ TEST_F(BoardMgrTest, DiscoveryNamesTheDevicesAndFlushesTheLogs) {
   ASSERT_EQ(initApiLogging(), 0);
   ASSERT_EQ(setLogType(LogTypeNormal), 0);
   ASSERT_TRUE(getBoardMgr().initBoards());
-  const std::string name(g_boardProps[0].DeviceName, strnlen(g_boardProps[0].DeviceName, sizeof(BOARD_PROP::DeviceName)));
+  const std::string name(g_boardProps[0].DeviceName,
+                         strnlen(g_boardProps[0].DeviceName, sizeof(BOARD_PROP::DeviceName)));
   EXPECT_FALSE(name.empty());
   const std::string line = "Board: 0, Slot: 4, Dev: " + name;
   std::string log;

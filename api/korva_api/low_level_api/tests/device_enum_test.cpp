@@ -127,7 +127,6 @@ TEST_F(DeviceEnumTest, LocationsFollowTheDeviceAfterTheResetWalk) {
   PciLocationMap again;
   ASSERT_EQ(mapPciLocations(again), 3);
   EXPECT_EQ(again[2].busNo, -1);
-
 }
 
 // A board that does not open is passed over; the boards after it are still

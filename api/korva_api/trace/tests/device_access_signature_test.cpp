@@ -36,7 +36,8 @@ TEST_F(DeviceAccessSignatures, EveryListRendersItsSampleCall) {
       {kDevRegisterReadSites, " void* hDevice = " + handle + ", uint32 barIndex = 1, uint32 offset = 0x00000014,",
        [](const TraceSite& s) { openAt<DevRegisterReadTrace>(s, fakeAddress(0x1234), 1u, 0x14u); }},
       {kDevDmaBufferSites,
-       " void* hDevice = " + handle + ", int buffer_select = 0, uint64 nBuffer = 0x00007F0000001000, uint32 nBlockCount = 8,",
+       " void* hDevice = " + handle +
+           ", int buffer_select = 0, uint64 nBuffer = 0x00007F0000001000, uint32 nBlockCount = 8,",
        [](const TraceSite& s) {
          openAt<DevDmaBufferTrace>(s, fakeAddress(0x1234), 0, std::uint64_t{0x7F0000001000}, 8u);
        }},
@@ -52,7 +53,8 @@ TEST_F(DeviceAccessSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<BreskReadByteTrace>(s, 0x48u, 3); }},
       {kBreskCommandSites, " uint32 dev_addr = 0x48, int file = 3, uint32 command = 0x0C,",
        [](const TraceSite& s) { openAt<BreskCommandTrace>(s, 0x48u, 3, 0x0Cu); }},
-      {kBreskCommandByteSites, " uint32 dev_addr = 0x48, int file = 3, uint32 command = 0x0C, uint32 byte_value = 0xFF,",
+      {kBreskCommandByteSites,
+       " uint32 dev_addr = 0x48, int file = 3, uint32 command = 0x0C, uint32 byte_value = 0xFF,",
        [](const TraceSite& s) { openAt<BreskCommandByteTrace>(s, 0x48u, 3, 0x0Cu, 0xFFu); }},
   });
 }

@@ -91,8 +91,12 @@ TEST_F(EnclosureCommandsTest, TypeAndVersionAreWholeDecimalNumbers) {
   struct Case {
     const char* text;
     int result;
-  } cases[] = {{"+7", 0}, {"12", 0}, {"", ERR_PARAM_INVALID}, {"1x", ERR_PARAM_INVALID},
-               {"-", ERR_PARAM_INVALID}, {" 1", ERR_PARAM_INVALID}};
+  } cases[] = {{"+7", 0},
+               {"12", 0},
+               {"", ERR_PARAM_INVALID},
+               {"1x", ERR_PARAM_INVALID},
+               {"-", ERR_PARAM_INVALID},
+               {" 1", ERR_PARAM_INVALID}};
   for (const Case& c : cases) {
     EXPECT_EQ(SetEnclosureType_Str(0, 0, c.text), c.result) << c.text;
     EXPECT_EQ(SetEnclosureVersion_Str(0, 0, c.text), c.result) << c.text;
@@ -292,8 +296,12 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
   // happen; only the final write answers that it is missing.
   EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
   ASSERT_NE(getBoardMgr().getBoard(1)->getBaseE2PromXML(), base);
-  EXPECT_STREQ(getBoardMgr().getBoard(1)->getBaseE2PromXML()->document_element().child("EncIdentData").child_value(
-                   "SerialNumber"),
+  EXPECT_STREQ(getBoardMgr()
+                   .getBoard(1)
+                   ->getBaseE2PromXML()
+                   ->document_element()
+                   .child("EncIdentData")
+                   .child_value("SerialNumber"),
                "1f");
   EXPECT_EQ(getBoardMgr().getBoard(0)->getBaseE2PromXML(), base) << "segment 2 is no controller";
   // A controller board without a self-calibration document is passed over.
