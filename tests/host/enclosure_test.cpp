@@ -85,7 +85,7 @@ TEST_P(IdentificationChange, ReadsBackInItsOwnForm) {
 INSTANTIATE_TEST_SUITE_P(Items, IdentificationChange,
                          ::testing::Values(Change{"EncName", "1a2b3c4d", "1A2B3C4D"},
                                            Change{"EncName", "0x10", "00000010"}, Change{"EncOption", "ff", "000000FF"},
-                                           Change{"EncType", "-3", "-3"}, Change{"EncVersion", "+4", "4"},
+                                           Change{"EncType", "15", "15"}, Change{"EncVersion", "+4", "4"},
                                            Change{"DisplayName", "Rack A", "Rack A"}));
 
 class RefusedChange : public SimulatedEnclosures, public ::testing::WithParamInterface<Change> {};
@@ -99,6 +99,8 @@ TEST_P(RefusedChange, IsInvalidAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Items, RefusedChange,
                          ::testing::Values(Change{"EncName", "xyz", "1A2B3C40"}, Change{"EncName", "", "1A2B3C40"},
                                            Change{"EncType", "3x", "1"}, Change{"EncType", "", "1"},
+                                           // the image holds four bits of type
+                                           Change{"EncType", "16", "1"}, Change{"EncType", "-3", "1"},
                                            Change{"EncVersion", "2.0", "2"}));
 
 TEST_F(SimulatedEnclosures, RowsWithoutHandlerForTheDirectionAreInvalidCommands) {

@@ -2,6 +2,7 @@
 // through VeMaGetParamStruct_str and VeMaSetParamStruct_str with the copy
 // rules of the string frame and the row lookup of the router.
 #include <cstring>
+#include <fstream>
 
 #include "HostLibrary.h"
 #include "vmpxi_api_codes.h"
@@ -31,6 +32,22 @@ TEST_F(Properties, TheVersionItemsAnswerOnDriverApiWithoutRegardToCase) {
   }
   EXPECT_FALSE(getText("Driver/API", "Version").text.empty());
   EXPECT_EQ(getText("driver/sys", "version").result, 0);
+}
+
+// The bridge filter driver's entry: its description, the driver file in
+// the system's drivers folder and the file version that file carries.
+TEST_F(Properties, SystemVersionsNamesTheBridgeFilterDriverWithItsFileVersion) {
+  const fs::path drivers = root() / "Windows" / "System32" / "drivers";
+  fs::create_directories(drivers);
+  std::ofstream(drivers / "vema2.sys") << "driver";
+  std::ofstream(drivers / "vema2.sys.version") << "5.0.12.3\n";
+  ASSERT_NO_FATAL_FAILURE(startSimulated());
+  TextAnswer a = getText("driver/api", "SystemVersions");
+  ASSERT_EQ(a.result, 0);
+  const std::string entry = "<ID2 Description=\"VELMARIS VEMA2 Driver\" FileName=\"vema2.sys\" FilePath=\"" +
+                            (drivers / "vema2.sys").string() + "\" Version=\"5.0.12.03\"/>";
+  EXPECT_NE(a.text.find(entry), std::string::npos) << a.text;
+  EXPECT_EQ(a.text.find("<ID3"), std::string::npos) << "the filter's own document has no second entry";
 }
 
 TEST_F(Properties, ASetOfAReadOnlyItemIsRefused) {

@@ -165,6 +165,9 @@ class LoggerHandle {
 // The developer log handle ("D") and the handle of both logs ("A").
 LoggerHandle& getDevLogger();
 LoggerHandle& getCommonLogger();
+// Flushes every log that is running, so what was written so far reaches
+// the files. Never throws.
+void flushAllLogs() noexcept;
 
 // Writes `text` into the developer log at the spdlog level that the
 // severity of `messageLevel` gives, when isLogWritten(messageLevel).

@@ -6,21 +6,25 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
+#include "FunctionTraceScope.h"
 #include "KorvaBoardMgr.h"
 #include "plat/memory.h"
+#include "signatures/DeviceAccessSignatures.h"
 
 namespace korva {
 
 void* Allocator::allocate(std::uint32_t bytes) {
+  korva_trace::AllocatorTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "korva::Allocator::allocate");
   void* address = plat::VirtualAlloc(nullptr, bytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
-  if (!address) KORVA_LOG(LogDeveloperDebug, " uint32 dwErr = 0x{:08X},", plat::GetLastError());
+  if (!address) KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 dwErr = 0x{:08X},", plat::GetLastError());
   return address;
 }
 
 void Allocator::deallocate(void* address) {
+  korva_trace::AllocatorTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "korva::Allocator::deallocate");
   if (!address) return;
   if (!plat::VirtualFree(address, 0, plat::MEM_RELEASE))
-    KORVA_LOG(LogDeveloperDebug, " uint32 dwErr = 0x{:08X},", plat::GetLastError());
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 dwErr = 0x{:08X},", plat::GetLastError());
 }
 
 }  // namespace korva
@@ -117,6 +121,7 @@ int updateAcqDataPath(KorvaBoard& board) {
 }
 
 int devInitSelectedDma(int boardIndex, int ring) {
+  korva_trace::RingSetupTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "devInitSelectedDma", boardIndex);
   KorvaBoard& board = *getBoardMgr().getBoard(boardIndex);
   std::shared_ptr<IfAcqBuffer> buffer = board.getDmaBuffer(static_cast<std::size_t>(ring));
   if (!board.hasScanDescriptor(ring)) return 0;
@@ -194,6 +199,7 @@ int openAndStartRing(int boardIndex, int ring) {
 }
 
 int devInitDma(int boardIndex) {
+  korva_trace::RingSetupTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "korva_dma::devInitDma", boardIndex);
   if (int rc = closeOpenRings(boardIndex); rc != 0) return rc;
 
   // A ring that could not be set up is not opened: its error is the result.

@@ -29,12 +29,18 @@ bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
     if (rc != 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
   }
   record.Opened = false;
+  // A ring the driver did not close may still be written by DMA: its
+  // memory stays with the ring object instead of going back to the system.
+  unsigned stillMapped = 0;
   for (int ring = 0; ring < 2; ++ring) {
     if (!board.isDmaOpen(ring)) continue;
-    DevDmaClose(record.hDevice, ring);
+    if (DevDmaClose(record.hDevice, ring) != ApiSuccess) {
+      stillMapped |= 1u << ring;
+      KORVA_LOG(LogOnWarning, "board {}: ring {} was not closed by the driver; its memory is kept", index, ring);
+    }
     board.setDmaOpen(ring, false);
   }
-  board.resetDmaBuffers();
+  board.resetDmaBuffersExcept(stillMapped);
   return true;
 }
 

@@ -10,7 +10,9 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
+#include "FunctionTraceScope.h"
 #include "KorvaBoardMgr.h"
+#include "signatures/DeviceAccessSignatures.h"
 
 std::uint32_t breskBaseModelFromEnvironment() {
   const char* text = std::getenv("VEMA_BASE_MODEL");
@@ -52,14 +54,17 @@ int breskFailure(const char* line, int code) {
   return code;
 }
 
-int notImplemented() {
-  if (isLoggingActive() && getApiLogLevel() < LogOff)
-    KORVA_LOG(LogAlways, "{}", getErrorConstantText(ERR_FUNCTION_NOT_IMPLEMENTED));
+// The I2C transfers have no implementation here: an error line with the
+// code's text, through the transfer's scope.
+template <class Scope>
+int notImplemented(Scope& trace) {
+  KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_FUNCTION_NOT_IMPLEMENTED));
   return ERR_FUNCTION_NOT_IMPLEMENTED;
 }
 }  // namespace
 
 int devInitSelectedDma(int boardIndex, int ring) {
+  korva_trace::RingSetupTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::devInitSelectedDma", boardIndex);
   KorvaBoard& board = *getBoardMgr().getBoard(boardIndex);
   auto ringObject = std::dynamic_pointer_cast<MMAPBuffer>(board.getDmaBuffer(static_cast<std::size_t>(ring)));
   // A module's rings are windows of its driver's memory; anything else
@@ -108,16 +113,32 @@ int devInitSelectedDma(int boardIndex, int ring) {
   return kept;
 }
 
-int read_byte_data(std::uint32_t, std::int32_t) { return notImplemented(); }
-int read_word_data(std::uint32_t, std::int32_t, std::uint32_t) { return notImplemented(); }
-int write_byte(std::uint32_t, std::int32_t, std::uint32_t) { return notImplemented(); }
-int write_command_byte(std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t) { return notImplemented(); }
+int read_byte_data(std::uint32_t dev_addr, std::int32_t file) {
+  korva_trace::BreskReadByteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::read_byte_data", dev_addr, file);
+  return notImplemented(trace);
+}
+int read_word_data(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command) {
+  korva_trace::BreskCommandTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::read_word_data", dev_addr, file,
+                                       command);
+  return notImplemented(trace);
+}
+int write_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command) {
+  korva_trace::BreskCommandTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::write_byte", dev_addr, file,
+                                       command);
+  return notImplemented(trace);
+}
+int write_command_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command, std::uint32_t byte_value) {
+  korva_trace::BreskCommandByteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk::write_command_byte", dev_addr,
+                                           file, command, byte_value);
+  return notImplemented(trace);
+}
 
 }  // namespace bresk
 
 namespace bresk_dma {
 
 int devInitDma(int boardIndex) {
+  korva_trace::RingSetupTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "bresk_dma::devInitDma", boardIndex);
   if (int rc = korva_dma::closeOpenRings(boardIndex); rc != 0) return rc;
   // A ring that could not be set up is not started.
   int result = bresk::devInitSelectedDma(boardIndex, 0);

@@ -2,13 +2,22 @@
 #include "DevAccess.h"
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
+#include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DeviceEnum.h"
+#include "FunctionTraceScope.h"
 #include "TraceArguments.h"
 #include "korva_core/Seams.h"
 #include "plat/system.h"
+#include "signatures/DeviceAccessSignatures.h"
+
+// Opens the operation's level-2 trace scope `trace`; its entry line prints
+// only at LogKernelCalls.
+#define DEV_TRACE(Signature, name, ...) \
+  korva_trace::Signature trace(getDevLogger(), 2, __FILE__, __LINE__, name, __VA_ARGS__)
 
 namespace {
 
@@ -36,8 +45,9 @@ bool boardHandle(int nBoardNo, plat::HANDLE& h) {
 
 std::int32_t mode() { return g_deviceAccessMode.load(std::memory_order_relaxed); }
 
-void invalidI2cCombination() {
-  KORVA_LOG(LogOnError, "Invalid combination of bStart and bStop");
+template <class Scope>
+void invalidI2cCombination(Scope& trace) {
+  KORVA_TRACE_LOG(trace, LogOnError, "Invalid combination of bStart and bStop");
 }
 
 int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
@@ -57,14 +67,20 @@ void setDeviceAccessMode(std::int32_t newMode) {
   if (mode() != newMode) g_deviceAccessMode.store(newMode);
 }
 
-std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PROP& record) {
+std::int32_t DevDeviceOpen(int device_no, const char* pDriverName, BOARD_PROP& record) {
+  DEV_TRACE(DevDeviceOpenTrace, "DevDeviceOpen", device_no, pDriverName);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevDeviceOpen(device_no);
     case DEVICE_ACCESS_DRIVER: {
-      plat::HANDLE h = openDeviceInterface(device_no);
+      std::string path;
+      plat::HANDLE h = openDeviceInterface(device_no, &path);
       if (isValidDeviceHandle(h)) {
         record.hDevice = h;
+        // The device is known by the path it was opened by (as far as the
+        // record's name field holds it).
+        std::memset(record.DeviceName, 0, sizeof record.DeviceName);
+        std::strncpy(record.DeviceName, path.c_str(), sizeof record.DeviceName - 1);
         return ApiSuccess;
       }
       std::string message = plat::errorText(plat::GetLastError()).substr(0, 255);
@@ -72,7 +88,7 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
       if (isLogWritten(LogKernelCalls)) {
         TraceLineBuffer line("open device: ");
         korva_trace::appendItem<korva_trace::TraceCString<"char* the_msg">>(line, message.c_str());
-        writeWithSeverity(getDevLogger(), LogSeverity::Scope, KORVA_LOG_SOURCE, line.view());
+        KORVA_TRACE_LOG_TEXT(trace, LogKernelCalls, line.view());
       }
       return ApiInvalidDeviceInfo;
     }
@@ -82,6 +98,7 @@ std::int32_t DevDeviceOpen(int device_no, const char* /*pDriverName*/, BOARD_PRO
 }
 
 std::int32_t DevDeviceClose(plat::HANDLE hDevice) {
+  DEV_TRACE(DevHandleTrace, "DevDeviceClose", hDevice);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevDeviceClose(hDevice);
@@ -112,7 +129,10 @@ std::int32_t DevPciBoardReset() {
       noteFailure(result);
       continue;
     }
-    result = mode() == DEVICE_ACCESS_DRIVER ? ioctlPciBoardReset(record.hDevice) : ApiSuccess;
+    {
+      DEV_TRACE(DevHandleTrace, "DevPciBoardReset", record.hDevice);
+      result = mode() == DEVICE_ACCESS_DRIVER ? ioctlPciBoardReset(record.hDevice) : ApiSuccess;
+    }
     if (result != ApiSuccess) {
       noteFailure(result);
       record.Opened = false;
@@ -153,14 +173,17 @@ std::int32_t DevPciBoardReset() {
 }
 
 std::int32_t DevAcqStart(plat::HANDLE hDevice) {
+  DEV_TRACE(DevHandleTrace, "DevAcqStart", hDevice);
   return mode() == DEVICE_ACCESS_SIMULATOR ? simulator().SimDevAcqStart(hDevice) : ApiSuccess;
 }
 
-std::int32_t DevPrepareAcqStop(plat::HANDLE /*hDevice*/) {
+std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice) {
+  DEV_TRACE(DevHandleTrace, "DevPrepareAcqStop", hDevice);
   return mode() == DEVICE_ACCESS_NO_DEVICE ? ApiIoctlError : ApiSuccess;
 }
 
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
+  DEV_TRACE(DevHandleTrace, "DevFinishAcqStop", hDevice);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevFinishAcqStop(hDevice);
@@ -172,6 +195,7 @@ std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
 
 #define KORVA_DMA_OP(NAME, SIMCALL, IOCTL)                     \
   std::int32_t NAME(plat::HANDLE hDevice, int buffer_select) { \
+    DEV_TRACE(DevBufferTrace, #NAME, hDevice, buffer_select);  \
     if (!validBuffer(buffer_select)) return ApiFailed;         \
     switch (mode()) {                                          \
       case DEVICE_ACCESS_SIMULATOR:                            \
@@ -190,12 +214,14 @@ KORVA_DMA_OP(DevDmaClose, SimDevDmaClose, ioctlSyncDmaPartialClose)
 #undef KORVA_DMA_OP
 
 std::int32_t DevClearBufferError(plat::HANDLE hDevice, int buffer_select) {
+  DEV_TRACE(DevBufferTrace, "DevClearBufferError", hDevice, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
   return mode() == DEVICE_ACCESS_DRIVER ? ioctlSyncDmaClearOverflow(hDevice, buffer_select) : ApiSuccess;
 }
 
 std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint64_t nBuffer, std::uint32_t scanSize,
                               std::uint32_t blockSize, std::uint32_t nBlockCount) {
+  DEV_TRACE(DevDmaBufferTrace, "devDmaBufferInit", hDevice, buffer_select, nBuffer, nBlockCount);
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
@@ -209,6 +235,8 @@ std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint
 
 std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint64_t* nBuffer, std::uint32_t* scanSize,
                              std::uint32_t* blockSize, std::uint32_t* nBlockCount) {
+  DEV_TRACE(DevDmaBufferTrace, "devDmaBufferGet", hDevice, buffer_select, nBuffer ? *nBuffer : 0,
+            nBlockCount ? *nBlockCount : 0);
   if (!validBuffer(buffer_select)) return ApiFailed;
   std::uint64_t address = 0;
   std::uint32_t scan = 0, block = 0, count = 0;
@@ -233,6 +261,7 @@ std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint6
 }
 
 std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint32_t* buffer_size) {
+  DEV_TRACE(DevDmaBufferSizeTrace, "devDmaBufferSize", hDevice, buffer_select, buffer_size ? *buffer_size : 0);
   if (!validBuffer(buffer_select)) return ApiFailed;
   if (buffer_size) *buffer_size = 0;
   return mode() == DEVICE_ACCESS_NO_DEVICE ? noDeviceRegisterAccess(hDevice) : ApiSuccess;
@@ -241,6 +270,7 @@ std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint
 // Buffer flow by board index. `noDevice` is the answer of mode 2.
 #define KORVA_FLOW_QUERY(NAME, SIMCALL, IOCTL, NODEVICE)                   \
   std::int32_t NAME(int nBoardNo, int buffer_select, std::uint32_t* out) { \
+    DEV_TRACE(DevBoardBufferTrace, #NAME, nBoardNo, buffer_select);        \
     if (!validBuffer(buffer_select)) return ApiFailed;                     \
     plat::HANDLE h = nullptr;                                              \
     if (!boardHandle(nBoardNo, h)) return ApiFailed;                       \
@@ -264,6 +294,7 @@ KORVA_FLOW_QUERY(DevGetBoardMemSize, SimDevGetBoardMemSize, ioctlSyncBufferGetBo
 #undef KORVA_FLOW_QUERY
 
 std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uint32_t count) {
+  DEV_TRACE(DevBoardBufferTrace, "DevGetBufferCommitSamples", nBoardNo, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
   plat::HANDLE h = nullptr;
   if (!boardHandle(nBoardNo, h)) return ApiFailed;
@@ -276,6 +307,7 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
 }
 
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count) {
+  DEV_TRACE(DevBufferTrace, "DevSetFreeSampleCount", hDevice, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
@@ -287,6 +319,7 @@ std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std:
 }
 
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
+  DEV_TRACE(DevBufferTrace, "DevGetCurrentStartPos", hDevice, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
@@ -298,16 +331,35 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {
+  DEV_TRACE(DevRegisterReadTrace, "DevRegisterRead", hDevice, barIndex, offset);
+  std::int32_t result;
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_DRIVER: return ioctlBarGet(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
-    default: return ApiSuccess;
+      result = simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
+      break;
+    case DEVICE_ACCESS_DRIVER:
+      result = ioctlBarGet(hDevice, barIndex, offset, data);
+      break;
+    case DEVICE_ACCESS_NO_DEVICE:
+      result = noDeviceRegisterAccess(hDevice);
+      break;
+    default:
+      result = ApiSuccess;
+      break;
   }
+  // What the output holds afterwards, also after a failed read.
+  if (isLogWritten(LogKernelCalls)) {
+    if (data)
+      KORVA_TRACE_LOG(trace, LogKernelCalls, "       DevRegisterRead() =  uint32 *data = 0x{:08X},", *data);
+    else
+      KORVA_TRACE_LOG(trace, LogKernelCalls, "       DevRegisterRead() =  uint32 *data = {},",
+                      korva_trace::kNotAvailable);
+  }
+  return result;
 }
 
 std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t data) {
+  DEV_TRACE(DevRegisterWriteTrace, "DevRegisterWrite", hDevice, barIndex, offset, data);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
@@ -317,14 +369,16 @@ std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std:
   }
 }
 
+// One scope: the 32-bit form opens it for both.
 std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint8_t data) {
   return DevRegisterWrite(hDevice, barIndex, offset, static_cast<std::uint32_t>(data));
 }
 
 std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStart, bool bStop) {
+  DEV_TRACE(DevI2cByteTrace, "DevReadByteI2C", hDevice, bStart, bStop);
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && bStart) {
-    invalidI2cCombination();
+    invalidI2cCombination(trace);
     return ApiInvalidValue;
   }
   std::uint8_t value = 0;
@@ -344,9 +398,10 @@ std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStar
 }
 
 std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStart, bool bStop) {
+  DEV_TRACE(DevI2cByteTrace, "DevWriteByteI2C", hDevice, bStart, bStop);
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && bStart && bStop) {
-    invalidI2cCombination();
+    invalidI2cCombination(trace);
     return ApiInvalidValue;
   }
   switch (m) {
@@ -360,6 +415,7 @@ std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStar
 }
 
 std::int32_t DevGetDriverVersion(plat::HANDLE hDevice, std::string& text) {
+  DEV_TRACE(DevHandleTrace, "DevGetDriverVersion", hDevice);
   char buffer[128] = {};
   std::int32_t result;
   switch (mode()) {
@@ -381,6 +437,7 @@ std::int32_t DevSetRamPartition(plat::HANDLE hDevice, std::uint32_t fpgaIndex, s
 }
 
 std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const CanFrameMemory& memory) {
+  DEV_TRACE(DevHandleTrace, "devInitDma", hDevice);
   std::uint32_t bytes = 0;
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
@@ -394,16 +451,19 @@ std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const 
 }
 
 std::int32_t DevSetPXICanNumberOfChannels(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t nChannels) {
+  DEV_TRACE(DevHandleTrace, "DevSetPXICanNumberOfChannels", hDevice);
   return mode() == DEVICE_ACCESS_DRIVER ? ioctlAsyncSetBackendCan(hDevice, nChannels, asyncChannel) : ApiSuccess;
 }
 
 std::int32_t DevSetPXIUARTBackend(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  DEV_TRACE(DevHandleTrace, "DevSetPXIUARTBackend", hDevice);
   return mode() == DEVICE_ACCESS_DRIVER ? ioctlAsyncSetBackendUart(hDevice, asyncChannel) : ApiSuccess;
 }
 
 // Asynchronous engine operations whose simulator answer is SimDevAsyncOk.
 #define KORVA_ASYNC_OP(NAME, IOCTL)                                     \
   std::int32_t NAME(plat::HANDLE hDevice, std::uint32_t asyncChannel) { \
+    DEV_TRACE(DevHandleTrace, #NAME, hDevice);                          \
     switch (mode()) {                                                   \
       case DEVICE_ACCESS_SIMULATOR:                                     \
         return simulator().SimDevAsyncOk(hDevice);                      \
@@ -421,6 +481,7 @@ KORVA_ASYNC_OP(DevStopDmaUart, ioctlAsyncDmaStop)
 
 std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo,
                               const BOARD_CAN_CHANNEL_PROP_EX& s) {
+  DEV_TRACE(DevCanChannelTrace, "DevSetPropPxiCan", hDevice, nChannelNo);
   std::int32_t m = mode();
   if (m != DEVICE_ACCESS_SIMULATOR && m != DEVICE_ACCESS_DRIVER) return ApiSuccess;
   if (s.Mode > 2) return ApiCANBadCounter;
@@ -435,6 +496,7 @@ std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, 
 }
 
 std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
+  DEV_TRACE(DevCanChannelTrace, "DevStartPxiCan", hDevice, nChannelNo);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
@@ -444,6 +506,7 @@ std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, in
 }
 
 std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
+  DEV_TRACE(DevCanChannelTrace, "DevStopPxiCan", hDevice, nChannelNo);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
@@ -454,6 +517,7 @@ std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int
 
 std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool frameFlag,
                          const CanFrameFields& frame) {
+  DEV_TRACE(DevHandleTrace, "DevCanWrite", hDevice);
   std::int32_t m = mode();
   if (m != DEVICE_ACCESS_SIMULATOR && m != DEVICE_ACCESS_DRIVER) return ApiSuccess;
   auto record = makeCanFrameRecord(frame.port, frame.extended, frame.remote, frameFlag, frame.id, frame.length,
@@ -464,6 +528,7 @@ std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool 
 }
 
 std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  DEV_TRACE(DevHandleTrace, "DevStartDmaUart", hDevice);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
@@ -472,7 +537,10 @@ std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
   }
 }
 
-std::int32_t DevCloseDmaUart(plat::HANDLE /*hDevice*/) { return ApiSuccess; }
+std::int32_t DevCloseDmaUart(plat::HANDLE hDevice) {
+  DEV_TRACE(DevHandleTrace, "DevCloseDmaUart", hDevice);
+  return ApiSuccess;
+}
 
 std::int32_t DevSetAsyncPollTime(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t milliseconds) {
   std::int32_t m = mode();
@@ -483,6 +551,7 @@ std::int32_t DevSetAsyncPollTime(plat::HANDLE hDevice, std::uint32_t asyncChanne
 
 std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t* firstFrame,
                          std::uint32_t* frameCount, std::uint32_t maxFrames) {
+  DEV_TRACE(DevHandleTrace, "_async_read", hDevice);
   std::uint32_t first = 0, count = 0;
   std::int32_t result;
   switch (mode()) {
@@ -505,6 +574,7 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
 }
 
 std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t frames) {
+  DEV_TRACE(DevHandleTrace, "_async_set_free_sample_count", hDevice);
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
@@ -514,6 +584,7 @@ std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t as
 }
 
 std::int32_t devInitTxBuffer(plat::HANDLE hDevice, int nChannelNo, const CanFrameMemory& memory) {
+  DEV_TRACE(DevHandleTrace, "devInitTxBuffer", hDevice);
   std::uint32_t bytes = 0;
   std::int32_t m = mode();
   if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
@@ -577,6 +648,8 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
 }
 
 bool DevGetSlotNumber(int nBoardNo, int* pSlotNo) {
+  korva_trace::DevGetSlotNumberTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "DevGetSlotNumber", nBoardNo,
+                                           pSlotNo);
   constexpr int kHwAddress = 2;
   constexpr std::uint32_t kClock = 0x4000000u;
   // Without the expander code the slot is not read (100011).
@@ -584,9 +657,19 @@ bool DevGetSlotNumber(int nBoardNo, int* pSlotNo) {
   std::uint8_t input = 0;
   if (result == 0) result = mergeResult(result, korva_seams::getPCA9554(nBoardNo, kHwAddress, kClock, 0, &input));
   if (result < 0)
-    KORVA_LOG(LogOnWarning, "DevGetSlotNumber: warning {}", result);
+    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(result));
   else if (result > 0)
-    KORVA_LOG(LogOnError, "DevGetSlotNumber: error {}", result);
+    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(result));
   if (result <= 0 && pSlotNo) *pSlotNo = input & 0x1F;
+  if (isLogWritten(LogFuncCalls)) {
+    char line[96];
+    if (pSlotNo)
+      std::snprintf(line, sizeof line, " uint32* reinterpret_cast<uint32*>(pSlotNo) = 0x%08X (0x%p),",
+                    static_cast<unsigned>(*pSlotNo), static_cast<const void*>(pSlotNo));
+    else
+      std::snprintf(line, sizeof line, " uint32* reinterpret_cast<uint32*>(pSlotNo) = *NA* (0x%p),",
+                    static_cast<const void*>(pSlotNo));
+    KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, line);
+  }
   return result <= 0;
 }

@@ -19,6 +19,7 @@ class IfE2PromAccess {
  public:
   virtual ~IfE2PromAccess() = default;
   virtual E2PromAccessKind kind() const = 0;
+  virtual std::uint32_t readErrorCount() const = 0;
   virtual std::uint32_t writeErrorCount() const = 0;
 };
 
@@ -32,6 +33,10 @@ class IfE2PromManager {
   // 1 or 2.
   virtual int headerVersion() const = 0;
   virtual void setSerialNumber(const std::string& serial) = 0;
+  // Reads the EEPROM into the image; true on success.
+  virtual bool readImage() = 0;
+  // Unpacks the image read into its raw streams; true on success.
+  virtual bool unpackImage() = 0;
   virtual bool compressRawStream(int stream) = 0;
   virtual bool compressAllRawStreams() = 0;
   // Writes and commits; true on success.
@@ -51,4 +56,9 @@ class IfE2PromXMLDataMgr {
   virtual bool setSelfCalDocument(std::shared_ptr<pugi::xml_document> document) = 0;
   virtual bool isStreamReady(int stream) const = 0;
   virtual bool allStreamsReady() const = 0;
+  // Decodes the attached manager's unpacked image into the two documents;
+  // true on success.
+  virtual bool decodeImage() = 0;
+  virtual std::shared_ptr<pugi::xml_document> baseDocument() const = 0;
+  virtual std::shared_ptr<pugi::xml_document> selfCalDocument() const = 0;
 };

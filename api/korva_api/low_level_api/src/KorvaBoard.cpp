@@ -186,8 +186,14 @@ void KorvaBoard::createScanDescriptors() {
 }
 
 void KorvaBoard::resetDmaBuffers() {
-  for (auto& buffer : dmaBuffers_)
-    if (buffer) buffer->reset();
+  resetDmaBuffersExcept(0);
+}
+
+void KorvaBoard::resetDmaBuffersExcept(unsigned keepMask) {
+  for (std::size_t ring = 0; ring < dmaBuffers_.size(); ++ring) {
+    if (ring < 32 && (keepMask >> ring & 1u) != 0) continue;
+    if (dmaBuffers_[ring]) dmaBuffers_[ring]->reset();
+  }
 }
 
 void KorvaBoard::setNames(std::string displayName, std::string internalName) {

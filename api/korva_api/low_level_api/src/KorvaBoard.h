@@ -89,6 +89,12 @@ struct BoardStateSnapshot {
   BoardSimulationInfo simulation;
 };
 
+// The answer of the EEPROM write-backs when the base document comes from a
+// source that must never overwrite the EEPROM ("UNKNOWN", "SafeDefault",
+// "Simulation" on hardware): nothing was written, which is neither a
+// success nor a failed write (ERR_NOT_SUPPORTED_FUNCTION).
+inline constexpr int kE2PromNothingWritten = 0x0306;
+
 class KorvaBoard {
  public:
   KorvaBoard();
@@ -104,6 +110,9 @@ class KorvaBoard {
   void bindBackends();
   void createScanDescriptors();
   void resetDmaBuffers();
+  // The same, but a ring whose bit is set in `keepMask` (bit 0 ring 0,
+  // bit 1 ring 1) keeps its memory: the driver may still write into it.
+  void resetDmaBuffersExcept(unsigned keepMask);
 
   // Identity.
   std::int32_t getBoardId() const { return m_board_id; }
@@ -221,14 +230,28 @@ class KorvaBoard {
   void setupEepromAccess();
   bool checkSelfCalFeatureSet() const;
   bool updateEnclosureIdentity();
-  // 0 after a successful write; 220003 when the base document's source
-  // must not be written back (nothing written); 100010 for every failure.
+  // 0 after a successful write; kE2PromNothingWritten when the base
+  // document's source must not be written back; 100010 for every failure.
   int writeEepromDocuments(bool identityChanged);
+  // Reads the EEPROM into the base and self-calibration documents (source
+  // "E2PROM"): 0; 240001 when the EEPROM cannot be read; 100010 without a
+  // manager or when the image does not unpack or decode. The documents keep
+  // their contents on every failure.
+  int readE2PromXMLs();
+  // Writes the base (and self-calibration) document back as a whole image:
+  // 0; kE2PromNothingWritten when the base document's source must not be
+  // written back; 100010 for every failure.
+  int writeBaseE2PromXMLToE2Prom();
 
   // EEPROM documents.
   std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const { return baseE2Prom_.getDocument(); }
   std::shared_ptr<pugi::xml_document> getSelfCalE2PromXML() const { return selfCalE2Prom_.getDocument(); }
   std::shared_ptr<pugi::xml_document> getConE2PromXML() const { return conE2Prom_.getDocument(); }
+  // Deep copies, null when the board holds no such document.
+  std::shared_ptr<pugi::xml_document> cloneBaseE2PromXML() const { return cloneDocument(baseE2Prom_.getDocument()); }
+  std::shared_ptr<pugi::xml_document> cloneSelfCalE2PromXML() const {
+    return cloneDocument(selfCalE2Prom_.getDocument());
+  }
   std::int32_t getBaseE2PromXMLSource() const { return baseE2Prom_.getSourceKind(); }
   std::int32_t getConE2PromXMLSource() const { return conE2Prom_.getSourceKind(); }
   void setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
@@ -336,6 +359,14 @@ class KorvaBoard {
 
  private:
   void rearmPendingSamples();
+  static std::shared_ptr<pugi::xml_document> cloneDocument(const std::shared_ptr<pugi::xml_document>& document);
+  // Whether the base document's source lets it be written back.
+  bool baseDocumentIsWritable() const;
+  // A data manager attached to the board's EEPROM manager, in its preferred
+  // format, holding copies of the base and self-calibration documents;
+  // `headerVersion` gets the manager's image version from before the
+  // format is chosen.
+  int prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion);
 
   std::int32_t m_board_id = 0;
   bool lowLevelInitDone_ = false;

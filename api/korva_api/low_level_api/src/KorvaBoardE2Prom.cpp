@@ -92,27 +92,42 @@ bool KorvaBoard::updateEnclosureIdentity() {
   return true;
 }
 
-int KorvaBoard::writeEepromDocuments(bool identityChanged) {
-  const std::int32_t source = baseE2Prom_.getSourceKind();
-  const bool writable = source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
-                        (source == E2PromSourceSimulation && g_simulatedMode.load());
-  if (!writable) {
-    // Nothing is written: the caller must not take this for a stored
-    // self-calibration.
-    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", m_board_id,
-              e2PromSourceName(source));
-    return ERROR_BASEEEPROM_WRITE_ERROR;
-  }
-  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
-  std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
+std::shared_ptr<pugi::xml_document> KorvaBoard::cloneDocument(const std::shared_ptr<pugi::xml_document>& document) {
+  if (!document) return nullptr;
+  auto copy = std::make_shared<pugi::xml_document>();
+  copy->reset(*document);
+  return copy;
+}
 
-  const int headerVersion = e2promMgr_->headerVersion();
+bool KorvaBoard::baseDocumentIsWritable() const {
+  const std::int32_t source = baseE2Prom_.getSourceKind();
+  return source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
+         (source == E2PromSourceSimulation && g_simulatedMode.load());
+}
+
+int KorvaBoard::prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
+  headerVersion = e2promMgr_->headerVersion();
   if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;
   auto base = baseE2Prom_.getDocumentCopy();
   if (!base || !data->setBaseDocument(std::move(base))) return ERR_INTERNAL_ERROR;
   if (selfCalE2Prom_.getDocument() && !data->setSelfCalDocument(selfCalE2Prom_.getDocumentCopy()))
     return ERR_INTERNAL_ERROR;
+  return 0;
+}
+
+int KorvaBoard::writeEepromDocuments(bool identityChanged) {
+  if (!baseDocumentIsWritable()) {
+    // Nothing is written: the caller must not take this for a stored
+    // self-calibration.
+    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", m_board_id,
+              e2PromSourceName(baseE2Prom_.getSourceKind()));
+    return kE2PromNothingWritten;
+  }
+  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
+  int headerVersion = 0;
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (int rc = prepareE2PromDataMgr(data, headerVersion); rc != 0) return rc;
   e2promMgr_->setSerialNumber(getSerialNumberFromE2Prom());
 
   bool written = false;
@@ -127,4 +142,28 @@ int KorvaBoard::writeEepromDocuments(bool identityChanged) {
   auto access = e2promMgr_->access();
   e2promAccessErrors_.addWriteErrors(access ? access->writeErrorCount() : 0u);
   return written ? 0 : ERR_INTERNAL_ERROR;
+}
+
+int KorvaBoard::readE2PromXMLs() {
+  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
+  const bool read = e2promMgr_->readImage();
+  auto access = e2promMgr_->access();
+  e2promAccessErrors_.addReadErrors(access ? access->readErrorCount() : 0u);
+  if (!read) return ERROR_E2PROM_I2C_ERROR;
+  if (!e2promMgr_->unpackImage()) return ERR_INTERNAL_ERROR;
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_) || !data->decodeImage())
+    return ERR_INTERNAL_ERROR;
+  std::shared_ptr<pugi::xml_document> base = data->baseDocument();
+  std::shared_ptr<pugi::xml_document> selfCal = data->selfCalDocument();
+  if (!base) return ERR_INTERNAL_ERROR;
+  setBaseE2PromXML(std::move(base), E2PromSourceE2Prom);
+  setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);
+  return 0;
+}
+
+// The whole image, base and self-calibration document: the same write as
+// the self-calibration write-back after an identity change.
+int KorvaBoard::writeBaseE2PromXMLToE2Prom() {
+  return writeEepromDocuments(true);
 }

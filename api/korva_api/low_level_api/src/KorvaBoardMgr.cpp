@@ -54,9 +54,10 @@ void KorvaBoardMgr::resetSimulationInfo() {
 }
 
 std::shared_ptr<KorvaBoard> KorvaBoardMgr::nullBoard() {
-  // Built on first use and kept to the end of the process; never bound.
-  static const std::shared_ptr<KorvaBoard> empty = std::make_shared<KorvaBoard>();
-  return empty;
+  // A new object for every caller: what one caller writes into the empty
+  // board (a name, a document) must not show up for the next index that
+  // is not a board.
+  return std::make_shared<KorvaBoard>();
 }
 
 bool KorvaBoardMgr::isValidBoard(std::int32_t i) const {
@@ -134,6 +135,8 @@ bool KorvaBoardMgr::initBoards() {
 
   sortBoardsBySlot(g_boardProps, g_boardCount);
   logDiscoveredBoards();
+  // What discovery found is in the files even if the process ends early.
+  flushAllLogs();
   return g_boardCount > 0;
 }
 

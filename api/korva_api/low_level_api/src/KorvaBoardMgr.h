@@ -2,8 +2,8 @@
 // record i, finds the boards at driver start-up (Bresk modules forced by
 // the environment, or the boards of the board driver, reset, located and
 // sorted by enclosure and slot), and hands the board objects out by index.
-// An index outside the found boards gives the static empty board, never a
-// null pointer.
+// An index outside the found boards gives an empty board of its own, never
+// a null pointer.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -43,7 +43,8 @@ class KorvaBoardMgr {
   // record that was installed from it.
   void rebindBoards();
 
-  // The static empty board (bound to no record).
+  // A new empty board, bound to no record and shared with nobody, so that
+  // writes through it reach no other caller.
   static std::shared_ptr<KorvaBoard> nullBoard();
 
  private:

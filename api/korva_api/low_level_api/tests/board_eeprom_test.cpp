@@ -13,8 +13,10 @@ class FakeAccess : public IfE2PromAccess {
  public:
   FakeAccess(E2PromAccessKind kind, std::string path) : path(std::move(path)), kind_(kind) {}
   E2PromAccessKind kind() const override { return kind_; }
+  std::uint32_t readErrorCount() const override { return readErrors; }
   std::uint32_t writeErrorCount() const override { return writeErrors; }
   std::string path;
+  std::uint32_t readErrors = 0;
   std::uint32_t writeErrors = 0;
 
  private:
@@ -31,12 +33,16 @@ class FakeManager : public IfE2PromManager {
   bool compressAllRawStreams() override { return log("compress all"); }
   bool writeRawStream(int stream) override { return log("write " + std::to_string(stream)) && writeOk; }
   bool writeImage() override { return log("write image") && writeOk; }
+  bool readImage() override { return log("read image") && readOk; }
+  bool unpackImage() override { return log("unpack") && unpackOk; }
   bool log(const std::string& step) {
     steps.push_back(step);
     return true;
   }
   int version = 2;
   bool writeOk = true;
+  bool readOk = true;
+  bool unpackOk = true;
   std::string serial;
   std::vector<std::string> steps;
 
@@ -59,9 +65,14 @@ class FakeDataMgr : public IfE2PromXMLDataMgr {
   }
   bool isStreamReady(int) const override { return ready; }
   bool allStreamsReady() const override { return ready; }
+  bool decodeImage() override { return decodeOk; }
+  std::shared_ptr<pugi::xml_document> baseDocument() const override { return decodedBase; }
+  std::shared_ptr<pugi::xml_document> selfCalDocument() const override { return decodedSelfCal; }
   bool attachOk = true;
   bool ready = true;
+  bool decodeOk = true;
   std::shared_ptr<pugi::xml_document> base, selfCal;
+  std::shared_ptr<pugi::xml_document> decodedBase, decodedSelfCal;
 };
 
 
@@ -184,9 +195,9 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
       {E2PromSourceE2Prom, false, 0, true},
       {E2PromSourceDefault, false, 0, true},
       {E2PromSourceSimulation, true, 0, true},
-      {E2PromSourceSimulation, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
-      {E2PromSourceSafeDefault, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
-      {E2PromSourceUnknown, false, ERROR_BASEEEPROM_WRITE_ERROR, false},
+      {E2PromSourceSimulation, false, kE2PromNothingWritten, false},
+      {E2PromSourceSafeDefault, false, kE2PromNothingWritten, false},
+      {E2PromSourceUnknown, false, kE2PromNothingWritten, false},
   };
   for (const Case& c : cases) {
     g_simulatedMode = c.onSimulator;
@@ -197,7 +208,95 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
     std::vector<std::string> expected;
     if (c.written) expected = {"compress 1", "write 1"};
     EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
+
+    // The base write-back follows the same rule and writes the whole image.
+    manager().steps.clear();
+    EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), c.expected) << e2PromSourceName(c.source);
+    expected.clear();
+    if (c.written) expected = {"compress all", "write image"};
+    EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
   }
+}
+
+// "Nothing written" has an answer of its own: it is not success, and it is
+// not the refusal of a feature set either.
+TEST_F(BoardEepromTest, NothingWrittenIsToldApartFromSuccessAndFromARefusedFeatureSet) {
+  EXPECT_NE(kE2PromNothingWritten, 0);
+  EXPECT_NE(kE2PromNothingWritten, ERROR_BASEEEPROM_WRITE_ERROR);
+  EXPECT_NE(kE2PromNothingWritten, ERR_INTERNAL_ERROR);
+  documents(E2PromSourceSafeDefault);
+  EXPECT_EQ(board(0).writeEepromDocuments(true), ERR_NOT_SUPPORTED_FUNCTION);
+}
+
+TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
+  g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
+  board(0).setupEepromAccess();
+  documents(E2PromSourceE2Prom);
+  access()->writeErrors = 2;
+  ASSERT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), 0);
+  EXPECT_EQ(manager().serial, "4711");
+  ASSERT_TRUE(data->base && data->selfCal);
+  EXPECT_FALSE(data->base->document_element().child("Source"));
+  EXPECT_TRUE(data->selfCal->document_element().child("BoardInfo"));
+  EXPECT_EQ(board(0).getE2PromAccessErrors().writeErrors(), 2u);
+
+  data->ready = false;
+  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+  data->ready = true;
+  manager().writeOk = false;
+  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+  board(0).setE2PromMgr(nullptr);
+  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+}
+
+TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
+  g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
+  board(0).setupEepromAccess();
+  documents(E2PromSourceDefault);
+  const auto oldBase = board(0).getBaseE2PromXML();
+  data->decodedBase = parseDocument("<Base><BoardInfo><SerialNumber>77</SerialNumber></BoardInfo></Base>");
+  data->decodedSelfCal = parseDocument("<Cal/>");
+
+  struct Case {
+    const char* what;
+    bool readOk, unpackOk, decodeOk;
+    int expected;
+  } failures[] = {
+      {"read fails", false, true, true, ERROR_E2PROM_I2C_ERROR},
+      {"image does not unpack", true, false, true, ERR_INTERNAL_ERROR},
+      {"image does not decode", true, true, false, ERR_INTERNAL_ERROR},
+  };
+  for (const Case& c : failures) {
+    manager().readOk = c.readOk;
+    manager().unpackOk = c.unpackOk;
+    data->decodeOk = c.decodeOk;
+    EXPECT_EQ(board(0).readE2PromXMLs(), c.expected) << c.what;
+    EXPECT_EQ(board(0).getBaseE2PromXML(), oldBase) << c.what;
+  }
+  manager().readOk = manager().unpackOk = data->decodeOk = true;
+  access()->readErrors = 4;
+  ASSERT_EQ(board(0).readE2PromXMLs(), 0);
+  EXPECT_EQ(board(0).getBaseE2PromXML(), data->decodedBase);
+  EXPECT_EQ(board(0).getSelfCalE2PromXML(), data->decodedSelfCal);
+  EXPECT_EQ(board(0).getBaseE2PromXMLSource(), E2PromSourceE2Prom);
+  EXPECT_EQ(board(0).getSerialNumberFromE2Prom(), "77");
+  EXPECT_EQ(board(0).getE2PromAccessErrors().readErrors(), 4u);
+
+  board(0).setE2PromMgr(nullptr);
+  EXPECT_EQ(board(0).readE2PromXMLs(), ERR_INTERNAL_ERROR);
+}
+
+TEST_F(BoardEepromTest, ClonesAreDeepCopiesAndNullWithoutADocument) {
+  EXPECT_EQ(board(0).cloneBaseE2PromXML(), nullptr);
+  EXPECT_EQ(board(0).cloneSelfCalE2PromXML(), nullptr);
+  documents(E2PromSourceE2Prom);
+  auto base = board(0).cloneBaseE2PromXML();
+  auto selfCal = board(0).cloneSelfCalE2PromXML();
+  ASSERT_TRUE(base && selfCal);
+  EXPECT_NE(base, board(0).getBaseE2PromXML());
+  base->document_element().append_child("Changed");
+  EXPECT_FALSE(board(0).getBaseE2PromXML()->document_element().child("Changed")) << "the held document is untouched";
+  EXPECT_TRUE(selfCal->document_element().child("BoardInfo"));
 }
 
 TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCounted) {

@@ -1,9 +1,14 @@
 // Discovery, board lookup and the fresh boards of the board manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <thread>
 
+#include "ApiLogSettings.h"
 #include "BreskAccess.h"
 #include "board_fixture.h"
 #include "korva_core/DriverState.h"
@@ -35,6 +40,29 @@ TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
     EXPECT_EQ(record.UpdateState.BoardPresent, 1u);
     EXPECT_EQ(getBoardMgr().getBoard(i)->getRawBoard(), &g_boardProps[i]) << "a found board keeps its record";
   }
+}
+
+// The discovery lines name each board's device, and discovery flushes the
+// logs: the lines are in the file while logging still runs (a normal log
+// writes in the background and would otherwise keep them buffered).
+TEST_F(BoardMgrTest, DiscoveryNamesTheDevicesAndFlushesTheLogs) {
+  makeSlottedBoards({4});
+  setEnclosures({{10, 0}});
+  ASSERT_EQ(initApiLogging(), 0);
+  ASSERT_EQ(setLogType(LogTypeNormal), 0);
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  const std::string name(g_boardProps[0].DeviceName,
+                         strnlen(g_boardProps[0].DeviceName, sizeof(BOARD_PROP::DeviceName)));
+  EXPECT_FALSE(name.empty());
+  const std::string line = "Board: 0, Slot: 4, Dev: " + name;
+  std::string log;
+  for (int attempt = 0; attempt < 100 && log.find(line) == std::string::npos; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva.log");
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  shutdownApiLogging();
+  EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 struct CutCase {
@@ -72,7 +100,7 @@ TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
   EXPECT_EQ(g_boardProps[0].SystemInfo.PCIBusNo, 11);
   EXPECT_EQ(g_boardProps[1].UpdateState.BoardPresent, 0u) << "the left-over record names no board";
-  EXPECT_EQ(getBoardMgr().getBoard(1), KorvaBoardMgr::nullBoard());
+  EXPECT_EQ(getBoardMgr().getBoard(1)->getRawBoard(), nullptr) << "index 1 is no board any more";
 }
 
 TEST_F(BoardMgrTest, WithoutBoardDevicesDiscoveryFindsNothing) {
@@ -117,13 +145,31 @@ TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
     SCOPED_TRACE(index);
     auto board = manager.getBoard(index);
     ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board, KorvaBoardMgr::nullBoard());
     EXPECT_EQ(board->getRawBoard(), nullptr);
     EXPECT_FALSE(manager.isValidBoard(index));
   }
   EXPECT_EQ(manager.boardAt(128)->getRawBoard(), &g_boardProps[128]) << "the virtual board";
   EXPECT_THROW(manager.boardAt(129), std::out_of_range);
   EXPECT_THROW(manager.getSimulationInfo(-1), std::out_of_range);
+}
+
+// What a caller writes into the empty board of one index reaches nobody:
+// neither another index outside the boards nor a later look-up of the same.
+TEST_F(BoardMgrTest, WritesThroughTheEmptyBoardReachNoOtherCaller) {
+  makeSlottedBoards({2});
+  setEnclosures({{10, 0}});
+  ASSERT_TRUE(getBoardMgr().initBoards());
+  KorvaBoardMgr& manager = getBoardMgr();
+  manager.getBoard(-1)->setNames("Written", "Through -1");
+  manager.getBoard(-1)->getBoardConfigXML()->append_child("Left");
+  for (int index : {-1, 1, 500}) {
+    SCOPED_TRACE(index);
+    auto board = manager.getBoard(index);
+    EXPECT_EQ(board->getDisplayName(), "");
+    EXPECT_EQ(board->getInternalName(), "");
+    EXPECT_FALSE(board->getBoardConfigXML()->first_child());
+  }
+  EXPECT_EQ(manager.getBoard(0)->getDisplayName(), "") << "the found board is untouched";
 }
 
 TEST_F(BoardMgrTest, TheManagerIsReachedOnlyWhileItExists) {

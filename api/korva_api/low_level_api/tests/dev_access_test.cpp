@@ -432,3 +432,71 @@ TEST_F(DevAccessTest, SlotNumberComesFromTheExpander) {
 
 }  // namespace
 }  // namespace korva_test
+
+namespace {
+
+std::string devLogTextOfDeviceTests(const std::filesystem::path& root) {
+  std::ifstream in(root / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva_Dev.log");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string addressTextOfDeviceTests(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+  return text;
+}
+
+}  // namespace
+
+// At LogKernelCalls every device operation writes its entry and exit lines,
+// and a register read the value it read; one level up nothing of it shows.
+TEST_F(DevAccessTest, DeviceOperationsAreTracedAtTheKernelCallLevelOnly) {
+  makeBoards(1);
+  boards[0]->setReg(1, 0x10, 0xCAFE);
+  for (int level : {LogKernelCalls, LogFuncCalls}) {
+    SCOPED_TRACE(level);
+    std::filesystem::remove_all(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles");
+    ASSERT_EQ(initApiLogging(), 0);
+    setLogLevel(level);
+    BOARD_PROP record;
+    ASSERT_EQ(DevDeviceOpen(0, "", record), ApiSuccess);
+    const std::string handle = addressTextOfDeviceTests(record.hDevice);
+    std::uint32_t value = 0;
+    EXPECT_EQ(DevRegisterRead(record.hDevice, 1, 0x10, &value), ApiSuccess);
+    EXPECT_EQ(DevRegisterWrite(record.hDevice, 1, 0x18, 0xABu), ApiSuccess);
+    DevDmaOpen(record.hDevice, 1);  // traced whatever the driver answers
+    EXPECT_EQ(DevDeviceClose(record), ApiSuccess);
+    shutdownApiLogging();
+    setLogLevel(LogOff);
+
+    const std::string log = devLogTextOfDeviceTests(root());
+    const std::string expected[] = {
+        "Entering DevDeviceOpen( int device_no = 0, const char* pDriverName = '' (",
+        "Entering DevRegisterRead( void* hDevice = " + handle + ", uint32 barIndex = 1, uint32 offset = 0x00000010,)",
+        "       DevRegisterRead() =  uint32 *data = 0x0000CAFE,",
+        "... exiting DevRegisterRead.",
+        "Entering DevRegisterWrite( void* hDevice = " + handle +
+            ", uint32 barIndex = 1, uint32 offset = 0x00000018, uint32 data = 0x000000AB,)",
+        "Entering DevDmaOpen( void* hDevice = " + handle + ", int buffer_select = 1,)",
+        "Entering DevDeviceClose( void* hDevice = " + handle + ",)",
+    };
+    for (const std::string& line : expected)
+      EXPECT_EQ(log.find(line) != std::string::npos, level == LogKernelCalls) << line << "\n" << log;
+  }
+}
+
+// The record names the device by the path it was opened by, cut to the
+// name field.
+TEST_F(DevAccessTest, AnOpenedDeviceIsNamedByItsPath) {
+  makeBoards(1);
+  BOARD_PROP record;
+  ASSERT_EQ(DevDeviceOpen(0, "", record), ApiSuccess);
+  opened.push_back(record.hDevice);
+  const std::string name(record.DeviceName, strnlen(record.DeviceName, sizeof record.DeviceName));
+  EXPECT_EQ(name.size(), sizeof record.DeviceName - 1);
+  EXPECT_EQ(name.rfind("\\\\?\\PCI#VEN_1172", 0), 0u) << name;
+
+  BOARD_PROP missing;
+  EXPECT_EQ(DevDeviceOpen(5, "", missing), ApiInvalidDeviceInfo);
+  EXPECT_EQ(missing.DeviceName[0], '\0');
+}

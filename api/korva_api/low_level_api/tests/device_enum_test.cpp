@@ -127,9 +127,18 @@ TEST_F(DeviceEnumTest, LocationsFollowTheDeviceAfterTheResetWalk) {
   PciLocationMap again;
   ASSERT_EQ(mapPciLocations(again), 3);
   EXPECT_EQ(again[2].busNo, -1);
+}
 
+// A board that does not open is passed over; the boards after it are still
+// located, so none of them drops out of its enclosure.
+TEST_F(DeviceEnumTest, ABoardThatDoesNotOpenLeavesTheLaterBoardsLocated) {
+  makeBoards(3);
+  for (int i = 0; i < 3; ++i) boards[i]->setPciLocation(0, 10 + i, 20 + i, 0);
   driver->failOpen(boardInstance(1), plat::ERROR_ACCESS_DENIED);
   PciLocationMap partial;
-  EXPECT_EQ(mapPciLocations(partial), -1);
-  EXPECT_EQ(partial.size(), 1u);
+  EXPECT_EQ(mapPciLocations(partial), 3);
+  EXPECT_EQ(partial.count(1), 0u) << "no location for the board that did not open";
+  ASSERT_EQ(partial.count(2), 1u);
+  EXPECT_EQ(partial[2].busNo, 12);
+  EXPECT_EQ(partial[2].devNo, 22);
 }

@@ -79,6 +79,28 @@ TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) 
   EXPECT_EQ(boards[0]->openCount(), opensBefore + 1) << "a fresh device";
 }
 
+// The driver may still write into a ring it did not close: that ring keeps
+// its memory; a ring that was not open is reset as before.
+TEST_F(RegistersTest, ARingTheDriverDidNotCloseKeepsItsMemory) {
+  ASSERT_TRUE(RtOpen(0));
+  KorvaBoard& b = board(0);
+  auto failing = std::make_shared<AcqBuffer>();
+  auto notOpen = std::make_shared<AcqBuffer>();
+  void* kept = failing->allocate(4096);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(notOpen->allocate(4096), nullptr);
+  b.setDmaBuffers({failing, notOpen});
+  b.setDmaOpen(0, true);
+  boards[0]->answerWith(KORVA_SYNC_DMA_PARTIAL_CLOSE, ApiFailed);
+
+  EXPECT_TRUE(RtClose(0));
+  EXPECT_FALSE(g_boardProps[0].Opened);
+  EXPECT_EQ(failing->address(), kept) << "memory the driver may still write";
+  EXPECT_EQ(failing->size(), 4096u);
+  EXPECT_FALSE(b.isDmaOpen(0));
+  EXPECT_EQ(notOpen->address(), nullptr);
+}
+
 TEST_F(RegistersTest, ARunningAcquisitionThatCannotBeStoppedKeepsTheBoardOpen) {
   ASSERT_TRUE(RtOpen(0));
   g_boardProps[0].AcqRunning = true;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "ApiErrorCodes.h"
+#include "ApiLogSettings.h"
 #include "BreskAccess.h"
 #include "DmaConfig.h"
 #include "FakePropertyModel.h"
@@ -222,11 +225,32 @@ TEST_F(RingSetupTest, ABreskModuleUsesTheGeometryItsDriverAccepts) {
   korva::Allocator::deallocate(driverMemory);
 }
 
+// Each transfer answers 100011 with an error line (not a critical one) that
+// carries its traced arguments.
 TEST_F(RingSetupTest, BreskTransfersAreNotImplemented) {
+  ASSERT_EQ(initApiLogging(), 0);
+  setLogLevel(LogOnError);
   EXPECT_EQ(bresk::read_byte_data(0x20, 3), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(bresk::read_word_data(0x20, 3, 1), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(bresk::write_byte(0x20, 3, 1), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(bresk::write_command_byte(0x20, 3, 1, 2), ERR_FUNCTION_NOT_IMPLEMENTED);
+  shutdownApiLogging();
+  setLogLevel(LogOff);
+  std::ifstream in(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva_Dev.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const char* entries[] = {
+      "Entering bresk::read_byte_data( uint32 dev_addr = 0x20, int file = 3,) : ",
+      "Entering bresk::read_word_data( uint32 dev_addr = 0x20, int file = 3, uint32 command = 0x01,) : ",
+      "Entering bresk::write_byte( uint32 dev_addr = 0x20, int file = 3, uint32 command = 0x01,) : ",
+      "Entering bresk::write_command_byte( uint32 dev_addr = 0x20, int file = 3, uint32 command = 0x01,"
+      " uint32 byte_value = 0x02,) : ",
+  };
+  for (const char* entry : entries) {
+    const std::size_t at = log.find(std::string(entry) + "ERR_FUNCTION_NOT_IMPLEMENTED (100011)");
+    ASSERT_NE(at, std::string::npos) << entry << "\n" << log;
+    const std::size_t lineStart = log.rfind('\n', at) + 1;
+    EXPECT_NE(log.substr(lineStart, at - lineStart).find(" [E] "), std::string::npos) << log.substr(lineStart, 120);
+  }
 }
 
 TEST_F(RingSetupTest, TheDmaConfigurationFollowsBaseModelAndSimulation) {

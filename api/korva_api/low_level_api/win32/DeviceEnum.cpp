@@ -142,7 +142,7 @@ int countDeviceBoards() {
   return countDriverBoards(count) == ApiSuccess ? count : -1;
 }
 
-plat::HANDLE openDeviceInterface(int n) {
+plat::HANDLE openDeviceInterface(int n, std::string* devicePath) {
   if (n < 0) return plat::INVALID_HANDLE_VALUE;
   std::string path;
   {
@@ -167,8 +167,10 @@ plat::HANDLE openDeviceInterface(int n) {
       return plat::INVALID_HANDLE_VALUE;
     path = detail->DevicePath;
   }
-  return plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0, plat::OPEN_EXISTING,
-                                 plat::FILE_ATTRIBUTE_NORMAL);
+  plat::HANDLE h = plat::CreateDeviceFileA(path.c_str(), plat::GENERIC_READ | plat::GENERIC_WRITE, 0,
+                                           plat::OPEN_EXISTING, plat::FILE_ATTRIBUTE_NORMAL);
+  if (devicePath && isValidDeviceHandle(h)) *devicePath = std::move(path);
+  return h;
 }
 
 void closeDeviceHandle(plat::HANDLE h) { plat::CloseHandle(h); }
@@ -180,7 +182,9 @@ int mapPciLocations(PciLocationMap& map) {
   if (countDriverBoards(count) != ApiSuccess) return -1;
   for (int i = 0; i < count; ++i) {
     plat::HANDLE h = openDeviceInterface(i);
-    if (!isValidDeviceHandle(h)) return -1;
+    // A board that does not open gets no location; the boards after it
+    // still get theirs.
+    if (!isValidDeviceHandle(h)) continue;
     std::uint32_t busHigh = 0, busLow = 0, device = 0, function = 0;
     std::int32_t result = ioctlGetPciLocation(h, &busHigh, &busLow, &device, &function);
     closeDeviceHandle(h);

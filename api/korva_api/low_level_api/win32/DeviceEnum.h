@@ -57,7 +57,7 @@ int countDeviceBoards();
 
 // The n-th present board interface, opened for reading and writing without
 // sharing; the invalid handle value when there is none or a step fails.
-plat::HANDLE openDeviceInterface(int n);
+plat::HANDLE openDeviceInterface(int n, std::string* devicePath = nullptr);
 void closeDeviceHandle(plat::HANDLE h);
 // Every value but all ones counts as a handle; 0 does too.
 bool isValidDeviceHandle(plat::HANDLE h);

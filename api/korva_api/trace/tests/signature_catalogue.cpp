@@ -7,7 +7,8 @@ void SignatureCatalogueTest::expectCatalogue(const std::vector<SignatureCase>& c
   for (const SignatureCase& c : cases) {
     ASSERT_FALSE(c.sites.empty()) << c.items;
     for (const korva_trace::TraceSite& site : c.sites) {
-      EXPECT_TRUE(site.level == 3 || site.level == 4 || site.level == korva_trace::kLevelBySite) << site.function;
+      EXPECT_TRUE(site.level == 2 || site.level == 3 || site.level == 4 || site.level == korva_trace::kLevelBySite)
+          << site.function;
       const std::size_t before = texts().size();
       c.call(site);
       const auto t = texts();

@@ -153,6 +153,21 @@ void shutdownLocked(LogState& s) {
   s.started = false;
 }
 
+}  // namespace
+
+void flushAllLogs() noexcept {
+  try {
+    std::lock_guard lock(control());
+    LogState& s = state();
+    if (!s.started) return;
+    for (const auto& logger : s.loggers) logger->flush();
+  } catch (...) {
+    // A log that cannot be flushed keeps its records for the next flush.
+  }
+}
+
+namespace {
+
 // Deletes a log file before an overwriting build. Only full paths are
 // deleted: the initial bare names were never opened.
 bool deleteLogFile(const std::string& path) {

@@ -2,6 +2,7 @@
 #include "BridgeAccess.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "plat/bridge_requests.h"
 #include "plat/device_io.h"
 #include "plat/devices.h"
+#include "plat/file_version.h"
 #include "plat/process.h"
 #include "plat/system.h"
 
@@ -224,20 +226,39 @@ std::mutex versionMutex;  // guards the two buffers
 std::string versionDescription = "Unknown";
 std::string versionText = "Unknown";
 
-// No file version information of installed drivers is reachable here, so
-// the version stays "Unknown" and is asked again on the next call.
-bool readDriverFileVersion(std::string&) { return false; }
+// The fixed file version of the driver file as "%d.%d.%d.%02d"; false
+// while it cannot be read (the caller asks again on its next call).
+bool readDriverFileVersion(const std::string& file, std::string& version) {
+  plat::DWORD handle = 0;
+  const plat::DWORD size = plat::GetFileVersionInfoSizeA(file.c_str(), &handle);
+  if (size == 0) return false;
+  std::vector<unsigned char> block(size);
+  if (!plat::GetFileVersionInfoA(file.c_str(), handle, size, block.data())) return false;
+  void* value = nullptr;
+  unsigned length = 0;
+  if (!plat::VerQueryValueA(block.data(), "\\", &value, &length) || length < sizeof(plat::VS_FIXEDFILEINFO))
+    return false;
+  const auto* fixed = static_cast<const plat::VS_FIXEDFILEINFO*>(value);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%02d", static_cast<int>(fixed->dwFileVersionMS >> 16),
+                static_cast<int>(fixed->dwFileVersionMS & 0xFFFF), static_cast<int>(fixed->dwFileVersionLS >> 16),
+                static_cast<int>(fixed->dwFileVersionLS & 0xFFFF));
+  version = text;
+  return true;
+}
 }  // namespace
 
 int checkBridgeFilterDriver(std::string& text) {
   char system[260] = {};
   plat::GetSystemDirectoryA(system, sizeof system);
-  const std::string filePath = std::string(system) + "\\drivers\\vema2.sys";
+  // The driver file in the system's drivers folder, with the system's own
+  // path separator.
+  const std::string filePath = (std::filesystem::path(system) / "drivers" / "vema2.sys").string();
   std::lock_guard lock(versionMutex);
   if (versionDescription.rfind("Unknown", 0) == 0) versionDescription = "VELMARIS VEMA2 Driver";
   if (versionText.rfind("Unknown", 0) == 0) {
     std::string version;
-    versionText = readDriverFileVersion(version) ? version : "Unknown";
+    versionText = readDriverFileVersion(filePath, version) ? version : "Unknown";
   }
   text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Versions><ID0 Description=\"" + versionDescription +
          "\" FileName=\"vema2.sys\" FilePath=\"" + filePath + "\" Version=\"" + versionText + "\"/></Versions>";

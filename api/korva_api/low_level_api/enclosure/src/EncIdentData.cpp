@@ -119,6 +119,9 @@ std::uint16_t identificationChecksum(const std::uint16_t* words, std::size_t cou
 }
 
 const IdentificationLayout* findIdentificationLayout(std::int32_t encType, std::int32_t encVersion) {
+  // The image holds the type in four bits; a wider type has no layout
+  // rather than the layout of the type its low bits name.
+  if (encType < 0 || encType > 15) return nullptr;
   if (encType == 0) return &kLayouts[0];
   if (encVersion >= 0 && encVersion <= 2) return &kLayouts[1 + encVersion];
   return nullptr;

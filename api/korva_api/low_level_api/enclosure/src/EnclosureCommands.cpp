@@ -70,23 +70,18 @@ constexpr std::int32_t kChangedDocumentSource = 4;
 // segment 1) that holds a base and a self-calibration EEPROM document. The
 // EncIdentData element replaces those below the root of a copy of its base
 // document; both copies go back to the board and the base EEPROM is
-// written. 260104 when there is no such board; 100011, with nothing
-// changed, while the EEPROM writer is not part of the library.
+// written (100011 from the seam while the EEPROM writer is not part of the
+// library). 260104 when there is no such board.
 int storeInControllerBoard(const pugi::xml_node& encIdentData) {
   for (std::int32_t board = 0; board < g_boardCount; ++board) {
     const std::shared_ptr<KorvaBoard> candidate = getBoardMgr().getBoard(board);
     const std::int32_t archetype = candidate->getArchetype();
     if (archetype != 13 && archetype != 14 && archetype != 15 && archetype != 18) continue;
     if (archetype != 18 && g_boardProps[board].SystemInfo.BoardInternalSegmentNo != 1) continue;
-    const std::shared_ptr<pugi::xml_document> base = candidate->getBaseE2PromXML();
-    const std::shared_ptr<pugi::xml_document> selfCal = candidate->getSelfCalE2PromXML();
-    if (!base || !selfCal) continue;
-    if (!korva_seams::BaseEEProm2EEProm.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
+    std::shared_ptr<pugi::xml_document> baseCopy = candidate->cloneBaseE2PromXML();
+    std::shared_ptr<pugi::xml_document> selfCalCopy = candidate->cloneSelfCalE2PromXML();
+    if (!baseCopy || !selfCalCopy) continue;
 
-    auto baseCopy = std::make_shared<pugi::xml_document>();
-    baseCopy->reset(*base);
-    auto selfCalCopy = std::make_shared<pugi::xml_document>();
-    selfCalCopy->reset(*selfCal);
     pugi::xml_node root = baseCopy->document_element();
     while (pugi::xml_node old = root.child("EncIdentData")) root.remove_child(old);
     root.append_copy(encIdentData);
@@ -97,6 +92,10 @@ int storeInControllerBoard(const pugi::xml_node& encIdentData) {
   KORVA_LOG(LogOnError, "No controller board EEPROM can take the enclosure identification");
   return ERROR_EEPROM_WRITE_FAILED;
 }
+
+// The enclosure types the identification image can hold.
+constexpr long long kMinEncType = 0;
+constexpr long long kMaxEncType = 15;
 
 // The entry of a valid enclosure number, else null (answered with 256).
 KorvaEnclosure* entryOf(int nEnclosureNo) {
@@ -344,6 +343,9 @@ int SetEnclosureType_Str(int nEnclosureNo, int, const char* sval) {
   if (!e) return ERR_BOARD_NOT_FOUND;
   long long v = 0;
   if (!parseDecimal(sval, v)) return ERR_PARAM_INVALID;
+  // The identification image keeps the type in four bits: a wider value
+  // would be stored as another type with another layout.
+  if (v < kMinEncType || v > kMaxEncType) return ERR_PARAM_INVALID;
   e->EncType = static_cast<std::int32_t>(v);
   return ERR_NONE;
 }

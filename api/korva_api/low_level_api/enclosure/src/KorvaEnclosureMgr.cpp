@@ -215,7 +215,7 @@ int KorvaEnclosureMgr::enumerateEnclosures() {
         target.busCount = static_cast<std::int32_t>(walk[t].size());
       }
       enclosureCount = walk.size();
-    } else {
+    } else if (walk.size() > 1) {
       KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Merging to single enclosure instance requested");
       KorvaEnclosure& first = getEnclosure(0);
       const korva_enc::PciLocation& l0 = walk.front().front();

@@ -151,7 +151,9 @@ TEST_F(BridgeTest, DriverVersionTextNamesTheDriverFile) {
                        "FileName=\"vema2.sys\" FilePath=\"",
                        0),
             0u);
-  EXPECT_NE(text.find("\\drivers\\vema2.sys\" Version=\"Unknown\"/></Versions>"), std::string::npos);
+  const std::filesystem::path driver = root() / "Windows" / "System32" / "drivers" / "vema2.sys";
+  EXPECT_NE(text.find("FilePath=\"" + driver.string() + "\" Version=\"Unknown\"/></Versions>"), std::string::npos)
+      << text;
   int length = -1;
   ASSERT_EQ(getBridgeFilterVersionTextLength(length), 0);
   EXPECT_EQ(length, static_cast<int>(text.size()));
@@ -159,6 +161,25 @@ TEST_F(BridgeTest, DriverVersionTextNamesTheDriverFile) {
   EXPECT_EQ(getBridgeFilterVersionText(buffer.data(), length - 1), 1);
   EXPECT_EQ(getBridgeFilterVersionText(buffer.data(), length + 1), 0);
   EXPECT_EQ(std::string(buffer.c_str()), text);
+}
+
+// The version is read from the driver file's version information once it
+// can be; until then every call tries again. (The version stays for the
+// life of the process, so this is the one test that installs the file.)
+TEST_F(BridgeTest, DriverVersionIsReadOnceTheDriverFileCarriesIt) {
+  const std::filesystem::path drivers = root() / "Windows" / "System32" / "drivers";
+  std::filesystem::create_directories(drivers);
+  std::ofstream(drivers / "vema2.sys") << "driver";
+  std::string text;
+  ASSERT_EQ(checkBridgeFilterDriver(text), 0);
+  EXPECT_NE(text.find("Version=\"Unknown\""), std::string::npos) << "no version information yet";
+
+  std::ofstream(drivers / "vema2.sys.version") << "2.10.300.4\n";
+  ASSERT_EQ(checkBridgeFilterDriver(text), 0);
+  EXPECT_NE(text.find("Version=\"2.10.300.04\"/>"), std::string::npos) << text;
+  std::filesystem::remove(drivers / "vema2.sys.version");
+  ASSERT_EQ(checkBridgeFilterDriver(text), 0);
+  EXPECT_NE(text.find("Version=\"2.10.300.04\"/>"), std::string::npos) << "kept once read";
 }
 
 class BridgeUpdaterTest : public korva_test::PlatRootFixture {

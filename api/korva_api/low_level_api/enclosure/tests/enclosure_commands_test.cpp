@@ -91,14 +91,38 @@ TEST_F(EnclosureCommandsTest, TypeAndVersionAreWholeDecimalNumbers) {
   struct Case {
     const char* text;
     int result;
-  } cases[] = {{"-3", 0}, {"+7", 0}, {"12", 0}, {"", ERR_PARAM_INVALID}, {"1x", ERR_PARAM_INVALID},
-               {"-", ERR_PARAM_INVALID}, {" 1", ERR_PARAM_INVALID}};
+  } cases[] = {{"+7", 0},
+               {"12", 0},
+               {"", ERR_PARAM_INVALID},
+               {"1x", ERR_PARAM_INVALID},
+               {"-", ERR_PARAM_INVALID},
+               {" 1", ERR_PARAM_INVALID}};
   for (const Case& c : cases) {
     EXPECT_EQ(SetEnclosureType_Str(0, 0, c.text), c.result) << c.text;
     EXPECT_EQ(SetEnclosureVersion_Str(0, 0, c.text), c.result) << c.text;
   }
   EXPECT_EQ(get(GetEnclosureType_Str), "12");
   EXPECT_EQ(get(GetEnclosureVersion_Str), "12");
+  EXPECT_EQ(SetEnclosureVersion_Str(0, 0, "-3"), 0);
+  EXPECT_EQ(get(GetEnclosureVersion_Str), "-3");
+}
+
+// The image keeps the type in four bits: a type it cannot hold is refused
+// and leaves the entry as it was, and a record carrying one has no layout.
+TEST_F(EnclosureCommandsTest, TypesTheImageCannotHoldAreRefused) {
+  ASSERT_EQ(SetEnclosureType_Str(0, 0, "15"), 0);
+  for (const char* text : {"16", "-1", "-3", "4096"}) {
+    EXPECT_EQ(SetEnclosureType_Str(0, 0, text), ERR_PARAM_INVALID) << text;
+    EXPECT_EQ(get(GetEnclosureType_Str), "15") << text;
+  }
+  ASSERT_EQ(SetEnclosureType_Str(0, 0, "0"), 0);
+  EXPECT_EQ(get(GetEnclosureType_Str), "0");
+
+  EncIdentData wide;
+  wide.EncType = 17;  // would be written as type 1 with the layout of version 0
+  wide.EncVersion = 0;
+  ImageWords image{};
+  EXPECT_EQ(encodeIdentificationImage(&wide, &image), 2);
 }
 
 TEST_F(EnclosureCommandsTest, InvalidEnclosureNumbers) {
@@ -268,8 +292,23 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
     candidate.setSelfCalE2PromXML(selfCal, 0);
     g_boardProps[board].SystemInfo.BoardInternalSegmentNo = 2 - board;
   }
-  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);  // no EEPROM writer
-  EXPECT_EQ(getBoardMgr().getBoard(1)->getBaseE2PromXML(), base);
+  // Without the EEPROM writer the search and the document edit still
+  // happen; only the final write answers that it is missing.
+  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_NE(getBoardMgr().getBoard(1)->getBaseE2PromXML(), base);
+  EXPECT_STREQ(getBoardMgr()
+                   .getBoard(1)
+                   ->getBaseE2PromXML()
+                   ->document_element()
+                   .child("EncIdentData")
+                   .child_value("SerialNumber"),
+               "1f");
+  EXPECT_EQ(getBoardMgr().getBoard(0)->getBaseE2PromXML(), base) << "segment 2 is no controller";
+  // A controller board without a self-calibration document is passed over.
+  getBoardMgr().getBoard(1)->setSelfCalE2PromXML(nullptr, 0);
+  EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERROR_EEPROM_WRITE_FAILED);
+  getBoardMgr().getBoard(1)->setBaseE2PromXML(base, 0);
+  getBoardMgr().getBoard(1)->setSelfCalE2PromXML(selfCal, 0);
 
   std::vector<int> written;
   korva_seams::BaseEEProm2EEProm.fill([&written](int board) {

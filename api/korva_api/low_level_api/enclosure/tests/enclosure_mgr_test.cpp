@@ -80,6 +80,17 @@ TEST_F(EnclosureMgrTest, TwoEnclosuresInWalkOrderOrMergedIntoOne) {
   EXPECT_EQ(mgr.getEnclosure(0).busCount, 6);
 }
 
+// Merging asks for the first enclosure of the walk; a walk that found none
+// has nothing to merge: no enclosure, and entry 0 stays unidentified.
+TEST_F(EnclosureMgrTest, MergingAnEmptyWalkGivesNoEnclosure) {
+  machine.write();
+  KorvaEnclosureMgr& mgr = identify(true);
+  EXPECT_EQ(mgr.getEnclosureCount(), 0u);
+  EXPECT_EQ(mgr.getEnclosure(0).EncName, kEncNameNoEntry);
+  EXPECT_TRUE(mgr.getEnclosure(0).pciBuses.empty());
+  EXPECT_EQ(mgr.findEnclosureOfPciLocation(0), -1);
+}
+
 TEST_F(EnclosureMgrTest, BoardBehindAnUnknownBridgeStartsAnUnidentifiedEnclosure) {
   machine.bridge("PCI\\VEN_8086&DEV_1234\\3&1", 2, 3).board(boardId(0x0DE4, 1), 3, 0, "PCI\\VEN_8086&DEV_1234\\3&1");
   machine.write();
