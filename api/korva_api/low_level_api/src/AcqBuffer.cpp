@@ -156,6 +156,10 @@ int devInitSelectedDma(int boardIndex, int ring) {
     return logRingFailure("Error DevDmaBufferInit()\n", ERR_BUFFER_INVALID_BLOCK_COUNT);
 
   const auto bytes = static_cast<std::uint32_t>(ringBytes);
+  // While the board acquires, its ring memory is still written (and, on a
+  // simulated board, read by the polls): a set-up then is refused, as the
+  // driver refuses it, before that memory is freed or replaced.
+  if (board.isAcqRunning()) return logRingFailure("Error DevDmaBufferInit()\n", ERR_BUFFER_INVALID_BLOCK_COUNT);
   buffer->releaseIfSizeDiffers(bytes);
   if (bytes != 0) {
     buffer->allocate(bytes);

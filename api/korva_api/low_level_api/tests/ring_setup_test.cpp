@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLogSettings.h"
@@ -111,6 +113,30 @@ TEST_F(RingSetupTest, RingsAreHandedOverThenOpenedAndStartedInOrder) {
   EXPECT_EQ(requestCodes(), (std::vector<std::uint32_t>{KORVA_SYNC_DMA_PARTIAL_CLOSE, KORVA_SYNC_DMA_PARTIAL_CLOSE}));
   EXPECT_FALSE(b.isDmaOpen(0));
   EXPECT_FALSE(b.isDmaOpen(1));
+}
+
+TEST_F(RingSetupTest, ASetUpWhileTheBoardAcquiresKeepsTheRingsMemory) {
+  KorvaBoard& b = describedBoard(16, 4, 8);
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  void* running = b.getDmaBuffer(0)->address();
+  ASSERT_NE(running, nullptr);
+  const std::vector<std::uint8_t> written(16 * 4 * 8, 0x5A);
+  std::memcpy(running, written.data(), written.size());
+
+  // A new geometry while acquiring: the driver still writes the old ring.
+  b.setAcqRunning(true);
+  b.getDmaBuffer(0)->setBlockCount(16);
+  boards[0]->clearRequests();
+  EXPECT_EQ(korva_dma::devInitDma(0), ERR_BUFFER_INVALID_BLOCK_COUNT);
+  EXPECT_EQ(b.getDmaBuffer(0)->address(), running);
+  EXPECT_EQ(b.getDmaBuffer(0)->size(), 16u * 4 * 8);
+  EXPECT_EQ(0, std::memcmp(running, written.data(), written.size())) << "the memory is still held, unchanged";
+  for (std::uint32_t code : requestCodes()) EXPECT_NE(code, KORVA_SYNC_DMA_BUFFER_INIT);
+
+  // Once the acquisition ended, the same set-up takes memory of the new size.
+  b.setAcqRunning(false);
+  ASSERT_EQ(korva_dma::devInitDma(0), 0);
+  EXPECT_EQ(b.getDmaBuffer(0)->size(), 16u * 4 * 16);
 }
 
 TEST_F(RingSetupTest, ABoardWithoutScanDescriptorsOpensNoRing) {
