@@ -87,6 +87,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
                  LineValue&& lineValue) noexcept {
   try {
     callRecord(trace);
+    // The start is marked rather than read: the mark becomes a tick only for
+    // a line that is written, whose duration then includes any wait for the
+    // lock.
     const plat::CallMark start = plat::markCallStart();
     std::unique_lock lock(apiMutex(), std::defer_lock);
     int result = callSeams([&] {
