@@ -12,6 +12,10 @@ namespace {
 
 const std::string kNoBoards = "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>";
 
+std::string twoSimulatedBoardsForLogs() {
+  return simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"});
+}
+
 // The line pattern "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v" of a
 // command result line: channel "T", level info.
 const std::string kCommandPrefix =
@@ -89,6 +93,33 @@ TEST_F(Logs, TheLevelDecidesWhichResultLinesAreWritten) {
         << c.level << "\n"
         << log;
     std::filesystem::remove_all(logFolder());
+  }
+}
+
+// The polling commands run without the API lock and, at LogOnError, write
+// nothing while they succeed; a failure still writes its line with its
+// duration, in the exact form.
+TEST_F(Logs, AtLogOnErrorThePollingCommandsWriteTheirFailuresOnly) {
+  writeConfiguration(loggerSection("LogOnError") + twoSimulatedBoardsForLogs());
+  ASSERT_TRUE(started(start()));
+  const int32_t polls[] = {CMD_ACQ_STATE, CMD_BUFFER_AVAIL_NO_SAMPLE, CMD_BUFFER_ACT_SAMPLE_POS};
+  for (const int32_t command : polls) {
+    int32_t value = 3;
+    EXPECT_GT(api().GetParam_i32(0, command, &value), 0) << command;  // board 0 is not open
+  }
+  getText("driver/api", "LogType");  // succeeds: no line
+  stop();
+  // The start's own line aside (the simulated boards' names are not in the
+  // listing), the numeric lines are the failing polls.
+  std::vector<std::string> lines;
+  for (const std::string& line : resultLines())
+    if (line.find("Get_") != std::string::npos) lines.push_back(line);
+  const char* names[] = {"CMD_ACQ_STATE", "CMD_BUFFER_AVAIL_NO_SAMPLE", "CMD_BUFFER_ACT_SAMPLE_POS"};
+  ASSERT_EQ(lines.size(), std::size(names)) << commandLog();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(korva_test::fullMatch(lines[i], kCommandPrefix + R"(E,          Get_i32, BoardId00, )" + names[i] +
+                                                    R"(, -?\d+ \(0x[0-9a-f]{8}\), ERR_BOARD_NOT_OPEN \([^)]+\))"))
+        << lines[i];
   }
 }
 

@@ -1,45 +1,52 @@
 // What logging adds to a numeric export call: the command result line at
-// LogOnError for a successful call (nothing written) and at LogCommand (one
-// line, asynchronous).
+// LogOnError for a successful call (nothing written), beside no call at
+// all, and at LogCommand (one line, asynchronous); and the two ways of
+// taking the start of a call: the millisecond tick, and the mark the export
+// frames take, which becomes a tick only for a line that is written.
 #include <benchmark/benchmark.h>
+#include <plat/call_clock.h>
 #include <plat/system.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "ApiLog.h"
-#include "ApiLogSettings.h"
+#include "korva_test/bench_logs.h"
 
 namespace {
 
-class LoggingSession {
- public:
-  explicit LoggingSession(int level) {
-    root_ = std::filesystem::temp_directory_path() / ("korva_log_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_);
-    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
-    initApiLogging();
-    setLogLevel(level);
-  }
-  ~LoggingSession() {
-    shutdownApiLogging();
-    setLogLevel(0);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+using LoggingSession = korva_test::BenchLogs;
 
- private:
-  std::filesystem::path root_;
-};
+void BM_NoResultLine(benchmark::State& state) {
+  LoggingSession session(LogOnError);
+  int value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(++value);
+  }
+}
+BENCHMARK(BM_NoResultLine);
 
 void BM_ResultLine_LogOnError_Success(benchmark::State& state) {
   LoggingSession session(LogOnError);
   int value = 0;
+  const std::uint32_t startTick = plat::timeGetTime();
   for (auto _ : state) {
-    LogCommandResult(0, plat::timeGetTime(), "Set_i32", 1, 0x0001, ++value);
+    LogCommandResult(0, startTick, "Set_i32", 1, 0x0001, ++value);
+    benchmark::DoNotOptimize(value);
   }
 }
 BENCHMARK(BM_ResultLine_LogOnError_Success);
+
+void BM_StartTick(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plat::timeGetTime());
+  }
+}
+BENCHMARK(BM_StartTick);
+
+void BM_StartMark(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plat::markCallStart());
+  }
+}
+BENCHMARK(BM_StartMark);
 
 void BM_ResultLine_LogCommand(benchmark::State& state) {
   LoggingSession session(LogCommand);

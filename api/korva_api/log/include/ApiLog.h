@@ -13,7 +13,7 @@
 // Records are filtered where they are written, never in the loggers: a
 // statement carries a message level N (2, 3, 4, 5, 6, 7 or 255) and writes
 // only while logging is active and the API log level is at most N. The check
-// (isLogWritten) reads two atomics and nothing else, so a statement that is
+// (isLogWritten) reads one atomic and nothing else, so a statement that is
 // filtered out costs no formatting, no allocation and no lock. Always check
 // before formatting; KORVA_LOG does that for you.
 //
@@ -111,21 +111,61 @@ struct LogSource {
 #define KORVA_LOG_SOURCE (::LogSource{__FILE__, __LINE__, __func__})
 
 namespace korva_log_detail {
-// Read by every statement; written by the settings functions only.
-extern std::atomic<int> g_apiLogLevel;
-extern std::atomic<bool> g_loggingActive;
+// The API log level and the "logging active" flag in one word, so that the
+// check of a statement, of a trace scope or of a command result line reads a
+// single atomic. The word is the level (sign-extended) while logging is
+// active and the level plus kLoggingInactive while it is not: every
+// inactive word is greater than any message level, so `word <= N` is the
+// whole check of a statement of level N. Written by the settings functions
+// only (and by test support).
+inline constexpr std::int64_t kLoggingInactive = std::int64_t{1} << 40;
+extern std::atomic<std::int64_t> g_levelAndActive;
+
+constexpr int levelInWord(std::int64_t word) noexcept {
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(word)));
+}
+constexpr bool activeInWord(std::int64_t word) noexcept { return word < kLoggingInactive / 2; }
+
+// Change one half of the word and keep the other.
+void storeApiLogLevel(int level) noexcept;
+void storeLoggingActive(bool active) noexcept;
 }  // namespace korva_log_detail
 
 // The level check of every statement: logging is active and the API log
-// level is at most `messageLevel`. Lock free, no allocation.
+// level is at most `messageLevel`. One load, no lock, no allocation.
 inline bool isLogWritten(int messageLevel) noexcept {
-  return korva_log_detail::g_loggingActive.load(std::memory_order_acquire) &&
-         korva_log_detail::g_apiLogLevel.load(std::memory_order_relaxed) <= messageLevel;
+  return korva_log_detail::g_levelAndActive.load(std::memory_order_acquire) <= messageLevel;
 }
 
 // The current API log level and the "logging active" flag (both lock free).
-inline int getApiLogLevel() noexcept { return korva_log_detail::g_apiLogLevel.load(std::memory_order_relaxed); }
-inline bool isLoggingActive() noexcept { return korva_log_detail::g_loggingActive.load(std::memory_order_acquire); }
+inline int getApiLogLevel() noexcept {
+  return korva_log_detail::levelInWord(korva_log_detail::g_levelAndActive.load(std::memory_order_relaxed));
+}
+inline bool isLoggingActive() noexcept {
+  return korva_log_detail::activeInWord(korva_log_detail::g_levelAndActive.load(std::memory_order_acquire));
+}
+
+// Whether the command result line of a call with `result` is written now:
+// logging is active and the level lets it through (2, 3, 4, 5 and 255 every
+// line, 6 a non-zero result, 7 a positive result, other levels none). One
+// load; callers test it before they format, copy or time anything for the
+// line.
+inline bool isResultLineWritten(int result) noexcept {
+  switch (korva_log_detail::g_levelAndActive.load(std::memory_order_acquire)) {
+    case LogKernelCalls:
+    case LogFuncCalls:
+    case LogDeveloperDebug:
+    case LogCommand:
+    case LogAlways:
+      return true;
+    case LogOnWarning:
+      return result != 0;
+    case LogOnError:
+      return result > 0;
+    default:
+      return false;  // another level, or logging not active
+  }
+}
 
 // A named reference to the logger of the same name. Handles are process-wide
 // objects (static storage) that register themselves when constructed; the
@@ -163,7 +203,15 @@ class LoggerHandle {
 };
 
 // The developer log handle ("D") and the handle of both logs ("A").
-LoggerHandle& getDevLogger();
+namespace korva_log_detail {
+LoggerHandle& makeDevLogger();
+}  // namespace korva_log_detail
+// The developer handle is asked for by every trace site: its accessor is
+// inline, so a site pays one test of a guard and no call.
+inline LoggerHandle& getDevLogger() {
+  static LoggerHandle& handle = korva_log_detail::makeDevLogger();
+  return handle;
+}
 LoggerHandle& getCommonLogger();
 // Flushes every log that is running, so what was written so far reaches
 // the files. Never throws.
@@ -193,11 +241,18 @@ void writeWithSeverity(const LoggerHandle& handle, LogSeverity severity, const L
 std::string_view logSafeText(std::string_view text, std::size_t maxLength = 512) noexcept;
 std::string_view logSafeText(const char* text, std::size_t maxLength = 512) noexcept;  // null -> ""
 
+namespace korva_log_detail {
+// Formats and writes the command result line; the filter is the caller's.
+void writeCommandResultLine(int result, std::uint32_t startTick, const char* operation, int board, int command,
+                            int value, const char* target, const char* item, const char* valueText) noexcept;
+}  // namespace korva_log_detail
+
 // The command result line of an exported call, written into the command log
 // at info level ("I"). `startTick` is plat::timeGetTime() taken by the caller
 // before the call. The texts may be null. Filter by API log level: 2, 3, 4,
 // 5 and 255 write every line, 6 lines with a non-zero result, 7 lines with a
-// positive result, other levels nothing. Forms:
+// positive result, other levels nothing (isResultLineWritten, tested here
+// before anything is formatted). Forms:
 //   command != 0:  " (d: % 5dms), %c, %16s, BoardId%02d, %s, %d (0x%8.8x), %s"
 //                  (duration, kind W/-/E, operation, board, command name,
 //                   value, value in hex, result text)
@@ -206,6 +261,11 @@ std::string_view logSafeText(const char* text, std::size_t maxLength = 512) noex
 //                  (target, item, value text; each cut at its first line
 //                   break, the value text also after 512 characters)
 //   otherwise:     " (d: % 5dms), %c, %16s, BoardId%02d, %s\r\n"
-void LogCommandResult(int result, std::uint32_t startTick, const char* operation, int board, int command, int value,
-                      const char* target = nullptr, const char* item = nullptr,
-                      const char* valueText = nullptr) noexcept;
+inline void LogCommandResult(int result, std::uint32_t startTick, const char* operation, int board, int command,
+                             int value, const char* target = nullptr, const char* item = nullptr,
+                             const char* valueText = nullptr) noexcept {
+  if (isResultLineWritten(result)) {
+    korva_log_detail::writeCommandResultLine(result, startTick, operation, board, command, value, target, item,
+                                             valueText);
+  }
+}

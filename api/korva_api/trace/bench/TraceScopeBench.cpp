@@ -1,6 +1,7 @@
 // Cost of one traced call: at LogOnError a scope that logs nothing (the
-// common case in the field) and at LogFuncCalls a level-3 scope that writes
-// its entry and exit lines into a logger whose sink drops them.
+// common case in the field), beside the same function without a scope, and
+// at LogFuncCalls a level-3 scope that writes its entry and exit lines into
+// a logger whose sink drops them.
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "signatures/PropertyHandlerSignatures.h"
+#include "signatures/SharedSignatures.h"
 
 namespace {
 
@@ -18,30 +20,51 @@ void bindNullLogger(int apiLogLevel) {
   logger->set_level(spdlog::level::trace);
   getDevLogger().detach();
   getDevLogger().bind(logger);
-  korva_log_detail::g_apiLogLevel.store(apiLogLevel);
-  korva_log_detail::g_loggingActive.store(true);
+  korva_log_detail::storeApiLogLevel(apiLogLevel);
+  korva_log_detail::storeLoggingActive(true);
 }
 
-int tracedSetter(int nBoardNo, int nChannelNo, const char* String) {
+// Both functions stay calls of their own, as trace sites are.
+[[gnu::noinline]] int untracedSetter(int nBoardNo, int nChannelNo, const char* String) {
+  benchmark::DoNotOptimize(String);
+  return nBoardNo + nChannelNo;
+}
+
+[[gnu::noinline]] int tracedSetter(int nBoardNo, int nChannelNo, const char* String) {
   StringSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiRange_Str", nBoardNo, nChannelNo,
                           String);
   benchmark::DoNotOptimize(&trace);
   return nBoardNo + nChannelNo;
 }
 
-void runTracedCalls(benchmark::State& state, int apiLogLevel) {
+[[gnu::noinline]] int tracedNumbersOnly(int nBoardNo, int nChannelNo, const char* String) {
+  BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "VeMaStartCAN", nBoardNo, nChannelNo);
+  benchmark::DoNotOptimize(&trace);
+  benchmark::DoNotOptimize(String);
+  return nBoardNo + nChannelNo;
+}
+
+using SetterUnderTest = int (*)(int, int, const char*);
+
+void runCalls(benchmark::State& state, int apiLogLevel, SetterUnderTest setter) {
   bindNullLogger(apiLogLevel);
   const std::string value = "10 V";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tracedSetter(1, 2, value.c_str()));
+    benchmark::DoNotOptimize(setter(1, 2, value.c_str()));
   }
   getDevLogger().detach();
 }
 
-void BM_TracedCallAtLogOnError(benchmark::State& state) { runTracedCalls(state, LogOnError); }
-void BM_TracedCallAtLogFuncCalls(benchmark::State& state) { runTracedCalls(state, LogFuncCalls); }
+void BM_UntracedCall(benchmark::State& state) { runCalls(state, LogOnError, &untracedSetter); }
+void BM_TracedCallAtLogOnError(benchmark::State& state) { runCalls(state, LogOnError, &tracedSetter); }
+// The same call whose scope holds its two numbers only: what the scope costs
+// without a text to copy.
+void BM_TracedNumbersAtLogOnError(benchmark::State& state) { runCalls(state, LogOnError, &tracedNumbersOnly); }
+void BM_TracedCallAtLogFuncCalls(benchmark::State& state) { runCalls(state, LogFuncCalls, &tracedSetter); }
 
+BENCHMARK(BM_UntracedCall);
 BENCHMARK(BM_TracedCallAtLogOnError);
+BENCHMARK(BM_TracedNumbersAtLogOnError);
 BENCHMARK(BM_TracedCallAtLogFuncCalls);
 
 }  // namespace

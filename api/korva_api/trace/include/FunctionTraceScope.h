@@ -17,9 +17,10 @@
 // severity Scope (spdlog critical) with the trace site's file, line and
 // name.
 //
-// A scope that writes nothing costs the copy of its arguments, one relaxed
-// load and the set-up of an empty text: nothing is formatted, allocated or
-// locked.
+// A scope that writes nothing costs the copy of its arguments (numbers and
+// addresses, and short texts copied inline) and one relaxed load: its text
+// buffer is left untouched until something is written, and nothing is
+// formatted, allocated or locked.
 #pragma once
 #include <fmt/core.h>
 
@@ -56,8 +57,8 @@ class FunctionTraceScopeBase {
   // The trace site's source location.
   const char* sourceFile() const noexcept { return sourceFile_; }
   int sourceLine() const noexcept { return sourceLine_; }
-  // The text built so far (the entry text, once built).
-  std::string_view text() const noexcept { return text_.view(); }
+  // The text built so far: the entry text once built, empty before.
+  std::string_view text() const noexcept { return entryBuilt_ ? text_.view() : std::string_view(); }
 
  protected:
   FunctionTraceScopeBase(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
@@ -66,7 +67,8 @@ class FunctionTraceScopeBase {
         traceLevel_(traceLevel),
         sourceFile_(sourceFile),
         sourceLine_(sourceLine),
-        functionName_(functionName != nullptr ? functionName : "") {}
+        functionName_(functionName != nullptr ? functionName : ""),
+        text_(TraceLineBuffer::LeftUnset{}) {}
   ~FunctionTraceScopeBase() = default;
 
   using RenderItems = void (*)(const FunctionTraceScopeBase&, TraceLineBuffer&) noexcept;
@@ -77,21 +79,38 @@ class FunctionTraceScopeBase {
   void writeEntryLineAtConstruction(RenderItems render) noexcept;
   void writeMessage(RenderItems render, int messageLevel, int line, std::string_view message) noexcept;
   // The exit line, when due. Never throws.
-  void finish() noexcept;
+  void finish() noexcept {
+    if (entryBuilt_ && !exitSuppressed_) writeExitLine();
+  }
 
  private:
+  void writeExitLine() noexcept;
   void writeLine(int line, SpdLevel level, std::string_view text) const noexcept;
 
   LoggerHandle* logger_;
   int traceLevel_;
-  int severity_ = static_cast<int>(LogSeverity::Scope);
+  // The severity of the entry and exit lines; nothing changes it.
+  static constexpr int severity_ = static_cast<int>(LogSeverity::Scope);
   const char* sourceFile_;
   int sourceLine_;
   const char* functionName_;
   bool exitSuppressed_ = false;
   bool entryBuilt_ = false;
+  // Set up by buildEntry, the first thing that writes into it; a scope
+  // that writes nothing never touches its 2048 bytes.
   TraceLineBuffer text_;
 };
+
+namespace korva_trace::detail {
+// One held argument, made in place from the traced function's argument (no
+// temporary to move from).
+template <class Item>
+struct HeldArgument {
+  template <class Arg>
+  explicit HeldArgument(const Arg& arg) : value(Item::hold(arg)) {}
+  typename Item::Held value;
+};
+}  // namespace korva_trace::detail
 
 // One instance per traced argument list; Items are the item kinds of
 // TraceArguments.h in the order of the list (none for an empty list).
@@ -102,8 +121,7 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
     requires(sizeof...(Args) == sizeof...(Items))
   FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
                      const char* functionName, const Args&... args)
-      : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName),
-        record_(Items::hold(args)...) {
+      : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName), record_(args...) {
     if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) {
       writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
     }
@@ -133,10 +151,10 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
  private:
   static void renderItems(const FunctionTraceScopeBase& base, TraceLineBuffer& out) noexcept {
     const auto& self = static_cast<const FunctionTraceScope&>(base);
-    std::apply([&out](const auto&... held) { (Items::render(out, held), ...); }, self.record_);
+    std::apply([&out](const auto&... held) { (Items::render(out, held.value), ...); }, self.record_);
   }
 
-  std::tuple<typename Items::Held...> record_;
+  std::tuple<korva_trace::detail::HeldArgument<Items>...> record_;
 };
 
 // A log statement inside a traced function: written only when logging is

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -177,21 +178,47 @@ struct HeldPointee {
   T value{};
 };
 
+// What a C-string item keeps: the address and a copy of the text. Most
+// traced texts are short; those are copied into the record in the same pass
+// that finds their end, with no call and no allocation, so a scope that
+// never writes pays little for them. Longer ones go to `longText`, cut like
+// every trace text.
+struct HeldText {
+  static constexpr std::size_t kShort = 16;  // with the NUL
+
+  const void* address = nullptr;
+  char shortText[kShort];
+  std::unique_ptr<std::string> longText;
+
+  const char* text() const noexcept { return longText ? longText->c_str() : shortText; }
+};
+
+inline HeldText holdTraceText(const char* text) {
+  HeldText held;
+  held.address = text;
+  if (text == nullptr) {
+    held.shortText[0] = '\0';
+    return held;
+  }
+  for (std::size_t n = 0; n < HeldText::kShort; ++n) {
+    const char c = text[n];
+    held.shortText[n] = c;
+    if (c == '\0') return held;
+  }
+  held.longText = std::make_unique<std::string>(copyTraceText(text));
+  return held;
+}
+
+// " <decl> = '<text>' (0x<address>),", or "*NA*" for the text of a null
+// address.
+void appendTextItem(TraceLineBuffer& out, const char* decl, const void* address, const char* text) noexcept;
+
 // C string through "'%s' (0x%p)"; null: "*NA* (0x0000000000000000)".
 template <Decl D>
 struct TraceCString {
-  using Held = HeldPointee<std::string>;
-  static Held hold(const char* text) { return Held{text, text != nullptr ? copyTraceText(text) : std::string()}; }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    if (v.address == nullptr) {
-      out.appendString(kNotAvailable);
-    } else {
-      out.appendString("'").appendString(v.value.c_str()).appendString("'");
-    }
-    appendAddressInParentheses(out, v.address);
-    out.appendString(",");
-  }
+  using Held = HeldText;
+  static Held hold(const char* text) { return holdTraceText(text); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept { appendTextItem(out, D.text, v.address, v.text()); }
 };
 
 // A raw byte buffer shown as text like a C string, but never beyond its
@@ -208,7 +235,9 @@ struct TraceBytes {
   static Held hold(TraceByteSpan span) {
     return Held{span.bytes, span.bytes != nullptr ? copyTraceBytes(span.bytes, span.length) : std::string()};
   }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept { TraceCString<D>::render(out, v); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendTextItem(out, D.text, v.address, v.value.c_str());
+  }
 };
 
 namespace detail {

@@ -12,7 +12,11 @@ class TraceLineBuffer {
  public:
   static constexpr std::size_t kCapacity = 2048;
 
-  TraceLineBuffer() noexcept { storage_[0] = '\0'; }
+  TraceLineBuffer() noexcept : length_(0) { storage_[0] = '\0'; }
+  // Left unset, for a holder that sets the buffer up only when it first
+  // needs it: nothing but clear() may come first.
+  struct LeftUnset {};
+  explicit TraceLineBuffer(LeftUnset) noexcept {}
   // Set up holding `initial` (cut to the capacity like any append).
   explicit TraceLineBuffer(const char* initial) noexcept : TraceLineBuffer() { appendString(initial); }
 
@@ -43,5 +47,5 @@ class TraceLineBuffer {
 
  private:
   char storage_[kCapacity];
-  std::size_t length_ = 0;
+  std::size_t length_;
 };

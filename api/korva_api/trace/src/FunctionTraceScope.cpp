@@ -32,6 +32,17 @@ void appendAddressInParentheses(TraceLineBuffer& out, const void* address) noexc
   out.appendString(")");
 }
 
+void appendTextItem(TraceLineBuffer& out, const char* decl, const void* address, const char* text) noexcept {
+  appendItemStart(out, decl);
+  if (address == nullptr) {
+    out.appendString(kNotAvailable);
+  } else {
+    out.appendString("'").appendString(text).appendString("'");
+  }
+  appendAddressInParentheses(out, address);
+  out.appendString(",");
+}
+
 void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept {
   try {
     out.appendStdString(getCommandName(code));
@@ -56,6 +67,7 @@ std::string copyTraceBytes(const void* bytes, std::size_t length) {
 }  // namespace korva_trace
 
 void FunctionTraceScopeBase::buildEntry(RenderItems render, std::string_view message) noexcept {
+  text_.clear();
   text_.appendString("Entering ").appendString(functionName_).appendString("(");
   const std::size_t before = text_.length();
   render(*this, text_);
@@ -83,10 +95,7 @@ void FunctionTraceScopeBase::writeMessage(RenderItems render, int messageLevel, 
   }
 }
 
-void FunctionTraceScopeBase::finish() noexcept {
-  if (exitSuppressed_ || !entryBuilt_) {
-    return;
-  }
+void FunctionTraceScopeBase::writeExitLine() noexcept {
   text_.clear();
   text_.appendFormat("... exiting %s.", functionName_);
   writeLine(sourceLine_, toSpdlogLevel(severity_), text_.view());

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FunctionTraceScope.h"
 #include "TraceArguments.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace {
 
@@ -66,6 +70,40 @@ TEST(TraceArgumentFormats, Strings) {
             " const char* pcTarget = 'AI0' (" + addressText(text) + "),");
   EXPECT_EQ(itemText<TraceCString<"const char* pcTarget">>(static_cast<const char*>(nullptr)),
             " const char* pcTarget = *NA* (" + kNull + "),");
+}
+
+// Texts up to 15 characters are kept inside the record, longer ones apart;
+// both show the whole text.
+TEST(TraceArgumentFormats, CTextsOnBothSidesOfTheInlineLimit) {
+  for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 300u}) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string item = itemText<TraceCString<"const char* s">>(text.c_str());
+    const std::string head = " const char* s = '";
+    ASSERT_EQ(item.compare(0, head.size(), head), 0) << length;
+    const std::string shown = item.substr(head.size(), item.find("' (0x") - head.size());
+    EXPECT_EQ(shown, text) << length;
+  }
+}
+
+// The text is copied when the scope is opened: a first message after the
+// caller's buffer changed still shows the text the call was given.
+TEST(TraceArgumentFormats, ACTextIsShownAsItWasOnEntry) {
+  for (const char* given : {"10 V", "a text longer than sixteen characters"}) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s", given);
+    using TextTrace = FunctionTraceScope<TraceCString<"const char* String">>;
+    {
+      korva_test::CapturedDevLog log(LogOnError);
+      TextTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetText_Str", static_cast<const char*>(buffer));
+      std::memset(buffer, 'x', sizeof buffer - 1);
+      KORVA_TRACE_LOG(trace, LogOnError, "refused");
+      ASSERT_EQ(log.texts().size(), 1u);
+      EXPECT_EQ(log.texts()[0], std::string("Entering SetText_Str( const char* String = '") + given + "' (" +
+                                    addressText(buffer) + "),) : refused")
+          << given;
+    }
+  }
 }
 
 TEST(TraceArgumentFormats, ByteBuffersStopAtTheirLength) {

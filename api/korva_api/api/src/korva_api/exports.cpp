@@ -13,6 +13,7 @@
 #include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
 #include "korva_core/Wiring.h"
+#include "plat/call_clock.h"
 #include "plat/system.h"
 #include "signatures/ApiEntrySignatures.h"
 #include "vmpxi_api.h"
@@ -86,7 +87,10 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
                  LineValue&& lineValue) noexcept {
   try {
     callRecord(trace);
-    uint32_t start = plat::timeGetTime();
+    // The start is marked rather than read: the mark becomes a tick only for
+    // a line that is written, whose duration then includes any wait for the
+    // lock.
+    const plat::CallMark start = plat::markCallStart();
     std::unique_lock lock(apiMutex(), std::defer_lock);
     int result = callSeams([&] {
       if (needsApiLock(boardNo, commandId)) lock.lock();
@@ -106,7 +110,7 @@ int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call,
   const char* exportName = trace.functionName();
   try {
     callRecord(trace);
-    uint32_t start = plat::timeGetTime();
+    const plat::CallMark start = plat::markCallStart();
     OrderedLocks lock(mutexes...);
     int result = callSeams(call);
     writeResultLine(result, start, exportName, boardNo, 0, 0);
@@ -130,15 +134,15 @@ int stringFrame(OpenScope&& openScope, const char* operation, const char* target
     auto trace = openScope();
     try {
       callRecord(trace);
-      uint32_t start = plat::timeGetTime();
+      const plat::CallMark start = plat::markCallStart();
       int result = callSeams([&] { return call(valueText); });
-      writeResultLine(result, start, operation, 0, 0, 0, target ? target : "", item ? item : "", valueText);
+      writeResultLine(result, start, operation, 0, 0, 0, target, item, valueText.c_str());
       return result;
     } catch (...) {
       if (!lineOnBarrier) return ERR_INTERNAL_EXCEPTION;
       return barrier([&] {
-        writeResultLine(ERR_INTERNAL_EXCEPTION, plat::timeGetTime(), operation, 0, 0, 0, target ? target : "",
-                        item ? item : "", valueText);
+        writeResultLine(ERR_INTERNAL_EXCEPTION, plat::timeGetTime(), operation, 0, 0, 0, target, item,
+                        valueText.c_str());
       });
     }
   } catch (...) {
@@ -452,11 +456,14 @@ int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, in
   KORVA_TRACE(BoardNoTrace, "VeMaReadDmaUart", nBoardNo);
   try {
     callRecord(trace);
-    uint32_t start = plat::timeGetTime();
+    const plat::CallMark start = plat::markCallStart();
     std::lock_guard lock(dmaUartMutex());
     int result = callSeams([&] { return korva_seams::readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount); });
-    std::string counts = nRealDataCount ? std::to_string(*nRealDataCount) + " / " + std::to_string(nMaxDataCount) : "";
-    writeResultLine(result, start, "VeMaReadDmaUart", nBoardNo, 0, 0, counts);
+    if (isResultLineWritten(result)) {
+      const std::string counts =
+          nRealDataCount ? std::to_string(*nRealDataCount) + " / " + std::to_string(nMaxDataCount) : "";
+      writeResultLine(result, start, "VeMaReadDmaUart", nBoardNo, 0, 0, counts.c_str());
+    }
     return result;
   } catch (...) {
     return ERR_INTERNAL_EXCEPTION;

@@ -285,7 +285,7 @@ int startDriver(int32_t* out) {
   if (int rc = acquireDriverLockFile(); rc != 0) {
     korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() failed to get exclusive driver access");
     abandonStart();
-    korva_api::writeResultLine(rc, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, {}, {}, "0");
+    korva_api::writeResultLine(rc, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, nullptr, nullptr, "0");
     return rc;
   }
 
@@ -330,8 +330,8 @@ int korvaDriverInit(int32_t* out) {
       result = startDriver(out);
       if (result == ERR_HARDWARE_ALREADY_IN_USE || result == ERR_INTERNAL_ERROR) return result;
     }
-    korva_api::writeResultLine(result, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, {}, {},
-                               std::to_string(g_boardCount));
+    korva_api::writeResultLine(result, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, nullptr, nullptr,
+                               std::to_string(g_boardCount).c_str());
     return result;
   } catch (const std::exception& e) {
     logUnhandled(&e);

@@ -3,13 +3,23 @@
 // shared library names its wiring when it loads; a test program that links
 // the parts itself may name its own, or none and fill seams with doubles.
 #pragma once
+#include <atomic>
 
 namespace korva_core {
 
 using WiringFunction = void (*)();
 void setLibraryWiring(WiringFunction wiring);
+
+namespace wiring_detail {
+// Set once the wiring has run; read by every export.
+extern std::atomic<bool> g_wired;
+void runWiringOnce();
+}  // namespace wiring_detail
+
 // Runs the named wiring the first time it is called; later calls return at
-// once. Every export calls it first.
-void ensureWired();
+// once (one load). Every export calls it first.
+inline void ensureWired() {
+  if (!wiring_detail::g_wired.load(std::memory_order_acquire)) wiring_detail::runWiringOnce();
+}
 
 }  // namespace korva_core

@@ -32,14 +32,27 @@ static_assert(static_cast<int>(SpdLevel::critical) == spdlog::level::critical);
 static_assert(static_cast<int>(SpdLevel::off) == spdlog::level::off);
 
 namespace korva_log_detail {
-std::atomic<int> g_apiLogLevel{0};
-std::atomic<bool> g_loggingActive{false};
+// Level 0, logging not active.
+std::atomic<std::int64_t> g_levelAndActive{kLoggingInactive};
+
+void storeApiLogLevel(int level) noexcept {
+  std::int64_t word = g_levelAndActive.load(std::memory_order_relaxed);
+  while (!g_levelAndActive.compare_exchange_weak(word, (activeInWord(word) ? 0 : kLoggingInactive) + level,
+                                                 std::memory_order_acq_rel, std::memory_order_relaxed)) {
+  }
+}
+
+void storeLoggingActive(bool active) noexcept {
+  std::int64_t word = g_levelAndActive.load(std::memory_order_relaxed);
+  while (!g_levelAndActive.compare_exchange_weak(word, (active ? 0 : kLoggingInactive) + levelInWord(word),
+                                                 std::memory_order_acq_rel, std::memory_order_relaxed)) {
+  }
+}
 }  // namespace korva_log_detail
 
 namespace {
 
-using korva_log_detail::g_apiLogLevel;
-using korva_log_detail::g_loggingActive;
+using korva_log_detail::storeLoggingActive;
 
 constexpr const char* kLinePattern = "%Y-%m-%d %H:%M:%S.%f %t %n [%L] [%s:%#] %v";
 constexpr std::size_t kQueueSize = 0x8000;
@@ -139,7 +152,7 @@ void dropLoggersLocked(LogState& s) {
 
 void shutdownLocked(LogState& s) {
   if (!s.started) return;
-  g_loggingActive.store(false, std::memory_order_release);
+  storeLoggingActive(false);
   {
     ExclusiveGate gate;
     for (const auto& logger : s.loggers) {
@@ -250,17 +263,17 @@ int createApiLoggersLocked(LogState& s, const std::string& cmdPath, std::uint64_
 }
 
 int rebuildLocked(LogState& s) {
-  g_loggingActive.store(false, std::memory_order_release);
+  storeLoggingActive(false);
   shutdownLocked(s);
   s.started = true;
   const int result = createApiLoggersLocked(s, s.cmdPath, s.cmdRotation, s.devPath, s.devRotation);
-  g_loggingActive.store(true, std::memory_order_release);
+  storeLoggingActive(true);
   return result;
 }
 
 }  // namespace
 
-LoggerHandle& getDevLogger() {
+LoggerHandle& korva_log_detail::makeDevLogger() {
   static LoggerHandle handle("D");
   return handle;
 }
@@ -347,7 +360,7 @@ int initApiLogging() {
       // A file that cannot be opened has been reported on the standard
       // error stream; the start goes on with the logs that could be opened.
       createApiLoggersLocked(s, cmdPath, 0, devPath, 0);
-      g_loggingActive.store(true, std::memory_order_release);
+      storeLoggingActive(true);
     } else if (s.fileMissing) {
       rebuildLocked(s);
     }
@@ -402,10 +415,10 @@ void setLogLevel(int level) {
     case 255: break;
     default: level = LogOff;
   }
-  g_apiLogLevel.store(level, std::memory_order_relaxed);
+  korva_log_detail::storeApiLogLevel(level);
 }
 
-int getLogLevel() { return g_apiLogLevel.load(std::memory_order_relaxed); }
+int getLogLevel() { return getApiLogLevel(); }
 
 int setLogType(int type) {
   if (type != LogTypeFailsafe && type != LogTypeCrashsafe) type = LogTypeNormal;
@@ -488,25 +501,9 @@ void korva_log_testing::setFailsafeFlushPeriod(std::chrono::milliseconds period)
 
 // ---- command result line ---------------------------------------------------
 
-namespace {
-bool resultLineWritten(int level, int result) noexcept {
-  switch (level) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 255: return true;
-    case 6: return result != 0;
-    case 7: return result > 0;
-    default: return false;
-  }
-}
-}  // namespace
-
-void LogCommandResult(int result, std::uint32_t startTick, const char* operation, int board, int command, int value,
-                      const char* target, const char* item, const char* valueText) noexcept {
-  if (!resultLineWritten(g_apiLogLevel.load(std::memory_order_relaxed), result)) return;
-  if (!isLoggingActive()) return;
+void korva_log_detail::writeCommandResultLine(int result, std::uint32_t startTick, const char* operation, int board,
+                                              int command, int value, const char* target, const char* item,
+                                              const char* valueText) noexcept {
   try {
     const char kind = result < 0 ? 'W' : (result == 0 ? '-' : 'E');
     const int duration = static_cast<int>(plat::timeGetTime() - startTick);

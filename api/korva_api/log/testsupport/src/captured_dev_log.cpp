@@ -27,9 +27,7 @@ class CapturedDevLog::Sink : public spdlog::sinks::base_sink<std::mutex> {
 };
 
 CapturedDevLog::CapturedDevLog()
-    : sink_(std::make_shared<Sink>()),
-      savedLevel_(korva_log_detail::g_apiLogLevel.load()),
-      savedActive_(korva_log_detail::g_loggingActive.load()) {
+    : sink_(std::make_shared<Sink>()), savedLevel_(getApiLogLevel()), savedActive_(isLoggingActive()) {
   auto logger = std::make_shared<spdlog::logger>("D", sink_);
   logger->set_level(spdlog::level::trace);
   getDevLogger().detach();
@@ -40,13 +38,12 @@ CapturedDevLog::CapturedDevLog(int apiLogLevel) : CapturedDevLog() { setLevel(ap
 
 CapturedDevLog::~CapturedDevLog() {
   getDevLogger().detach();
-  korva_log_detail::g_apiLogLevel.store(savedLevel_);
-  korva_log_detail::g_loggingActive.store(savedActive_);
+  setLevel(savedLevel_, savedActive_);
 }
 
 void CapturedDevLog::setLevel(int apiLogLevel, bool active) {
-  korva_log_detail::g_apiLogLevel.store(apiLogLevel);
-  korva_log_detail::g_loggingActive.store(active);
+  korva_log_detail::storeApiLogLevel(apiLogLevel);
+  korva_log_detail::storeLoggingActive(active);
 }
 
 void CapturedDevLog::unbind() { getDevLogger().detach(); }

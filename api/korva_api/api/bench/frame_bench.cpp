@@ -1,0 +1,59 @@
+// Cost of the export frame of a polling command: VeMaGetParam_i32 with a
+// command that runs without the API lock, at LogOnError, in front of a
+// numeric handler that answers at once. Beside it the floor it is judged
+// against: an uncontended mutex lock and unlock around an indirect call.
+//
+// The front door is linked as it goes into the library and the numeric
+// handler seam is filled with the immediate answer, so what is measured is
+// the frame alone: trace scope, "Call" record check, start mark, lock
+// decision, seam call, result line and trace exit.
+#include <benchmark/benchmark.h>
+
+#include <mutex>
+
+#include "ApiLog.h"
+#include "CommandCodes.h"
+#include "korva_core/Seams.h"
+#include "korva_test/bench_logs.h"
+#include "vmpxi_api.h"
+
+namespace {
+
+int answerPollAtOnce(int, int, int32_t* value) {
+  *value = 4096;
+  return 0;
+}
+
+// The floor: what any serialised call through a table costs.
+std::mutex g_floorMutex;
+int (*volatile g_floorHandler)(int, int, int32_t*) = &answerPollAtOnce;
+
+void BM_MutexAroundIndirectCall(benchmark::State& state) {
+  int32_t value = 0;
+  for (auto _ : state) {
+    std::lock_guard lock(g_floorMutex);
+    benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
+  }
+}
+BENCHMARK(BM_MutexAroundIndirectCall);
+
+void runPollingFrame(benchmark::State& state, int level, int command) {
+  korva_test::BenchLogs logs(level);
+  korva_seams::getParam_i32.fill(&answerPollAtOnce);
+  int32_t value = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(VeMaGetParam_i32(0, command, &value));
+  }
+  korva_seams::getParam_i32.clear();
+}
+
+// A polling command (no API lock) and, for comparison, a command that takes
+// the API lock.
+void BM_PollingFrameAtLogOnError(benchmark::State& state) {
+  runPollingFrame(state, LogOnError, CMD_BUFFER_AVAIL_NO_SAMPLE);
+}
+void BM_LockedFrameAtLogOnError(benchmark::State& state) { runPollingFrame(state, LogOnError, CMD_OPEN_BOARD); }
+BENCHMARK(BM_PollingFrameAtLogOnError);
+BENCHMARK(BM_LockedFrameAtLogOnError);
+
+}  // namespace
