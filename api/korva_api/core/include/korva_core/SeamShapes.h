@@ -42,7 +42,8 @@ struct SharedChannelSectionInfo;
 struct TedsTemplateEntry;
 namespace Prop {
 class Board;
-}
+class SettingMap;
+}  // namespace Prop
 namespace xk27r {
 class XK27RAccess;
 }
@@ -196,5 +197,9 @@ using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_docum
 using ListingAndPath = int(std::shared_ptr<const pugi::xml_document>& document, std::string& path);
 // The property model's value source: 0, or the result code.
 using PropertyValueSource = int(std::shared_ptr<const IfPropertyValueSource>& source);
+// The availability checker: the value of an availability expression over the
+// settings of a property on a board (NaN when the expression fails).
+using AvailabilityCheck = int(int board, const Prop::SettingMap& settings, const std::string& expression,
+                              double& result);
 
 }  // namespace korva_seams::shape
