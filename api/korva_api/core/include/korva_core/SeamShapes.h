@@ -37,8 +37,6 @@ class IfE2PromManager;
 class IfE2PromAccess;
 class IfE2PromXMLDataMgr;
 enum class E2PromAccessKind;
-struct CounterSignalSourceInfo;
-struct SharedChannelSectionInfo;
 struct TedsTemplateEntry;
 namespace Prop {
 class Board;
@@ -164,15 +162,8 @@ using InitFunctionLookup = int(const std::string& name, const std::string& displ
                                std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
-using PropertyModelMaker = int(int board, std::shared_ptr<Prop::Board>& model);
 // 0, a positive error or a negative warning.
 using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
-using PropertyModelAction = int(Prop::Board& model);
-using CounterSignalSources = int(const Prop::Board& model, std::vector<CounterSignalSourceInfo>& sources);
-using SharedChannelSections = int(const Prop::Board& model, std::vector<SharedChannelSectionInfo>& sections);
-// The text of a setting of a board-level property of a section.
-using BoardPropertySetting = int(const Prop::Board& model, const std::string& section, const std::string& property,
-                                 const std::string& setting, std::string& text);
 using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);

@@ -17,17 +17,24 @@ bool isBlankChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Leading blanks, an optional sign, then digits up to the first other
 // character, as atol reads them. A magnitude beyond 32 bits gives 0: the
 // value has no 32-bit reading.
-uint32_t readLeadingInteger(std::string_view text) {
+// Skips leading blanks and one sign; the rest of the text.
+std::string_view afterBlanksAndSign(std::string_view text, bool& negative) {
   std::size_t i = 0;
   while (i < text.size() && isBlankChar(text[i])) ++i;
-  bool negative = false;
+  negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
+  return text.substr(i);
+}
+
+uint32_t readLeadingInteger(std::string_view text) {
+  bool negative = false;
+  const std::string_view digits = afterBlanksAndSign(text, negative);
   uint64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
+  for (std::size_t i = 0; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + static_cast<uint64_t>(digits[i] - '0');
     if (magnitude > 0xFFFFFFFFull) return 0;
   }
   const auto low = static_cast<uint32_t>(magnitude);
@@ -37,15 +44,10 @@ uint32_t readLeadingInteger(std::string_view text) {
 // Leading blanks, then the longest number as atof reads it; a number that
 // does not fit a float, or no number, gives 0.
 float readLeadingFloat(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isBlankChar(text[i])) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const std::string_view number = afterBlanksAndSign(text, negative);
   float value = 0.0f;
-  const auto res = std::from_chars(text.data() + i, text.data() + text.size(), value);
+  const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
   if (res.ec != std::errc()) return 0.0f;
   return negative ? -value : value;
 }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <pugixml.hpp>
 
 #include "Property.h"
@@ -19,8 +18,7 @@
 // 0x7FFFF800 when the name is not in the table.
 using LookupFunction = uint32_t (*)(const char* text, uint32_t context);
 
-uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext,
-                         LookupFunction lookup);
+uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup);
 uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup);
 uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode);
 uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode);

@@ -7,18 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
-
 namespace Prop {
 class Board;
 }
-
-
 
 using GeneralHandler = std::function<uint32_t(pugi::xml_node, Prop::Board*, int, const char*)>;
 
@@ -29,8 +26,7 @@ struct NodeHandler {
   bool numbered = false;
   uint32_t (*onNumbered)(pugi::xml_node, Prop::Board*, int number, uint32_t context) = nullptr;
   uint32_t (*onNumberedChannel)(pugi::xml_node, Prop::Board*, int channel, int number, uint32_t context) = nullptr;
-  uint32_t (*onNumberedChannelData)(pugi::xml_node, Prop::Board*, int channel, int number,
-                                    const void* data) = nullptr;
+  uint32_t (*onNumberedChannelData)(pugi::xml_node, Prop::Board*, int channel, int number, const void* data) = nullptr;
   uint32_t (*onChannelData)(pugi::xml_node, Prop::Board*, int channel, const void* data) = nullptr;
   uint32_t (*onNode)(pugi::xml_node, Prop::Board*, uint32_t context) = nullptr;
   uint32_t (*onNodeData)(pugi::xml_node, Prop::Board*, const void* data) = nullptr;
@@ -84,5 +80,3 @@ class HandlerTable {
 // handler result is logged, and the walk goes on. Always 0.
 uint32_t ProcessNode(pugi::xml_node pNode, const HandlerTable& table, Prop::Board* pBd, int nChannelNo,
                      const void* pData);
-
-

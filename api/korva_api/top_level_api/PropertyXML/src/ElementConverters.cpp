@@ -15,9 +15,9 @@
 namespace {
 
 constexpr uint32_t kConvertOk = 0;
-constexpr uint32_t kConvertIndexOutOfRange = 500000;                    // ERROR_INDEX_OUT_OF_RANGE
+constexpr uint32_t kConvertIndexOutOfRange = 500000;                     // ERROR_INDEX_OUT_OF_RANGE
 constexpr uint32_t kConvertUnmappable = static_cast<uint32_t>(-500001);  // WARNING_UNMAPPABLE_VALUE
-constexpr uint32_t kConvertInternalError = 100010;                      // ERR_INTERNAL_ERROR
+constexpr uint32_t kConvertInternalError = 100010;                       // ERR_INTERNAL_ERROR
 constexpr uint32_t kCodeNotInTable = 0x7FFFF800u;
 constexpr uint32_t kCodeOff = 0x7FFFF200u;
 constexpr uint32_t kCodeAuto = 0x7FFFF400u;
@@ -33,6 +33,14 @@ std::string withTraceItem(const char* message, const Value& value) {
 using ValueToMapItem = korva_trace::TraceString<"std::string value_to_map">;
 using ElementNameItem = korva_trace::TraceCString<"const char* pElement.name()">;
 
+// Takes one leading sign off the text.
+bool takeSign(std::string_view& text) {
+  if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+  const bool negative = text.front() == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
 // "ID" and a number in the manner of "ID%d", but a number beyond 32 bits
 // makes the child no value child instead of undefined behaviour.
 bool readIdNumber(const char* name, int32_t& number) {
@@ -42,11 +50,7 @@ bool readIdNumber(const char* name, int32_t& number) {
   while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
     text.remove_prefix(1);
   }
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = takeSign(text);
   int64_t value = 0;
   std::size_t digits = 0;
   for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
@@ -63,11 +67,7 @@ bool readIdNumber(const char* name, int32_t& number) {
 // An optional sign and digits to the very end whose value fits 32 bits; a
 // leading "-" gives the two's complement.
 bool readUInt32Code(std::string_view text, uint32_t& out) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = takeSign(text);
   if (text.empty()) return false;
   uint32_t value = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -78,11 +78,7 @@ bool readUInt32Code(std::string_view text, uint32_t& out) {
 
 // A decimal floating-point number making up the whole text and fitting a float.
 bool readWholeFloat(std::string_view text, float& out) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = takeSign(text);
   if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
   float value = 0.0f;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -137,31 +133,28 @@ uint32_t namedElementValueKind(const char* name) {
 
 }  // namespace
 
-uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext,
-                         LookupFunction lookup) {
+uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
   korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_DW", Elm, pNode,
                                          dwContext, lookup);
   uint32_t result = kConvertOk;
-  return convertIdChildren(trace, Elm, pNode, result, false,
-                           [&](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
-                             uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
-                             if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
-                               KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                                                    withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
-                               KORVA_TRACE_LOG_TEXT(
-                                   trace, LogOnError,
-                                   withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
-                               result = kConvertUnmappable;
-                               return false;
-                             }
-                             value = Prop::ValueVariant(code);
-                             return true;
-                           });
+  return convertIdChildren(
+      trace, Elm, pNode, result, false, [&](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
+        uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
+        if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
+          result = kConvertUnmappable;
+          return false;
+        }
+        value = Prop::ValueVariant(code);
+        return true;
+      });
 }
 
 uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
-  korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_F", Elm, pNode,
-                                         dwContext, lookup);
+  korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_F", Elm, pNode, dwContext,
+                                         lookup);
   uint32_t result = kConvertOk;
   return convertIdChildren(
       trace, Elm, pNode, result, true, [&](pugi::xml_node child, const std::string& text, Prop::ValueVariant& value) {
@@ -218,8 +211,7 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
 }
 
 uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
-  korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_RationalScalar", Elm,
-                                   pNode);
+  korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_RationalScalar", Elm, pNode);
   const pugi::xml_attribute unitAttribute = pNode.attribute("Unit");
   uint32_t result = unitAttribute ? kConvertOk : kConvertInternalError;
   const std::string unitText = xpugi::getValue(unitAttribute);

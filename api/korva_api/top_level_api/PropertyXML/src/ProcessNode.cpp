@@ -8,8 +8,6 @@
 #include "ApiLog.h"
 #include "signatures/PropertyReaderSignatures.h"
 
-
-
 namespace {
 
 constexpr uint32_t kErrInternalError = 100010;  // ERR_INTERNAL_ERROR: a row without a usable callable
@@ -102,5 +100,3 @@ uint32_t ProcessNode(pugi::xml_node pNode, const HandlerTable& table, Prop::Boar
   }
   return 0;
 }
-
-

@@ -35,8 +35,7 @@ class ElementConverters : public ::testing::Test {
 };
 
 TEST_F(ElementConverters, UnsignedListsNumberTheirElements) {
-  EXPECT_EQ(XML2Elements_DW(list, listOf("<L><ID0>5</ID0><ID1 Availability='x'>6</ID1><ID2>7</ID2></L>"), 0,
-                            nullptr),
+  EXPECT_EQ(XML2Elements_DW(list, listOf("<L><ID0>5</ID0><ID1 Availability='x'>6</ID1><ID2>7</ID2></L>"), 0, nullptr),
             0u);
   ASSERT_EQ(list.size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
@@ -54,9 +53,15 @@ TEST_F(ElementConverters, UnsignedTextReadings) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"4294967295", true, 0xFFFFFFFFu}, {"-1", true, 0xFFFFFFFFu},  {"+12", true, 12u},
-      {"4294967296", false, 0},          {"99999999999999999999", false, 0}, {"12abc", false, 0},
-      {"", false, 0},                    {"Auto", true, 0x7FFFF400u}, {"Fast", true, 3u},
+      {"4294967295", true, 0xFFFFFFFFu},
+      {"-1", true, 0xFFFFFFFFu},
+      {"+12", true, 12u},
+      {"4294967296", false, 0},
+      {"99999999999999999999", false, 0},
+      {"12abc", false, 0},
+      {"", false, 0},
+      {"Auto", true, 0x7FFFF400u},
+      {"Fast", true, 3u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -90,14 +95,13 @@ TEST_F(ElementConverters, UnmappableUnsignedValueIsLoggedTwice) {
   const auto errors = log.recordsAt(SpdLevel::err);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].text.find("Unmappable Value in XML:  std::string value_to_map = 'abc',"), std::string::npos);
-  EXPECT_NE(errors[1].text.find("uint32 conversion failed for:  std::string value_to_map = 'abc',"),
-            std::string::npos);
+  EXPECT_NE(errors[1].text.find("uint32 conversion failed for:  std::string value_to_map = 'abc',"), std::string::npos);
 }
 
 TEST_F(ElementConverters, IdNamesAreReadWithBounds) {
   korva_test::CapturedDevLog log(LogDeveloperDebug);
-  const uint32_t result = XML2Elements_STR(
-      list, listOf("<L><ID0>a</ID0><Info>i</Info><ID99999999999>big</ID99999999999><ID1>b</ID1></L>"));
+  const uint32_t result =
+      XML2Elements_STR(list, listOf("<L><ID0>a</ID0><Info>i</Info><ID99999999999>big</ID99999999999><ID1>b</ID1></L>"));
   EXPECT_EQ(result, 0u);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].value.toString(), "b");
@@ -118,8 +122,8 @@ TEST_F(ElementConverters, TheDocumentsIdAttributeIsReplaced) {
 TEST_F(ElementConverters, FloatListsTakeNumbersAndOffOrAuto) {
   korva_test::CapturedDevLog log(LogOnError);
   const uint32_t result = XML2Elements_F(
-      list, listOf("<L><ID0>Auto</ID0><ID1>1.5</ID1><ID2>Fast</ID2><ID3>1e99</ID3><ID4></ID4><ID5>Off</ID5></L>"),
-      0, converterKeywordLookup);
+      list, listOf("<L><ID0>Auto</ID0><ID1>1.5</ID1><ID2>Fast</ID2><ID3>1e99</ID3><ID4></ID4><ID5>Off</ID5></L>"), 0,
+      converterKeywordLookup);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].value.asFloat(), 2147480576.0f);
   EXPECT_EQ(list[1].value.asFloat(), 1.5f);
@@ -176,9 +180,9 @@ TEST_F(ElementConverters, NamedElementsKeepTheFirstOfAName) {
   EXPECT_NE(log.all().find("uint32 conversion failed for:  std::string value_to_map = 'x',"), std::string::npos);
 
   Prop::NamedElement mapped;
-  EXPECT_EQ(XML2NamedElements_DW(mapped, listOf("<L><Source>Fast</Source><Divider>7</Divider></L>"),
-                                 converterKeywordLookup),
-            kConverterUnmappable);
+  EXPECT_EQ(
+      XML2NamedElements_DW(mapped, listOf("<L><Source>Fast</Source><Divider>7</Divider></L>"), converterKeywordLookup),
+      kConverterUnmappable);
   ASSERT_EQ(mapped.size(), 1u);
   EXPECT_EQ(mapped["Source"].value.asUInt(), 3u);
 }

@@ -76,8 +76,7 @@ class ProcessNodeWalk : public ::testing::Test {
 TEST_F(ProcessNodeWalk, NumberedAndPlainNamesFoldCase) {
   const uint32_t context = 7;
   EXPECT_EQ(walk("<r><AI3/><ai3/><AIUsed/><aiused/><!-- c -->text<Mode/></r>", &context), 0u);
-  EXPECT_EQ(gProcessNodeCalls,
-            (std::vector<std::string>{"AI3#3/7", "ai3#3/7", "AIUsed/7", "aiused/7", "Mode/7"}));
+  EXPECT_EQ(gProcessNodeCalls, (std::vector<std::string>{"AI3#3/7", "ai3#3/7", "AIUsed/7", "aiused/7", "Mode/7"}));
 }
 
 TEST_F(ProcessNodeWalk, NamesThatDoNotMatchAreSkippedSilently) {
