@@ -38,8 +38,12 @@ class IfE2PromAccess;
 class IfE2PromXMLDataMgr;
 enum class E2PromAccessKind;
 struct TedsTemplateEntry;
+struct FloatSteps;
+struct ScalarSteps;
+class RationalScalar;
 namespace Prop {
 class Board;
+class Property;
 class SettingMap;
 }  // namespace Prop
 namespace xk27r {
@@ -192,5 +196,8 @@ using PropertyValueSource = int(std::shared_ptr<const IfPropertyValueSource>& so
 // settings of a property on a board (NaN when the expression fails).
 using AvailabilityCheck = int(int board, const Prop::SettingMap& settings, const std::string& expression,
                               double& result);
+// A value divided into steps of a property's resolution: 0, or the code.
+using FloatStepsMaker = int(const Prop::Property& property, float value, FloatSteps& steps);
+using ScalarStepsMaker = int(const Prop::Property& property, const RationalScalar& value, ScalarSteps& steps);
 
 }  // namespace korva_seams::shape
