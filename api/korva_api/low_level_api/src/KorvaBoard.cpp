@@ -11,6 +11,7 @@
 #include "ApiLog.h"
 #include "DevAccess.h"
 #include "KorvaBoardMgr.h"
+#include "PropBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 
@@ -103,7 +104,7 @@ void KorvaBoard::clear() {
   conE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
 
   if (propBoard_) {
-    korva_seams::clearPropertyModel(*propBoard_);
+    propBoard_->clear();
     propBoard_.reset();
   }
 

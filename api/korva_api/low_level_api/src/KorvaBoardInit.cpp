@@ -14,6 +14,7 @@
 #include "ErrorMerge.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "PropBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "signatures/BoardObjectSignatures.h"
@@ -116,12 +117,12 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
 bool KorvaBoard::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {
   std::string section = getDmaBufferName(buffer);
   if (section.empty() || !propBoard_) return false;
-  std::string minText, maxText;
-  if (korva_seams::boardPropertySetting(*propBoard_, section, name, "ProgMin", minText) != 0 ||
-      korva_seams::boardPropertySetting(*propBoard_, section, name, "ProgMax", maxText) != 0)
-    return false;
-  auto min = description_text::parseUnsignedDecimal(minText);
-  auto max = description_text::parseUnsignedDecimal(maxText);
+  // The range is the property's settings "ProgMin" and "ProgMax" (any case).
+  const Prop::ValueVariant* minValue = propBoard_->findSectionPropertyAttribute(section, name, "ProgMin");
+  const Prop::ValueVariant* maxValue = propBoard_->findSectionPropertyAttribute(section, name, "ProgMax");
+  if (minValue == nullptr || maxValue == nullptr) return false;
+  auto min = description_text::parseUnsignedDecimal(minValue->toString());
+  auto max = description_text::parseUnsignedDecimal(maxValue->toString());
   return min && max && *min <= value && value <= *max;
 }
 

@@ -12,9 +12,10 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardDescription.h"
-#include "DescriptionText.h"
 #include "BoardDocumentRoot.h"
+#include "DescriptionText.h"
 #include "KorvaBoard.h"
+#include "PropBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "signatures/BoardObjectSignatures.h"
@@ -47,13 +48,17 @@ std::int32_t leadingDecimal(const std::string& text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? -value : value));
 }
 
-std::int32_t defaultAsInt32(const PropertyDefaultValue& value) {
-  switch (value.kind) {
-    case PropertyDefaultValue::Text: return leadingDecimal(value.text);
-    case PropertyDefaultValue::Signed: return static_cast<std::int32_t>(value.signedValue);
-    case PropertyDefaultValue::Unsigned: return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.unsignedValue));
-    case PropertyDefaultValue::Floating: {
-      double t = std::trunc(value.floatingValue);
+// A default of a constant source as a 32-bit signed number: a text read as
+// a decimal integer, an unsigned value bit for bit, a float truncated toward
+// zero (0 outside the range), any other kind 0.
+std::int32_t defaultAsInt32(const Prop::ValueVariant& value) {
+  switch (value.tag()) {
+    case Prop::ValueVariant::Text:
+      return leadingDecimal(value.toString());
+    case Prop::ValueVariant::UInt:
+      return static_cast<std::int32_t>(value.asUInt());
+    case Prop::ValueVariant::Float: {
+      double t = std::trunc(static_cast<double>(value.asFloat()));
       if (!(t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max())) return 0;
       return static_cast<std::int32_t>(t);
     }
@@ -94,17 +99,18 @@ int KorvaBoard::processXMLProperties() {
     return -1;
   }
   KORVA_LOG(LogDeveloperDebug, "Adding new Board to Config-Structure: {}", argument);
-  // Without the property model code the board keeps the model it has.
-  if (!korva_seams::makePropertyModel.filled() || !korva_seams::ProcessBoardPropertyXML.filled()) {
-    KORVA_LOG(LogOnError, "board {}: no property model code", m_board_id);
+  // Without the document reader the board keeps the model it has.
+  if (!korva_seams::ProcessBoardPropertyXML.filled()) {
+    KORVA_LOG(LogOnError, "board {}: no property document reader", m_board_id);
     return ERR_FUNCTION_NOT_IMPLEMENTED;
   }
+  // Other holders of the old model see it empty from now on.
   if (propBoard_) {
-    korva_seams::clearPropertyModel(*propBoard_);
+    propBoard_->clear();
     propBoard_.reset();
   }
-  int rc = korva_seams::makePropertyModel(m_board_id, propBoard_);
-  if (rc == 0) rc = propBoard_ ? korva_seams::ProcessBoardPropertyXML(root, *propBoard_) : ERR_INTERNAL_ERROR;
+  propBoard_ = std::make_shared<Prop::Board>(m_board_id);
+  const int rc = korva_seams::ProcessBoardPropertyXML(root, *propBoard_);
   if (rc < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
   if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   buildSignalSourceLevels();
@@ -115,13 +121,12 @@ int KorvaBoard::processXMLProperties() {
 void KorvaBoard::buildSignalSourceLevels() {
   if (!rawBoard_) return;
   rawBoard_->CntChannelMap.clear();
-  std::vector<CounterSignalSourceInfo> sources;
-  if (!propBoard_ || korva_seams::counterSignalSources(*propBoard_, sources) != 0) return;
-  for (const CounterSignalSourceInfo& source : sources) {
-    CounterSignalSourceLevels& levels = rawBoard_->CntChannelMap[source.name];
+  if (!propBoard_) return;
+  for (const auto& [name, source] : propBoard_->signalSources.modes) {
+    CounterSignalSourceLevels& levels = rawBoard_->CntChannelMap[name];
     levels = {kLevelNotSupported, kLevelNotSupported};
-    if (source.hasThreshold) levels.threshold = kThresholdLevel;
-    if (source.hasReTrigger) levels.retrigger = kReTriggerLevel;
+    if (source.properties.contains("Threshold")) levels.threshold = kThresholdLevel;
+    if (source.properties.contains("ReTrigger")) levels.retrigger = kReTriggerLevel;
   }
 }
 
@@ -129,15 +134,14 @@ void KorvaBoard::buildSharedChannelTables() {
   if (!rawBoard_) return;
   rawBoard_->AoConstantValues.clear();
   rawBoard_->AoPatternMemory.clear();
-  std::vector<SharedChannelSectionInfo> sections;
-  if (!propBoard_ || korva_seams::sharedChannelSections(*propBoard_, sections) != 0) return;
-  for (const SharedChannelSectionInfo& section : sections) {
-    if (section.name == "SourceChannel_A_CONST") {
-      for (const SharedChannelPropertyInfo& property : section.properties)
-        if (property.defaultValue) rawBoard_->AoConstantValues[property.name] = defaultAsInt32(*property.defaultValue);
-    } else if (section.name == "FGenProperties") {
-      for (const SharedChannelPropertyInfo& property : section.properties)
-        rawBoard_->AoPatternMemory[property.name] = AoPatternSetting{};
+  if (!propBoard_) return;
+  for (const auto& [name, section] : propBoard_->sharedSections.modes) {
+    if (name == "SourceChannel_A_CONST") {
+      for (const auto& [property, entry] : section.properties)
+        if (const Prop::ValueVariant* def = entry.findAttribute("Default"))
+          rawBoard_->AoConstantValues[property] = defaultAsInt32(*def);
+    } else if (name == "FGenProperties") {
+      for (const auto& entry : section.properties) rawBoard_->AoPatternMemory[entry.first] = AoPatternSetting{};
     }
   }
 }

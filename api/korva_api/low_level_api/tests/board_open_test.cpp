@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
-#include "FakePropertyModel.h"
+#include "PropBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -117,19 +117,15 @@ TEST_F(BoardOpenTest, BufferObjectsAreMadeOnceAndKept) {
 }
 
 TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
-  korva_seams::boardPropertySetting.fill([](const Prop::Board&, const std::string& section, const std::string& name,
-                                            const std::string& setting, std::string& text) -> int {
-    if (section != "DMABuffer0") return ERR_INTERNAL_ERROR;
-    if (name == "BlockCount")
-      text = setting == "ProgMin" ? "2" : "1024";
-    else if (name == "BlockSize")
-      text = setting == "ProgMin" ? "1" : "x";  // not a number
-    else
-      return ERR_INTERNAL_ERROR;
-    return 0;
-  });
+  auto model = std::make_shared<Prop::Board>(0);
+  Prop::PropertyMap& ring = model->sections["DMABuffer0"].properties;
+  ring.getOrCreate("BlockCount").attributes.set("ProgMin", Prop::ValueVariant("2"));
+  ring.getOrCreate("BlockCount").attributes.set("progmax", Prop::ValueVariant("1024"));
+  ring.getOrCreate("BlockSize").attributes.set("ProgMin", Prop::ValueVariant("1"));
+  ring.getOrCreate("BlockSize").attributes.set("ProgMax", Prop::ValueVariant("x"));  // not a number
+  model->sections["DMABuffer1"].properties.getOrCreate("BlockCount").attributes.set("ProgMin", Prop::ValueVariant("1"));
   KorvaBoard& b = board(0);
-  b.setPropBoard(makeFakePropertyModel(0));
+  b.setPropBoard(model);
   b.setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
   struct Case {
     int buffer;
@@ -137,6 +133,7 @@ TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
     bool taken;
   } cases[] = {{0, 1024, true}, {0, 2, true}, {0, 1025, false}, {0, 1, false}, {1, 8, false}, {2, 8, false}};
   for (const Case& c : cases) EXPECT_EQ(b.isBufferSettingInRange(c.buffer, "BlockCount", c.count), c.taken);
+  EXPECT_FALSE(b.isBufferSettingInRange(0, "BlockSize", 1));
   EXPECT_TRUE(b.setBlockCount(0, 1024));
   EXPECT_FALSE(b.setBlockCount(0, 1025));
   EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), 1024u) << "a refused count changes nothing";

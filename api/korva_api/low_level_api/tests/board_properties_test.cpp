@@ -7,7 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
-#include "FakePropertyModel.h"
+#include "PropBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -15,23 +15,20 @@ namespace {
 
 constexpr float kNotSupported = 2147482624.0f;
 
-PropertyDefaultValue textDefault(const char* text) {
-  PropertyDefaultValue v;
-  v.kind = PropertyDefaultValue::Text;
-  v.text = text;
-  return v;
-}
-PropertyDefaultValue unsignedDefault(std::uint64_t u) {
-  PropertyDefaultValue v;
-  v.kind = PropertyDefaultValue::Unsigned;
-  v.unsignedValue = u;
-  return v;
-}
-PropertyDefaultValue floatingDefault(double d) {
-  PropertyDefaultValue v;
-  v.kind = PropertyDefaultValue::Floating;
-  v.floatingValue = d;
-  return v;
+// What the document reader would put into the model: two counter signal
+// sources and the shared channel sections with constant defaults of every
+// kind.
+void fillSourcesAndSharedSections(Prop::Board& model) {
+  model.signalSources.modes["Gate"].properties.getOrCreate("Threshold");
+  model.signalSources.modes["Clock"].properties.getOrCreate("ReTrigger");
+  Prop::PropertyMap& constants = model.sharedSections.modes["SourceChannel_A_CONST"].properties;
+  constants.getOrCreate("Text").attributes.set("Default", Prop::ValueVariant("  -5x"));
+  constants.getOrCreate("Wide").attributes.set("Default", Prop::ValueVariant(4294967295u));
+  constants.getOrCreate("Real").attributes.set("Default", Prop::ValueVariant(2.9f));
+  constants.getOrCreate("None");
+  model.sharedSections.modes["FGenProperties"].properties.getOrCreate("Pattern");
+  model.sharedSections.modes["Other"].properties.getOrCreate("Ignored").attributes.set("Default",
+                                                                                       Prop::ValueVariant("1"));
 }
 
 class BoardPropertiesTest : public BoardFixture {
@@ -40,26 +37,12 @@ class BoardPropertiesTest : public BoardFixture {
     BoardFixture::SetUp();
     g_simulatedMode = true;
     namespace s = korva_seams;
-    s::makePropertyModel.fill([](int board, std::shared_ptr<Prop::Board>& model) {
-      model = makeFakePropertyModel(board);
-      return 0;
-    });
-    s::ProcessBoardPropertyXML.fill([this](const pugi::xml_node&, Prop::Board&) { return readerResult; });
-    s::counterSignalSources.fill([](const Prop::Board&, std::vector<CounterSignalSourceInfo>& sources) {
-      sources = {{"Gate", true, false}, {"Clock", false, true}};
-      return 0;
-    });
-    s::sharedChannelSections.fill([](const Prop::Board&, std::vector<SharedChannelSectionInfo>& sections) {
-      sections = {
-          {"SourceChannel_A_CONST",
-           {{"Text", textDefault("  -5x")},
-            {"Wide", unsignedDefault(4294967295u)},
-            {"Real", floatingDefault(2.9)},
-            {"None", std::nullopt}}},
-          {"FGenProperties", {{"Pattern", std::nullopt}}},
-          {"Other", {{"Ignored", textDefault("1")}}},
-      };
-      return 0;
+    s::ProcessBoardPropertyXML.fill([this](const pugi::xml_node&, Prop::Board& model) {
+      readModels.push_back(&model);
+      readBoardIndexes.push_back(model.boardIndex());
+      model.sections["AcqProp"];
+      fillSourcesAndSharedSections(model);
+      return readerResult;
     });
     s::GenerateBoardPropertyXML.fill([this](int, int, std::shared_ptr<pugi::xml_document>& document) {
       ++generated;
@@ -74,6 +57,8 @@ class BoardPropertiesTest : public BoardFixture {
   }
 
   int readerResult = 0;
+  std::vector<const Prop::Board*> readModels;
+  std::vector<int> readBoardIndexes;
   int generated = 0;
   int simulatorResets = 0;
   std::string propertyText = "<P><BoardFeatures/></P>";
@@ -101,10 +86,29 @@ TEST_F(BoardPropertiesTest, TheModelAndRecordTablesAreBuiltWhateverTheReaderAnsw
   EXPECT_EQ(r.AoConstantValues.count("Ignored"), 0u);
   EXPECT_EQ(r.AoPatternMemory.count("Pattern"), 1u);
 
-  korva_seams::makePropertyModel.clear();
+  korva_seams::ProcessBoardPropertyXML.clear();
   auto model = b.getPropBoard();
-  EXPECT_EQ(b.processXMLProperties(), ERR_FUNCTION_NOT_IMPLEMENTED) << "no model code is no success";
+  EXPECT_EQ(b.processXMLProperties(), ERR_FUNCTION_NOT_IMPLEMENTED) << "no reader is no success";
   EXPECT_EQ(b.getPropBoard(), model);
+}
+
+TEST_F(BoardPropertiesTest, EachProcessingReadsIntoANewModelAndClearsTheOldOne) {
+  board(3).bindBoardProp(3, &g_boardProps[3]);
+  KorvaBoard& b = board(3);
+  b.setPropertiesXML(parseDocument("<P/>"));
+  ASSERT_EQ(b.processXMLProperties(), 0);
+  const std::shared_ptr<Prop::Board> first = b.getPropBoard();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->boardIndex(), 3);
+  ASSERT_NE(first->findSection("AcqProp"), nullptr);
+
+  ASSERT_EQ(b.processXMLProperties(), 0);
+  ASSERT_NE(b.getPropBoard(), first);
+  EXPECT_EQ(b.getPropBoard()->boardIndex(), 3);
+  EXPECT_EQ(first->findSection("AcqProp"), nullptr) << "the old model is cleared for its other holders";
+  EXPECT_EQ(readModels.size(), 2u);
+  EXPECT_EQ(readModels[1], b.getPropBoard().get());
+  EXPECT_EQ(readBoardIndexes, (std::vector<int>{3, 3}));
 }
 
 TEST_F(BoardPropertiesTest, ReloadRunsOnceAndRebuildsForCustomBaseClocks) {

@@ -13,7 +13,7 @@
 #include "ApiLogSettings.h"
 #include "BreskAccess.h"
 #include "DmaConfig.h"
-#include "FakePropertyModel.h"
+#include "PropBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -163,16 +163,13 @@ TEST_F(RingSetupTest, ABreskRingInLibraryMemoryIsLimitedByDroppingBlocks) {
     std::uint32_t blockCount;
   } cases[] = {{"2", 0, 80u}, {"81", ERR_SET_VALUE, 100u}};
   for (const Case& c : cases) {
-    korva_seams::boardPropertySetting.fill([&c](const Prop::Board&, const std::string& section,
-                                                const std::string& property, const std::string& setting,
-                                                std::string& text) -> int {
-      if (section != "DMABuffer0" || property != "BlockCount") return ERR_INTERNAL_ERROR;
-      text = setting == "ProgMin" ? c.progMin : "1024";
-      return 0;
-    });
     scanSize = 1024;
     KorvaBoard& b = describedBoard(1, 1024, 100);  // 100 blocks of 1 MiB
-    b.setPropBoard(makeFakePropertyModel(0));
+    auto model = std::make_shared<Prop::Board>(0);
+    Prop::Property& blockCount = model->sections["DMABuffer0"].properties.getOrCreate("BlockCount");
+    blockCount.attributes.set("ProgMin", Prop::ValueVariant(c.progMin));
+    blockCount.attributes.set("ProgMax", Prop::ValueVariant("1024"));
+    b.setPropBoard(model);
     g_boardProps[0].TypeInfo.BaseModel = kBreskBaseModel;
     EXPECT_EQ(korva_dma::devInitDma(0), c.expected) << c.progMin;
     EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), c.blockCount) << c.progMin;
@@ -181,7 +178,6 @@ TEST_F(RingSetupTest, ABreskRingInLibraryMemoryIsLimitedByDroppingBlocks) {
     }
     korva_dma::devCloseDma(0);
     b.setPropBoard(nullptr);
-    korva_seams::boardPropertySetting.clear();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
+#include "ModelValueSource.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
 #include "korva_core/Seams.h"
@@ -94,11 +95,21 @@ void wireBoardAccess() {
   });
 }
 
+// The value readers of the shared helpers lie below the property model.
+void wirePropertyModel() {
+  namespace s = korva_seams;
+  s::propertyValueSource.fill([](std::shared_ptr<const IfPropertyValueSource>& source) {
+    source = Prop::modelValueSource();
+    return 0;
+  });
+}
+
 }  // namespace
 
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
+  wirePropertyModel();
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties});

@@ -37,12 +37,15 @@ class IfE2PromManager;
 class IfE2PromAccess;
 class IfE2PromXMLDataMgr;
 enum class E2PromAccessKind;
-struct CounterSignalSourceInfo;
-struct SharedChannelSectionInfo;
 struct TedsTemplateEntry;
+struct FloatSteps;
+struct ScalarSteps;
+class RationalScalar;
 namespace Prop {
 class Board;
-}
+class Property;
+class SettingMap;
+}  // namespace Prop
 namespace xk27r {
 class XK27RAccess;
 }
@@ -163,15 +166,8 @@ using InitFunctionLookup = int(const std::string& name, const std::string& displ
                                std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
-using PropertyModelMaker = int(int board, std::shared_ptr<Prop::Board>& model);
 // 0, a positive error or a negative warning.
 using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
-using PropertyModelAction = int(Prop::Board& model);
-using CounterSignalSources = int(const Prop::Board& model, std::vector<CounterSignalSourceInfo>& sources);
-using SharedChannelSections = int(const Prop::Board& model, std::vector<SharedChannelSectionInfo>& sections);
-// The text of a setting of a board-level property of a section.
-using BoardPropertySetting = int(const Prop::Board& model, const std::string& section, const std::string& property,
-                                 const std::string& setting, std::string& text);
 using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
@@ -196,5 +192,12 @@ using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_docum
 using ListingAndPath = int(std::shared_ptr<const pugi::xml_document>& document, std::string& path);
 // The property model's value source: 0, or the result code.
 using PropertyValueSource = int(std::shared_ptr<const IfPropertyValueSource>& source);
+// The availability checker: the value of an availability expression over the
+// settings of a property on a board (NaN when the expression fails).
+using AvailabilityCheck = int(int board, const Prop::SettingMap& settings, const std::string& expression,
+                              double& result);
+// A value divided into steps of a property's resolution: 0, or the code.
+using FloatStepsMaker = int(const Prop::Property& property, float value, FloatSteps& steps);
+using ScalarStepsMaker = int(const Prop::Property& property, const RationalScalar& value, ScalarSteps& steps);
 
 }  // namespace korva_seams::shape

@@ -5,8 +5,8 @@
 // The property model hands out its IfPropertyValueSource through the seam
 // `propertyValueSource`. The readers return 0, or the seam's code (100011
 // ERR_FUNCTION_NOT_IMPLEMENTED while the property model is not part of the
-// library) with the output untouched; conversion errors of the property
-// model reach the caller.
+// library) or the step maker's code with the output untouched; conversion
+// errors of the property model reach the caller.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,11 @@ class IfPropertyValueSource {
   // PropertyMap::at(name): throws std::out_of_range when absent.
   virtual const Prop::Property& propertyAt(const Prop::PropertyMap& map, std::string_view name) const = 0;
 
-  // The value divided into steps of the property's resolution.
-  virtual FloatSteps makeFloatSteps(const Prop::Property& property, float value) const = 0;
-  virtual ScalarSteps makeScalarSteps(const Prop::Property& property, const RationalScalar& value) const = 0;
+  // The value divided into steps of the property's resolution: 0, or the
+  // step maker's code with steps untouched.
+  virtual int makeFloatSteps(const Prop::Property& property, float value, FloatSteps& steps) const = 0;
+  virtual int makeScalarSteps(const Prop::Property& property, const RationalScalar& value,
+                              ScalarSteps& steps) const = 0;
 };
 
 // Turns a property value into a Scalar (for example into another unit); the

@@ -112,6 +112,9 @@ float scaledCount(const FloatSteps& steps);
 // a zero denominator throws boost::bad_rational.
 Scalar parseRationalScalarText(std::string_view text);
 Scalar parseRationalScalar(std::string_view valueText, std::string_view unitText);
+// The same, telling a text that is no value (false) from one that is; a zero
+// denominator is no value either. out is written on success only.
+bool parseRationalScalarChecked(std::string_view valueText, std::string_view unitText, Scalar& out);
 
 // Output mode manipulators (per stream): decimal (default) or fraction.
 std::ostream& scalarAsDecimal(std::ostream& os);

@@ -79,6 +79,9 @@ float* parseFloatOrKeyword(float* out, const char* text, ValueKeywordLookup look
 // 'A..B', 'A' (meaning -A..A) or '..B' (meaning -B..B). lo on success. When
 // the low value is a marker, only lo is written.
 float* parseFloatRange(float* lo, float* hi, const char* text, ValueKeywordLookup lookup = nullptr);
+// The span of a property value, by the same rules: true when the text is a
+// span ("-5..10", "10" meaning -10..10), the smaller number in low.
+bool parseValueSpan(float* low, float* high, const char* text, ValueKeywordLookup lookup = nullptr);
 
 using ValueUnitRange = std::pair<VALUEUNIT, VALUEUNIT>;  // {low, high}
 

@@ -1,5 +1,7 @@
 #include "PropertyReaders.h"
 
+#include <type_traits>
+
 #include "korva_core/Seams.h"
 
 namespace {
@@ -16,8 +18,23 @@ int withSource(Body&& body) {
   if (!source) {
     return kErrInternalError;
   }
-  body(*source);
-  return 0;
+  if constexpr (std::is_void_v<decltype(body(*source))>) {
+    body(*source);
+    return 0;
+  } else {
+    return body(*source);
+  }
+}
+
+// Stores the steps made of value into out when the step maker succeeds.
+template <typename Steps, typename Value, typename Make>
+int storeSteps(const Value& value, std::optional<Steps>& out, Make&& make) {
+  Steps steps;
+  const int code = make(value, steps);
+  if (code == 0) {
+    out = steps;
+  }
+  return code;
 }
 
 template <typename T, typename U>
@@ -39,17 +56,21 @@ int readDefaultFloat(const Prop::Property& property, float& out) {
 
 int readDefaultFloatSteps(const Prop::Property& property, std::optional<FloatSteps>& out) {
   return withSource([&](const IfPropertyValueSource& s) {
-    if (const auto value = s.defaultAsFloat(property)) {
-      out = s.makeFloatSteps(property, *value);
-    }
+    const auto value = s.defaultAsFloat(property);
+    return value ? storeSteps(*value, out,
+                              [&](float v, FloatSteps& steps) { return s.makeFloatSteps(property, v, steps); })
+                 : 0;
   });
 }
 
 int readDefaultScalarSteps(const Prop::Property& property, std::optional<ScalarSteps>& out) {
   return withSource([&](const IfPropertyValueSource& s) {
-    if (const auto value = s.defaultAsRationalScalar(property)) {
-      out = s.makeScalarSteps(property, *value);
-    }
+    const auto value = s.defaultAsRationalScalar(property);
+    return value ? storeSteps(*value, out,
+                              [&](const RationalScalar& v, ScalarSteps& steps) {
+                                return s.makeScalarSteps(property, v, steps);
+                              })
+                 : 0;
   });
 }
 
@@ -63,17 +84,22 @@ int readValueFloat(const Prop::PropertyMap& map, std::string_view name, float& o
 
 int readValueFloatSteps(const Prop::PropertyMap& map, std::string_view name, std::optional<FloatSteps>& out) {
   return withSource([&](const IfPropertyValueSource& s) {
-    if (const auto value = s.valueAsFloat(map, name)) {
-      out = s.makeFloatSteps(s.propertyAt(map, name), *value);
-    }
+    const auto value = s.valueAsFloat(map, name);
+    return value ? storeSteps(
+                       *value, out,
+                       [&](float v, FloatSteps& steps) { return s.makeFloatSteps(s.propertyAt(map, name), v, steps); })
+                 : 0;
   });
 }
 
 int readValueScalarSteps(const Prop::PropertyMap& map, std::string_view name, std::optional<ScalarSteps>& out) {
   return withSource([&](const IfPropertyValueSource& s) {
-    if (const auto value = s.valueAsRationalScalar(map, name)) {
-      out = s.makeScalarSteps(s.propertyAt(map, name), *value);
-    }
+    const auto value = s.valueAsRationalScalar(map, name);
+    return value ? storeSteps(*value, out,
+                              [&](const RationalScalar& v, ScalarSteps& steps) {
+                                return s.makeScalarSteps(s.propertyAt(map, name), v, steps);
+                              })
+                 : 0;
   });
 }
 

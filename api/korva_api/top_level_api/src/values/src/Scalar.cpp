@@ -345,6 +345,18 @@ Scalar parseRationalScalar(std::string_view valueText, std::string_view unitText
   return rational_scalar_private::valueOf(parts, unitFromName(unitText));
 }
 
+bool parseRationalScalarChecked(std::string_view valueText, std::string_view unitText, Scalar& out) {
+  rational_scalar_private::Parts_ parts;
+  if (!rational_scalar_private::parse(valueText, parts)) {
+    return false;
+  }
+  if (parts.form == rational_scalar_private::Parts_::Fraction && parts.q == 0) {
+    return false;
+  }
+  out = rational_scalar_private::valueOf(parts, unitFromName(unitText));
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Output
 

@@ -291,6 +291,10 @@ float* parseFloatRange(float* lo, float* hi, const char* text, ValueKeywordLooku
   return lo;
 }
 
+bool parseValueSpan(float* low, float* high, const char* text, ValueKeywordLookup lookup) {
+  return parseFloatRange(low, high, text, lookup) != nullptr;
+}
+
 void parseValueUnitRange(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup, bool* ok) {
   if (out == nullptr) {
     if (ok != nullptr) {

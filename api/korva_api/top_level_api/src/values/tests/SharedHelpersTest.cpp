@@ -125,11 +125,14 @@ class FakeSource : public IfPropertyValueSource {
   const Prop::Property& propertyAt(const Prop::PropertyMap& m, std::string_view n) const override {
     return m.properties.at(std::string(n));
   }
-  FloatSteps makeFloatSteps(const Prop::Property& p, float value) const override {
-    return p.resolution ? stepsOfFloat(value, parseRationalScalarText(*p.resolution).toDouble()) : FloatSteps{};
+  int makeFloatSteps(const Prop::Property& p, float value, FloatSteps& steps) const override {
+    if (p.resolution == "refused") return 100011;
+    steps = p.resolution ? stepsOfFloat(value, parseRationalScalarText(*p.resolution).toDouble()) : FloatSteps{};
+    return 0;
   }
-  ScalarSteps makeScalarSteps(const Prop::Property& p, const RationalScalar& value) const override {
-    return Scalar::divide(value, parseRationalScalarText(p.resolution.value_or("1")));
+  int makeScalarSteps(const Prop::Property& p, const RationalScalar& value, ScalarSteps& steps) const override {
+    steps = Scalar::divide(value, parseRationalScalarText(p.resolution.value_or("1")));
+    return 0;
   }
 
  private:
@@ -210,6 +213,13 @@ TEST_F(PropertyReaders, WriteOnlyWhatThePropertyHas) {
   // A value without its property: the property model's error reaches the caller.
   map.values["Orphan"] = "3";
   EXPECT_THROW(readValueFloatSteps(map, "Orphan", fs), std::out_of_range);
+}
+
+TEST_F(PropertyReaders, AStepMakersCodeIsAnsweredWithTheOutputUntouched) {
+  rate.resolution = "refused";
+  std::optional<FloatSteps> fs;
+  EXPECT_EQ(readDefaultFloatSteps(rate, fs), 100011);
+  EXPECT_FALSE(fs.has_value());
 }
 
 TEST_F(PropertyReaders, WithoutAPropertyModelReportNotImplemented) {

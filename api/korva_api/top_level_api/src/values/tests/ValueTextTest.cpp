@@ -198,6 +198,20 @@ TEST(ValueTexts, FloatRanges) {
   EXPECT_EQ(parseFloatRange(&lo, nullptr, "1..2", nullptr), nullptr);
 }
 
+TEST(ValueTexts, ValueSpansAnswerSuccess) {
+  float low = 9, high = 9;
+  EXPECT_TRUE(parseValueSpan(&low, &high, "-5..10"));
+  EXPECT_EQ(low, -5.0f);
+  EXPECT_EQ(high, 10.0f);
+  EXPECT_TRUE(parseValueSpan(&low, &high, "10"));
+  EXPECT_EQ(low, -10.0f);
+  EXPECT_EQ(high, 10.0f);
+  EXPECT_FALSE(parseValueSpan(&low, &high, "Auto"));
+  EXPECT_TRUE(parseValueSpan(&low, &high, "Auto", lookupKeywords));
+  EXPECT_EQ(low, kAuto);
+  EXPECT_FALSE(parseValueSpan(&low, nullptr, "1"));
+}
+
 TEST(ValueTexts, RangesWithUnits) {
   struct Case {
     const char* text;

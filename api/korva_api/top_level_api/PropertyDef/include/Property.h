@@ -1,0 +1,119 @@
+// Properties of the board property model: one item of the board property
+// document with its attributes, allowed values, named elements, the settings
+// its availability expressions read, and sub-properties; the maps that group
+// properties by name.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "PropertyValue.h"
+
+namespace Prop {
+
+// One "Setting" child of a property element.
+struct Setting {
+  std::string Type;
+  std::string Path;
+  std::string Item;
+  std::string Unit;
+};
+
+// Settings sorted by variable name, byte for byte.
+class SettingMap {
+ public:
+  // The setting of that name, inserted empty when missing.
+  Setting& operator[](std::string_view variableName);
+  const Setting* find(std::string_view variableName) const;
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<std::pair<std::string, Setting>> entries_;
+};
+
+using NamedElement = std::map<std::string, IDElement, std::less<>>;
+
+class Property;
+
+// Properties by exact name (case counts); only the prefix scans fold case.
+class PropertyMap {
+ public:
+  using Map = std::map<std::string, Property, std::less<>>;
+
+  Property& getOrCreate(std::string_view name);
+  int addValue(std::string_view name, const ValueVariant& value);
+  const Property* find(std::string_view name) const;
+  Property* find(std::string_view name);
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  bool empty() const { return map_.empty(); }
+  std::size_t size() const { return map_.size(); }
+  Map::const_iterator begin() const { return map_.begin(); }
+  Map::const_iterator end() const { return map_.end(); }
+  // Throws std::out_of_range with the missing name as message.
+  const Property& at(std::string_view name) const;
+
+  PropertyMap collectPrefixed(std::string_view prefix) const;
+  // The value of the property's default element; empty when there is none.
+  ValueVariant defaultValueOf(std::string_view name) const;
+
+  using Predicate = std::function<bool(const ValueVariant& attributeValue, const ValueVariant& value)>;
+  const Property* findPrefixedWithAttribute(std::string_view prefix, std::string_view attributeName,
+                                            const ValueVariant& value) const;
+  // An empty predicate throws std::bad_function_call once an attribute is found.
+  const Property* findPrefixedMatching(std::string_view prefix, std::string_view attributeName,
+                                       const ValueVariant& value, const Predicate& predicate) const;
+  std::string nameOfPrefixedMatching(std::string_view prefix, std::string_view attributeName, const ValueVariant& value,
+                                     const Predicate& predicate) const;
+
+ private:
+  Map map_;
+};
+
+const Property* findOrNull(const PropertyMap* map, std::string_view name);
+
+class Property {
+ public:
+  AttributeMap attributes;
+  SettingMap settings;
+  IDElementVec values;
+  NamedElement namedElements;
+  PropertyMap subProperties;
+
+  bool isEmpty() const;
+  const ValueVariant* findAttribute(std::string_view name) const { return attributes.find(name); }
+  // Throws std::out_of_range for a missing name.
+  const Property& subProperty(std::string_view name) const { return subProperties.at(name); }
+  // The element whose "ID" equals the "Default" attribute, or nothing.
+  const IDElement* defaultElement() const;
+  // Whether the allowed value is offered on the board: it is in the list and
+  // its "Availability" expression, if any, holds there.
+  bool isValueAvailable(int board, const ValueVariant& value) const;
+  void dump(std::ostream& os, int indent) const;
+
+  // The empty property, for lookups that find nothing.
+  static const Property& empty();
+};
+
+const ValueVariant* findAttributeOf(const Property* property, std::string_view name);
+
+// A property group: its own attributes and its properties.
+struct NamedElements {
+  AttributeMap attributes;
+  PropertyMap properties;
+};
+
+const Property* findProperty(const NamedElements* group, std::string_view name);
+
+// Case-insensitive "starts with" over the prefix's length.
+bool startsWithIgnoringCase(std::string_view name, std::string_view prefix);
+
+}  // namespace Prop

@@ -1,0 +1,99 @@
+// The values of the board property model: the tagged value `ValueVariant`,
+// the span of two floats, the attribute map that hangs names on values, and
+// the element lists (the allowed values of a property) with their searches.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Scalar.h"
+#include "ValueUnit.h"
+
+namespace Prop {
+
+struct ValueSpan {
+  float high = 0.0f;
+  float low = 0.0f;
+};
+
+// A tagged value. The tag is the payload's index: 0 none (an empty text),
+// 1 text, 2 unsigned, 3 float, 4 value with unit, 5 span, 6 rational.
+class ValueVariant {
+ public:
+  enum Tag : int32_t { None = 0, Text = 1, UInt = 2, Float = 3, ValueUnit = 4, Span = 5, Rational = 6 };
+
+  ValueVariant() = default;
+  explicit ValueVariant(std::string text) : payload_(std::in_place_index<Text>, std::move(text)) {}
+  explicit ValueVariant(const char* text) : ValueVariant(std::string(text != nullptr ? text : "")) {}
+  explicit ValueVariant(uint32_t value) : payload_(std::in_place_index<UInt>, value) {}
+  explicit ValueVariant(float value) : payload_(std::in_place_index<Float>, value) {}
+  explicit ValueVariant(const VALUEUNIT& value) : payload_(std::in_place_index<ValueUnit>, value) {}
+  explicit ValueVariant(const ValueSpan& value) : payload_(std::in_place_index<Span>, value) {}
+  explicit ValueVariant(const RationalScalar& value) : payload_(std::in_place_index<Rational>, value) {}
+
+  int32_t tag() const { return static_cast<int32_t>(payload_.index()); }
+
+  // Texts are read like atol and atof, but a number too large for the result
+  // gives 0 instead of undefined behaviour.
+  uint32_t asUInt() const;
+  int32_t asInt() const { return static_cast<int32_t>(asUInt()); }
+  float asFloat() const;
+  VALUEUNIT asValueUnit() const;
+  // Throws std::runtime_error("Not a rational scalar") unless rational.
+  RationalScalar asRationalScalar() const;
+  ValueSpan asSpan() const;
+
+  bool isNumeric() const;
+  bool isText() const { return tag() == Text; }
+  bool isValueUnit() const { return tag() == ValueUnit; }
+  bool isSpan() const { return tag() == Span; }
+
+  std::string toString() const;
+
+  // A float equals the span {x, -x}; otherwise equal tags (not none) and
+  // equal payloads.
+  friend bool operator==(const ValueVariant& a, const ValueVariant& b);
+
+ private:
+  std::variant<std::string, std::string, uint32_t, float, VALUEUNIT, ValueSpan, RationalScalar> payload_;
+};
+
+struct NamedValue {
+  std::string name;
+  ValueVariant value;
+};
+
+// Attributes sorted by name; names compare without regard to ASCII case and
+// keep the spelling they were first stored with.
+class AttributeMap {
+ public:
+  const ValueVariant* find(std::string_view name) const;
+  void set(std::string_view name, ValueVariant value);
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+ private:
+  std::vector<NamedValue> entries_;
+};
+
+struct IDElement {
+  ValueVariant value;
+  AttributeMap attributes;
+};
+
+// The allowed values of a property in document order.
+using IDElementVec = std::vector<IDElement>;
+
+IDElementVec::const_iterator find(const IDElementVec& list, const ValueVariant& request);
+int indexOf(const IDElementVec& list, const ValueVariant& request);
+// The element of the smallest value not below the request, or the end.
+IDElementVec::const_iterator findNotBelow(const IDElementVec& list, const ValueVariant& request);
+// The element of the largest value (the last of equals), or the end of an empty list.
+IDElementVec::const_iterator findLargest(const IDElementVec& list);
+
+}  // namespace Prop

@@ -1,0 +1,198 @@
+// Properties, settings and property maps of the board property model.
+#include "Property.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+
+#include "ApiLog.h"
+#include "korva_core/Seams.h"
+
+namespace Prop {
+
+namespace {
+
+constexpr const char* kDefaultAttribute = "Default";
+constexpr const char* kIdAttribute = "ID";
+constexpr const char* kAvailabilityAttribute = "Availability";
+
+char foldedChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void dumpAttributes(std::ostream& os, const AttributeMap& attributes, int indent) {
+  for (const auto& a : attributes) {
+    os << std::string(static_cast<std::size_t>(indent), ' ') << "Attribute " << a.name << " = " << a.value.toString()
+       << '\n';
+  }
+}
+
+}  // namespace
+
+bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (foldedChar(name[i]) != foldedChar(prefix[i])) return false;
+  }
+  return true;
+}
+
+Setting& SettingMap::operator[](std::string_view variableName) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), variableName,
+                             [](const auto& e, std::string_view n) { return std::string_view(e.first) < n; });
+  if (it == entries_.end() || it->first != variableName) {
+    it = entries_.insert(it, {std::string(variableName), Setting{}});
+  }
+  return it->second;
+}
+
+const Setting* SettingMap::find(std::string_view variableName) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), variableName,
+                                   [](const auto& e, std::string_view n) { return std::string_view(e.first) < n; });
+  return it != entries_.end() && it->first == variableName ? &it->second : nullptr;
+}
+
+Property& PropertyMap::getOrCreate(std::string_view name) {
+  auto it = map_.find(name);
+  if (it == map_.end()) it = map_.emplace(std::string(name), Property{}).first;
+  return it->second;
+}
+
+int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
+  getOrCreate(name).values.push_back(IDElement{value, {}});
+  return 0;
+}
+
+const Property* PropertyMap::find(std::string_view name) const {
+  const auto it = map_.find(name);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+Property* PropertyMap::find(std::string_view name) {
+  const auto it = map_.find(name);
+  return it == map_.end() ? nullptr : &it->second;
+}
+
+const Property& PropertyMap::at(std::string_view name) const {
+  const Property* p = find(name);
+  if (p == nullptr) throw std::out_of_range(std::string(name));
+  return *p;
+}
+
+PropertyMap PropertyMap::collectPrefixed(std::string_view prefix) const {
+  PropertyMap result;
+  for (const auto& [name, property] : map_) {
+    if (startsWithIgnoringCase(name, prefix)) result.map_.emplace(name, property);
+  }
+  return result;
+}
+
+ValueVariant PropertyMap::defaultValueOf(std::string_view name) const {
+  const Property* p = find(name);
+  const IDElement* element = p != nullptr ? p->defaultElement() : nullptr;
+  return element != nullptr ? element->value : ValueVariant();
+}
+
+const Property* PropertyMap::findPrefixedWithAttribute(std::string_view prefix, std::string_view attributeName,
+                                                       const ValueVariant& value) const {
+  return findPrefixedMatching(prefix, attributeName, value,
+                              [](const ValueVariant& a, const ValueVariant& b) { return a == b; });
+}
+
+const Property* PropertyMap::findPrefixedMatching(std::string_view prefix, std::string_view attributeName,
+                                                  const ValueVariant& value, const Predicate& predicate) const {
+  for (const auto& [name, property] : map_) {
+    if (!startsWithIgnoringCase(name, prefix)) continue;
+    const ValueVariant* attribute = property.findAttribute(attributeName);
+    if (attribute != nullptr && predicate(*attribute, value)) return &property;
+  }
+  return nullptr;
+}
+
+std::string PropertyMap::nameOfPrefixedMatching(std::string_view prefix, std::string_view attributeName,
+                                                const ValueVariant& value, const Predicate& predicate) const {
+  for (const auto& [name, property] : map_) {
+    if (!startsWithIgnoringCase(name, prefix)) continue;
+    const ValueVariant* attribute = property.findAttribute(attributeName);
+    if (attribute != nullptr && predicate(*attribute, value)) return name;
+  }
+  return std::string();
+}
+
+const Property* findOrNull(const PropertyMap* map, std::string_view name) {
+  return map != nullptr ? map->find(name) : nullptr;
+}
+
+bool Property::isEmpty() const {
+  return attributes.empty() && settings.empty() && values.empty() && namedElements.empty() && subProperties.empty();
+}
+
+const IDElement* Property::defaultElement() const {
+  const ValueVariant* def = findAttribute(kDefaultAttribute);
+  if (def == nullptr) return nullptr;
+  const int32_t wanted = def->asInt();
+  for (const auto& element : values) {
+    const ValueVariant* id = element.attributes.find(kIdAttribute);
+    if (id != nullptr && id->asInt() == wanted) return &element;
+  }
+  return nullptr;
+}
+
+bool Property::isValueAvailable(int board, const ValueVariant& value) const {
+  const auto it = find(values, value);
+  if (it == values.end()) return false;
+  const ValueVariant* availability = it->attributes.find(kAvailabilityAttribute);
+  if (availability == nullptr) return true;
+  const std::string expression = availability->toString();
+  double result = 0.0;
+  if (const int rc = korva_seams::availabilityCheck(board, settings, expression, result); rc != 0) {
+    KORVA_LOG(LogOnWarning, "Availability of '{}' on board {} not checked (result {}): value not offered",
+              value.toString(), board, rc);
+    return false;
+  }
+  // A NaN result means the expression failed: nothing says the value is
+  // offered, so it is not.
+  if (std::isnan(result)) {
+    KORVA_LOG(LogOnWarning, "Availability expression '{}' failed on board {}: value '{}' not offered", expression,
+              board, value.toString());
+    return false;
+  }
+  return result != 0.0;
+}
+
+void Property::dump(std::ostream& os, int indent) const {
+  const std::string pad(static_cast<std::size_t>(indent), ' ');
+  dumpAttributes(os, attributes, indent);
+  for (const auto& [name, s] : settings) {
+    os << pad << "Setting " << name << " -> " << pad << "Type: " << s.Type << ", Path: " << s.Path
+       << ", Item: " << s.Item << ", Unit: " << s.Unit << '\n';
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    os << pad << "Element " << i << " = ";
+    dumpAttributes(os, values[i].attributes, indent);
+    os << pad << pad << values[i].value.toString() << '\n';
+  }
+  for (const auto& [name, element] : namedElements) {
+    os << pad << "NamedElement " << name << " = ";
+    dumpAttributes(os, element.attributes, indent);
+    os << pad << element.value.toString() << '\n';
+  }
+  for (const auto& [name, sub] : subProperties) {
+    os << pad << "Property " << name << '\n';
+    sub.dump(os, indent + 2);
+  }
+}
+
+const Property& Property::empty() {
+  static const Property kEmpty;
+  return kEmpty;
+}
+
+const ValueVariant* findAttributeOf(const Property* property, std::string_view name) {
+  return property != nullptr ? property->findAttribute(name) : nullptr;
+}
+
+const Property* findProperty(const NamedElements* group, std::string_view name) {
+  return group != nullptr ? group->properties.find(name) : nullptr;
+}
+
+}  // namespace Prop

@@ -1,0 +1,98 @@
+// The keyword tables of the board property document and of the string
+// properties that name the same things. Constant data: nothing writes them.
+#include "PropertyNames.h"
+
+namespace Prop {
+
+// clang-format off
+const char* const AcqPropertyNames[kAcqPropertyNameCount] = {
+    "ReferenceNode", "AcqProp", "OperationMode", "Master", "Slave", "Timing", "SampleRate", "OutputSampleRate",
+    "OverSampling", "OverSamplingSampleRate", "SampleRateDivider", "StartCounter", "StartDelay", "ResolutionAI",
+    "ResolutionAO", "Source", "TrigSource", "Inverted", "GlitchFilt", "ClockSelect", "Divider", "DivHigh",
+    "ClkInterval", "ClkDenom", "ClkNum", "ContinuousOutput", "Inverted_Input", "StartSync", "StartCondition",
+    "SyncSettings", "SyncIn", "SyncOut", "CorrectionLimit", "Protocol", "DelayMechanism", "IPMode", "IRIGFormat",
+    "InvertedInput", "CableLengthCompensation", "Frequency", "ContinuousOutput", "FilterExtClk", "FilterExtTrg",
+    "ExtTrigger", "ExtClk", "TimeSource", "OptionIrig", "OptionGPS", "OptionGPSUart", "OptionExtClkDiv",
+    "OptionExtClkSrc", "PropCoeff", "IntCoeff", "ControlValue", "CorrLimit", "DelayComp", "IrigOut", "majorSdoId",
+    "minorSdoId", "DomainNumber", "Priority1", "Priority2", "FixedOffset", "TimeScale", "UTCOffsetValid",
+    "UTCOffset", "AnnounceInterval", "SyncInterval", "DelayRequestInterval", "AnnounceReceiptTimeout",
+    "TwoStepEnable", "Profile", "FollowUpInfo", "PTPDestinationMac", "DMABuffer0Enabled", "Year", "Day", "Sec",
+    "SubSec", "PosEdge", "NegEdge", "IntSig", "IntSig0", "IntSig1", "FreqOut", "FreqOut0", "FreqOut1", "TRIG",
+    "TRIG0", "TRIG1", "TRIG2", "TRIG3", "TRIG4", "TRIG5", "TRIG6", "TRIG7", "TRIG_IN", "TRIG_IN0", "TRIG_IN1",
+    "TRIG_IN2", "TRIG_IN3", "TRIG_IN4", "TRIG_IN5", "TRIG_IN6", "TRIG_IN7", "TRIG_OUT", "TRIG_OUT0", "TRIG_OUT1",
+    "TRIG_OUT2", "TRIG_OUT3", "TRIG_OUT4", "TRIG_OUT5", "TRIG_OUT6", "TRIG_OUT7", "SYNC_OUT", "SYNC_OUT0",
+    "SYNC_OUT5", "SYNC_OUT7", "LBL", "LBL0", "LBL1", "LBL2", "LBL3", "LBL4", "LBL5", "LBL6", "LBL7", "ExtSync",
+    "ExtSync00", "ExtSync01", "ExtSync02", "ExtSync03", "ExtSync10", "ExtSync11", "ExtSync12", "ExtSync13",
+    "STAR_HUB", "ACQ_SYNC", "ACQ_Start", "ACQ_CLK", "PLL_CLK", "MCLK", "FIFO", "CLK10", "12.8MHz", "80MHz", "PPS",
+    "IRIG_CLK", "IRIG_DAT", "VCXO_CLK", "ACQRun", "INA_CNT0", "INB_CNT0", "INZ_CNT0", "AUX", "CLK1OUT", "EXT_CLK",
+    "EXT_TRG", "IRIG", "IRIG_GEN", "IRIG_IO", "IRIG_IN", "CodeA_AC", "CodeA_DC", "CodeA_TTL", "CodeB_AC",
+    "CodeB_DC", "CodeB_TTL", "GPS", "System",
+};
+
+const char* const ChannelPropertyNames[kChannelPropertyNameCount] = {
+    "Off", "On", "Default", "Type", "Mode", "Calibration", "Voltage", "Resistance", "RTD-Temperature", "IEPE",
+    "Bridge", "Current", "Charge", "Potentiometer", "Frequency", "ExcCurrentMonitor", "ExcVoltMonitor", "CAN",
+    "KAD-BR-TH-K", "KAD-BR-TH-J", "KAD-BR-TH-T", "KAD-BR-TH-E", "KAD-BR-TH-N", "KAD-BR-TH-R", "KAD-BR-TH-S",
+    "KAD-BR-TH-B", "KAD-BR-TH-L", "KAD-BR-TH-C", "KAD-BR-TH-U", "KAD-BR-ACC", "KAD-BR-ACC-S1", "KAD-V-ACC",
+    "KAD-V-ACC-S1", "KAD2-ACC", "KAD-BR-V-200", "KAD-BR-V-200-2", "KAD-BR-CH-50", "KAD-BR-CH-50-L-S1",
+    "KAD-BR-CH-50-L-S2", "KAD-V-CHA-50", "KAD-BR-CH-100", "KAD-BR-RTD", "KAD-V-RTD", "KAD-BR-LVDT",
+    "KAD-BR-CH-5-V2", "KAD-BR-CH-100-V2", "KAD-BR-TH-K-V2", "KAD-BR-TH-J-V2", "KAD-BR-TH-T-V2", "KAD-BR-TH-E-V2",
+    "KAD-BR-TH-N-V2", "KAD-BR-TH-R-V2", "KAD-BR-TH-S-V2", "KAD-BR-TH-B-V2", "KAD-BR-TH-L-V2", "KAD-BR-TH-C-V2",
+    "KAD-BR-TH-U-V2", "KAD-V-600-V2", "MonitorOutput", "MathOutput", "ConstOutput", "FunctionGenerator", "ModeOff",
+    "StreamOutput", "ChannelSum", "Bessel", "Butterworth", "Chepyshev", "InputType", "Short", "CalSource", "Input",
+    "SE", "DIFF", "BRFULL", "BRFULL5W", "BRHALF", "BRHALF4W", "BRQUARTER3W", "BRQUARTER4W", "BRFULLINDUCTIVE",
+    "BRHALFINDUCTIVE", "CompletionVoltage", "LineVoltageDrop", "EXCCUR", "EXCVOLT", "ExtRef", "TypeK", "TypeJ",
+    "TypeT", "TypeR", "TypeS", "TypeN", "TypeE", "TypeB", "TypeL", "TypeC", "TypeU", "CURRLOOP", "CURRLOOP2",
+    "3Wire", "3WireType2", "ReferenceNode", "ReferenceNodeKeepValue", "IEPEBias", "IEPECurrent", "IEPETEDSScan",
+    "InputHi", "InputLo", "SensorType", "pt", "TypeK", "TypeJ", "TypeT", "TypeE", "TypeN", "TypeR", "TypeS",
+    "TypeB", "TypeL", "TypeC", "Typeu", "LinearisationTable", "none", "ptx", "pt_test", "TypeK", "TypeJ", "TypeT",
+    "TypeE", "TypeN", "TypeR", "TypeS", "TypeB", "TypeL", "TypeC", "TypeU", "SensorRes0", "shunttype", "Internal",
+    "External", "powerpeak", "powercontinous", "Used", "True", "range", "scalevalue", "scaleoffset", "rangemin",
+    "rangemax", "rangeunit", "lpfilter_val", "lpfilter_type", "lpfilter_order", "hpfilter_val", "hpfilter_type",
+    "hpfilter_order", "Excitation", "ExcitationUnit", "SensorSupply", "bridgeres", "shuntresistance",
+    "inputoffset", "iirfilter_type", "iirfilter_order", "iirfilter_val", "iirfilter_delay",
+    "iirfilterdelaycompensationenabled", "inputimpedance", "hpiirfilter_type", "hpiirfilter_order",
+    "hpiirfilter_val", "firfilter_advantialiasing", "firfilter_delaycompensation", "firfilter_delay",
+    "firfilter_passfreq", "firfilter_type", "firfilter_lowcutofffreq_0", "firfilter_highcutofffreq_0",
+    "firfilter_lowcutofffreq_1", "firfilter_highcutofffreq_1", "firfilter_lowcutofffreq_2",
+    "firfilter_highcutofffreq_2", "firfilter_skipper_0", "firfilter_skipper_1", "firfilter_skipper_2",
+    "firfilter_window", "firfilter_length", "Manual", "Lowpass", "Highpass", "Bandpass", "Bandstop", "RECTANGULAR",
+    "HANN", "HAMMING", "BLACKMAN", "BLACKMAN_HARRIS", "FLAT_TOP", "BARTLETT", "KAISER", "COSINE", "sensoroffset",
+    "amplifieroffset", "hardwarecheck", "hardwarecheckrange", "ThreeWireInternalLineResistance",
+    "LineResistanceMeasurement", "OffsetCompensation", "OffsetCompensationMeasurement", "modecheck",
+    "CompletionVoltageMeasurement", "selfjustage", "scandescriptor", "scandescriptor_v2", "scandescriptor_v3",
+    "adcmode", "adcmaxsamplerate", "adcphasecompensation", "delaycompensation", "effectivedelaycompensation",
+    "channelmodule", "moduleserialnumber", "zeropaddingmode", "upsampling", "High", "1M", "OutputMode",
+    "HighSpeed", "HighResolution", "sourcechannel_a", "sourcechannel_b", "AI0", "AI1", "AI2", "AI3", "AI4", "AI5",
+    "AI6", "AI7", "CONST0", "CONST1", "CONST2", "CONST3", "CONST4", "CONST5", "CONST6", "CONST7", "PATTERN0",
+    "PATTERN1", "PATTERN2", "PATTERN3", "PATTERN4", "PATTERN5", "PATTERN6", "PATTERN7", "ZERO", "MathOperation",
+    "Add", "Sub", "Mult", "OutputValueType", "ACT", "AVG", "RMS", "OutputValueWindowType", "Moving", "Fixed",
+    "OutputValueWindow", "fullscalegain", "Direction", "Input", "Output", "InputOutput", "WaveForm", "Sine",
+    "Square", "Triangle", "Phase", "Frequency", "DutyCycle", "Symmetry", "Amplitude", "Offset", "Coefficient",
+    "Coefficient0", "Coefficient1", "Coefficient2", "Coefficient3", "Coefficient4", "Coefficient5", "Coefficient6",
+    "Coefficient7", "Coefficient8", "AutoRanging", "SmallRangeSampleCount", "SampleRateDivider", "mode", "DI",
+    "DO", "DIO", "Overflow", "IEPE_O", "IEPE_S", "BUS_SHORT_VCC", "BUS_SHORT_GND", "BUS_OPEN", "CANL_SHORT_GND",
+    "CANH_SHORT_VCC", "CANH_SHORT_CANL", "BUS_FAULT_DETECT", "CAN_RTX_ACTIVE", "CAN_RX_ERROR", "CAN_TX_ERROR",
+    "CAN_ERROR_ACTIVE", "CAN_ERROR_PASSIVE", "CAN_BUS_OFF", "CAN_ERR_FRAME_TX", "CAN_RX", "CAN_TX",
+    "FrequencyClock", "IRIG", "PPS", "CLK10", "CustomSignalOut", "Used", "True", "direction", "input", "output",
+    "inputoutput", "Frequency", "ContinuousOutput", "False", "True", "InvertSignal", "True", "False", "IrigCode",
+    "CodeB_DC", "IrigSource", "IRIG_GEN", "Source", "LOW", "TRIG0", "TRIG1", "TRIG2", "TRIG3", "TRIG4", "TRIG5",
+    "TRIG6", "TRIG7", "ACQ_SYNC", "AUX", "ACQ_START", "CONV_CLK", "FREQ_OUT_DO0", "FREQ_OUT_DO1", "FREQ_OUT_DO2",
+    "FREQ_OUT_DO3", "FREQ_OUT1", "CLK10", "GEN_CLK", "IRIG_GEN", "PPS", "CLK_PTP", "PPS_REC", "threshold",
+    "retrigger", "filter", "Mode", "Raw", "NMEA", "Used", "False", "True", "ReceiverType", "ns", "tc20", "tc100",
+    "nv08c", "oem719_20", "oem719_100", "BaudRate", "SyncCounter", "SampleCount", "1 MHzcount", "none",
+    "10 MHzcount", "ReceiverDynamic", "Stationary", "Automotive", "Normal", "High", "Highest", "Automatic",
+    "PositionSmoothing", "Disabled", "Normal", "Glide", "SBAS", "Disabled", "Auto", "Any", "WAAS", "EGNOS", "MSAS",
+    "GAGAN", "QZSS", "VelocityType", "Position", "Doppler", "NoConfig", "Enabled", "Disabled", "zda_msg",
+    "zda_updaterate", "gga_msg", "gga_updaterate", "gll_msg", "gll_updaterate", "gsa_msg", "gsa_updaterate",
+    "gsv_msg", "gsv_updaterate", "rmc_msg", "rmc_updaterate", "vtg_msg", "vtg_updaterate",
+};
+
+const char* const GeneralValueNames[kGeneralValueNameCount] = {
+    "False", "True", "Auto", "Off", "PARAM_NOT_USED", "PARAM_NOT_KNOWN", "ID", "Low", "High", "Disable", "Enable",
+    "Unit", "Derived",
+    "",
+};
+// clang-format on
+
+}  // namespace Prop

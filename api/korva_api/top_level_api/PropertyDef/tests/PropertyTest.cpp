@@ -1,0 +1,155 @@
+// Properties: defaults, prefix scans, settings and the availability of
+// allowed values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "Property.h"
+#include "korva_core/Seams.h"
+#include "korva_test/captured_dev_log.h"
+
+namespace {
+
+using Prop::IDElement;
+using Prop::Property;
+using Prop::PropertyMap;
+using Prop::ValueVariant;
+
+IDElement elementWithId(uint32_t value, uint32_t id) {
+  IDElement e{ValueVariant(value), {}};
+  e.attributes.set("ID", ValueVariant(id));
+  return e;
+}
+
+TEST(PropertyDefault, DefaultNamesTheElementId) {
+  PropertyMap map;
+  Property& p = map.getOrCreate("Mode");
+  for (uint32_t id = 0; id < 3; ++id) p.values.push_back(elementWithId(10 + id, id));
+  p.attributes.set("Default", ValueVariant("2"));
+  ASSERT_NE(p.defaultElement(), nullptr);
+  EXPECT_EQ(p.defaultElement(), &p.values[2]);
+  EXPECT_EQ(map.defaultValueOf("Mode").asUInt(), 12u);
+
+  p.attributes.set("Default", ValueVariant("7"));
+  EXPECT_EQ(p.defaultElement(), nullptr);
+  EXPECT_EQ(map.defaultValueOf("Mode").tag(), 0);
+  EXPECT_EQ(map.defaultValueOf("Missing").tag(), 0);
+}
+
+TEST(PropertyMapNames, ExactLookupsAndCaseFoldingPrefixScans) {
+  PropertyMap map;
+  Property* first = &map.getOrCreate("Range");
+  EXPECT_EQ(&map.getOrCreate("Range"), first);
+  EXPECT_EQ(map.find("range"), nullptr);
+  EXPECT_EQ(map.collectPrefixed("RANGE").size(), 1u);
+
+  PropertyMap variants;
+  for (const char* name : {"Range V", "Range mA", "RangeX"}) variants.getOrCreate(name);
+  const PropertyMap picked = variants.collectPrefixed("Range ");
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_TRUE(picked.contains("Range V"));
+  EXPECT_TRUE(picked.contains("Range mA"));
+  EXPECT_FALSE(picked.contains("RangeX"));
+
+  try {
+    (void)map.at("Gain");
+    FAIL() << "no exception";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "Gain");
+  }
+  EXPECT_EQ(Prop::findOrNull(nullptr, "Range"), nullptr);
+  EXPECT_EQ(map.addValue("Gain", ValueVariant(3u)), 0);
+  EXPECT_EQ(map.at("Gain").values.size(), 1u);
+}
+
+TEST(PropertyMapNames, PrefixedAttributeSearches) {
+  PropertyMap map;
+  map.getOrCreate("Range mA").attributes.set("Unit", ValueVariant("mA"));
+  map.getOrCreate("Range V").attributes.set("Unit", ValueVariant("V"));
+  EXPECT_EQ(map.findPrefixedWithAttribute("range ", "unit", ValueVariant("V")), map.find("Range V"));
+  EXPECT_EQ(map.findPrefixedWithAttribute("Range ", "Unit", ValueVariant("A")), nullptr);
+  const auto sameLength = [](const ValueVariant& a, const ValueVariant& b) {
+    return a.toString().size() == b.toString().size();
+  };
+  EXPECT_EQ(map.nameOfPrefixedMatching("Range", "Unit", ValueVariant("xy"), sameLength), "Range mA");
+  EXPECT_EQ(map.nameOfPrefixedMatching("Gain", "Unit", ValueVariant("xy"), sameLength), "");
+  EXPECT_THROW(map.findPrefixedMatching("Range", "Unit", ValueVariant("V"), {}), std::bad_function_call);
+}
+
+TEST(PropertySettings, ByteOrderAndInsertOnLookup) {
+  Prop::SettingMap settings;
+  settings["b"].Type = "lower";
+  settings["B"].Type = "upper";
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(settings.begin()->first, "B");
+  EXPECT_EQ(settings.find("b")->Type, "lower");
+  EXPECT_EQ(settings["new"].Path, "");
+  EXPECT_EQ(settings.size(), 3u);
+}
+
+TEST(PropertyShape, EmptinessAndDump) {
+  Property p;
+  EXPECT_TRUE(p.isEmpty());
+  EXPECT_TRUE(Property::empty().isEmpty());
+  p.attributes.set("Default", ValueVariant("0"));
+  EXPECT_FALSE(p.isEmpty());
+  p.values.push_back(elementWithId(5, 0));
+  p.subProperties.getOrCreate("Sub").attributes.set("Unit", ValueVariant("V"));
+  std::ostringstream os;
+  p.dump(os, 1);
+  EXPECT_EQ(os.str(),
+            " Attribute Default = 0\n"
+            " Element 0 =  Attribute ID = 0\n"
+            "  5\n"
+            " Property Sub\n"
+            "   Attribute Unit = V\n");
+  EXPECT_THROW((void)p.subProperty("Other"), std::out_of_range);
+}
+
+// The availability of allowed values, with the checker seam filled by the
+// test.
+class PropertyAvailability : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (uint32_t id = 0; id < 2; ++id) p.values.push_back(elementWithId(id, id));
+    p.values[1].attributes.set("Availability", ValueVariant("HasOption"));
+  }
+  void TearDown() override { korva_seams::availabilityCheck.clear(); }
+
+  void answerWith(double result) {
+    korva_seams::availabilityCheck.fill([result](int, const Prop::SettingMap&, const std::string&, double& out) {
+      out = result;
+      return 0;
+    });
+  }
+
+  Property p;
+};
+
+TEST_F(PropertyAvailability, ValuesWithoutExpressionAreOfferedAndUnknownOnesAreNot) {
+  EXPECT_TRUE(p.isValueAvailable(0, ValueVariant(0u)));
+  EXPECT_FALSE(p.isValueAvailable(0, ValueVariant(9u)));
+}
+
+TEST_F(PropertyAvailability, TheCheckerDecides) {
+  answerWith(1.0);
+  EXPECT_TRUE(p.isValueAvailable(0, ValueVariant(1u)));
+  answerWith(0.0);
+  EXPECT_FALSE(p.isValueAvailable(0, ValueVariant(1u)));
+}
+
+TEST_F(PropertyAvailability, AFailedExpressionDoesNotOfferTheValue) {
+  korva_test::CapturedDevLog log(LogOnWarning);
+  answerWith(std::nan(""));
+  EXPECT_FALSE(p.isValueAvailable(3, ValueVariant(1u)));
+  EXPECT_NE(log.all().find("Availability expression 'HasOption' failed on board 3"), std::string::npos);
+}
+
+TEST_F(PropertyAvailability, WithoutTheCheckerTheValueIsNotOffered) {
+  korva_test::CapturedDevLog log(LogOnWarning);
+  EXPECT_FALSE(p.isValueAvailable(0, ValueVariant(1u)));
+  EXPECT_NE(log.all().find("not checked (result 100011)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Element list converters of the board property document.
+#include "ElementConverters.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "ApiLog.h"
+#include "Scalar.h"
+#include "TraceLineBuffer.h"
+#include "ValueText.h"
+#include "signatures/PropertyReaderSignatures.h"
+#include "xpugi/text.h"
+
+namespace {
+
+constexpr uint32_t kConvertOk = 0;
+constexpr uint32_t kConvertIndexOutOfRange = 500000;                     // ERROR_INDEX_OUT_OF_RANGE
+constexpr uint32_t kConvertUnmappable = static_cast<uint32_t>(-500001);  // WARNING_UNMAPPABLE_VALUE
+constexpr uint32_t kConvertInternalError = 100010;                       // ERR_INTERNAL_ERROR
+constexpr uint32_t kCodeNotInTable = 0x7FFFF800u;
+constexpr uint32_t kCodeOff = 0x7FFFF200u;
+constexpr uint32_t kCodeAuto = 0x7FFFF400u;
+
+// One argument item in the trace form, after a message text.
+template <class Item, class Value>
+std::string withTraceItem(const char* message, const Value& value) {
+  TraceLineBuffer line(message);
+  Item::render(line, Item::hold(value));
+  return line.getText();
+}
+
+using ValueToMapItem = korva_trace::TraceString<"std::string value_to_map">;
+using ElementNameItem = korva_trace::TraceCString<"const char* pElement.name()">;
+
+// Takes one leading sign off the text.
+bool takeSign(std::string_view& text) {
+  if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+  const bool negative = text.front() == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
+// "ID" and a number in the manner of "ID%d", but a number beyond 32 bits
+// makes the child no value child instead of undefined behaviour.
+bool readIdNumber(const char* name, int32_t& number) {
+  std::string_view text(name);
+  if (!text.starts_with("ID")) return false;
+  text.remove_prefix(2);
+  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
+    text.remove_prefix(1);
+  }
+  const bool negative = takeSign(text);
+  int64_t value = 0;
+  std::size_t digits = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    value = value * 10 + (text[digits] - '0');
+    if (value > int64_t{1} << 31) return false;
+  }
+  if (digits == 0) return false;
+  if (negative) value = -value;
+  if (value > INT32_MAX) return false;
+  number = static_cast<int32_t>(value);
+  return true;
+}
+
+// An optional sign and digits to the very end whose value fits 32 bits; a
+// leading "-" gives the two's complement.
+bool readUInt32Code(std::string_view text, uint32_t& out) {
+  const bool negative = takeSign(text);
+  if (text.empty()) return false;
+  uint32_t value = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+  out = negative ? 0u - value : value;
+  return true;
+}
+
+// A decimal floating-point number making up the whole text and fitting a float.
+bool readWholeFloat(std::string_view text, float& out) {
+  const bool negative = takeSign(text);
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
+  float value = 0.0f;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+  out = negative ? -value : value;
+  return true;
+}
+
+// The frame of the list converters: walks the ID children, lets convert
+// turn each text into a value (false: skipped), stores accepted values with
+// their attributes and "ID", and applies the gap check.
+template <class Trace, class Convert>
+uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t& result,
+                           bool gapCheckWhenEmpty, Convert&& convert) {
+  int32_t maxId = 0;
+  uint32_t count = 0;
+  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    int32_t id = 0;
+    if (!readIdNumber(child.name(), id)) {
+      KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug,
+                           withTraceItem<ElementNameItem>("Skipping Node starting with: ", child.name()));
+      continue;
+    }
+    if (id > maxId) maxId = id;
+    Prop::ValueVariant value;
+    if (!convert(child, xpugi::getChildText(child), value)) continue;
+    Prop::IDElement element{std::move(value), {}};
+    copyXMLAttributes(element.attributes, child);
+    element.attributes.set("ID", Prop::ValueVariant(static_cast<uint32_t>(id)));
+    Elm.push_back(std::move(element));
+    ++count;
+  }
+  if ((count > 0 || gapCheckWhenEmpty) && static_cast<uint32_t>(maxId) >= count) result = kConvertIndexOutOfRange;
+  return result;
+}
+
+template <class Trace>
+void logNodeWithoutValue(Trace& trace, pugi::xml_node child) {
+  KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ElementNameItem>("Node without value", child.name()));
+}
+
+// The keyword group of a named element's value.
+uint32_t namedElementValueKind(const char* name) {
+  const std::string_view n(name);
+  if (n == "Source") return 0x50000u;
+  for (const char* toggle : {"Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input", "StartSync"}) {
+    if (n == toggle) return 0x60000u;
+  }
+  return 0xFFFF0000u;
+}
+
+}  // namespace
+
+uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
+  korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_DW", Elm, pNode,
+                                         dwContext, lookup);
+  uint32_t result = kConvertOk;
+  return convertIdChildren(
+      trace, Elm, pNode, result, false, [&](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
+        uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
+        if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
+          result = kConvertUnmappable;
+          return false;
+        }
+        value = Prop::ValueVariant(code);
+        return true;
+      });
+}
+
+uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
+  korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_F", Elm, pNode, dwContext,
+                                         lookup);
+  uint32_t result = kConvertOk;
+  return convertIdChildren(
+      trace, Elm, pNode, result, true, [&](pugi::xml_node child, const std::string& text, Prop::ValueVariant& value) {
+        if (text.empty()) {
+          logNodeWithoutValue(trace, child);
+          return false;
+        }
+        const uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
+        if (code == kCodeOff || code == kCodeAuto) {
+          value = Prop::ValueVariant(static_cast<float>(code));
+          return true;
+        }
+        if (code != kCodeNotInTable) {
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               withTraceItem<korva_trace::TraceCString<"const char* (pElement.name())">>(
+                                   "Unmappable Value in XML: ", child.name()));
+          return false;
+        }
+        float number = 0.0f;
+        if (!readWholeFloat(text, number)) {
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Float conversion failed for: ", text));
+          return false;
+        }
+        if (number == static_cast<float>(kCodeNotInTable)) {
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
+          result = kConvertUnmappable;
+          return false;
+        }
+        value = Prop::ValueVariant(number);
+        return true;
+      });
+}
+
+uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
+  korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_STR", Elm, pNode);
+  uint32_t result = kConvertOk;
+  return convertIdChildren(trace, Elm, pNode, result, true,
+                           [](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
+                             value = Prop::ValueVariant(text);
+                             return true;
+                           });
+}
+
+uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
+  korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_Span", Elm, pNode);
+  uint32_t result = kConvertOk;
+  return convertIdChildren(trace, Elm, pNode, result, true,
+                           [](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
+                             Prop::ValueSpan span;
+                             if (!parseValueSpan(&span.low, &span.high, text.c_str())) return false;
+                             value = Prop::ValueVariant(span);
+                             return true;
+                           });
+}
+
+uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
+  korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_RationalScalar", Elm, pNode);
+  const pugi::xml_attribute unitAttribute = pNode.attribute("Unit");
+  uint32_t result = unitAttribute ? kConvertOk : kConvertInternalError;
+  const std::string unitText = xpugi::getValue(unitAttribute);
+  return convertIdChildren(
+      trace, Elm, pNode, result, true, [&](pugi::xml_node child, const std::string& text, Prop::ValueVariant& value) {
+        if (text.empty()) {
+          logNodeWithoutValue(trace, child);
+          return false;
+        }
+        Scalar parsed;
+        if (!parseRationalScalarChecked(text, unitText, parsed)) {
+          KORVA_TRACE_LOG_TEXT(
+              trace, LogOnError,
+              withTraceItem<korva_trace::TraceString<"std::string text">>("Float conversion failed for: ", text));
+          return false;
+        }
+        value = Prop::ValueVariant(RationalScalar(parsed));
+        return true;
+      });
+}
+
+uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, LookupFunction lookup) {
+  korva_trace::NamedElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2NamedElements_DW", Elm, pNode);
+  uint32_t result = kConvertOk;
+  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string text = xpugi::getChildText(child);
+    uint32_t code = kCodeNotInTable;
+    if (lookup != nullptr) {
+      code = lookup(text.c_str(), namedElementValueKind(child.name()));
+    } else if (!readUInt32Code(text, code)) {
+      KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
+      continue;
+    }
+    if (code == kCodeNotInTable) {
+      KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                           withTraceItem<korva_trace::TraceCString<"const char* pElement.value()">>(
+                               "Unmappable Value in XML: ", text.c_str()));
+      result = kConvertUnmappable;
+      continue;
+    }
+    const auto [it, inserted] = Elm.try_emplace(child.name(), Prop::IDElement{Prop::ValueVariant(code), {}});
+    if (inserted) copyXMLAttributes(it->second.attributes, child);
+  }
+  return result;
+}
+
+uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node) {
+  for (const pugi::xml_attribute& a : node.attributes()) attributes.set(a.name(), Prop::ValueVariant(a.value()));
+  return 0;
+}
+
+uint32_t readSettings(Prop::SettingMap& settings, pugi::xml_node node) {
+  for (const pugi::xpath_node& selected :
+       node.select_nodes("Setting[@VariableName and @Type and @Path and @Item and @Unit]")) {
+    const pugi::xml_node s = selected.node();
+    settings[s.attribute("VariableName").value()] =
+        Prop::Setting{s.attribute("Type").value(), s.attribute("Path").value(), s.attribute("Item").value(),
+                      s.attribute("Unit").value()};
+  }
+  return 0;
+}
