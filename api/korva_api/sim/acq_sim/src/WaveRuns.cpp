@@ -135,13 +135,15 @@ inline Lanes reducedSine(Lanes x, const SineTable& table) {
 constexpr double kSineErrorBound = 2.842170943040401e-14;  // 2^-45
 
 // w truncated towards zero, and whether every value within eps of w
-// truncates to the same whole number, far from saturation. eps < 0.25.
+// truncates to the same whole number, far from saturation: truncation is
+// monotonic, so the ends of the interval decide. eps is far above the
+// roundings of w - eps and w + eps.
 inline LaneMask truncationSettled(Lanes w, double eps, LaneInts& whole) {
-  const Lanes a = magnitude(w);
-  const LaneMask fits = a < kUnsaturated;
-  whole = toInts(fits ? w : splat(0.0));
-  const Lanes fraction = magnitude(w - __builtin_convertvector(whole, Lanes));
-  return fits & (fraction < 1.0 - eps) & ((fraction >= eps) | (a < 1.0));
+  const LaneMask fits = magnitude(w) < kUnsaturated;
+  const Lanes inside = fits ? w : splat(0.0);
+  whole = toInts(inside - eps);
+  const LaneInts upper = toInts(inside + eps);
+  return fits & __builtin_convertvector(whole == upper, LaneMask);
 }
 
 // Rounding half away from zero, when no value within eps of w lies on a
