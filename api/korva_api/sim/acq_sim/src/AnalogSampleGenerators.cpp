@@ -64,12 +64,7 @@ void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout
                       std::int32_t amplitude, double scaling) {
   detail::writeColumns(ring, layout, cursor, first, scans, mask,
                        [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
-                         const detail::SampleRun run{from, stride, count};
-                         std::int32_t redo[detail::kColumnRun];
-                         if (!detail::sineRun(run, step, amplitude, scaling, out, redo)) return;
-                         detail::settleRun(run, out, redo, [&](std::uint64_t n) {
-                           return detail::sineFormula(n, step, amplitude, scaling);
-                         });
+                         detail::sineValues(detail::SampleRun{from, stride, count}, step, amplitude, scaling, out);
                        });
 }
 
@@ -355,10 +350,7 @@ std::int32_t SawtoothAnalogSampleGenerator::shape(std::uint64_t n) const {
 
 void SawtoothAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
                                              std::int32_t* out) const {
-  const detail::SampleRun run{first, stride, count};
-  std::int32_t redo[detail::kColumnRun];
-  if (!detail::sawtoothRun(run, timeStep_, frequency_, amplitude_, scaling_, out, redo)) return;
-  detail::settleRun(run, out, redo, [this](std::uint64_t n) { return shape(n); });
+  detail::sawtoothValues(detail::SampleRun{first, stride, count}, timeStep_, frequency_, amplitude_, scaling_, out);
 }
 
 TriangularAnalogSampleGenerator::TriangularAnalogSampleGenerator(const acq_common::ScanEntries& entries,
@@ -371,10 +363,7 @@ std::int32_t TriangularAnalogSampleGenerator::shape(std::uint64_t n) const {
 
 void TriangularAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
                                                std::int32_t* out) const {
-  const detail::SampleRun run{first, stride, count};
-  std::int32_t redo[detail::kColumnRun];
-  if (!detail::triangleRun(run, timeStep_, frequency_, amplitude_, scaling_, out, redo)) return;
-  detail::settleRun(run, out, redo, [this](std::uint64_t n) { return shape(n); });
+  detail::triangleValues(detail::SampleRun{first, stride, count}, timeStep_, frequency_, amplitude_, scaling_, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -263,4 +263,38 @@ bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::i
   return anyLane(unsettled);
 }
 
+namespace {
+
+// The kernel's values, and the formula's for the samples it marks.
+template <class Kernel, class Formula>
+void settledValues(const SampleRun& run, std::int32_t* out, Kernel&& kernel, Formula&& formula) {
+  std::int32_t redo[kColumnRun];
+  if (!kernel(redo)) return;
+  for (std::size_t i = 0; i < run.count; ++i) {
+    if (redo[i] != 0) out[i] = formula(run.index(i));
+  }
+}
+
+}  // namespace
+
+void sineValues(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out) {
+  settledValues(
+      run, out, [&](std::int32_t* redo) { return sineRun(run, step, amplitude, scaling, out, redo); },
+      [&](std::uint64_t n) { return sineFormula(n, step, amplitude, scaling); });
+}
+
+void sawtoothValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out) {
+  settledValues(
+      run, out, [&](std::int32_t* redo) { return sawtoothRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
+      [&](std::uint64_t n) { return sawtoothFormula(n, timeStep, frequency, amplitude, scaling); });
+}
+
+void triangleValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out) {
+  settledValues(
+      run, out, [&](std::int32_t* redo) { return triangleRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
+      [&](std::uint64_t n) { return triangleFormula(n, timeStep, frequency, amplitude, scaling); });
+}
+
 }  // namespace acq_sim::detail

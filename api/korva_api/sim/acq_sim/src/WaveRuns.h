@@ -37,12 +37,12 @@ bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::i
 bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
                  std::int32_t* out, std::int32_t* redo);
 
-// The formula's value for every marked sample.
-template <class Formula>
-void settleRun(const SampleRun& run, std::int32_t* out, const std::int32_t* redo, Formula&& formula) {
-  for (std::size_t i = 0; i < run.count; ++i) {
-    if (redo[i] != 0) out[i] = formula(run.index(i));
-  }
-}
+// The values of a run of at most kColumnRun samples (see RingAccess.h), the
+// kernel's where it settles them and the formula's elsewhere.
+void sineValues(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out);
+void sawtoothValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out);
+void triangleValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out);
 
 }  // namespace acq_sim::detail
