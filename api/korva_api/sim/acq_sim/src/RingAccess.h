@@ -128,7 +128,8 @@ void forEachSample(MeasurementBuffer& target, const EntryLayout& layout, std::ui
 
 // A channel's values for a run of its samples: fill(first, stride, count,
 // out) writes the values of sample indices first, first + stride, ... into
-// out[0 .. count). The runs are at most kColumnRun long.
+// out[0 .. count). The runs are at most kColumnRun long, and out holds
+// kColumnRun values whatever the count.
 inline constexpr std::size_t kColumnRun = 512;
 
 // Stores `count` values of one entry, scan after scan, from `offset` on, in
@@ -241,16 +242,16 @@ void writeColumns(MeasurementBuffer& target, const EntryLayout& layout, std::uin
   const std::size_t entries = layout.size();
   if (!ring.usable() || entries == 0) return;
   if (cursor >= entries) cursor = 0;
+  // A fill may write past `count` up to kColumnRun values.
+  std::int32_t values[kColumnRun];
   if (cursor != 0 || target.scanSize() >= ring.capacity || !entriesAreDisjoint(layout, target.scanSize())) {
     forEachSample(target, layout, cursor, scans,
                   [&](const RingView& view, std::uint64_t offset, std::size_t e, std::uint64_t k) {
-                    std::int32_t value = 0;
-                    fill(first + k, std::uint64_t{1}, std::size_t{1}, &value);
-                    storeAnalog(view, offset, layout.byteCount[e], static_cast<std::uint32_t>(value), writeMask);
+                    fill(first + k, std::uint64_t{1}, std::size_t{1}, values);
+                    storeAnalog(view, offset, layout.byteCount[e], static_cast<std::uint32_t>(values[0]), writeMask);
                   });
     return;
   }
-  std::int32_t values[kColumnRun];
   for (std::size_t e = 0; e < entries; ++e) {
     std::uint64_t offset = ring.add(ring.start, layout.byteOffset[e]);
     for (std::uint64_t done = 0; done < scans;) {

@@ -1,6 +1,7 @@
+// The wave kernels: the formulas of the sine, sawtooth and triangle
+// generators over runs of samples, four lanes at a time.
 #include "WaveRuns.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,38 +13,43 @@ namespace {
 
 // Sample indices up to 2^53 are exact doubles, and so are the sums that step
 // from one to the next.
-constexpr double kExactIndexLimit = 9007199254740992.0;
+constexpr double kWaveExactIndexLimit = 9007199254740992.0;
 // Values that convert to 32 bits without saturating, with room to spare.
-constexpr double kUnsaturated = 2147483000.0;
+constexpr double kWaveUnsaturated = 2147483000.0;
 
 // Up to the last index of the last group of four lanes.
 bool runIndicesExact(const SampleRun& run) {
   if (run.count == 0) return true;
   const unsigned __int128 last = static_cast<unsigned __int128>(run.stride) * (run.count + 3) + run.first;
-  return last < static_cast<unsigned __int128>(kExactIndexLimit);
+  return last < static_cast<unsigned __int128>(kWaveExactIndexLimit);
 }
 
-bool redoAll(const SampleRun& run, std::int32_t* redo) {
+bool redoWholeRun(const SampleRun& run, std::int32_t* redo) {
   for (std::size_t i = 0; i < run.count; ++i) redo[i] = 1;
   return run.count != 0;
 }
 
 // Four samples at a time, in the compiler's generic vectors: with a plain
 // x86-64 target they become pairs of SSE2 operations, in the AVX2 clones of
-// the kernels single ones. Nothing here relies on fused multiply-adds.
+// the kernels single ones. The file is built without contraction into fused
+// multiply-adds, so that each operation rounds as the formulas' do.
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = std::int64_t __attribute__((vector_size(32)));
 using LaneInts = std::int32_t __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 4;
+constexpr std::size_t kWaveLanes = 4;
+// Every helper that takes or gives vectors is inlined into the kernels, also
+// in unoptimised builds: a call would pass them by the default target's
+// convention into an AVX2 clone, or the other way round.
+#define KORVA_LANES_INLINE inline __attribute__((always_inline))
 
-inline Lanes splat(double v) {
+KORVA_LANES_INLINE Lanes lanesOf(double v) {
   return Lanes{v, v, v, v};
 }
 // Towards zero, for lanes within the 32-bit range.
-inline Lanes truncated(Lanes v) {
+KORVA_LANES_INLINE Lanes lanesTruncated(Lanes v) {
   return __builtin_convertvector(__builtin_convertvector(v, LaneInts), Lanes);
 }
-inline Lanes magnitude(Lanes v) {
+KORVA_LANES_INLINE Lanes lanesMagnitude(Lanes v) {
   return v < 0.0 ? -v : v;
 }
 // The sample indices of four lanes, from the run's first on, stepping by
@@ -51,10 +57,10 @@ inline Lanes magnitude(Lanes v) {
 struct LaneIndices {
   Lanes next;
   Lanes advance;
-  explicit LaneIndices(const SampleRun& run)
-      : next(splat(static_cast<double>(run.first)) + Lanes{0.0, 1.0, 2.0, 3.0} * static_cast<double>(run.stride)),
-        advance(splat(static_cast<double>(run.stride) * kLanes)) {}
-  Lanes take() {
+  KORVA_LANES_INLINE explicit LaneIndices(const SampleRun& run)
+      : next(lanesOf(static_cast<double>(run.first)) + Lanes{0.0, 1.0, 2.0, 3.0} * static_cast<double>(run.stride)),
+        advance(lanesOf(static_cast<double>(run.stride) * kWaveLanes)) {}
+  KORVA_LANES_INLINE Lanes take() {
     const Lanes n = next;
     next += advance;
     return n;
@@ -62,7 +68,7 @@ struct LaneIndices {
 };
 
 // Stores four results and their marks; gathers whether any is marked.
-inline void storeLanes(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values, LaneMask settled,
+KORVA_LANES_INLINE void storeLanes(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values, LaneMask settled,
                        LaneMask& unsettledSeen) {
   const LaneInts unsettled = __builtin_convertvector(settled == 0, LaneInts);
   const LaneInts kept = values & ~unsettled;
@@ -70,10 +76,10 @@ inline void storeLanes(std::int32_t* out, std::int32_t* redo, std::size_t i, Lan
   std::memcpy(redo + i, &unsettled, sizeof unsettled);
   unsettledSeen |= settled == 0;
 }
-inline bool anyLane(LaneMask mask) {
+KORVA_LANES_INLINE bool anyLane(LaneMask mask) {
   return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 }
-inline LaneInts toInts(Lanes v) {
+KORVA_LANES_INLINE LaneInts lanesToInts(Lanes v) {
   return __builtin_convertvector(v, LaneInts);
 }
 
@@ -113,16 +119,18 @@ const SineTable& sineTable() {
   return table;
 }
 
-inline Lanes reducedSine(Lanes x, const SineTable& table) {
+KORVA_LANES_INLINE Lanes reducedSine(Lanes x, const SineTable& table) {
   const Lanes shifted = x * kPointsPerRadian + kRoundingShift;
   const Lanes k = shifted - kRoundingShift;
-  const LaneMask point = std::bit_cast<LaneMask>(shifted) & static_cast<std::int64_t>(kSineTablePoints - 1);
+  LaneMask point;
+  std::memcpy(&point, &shifted, sizeof point);
+  point &= static_cast<std::int64_t>(kSineTablePoints - 1);
   const Lanes t = ((x - k * kPointStep1) - k * kPointStep2) - k * kPointStep3;
   const Lanes t2 = t * t;
   const Lanes sinT = t + t * t2 * (-1.0 / 6 + t2 * (1.0 / 120));
   const Lanes cosTLessOne = t2 * (-0.5 + t2 * (1.0 / 24 + t2 * (-1.0 / 720)));
   Lanes sinK, cosK;
-  for (std::size_t l = 0; l < kLanes; ++l) {
+  for (std::size_t l = 0; l < kWaveLanes; ++l) {
     sinK[l] = table.sine[point[l]];
     cosK[l] = table.cosine[point[l]];
   }
@@ -138,23 +146,23 @@ constexpr double kSineErrorBound = 2.842170943040401e-14;  // 2^-45
 // truncates to the same whole number, far from saturation: truncation is
 // monotonic, so the ends of the interval decide. eps is far above the
 // roundings of w - eps and w + eps.
-inline LaneMask truncationSettled(Lanes w, double eps, LaneInts& whole) {
-  const LaneMask fits = magnitude(w) < kUnsaturated;
-  const Lanes inside = fits ? w : splat(0.0);
-  whole = toInts(inside - eps);
-  const LaneInts upper = toInts(inside + eps);
+KORVA_LANES_INLINE LaneMask truncationSettled(Lanes w, double eps, LaneInts& whole) {
+  const LaneMask fits = lanesMagnitude(w) < kWaveUnsaturated;
+  const Lanes inside = fits ? w : lanesOf(0.0);
+  whole = lanesToInts(inside - eps);
+  const LaneInts upper = lanesToInts(inside + eps);
   return fits & __builtin_convertvector(whole == upper, LaneMask);
 }
 
 // Rounding half away from zero, when no value within eps of w lies on a
 // half: then w's floor and its fraction decide. eps < 0.25.
-inline LaneMask roundingSettled(Lanes w, Lanes eps, Lanes& rounded) {
-  const LaneMask fits = magnitude(w) < kUnsaturated;
-  Lanes whole = truncated(fits ? w : splat(0.0));
+KORVA_LANES_INLINE LaneMask roundingSettled(Lanes w, Lanes eps, Lanes& rounded) {
+  const LaneMask fits = lanesMagnitude(w) < kWaveUnsaturated;
+  Lanes whole = lanesTruncated(fits ? w : lanesOf(0.0));
   whole = whole > w ? whole - 1.0 : whole;  // floor
   const Lanes fraction = w - whole;
   rounded = fraction > 0.5 ? whole + 1.0 : whole;
-  return fits & (magnitude(fraction - 0.5) > eps);
+  return fits & (lanesMagnitude(fraction - 0.5) > eps);
 }
 
 }  // namespace
@@ -189,14 +197,14 @@ bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double s
   // The computed value differs from the formula's by the sine's error times
   // |A s| and by the two roundings on either side.
   const double eps = std::abs(a * scaling) * (kSineErrorBound + 4.0 * 1.1102230246251565e-16);
-  if (!runIndicesExact(run) || !(step >= 0.0) || !std::isfinite(step) || !(eps < 0.25)) return redoAll(run, redo);
+  if (!runIndicesExact(run) || !(step >= 0.0) || !std::isfinite(step) || !(eps < 0.25)) return redoWholeRun(run, redo);
   const SineTable& table = sineTable();
   LaneIndices indices(run);
   LaneMask unsettled{};
-  for (std::size_t i = 0; i < run.count; i += kLanes) {
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
     const Lanes x = indices.take() * step;
     const LaneMask inRange = x < kSineArgumentLimit;
-    const Lanes w = reducedSine(inRange ? x : splat(0.0), table) * a * scaling;
+    const Lanes w = reducedSine(inRange ? x : lanesOf(0.0), table) * a * scaling;
     LaneInts whole;
     const LaneMask settled = inRange & truncationSettled(w, eps, whole);
     storeLanes(out, redo, i, whole, settled, unsettled);
@@ -207,24 +215,24 @@ bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double s
 KORVA_WAVE_KERNEL
 bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
                  std::int32_t* out, std::int32_t* redo) {
-  if (!runIndicesExact(run)) return redoAll(run, redo);
+  if (!runIndicesExact(run)) return redoWholeRun(run, redo);
   const double a = amplitude;
   // The formula's own operations; floor and round by way of 32-bit
   // conversions, exact wherever the values stay clear of 2^31.
   LaneIndices indices(run);
   LaneMask unsettled{};
-  for (std::size_t i = 0; i < run.count; i += kLanes) {
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
     const Lanes x = indices.take() * timeStep * frequency;
     const Lanes half = x + 0.5;
-    const LaneMask small = magnitude(half) < kUnsaturated;
-    Lanes below = truncated(small ? half : splat(0.0));
+    const LaneMask small = lanesMagnitude(half) < kWaveUnsaturated;
+    Lanes below = lanesTruncated(small ? half : lanesOf(0.0));
     below = below > half ? below - 1.0 : below;
     const Lanes w = (x - below) * 2.0 * a * scaling;
-    const LaneMask fits = small & (magnitude(w) < kUnsaturated);
-    const Lanes whole = truncated(fits ? w : splat(0.0));
+    const LaneMask fits = small & (lanesMagnitude(w) < kWaveUnsaturated);
+    const Lanes whole = lanesTruncated(fits ? w : lanesOf(0.0));
     const Lanes fraction = w - whole;
     const Lanes rounded = fraction >= 0.5 ? whole + 1.0 : (fraction <= -0.5 ? whole - 1.0 : whole);
-    storeLanes(out, redo, i, toInts(fits ? rounded : splat(0.0)), fits, unsettled);
+    storeLanes(out, redo, i, lanesToInts(fits ? rounded : lanesOf(0.0)), fits, unsettled);
   }
   return anyLane(unsettled);
 }
@@ -237,28 +245,28 @@ bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::i
   const double gain = std::abs(slope * scaling);
   if (!runIndicesExact(run) || frequency == 0.0 || !std::isfinite(period) || !(period > 0.0) ||
       !std::isfinite(gain) || !(timeStep >= 0.0) || !std::isfinite(timeStep)) {
-    return redoAll(run, redo);
+    return redoWholeRun(run, redo);
   }
   constexpr double kUnit = 2.220446049250313e-16;  // 2^-52
   LaneIndices indices(run);
   LaneMask unsettled{};
-  for (std::size_t i = 0; i < run.count; i += kLanes) {
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
     const Lanes t = indices.take() * timeStep;
     // fmod(t, period) up to a few roundings of t's size: t less a whole
     // number of periods, brought into [0, period).
     const Lanes cycles = t * frequency;
-    const LaneMask small = cycles < kUnsaturated;
-    Lanes r = t - truncated(small ? cycles : splat(0.0)) * period;
+    const LaneMask small = cycles < kWaveUnsaturated;
+    Lanes r = t - lanesTruncated(small ? cycles : lanesOf(0.0)) * period;
     r = r < 0.0 ? r + period : r;
     r = r >= period ? r - period : r;
-    const Lanes w = (magnitude(r - period / 2) - period / 4) * slope * scaling;
+    const Lanes w = (lanesMagnitude(r - period / 2) - period / 4) * slope * scaling;
     // The triangle is continuous across the period's end, so an error of the
     // remainder moves the shape by at most twice that error; doubled again
     // for margin, with the roundings of the shape and the products.
-    const Lanes eps = (4.0 * t + 16.0 * period) * kUnit * gain + magnitude(w) * 4.0 * kUnit;
+    const Lanes eps = (4.0 * t + 16.0 * period) * kUnit * gain + lanesMagnitude(w) * 4.0 * kUnit;
     Lanes rounded{};
     const LaneMask settled = small & (eps < 0.25) & roundingSettled(w, eps, rounded);
-    storeLanes(out, redo, i, toInts(settled ? rounded : splat(0.0)), settled, unsettled);
+    storeLanes(out, redo, i, lanesToInts(settled ? rounded : lanesOf(0.0)), settled, unsettled);
   }
   return anyLane(unsettled);
 }
