@@ -40,8 +40,7 @@ constexpr std::uint32_t kChassisBoards = 17;
 void reportGeneration(benchmark::State& state, std::uint64_t scans, std::uint32_t boards) {
   const double samples = static_cast<double>(scans) * kBenchChannels * boards;
   state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
-  state.counters["realtime"] =
-      benchmark::Counter(static_cast<double>(scans) / kBenchRate, benchmark::Counter::kIsRate);
+  state.counters["realtime"] = benchmark::Counter(static_cast<double>(scans) / kBenchRate, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(scans * kBenchScanSize * boards));
 }
 

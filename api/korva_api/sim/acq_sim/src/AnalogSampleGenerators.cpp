@@ -60,8 +60,8 @@ std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const ac
 
 // The sine trunc(sin(n step) A s) of the default and the modulated generator.
 void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, std::uint64_t& cursor,
-                      std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step,
-                      std::int32_t amplitude, double scaling) {
+                      std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step, std::int32_t amplitude,
+                      double scaling) {
   detail::writeColumns(ring, layout, cursor, first, scans, mask,
                        [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
                          detail::sineValues(detail::SampleRun{from, stride, count}, step, amplitude, scaling, out);

@@ -42,16 +42,12 @@ constexpr std::size_t kWaveLanes = 4;
 // convention into an AVX2 clone, or the other way round.
 #define KORVA_LANES_INLINE inline __attribute__((always_inline))
 
-KORVA_LANES_INLINE Lanes lanesOf(double v) {
-  return Lanes{v, v, v, v};
-}
+KORVA_LANES_INLINE Lanes lanesOf(double v) { return Lanes{v, v, v, v}; }
 // Towards zero, for lanes within the 32-bit range.
 KORVA_LANES_INLINE Lanes lanesTruncated(Lanes v) {
   return __builtin_convertvector(__builtin_convertvector(v, LaneInts), Lanes);
 }
-KORVA_LANES_INLINE Lanes lanesMagnitude(Lanes v) {
-  return v < 0.0 ? -v : v;
-}
+KORVA_LANES_INLINE Lanes lanesMagnitude(Lanes v) { return v < 0.0 ? -v : v; }
 // The sample indices of four lanes, from the run's first on, stepping by
 // four indices; exact as doubles (see runIndicesExact).
 struct LaneIndices {
@@ -68,20 +64,16 @@ struct LaneIndices {
 };
 
 // Stores four results and their marks; gathers whether any is marked.
-KORVA_LANES_INLINE void storeLanes(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values, LaneMask settled,
-                       LaneMask& unsettledSeen) {
+KORVA_LANES_INLINE void storeLanes(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values,
+                                   LaneMask settled, LaneMask& unsettledSeen) {
   const LaneInts unsettled = __builtin_convertvector(settled == 0, LaneInts);
   const LaneInts kept = values & ~unsettled;
   std::memcpy(out + i, &kept, sizeof kept);
   std::memcpy(redo + i, &unsettled, sizeof unsettled);
   unsettledSeen |= settled == 0;
 }
-KORVA_LANES_INLINE bool anyLane(LaneMask mask) {
-  return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-}
-KORVA_LANES_INLINE LaneInts lanesToInts(Lanes v) {
-  return __builtin_convertvector(v, LaneInts);
-}
+KORVA_LANES_INLINE bool anyLane(LaneMask mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+KORVA_LANES_INLINE LaneInts lanesToInts(Lanes v) { return __builtin_convertvector(v, LaneInts); }
 
 // sin(x) for 0 <= x < kSineArgumentLimit with an absolute error below 1e-15:
 // x = k 2pi/256 + t with |t| <= pi/256, the step 2pi/256 subtracted in three
@@ -243,8 +235,8 @@ bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::i
   const double period = 1.0 / frequency;
   const double slope = static_cast<double>(amplitude) * 4.0 * frequency;
   const double gain = std::abs(slope * scaling);
-  if (!runIndicesExact(run) || frequency == 0.0 || !std::isfinite(period) || !(period > 0.0) ||
-      !std::isfinite(gain) || !(timeStep >= 0.0) || !std::isfinite(timeStep)) {
+  if (!runIndicesExact(run) || frequency == 0.0 || !std::isfinite(period) || !(period > 0.0) || !std::isfinite(gain) ||
+      !(timeStep >= 0.0) || !std::isfinite(timeStep)) {
     return redoWholeRun(run, redo);
   }
   constexpr double kUnit = 2.220446049250313e-16;  // 2^-52
@@ -294,14 +286,16 @@ void sineValues(const SampleRun& run, double step, std::int32_t amplitude, doubl
 void sawtoothValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
                     std::int32_t* out) {
   settledValues(
-      run, out, [&](std::int32_t* redo) { return sawtoothRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
+      run, out,
+      [&](std::int32_t* redo) { return sawtoothRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
       [&](std::uint64_t n) { return sawtoothFormula(n, timeStep, frequency, amplitude, scaling); });
 }
 
 void triangleValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
                     std::int32_t* out) {
   settledValues(
-      run, out, [&](std::int32_t* redo) { return triangleRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
+      run, out,
+      [&](std::int32_t* redo) { return triangleRun(run, timeStep, frequency, amplitude, scaling, out, redo); },
       [&](std::uint64_t n) { return triangleFormula(n, timeStep, frequency, amplitude, scaling); });
 }
 

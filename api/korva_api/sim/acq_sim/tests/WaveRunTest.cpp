@@ -35,9 +35,7 @@ std::int32_t waveTruncated(double v) {
   if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(v);
 }
-std::int32_t waveRounded(double v) {
-  return waveTruncated(std::round(v));
-}
+std::int32_t waveRounded(double v) { return waveTruncated(std::round(v)); }
 
 enum class WaveKind { Sine, Modulated, Sawtooth, Triangle, Impulse };
 
@@ -104,10 +102,10 @@ struct WaveRunCase {
   const char* name;
   WaveKind kind;
   std::uint32_t bits;
-  std::uint32_t channel;    // picks the default frequency
-  const char* frequency;    // overrides it unless empty
-  std::uint32_t places;     // entries of the channel in a scan
-  std::uint64_t startScan;  // scans written before the first call
+  std::uint32_t channel;     // picks the default frequency
+  const char* frequency;     // overrides it unless empty
+  std::uint32_t places;      // entries of the channel in a scan
+  std::uint64_t startScan;   // scans written before the first call
   const char* scaling = "";  // overrides 0.8 unless empty
 };
 
