@@ -30,7 +30,7 @@ bool redoWholeRun(const SampleRun& run, std::int32_t* redo) {
 }
 
 // Four samples at a time, in the compiler's generic vectors: with a plain
-// x86-64 target they become pairs of SSE2 operations, in the AVX2 clones of
+// x86-64 target they become pairs of SSE2 operations, in the AVX2 builds of
 // the kernels single ones. The file is built without contraction into fused
 // multiply-adds, so that each operation rounds as the formulas' do.
 using Lanes = double __attribute__((vector_size(32)));
@@ -179,12 +179,21 @@ std::int32_t triangleFormula(std::uint64_t n, double timeStep, double frequency,
                  (static_cast<double>(amplitude) * 4.0 * frequency) * scaling);
 }
 
-// The kernels have AVX2 clones, picked when the processor has it.
-#define KORVA_WAVE_KERNEL __attribute__((target_clones("avx2", "default")))
+namespace {
 
-KORVA_WAVE_KERNEL
-bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out,
-             std::int32_t* redo) {
+// Each kernel's body is built twice: for the plain target and for AVX2,
+// which the processor is asked for once. (Picked at run time by a plain
+// test rather than by the loader's indirect functions, which run before
+// sanitiser runtimes are ready.)
+#define KORVA_AVX2 __attribute__((target("avx2")))
+
+bool processorHasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return avx2;
+}
+
+KORVA_LANES_INLINE bool sineBody(const SampleRun& run, double step, std::int32_t amplitude, double scaling,
+                                 std::int32_t* out, std::int32_t* redo) {
   const double a = amplitude;
   // The computed value differs from the formula's by the sine's error times
   // |A s| and by the two roundings on either side.
@@ -204,9 +213,8 @@ bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double s
   return anyLane(unsettled);
 }
 
-KORVA_WAVE_KERNEL
-bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
-                 std::int32_t* out, std::int32_t* redo) {
+KORVA_LANES_INLINE bool sawtoothBody(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                     double scaling, std::int32_t* out, std::int32_t* redo) {
   if (!runIndicesExact(run)) return redoWholeRun(run, redo);
   const double a = amplitude;
   // The formula's own operations; floor and round by way of 32-bit
@@ -229,9 +237,8 @@ bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::i
   return anyLane(unsettled);
 }
 
-KORVA_WAVE_KERNEL
-bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
-                 std::int32_t* out, std::int32_t* redo) {
+KORVA_LANES_INLINE bool triangleBody(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                     double scaling, std::int32_t* out, std::int32_t* redo) {
   const double period = 1.0 / frequency;
   const double slope = static_cast<double>(amplitude) * 4.0 * frequency;
   const double gain = std::abs(slope * scaling);
@@ -261,6 +268,39 @@ bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::i
     storeLanes(out, redo, i, lanesToInts(settled ? rounded : lanesOf(0.0)), settled, unsettled);
   }
   return anyLane(unsettled);
+}
+
+KORVA_AVX2 bool sineRunAvx2(const SampleRun& run, double step, std::int32_t amplitude, double scaling,
+                            std::int32_t* out, std::int32_t* redo) {
+  return sineBody(run, step, amplitude, scaling, out, redo);
+}
+KORVA_AVX2 bool sawtoothRunAvx2(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                double scaling, std::int32_t* out, std::int32_t* redo) {
+  return sawtoothBody(run, timeStep, frequency, amplitude, scaling, out, redo);
+}
+KORVA_AVX2 bool triangleRunAvx2(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                double scaling, std::int32_t* out, std::int32_t* redo) {
+  return triangleBody(run, timeStep, frequency, amplitude, scaling, out, redo);
+}
+
+}  // namespace
+
+bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out,
+             std::int32_t* redo) {
+  if (processorHasAvx2()) return sineRunAvx2(run, step, amplitude, scaling, out, redo);
+  return sineBody(run, step, amplitude, scaling, out, redo);
+}
+
+bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                 std::int32_t* out, std::int32_t* redo) {
+  if (processorHasAvx2()) return sawtoothRunAvx2(run, timeStep, frequency, amplitude, scaling, out, redo);
+  return sawtoothBody(run, timeStep, frequency, amplitude, scaling, out, redo);
+}
+
+bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                 std::int32_t* out, std::int32_t* redo) {
+  if (processorHasAvx2()) return triangleRunAvx2(run, timeStep, frequency, amplitude, scaling, out, redo);
+  return triangleBody(run, timeStep, frequency, amplitude, scaling, out, redo);
 }
 
 namespace {
