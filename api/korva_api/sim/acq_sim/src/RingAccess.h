@@ -156,8 +156,9 @@ void storeColumn(const RingView& ring, std::uint64_t offset, const std::int32_t*
       if constexpr (Bytes == 1) {
         place[0] = static_cast<std::uint8_t>(value);
       } else if constexpr (Bytes == 3) {
-        place[0] = static_cast<std::uint8_t>(value);
-        place[1] = static_cast<std::uint8_t>(value >> 8);
+        // Two stores instead of three, little-endian as the ring is.
+        const auto low = static_cast<std::uint16_t>(value);
+        std::memcpy(place, &low, 2);
         place[2] = static_cast<std::uint8_t>(value >> 16);
       } else if constexpr (Bytes == 2) {
         const std::uint16_t mask = static_cast<std::uint16_t>(writeMask);
