@@ -185,12 +185,16 @@ namespace {
 // which the processor is asked for once. (Picked at run time by a plain
 // test rather than by the loader's indirect functions, which run before
 // sanitiser runtimes are ready.)
+#if defined(__x86_64__)
 #define KORVA_AVX2 __attribute__((target("avx2")))
-
 bool processorHasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
   return avx2;
 }
+#else
+#define KORVA_AVX2
+bool processorHasAvx2() { return false; }
+#endif
 
 KORVA_LANES_INLINE bool sineBody(const SampleRun& run, double step, std::int32_t amplitude, double scaling,
                                  std::int32_t* out, std::int32_t* redo) {
