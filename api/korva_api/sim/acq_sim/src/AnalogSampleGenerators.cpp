@@ -1,11 +1,13 @@
 #include "acq_sim/AnalogSampleGenerators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <typeinfo>
 
 #include "RingAccess.h"
+#include "WaveRuns.h"
 #include "acq_sim/GeneratorParameters.h"
 
 namespace acq_sim {
@@ -56,6 +58,16 @@ std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const ac
   return timeBase.generatedScans() * entries.size();
 }
 
+// The sine trunc(sin(n step) A s) of the default and the modulated generator.
+void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, std::uint64_t& cursor,
+                      std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step, std::int32_t amplitude,
+                      double scaling) {
+  detail::writeColumns(ring, layout, cursor, first, scans, mask,
+                       [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
+                         detail::sineValues(detail::SampleRun{from, stride, count}, step, amplitude, scaling, out);
+                       });
+}
+
 double secondsPerSample(std::uint32_t rate) {
   return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate);
 }
@@ -83,7 +95,7 @@ DefaultAnalogSampleGenerator::DefaultAnalogSampleGenerator(const acq_common::Sca
 DefaultAnalogSampleGenerator::~DefaultAnalogSampleGenerator() = default;
 
 std::int32_t DefaultAnalogSampleGenerator::sample(std::uint64_t n) const {
-  return detail::truncate32(std::sin(static_cast<double>(n) * phaseStep_) * amplitude_ * scaling_);
+  return detail::sineFormula(n, phaseStep_, amplitude_, scaling_);
 }
 
 void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
@@ -91,16 +103,8 @@ void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64
   const std::uint32_t mask = writeMask_;
   const detail::EntryLayout& layout = *layout_;
   if (typeid(*this) == typeid(DefaultAnalogSampleGenerator)) {
-    // The plain sine, without a virtual call per sample.
-    const double step = phaseStep_;
-    const double scale = static_cast<double>(amplitude_);
-    const double scaling = scaling_;
-    detail::forEachSample(ring, layout, entryCursor_, scans,
-                          [&](const detail::RingView& view, std::uint64_t offset, std::size_t e, std::uint64_t k) {
-                            const double value = std::sin(static_cast<double>(first + k) * step) * scale * scaling;
-                            detail::storeAnalog(view, offset, layout.byteCount[e],
-                                                static_cast<std::uint32_t>(detail::truncate32(value)), mask);
-                          });
+    // The plain sine, in runs, without a virtual call per sample.
+    writeSineColumns(ring, layout, entryCursor_, first, scans, mask, phaseStep_, amplitude_, scaling_);
     return;
   }
   detail::forEachSample(ring, layout, entryCursor_, scans,
@@ -177,17 +181,7 @@ void ModulatedAnalogSampleGenerator::updateSteps() {
 
 void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
-  const double step = carrierStep_;
-  const double scale = static_cast<double>(amplitude_);
-  const double scaling = scaling_;
-  const std::uint32_t mask = writeMask_;
-  const detail::EntryLayout& layout = *layout_;
-  detail::forEachSample(ring, layout, entryCursor_, scans,
-                        [&](const detail::RingView& view, std::uint64_t offset, std::size_t e, std::uint64_t k) {
-                          const double value = std::sin(static_cast<double>(first + k) * step) * scale * scaling;
-                          detail::storeAnalog(view, offset, layout.byteCount[e],
-                                              static_cast<std::uint32_t>(detail::truncate32(value)), mask);
-                        });
+  writeSineColumns(ring, *layout_, entryCursor_, first, scans, writeMask_, carrierStep_, amplitude_, scaling_);
 }
 
 bool ModulatedAnalogSampleGenerator::hasParameter(const std::string& key) const {
@@ -248,13 +242,15 @@ PeriodicAnalogSampleGenerator::~PeriodicAnalogSampleGenerator() = default;
 
 void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
-  const std::uint32_t mask = writeMask_;
-  const detail::EntryLayout& layout = *layout_;
-  detail::forEachSample(ring, layout, entryCursor_, scans,
-                        [&](const detail::RingView& view, std::uint64_t offset, std::size_t e, std::uint64_t k) {
-                          detail::storeAnalog(view, offset, layout.byteCount[e],
-                                              static_cast<std::uint32_t>(shape(first + k)), mask);
-                        });
+  detail::writeColumns(ring, *layout_, entryCursor_, first, scans, writeMask_,
+                       [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
+                         shapeRun(from, stride, count, out);
+                       });
+}
+
+void PeriodicAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
+                                             std::int32_t* out) const {
+  for (std::size_t i = 0; i < count; ++i) out[i] = shape(first + i * stride);
 }
 
 bool PeriodicAnalogSampleGenerator::hasParameter(const std::string& key) const {
@@ -320,6 +316,20 @@ std::int32_t ImpulseTrainAnalogSampleGenerator::shape(std::uint64_t n) const {
   return detail::round32(amplitude_ * scaling_);
 }
 
+void ImpulseTrainAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
+                                                 std::int32_t* out) const {
+  std::fill(out, out + count, 0);
+  if (period_ == 0 || count == 0) return;
+  const std::int32_t peak = detail::round32(amplitude_ * scaling_);
+  // The position within the period, carried from sample to sample.
+  std::uint64_t phase = first % period_;
+  const std::uint64_t advance = stride % period_;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (phase == 0) out[i] = peak;
+    phase = phase >= period_ - advance ? phase - (period_ - advance) : phase + advance;
+  }
+}
+
 TimeSteppedAnalogSampleGenerator::TimeSteppedAnalogSampleGenerator(const acq_common::ScanEntries& entries,
                                                                    IfDataGeneratorTimeBase& timeBase)
     : PeriodicAnalogSampleGenerator(entries, timeBase) {
@@ -335,8 +345,12 @@ SawtoothAnalogSampleGenerator::SawtoothAnalogSampleGenerator(const acq_common::S
     : TimeSteppedAnalogSampleGenerator(entries, timeBase) {}
 
 std::int32_t SawtoothAnalogSampleGenerator::shape(std::uint64_t n) const {
-  const double x = static_cast<double>(n) * timeStep_ * frequency_;
-  return detail::round32((x - std::floor(x + 0.5)) * 2.0 * amplitude_ * scaling_);
+  return detail::sawtoothFormula(n, timeStep_, frequency_, amplitude_, scaling_);
+}
+
+void SawtoothAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
+                                             std::int32_t* out) const {
+  detail::sawtoothValues(detail::SampleRun{first, stride, count}, timeStep_, frequency_, amplitude_, scaling_, out);
 }
 
 TriangularAnalogSampleGenerator::TriangularAnalogSampleGenerator(const acq_common::ScanEntries& entries,
@@ -344,12 +358,12 @@ TriangularAnalogSampleGenerator::TriangularAnalogSampleGenerator(const acq_commo
     : TimeSteppedAnalogSampleGenerator(entries, timeBase) {}
 
 std::int32_t TriangularAnalogSampleGenerator::shape(std::uint64_t n) const {
-  // An infinite period: the wave never leaves its starting level.
-  if (frequency_ == 0.0) return detail::round32(amplitude_ * scaling_);
-  const double t = static_cast<double>(n) * timeStep_;
-  const double period = 1.0 / frequency_;
-  return detail::round32((std::abs(std::fmod(t, period) - period / 2) - period / 4) *
-                         (static_cast<double>(amplitude_) * 4.0 * frequency_) * scaling_);
+  return detail::triangleFormula(n, timeStep_, frequency_, amplitude_, scaling_);
+}
+
+void TriangularAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
+                                               std::int32_t* out) const {
+  detail::triangleValues(detail::SampleRun{first, stride, count}, timeStep_, frequency_, amplitude_, scaling_, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -366,12 +380,7 @@ ConstantSignalAnalogSampleGenerator::ConstantSignalAnalogSampleGenerator(const a
 ConstantSignalAnalogSampleGenerator::~ConstantSignalAnalogSampleGenerator() = default;
 
 void ConstantSignalAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
-  const auto value = static_cast<std::uint32_t>(detail::round32(amplitude_ * value_));
-  const unsigned bytes = layout_->size() == 0 ? 0 : layout_->byteCount[0];
-  const std::uint32_t mask = writeMask_;
-  detail::forEachScan(ring, *layout_, scans, [&](const detail::RingView& view, std::uint64_t offset, std::uint64_t) {
-    detail::storeAnalog(view, offset, bytes, value, mask);
-  });
+  detail::writeFirstEntryColumn(ring, *layout_, scans, writeMask_, detail::round32(amplitude_ * value_));
 }
 
 bool ConstantSignalAnalogSampleGenerator::hasParameter(const std::string& key) const {

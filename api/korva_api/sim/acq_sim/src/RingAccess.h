@@ -3,6 +3,7 @@
 // end in a well-formed layout; one that would is written byte by byte around
 // it, so no write ever leaves the ring's memory.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -121,6 +122,145 @@ void forEachSample(MeasurementBuffer& target, const EntryLayout& layout, std::ui
     if (++cursor == entries) {
       cursor = 0;
       scan = ring.add(scan, ring.scanStep);
+    }
+  }
+}
+
+// A channel's values for a run of its samples: fill(first, stride, count,
+// out) writes the values of sample indices first, first + stride, ... into
+// out[0 .. count). The runs are at most kColumnRun long, and out holds
+// kColumnRun values whatever the count.
+inline constexpr std::size_t kColumnRun = 512;
+
+// Stores `count` values of one entry, scan after scan, from `offset` on, in
+// the analog families' way (see storeAnalog). Runs that stay clear of the
+// ring's end are written without a test per sample.
+template <unsigned Bytes>
+void storeColumn(const RingView& ring, std::uint64_t offset, const std::int32_t* values, std::size_t count,
+                 std::uint32_t writeMask) {
+  const std::uint64_t step = ring.scanStep;
+  std::size_t i = 0;
+  while (i < count) {
+    if (offset + Bytes > ring.capacity) {  // a sample around the end
+      storeAnalog(ring, offset, Bytes, static_cast<std::uint32_t>(values[i]), writeMask);
+      offset = ring.add(offset, step);
+      ++i;
+      continue;
+    }
+    // Samples whose bytes all lie before the ring's end.
+    const std::uint64_t clear = step == 0 ? count - i : (ring.capacity - Bytes - offset) / step + 1;
+    const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(clear, count - i));
+    std::uint8_t* place = ring.base + offset;
+    for (std::size_t j = 0; j < run; ++j, place += step) {
+      const auto value = static_cast<std::uint32_t>(values[i + j]);
+      if constexpr (Bytes == 1) {
+        place[0] = static_cast<std::uint8_t>(value);
+      } else if constexpr (Bytes == 3) {
+        // Two stores instead of three, little-endian as the ring is.
+        const auto low = static_cast<std::uint16_t>(value);
+        std::memcpy(place, &low, 2);
+        place[2] = static_cast<std::uint8_t>(value >> 16);
+      } else if constexpr (Bytes == 2) {
+        const std::uint16_t mask = static_cast<std::uint16_t>(writeMask);
+        std::uint16_t old;
+        std::memcpy(&old, place, 2);
+        const auto word = static_cast<std::uint16_t>((old & ~mask) | (value & mask));
+        std::memcpy(place, &word, 2);
+      } else {
+        std::uint32_t old;
+        std::memcpy(&old, place, 4);
+        const std::uint32_t word = (old & ~writeMask) | (value & writeMask);
+        std::memcpy(place, &word, 4);
+      }
+    }
+    i += run;
+    offset = ring.add(offset, ring.reduce(run * step));
+  }
+}
+
+inline void storeColumnOfWidth(const RingView& ring, unsigned bytes, std::uint64_t offset, const std::int32_t* values,
+                               std::size_t count, std::uint32_t writeMask) {
+  switch (bytes) {
+    case 1:
+      storeColumn<1>(ring, offset, values, count, writeMask);
+      break;
+    case 2:
+      storeColumn<2>(ring, offset, values, count, writeMask);
+      break;
+    case 3:
+      storeColumn<3>(ring, offset, values, count, writeMask);
+      break;
+    case 4:
+      storeColumn<4>(ring, offset, values, count, writeMask);
+      break;
+    default:
+      break;  // no such sample width in a scan layout
+  }
+}
+
+// The same value at the first entry's place of every scan, as forEachScan
+// with storeAnalog would write it.
+inline void writeFirstEntryColumn(MeasurementBuffer& target, const EntryLayout& layout, std::uint64_t scans,
+                                  std::uint32_t writeMask, std::int32_t value) {
+  RingView ring(target);
+  if (!ring.usable() || layout.size() == 0) return;
+  std::int32_t values[kColumnRun];
+  std::fill(values, values + kColumnRun, value);
+  std::uint64_t offset = ring.add(ring.start, ring.reduce(layout.byteOffset[0]));
+  for (std::uint64_t done = 0; done < scans;) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kColumnRun, scans - done));
+    storeColumnOfWidth(ring, layout.byteCount[0], offset, values, count, writeMask);
+    offset = ring.add(offset, ring.reduce(count * ring.scanStep));
+    done += count;
+  }
+}
+
+// Whether each entry's bytes lie inside one scan and no two entries share a
+// byte: then writing the channel entry by entry leaves the same bytes as
+// writing it sample by sample.
+inline bool entriesAreDisjoint(const EntryLayout& layout, std::uint64_t scanSize) {
+  for (std::size_t a = 0; a < layout.size(); ++a) {
+    if (layout.byteOffset[a] + layout.byteCount[a] > scanSize) return false;
+    for (std::size_t b = a + 1; b < layout.size(); ++b) {
+      if (layout.byteOffset[a] < layout.byteOffset[b] + layout.byteCount[b] &&
+          layout.byteOffset[b] < layout.byteOffset[a] + layout.byteCount[a]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Writes entries x scans samples as forEachSample does, sample k of the call
+// having the index first + k, with the values from `fill` (see kColumnRun).
+// Each entry's samples are computed and stored in runs, one entry after the
+// other; a layout where that could change the bytes written, or a cursor in
+// the middle of a scan, goes sample by sample.
+template <class Fill>
+void writeColumns(MeasurementBuffer& target, const EntryLayout& layout, std::uint64_t& cursor, std::uint64_t first,
+                  std::uint64_t scans, std::uint32_t writeMask, Fill&& fill) {
+  RingView ring(target);
+  const std::size_t entries = layout.size();
+  if (!ring.usable() || entries == 0) return;
+  if (cursor >= entries) cursor = 0;
+  // A fill may write past `count` up to kColumnRun values.
+  std::int32_t values[kColumnRun];
+  if (cursor != 0 || target.scanSize() >= ring.capacity || !entriesAreDisjoint(layout, target.scanSize())) {
+    forEachSample(target, layout, cursor, scans,
+                  [&](const RingView& view, std::uint64_t offset, std::size_t e, std::uint64_t k) {
+                    fill(first + k, std::uint64_t{1}, std::size_t{1}, values);
+                    storeAnalog(view, offset, layout.byteCount[e], static_cast<std::uint32_t>(values[0]), writeMask);
+                  });
+    return;
+  }
+  for (std::size_t e = 0; e < entries; ++e) {
+    std::uint64_t offset = ring.add(ring.start, layout.byteOffset[e]);
+    for (std::uint64_t done = 0; done < scans;) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kColumnRun, scans - done));
+      fill(first + done * entries + e, std::uint64_t{entries}, count, values);
+      storeColumnOfWidth(ring, layout.byteCount[e], offset, values, count, writeMask);
+      offset = ring.add(offset, ring.reduce(count * ring.scanStep));
+      done += count;
     }
   }
 }

@@ -1,6 +1,7 @@
 // Analog-input sample generators: sines, a constant, two 16-bit sines in one
 // word, impulse trains, sawtooth and triangle waves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +96,9 @@ class PeriodicAnalogSampleGenerator : public IfSampleDataGenerator {
  protected:
   PeriodicAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
   virtual std::int32_t shape(std::uint64_t n) const = 0;
+  // shape() of samples first, first + stride, ... into out[0 .. count);
+  // count is at most a few hundred.
+  virtual void shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count, std::int32_t* out) const;
   // Recomputes what the shape derives from the frequency and sample rate.
   virtual void frequencyChanged() = 0;
 
@@ -125,6 +129,7 @@ class ImpulseTrainAnalogSampleGenerator : public PeriodicAnalogSampleGenerator {
 
  protected:
   std::int32_t shape(std::uint64_t n) const override;
+  void shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count, std::int32_t* out) const override;
   void frequencyChanged() override;
 
  private:
@@ -147,6 +152,7 @@ class SawtoothAnalogSampleGenerator : public TimeSteppedAnalogSampleGenerator {
 
  protected:
   std::int32_t shape(std::uint64_t n) const override;
+  void shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count, std::int32_t* out) const override;
 };
 
 // Starts at +A * s; a frequency of 0 holds that level.
@@ -156,6 +162,7 @@ class TriangularAnalogSampleGenerator : public TimeSteppedAnalogSampleGenerator 
 
  protected:
   std::int32_t shape(std::uint64_t n) const override;
+  void shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count, std::int32_t* out) const override;
 };
 
 // round(A * value) once per scan, at the first entry's place.

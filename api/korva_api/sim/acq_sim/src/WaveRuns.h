@@ -1,0 +1,48 @@
+// The analog wave formulas over runs of samples, fast and exact. The sine
+// and the triangle are approximated with a known bound on the error; where
+// that bound leaves the truncated or rounded result in doubt, the sample is
+// marked and the caller computes it by the direct formula. The sawtooth and
+// the impulse train are computed exactly as they stand. Either way every
+// value equals the direct formula's.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace acq_sim::detail {
+
+// Sample indices first, first + stride, ... (count of them).
+struct SampleRun {
+  std::uint64_t first = 0;
+  std::uint64_t stride = 1;
+  std::size_t count = 0;
+  std::uint64_t index(std::size_t i) const { return first + i * stride; }
+};
+
+// The direct formulas, as the generators define them.
+std::int32_t sineFormula(std::uint64_t n, double step, std::int32_t amplitude, double scaling);
+std::int32_t sawtoothFormula(std::uint64_t n, double timeStep, double frequency, std::int32_t amplitude,
+                             double scaling);
+std::int32_t triangleFormula(std::uint64_t n, double timeStep, double frequency, std::int32_t amplitude,
+                             double scaling);
+
+// Each kernel writes out[i] for sample run.index(i) and sets redo[i] where
+// out[i] is not settled and the direct formula must give it; it returns
+// whether it set any. Both arrays
+// hold count rounded up to a multiple of 4 elements (the runs of the ring
+// writers hold kColumnRun).
+bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out,
+             std::int32_t* redo);
+bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                 std::int32_t* out, std::int32_t* redo);
+bool triangleRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                 std::int32_t* out, std::int32_t* redo);
+
+// The values of a run of at most kColumnRun samples (see RingAccess.h), the
+// kernel's where it settles them and the formula's elsewhere.
+void sineValues(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out);
+void sawtoothValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out);
+void triangleValues(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
+                    std::int32_t* out);
+
+}  // namespace acq_sim::detail
