@@ -91,10 +91,15 @@ void clearVirtualTargetDocuments() {
 }
 
 std::vector<std::string> apiConfigSearchFolders() {
+  char buffer[4096];
+  if (getModuleFolder(buffer, sizeof buffer)) return apiConfigSearchFolders(std::filesystem::path(buffer).parent_path().string());
+  return apiConfigSearchFolders(std::string());
+}
+
+std::vector<std::string> apiConfigSearchFolders(const std::string& libraryFolder) {
   std::vector<std::string> folders;
   char buffer[4096];
-  if (getModuleFolder(buffer, sizeof buffer))
-    folders.push_back(std::filesystem::path(buffer).parent_path().string());
+  if (!libraryFolder.empty()) folders.push_back(libraryFolder);
   if (getTempFolder(buffer, sizeof buffer)) folders.emplace_back(buffer);
   std::string data;
   if (getDataFolder(data) == 0) folders.push_back(data);
