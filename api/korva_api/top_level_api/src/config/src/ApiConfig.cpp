@@ -92,7 +92,8 @@ void clearVirtualTargetDocuments() {
 
 std::vector<std::string> apiConfigSearchFolders() {
   char buffer[4096];
-  if (getModuleFolder(buffer, sizeof buffer)) return apiConfigSearchFolders(std::filesystem::path(buffer).parent_path().string());
+  if (getModuleFolder(buffer, sizeof buffer))
+    return apiConfigSearchFolders(std::filesystem::path(buffer).parent_path().string());
   return apiConfigSearchFolders(std::string());
 }
 

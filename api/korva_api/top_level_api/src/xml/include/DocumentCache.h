@@ -9,9 +9,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 inline constexpr const char* kListingArchiveName = "VmKorva.lst";
 

@@ -6,11 +6,10 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
 
 // (attribute name, value) pairs, in order.
 using AttributeList = std::vector<std::pair<std::string, std::string>>;

@@ -1,11 +1,11 @@
 // The document cache: search, parse once, publish.
 #include "DocumentCache.h"
 
+#include <zip.h>
+
 #include <filesystem>
 #include <mutex>
 #include <vector>
-
-#include <zip.h>
 
 #include "ApiConfig.h"
 #include "ApiLog.h"
@@ -35,9 +35,7 @@ std::string& processBoardListingSource() {
   return source;
 }
 
-std::string listingArchivePath(const std::string& folder) {
-  return folder + "/" + kListingArchiveName;
-}
+std::string listingArchivePath(const std::string& folder) { return folder + "/" + kListingArchiveName; }
 
 std::shared_ptr<pugi::xml_document> publishedDocument(const DocumentCache::Entry& entry, std::string* source) {
   if (!entry.published.load(std::memory_order_acquire)) return nullptr;
@@ -78,9 +76,7 @@ DocumentCache& DocumentCache::CreateInstance(std::optional<std::string> libraryF
   return uni::Singleton<DocumentCache>::createInstance(std::move(libraryFolder));
 }
 
-void DocumentCache::ReleaseInstance() {
-  uni::Singleton<DocumentCache>::releaseInstance();
-}
+void DocumentCache::ReleaseInstance() { uni::Singleton<DocumentCache>::releaseInstance(); }
 
 void DocumentCache::forgetProcessBoardListing() {
   std::lock_guard lock(documentCacheMutex());
@@ -181,9 +177,7 @@ std::shared_ptr<pugi::xml_document> DocumentCache::listing(ListingKind kind, std
   return publishedDocument(entry, source);
 }
 
-pugi::xml_document* DocumentCache::getBoardListing(std::string* source) {
-  return boardListing(source).get();
-}
+pugi::xml_document* DocumentCache::getBoardListing(std::string* source) { return boardListing(source).get(); }
 pugi::xml_document* DocumentCache::getEnclosureListing(std::string* source) {
   return listing(ListingKind::Enclosure, source).get();
 }

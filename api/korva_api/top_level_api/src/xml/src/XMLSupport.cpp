@@ -1,8 +1,9 @@
 // The XML helpers over pugixml and xpugi.
 #include "XMLSupport.h"
 
-#include <filesystem>
 #include <fmt/format.h>
+
+#include <filesystem>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"

@@ -1,9 +1,9 @@
 // The document cache fixture: files and archives in a temporary folder.
 #include "document_cache_fixture.h"
 
-#include <fstream>
-
 #include <zip.h>
+
+#include <fstream>
 
 void DocumentCacheFixture::SetUp() {
   PlatRootFixture::SetUp();
@@ -35,6 +35,4 @@ void DocumentCacheFixture::writeListingArchive(const std::vector<std::pair<std::
   ASSERT_EQ(zip_close(archive), 0);
 }
 
-DocumentCache& DocumentCacheFixture::startCache() const {
-  return DocumentCache::CreateInstance(library_.string());
-}
+DocumentCache& DocumentCacheFixture::startCache() const { return DocumentCache::CreateInstance(library_.string()); }

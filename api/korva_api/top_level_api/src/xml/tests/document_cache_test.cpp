@@ -71,8 +71,8 @@ TEST_F(DocumentCacheTest, ATruncatedBoardListingIsNeverAdopted) {
 }
 
 TEST_F(DocumentCacheTest, ACorruptArchiveEntryCountsAsMissing) {
-  writeListingArchive({{"XML/BoardListing.xml", "<BoardListing><Listing>"},
-                       {"XML/FirmwareListing.xml", "<FirmwareListing><x>"}});
+  writeListingArchive(
+      {{"XML/BoardListing.xml", "<BoardListing><Listing>"}, {"XML/FirmwareListing.xml", "<FirmwareListing><x>"}});
   korva_test::CapturedDevLog log(LogOnError);
   DocumentCache& cache = startCache();
   EXPECT_EQ(cache.getBoardListing(), nullptr);

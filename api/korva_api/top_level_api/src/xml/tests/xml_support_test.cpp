@@ -1,13 +1,13 @@
 // The XML helpers: save paths and results, look-ups by name and identifying
 // attributes, and the element merge.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -123,12 +123,13 @@ TEST_F(XmlSupportTest, FindNodeQuotesAnyValueAndLogsBadQueries) {
 
 TEST(XmlIdentifyingAttributes, RowsByElementNameIgnoringCase) {
   pugi::xml_document document;
-  ASSERT_TRUE(document.load_string("<R>"
-                                   "<RANGE Unit='V' Range='10'/>"
-                                   "<Checkpoint Unit='V' Excitation='5' Other='x'/>"
-                                   "<hardwarecheck TestType='t' Target='a'/>"
-                                   "<Channel Unit='V'/>"
-                                   "</R>"));
+  ASSERT_TRUE(
+      document.load_string("<R>"
+                           "<RANGE Unit='V' Range='10'/>"
+                           "<Checkpoint Unit='V' Excitation='5' Other='x'/>"
+                           "<hardwarecheck TestType='t' Target='a'/>"
+                           "<Channel Unit='V'/>"
+                           "</R>"));
   const pugi::xml_node r = document.document_element();
   const struct {
     const char* element;
@@ -147,16 +148,16 @@ TEST(XmlReplaceOrAddChilds, ReplacesInPlaceOrAppends) {
   pugi::xml_document target;
   pugi::xml_document source;
   ASSERT_TRUE(target.load_string("<T><Checkpoint Range='1' Unit='V' v='old'/><Other v='o'/></T>"));
-  ASSERT_TRUE(source.load_string("<S>text<Checkpoint Range='1' Unit='V' v='first'/>"
-                                 "<Checkpoint Range='1' Unit='V' v='second'/><New v='n'/></S>"));
+  ASSERT_TRUE(
+      source.load_string("<S>text<Checkpoint Range='1' Unit='V' v='first'/>"
+                         "<Checkpoint Range='1' Unit='V' v='second'/><New v='n'/></S>"));
   EXPECT_EQ(ReplaceOrAddChilds(target.document_element(), source.document_element()), 0);
   std::string order;
   for (const pugi::xml_node& child : target.document_element().children())
     order += std::string(child.name()) + "=" + child.attribute("v").value() + " ";
   EXPECT_EQ(order, "Checkpoint=second Other=o New=n ");
 
-  EXPECT_EQ(ReplaceOrAddChilds(target.document_element(), source.document_element().first_child()),
-            ERR_PARAM_INVALID);
+  EXPECT_EQ(ReplaceOrAddChilds(target.document_element(), source.document_element().first_child()), ERR_PARAM_INVALID);
   EXPECT_EQ(ReplaceOrAddChilds(pugi::xml_node(), source.document_element()), ERR_PARAM_INVALID);
 }
 
