@@ -289,8 +289,11 @@ pugi::xml_node XMLImportResolver::contextOf(const std::string& documentName, con
   return found == documents_.end() ? pugi::xml_node() : *found->second;
 }
 
-bool XMLImportResolver::selectNodes(const std::string& documentName, const pugi::xml_node& context,
-                                    const std::string& xpath, pugi::xpath_node_set& nodes) {
+// Compiles the XPath and hands the query and its context to `use`; false
+// for an empty XPath, an unknown document or a query that does not compile.
+template <class Use>
+bool XMLImportResolver::evaluateAt(const std::string& documentName, const pugi::xml_node& context,
+                                   const std::string& xpath, Use use) {
   if (xpath.empty()) return false;
   const pugi::xml_node at = contextOf(documentName, context);
   if (!at) {
@@ -299,10 +302,7 @@ bool XMLImportResolver::selectNodes(const std::string& documentName, const pugi:
   }
   try {
     const pugi::xpath_query query(xpath.c_str());
-    if (query.return_type() != pugi::xpath_type_node_set) return false;
-    nodes = query.evaluate_node_set(at);
-    nodes.sort();
-    return !nodes.empty();
+    return use(query, at);
   } catch (const pugi::xpath_exception& error) {
     KORVA_LOG(LogDeveloperDebug,
               "Warning: xpath expression error!  std::string xpath_expr = '{}', const char* e.what() = '{}' ({}),",
@@ -311,16 +311,19 @@ bool XMLImportResolver::selectNodes(const std::string& documentName, const pugi:
   return false;
 }
 
+bool XMLImportResolver::selectNodes(const std::string& documentName, const pugi::xml_node& context,
+                                    const std::string& xpath, pugi::xpath_node_set& nodes) {
+  return evaluateAt(documentName, context, xpath, [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
+    if (query.return_type() != pugi::xpath_type_node_set) return false;
+    nodes = query.evaluate_node_set(at);
+    nodes.sort();
+    return !nodes.empty();
+  });
+}
+
 bool XMLImportResolver::selectValue(const std::string& documentName, const pugi::xml_node& context,
                                     const std::string& xpath, std::string& value) {
-  if (xpath.empty()) return false;
-  const pugi::xml_node at = contextOf(documentName, context);
-  if (!at) {
-    KORVA_LOG(LogDeveloperDebug, "Warning: No context registered!");
-    return false;
-  }
-  try {
-    const pugi::xpath_query query(xpath.c_str());
+  return evaluateAt(documentName, context, xpath, [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
     if (query.return_type() == pugi::xpath_type_number)
       value = importNumberText(query.evaluate_number(at));
     else if (query.return_type() == pugi::xpath_type_string)
@@ -328,12 +331,7 @@ bool XMLImportResolver::selectValue(const std::string& documentName, const pugi:
     else
       return false;
     return !value.empty();
-  } catch (const pugi::xpath_exception& error) {
-    KORVA_LOG(LogDeveloperDebug,
-              "Warning: xpath expression error!  std::string xpath_expr = '{}', const char* e.what() = '{}' ({}),",
-              xpath, error.what(), static_cast<const void*>(error.what()));
-  }
-  return false;
+  });
 }
 
 std::string XMLImportResolver::resolveValueReferences(const pugi::xml_node& context, const std::string& text,
