@@ -4,18 +4,11 @@
 #include <cctype>
 #include <vector>
 
+#include "ApiConfig.h"
 #include "XMLSupport.h"
 #include "xpugi/text.h"
 
 namespace {
-
-bool compareEqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 void addLeafDifference(const pugi::xml_node& leaf, const std::string& path, int depth,
                        std::map<std::string, NodeDifference>& differences) {
@@ -61,8 +54,7 @@ bool IsLeafNode(const pugi::xml_node& node) {
 
 std::string GetLeafValue(const pugi::xml_node& leaf) {
   const std::string value = xpugi::getChildText(leaf);
-  if (compareEqualsIgnoringCase(leaf.name(), "StartCondition") && compareEqualsIgnoringCase(value, "Auto"))
-    return "False";
+  if (equalsIgnoreCase(leaf.name(), "StartCondition") && equalsIgnoreCase(value, "Auto")) return "False";
   return value;
 }
 
@@ -71,7 +63,7 @@ bool IsSameLeaf(const pugi::xml_node& first, const pugi::xml_node& second) {
   pugi::xml_attribute a = first.first_attribute();
   pugi::xml_attribute b = second.first_attribute();
   for (; a && b; a = a.next_attribute(), b = b.next_attribute()) {
-    if (!compareEqualsIgnoringCase(a.value(), b.value())) return false;
+    if (!equalsIgnoreCase(a.value(), b.value())) return false;
   }
   return !a && !b;
 }
@@ -127,8 +119,8 @@ bool SetTextAtPath(pugi::xml_node start, const std::string& path, std::size_t sk
   pugi::xml_node current = start;
   for (std::size_t i = skip; i < segments.size(); ++i) {
     const std::string& segment = segments[i];
-    pugi::xml_node found = current.find_node(
-        [&segment](const pugi::xml_node& node) { return compareEqualsIgnoringCase(node.name(), segment); });
+    pugi::xml_node found =
+        current.find_node([&segment](const pugi::xml_node& node) { return equalsIgnoreCase(node.name(), segment); });
     if (!found) return false;
     current = found;
   }

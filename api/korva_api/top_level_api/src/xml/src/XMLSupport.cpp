@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DataFolders.h"
@@ -13,16 +14,6 @@
 #include "xpugi/xpath.h"
 
 namespace {
-
-bool xmlSupportEqualsIgnoreCase(const std::string& a, const char* b) {
-  const std::string_view other(b);
-  if (a.size() != other.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
-      return false;
-  }
-  return true;
-}
 
 // Read and write for everybody; a failure is of no consequence to the save.
 void makeXmlFileWritable(const std::string& path) {
@@ -87,7 +78,7 @@ std::string MakeXMLFilePath(const std::string& fileName) {
     if (getLogFilesFolder(folder) == 0) path = std::filesystem::path(folder) / path;
   }
   const std::string extension = path.extension().string();
-  if (extension.size() <= 1 || !xmlSupportEqualsIgnoreCase(extension, ".xml")) path.replace_extension(".xml");
+  if (extension.size() <= 1 || !equalsIgnoreCase(extension, ".xml")) path.replace_extension(".xml");
   return path.string();
 }
 
@@ -174,7 +165,7 @@ AttributeList GetIdentifyingAttributes(const pugi::xml_node& node) {
   if (!node) return identifying;
   const std::string name = node.name();
   for (const IdentifyingRow& row : kIdentifyingAttributeTable) {
-    if (!xmlSupportEqualsIgnoreCase(name, row.element)) continue;
+    if (!equalsIgnoreCase(name, row.element)) continue;
     for (const char* attribute : row.attributes) {
       if (pugi::xml_attribute present = node.attribute(attribute)) identifying.emplace_back(attribute, present.value());
     }
