@@ -4,11 +4,10 @@
 // it is merged with "Doc".
 #include <cstddef>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "FuzzFields.h"
 #include "XMLImportResolver.h"
