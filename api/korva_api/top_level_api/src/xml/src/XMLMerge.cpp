@@ -11,6 +11,7 @@
 
 #include "ApiLog.h"
 #include "XMLSupport.h"
+#include "signatures/ChannelEepromSignatures.h"
 #include "xpugi/copy.h"
 #include "xpugi/tree_walker.h"
 
@@ -204,6 +205,7 @@ std::vector<pugi::xml_node> childrenNamed(const pugi::xml_node& parent, const ch
 }  // namespace
 
 bool expandBlockCnt(pugi::xml_node pNode) {
+  korva_trace::ExpandBlockTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "expandBlockCnt", pNode);
   if (!pNode) return true;
   std::vector<pugi::xml_node> placeholders;
   if (pNode.attribute("BlockCnt") && pNode.parent()) {
@@ -223,6 +225,8 @@ bool expandBlockCnt(pugi::xml_node pNode) {
 
 std::shared_ptr<pugi::xml_document> mergeAllToDocument(xpugi::xml_element pGeneralNode,
                                                        xpugi::xml_element pSubTypeNode) {
+  korva_trace::MergeAllTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "mergeAllToDocument", pGeneralNode,
+                                   pSubTypeNode);
   auto document = std::make_shared<pugi::xml_document>();
   std::vector<std::pair<pugi::xml_node, pugi::xml_node>> pairs;
   for (const pugi::xml_node& child : pGeneralNode.children()) {
@@ -246,8 +250,9 @@ std::shared_ptr<pugi::xml_document> mergeAllToDocument(xpugi::xml_element pGener
 }
 
 void mergeNodes(xpugi::xml_element pBaseNode, xpugi::xml_element pOverrideNode, pugi::xml_node parent) {
+  korva_trace::MergeNodesTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "mergeNodes", pBaseNode, pOverrideNode);
   if (!pBaseNode && !pOverrideNode) {
-    KORVA_LOG(LogOnError, "Neither Base nor OverrideNode given");
+    KORVA_TRACE_LOG(trace, LogOnError, "Neither Base nor OverrideNode given");
     return;
   }
   if (!pOverrideNode || !pBaseNode) {
@@ -261,21 +266,24 @@ void mergeNodes(xpugi::xml_element pBaseNode, xpugi::xml_element pOverrideNode, 
 }
 
 void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNode) {
+  korva_trace::ReplaceGeneralTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "replaceGeneralNode", pResultNode,
+                                         pOverrideNode);
   if (!pResultNode || !pOverrideNode) {
-    KORVA_LOG(LogOnError, "pResultNode == NULL || pOverrideNode == NULL");
+    KORVA_TRACE_LOG(trace, LogOnError, "pResultNode == NULL || pOverrideNode == NULL");
     return;
   }
   if (HasNodeOnlyLeafs(pOverrideNode)) {
     const char* name = pOverrideNode.name();
-    KORVA_LOG(LogDeveloperDebug, "Override Node is a Leaf by itself  const char* pOverrideNode.name() = '{}' ({}),",
-              name, static_cast<const void*>(name));
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug,
+                    "Override Node is a Leaf by itself  const char* pOverrideNode.name() = '{}' ({}),", name,
+                    static_cast<const void*>(name));
     if (HasNodeOnlyLeafs(pResultNode)) {
-      KORVA_LOG(LogDeveloperDebug, " Target has only Leafes - so simply replace it");
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, " Target has only Leafes - so simply replace it");
       pResultNode = pOverrideNode;
     } else {
-      KORVA_LOG(LogDeveloperDebug, " Target has childs other than Leafes - copy elements in");
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, " Target has childs other than Leafes - copy elements in");
       if (ReplaceOrAddChilds(pResultNode, pOverrideNode) != 0)
-        KORVA_LOG(LogOnError, "Replacing of Node has failed{}", mergeName(pOverrideNode));
+        KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed{}", mergeName(pOverrideNode));
     }
     return;
   }
@@ -283,20 +291,22 @@ void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNod
     if (child.type() != pugi::node_element) continue;
     const AttributeList identifying = GetIdentifyingAttributes(child);
     if (HasNodeOnlyLeafs(child)) {
-      KORVA_LOG(LogDeveloperDebug, "Found a Target Node with Leafs only");
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Found a Target Node with Leafs only");
       pugi::xml_node target = FindNode(pResultNode, child.name(), identifying).node();
       if (!target) {
-        if (!pResultNode.append_copy(child)) KORVA_LOG(LogOnError, "Replacing of Node has failed{}", mergeName(child));
+        if (!pResultNode.append_copy(child))
+          KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed{}", mergeName(child));
       } else if (HasNodeOnlyLeafs(target)) {
-        KORVA_LOG(LogDeveloperDebug, " Target has only Leafes - so simply replace it");
-        if (!xpugi::replaceChild(pResultNode, child, target)) KORVA_LOG(LogOnError, "Replacing of Node has failed");
+        KORVA_TRACE_LOG(trace, LogDeveloperDebug, " Target has only Leafes - so simply replace it");
+        if (!xpugi::replaceChild(pResultNode, child, target))
+          KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed");
       } else {
-        KORVA_LOG(LogDeveloperDebug, " Target has childs other than Leafes - copy elements in");
-        if (ReplaceOrAddChilds(target, child) != 0) KORVA_LOG(LogOnError, "Replacing of Node has failed");
+        KORVA_TRACE_LOG(trace, LogDeveloperDebug, " Target has childs other than Leafes - copy elements in");
+        if (ReplaceOrAddChilds(target, child) != 0) KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed");
       }
       continue;
     }
-    KORVA_LOG(LogDeveloperDebug, "Did not find a Target Node with Leafs only");
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Did not find a Target Node with Leafs only");
     const std::vector<pugi::xml_node> results = childrenNamed(pResultNode, child.name());
     const std::vector<pugi::xml_node> overrides = childrenNamed(pOverrideNode, child.name());
     if (identifying.empty() && results.size() > 1 && overrides.size() == results.size()) {
@@ -317,6 +327,6 @@ void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNod
     if (target)
       replaceGeneralNode(target, child);
     else
-      KORVA_LOG(LogOnError, "ZIRUV");
+      KORVA_TRACE_LOG(trace, LogOnError, "ZIRUV");
   }
 }

@@ -92,6 +92,8 @@ TEST(XmlMergeFragments, MissingInputsAreLogged) {
   replaceGeneralNode(empty, parent);
   EXPECT_FALSE(parent.first_child());
   EXPECT_NE(log.all().find("Neither Base nor OverrideNode given"), std::string::npos);
+  // The message carries the entry of the traced merge step in front of it.
+  EXPECT_NE(log.all().find("mergeNodes"), std::string::npos) << log.all();
   EXPECT_NE(log.all().find("pResultNode == NULL || pOverrideNode == NULL"), std::string::npos);
 }
 
