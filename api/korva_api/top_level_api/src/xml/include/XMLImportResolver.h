@@ -59,7 +59,8 @@ class XMLImportResolver {
   bool selectValue(const std::string& documentName, const pugi::xml_node& context, const std::string& xpath,
                    std::string& value);
   template <class Use>
-  bool evaluateAt(const std::string& documentName, const pugi::xml_node& context, const std::string& xpath, Use use);
+  bool evaluateAt(const char* step, const std::string& documentName, const pugi::xml_node& context,
+                  const std::string& xpath, Use use);
   std::string resolveValueReferences(const pugi::xml_node& context, const std::string& text, bool evaluate);
   std::string substituteVariables(const pugi::xml_node& element, const std::string& text) const;
   void insertItems(const std::vector<pugi::xml_node>& items, pugi::xml_node& importFrom);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "ApiLog.h"
+#include "signatures/SharedSignatures.h"
+#include "signatures/XmlDocumentSignatures.h"
 #include "xpugi/text.h"
 #include "xpugi/tree_walker.h"
 
@@ -172,6 +174,7 @@ void XMLImportResolver::leaveElement(pugi::xml_node& element) {
 }
 
 void XMLImportResolver::processAttributes(pugi::xml_node& element) {
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "XMLImportResolver::processAttributes");
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
     std::string name = attribute.name();
     const std::size_t mark = name.find(kDeferredMark);
@@ -217,14 +220,15 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
       attribute.set_value(text.c_str());
       continue;
     }
-    KORVA_LOG(LogDeveloperDebug, "Warning: processAttributes returned empty nodeset!  std::string xpath_expr = '{}',",
-              expression);
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug,
+                    "Warning: processAttributes returned empty nodeset!  std::string xpath_expr = '{}',", expression);
     unresolved_ = true;
     return;
   }
 }
 
 void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "XMLImportResolver::processImportFrom");
   if (passMode_ != 1) {
     const std::string deferred = element.attribute("Deferred").value();
     if (deferred.size() == 4 && (deferred[0] | 0x20) == 't' && (deferred[1] | 0x20) == 'r' &&
@@ -271,8 +275,8 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
   if (selectNodes(secondName, element, secondXpath, nodes)) return insertSet(nodes);
   if (selectValue(secondName, element, secondXpath, text)) return insertText(text, element);
 
-  KORVA_LOG(LogDeveloperDebug, "Warning: ProcessImportFrom returned empty nodeset!  std::string xpath_expr = '{}',",
-            expression);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug,
+                  "Warning: ProcessImportFrom returned empty nodeset!  std::string xpath_expr = '{}',", expression);
   unresolved_ = true;
   if (std::string_view(element.attribute("strategy").value()) == "ResolveAlways") {
     pugi::xml_node parent = element.parent();
@@ -292,46 +296,50 @@ pugi::xml_node XMLImportResolver::contextOf(const std::string& documentName, con
 // Compiles the XPath and hands the query and its context to `use`; false
 // for an empty XPath, an unknown document or a query that does not compile.
 template <class Use>
-bool XMLImportResolver::evaluateAt(const std::string& documentName, const pugi::xml_node& context,
+bool XMLImportResolver::evaluateAt(const char* step, const std::string& documentName, const pugi::xml_node& context,
                                    const std::string& xpath, Use use) {
+  korva_trace::ImportSelectTrace trace(getDevLogger(), 4, __FILE__, __LINE__, step, documentName, xpath);
   if (xpath.empty()) return false;
   const pugi::xml_node at = contextOf(documentName, context);
   if (!at) {
-    KORVA_LOG(LogDeveloperDebug, "Warning: No context registered!");
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Warning: No context registered!");
     return false;
   }
   try {
     const pugi::xpath_query query(xpath.c_str());
     return use(query, at);
   } catch (const pugi::xpath_exception& error) {
-    KORVA_LOG(LogDeveloperDebug,
-              "Warning: xpath expression error!  std::string xpath_expr = '{}', const char* e.what() = '{}' ({}),",
-              xpath, error.what(), static_cast<const void*>(error.what()));
+    KORVA_TRACE_LOG(
+        trace, LogDeveloperDebug,
+        "Warning: xpath expression error!  std::string xpath_expr = '{}', const char* e.what() = '{}' ({}),", xpath,
+        error.what(), static_cast<const void*>(error.what()));
   }
   return false;
 }
 
 bool XMLImportResolver::selectNodes(const std::string& documentName, const pugi::xml_node& context,
                                     const std::string& xpath, pugi::xpath_node_set& nodes) {
-  return evaluateAt(documentName, context, xpath, [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
-    if (query.return_type() != pugi::xpath_type_node_set) return false;
-    nodes = query.evaluate_node_set(at);
-    nodes.sort();
-    return !nodes.empty();
-  });
+  return evaluateAt("XMLImportResolver::selectNodes", documentName, context, xpath,
+                    [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
+                      if (query.return_type() != pugi::xpath_type_node_set) return false;
+                      nodes = query.evaluate_node_set(at);
+                      nodes.sort();
+                      return !nodes.empty();
+                    });
 }
 
 bool XMLImportResolver::selectValue(const std::string& documentName, const pugi::xml_node& context,
                                     const std::string& xpath, std::string& value) {
-  return evaluateAt(documentName, context, xpath, [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
-    if (query.return_type() == pugi::xpath_type_number)
-      value = importNumberText(query.evaluate_number(at));
-    else if (query.return_type() == pugi::xpath_type_string)
-      value = query.evaluate_string(at);
-    else
-      return false;
-    return !value.empty();
-  });
+  return evaluateAt("XMLImportResolver::selectValue", documentName, context, xpath,
+                    [&](const pugi::xpath_query& query, const pugi::xml_node& at) {
+                      if (query.return_type() == pugi::xpath_type_number)
+                        value = importNumberText(query.evaluate_number(at));
+                      else if (query.return_type() == pugi::xpath_type_string)
+                        value = query.evaluate_string(at);
+                      else
+                        return false;
+                      return !value.empty();
+                    });
 }
 
 std::string XMLImportResolver::resolveValueReferences(const pugi::xml_node& context, const std::string& text,

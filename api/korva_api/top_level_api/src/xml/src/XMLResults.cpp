@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "DocumentCache.h"
 #include "XMLSupport.h"
+#include "signatures/XmlDocumentSignatures.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ void addDateTimeNodes(pugi::xml_node node) {
 }
 
 std::string getOverallResult(const std::vector<std::string>& results) {
+  korva_trace::OverallResultTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getOverallResult",
+                                        static_cast<int>(results.size()));
   static const char* const kKnown[] = {"True",          "False", "OverLimit",   "Undone",     "SetupError",
                                        "HardwareError", "NA",    "eTR_Success", "eTR_Failure"};
   std::map<std::string, std::size_t> tally;
@@ -70,7 +73,7 @@ std::string getOverallResult(const std::vector<std::string>& results) {
     }
     ++unknown;
     if (result != "UnknownText")
-      KORVA_LOG(LogDeveloperDebug, "Unknown Result:  std::string results[i] = '{}',", result);
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unknown Result:  std::string results[i] = '{}',", result);
   }
   if (!results.empty() && tally["NA"] == results.size()) return "NA";
   if (results.empty()) return "NA";

@@ -9,6 +9,8 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DataFolders.h"
+#include "signatures/SharedSignatures.h"
+#include "signatures/XmlDocumentSignatures.h"
 #include "xpugi/element.h"
 #include "xpugi/serialize.h"
 #include "xpugi/xpath.h"
@@ -55,18 +57,21 @@ const IdentifyingRow kIdentifyingAttributeTable[] = {
 }  // namespace
 
 void LogParsingErrors(const pugi::xml_parse_result& parse_result) {
+  korva_trace::LogParsingErrorsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "LogParsingErrors",
+                                           static_cast<int>(parse_result.status));
   const char* description = parse_result.description();
-  KORVA_LOG(LogDeveloperDebug, "XML Error: const char* xml_err = '{}' ({}),", description,
-            static_cast<const void*>(description));
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "XML Error: const char* xml_err = '{}' ({}),", description,
+                  static_cast<const void*>(description));
 }
 
 std::shared_ptr<pugi::xml_document> OpenXML(const std::string& szFileName) {
+  korva_trace::OpenXmlTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "OpenXML", szFileName);
   if (szFileName.empty()) return nullptr;
   auto document = std::make_shared<pugi::xml_document>();
   const pugi::xml_parse_result parsed = document->load_file(szFileName.c_str());
   if (parsed) return document;
-  KORVA_LOG(LogOnError, "Error Loading XML:  const char* szFileName.c_str() = '{}' ({}),", szFileName,
-            static_cast<const void*>(szFileName.c_str()));
+  KORVA_TRACE_LOG(trace, LogOnError, "Error Loading XML:  const char* szFileName.c_str() = '{}' ({}),", szFileName,
+                  static_cast<const void*>(szFileName.c_str()));
   LogParsingErrors(parsed);
   return nullptr;
 }
@@ -107,6 +112,7 @@ void SaveXMLElement(const pugi::xml_node& node, const std::string& fileName) {
 }
 
 std::shared_ptr<pugi::xml_document> CloneXMLDocument(const pugi::xml_document* source) {
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CloneXMLDocument");
   auto clone = std::make_shared<pugi::xml_document>();
   if (source) {
     for (const pugi::xml_node& child : source->children()) clone->append_copy(child);
@@ -116,6 +122,8 @@ std::shared_ptr<pugi::xml_document> CloneXMLDocument(const pugi::xml_document* s
 
 pugi::xpath_node FindNode(const pugi::xml_node& pParentNode, const std::string& szName,
                           const std::optional<AttributeList>& AttribList) {
+  korva_trace::FindNodeTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "FindNode", pParentNode, szName,
+                                   AttribList ? &*AttribList : nullptr);
   if (!pParentNode) return {};
   static const AttributeList kNoAttributes;
   const AttributeList& filters = AttribList ? *AttribList : kNoAttributes;
@@ -150,6 +158,7 @@ bool setAttributeValue(pugi::xml_node node, const std::string& name, const std::
 }
 
 bool HasNodeOnlyLeafs(const pugi::xml_node& node) {
+  korva_trace::LeafCheckTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "HasNodeOnlyLeafs", node);
   if (node.type() != pugi::node_element) return true;
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() != pugi::node_element) continue;
@@ -175,6 +184,7 @@ AttributeList GetIdentifyingAttributes(const pugi::xml_node& node) {
 }
 
 int ReplaceOrAddChilds(pugi::xml_node tPtr, const pugi::xml_node& sPtr) {
+  korva_trace::ReplaceOrAddChildsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ReplaceOrAddChilds", tPtr, sPtr);
   if (tPtr.type() != pugi::node_element || sPtr.type() != pugi::node_element) return ERR_PARAM_INVALID;
   int result = 0;
   for (const pugi::xml_node& child : sPtr.children()) {
@@ -189,8 +199,8 @@ int ReplaceOrAddChilds(pugi::xml_node tPtr, const pugi::xml_node& sPtr) {
       if (copy) tPtr.remove_child(found);
     }
     if (!copy) {
-      KORVA_LOG(LogOnError, "Replacing of Node has failed const char* p1.name() = '{}' ({}),", child.name(),
-                static_cast<const void*>(child.name()));
+      KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed const char* p1.name() = '{}' ({}),",
+                      child.name(), static_cast<const void*>(child.name()));
       result = ERR_INTERNAL_ERROR;
     }
   }

@@ -92,6 +92,18 @@ TEST_F(XmlSupportTest, OpenLogsWhatFailed) {
   EXPECT_NE(all.find("File was not found"), std::string::npos) << all;
 }
 
+TEST_F(XmlSupportTest, TheHelpersAreTracedAtFunctionCallLevel) {
+  korva_test::CapturedDevLog log(LogFuncCalls);
+  pugi::xml_document document;
+  pugi::xml_node parent = document.append_child("Parent");
+  FindNode(parent, "Checkpoint");
+  OpenXML((root() / "none.xml").string());
+  const std::string all = log.all();
+  EXPECT_NE(all.find("FindNode"), std::string::npos) << all;
+  EXPECT_NE(all.find("pugi::xml_node pParentNode = Parent"), std::string::npos) << all;
+  EXPECT_NE(all.find("std::string szFileName = '" + (root() / "none.xml").string() + "'"), std::string::npos) << all;
+}
+
 TEST_F(XmlSupportTest, FindNodeQuotesAnyValueAndLogsBadQueries) {
   const std::string bothQuotes = "it's \"quoted\"";
   const std::string longValue(2000, 'v');
