@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,7 +19,7 @@ namespace {
 
 void* handle() {
   static void* library = [] {
-    void* h = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* h = ::dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) throw std::runtime_error(std::string("dlopen failed: ") + ::dlerror());
     return h;
   }();
@@ -85,7 +86,10 @@ const Exports& api() {
   return exports;
 }
 
-std::string libraryPath() { return KORVA_API_LIBRARY; }
+std::string libraryPath() {
+  const char* installed = std::getenv("KORVA_HOST_API_LIBRARY");
+  return installed && *installed ? installed : KORVA_API_LIBRARY;
+}
 
 TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity) {
   std::vector<char> buffer(capacity, '\0');

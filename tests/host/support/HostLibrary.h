@@ -59,7 +59,8 @@ struct Exports {
 
 // The library of this test program, loaded on first use and kept loaded.
 const Exports& api();
-// The path the library was loaded from.
+// The path the library was loaded from: $KORVA_HOST_API_LIBRARY when set
+// (a copy installed in a folder of a test's own), else the built library.
 std::string libraryPath();
 
 // A string property read: the result code and the text.

@@ -37,13 +37,29 @@ TEST(FindNode, NameAndFiltersFormOneQuery) {
   EXPECT_FALSE(xpugi::findNode(pugi::xml_node(), "Checkpoint"));
 }
 
-TEST(FindNode, OverlongOrMalformedQueriesThrow) {
+TEST(FindNode, ValuesOfAnyQuotingAndLengthAreFound) {
+  const std::string longValue(2000, 'x');
+  const std::string bothQuotes = "a'b\"c''d\"";
   pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(kDocument));
-  const pugi::xml_node cal = document.document_element();
-  EXPECT_THROW(xpugi::findNode(cal, "Checkpoint", {{"Note", "a'b\"c"}}), pugi::xpath_exception);
-  // Cut at 1,024 characters, the predicate loses its closing bracket.
-  EXPECT_THROW(xpugi::findNode(cal, "Checkpoint", {{"Tag", std::string(1100, 'x')}}), pugi::xpath_exception);
+  pugi::xml_node cal = document.append_child("Cal");
+  cal.append_child("Checkpoint").append_attribute("Tag").set_value("near");
+  pugi::xml_node longOne = cal.append_child("Checkpoint");
+  longOne.append_attribute("Tag").set_value(longValue.c_str());
+  pugi::xml_node quoted = cal.append_child("Checkpoint");
+  quoted.append_attribute("Tag").set_value(bothQuotes.c_str());
+  EXPECT_EQ(xpugi::findNode(cal, "Checkpoint", {{"Tag", longValue}}).node(), longOne);
+  EXPECT_EQ(xpugi::findNode(cal, "Checkpoint", {{"Tag", bothQuotes}}).node(), quoted);
+  // A query naming a malformed step is still the caller's to handle.
+  EXPECT_THROW(xpugi::findNode(cal, "Check[", {}), pugi::xpath_exception);
+}
+
+TEST(XPathLiteral, EvaluatesToTheValueItself) {
+  const char* values[] = {"", "plain", "it's", "say \"hi\"", "'", "\"'\"", "a'b\"c", "''\"\"'"};
+  pugi::xml_document document;
+  for (const char* value : values) {
+    const std::string literal = xpugi::xpathLiteral(value);
+    EXPECT_EQ(pugi::xpath_query(literal.c_str()).evaluate_string(document), value) << literal;
+  }
 }
 
 }  // namespace

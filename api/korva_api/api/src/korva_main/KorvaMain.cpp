@@ -14,6 +14,7 @@
 #include "BoardAdapters.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
+#include "DocumentCache.h"
 #include "EnclosureSetup.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
@@ -56,7 +57,11 @@ constexpr Step kCreated[] = {
     {"KorvaTEDSParserMgr", [] { return korva_seams::createTedsParserMgr(); }},
     {"KorvaSystemSim", [] { return (sim::createSystemSimulator(), 0); }},
     {"SelfTestAISingleton", [] { return korva_seams::createSelfTestAI(); }},
-    {"DocumentCache", [] { return korva_seams::createDocumentCache(); }},
+    {"DocumentCache",
+     [] {
+       if (!uni::Singleton<DocumentCache>::exists()) DocumentCache::CreateInstance();
+       return 0;
+     }},
 };
 
 // The simulator leaves before the board manager whose boards it simulates.
@@ -111,7 +116,8 @@ constexpr Step kEmptied[] = {
        if (enclosureMgrExists()) getEnclosureMgr().resetEnclosures();
        return 0;
      }},
-    {"DocumentCache", [] { return korva_seams::releaseDocumentCache(); }},
+    // The parsed board listing stays for the next start.
+    {"DocumentCache", [] { return (DocumentCache::ReleaseInstance(), 0); }},
     {"virtual target documents", [] { return (clearVirtualTargetDocuments(), 0); }},
 };
 

@@ -12,6 +12,7 @@
 #include "BoardProp.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
+#include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
@@ -23,6 +24,7 @@
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SystemSimQueries.h"
+#include "uni/singleton.h"
 #include "vmpxi_api.h"
 
 namespace korva_driver {
@@ -104,12 +106,55 @@ void wirePropertyModel() {
   });
 }
 
+// A listing of the document cache for the parts below it; none (and no
+// path) while no cache instance exists.
+int cachedListingDocument(std::shared_ptr<pugi::xml_document> (DocumentCache::*listing)(std::string*),
+                          std::shared_ptr<const pugi::xml_document>& document, std::string* path) {
+  document.reset();
+  if (path) path->clear();
+  std::shared_ptr<DocumentCache> cache;
+  try {
+    cache = uni::Singleton<DocumentCache>::getShared();
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+  document = ((*cache).*listing)(path);
+  return 0;
+}
+
+void wireDocumentCache() {
+  namespace s = korva_seams;
+  s::boardListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+    return cachedListingDocument(&DocumentCache::sharedBoardListing, document, nullptr);
+  });
+  s::tedsListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+    return cachedListingDocument(&DocumentCache::sharedTedsListing, document, nullptr);
+  });
+  s::ensureBoardListing.fill([] {
+    std::shared_ptr<const pugi::xml_document> listing;
+    return cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
+  });
+  s::boardListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedBoardListing, document, &path);
+  });
+  s::enclosureListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedEnclosureListing, document, &path);
+  });
+  s::firmwareListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedFirmwareListing, document, &path);
+  });
+  s::tedsListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedTedsListing, document, &path);
+  });
+}
+
 }  // namespace
 
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
   wirePropertyModel();
+  wireDocumentCache();
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties});

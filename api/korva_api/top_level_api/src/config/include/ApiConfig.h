@@ -51,6 +51,8 @@ const std::string& defaultApiConfigText();
 // folder, the private temporary folder, the data folder. A folder that
 // cannot be found is left out.
 std::vector<std::string> apiConfigSearchFolders();
+// The same with the given library folder first (none when it is empty).
+std::vector<std::string> apiConfigSearchFolders(const std::string& libraryFolder);
 
 // The document from the first folder that holds a file that parses, else
 // the built-in text. `source` receives the file's path, or "" for the

@@ -91,10 +91,16 @@ void clearVirtualTargetDocuments() {
 }
 
 std::vector<std::string> apiConfigSearchFolders() {
-  std::vector<std::string> folders;
   char buffer[4096];
   if (getModuleFolder(buffer, sizeof buffer))
-    folders.push_back(std::filesystem::path(buffer).parent_path().string());
+    return apiConfigSearchFolders(std::filesystem::path(buffer).parent_path().string());
+  return apiConfigSearchFolders(std::string());
+}
+
+std::vector<std::string> apiConfigSearchFolders(const std::string& libraryFolder) {
+  std::vector<std::string> folders;
+  char buffer[4096];
+  if (!libraryFolder.empty()) folders.push_back(libraryFolder);
   if (getTempFolder(buffer, sizeof buffer)) folders.emplace_back(buffer);
   std::string data;
   if (getDataFolder(data) == 0) folders.push_back(data);

@@ -1,0 +1,129 @@
+// Configuration tree comparison, duplicate leaves and path edits.
+#include "XMLCompare.h"
+
+#include <cctype>
+#include <vector>
+
+#include "ApiConfig.h"
+#include "XMLSupport.h"
+#include "xpugi/text.h"
+
+namespace {
+
+void addLeafDifference(const pugi::xml_node& leaf, const std::string& path, int depth,
+                       std::map<std::string, NodeDifference>& differences) {
+  const std::string parent = leaf.parent().name();
+  std::string group = depth == 0 ? parent : (path.empty() ? parent : path + "/" + parent);
+  const std::string key = group.empty() ? std::string(leaf.name()) : group + "/" + leaf.name();
+  differences[key] = NodeDifference{GetLeafValue(leaf), leaf.name(), group};
+}
+
+// Every leaf below a first-tree node that has no partner.
+void addSurplusDifferences(const pugi::xml_node& node, const std::string& path, int depth,
+                           std::map<std::string, NodeDifference>& differences) {
+  if (IsLeafNode(node)) return addLeafDifference(node, path, depth, differences);
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) addSurplusDifferences(child, path, depth, differences);
+  }
+}
+
+bool sameKindOfChild(const pugi::xml_node& a, const pugi::xml_node& b) {
+  return std::string_view(a.name()) == b.name() && GetIdentifyingAttributes(a) == GetIdentifyingAttributes(b);
+}
+
+// The partner of the first tree's child: the child of the second tree of
+// the same kind and the same rank among the children of that kind.
+pugi::xml_node partnerOf(const pugi::xml_node& child, const pugi::xml_node& second) {
+  std::size_t rank = 0;
+  for (pugi::xml_node earlier = child.previous_sibling(); earlier; earlier = earlier.previous_sibling()) {
+    if (earlier.type() == pugi::node_element && sameKindOfChild(earlier, child)) ++rank;
+  }
+  for (const pugi::xml_node& candidate : second.children()) {
+    if (candidate.type() != pugi::node_element || !sameKindOfChild(candidate, child)) continue;
+    if (rank-- == 0) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsLeafNode(const pugi::xml_node& node) {
+  const pugi::xml_node child = node.first_child();
+  return !child || (child.type() == pugi::node_pcdata && !child.next_sibling());
+}
+
+std::string GetLeafValue(const pugi::xml_node& leaf) {
+  const std::string value = xpugi::getChildText(leaf);
+  if (equalsIgnoreCase(leaf.name(), "StartCondition") && equalsIgnoreCase(value, "Auto")) return "False";
+  return value;
+}
+
+bool IsSameLeaf(const pugi::xml_node& first, const pugi::xml_node& second) {
+  if (GetLeafValue(first) != GetLeafValue(second)) return false;
+  pugi::xml_attribute a = first.first_attribute();
+  pugi::xml_attribute b = second.first_attribute();
+  for (; a && b; a = a.next_attribute(), b = b.next_attribute()) {
+    if (!equalsIgnoreCase(a.value(), b.value())) return false;
+  }
+  return !a && !b;
+}
+
+void CompareNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,
+                  std::map<std::string, NodeDifference>& differences) {
+  if (IsLeafNode(first) && IsLeafNode(second)) {
+    if (!IsSameLeaf(first, second)) addLeafDifference(first, path, depth, differences);
+    return;
+  }
+  CompareChildNodes(first, second, path, depth, differences);
+}
+
+void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,
+                       std::map<std::string, NodeDifference>& differences) {
+  for (const pugi::xml_node& child : first.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (const pugi::xml_node partner = partnerOf(child, second))
+      CompareNodes(child, partner, path, depth, differences);
+    else
+      addSurplusDifferences(child, path, depth, differences);
+  }
+}
+
+bool CollectDuplicateLeafs(pugi::xml_node node, const std::string& path, std::map<std::string, pugi::xml_node>& seen) {
+  const std::string key = path.empty() ? std::string(node.name()) : path + "/" + node.name();
+  if (!IsLeafNode(node)) {
+    std::vector<pugi::xml_node> duplicates;
+    for (pugi::xml_node child : node.children()) {
+      if (CollectDuplicateLeafs(child, key, seen)) duplicates.push_back(child);
+    }
+    for (pugi::xml_node& duplicate : duplicates) node.remove_child(duplicate);
+    return false;
+  }
+  const auto [entry, inserted] = seen.emplace(key, node);
+  return !inserted && IsSameLeaf(entry->second, node);
+}
+
+void RemoveDuplicateLeafs(pugi::xml_node node) {
+  std::map<std::string, pugi::xml_node> seen;
+  CollectDuplicateLeafs(node, std::string(), seen);
+}
+
+bool SetTextAtPath(pugi::xml_node start, const std::string& path, std::size_t skip, const std::string& text) {
+  std::vector<std::string> segments;
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at) segments.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  if (segments.empty() || segments.size() < skip) return false;
+  pugi::xml_node current = start;
+  for (std::size_t i = skip; i < segments.size(); ++i) {
+    const std::string& segment = segments[i];
+    pugi::xml_node found =
+        current.find_node([&segment](const pugi::xml_node& node) { return equalsIgnoreCase(node.name(), segment); });
+    if (!found) return false;
+    current = found;
+  }
+  xpugi::setText(current, text);
+  return true;
+}

@@ -1,0 +1,121 @@
+// The import resolver: references into registered documents, value
+// references, variables, the two passes and nesting.
+#include <gtest/gtest.h>
+
+#include "XMLImportResolver.h"
+#include "xpugi/serialize.h"
+
+namespace {
+
+constexpr const char* kResolverDocument =
+    "<Root><A><B>x<C>y</C></B></A><V><X>12.5</X><Three>3</Three><One>1</One></V>"
+    "<Ranges><R Unit='V'/><R Unit='mV'/></Ranges><AI0><ChannelProperties>both</ChannelProperties></AI0></Root>";
+
+// A target document and a resolver with kResolverDocument as "Doc".
+struct ResolverJob {
+  explicit ResolverJob(const char* target, int passMode = 0) : resolver(passMode) {
+    EXPECT_TRUE(source.load_string(kResolverDocument));
+    EXPECT_TRUE(document.load_string(target));
+    EXPECT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  }
+  std::string resolved() {
+    resolver.resolve(document.document_element());
+    return xpugi::toString(document.document_element(), false);
+  }
+  pugi::xml_document source;
+  pugi::xml_document document;
+  XMLImportResolver resolver;
+};
+
+TEST(XmlImportResolver, AttributeReferences) {
+  const struct {
+    const char* target;
+    const char* expected;
+  } cases[] = {
+      {"<T v='[Doc:A/B]'/>", "<T v=\"xy\"/>"},                               // the range cache: B's children
+      {"<T v='[Doc:/Root/A/B]'/>", "<T v=\"xy\"/>"},                         // XPath: B itself
+      {"<T v='${Doc:/Root/V/X}'/>", "<T v=\"12.5\"/>"},                      // value, evaluated once more
+      {"<T v='${Doc:/Root/V/Three}-${Doc:/Root/V/One}'/>", "<T v=\"2\"/>"},  // two value references
+      {"<T><Label>L</Label><E v='[../Label]'/></T>", "<T><Label>L</Label><E v=\"L\"/></T>"},
+      {"<T><ChannelProperties><AI0 v='[Doc:/Root/$CURRENT_CHANNEL/$CURRENT_PARENT]'/></ChannelProperties></T>",
+       "<T><ChannelProperties><AI0 v=\"both\"/></ChannelProperties></T>"},
+      {"<T><Ranges><E v='$CURRENT_PARENT'/></Ranges></T>", "<T><Ranges><E v=\"Ranges\"/></Ranges></T>"},
+      {"<T v='Range[0]'/>", "<T v=\"Range[0]\"/>"},  // selects nothing, stays
+      {"<T v='[Nowhere:/a]'/>", "<T v=\"[Nowhere:/a]\"/>"},
+      {"<T v='[1 = 1]'/>", "<T v=\"[1 = 1]\"/>"},  // a boolean is no value
+  };
+  for (const auto& c : cases) {
+    ResolverJob job(c.target);
+    EXPECT_EQ(job.resolved(), c.expected) << c.target;
+  }
+}
+
+TEST(XmlImportResolver, ImportFromElements) {
+  const struct {
+    const char* target;
+    const char* expected;
+  } cases[] = {
+      {"<T><ImportFrom src='Doc:A/B'/></T>", "<T>x<C>y</C></T>"},
+      {"<T><ImportFrom src='Doc:/Root/Ranges/R'/></T>", "<T><R Unit=\"V\"/><R Unit=\"mV\"/></T>"},
+      {"<T><ImportFrom src='Doc:/Root/None' default-src='Doc:/Root/A/B/C'/></T>", "<T><C>y</C></T>"},
+      {"<T><ImportFrom src='${Doc:/Root/V/Three}'/></T>", "<T>3</T>"},
+      {"<T><ImportFrom src='Doc:/Root/None'/></T>", "<T><ImportFrom src=\"Doc:/Root/None\"/></T>"},
+      {"<T><ImportFrom src='Doc:/Root/None' strategy='ResolveAlways'/><L/></T>",
+       "<T><L/><!--ImportFrom removed because ResolveAlways was active--></T>"},
+  };
+  for (const auto& c : cases) {
+    ResolverJob job(c.target);
+    EXPECT_EQ(job.resolved(), c.expected) << c.target;
+  }
+}
+
+TEST(XmlImportResolver, DeferredWorkWaitsForTheDeferredPass) {
+  const char* target =
+      "<T><ImportFrom src='Doc:/Root/A/B/C' Deferred='TRUE'/><E Values-Deferred='[Doc:/Root/V/X]'/></T>";
+  ResolverJob normal(target);
+  const std::string afterNormal = normal.resolved();
+  EXPECT_EQ(afterNormal,
+            "<T><ImportFrom src=\"Doc:/Root/A/B/C\" Deferred=\"TRUE\"/><E Values-Deferred=\"[Doc:/Root/V/X]\"/></T>");
+  ResolverJob deferred(afterNormal.c_str(), 1);
+  EXPECT_EQ(deferred.resolved(), "<T><C>y</C><E Values=\"12.5\"/></T>");
+}
+
+TEST(XmlImportResolver, AnImportCycleEndsAtTheEleventhNestedResolve) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string("<R><X><ImportFrom src='Doc:/R/X'/></X></R>"));
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<T><ImportFrom src='Doc:/R/X'/></T>"));
+  XMLImportResolver resolver;
+  ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  EXPECT_FALSE(resolver.addDocument(source.document_element(), "Doc"));
+  EXPECT_FALSE(resolver.addDocument(pugi::xml_node(), "Other"));
+  try {
+    resolver.resolve(document.document_element());
+    ADD_FAILURE() << "no recursion error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("Recursion error in ")) << error.what();
+  }
+  EXPECT_EQ(resolver.depth(), 0);
+}
+
+TEST(XmlImportResolver, OnlyALeadingNameAndOneColonNameADocument) {
+  const struct {
+    const char* text;
+    const char* document;
+    const char* xpath;
+  } cases[] = {
+      {"Doc:/Root/A", "Doc", "/Root/A"},  {"[Doc:A/B]", "Doc", "A/B"},          {"[../Label]", "", "../Label"},
+      {"child::x", "", "child::x"},       {"/a[@b='a:b']", "", "/a[@b='a:b']"}, {"'a:b'", "", "'a:b'"},
+      {"${Doc:/V/X}", "", "${Doc:/V/X}"}, {"my-doc.2:x", "my-doc.2", "x"},
+  };
+  for (const auto& c : cases) {
+    std::string document, xpath;
+    ASSERT_TRUE(XMLImportResolver::parseReference(c.text, document, xpath)) << c.text;
+    EXPECT_EQ(document, c.document) << c.text;
+    EXPECT_EQ(xpath, c.xpath) << c.text;
+  }
+  std::string document, xpath;
+  EXPECT_FALSE(XMLImportResolver::parseReference("", document, xpath));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Traced argument lists of the XML support helpers, the import resolver and
+// the overall result of the self tests. The helpers trace at level 3, the
+// resolver's steps and the result at level 4.
+#pragma once
+#include "FunctionTraceScope.h"
+#include "TraceSite.h"
+
+namespace korva_trace {
+
+using OpenXmlTrace = FunctionTraceScope<TraceString<"std::string szFileName">>;
+inline constexpr TraceSite kOpenXmlSites[] = {{"OpenXML", 3}};
+
+using LogParsingErrorsTrace = FunctionTraceScope<TraceDec<"int parse_result.status">>;
+inline constexpr TraceSite kLogParsingErrorsSites[] = {{"LogParsingErrors", 4}};
+
+using FindNodeTrace = FunctionTraceScope<TraceNode<"pugi::xml_node pParentNode">, TraceString<"std::string szName">,
+                                         TraceAddress<"AttributeList* AttribList">>;
+inline constexpr TraceSite kFindNodeSites[] = {{"FindNode", 3}};
+
+using LeafCheckTrace = FunctionTraceScope<TraceNode<"pugi::xml_node node">>;
+inline constexpr TraceSite kLeafCheckSites[] = {{"HasNodeOnlyLeafs", 3}};
+
+using ReplaceOrAddChildsTrace = FunctionTraceScope<TraceNode<"pugi::xml_node tPtr">, TraceNode<"pugi::xml_node sPtr">>;
+inline constexpr TraceSite kReplaceOrAddChildsSites[] = {{"ReplaceOrAddChilds", 3}};
+
+// CloneXMLDocument, processImportFrom and processAttributes trace without
+// arguments (NoArgumentsTrace).
+inline constexpr TraceSite kXmlNoArgumentsSites[] = {
+    {"CloneXMLDocument", 3},
+    {"XMLImportResolver::processImportFrom", 4},
+    {"XMLImportResolver::processAttributes", 4},
+};
+
+using ImportSelectTrace = FunctionTraceScope<TraceString<"std::string context">, TraceString<"std::string xpath_expr">>;
+inline constexpr TraceSite kImportSelectSites[] = {
+    {"XMLImportResolver::selectNodes", 4},
+    {"XMLImportResolver::selectValue", 4},
+};
+
+using OverallResultTrace = FunctionTraceScope<TraceDec<"int Len">>;
+inline constexpr TraceSite kOverallResultSites[] = {{"getOverallResult", 4}};
+
+}  // namespace korva_trace
