@@ -18,7 +18,8 @@ typedef const char* (*ErrorTextFn)(int32_t);
 typedef int32_t (*GetStrFn)(const char*, const char*, char*, uint32_t);
 
 static const char* const kConfiguration =
-    "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></Logger><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+    "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></"
+    "Logger><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
     "<SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
     "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
 

@@ -36,9 +36,7 @@ struct Reading {
   const char* text;
 };
 
-void PrintTo(const Reading& r, std::ostream* os) {
-  printCase(os, {r.target, r.item});
-}
+void PrintTo(const Reading& r, std::ostream* os) { printCase(os, {r.target, r.item}); }
 
 class DescribedIdentification : public SimulatedEnclosures, public ::testing::WithParamInterface<Reading> {};
 
@@ -69,9 +67,7 @@ struct Change {
   const char* readBack;
 };
 
-void PrintTo(const Change& c, std::ostream* os) {
-  printCase(os, {c.item, c.value});
-}
+void PrintTo(const Change& c, std::ostream* os) { printCase(os, {c.item, c.value}); }
 
 class IdentificationChange : public SimulatedEnclosures, public ::testing::WithParamInterface<Change> {};
 

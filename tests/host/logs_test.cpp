@@ -4,8 +4,8 @@
 // "VeMaKorva_Dev.log", both filtered by the API log level.
 
 #include "HostLibrary.h"
-#include "vmpxi_api_codes.h"
 #include "korva_test/text_pattern.h"
+#include "vmpxi_api_codes.h"
 
 namespace korva_host {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "HostLibrary.h"
-#include "vmpxi_api_codes.h"
 #include "korva_test/text_pattern.h"
+#include "vmpxi_api_codes.h"
 
 namespace korva_host {
 namespace {

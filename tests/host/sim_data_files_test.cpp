@@ -43,9 +43,7 @@ const std::vector<CanLine> kCanLines = {
     {"0x1B * 0.5", false},  // a blank between identifier and star
 };
 
-std::string reportOf(const std::string& line) {
-  return "std::string line = '" + line + "',";
-}
+std::string reportOf(const std::string& line) { return "std::string line = '" + line + "',"; }
 
 class SimulationDataFiles : public HostTest {
  protected:

@@ -22,9 +22,7 @@ struct Query {
   const char* answerElement;
 };
 
-void PrintTo(const Query& q, std::ostream* os) {
-  printCase(os, {q.request});
-}
+void PrintTo(const Query& q, std::ostream* os) { printCase(os, {q.request}); }
 
 class StateQuery : public SimulatorHooks, public ::testing::WithParamInterface<Query> {};
 
@@ -61,9 +59,7 @@ struct RefusedQuery {
   int result;
 };
 
-void PrintTo(const RefusedQuery& q, std::ostream* os) {
-  printCase(os, {q.request});
-}
+void PrintTo(const RefusedQuery& q, std::ostream* os) { printCase(os, {q.request}); }
 
 class RefusedStateQuery : public SimulatorHooks, public ::testing::WithParamInterface<RefusedQuery> {};
 
@@ -118,9 +114,7 @@ struct OneWireCase {
   int result;
 };
 
-void PrintTo(const OneWireCase& c, std::ostream* os) {
-  printCase(os, {c.item, c.value});
-}
+void PrintTo(const OneWireCase& c, std::ostream* os) { printCase(os, {c.item, c.value}); }
 
 class OneWireCommand : public SimulatorHooks, public ::testing::WithParamInterface<OneWireCase> {};
 
@@ -159,9 +153,7 @@ struct BehaviourCase {
   int result;
 };
 
-void PrintTo(const BehaviourCase& c, std::ostream* os) {
-  printCase(os, {c.item, c.value});
-}
+void PrintTo(const BehaviourCase& c, std::ostream* os) { printCase(os, {c.item, c.value}); }
 
 class BehaviourCommand : public SimulatorHooks, public ::testing::WithParamInterface<BehaviourCase> {};
 

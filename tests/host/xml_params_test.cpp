@@ -26,9 +26,7 @@ struct Lookup {
   int result;
 };
 
-void PrintTo(const Lookup& l, std::ostream* os) {
-  printCase(os, {l.target, l.item});
-}
+void PrintTo(const Lookup& l, std::ostream* os) { printCase(os, {l.target, l.item}); }
 
 class BoardDocumentLookup : public BoardDocuments, public ::testing::WithParamInterface<Lookup> {};
 
@@ -91,9 +89,7 @@ struct Evaluation {
   const char* text;
 };
 
-void PrintTo(const Evaluation& e, std::ostream* os) {
-  printCase(os, {e.target, e.item});
-}
+void PrintTo(const Evaluation& e, std::ostream* os) { printCase(os, {e.target, e.item}); }
 
 class EnclosureDocumentGet : public EnclosureDocument, public ::testing::WithParamInterface<Evaluation> {};
 
@@ -168,9 +164,7 @@ struct NoPlace {
   const char* item;
 };
 
-void PrintTo(const NoPlace& n, std::ostream* os) {
-  printCase(os, {n.target, n.item});
-}
+void PrintTo(const NoPlace& n, std::ostream* os) { printCase(os, {n.target, n.item}); }
 
 class EnclosureDocumentNoPlace : public EnclosureDocument, public ::testing::WithParamInterface<NoPlace> {};
 

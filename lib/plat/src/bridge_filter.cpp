@@ -1,13 +1,12 @@
 // The bridge filter's requests and the model of the machine's bridges.
 #include "plat/bridge_filter.h"
 
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <thread>
 
 #include "plat/devices.h"
@@ -92,8 +91,8 @@ DWORD BridgeFilterDevice::handle(DeviceIoRequest& request) {
   if (code < bridgeFilterRequest(0) || code > bridgeFilterRequest(9) || (code & 3) != METHOD_OUT_DIRECT)
     return ERROR_INVALID_FUNCTION;
   const DWORD n = ((code >> 2) & 0xFFF) - 0x800;
-  const bool known = bridge_->vendorId() == kVendor &&
-                     (bridge_->deviceId() == kDeviceE110 || bridge_->deviceId() == kDeviceE112);
+  const bool known =
+      bridge_->vendorId() == kVendor && (bridge_->deviceId() == kDeviceE110 || bridge_->deviceId() == kDeviceE112);
   void* buffer = request.output;
   if (!known || !buffer) return ERROR_INVALID_FUNCTION;  // down the stack, where nobody serves it
   static constexpr DWORD kSizes[] = {4, 4, 256, 4, 256, 4, 8, 264, 264, 8};

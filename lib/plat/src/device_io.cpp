@@ -67,8 +67,8 @@ HANDLE CreateDeviceFileA(const char* path, DWORD access, DWORD shareMode, DWORD 
   return registerHandle(std::make_shared<DeviceHandle>(std::move(file)));
 }
 
-bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
-                     DWORD outputSize, DWORD* returned, void* overlapped) {
+bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                     DWORD* returned, void* overlapped) {
   if (returned) *returned = 0;
   auto handle = std::dynamic_pointer_cast<DeviceHandle>(lookupHandle(device));
   if (!handle) return failWith(ERROR_INVALID_HANDLE);

@@ -2,13 +2,12 @@
 // description file. Each list is a snapshot taken when it is created.
 #include "plat/devices.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "plat/root.h"
@@ -55,9 +54,7 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lower(a) == lower(b);
-}
+bool equalNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && lower(a) == lower(b); }
 
 std::optional<DWORD> parseNumber(const char* text) {
   std::string_view s(text);
@@ -142,8 +139,7 @@ bool operator==(const GUID& a, const GUID& b) {
 
 std::optional<GUID> guidFromString(std::string_view text) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
-  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
-    return std::nullopt;
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
   auto hex = [&](std::size_t pos, std::size_t len, auto& out) {
     auto [end, ec] = std::from_chars(text.data() + pos, text.data() + pos + len, out, 16);
     return ec == std::errc() && end == text.data() + pos + len;
@@ -272,8 +268,8 @@ bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GU
 }
 
 bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
-                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize,
-                                      DWORD* required, SP_DEVINFO_DATA* device) {
+                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize, DWORD* required,
+                                      SP_DEVINFO_DATA* device) {
   auto list = listOf(set);
   if (!list) return false;
   if (!data || data->Reserved >= list->items.size() || list->items[data->Reserved].interfaceIndex < 0)
@@ -299,8 +295,8 @@ bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
   return true;
 }
 
-bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type,
-                                       BYTE* buffer, DWORD size, DWORD* required) {
+bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type, BYTE* buffer,
+                                       DWORD size, DWORD* required) {
   auto list = listOf(set);
   if (!list) return false;
   if (!device) return failWith(ERROR_INVALID_PARAMETER);

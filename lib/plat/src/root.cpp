@@ -12,7 +12,7 @@ namespace plat {
 namespace fs = std::filesystem;
 namespace {
 
-std::mutex failureMutex;                       // guards injectedFailures
+std::mutex failureMutex;  // guards injectedFailures
 std::set<std::string, std::less<>> injectedFailures;
 std::atomic<int> elevatedOverride{-1};
 

@@ -76,8 +76,8 @@ long SHGetFolderPathA(int csidl, char* path) {
   if (!path) return E_FAIL;
   if (csidl != CSIDL_COMMON_DOCUMENTS || isFailureInjected("common_documents")) return E_FAIL;
   fs::path folder = platRoot() / "PublicDocuments";
-  ensureFolder(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  ensureFolder(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   std::string text = folder.string();
   if (text.size() >= 260) return E_FAIL;
   std::memcpy(path, text.c_str(), text.size() + 1);
@@ -160,8 +160,8 @@ int MessageBoxA(const char* text, const char* caption, unsigned /*type*/) {
     sink = messageSink;
   }
   if (sink) sink(c, t);
-  std::fprintf(stderr, "[message box] %.*s: %.*s\n", static_cast<int>(c.size()), c.data(),
-               static_cast<int>(t.size()), t.data());
+  std::fprintf(stderr, "[message box] %.*s: %.*s\n", static_cast<int>(c.size()), c.data(), static_cast<int>(t.size()),
+               t.data());
   return IDOK;
 }
 
@@ -172,19 +172,30 @@ void setMessageSink(std::function<void(std::string_view, std::string_view)> sink
 
 std::string errorText(DWORD code) {
   switch (code) {
-    case ERROR_SUCCESS: return "The operation completed successfully.";
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
+    case ERROR_SUCCESS:
+      return "The operation completed successfully.";
+    case ERROR_FILE_NOT_FOUND:
+      return "The system cannot find the file specified.";
+    case ERROR_PATH_NOT_FOUND:
+      return "The system cannot find the path specified.";
+    case ERROR_ACCESS_DENIED:
+      return "Access is denied.";
+    case ERROR_INVALID_HANDLE:
+      return "The handle is invalid.";
     case ERROR_SHARING_VIOLATION:
       return "The process cannot access the file because it is being used by another process.";
-    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-    case ERROR_INSUFFICIENT_BUFFER: return "The data area passed to a system call is too small.";
-    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
-    case ERROR_MORE_DATA: return "More data is available.";
-    case ERROR_NO_MORE_ITEMS: return "No more data is available.";
-    default: return "Unknown error " + std::to_string(code) + ".";
+    case ERROR_INVALID_PARAMETER:
+      return "The parameter is incorrect.";
+    case ERROR_INSUFFICIENT_BUFFER:
+      return "The data area passed to a system call is too small.";
+    case ERROR_ALREADY_EXISTS:
+      return "Cannot create a file when that file already exists.";
+    case ERROR_MORE_DATA:
+      return "More data is available.";
+    case ERROR_NO_MORE_ITEMS:
+      return "No more data is available.";
+    default:
+      return "Unknown error " + std::to_string(code) + ".";
   }
 }
 

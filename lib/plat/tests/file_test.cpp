@@ -1,11 +1,12 @@
 // Exclusive opens, existing-file reporting and read-only deletes.
+#include "plat/file.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "korva_test/plat_root.h"
-#include "plat/file.h"
 
 namespace {
 using namespace plat;

@@ -1,6 +1,7 @@
 // The file-backed registry: elevation, case-insensitive keys, size queries.
-#include "korva_test/plat_root.h"
 #include "plat/registry.h"
+
+#include "korva_test/plat_root.h"
 #include "plat/root.h"
 
 namespace {
@@ -31,9 +32,9 @@ TEST_F(RegistryTest, ValuesRoundTripWithTheSizeQueryProtocol) {
   RegCloseKey(key);
   setElevatedOverride(0);
 
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\velmaris\\vema2enclosureinfo", 0,
-                          KEY_READ | KEY_WOW64_64KEY, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\velmaris\\vema2enclosureinfo", 0, KEY_READ | KEY_WOW64_64KEY, &key),
+      ERROR_SUCCESS);
   DWORD type = 0, size = 0;
   ASSERT_EQ(RegQueryValueExA(key, "eepromcontent", &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_BINARY);

@@ -1,4 +1,6 @@
 // Folders, module paths, failure switches, ticks and library names.
+#include "plat/system.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "korva_test/plat_root.h"
 #include "plat/dynlib.h"
 #include "plat/root.h"
-#include "plat/system.h"
 
 namespace {
 using namespace plat;
@@ -86,9 +87,8 @@ TEST(SystemPlain, LibraryNamesMapToSharedObjects) {
 
 TEST(SystemPlain, MessageBoxesGoToTheSinkAndReturnAtOnce) {
   std::string seen;
-  setMessageSink([&](std::string_view caption, std::string_view text) {
-    seen = std::string(caption) + ":" + std::string(text);
-  });
+  setMessageSink(
+      [&](std::string_view caption, std::string_view text) { seen = std::string(caption) + ":" + std::string(text); });
   EXPECT_EQ(MessageBoxA("registry cleared", "Korva", 0), IDOK);
   EXPECT_EQ(seen, "Korva:registry cleared");
   setMessageSink(nullptr);

@@ -31,9 +31,7 @@ static_assert(kLeapSeconds[27].utcSeconds == 1483228800);  // 2017-01-01T00:00:0
 
 }  // namespace
 
-std::span<const LeapSecondEntry> leapSecondTable() {
-  return kLeapSeconds;
-}
+std::span<const LeapSecondEntry> leapSecondTable() { return kLeapSeconds; }
 
 std::int32_t leapSecondsForTai(std::int64_t taiSeconds) {
   return findLeapEntry(

@@ -40,9 +40,7 @@ std::optional<std::string> toUtf8(const std::wstring& wide) {
 
 }  // namespace
 
-std::uint32_t getTickMs() {
-  return plat::timeGetTime();
-}
+std::uint32_t getTickMs() { return plat::timeGetTime(); }
 
 bool deleteFile(const std::string& path) {
   // An embedded NUL would silently name a different (shorter) path.

@@ -18,8 +18,6 @@ void nameCurrentThread(const std::string& name) {
   plat::setCurrentThreadName(name);
 }
 
-const std::string& currentThreadName() {
-  return threadNameSlot();
-}
+const std::string& currentThreadName() { return threadNameSlot(); }
 
 }  // namespace uni

@@ -25,9 +25,7 @@ std::string defaultPoolName(const void* pool) {
   return "uniThreadPool<" + std::to_string(reinterpret_cast<std::uintptr_t>(pool)) + ">";
 }
 
-void reportToStderr(const std::string& text) {
-  std::cerr << text << '\n';
-}
+void reportToStderr(const std::string& text) { std::cerr << text << '\n'; }
 
 }  // namespace
 

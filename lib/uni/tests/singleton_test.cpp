@@ -1,7 +1,7 @@
 // The singleton holder's creation, access and release rules.
-#include <gtest/gtest.h>
-
 #include "uni/singleton.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

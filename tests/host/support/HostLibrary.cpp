@@ -94,8 +94,8 @@ std::string libraryPath() {
 TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity) {
   std::vector<char> buffer(capacity, '\0');
   TextAnswer answer;
-  answer.result = api().GetParamStruct_str(target.c_str(), item.c_str(), buffer.data(),
-                                           static_cast<uint32_t>(buffer.size()));
+  answer.result =
+      api().GetParamStruct_str(target.c_str(), item.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()));
   answer.text = buffer.data();
   return answer;
 }
@@ -179,8 +179,8 @@ std::string simulatedBoards(std::initializer_list<std::string> keys, const std::
     boards += "<ID" + std::to_string(id) + ">" + key + "</ID" + std::to_string(id) + ">";
     ++id;
   }
-  return "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedBoards>" + boards +
-         "</SimulatedBoards>" + extra + "</Simulation>";
+  return "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode><SimulatedBoards>" + boards + "</SimulatedBoards>" +
+         extra + "</Simulation>";
 }
 
 std::string loggerSection(const std::string& level, const std::string& extra) {

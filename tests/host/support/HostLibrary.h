@@ -85,9 +85,7 @@ struct Start {
 // ERROR_BOARD_NAME_UNKNOWN.
 inline constexpr int kBoardsUnnamed = 100012;
 // The answer of a start that brought up `boards` boards.
-inline int startAnswer(int32_t boards) {
-  return boards == 0 ? 0 : kBoardsUnnamed;
-}
+inline int startAnswer(int32_t boards) { return boards == 0 ? 0 : kBoardsUnnamed; }
 // A start that brought the library up, whatever its boards' states.
 ::testing::AssertionResult started(const Start& start);
 

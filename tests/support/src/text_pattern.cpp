@@ -36,9 +36,15 @@ std::bitset<256> characterClass(char letter) {
   for (int c = 0; c < 256; ++c) {
     const auto u = static_cast<unsigned char>(c);
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-      case 'd': set[c] = std::isdigit(u) != 0; break;
-      case 's': set[c] = std::isspace(u) != 0; break;
-      case 'w': set[c] = std::isalnum(u) != 0 || c == '_'; break;
+      case 'd':
+        set[c] = std::isdigit(u) != 0;
+        break;
+      case 's':
+        set[c] = std::isspace(u) != 0;
+        break;
+      case 'w':
+        set[c] = std::isalnum(u) != 0 || c == '_';
+        break;
     }
   }
   return std::isupper(static_cast<unsigned char>(letter)) ? ~set : set;
@@ -101,9 +107,15 @@ std::size_t number(std::string_view pattern, std::size_t& at) {
 void quantifier(std::string_view pattern, std::size_t& at, Atom& atom) {
   if (at >= pattern.size()) return;
   switch (pattern[at]) {
-    case '*': atom.min = 0, atom.max = kUnbounded, ++at; return;
-    case '+': atom.min = 1, atom.max = kUnbounded, ++at; return;
-    case '?': atom.min = 0, atom.max = 1, ++at; return;
+    case '*':
+      atom.min = 0, atom.max = kUnbounded, ++at;
+      return;
+    case '+':
+      atom.min = 1, atom.max = kUnbounded, ++at;
+      return;
+    case '?':
+      atom.min = 0, atom.max = 1, ++at;
+      return;
     case '{': {
       ++at;
       atom.min = atom.max = number(pattern, at);
@@ -116,7 +128,8 @@ void quantifier(std::string_view pattern, std::size_t& at, Atom& atom) {
       ++at;
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -153,13 +166,11 @@ Compiled compile(std::string_view pattern) {
   return compiled;
 }
 
-bool matchFrom(const Compiled& compiled, std::size_t atomIndex, std::string_view text, std::size_t at,
-               bool toEnd) {
+bool matchFrom(const Compiled& compiled, std::size_t atomIndex, std::string_view text, std::size_t at, bool toEnd) {
   if (atomIndex == compiled.atoms.size()) return !toEnd || at == text.size();
   const Atom& atom = compiled.atoms[atomIndex];
   std::size_t taken = 0;
-  while (taken < atom.max && at + taken < text.size() &&
-         atom.accepts[static_cast<unsigned char>(text[at + taken])]) {
+  while (taken < atom.max && at + taken < text.size() && atom.accepts[static_cast<unsigned char>(text[at + taken])]) {
     ++taken;
   }
   for (std::size_t n = taken + 1; n-- > atom.min;) {

@@ -1,9 +1,9 @@
 // The tests' pattern matcher against hand-worked cases of each construct.
+#include "korva_test/text_pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "korva_test/text_pattern.h"
 
 namespace {
 

@@ -41,8 +41,8 @@ VMPXI_API_EXPORT int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, 
 
 /* String properties: target, item and a value text. */
 VMPXI_API_EXPORT int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, uint32_t num);
-VMPXI_API_EXPORT int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const char* arg,
-                                                  char* val, uint32_t val_size);
+VMPXI_API_EXPORT int32_t VeMaGetParamStructEx_str(const char* target, const char* command, const char* arg, char* val,
+                                                  uint32_t val_size);
 VMPXI_API_EXPORT int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t* Len);
 VMPXI_API_EXPORT int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var);
 
@@ -62,12 +62,11 @@ VMPXI_API_EXPORT int32_t VeMaReadCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFram
                                      int32_t* nRealFrameCount);
 VMPXI_API_EXPORT int32_t VeMaReadCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nMaxFrameCount,
                                        int32_t* nRealFrameCount);
-VMPXI_API_EXPORT int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames,
-                                       int32_t nMaxFrameCount, int32_t* nRealFrameCount);
+VMPXI_API_EXPORT int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32_t nMaxFrameCount,
+                                       int32_t* nRealFrameCount);
 /* Deprecated: return 100017 without touching the buffers. */
 VMPXI_API_EXPORT int32_t VeMaReadCANRawFrame(int32_t nBoardNo, void* pUnused1, void* pUnused2);
-VMPXI_API_EXPORT int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void* pUnused, int32_t nMaxFrameCount,
-                                               void* pUnused2);
+VMPXI_API_EXPORT int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void* pUnused, int32_t nMaxFrameCount, void* pUnused2);
 VMPXI_API_EXPORT int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFrameCount,
                                       int32_t* nRealFrameCount);
 VMPXI_API_EXPORT int32_t VeMaWriteCANEx(int32_t nBoardNo, BOARD_CAN_FD_FRAME* pCanFrames, int32_t nFrameCount,
@@ -78,13 +77,10 @@ VMPXI_API_EXPORT int32_t VeMaOpenDmaUart(int32_t nBoardNo);
 VMPXI_API_EXPORT int32_t VeMaCloseDmaUart(int32_t nBoardNo);
 VMPXI_API_EXPORT int32_t VeMaStartDmaUart(int32_t nBoardNo, int32_t nChannelNo);
 VMPXI_API_EXPORT int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo);
-VMPXI_API_EXPORT int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount,
-                                         int32_t* nRealDataCount);
-VMPXI_API_EXPORT int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress,
-                                                 int32_t* nRealFrameCount);
+VMPXI_API_EXPORT int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, int32_t* nRealDataCount);
+VMPXI_API_EXPORT int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32_t* nRealFrameCount);
 VMPXI_API_EXPORT int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount);
-VMPXI_API_EXPORT int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount,
-                                          int32_t* nDataWritten);
+VMPXI_API_EXPORT int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, int32_t* nDataWritten);
 
 /* Deprecated: return 100017 at once, reading no argument. */
 VMPXI_API_EXPORT int32_t VeMaGetChannelPropCAN(void);

@@ -55,9 +55,9 @@ TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
     uint32_t size;
     int expected;
     const char* buffer;
-  } cases[] = {{0, ERROR_BUFFER_TOO_SMALL, "old"},  {3, ERROR_BUFFER_TOO_SMALL, "old"},
-               {4, -5, "abc"}, {16, -5, "abc"}};
-  for (auto get : {&VeMaGetParamStruct_str, reinterpret_cast<decltype(&VeMaGetParamStruct_str)>(&VeMaGetParamXML_str)}) {
+  } cases[] = {{0, ERROR_BUFFER_TOO_SMALL, "old"}, {3, ERROR_BUFFER_TOO_SMALL, "old"}, {4, -5, "abc"}, {16, -5, "abc"}};
+  for (auto get :
+       {&VeMaGetParamStruct_str, reinterpret_cast<decltype(&VeMaGetParamStruct_str)>(&VeMaGetParamXML_str)}) {
     for (const auto& c : cases) {
       char buffer[16] = "old";
       EXPECT_EQ(get("t", "i", buffer, c.size), c.expected) << c.size;
@@ -185,10 +185,14 @@ TEST(NeedsApiLock, DecidesOnTheLowSixteenBits) {
   struct Case {
     int32_t command;
     bool locks;
-  } cases[] = {{CMD_BUFFER_ACT_SAMPLE_POS, false},   {0x10026, false},
-               {CMD_BUFFER_0_ACT_SAMPLE_POS, false}, {0x0627, true},
-               {CMD_CAN_OPEN, false},                {CMD_UART_STOP, false},
-               {CMD_ACQ_STATE, false},               {CMD_OPEN_BOARD, true},
+  } cases[] = {{CMD_BUFFER_ACT_SAMPLE_POS, false},
+               {0x10026, false},
+               {CMD_BUFFER_0_ACT_SAMPLE_POS, false},
+               {0x0627, true},
+               {CMD_CAN_OPEN, false},
+               {CMD_UART_STOP, false},
+               {CMD_ACQ_STATE, false},
+               {CMD_OPEN_BOARD, true},
                {0x0628, true}};
   for (const auto& c : cases) EXPECT_EQ(korva_api::needsApiLock(0, c.command), c.locks) << std::hex << c.command;
 }
@@ -251,8 +255,8 @@ TEST_F(FrameTest, PollingCommandsRunBesideAHeldApiLock) {
     std::unique_lock lock(gateMutex);
     gateChanged.wait(lock, [] { return inside; });
   }
-  for (int command : {CMD_BUFFER_AVAIL_NO_SAMPLE, CMD_BUFFER_ACT_SAMPLE_POS, CMD_ACQ_STATE,
-                      CMD_BUFFER_0_WAIT_AVAIL_NO_SAMPLE}) {
+  for (int command :
+       {CMD_BUFFER_AVAIL_NO_SAMPLE, CMD_BUFFER_ACT_SAMPLE_POS, CMD_ACQ_STATE, CMD_BUFFER_0_WAIT_AVAIL_NO_SAMPLE}) {
     int32_t v = 0;
     EXPECT_EQ(VeMaGetParam_i32(0, command, &v), 0);
   }

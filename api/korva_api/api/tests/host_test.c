@@ -22,13 +22,13 @@ static void* resolve(const char* name) {
 }
 
 #define CALL(type, name) ((type)resolve(#name))
-#define EXPECT(phase, what, got, expected)                                                        \
-  do {                                                                                            \
-    long long g_ = (long long)(got), e_ = (long long)(expected);                                  \
-    if (g_ != e_) {                                                                               \
-      fprintf(stderr, "%s: %s gave %lld, expected %lld\n", phase, what, g_, e_);                  \
-      ++failures;                                                                                 \
-    }                                                                                             \
+#define EXPECT(phase, what, got, expected)                                       \
+  do {                                                                           \
+    long long g_ = (long long)(got), e_ = (long long)(expected);                 \
+    if (g_ != e_) {                                                              \
+      fprintf(stderr, "%s: %s gave %lld, expected %lld\n", phase, what, g_, e_); \
+      ++failures;                                                                \
+    }                                                                            \
   } while (0)
 
 typedef int32_t (*Fn0)(void);
@@ -70,8 +70,8 @@ static void callEveryExport(const char* phase) {
   EXPECT(phase, "VeMaGetParam_i64", CALL(FnI64Get, VeMaGetParam_i64)(0, CMD_OPEN_BOARD, &v64), noBoard);
   EXPECT(phase, "VeMaSetParam_i64", CALL(FnI64Set, VeMaSetParam_i64)(0, CMD_OPEN_BOARD, 1), noBoard);
   EXPECT(phase, "VeMaGetParamStruct_str", CALL(FnStrGet, VeMaGetParamStruct_str)(target, item, buffer, 64), noBoard);
-  EXPECT(phase, "VeMaGetParamStructEx_str",
-         CALL(FnStrEx, VeMaGetParamStructEx_str)(target, item, "", buffer, 64), noBoard);
+  EXPECT(phase, "VeMaGetParamStructEx_str", CALL(FnStrEx, VeMaGetParamStructEx_str)(target, item, "", buffer, 64),
+         noBoard);
   EXPECT(phase, "VeMaGetParamStruct_strLEN", CALL(FnStrLen, VeMaGetParamStruct_strLEN)(target, item, &len), noBoard);
   EXPECT(phase, "VeMaSetParamStruct_str", CALL(FnStrSet, VeMaSetParamStruct_str)(target, item, value), noBoard);
   EXPECT(phase, "VeMaGetParamXML_str", CALL(FnXmlGet, VeMaGetParamXML_str)(target, item, buffer, 64), noDocument);

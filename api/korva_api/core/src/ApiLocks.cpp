@@ -11,9 +11,7 @@
 namespace korva_api {
 namespace {
 
-std::mutex& leaked() {
-  return *new std::mutex;
-}
+std::mutex& leaked() { return *new std::mutex; }
 
 }  // namespace
 

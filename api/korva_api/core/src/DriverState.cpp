@@ -11,12 +11,8 @@ namespace {
 std::atomic<bool> started{false};
 }  // namespace
 
-bool driverStarted() {
-  return started.load();
-}
-void setDriverStarted(bool value) {
-  started.store(value);
-}
+bool driverStarted() { return started.load(); }
+void setDriverStarted(bool value) { started.store(value); }
 
 }  // namespace korva_core
 
@@ -26,20 +22,14 @@ int simulationModeFromName(const std::string& name) {
   return 1;
 }
 
-int silentAssertHandler(const char*, const char*, const char*, int) {
-  return 1;
-}
+int silentAssertHandler(const char*, const char*, const char*, int) { return 1; }
 
 namespace {
 std::atomic<AssertHandler> assertHandler{&silentAssertHandler};
 }  // namespace
 
-void setAssertHandler(AssertHandler handler) {
-  assertHandler.store(handler);
-}
-AssertHandler getAssertHandler() {
-  return assertHandler.load();
-}
+void setAssertHandler(AssertHandler handler) { assertHandler.store(handler); }
+AssertHandler getAssertHandler() { return assertHandler.load(); }
 
 int printAssertMessage(const char* expression, const char* file, int line, const char* format, ...) {
   char message[256] = {};

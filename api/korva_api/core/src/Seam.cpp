@@ -28,9 +28,7 @@ void SeamBase::reportUnfilled() const noexcept {
   KORVA_LOG(LogOnWarning, "Seam not filled: {} (waits for {})", name_, owner_);
 }
 
-const std::vector<SeamBase*>& allSeams() {
-  return registry();
-}
+const std::vector<SeamBase*>& allSeams() { return registry(); }
 
 std::vector<std::string> unfilledSeams() {
   std::vector<std::string> names;

@@ -11,9 +11,7 @@ std::once_flag wired;
 
 }  // namespace
 
-void setLibraryWiring(WiringFunction wiring) {
-  namedWiring.store(wiring);
-}
+void setLibraryWiring(WiringFunction wiring) { namedWiring.store(wiring); }
 
 namespace wiring_detail {
 

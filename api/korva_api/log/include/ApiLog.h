@@ -228,11 +228,11 @@ void writeWithSeverity(const LoggerHandle& handle, LogSeverity severity, const L
 
 // A developer-log statement: KORVA_LOG(LogOnError, "board {} failed: {}", n, text).
 // Arguments are formatted only when the record is written.
-#define KORVA_LOG(messageLevel, ...)                                                       \
-  do {                                                                                     \
-    if (::isLogWritten(messageLevel)) {                                                    \
-      ::writeDevLog((messageLevel), KORVA_LOG_SOURCE, ::fmt::format(__VA_ARGS__));         \
-    }                                                                                      \
+#define KORVA_LOG(messageLevel, ...)                                               \
+  do {                                                                             \
+    if (::isLogWritten(messageLevel)) {                                            \
+      ::writeDevLog((messageLevel), KORVA_LOG_SOURCE, ::fmt::format(__VA_ARGS__)); \
+    }                                                                              \
   } while (0)
 
 // A text from a host (target, item, value) made fit for one log line: cut at

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "BuildInfo.h"
-#include "log_test_support.h"
 #include "korva_test/text_pattern.h"
+#include "log_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace log_test;
@@ -20,7 +20,7 @@ namespace {
 const std::string kLinePrefix = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} \d+ )";
 
 std::string recordPattern(const std::string& channel, const std::string& letter, const std::string& file,
-                       const std::string& text) {
+                          const std::string& text) {
   return (kLinePrefix + channel + " \\[" + letter + "\\] \\[" + file + ":\\d+\\] " + text);
 }
 
@@ -52,8 +52,7 @@ TEST_F(LoggingTest, StartWriteStopLeavesBothFilesWithPreambleAndTheirRecords) {
                                     std::string("Changeset:      ") + BuildInfo::changeset,
                                     rule};
     for (std::size_t i = 0; i < 9; ++i) {
-      EXPECT_TRUE(korva_test::fullMatch(lines[i], recordPattern("A", "I", "ApiLogging.cpp", ".*")))
-          << lines[i];
+      EXPECT_TRUE(korva_test::fullMatch(lines[i], recordPattern("A", "I", "ApiLogging.cpp", ".*"))) << lines[i];
       EXPECT_NE(std::string::npos, lines[i].find("] " + preamble[i])) << lines[i];
     }
     char exe[4096] = {};
@@ -65,8 +64,9 @@ TEST_F(LoggingTest, StartWriteStopLeavesBothFilesWithPreambleAndTheirRecords) {
   ASSERT_EQ(1u, resultLines.size());
   EXPECT_TRUE(korva_test::fullMatch(
       resultLines[0],
-      recordPattern("T", "I", "ApiLogging.cpp",
-                  R"( \(d: +\d+ms\), -,          Set_i32, BoardId03, CMD_OPEN_BOARD, 42 \(0x0000002a\), ERR_NONE \(0\))")))
+      recordPattern(
+          "T", "I", "ApiLogging.cpp",
+          R"( \(d: +\d+ms\), -,          Set_i32, BoardId03, CMD_OPEN_BOARD, 42 \(0x0000002a\), ERR_NONE \(0\))")))
       << resultLines[0];
   EXPECT_TRUE(linesWith(devLogPath(), " T [I] ").empty());
 
@@ -101,8 +101,8 @@ TEST_F(LoggingTest, ASecondStartOnlyWritesThePreambleAgain) {
 }
 
 TEST(LogLevelTest, SetterKeepsKnownLevelsAndTurnsTheRestIntoLogOff) {
-  const std::pair<int, int> cases[] = {{0, 0},   {1, 256},   {2, 2},  {3, 3},   {4, 4},   {5, 5},    {6, 6},
-                                       {7, 7},   {8, 256},   {-1, 256}, {255, 255}, {256, 256}, {300, 256}};
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 256}, {2, 2},    {3, 3},     {4, 4},     {5, 5},    {6, 6},
+                                       {7, 7}, {8, 256}, {-1, 256}, {255, 255}, {256, 256}, {300, 256}};
   for (const auto& [given, stored] : cases) {
     setLogLevel(given);
     EXPECT_EQ(stored, getLogLevel()) << given;

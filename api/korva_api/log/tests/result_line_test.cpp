@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <plat/system.h>
 
-
-#include "log_test_support.h"
 #include "korva_test/text_pattern.h"
+#include "log_test_support.h"
 
 using namespace log_test;
 
@@ -31,8 +30,8 @@ TEST_F(ResultLineTest, LevelDecidesWhichResultsAreWritten) {
     int level;
     const char* kinds;  // kind letters written for the results -5, 0, 5
   };
-  const Case cases[] = {{0, ""},     {2, "W-E"}, {3, "W-E"}, {4, "W-E"}, {5, "W-E"},
-                        {6, "WE"},   {7, "E"},   {255, "W-E"}, {256, ""}};
+  const Case cases[] = {{0, ""},   {2, "W-E"}, {3, "W-E"},   {4, "W-E"}, {5, "W-E"},
+                        {6, "WE"}, {7, "E"},   {255, "W-E"}, {256, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     ASSERT_EQ(0, initApiLogging());
@@ -61,7 +60,8 @@ TEST_F(ResultLineTest, CommandFormNamesTheCommandAndShowsTheValueInHex) {
       R"( \(d: +\d+ms\), E,          Get_i32, BoardId07, CMD_START_ACQUISITION, -1 \(0xffffffff\), ERR_INTERNAL_EXCEPTION \(100019\))"))
       << texts[0];
   EXPECT_TRUE(korva_test::fullMatch(
-      texts[1], R"( \(d: +\d+ms\), W,      VeMaReadCAN, BoardId12, UNKNOWN COMMAND \(0x0000abcd\), 255 \(0x000000ff\), WARNING_FUNCTION_DEPRECATED \(-100017\))"))
+      texts[1],
+      R"( \(d: +\d+ms\), W,      VeMaReadCAN, BoardId12, UNKNOWN COMMAND \(0x0000abcd\), 255 \(0x000000ff\), WARNING_FUNCTION_DEPRECATED \(-100017\))"))
       << texts[1];
 }
 
@@ -101,8 +101,7 @@ TEST_F(ResultLineTest, TargetFormCarriesTargetItemAndValueText) {
       texts[0], R"( \(d: +\d+ms\), -,          Set_str, BoardId0/AI0, Range, 10 V, ERR_NONE \(0\))"))
       << texts[0];
   EXPECT_TRUE(korva_test::fullMatch(
-      texts[1],
-      R"( \(d: +\d+ms\), W,          Get_str, driver/api, version, , WARNING_AI_RANGE_ADJUSTED \(-121211\))"))
+      texts[1], R"( \(d: +\d+ms\), W,          Get_str, driver/api, version, , WARNING_AI_RANGE_ADJUSTED \(-121211\))"))
       << texts[1];
 }
 
@@ -136,7 +135,8 @@ TEST_F(ResultLineTest, WithoutCommandOrTargetTheLineCarriesItsOwnLineEnd) {
     if (lines[i].find(" T [I] ") != std::string::npos) at.push_back(i);
   }
   ASSERT_EQ(2u, at.size());
-  EXPECT_TRUE(korva_test::searchMatch(lines[at[0]], R"(\]  \(d: +\d+ms\), -,   VeMaDriverInit, BoardId00, ERR_NONE \(0\)$)"))
+  EXPECT_TRUE(
+      korva_test::searchMatch(lines[at[0]], R"(\]  \(d: +\d+ms\), -,   VeMaDriverInit, BoardId00, ERR_NONE \(0\)$)"))
       << lines[at[0]];
   EXPECT_TRUE(korva_test::searchMatch(
       lines[at[1]], R"(\]  \(d: +\d+ms\), E,      VeMaOpenCAN, BoardId05, ERR_HARDWARE_ALREADY_IN_USE \(0x0001\)$)"))
@@ -156,8 +156,8 @@ TEST_F(ResultLineTest, AResultWithoutATextIsNamedAsNotKnown) {
 
 TEST(LogSafeTextTest, CutsAtTheFirstLineBreakAndTheLimit) {
   const std::tuple<const char*, std::size_t, std::string> cases[] = {
-      {nullptr, 512, ""},        {"plain", 512, "plain"}, {"a\rb", 512, "a"},
-      {"a\nb\r", 512, "a"},      {"\r\nx", 512, ""},      {"abcdef", 3, "abc"},
+      {nullptr, 512, ""},   {"plain", 512, "plain"}, {"a\rb", 512, "a"},
+      {"a\nb\r", 512, "a"}, {"\r\nx", 512, ""},      {"abcdef", 3, "abc"},
   };
   for (const auto& [text, limit, expected] : cases) EXPECT_EQ(expected, logSafeText(text, limit));
 }

@@ -29,10 +29,10 @@ using namespace description_text;
 namespace {
 
 constexpr const char* kArchetypeNames[] = {
-    "KBT_4130_LV",  "KBT_4312_DLV",     "KBT_43XX_MULTI", "KBT_43XX_POWER", "KBT_5212_DACC", "KBT_5212_DSTG",
-    "KBT_5212_MULTI", "KBT_5212_V",     "KBT_CAN",        "KBT_COUNTER",    "KBT_DI64",      "KBT_TIMING",
-    "KBT_CTRL",     "KBT_CTRL_V2",      "KBT_CTRL_V2A",   "KBT_67XX_AO",    "KBT_43XX_SUB",  "KBT_QUELTA",
-    "KBT_43XX_ACC", "KBT_CAN_FD",       "KBT_52XX_LV_ACC", "KBT_74XX_POWER", "KBT_TIMING3",
+    "KBT_4130_LV",    "KBT_4312_DLV", "KBT_43XX_MULTI",  "KBT_43XX_POWER", "KBT_5212_DACC", "KBT_5212_DSTG",
+    "KBT_5212_MULTI", "KBT_5212_V",   "KBT_CAN",         "KBT_COUNTER",    "KBT_DI64",      "KBT_TIMING",
+    "KBT_CTRL",       "KBT_CTRL_V2",  "KBT_CTRL_V2A",    "KBT_67XX_AO",    "KBT_43XX_SUB",  "KBT_QUELTA",
+    "KBT_43XX_ACC",   "KBT_CAN_FD",   "KBT_52XX_LV_ACC", "KBT_74XX_POWER", "KBT_TIMING3",
 };
 
 // "<digits>" after a non-empty prefix without digits: the prefix and the
@@ -91,8 +91,10 @@ T clampToPlausibleRange(const std::optional<std::string>& minText, const std::op
   };
   std::optional<T> v = parseNumber<T>(valueText);
   if (!v) return bounded(T{});
-  if (min && *v < *min) v = replacement(*min);
-  else if (max && *v > *max) v = replacement(*max);
+  if (min && *v < *min)
+    v = replacement(*min);
+  else if (max && *v > *max)
+    v = replacement(*max);
   return bounded(v.value_or(T{}));
 }
 

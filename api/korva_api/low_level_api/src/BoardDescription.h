@@ -2,11 +2,10 @@
 // the board object, and the data files of the listing archive installed
 // next to the library.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 
 // The archetype number of an archetype name ("KBT_CAN_FD" 20), compared

@@ -90,9 +90,9 @@ int devInitSelectedDma(int boardIndex, int ring) {
   const std::int32_t scanSize = board.getScanSize(ring);
   ringObject->release();
 
-  std::int32_t rc = devDmaBufferInit(board.getDeviceHandle(), ring,
-                                     reinterpret_cast<std::uint64_t>(board.getDmaBufferAddress(ring)),
-                                     static_cast<std::uint32_t>(scanSize), blockSize, blockCount);
+  std::int32_t rc =
+      devDmaBufferInit(board.getDeviceHandle(), ring, reinterpret_cast<std::uint64_t>(board.getDmaBufferAddress(ring)),
+                       static_cast<std::uint32_t>(scanSize), blockSize, blockCount);
   if (rc != ApiSuccess) {
     logRingFailure("Error DevDmaBufferInit()\n", ERR_BUFFER_INVALID_BLOCK_COUNT);
     return breskFailure("devDmaBufferInit: failed", ERR_BUFFER_INVALID_BLOCK_COUNT);

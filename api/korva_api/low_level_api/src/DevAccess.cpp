@@ -26,15 +26,11 @@ namespace {
 std::atomic<std::int32_t> g_deviceAccessMode{DEVICE_ACCESS_DRIVER};
 
 // The simulator's entries live as long as the library.
-IfSimDeviceEntries& simulator() {
-  return korva_seams::simDeviceEntries();
-}
+IfSimDeviceEntries& simulator() { return korva_seams::simDeviceEntries(); }
 
 bool validBuffer(int buffer) { return buffer == 0 || buffer == 1; }
 
-std::int32_t noDeviceRegisterAccess(plat::HANDLE h) {
-  return isValidDeviceHandle(h) ? ApiIoctlError : ApiFixmeError;
-}
+std::int32_t noDeviceRegisterAccess(plat::HANDLE h) { return isValidDeviceHandle(h) ? ApiIoctlError : ApiFixmeError; }
 
 // The handle of a board index; false for an index outside the records.
 bool boardHandle(int nBoardNo, plat::HANDLE& h) {
@@ -92,8 +88,11 @@ std::int32_t DevDeviceOpen(int device_no, const char* pDriverName, BOARD_PROP& r
       }
       return ApiInvalidDeviceInfo;
     }
-    case DEVICE_ACCESS_NO_DEVICE: record.hDevice = nullptr; return ApiSuccess;
-    default: return ApiFailed;
+    case DEVICE_ACCESS_NO_DEVICE:
+      record.hDevice = nullptr;
+      return ApiSuccess;
+    default:
+      return ApiFailed;
   }
 }
 
@@ -102,9 +101,13 @@ std::int32_t DevDeviceClose(plat::HANDLE hDevice) {
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevDeviceClose(hDevice);
-    case DEVICE_ACCESS_DRIVER: closeDeviceHandle(hDevice); return ApiSuccess;
-    case DEVICE_ACCESS_NO_DEVICE: return ApiSuccess;
-    default: return ApiFailed;
+    case DEVICE_ACCESS_DRIVER:
+      closeDeviceHandle(hDevice);
+      return ApiSuccess;
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiSuccess;
+    default:
+      return ApiFailed;
   }
 }
 
@@ -187,9 +190,12 @@ std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevFinishAcqStop(hDevice);
-    case DEVICE_ACCESS_DRIVER: return ioctlSyncFinishAcqStop(hDevice, 0);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlSyncFinishAcqStop(hDevice, 0);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiIoctlError;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -228,8 +234,10 @@ std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint
       return simulator().SimDevDmaBufferInit(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlSyncDmaBufferInit(hDevice, nBuffer, scanSize, blockSize, nBlockCount, buffer_select);
-    case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_NO_DEVICE:
+      return noDeviceRegisterAccess(hDevice);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -248,8 +256,10 @@ std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint6
     case DEVICE_ACCESS_DRIVER:
       result = ioctlSyncDmaBufferGetEditable(hDevice, buffer_select, &address, &scan, &block, &count);
       break;
-    case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_NO_DEVICE:
+      return noDeviceRegisterAccess(hDevice);
+    default:
+      return ApiSuccess;
   }
   if (result == ApiSuccess) {
     if (nBuffer) *nBuffer = address;
@@ -301,8 +311,10 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevGetBufferCommitSamples(h, buffer_select, count);
-    case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferCommitSamples(h, buffer_select, count);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlSyncBufferCommitSamples(h, buffer_select, count);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -312,9 +324,12 @@ std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std:
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
-    case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiIoctlError;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -324,9 +339,12 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
-    case DEVICE_ACCESS_DRIVER: return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiIoctlError;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiIoctlError;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -363,9 +381,12 @@ std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std:
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_DRIVER: return ioctlBarSet(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_NO_DEVICE: return noDeviceRegisterAccess(hDevice);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlBarSet(hDevice, barIndex, offset, data);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return noDeviceRegisterAccess(hDevice);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -390,8 +411,11 @@ std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStar
     case DEVICE_ACCESS_DRIVER:
       result = bStop ? ioctlI2cReadbyteNostartstop(hDevice, &value) : ioctlI2cReadbyteNostartnostop(hDevice, &value);
       break;
-    case DEVICE_ACCESS_NO_DEVICE: result = ApiSuccess; break;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_NO_DEVICE:
+      result = ApiSuccess;
+      break;
+    default:
+      return ApiSuccess;
   }
   if (result == ApiSuccess && byte) *byte = value;
   return result;
@@ -410,7 +434,8 @@ std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStar
     case DEVICE_ACCESS_DRIVER:
       if (bStart) return ioctlI2cWritebyteStartnostop(hDevice, byte);
       return bStop ? ioctlI2cWritebyteNostartstop(hDevice, byte) : ioctlI2cWritebyteNostartnostop(hDevice, byte);
-    default: return ApiSuccess;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -419,9 +444,15 @@ std::int32_t DevGetDriverVersion(plat::HANDLE hDevice, std::string& text) {
   char buffer[128] = {};
   std::int32_t result;
   switch (mode()) {
-    case DEVICE_ACCESS_DRIVER: result = ioctlGetVersionInfoApiVersion(hDevice, buffer, sizeof buffer); break;
-    case DEVICE_ACCESS_NO_DEVICE: result = noDeviceRegisterAccess(hDevice); break;
-    default: result = ApiSuccess; break;
+    case DEVICE_ACCESS_DRIVER:
+      result = ioctlGetVersionInfoApiVersion(hDevice, buffer, sizeof buffer);
+      break;
+    case DEVICE_ACCESS_NO_DEVICE:
+      result = noDeviceRegisterAccess(hDevice);
+      break;
+    default:
+      result = ApiSuccess;
+      break;
   }
   buffer[sizeof buffer - 1] = '\0';
   text = buffer;
@@ -430,9 +461,12 @@ std::int32_t DevGetDriverVersion(plat::HANDLE hDevice, std::string& text) {
 
 std::int32_t DevSetRamPartition(plat::HANDLE hDevice, std::uint32_t fpgaIndex, std::uint32_t start, std::uint32_t end) {
   switch (mode()) {
-    case DEVICE_ACCESS_DRIVER: return ioctlAvalonSetRamPartition(hDevice, fpgaIndex, start, end);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAvalonSetRamPartition(hDevice, fpgaIndex, start, end);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -446,7 +480,8 @@ std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const 
       return simulator().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlAsyncConfigureMemory(hDevice, memory.address, bytes, memory.frameCount, asyncChannel);
-    default: return ApiSuccess;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -500,8 +535,10 @@ std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, in
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStartChannel(hDevice, nChannelNo, asyncChannel);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanStartChannel(hDevice, nChannelNo, asyncChannel);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -510,8 +547,10 @@ std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanStopChannel(hDevice, nChannelNo, asyncChannel);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanStopChannel(hDevice, nChannelNo, asyncChannel);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -520,8 +559,8 @@ std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool 
   DEV_TRACE(DevHandleTrace, "DevCanWrite", hDevice);
   std::int32_t m = mode();
   if (m != DEVICE_ACCESS_SIMULATOR && m != DEVICE_ACCESS_DRIVER) return ApiSuccess;
-  auto record = makeCanFrameRecord(frame.port, frame.extended, frame.remote, frameFlag, frame.id, frame.length,
-                                   frame.data);
+  auto record =
+      makeCanFrameRecord(frame.port, frame.extended, frame.remote, frameFlag, frame.id, frame.length, frame.data);
   if (!record) return ApiInvalidValue;
   if (m == DEVICE_ACCESS_SIMULATOR) return simulator().SimDevCanWrite(hDevice, asyncChannel, *record);
   return ioctlAsyncCanSendFrame(hDevice, asyncChannel, *record);
@@ -532,8 +571,10 @@ std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncDmaStart(hDevice, asyncChannel);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncDmaStart(hDevice, asyncChannel);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -563,7 +604,9 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
       result = ioctlAsyncPollFrames(hDevice, asyncChannel, &address, &first, &count, false, false);
       break;
     }
-    default: result = ApiSuccess; break;  // no device: no frames
+    default:
+      result = ApiSuccess;
+      break;  // no device: no frames
   }
   if (result == ApiSuccess) {
     if (maxFrames != 0 && maxFrames < count) count = maxFrames;
@@ -578,8 +621,10 @@ std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t as
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncConsumeFrames(hDevice, frames, asyncChannel);
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncConsumeFrames(hDevice, frames, asyncChannel);
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -593,23 +638,30 @@ std::int32_t devInitTxBuffer(plat::HANDLE hDevice, int nChannelNo, const CanFram
       return simulator().SimDevInitTxBuffer(hDevice, nChannelNo, memory.address, bytes, memory.frameCount);
     case DEVICE_ACCESS_DRIVER:
       return ioctlAsyncConfigureTxMemory(hDevice, memory.address, bytes, memory.frameCount, nChannelNo);
-    default: return ApiSuccess;
+    default:
+      return ApiSuccess;
   }
 }
 
 std::int32_t DevCanTxStart(plat::HANDLE hDevice, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxStart(hDevice, nChannelNo);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanTxStart(hDevice, nChannelNo);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 
 std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo) {
   switch (mode()) {
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxStop(hDevice, nChannelNo);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanTxStop(hDevice, nChannelNo);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -617,9 +669,12 @@ std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uin
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxCommitFrames(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanTxCommitFrames(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -629,9 +684,12 @@ std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, st
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 
@@ -641,9 +699,12 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
   switch (mode()) {
     case DEVICE_ACCESS_SIMULATOR:
       return simulator().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
-    case DEVICE_ACCESS_DRIVER: return ioctlAsyncCanTxGetWritePtr(hDevice, nChannelNo, address);
-    case DEVICE_ACCESS_NO_DEVICE: return ApiUnsupportedFunction;
-    default: return ApiSuccess;
+    case DEVICE_ACCESS_DRIVER:
+      return ioctlAsyncCanTxGetWritePtr(hDevice, nChannelNo, address);
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiUnsupportedFunction;
+    default:
+      return ApiSuccess;
   }
 }
 

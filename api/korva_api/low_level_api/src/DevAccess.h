@@ -37,9 +37,8 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevDmaClose(plat::HANDLE h, int buffer) = 0;
   virtual std::int32_t SimDevDmaBufferInit(plat::HANDLE h, int buffer, std::uint64_t address, std::uint32_t scanSize,
                                            std::uint32_t blockSize, std::uint32_t blockCount) = 0;
-  virtual std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int buffer, std::uint64_t* address,
-                                          std::uint32_t* scanSize, std::uint32_t* blockSize,
-                                          std::uint32_t* blockCount) = 0;
+  virtual std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int buffer, std::uint64_t* address, std::uint32_t* scanSize,
+                                          std::uint32_t* blockSize, std::uint32_t* blockCount) = 0;
   virtual std::int32_t SimDevGetAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
   virtual std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
   virtual std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
@@ -61,14 +60,13 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) = 0;
   virtual std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
                                      std::uint32_t frameCount) = 0;
-  virtual std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address,
-                                          std::uint32_t frameBytes, std::uint32_t frameCount) = 0;
+  virtual std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address, std::uint32_t frameBytes,
+                                          std::uint32_t frameCount) = 0;
   // Keeps the whole settings block, then configures the simulated channel.
   virtual std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int canChannel,
                                            const BOARD_CAN_CHANNEL_PROP_EX& settings) = 0;
-  virtual std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int canChannel, std::uint8_t cnf1,
-                                                 std::uint8_t cnf2, std::uint8_t cnf3, std::uint8_t flag1,
-                                                 std::uint32_t mode) = 0;
+  virtual std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int canChannel, std::uint8_t cnf1, std::uint8_t cnf2,
+                                                 std::uint8_t cnf3, std::uint8_t flag1, std::uint32_t mode) = 0;
   virtual std::int32_t SimDevStartPxiCan(plat::HANDLE h, int canChannel) = 0;
   virtual std::int32_t SimDevStopPxiCan(plat::HANDLE h, int canChannel) = 0;
   virtual std::int32_t SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) = 0;
@@ -144,8 +142,7 @@ std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, 
 std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo);
 std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo);
 // A frame whose port is above 3 or whose length is above 8 is not sent: 530.
-std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool frameFlag,
-                         const CanFrameFields& frame);
+std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool frameFlag, const CanFrameFields& frame);
 std::int32_t DevOpenDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);
 std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);
 std::int32_t DevStopDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel);

@@ -3,11 +3,16 @@
 
 const char* e2PromSourceName(std::int32_t kind) {
   switch (kind) {
-    case E2PromSourceSafeDefault: return "SafeDefault";
-    case E2PromSourceDefault: return "Default";
-    case E2PromSourceSimulation: return "Simulation";
-    case E2PromSourceE2Prom: return "E2PROM";
-    default: return "UNKNOWN";
+    case E2PromSourceSafeDefault:
+      return "SafeDefault";
+    case E2PromSourceDefault:
+      return "Default";
+    case E2PromSourceSimulation:
+      return "Simulation";
+    case E2PromSourceE2Prom:
+      return "E2PROM";
+    default:
+      return "UNKNOWN";
   }
 }
 

@@ -1,10 +1,9 @@
 // One EEPROM XML document with where it came from, and the EEPROM access
 // error counts of a board.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 
 enum E2PromSourceKind : std::int32_t {
   E2PromSourceUnknown = 0,

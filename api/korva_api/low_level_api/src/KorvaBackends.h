@@ -97,30 +97,30 @@ struct CanBackendPair {
 // The factories of all slots. The key each named factory reads is given
 // beside it, below "BoardSetup/BaseBoard".
 struct BackendFactories {
-  NamedBackendFactory<teds::IfTEDSHWAccess> tedsHWAccess;                 // 1 "TedsType"
-  std::function<std::shared_ptr<gps::IfGPSHWAccess>(int board, int channel)> gpsHWAccess;  // 2
-  NamedBackendFactory<cal::IfCalAccess> calAccess;                        // 3 "CalAccessType"
-  NamedBackendFactory<paramupdateai::IfChannelUpdate> channelUpdateAI;    // 4 "Updater/AiUpdateType"
-  NamedBackendFactory<param_update_ao_pattern::IfUpdateAOPattern> updateAOPattern;        // 5 same key
+  NamedBackendFactory<teds::IfTEDSHWAccess> tedsHWAccess;                                   // 1 "TedsType"
+  std::function<std::shared_ptr<gps::IfGPSHWAccess>(int board, int channel)> gpsHWAccess;   // 2
+  NamedBackendFactory<cal::IfCalAccess> calAccess;                                          // 3 "CalAccessType"
+  NamedBackendFactory<paramupdateai::IfChannelUpdate> channelUpdateAI;                      // 4 "Updater/AiUpdateType"
+  NamedBackendFactory<param_update_ao_pattern::IfUpdateAOPattern> updateAOPattern;          // 5 same key
   NamedBackendFactory<paramupdateao_const_value::IfUpdateAoConstValue> updateAoConstValue;  // 6 same key
-  BoardBackendFactory<param_update_can::IfUpdateCan> updateCan;           // 7 by archetype
-  NamedBackendFactory<param_update_cnt::IfChannelUpdateCnt> channelUpdateCnt;  // 8 "Updater/CntUpdateType"
-  NamedBackendFactory<param_update_timing::IfUpdateTiming> updateTiming;  // 9 "Updater/TimingUpdateType"
-  NamedBackendFactory<mcu_access::IfMCUAccess> mcuAccess;                 // 10 "McuType"
-  BoardBackendFactory<sensors::IfTemperatureAccess> temperatureAccess;    // 11 by device roles
-  NamedBackendFactory<i2c::IfI2CAccess> i2cAccess;                        // 12 "Devices/I2CAccess"
-  BoardBackendFactory<xk27r::XK27RAccess> xk27rAccess;                    // 13 every board
-  NamedBackendFactory<pll::IfPLLAccess> pllAccess;                        // 14 "Devices/PLL"
-  NamedBackendFactory<acq_clk::IfAcqClk> acqClkPath;                      // 15 "Updater/AcqClkPathType"
-  BoardBackendFactory<discret::IfDiscretAccess> discretAccess;            // 16 by archetype
-  NamedBackendFactory<paramupdateai::IfUpdateAdcEn> updateAdcEn;          // 17 "Updater/AdcEnUpdateType"
+  BoardBackendFactory<param_update_can::IfUpdateCan> updateCan;                             // 7 by archetype
+  NamedBackendFactory<param_update_cnt::IfChannelUpdateCnt> channelUpdateCnt;               // 8 "Updater/CntUpdateType"
+  NamedBackendFactory<param_update_timing::IfUpdateTiming> updateTiming;        // 9 "Updater/TimingUpdateType"
+  NamedBackendFactory<mcu_access::IfMCUAccess> mcuAccess;                       // 10 "McuType"
+  BoardBackendFactory<sensors::IfTemperatureAccess> temperatureAccess;          // 11 by device roles
+  NamedBackendFactory<i2c::IfI2CAccess> i2cAccess;                              // 12 "Devices/I2CAccess"
+  BoardBackendFactory<xk27r::XK27RAccess> xk27rAccess;                          // 13 every board
+  NamedBackendFactory<pll::IfPLLAccess> pllAccess;                              // 14 "Devices/PLL"
+  NamedBackendFactory<acq_clk::IfAcqClk> acqClkPath;                            // 15 "Updater/AcqClkPathType"
+  BoardBackendFactory<discret::IfDiscretAccess> discretAccess;                  // 16 by archetype
+  NamedBackendFactory<paramupdateai::IfUpdateAdcEn> updateAdcEn;                // 17 "Updater/AdcEnUpdateType"
   NamedBackendFactory<paramupdateai::IfUpdateStreamDataEn> updateStreamDataEn;  // 18 "Updater/StreamDataEnUpdateType"
-  NamedBackendFactory<korva::IfUartBackend> uartBackend;                  // 19 "Updater/UartUpdateType"
-  std::function<CanBackendPair(int board)> canBackend;                    // 20 by archetype
-  NamedBackendFactory<sync_out::IfSyncOutBackend> syncOutBackend;         // 22 "AcqCtrl/SyncOut"
-  NamedBackendFactory<korva::IfStartStopAcq> startStopAcq;                // 23 "AcqCtrl/StartStop"
-  NamedBackendFactory<acq_path::IfAcqPath> acqPath;                       // 24 "Updater/AcqDataPathType"
-  NamedBackendFactory<polling::IfPollingBackend> pollingBackend;          // 25 "Updater/PollingType"
+  NamedBackendFactory<korva::IfUartBackend> uartBackend;                        // 19 "Updater/UartUpdateType"
+  std::function<CanBackendPair(int board)> canBackend;                          // 20 by archetype
+  NamedBackendFactory<sync_out::IfSyncOutBackend> syncOutBackend;               // 22 "AcqCtrl/SyncOut"
+  NamedBackendFactory<korva::IfStartStopAcq> startStopAcq;                      // 23 "AcqCtrl/StartStop"
+  NamedBackendFactory<acq_path::IfAcqPath> acqPath;                             // 24 "Updater/AcqDataPathType"
+  NamedBackendFactory<polling::IfPollingBackend> pollingBackend;                // 25 "Updater/PollingType"
 };
 BackendFactories& backendFactories();
 // Forgets every registration (for a library that is torn down and tests).
@@ -213,9 +213,7 @@ class KorvaBoardBackends {
   std::shared_ptr<cal::IfCalAccess> getCalAccess() const { return cal_; }
   std::shared_ptr<paramupdateai::IfChannelUpdate> getChannelUpdateAI() const { return ai_; }
   std::shared_ptr<param_update_ao_pattern::IfUpdateAOPattern> getChannelUpdateAO() const { return aoPattern_; }
-  std::shared_ptr<paramupdateao_const_value::IfUpdateAoConstValue> getChannelUpdateAOStream() const {
-    return aoConst_;
-  }
+  std::shared_ptr<paramupdateao_const_value::IfUpdateAoConstValue> getChannelUpdateAOStream() const { return aoConst_; }
   std::shared_ptr<param_update_can::IfUpdateCan> getParamUpdateCAN() const { return updateCan_; }
   std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> getParamUpdateCnt() const { return cnt_; }
   std::shared_ptr<param_update_timing::IfUpdateTiming> getUpdateTiming() const { return timing_; }

@@ -168,16 +168,40 @@ void KorvaBoard::createScanDescriptors() {
     bool second = false;
   } choice;
   switch (archetype_) {
-    case 1: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
       choice = {true, ScanDescriptorKind::Cyclone3, false};
       break;
-    case 2: case 3: case 4: case 14: case 15: case 17: case 19: case 21: case 22: case 23:
+    case 2:
+    case 3:
+    case 4:
+    case 14:
+    case 15:
+    case 17:
+    case 19:
+    case 21:
+    case 22:
+    case 23:
       choice = {true, ScanDescriptorKind::Avalon, false};
       break;
-    case 16: choice = {true, ScanDescriptorKind::AnalogOut0, true}; break;
-    case 18: choice = {true, ScanDescriptorKind::Bresk, false}; break;
-    case 20: choice = {true, ScanDescriptorKind::CanFd, false}; break;
-    default: return;
+    case 16:
+      choice = {true, ScanDescriptorKind::AnalogOut0, true};
+      break;
+    case 18:
+      choice = {true, ScanDescriptorKind::Bresk, false};
+      break;
+    case 20:
+      choice = {true, ScanDescriptorKind::CanFd, false};
+      break;
+    default:
+      return;
   }
   if (int rc = korva_seams::makeScanDescriptor(choice.first, 0, scanDescriptors_[0]); rc != 0) {
     KORVA_LOG(LogOnWarning, "board {}: no scan descriptor: {}", m_board_id, getErrorConstantText(rc));
@@ -186,9 +210,7 @@ void KorvaBoard::createScanDescriptors() {
   if (choice.second) korva_seams::makeScanDescriptor(ScanDescriptorKind::AnalogOut1, 1, scanDescriptors_[1]);
 }
 
-void KorvaBoard::resetDmaBuffers() {
-  resetDmaBuffersExcept(0);
-}
+void KorvaBoard::resetDmaBuffers() { resetDmaBuffersExcept(0); }
 
 void KorvaBoard::resetDmaBuffersExcept(unsigned keepMask) {
   for (std::size_t ring = 0; ring < dmaBuffers_.size(); ++ring) {
@@ -385,15 +407,24 @@ std::uint32_t KorvaBoard::getChannelCountWord(int selector) const {
   if (!rawBoard_) return 0;
   const BOARD_DECLARED_COUNTS& d = rawBoard_->FeatureInfo.Declared;
   switch (selector) {
-    case 0: return d.AI;
-    case 1: return d.CNT;
-    case 2: return d.Discret;
-    case 3: return d.BoardCNT;
-    case 4: return d.CAN;
-    case 5: return d.CANFD;
-    case 6: return d.ARef;
-    case 7: return d.UART;
-    default: return 0;
+    case 0:
+      return d.AI;
+    case 1:
+      return d.CNT;
+    case 2:
+      return d.Discret;
+    case 3:
+      return d.BoardCNT;
+    case 4:
+      return d.CAN;
+    case 5:
+      return d.CANFD;
+    case 6:
+      return d.ARef;
+    case 7:
+      return d.UART;
+    default:
+      return 0;
   }
 }
 

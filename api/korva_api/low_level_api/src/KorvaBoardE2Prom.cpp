@@ -6,9 +6,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocumentRoot.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
-#include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -50,8 +50,8 @@ void KorvaBoard::setupEepromAccess() {
     } else {
       std::string folder;
       getSystemXMLFolder(folder);
-      chosen = make(E2PromAccessKind::File,
-                    (std::filesystem::path(folder) / fmt::format("eeprom{}", m_board_id)).string());
+      chosen =
+          make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", m_board_id)).string());
     }
   } else if (std::find(std::begin(kAvalonFlashTypes), std::end(kAvalonFlashTypes), fpgaType) !=
              std::end(kAvalonFlashTypes)) {
@@ -164,6 +164,4 @@ int KorvaBoard::readE2PromXMLs() {
 
 // The whole image, base and self-calibration document: the same write as
 // the self-calibration write-back after an identity change.
-int KorvaBoard::writeBaseE2PromXMLToE2Prom() {
-  return writeEepromDocuments(true);
-}
+int KorvaBoard::writeBaseE2PromXMLToE2Prom() { return writeEepromDocuments(true); }

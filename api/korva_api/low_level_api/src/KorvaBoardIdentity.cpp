@@ -7,9 +7,9 @@
 
 #include "ApiLog.h"
 #include "BoardDescription.h"
+#include "BoardDocumentRoot.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
-#include "BoardDocumentRoot.h"
 #include "KorvaBoard.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
@@ -94,8 +94,8 @@ pugi::xml_node KorvaBoard::selectCalNode(const std::string& section,
   for (pugi::xml_node n : rootOf(document).children(section.c_str())) found.push_back(n);
   if (found.size() == 1) return found.front();
   if (found.empty() || !propertiesXML_) return {};
-  std::uint32_t fs = featureWord(
-      rootOf(propertiesXML_).first_element_by_path("BoardInfo/BaseBoard/SelfCal/FeatureSet").child_value());
+  std::uint32_t fs =
+      featureWord(rootOf(propertiesXML_).first_element_by_path("BoardInfo/BaseBoard/SelfCal/FeatureSet").child_value());
   for (pugi::xml_node n : found) {
     std::uint32_t set = featureWord(n.attribute("FeatureSet").value());
     std::uint32_t mask = featureWord(n.attribute("FeatureMask").value());
@@ -112,9 +112,10 @@ bool KorvaBoard::limitChannelsToBoard() {
 
   const BOARD_FEATURE_COUNTS& max = rawBoard_->FeatureInfo.Board;
   const std::pair<const char*, std::uint32_t> kinds[] = {
-      {"AI", max.MaxChannelCountAI},       {"ARef", max.MaxChannelCountARef}, {"CNT", max.MaxChannelCountCNT},
-      {"BoardCNT", max.MaxChannelCountBoardCNT}, {"CAN", max.MaxChannelCountCAN},
-      {"CANFD", max.MaxChannelCountCANFD}, {"UART", max.MaxChannelCountUART},
+      {"AI", max.MaxChannelCountAI},     {"ARef", max.MaxChannelCountARef},
+      {"CNT", max.MaxChannelCountCNT},   {"BoardCNT", max.MaxChannelCountBoardCNT},
+      {"CAN", max.MaxChannelCountCAN},   {"CANFD", max.MaxChannelCountCANFD},
+      {"UART", max.MaxChannelCountUART},
   };
   // Every kind, the UART included, is trimmed to the board's own maximum;
   // the record's maxima are left as they are.
@@ -133,8 +134,8 @@ void KorvaBoard::savePropertiesFile() {
   if (!propertiesXML_) return;
   std::string name = fmt::format("Board{}_Properties.XML", m_board_id);
   std::string folder;
-  std::filesystem::path path = getSystemXMLFolder(folder) == 0 ? std::filesystem::path(folder) / name
-                                                                 : std::filesystem::path(name);
+  std::filesystem::path path =
+      getSystemXMLFolder(folder) == 0 ? std::filesystem::path(folder) / name : std::filesystem::path(name);
   if (!xpugi::saveDocumentFile(*propertiesXML_, path.string(), true))
     throw std::runtime_error("cannot write " + path.string());
   std::error_code ec;

@@ -27,8 +27,8 @@ void logDiscoveredBoards() {
     std::string line = "Board: " + std::to_string(j) +
                        ", Slot: " + std::to_string(static_cast<std::uint32_t>(record.SystemInfo.SlotNo)) +
                        ", Dev: " + device;
-    writeWithSeverity(getCommonLogger(), LogSeverity::Info,
-                      LogSource{__FILE__, __LINE__, "KorvaBoardMgr::initBoards"}, line);
+    writeWithSeverity(getCommonLogger(), LogSeverity::Info, LogSource{__FILE__, __LINE__, "KorvaBoardMgr::initBoards"},
+                      line);
   }
 }
 
@@ -144,13 +144,14 @@ void KorvaBoardMgr::rebindBoards() {
   // The virtual board at position 128 stays where it is: its object and
   // record belong together whatever the other records hold.
   auto last = boards_.begin() + std::min<std::size_t>(boards_.size(), kVirtualBoardIndex);
-  std::stable_sort(boards_.begin(), last, [](const std::shared_ptr<KorvaBoard>& a, const std::shared_ptr<KorvaBoard>& b) {
-    const BOARD_PROP* ra = a->getRawBoard();
-    const BOARD_PROP* rb = b->getRawBoard();
-    // Unbound objects sort last.
-    if (!ra || !rb) return ra != nullptr && rb == nullptr;
-    return boardSortKey(*ra) < boardSortKey(*rb);
-  });
+  std::stable_sort(boards_.begin(), last,
+                   [](const std::shared_ptr<KorvaBoard>& a, const std::shared_ptr<KorvaBoard>& b) {
+                     const BOARD_PROP* ra = a->getRawBoard();
+                     const BOARD_PROP* rb = b->getRawBoard();
+                     // Unbound objects sort last.
+                     if (!ra || !rb) return ra != nullptr && rb == nullptr;
+                     return boardSortKey(*ra) < boardSortKey(*rb);
+                   });
   sortBoardsBySlot(g_boardProps, g_boardCount);
   for (int i = 0; i < kVirtualBoardIndex; ++i) boards_[static_cast<std::size_t>(i)]->bindBoardProp(i, &g_boardProps[i]);
 }
@@ -186,18 +187,18 @@ BOARD_PROP* AsyncChannelAccess::record() const {
   return getter_();
 }
 
-#define KORVA_ASYNC_FORWARD(call)        \
-  BOARD_PROP* r = record();              \
-  if (!r) return ApiNullParam;           \
+#define KORVA_ASYNC_FORWARD(call)                              \
+  BOARD_PROP* r = record();                                    \
+  if (!r) return ApiNullParam;                                 \
   const auto channel = static_cast<std::uint32_t>(channelId_); \
   return call
 
 std::int32_t AsyncChannelAccess::openCan() { KORVA_ASYNC_FORWARD(DevOpenPxiCan(r->hDevice, channel)); }
 std::int32_t AsyncChannelAccess::closeCan() { KORVA_ASYNC_FORWARD(DevClosePxiCan(r->hDevice, channel)); }
 std::int32_t AsyncChannelAccess::initDma() {
-  KORVA_ASYNC_FORWARD(devInitDma(r->hDevice, channel,
-                                 CanFrameMemory{reinterpret_cast<std::uint64_t>(frames_.address), frames_.frameWords,
-                                                frames_.frameCount}));
+  KORVA_ASYNC_FORWARD(devInitDma(
+      r->hDevice, channel,
+      CanFrameMemory{reinterpret_cast<std::uint64_t>(frames_.address), frames_.frameWords, frames_.frameCount}));
 }
 std::int32_t AsyncChannelAccess::read(std::uint32_t* position, std::uint32_t* count, std::uint32_t wanted) {
   KORVA_ASYNC_FORWARD(_async_read(r->hDevice, channel, position, count, wanted));

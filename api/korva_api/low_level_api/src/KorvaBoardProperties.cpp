@@ -62,7 +62,8 @@ std::int32_t defaultAsInt32(const Prop::ValueVariant& value) {
       if (!(t >= std::numeric_limits<std::int32_t>::min() && t <= std::numeric_limits<std::int32_t>::max())) return 0;
       return static_cast<std::int32_t>(t);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -192,8 +193,7 @@ int KorvaBoard::reloadProperties() {
     rebuild(*this);
   }
   if (usesConnectorBlockTeds() && readConnectorBlockDescription()) rebuild(*this);
-  if (textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/CustomBaseClockSupport")))
-    rebuild(*this);
+  if (textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/CustomBaseClockSupport"))) rebuild(*this);
   return hwTestState_;
 }
 

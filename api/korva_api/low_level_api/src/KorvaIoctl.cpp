@@ -10,137 +10,137 @@
 namespace {
 
 const KorvaRequestInfo kRequests[kKorvaRequestCount] = {
-    {"KORVA_SAY_HELLO", 0, true},  // 0
-    {"KORVA_I2C_SET_CLOCKSOURCE", 5, true},  // 1
-    {"KORVA_I2C_WRITEBYTE_STARTNOSTOP", 5, true},  // 2
-    {"KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP", 5, true},  // 3
-    {"KORVA_I2C_WRITEBYTE_NOSTARTSTOP", 5, true},  // 4
-    {"KORVA_I2C_READBYTE_NOSTARTNOSTOP", 5, true},  // 5
-    {"KORVA_I2C_READBYTE_NOSTARTSTOP", 5, true},  // 6
-    {"__KORVA_I2C_GET_BUS_OWNER__UNUSED", -1, false},  // 7
-    {"KORVA_I2C_SET_HANGCHECK_TIMEOUT", 5, true},  // 8
-    {"KORVA_BAR_SET", 2, true},  // 9
-    {"KORVA_BAR_GET", 2, true},  // 10
-    {"KORVA_PCI_BOARD_RESET", 1, true},  // 11
-    {"KORVA_SYNC_DMA_BUFFER_INIT", 3, true},  // 12
-    {"KORVA_SYNC_DMA_ALLOC", 16, true},  // 13
-    {"KORVA_SYNC_DMA_PARTIAL_CLOSE", 16, true},  // 14
-    {"KORVA_SYNC_DMA_START", 16, true},  // 15
-    {"__KORVA_PARAM_GET__UNUSED", -1, false},  // 16
-    {"__KORVA_PARAM_SET__UNUSED", -1, false},  // 17
-    {"__KORVA_PARAM_GET_PTR__UNUSED", -1, false},  // 18
-    {"__KORVA_PARAM_SET_PTR__UNUSED", -1, false},  // 19
-    {nullptr, -1, false},  // 20
-    {"KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES", 4, true},  // 21
-    {"KORVA_SYNC_BUFFER_SET_FREE_SAMPLES", 4, true},  // 22
-    {"__KORVA_SYNC_INIT_ACQ_START__UNUSED", -1, false},  // 23
-    {"__KORVA_SYNC_ACQ_START__UNUSED", -1, false},  // 24
-    {"__KORVA_SYNC_ACQ_STOP__UNUSED", -1, false},  // 25
-    {"KORVA_SYNC_FINISH_ACQ_STOP", 16, true},  // 26
-    {"__KORVA_SYNC_GENERATE_ACQ_START_SIG__UNUSED", -1, false},  // 27
-    {"__KORVA_SYNC_GENERATE_ACQ_STOP_SIG__UNUSED", -1, false},  // 28
-    {"KORVA_SYNC_BUFFER_GET_CUR_START_POS", 4, true},  // 29
-    {"__KORVA_I2C_GET_CLOCKSOURCE_OWNER__UNUSED", -1, false},  // 30
-    {"__KORVA_I2C_GET_SAVED_CLOCKSOURCE_OWNER__UNUSED", -1, false},  // 31
-    {"__KORVA_SYNC_ACQ_SET_SELF_START__UNUSED", -1, false},  // 32
-    {"KORVA_SYNC_DMA_BUFFER_GET_EDITABLE", 3, true},  // 33
-    {"__KORVA_SYNC_DMA_GET_OWNER__UNUSED", -1, false},  // 34
-    {"KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES", 4, true},  // 35
-    {"__KORVA_SYNC_ACQ_GET_SELF_START__UNUSED", -1, false},  // 36
-    {"__KORVA_SYNC_DMA_SET_SCAN_SIZE__UNUSED", -1, false},  // 37
-    {"__KORVA_SYNC_DMA_SET_BLOCK_SIZE__UNUSED", -1, false},  // 38
-    {"__KORVA_SYNC_DMA_SET_BLOCK_COUNT__UNUSED", -1, false},  // 39
-    {"__KORVA_SYNC_DMA_FORCE_CLOSE__UNUSED", -1, false},  // 40
-    {"__KORVA_SYNC_DMA_IS_CLEAN__UNUSED", -1, false},  // 41
-    {"KORVA_SYNC_DMA_INJECT_HW_OVERFLOW", 16, true},  // 42
-    {nullptr, -1, false},  // 43
-    {nullptr, -1, false},  // 44
-    {"__KORVA_ASYNC_CONFIGURE_MEMORY__UNUSED", -1, false},  // 45
-    {"__KORVA_ASYNC_GET_MEMORY_CONFIGURATION__UNUSED", -1, false},  // 46
-    {"__KORVA_ASYNC_DMA_START__UNUSED", -1, false},  // 47
-    {"__KORVA_ASYNC_DMA_STOP__UNUSED", -1, false},  // 48
-    {"__KORVA_ASYNC_WAIT_FRAMES__UNUSED", -1, false},  // 49
-    {"__KORVA_ASYNC_POLL_FRAMES__UNUSED", -1, false},  // 50
-    {"__KORVA_ASYNC_CONSUME_FRAMES__UNUSED", -1, false},  // 51
-    {"__KORVA_ASYNC_CAN_CONFIGURE_CHANNEL__UNUSED", -1, false},  // 52
-    {"__KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION__UNUSED", -1, false},  // 53
-    {"__KORVA_ASYNC_CAN_START_CHANNEL__UNUSED", -1, false},  // 54
-    {"__KORVA_ASYNC_CAN_STOP_CHANNEL__UNUSED", -1, false},  // 55
-    {"__KORVA_ASYNC_CAN_MCP2515_READ_REGISTER__UNUSED", -1, false},  // 56
-    {"__KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER__UNUSED", -1, false},  // 57
-    {"__KORVA_ASYNC_UART_CONFIGURE__UNUSED", -1, false},  // 58
-    {"__KORVA_ASYNC_UART_GET_CONFIGURATION__UNUSED", -1, false},  // 59
-    {"__KORVA_ASYNC_UART_WRITE_BYTE__UNUSED", -1, false},  // 60
-    {"__KORVA_ASYNC_UART_START__UNUSED", -1, false},  // 61
-    {"KORVA_OS_TEST_UDELAY", 5, true},  // 62
-    {"KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK", 1, true},  // 63
-    {"KORVA_OS_TEST_MUTEX_LOCK_UNLOCK", 1, true},  // 64
-    {"KORVA_OS_TEST_WAIT_FOR_TIMER", 5, true},  // 65
-    {"__KORVA_OS_TEST_REMEMBER_THREAD_CONTEXT__UNUSED", -1, false},  // 66
+    {"KORVA_SAY_HELLO", 0, true},                                          // 0
+    {"KORVA_I2C_SET_CLOCKSOURCE", 5, true},                                // 1
+    {"KORVA_I2C_WRITEBYTE_STARTNOSTOP", 5, true},                          // 2
+    {"KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP", 5, true},                        // 3
+    {"KORVA_I2C_WRITEBYTE_NOSTARTSTOP", 5, true},                          // 4
+    {"KORVA_I2C_READBYTE_NOSTARTNOSTOP", 5, true},                         // 5
+    {"KORVA_I2C_READBYTE_NOSTARTSTOP", 5, true},                           // 6
+    {"__KORVA_I2C_GET_BUS_OWNER__UNUSED", -1, false},                      // 7
+    {"KORVA_I2C_SET_HANGCHECK_TIMEOUT", 5, true},                          // 8
+    {"KORVA_BAR_SET", 2, true},                                            // 9
+    {"KORVA_BAR_GET", 2, true},                                            // 10
+    {"KORVA_PCI_BOARD_RESET", 1, true},                                    // 11
+    {"KORVA_SYNC_DMA_BUFFER_INIT", 3, true},                               // 12
+    {"KORVA_SYNC_DMA_ALLOC", 16, true},                                    // 13
+    {"KORVA_SYNC_DMA_PARTIAL_CLOSE", 16, true},                            // 14
+    {"KORVA_SYNC_DMA_START", 16, true},                                    // 15
+    {"__KORVA_PARAM_GET__UNUSED", -1, false},                              // 16
+    {"__KORVA_PARAM_SET__UNUSED", -1, false},                              // 17
+    {"__KORVA_PARAM_GET_PTR__UNUSED", -1, false},                          // 18
+    {"__KORVA_PARAM_SET_PTR__UNUSED", -1, false},                          // 19
+    {nullptr, -1, false},                                                  // 20
+    {"KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES", 4, true},                      // 21
+    {"KORVA_SYNC_BUFFER_SET_FREE_SAMPLES", 4, true},                       // 22
+    {"__KORVA_SYNC_INIT_ACQ_START__UNUSED", -1, false},                    // 23
+    {"__KORVA_SYNC_ACQ_START__UNUSED", -1, false},                         // 24
+    {"__KORVA_SYNC_ACQ_STOP__UNUSED", -1, false},                          // 25
+    {"KORVA_SYNC_FINISH_ACQ_STOP", 16, true},                              // 26
+    {"__KORVA_SYNC_GENERATE_ACQ_START_SIG__UNUSED", -1, false},            // 27
+    {"__KORVA_SYNC_GENERATE_ACQ_STOP_SIG__UNUSED", -1, false},             // 28
+    {"KORVA_SYNC_BUFFER_GET_CUR_START_POS", 4, true},                      // 29
+    {"__KORVA_I2C_GET_CLOCKSOURCE_OWNER__UNUSED", -1, false},              // 30
+    {"__KORVA_I2C_GET_SAVED_CLOCKSOURCE_OWNER__UNUSED", -1, false},        // 31
+    {"__KORVA_SYNC_ACQ_SET_SELF_START__UNUSED", -1, false},                // 32
+    {"KORVA_SYNC_DMA_BUFFER_GET_EDITABLE", 3, true},                       // 33
+    {"__KORVA_SYNC_DMA_GET_OWNER__UNUSED", -1, false},                     // 34
+    {"KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES", 4, true},                     // 35
+    {"__KORVA_SYNC_ACQ_GET_SELF_START__UNUSED", -1, false},                // 36
+    {"__KORVA_SYNC_DMA_SET_SCAN_SIZE__UNUSED", -1, false},                 // 37
+    {"__KORVA_SYNC_DMA_SET_BLOCK_SIZE__UNUSED", -1, false},                // 38
+    {"__KORVA_SYNC_DMA_SET_BLOCK_COUNT__UNUSED", -1, false},               // 39
+    {"__KORVA_SYNC_DMA_FORCE_CLOSE__UNUSED", -1, false},                   // 40
+    {"__KORVA_SYNC_DMA_IS_CLEAN__UNUSED", -1, false},                      // 41
+    {"KORVA_SYNC_DMA_INJECT_HW_OVERFLOW", 16, true},                       // 42
+    {nullptr, -1, false},                                                  // 43
+    {nullptr, -1, false},                                                  // 44
+    {"__KORVA_ASYNC_CONFIGURE_MEMORY__UNUSED", -1, false},                 // 45
+    {"__KORVA_ASYNC_GET_MEMORY_CONFIGURATION__UNUSED", -1, false},         // 46
+    {"__KORVA_ASYNC_DMA_START__UNUSED", -1, false},                        // 47
+    {"__KORVA_ASYNC_DMA_STOP__UNUSED", -1, false},                         // 48
+    {"__KORVA_ASYNC_WAIT_FRAMES__UNUSED", -1, false},                      // 49
+    {"__KORVA_ASYNC_POLL_FRAMES__UNUSED", -1, false},                      // 50
+    {"__KORVA_ASYNC_CONSUME_FRAMES__UNUSED", -1, false},                   // 51
+    {"__KORVA_ASYNC_CAN_CONFIGURE_CHANNEL__UNUSED", -1, false},            // 52
+    {"__KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION__UNUSED", -1, false},    // 53
+    {"__KORVA_ASYNC_CAN_START_CHANNEL__UNUSED", -1, false},                // 54
+    {"__KORVA_ASYNC_CAN_STOP_CHANNEL__UNUSED", -1, false},                 // 55
+    {"__KORVA_ASYNC_CAN_MCP2515_READ_REGISTER__UNUSED", -1, false},        // 56
+    {"__KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER__UNUSED", -1, false},       // 57
+    {"__KORVA_ASYNC_UART_CONFIGURE__UNUSED", -1, false},                   // 58
+    {"__KORVA_ASYNC_UART_GET_CONFIGURATION__UNUSED", -1, false},           // 59
+    {"__KORVA_ASYNC_UART_WRITE_BYTE__UNUSED", -1, false},                  // 60
+    {"__KORVA_ASYNC_UART_START__UNUSED", -1, false},                       // 61
+    {"KORVA_OS_TEST_UDELAY", 5, true},                                     // 62
+    {"KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK", 1, true},                       // 63
+    {"KORVA_OS_TEST_MUTEX_LOCK_UNLOCK", 1, true},                          // 64
+    {"KORVA_OS_TEST_WAIT_FOR_TIMER", 5, true},                             // 65
+    {"__KORVA_OS_TEST_REMEMBER_THREAD_CONTEXT__UNUSED", -1, false},        // 66
     {"__KORVA_OS_TEST_GET_REMEMBERED_THREAD_CONTEXT__UNUSED", -1, false},  // 67
-    {"KORVA_OS_TEST_USER_MEMORY_ACCESS", 5, true},  // 68
-    {"KORVA_SYNC_DMA_BUFFER_GET_LIVE", 3, true},  // 69
-    {"KORVA_SYNC_DMA_CLEAR_OVERFLOW", 16, true},  // 70
-    {"KORVA_GET_VERSION_INFO_API_VERSION", 10, true},  // 71
-    {"KORVA_GET_VERSION_INFO_DESCRIPTION", 10, true},  // 72
-    {"__KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF__UNUSED", -1, false},  // 73
-    {"__KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF__UNUSED", -1, false},  // 74
-    {"KORVA_GET_VERSION_INFO_HG_REV", 10, true},  // 75
-    {nullptr, -1, false},  // 76
-    {"KORVA_GET_VERSION_INFO_HG_HASH_SHORT", 10, true},  // 77
-    {"KORVA_GET_VERSION_INFO_DKMS_VERSION", 10, true},  // 78
-    {"__KORVA_ASYNC_CAN_SEND_FRAME__UNUSED", -1, false},  // 79
-    {"KORVA_GET_PCI_LOCATION", 5, true},  // 80
-    {"__KORVA_ASYNC_GET_OWNER__UNUSED", -1, false},  // 81
-    {"KORVA_INSERT_LOG_MARKER", 5, true},  // 82
-    {"__KORVA_ASYNC_SET_BACKEND_CAN__UNUSED", -1, false},  // 83
-    {"__KORVA_ASYNC_SET_BACKEND_UART__UNUSED", -1, false},  // 84
-    {"__KORVA_ASYNC_SET_BACKEND_FALSE__UNUSED", -1, false},  // 85
-    {"__KORVA_ASYNC_SET_BACKEND_TRUE__UNUSED", -1, false},  // 86
-    {"__KORVA_ASYNC_START_BACKEND_AVALON_TEST__UNUSED", -1, false},  // 87
-    {"KORVA_SYNC_INJECT_THRESHOLD_IRQ", 1, true},  // 88
-    {"KORVA_AVALON_WRITE_FIRMWARE_FLASH", 12, true},  // 89
-    {"KORVA_AVALON_READ_FIRMWARE_FLASH", 12, true},  // 90
-    {"KORVA_ASYNC_CONFIGURE_MEMORY", 5, true},  // 91
-    {"KORVA_ASYNC_GET_MEMORY_CONFIGURATION", 5, true},  // 92
-    {"KORVA_ASYNC_DMA_START", 5, true},  // 93
-    {"KORVA_ASYNC_DMA_STOP", 5, true},  // 94
-    {"KORVA_ASYNC_WAIT_FRAMES", 14, true},  // 95
-    {"KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF", 14, true},  // 96
-    {"KORVA_ASYNC_POLL_FRAMES", 14, true},  // 97
-    {"KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF", 14, true},  // 98
-    {"KORVA_ASYNC_CONSUME_FRAMES", 5, true},  // 99
-    {"KORVA_ASYNC_SET_BACKEND_CAN", 5, true},  // 100
-    {"KORVA_ASYNC_SET_BACKEND_UART", 5, true},  // 101
-    {"KORVA_ASYNC_CAN_MCP2515_READ_REGISTER", 5, true},  // 102
-    {"KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER", 5, true},  // 103
-    {"KORVA_ASYNC_CAN_CONFIGURE_CHANNEL", 13, true},  // 104
-    {"KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION", 13, true},  // 105
-    {"KORVA_ASYNC_CAN_SEND_FRAME", 15, true},  // 106
-    {"KORVA_ASYNC_CAN_START_CHANNEL", 5, true},  // 107
-    {"KORVA_ASYNC_CAN_STOP_CHANNEL", 5, true},  // 108
-    {"__KORVA_ASYNC_V1_UART_CONFIGURE_UNUSED", -1, false},  // 109
-    {"__KORVA_ASYNC_UART_GET_CONFIGURATION_UNUSED", -1, false},  // 110
-    {"__KORVA_ASYNC_UART_WRITE_BYTE_UNUSED", -1, false},  // 111
-    {"KORVA_ASYNC_UART_START", 5, true},  // 112
-    {"__KORVA_ASYNC_UART_CONFIGURE_BAUD_UNUSED", -1, false},  // 113
-    {"__KORVA_ASYNC_UART_CONFIGURE_COUNTER_UNUSED", -1, false},  // 114
-    {"KORVA_OS_TEST_CRASH", 1, true},  // 115
-    {"KORVA_SYNC_BUFFER_GET_FREE_MEM", 4, true},  // 116
-    {"KORVA_SYNC_BUFFER_WAIT_FREE_MEM", 4, true},  // 117
-    {"KORVA_SYNC_BUFFER_COMMIT_SAMPLES", 4, true},  // 118
-    {"KORVA_SYNC_DMA_COMPLETED_TEST", 4, true},  // 119
-    {"KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE", 4, true},  // 120
-    {"KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE", 4, true},  // 121
-    {"KORVA_ASYNC_SET_POLL_TIME_MS", 4, true},  // 122
-    {"KORVA_ASYNC_CONFIGURE_TX_MEMORY", 5, true},  // 123
-    {"KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION", 5, true},  // 124
-    {"KORVA_ASYNC_CAN_TX_START", 5, true},  // 125
-    {"KORVA_ASYNC_CAN_TX_STOP", 5, true},  // 126
-    {"KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL", 5, true},  // 127
-    {"KORVA_ASYNC_CAN_TX_COMMIT_FRAMES", 5, true},  // 128
-    {"KORVA_ASYNC_CAN_TX_GET_WRITE_PTR", 5, true},  // 129
-    {"KORVA_AVALON_SET_RAM_PARTITION", 17, true},  // 130
+    {"KORVA_OS_TEST_USER_MEMORY_ACCESS", 5, true},                         // 68
+    {"KORVA_SYNC_DMA_BUFFER_GET_LIVE", 3, true},                           // 69
+    {"KORVA_SYNC_DMA_CLEAR_OVERFLOW", 16, true},                           // 70
+    {"KORVA_GET_VERSION_INFO_API_VERSION", 10, true},                      // 71
+    {"KORVA_GET_VERSION_INFO_DESCRIPTION", 10, true},                      // 72
+    {"__KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF__UNUSED", -1, false},      // 73
+    {"__KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF__UNUSED", -1, false},      // 74
+    {"KORVA_GET_VERSION_INFO_HG_REV", 10, true},                           // 75
+    {nullptr, -1, false},                                                  // 76
+    {"KORVA_GET_VERSION_INFO_HG_HASH_SHORT", 10, true},                    // 77
+    {"KORVA_GET_VERSION_INFO_DKMS_VERSION", 10, true},                     // 78
+    {"__KORVA_ASYNC_CAN_SEND_FRAME__UNUSED", -1, false},                   // 79
+    {"KORVA_GET_PCI_LOCATION", 5, true},                                   // 80
+    {"__KORVA_ASYNC_GET_OWNER__UNUSED", -1, false},                        // 81
+    {"KORVA_INSERT_LOG_MARKER", 5, true},                                  // 82
+    {"__KORVA_ASYNC_SET_BACKEND_CAN__UNUSED", -1, false},                  // 83
+    {"__KORVA_ASYNC_SET_BACKEND_UART__UNUSED", -1, false},                 // 84
+    {"__KORVA_ASYNC_SET_BACKEND_FALSE__UNUSED", -1, false},                // 85
+    {"__KORVA_ASYNC_SET_BACKEND_TRUE__UNUSED", -1, false},                 // 86
+    {"__KORVA_ASYNC_START_BACKEND_AVALON_TEST__UNUSED", -1, false},        // 87
+    {"KORVA_SYNC_INJECT_THRESHOLD_IRQ", 1, true},                          // 88
+    {"KORVA_AVALON_WRITE_FIRMWARE_FLASH", 12, true},                       // 89
+    {"KORVA_AVALON_READ_FIRMWARE_FLASH", 12, true},                        // 90
+    {"KORVA_ASYNC_CONFIGURE_MEMORY", 5, true},                             // 91
+    {"KORVA_ASYNC_GET_MEMORY_CONFIGURATION", 5, true},                     // 92
+    {"KORVA_ASYNC_DMA_START", 5, true},                                    // 93
+    {"KORVA_ASYNC_DMA_STOP", 5, true},                                     // 94
+    {"KORVA_ASYNC_WAIT_FRAMES", 14, true},                                 // 95
+    {"KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF", 14, true},                 // 96
+    {"KORVA_ASYNC_POLL_FRAMES", 14, true},                                 // 97
+    {"KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF", 14, true},                 // 98
+    {"KORVA_ASYNC_CONSUME_FRAMES", 5, true},                               // 99
+    {"KORVA_ASYNC_SET_BACKEND_CAN", 5, true},                              // 100
+    {"KORVA_ASYNC_SET_BACKEND_UART", 5, true},                             // 101
+    {"KORVA_ASYNC_CAN_MCP2515_READ_REGISTER", 5, true},                    // 102
+    {"KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER", 5, true},                   // 103
+    {"KORVA_ASYNC_CAN_CONFIGURE_CHANNEL", 13, true},                       // 104
+    {"KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION", 13, true},               // 105
+    {"KORVA_ASYNC_CAN_SEND_FRAME", 15, true},                              // 106
+    {"KORVA_ASYNC_CAN_START_CHANNEL", 5, true},                            // 107
+    {"KORVA_ASYNC_CAN_STOP_CHANNEL", 5, true},                             // 108
+    {"__KORVA_ASYNC_V1_UART_CONFIGURE_UNUSED", -1, false},                 // 109
+    {"__KORVA_ASYNC_UART_GET_CONFIGURATION_UNUSED", -1, false},            // 110
+    {"__KORVA_ASYNC_UART_WRITE_BYTE_UNUSED", -1, false},                   // 111
+    {"KORVA_ASYNC_UART_START", 5, true},                                   // 112
+    {"__KORVA_ASYNC_UART_CONFIGURE_BAUD_UNUSED", -1, false},               // 113
+    {"__KORVA_ASYNC_UART_CONFIGURE_COUNTER_UNUSED", -1, false},            // 114
+    {"KORVA_OS_TEST_CRASH", 1, true},                                      // 115
+    {"KORVA_SYNC_BUFFER_GET_FREE_MEM", 4, true},                           // 116
+    {"KORVA_SYNC_BUFFER_WAIT_FREE_MEM", 4, true},                          // 117
+    {"KORVA_SYNC_BUFFER_COMMIT_SAMPLES", 4, true},                         // 118
+    {"KORVA_SYNC_DMA_COMPLETED_TEST", 4, true},                            // 119
+    {"KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE", 4, true},                     // 120
+    {"KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE", 4, true},                     // 121
+    {"KORVA_ASYNC_SET_POLL_TIME_MS", 4, true},                             // 122
+    {"KORVA_ASYNC_CONFIGURE_TX_MEMORY", 5, true},                          // 123
+    {"KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION", 5, true},                  // 124
+    {"KORVA_ASYNC_CAN_TX_START", 5, true},                                 // 125
+    {"KORVA_ASYNC_CAN_TX_STOP", 5, true},                                  // 126
+    {"KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL", 5, true},                 // 127
+    {"KORVA_ASYNC_CAN_TX_COMMIT_FRAMES", 5, true},                         // 128
+    {"KORVA_ASYNC_CAN_TX_GET_WRITE_PTR", 5, true},                         // 129
+    {"KORVA_AVALON_SET_RAM_PARTITION", 17, true},                          // 130
 };
 
 // Zeroed record with its tag, sent; the outputs are read by the caller only
@@ -314,8 +314,7 @@ std::int32_t ioctlSyncBufferGetAvailSamples(plat::HANDLE h, std::uint32_t buffer
 std::int32_t ioctlSyncBufferWaitAvailSamples(plat::HANDLE h, std::uint32_t buffer, std::uint32_t* count) {
   std::int32_t result = flowQuery(h, KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES, buffer, count);
   if (result == ApiInterruptedSystemCall)
-    std::fprintf(stderr, "ioctl(KORVA_BUFFER_WAIT_AVAIL_SAMPLES)%s\n",
-                 plat::errorText(plat::GetLastError()).c_str());
+    std::fprintf(stderr, "ioctl(KORVA_BUFFER_WAIT_AVAIL_SAMPLES)%s\n", plat::errorText(plat::GetLastError()).c_str());
   return result;
 }
 
@@ -369,8 +368,8 @@ std::int32_t ioctlGetVersionInfoApiVersion(plat::HANDLE h, char* text, std::size
   return result;
 }
 
-std::int32_t ioctlGetPciLocation(plat::HANDLE h, std::uint32_t* busHigh, std::uint32_t* busLow,
-                                 std::uint32_t* device, std::uint32_t* function) {
+std::int32_t ioctlGetPciLocation(plat::HANDLE h, std::uint32_t* busHigh, std::uint32_t* busLow, std::uint32_t* device,
+                                 std::uint32_t* function) {
   KorvaRequestRecord record = makeRecord(KorvaLayoutWords);
   std::int32_t result = transact(h, KORVA_GET_PCI_LOCATION, record);
   if (result != ApiSuccess) return result;
@@ -447,8 +446,8 @@ std::int32_t ioctlAsyncSetBackendUart(plat::HANDLE h, std::uint32_t asyncChannel
 }
 
 std::int32_t ioctlAsyncCanConfigureChannel(plat::HANDLE h, std::uint32_t asyncChannel, std::uint8_t canChannel,
-                                           std::uint8_t cnf1, std::uint8_t cnf2, std::uint8_t cnf3,
-                                           std::uint8_t flag1, std::uint8_t flag2, std::uint8_t mode) {
+                                           std::uint8_t cnf1, std::uint8_t cnf2, std::uint8_t cnf3, std::uint8_t flag1,
+                                           std::uint8_t flag2, std::uint8_t mode) {
   KorvaRequestRecord record = makeRecord(KorvaLayoutCanConfig);
   record.setU32(8, asyncChannel);
   record.setU8(12, canChannel);

@@ -212,8 +212,8 @@ std::int32_t ioctlSyncDmaBufferGetEditable(plat::HANDLE h, std::uint32_t buffer,
 // `length` below 24 answers 772 without sending; on 512 the 24 text bytes
 // are copied.
 std::int32_t ioctlGetVersionInfoApiVersion(plat::HANDLE h, char* text, std::size_t length);
-std::int32_t ioctlGetPciLocation(plat::HANDLE h, std::uint32_t* busHigh, std::uint32_t* busLow,
-                                 std::uint32_t* device, std::uint32_t* function);
+std::int32_t ioctlGetPciLocation(plat::HANDLE h, std::uint32_t* busHigh, std::uint32_t* busLow, std::uint32_t* device,
+                                 std::uint32_t* function);
 std::int32_t ioctlAvalonWriteFirmwareFlash(plat::HANDLE h, const void* buffer, std::uint32_t flashOffset,
                                            std::uint32_t byteCount);
 std::int32_t ioctlAvalonReadFirmwareFlash(plat::HANDLE h, void* buffer, std::uint32_t flashOffset,
@@ -229,8 +229,8 @@ std::int32_t ioctlAsyncConsumeFrames(plat::HANDLE h, std::uint32_t frames, std::
 std::int32_t ioctlAsyncSetBackendCan(plat::HANDLE h, std::uint32_t canChannels, std::uint32_t asyncChannel);
 std::int32_t ioctlAsyncSetBackendUart(plat::HANDLE h, std::uint32_t asyncChannel);
 std::int32_t ioctlAsyncCanConfigureChannel(plat::HANDLE h, std::uint32_t asyncChannel, std::uint8_t canChannel,
-                                           std::uint8_t cnf1, std::uint8_t cnf2, std::uint8_t cnf3,
-                                           std::uint8_t flag1, std::uint8_t flag2, std::uint8_t mode);
+                                           std::uint8_t cnf1, std::uint8_t cnf2, std::uint8_t cnf3, std::uint8_t flag1,
+                                           std::uint8_t flag2, std::uint8_t mode);
 std::int32_t ioctlAsyncCanSendFrame(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& frame);
 std::int32_t ioctlAsyncCanStartChannel(plat::HANDLE h, std::uint32_t canChannel, std::uint32_t asyncChannel);
 std::int32_t ioctlAsyncCanStopChannel(plat::HANDLE h, std::uint32_t canChannel, std::uint32_t asyncChannel);

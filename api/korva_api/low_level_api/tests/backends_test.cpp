@@ -61,7 +61,8 @@ class BackendsTest : public BoardFixture {
   // Board 0 described by a BaseBoard node with the given inner text.
   KorvaBoard& describe(const std::string& baseBoard) {
     auto document = std::make_shared<pugi::xml_document>();
-    std::string text = "<BoardProperties><BoardSetup><BaseBoard>" + baseBoard + "</BaseBoard></BoardSetup></BoardProperties>";
+    std::string text =
+        "<BoardProperties><BoardSetup><BaseBoard>" + baseBoard + "</BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(text.c_str()));
     board(0).setPropertiesXML(document);
     return board(0);

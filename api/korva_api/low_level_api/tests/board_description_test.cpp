@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class BoardDescriptionTest : public BoardFixture {
  protected:
   void SetUp() override {
@@ -96,8 +95,9 @@ TEST_F(BoardDescriptionTest, LookupsWithoutDocumentGiveTheirFallbacks) {
   EXPECT_FALSE(b.getConBoardNode());
   EXPECT_EQ(b.getSerialNumberFromE2Prom(), "");
 
-  describe("<P><SystemInfo><SlotNo>7</SlotNo></SystemInfo><BoardFeatures><AI><Channels>x</Channels></AI>"
-           "</BoardFeatures></P>");
+  describe(
+      "<P><SystemInfo><SlotNo>7</SlotNo></SystemInfo><BoardFeatures><AI><Channels>x</Channels></AI>"
+      "</BoardFeatures></P>");
   EXPECT_EQ(b.getSlotNoString(), "7");
   EXPECT_THROW(b.getAIChannelCount(), std::invalid_argument);
 }

@@ -75,7 +75,6 @@ class FakeDataMgr : public IfE2PromXMLDataMgr {
   std::shared_ptr<pugi::xml_document> decodedBase, decodedSelfCal;
 };
 
-
 class BoardEepromTest : public BoardFixture {
  protected:
   void SetUp() override {
@@ -102,9 +101,10 @@ class BoardEepromTest : public BoardFixture {
   FakeAccess* access() { return static_cast<FakeAccess*>(manager().access().get()); }
   // A base document of the given source with a self-calibration document.
   void documents(std::int32_t source, const char* featureSet = "0x1") {
-    board(0).setBaseE2PromXML(parseDocument("<Base><BoardInfo><SerialNumber>4711</SerialNumber></BoardInfo></Base>"), source);
-    std::string selfCal = std::string("<Cal><BoardInfo><SelfCal><FeatureSet>") + featureSet +
-                          "</FeatureSet></SelfCal></BoardInfo></Cal>";
+    board(0).setBaseE2PromXML(parseDocument("<Base><BoardInfo><SerialNumber>4711</SerialNumber></BoardInfo></Base>"),
+                              source);
+    std::string selfCal =
+        std::string("<Cal><BoardInfo><SelfCal><FeatureSet>") + featureSet + "</FeatureSet></SelfCal></BoardInfo></Cal>";
     board(0).setSelfCalE2PromXML(parseDocument(selfCal.c_str()), source);
   }
 
@@ -163,11 +163,12 @@ TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeIma
   KorvaBoard& b = board(0);
   b.setArchetype(18);
   b.setBaseE2PromXML(parseDocument("<Base><EncIdentData Name='QUELTA-200'><EncName>40000000</EncName></EncIdentData>"
-                           "<BoardInfo><SerialNumber>9</SerialNumber></BoardInfo></Base>"),
+                                   "<BoardInfo><SerialNumber>9</SerialNumber></BoardInfo></Base>"),
                      E2PromSourceE2Prom);
-  b.setSelfCalE2PromXML(parseDocument("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
-                              "</Cal>"),
-                        E2PromSourceE2Prom);
+  b.setSelfCalE2PromXML(
+      parseDocument("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
+                    "</Cal>"),
+      E2PromSourceE2Prom);
   bool changed = b.updateEnclosureIdentity();
   ASSERT_TRUE(changed);
   pugi::xml_node ident = b.getBaseE2PromXML()->document_element().child("EncIdentData");

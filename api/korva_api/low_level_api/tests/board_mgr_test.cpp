@@ -26,9 +26,7 @@ TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
   ASSERT_TRUE(getBoardMgr().initBoards());
   EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_DRIVER);
   ASSERT_EQ(g_boardCount, 3);
-  const struct {
-    int chassis, slot, device, bus;
-  } expected[] = {{0, 3, 2, 12}, {0, 7, 1, 11}, {1, 5, 0, 10}};
+  const struct { int chassis, slot, device, bus; } expected[] = {{0, 3, 2, 12}, {0, 7, 1, 11}, {1, 5, 0, 10}};
   for (int i = 0; i < 3; ++i) {
     const BOARD_PROP& record = g_boardProps[i];
     SCOPED_TRACE(i);
@@ -87,8 +85,8 @@ TEST_P(BoardCutTest, BoardsOutsideKnownEnclosuresAreCutOnlyUnderOtherModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BoardCutTest,
-                         testing::Values(CutCase{2, 1, 1, 1, -1},  // sorted last and cut
-                                         CutCase{1, 1, 1, 0, -1},  // a single board is neither sorted nor cut
+                         testing::Values(CutCase{2, 1, 1, 1, -1},   // sorted last and cut
+                                         CutCase{1, 1, 1, 0, -1},   // a single board is neither sorted nor cut
                                          CutCase{2, 2, 2, 0, 0}));  // bit 1 alone: enclosure 0
 
 TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {

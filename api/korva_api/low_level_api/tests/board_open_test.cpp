@@ -90,7 +90,8 @@ TEST_F(BoardOpenTest, InitResultsAreMergedAndNeverStopTheSequence) {
     KorvaBoard& b = board(0);
     b.initSequence().clear();
     calls.clear();
-    for (std::size_t i = 0; i < c.results.size(); ++i) b.initSequence().push_back(entry(std::to_string(i), c.results[i]));
+    for (std::size_t i = 0; i < c.results.size(); ++i)
+      b.initSequence().push_back(entry(std::to_string(i), c.results[i]));
     EXPECT_EQ(b.runInitSequence(), c.expected);
     EXPECT_EQ(calls.size(), c.results.size());
   }
@@ -147,8 +148,9 @@ TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
   EXPECT_EQ(b.readPolledValues(), ERR_NOT_SUPPORTED_FUNCTION);
 
   auto document = std::make_shared<pugi::xml_document>();
-  document->load_string("<P><BoardSetup><BaseBoard><Updater><PollingType>Test</PollingType></Updater>"
-                        "</BaseBoard></BoardSetup></P>");
+  document->load_string(
+      "<P><BoardSetup><BaseBoard><Updater><PollingType>Test</PollingType></Updater>"
+      "</BaseBoard></BoardSetup></P>");
   b.setPropertiesXML(document);
   backendFactories().pollingBackend.registerType("Test",
                                                  [](int) { return std::make_shared<PolledRange>(0x100, 0x110); });

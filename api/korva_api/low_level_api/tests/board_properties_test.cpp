@@ -220,8 +220,8 @@ TEST_F(ChannelModuleTest, WithoutTheTedsParserTheReadFails) {
 
 TEST_F(BoardPropertiesTest, AConnectorBlockWithoutReadableDescriptionGetsTheDefaultEntry) {
   KorvaBoard& b = board(0);
-  b.setPropertiesXML(parseDocument(
-      "<P><BoardSetup><BaseBoard><TedsType>teds_xk27r</TedsType></BaseBoard></BoardSetup></P>"));
+  b.setPropertiesXML(
+      parseDocument("<P><BoardSetup><BaseBoard><TedsType>teds_xk27r</TedsType></BaseBoard></BoardSetup></P>"));
   EXPECT_TRUE(b.usesConnectorBlockTeds()) << "the simulator passes the firmware check";
   EXPECT_FALSE(b.readConnectorBlockDescription()) << "no connector block back end, nothing detected";
 

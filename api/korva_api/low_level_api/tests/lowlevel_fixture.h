@@ -15,9 +15,7 @@
 
 namespace korva_test {
 
-inline std::string boardInstance(int i) {
-  return "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000\\4&" + std::to_string(i);
-}
+inline std::string boardInstance(int i) { return "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000\\4&" + std::to_string(i); }
 
 class LowLevelFixture : public PlatRootFixture {
  protected:

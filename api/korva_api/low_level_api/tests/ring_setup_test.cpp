@@ -77,9 +77,9 @@ class RingSetupTest : public BoardFixture {
 TEST_F(RingSetupTest, RingsAreHandedOverThenOpenedAndStartedInOrder) {
   KorvaBoard& b = describedBoard(16, 4, 8);  // two descriptors
   ASSERT_EQ(korva_dma::devInitDma(0), 0);
-  EXPECT_EQ(requestCodes(), (std::vector<std::uint32_t>{KORVA_SYNC_DMA_BUFFER_INIT, KORVA_SYNC_DMA_BUFFER_INIT,
-                                                        KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START,
-                                                        KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START}));
+  EXPECT_EQ(requestCodes(),
+            (std::vector<std::uint32_t>{KORVA_SYNC_DMA_BUFFER_INIT, KORVA_SYNC_DMA_BUFFER_INIT, KORVA_SYNC_DMA_ALLOC,
+                                        KORVA_SYNC_DMA_START, KORVA_SYNC_DMA_ALLOC, KORVA_SYNC_DMA_START}));
   for (int ring = 0; ring < 2; ++ring) {
     SCOPED_TRACE(ring);
     auto buffer = b.getDmaBuffer(static_cast<std::size_t>(ring));

@@ -457,7 +457,9 @@ plat::DWORD KorvaBoardModel::dispatch(std::uint32_t n, KorvaRequestRecord& r, st
   std::int32_t result = ApiSuccess;
   bool failCall = false;
   switch (code) {
-    case KORVA_SAY_HELLO: ++hellos_; break;
+    case KORVA_SAY_HELLO:
+      ++hellos_;
+      break;
     case KORVA_I2C_SET_CLOCKSOURCE:
       i2cClock_ = r.u32(8);
       r.setU32(12, 0);
@@ -479,10 +481,18 @@ plat::DWORD KorvaBoardModel::dispatch(std::uint32_t n, KorvaRequestRecord& r, st
       r.setU32(8, byte);
       break;
     }
-    case KORVA_I2C_SET_HANGCHECK_TIMEOUT: result = ApiFixmeError; break;
-    case KORVA_BAR_SET: result = barAccess(r, true, failCall); break;
-    case KORVA_BAR_GET: result = barAccess(r, false, failCall); break;
-    case KORVA_PCI_BOARD_RESET: ++resets_; break;
+    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
+      result = ApiFixmeError;
+      break;
+    case KORVA_BAR_SET:
+      result = barAccess(r, true, failCall);
+      break;
+    case KORVA_BAR_GET:
+      result = barAccess(r, false, failCall);
+      break;
+    case KORVA_PCI_BOARD_RESET:
+      ++resets_;
+      break;
     case KORVA_GET_VERSION_INFO_API_VERSION:
     case KORVA_GET_VERSION_INFO_DESCRIPTION:
     case KORVA_GET_VERSION_INFO_HG_REV:
@@ -499,7 +509,8 @@ plat::DWORD KorvaBoardModel::dispatch(std::uint32_t n, KorvaRequestRecord& r, st
       for (int i = 0; i < 4; ++i) r.setU32(8 + 4 * i, pci_[i]);
       break;
     case KORVA_INSERT_LOG_MARKER:
-    case KORVA_SYNC_INJECT_THRESHOLD_IRQ: break;
+    case KORVA_SYNC_INJECT_THRESHOLD_IRQ:
+      break;
     case KORVA_OS_TEST_UDELAY:
     case KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK:
     case KORVA_OS_TEST_MUTEX_LOCK_UNLOCK:

@@ -1,8 +1,7 @@
 #include "MachineBuilder.h"
 
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "DeviceEnum.h"

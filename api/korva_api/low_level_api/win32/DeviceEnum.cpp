@@ -72,8 +72,7 @@ void addChain(PciNode& root, plat::DEVINST device, bool isBoard) {
   for (;;) {
     plat::DEVINST parentInst = 0;
     auto parent = std::make_shared<PciNode>();
-    if (plat::CM_Get_Parent(&parentInst, current, 0) != plat::CR_SUCCESS ||
-        readPciNodeInfo(parentInst, *parent) != 0) {
+    if (plat::CM_Get_Parent(&parentInst, current, 0) != plat::CR_SUCCESS || readPciNodeInfo(parentInst, *parent) != 0) {
       node->parent = &root;
       root.children.push_back(node);
       return;

@@ -117,6 +117,8 @@ struct HeldArgument {
 template <class... Items>
 class FunctionTraceScope final : public FunctionTraceScopeBase {
  public:
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   template <class... Args>
     requires(sizeof...(Args) == sizeof...(Items))
   FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
@@ -126,6 +128,7 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
       writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
     }
   }
+  // clang-format on
 
   ~FunctionTraceScope() { finish(); }
 
@@ -161,18 +164,18 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
 // active and the API log level is at most `messageLevel`; the message is
 // formatted (fmt syntax) only then, and the scope's entry text stands in
 // front of the first one.
-#define KORVA_TRACE_LOG(scope, messageLevel, ...)                                   \
-  do {                                                                              \
-    if (::isLogWritten(messageLevel)) {                                             \
-      (scope).writeMessage((messageLevel), __LINE__, ::fmt::format(__VA_ARGS__));   \
-    }                                                                               \
+#define KORVA_TRACE_LOG(scope, messageLevel, ...)                                 \
+  do {                                                                            \
+    if (::isLogWritten(messageLevel)) {                                           \
+      (scope).writeMessage((messageLevel), __LINE__, ::fmt::format(__VA_ARGS__)); \
+    }                                                                             \
   } while (0)
 
 // The same for a message already built, for example in a TraceLineBuffer:
 // KORVA_TRACE_LOG_TEXT(scope, LogOnError, buffer.view()).
-#define KORVA_TRACE_LOG_TEXT(scope, messageLevel, text)             \
-  do {                                                              \
-    if (::isLogWritten(messageLevel)) {                             \
-      (scope).writeMessage((messageLevel), __LINE__, (text));       \
-    }                                                               \
+#define KORVA_TRACE_LOG_TEXT(scope, messageLevel, text)       \
+  do {                                                        \
+    if (::isLogWritten(messageLevel)) {                       \
+      (scope).writeMessage((messageLevel), __LINE__, (text)); \
+    }                                                         \
   } while (0)

@@ -84,11 +84,14 @@ Held holdNumber(T value) noexcept {
 template <Decl D, Decl Form, class HeldT, class Print>
 struct NumberItem {
   using Held = HeldT;
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   template <class T>
     requires std::is_arithmetic_v<T>
   static Held hold(T value) noexcept {
     return holdNumber<Held>(value);
   }
+  // clang-format on
   static void render(TraceLineBuffer& out, const Held& v) noexcept {
     appendItemStart(out, D.text);
     out.appendFormat(Form.text, static_cast<Print>(v));
@@ -128,6 +131,8 @@ using TraceDouble = detail::NumberItem<D, "%f", double, double>;
 // with zeros for the item's form, so an 8-bit 0xFF shows 255 through "%d" and
 // 0x000000FF through "0x%08.8X", whatever type the site hands in.
 //   TraceAtWidth<TraceDec<"int RegData">, std::uint8_t>
+// clang-format 14 runs requires-clauses into the declaration.
+// clang-format off
 template <class Item, class Width>
   requires(std::is_unsigned_v<Width> && sizeof(Width) < 4)
 struct TraceAtWidth {
@@ -137,6 +142,7 @@ struct TraceAtWidth {
   static Held hold(T value) noexcept {
     return Item::hold(static_cast<Width>(value));
   }
+  // clang-format on
   static void render(TraceLineBuffer& out, const Held& v) noexcept { Item::render(out, v); }
 };
 
@@ -144,9 +150,12 @@ struct TraceAtWidth {
 template <Decl D>
 struct TraceBool {
   using Held = std::uint8_t;
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   template <class T>
     requires(sizeof(T) == 1 && (std::integral<T>))
   static Held hold(T value) noexcept {
+    // clang-format on
     Held byte;
     std::memcpy(&byte, &value, 1);
     return byte;
@@ -249,11 +258,14 @@ template <Decl D, Decl Form, class Pointee, class HeldT, class Print, bool ShowA
 struct PointeeItem {
   using Held = HeldPointee<HeldT>;
   static Held hold(const Pointee* p) noexcept { return Held{p, p != nullptr ? holdNumber<HeldT>(*p) : HeldT{}}; }
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   static Held hold(const Pointee& location) noexcept
     requires(!ShowAddress)
   {
     return hold(&location);
   }
+  // clang-format on
   static void render(TraceLineBuffer& out, const Held& v) noexcept {
     appendItemStart(out, D.text);
     if (v.address == nullptr) {
@@ -359,12 +371,15 @@ struct TraceNode {
     bool empty = true;
     std::string name;
   };
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   template <class Node>
     requires requires(const Node& n) {
       { n.empty() } -> std::convertible_to<bool>;
       { n.name() } -> std::convertible_to<const char*>;
     }
   static Held hold(const Node& node) {
+    // clang-format on
     if (node.empty()) {
       return Held{};
     }
@@ -408,11 +423,14 @@ struct TraceObjectFields {
     const void* object = nullptr;
     void (*renderFields)(const void*, TraceLineBuffer&) noexcept = nullptr;
   };
+  // clang-format 14 runs requires-clauses into the declaration.
+  // clang-format off
   template <class Object>
     requires(!std::is_pointer_v<Object>)
   static Held hold(const Object& object) noexcept {
     return Held{&object, &renderFieldsOf<Object>};
   }
+  // clang-format on
   template <class Object>
   static Held hold(const Object* object) noexcept {
     return Held{object, &renderFieldsOf<Object>};

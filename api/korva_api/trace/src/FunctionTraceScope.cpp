@@ -52,9 +52,7 @@ void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept {
   }
 }
 
-std::string copyTraceText(const char* text) {
-  return std::string(text, strnlen(text, TraceLineBuffer::kCapacity - 1));
-}
+std::string copyTraceText(const char* text) { return std::string(text, strnlen(text, TraceLineBuffer::kCapacity - 1)); }
 
 std::string copyTraceBytes(const void* bytes, std::size_t length) {
   const std::size_t limit = length < TraceLineBuffer::kCapacity - 1 ? length : TraceLineBuffer::kCapacity - 1;

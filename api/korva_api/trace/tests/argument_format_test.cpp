@@ -120,11 +120,13 @@ TEST(TraceArgumentFormats, PointersToValues) {
   EXPECT_EQ(itemText<TraceIntPtr<"int* Len">>(&value), " int* Len = -7 (" + addressText(&value) + "),");
   EXPECT_EQ(itemText<TraceIntPtr<"int* Len">>(static_cast<int*>(nullptr)), " int* Len = *NA* (" + kNull + "),");
   std::uint8_t small = 250;
-  EXPECT_EQ((itemText<TraceIntPtr<"uint8* p", std::uint8_t>>(&small)), " uint8* p = 250 (" + addressText(&small) + "),");
+  EXPECT_EQ((itemText<TraceIntPtr<"uint8* p", std::uint8_t>>(&small)),
+            " uint8* p = 250 (" + addressText(&small) + "),");
   std::uint32_t reg = 0xC0FFEEu;
   EXPECT_EQ(itemText<TraceHex32Ptr<"uint32* p">>(&reg), " uint32* p = 0x00C0FFEE (" + addressText(&reg) + "),");
   float span = 2.25f;
-  EXPECT_EQ(itemText<TraceFloatPtr<"float* pAFSpan">>(&span), " float* pAFSpan = 2.250000 (" + addressText(&span) + "),");
+  EXPECT_EQ(itemText<TraceFloatPtr<"float* pAFSpan">>(&span),
+            " float* pAFSpan = 2.250000 (" + addressText(&span) + "),");
   EXPECT_EQ(itemText<TraceFloatPtr<"float* pAFSpan">>(static_cast<float*>(nullptr)),
             " float* pAFSpan = *NA* (" + kNull + "),");
   std::uint64_t big = 42;
@@ -149,7 +151,8 @@ struct FakeNode {
 };
 
 TEST(TraceArgumentFormats, OpaqueNodesAndCommands) {
-  EXPECT_EQ(itemText<TraceOpaque<"vector<int> vOtherBoards">>(std::vector<int>{}), " vector<int> vOtherBoards = {...},");
+  EXPECT_EQ(itemText<TraceOpaque<"vector<int> vOtherBoards">>(std::vector<int>{}),
+            " vector<int> vOtherBoards = {...},");
   EXPECT_EQ(itemText<TraceNode<"pugi::xml_node node">>(FakeNode{"Board"}), " pugi::xml_node node = Board,");
   EXPECT_EQ(itemText<TraceNode<"pugi::xml_node node">>(FakeNode{""}), " pugi::xml_node node = ,");
   EXPECT_EQ(itemText<TraceNode<"pugi::xml_node node">>(FakeNode{nullptr}), " pugi::xml_node node = *NA*,");

@@ -37,27 +37,30 @@ TEST_F(CanFilterCalSignatures, EveryListRendersItsSampleCall) {
   const std::string count = "4 (" + hexAddress(&g_realCount) + ")";
   const std::string exc = hexAddress(fakeAddress(0xE0));
   expectCatalogue({
-      {kCanBaudRateSites, " uint32 wanted_baud_rate = 500000,", [](const TraceSite& s) { openAt<CanBaudRateTrace>(s, 500000u); }},
+      {kCanBaudRateSites, " uint32 wanted_baud_rate = 500000,",
+       [](const TraceSite& s) { openAt<CanBaudRateTrace>(s, 500000u); }},
       {kCanReadFramesNgSites,
-       " int m_board_id = 3, PBOARD_CAN_FD_FRAME_NG pCanFrames = " + frames + ",, int nMaxFrameCount = 10, int* nRealFrameCount = " +
-           count + ",",
+       " int m_board_id = 3, PBOARD_CAN_FD_FRAME_NG pCanFrames = " + frames +
+           ",, int nMaxFrameCount = 10, int* nRealFrameCount = " + count + ",",
        [](const TraceSite& s) { openAt<CanReadFramesNgTrace>(s, g_backend, fakeAddress(0xF0), 10, &g_realCount); }},
       {kCanReadFramesSites,
-       " int m_board_id = 3, PBOARD_CAN_FRAME pCanFrames = " + frames + ",, int nMaxFrameCount = 10, int* nRealFrameCount = *NA* (" +
-           kNullAddress + "),",
+       " int m_board_id = 3, PBOARD_CAN_FRAME pCanFrames = " + frames +
+           ",, int nMaxFrameCount = 10, int* nRealFrameCount = *NA* (" + kNullAddress + "),",
        [](const TraceSite& s) {
          openAt<CanReadFramesTrace>(s, g_backend, fakeAddress(0xF0), 10, static_cast<int*>(nullptr));
        }},
-      {kCanBufferFreeFramesSites, " uint32 buffer_idx = 1,", [](const TraceSite& s) { openAt<CanBufferFreeFramesTrace>(s, 1u); }},
+      {kCanBufferFreeFramesSites, " uint32 buffer_idx = 1,",
+       [](const TraceSite& s) { openAt<CanBufferFreeFramesTrace>(s, 1u); }},
       {kCanChannelSites, " int chn = 2,", [](const TraceSite& s) { openAt<CanChannelTrace>(s, 2); }},
       {kCanFdReadFramesSites,
-       " int m_board_id = 3, PBOARD_CAN_FD_FRAME pCanFrames = " + frames + ",, int nMaxFrameCount = 1, int* nRealFrameCount = " +
-           count + ",",
+       " int m_board_id = 3, PBOARD_CAN_FD_FRAME pCanFrames = " + frames +
+           ",, int nMaxFrameCount = 1, int* nRealFrameCount = " + count + ",",
        [](const TraceSite& s) { openAt<CanFdReadFramesTrace>(s, g_backend, fakeAddress(0xF0), 1, &g_realCount); }},
       {kCanChannelPropertySites, " int chn = 0, tagBOARD_CAN_FD_PARAM prop = {...},",
        [](const TraceSite& s) { openAt<CanChannelPropertyTrace>(s, 0, CanRecord{}); }},
       {kCanPostUpdateSites, " int channel = 1,", [](const TraceSite& s) { openAt<CanPostUpdateTrace>(s, 1); }},
-      {kCanWriteFramesSites, " uint32 nFrameCount = 16,", [](const TraceSite& s) { openAt<CanWriteFramesTrace>(s, 16u); }},
+      {kCanWriteFramesSites, " uint32 nFrameCount = 16,",
+       [](const TraceSite& s) { openAt<CanWriteFramesTrace>(s, 16u); }},
       {kSyncOutDividerSites, " float wanted_frequency = 10.000000,",
        [](const TraceSite& s) { openAt<SyncOutDividerTrace>(s, 10.0f); }},
       {kResistorNodeSites, " int boardno = 1, int channelno = 2, _sValNode pValnode = " + exc + ",,",
@@ -72,26 +75,31 @@ TEST_F(CanFilterCalSignatures, EveryListRendersItsSampleCall) {
                                     &g_realCount);
        }},
       {kDualDacVoltageSites,
-       " int boardno = 1, int channelno = 2, Scalar excvu = {...}, bool current_given = false, ExcVals dacout_a = " + exc +
-           ",, ExcVals dacout_b = " + exc + ",,",
+       " int boardno = 1, int channelno = 2, Scalar excvu = {...}, bool current_given = false, ExcVals dacout_a = " +
+           exc + ",, ExcVals dacout_b = " + exc + ",,",
        [](const TraceSite& s) {
          openAt<DualDacVoltageTrace>(s, 1, 2, CanRecord{}, std::uint8_t{2}, fakeAddress(0xE0), fakeAddress(0xE0));
        }},
       {kDualDacCurrentSites,
-       " int boardno = 1, int channelno = 2, Scalar excvu = {...}, bool voltage_given = true, ExcVals dacout_a = " + exc +
-           ",, ExcVals dacout_b = " + exc + ",,",
-       [](const TraceSite& s) { openAt<DualDacCurrentTrace>(s, 1, 2, CanRecord{}, true, fakeAddress(0xE0), fakeAddress(0xE0)); }},
+       " int boardno = 1, int channelno = 2, Scalar excvu = {...}, bool voltage_given = true, ExcVals dacout_a = " +
+           exc + ",, ExcVals dacout_b = " + exc + ",,",
+       [](const TraceSite& s) {
+         openAt<DualDacCurrentTrace>(s, 1, 2, CanRecord{}, true, fakeAddress(0xE0), fakeAddress(0xE0));
+       }},
       {kCalValueWindowSites, " pugi::xml_node basenode = *NA*, float val = 2.500000,",
        [](const TraceSite& s) { openAt<CalValueWindowTrace>(s, Node{nullptr}, 2.5f); }},
       {kCalculateDacSites, " int boardno = 1, int channelno = 2, Scalar excvu = {...}, ExcVals dac = " + exc + ",,",
        [](const TraceSite& s) { openAt<CalculateDacTrace>(s, 1, 2, CanRecord{}, fakeAddress(0xE0)); }},
       {kExcitationCalculatorCalDataSites,
-       " int channelno = 2, Scalar excvu = {...}, ExcVals upperExc = {...}, ExcVals lowerExc = {...}, int* TagTarget =  (" +
+       " int channelno = 2, Scalar excvu = {...}, ExcVals upperExc = {...}, ExcVals lowerExc = {...}, int* TagTarget = "
+       " (" +
            kNullAddress + "),",
        [](const TraceSite& s) {
-         openAt<ExcitationCalculatorCalDataTrace>(s, 2, CanRecord{}, CanRecord{}, CanRecord{}, static_cast<int*>(nullptr));
+         openAt<ExcitationCalculatorCalDataTrace>(s, 2, CanRecord{}, CanRecord{}, CanRecord{},
+                                                  static_cast<int*>(nullptr));
        }},
-      {kPtp4lSetupSites, " int ptp_mode = 1, int board_no = 0,", [](const TraceSite& s) { openAt<Ptp4lSetupTrace>(s, 1, 0); }},
+      {kPtp4lSetupSites, " int ptp_mode = 1, int board_no = 0,",
+       [](const TraceSite& s) { openAt<Ptp4lSetupTrace>(s, 1, 0); }},
       {kIirFilterParamsSites,
        " uint32 type = 0x0000000A, uint32 characteristic = 2, int order = 4, float freq.f_low = 100.100000,"
        " float samplingrate = 48000.000000,",
@@ -99,16 +107,20 @@ TEST_F(CanFilterCalSignatures, EveryListRendersItsSampleCall) {
       {kIirBypassSites, " int brdno = 1, int chnno = 2,", [](const TraceSite& s) { openAt<IirBypassTrace>(s, 1, 2); }},
       {kIirUpdateSites, " int BrdNo = 1, int ChNo = 2, uint32 filter_characteristic = 0x00000003,",
        [](const TraceSite& s) { openAt<IirUpdateTrace>(s, 1, 2, 3u); }},
-      {kIirRegisterSetSites, " int brd_no = 1, int chn_no = 2,", [](const TraceSite& s) { openAt<IirRegisterSetTrace>(s, 1, 2); }},
-      {kFirWriterSites, " int board_no = 1, int channelno = 2,", [](const TraceSite& s) { openAt<FirWriterTrace>(s, 1, 2); }},
+      {kIirRegisterSetSites, " int brd_no = 1, int chn_no = 2,",
+       [](const TraceSite& s) { openAt<IirRegisterSetTrace>(s, 1, 2); }},
+      {kFirWriterSites, " int board_no = 1, int channelno = 2,",
+       [](const TraceSite& s) { openAt<FirWriterTrace>(s, 1, 2); }},
       {kGainRegisterValueSites,
-       " int nBoardNo = 1, float desiredGain = 1.250000, uint32* gain_register_value = -2147483648 (" + hexAddress(&g_gain) + "),",
+       " int nBoardNo = 1, float desiredGain = 1.250000, uint32* gain_register_value = -2147483648 (" +
+           hexAddress(&g_gain) + "),",
        [](const TraceSite& s) { openAt<GainRegisterValueTrace>(s, 1, 1.25f, &g_gain); }},
       {kGainOffsetRegisterSites,
        " int board_no = 1, int static_cast<int>(chn_no) = 7, uint32 gain_register_value = 0x80000000,"
        " uint32 offset_register_value = 0xFFFFFFFF,",
        [](const TraceSite& s) { openAt<GainOffsetRegisterTrace>(s, 1, std::uint8_t{7}, 0x80000000u, 0xFFFFFFFFu); }},
-      {kModeOffsetSites, " BOARD_AI_CHANNEL_PROP channel = {...}, float (float)dOffset = 100.099998, float (float)lfOffsetV = -0.500000,",
+      {kModeOffsetSites,
+       " BOARD_AI_CHANNEL_PROP channel = {...}, float (float)dOffset = 100.099998, float (float)lfOffsetV = -0.500000,",
        [](const TraceSite& s) { openAt<ModeOffsetTrace>(s, CanRecord{}, 100.1, -0.5); }},
       {kCalPointRangeSites, " int nBoardNo = 1, int nChannelNo = 2, int RID = 3,",
        [](const TraceSite& s) { openAt<CalPointRangeTrace>(s, 1, 2, 3); }},
@@ -161,7 +173,9 @@ TEST_F(PropertyHandlerSignatures, EveryListRendersItsSampleCall) {
       {kTedsApplicationPageSites,
        " IfTEDSHWConnection connection = " + connection +
            ",, IfTEDSData& TEDSData = {...}, int regionidx = 3, rompagedata_t& rompage = {...},",
-       [](const TraceSite& s) { openAt<TedsApplicationPageTrace>(s, fakeAddress(0xC0FFEE), CanRecord{}, 3, CanRecord{}); }},
+       [](const TraceSite& s) {
+         openAt<TedsApplicationPageTrace>(s, fakeAddress(0xC0FFEE), CanRecord{}, 3, CanRecord{});
+       }},
       {kTedsMemorySites, " IfTEDSHWConnection connection = " + connection + ",, memorydata_t memdata = {...},",
        [](const TraceSite& s) { openAt<TedsMemoryTrace>(s, fakeAddress(0xC0FFEE), CanRecord{}); }},
       {kTedsReadPageSites,

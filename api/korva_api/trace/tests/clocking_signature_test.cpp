@@ -39,7 +39,8 @@ TEST_F(ClockingSignatures, EveryListRendersItsSampleCall) {
   expectCatalogue({
       {kWantedSamplingRateSites, " float wanted_sampling_rate = 1000.000000,",
        [](const TraceSite& s) { openAt<WantedSamplingRateTrace>(s, 1000.0f); }},
-      {kAcqSrcDivSites, " int boardno = 1, int plldivider = 4,", [](const TraceSite& s) { openAt<AcqSrcDivTrace>(s, 1, 4); }},
+      {kAcqSrcDivSites, " int boardno = 1, int plldivider = 4,",
+       [](const TraceSite& s) { openAt<AcqSrcDivTrace>(s, 1, 4); }},
       {kAdcModeSites, " uint32 adc_mode = -1,", [](const TraceSite& s) { openAt<AdcModeTrace>(s, 0xFFFFFFFFu); }},
       {kInitFunctionSites, " std::string init_function_name = 'initKorva_43xx_ACC',",
        [](const TraceSite& s) { openAt<InitFunctionTrace>(s, std::string("initKorva_43xx_ACC")); }},
@@ -49,7 +50,8 @@ TEST_F(ClockingSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<McuSendAddressTrace>(s, 0x1FFF0000u); }},
       {kMcuWriteDataBlockSites, " uint32 start_address = 0x08004000, size_t data.size() = 0,",
        [](const TraceSite& s) { openAt<McuWriteDataBlockTrace>(s, 0x08004000u, std::vector<std::uint8_t>{}.size()); }},
-      {kMcuSendCommandSites, " uint32 command = 0x00000031,", [](const TraceSite& s) { openAt<McuSendCommandTrace>(s, 0x31u); }},
+      {kMcuSendCommandSites, " uint32 command = 0x00000031,",
+       [](const TraceSite& s) { openAt<McuSendCommandTrace>(s, 0x31u); }},
       {kMcuWriteDataSites, " uint32 start_address = 0x08000100,",
        [](const TraceSite& s) { openAt<McuWriteDataTrace>(s, 0x08000100u); }},
       {kMcuResetSites, " uint32 static_cast<uint32>(boot_mode) = 0x00000001,",
@@ -58,7 +60,8 @@ TEST_F(ClockingSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<I2cReadByteTrace>(s, std::uint8_t{0x0A}, 100u); }},
       {kI2cCommandSites, " uint32 dev_addr = 0x50, uint32 clk = 0x00000064, uint32 command = 0xFF,",
        [](const TraceSite& s) { openAt<I2cCommandTrace>(s, std::uint8_t{0x50}, 100u, std::uint8_t{0xFF}); }},
-      {kI2cCommandByteSites, " uint32 dev_addr = 0x50, uint32 clk = 0x00000064, uint32 command = 0x01, uint32 byte_value = 0x00,",
+      {kI2cCommandByteSites,
+       " uint32 dev_addr = 0x50, uint32 clk = 0x00000064, uint32 command = 0x01, uint32 byte_value = 0x00,",
        [](const TraceSite& s) {
          openAt<I2cCommandByteTrace>(s, std::uint8_t{0x50}, 100u, std::uint8_t{1}, std::uint8_t{0});
        }},
@@ -85,7 +88,8 @@ TEST_F(ClockingSignatures, PllBoardNumberIsReadWhenTheEntryTextIsBuilt) {
   setLevel(LogOnError);
   PllDevice device{1};
   {
-    PllDeviceSampleRateTrace trace(getDevLogger(), 3, __FILE__, __LINE__, kPllDeviceSampleRateSites[0].function, device);
+    PllDeviceSampleRateTrace trace(getDevLogger(), 3, __FILE__, __LINE__, kPllDeviceSampleRateSites[0].function,
+                                   device);
     device.m_board_no = 9;
     KORVA_TRACE_LOG(trace, LogOnError, "late");
   }
@@ -104,7 +108,8 @@ TEST_F(ClockingSignatures, PropertyReadersRenderTheirSampleCalls) {
        [](const TraceSite& s) { openAt<ElementsTrace>(s, 0, Node{nullptr}); }},
       {kElementsLookupSites,
        " IDElementVec& Elm = {...}, pugi::xml_node pNode = Range, uint32 dwContext = 0x00010000,"
-       " (funcp) fpFloatStringLookup LookupFunction = " + lookup + ",,",
+       " (funcp) fpFloatStringLookup LookupFunction = " +
+           lookup + ",,",
        [](const TraceSite& s) { openAt<ElementsLookupTrace>(s, 0, Node{"Range"}, 0x10000u, &pllLookup); }},
       {kNamedElementsSites, " NamedElement& Elm = {...}, pugi::xml_node pNode = ,",
        [](const TraceSite& s) { openAt<NamedElementsTrace>(s, 0, Node{""}); }},
@@ -112,13 +117,16 @@ TEST_F(ClockingSignatures, PropertyReadersRenderTheirSampleCalls) {
        [](const TraceSite& s) { openAt<AcqControlReaderTrace>(s, Node{"AcqCtrl"}, fakeAddress(0xBD), 1); }},
       {kNodeBoardSites, " pugi::xml_node pNode = Timing, void* pBd = " + bd + ",",
        [](const TraceSite& s) { openAt<NodeBoardTrace>(s, Node{"Timing"}, fakeAddress(0xBD)); }},
-      {kBoardFeatureChannelsSites, " pugi::xml_node pNode = AI, void* pBd = " + bd + ", uint32 nChannelType = 0x00000002,",
+      {kBoardFeatureChannelsSites,
+       " pugi::xml_node pNode = AI, void* pBd = " + bd + ", uint32 nChannelType = 0x00000002,",
        [](const TraceSite& s) { openAt<BoardFeatureChannelsTrace>(s, Node{"AI"}, fakeAddress(0xBD), 2u); }},
-      {kChannelModeReaderSites, " pugi::xml_node pNode = Range, void* pBd = " + bd + ", int nChannelNo = 0, const char* szModeName = " + mode + ",",
+      {kChannelModeReaderSites,
+       " pugi::xml_node pNode = Range, void* pBd = " + bd + ", int nChannelNo = 0, const char* szModeName = " + mode +
+           ",",
        [](const TraceSite& s) { openAt<ChannelModeReaderTrace>(s, Node{"Range"}, fakeAddress(0xBD), 0, g_mode); }},
       {kGenericAiReaderSites,
-       " pugi::xml_node pNode = Range, void* pBd = " + bd + ", int nChannelNo = 0, const char* nPassThroughParameter = *NA* (" +
-           kNullAddress + "),",
+       " pugi::xml_node pNode = Range, void* pBd = " + bd +
+           ", int nChannelNo = 0, const char* nPassThroughParameter = *NA* (" + kNullAddress + "),",
        [](const TraceSite& s) {
          openAt<GenericAiReaderTrace>(s, Node{"Range"}, fakeAddress(0xBD), 0, static_cast<const char*>(nullptr));
        }},
@@ -140,7 +148,9 @@ TEST_F(ClockingSignatures, PropertyReadersRenderTheirSampleCalls) {
       {kNmeaUpdateRateReaderSites,
        " pugi::xml_node pNode = NMEA, void* pBd = " + bd + ", int nChannelNo = 0, const char* szModeName = " + mode +
            ", const char* Key = " + key + ",",
-       [](const TraceSite& s) { openAt<NmeaUpdateRateReaderTrace>(s, Node{"NMEA"}, fakeAddress(0xBD), 0, g_mode, g_key); }},
+       [](const TraceSite& s) {
+         openAt<NmeaUpdateRateReaderTrace>(s, Node{"NMEA"}, fakeAddress(0xBD), 0, g_mode, g_key);
+       }},
       {kSignalSourcesSites, " pugi::xml_node xml_node = Signal, void* board_prop = " + kNullAddress + ",",
        [](const TraceSite& s) { openAt<SignalSourcesTrace>(s, Node{"Signal"}, static_cast<void*>(nullptr)); }},
       {kSignalThresholdRetriggerSites,

@@ -21,9 +21,10 @@ TEST_F(SignatureTest, InternalGetParamI32ShowsTheCommandNameAndTheAddressOnly) {
     GetParamI32Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalGetParam_i32", 2, table[0].word,
                            static_cast<int*>(nullptr));
   }
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Entering InternalGetParam_i32( int nBoardNo = 2, " +
-                                                   std::string(table[0].name) + ",  int* pVal = 0x0000000000000000,,) : ",
-                                               "... exiting InternalGetParam_i32."}));
+  EXPECT_EQ(texts(),
+            (std::vector<std::string>{"Entering InternalGetParam_i32( int nBoardNo = 2, " + std::string(table[0].name) +
+                                          ",  int* pVal = 0x0000000000000000,,) : ",
+                                      "... exiting InternalGetParam_i32."}));
 }
 
 TEST_F(SignatureTest, OutputParameterShowsItsValueOnEntry) {
@@ -32,8 +33,8 @@ TEST_F(SignatureTest, OutputParameterShowsItsValueOnEntry) {
   setLevel(LogOnError);
   int realCount = 3;
   {
-    InternalReadCanTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalReadCAN", 1,
-                               static_cast<void*>(nullptr), 10, &realCount);
+    InternalReadCanTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "InternalReadCAN", 1, static_cast<void*>(nullptr),
+                               10, &realCount);
     realCount = 9;
     KORVA_TRACE_LOG(trace, LogOnError, "read failed");
   }

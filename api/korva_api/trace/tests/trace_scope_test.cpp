@@ -34,9 +34,8 @@ TEST(TracePrintRule, EntryLineAtConstructionByApiAndTraceLevel) {
     int trace;
     bool prints;
   };
-  const Case cases[] = {{2, 2, true},  {2, 3, true},  {2, 4, false}, {3, 2, false}, {3, 3, true},
-                        {3, 4, false}, {0, 3, false}, {4, 3, false}, {7, 3, false}, {255, 3, false},
-                        {256, 3, false}, {1, 3, false}};
+  const Case cases[] = {{2, 2, true},  {2, 3, true},  {2, 4, false}, {3, 2, false},   {3, 3, true},    {3, 4, false},
+                        {0, 3, false}, {4, 3, false}, {7, 3, false}, {255, 3, false}, {256, 3, false}, {1, 3, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(tracePrintsAtConstruction(c.api, c.trace), c.prints) << c.api << "/" << c.trace;
   }
@@ -58,13 +57,16 @@ TEST_P(TraceScopeLevels, EntryLazyEntryAndExitLines) {
 }
 
 const std::string E = kEntry;
-INSTANTIATE_TEST_SUITE_P(
-    Levels, TraceScopeLevels,
-    ::testing::Values(LevelCase{2, 3, {E, "debug 1", "error 2", kExit}}, LevelCase{2, 4, {E + "debug 1", "error 2", kExit}},
-                      LevelCase{3, 3, {E, "debug 1", "error 2", kExit}}, LevelCase{3, 4, {E + "debug 1", "error 2", kExit}},
-                      LevelCase{4, 3, {E + "debug 1", "error 2", kExit}}, LevelCase{4, 4, {E + "debug 1", "error 2", kExit}},
-                      LevelCase{7, 3, {E + "error 2", kExit}}, LevelCase{7, 4, {E + "error 2", kExit}},
-                      LevelCase{256, 3, {}}, LevelCase{256, 4, {}}));
+INSTANTIATE_TEST_SUITE_P(Levels, TraceScopeLevels,
+                         ::testing::Values(LevelCase{2, 3, {E, "debug 1", "error 2", kExit}},
+                                           LevelCase{2, 4, {E + "debug 1", "error 2", kExit}},
+                                           LevelCase{3, 3, {E, "debug 1", "error 2", kExit}},
+                                           LevelCase{3, 4, {E + "debug 1", "error 2", kExit}},
+                                           LevelCase{4, 3, {E + "debug 1", "error 2", kExit}},
+                                           LevelCase{4, 4, {E + "debug 1", "error 2", kExit}},
+                                           LevelCase{7, 3, {E + "error 2", kExit}},
+                                           LevelCase{7, 4, {E + "error 2", kExit}}, LevelCase{256, 3, {}},
+                                           LevelCase{256, 4, {}}));
 
 TEST_F(TraceScopeTest, LinesCarryTheirLevelsAndSourceLocation) {
   setLevel(LogDeveloperDebug);

@@ -19,7 +19,9 @@ class TraceFixture : public ::testing::Test {
   void TearDown() override { log_.reset(); }
 
   // Sets the API log level and marks logging active (or not).
-  static void setLevel(int apiLogLevel, bool active = true) { korva_test::CapturedDevLog::setLevel(apiLogLevel, active); }
+  static void setLevel(int apiLogLevel, bool active = true) {
+    korva_test::CapturedDevLog::setLevel(apiLogLevel, active);
+  }
   // Takes the developer logger out of its handle: nothing can be written.
   void unbind() { log_->unbind(); }
 

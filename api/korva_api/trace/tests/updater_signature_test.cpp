@@ -54,7 +54,8 @@ TEST_F(UpdaterSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<ExcitationDacVoltTrace>(s, 2, Scalar{5.0}, &g_exc); }},
       {kExcitationCalDataSites,
        " int channelno = 2, Scalar excvu = {...}, calinterpolate_41XX_excitation calinterpolator = {...},"
-       " uint32* TableTag = -1 (" + hexAddress(&g_tableTag) + "),",
+       " uint32* TableTag = -1 (" +
+           hexAddress(&g_tableTag) + "),",
        [](const TraceSite& s) { openAt<ExcitationCalDataTrace>(s, 2, Scalar{}, Scalar{}, &g_tableTag); }},
       {kCalPwmSites, " int board_no = 1, int val = 512,", [](const TraceSite& s) { openAt<CalPwmTrace>(s, 1, 512); }},
       {kCalPointsSites, " int boardno = 1, int channel = 2, Interpolator calinterpol = {...},",
@@ -77,7 +78,8 @@ TEST_F(UpdaterSignatures, EveryListRendersItsSampleCall) {
 TEST_F(UpdaterSignatures, NullTableTagShowsNotAvailable) {
   expectCatalogue({{kExcitationCalDataSites,
                     " int channelno = 0, Scalar excvu = {...}, calinterpolate_41XX_excitation calinterpolator = {...},"
-                    " uint32* TableTag = *NA* (" + kNullAddress + "),",
+                    " uint32* TableTag = *NA* (" +
+                        kNullAddress + "),",
                     [](const TraceSite& s) {
                       openAt<ExcitationCalDataTrace>(s, 0, Scalar{}, Scalar{}, static_cast<std::uint32_t*>(nullptr));
                     }}});
@@ -92,7 +94,8 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
   expectCatalogue({
       {kAk4452RegisterSites, " int nBoardNo = 1, int dev_addr = 18, int i2cclk = 100,",
        [](const TraceSite& s) { openAt<Ak4452RegisterTrace>(s, 1, 18, 100); }},
-      {kI2cReadReg8Sites, " int nBoardNo = 1, int nI2CAdress = 32, int nRegAddress = 2, int* pRegData = 255 (" + byteAt + "),",
+      {kI2cReadReg8Sites,
+       " int nBoardNo = 1, int nI2CAdress = 32, int nRegAddress = 2, int* pRegData = 255 (" + byteAt + "),",
        [](const TraceSite& s) { openAt<I2cReadReg8Trace>(s, 1, 32, 2, &g_regByte); }},
       {kI2cReadReg16Sites,
        " int nBoardNo = 1, int nI2CAdress = 32, int nRegAddress = 2, int* pRegData = 65535 (" + wordAt + "),",
@@ -113,16 +116,20 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
        [](const TraceSite& s) { openAt<Tca6424SetTrace>(s, 2, 0x22, 0xFFFFFFu); }},
       {kPca9535InitSites, " int nBoardNo = 1, int HWaddress = 64, int ConfRegVal = 65535, int PolInversion = 0,",
        [](const TraceSite& s) { openAt<Pca9535InitTrace>(s, 1, 64, std::uint16_t{0xFFFF}, std::uint16_t{0}); }},
-      {kPca9535InputSites, " int nBoardNo = 1, int HWaddress = 64, uint32 i2cclk = 0x00000064, int* data =  (" + data + "),",
+      {kPca9535InputSites,
+       " int nBoardNo = 1, int HWaddress = 64, uint32 i2cclk = 0x00000064, int* data =  (" + data + "),",
        [](const TraceSite& s) { openAt<Pca9535InputTrace>(s, 1, 64, 100u, fakeAddress(0x7000)); }},
       {kPca9535OutputSites, " int nBoardNo = 1, int HWaddress = 64, uint32 i2cclk = 0x00000064, int data = 4660,",
        [](const TraceSite& s) { openAt<Pca9535OutputTrace>(s, 1, 64, 100u, std::uint16_t{0x1234}); }},
       {kPca9554InitSites,
-       " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int ConfRegVal = 240, int PolInvertRegVal = 15,",
+       " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int ConfRegVal = 240, int PolInvertRegVal = "
+       "15,",
        [](const TraceSite& s) { openAt<Pca9554InitTrace>(s, 1, 56, 100u, std::uint8_t{0xF0}, std::uint8_t{0x0F}); }},
-      {kPca9554GetSites, " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 0, int data = 128,",
+      {kPca9554GetSites,
+       " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 0, int data = 128,",
        [](const TraceSite& s) { openAt<Pca9554GetTrace>(s, 1, 56, 100u, 0, &g_pcaData); }},
-      {kPca9554SetSites, " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 1, int data = 200,",
+      {kPca9554SetSites,
+       " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 1, int data = 200,",
        [](const TraceSite& s) { openAt<Pca9554SetTrace>(s, 1, 56, 100u, 1, std::uint8_t{200}); }},
       {kPca9546SelectSites, " int board_no = 0, uint32 address = 0x70, int i2c_clk = 0x00000190, int channel_no = 2,",
        [](const TraceSite& s) { openAt<Pca9546SelectTrace>(s, 0, std::uint8_t{0x70}, 400, 2); }},
@@ -135,32 +142,40 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
       {kDs2482WriteRegisterSites, " int boardno = 1, int devadr = 24, int regadr = 210, int regvalue = 240,",
        [](const TraceSite& s) { openAt<Ds2482WriteRegisterTrace>(s, 1, 24, 0xD2, std::uint8_t{0xF0}); }},
       {kDac7678PowerSites,
-       " int boardno = 1, int devadr = 72, uint32 i2cclk = 0x00000064, uint32 DacAddress = 0x0000000F, uint32 pwrstate = 0x00000000,",
+       " int boardno = 1, int devadr = 72, uint32 i2cclk = 0x00000064, uint32 DacAddress = 0x0000000F, uint32 pwrstate "
+       "= 0x00000000,",
        [](const TraceSite& s) { openAt<Dac7678PowerTrace>(s, 1, 72, 100u, 15u, 0u); }},
       {kDac7678SetSites,
        " int boardno = 1, int devadr = 72, uint32 i2cclk = 0x00000064, devdac_t DacAddress = {...},"
        " uint32 DacVal = 0x00000FFF, uint32 update = 0x00000001,",
        [](const TraceSite& s) { openAt<Dac7678SetTrace>(s, 1, 72, 100u, 3, 0xFFFu, 1u); }},
-      {kDac7678InternalRefSites, " int boardno = 1, int devadr = 72, uint32 i2cclk = 0x00000064, bool binternalsrc_on = true,",
+      {kDac7678InternalRefSites,
+       " int boardno = 1, int devadr = 72, uint32 i2cclk = 0x00000064, bool binternalsrc_on = true,",
        [](const TraceSite& s) { openAt<Dac7678InternalRefTrace>(s, 1, 72, 100u, true); }},
       {kTemperatureSensorSites, " int boardno = 1, int dev_addr = 0x00000048, uint32 i2c_clk = 0x00000064,",
        [](const TraceSite& s) { openAt<TemperatureSensorTrace>(s, 1, std::uint8_t{0x48}, 100u); }},
       {kTmp112InitSites,
-       " int nBoardNo = 1, int dev_address = 0x000000FF, uint32 i2c_clk = 0x00000064, uint32 conf_reg_val = 0x000060A0,",
+       " int nBoardNo = 1, int dev_address = 0x000000FF, uint32 i2c_clk = 0x00000064, uint32 conf_reg_val = "
+       "0x000060A0,",
        [](const TraceSite& s) { openAt<Tmp112InitTrace>(s, 1, std::uint8_t{0xFF}, 100u, std::uint16_t{0x60A0}); }},
-      {kMcp4725SetSites, " int nBoardNo = 1, int dev_addr = 0x00000060, uint32 i2c_clk = 0x00000064, uint16 i2c_val = 0x0ABC,",
+      {kMcp4725SetSites,
+       " int nBoardNo = 1, int dev_addr = 0x00000060, uint32 i2c_clk = 0x00000064, uint16 i2c_val = 0x0ABC,",
        [](const TraceSite& s) { openAt<Mcp4725SetTrace>(s, 1, 0x60, 100u, std::uint16_t{0xABC}); }},
       {kTpl0401aSetSites, " int nBoardNo = 1, int dev_addr = 46, int i2cclk = 100, int i2c_val = 64,",
        [](const TraceSite& s) { openAt<Tpl0401aSetTrace>(s, 1, 46, 100, 64); }},
-      {kAd5627rPowerSites, " int nBoardNo = 1, int I2CAddress = 12, int DacAddress = 0x00000003, int bpower_up = 0x00000001,",
+      {kAd5627rPowerSites,
+       " int nBoardNo = 1, int I2CAddress = 12, int DacAddress = 0x00000003, int bpower_up = 0x00000001,",
        [](const TraceSite& s) { openAt<Ad5627rPowerTrace>(s, 1, 12, 3, std::uint8_t{1}); }},
       {kAd5627rSetSites,
-       " int nBoardNo = 1, int I2CAddresse = 12, int DacAddress = 0x00000001, int DacVal = 0x00000800, uint32 update = 0x00000001,",
+       " int nBoardNo = 1, int I2CAddresse = 12, int DacAddress = 0x00000001, int DacVal = 0x00000800, uint32 update = "
+       "0x00000001,",
        [](const TraceSite& s) { openAt<Ad5627rSetTrace>(s, 1, 12, 1, 0x800, 1u); }},
       {kAd5667rSetSites,
-       " int nBoardNo = 1, int I2CAddress = 12, int DacAddress = 0x00000001, int DacVal = 0x00008000, uint32 update = 0x00000000,",
+       " int nBoardNo = 1, int I2CAddress = 12, int DacAddress = 0x00000001, int DacVal = 0x00008000, uint32 update = "
+       "0x00000000,",
        [](const TraceSite& s) { openAt<Ad5667rSetTrace>(s, 1, 12, 1, 0x8000, 0u); }},
-      {kAd5667ySetSites, " int boardno = 1, int i2caddress = 14, int i2cclk = 100, uint16 DacValA = 0xFFFF, uint16 DacValB = 0x0001,",
+      {kAd5667ySetSites,
+       " int boardno = 1, int i2caddress = 14, int i2cclk = 100, uint16 DacValA = 0xFFFF, uint16 DacValB = 0x0001,",
        [](const TraceSite& s) { openAt<Ad5667ySetTrace>(s, 1, 14, 100, std::uint16_t{0xFFFF}, std::uint16_t{1}); }},
       {kAd5xx7SetSites,
        " int boardno = 1, int i2caddress = 14, int dacaddr = 0x00000002, int dacval = 0x0000FFFF,"
@@ -182,7 +197,8 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
        " int nBoardNo = 1, int nChannelNo = 5, float INp_high = 1.500000, float INp_low = -1.500000,"
        " float INn_high = 0.250000, float INn_low = 0.000000,",
        [](const TraceSite& s) { openAt<LimitMonitorSetTrace>(s, 1, 5, 1.5f, -1.5f, 0.25f, 0.0f); }},
-      {kHighLowValuesSites, " int Brd = 1, int* LowVoltage = -1 (" + lowAt + "), int* HighVoltage = *NA* (" + kNullAddress + "),",
+      {kHighLowValuesSites,
+       " int Brd = 1, int* LowVoltage = -1 (" + lowAt + "), int* HighVoltage = *NA* (" + kNullAddress + "),",
        [](const TraceSite& s) { openAt<HighLowValuesTrace>(s, 1, &g_low, static_cast<int*>(nullptr)); }},
       {kLimitMonitorCalValuesSites,
        " int nBoardNo = 1, int nChannelNo = 2, int* PosLow = -1 (" + lowAt + "), int* PosHigh = 7 (" + highAt +
@@ -200,11 +216,10 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
 }
 
 TEST_F(UpdaterSignatures, NullResultLocationShowsNotAvailable) {
-  expectCatalogue({{kPca9554GetSites,
-                    " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 0, int data = *NA*,",
-                    [](const TraceSite& s) {
-                      openAt<Pca9554GetTrace>(s, 1, 56, 100u, 0, static_cast<std::uint8_t*>(nullptr));
-                    }}});
+  expectCatalogue(
+      {{kPca9554GetSites,
+        " int nBoardNo = 1, int HWaddress = 56, uint32 i2cclk = 0x00000064, int RegAddress = 0, int data = *NA*,",
+        [](const TraceSite& s) { openAt<Pca9554GetTrace>(s, 1, 56, 100u, 0, static_cast<std::uint8_t*>(nullptr)); }}});
 }
 
 }  // namespace

@@ -40,12 +40,9 @@ struct LogRow {
 
 // Read through the string router; ended by the empty row.
 const LogRow kLogRows[] = {
-    {"LogLevel", "Driver/Api", "Loglevel"},
-    {"LogAppend", "Driver/Api", "LogAppend"},
-    {"LogFile", "Driver/Api", "LogFileLocation"},
-    {"CmdLogFile", "Driver/Api", "CmdLogFileLocation"},
-    {"LogType", "Driver/Api", "LogType"},
-    {nullptr, nullptr, nullptr},
+    {"LogLevel", "Driver/Api", "Loglevel"},       {"LogAppend", "Driver/Api", "LogAppend"},
+    {"LogFile", "Driver/Api", "LogFileLocation"}, {"CmdLogFile", "Driver/Api", "CmdLogFileLocation"},
+    {"LogType", "Driver/Api", "LogType"},         {nullptr, nullptr, nullptr},
 };
 
 // An empty text leaves the element without a text node.

@@ -118,8 +118,8 @@ int buildSystemVersions(pugi::xml_document& document) {
   entry = {{"Description", "VELMARIS KORVA Driver"}, {"FileName", "korva.sys"}};
   std::array<char, 260> system{};
   const plat::DWORD length = plat::GetSystemDirectoryA(system.data(), static_cast<plat::DWORD>(system.size()));
-  entry["FilePath"] = (length == 0 || length >= system.size()) ? std::string()
-                                                                : fmt::format("{}/drivers/korva.sys", system.data());
+  entry["FilePath"] =
+      (length == 0 || length >= system.size()) ? std::string() : fmt::format("{}/drivers/korva.sys", system.data());
   text.clear();
   if (GetSysVersion_Str(0, 0, text) == 0) entry["Version"] = text;
   appendVersionEntry(versions, 1, entry);

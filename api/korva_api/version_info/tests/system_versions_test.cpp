@@ -97,8 +97,7 @@ TEST_F(SystemVersionsTest, ListingFactsAreCopied) {
   EXPECT_STREQ("Board listing", board.attribute("Description").value());
   EXPECT_STREQ("/lists/BoardListing.xml", board.attribute("FilePath").value());
   EXPECT_STREQ("12", board.attribute("Version").value());
-  EXPECT_EQ((std::vector<std::string>{"Description", "FileName", "Version"}),
-            attributeNames(versions.child("ID5")));
+  EXPECT_EQ((std::vector<std::string>{"Description", "FileName", "Version"}), attributeNames(versions.child("ID5")));
   EXPECT_EQ((std::vector<std::string>{"FileName"}), attributeNames(versions.child("ID6")));
   EXPECT_EQ((std::vector<std::string>{"FileName", "FilePath"}), attributeNames(versions.child("ID7")));
 }

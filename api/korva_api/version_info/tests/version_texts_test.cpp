@@ -1,13 +1,12 @@
 // The version texts of "driver/api" and "driver/sys".
 #include <gtest/gtest.h>
 
-
 #include "BoardProp.h"
 #include "BuildInfo.h"
 #include "VersionInfo.h"
 #include "korva_core/DriverState.h"
-#include "lowlevel_fixture.h"
 #include "korva_test/text_pattern.h"
+#include "lowlevel_fixture.h"
 
 namespace {
 
@@ -37,9 +36,8 @@ TEST(VersionTextsTest, TextsHaveTheirForms) {
   }
   std::string ex;
   GetVersionEx_Str(0, 0, ex);
-  EXPECT_EQ(std::string(BuildInfo::fullVersion) + " (" + BuildInfo::revision + " " + mark + ") -" +
-                BuildInfo::buildDate,
-            ex);
+  EXPECT_EQ(
+      std::string(BuildInfo::fullVersion) + " (" + BuildInfo::revision + " " + mark + ") -" + BuildInfo::buildDate, ex);
   std::string type;
   GetBuildType_Str(0, 0, type);
   EXPECT_EQ(BuildInfo::configuration, type);

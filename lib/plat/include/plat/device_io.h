@@ -34,7 +34,7 @@ struct DeviceIoRequest {
   DWORD inputLength = 0;
   void* output = nullptr;
   DWORD outputLength = 0;
-  DWORD processId = 0;   // the calling process
+  DWORD processId = 0;  // the calling process
   DWORD information = 0;
 };
 
@@ -67,8 +67,8 @@ HANDLE CreateDeviceFileA(const char* path, DWORD access, DWORD shareMode, DWORD 
 // Synchronous only (overlapped must be null). For METHOD_BUFFERED the
 // caller's output is written only when the driver completes with success;
 // *returned is then the driver's byte count, else 0.
-bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output,
-                     DWORD outputSize, DWORD* returned, void* overlapped);
+bool DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                     DWORD* returned, void* overlapped);
 
 // The process id that device requests of this thread carry. Tests use
 // ScopedCallerProcess to send requests as another process would.

@@ -93,8 +93,7 @@ bool SetupDiClassGuidsFromNameA(const char* className, GUID* list, DWORD listSiz
 // guid names a setup class, or with DIGCF_DEVICEINTERFACE a device interface.
 HDEVINFO SetupDiGetClassDevsA(const GUID* guid, const char* enumerator, void* parent, DWORD flags);
 HDEVINFO SetupDiCreateDeviceInfoList(const GUID* classGuid, void* parent);
-bool SetupDiOpenDeviceInfoA(HDEVINFO set, const char* instanceId, void* parent, DWORD flags,
-                            SP_DEVINFO_DATA* data);
+bool SetupDiOpenDeviceInfoA(HDEVINFO set, const char* instanceId, void* parent, DWORD flags, SP_DEVINFO_DATA* data);
 bool SetupDiDestroyDeviceInfoList(HDEVINFO set);
 bool SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* data);
 bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GUID* interfaceGuid, DWORD index,
@@ -103,11 +102,11 @@ bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GU
 // and *required set; a detail whose cbSize is not 8 fails with
 // ERROR_INVALID_USER_BUFFER.
 bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
-                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize,
-                                      DWORD* required, SP_DEVINFO_DATA* device);
+                                      SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize, DWORD* required,
+                                      SP_DEVINFO_DATA* device);
 // SPDRP_BUSNUMBER and SPDRP_ADDRESS, 4-byte REG_DWORD values.
-bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type,
-                                       BYTE* buffer, DWORD size, DWORD* required);
+bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type, BYTE* buffer,
+                                       DWORD size, DWORD* required);
 
 // Configuration manager over the same description.
 CONFIGRET CM_Get_Device_ID_Size(ULONG* length, DEVINST node, ULONG flags);  // without terminator

@@ -7,9 +7,7 @@
 namespace xpugi {
 namespace {
 
-unsigned formatFlags(bool indent) {
-  return indent ? pugi::format_indent : pugi::format_raw;
-}
+unsigned formatFlags(bool indent) { return indent ? pugi::format_indent : pugi::format_raw; }
 
 }  // namespace
 

@@ -7,13 +7,9 @@
 namespace xpugi {
 namespace {
 
-bool isSpace(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-bool isCharacterData(pugi::xml_node_type type) {
-  return type == pugi::node_pcdata || type == pugi::node_cdata;
-}
+bool isCharacterData(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
 
 // Node types whose own value is their text.
 bool carriesValue(pugi::xml_node_type type) {
@@ -39,17 +35,11 @@ std::string trim(std::string text) {
   return text.substr(begin, end - begin);
 }
 
-std::string getName(const pugi::xml_node& node) {
-  return node.name();
-}
+std::string getName(const pugi::xml_node& node) { return node.name(); }
 
-std::string getValue(const pugi::xml_node& node) {
-  return trim(node.value());
-}
+std::string getValue(const pugi::xml_node& node) { return trim(node.value()); }
 
-std::string getValue(const pugi::xml_attribute& attribute) {
-  return trim(attribute.value());
-}
+std::string getValue(const pugi::xml_attribute& attribute) { return trim(attribute.value()); }
 
 std::string getText(const pugi::xml_node& node) {
   std::string text;
@@ -89,13 +79,9 @@ bool hasAttribute(const pugi::xml_node& node, const std::string& name) {
   return static_cast<bool>(node.attribute(name.c_str()));
 }
 
-bool hasAttributes(const pugi::xml_node& node) {
-  return static_cast<bool>(node.first_attribute());
-}
+bool hasAttributes(const pugi::xml_node& node) { return static_cast<bool>(node.first_attribute()); }
 
-bool hasChildren(const pugi::xml_node& node) {
-  return static_cast<bool>(node.first_child());
-}
+bool hasChildren(const pugi::xml_node& node) { return static_cast<bool>(node.first_child()); }
 
 void setText(pugi::xml_node node, const std::string& text) {
   if (text.empty()) return;

@@ -99,7 +99,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     writeResultLine(result, start, operation, boardNo, commandId, lineValue());
     return result;
   } catch (...) {
-    return barrier([&] { writeResultLine(ERR_INTERNAL_EXCEPTION, plat::timeGetTime(), operation, boardNo, commandId, lineValue()); });
+    return barrier([&] {
+      writeResultLine(ERR_INTERNAL_EXCEPTION, plat::timeGetTime(), operation, boardNo, commandId, lineValue());
+    });
   }
 }
 
@@ -126,8 +128,8 @@ int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call,
 // The scope is opened under apiMutex (`openScope`), so its exit record is
 // written before the lock is released.
 template <class OpenScope, class Call>
-int stringFrame(OpenScope&& openScope, const char* operation, const char* target, const char* item,
-                bool lineOnBarrier, Call&& call) noexcept {
+int stringFrame(OpenScope&& openScope, const char* operation, const char* target, const char* item, bool lineOnBarrier,
+                Call&& call) noexcept {
   std::string valueText;
   try {
     std::lock_guard lock(apiMutex());
@@ -402,14 +404,14 @@ int32_t VeMaReadCANNg(int32_t nBoardNo, BOARD_CAN_FD_FRAME_NG* pCanFrames, int32
 
 int32_t VeMaReadCANRawFrame(int32_t nBoardNo, void*, void*) {
   KORVA_TRACE(BoardNoTrace, "VeMaReadCANRawFrame", nBoardNo);
-  return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
-                      canReadMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; }, canReadMutex());
 }
 
 int32_t VeMaReadCANRawFrameEx(int32_t nBoardNo, void*, int32_t nMaxFrameCount, void*) {
   KORVA_TRACE(BoardMaxFrameCountTrace, "VeMaReadCANRawFrameEx", nBoardNo, nMaxFrameCount);
-  return channelFrame(trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; },
-                      canReadMutex());
+  return channelFrame(
+      trace, nBoardNo, true, [] { return ERR_FUNCTION_DEPRECATED; }, canReadMutex());
 }
 
 int32_t VeMaWriteCAN(int32_t nBoardNo, BOARD_CAN_FRAME* pCanFrames, int32_t nFrameCount, int32_t* nRealFrameCount) {

@@ -123,9 +123,7 @@ constexpr Step kEmptied[] = {
 
 }  // namespace
 
-KorvaMain::KorvaMain() : pool_(std::make_unique<uni::ThreadPool>()) {
-  korva_core::setDriverStarted(true);
-}
+KorvaMain::KorvaMain() : pool_(std::make_unique<uni::ThreadPool>()) { korva_core::setDriverStarted(true); }
 
 // The pool goes first, so no worker runs while the rest is released.
 KorvaMain::~KorvaMain() {

@@ -253,8 +253,10 @@ int createApiLoggersLocked(LogState& s, const std::string& cmdPath, std::uint64_
   }
 
   for (const auto& logger : s.loggers) {
-    if (s.type == LogTypeCrashsafe) logger->flush_on(spdlog::level::trace);
-    else logger->flush_on(spdlog::level::off);
+    if (s.type == LogTypeCrashsafe)
+      logger->flush_on(spdlog::level::trace);
+    else
+      logger->flush_on(spdlog::level::off);
     logger->set_formatter(
         std::make_unique<spdlog::pattern_formatter>(kLinePattern, spdlog::pattern_time_type::local, "\r\n"));
   }
@@ -292,31 +294,49 @@ namespace {
 
 LogSeverity toLogSeverity(int messageLevel) noexcept {
   switch (messageLevel) {
-    case 0: return LogSeverity::Fatal;
-    case 1: return LogSeverity::Error;
+    case 0:
+      return LogSeverity::Fatal;
+    case 1:
+      return LogSeverity::Error;
     case 2:
-    case 3: return LogSeverity::Scope;
-    case 4: return LogSeverity::Debug;
-    case 5: return LogSeverity::Trace;
-    case 6: return LogSeverity::Warning;
-    case 7: return LogSeverity::Error;
-    case 255: return LogSeverity::Scope;
-    case 256: return LogSeverity::Fatal;
-    default: return LogSeverity::Error;
+    case 3:
+      return LogSeverity::Scope;
+    case 4:
+      return LogSeverity::Debug;
+    case 5:
+      return LogSeverity::Trace;
+    case 6:
+      return LogSeverity::Warning;
+    case 7:
+      return LogSeverity::Error;
+    case 255:
+      return LogSeverity::Scope;
+    case 256:
+      return LogSeverity::Fatal;
+    default:
+      return LogSeverity::Error;
   }
 }
 
 SpdLevel toSpdlogLevel(int severity) noexcept {
   switch (severity) {
-    case 0: return SpdLevel::critical;
-    case 1: return SpdLevel::debug;
-    case 2: return SpdLevel::trace;
+    case 0:
+      return SpdLevel::critical;
+    case 1:
+      return SpdLevel::debug;
+    case 2:
+      return SpdLevel::trace;
     case 3:
-    case 4: return SpdLevel::info;
-    case 5: return SpdLevel::warn;
-    case 6: return SpdLevel::err;
-    case 7: return SpdLevel::critical;
-    default: return SpdLevel::err;
+    case 4:
+      return SpdLevel::info;
+    case 5:
+      return SpdLevel::warn;
+    case 6:
+      return SpdLevel::err;
+    case 7:
+      return SpdLevel::critical;
+    default:
+      return SpdLevel::err;
   }
 }
 
@@ -412,8 +432,10 @@ void setLogLevel(int level) {
     case 5:
     case 6:
     case 7:
-    case 255: break;
-    default: level = LogOff;
+    case 255:
+      break;
+    default:
+      level = LogOff;
   }
   korva_log_detail::storeApiLogLevel(level);
 }

@@ -85,15 +85,14 @@ std::string interfacePath(plat::HDEVINFO set, plat::SP_DEVINFO_DATA& device, con
 
 // Reads one bridge into `record`; false when it cannot be opened or read,
 // which ends the enumeration. `skip` is set for a bridge of another kind.
-bool readBridge(plat::HDEVINFO set, plat::SP_DEVINFO_DATA& device, const plat::GUID& guid,
-                const std::uint8_t* image, std::size_t length, EncIdentData& record, bool& skip) {
+bool readBridge(plat::HDEVINFO set, plat::SP_DEVINFO_DATA& device, const plat::GUID& guid, const std::uint8_t* image,
+                std::size_t length, EncIdentData& record, bool& skip) {
   skip = false;
   plat::ULONG idLength = 0;
   std::string instanceId;
   if (plat::CM_Get_Device_ID_Size(&idLength, device.DevInst, 0) == plat::CR_SUCCESS) {
     std::vector<char> id(idLength + 1, '\0');
-    if (plat::CM_Get_Device_IDA(device.DevInst, id.data(), idLength + 1, 0) == plat::CR_SUCCESS)
-      instanceId = id.data();
+    if (plat::CM_Get_Device_IDA(device.DevInst, id.data(), idLength + 1, 0) == plat::CR_SUCCESS) instanceId = id.data();
   }
   plat::DWORD bus = 0, address = 0;
   readLocation(instanceId, bus, address);
@@ -150,7 +149,8 @@ int enumerateBridges(int& count, const std::uint8_t* image, std::size_t length) 
   for (EncIdentData& old : bridges) closeBridge(old);
   bridges.clear();
   const plat::GUID guid = *plat::guidFromString(kBridgeInterface);
-  DevInfoList set(plat::SetupDiGetClassDevsA(&guid, nullptr, nullptr, plat::DIGCF_DEVICEINTERFACE | plat::DIGCF_PRESENT));
+  DevInfoList set(
+      plat::SetupDiGetClassDevsA(&guid, nullptr, nullptr, plat::DIGCF_DEVICEINTERFACE | plat::DIGCF_PRESENT));
   bool failed = false;
   int silentFailures = 0;
   for (plat::DWORD index = 0; set.valid(); ++index) {
@@ -300,8 +300,7 @@ int startBridgeUpdater(const std::string& program, unsigned timeoutMs) {
   }
   int result = 0;
   if (plat::WaitForSingleObject(info.hProcess, timeoutMs) != plat::WAIT_OBJECT_0) {
-    KORVA_LOG(LogOnError, "Bridge filter updater {} did not end within {} ms; it is left running", program,
-              timeoutMs);
+    KORVA_LOG(LogOnError, "Bridge filter updater {} did not end within {} ms; it is left running", program, timeoutMs);
     result = kBridgeUpdaterHung;
   } else {
     plat::DWORD code = 0;

@@ -12,17 +12,17 @@ namespace {
 constexpr OptionFieldDescriptor kEnd{kEncOptionInvalid, 0, 0, 0, 0};
 
 // Type 0, any version.
-constexpr OptionFieldDescriptor kLayoutA[] = {
-    {kEncOptionInterface, 3, 12, 0, 4}, {kEncOptionSync, 3, 8, 0, 4},      {kEncOptionCpu, 3, 0, 0, 8},
-    {kEncOptionSupply, 4, 8, 0, 8},     {kEncOptionSupplyOpt, 4, 4, 0, 4}, kEnd};
+constexpr OptionFieldDescriptor kLayoutA[] = {{kEncOptionInterface, 3, 12, 0, 4}, {kEncOptionSync, 3, 8, 0, 4},
+                                              {kEncOptionCpu, 3, 0, 0, 8},        {kEncOptionSupply, 4, 8, 0, 8},
+                                              {kEncOptionSupplyOpt, 4, 4, 0, 4},  kEnd};
 // Other types, version 0.
 constexpr OptionFieldDescriptor kLayoutB[] = {
     {kEncOptionSync, 4, 12, 0, 4}, {kEncOptionSupply, 4, 4, 0, 8}, {kEncOptionSupplyOpt, 4, 0, 0, 4}, kEnd};
 // Other types, version 1. The serial number starts at word 5 as well and is
 // written after the options, so Supply and SupplyOpt read back its high half.
-constexpr OptionFieldDescriptor kLayoutC[] = {
-    {kEncOptionInterface, 4, 12, 0, 4}, {kEncOptionSync, 4, 8, 0, 4},      {kEncOptionCpu, 4, 0, 0, 8},
-    {kEncOptionSupply, 5, 8, 0, 8},     {kEncOptionSupplyOpt, 5, 4, 0, 4}, kEnd};
+constexpr OptionFieldDescriptor kLayoutC[] = {{kEncOptionInterface, 4, 12, 0, 4}, {kEncOptionSync, 4, 8, 0, 4},
+                                              {kEncOptionCpu, 4, 0, 0, 8},        {kEncOptionSupply, 5, 8, 0, 8},
+                                              {kEncOptionSupplyOpt, 5, 4, 0, 4},  kEnd};
 // Other types, version 2.
 constexpr OptionFieldDescriptor kLayoutD[] = {{kEncOptionSync, 4, 12, 0, 4},
                                               {kEncOptionSupply, 4, 4, 0, 8},
@@ -108,8 +108,7 @@ void imageToBytes(const ImageWords& image, std::uint8_t* bytes) {
 void bytesToImage(const std::uint8_t* bytes, std::size_t length, ImageWords& image) {
   image.fill(0);
   std::size_t count = std::min<std::size_t>(length / 2, image.size());
-  for (std::size_t k = 0; k < count; ++k)
-    image[k] = static_cast<std::uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  for (std::size_t k = 0; k < count; ++k) image[k] = static_cast<std::uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
 }
 
 std::uint16_t identificationChecksum(const std::uint16_t* words, std::size_t count) {
@@ -143,8 +142,7 @@ std::vector<EncOption> decodeOptionFields(const OptionFieldDescriptor* fields, c
   return options;
 }
 
-void encodeOptionFields(const OptionFieldDescriptor* fields, const std::vector<EncOption>& options,
-                        ImageWords& image) {
+void encodeOptionFields(const OptionFieldDescriptor* fields, const std::vector<EncOption>& options, ImageWords& image) {
   for (const EncOption& option : options) {
     const OptionFieldDescriptor* f = fields;
     while (!isLayoutEnd(*f) && f->code != option.type) ++f;

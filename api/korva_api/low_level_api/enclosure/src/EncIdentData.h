@@ -13,10 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "plat/file.h"
 
@@ -45,7 +44,7 @@ enum EncOptionCode : std::int32_t {
 inline constexpr std::uint32_t kEncNameUnread = 0x01FFFFF0u;  // identification expected but not read
 inline constexpr std::uint32_t kImageBytes = 256;             // the largest image
 inline constexpr std::uint32_t kImageWords = kImageBytes / 2;
-inline constexpr std::uint32_t kSmallImageBytes = 152;        // a 0xE112 bridge's image
+inline constexpr std::uint32_t kSmallImageBytes = 152;  // a 0xE112 bridge's image
 inline constexpr std::uint32_t kSmallImageOffset = 104;
 // Image plus the two location values that follow it in a decode area.
 inline constexpr std::size_t kDecodeAreaBytes = kImageBytes + 8;
@@ -96,8 +95,7 @@ const IdentificationLayout* findIdentificationLayout(std::int32_t encType, std::
 std::vector<EncOption> decodeOptionFields(const OptionFieldDescriptor* fields, const ImageWords& image);
 // Writes every option that has a field into the image, in list order.
 // Throws std::out_of_range for a value wider than its field.
-void encodeOptionFields(const OptionFieldDescriptor* fields, const std::vector<EncOption>& options,
-                        ImageWords& image);
+void encodeOptionFields(const OptionFieldDescriptor* fields, const std::vector<EncOption>& options, ImageWords& image);
 
 // Decodes one image of the record's MaxNettoSize. `area` is
 // kDecodeAreaBytes: the image, then two int32 copied into BusNumber and

@@ -283,7 +283,8 @@ int GetEnclosureClear_Str(int nEnclosureNo, int, std::string&) {
 int GetEnclosureOptionValue_Str(const TargetInfo& target, const TargetInfo&, const char* item, std::string& sval) {
   KorvaEnclosure* e = entryOf(target.nNo);
   if (!e) return ERR_BOARD_NOT_FOUND;
-  const std::int32_t code = getEnclosureMgr().getOptionCodeByName(static_cast<std::size_t>(target.nNo), item ? item : "");
+  const std::int32_t code =
+      getEnclosureMgr().getOptionCodeByName(static_cast<std::size_t>(target.nNo), item ? item : "");
   auto it = std::find_if(e->options.begin(), e->options.end(), [&](const EncOption& o) { return o.type == code; });
   if (it == e->options.end()) {
     sval.clear();
@@ -411,12 +412,11 @@ int SetEnclosureStoreData_Str(int nEnclosureNo, int, const char*) {
     std::uint8_t image[kImageBytes] = {};
     if (int result = encodeBridgeEEPROM(record, image, sizeof image); result != 0) return result;
     if (!redirect.empty()) {
-      std::ofstream(redirect, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(image),
-                                                                        sizeof image);
+      std::ofstream(redirect, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(image), sizeof image);
       return ERR_NONE;
     }
-    return writeStoredCopy(image, sizeof image) ? ERR_NONE
-               : ERROR_EEPROM_WRITE_FAILED_ADMIN_ONLY;
+    return writeStoredCopy(image, sizeof image) ? ERR_NONE : ERROR_EEPROM_WRITE_FAILED_ADMIN_ONLY;
   };
   switch (e->EncFamily) {
     case 0:

@@ -389,8 +389,9 @@ void HandlePciTreeNode(const PciNode& node, WalkResult& walk, bool InEnclosure) 
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "HandlePciTreeNode");
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "HandlePciTreeNode started: InEnclosure= bool InEnclosure = {},",
                   InEnclosure ? "true" : "false");
-  const PciLocation here{node.bus_no, node.dev_no, node.func_no, node.pci_vendor_id, node.pci_device_id,
-                         static_cast<std::uint8_t>(node.IsKnownBoundary ? 1 : 0)};
+  const PciLocation here{node.bus_no,        node.dev_no,
+                         node.func_no,       node.pci_vendor_id,
+                         node.pci_device_id, static_cast<std::uint8_t>(node.IsKnownBoundary ? 1 : 0)};
   bool inside = InEnclosure;
   if ((node.HasBoard || node.IsKnownBoundary) && !InEnclosure) {
     walk.push_back({here});
@@ -429,13 +430,13 @@ int GetSingleEnclosureData(KorvaEnclosure& enclosure) {
   EncIdentData record;
   const std::int32_t handle = enclosure.GetEncHandle();
   if (getBridgeRecord(handle, &record) != 0) {
-    KORVA_TRACE_LOG(trace, LogOnError,
-                    "Failed to get data from enclosure no.  int Enclosure->GetEncHandle() = {},", handle);
+    KORVA_TRACE_LOG(trace, LogOnError, "Failed to get data from enclosure no.  int Enclosure->GetEncHandle() = {},",
+                    handle);
     return ERR_INTERNAL_ERROR;
   }
   if (record.BusNumber == -1 || record.DevNumber == -1) {
-    KORVA_TRACE_LOG(trace, LogOnError,
-                    "Driver access failure for enclosure no.  int Enclosure->GetEncHandle() = {},", handle);
+    KORVA_TRACE_LOG(trace, LogOnError, "Driver access failure for enclosure no.  int Enclosure->GetEncHandle() = {},",
+                    handle);
     return ERR_INTERNAL_ERROR;
   }
   if (record.EncName == kEncNameUnread)
@@ -462,7 +463,8 @@ void applyEncIdentDataXML(KorvaEnclosure& enclosure, const pugi::xml_node& eleme
   enclosure.DevNumber = decimalOr(element.child("DevNumber"), 0);
   pugi::xml_node detail = element.child("E2PromDetail");
   long long v = 0;
-  enclosure.MaxNettoSize = parseLong(detail.attribute("MaxNettoSize").value(), 10, v) ? static_cast<std::uint32_t>(v) : 0;
+  enclosure.MaxNettoSize =
+      parseLong(detail.attribute("MaxNettoSize").value(), 10, v) ? static_cast<std::uint32_t>(v) : 0;
   enclosure.PhysByteOffset =
       parseLong(detail.attribute("PhysByteOffset").value(), 10, v) ? static_cast<std::uint32_t>(v) : 0;
   enclosure.SerialNumber = hexOr(element.child_value("SerialNumber"), 0);

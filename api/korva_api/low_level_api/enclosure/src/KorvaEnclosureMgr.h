@@ -10,11 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "DeviceEnum.h"
 #include "EncIdentData.h"
@@ -23,8 +22,8 @@ inline constexpr std::size_t kEnclosureEntries = 65;
 inline constexpr std::uint32_t kDemoEnclosure = 64;
 inline constexpr std::size_t kBridgeScanEntries = 64;  // bridge records looked at per walk
 
-inline constexpr std::uint32_t kEncNameNoEntry = 0xFFFFFFF0u;        // reset without identification
-inline constexpr std::uint32_t kEncNameNoSource = 0xFFFFFFF1u;       // machine without identification source
+inline constexpr std::uint32_t kEncNameNoEntry = 0xFFFFFFF0u;   // reset without identification
+inline constexpr std::uint32_t kEncNameNoSource = 0xFFFFFFF1u;  // machine without identification source
 inline constexpr std::uint32_t kEncNameControllerBased = 0x01040899u;
 inline constexpr std::uint32_t kControllerVendorId = 0x1172;
 inline constexpr std::uint32_t kControllerDeviceId = 0x0DE6;

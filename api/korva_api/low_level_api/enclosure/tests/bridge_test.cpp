@@ -119,8 +119,8 @@ TEST_F(BridgeTest, EveryEnumerationRebuildsTheList) {
 TEST_F(BridgeTest, FilterRefusesWritesBelowTheSmallBridgesBaseWord) {
   const std::string small = bridgeId(0xE112, 1);
   machine.device(filteredBridge(small, 1, 0)).write();
-  plat::HANDLE h = plat::CreateDeviceFileA(("\\\\?\\bridge#" + small).c_str(), plat::GENERIC_READ, 0,
-                                           plat::OPEN_EXISTING, 0);
+  plat::HANDLE h =
+      plat::CreateDeviceFileA(("\\\\?\\bridge#" + small).c_str(), plat::GENERIC_READ, 0, plat::OPEN_EXISTING, 0);
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
   std::uint16_t word[2] = {60, 0x1234};
   plat::DWORD n = 0;

@@ -233,8 +233,7 @@ TEST_F(EnclosureCommandsTest, DescriptionDocumentTextAndSync) {
   setDescription("<EnclosureInfo><Sync>irig</Sync></EnclosureInfo>");
   ASSERT_EQ(getEnclosureMgr().applyEnclosureInfoXML(0, entry().propertyDocument), 0);
   EXPECT_EQ(get(GetEnclosurePropertySync_Str), "IRIG");
-  EXPECT_NE(get(GetEnclosurePropertiesXML_Str).find("<Enclosure><EnclosureInfo><Sync>irig</Sync>"),
-            std::string::npos);
+  EXPECT_NE(get(GetEnclosurePropertiesXML_Str).find("<Enclosure><EnclosureInfo><Sync>irig</Sync>"), std::string::npos);
   EXPECT_EQ(SetEnclosurePropertiesXML_Str(0, 0, "<open>"), ERROR_BASE_EEPROM_READ);
   EXPECT_EQ(SetEnclosurePropertiesXML_Str(0, 0, ""), ERR_PARAM_INVALID);
 }

@@ -88,8 +88,8 @@ TEST_P(EnclosureSetupWithManager, ManagerHoldsTheResult) {
   }
   if (c.source == Source::RedirectFile) {
     std::filesystem::path file = root() / "enclosure.bin";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                static_cast<std::streamsize>(image.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     ASSERT_TRUE(KorvaConfig::getInstance().setValue("enclosure_e2prom/redirect_file", file.string()));
   }
 
@@ -117,12 +117,12 @@ TEST_P(EnclosureSetupWithManager, ManagerHoldsTheResult) {
   EXPECT_EQ(description.enclosures[0].idStorage, c.idStorage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, EnclosureSetupWithManager,
-    ::testing::Values(Case{"Registry", Source::Registry, 0, kStoredName, kStoredSerial, 0, 0},
-                      Case{"RedirectFile", Source::RedirectFile, 2, kStoredName, kStoredSerial, 0, 0},
-                      Case{"BreskOnly", Source::BreskOnly, 0, 0x01FFFFF0u, 0xFFFFFFFFu, 1, 4}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, EnclosureSetupWithManager,
+                         ::testing::Values(Case{"Registry", Source::Registry, 0, kStoredName, kStoredSerial, 0, 0},
+                                           Case{"RedirectFile", Source::RedirectFile, 2, kStoredName, kStoredSerial, 0,
+                                                0},
+                                           Case{"BreskOnly", Source::BreskOnly, 0, 0x01FFFFF0u, 0xFFFFFFFFu, 1, 4}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -15,8 +15,11 @@ EncIdentData typeZeroRecord() {
   r.EncVersion = 0;
   r.EncName = 0x01040810u;
   r.SerialNumber = 0x00BC614Eu;
-  r.Options = {{kEncOptionInterface, 0, {2}}, {kEncOptionSync, 0, {1}}, {kEncOptionCpu, 0, {16}},
-               {kEncOptionSupply, 0, {33}},   {kEncOptionSupplyOpt, 0, {3}}};
+  r.Options = {{kEncOptionInterface, 0, {2}},
+               {kEncOptionSync, 0, {1}},
+               {kEncOptionCpu, 0, {16}},
+               {kEncOptionSupply, 0, {33}},
+               {kEncOptionSupplyOpt, 0, {3}}};
   return r;
 }
 

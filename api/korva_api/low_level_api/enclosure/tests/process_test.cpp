@@ -1,10 +1,11 @@
+#include "plat/process.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "korva_test/plat_root.h"
-#include "plat/process.h"
 
 namespace {
 

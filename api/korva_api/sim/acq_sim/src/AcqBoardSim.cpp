@@ -119,9 +119,7 @@ std::shared_ptr<const IfPerformanceCounter> AcqBoardSim::counter() const {
   return system_ != nullptr ? system_->performanceCounter() : systemPerformanceCounter();
 }
 
-void AcqBoardSim::setSampleRate(std::uint32_t rate) {
-  rate_.store(rate, std::memory_order_relaxed);
-}
+void AcqBoardSim::setSampleRate(std::uint32_t rate) { rate_.store(rate, std::memory_order_relaxed); }
 
 void AcqBoardSim::setSyncRole(std::int32_t role) {
   std::lock_guard<std::mutex> hold(stateMutex_);
@@ -539,12 +537,8 @@ std::uint64_t AcqBoardSim::lastScanTimeUs() const {
   return timeBase_ ? mulDiv(lastGenerated_.load(std::memory_order_relaxed), 1000000, timeBase_->frequency()) : 0;
 }
 
-std::uint64_t AcqBoardSim::scanCount() const {
-  return scanCount_.load(std::memory_order_relaxed);
-}
+std::uint64_t AcqBoardSim::scanCount() const { return scanCount_.load(std::memory_order_relaxed); }
 
-std::uint64_t AcqBoardSim::generatedScans() const {
-  return generatedScans_.load(std::memory_order_relaxed);
-}
+std::uint64_t AcqBoardSim::generatedScans() const { return generatedScans_.load(std::memory_order_relaxed); }
 
 }  // namespace acq_sim

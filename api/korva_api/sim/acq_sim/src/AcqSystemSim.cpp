@@ -31,9 +31,7 @@ AcqSystemSim::AcqSystemSim() : AcqSystemSim(systemPerformanceCounter()) {}
 AcqSystemSim::AcqSystemSim(std::shared_ptr<const IfPerformanceCounter> counter)
     : counter_(counter ? std::move(counter) : systemPerformanceCounter()) {}
 
-AcqSystemSim::~AcqSystemSim() {
-  clear();
-}
+AcqSystemSim::~AcqSystemSim() { clear(); }
 
 void AcqSystemSim::setBoardCount(std::uint32_t n) {
   boardCount_ = n;

@@ -25,9 +25,7 @@ std::uint32_t firstChannelIndex(const acq_common::ScanEntries& entries) {
 
 // Full-scale amplitude and write mask by sample width. The default generator
 // keeps the low byte of 24-bit words out of its mask; the others do not.
-std::int32_t fullAmplitude(std::uint32_t bits) {
-  return bits == 16 ? 0x7FFF : bits == 24 ? 0x7FFFFF : 0x7FFFFFFF;
-}
+std::int32_t fullAmplitude(std::uint32_t bits) { return bits == 16 ? 0x7FFF : bits == 24 ? 0x7FFFFF : 0x7FFFFFFF; }
 std::uint32_t defaultWriteMask(std::uint32_t bits) {
   return bits == 16 ? 0xFFFFu : bits == 24 ? 0xFFFFFF00u : 0xFFFFFFFFu;
 }
@@ -68,9 +66,7 @@ void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout
                        });
 }
 
-double secondsPerSample(std::uint32_t rate) {
-  return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate);
-}
+double secondsPerSample(std::uint32_t rate) { return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate); }
 
 // Refusals of the periodic and constant generators: caught inside setParameter.
 struct Refused : std::invalid_argument {
@@ -131,9 +127,7 @@ std::string waveParameter(const std::string& key, double frequency, std::int32_t
 
 }  // namespace
 
-bool DefaultAnalogSampleGenerator::hasParameter(const std::string& key) const {
-  return isWaveParameter(key);
-}
+bool DefaultAnalogSampleGenerator::hasParameter(const std::string& key) const { return isWaveParameter(key); }
 
 std::string DefaultAnalogSampleGenerator::getParameter(const std::string& key) const {
   return waveParameter(key, frequency_, amplitude_, scaling_);
@@ -253,9 +247,7 @@ void PeriodicAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t 
   for (std::size_t i = 0; i < count; ++i) out[i] = shape(first + i * stride);
 }
 
-bool PeriodicAnalogSampleGenerator::hasParameter(const std::string& key) const {
-  return isWaveParameter(key);
-}
+bool PeriodicAnalogSampleGenerator::hasParameter(const std::string& key) const { return isWaveParameter(key); }
 
 std::string PeriodicAnalogSampleGenerator::getParameter(const std::string& key) const {
   return waveParameter(key, frequency_, amplitude_, scaling_);
@@ -336,9 +328,7 @@ TimeSteppedAnalogSampleGenerator::TimeSteppedAnalogSampleGenerator(const acq_com
   frequencyChanged();
 }
 
-void TimeSteppedAnalogSampleGenerator::frequencyChanged() {
-  timeStep_ = secondsPerSample(timeBase().sampleRate());
-}
+void TimeSteppedAnalogSampleGenerator::frequencyChanged() { timeStep_ = secondsPerSample(timeBase().sampleRate()); }
 
 SawtoothAnalogSampleGenerator::SawtoothAnalogSampleGenerator(const acq_common::ScanEntries& entries,
                                                              IfDataGeneratorTimeBase& timeBase)

@@ -12,9 +12,7 @@ namespace acq_sim {
 
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 [[noreturn]] void unreadable(std::string_view text, const char* kind) {
   throw ParameterConversionError("'" + std::string(text) + "' is not " + kind);
@@ -76,9 +74,7 @@ double parseReal(std::string_view text) {
   return value;
 }
 
-std::string formatWhole(std::int64_t value) {
-  return std::to_string(value);
-}
+std::string formatWhole(std::int64_t value) { return std::to_string(value); }
 
 std::string formatReal(double value) {
   char text[64];

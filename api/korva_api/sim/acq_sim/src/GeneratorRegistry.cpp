@@ -39,9 +39,7 @@ bool GeneratorRegistry::registerCreator(const std::string& name, std::shared_ptr
   return creators_.emplace(name, std::move(creator)).second;
 }
 
-bool GeneratorRegistry::contains(const std::string& name) const {
-  return creators_.count(name) != 0;
-}
+bool GeneratorRegistry::contains(const std::string& name) const { return creators_.count(name) != 0; }
 
 SampleDataGeneratorPtr GeneratorRegistry::create(const std::string& name, const acq_common::ScanEntries& entries,
                                                  IfDataGeneratorTimeBase& timeBase) const {

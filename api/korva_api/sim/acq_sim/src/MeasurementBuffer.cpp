@@ -86,9 +86,7 @@ std::uint64_t MeasurementBuffer::usedBytes() const {
   return static_cast<std::uint64_t>(write_ - base_) + static_cast<std::uint64_t>(end_ - read_);
 }
 
-std::int32_t MeasurementBuffer::freeSpace() const {
-  return static_cast<std::int32_t>(capacity_ - usedBytes());
-}
+std::int32_t MeasurementBuffer::freeSpace() const { return static_cast<std::int32_t>(capacity_ - usedBytes()); }
 
 std::uint32_t MeasurementBuffer::freeScans() const {
   if (scanSize_ == 0) return 0;

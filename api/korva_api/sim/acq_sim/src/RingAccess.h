@@ -286,8 +286,6 @@ inline std::int32_t truncate32(double value) {
   if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
 }
-inline std::int32_t round32(double value) {
-  return truncate32(std::round(value));
-}
+inline std::int32_t round32(double value) { return truncate32(std::round(value)); }
 
 }  // namespace acq_sim::detail

@@ -44,15 +44,24 @@ const std::vector<std::uint32_t> kAllMuxChannels{0, 1, 2, 3};
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
   switch (kind) {
-    case ChipKind::AD5627R: return std::make_shared<ad5627r::Device>(0);
-    case ChipKind::LM73: return std::make_shared<lm73::Device>(0);
-    case ChipKind::PCA9554: return std::make_shared<pca9554::Device>(0);
-    case ChipKind::TCA6424: return std::make_shared<tca6424::Device>(0x22);
-    case ChipKind::TCA6408: return std::make_shared<tca6408::Device>(0x20);
-    case ChipKind::TPL0401: return std::make_shared<tpl0401x::Device>(0);
-    case ChipKind::MCP4725: return std::make_shared<mcp4725::Device>(0, 0);
-    case ChipKind::AD5667: return std::make_shared<ad5667::Device>(1);
-    case ChipKind::AK4452: return std::make_shared<ak4452::Device>(0x10);
+    case ChipKind::AD5627R:
+      return std::make_shared<ad5627r::Device>(0);
+    case ChipKind::LM73:
+      return std::make_shared<lm73::Device>(0);
+    case ChipKind::PCA9554:
+      return std::make_shared<pca9554::Device>(0);
+    case ChipKind::TCA6424:
+      return std::make_shared<tca6424::Device>(0x22);
+    case ChipKind::TCA6408:
+      return std::make_shared<tca6408::Device>(0x20);
+    case ChipKind::TPL0401:
+      return std::make_shared<tpl0401x::Device>(0);
+    case ChipKind::MCP4725:
+      return std::make_shared<mcp4725::Device>(0, 0);
+    case ChipKind::AD5667:
+      return std::make_shared<ad5667::Device>(1);
+    case ChipKind::AK4452:
+      return std::make_shared<ak4452::Device>(0x10);
   }
   return nullptr;
 }
@@ -210,8 +219,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
   // Archetypes that give every AI channel a bus of its own have eight
   // buses: a board that claims more channels is refused as a whole.
   if ((archetype == k4130Lv || archetype == k5212Multi) && count > 8) {
-    KORVA_LOG(LogOnError, "I2C setup error: board {} has {} AI channels, the buses carry 8", board_->boardIndex,
-              count);
+    KORVA_LOG(LogOnError, "I2C setup error: board {} has {} AI channels, the buses carry 8", board_->boardIndex, count);
     return ApiInvalidChannelNo;
   }
   if (archetype == kCtrl || archetype == kCtrlV2 || archetype == kCtrlV2A || archetype == kQuelta) {

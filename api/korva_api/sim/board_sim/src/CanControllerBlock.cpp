@@ -25,9 +25,15 @@ void CanControllerBlock::createModel() {
   // even when someone still holds a reference to it.
   if (model_) model_->detachBoard();
   switch (board_->archetype()) {
-    case kArchetypeNetworkNode: model_ = std::make_shared<SocketCanSim>(); break;
-    case kArchetypeCanFd: model_ = std::make_shared<KorvaCanFDSim>(); break;
-    default: model_ = std::make_shared<KorvaCANSim>(); break;
+    case kArchetypeNetworkNode:
+      model_ = std::make_shared<SocketCanSim>();
+      break;
+    case kArchetypeCanFd:
+      model_ = std::make_shared<KorvaCanFDSim>();
+      break;
+    default:
+      model_ = std::make_shared<KorvaCANSim>();
+      break;
   }
   model_->attachBoard(*board_);
 }

@@ -126,7 +126,8 @@ void KorvaIIRCoefficientsSim::describe(pugi::xml_node parent, std::uint32_t chan
       element.append_attribute("Channel") = channel;
       element.append_attribute("Ctrl_Offset") = control;
       if (const auto* entries = capture(channel, control)) {
-        for (const auto& e : *entries) appendRegister(element, fmt::format("{:04X}", e.offset), fmt::format("{:08X}", e.value));
+        for (const auto& e : *entries)
+          appendRegister(element, fmt::format("{:04X}", e.offset), fmt::format("{:08X}", e.value));
       }
     }
   }

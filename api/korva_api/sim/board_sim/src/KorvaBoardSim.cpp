@@ -273,8 +273,7 @@ void KorvaBoardSim::interruptWaits() {
 
 bool KorvaBoardSim::sleepInterruptible(std::uint32_t ms, std::uint64_t generation) {
   std::unique_lock lock(waitMutex_);
-  return waitCondition_.wait_for(lock, std::chrono::milliseconds(ms),
-                                 [&] { return waitGeneration_ != generation; });
+  return waitCondition_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return waitGeneration_ != generation; });
 }
 
 std::uint32_t KorvaBoardSim::sleepFor(std::uint32_t missing, std::int32_t rateIndex) const {
@@ -353,13 +352,27 @@ std::int32_t KorvaBoardSim::getBufferInfo(std::uint32_t code, std::uint64_t* val
     return ApiFixmeError;
   }
   switch (code) {
-    case 514: *value = ring1->data(); return ApiSuccess;
-    case 515: *value = ring1->data() + ring1->totalBytes(); return ApiSuccess;
-    case 517: *value = ring1->totalBytes(); return ApiSuccess;
-    case 1296: *value = ring0->data(); return ApiSuccess;
-    case 1297: *value = ring0->data() + ring0->totalBytes(); return ApiSuccess;
-    case 1299: *value = ring0->totalBytes(); return ApiSuccess;
-    default: *value = 0; return ApiFixmeError;
+    case 514:
+      *value = ring1->data();
+      return ApiSuccess;
+    case 515:
+      *value = ring1->data() + ring1->totalBytes();
+      return ApiSuccess;
+    case 517:
+      *value = ring1->totalBytes();
+      return ApiSuccess;
+    case 1296:
+      *value = ring0->data();
+      return ApiSuccess;
+    case 1297:
+      *value = ring0->data() + ring0->totalBytes();
+      return ApiSuccess;
+    case 1299:
+      *value = ring0->totalBytes();
+      return ApiSuccess;
+    default:
+      *value = 0;
+      return ApiFixmeError;
   }
 }
 

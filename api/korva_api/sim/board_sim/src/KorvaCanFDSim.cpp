@@ -14,9 +14,9 @@ struct ResetValue {
   std::uint32_t value;
 };
 constexpr ResetValue kCoreResetTable[] = {
-    {0x00, 0xCAFD},     {0x04, 0x10},   {0x08, 0x84}, {0x24, 0x1050A185}, {0x28, 0x10206183},
-    {0x2C, 0x18060},    {0x5C, 0xF},    {0x68, 0x1},  {0x70, 0x8888},     {0x78, 0x1},
-    {0x7C, 0x1F},       {0x80, 0xA0000}, {0x90, 0xDEADBEEF},
+    {0x00, 0xCAFD},  {0x04, 0x10},    {0x08, 0x84},       {0x24, 0x1050A185}, {0x28, 0x10206183},
+    {0x2C, 0x18060}, {0x5C, 0xF},     {0x68, 0x1},        {0x70, 0x8888},     {0x78, 0x1},
+    {0x7C, 0x1F},    {0x80, 0xA0000}, {0x90, 0xDEADBEEF},
 };
 constexpr std::uint32_t kCoreResetSpan = 0x98;  // last register of the table's range
 
@@ -24,12 +24,12 @@ constexpr std::uint32_t kCoreClockHz = 120000000;
 
 // The information block: offset → constant.
 constexpr ResetValue kInfoTable[] = {
-    {0x6400, 0x01040010}, {0x6404, 0x20555443}, {0x6408, 0x204E4143}, {0x640C, 0x00004446},
-    {0x6410, 0x00100020}, {0x6414, 0x00100030}, {0x6418, 0x00100040}, {0x641C, 0x00100050},
-    {0x6420, 0x00007000}, {0x6424, kCoreClockHz}, {0x6428, 0},        {0x642C, 0x01006300},
-    {0x6430, 0x10008000}, {0x6434, kCoreClockHz}, {0x6438, 0},        {0x643C, 0x01006320},
-    {0x6440, 0x20009000}, {0x6444, kCoreClockHz}, {0x6448, 0},        {0x644C, 0x01006340},
-    {0x6450, 0x3000A000}, {0x6454, kCoreClockHz}, {0x6458, 0},        {0x645C, 0x01006360},
+    {0x6400, 0x01040010}, {0x6404, 0x20555443},   {0x6408, 0x204E4143}, {0x640C, 0x00004446},
+    {0x6410, 0x00100020}, {0x6414, 0x00100030},   {0x6418, 0x00100040}, {0x641C, 0x00100050},
+    {0x6420, 0x00007000}, {0x6424, kCoreClockHz}, {0x6428, 0},          {0x642C, 0x01006300},
+    {0x6430, 0x10008000}, {0x6434, kCoreClockHz}, {0x6438, 0},          {0x643C, 0x01006320},
+    {0x6440, 0x20009000}, {0x6444, kCoreClockHz}, {0x6448, 0},          {0x644C, 0x01006340},
+    {0x6450, 0x3000A000}, {0x6454, kCoreClockHz}, {0x6458, 0},          {0x645C, 0x01006360},
 };
 
 // SPI access register fields.
@@ -99,7 +99,7 @@ KorvaCanFDSim::XcvrRawAccess::XcvrRawAccess() : image_(kImageSize, 0) {
 }
 
 void KorvaCanFDSim::XcvrRawAccess::onSpiWrite(KorvaBarSim& bar, std::uint32_t, std::uint32_t offset,
-                                               std::uint32_t value) {
+                                              std::uint32_t value) {
   if (!(value & kSpiStart)) return;
   const std::uint32_t address = spiAddress(value);
   if ((value & kSpiWrite) && address < kImageSize) image_[address] = static_cast<std::uint8_t>(value & 0xFF);
@@ -178,10 +178,9 @@ void KorvaCanFDSim::attachBoard(SimBoardContext& board) {
   registers_->setReadCallback(1, kTimeSeconds, [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
     return timeStampSeconds();
   });
-  registers_->setReadCallback(1, kTimeNanoseconds,
-                              [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
-                                return latchedNanoseconds_;
-                              });
+  registers_->setReadCallback(1, kTimeNanoseconds, [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return latchedNanoseconds_;
+  });
   readRegistrations_.insert({1, kTimeSeconds});
   readRegistrations_.insert({1, kTimeNanoseconds});
 }

@@ -8,8 +8,9 @@ void KorvaAcqSM::init(SimBoardContext& board) {
   board_ = &board;
   KorvaBarSim& bar = board.bar;
   bar.addWriteCallback(1, kAdcControl, this, &KorvaAcqSM::onAdcControlWritten);
-  bar.setReadCallback(1, kSampleCounter,
-                      [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return readSampleCounter(); });
+  bar.setReadCallback(1, kSampleCounter, [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return readSampleCounter();
+  });
   bar.addWriteCallback(1, kBoardControl, this, &KorvaAcqSM::onControlWritten);
 }
 
@@ -26,9 +27,13 @@ void KorvaAcqSM::enter(std::int32_t state) {
 
 std::int32_t KorvaAcqSM::prepare() {
   switch (state_) {
-    case kIdle: enter(kArmed); return ApiSuccess;
-    case kArmed: return ApiSuccess;
-    default: return ApiFixmeError;
+    case kIdle:
+      enter(kArmed);
+      return ApiSuccess;
+    case kArmed:
+      return ApiSuccess;
+    default:
+      return ApiFixmeError;
   }
 }
 
@@ -40,10 +45,14 @@ std::int32_t KorvaAcqSM::start() {
 
 std::int32_t KorvaAcqSM::stop() {
   switch (state_) {
-    case kIdle: return ApiSuccess;
+    case kIdle:
+      return ApiSuccess;
     case kArmed:
-    case kRunning: enter(kIdle); return ApiSuccess;
-    default: return ApiFixmeError;
+    case kRunning:
+      enter(kIdle);
+      return ApiSuccess;
+    default:
+      return ApiFixmeError;
   }
 }
 

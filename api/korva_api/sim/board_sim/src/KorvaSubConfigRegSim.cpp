@@ -15,9 +15,8 @@ void KorvaSubConfigRegSim::installCallbacks() {
   KorvaBarSim& bar = board_->bar;
   installHooks(bar, this, {{kSelect, &KorvaSubConfigRegSim::onSelect}});
   bar.clearReadCallback(1, kSelect);
-  bar.setReadCallback(1, kSelect, [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) {
-    return selected_;
-  });
+  bar.setReadCallback(1, kSelect,
+                      [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return selected_; });
   for (std::uint32_t offset : kRegisters) {
     installHooks(bar, this, {{offset, &KorvaSubConfigRegSim::onConfigWrite}});
     for (std::uint32_t sub = 0; sub < 4; ++sub) values_[{sub, offset}] = 0;

@@ -312,7 +312,8 @@ std::uint32_t MessageChannelsSim::replayTimedRecords(std::uint64_t elapsed, bool
       } else {
         const std::uint64_t span = records.back().receptionTime - records.front().receptionTime;
         offset += span;
-        offset += info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (records.size() - 1);
+        offset +=
+            info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (records.size() - 1);
       }
       info.uartPlaybackOffset = offset;
       break;
@@ -344,8 +345,8 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
       if (steps.size() < 2) {
         info.uartPlaybackOffset += kUsPerSecond;
       } else {
-        const auto span = static_cast<std::uint64_t>(
-            static_cast<double>(steps.rbegin()->first - steps.begin()->first) / scale * 1e6);
+        const auto span =
+            static_cast<std::uint64_t>(static_cast<double>(steps.rbegin()->first - steps.begin()->first) / scale * 1e6);
         info.uartPlaybackOffset += span;
         info.uartPlaybackOffset +=
             info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (steps.size() - 1);

@@ -79,8 +79,7 @@ const std::vector<SubModule>& subModules() {
        2,
        10000000,
        2300,
-       {-1000.12f, 1000.34f, -1000, 1000, -100.12f, 100.34f, -100, 100, -10.12f, 10.34f, -10, 10, -1.12f, 1.34f, -1,
-        1},
+       {-1000.12f, 1000.34f, -1000, 1000, -100.12f, 100.34f, -100, 100, -10.12f, 10.34f, -10, 10, -1.12f, 1.34f, -1, 1},
        600,
        0},
       {"KORVA-SUB-01V", 63, 56, 12, 1, 4, 1000000, 1400, {-0.123f, 0.129f, -0.2f, 0.2f}, 0.1f, 0},
@@ -157,12 +156,16 @@ std::shared_ptr<IfOWDevice> makeOneWireDevice(const std::string& text, const std
   const auto serial = serialOfText(text);
   if (startsWithNoCase(text, "DS2430")) return makeDS2430A({}, data, serial);
   if (startsWithNoCase(text, "DS2431")) return makeDS2431(data, serial);
-  if (startsWithNoCase(text, "DS2433")) return std::make_shared<ds2433::Device>(serial.value_or(defaultSerial("DS2433")));
-  if (startsWithNoCase(text, "DS2406")) return std::make_shared<ds2406::Device>(serial.value_or(defaultSerial("DS2406")));
+  if (startsWithNoCase(text, "DS2433"))
+    return std::make_shared<ds2433::Device>(serial.value_or(defaultSerial("DS2433")));
+  if (startsWithNoCase(text, "DS2406"))
+    return std::make_shared<ds2406::Device>(serial.value_or(defaultSerial("DS2406")));
   return nullptr;
 }
 
-std::shared_ptr<IfOWDevice> makeOneWireDeviceWithoutData(const std::string& text) { return makeOneWireDevice(text, {}); }
+std::shared_ptr<IfOWDevice> makeOneWireDeviceWithoutData(const std::string& text) {
+  return makeOneWireDevice(text, {});
+}
 
 std::shared_ptr<ds2430a::Device> makeAdapterTedsMemory(const std::string& adapter, const AdapterImageLookup& images) {
   if (!images) return nullptr;
@@ -205,9 +208,9 @@ std::vector<std::uint8_t> subModuleImage(const std::string& module, std::uint32_
   out.put(400000, 25);
   out.put(1, 1);
   out.put(0, 1);
-  out.put(7130, 16);                                                      // calibration date
-  out.put(letter('V') | letter('E') << 5 | letter('M') << 10, 15);        // calibration initials
-  out.put(720, 12);                                                       // calibration period
+  out.put(7130, 16);                                                // calibration date
+  out.put(letter('V') | letter('E') << 5 | letter('M') << 10, 15);  // calibration initials
+  out.put(720, 12);                                                 // calibration period
   out.put(3, 2);
   out.put(1, 1);
   return image;

@@ -125,8 +125,11 @@ TEST_F(BoardSimTest, DmaBuffers) {
     std::uint32_t code;
     std::int32_t result;
     std::uint64_t value;
-  } infos[] = {{1296, ApiSuccess, address}, {1297, ApiSuccess, address + 64}, {1299, ApiSuccess, 64},
-               {517, ApiSuccess, 0},        {516, ApiFixmeError, 0}};
+  } infos[] = {{1296, ApiSuccess, address},
+               {1297, ApiSuccess, address + 64},
+               {1299, ApiSuccess, 64},
+               {517, ApiSuccess, 0},
+               {516, ApiFixmeError, 0}};
   for (const auto& i : infos) {
     std::uint64_t v = 99;
     EXPECT_EQ(board.getBufferInfo(i.code, &v), i.result) << i.code;

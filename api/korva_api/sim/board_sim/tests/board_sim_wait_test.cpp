@@ -23,9 +23,8 @@ TEST(BoardSimWaitTest, InterruptEndsBothWaitsEarly) {
     std::uint32_t count = 0;
     std::atomic<std::int32_t> result{0};
     const auto begin = std::chrono::steady_clock::now();
-    std::thread waiter([&] {
-      result = which == 0 ? board.waitAvailSampleCount(0, &count) : board.waitBufferFreeMem(1, &count);
-    });
+    std::thread waiter(
+        [&] { result = which == 0 ? board.waitAvailSampleCount(0, &count) : board.waitBufferFreeMem(1, &count); });
     // Keep interrupting until the waiter is gone: an interrupt sent before
     // it sleeps would otherwise be missed by this test.
     while (result == 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) {

@@ -1,8 +1,8 @@
 // The classic and socket CAN controller models.
 #include <gtest/gtest.h>
 
-#include <pugixml.hpp>
 #include <cstring>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 

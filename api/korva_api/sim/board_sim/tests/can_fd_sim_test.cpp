@@ -151,7 +151,7 @@ TEST_F(CanFdSimTest, InformationBlockAnswersItsConstants) {
 
 TEST_F(CanFdSimTest, TimeStampLatchesNanosecondsAndIsZeroBeforeTheAcquisition) {
   EXPECT_EQ(read(0x0C08), 0u);
-  EXPECT_EQ(read(0x0C00), 0u);  // no time base yet
+  EXPECT_EQ(read(0x0C00), 0u);                                                                // no time base yet
   system.acq.base = sim::IfSimAcquisition::TimeBase{1000, 1000 + 25000000 + 1250, 10000000};  // 2.500125 s
   EXPECT_EQ(read(0x0C00), 2u);
   EXPECT_EQ(read(0x0C00), 2u);

@@ -161,9 +161,9 @@ TEST_F(I2CSimTest, PacingSpacesEveryChipAccess) {
 TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
   initWith(0);
   using Chip = std::tuple<std::uint32_t, std::string, int>;
-  EXPECT_EQ(layout(), (std::vector<Chip>{
-                          {0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}, {0x400, "PCA9554", 0x74},
-                          {0x800, "24LCXX", 0x50}}));
+  EXPECT_EQ(layout(),
+            (std::vector<Chip>{
+                {0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}, {0x400, "PCA9554", 0x74}, {0x800, "24LCXX", 0x50}}));
   EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
   EXPECT_THROW(KorvaI2CSim::channelMask(8), std::runtime_error);
 }
@@ -178,11 +178,20 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
       {13, {}},
       {2, {{1, "TCA6424", 0x22}, {2, "LM73", 0x48}}},
       {10,
-       {{1, "AD5627R", 0x0C}, {2, "AD5627R", 0x0C}, {4, "AD5627R", 0x0C}, {8, "AD5627R", 0x0C}, {0x10, "AD5627R", 0x0C},
-        {0x20, "AD5627R", 0x0C}, {0x400, "LM73", 0x49}}},
+       {{1, "AD5627R", 0x0C},
+        {2, "AD5627R", 0x0C},
+        {4, "AD5627R", 0x0C},
+        {8, "AD5627R", 0x0C},
+        {0x10, "AD5627R", 0x0C},
+        {0x20, "AD5627R", 0x0C},
+        {0x400, "LM73", 0x49}}},
       {5,
-       {{1, "PCA9554", 0x70}, {0x10, "PCA9554", 0x70}, {0x400, "LM73", 0x49}, {0x400, "AD5627R", 0x0C},
-        {0x400, "AD5627R", 0x0F}, {0x400, "PCA9554", 0x71}}},
+       {{1, "PCA9554", 0x70},
+        {0x10, "PCA9554", 0x70},
+        {0x400, "LM73", 0x49},
+        {0x400, "AD5627R", 0x0C},
+        {0x400, "AD5627R", 0x0F},
+        {0x400, "PCA9554", 0x71}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archetype);

@@ -63,11 +63,11 @@ class McuSimTest : public ::testing::Test {
   std::vector<std::shared_ptr<RecordingMcu>> made;
   std::vector<std::int32_t> variants;
   sim::KorvaMCUSim mcuSim{sim::McuSimServices{[this] { return mcuType; },
-                                               [this](std::int32_t variant) {
-                                                 variants.push_back(variant);
-                                                 made.push_back(std::make_shared<RecordingMcu>());
-                                                 return made.back();
-                                               }}};
+                                              [this](std::int32_t variant) {
+                                                variants.push_back(variant);
+                                                made.push_back(std::make_shared<RecordingMcu>());
+                                                return made.back();
+                                              }}};
 };
 
 TEST_F(McuSimTest, TimingV3BootLevelAndRisingResetThroughTheMask) {
@@ -137,8 +137,8 @@ TEST_F(McuSimTest, RepeatedSetUpReachesOnlyTheNewMicrocontrollerOnce) {
 }
 
 TEST_F(McuSimTest, WithoutAKnownTypeTheRegistersArePlain) {
-  for (std::optional<std::string> type : {std::optional<std::string>("MCU_NONE"), std::optional<std::string>(),
-                                          std::optional<std::string>("STM32")}) {
+  for (std::optional<std::string> type :
+       {std::optional<std::string>("MCU_NONE"), std::optional<std::string>(), std::optional<std::string>("STM32")}) {
     setUp(type);
     write(1, 0x340, 0x55);
     EXPECT_EQ(read(1, 0x340), 0x55u);
@@ -167,9 +167,7 @@ class SubConfigTest : public ::testing::Test {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("KorvaSubConfigRegisters");
     block.describe(root, sub);
-    return root.child("KorvaSubConfigRegisters")
-        .find_child_by_attribute("Register", "Address", address)
-        .child_value();
+    return root.child("KorvaSubConfigRegisters").find_child_by_attribute("Register", "Address", address).child_value();
   }
   sim::testing::FakeSystem system;
   sim::SimBoardContext board;

@@ -313,9 +313,7 @@ class UartReplayTest : public MessageChannelsTest {
     host.info.uartDataReady = true;
     ASSERT_EQ(channels.startDmaUart(0), ApiSuccess);
   }
-  void atMicroseconds(std::uint64_t us) {
-    system.acq.base = sim::IfSimAcquisition::TimeBase{0, us, 1000000};
-  }
+  void atMicroseconds(std::uint64_t us) { system.acq.base = sim::IfSimAcquisition::TimeBase{0, us, 1000000}; }
 };
 
 TEST_F(UartReplayTest, NmeaStepIsDueAtItsKeyPlusItsBytes) {

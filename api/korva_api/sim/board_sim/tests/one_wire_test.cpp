@@ -63,9 +63,8 @@ TEST(OneWireMemoryTest, PagesSumToZero) {
   EXPECT_EQ(sum(ds2430->memory()), 0);
   EXPECT_EQ(ds2430->memory()[1], 7);
 
-  auto adapter = sim::makeAdapterTedsMemory("KAD-1", [&](const std::string& name) {
-    return name == "KAD-1" ? data : std::vector<std::uint8_t>{};
-  });
+  auto adapter = sim::makeAdapterTedsMemory(
+      "KAD-1", [&](const std::string& name) { return name == "KAD-1" ? data : std::vector<std::uint8_t>{}; });
   ASSERT_TRUE(adapter);
   const auto reg = adapter->applicationRegister();
   EXPECT_EQ(reg[0], '0');
@@ -90,7 +89,8 @@ TEST(OneWireMemoryTest, SubModuleImagesAndMemories) {
   EXPECT_EQ(i2c.createSubModuleMemories("KORVA-SUB-CT-EXTRA", 0).size(), 2u);
   EXPECT_TRUE(i2c.createSubModuleMemories("KORVA-UNKNOWN", 0).empty());
 
-  auto memory = std::dynamic_pointer_cast<ds2431::Device>(i2c.createSubModuleMemories("KORVA-SUB-XV", 2).at(0))->memory();
+  auto memory =
+      std::dynamic_pointer_cast<ds2431::Device>(i2c.createSubModuleMemories("KORVA-SUB-XV", 2).at(0))->memory();
   std::vector<std::uint8_t> checksums;
   for (std::size_t page = 0; page < 4; ++page) {
     EXPECT_EQ(sum(memory, 32 * page, 32), 0) << page;

@@ -126,8 +126,8 @@ void KORVAAOStreamSampleGenerator::generate(acq_sim::MeasurementBuffer& ring, st
   const int shift = static_cast<int>(sourceEntry_.bitSize) - static_cast<int>(destination.bitSize);
   const std::uint64_t available = source_->isSetUp() ? source_->usedBlocks() * source_->blockSize() : 0;
   std::uint8_t* out = at(ring, ring.writeCursor().position, destination.bitOffset / 8);
-  std::uint8_t* in = source_->isSetUp() ? at(*source_, source_->readCursor().position, sourceEntry_.bitOffset / 8)
-                                        : nullptr;
+  std::uint8_t* in =
+      source_->isSetUp() ? at(*source_, source_->readCursor().position, sourceEntry_.bitOffset / 8) : nullptr;
   for (std::uint64_t k = 0; k < scans; ++k) {
     std::int32_t value = -1;
     if (k < available) {

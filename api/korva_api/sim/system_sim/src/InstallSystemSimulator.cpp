@@ -25,9 +25,7 @@ void createSystemSimulator() {
       std::make_shared<LibraryBoardDirectory>([] { return g_simulatedMode.load(); }));
 }
 
-void releaseSystemSimulator() {
-  uni::Singleton<KorvaSystemSim>::releaseInstance();
-}
+void releaseSystemSimulator() { uni::Singleton<KorvaSystemSim>::releaseInstance(); }
 
 IfSimDeviceEntries& simulatorDeviceEntries() {
   static SimDevEntries entries;

@@ -259,8 +259,7 @@ std::int32_t KorvaSystemSim::getDmaBuffer(std::int32_t board, std::int32_t buffe
 }
 
 std::int32_t KorvaSystemSim::initDmaBuffer(std::int32_t board, std::int32_t buffer, std::uint64_t address,
-                                           std::uint32_t scanSize, std::uint32_t blockSize,
-                                           std::uint32_t blockCount) {
+                                           std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount) {
   if (board == kVirtualBoardIndex) {
     setBoardSampleRate(board);
     return ApiSuccess;
@@ -485,9 +484,7 @@ std::vector<std::shared_ptr<IfI2CDevice>> KorvaSystemSim::getI2CDevices(std::int
   return b ? b->i2c().getDevices(bus) : std::vector<std::shared_ptr<IfI2CDevice>>{};
 }
 
-std::shared_ptr<IfKorvaCANSim> KorvaSystemSim::getCANSim(std::int32_t board) {
-  return canModelOf(selectB(board));
-}
+std::shared_ptr<IfKorvaCANSim> KorvaSystemSim::getCANSim(std::int32_t board) { return canModelOf(selectB(board)); }
 
 std::shared_ptr<IfSimMcu> KorvaSystemSim::getMCU(std::int32_t board) {
   KorvaBoardSim* b = selectB(board);
@@ -697,21 +694,37 @@ bool KorvaSystemSim::refreshChannelGenerator(std::int32_t board, std::int32_t ch
   std::uint32_t type = 0;
   std::int32_t extra = -1;
   switch (kind) {
-    case 0: type = kTypeAnalog; break;
-    case 2: type = kTypeDiscrete; break;
-    case 4: type = kTypeCounter, extra = kTypeSubCounter; break;
-    case 8: type = kTypeBoardCounter, extra = kTypeBoardSubCounter; break;
-    default: return false;
+    case 0:
+      type = kTypeAnalog;
+      break;
+    case 2:
+      type = kTypeDiscrete;
+      break;
+    case 4:
+      type = kTypeCounter, extra = kTypeSubCounter;
+      break;
+    case 8:
+      type = kTypeBoardCounter, extra = kTypeBoardSubCounter;
+      break;
+    default:
+      return false;
   }
   if (simType == 1 || simType == 2) return true;
   const auto b = static_cast<std::uint32_t>(board), c = static_cast<std::uint32_t>(channel);
   if (!acq_->hasChannelGenerator(b, c, type) || !acq_->removeChannelGenerators(b, c, type)) return true;
   if (extra >= 0) acq_->removeChannelGenerators(b, c, static_cast<std::uint32_t>(extra));
   switch (kind) {
-    case 0: setupAnalogGenerator(board, channel); break;
-    case 4: setupCounterGenerators(board, channel); break;
-    case 8: setupBoardCounterGenerators(board, channel); break;
-    default: break;
+    case 0:
+      setupAnalogGenerator(board, channel);
+      break;
+    case 4:
+      setupCounterGenerators(board, channel);
+      break;
+    case 8:
+      setupBoardCounterGenerators(board, channel);
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -767,9 +780,8 @@ std::int32_t KorvaSystemSim::startAcquisition(std::int32_t board) {
       acq_->setSyncRole(static_cast<std::uint32_t>(index), acq_sim::kSyncMaster);
       if (p->startAllAcquisitions(followers) != ApiSuccess) return ApiFailed;
       const bool stamp = directory_->host(board).archetype() != kArchetypeCanFd;
-      startTime = stamp ? static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                          now().time_since_epoch())
-                                                          .count())
+      startTime = stamp ? static_cast<std::uint32_t>(
+                              std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count())
                         : 0;
       writeStartTime(board, startTime);
     } else {

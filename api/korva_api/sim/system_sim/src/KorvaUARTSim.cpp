@@ -15,7 +15,8 @@ void KorvaUARTSim::attach() {
     return device_ && device_->readByte(byte) == ApiSuccess ? std::uint32_t{byte} : kNoData;
   });
   bar.clearReadCallback(2, kStatus);
-  bar.setReadCallback(2, kStatus, [](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return kStatusValue; });
+  bar.setReadCallback(2, kStatus,
+                      [](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return kStatusValue; });
   if (txCallbackInstalled_) bar.removeWriteCallbacks(2, kTxData, this);
   txCallbackInstalled_ = bar.addWriteCallback(2, kTxData, this, &KorvaUARTSim::onTxWritten) != nullptr;
 }

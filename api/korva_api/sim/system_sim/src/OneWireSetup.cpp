@@ -122,8 +122,8 @@ std::int32_t KorvaSystemSim::setOneWireAdapter(std::int32_t board, std::int32_t 
   if (!selectB(board)) return ApiFailed;
   std::vector<std::shared_ptr<IfOWDevice>> devices;
   if (!adapter.empty()) {
-    auto memory = makeAdapterTedsMemory(
-        adapter, [](const std::string& model) { return makeSimulatedTEDSImage(model, 31); });
+    auto memory =
+        makeAdapterTedsMemory(adapter, [](const std::string& model) { return makeSimulatedTEDSImage(model, 31); });
     if (!memory) return ApiFailed;
     devices.push_back(std::move(memory));
   }

@@ -2,8 +2,7 @@
 
 namespace sim {
 
-bool SimRing::setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount,
-                    std::uint64_t address) {
+bool SimRing::setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount, std::uint64_t address) {
   const std::uint64_t product = std::uint64_t{scanSize} * blockSize * blockCount;
   if (product > 0xFFFFFFFFu) return false;
   scanSize_ = scanSize;

@@ -15,8 +15,7 @@ class SimRing : public IfSimRing {
  public:
   // Keeps the geometry even without memory (address 0), so the host may set
   // the geometry first and the memory later.
-  bool setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount,
-             std::uint64_t address) override;
+  bool setup(std::uint32_t scanSize, std::uint32_t blockSize, std::uint32_t blockCount, std::uint64_t address) override;
   std::uint64_t data() const override { return address_; }
   std::uint64_t end() const override { return address_ + totalBytes(); }
   std::uint64_t totalBytes() const override { return std::uint64_t{scanSize_} * blockSize_ * blockCount_; }
@@ -62,9 +61,7 @@ class SimAcquisition : public IfSimAcquisition {
 
  private:
   // A negative index is beyond every board.
-  static std::uint32_t index(std::int32_t board) {
-    return board < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(board);
-  }
+  static std::uint32_t index(std::int32_t board) { return board < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(board); }
   acq_sim::AcqSystemSim& acq_;
 };
 

@@ -155,7 +155,7 @@ class SyncTest : public SystemSimTest {
   void SetUp() override {
     SystemSimTest::SetUp();
     for (int b : {0, 1}) directory->board(b).sync = 1;
-    directory->board(0).role = 0;  // follower
+    directory->board(0).role = 0;   // follower
     directory->board(1).role = 15;  // leader
     install(2);
     for (int b : {0, 1}) ASSERT_EQ(system->prepareAcquisition(b), ApiSuccess);
@@ -321,8 +321,8 @@ TEST_F(UartTest, OtherBoardsKeepPlainRegisters) {
 // --- 1-Wire sensors ------------------------------------------------------------
 
 TEST(OneWireList, SplitsOnlyOutsideDocuments) {
-  const auto entries = splitOneWireList(
-      "  DS2431 ,DS2433(0A0B0C0D0E0F)|<TEDSData a='1,2|3'><!-- , --><X>a,b|c</X></TEDSData>, ,DS2406");
+  const auto entries =
+      splitOneWireList("  DS2431 ,DS2433(0A0B0C0D0E0F)|<TEDSData a='1,2|3'><!-- , --><X>a,b|c</X></TEDSData>, ,DS2406");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].type, "DS2431");
   EXPECT_FALSE(entries[0].hasDocument);
@@ -368,8 +368,7 @@ class OneWireApiTest : public SystemSimTest {
       parts.push_back(device->partNumber());
     return parts;
   }
-  const std::string teds =
-      "<TEDSData><MemoryRegion Name='EEPROM'><Data>0102A0ff</Data></MemoryRegion></TEDSData>";
+  const std::string teds = "<TEDSData><MemoryRegion Name='EEPROM'><Data>0102A0ff</Data></MemoryRegion></TEDSData>";
 };
 
 TEST_F(OneWireApiTest, ListsPlugDevicesIntoTheChannelsBridge) {

@@ -191,7 +191,9 @@ class SimDevEntriesTest : public SystemSimTest {
     g_boardCount = saved;
     SystemSimTest::TearDown();
   }
-  static plat::HANDLE handle(int board) { return reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1)); }
+  static plat::HANDLE handle(int board) {
+    return reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(board + 1));
+  }
   static plat::HANDLE unknown() { return reinterpret_cast<plat::HANDLE>(static_cast<std::intptr_t>(99)); }
 
   SimDevEntries entries;

@@ -44,9 +44,7 @@ int getCommonDocumentsFolder(std::string& path) {
 int getDataFolder(std::string& path) { return folderBelowDocuments(path, "/Velmaris/Korva"); }
 int getLogFilesFolder(std::string& path) { return folderBelowDocuments(path, "/Velmaris/Korva/LogFiles"); }
 int getSystemXMLFolder(std::string& path) { return folderBelowDocuments(path, "/Velmaris/Korva/SystemXML"); }
-int getHWTestResultsFolder(std::string& path) {
-  return folderBelowDocuments(path, "/Velmaris/Korva/HWTest_Results");
-}
+int getHWTestResultsFolder(std::string& path) { return folderBelowDocuments(path, "/Velmaris/Korva/HWTest_Results"); }
 int getBackupFolder(std::string& path) { return folderBelowDocuments(path, "/Velmaris/Korva/Backup"); }
 
 char* getModuleFolder(char* buffer, std::size_t size) {

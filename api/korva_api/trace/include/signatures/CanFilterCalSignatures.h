@@ -28,14 +28,12 @@ inline constexpr TraceSite kCanBaudRateSites[] = {
     {"can::CANBackendKorva::determineBestAchievableBaudRateTimings", 4},
 };
 
-using CanReadFramesNgTrace =
-    FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FD_FRAME_NG pCanFrames">,
-                       TraceDec<"int nMaxFrameCount">, TraceIntPtr<"int* nRealFrameCount">>;
+using CanReadFramesNgTrace = FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FD_FRAME_NG pCanFrames">,
+                                                TraceDec<"int nMaxFrameCount">, TraceIntPtr<"int* nRealFrameCount">>;
 inline constexpr TraceSite kCanReadFramesNgSites[] = {{"can::CANBackendKorva::readFramesNg", 3}};
 
-using CanReadFramesTrace =
-    FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FRAME pCanFrames">, TraceDec<"int nMaxFrameCount">,
-                       TraceIntPtr<"int* nRealFrameCount">>;
+using CanReadFramesTrace = FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FRAME pCanFrames">,
+                                              TraceDec<"int nMaxFrameCount">, TraceIntPtr<"int* nRealFrameCount">>;
 inline constexpr TraceSite kCanReadFramesSites[] = {{"can::CANBackendKorva::readFrames", 3}};
 
 using CanBufferFreeFramesTrace = FunctionTraceScope<TraceDec<"uint32 buffer_idx">>;
@@ -47,9 +45,8 @@ inline constexpr TraceSite kCanChannelSites[] = {
     {"can::CANBackendKorvaFD::stopChannel", 3},
 };
 
-using CanFdReadFramesTrace =
-    FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FD_FRAME pCanFrames">,
-                       TraceDec<"int nMaxFrameCount">, TraceIntPtr<"int* nRealFrameCount">>;
+using CanFdReadFramesTrace = FunctionTraceScope<CanBackendBoardId, TraceHandle<"PBOARD_CAN_FD_FRAME pCanFrames">,
+                                                TraceDec<"int nMaxFrameCount">, TraceIntPtr<"int* nRealFrameCount">>;
 inline constexpr TraceSite kCanFdReadFramesSites[] = {
     {"can::CANBackendKorvaFD::readFramesEx", 3},
     {"can::CANBackendKorvaFD::readFramesNg", 3},
@@ -83,24 +80,23 @@ inline constexpr TraceSite kFilterNodeSites[] = {
     {"paramupdatedi::UpdateDI_Cyclone3::getGlitchFilterNode", 4},
 };
 
-using DualDacValuesTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">, TraceHandle<"ExcVals dac_a">,
-                       TraceHandle<"ExcVals dac_b">, TraceAddressOnly<"int* TableTag_a">,
-                       TraceAddressOnly<"int* TableTag_b">>;
+using DualDacValuesTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">,
+                                              TraceHandle<"ExcVals dac_a">, TraceHandle<"ExcVals dac_b">,
+                                              TraceAddressOnly<"int* TableTag_a">, TraceAddressOnly<"int* TableTag_b">>;
 inline constexpr TraceSite kDualDacValuesSites[] = {
     {"paramupdateai::DualDacExcitationHandler::GetExcitationDACValues", 4},
 };
 
-using DualDacVoltageTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">, TraceOpaque<"Scalar excvu">,
-                       TraceBool<"bool current_given">, TraceHandle<"ExcVals dacout_a">, TraceHandle<"ExcVals dacout_b">>;
+using DualDacVoltageTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">,
+                                               TraceOpaque<"Scalar excvu">, TraceBool<"bool current_given">,
+                                               TraceHandle<"ExcVals dacout_a">, TraceHandle<"ExcVals dacout_b">>;
 inline constexpr TraceSite kDualDacVoltageSites[] = {
     {"paramupdateai::DualDacExcitationHandler::GetExcitationDACValues_Volt", 4},
 };
 
-using DualDacCurrentTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">, TraceOpaque<"Scalar excvu">,
-                       TraceBool<"bool voltage_given">, TraceHandle<"ExcVals dacout_a">, TraceHandle<"ExcVals dacout_b">>;
+using DualDacCurrentTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">,
+                                               TraceOpaque<"Scalar excvu">, TraceBool<"bool voltage_given">,
+                                               TraceHandle<"ExcVals dacout_a">, TraceHandle<"ExcVals dacout_b">>;
 inline constexpr TraceSite kDualDacCurrentSites[] = {
     {"paramupdateai::DualDacExcitationHandler::GetExcitationDACValues_Current", 4},
 };
@@ -147,9 +143,8 @@ inline constexpr TraceSite kFirWriterSites[] = {
     {"korva_fir::KorvaFIRWriter::updateFIRFilter", 4},
 };
 
-using GainRegisterValueTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceFloat<"float desiredGain">,
-                       TraceIntPtr<"uint32* gain_register_value", std::uint32_t>>;
+using GainRegisterValueTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceFloat<"float desiredGain">,
+                                                  TraceIntPtr<"uint32* gain_register_value", std::uint32_t>>;
 inline constexpr TraceSite kGainRegisterValueSites[] = {{"fpga_linear_scaling::determineGainRegisterVal", 4}};
 
 using GainOffsetRegisterTrace =
@@ -162,7 +157,8 @@ using ModeOffsetTrace = FunctionTraceScope<TraceOpaque<"BOARD_AI_CHANNEL_PROP ch
                                            TraceFloat<"float (float)dOffset">, TraceFloat<"float (float)lfOffsetV">>;
 inline constexpr TraceSite kModeOffsetSites[] = {{"cal::ModeOffsetToVoltage", 4}};
 
-using CalPointRangeTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int RID">>;
+using CalPointRangeTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int RID">>;
 inline constexpr TraceSite kCalPointRangeSites[] = {{"cal::GetCalPointInfoRange", 3}};
 
 using PolynomialCoefficientsTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int SRID">>;

@@ -11,9 +11,8 @@
 
 namespace korva_trace {
 
-using LimitMonitorAdcTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int ePolarity">,
-                       TraceIntPtr<"int* RawADC">>;
+using LimitMonitorAdcTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">,
+                                                TraceDec<"int ePolarity">, TraceIntPtr<"int* RawADC">>;
 inline constexpr TraceSite kLimitMonitorAdcSites[] = {{"ReadLimitMonitorADC", 4}};
 
 using LimitMonitorLimitTrace =
@@ -42,9 +41,8 @@ inline constexpr TraceSite kAiItemGetterSites[] = {
 
 // 6 sites in ChannelPropAi, all at 4. The site passes Target.nNo and
 // SubTarget.nNo of its target descriptors.
-using AiCheckGetterTrace =
-    FunctionTraceScope<TraceDec<"int Target.nNo">, TraceDec<"int SubTarget.nNo">,
-                       TraceCString<"const char* pcItem">, TraceString<"std::string sval">>;
+using AiCheckGetterTrace = FunctionTraceScope<TraceDec<"int Target.nNo">, TraceDec<"int SubTarget.nNo">,
+                                              TraceCString<"const char* pcItem">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kAiCheckGetterSites[] = {
     {"GetChannelAIHardwareCheck_Str", 4},
     {"GetChannelAIOffsetCompensation_Str", 4},
@@ -99,10 +97,9 @@ inline constexpr TraceSite kBoardCounterSetterSites[] = {
 
 // The site passes traceBytes(pEepromData, nFileSize) and the address of
 // BinStream.
-using EepromDataTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nFileSize">, TraceBytes<"char* pEepromData">,
-                       TraceHex32<"uint32 dwI2CClk">, TraceHandle<"char* BinStream">,
-                       TraceUnsigned<"size_t dwBinStreamSize">>;
+using EepromDataTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nFileSize">,
+                                           TraceBytes<"char* pEepromData">, TraceHex32<"uint32 dwI2CClk">,
+                                           TraceHandle<"char* BinStream">, TraceUnsigned<"size_t dwBinStreamSize">>;
 inline constexpr TraceSite kEepromDataSites[] = {{"DevGetEepromData", 4}};
 
 // The site passes traceBytes(BinStream, dwBinStreamSize).
@@ -146,18 +143,16 @@ inline constexpr TraceSite kReplaceGeneralSites[] = {{"replaceGeneralNode", 4}};
 
 // Hardware checks.
 
-using HardwareCheckSetterTrace =
-    FunctionTraceScope<TraceDec<"int BrdNo">, TraceDec<"int TargetNo">, TraceString<"std::string Target">,
-                       TraceString<"std::string Val">>;
+using HardwareCheckSetterTrace = FunctionTraceScope<TraceDec<"int BrdNo">, TraceDec<"int TargetNo">,
+                                                    TraceString<"std::string Target">, TraceString<"std::string Val">>;
 inline constexpr TraceSite kHardwareCheckSetterSites[] = {
     {"SetDataTransferCheck", 4},
     {"SetHardwareCheck", 4},
     {"SetI2CCheck", 4},
 };
 
-using CanCheckSetterTrace =
-    FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int TargetNo">, TraceString<"std::string Target">,
-                       TraceString<"std::string Val">>;
+using CanCheckSetterTrace = FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int TargetNo">,
+                                               TraceString<"std::string Target">, TraceString<"std::string Val">>;
 inline constexpr TraceSite kCanCheckSetterSites[] = {{"SetCANCheck", 4}};
 
 using CheckResultXmlTrace = FunctionTraceScope<TraceDec<"int BrdNo">, TraceDec<"int TargetNo">, TraceDec<"int Target">>;

@@ -89,9 +89,8 @@ inline constexpr TraceSite kI2cCommandSites[] = {
     {"i2c::I2CAccessKorvaLegacy::writeByte", 4},
 };
 
-using I2cCommandByteTrace =
-    FunctionTraceScope<TraceI2cByte<"uint32 dev_addr">, TraceHex32<"uint32 clk">, TraceI2cByte<"uint32 command">,
-                       TraceI2cByte<"uint32 byte_value">>;
+using I2cCommandByteTrace = FunctionTraceScope<TraceI2cByte<"uint32 dev_addr">, TraceHex32<"uint32 clk">,
+                                               TraceI2cByte<"uint32 command">, TraceI2cByte<"uint32 byte_value">>;
 inline constexpr TraceSite kI2cCommandByteSites[] = {
     {"i2c::I2CAccessBresk::writeCommandByte", 4},
     {"i2c::I2CAccessKorvaLegacy::writeCommandByte", 4},
@@ -113,10 +112,9 @@ inline constexpr TraceSite kPllSampleRateSites[] = {
 };
 
 // Here the wanted rate is a double as well.
-using PllCalcTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDouble<"float WantedSR">,
-                       TraceFloatPtr<"float* pRealSamplerate", double>, TraceHandle<"PllValues pPLLValues">,
-                       TraceIntPtr<"int* plldivider">>;
+using PllCalcTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDouble<"float WantedSR">,
+                                        TraceFloatPtr<"float* pRealSamplerate", double>,
+                                        TraceHandle<"PllValues pPLLValues">, TraceIntPtr<"int* plldivider">>;
 inline constexpr TraceSite kPllCalcSites[] = {{"pll::`anonymous-namespace'::calcPLL_CY22150", 4}};
 
 using ScanDescriptorUpdateTrace = FunctionTraceScope<TraceAddress<"void* korva">>;

@@ -34,9 +34,8 @@ struct Range {
 };
 }  // namespace balance_fields
 
-using BalanceProcessingTrace =
-    FunctionTraceScope<TraceDec<"int nSamplesProcessed">, TraceAddress<"void* pDataAcq">,
-                       TraceAddress<"void* fAcquisition">, TraceAddress<"void* fError">>;
+using BalanceProcessingTrace = FunctionTraceScope<TraceDec<"int nSamplesProcessed">, TraceAddress<"void* pDataAcq">,
+                                                  TraceAddress<"void* fAcquisition">, TraceAddress<"void* fError">>;
 inline constexpr TraceSite kBalanceProcessingSites[] = {{"BalanceAIProcessingFunc", 4}};
 
 using BalanceResultsTrace = FunctionTraceScope<TraceDec<"int BoardNo">, TraceDec<"int ChannelNo">,
@@ -50,8 +49,8 @@ using BalanceAvgAdminTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceO
                                                 TraceHandle<"AVGDATAACQ pAvgDataAcq">>;
 inline constexpr TraceSite kBalanceAvgAdminSites[] = {{"SetupAvgAcqAdminData", 4}};
 
-using BalanceNextTestTrace = FunctionTraceScope<TraceHandle<"AvgDataAcq_tag pAvgAcqData">,
-                                                TraceOpaque<"std::vector<std::string> vec_chnname">>;
+using BalanceNextTestTrace =
+    FunctionTraceScope<TraceHandle<"AvgDataAcq_tag pAvgAcqData">, TraceOpaque<"std::vector<std::string> vec_chnname">>;
 inline constexpr TraceSite kBalanceNextTestSites[] = {{"setupNextTestCase", 4}};
 
 using TestResultTextTrace = FunctionTraceScope<TraceHex32<"uint32 eTestResult">>;
@@ -145,8 +144,8 @@ inline constexpr TraceSite kCommandAddressSites[] = {{"CmdGetTimingState", 3}};
 
 using BufferQueryTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int bs">, TraceIntPtr<"int* pVal">>;
 inline constexpr TraceSite kBufferQuerySites[] = {
-    {"CmdGetBufferAvailFreeMem", 4},     {"CmdGetBufferCurSampleCount", 4}, {"CmdGetBufferWaitAvailFreeMem", 4},
-    {"CmdGetNumAvailableSamples", 4},    {"CmdWaitNumAvailableSamples", 4},
+    {"CmdGetBufferAvailFreeMem", 4},  {"CmdGetBufferCurSampleCount", 4}, {"CmdGetBufferWaitAvailFreeMem", 4},
+    {"CmdGetNumAvailableSamples", 4}, {"CmdWaitNumAvailableSamples", 4},
 };
 
 using SampleValueCountTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceIntPtr<"int* pVal">>;

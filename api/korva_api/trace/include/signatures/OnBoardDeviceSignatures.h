@@ -47,9 +47,8 @@ using Tca6408SetTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"int dev_addr">, TraceHex8<"uint32 reg.to_ulong()">>;
 inline constexpr TraceSite kTca6408SetSites[] = {{"i2c_generic::Set_TCA6408_Data", 4}};
 
-using Tca6408DirectionTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"int dev_addr">,
-                       TraceAtWidth<TraceHex8<"uint32 config_data">, std::uint8_t>>;
+using Tca6408DirectionTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"int dev_addr">,
+                                                 TraceAtWidth<TraceHex8<"uint32 config_data">, std::uint8_t>>;
 inline constexpr TraceSite kTca6408DirectionSites[] = {{"i2c_generic::Set_TCA6408_Direction", 4}};
 
 // i2c_val is where the function stores what it reads: the item shows what
@@ -65,19 +64,18 @@ inline constexpr TraceSite kTca6424SetSites[] = {
     {"i2c_generic::Set_TCA6424_Direction", 4},
 };
 
-using Pca9535InitTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
-                       TraceAtWidth<TraceDec<"int ConfRegVal">, std::uint16_t>,
-                       TraceAtWidth<TraceDec<"int PolInversion">, std::uint16_t>>;
+using Pca9535InitTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
+                                            TraceAtWidth<TraceDec<"int ConfRegVal">, std::uint16_t>,
+                                            TraceAtWidth<TraceDec<"int PolInversion">, std::uint16_t>>;
 inline constexpr TraceSite kPca9535InitSites[] = {{"i2c_generic::PCA9535::InitPCA9535", 3}};
 
 using Pca9535InputTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
                                              TraceHex32<"uint32 i2cclk">, TraceAddressOnly<"int* data">>;
 inline constexpr TraceSite kPca9535InputSites[] = {{"i2c_generic::PCA9535::GetPCA9535InputPort", 3}};
 
-using Pca9535OutputTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
-                                              TraceHex32<"uint32 i2cclk">,
-                                              TraceAtWidth<TraceDec<"int data">, std::uint16_t>>;
+using Pca9535OutputTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">, TraceHex32<"uint32 i2cclk">,
+                       TraceAtWidth<TraceDec<"int data">, std::uint16_t>>;
 inline constexpr TraceSite kPca9535OutputSites[] = {{"i2c_generic::PCA9535::SetPCA9535OutputPort", 3}};
 
 using Pca9554InitTrace =
@@ -88,14 +86,14 @@ inline constexpr TraceSite kPca9554InitSites[] = {{"i2c_generic::PCA9554::InitPC
 
 // data is where the function stores the byte it reads: the item shows what
 // that 8-bit location holds on entry ("*NA*" for a null location).
-using Pca9554GetTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
-                                           TraceHex32<"uint32 i2cclk">, TraceDec<"int RegAddress">,
-                                           TraceDecAt<"int data", std::uint8_t>>;
+using Pca9554GetTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">, TraceHex32<"uint32 i2cclk">,
+                       TraceDec<"int RegAddress">, TraceDecAt<"int data", std::uint8_t>>;
 inline constexpr TraceSite kPca9554GetSites[] = {{"i2c_generic::PCA9554::GetPCA9554", 3}};
 
-using Pca9554SetTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">,
-                                           TraceHex32<"uint32 i2cclk">, TraceDec<"int RegAddress">,
-                                           TraceAtWidth<TraceDec<"int data">, std::uint8_t>>;
+using Pca9554SetTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">, TraceHex32<"uint32 i2cclk">,
+                       TraceDec<"int RegAddress">, TraceAtWidth<TraceDec<"int data">, std::uint8_t>>;
 inline constexpr TraceSite kPca9554SetSites[] = {{"i2c_generic::PCA9554::SetPCA9554", 3}};
 
 using Pca9546SelectTrace =
@@ -115,8 +113,7 @@ inline constexpr TraceSite kDs2482LineSites[] = {
     {"i2c_generic::DS2482::OW_ResetLine", 3},
 };
 
-using Ds2482RegisterTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int devadr">, TraceDec<"int regadr">>;
+using Ds2482RegisterTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int devadr">, TraceDec<"int regadr">>;
 inline constexpr TraceSite kDs2482RegisterSites[] = {
     {"i2c_generic::DS2482::OW_ReadRegister", 3},
     {"i2c_generic::DS2482::OW_SetRegister", 3},
@@ -159,8 +156,8 @@ using Mcp4725SetTrace =
                        TraceAtWidth<TraceHex16<"uint16 i2c_val">, std::uint16_t>>;
 inline constexpr TraceSite kMcp4725SetSites[] = {{"i2c_generic::Set_MCP4725", 4}};
 
-using Tpl0401aSetTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int dev_addr">,
-                                            TraceDec<"int i2cclk">, TraceDec<"int i2c_val">>;
+using Tpl0401aSetTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int dev_addr">, TraceDec<"int i2cclk">,
+                                            TraceDec<"int i2c_val">>;
 inline constexpr TraceSite kTpl0401aSetSites[] = {{"i2c_generic::I2C_SetTPL0401A", 3}};
 
 using Ad5627rPowerTrace =
@@ -178,10 +175,9 @@ using Ad5667rSetTrace =
                        TraceHex32<"int DacVal">, TraceHex32<"uint32 update">>;
 inline constexpr TraceSite kAd5667rSetSites[] = {{"AD5XX7::I2C_SetAD5667R", 4}};
 
-using Ad5667ySetTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int i2caddress">, TraceDec<"int i2cclk">,
-                       TraceAtWidth<TraceHex16<"uint16 DacValA">, std::uint16_t>,
-                       TraceAtWidth<TraceHex16<"uint16 DacValB">, std::uint16_t>>;
+using Ad5667ySetTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int i2caddress">, TraceDec<"int i2cclk">,
+                                           TraceAtWidth<TraceHex16<"uint16 DacValA">, std::uint16_t>,
+                                           TraceAtWidth<TraceHex16<"uint16 DacValB">, std::uint16_t>>;
 inline constexpr TraceSite kAd5667ySetSites[] = {{"AD5XX7::I2C_SetAD5667y", 4}};
 
 using Ad5xx7SetTrace =
@@ -190,14 +186,14 @@ using Ad5xx7SetTrace =
                        TraceHex32<"uint32 update">>;
 inline constexpr TraceSite kAd5xx7SetSites[] = {{"AD5XX7::I2C_SetAD5XX7", 4}};
 
-using Ad5627rInternalRefTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int I2CAddress">,
-                       TraceAtWidth<TraceHex32<"int binternalsrc_on">, std::uint8_t>>;
+using Ad5627rInternalRefTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int I2CAddress">,
+                                                   TraceAtWidth<TraceHex32<"int binternalsrc_on">, std::uint8_t>>;
 inline constexpr TraceSite kAd5627rInternalRefSites[] = {{"AD5XX7::I2C_SetIntRefAD5627R", 4}};
 
 // Helpers of i2c_spi outside a scope.
 
-using Ad5245SetTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">, TraceDec<"int S_RegVal">>;
+using Ad5245SetTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int HWaddress">, TraceDec<"int S_RegVal">>;
 inline constexpr TraceSite kAd5245SetSites[] = {{"I2C_SetAD5245", 3}};
 
 using ChannelClockSourceTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int ClkSource">>;
@@ -211,10 +207,12 @@ inline constexpr TraceSite kDac8568SetSites[] = {
     {"SPI_SetDAC8568_STG_V", 4},
 };
 
-using ShiftRegInitTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int BitCount">>;
+using ShiftRegInitTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int BitCount">>;
 inline constexpr TraceSite kShiftRegInitSites[] = {{"ShiftReg_Init", 3}};
 
-using ShiftRegWriteTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int BrdData">>;
+using ShiftRegWriteTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int BrdData">>;
 inline constexpr TraceSite kShiftRegWriteSites[] = {{"ShiftReg_Write", 3}};
 
 using LimitMonitorSetTrace =
@@ -234,10 +232,9 @@ inline constexpr TraceSite kLimitMonitorCalValuesSites[] = {{"Get_LMonCalValues"
 using CTrimmStepsTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">, TraceDec<"int steps">>;
 inline constexpr TraceSite kCTrimmStepsSites[] = {{"KorvaLV_SetCTRIMM", 4}};
 
-using CTrimmDataTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">,
-                       TraceAtWidth<TraceHex32<"int high">, std::uint8_t>,
-                       TraceAtWidth<TraceHex32<"int selected">, std::uint8_t>>;
+using CTrimmDataTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">,
+                                           TraceAtWidth<TraceHex32<"int high">, std::uint8_t>,
+                                           TraceAtWidth<TraceHex32<"int selected">, std::uint8_t>>;
 inline constexpr TraceSite kCTrimmDataSites[] = {{"KorvaLV_SetCTrimDat", 4}};
 
 using TrimPotiTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int channelno">, TraceHex32<"int regval">>;

@@ -13,68 +13,36 @@ namespace korva_trace {
 using AcqGetterTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kAcqGetterSites[] = {
-    {"GetACQCLKChainInfo_Str", 4},
-    {"GetAcqSampleRateDivider_Str", 4},
-    {"GetAcqStartCounter_Str", 4},
-    {"GetAcqStartDelay_Str", 4},
-    {"GetBoardClockSelect_Str", 4},
-    {"GetBoardEnableSyncDma_Str", 4},
-    {"GetBoardExtClk_Str", 4},
-    {"GetBoardExtTrig_Str", 4},
-    {"GetBoardOperationMode_Str", 4},
-    {"GetBoardResolutionAI_Str", 4},
-    {"GetBoardResolutionAO_Str", 4},
-    {"GetBoardStartCond_Str", 4},
-    {"GetOversampling_Str", 4},
-    {"GetTimingAcqStartTime_UnixTimestamp_Str", 4},
-    {"GetTimingControlValue_Str", 4},
-    {"GetTimingCorrLimitValue_Str", 4},
-    {"GetTimingDelayCompValue_Str", 4},
-    {"GetTimingEnable_Str", 4},
-    {"GetTimingExtClkDiv_Str", 4},
-    {"GetTimingExtClkSrc_Str", 4},
-    {"GetTimingIntCoef_Str", 4},
-    {"GetTimingIrigOut_Str", 4},
-    {"GetTimingOptionGPS_Str", 4},
-    {"GetTimingOptionGPSUart_Str", 4},
-    {"GetTimingOptionIrig_Str", 4},
-    {"GetTimingPropCoef_Str", 4},
-    {"GetTimingSysTimeDay_Str", 4},
-    {"GetTimingSysTimeSecond_Str", 4},
-    {"GetTimingSysTimeSubSec_Str", 4},
-    {"GetTimingSysTimeTime_UnixTimestamp_Str", 4},
-    {"GetTimingSysTimeYear_Str", 4},
-    {"GetTimingTimeSource_Str", 4},
+    {"GetACQCLKChainInfo_Str", 4},      {"GetAcqSampleRateDivider_Str", 4},
+    {"GetAcqStartCounter_Str", 4},      {"GetAcqStartDelay_Str", 4},
+    {"GetBoardClockSelect_Str", 4},     {"GetBoardEnableSyncDma_Str", 4},
+    {"GetBoardExtClk_Str", 4},          {"GetBoardExtTrig_Str", 4},
+    {"GetBoardOperationMode_Str", 4},   {"GetBoardResolutionAI_Str", 4},
+    {"GetBoardResolutionAO_Str", 4},    {"GetBoardStartCond_Str", 4},
+    {"GetOversampling_Str", 4},         {"GetTimingAcqStartTime_UnixTimestamp_Str", 4},
+    {"GetTimingControlValue_Str", 4},   {"GetTimingCorrLimitValue_Str", 4},
+    {"GetTimingDelayCompValue_Str", 4}, {"GetTimingEnable_Str", 4},
+    {"GetTimingExtClkDiv_Str", 4},      {"GetTimingExtClkSrc_Str", 4},
+    {"GetTimingIntCoef_Str", 4},        {"GetTimingIrigOut_Str", 4},
+    {"GetTimingOptionGPS_Str", 4},      {"GetTimingOptionGPSUart_Str", 4},
+    {"GetTimingOptionIrig_Str", 4},     {"GetTimingPropCoef_Str", 4},
+    {"GetTimingSysTimeDay_Str", 4},     {"GetTimingSysTimeSecond_Str", 4},
+    {"GetTimingSysTimeSubSec_Str", 4},  {"GetTimingSysTimeTime_UnixTimestamp_Str", 4},
+    {"GetTimingSysTimeYear_Str", 4},    {"GetTimingTimeSource_Str", 4},
 };
 
 // The acquisition setters on the board's acquisition record.
 using AcqSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">,
                                           TraceOpaque<"BOARD_ACQUISITION_PROP BrdAcqProp">>;
 inline constexpr TraceSite kAcqSetterSites[] = {
-    {"SetAcqSampleRateDivider", 3},
-    {"SetAcqStartCounter", 3},
-    {"SetAcqStartDelay", 3},
-    {"SetBoardClockSelect", 3},
-    {"SetBoardExtClk", 3},
-    {"SetBoardExtTrig", 3},
-    {"SetBoardOperationMode", 3},
-    {"SetBoardStartCond", 3},
-    {"SetOversampling", 3},
-    {"SetTimingControlValue", 3},
-    {"SetTimingCorrLimitValue", 3},
-    {"SetTimingDelayCompValue", 3},
-    {"SetTimingEnable", 3},
-    {"SetTimingExtClkDiv", 3},
-    {"SetTimingExtClkSrc", 3},
-    {"SetTimingIntCoef", 3},
-    {"SetTimingIrigOut", 3},
-    {"SetTimingOptionGPS", 3},
-    {"SetTimingOptionGPSUart", 3},
-    {"SetTimingOptionIrig", 3},
-    {"SetTimingPropCoef", 3},
-    {"SetTimingSysTimeDay", 3},
-    {"SetTimingSysTimeSecond", 3},
-    {"SetTimingSysTimeYear", 3},
+    {"SetAcqSampleRateDivider", 3}, {"SetAcqStartCounter", 3},      {"SetAcqStartDelay", 3},
+    {"SetBoardClockSelect", 3},     {"SetBoardExtClk", 3},          {"SetBoardExtTrig", 3},
+    {"SetBoardOperationMode", 3},   {"SetBoardStartCond", 3},       {"SetOversampling", 3},
+    {"SetTimingControlValue", 3},   {"SetTimingCorrLimitValue", 3}, {"SetTimingDelayCompValue", 3},
+    {"SetTimingEnable", 3},         {"SetTimingExtClkDiv", 3},      {"SetTimingExtClkSrc", 3},
+    {"SetTimingIntCoef", 3},        {"SetTimingIrigOut", 3},        {"SetTimingOptionGPS", 3},
+    {"SetTimingOptionGPSUart", 3},  {"SetTimingOptionIrig", 3},     {"SetTimingPropCoef", 3},
+    {"SetTimingSysTimeDay", 3},     {"SetTimingSysTimeSecond", 3},  {"SetTimingSysTimeYear", 3},
     {"SetTimingTimeSource", 4},
 };
 
@@ -86,23 +54,15 @@ inline constexpr TraceSite kAnalogResolutionSites[] = {{"SetBoardResolutionAnalo
 using IntSigSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">,
                                              TraceOpaque<"BOARD_INT_SIG_PROP BrdIntSigProp">>;
 inline constexpr TraceSite kIntSigSetterSites[] = {
-    {"SetAcqClkDenom", 3},
-    {"SetAcqClkInterval", 3},
-    {"SetAcqClkNum", 3},
-    {"SetAcqFreqOutDivider", 3},
-    {"SetAcqIntSigDivHigh", 3},
-    {"SetAcqIntSigDivider", 3},
-    {"SetAcqIntSigGlitchFilt", 3},
-    {"SetAcqIntSigInverted", 3},
-    {"SetAcqIntSigInvertedInput", 3},
-    {"SetAcqIntSigSource", 3},
-    {"SetAcqIntSigStartSync", 3},
+    {"SetAcqClkDenom", 3},         {"SetAcqClkInterval", 3},     {"SetAcqClkNum", 3},
+    {"SetAcqFreqOutDivider", 3},   {"SetAcqIntSigDivHigh", 3},   {"SetAcqIntSigDivider", 3},
+    {"SetAcqIntSigGlitchFilt", 3}, {"SetAcqIntSigInverted", 3},  {"SetAcqIntSigInvertedInput", 3},
+    {"SetAcqIntSigSource", 3},     {"SetAcqIntSigStartSync", 3},
 };
 
 // The site passes Target.nNo and SubTarget.nNo of its target descriptors.
-using SigRouteGetterTrace =
-    FunctionTraceScope<TraceDec<"int Target.nNo">, TraceDec<"int SubTarget.nNo">,
-                       TraceCString<"const char* pcTarget">, TraceString<"std::string sval">>;
+using SigRouteGetterTrace = FunctionTraceScope<TraceDec<"int Target.nNo">, TraceDec<"int SubTarget.nNo">,
+                                               TraceCString<"const char* pcTarget">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kSigRouteGetterSites[] = {
     {"GetAcqSigRouteClkDenom_Str", 4},
     {"GetAcqSigRouteClkInterval_Str", 4},
@@ -141,10 +101,18 @@ inline constexpr TraceSite kStringSetterSites[] = {
     // boardInfoSystemInfo
     {"SetBaseEEPromXML_Str", 3},
     // ChannelPropUART
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,32,786432,0>::setValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,36,851968,1>::setValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,40,917504,2>::setValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,44,983040,3>::setValue_str", 4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,32,786432,0>::setValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,36,851968,1>::setValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,40,917504,2>::setValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,44,983040,3>::setValue_str",
+     4},
 };
 
 using AdcDelayTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceIntPtr<"int* nADCDelay">>;
@@ -153,9 +121,8 @@ inline constexpr TraceSite kAdcDelaySites[] = {{"GetADCDelay", 3}};
 using AdcFeaturesNodeTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceFloat<"float fSR">>;
 inline constexpr TraceSite kAdcFeaturesNodeSites[] = {{"getADCFeaturesNode", 3}};
 
-using SampleRateSetterTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">,
-                       TraceOpaque<"ANALOG_DATA_ACQUISITION_PARAMETER BrdAcqProp">>;
+using SampleRateSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">,
+                                                 TraceOpaque<"ANALOG_DATA_ACQUISITION_PARAMETER BrdAcqProp">>;
 inline constexpr TraceSite kSampleRateSetterSites[] = {
     {"SetOutputSampleRate", 3},
     {"SetSampleRate", 3},
@@ -190,10 +157,18 @@ inline constexpr TraceSite kStringGetterSites[] = {
     {"GetFirmwareFileListing_Str", 4},
     {"GetChannelPropARefValue_Str", 4},
     {"GetChannelPropARefValueUnit_Str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,32,786432,0>::getValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,36,851968,1>::getValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,40,917504,2>::getValue_str", 4},
-    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned int,44,983040,3>::getValue_str", 4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,32,786432,0>::getValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,36,851968,1>::getValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,40,917504,2>::getValue_str",
+     4},
+    {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
+     "int,44,983040,3>::getValue_str",
+     4},
 };
 
 using ExternalFilterGetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">>;
@@ -205,7 +180,7 @@ inline constexpr TraceSite kExternalFilterGetterSites[] = {
 using SigRouteSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nTargetNo">,
                                                TraceOpaque<"BOARD_SIG_ROUTE_PROP BrdRouteProp">>;
 inline constexpr TraceSite kSigRouteSetterSites[] = {
-    {"SetAcqSigRouteSource", 3},    {"SetAcqSigRouteTrigSource", 3}, {"SetAcqSigRouteInverted", 3},
+    {"SetAcqSigRouteSource", 3},     {"SetAcqSigRouteTrigSource", 3}, {"SetAcqSigRouteInverted", 3},
     {"SetAcqSigRouteGlitchFilt", 3}, {"SetAcqSigRouteContOut", 3},
 };
 

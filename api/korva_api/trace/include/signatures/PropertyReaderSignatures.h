@@ -33,11 +33,8 @@ inline constexpr TraceSite kNamedElementsSites[] = {{"XML2NamedElements_DW", 3}}
 using AcqControlReaderTrace =
     FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">, TraceDec<"int nBoardRole">>;
 inline constexpr TraceSite kAcqControlReaderSites[] = {
-    {"ProcessDefAcqCtrl", 3},
-    {"ProcessDefAcqCtrlDefault", 3},
-    {"ProcessDefAcqCtrlMode", 3},
-    {"ProcessDefAcqCtrlRole", 3},
-    {"PropcessDefAcqCtrlModeProperty", 3},
+    {"ProcessDefAcqCtrl", 3},     {"ProcessDefAcqCtrlDefault", 3},       {"ProcessDefAcqCtrlMode", 3},
+    {"ProcessDefAcqCtrlRole", 3}, {"PropcessDefAcqCtrlModeProperty", 3},
 };
 
 // The acquisition, board feature, channel and sync-in section readers.
@@ -88,15 +85,14 @@ inline constexpr TraceSite kNodeBoardSites[] = {
     {"ProcessAcqSyncSettings_", 3},
 };
 
-using BoardFeatureChannelsTrace = FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">,
-                                                     TraceHex32<"uint32 nChannelType">>;
+using BoardFeatureChannelsTrace =
+    FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">, TraceHex32<"uint32 nChannelType">>;
 inline constexpr TraceSite kBoardFeatureChannelsSites[] = {{"ProcessBoardFeaturesChannels", 4}};
 
 // The channel property value readers. ProcessChannelPropUART stands for four
 // readers of that one name.
-using ChannelModeReaderTrace =
-    FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">, TraceDec<"int nChannelNo">,
-                       TraceCString<"const char* szModeName">>;
+using ChannelModeReaderTrace = FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">,
+                                                  TraceDec<"int nChannelNo">, TraceCString<"const char* szModeName">>;
 inline constexpr TraceSite kChannelModeReaderSites[] = {
     // XMLChannelPropAI
     {"ProcessChannelFeaturesAI", 3},
@@ -251,14 +247,13 @@ using ChannelSectionPassThroughTrace =
     FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">, TraceDec<"int nIndex">,
                        TraceDec<"int nPassThroughParameter">>;
 inline constexpr TraceSite kChannelSectionPassThroughSites[] = {
-    {"ProcessChannelPropBoardCNT", 4}, {"ProcessChannelPropCAN", 4}, {"ProcessChannelPropCANFD", 4},
+    {"ProcessChannelPropBoardCNT", 4}, {"ProcessChannelPropCAN", 4},  {"ProcessChannelPropCANFD", 4},
     {"ProcessChannelPropCNT", 4},      {"ProcessChannelPropUART", 4},
 };
 
-using NmeaMessageReaderTrace =
-    FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">, TraceDec<"int nChannelNo">,
-                       TraceCString<"const char* szModeName">, TraceCString<"const char* Key">,
-                       TraceHex32<"uint32 usedmasked">>;
+using NmeaMessageReaderTrace = FunctionTraceScope<TraceNode<"pugi::xml_node pNode">, TraceAddress<"void* pBd">,
+                                                  TraceDec<"int nChannelNo">, TraceCString<"const char* szModeName">,
+                                                  TraceCString<"const char* Key">, TraceHex32<"uint32 usedmasked">>;
 inline constexpr TraceSite kNmeaMessageReaderSites[] = {{"ProcessChannelPropUARTNMEAMSG", 3}};
 
 using NmeaUpdateRateReaderTrace =

@@ -34,14 +34,13 @@ KORVA_TRACE_FIELD_READER(I2cClock, I2C_scl);
 }  // namespace selftest_fields
 
 // The executor's sites pass the instance's full name.
-#define KORVA_SELF_MEAS_SITES(member)                            \
+#define KORVA_SELF_MEAS_SITES(member)                           \
   {"SelfMeasExecutor<class HWChecksAITestTest>::" member, 4}, { \
     "SelfMeasExecutor<class ModeChecksAITestTest>::" member, 4  \
   }
 
-using ExecutorAvgAdminTrace =
-    FunctionTraceScope<TraceOpaque<"hwctestptrvec_t tstvec">, TraceBool<"bool bAPIBoard">,
-                       TraceHandle<"AvgDataAcq_tag pAvgDataAcq">>;
+using ExecutorAvgAdminTrace = FunctionTraceScope<TraceOpaque<"hwctestptrvec_t tstvec">, TraceBool<"bool bAPIBoard">,
+                                                 TraceHandle<"AvgDataAcq_tag pAvgDataAcq">>;
 inline constexpr TraceSite kExecutorAvgAdminSites[] = {KORVA_SELF_MEAS_SITES("SetupAvgAcqAdminData")};
 
 using ExecutorNextTestTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceOpaque<"testtype_t checkblueprint">,
@@ -60,19 +59,17 @@ using ExecutorAcquisitionTrace =
     FunctionTraceScope<TraceOpaque<"hwctestvec_t testvec">, TraceOpaque<"std::vector<int> boardvec">>;
 inline constexpr TraceSite kExecutorAcquisitionSites[] = {KORVA_SELF_MEAS_SITES("setupAcquisition")};
 
-using ExecutorBlockSizeTrace =
-    FunctionTraceScope<TraceOpaque<"hwctestvec_t testvec">, TraceDec<"int boardno">, TraceIntPtr<"int* pblocksize">,
-                       TraceIntPtr<"int* pblockcount">>;
+using ExecutorBlockSizeTrace = FunctionTraceScope<TraceOpaque<"hwctestvec_t testvec">, TraceDec<"int boardno">,
+                                                  TraceIntPtr<"int* pblocksize">, TraceIntPtr<"int* pblockcount">>;
 inline constexpr TraceSite kExecutorBlockSizeSites[] = {KORVA_SELF_MEAS_SITES("CalcBlockSizeBlockCount")};
 
 using ExecutorHwSettingsTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int chnno">,
                                                    TraceOpaque<"hwupdateneeded_tag hwupdateneeded">>;
 inline constexpr TraceSite kExecutorHwSettingsSites[] = {KORVA_SELF_MEAS_SITES("UpdateHWSettings")};
 
-using ExecutorRulesTrace =
-    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int chnno">,
-                       TraceOpaque<"HWChecksAITestSetupRuleList rulelist">,
-                       TraceOpaque<"hwupdateneeded_tag hwupdateneeded">>;
+using ExecutorRulesTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int chnno">,
+                                              TraceOpaque<"HWChecksAITestSetupRuleList rulelist">,
+                                              TraceOpaque<"hwupdateneeded_tag hwupdateneeded">>;
 inline constexpr TraceSite kExecutorRulesSites[] = {KORVA_SELF_MEAS_SITES("ExecuteRules")};
 
 // The mode-check instance too names the hardware-check list type.
@@ -95,9 +92,8 @@ using RangeTestMapTrace = FunctionTraceScope<TraceOpaque<"HWChecksAITestList map
                                              TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
 inline constexpr TraceSite kRangeTestMapSites[] = {{"SelfTestAI::prepareTestMapForRange", 4}};
 
-using RangeProcessingTrace =
-    FunctionTraceScope<TraceDec<"int nSamplesProcessed">, TraceAddress<"void* pDataAcq">,
-                       TraceAddress<"void* pDataProc">, TraceAddress<"void* fAcquisition">>;
+using RangeProcessingTrace = FunctionTraceScope<TraceDec<"int nSamplesProcessed">, TraceAddress<"void* pDataAcq">,
+                                                TraceAddress<"void* pDataProc">, TraceAddress<"void* fAcquisition">>;
 inline constexpr TraceSite kRangeProcessingSites[] = {{"HWTestAIRangeProcessingFunc", 4}};
 
 // HWTestAIProcessingFunc stands in HardwareChecksAI and SelfJustageAI, the
@@ -120,29 +116,31 @@ using CanTestStepTrace = FunctionTraceScope<TraceNode<"pugi::xml_node node">,
                                             TraceObjectFields<FieldDec<"int m_can_chan", selftest_fields::CanChannel>>>;
 inline constexpr TraceSite kCanTestStepSites[] = {{"hwtest::CANTestStep::CANTestStep", 4}};
 
-using CanTestTrace = FunctionTraceScope<TraceDec<"int board_no">,
-                                        TraceObjectFields<FieldString<"std::string CAN_name", selftest_fields::CanName>>>;
+using CanTestTrace =
+    FunctionTraceScope<TraceDec<"int board_no">,
+                       TraceObjectFields<FieldString<"std::string CAN_name", selftest_fields::CanName>>>;
 inline constexpr TraceSite kCanTestSites[] = {{"hwtest::CANTest::execute", 4}};
 
 using CanTestCombineTrace =
     FunctionTraceScope<TraceObjectFields<FieldString<"std::string CAN_name", selftest_fields::CanName>>>;
 inline constexpr TraceSite kCanTestCombineSites[] = {{"hwtest::CANTest::combine", 4}};
 
-using I2cTestTrace = FunctionTraceScope<TraceDec<"int board_no">,
-                                        TraceObjectFields<FieldString<"std::string I2C_name", selftest_fields::I2cName>>>;
+using I2cTestTrace =
+    FunctionTraceScope<TraceDec<"int board_no">,
+                       TraceObjectFields<FieldString<"std::string I2C_name", selftest_fields::I2cName>>>;
 inline constexpr TraceSite kI2cTestSites[] = {{"hwtest::I2CTest::execute", 4}};
 
 using I2cTestCombineTrace =
     FunctionTraceScope<TraceObjectFields<FieldString<"std::string I2C_name", selftest_fields::I2cName>>>;
 inline constexpr TraceSite kI2cTestCombineSites[] = {{"hwtest::I2CTest::combine", 4}};
 
-using I2cTestStepTrace = FunctionTraceScope<
-    TraceDec<"int board_no">,
-    TraceObjectFields<FieldHex32<"int I2C_addr", selftest_fields::I2cAddress>,
-                      FieldHex32<"int I2C_cmd", selftest_fields::I2cCommand>,
-                      FieldDec<"int I2C_cmdlen", selftest_fields::I2cCommandLength>,
-                      FieldHex32<"int I2C_resp", selftest_fields::I2cResponse>,
-                      FieldHex32<"int I2C_scl", selftest_fields::I2cClock>>>;
+using I2cTestStepTrace =
+    FunctionTraceScope<TraceDec<"int board_no">,
+                       TraceObjectFields<FieldHex32<"int I2C_addr", selftest_fields::I2cAddress>,
+                                         FieldHex32<"int I2C_cmd", selftest_fields::I2cCommand>,
+                                         FieldDec<"int I2C_cmdlen", selftest_fields::I2cCommandLength>,
+                                         FieldHex32<"int I2C_resp", selftest_fields::I2cResponse>,
+                                         FieldHex32<"int I2C_scl", selftest_fields::I2cClock>>>;
 inline constexpr TraceSite kI2cTestStepSites[] = {{"hwtest::I2CTestStep::execute", 4}};
 
 // AI mode checks.

@@ -23,14 +23,12 @@ using TedsRomCodeTrace =
     FunctionTraceScope<TraceHandle<"IfTEDSHWConnection connection">, TraceOpaque<"rompagedata_t romcode_vec">>;
 inline constexpr TraceSite kTedsRomCodeSites[] = {{"teds::TEDSHWAccessCommon::readROMCode", 4}};
 
-using TedsWritePageTrace =
-    FunctionTraceScope<TraceHandle<"IfTEDSHWConnection connection">, TraceDec<"int regionidx">,
-                       TraceDec<"int pageno">, TraceOpaque<"rompagedata_t pagedata">>;
+using TedsWritePageTrace = FunctionTraceScope<TraceHandle<"IfTEDSHWConnection connection">, TraceDec<"int regionidx">,
+                                              TraceDec<"int pageno">, TraceOpaque<"rompagedata_t pagedata">>;
 inline constexpr TraceSite kTedsWritePageSites[] = {{"teds::TEDSHWAccessCommon::writeEEPRomPage", 4}};
 
-using TedsWriteRegionTrace =
-    FunctionTraceScope<TraceHandle<"IfTEDSHWConnection connection">, TraceDec<"int memregion_idx">,
-                       TraceOpaque<"memorydata_t memdata">>;
+using TedsWriteRegionTrace = FunctionTraceScope<TraceHandle<"IfTEDSHWConnection connection">,
+                                                TraceDec<"int memregion_idx">, TraceOpaque<"memorydata_t memdata">>;
 inline constexpr TraceSite kTedsWriteRegionSites[] = {{"teds::TEDSHWAccessCommon::writeMemRegion", 4}};
 
 using TedsApplicationPageTrace =

@@ -103,10 +103,9 @@ inline constexpr TraceSite kExcitationDacVoltSites[] = {
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::GetExcitationDACValues_Volt", 4},
 };
 
-using ExcitationCalDataTrace =
-    FunctionTraceScope<TraceDec<"int channelno">, TraceOpaque<"Scalar excvu">,
-                       TraceOpaque<"calinterpolate_41XX_excitation calinterpolator">,
-                       TraceIntPtr<"uint32* TableTag", std::uint32_t>>;
+using ExcitationCalDataTrace = FunctionTraceScope<TraceDec<"int channelno">, TraceOpaque<"Scalar excvu">,
+                                                  TraceOpaque<"calinterpolate_41XX_excitation calinterpolator">,
+                                                  TraceIntPtr<"uint32* TableTag", std::uint32_t>>;
 inline constexpr TraceSite kExcitationCalDataSites[] = {
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::GetExcitationCalData", 4},
 };
@@ -149,8 +148,7 @@ inline constexpr TraceSite kIdLedSites[] = {
     {"idled_board::UpdateIDLed", 4},
 };
 
-using DiscretGroupTrace =
-    FunctionTraceScope<TraceDec<"int m_board_id">, TraceDec<"int grp">, TraceDec<"int val">>;
+using DiscretGroupTrace = FunctionTraceScope<TraceDec<"int m_board_id">, TraceDec<"int grp">, TraceDec<"int val">>;
 inline constexpr TraceSite kDiscretGroupSites[] = {
     {"discret::DiscretKorvaAO::setGroup", 4},
     {"discret::DiscretBresk::setGroup", 4},

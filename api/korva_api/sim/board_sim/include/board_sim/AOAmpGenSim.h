@@ -3,10 +3,9 @@
 // sizes its table writes by, and the per-channel triangle/square parameter
 // slots. It stores what the library writes; it produces no samples.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <map>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "board_sim/SimBlock.h"

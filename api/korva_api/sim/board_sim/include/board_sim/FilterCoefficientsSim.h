@@ -3,10 +3,9 @@
 // FIR coefficients collected through a register window into per-channel,
 // per-stage tables. Neither block filters samples.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <map>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "board_sim/SimBlock.h"

@@ -4,10 +4,9 @@
 // write, in registration order). The file knows nothing of what a register
 // means: the register blocks of the board attach their behaviour here.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,9 @@ class IfKorvaSim {
 
 class KorvaBarSim;
 
-using ReadCallback = std::function<std::uint32_t(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset,
-                                                 std::uint32_t stored)>;
-using WriteCallback =
-    std::function<void(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value)>;
+using ReadCallback =
+    std::function<std::uint32_t(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t stored)>;
+using WriteCallback = std::function<void(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value)>;
 
 class KorvaBarSim : public IfKorvaSim {
  public:
@@ -56,9 +54,10 @@ class KorvaBarSim : public IfKorvaSim {
   template <class Owner>
   Owner* addWriteCallback(std::uint32_t bar, std::uint32_t offset, Owner* owner,
                           void (Owner::*operation)(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t)) {
-    const bool added = addWriteCallbackEntry(bar, offset, owner,
-                                             [owner, operation](KorvaBarSim& file, std::uint32_t b, std::uint32_t o,
-                                                                std::uint32_t v) { (owner->*operation)(file, b, o, v); });
+    const bool added = addWriteCallbackEntry(
+        bar, offset, owner, [owner, operation](KorvaBarSim& file, std::uint32_t b, std::uint32_t o, std::uint32_t v) {
+          (owner->*operation)(file, b, o, v);
+        });
     return added ? owner : nullptr;
   }
   // Removes every callback of that register registered by the owner; true

@@ -4,13 +4,12 @@
 // start and stop, sample counts and I2C bytes, answered with the driver
 // result codes of a real board.
 #pragma once
-#include <pugixml.hpp>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

@@ -4,11 +4,10 @@
 // the classic model. The models hold what the library configures and report
 // it on request; they produce no frames.
 #pragma once
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdint>
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 
 #include "BoardProp.h"

@@ -3,11 +3,10 @@
 // on the selected bus, the chips per bus and the 1-Wire masters per TEDS
 // channel, and the chip layout of each board archetype.
 #pragma once
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

@@ -47,12 +47,12 @@ struct McuSimServices {
 class KorvaMCUSim final : public IfBoardSimBlock {
  public:
   static constexpr const char* kName = "mcu";
-  static constexpr std::uint32_t kDataV3 = 0x340;          // BAR1
-  static constexpr std::uint32_t kMaskV3 = 0x40A8;         // BAR1
-  static constexpr std::uint32_t kControlV3 = 0x40B0;      // BAR1
-  static constexpr std::uint32_t kDataCC2 = 0xD4;          // BAR2
-  static constexpr std::uint32_t kControlCC2 = 0xC44;      // BAR1
-  static constexpr std::uint32_t kNoData = 0x20000000;     // data read: nothing waiting
+  static constexpr std::uint32_t kDataV3 = 0x340;       // BAR1
+  static constexpr std::uint32_t kMaskV3 = 0x40A8;      // BAR1
+  static constexpr std::uint32_t kControlV3 = 0x40B0;   // BAR1
+  static constexpr std::uint32_t kDataCC2 = 0xD4;       // BAR2
+  static constexpr std::uint32_t kControlCC2 = 0xC44;   // BAR1
+  static constexpr std::uint32_t kNoData = 0x20000000;  // data read: nothing waiting
   static KorvaMCUSim* of(const KorvaBoardSim& board);
 
   explicit KorvaMCUSim(McuSimServices services) : services_(std::move(services)) {}

@@ -26,9 +26,8 @@ class KorvaSubConfigRegSim final : public IfKorvaSubConfigRegSim, public IfBoard
  public:
   static constexpr const char* kName = "subconfigregisters";
   static constexpr std::uint32_t kSelect = 0x350;
-  static constexpr std::array<std::uint32_t, 15> kRegisters = {0x358, 0x360, 0x364, 0x370, 0x374,
-                                                               0x378, 0x37C, 0x380, 0x384, 0x388,
-                                                               0x38C, 0x390, 0x394, 0x398, 0x39C};
+  static constexpr std::array<std::uint32_t, 15> kRegisters = {0x358, 0x360, 0x364, 0x370, 0x374, 0x378, 0x37C, 0x380,
+                                                               0x384, 0x388, 0x38C, 0x390, 0x394, 0x398, 0x39C};
   static KorvaSubConfigRegSim* of(const KorvaBoardSim& board);
 
   const char* name() const override { return kName; }

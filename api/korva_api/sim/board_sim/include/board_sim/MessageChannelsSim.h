@@ -124,8 +124,7 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   std::uint32_t loopBackCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed, bool& overflow);
   // Writes one string's byte records for every active UART channel;
   // false (nothing written) when the ring lacks room.
-  bool writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
-                       std::uint32_t& count);
+  bool writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime, std::uint32_t& count);
   std::uint32_t activeUartChannels() const;
   void writeUartRecord(std::uint32_t word0, std::uint32_t word1);
   std::uint32_t replayTimedRecords(std::uint64_t elapsed, bool& overflow);

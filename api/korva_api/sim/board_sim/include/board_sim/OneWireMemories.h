@@ -31,11 +31,11 @@ std::optional<std::uint64_t> serialOfText(const std::string& text);
 // One TEDS page whose checksum also covers the application register. Only
 // the bytes given are written (at most 31).
 std::shared_ptr<korva_api_sim::ds2430a::Device> makeDS2430A(const std::vector<std::uint8_t>& applicationRegister,
-                                                             const std::vector<std::uint8_t>& data,
-                                                             std::optional<std::uint64_t> serial = std::nullopt);
+                                                            const std::vector<std::uint8_t>& data,
+                                                            std::optional<std::uint64_t> serial = std::nullopt);
 // Four TEDS pages of 31 data bytes each; pages without data stay zeroed.
 std::shared_ptr<korva_api_sim::ds2431::Device> makeDS2431(const std::vector<std::uint8_t>& data,
-                                                           std::optional<std::uint64_t> serial = std::nullopt);
+                                                          std::optional<std::uint64_t> serial = std::nullopt);
 
 // The built-in 31-byte TEDS image of a sensor adapter; empty when none.
 using AdapterImageLookup = std::function<std::vector<std::uint8_t>(const std::string& adapter)>;

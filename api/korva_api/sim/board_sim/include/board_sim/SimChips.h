@@ -7,12 +7,11 @@
 // programming, EEPROM pages, DAC codes, 1-Wire commands) are not modelled
 // here.
 #pragma once
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -86,12 +85,12 @@ class RegisterChip : public IfI2CDevice {
   std::array<std::uint8_t, 256> registers_{};
 };
 
-#define KORVA_SIM_REGISTER_CHIP(ns, part)                                     \
-  namespace ns {                                                              \
-  class Device : public RegisterChip {                                        \
-   public:                                                                    \
-    explicit Device(std::uint8_t address) : RegisterChip(part, address) {}   \
-  };                                                                          \
+#define KORVA_SIM_REGISTER_CHIP(ns, part)                                  \
+  namespace ns {                                                           \
+  class Device : public RegisterChip {                                     \
+   public:                                                                 \
+    explicit Device(std::uint8_t address) : RegisterChip(part, address) {} \
+  };                                                                       \
   }
 KORVA_SIM_REGISTER_CHIP(pca9554, "PCA9554")
 KORVA_SIM_REGISTER_CHIP(tca6408, "TCA6408")

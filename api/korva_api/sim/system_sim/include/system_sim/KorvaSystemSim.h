@@ -114,7 +114,8 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t startDmaUart(std::int32_t board, std::int32_t channel);
   // CAN channels of the board's CAN controller model (rule A): 512, or 513
   // when the model refuses or the board has none.
-  std::int32_t setCANChannelProperty(std::int32_t board, std::int32_t channel, const BOARD_CAN_CHANNEL_PROP_EX& settings);
+  std::int32_t setCANChannelProperty(std::int32_t board, std::int32_t channel,
+                                     const BOARD_CAN_CHANNEL_PROP_EX& settings);
   std::int32_t startCANChannel(std::int32_t board, std::int32_t channel);
   std::int32_t stopCANChannel(std::int32_t board, std::int32_t channel);
   // The frame operations (CAN frame writes, transmit rings, the
@@ -134,7 +135,7 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t txWritePosition(std::int32_t board, std::int32_t channel, std::uint64_t* position);
 
   // Accessors (rule B; empty outside the boards).
-  KorvaBoardSim& getBoardSim(std::int32_t board);  // 128 the virtual board; else throws
+  KorvaBoardSim& getBoardSim(std::int32_t board);   // 128 the virtual board; else throws
   KorvaBoardSim* findBoardSim(std::int32_t board);  // rule A, null
   KorvaAOAmpGenParameterSim* getAOAmpGenSim(std::int32_t board);
   KorvaFIRCoefficientsSim* getFIRSim(std::int32_t board);

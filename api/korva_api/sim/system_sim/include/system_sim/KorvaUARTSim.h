@@ -18,9 +18,9 @@ namespace sim {
 class KorvaUARTSim : public IfBoardSimBlock, public IfSimUart {
  public:
   static constexpr std::size_t kChannels = 10;
-  static constexpr std::uint32_t kRxData = 196;   // BAR 2
-  static constexpr std::uint32_t kTxData = 324;   // BAR 2
-  static constexpr std::uint32_t kStatus = 328;   // BAR 2
+  static constexpr std::uint32_t kRxData = 196;  // BAR 2
+  static constexpr std::uint32_t kTxData = 324;  // BAR 2
+  static constexpr std::uint32_t kStatus = 328;  // BAR 2
   static constexpr std::uint32_t kNoData = 0x20000000;
   static constexpr std::uint32_t kStatusValue = 96;
   static constexpr std::int32_t kConnectorBlockArchetype = 2;

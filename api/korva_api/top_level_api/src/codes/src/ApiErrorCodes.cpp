@@ -29,9 +29,7 @@ constexpr ResultCodeEntry kListed[] = {
 #include "ApiErrorCodes.def"
 #undef KORVA_RESULT_CODE
 
-constexpr bool byCode(const ResultCodeEntry& a, const ResultCodeEntry& b) {
-  return a.code < b.code;
-}
+constexpr bool byCode(const ResultCodeEntry& a, const ResultCodeEntry& b) { return a.code < b.code; }
 
 constexpr auto kByCode = [] {
   std::array<ResultCodeEntry, std::size(kListed)> table{};
@@ -53,6 +51,4 @@ const char* getErrorConstantText(int32_t code) noexcept {
   return it != kByCode.end() && it->code == code ? it->text : kNotKnown;
 }
 
-std::span<const ResultCodeEntry> resultCodeTable() noexcept {
-  return kByCode;
-}
+std::span<const ResultCodeEntry> resultCodeTable() noexcept { return kByCode; }

@@ -39,6 +39,4 @@ std::string getCommandName(uint32_t commandWord) {
   return fmt::format("UNKNOWN COMMAND (0x{:08x})", commandWord);
 }
 
-std::span<const CommandNameEntry> commandNameTable() noexcept {
-  return kCommands;
-}
+std::span<const CommandNameEntry> commandNameTable() noexcept { return kCommands; }

@@ -39,9 +39,8 @@ std::map<std::string, long> enumerators(const std::string& enumName) {
     if (first == std::string::npos || equals == std::string::npos || l[comma] != ',') continue;
     const std::string name = l.substr(first, equals - first);
     const std::string value = l.substr(equals + 3, comma - equals - 3);
-    const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-      return std::isalnum(c) || c == '_';
-    });
+    const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(),
+                                                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
     std::size_t used = 0;
     long parsed = 0;
     try {
@@ -67,8 +66,6 @@ TEST(HostHeader, CommandCodesEqualTheTable) {
   EXPECT_EQ(enumerators("VeMaCommandCode"), expected);
 }
 
-TEST(HostHeader, CompilesAsC) {
-  EXPECT_EQ(hostHeaderSampleC(), -100017);
-}
+TEST(HostHeader, CompilesAsC) { EXPECT_EQ(hostHeaderSampleC(), -100017); }
 
 }  // namespace

@@ -14,12 +14,8 @@
 
 namespace {
 
-bool isLegacy(int32_t code) {
-  return code > 0 && code <= 0x0A00;
-}
-int areaOf(int32_t code) {
-  return std::abs(code) / 10000;
-}
+bool isLegacy(int32_t code) { return code > 0 && code <= 0x0A00; }
+int areaOf(int32_t code) { return std::abs(code) / 10000; }
 
 // Digital I/O items 18 to 23 of area 15 carry their texts in the
 // "((base + KIND))" form.

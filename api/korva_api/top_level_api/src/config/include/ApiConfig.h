@@ -9,10 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 inline constexpr const char* kApiConfigFileName = "vmpxi_api_config.xml";
 

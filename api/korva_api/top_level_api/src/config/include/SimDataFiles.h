@@ -34,5 +34,4 @@ bool parseTimedUartLine(const std::string& line, std::vector<TimedUartRecord>& r
 // most maxLength characters; piece k keeps the time stamp and is received
 // 2 microseconds per character later, as the characters of the whole
 // record would be. A maxLength of 0 leaves the list as it is.
-std::vector<TimedUartRecord> splitTimedUartRecords(const std::vector<TimedUartRecord>& records,
-                                                   std::size_t maxLength);
+std::vector<TimedUartRecord> splitTimedUartRecords(const std::vector<TimedUartRecord>& records, std::size_t maxLength);

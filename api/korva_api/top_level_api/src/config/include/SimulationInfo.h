@@ -16,7 +16,7 @@
 #include "BoardProp.h"
 #include "BoardSimulationInfo.h"
 
-inline constexpr int kSimEnclosureSlots = 65;   // enclosure records 0..64
+inline constexpr int kSimEnclosureSlots = 65;  // enclosure records 0..64
 inline constexpr int kVirtualEnclosure = 64;
 inline constexpr int kEnclosureSlotFlags = 32;  // slot numbers 1..32
 
@@ -38,7 +38,7 @@ struct EnclosureRecord {
   int32_t slotNoOffset = 0;
   int32_t controllerValue = 0;  // the "Controller" entry
   int32_t controllerCount = 0;
-  int32_t family = 0;           // 1 VEMA2 .. 5 FLATPA, 0 unknown
+  int32_t family = 0;  // 1 VEMA2 .. 5 FLATPA, 0 unknown
   uint32_t serialNumber = 0;
   std::string userData;
   int32_t type = -1;

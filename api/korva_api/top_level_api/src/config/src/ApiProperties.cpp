@@ -36,10 +36,18 @@ constexpr uint32_t kTypeKind = 0x00020000u;
 constexpr uint32_t kAppendKind = 0x00030000u;
 constexpr uint32_t kNoName = 0x7FFFF800u;
 const CodeNameRow logSettingNames[] = {
-    {0x00010100, "LogOff"},       {0x00010003, "LogFuncCalls"}, {0x00010002, "LogKernelCalls"},
-    {0x00010004, "LogDeveloperDebug"}, {0x00010005, "LogCommand"}, {0x00010006, "LogOnWarning"},
-    {0x00010007, "LogOnError"},   {0x00020000, "normal"},       {0x00020001, "failsafe"},
-    {0x00020002, "crashsafe"},    {0x00030000, "append"},       {0x00030001, "overwrite"},
+    {0x00010100, "LogOff"},
+    {0x00010003, "LogFuncCalls"},
+    {0x00010002, "LogKernelCalls"},
+    {0x00010004, "LogDeveloperDebug"},
+    {0x00010005, "LogCommand"},
+    {0x00010006, "LogOnWarning"},
+    {0x00010007, "LogOnError"},
+    {0x00020000, "normal"},
+    {0x00020001, "failsafe"},
+    {0x00020002, "crashsafe"},
+    {0x00030000, "append"},
+    {0x00030001, "overwrite"},
     {kNoName, ""},
 };
 
@@ -142,7 +150,7 @@ using Setter = std::function<int(const ParsedTarget&, const std::string& item, c
 struct Row {
   const char* item;  // null: every item
   Getter get;
-  Setter set;        // empty: read-only
+  Setter set;  // empty: read-only
 };
 
 Getter constant(std::function<std::string()> text) {
@@ -187,8 +195,8 @@ Getter version(int (*getter)(int, int, std::string&)) {
 // The definition (values false) or listing (values true) of every setting.
 std::string configDocument(bool withValues) {
   pugi::xml_document document;
-  pugi::xml_node config =
-      xpugi::appendChildElement(xpugi::appendChildElement(xpugi::appendChildElement(document, "driver"), "api"), "config");
+  pugi::xml_node config = xpugi::appendChildElement(
+      xpugi::appendChildElement(xpugi::appendChildElement(document, "driver"), "api"), "config");
   for (const KorvaConfig::Entry& setting : KorvaConfig::getInstance().entries()) {
     std::vector<std::string> pieces = splitKeepingEmpty(setting.key, '/');
     pugi::xml_node item;
@@ -238,9 +246,15 @@ int getSystemSim(const ParsedTarget&, const std::string& item, std::string& valu
   pugi::xml_document request;
   if (!request.load_string(item.c_str())) return ERR_INTERNAL_ERROR;
   pugi::xml_node element = request.first_child();
-  static const char* const kQueries[] = {"aoampgenparameter", "cansim",          "fircoefficients",
-                                         "i2c",               "boardstate",      "iircoefficients",
-                                         "mcu",               "ptp4lconffilecontent", "korvasubconfigregisters"};
+  static const char* const kQueries[] = {"aoampgenparameter",
+                                         "cansim",
+                                         "fircoefficients",
+                                         "i2c",
+                                         "boardstate",
+                                         "iircoefficients",
+                                         "mcu",
+                                         "ptp4lconffilecontent",
+                                         "korvasubconfigregisters"};
   std::string name = element.name();
   if (std::find(std::begin(kQueries), std::end(kQueries), name) == std::end(kQueries)) return ERR_TARGET_UNKNOWN;
   int32_t board = 0;

@@ -133,8 +133,8 @@ bool readWholeFile(const std::string& name, std::vector<uint8_t>& content) {
 
 bool readRegistryContent(const std::string& key, const std::string& valueName, std::vector<uint8_t>& content) {
   plat::HKEY handle = nullptr;
-  if (plat::RegOpenKeyExA(plat::HKEY_LOCAL_MACHINE, key.c_str(), 0, plat::KEY_READ | plat::KEY_WOW64_64KEY,
-                          &handle) != plat::ERROR_SUCCESS)
+  if (plat::RegOpenKeyExA(plat::HKEY_LOCAL_MACHINE, key.c_str(), 0, plat::KEY_READ | plat::KEY_WOW64_64KEY, &handle) !=
+      plat::ERROR_SUCCESS)
     return false;
   plat::DWORD type = 0;
   plat::DWORD size = 0;
@@ -151,8 +151,8 @@ bool readRegistryContent(const std::string& key, const std::string& valueName, s
 
 bool writeRegistryContent(const std::string& key, const std::string& valueName, const void* data, std::size_t length) {
   plat::HKEY handle = nullptr;
-  if (plat::RegCreateKeyExA(plat::HKEY_LOCAL_MACHINE, key.c_str(), plat::KEY_WRITE | plat::KEY_WOW64_64KEY,
-                            &handle) != plat::ERROR_SUCCESS)
+  if (plat::RegCreateKeyExA(plat::HKEY_LOCAL_MACHINE, key.c_str(), plat::KEY_WRITE | plat::KEY_WOW64_64KEY, &handle) !=
+      plat::ERROR_SUCCESS)
     return false;
   bool ok = plat::RegSetValueExA(handle, valueName.c_str(), plat::REG_NONE, data, static_cast<plat::DWORD>(length)) ==
             plat::ERROR_SUCCESS;

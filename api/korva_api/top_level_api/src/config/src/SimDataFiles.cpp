@@ -57,8 +57,7 @@ bool openDataFile(const std::string& name, std::ifstream& stream) {
   std::filesystem::path path(name);
   if (path.is_absolute() && openAt(path, stream)) return true;
   char module[4096];
-  if (getModuleFolder(module, sizeof module) &&
-      openAt(std::filesystem::path(module).parent_path() / path, stream))
+  if (getModuleFolder(module, sizeof module) && openAt(std::filesystem::path(module).parent_path() / path, stream))
     return true;
   std::string data;
   if (getDataFolder(data) != 0) return false;
@@ -227,8 +226,7 @@ bool parseTimedUartLine(const std::string& line, std::vector<TimedUartRecord>& r
   return true;
 }
 
-std::vector<TimedUartRecord> splitTimedUartRecords(const std::vector<TimedUartRecord>& records,
-                                                   std::size_t maxLength) {
+std::vector<TimedUartRecord> splitTimedUartRecords(const std::vector<TimedUartRecord>& records, std::size_t maxLength) {
   if (maxLength == 0) return records;
   std::vector<TimedUartRecord> result;
   result.reserve(records.size());
@@ -238,8 +236,8 @@ std::vector<TimedUartRecord> splitTimedUartRecords(const std::vector<TimedUartRe
       continue;
     }
     for (std::size_t offset = 0; offset < record.text.size(); offset += maxLength)
-      result.push_back(TimedUartRecord{record.timeStamp, record.receptionTime + 2 * offset,
-                                       record.text.substr(offset, maxLength)});
+      result.push_back(
+          TimedUartRecord{record.timeStamp, record.receptionTime + 2 * offset, record.text.substr(offset, maxLength)});
   }
   return result;
 }

@@ -235,7 +235,8 @@ void assignSlots(SimulationDescription& description, const KorvaBoardMgr& boards
     }
     if (slot < 2 || slot > kEnclosureSlotFlags) continue;
     int32_t e = info.enclosureNumber;
-    auto& flags = e >= 0 && e < kSimEnclosureSlots ? description.enclosures[e].slotFlags : description.unassignedSlotFlags;
+    auto& flags =
+        e >= 0 && e < kSimEnclosureSlots ? description.enclosures[e].slotFlags : description.unassignedSlotFlags;
     if (flags[slot - 1]) {
       KORVA_LOG(LogOnWarning, "Simulated board {}: slot {} of enclosure {} is taken; the board gets no slot", i, slot,
                 e);

@@ -178,7 +178,9 @@ TEST_F(ApiConfigTest, ForcedModeHeldBeforeTheStartTakesTheDocumentsBoards) {
 
 // --- where the document is found ------------------------------------------
 
-std::string levelOf(const std::string& level) { return document("<Logger><LogLevel>" + level + "</LogLevel></Logger>"); }
+std::string levelOf(const std::string& level) {
+  return document("<Logger><LogLevel>" + level + "</LogLevel></Logger>");
+}
 
 TEST_F(ApiConfigTest, FirstFolderWithADocumentWins) {
   auto library = root() / "library";

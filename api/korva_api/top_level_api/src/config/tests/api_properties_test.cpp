@@ -27,8 +27,11 @@ TEST_F(ApiPropertiesTest, LogLevelNames) {
     int result;
     int level;
   } cases[] = {
-      {"LogCommand", 0, LogCommand}, {"logoff", 0, LogOff},          {"LOGKERNELCALLS", 0, LogKernelCalls},
-      {"normal", ERR_PARAM_INVALID, LogKernelCalls}, {"append", ERR_PARAM_INVALID, LogKernelCalls},
+      {"LogCommand", 0, LogCommand},
+      {"logoff", 0, LogOff},
+      {"LOGKERNELCALLS", 0, LogKernelCalls},
+      {"normal", ERR_PARAM_INVALID, LogKernelCalls},
+      {"append", ERR_PARAM_INVALID, LogKernelCalls},
       {"", ERR_PARAM_INVALID, LogKernelCalls},
   };
   for (const Case& c : cases) {
@@ -57,9 +60,15 @@ TEST_F(ApiPropertiesTest, RotationSizeTexts) {
     const char* text;
     int result;
   } cases[] = {
-      {"18446744073709551615", 0}, {"0", 0},           {"", ERR_PARAM_INVALID},   {"+5", ERR_PARAM_INVALID},
-      {" 5", ERR_PARAM_INVALID},   {"5 ", ERR_PARAM_INVALID}, {"18446744073709551616", ERR_PARAM_INVALID},
-      {"1e6", ERR_PARAM_INVALID},  {"1048576", 0},
+      {"18446744073709551615", 0},
+      {"0", 0},
+      {"", ERR_PARAM_INVALID},
+      {"+5", ERR_PARAM_INVALID},
+      {" 5", ERR_PARAM_INVALID},
+      {"5 ", ERR_PARAM_INVALID},
+      {"18446744073709551616", ERR_PARAM_INVALID},
+      {"1e6", ERR_PARAM_INVALID},
+      {"1048576", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(setApiLevelProperty("driver/api", "CmdLogFileRotationSize", c.text), c.result) << c.text;
@@ -85,8 +94,7 @@ TEST_F(ApiPropertiesTest, DefinitionAndListingDocuments) {
   std::string definition = get("driver/api/config", "definition");
   std::string listing = get("driver/api/config", "Listing");
   EXPECT_EQ(definition.rfind("<driver><api><config>", 0), 0u) << definition;
-  EXPECT_NE(definition.find("<log><item name=\"level\" type=\"std::string\"/></log>"), std::string::npos)
-      << definition;
+  EXPECT_NE(definition.find("<log><item name=\"level\" type=\"std::string\"/></log>"), std::string::npos) << definition;
   EXPECT_NE(listing.find("<log><item name=\"level\" type=\"std::string\">LogCommand</item></log>"), std::string::npos)
       << listing;
   // One section element per two-piece key, also for the same first piece.
@@ -121,8 +129,7 @@ TEST_F(ApiPropertiesTest, SimulatorHooksWithoutSimulator) {
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0", "<b/>"), ERR_PARAM_INVALID);
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CanFdAll", "<b/>"),
             ERR_PARAM_INVALID);
-  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFD1", "<b"),
-            ERR_INTERNAL_ERROR);
+  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFD1", "<b"), ERR_INTERNAL_ERROR);
   // Without the simulator wired, the commands answer the seam's code.
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/CANFDALL", "<b/>"),
             ERR_FUNCTION_NOT_IMPLEMENTED);

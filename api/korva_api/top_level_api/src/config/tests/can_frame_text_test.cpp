@@ -1,13 +1,14 @@
 // Frame lines of a simulated board's CAN data file.
 #include <gtest/gtest.h>
+
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ApiLog.h"
-#include "korva_test/captured_dev_log.h"
 #include "CanFrameText.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ SIMULATION_CAN_FRAME parsed(const std::string& line) {
   return frame;
 }
 
-std::vector<std::uint8_t> dataOf(const SIMULATION_CAN_FRAME& f) {
-  return {f.data, f.data + f.length};
-}
+std::vector<std::uint8_t> dataOf(const SIMULATION_CAN_FRAME& f) { return {f.data, f.data + f.length}; }
 
 std::string byteLine(int count) {
   std::string line = "0x1 0";

@@ -86,12 +86,8 @@ TEST_F(SimDataFilesTest, TimedLines) {
     std::string line;
     bool taken;
   } cases[] = {
-      {"1000 0 " + zda, true},
-      {"1000 0\t" + zda, false},  // a tab is no separator: two pieces
-      {"1000 0 " + zda + " x", false},
-      {"1000 " + zda, false},
-      {"0 5 $nonsense", false},
-      {"7 5 $nonsense", true},
+      {"1000 0 " + zda, true},         {"1000 0\t" + zda, false},  // a tab is no separator: two pieces
+      {"1000 0 " + zda + " x", false}, {"1000 " + zda, false},    {"0 5 $nonsense", false}, {"7 5 $nonsense", true},
   };
   for (const Case& c : cases) {
     std::vector<TimedUartRecord> records;

@@ -16,14 +16,16 @@ namespace {
 
 using SimulatedBoardsTest = ConfigFixture;
 
-std::string board(const std::string& name, const std::string& inner) { return "<" + name + ">" + inner + "</" + name + ">"; }
+std::string board(const std::string& name, const std::string& inner) {
+  return "<" + name + ">" + inner + "</" + name + ">";
+}
 std::string boards(const std::string& inner) { return "<SimulatedBoards>" + inner + "</SimulatedBoards>"; }
 std::string key(const std::string& baseModel) { return "<KEY BaseModel='" + baseModel + "'/>"; }
 
 TEST_F(SimulatedBoardsTest, BoardsWithGapsAreAllKeptAndNumberedInOrder) {
-  ASSERT_EQ(readSimulatedBoards(boards(board("ID5", key("55")) + board("ID0", key("10")) + board("ID1", key("11"))),
-                                false),
-            0);
+  ASSERT_EQ(
+      readSimulatedBoards(boards(board("ID5", key("55")) + board("ID0", key("10")) + board("ID1", key("11"))), false),
+      0);
   EXPECT_EQ(simulationDescription().boardCount, 3);
   EXPECT_EQ(g_boardCount, 3);
   EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->id.baseModel, 0x10u);
@@ -36,17 +38,17 @@ TEST_F(SimulatedBoardsTest, BoardsWithGapsAreAllKeptAndNumberedInOrder) {
 }
 
 TEST_F(SimulatedBoardsTest, BoardWithoutKeyIsLeftOutWithoutDroppingTheRest) {
-  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10")) + board("ID1", "<SlotNumber>4</SlotNumber>") +
-                                       board("ID2", key("12"))),
-                                false),
+  ASSERT_EQ(readSimulatedBoards(
+                boards(board("ID0", key("10")) + board("ID1", "<SlotNumber>4</SlotNumber>") + board("ID2", key("12"))),
+                false),
             0);
   EXPECT_EQ(simulationDescription().boardCount, 2);
   EXPECT_EQ(getBoardMgr().getSimulationInfo(1)->id.baseModel, 0x12u);
 }
 
 TEST_F(SimulatedBoardsTest, DemoEntryDescribesTheVirtualBoardOnly) {
-  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10")) + board("IDDEMO", key("99")) + board("ID128", key("77")) +
-                                       board("IDdemo", key("66"))),
+  ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10")) + board("IDDEMO", key("99")) +
+                                       board("ID128", key("77")) + board("IDdemo", key("66"))),
                                 false),
             0);
   EXPECT_EQ(simulationDescription().boardCount, 1);
@@ -155,16 +157,16 @@ TEST_F(SimulatedBoardsTest, EnclosureEntries) {
   table.EncVersion = 2;
   table.options = {{1, "Sync", 7, {{7, "7"}}}, {2, "CPU", 9, {{3, "3"}, {9, "9"}}}};
   getEnclosureMgr().setOptionVocabulary({table});
-  ASSERT_EQ(readSimulatedEnclosures(
-                "<SimulatedEnclosures>"
-                "<ID0><KEY EncName='12340'><UserSlotCnt>8</UserSlotCnt><Controller>2</Controller>"
-                "<EncFamily>VEMA2</EncFamily></KEY><SerialNumber>12</SerialNumber>"
-                "<EncType>1</EncType><EncVersion>2</EncVersion><CPU>3</CPU></ID0>"
-                "<ID3><KEY><Controller>0</Controller></KEY><SerialNumber>FFFFFFFF</SerialNumber></ID3>"
-                "<ID65><KEY EncName='1'/></ID65><IDx/><Other/>"
-                "</SimulatedEnclosures>",
-                false),
-            0);
+  ASSERT_EQ(
+      readSimulatedEnclosures("<SimulatedEnclosures>"
+                              "<ID0><KEY EncName='12340'><UserSlotCnt>8</UserSlotCnt><Controller>2</Controller>"
+                              "<EncFamily>VEMA2</EncFamily></KEY><SerialNumber>12</SerialNumber>"
+                              "<EncType>1</EncType><EncVersion>2</EncVersion><CPU>3</CPU></ID0>"
+                              "<ID3><KEY><Controller>0</Controller></KEY><SerialNumber>FFFFFFFF</SerialNumber></ID3>"
+                              "<ID65><KEY EncName='1'/></ID65><IDx/><Other/>"
+                              "</SimulatedEnclosures>",
+                              false),
+      0);
   const SimulationDescription& description = simulationDescription();
   EXPECT_EQ(description.enclosureCount, 2);  // ID65 is neither read nor counted
   const EnclosureRecord& first = description.enclosures[0];

@@ -15,9 +15,7 @@
 namespace korva_dispatch {
 namespace {
 
-std::shared_ptr<IfBoardRebuild> services() {
-  return korva_seams::boardRebuild();
-}
+std::shared_ptr<IfBoardRebuild> services() { return korva_seams::boardRebuild(); }
 
 // A step's non-zero result into the developer log with its text.
 void logStep(korva_trace::BoardNoTrace& trace, int result) {

@@ -109,9 +109,7 @@ int resetSelfCal(const SetCall& a) {
   return ERR_NONE;
 }
 
-int conEEPromWrite(const SetCall& a) {
-  return korva_seams::ConEEProm2EEProm(a.board, true);
-}
+int conEEPromWrite(const SetCall& a) { return korva_seams::ConEEProm2EEProm(a.board, true); }
 
 int setCalPwm(const SetCall& a) {
   const auto& handler = korva_seams::ARefSetCalPwm;
@@ -132,30 +130,14 @@ int reloadBase(const SetCall& a) { return reloadDefaultBaseE2PromXML(a.board, a.
 int reloadBaseForModel(const SetCall& a) { return reloadDefaultBaseE2PromXMLForConModel(a.board, a.value); }
 
 // CAN and DMA-UART run through their exports, which take their own locks.
-int canOpen(const SetCall& a) {
-  return korva_seams::exportOpenCAN(a.board);
-}
-int canClose(const SetCall& a) {
-  return korva_seams::exportCloseCAN(a.board);
-}
-int canStart(const SetCall& a) {
-  return korva_seams::exportStartCAN(a.board, a.value);
-}
-int canStop(const SetCall& a) {
-  return korva_seams::exportStopCAN(a.board, a.value);
-}
-int uartOpen(const SetCall& a) {
-  return korva_seams::exportOpenDmaUart(a.board);
-}
-int uartClose(const SetCall& a) {
-  return korva_seams::exportCloseDmaUart(a.board);
-}
-int uartStart(const SetCall& a) {
-  return korva_seams::exportStartDmaUart(a.board, a.value);
-}
-int uartStop(const SetCall& a) {
-  return korva_seams::exportStopDmaUart(a.board, a.value);
-}
+int canOpen(const SetCall& a) { return korva_seams::exportOpenCAN(a.board); }
+int canClose(const SetCall& a) { return korva_seams::exportCloseCAN(a.board); }
+int canStart(const SetCall& a) { return korva_seams::exportStartCAN(a.board, a.value); }
+int canStop(const SetCall& a) { return korva_seams::exportStopCAN(a.board, a.value); }
+int uartOpen(const SetCall& a) { return korva_seams::exportOpenDmaUart(a.board); }
+int uartClose(const SetCall& a) { return korva_seams::exportCloseDmaUart(a.board); }
+int uartStart(const SetCall& a) { return korva_seams::exportStartDmaUart(a.board, a.value); }
+int uartStop(const SetCall& a) { return korva_seams::exportStopDmaUart(a.board, a.value); }
 
 // Open, close and the all-boards commands run before the table (their
 // results are final by then); the table only lets them through.

@@ -111,9 +111,7 @@ int answered(Call&& call) {
     return e.code();
   }
 }
-bool locks(int board, uint32_t code) {
-  return korva_api::needsApiLock(board, static_cast<int32_t>(code));
-}
+bool locks(int board, uint32_t code) { return korva_api::needsApiLock(board, static_cast<int32_t>(code)); }
 }  // namespace
 
 int setI32(int board, uint32_t code, int32_t value) {

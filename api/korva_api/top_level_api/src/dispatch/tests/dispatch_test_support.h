@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ApiLog.h"
-#include "korva_test/captured_dev_log.h"
 #include "BoardAccess.h"
 #include "BoardRebuild.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace dispatch_test {
 

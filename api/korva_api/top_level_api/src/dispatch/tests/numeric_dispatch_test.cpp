@@ -454,9 +454,9 @@ TEST_F(NumericDispatchTest, RawRegisterFailuresAndOffsetsOutsideTheRegionAreRepo
     int getResult;
   };
   const Case cases[] = {
-      {0, 0xFFC, false, 0, 0},                                      // last register of the region
-      {0, 0xFFD, false, ERR_PARAM_INVALID, ERR_PARAM_INVALID},      // runs past the end
-      {2, 0xFFFF, false, ERR_PARAM_INVALID, ERR_PARAM_INVALID},     // far outside
+      {0, 0xFFC, false, 0, 0},                                     // last register of the region
+      {0, 0xFFD, false, ERR_PARAM_INVALID, ERR_PARAM_INVALID},     // runs past the end
+      {2, 0xFFFF, false, ERR_PARAM_INVALID, ERR_PARAM_INVALID},    // far outside
       {1, 0x10, true, ERR_SET_VALUE, ERROR_REGISTER_READ_FAILED},  // the device refuses
   };
   for (const Case& c : cases) {

@@ -22,18 +22,14 @@ namespace {
 // A later code replaces the result when the result is success or a warning
 // and the code is not success: the first error stays, a later error or
 // warning replaces an earlier warning.
-int mergeRouterResult(int result, int code) {
-  return (result <= 0 && code != 0) ? code : result;
-}
+int mergeRouterResult(int result, int code) { return (result <= 0 && code != 0) ? code : result; }
 
 bool isApiLevelKind(int32_t kind) {
   return kind == TargetKind::DriverApi || kind == TargetKind::DriverSys || kind == TargetKind::System ||
          kind == TargetKind::DriverApiConfig || kind == TargetKind::DriverSystemSim;
 }
 
-bool isChannelSelector(int32_t n) {
-  return n == kAllChannels || n == kChannelGroup;
-}
+bool isChannelSelector(int32_t n) { return n == kAllChannels || n == kChannelGroup; }
 
 void logResult(int result) {
   if (result < 0) {
@@ -66,7 +62,8 @@ int expandSelector(int32_t mode, ListExpander expand, std::vector<int32_t>& list
 int boardStep(const PropertyCallSpec& callEntry, int32_t board, std::vector<int32_t>& boards) {
   boards.clear();
   if (board == kAllBoards) {
-    return expandSelector(callEntry.boardMode, callEntry.expandBoards, boards, kAllBoards, 0, kAllBoards, ERR_INVALID_BOARD_NO);
+    return expandSelector(callEntry.boardMode, callEntry.expandBoards, boards, kAllBoards, 0, kAllBoards,
+                          ERR_INVALID_BOARD_NO);
   }
   if (callEntry.expandBoards) return callEntry.expandBoards(boards, board, 0);
   boards.assign(1, board);

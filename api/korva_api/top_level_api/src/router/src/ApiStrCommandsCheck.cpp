@@ -228,12 +228,8 @@ void resetTargets(TargetInfo& Target, TargetInfo& SubTarget) {
 
 }  // namespace
 
-std::span<const TargetRootEntry> stringCommandTargetTree() {
-  return kStringCommandTree;
-}
-std::span<const TargetRootEntry> xmlDocumentTargetTree() {
-  return kXmlDocumentTree;
-}
+std::span<const TargetRootEntry> stringCommandTargetTree() { return kStringCommandTree; }
+std::span<const TargetRootEntry> xmlDocumentTargetTree() { return kXmlDocumentTree; }
 
 int parseTarget(const char* target, std::span<const TargetRootEntry> tree, TargetInfo* Target, TargetInfo* SubTarget,
                 std::string* rest) {

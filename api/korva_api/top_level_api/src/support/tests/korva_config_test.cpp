@@ -32,7 +32,7 @@ TEST_F(KorvaConfigTest, TruthWordsAreWholeTextsInAnyCase) {
   struct Case {
     const char* value;
     bool expected;
-  } cases[] = {{"Yes", true}, {"TRUE", true}, {"1", true}, {"on", true},   {"2", false},
+  } cases[] = {{"Yes", true},   {"TRUE", true},  {"1", true}, {"on", true},   {"2", false},
                {" yes", false}, {"yes ", false}, {"", false}, {"off", false}, {"y", false}};
   for (const auto& c : cases) {
     ASSERT_TRUE(config().setValue("thread/enabled", c.value));
@@ -46,10 +46,17 @@ TEST_F(KorvaConfigTest, IntegersAreWholeDecimalTexts) {
     const char* value;
     bool ok;
     int expected;
-  } cases[] = {{"-3", true, -3},           {"+7", true, 7},      {"2147483647", true, 2147483647},
-               {"-2147483648", true, INT32_MIN}, {"4x", false, 0}, {"", false, 0},
-               {" 4", false, 0},           {"1.5", false, 0},    {"2147483648", false, 0},
-               {"+-1", false, 0},          {"+", false, 0}};
+  } cases[] = {{"-3", true, -3},
+               {"+7", true, 7},
+               {"2147483647", true, 2147483647},
+               {"-2147483648", true, INT32_MIN},
+               {"4x", false, 0},
+               {"", false, 0},
+               {" 4", false, 0},
+               {"1.5", false, 0},
+               {"2147483648", false, 0},
+               {"+-1", false, 0},
+               {"+", false, 0}};
   for (const auto& c : cases) {
     ASSERT_TRUE(config().setValue("thread/poolsize", c.value));
     if (c.ok)

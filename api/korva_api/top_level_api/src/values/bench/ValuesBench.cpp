@@ -35,8 +35,8 @@ void measure(benchmark::State& state, Body&& body) {
   for (auto _ : state) {
     body();
   }
-  state.counters["allocs/iter"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_ParseAndConvertValueUnit(benchmark::State& state) {

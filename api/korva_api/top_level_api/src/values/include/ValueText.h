@@ -90,8 +90,7 @@ using ValueUnitRange = std::pair<VALUEUNIT, VALUEUNIT>;  // {low, high}
 void parseValueUnitRange(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup, bool* ok);
 void parseValueUnitRangeText(ValueUnitRange* out, const char* text, ValueKeywordLookup lookup = nullptr);
 // The same rules; low and high are written only on success. low on success.
-VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* text,
-                                ValueKeywordLookup lookup = nullptr);
+VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* text, ValueKeywordLookup lookup = nullptr);
 
 // ---------------------------------------------------------------------------
 // The asUnit item form: "<property>[asUnit(<unit>)]", the property name in any

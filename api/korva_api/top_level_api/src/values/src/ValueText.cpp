@@ -336,8 +336,7 @@ int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUN
     return kErrCommandInvalid;
   }
   // The property name is matched literally, whatever characters it holds.
-  const boost::regex pattern("(?i)" + escapeForRegex(propertyName) + R"(\[(?-i)asUnit\((\w+)\)\])",
-                             boost::regex::perl);
+  const boost::regex pattern("(?i)" + escapeForRegex(propertyName) + R"(\[(?-i)asUnit\((\w+)\)\])", boost::regex::perl);
   boost::cmatch match;
   if (!boost::regex_match(item, match, pattern)) {
     return kErrCommandInvalid;

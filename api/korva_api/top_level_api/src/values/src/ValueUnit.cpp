@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr uint32_t V = UNITKIND_VOLTAGE, A = UNITKIND_CURRENT, OHM = UNITKIND_RESISTANCE,
-                   HZ = UNITKIND_FREQUENCY, TIME = UNITKIND_TIME, PCT = UNITKIND_PERCENTAGE,
-                   CH = UNITKIND_CHARGE;
+constexpr uint32_t V = UNITKIND_VOLTAGE, A = UNITKIND_CURRENT, OHM = UNITKIND_RESISTANCE, HZ = UNITKIND_FREQUENCY,
+                   TIME = UNITKIND_TIME, PCT = UNITKIND_PERCENTAGE, CH = UNITKIND_CHARGE;
 
 // Table order matters: a name lookup takes the first row with the name, a
 // code lookup the first row with the code.
@@ -75,10 +74,9 @@ constexpr UnitNameRow kUnitNames[] = {
 };
 static_assert(sizeof(kUnitNames) / sizeof(kUnitNames[0]) == 54);
 
-constexpr double kPow10[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
-                             1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
-                             1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,
-                             1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+constexpr double kPow10[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+                             1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+                             1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
                              1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
 
 double pow10(int d) {
@@ -106,9 +104,7 @@ uint32_t unitFromName(std::string_view name) {
   return UNIT_NONE;
 }
 
-uint32_t unitFromCName(const char* name) {
-  return name == nullptr ? UNIT_NONE : unitFromName(std::string_view(name));
-}
+uint32_t unitFromCName(const char* name) { return name == nullptr ? UNIT_NONE : unitFromName(std::string_view(name)); }
 
 const char* unitName(uint32_t code) {
   for (const UnitNameRow* row = kUnitNames; row->name[0] != '\0'; ++row) {
@@ -164,9 +160,7 @@ VALUEUNIT& scaleValueUnitInPlace(VALUEUNIT& v, float f) {
   return v;
 }
 
-float valueUnitRatio(const VALUEUNIT& a, const VALUEUNIT& b) {
-  return a.Val / convertValueUnit(b, a.Unit).Val;
-}
+float valueUnitRatio(const VALUEUNIT& a, const VALUEUNIT& b) { return a.Val / convertValueUnit(b, a.Unit).Val; }
 
 VALUEUNIT absValueUnit(const VALUEUNIT& v) {
   return VALUEUNIT{std::bit_cast<float>(std::bit_cast<uint32_t>(v.Val) & 0x7FFFFFFFu), v.Unit};

@@ -1,13 +1,12 @@
-#include "Scalar.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/rational.hpp>
-
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "Scalar.h"
 #include "test_unit_codes.h"
 
 namespace {
@@ -142,10 +141,8 @@ TEST(RationalSteps, DivisionIntoStepsOfAResolution) {
     bool onGrid;
   } cases[] = {
       {"1.05 V", "0.1 V", 10, "1 V", false},  // 10.5 rounds to the even neighbour
-      {"1.15 V", "0.1 V", 12, "1.2 V", false},
-      {"1 V", "1/2 mV", 2000, "1 V", true},
-      {"-2.5 mV", "1 mV", -2, "-2 mV", false},
-      {"3/7 kHz", "1/7 kHz", 3, "3/7 kHz", true},
+      {"1.15 V", "0.1 V", 12, "1.2 V", false}, {"1 V", "1/2 mV", 2000, "1 V", true},
+      {"-2.5 mV", "1 mV", -2, "-2 mV", false}, {"3/7 kHz", "1/7 kHz", 3, "3/7 kHz", true},
       {"7 mV", "2 V", 0, "0 mV", false},
   };
   for (const auto& c : cases) {

@@ -35,9 +35,8 @@ TEST(ErrorMerge, BothVariantsFollowTheTable) {
   struct Case {
     int32_t first, second, merged, keepFirst;
   } cases[] = {
-      {0, 0, 0, 0},       {0, -5, -5, -5},   {0, 9, 9, 9},      {-5, 0, -5, -5},  {-5, -7, -5, -5},
-      {-5, 9, 9, 9},      {7, -5, 7, 7},     {7, 0, 7, 7},      {7, 9, 9, 7},     {0, -7, -7, -7},
-      {100010, 256, 256, 100010},
+      {0, 0, 0, 0},  {0, -5, -5, -5}, {0, 9, 9, 9}, {-5, 0, -5, -5}, {-5, -7, -5, -5},           {-5, 9, 9, 9},
+      {7, -5, 7, 7}, {7, 0, 7, 7},    {7, 9, 9, 7}, {0, -7, -7, -7}, {100010, 256, 256, 100010},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mergeErrorCode(c.first, c.second), c.merged) << c.first << ", " << c.second;

@@ -1,11 +1,11 @@
-#include "ValueText.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "ValueText.h"
 #include "test_unit_codes.h"
 
 namespace {
@@ -40,9 +40,9 @@ TEST(Markers, TruncatedValueIsCompared) {
     float x;
     bool marker;
   } cases[] = {
-      {2147482624.0f, true},  {2147481600.0f, true},  {kAuto, true},       {2147480064.0f, true},
-      {2147480576.5f, true},  {2147479552.0f, false}, {0.0f, false},       {-kAuto, false},
-      {1e30f, false},         {-1e30f, false},        {INFINITY, false},   {NAN, false},
+      {2147482624.0f, true}, {2147481600.0f, true},  {kAuto, true},     {2147480064.0f, true},
+      {2147480576.5f, true}, {2147479552.0f, false}, {0.0f, false},     {-kAuto, false},
+      {1e30f, false},        {-1e30f, false},        {INFINITY, false}, {NAN, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isPropertyMarkerValue(c.x), c.marker) << c.x;
@@ -50,9 +50,8 @@ TEST(Markers, TruncatedValueIsCompared) {
 }
 
 const CodeNameRow kTable[] = {
-    {0x00010000, "Off"},    {0x00010001, "On"},         {0x00020000, "Off"},
-    {0x00020005, "Five"},   {0x7FFFF400, "Auto"},       {0x7FFF0003, "Any"},
-    {0xDEAD0000, nullptr},
+    {0x00010000, "Off"},  {0x00010001, "On"},  {0x00020000, "Off"},   {0x00020005, "Five"},
+    {0x7FFFF400, "Auto"}, {0x7FFF0003, "Any"}, {0xDEAD0000, nullptr},
 };
 const CodeNameRow kNamedEnd[] = {{0x00010000, "Off"}, {0x00000042, ""}};
 
@@ -61,15 +60,15 @@ TEST(CodeNameTables, CodeToName) {
     uint32_t code, filter;
     const char* name;
   } cases[] = {
-      {0x00010001, 0, "On"},             // no filter: exact code
-      {0x00000001, 0x00010000, "On"},    // value number combined with the filter's kind
+      {0x00010001, 0, "On"},           // no filter: exact code
+      {0x00000001, 0x00010000, "On"},  // value number combined with the filter's kind
       {0x00000000, 0x00020000, "Off"},
       {0x00000005, 0x00010000, ""},      // Five is of kind 2
       {0x7FFFF400, 0x00010000, "Auto"},  // any-kind rows match exactly
-      {0x00000003, 0x00020000, ""},      // any-kind rows do not combine... 
+      {0x00000003, 0x00020000, ""},      // any-kind rows do not combine...
       {0x7FFFF400, UNIT_NONE, "Auto"},   // UNIT_NONE matches only the any-kind rows
       {0x00010000, UNIT_NONE, ""},
-      {0x12345678, 0, ""},               // end row with a null name
+      {0x12345678, 0, ""},  // end row with a null name
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(codeToName(c.code, c.filter, kTable), c.name) << std::hex << c.code << " " << c.filter;
@@ -83,7 +82,7 @@ TEST(CodeNameTables, NameToCode) {
     const char* name;
     uint32_t filter, code;
   } cases[] = {
-      {"off", UNIT_NONE, 0x00010000}, {"OFF", 0x00020000, 0x00020000}, {"five", 0x00010000, 0xDEAD0000},
+      {"off", UNIT_NONE, 0x00010000},   {"OFF", 0x00020000, 0x00020000},    {"five", 0x00010000, 0xDEAD0000},
       {"AUTO", 0x00030000, 0x7FFFF400}, {"Missing", UNIT_NONE, 0xDEAD0000}, {nullptr, UNIT_NONE, 0xFFFFFFFF},
   };
   for (const auto& c : cases) {
@@ -104,7 +103,7 @@ TEST(CodeNameTables, Dictionaries) {
   EXPECT_EQ(nameToCodeMap("off", UNIT_NONE, d), 0x00010000u);  // first in dictionary order
   EXPECT_EQ(nameToCodeMap("off", 0x00020000, d), 0x00020000u);
   EXPECT_EQ(nameToCodeMap("on", 0x00020000, d), PROP_MARKER_NAME_UNKNOWN);  // only of another kind
-  EXPECT_EQ(nameToCodeMap("auto", 0x00050000, d), PROP_MARKER_AUTO);      // any-kind code
+  EXPECT_EQ(nameToCodeMap("auto", 0x00050000, d), PROP_MARKER_AUTO);        // any-kind code
   EXPECT_EQ(nameToCodeMap("none", UNIT_NONE, d), PROP_MARKER_NAME_UNKNOWN);
   EXPECT_EQ(nameToCodeMap(nullptr, UNIT_NONE, d), PROP_MARKER_NAME_UNKNOWN);
 }
@@ -161,8 +160,14 @@ TEST(ValueTexts, PlainFloatOrKeyword) {
     bool ok;
     float value;
   } cases[] = {
-      {"5", true, 5.0f},     {"  -0.25", true, -0.25f}, {"5 ", false, 0.0f},   {"5x", false, 0.0f},
-      {"Auto", true, kAuto}, {"Auto ", true, kAuto},    {"Other", true, 2147480064.0f}, {"Fast", false, 0.0f},
+      {"5", true, 5.0f},
+      {"  -0.25", true, -0.25f},
+      {"5 ", false, 0.0f},
+      {"5x", false, 0.0f},
+      {"Auto", true, kAuto},
+      {"Auto ", true, kAuto},
+      {"Other", true, 2147480064.0f},
+      {"Fast", false, 0.0f},
   };
   for (const auto& c : cases) {
     float out = 99;
@@ -180,10 +185,14 @@ TEST(ValueTexts, FloatRanges) {
     bool ok;
     float lo, hi;
   } cases[] = {
-      {"-2..3", true, -2, 3},   {"3..-2", true, -2, 3},  {"..4", true, -4, 4},      {"5", true, -5, 5},
-      {"5 ..10", true, -10, 10}, {"5..", true, -5, 5},   {"0..0", true, 0, 0},      {"-1.5..x", true, -1.5f, 1.5f},
-      {"x..y", false, 9, 9},    {"..", false, 9, 9},     {"", false, 9, 9},         {"Fast..2", true, -2, 2},
-      {"Auto", true, kAuto, 9}, {"Auto..5", true, kAuto, 9}, {"1..Auto", true, 1, kAuto},
+      {"-2..3", true, -2, 3},      {"3..-2", true, -2, 3},
+      {"..4", true, -4, 4},        {"5", true, -5, 5},
+      {"5 ..10", true, -10, 10},   {"5..", true, -5, 5},
+      {"0..0", true, 0, 0},        {"-1.5..x", true, -1.5f, 1.5f},
+      {"x..y", false, 9, 9},       {"..", false, 9, 9},
+      {"", false, 9, 9},           {"Fast..2", true, -2, 2},
+      {"Auto", true, kAuto, 9},    {"Auto..5", true, kAuto, 9},
+      {"1..Auto", true, 1, kAuto},
   };
   for (const auto& c : cases) {
     float lo = 9, hi = 9;

@@ -1,5 +1,3 @@
-#include "ValueUnit.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +7,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+
+#include "ValueUnit.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ TEST(UnitNames, NameToCodeIsExactAndCaseSensitive) {
     const char* name;
     uint32_t code;
   } cases[] = {
-      {"V", kV},          {"Volt", kV},           {"mV", kMilliV},      {"mVolt", kMilliV},
-      {"MV", kMegaV},     {"mv", UNIT_NONE},      {"kV", kKiloV},       {"pV", 0x0001100C},
-      {"GV", 0x00010009}, {"mA", kMilliA},        {"kOhm", kKiloOhm},   {"mOhm", 0x00031003},
-      {"pOhm", UNIT_NONE}, {"kHz", 0x00040003},   {"mV/V", 0x00050000}, {"mV/mA", 0x00060000},
-      {"ms", 0x00071003}, {"msec", 0x00071003},   {"ns", 0x00071009},   {"degC", 0x00080000},
-      {"%", kPercent},    {"%o", kPerMille},      {"VA", 0x000A0000},   {"pC", 0x000B100C},
-      {"deg", 0x000C0000}, {"", UNIT_NONE},       {" V", UNIT_NONE},    {"V ", UNIT_NONE},
+      {"V", kV},           {"Volt", kV},         {"mV", kMilliV},      {"mVolt", kMilliV},
+      {"MV", kMegaV},      {"mv", UNIT_NONE},    {"kV", kKiloV},       {"pV", 0x0001100C},
+      {"GV", 0x00010009},  {"mA", kMilliA},      {"kOhm", kKiloOhm},   {"mOhm", 0x00031003},
+      {"pOhm", UNIT_NONE}, {"kHz", 0x00040003},  {"mV/V", 0x00050000}, {"mV/mA", 0x00060000},
+      {"ms", 0x00071003},  {"msec", 0x00071003}, {"ns", 0x00071009},   {"degC", 0x00080000},
+      {"%", kPercent},     {"%o", kPerMille},    {"VA", 0x000A0000},   {"pC", 0x000B100C},
+      {"deg", 0x000C0000}, {"", UNIT_NONE},      {" V", UNIT_NONE},    {"V ", UNIT_NONE},
       {"sec", 0x00070000}, {"Sec", UNIT_NONE},
   };
   for (const auto& c : cases) {
@@ -49,9 +49,8 @@ TEST(UnitNames, CodeToNameTakesTheFirstRow) {
     uint32_t code;
     const char* name;
   } cases[] = {
-      {kV, "V"},          {0x00071003, "msec"}, {0x00071006, "usec"}, {kMilliV, "mV"},
-      {kPerMille, "%o"},  {0x00090001, ""},     {0x0003100C, ""},     {UNIT_NONE, ""},
-      {UNIT_NONE_MARKER, ""}, {0x00011000, ""},
+      {kV, "V"},        {0x00071003, "msec"}, {0x00071006, "usec"}, {kMilliV, "mV"},        {kPerMille, "%o"},
+      {0x00090001, ""}, {0x0003100C, ""},     {UNIT_NONE, ""},      {UNIT_NONE_MARKER, ""}, {0x00011000, ""},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(unitName(c.code), c.name) << std::hex << c.code;
@@ -71,7 +70,7 @@ TEST(UnitNames, TableHasEveryNameOnceAndEndsWithNoUnit) {
 TEST(UnitCodes, ExponentIsSignAndMagnitude) {
   EXPECT_EQ(unitExponent(0x00011003), -3);
   EXPECT_EQ(unitExponent(0x00010003), 3);
-  EXPECT_EQ(unitExponent(0x00011000), 0);  // negative zero
+  EXPECT_EQ(unitExponent(0x00011000), 0);   // negative zero
   EXPECT_EQ(unitExponent(0x0001F003), -3);  // bits 15..13 are not part of the exponent
   EXPECT_EQ(makeUnitCode(1, -12), 0x0001100Cu);
   EXPECT_EQ(unitKind(VALUEUNIT{1, kMilliV}), 0x00010000u);
@@ -210,8 +209,9 @@ TEST(Printing, StreamFormTrimsZerosAndPoint) {
     VALUEUNIT v;
     const char* text;
   } cases[] = {
-      {{1.5f, kMilliV}, "1.5 mV"},     {{2, kV}, "2 V"},           {{0.000001f, kV}, "0.000001 V"},
-      {{0.0000001f, kV}, "0 V"},       {{-12.25f, kA}, "-12.25 A"}, {{100, UNIT_NONE}, "100 "},
+      {{1.5f, kMilliV}, "1.5 mV"},     {{2, kV}, "2 V"},
+      {{0.000001f, kV}, "0.000001 V"}, {{0.0000001f, kV}, "0 V"},
+      {{-12.25f, kA}, "-12.25 A"},     {{100, UNIT_NONE}, "100 "},
       {{1, 0x0003100C}, "1 "},         {{1e6f, 0x00040000}, "1000000 Hz"},
   };
   for (const auto& c : cases) {
@@ -224,9 +224,7 @@ TEST(Printing, FormatUsesUpperCaseGeneralFormOrTheNameCallback) {
   EXPECT_EQ(formatValueUnit(VALUEUNIT{1e6f, 0x00040000}), "1E+06 Hz");
   EXPECT_EQ(formatValueUnit(VALUEUNIT{1.25e-7f, kA}), "1.25E-07 A");
   EXPECT_EQ(formatValueUnit(VALUEUNIT{3, UNIT_NONE}), "3 ");
-  const ValueNameCallback autoName = [](float x) -> const char* {
-    return x == 2147480576.0f ? "Auto" : nullptr;
-  };
+  const ValueNameCallback autoName = [](float x) -> const char* { return x == 2147480576.0f ? "Auto" : nullptr; };
   EXPECT_EQ(formatValueUnit(VALUEUNIT{2147480576.0f, UNIT_NONE_MARKER}, autoName), "Auto");
   EXPECT_EQ(formatValueUnit(VALUEUNIT{10, kMilliV}, autoName), "10 mV");
   EXPECT_EQ(valueUnitTraceText(VALUEUNIT{1.5f, kMilliV}), "{Val = 1.500000; Unit = 0x00011003}");

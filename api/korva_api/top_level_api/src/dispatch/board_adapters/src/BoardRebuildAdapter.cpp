@@ -78,7 +78,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
       return;
     }
     korva_enc::applyEncIdentDataXML(enclosures.getEnclosure(static_cast<std::size_t>(enclosure)),
-                         rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
+                                    rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
     // Without the enclosure description generator the enclosure keeps its
     // present description document.
     if (int rc = enclosures.renewEnclosureDocument(static_cast<std::size_t>(enclosure)); rc != 0)
