@@ -293,6 +293,8 @@ void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNod
     if (HasNodeOnlyLeafs(child)) {
       KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Found a Target Node with Leafs only");
       pugi::xml_node target = FindNode(pResultNode, child.name(), identifying).node();
+      // Children merged by position already took their override.
+      if (target.attribute("__merged")) continue;
       if (!target) {
         if (!pResultNode.append_copy(child))
           KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed{}", mergeName(child));
@@ -315,6 +317,16 @@ void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNod
         if (result.attribute("__merged")) continue;
         replaceGeneralNode(result, overrides[i]);
         pugi::xml_node marked = results[i];
+        // A leaf group over a leaf group only redirects the handle to the
+        // override; here nobody copies it back, so the override takes the
+        // result's place as a leaf-only child does above.
+        if (result != results[i]) {
+          marked = xpugi::replaceChild(pResultNode, overrides[i], results[i]);
+          if (!marked) {
+            KORVA_TRACE_LOG(trace, LogOnError, "Replacing of Node has failed{}", mergeName(overrides[i]));
+            continue;
+          }
+        }
         marked.append_attribute("__merged").set_value("true");
       }
       continue;

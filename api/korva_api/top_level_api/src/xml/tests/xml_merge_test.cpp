@@ -79,6 +79,9 @@ TEST(XmlMergeFragments, PairsAndOverrides) {
        "<Ch __merged=\"true\"><V>b</V><D><y/></D></Ch>"
        "<Ch __merged=\"true\"><V>c</V><D><y/></D></Ch>"
        "</L></Properties>"},
+      // Paired by position, a leaf group overrides a leaf group too.
+      {"<G><L><Ch><D><x/></D></Ch><Ch><V>1</V></Ch></L></G>", "<S><L><Ch><D><y/></D></Ch><Ch><V>b</V></Ch></L></S>",
+       "<Properties><L><Ch __merged=\"true\"><D><y/></D></Ch><Ch __merged=\"true\"><V>b</V></Ch></L></Properties>"},
   };
   for (const auto& c : cases) EXPECT_EQ(mergedFragments(c.general, c.subtype), c.expected) << c.general;
 }
