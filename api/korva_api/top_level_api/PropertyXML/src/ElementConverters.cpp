@@ -248,12 +248,17 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node) 
 }
 
 uint32_t readSettings(Prop::SettingMap& settings, pugi::xml_node node) {
-  for (const pugi::xpath_node& selected :
-       node.select_nodes("Setting[@VariableName and @Type and @Path and @Item and @Unit]")) {
-    const pugi::xml_node s = selected.node();
-    settings[s.attribute("VariableName").value()] =
-        Prop::Setting{s.attribute("Type").value(), s.attribute("Path").value(), s.attribute("Item").value(),
-                      s.attribute("Unit").value()};
+  // The "Setting" children that carry all five attributes, in document
+  // order; a walk rather than an XPath query, which would be compiled anew
+  // for every property element.
+  for (pugi::xml_node s = node.child("Setting"); s; s = s.next_sibling("Setting")) {
+    const pugi::xml_attribute variable = s.attribute("VariableName");
+    const pugi::xml_attribute type = s.attribute("Type");
+    const pugi::xml_attribute path = s.attribute("Path");
+    const pugi::xml_attribute item = s.attribute("Item");
+    const pugi::xml_attribute unit = s.attribute("Unit");
+    if (!variable || !type || !path || !item || !unit) continue;
+    settings[variable.value()] = Prop::Setting{type.value(), path.value(), item.value(), unit.value()};
   }
   return 0;
 }
