@@ -240,11 +240,15 @@ void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueC
   readSettings(property.settings, pNode);
 }
 
-std::string buildAttributeKey(pugi::xml_node element, const char* elementName, const char* attributeName) {
-  std::string_view value(element.attribute(attributeName).value());
+std::string_view aiWithoutTrailingBlanks(std::string_view value) {
   while (!value.empty() && (value.back() == ' ' || (value.back() >= '\t' && value.back() <= '\r'))) {
     value.remove_suffix(1);
   }
+  return value;
+}
+
+std::string buildAttributeKey(pugi::xml_node element, const char* elementName, const char* attributeName) {
+  const std::string_view value = aiWithoutTrailingBlanks(element.attribute(attributeName).value());
   std::string key(elementName);
   if (value.empty()) return key;
   key.append(" ").append(attributeName).append("='").append(value).append("'");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "ApiLog.h"
 #include "FunctionTraceScope.h"
@@ -30,6 +31,9 @@ uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pB
                              const char* szModeName, const std::string& key, const char* variable,
                              AiValueConverter converter, uint32_t group, bool copyAttributes,
                              Prop::Property** stored = nullptr);
+
+// The value without trailing white space, as the composed keys take it.
+std::string_view aiWithoutTrailingBlanks(std::string_view value);
 
 // The "Key already exists : " line of a key with the declaration's text.
 std::string aiKeyExistsText(const char* declaration, const char* key);

@@ -18,19 +18,12 @@ using korva_trace::ChannelModeReaderTrace;
 constexpr uint32_t kAiRangeAnyGroup = 0xFFFF0000u;
 constexpr const char* kAiKeyDeclaration = "const char* Key";
 
-std::string_view withoutTrailingBlanks(std::string_view value) {
-  while (!value.empty() && (value.back() == ' ' || (value.back() >= '\t' && value.back() <= '\r'))) {
-    value.remove_suffix(1);
-  }
-  return value;
-}
-
 // Appends " <name>='<value>'" when the element has the attribute, even
 // with an empty value; false when it has none.
 bool appendAiKeyPart(std::string& key, pugi::xml_node pNode, const char* name, bool trimTrailing = true) {
   const pugi::xml_attribute attribute = pNode.attribute(name);
   if (!attribute) return false;
-  const std::string_view value = trimTrailing ? withoutTrailingBlanks(attribute.value()) : attribute.value();
+  const std::string_view value = trimTrailing ? aiWithoutTrailingBlanks(attribute.value()) : attribute.value();
   key.append(" ").append(name).append("='").append(value).append("'");
   return true;
 }
@@ -62,7 +55,8 @@ uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int n
   if (result != 0) return result;
   // The unit of the key: a blank after the unit name does not lose it.
   const pugi::xml_attribute unit = pNode.attribute("Unit");
-  const uint32_t unitCode = unit ? unitFromCName(std::string(withoutTrailingBlanks(unit.value())).c_str()) : UNIT_NONE;
+  const uint32_t unitCode =
+      unit ? unitFromCName(std::string(aiWithoutTrailingBlanks(unit.value())).c_str()) : UNIT_NONE;
   aiModeProperties(pBd, nChannelNo, szModeName)->addValue("RangeUnit", Prop::ValueVariant(unitCode));
   return 0;
 }
