@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int kBenchAiChannels = 32;
-const char* const kBenchAiModes[] = {"Voltage", "Current", "Bridge", "IEPE",
-                                     "Resistance", "Charge", "Potentiometer", "Frequency"};
+const char* const kBenchAiModes[] = {"Voltage",    "Current", "Bridge",        "IEPE",
+                                     "Resistance", "Charge",  "Potentiometer", "Frequency"};
 
 void appendBenchAiModeBody(std::string& text) {
   const char* const units[] = {"V", "mV"};
