@@ -168,6 +168,10 @@ using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& docume
 using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
 // 0, a positive error or a negative warning.
 using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
+// The reader of one section element of the board property document for a
+// board model (may be null), with the reader's context number: 0, or the
+// result (0xFFFFFFFF as -1 when nothing was read).
+using PropertySectionReader = int(const pugi::xml_node& element, Prop::Board* model, uint32_t context);
 using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);

@@ -53,7 +53,7 @@ const Setting* SettingMap::find(std::string_view variableName) const {
 
 Property& PropertyMap::getOrCreate(std::string_view name) {
   auto it = map_.find(name);
-  if (it == map_.end()) it = map_.emplace(std::string(name), Property{}).first;
+  if (it == map_.end()) it = map_.try_emplace(std::string(name)).first;
   return it->second;
 }
 

@@ -32,6 +32,14 @@ struct NodeHandler {
   uint32_t (*onNodeData)(pugi::xml_node, Prop::Board*, const void* data) = nullptr;
   GeneralHandler handler;
 
+  // A plain row whose handler takes the node, the board and the context.
+  static NodeHandler plain(const char* name, uint32_t (*onNodeHandler)(pugi::xml_node, Prop::Board*, uint32_t)) {
+    NodeHandler row;
+    row.name = name;
+    row.onNode = onNodeHandler;
+    return row;
+  }
+
   // A row of a general callable (a plain function or a closure).
   static NodeHandler general(const char* name, bool numbered, GeneralHandler callable) {
     NodeHandler row;

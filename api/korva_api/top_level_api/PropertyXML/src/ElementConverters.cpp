@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "AcqValueNames.h"
 #include "ApiLog.h"
 #include "Scalar.h"
-#include "TraceLineBuffer.h"
+#include "TraceItemText.h"
 #include "ValueText.h"
 #include "signatures/PropertyReaderSignatures.h"
 #include "xpugi/text.h"
@@ -21,14 +22,6 @@ constexpr uint32_t kConvertInternalError = 100010;                       // ERR_
 constexpr uint32_t kCodeNotInTable = 0x7FFFF800u;
 constexpr uint32_t kCodeOff = 0x7FFFF200u;
 constexpr uint32_t kCodeAuto = 0x7FFFF400u;
-
-// One argument item in the trace form, after a message text.
-template <class Item, class Value>
-std::string withTraceItem(const char* message, const Value& value) {
-  TraceLineBuffer line(message);
-  Item::render(line, Item::hold(value));
-  return line.getText();
-}
 
 using ValueToMapItem = korva_trace::TraceString<"std::string value_to_map">;
 using ElementNameItem = korva_trace::TraceCString<"const char* pElement.name()">;
@@ -100,7 +93,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
     int32_t id = 0;
     if (!readIdNumber(child.name(), id)) {
       KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug,
-                           withTraceItem<ElementNameItem>("Skipping Node starting with: ", child.name()));
+                           traceItemText<ElementNameItem>("Skipping Node starting with: ", child.name()));
       continue;
     }
     if (id > maxId) maxId = id;
@@ -118,17 +111,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
 
 template <class Trace>
 void logNodeWithoutValue(Trace& trace, pugi::xml_node child) {
-  KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ElementNameItem>("Node without value", child.name()));
-}
-
-// The keyword group of a named element's value.
-uint32_t namedElementValueKind(const char* name) {
-  const std::string_view n(name);
-  if (n == "Source") return 0x50000u;
-  for (const char* toggle : {"Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input", "StartSync"}) {
-    if (n == toggle) return 0x60000u;
-  }
-  return 0xFFFF0000u;
+  KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ElementNameItem>("Node without value", child.name()));
 }
 
 }  // namespace
@@ -141,9 +124,9 @@ uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t
       trace, Elm, pNode, result, false, [&](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
         uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
         if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Unmappable Value in XML: ", text));
           KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                               withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
+                               traceItemText<ValueToMapItem>("uint32 conversion failed for: ", text));
           result = kConvertUnmappable;
           return false;
         }
@@ -169,17 +152,17 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
         }
         if (code != kCodeNotInTable) {
           KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                               withTraceItem<korva_trace::TraceCString<"const char* (pElement.name())">>(
+                               traceItemText<korva_trace::TraceCString<"const char* (pElement.name())">>(
                                    "Unmappable Value in XML: ", child.name()));
           return false;
         }
         float number = 0.0f;
         if (!readWholeFloat(text, number)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Float conversion failed for: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Float conversion failed for: ", text));
           return false;
         }
         if (number == static_cast<float>(kCodeNotInTable)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("Unmappable Value in XML: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Unmappable Value in XML: ", text));
           result = kConvertUnmappable;
           return false;
         }
@@ -225,7 +208,7 @@ uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNo
         if (!parseRationalScalarChecked(text, unitText, parsed)) {
           KORVA_TRACE_LOG_TEXT(
               trace, LogOnError,
-              withTraceItem<korva_trace::TraceString<"std::string text">>("Float conversion failed for: ", text));
+              traceItemText<korva_trace::TraceString<"std::string text">>("Float conversion failed for: ", text));
           return false;
         }
         value = Prop::ValueVariant(RationalScalar(parsed));
@@ -241,14 +224,14 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
     const std::string text = xpugi::getChildText(child);
     uint32_t code = kCodeNotInTable;
     if (lookup != nullptr) {
-      code = lookup(text.c_str(), namedElementValueKind(child.name()));
+      code = lookup(text.c_str(), getAcqValueKind(child.name()));
     } else if (!readUInt32Code(text, code)) {
-      KORVA_TRACE_LOG_TEXT(trace, LogOnError, withTraceItem<ValueToMapItem>("uint32 conversion failed for: ", text));
+      KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("uint32 conversion failed for: ", text));
       continue;
     }
     if (code == kCodeNotInTable) {
       KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                           withTraceItem<korva_trace::TraceCString<"const char* pElement.value()">>(
+                           traceItemText<korva_trace::TraceCString<"const char* pElement.value()">>(
                                "Unmappable Value in XML: ", text.c_str()));
       result = kConvertUnmappable;
       continue;
@@ -265,12 +248,17 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node) 
 }
 
 uint32_t readSettings(Prop::SettingMap& settings, pugi::xml_node node) {
-  for (const pugi::xpath_node& selected :
-       node.select_nodes("Setting[@VariableName and @Type and @Path and @Item and @Unit]")) {
-    const pugi::xml_node s = selected.node();
-    settings[s.attribute("VariableName").value()] =
-        Prop::Setting{s.attribute("Type").value(), s.attribute("Path").value(), s.attribute("Item").value(),
-                      s.attribute("Unit").value()};
+  // The "Setting" children that carry all five attributes, in document
+  // order; a walk rather than an XPath query, which would be compiled anew
+  // for every property element.
+  for (pugi::xml_node s = node.child("Setting"); s; s = s.next_sibling("Setting")) {
+    const pugi::xml_attribute variable = s.attribute("VariableName");
+    const pugi::xml_attribute type = s.attribute("Type");
+    const pugi::xml_attribute path = s.attribute("Path");
+    const pugi::xml_attribute item = s.attribute("Item");
+    const pugi::xml_attribute unit = s.attribute("Unit");
+    if (!variable || !type || !path || !item || !unit) continue;
+    settings[variable.value()] = Prop::Setting{type.value(), path.value(), item.value(), unit.value()};
   }
   return 0;
 }

@@ -1,0 +1,256 @@
+// The mode table of an analog-input "Mode" element and the element handlers
+// behind its rows: each turns one sub-element into one property of the
+// mode, under the element's name or a key composed with one attribute.
+#include "AiModeElements.h"
+
+#include <string_view>
+#include <vector>
+
+#include "AiValueNames.h"
+#include "ChannelPropAIReaders.h"
+#include "ElementConverters.h"
+#include "ProcessNode.h"
+#include "PropBoard.h"
+#include "TraceLineBuffer.h"
+#include "signatures/PropertyReaderSignatures.h"
+#include "xpugi/text.h"
+
+namespace {
+
+constexpr uint32_t kAiAnyGroup = 0xFFFF0000u;
+using AiConv = AiValueConverter;
+
+// One element-specific handler (its name is its trace name).
+struct AiElementForm {
+  const char* traceName;
+  const char* element;
+  AiValueConverter converter;
+  uint32_t group;
+  const char* variable;  // the declaration of its duplicate line
+};
+
+template <class Trace>
+uint32_t readAiElement(Trace& trace, const AiElementForm& form, const std::string& key, pugi::xml_node pNode,
+                       Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+  if (pBd == nullptr) return 0xFFFFFFFFu;
+  const bool copyAttributes = form.converter != AiConv::kText;  // "ChannelFeatures" keeps no attributes
+  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key, form.variable, form.converter, form.group,
+                             copyAttributes);
+}
+
+template <const AiElementForm& Form>
+uint32_t aiElementHandler(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+  korva_trace::ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, Form.traceName, pNode,
+                                            static_cast<const void*>(pBd), nChannelNo, szModeName);
+  return readAiElement(trace, Form, Form.element, pNode, pBd, nChannelNo, szModeName);
+}
+
+constexpr AiElementForm kLpFilterVal{"ProcessChannelPropAILPFilter_Val", "lpfilter_val", AiConv::kFloat, kAiAnyGroup,
+                                     "const char* channelpropai::ailpfilter_val"};
+constexpr AiElementForm kLpFilterType{"ProcessChannelPropAILPFilter_Type", "lpfilter_type", AiConv::kDword, 0x20000,
+                                      "const char* channelpropai::ailpfilter_type"};
+constexpr AiElementForm kLpFilterOrder{"ProcessChannelPropAILPFilter_Order", "lpfilter_order", AiConv::kDword, 0,
+                                       "const char* Key"};
+constexpr AiElementForm kHpFilterType{"ProcessChannelPropAIHPFilter_Type", "hpfilter_type", AiConv::kDword, 0x40000,
+                                      "const char* channelpropai::aihpfilter_type"};
+constexpr AiElementForm kHpFilterOrder{"ProcessChannelPropAIHPFilter_Order", "hpfilter_order", AiConv::kDword, 0,
+                                       "const char* Key"};
+constexpr AiElementForm kIirFilterOrder{"ProcessChannelPropAIIIRFilter_Order", "iirfilter_order", AiConv::kDword, 0,
+                                        "const char* Key"};
+constexpr AiElementForm kIirFilterType{"ProcessChannelPropAIIIRFilter_Type", "iirfilter_type", AiConv::kDword, 0xA0000,
+                                       "const char* channelpropai::aiiirfilter_type"};
+constexpr AiElementForm kIirFilterVal{"ProcessChannelPropAIIIRFilter_Val", "iirfilter_val", AiConv::kFloat, kAiAnyGroup,
+                                      "const char* channelpropai::aiiirfilter_val"};
+constexpr AiElementForm kHpIirFilterOrder{"ProcessChannelPropAIHPIIRFilter_Order", "hpiirfilter_order", AiConv::kDword,
+                                          0, "const char* Key"};
+constexpr AiElementForm kHpIirFilterType{"ProcessChannelPropAIHPIIRFilter_Type", "hpiirfilter_type", AiConv::kDword,
+                                         0xE0000, "const char* key"};
+constexpr AiElementForm kInputType{"ProcessChannelPropAIInputType", "InputType", AiConv::kDword, 0x60000,
+                                   "const char* Key"};
+constexpr AiElementForm kPowerPeak{"ProcessChannelPropAIPowerPeak", "powerpeak", AiConv::kFloat, kAiAnyGroup,
+                                   "const char* channelpropai::aipowerpeak"};
+constexpr AiElementForm kPowerContinous{"ProcessChannelPropAIPowerContinous", "powercontinous", AiConv::kFloat,
+                                        kAiAnyGroup, "const char* channelpropai::aipowercontinous"};
+constexpr AiElementForm kSensorType{"ProcessChannelPropAISensorType", "SensorType", AiConv::kDword, 0xB0000,
+                                    "const char* Key"};
+constexpr AiElementForm kSensorRes0{"ProcessChannelPropAISensorRes0", "SensorRes0", AiConv::kFloat, kAiAnyGroup,
+                                    "const char* channelpropai::aisensorres0"};
+constexpr AiElementForm kLinearisationTable{"ProcessChannelPropAILinearisationTable", "LinearisationTable",
+                                            AiConv::kDword, 0xC0000, "const char* Key"};
+constexpr AiElementForm kInputImpedance{"ProcessChannelPropAIInputImpedance", "inputimpedance", AiConv::kDword, 0xD0000,
+                                        "const char* Key"};
+constexpr AiElementForm kChannelFeatures{"ProcessChannelFeaturesAI", "ChannelFeatures", AiConv::kText, 0,
+                                         "const char* Key"};
+
+// A generic row: its handler's trace name, element, converter and group;
+// keyAttribute set for the rows with a composed key.
+struct AiGenericRow {
+  const char* element;
+  AiValueConverter converter;
+  uint32_t group;
+  const char* keyAttribute = nullptr;
+};
+
+NodeHandler aiGenericRow(const AiGenericRow& spec) {
+  return NodeHandler::general(
+      spec.element, false, [spec](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+        const char* traceName = spec.keyAttribute != nullptr                 ? "genericProcessChannelPropAIWithRef_T"
+                                : spec.converter == AiValueConverter::kDword ? "genericProcessChannelPropAI_DW"
+                                                                             : "genericProcessChannelPropAI_F";
+        korva_trace::GenericAiReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
+                                                static_cast<const void*>(pBd), nChannelNo, szModeName);
+        if (pBd == nullptr) return 0xFFFFFFFFu;
+        const bool composed = spec.keyAttribute != nullptr;
+        const std::string key = composed ? buildAttributeKey(pNode, spec.element, spec.keyAttribute) : spec.element;
+        return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key,
+                                   composed ? "const char* cKey" : "const char* Key", spec.converter, spec.group, true);
+      });
+}
+
+NodeHandler aiElementRow(const char* name,
+                         uint32_t (*handler)(pugi::xml_node, Prop::Board*, int nChannelNo, const char* szModeName)) {
+  return NodeHandler::general(name, false, handler);
+}
+
+std::vector<NodeHandler> makeAiModeRows() {
+  std::vector<NodeHandler> rows{
+      aiElementRow("lpfilter_val", aiElementHandler<kLpFilterVal>),
+      aiElementRow("lpfilter_type", aiElementHandler<kLpFilterType>),
+      aiElementRow("lpfilter_order", aiElementHandler<kLpFilterOrder>),
+      aiElementRow("hpfilter_type", aiElementHandler<kHpFilterType>),
+      aiElementRow("hpfilter_order", aiElementHandler<kHpFilterOrder>),
+      aiElementRow("iirfilter_order", aiElementHandler<kIirFilterOrder>),
+      aiElementRow("iirfilter_type", aiElementHandler<kIirFilterType>),
+      aiElementRow("iirfilter_val", aiElementHandler<kIirFilterVal>),
+      aiElementRow("hpiirfilter_order", aiElementHandler<kHpIirFilterOrder>),
+      aiElementRow("hpiirfilter_type", aiElementHandler<kHpIirFilterType>),
+      aiElementRow("InputType", aiElementHandler<kInputType>),
+      aiElementRow("powerpeak", aiElementHandler<kPowerPeak>),
+      aiElementRow("powercontinous", aiElementHandler<kPowerContinous>),
+      aiElementRow("SensorType", aiElementHandler<kSensorType>),
+      aiElementRow("SensorRes0", aiElementHandler<kSensorRes0>),
+      aiElementRow("LinearisationTable", aiElementHandler<kLinearisationTable>),
+      aiElementRow("inputimpedance", aiElementHandler<kInputImpedance>),
+      aiElementRow("ChannelFeatures", aiElementHandler<kChannelFeatures>),
+      aiElementRow("range", ProcessChannelPropAIRange),
+      aiElementRow("Excitation", ProcessChannelPropAIExcitation),
+      aiElementRow("SensorSupply", ProcessChannelPropAISensorSupply),
+      aiElementRow("ShuntTarget", ProcessChannelPropAIShuntTarget),
+      aiElementRow("shuntresistance", ProcessChannelPropAIShuntRes),
+      aiElementRow("bridgeres", ProcessChannelPropAIBridgeRes),
+  };
+  const AiGenericRow generic[] = {
+      {"iirfilterdelaycompensationenabled", AiConv::kDword, 0x90000},
+      {"firfilter_advantialiasing", AiConv::kDword, 0x900000},
+      {"adcmode", AiConv::kDword, 0},
+      {"adcmaxsamplerate", AiConv::kDword, 0},
+      {"moduleserialnumber", AiConv::kDword, 0},
+      {"zeropaddingmode", AiConv::kDword, 0},
+      {"upsampling", AiConv::kDword, 0},
+      {"OutputMode", AiConv::kDword, 0x200000},
+      {"sourcechannel_a", AiConv::kDword, 0x300000},
+      {"sourcechannel_b", AiConv::kDword, 0x300000},
+      {"MathOperation", AiConv::kDword, 0x400000},
+      {"OutputValueType", AiConv::kDword, 0x500000},
+      {"Direction", AiConv::kDword, 0x700000},
+      {"WaveForm", AiConv::kDword, 0x800000},
+      {"AutoRanging", AiConv::kDword, 0x90000},
+      {"SampleRateDivider", AiConv::kDword, 0},
+      {"adcphasecompensation", AiConv::kFloat, 0},
+      {"delaycompensation", AiConv::kFloat, 0},
+      {"OffsetCompensation", AiConv::kFloat, 0},
+      {"fullscalegain", AiConv::kFloat, 0},
+      {"Phase", AiConv::kFloat, 0},
+      {"Frequency", AiConv::kFloat, 0},
+      {"SmallRangeSampleCount", AiConv::kFloat, 0},
+      {"Coefficient0", AiConv::kFloat, 0},
+      {"Coefficient1", AiConv::kFloat, 0},
+      {"Coefficient2", AiConv::kFloat, 0},
+      {"Coefficient3", AiConv::kFloat, 0},
+      {"Coefficient4", AiConv::kFloat, 0},
+      {"Coefficient5", AiConv::kFloat, 0},
+      {"Coefficient6", AiConv::kFloat, 0},
+      {"Coefficient7", AiConv::kFloat, 0},
+      {"Coefficient8", AiConv::kFloat, 0},
+      {"firfilter_delaycompensation", AiConv::kDword, 0, "Type"},
+      {"firfilter_type", AiConv::kDword, 0x100000, "Type"},
+      {"firfilter_skipper_0", AiConv::kDword, 0, "Type"},
+      {"firfilter_skipper_1", AiConv::kDword, 0, "Type"},
+      {"firfilter_skipper_2", AiConv::kDword, 0, "Type"},
+      {"firfilter_window", AiConv::kDword, 0xF0000, "Type"},
+      {"firfilter_length", AiConv::kDword, 0, "Type"},
+      {"shunttype", AiConv::kDword, 0x70000, "Type"},
+      {"OutputValueWindowType", AiConv::kDword, 0x600000, "Type"},
+      {"hpfilter_val", AiConv::kFloat, 0, "Type"},
+      {"hpiirfilter_val", AiConv::kFloat, 0, "Type"},
+      {"firfilter_delay", AiConv::kFloat, 0, "Type"},
+      {"firfilter_passfreq", AiConv::kFloat, 0, "Type"},
+      {"firfilter_lowcutofffreq_0", AiConv::kFloat, 0, "Type"},
+      {"firfilter_highcutofffreq_0", AiConv::kFloat, 0, "Type"},
+      {"firfilter_lowcutofffreq_1", AiConv::kFloat, 0, "Type"},
+      {"firfilter_highcutofffreq_1", AiConv::kFloat, 0, "Type"},
+      {"firfilter_lowcutofffreq_2", AiConv::kFloat, 0, "Type"},
+      {"firfilter_highcutofffreq_2", AiConv::kFloat, 0, "Type"},
+      {"OutputValueWindow", AiConv::kFloat, 0, "Type"},
+      {"DutyCycle", AiConv::kFloat, 0, "Type"},
+      {"Symmetry", AiConv::kFloat, 0, "Type"},
+      {"Amplitude", AiConv::kFloat, 0, "Unit"},
+      {"Offset", AiConv::kFloat, 0, "Unit"},
+  };
+  for (const AiGenericRow& row : generic) rows.push_back(aiGenericRow(row));
+  return rows;
+}
+
+}  // namespace
+
+const HandlerTable& aiModeTable() {
+  static HandlerTable table;
+  return table.buildOnce(makeAiModeRows);
+}
+
+std::string aiKeyExistsText(const char* declaration, const char* key) {
+  TraceLineBuffer line("Key already exists : ");
+  korva_trace::appendTextItem(line, declaration, key, key);
+  return line.getText();
+}
+
+Prop::PropertyMap* aiModeProperties(Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+  if (pBd == nullptr || szModeName == nullptr) return nullptr;
+  Prop::NamedElements* mode = pBd->findMode(nChannelNo, Prop::kChannelAI, szModeName);
+  return mode != nullptr ? &mode->properties : nullptr;
+}
+
+void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueConverter converter, uint32_t group,
+                        bool copyAttributes) {
+  if (copyAttributes) copyXMLAttributes(property.attributes, pNode);
+  switch (converter) {
+    case AiValueConverter::kDword:
+      XML2Elements_DW(property.values, pNode, group, getAIPropertyCodeFromName);
+      break;
+    case AiValueConverter::kFloat:
+      XML2Elements_F(property.values, pNode, group, getAIPropertyCodeFromName);
+      break;
+    case AiValueConverter::kText:
+      XML2Elements_STR(property.values, pNode);
+      break;
+    case AiValueConverter::kSpan:
+      XML2Elements_Span(property.values, pNode);
+      break;
+  }
+  readSettings(property.settings, pNode);
+}
+
+std::string_view aiWithoutTrailingBlanks(std::string_view value) {
+  while (!value.empty() && (value.back() == ' ' || (value.back() >= '\t' && value.back() <= '\r'))) {
+    value.remove_suffix(1);
+  }
+  return value;
+}
+
+std::string buildAttributeKey(pugi::xml_node element, const char* elementName, const char* attributeName) {
+  const std::string_view value = aiWithoutTrailingBlanks(element.attribute(attributeName).value());
+  std::string key(elementName);
+  if (value.empty()) return key;
+  key.append(" ").append(attributeName).append("='").append(value).append("'");
+  return key;
+}

@@ -1,0 +1,71 @@
+// The mode sub-element handlers of an analog-input channel: the shared
+// element handler, the mode table and the handlers with composed keys.
+#pragma once
+
+#include <cstdint>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+#include "ApiLog.h"
+#include "FunctionTraceScope.h"
+#include "Property.h"
+
+namespace Prop {
+class Board;
+}
+
+class HandlerTable;
+
+// The 80 rows of a "Mode" element, built on the first call.
+const HandlerTable& aiModeTable();
+
+// How an AI sub-element's "ID" children become values.
+enum class AiValueConverter { kDword, kFloat, kText, kSpan };
+
+// Stores a new property under key in the mode, or logs "Key already
+// exists : " with " const char* <variable> = '<key>' (0x...)," (or, with
+// keyLine set, that ready text) and answers 0xFFFFFFFF.
+template <class Trace>
+uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                             const char* szModeName, const std::string& key, const char* variable,
+                             AiValueConverter converter, uint32_t group, bool copyAttributes,
+                             Prop::Property** stored = nullptr);
+
+// The value without trailing white space, as the composed keys take it.
+std::string_view aiWithoutTrailingBlanks(std::string_view value);
+
+// The "Key already exists : " line of a key with the declaration's text.
+std::string aiKeyExistsText(const char* declaration, const char* key);
+
+// Null when the board or the mode is missing.
+Prop::PropertyMap* aiModeProperties(Prop::Board* pBd, int nChannelNo, const char* szModeName);
+// Fills a new property as every mode sub-element handler does.
+void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueConverter converter, uint32_t group,
+                        bool copyAttributes);
+
+template <class Trace>
+uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                             const char* szModeName, const std::string& key, const char* variable,
+                             AiValueConverter converter, uint32_t group, bool copyAttributes, Prop::Property** stored) {
+  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  if (properties == nullptr) return 0xFFFFFFFFu;
+  if (properties->contains(key)) {
+    KORVA_TRACE_LOG_TEXT(trace, LogOnError, aiKeyExistsText(variable, key.c_str()));
+    return 0xFFFFFFFFu;
+  }
+  Prop::Property& property = properties->getOrCreate(key);
+  fillAiModeProperty(property, pNode, converter, group, copyAttributes);
+  if (stored != nullptr) *stored = &property;
+  return 0;
+}
+
+// The six handlers with keys of their own.
+uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
+uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
+uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                          const char* szModeName);
+uint32_t ProcessChannelPropAIShuntTarget(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                         const char* szModeName);
+uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
+uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);

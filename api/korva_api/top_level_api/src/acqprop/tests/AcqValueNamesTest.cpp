@@ -1,0 +1,78 @@
+// The acquisition value-name table: its shape and the name and kind lookups.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "AcqValueNames.h"
+
+namespace {
+
+TEST(AcqValueNameTable, HoldsItsEntriesUpToTheEndEntry) {
+  const CodeNameRow* table = getAcqValueNameTable();
+  int named = 0;
+  while (table[named].name != nullptr && table[named].name[0] != '\0') ++named;
+  EXPECT_EQ(named + 1, kAcqValueNameCount);
+  EXPECT_EQ(table[named].code, 0x7FFFF800u);
+  EXPECT_EQ(getAcqValueNameTable(), table);
+
+  int signalSources = 0;
+  for (int i = 0; i < named; ++i) signalSources += (table[i].code >> 16) == 5 ? 1 : 0;
+  EXPECT_EQ(signalSources, 76);
+}
+
+struct AcqCodeCase {
+  const char* name;
+  uint32_t kind;
+  uint32_t expected;
+};
+
+TEST(AcqValueNameTable, LooksNamesUpWithinTheirKind) {
+  const AcqCodeCase cases[] = {
+      {"Master", 0x10000, 1},
+      {"Slave", 0x10000, 0},
+      {"Timing", 0x10000, 3},
+      {"False", 0x20000, 15},
+      {"posedge", 0x20000, 1},
+      {"False", 0x30000, 0},
+      {"Master", 0x30000, 0x7FFFF800},
+      {"IntSig0", 0x40000, 1},
+      {"IntSig0", 0x50000, 0x10},
+      {"TRIG_IN3", 0x50000, 0x4B},
+      {"12.8MHz", 0x50000, 0x14},
+      {"FreqOut1", 0x50000, 0x55},
+      {"True", 0x60000, 1},
+      {"Off", 0x60000, 0x7FFFF200},
+      {"Off", 0xC0000, 0},
+      {"Auto", 0xC0000, 1},
+      {"Auto", 0xF0000, 3},
+      {"System", 0x70000, 2},
+      {"CodeB_TTL", 0x80000, 5},
+      {"ExtSync01", 0xA0000, 0},
+      {"PARAM_NOT_USED", 0x50000, 0x7FFFFC00},
+      {"PARAM_NOT_USED", 0x90000, 0x7FFFFC00},
+      {"GPS", 0x90000, 0x7FFFF800},
+      {"Master", 0xFFFF0000, 1},
+      {"PosEdge", 0xFFFF0000, 1},
+      {"nonsense", 0xFFFF0000, 0x7FFFF800},
+      {"", 0x10000, 0x7FFFF800},
+      {nullptr, 0x10000, 0xFFFF},
+  };
+  for (const AcqCodeCase& c : cases) {
+    EXPECT_EQ(getAcqValueCode(c.name, c.kind), c.expected)
+        << (c.name ? c.name : "(null)") << " in kind " << std::hex << c.kind;
+  }
+}
+
+TEST(AcqValueNameTable, GivesTheKindOfARoutingElementName) {
+  EXPECT_EQ(getAcqValueKind("Source"), 0x50000u);
+  EXPECT_EQ(getAcqValueKind("source"), 0x50000u);
+  for (const char* name : {"Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input", "startsync"}) {
+    EXPECT_EQ(getAcqValueKind(name), 0x60000u) << name;
+  }
+  EXPECT_EQ(getAcqValueKind("TrigSource"), 0xFFFF0000u);
+  EXPECT_EQ(getAcqValueKind("InvertedX"), 0xFFFF0000u);
+  EXPECT_EQ(getAcqValueKind(nullptr), 0xFFFF0000u);
+}
+
+}  // namespace
