@@ -230,6 +230,8 @@ struct BOARD_PROP {
   std::map<std::string, std::int64_t> AoConstantValues;
   std::map<std::string, AoPatternSetting> AoPatternMemory;
   std::int32_t DeviceIndex = -1;
+  // The board-counter channel number; -1 while not yet known.
+  std::int32_t BoardCntChannelNo = -1;
   bool NoDeviceAccess = false;
   bool Simulated = false;
 };
