@@ -8,24 +8,24 @@
 #include "BdCntKeywordTable.h"
 #include "BoardProp.h"
 #include "ChannelPropCNTReaders.h"
-#include "CounterReaderSupport.h"
 #include "KorvaBoardMgr.h"
+#include "ModeChannelReaders.h"
 #include "signatures/PropertyReaderSignatures.h"
 
 namespace {
 
-constexpr CounterFamily kBoardCounterFamily{Prop::kChannelBoardCNT,       lookupBdCntKeywordCode,
-                                            lookupBdCntFloatKeywordCode,  "ProcessChannelPropBoardCNTMode",
-                                            "ProcessChannelPropBoardCNT", &BOARD_DECLARED_COUNTS::BoardCNT};
+constexpr ModeChannelFamily kBoardCounterFamily{
+    Prop::kChannelBoardCNT,           lookupBdCntKeywordCode,       lookupBdCntFloatKeywordCode,      0x10000u,
+    "ProcessChannelPropBoardCNTMode", "ProcessChannelPropBoardCNT", &BOARD_DECLARED_COUNTS::BoardCNT, false};
 
 const HandlerTable& boardCntModeTable() {
   static HandlerTable table;
   return table.buildOnce([] {
-    std::vector<CounterModeElement> elements;
-    for (const CounterModeElement& element : counterModeElements()) {
-      if (element.values != CounterValues::kNumber) elements.push_back(element);  // no "SampleRateDivider"
+    std::vector<ModeSettingElement> elements;
+    for (const ModeSettingElement& element : counterModeElements()) {
+      if (element.values != SettingValues::kNumber) elements.push_back(element);  // no "SampleRateDivider"
     }
-    return counterModeRows(kBoardCounterFamily, elements);
+    return familyModeRows(kBoardCounterFamily, elements);
   });
 }
 
@@ -75,27 +75,27 @@ uint32_t ProcessChannelPropBoardCNT(pugi::xml_node pNode, Prop::Board* pBd, int 
   KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "Inside ProcessChannelPropBoardCNT");
   if (pBd == nullptr) return kAcqReadNothing;
   takeBoardCntChannelNo(trace, pBd->boardIndex());
-  return readCounterChannel(kBoardCounterFamily, table, pNode, pBd, nIndex);
+  return readFamilyChannel(kBoardCounterFamily, table, pNode, pBd, nIndex);
 }
 
 uint32_t ProcessChannelPropBoardCNTMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterMode(kBoardCounterFamily, boardCntModeTable(), pNode, pBd, nChannelNo);
+  return readFamilyMode(kBoardCounterFamily, boardCntModeTable(), pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessBoardCNTNodeModeSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kBoardCounterFamily, "ProcessBoardCNTNodeModeSub", pNode, pBd, nChannelNo, "Mode_Sub",
-                                0x13);
+  return readFamilyChannelList(kBoardCounterFamily, "ProcessBoardCNTNodeModeSub", pNode, pBd, nChannelNo, "Mode_Sub",
+                               0x13);
 }
 
 uint32_t ProcessBoardCNTNodeSourceSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kBoardCounterFamily, "ProcessBoardCNTNodeSourceSub", pNode, pBd, nChannelNo,
-                                "Source_Sub", 0x14);
+  return readFamilyChannelList(kBoardCounterFamily, "ProcessBoardCNTNodeSourceSub", pNode, pBd, nChannelNo,
+                               "Source_Sub", 0x14);
 }
 
 uint32_t ProcessBoardCNTUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kBoardCounterFamily, "ProcessBoardCNTUsed", pNode, pBd, nChannelNo, "Used", 0x16);
+  return readFamilyChannelList(kBoardCounterFamily, "ProcessBoardCNTUsed", pNode, pBd, nChannelNo, "Used", 0x16);
 }
 
 uint32_t ProcessBoardCNTUsedSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kBoardCounterFamily, "ProcessBoardCNTUsedSub", pNode, pBd, nChannelNo, "UsedSub", 0x17);
+  return readFamilyChannelList(kBoardCounterFamily, "ProcessBoardCNTUsedSub", pNode, pBd, nChannelNo, "UsedSub", 0x17);
 }

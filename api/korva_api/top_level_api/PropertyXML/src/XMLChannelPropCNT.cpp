@@ -5,19 +5,19 @@
 #include "BoardProp.h"
 #include "ChannelPropCNTReaders.h"
 #include "CntKeywordTable.h"
-#include "CounterReaderSupport.h"
+#include "ModeChannelReaders.h"
 #include "signatures/PropertyReaderSignatures.h"
 #include "xpugi/text.h"
 
 namespace {
 
-constexpr CounterFamily kCounterFamily{Prop::kChannelCNT,         lookupCntKeywordCode,
-                                       lookupCntFloatKeywordCode, "ProcessChannelPropCNTMode",
-                                       "ProcessChannelPropCNT",   &BOARD_DECLARED_COUNTS::CNT};
+constexpr ModeChannelFamily kCounterFamily{
+    Prop::kChannelCNT,           lookupCntKeywordCode,    lookupCntFloatKeywordCode,   0x10000u,
+    "ProcessChannelPropCNTMode", "ProcessChannelPropCNT", &BOARD_DECLARED_COUNTS::CNT, false};
 
 const HandlerTable& cntModeTable() {
   static HandlerTable table;
-  return table.buildOnce([] { return counterModeRows(kCounterFamily, counterModeElements()); });
+  return table.buildOnce([] { return familyModeRows(kCounterFamily, counterModeElements()); });
 }
 
 template <uint32_t (*Handler)(pugi::xml_node, Prop::Board*, int)>
@@ -45,34 +45,34 @@ uint32_t ProcessChannelPropCNT(pugi::xml_node pNode, Prop::Board* pBd, int nInde
   korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCNT",
                                                     pNode, static_cast<const void*>(pBd), nIndex,
                                                     static_cast<int>(nPassThroughParameter));
-  return readCounterChannel(kCounterFamily, cntChannelTable(), pNode, pBd, nIndex);
+  return readFamilyChannel(kCounterFamily, cntChannelTable(), pNode, pBd, nIndex);
 }
 
 uint32_t ProcessChannelPropCNTMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterMode(kCounterFamily, cntModeTable(), pNode, pBd, nChannelNo);
+  return readFamilyMode(kCounterFamily, cntModeTable(), pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessCNTNodeModeSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kCounterFamily, "ProcessCNTNodeModeSub", pNode, pBd, nChannelNo, "Mode_Sub", 0x13);
+  return readFamilyChannelList(kCounterFamily, "ProcessCNTNodeModeSub", pNode, pBd, nChannelNo, "Mode_Sub", 0x13);
 }
 
 uint32_t ProcessCNTNodeSourceSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kCounterFamily, "ProcessCNTNodeSourceSub", pNode, pBd, nChannelNo, "Source_Sub", 0x14);
+  return readFamilyChannelList(kCounterFamily, "ProcessCNTNodeSourceSub", pNode, pBd, nChannelNo, "Source_Sub", 0x14);
 }
 
 uint32_t ProcessCNTUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kCounterFamily, "ProcessCNTUsed", pNode, pBd, nChannelNo, "Used", 0x16);
+  return readFamilyChannelList(kCounterFamily, "ProcessCNTUsed", pNode, pBd, nChannelNo, "Used", 0x16);
 }
 
 uint32_t ProcessCNTUsedSub(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  return readCounterChannelList(kCounterFamily, "ProcessCNTUsedSub", pNode, pBd, nChannelNo, "UsedSub", 0x17);
+  return readFamilyChannelList(kCounterFamily, "ProcessCNTUsedSub", pNode, pBd, nChannelNo, "UsedSub", 0x17);
 }
 
 uint32_t ProcessCNTSignalSource(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
   korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessCNTSignalSource", pNode,
                                         static_cast<const void*>(pBd), nChannelNo);
   if (pBd == nullptr) return kAcqReadNothing;
-  Prop::Property* property = newCounterChannelProperty(trace, Prop::kChannelCNT, pBd, nChannelNo, "SignalSource");
+  Prop::Property* property = newFamilyChannelProperty(trace, Prop::kChannelCNT, pBd, nChannelNo, "SignalSource");
   if (property == nullptr) return kAcqReadNothing;
   property->values.push_back(Prop::IDElement{Prop::ValueVariant(xpugi::getText(pNode)), {}});
   return 0;

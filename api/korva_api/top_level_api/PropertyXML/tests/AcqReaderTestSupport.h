@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "ProcessNode.h"
 #include "Property.h"
 
 namespace acq_reader_test {
@@ -21,6 +24,23 @@ class ParsedAcqDocument {
  private:
   pugi::xml_document doc_;
   pugi::xml_parse_result loaded_;
+};
+
+// The documents of one test, kept while the board refers to their texts.
+// read() walks the children of <ChannelProperties>inner</ChannelProperties>
+// through the table.
+class ChannelSectionDocuments {
+ public:
+  void read(const HandlerTable& table, Prop::Board* board, const std::string& inner) {
+    const std::string text = "<ChannelProperties>" + inner + "</ChannelProperties>";
+    docs_.push_back(std::make_unique<ParsedAcqDocument>(text.c_str()));
+    ASSERT_TRUE(docs_.back()->loaded()) << text;
+    ProcessNode(docs_.back()->root(), table, board, 0, nullptr);
+  }
+  pugi::xml_node lastRoot() const { return docs_.back()->root(); }
+
+ private:
+  std::vector<std::unique_ptr<ParsedAcqDocument>> docs_;
 };
 
 inline std::string dumpOfAcqProperty(const Prop::Property* property) {

@@ -46,12 +46,7 @@ class CounterChannelReader : public ::testing::Test {
     g_boardProps[0].BoardCntChannelNo = -1;
   }
   // Reads the children of <ChannelProperties> through the numbered rows.
-  void readSection(const std::string& inner) {
-    const std::string text = "<ChannelProperties>" + inner + "</ChannelProperties>";
-    docs_.push_back(std::make_unique<ParsedAcqDocument>(text.c_str()));
-    ASSERT_TRUE(docs_.back()->loaded()) << text;
-    ProcessNode(docs_.back()->root(), counterSectionTable(), &board_, 0, nullptr);
-  }
+  void readSection(const std::string& inner) { docs_.read(counterSectionTable(), &board_, inner); }
   // Reads <CNT0 attributes><Mode Mode='Period'>inner</Mode></CNT0>.
   void readPeriodMode(const std::string& inner, const std::string& attributes = "") {
     board_.clear();
@@ -62,7 +57,7 @@ class CounterChannelReader : public ::testing::Test {
   }
 
   Prop::Board board_{0};
-  std::vector<std::unique_ptr<ParsedAcqDocument>> docs_;
+  acq_reader_test::ChannelSectionDocuments docs_;
 };
 
 TEST_F(CounterChannelReader, ChannelsAndTheirLists) {
@@ -257,7 +252,7 @@ TEST_F(BoardCounterChannelReader, TakesTheChannelNumberWhileUnknown) {
     EXPECT_EQ(g_boardProps[0].BoardCntChannelNo, c.after) << c.before;
   }
   g_boardProps[0].BoardCntChannelNo = -1;
-  EXPECT_EQ(ProcessChannelPropBoardCNT(docs_.back()->root().first_child(), &board_, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(ProcessChannelPropBoardCNT(docs_.lastRoot().first_child(), &board_, 0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(g_boardProps[0].BoardCntChannelNo, 4) << "filled also when the channel is then refused";
 
   g_boardProps[1].BoardCntChannelNo = 5;

@@ -1,6 +1,7 @@
-// The counter mode reader shared by the counter and board-counter channels:
-// the mode element, its table and the setting element handlers.
-#include "CounterReaderSupport.h"
+// The steps the channel readers with modes share: the channel element, the
+// mode element, the mode table's setting element handlers and the
+// channel-level lists.
+#include "ModeChannelReaders.h"
 
 #include <string>
 #include <string_view>
@@ -10,22 +11,21 @@
 
 namespace {
 
-constexpr uint32_t kCounterModeGroup = 0x10000u;
-constexpr uint32_t kCounterAnyGroup = 0xFFFF0000u;
+constexpr uint32_t kFamilyAnyGroup = 0xFFFF0000u;
 
-bool counterNameEqualsIgnoringCase(std::string_view a, std::string_view b) {
+bool familyNameEqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && Prop::startsWithIgnoringCase(a, b);
 }
 
-Prop::PropertyMap* counterModeProperties(const CounterFamily& family, Prop::Board* pBd, int nChannelNo,
-                                         const char* szModeName) {
+Prop::PropertyMap* familyModeProperties(const ModeChannelFamily& family, Prop::Board* pBd, int nChannelNo,
+                                        const char* szModeName) {
   if (szModeName == nullptr) return nullptr;
   Prop::NamedElements* mode = pBd->findMode(nChannelNo, family.channelType, szModeName);
   return mode != nullptr ? &mode->properties : nullptr;
 }
 
-uint32_t readCounterModeElement(const CounterFamily& family, const CounterModeElement& form, pugi::xml_node pNode,
-                                Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+uint32_t readFamilySetting(const ModeChannelFamily& family, const ModeSettingElement& form, pugi::xml_node pNode,
+                           Prop::Board* pBd, int nChannelNo, const char* szModeName) {
   const std::string traceName = std::string(family.handlerPrefix) + form.handlerSuffix;
   korva_trace::ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName.c_str(), pNode,
                                             static_cast<const void*>(pBd), nChannelNo, szModeName);
@@ -36,19 +36,24 @@ uint32_t readCounterModeElement(const CounterFamily& family, const CounterModeEl
                          acqKeyExistsText<korva_trace::TraceCString<"const char* Key">>(form.element));
     return kAcqReadNothing;
   }
-  Prop::PropertyMap* properties = counterModeProperties(family, pBd, nChannelNo, szModeName);
+  if (form.replaces && family.reportsMissingChannel &&
+      pBd->findChannelElement(nChannelNo, family.channelType) == nullptr) {
+    KORVA_TRACE_LOG_TEXT(trace, LogOnError, "Channel not found");
+    return kAcqReadNothing;
+  }
+  Prop::PropertyMap* properties = familyModeProperties(family, pBd, nChannelNo, szModeName);
   if (properties == nullptr) return kAcqReadNothing;
   Prop::Property& property = properties->getOrCreate(form.element);
   property = Prop::Property{};
   switch (form.values) {
-    case CounterValues::kDword:
-      fillCounterProperty(property, pNode, form.values, form.group << 16, family.lookup);
+    case SettingValues::kDword:
+      fillFamilyProperty(property, pNode, form.values, form.group << 16, family.lookup);
       break;
-    case CounterValues::kFloat:
-      fillCounterProperty(property, pNode, form.values, kCounterAnyGroup, family.floatLookup);
+    case SettingValues::kFloat:
+      fillFamilyProperty(property, pNode, form.values, kFamilyAnyGroup, family.floatLookup);
       break;
-    case CounterValues::kNumber:
-      fillCounterProperty(property, pNode, form.values, 0, nullptr);
+    case SettingValues::kNumber:
+      fillFamilyProperty(property, pNode, form.values, 0, nullptr);
       break;
   }
   return 0;
@@ -56,8 +61,8 @@ uint32_t readCounterModeElement(const CounterFamily& family, const CounterModeEl
 
 }  // namespace
 
-uint32_t readCounterChannel(const CounterFamily& family, const HandlerTable& table, pugi::xml_node pNode,
-                            Prop::Board* pBd, int nIndex) {
+uint32_t readFamilyChannel(const ModeChannelFamily& family, const HandlerTable& table, pugi::xml_node pNode,
+                           Prop::Board* pBd, int nIndex) {
   if (pBd == nullptr) return kAcqReadNothing;
   if (pBd->addChannel(nIndex, family.channelType) == -1) return kAcqReadNothing;
   const auto channel = static_cast<uint32_t>(nIndex);
@@ -68,21 +73,21 @@ uint32_t readCounterChannel(const CounterFamily& family, const HandlerTable& tab
   return result;
 }
 
-uint32_t readCounterChannelList(const CounterFamily& family, const char* traceName, pugi::xml_node pNode,
-                                Prop::Board* pBd, int nChannelNo, const char* name, uint32_t group) {
+uint32_t readFamilyChannelList(const ModeChannelFamily& family, const char* traceName, pugi::xml_node pNode,
+                               Prop::Board* pBd, int nChannelNo, const char* name, uint32_t group) {
   korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
                                         static_cast<const void*>(pBd), nChannelNo);
   if (pBd == nullptr) return kAcqReadNothing;
-  Prop::Property* property = newCounterChannelProperty(trace, family.channelType, pBd, nChannelNo, name);
+  Prop::Property* property = newFamilyChannelProperty(trace, family.channelType, pBd, nChannelNo, name);
   if (property == nullptr) return kAcqReadNothing;
-  fillCounterProperty(*property, pNode, CounterValues::kDword, group << 16, family.lookup);
+  fillFamilyProperty(*property, pNode, SettingValues::kDword, group << 16, family.lookup);
   return 0;
 }
 
-void fillCounterProperty(Prop::Property& property, pugi::xml_node pNode, CounterValues values, uint32_t context,
-                         LookupFunction lookup) {
+void fillFamilyProperty(Prop::Property& property, pugi::xml_node pNode, SettingValues values, uint32_t context,
+                        LookupFunction lookup) {
   copyXMLAttributes(property.attributes, pNode);
-  if (values == CounterValues::kFloat) {
+  if (values == SettingValues::kFloat) {
     XML2Elements_F(property.values, pNode, context, lookup);
   } else {
     XML2Elements_DW(property.values, pNode, context, lookup);
@@ -90,9 +95,9 @@ void fillCounterProperty(Prop::Property& property, pugi::xml_node pNode, Counter
   readSettings(property.settings, pNode);
 }
 
-const std::vector<CounterModeElement>& counterModeElements() {
-  using V = CounterValues;
-  static const std::vector<CounterModeElement> elements{
+const std::vector<ModeSettingElement>& counterModeElements() {
+  using V = SettingValues;
+  static const std::vector<ModeSettingElement> elements{
       {"Source_A", "Source_A", V::kDword, 0x02, false},
       {"Inverted_A", "Inverted_A", V::kDword, 0x03, false},
       {"Filter_A", "Filter_A", V::kFloat, 0, false},
@@ -115,21 +120,22 @@ const std::vector<CounterModeElement>& counterModeElements() {
   return elements;
 }
 
-std::vector<NodeHandler> counterModeRows(const CounterFamily& family, const std::vector<CounterModeElement>& elements) {
+std::vector<NodeHandler> familyModeRows(const ModeChannelFamily& family,
+                                        const std::vector<ModeSettingElement>& elements) {
   std::vector<NodeHandler> rows;
   rows.reserve(elements.size());
-  for (const CounterModeElement& form : elements) {
+  for (const ModeSettingElement& form : elements) {
     rows.push_back(NodeHandler::general(
         form.element, false,
         [&family, form](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-          return readCounterModeElement(family, form, pNode, pBd, nChannelNo, szModeName);
+          return readFamilySetting(family, form, pNode, pBd, nChannelNo, szModeName);
         }));
   }
   return rows;
 }
 
-uint32_t readCounterMode(const CounterFamily& family, const HandlerTable& table, pugi::xml_node pNode, Prop::Board* pBd,
-                         int nChannelNo) {
+uint32_t readFamilyMode(const ModeChannelFamily& family, const HandlerTable& table, pugi::xml_node pNode,
+                        Prop::Board* pBd, int nChannelNo) {
   korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, family.modeTraceName, pNode,
                                         static_cast<const void*>(pBd), nChannelNo);
   if (pBd == nullptr) return kAcqReadNothing;
@@ -139,7 +145,7 @@ uint32_t readCounterMode(const CounterFamily& family, const HandlerTable& table,
     return kAcqReadNothing;
   }
   const char* modeName = modeAttribute.value();
-  if (family.lookup(modeName, kCounterModeGroup) == PROP_MARKER_NAME_UNKNOWN) {
+  if (family.lookup(modeName, family.modeGroup) == PROP_MARKER_NAME_UNKNOWN) {
     KORVA_TRACE_LOG_TEXT(trace, LogOnError,
                          traceItemText<korva_trace::TraceCString<"const char* (pModeNode.value())">>(
                              "Unmapable Value within XML: ", modeName));
@@ -147,9 +153,9 @@ uint32_t readCounterMode(const CounterFamily& family, const HandlerTable& table,
   }
   if (pBd->addMode(nChannelNo, family.channelType, modeName) == -1) return kAcqReadNothing;
   const pugi::xml_attribute defaultMode = pNode.parent().attribute("Default");
-  if (defaultMode && counterNameEqualsIgnoringCase(defaultMode.value(), modeName)) {
+  if (defaultMode && familyNameEqualsIgnoringCase(defaultMode.value(), modeName)) {
     pBd->findChannelElement(nChannelNo, family.channelType)->attributes.set("Default", Prop::ValueVariant(modeName));
   }
-  if (counterModeProperties(family, pBd, nChannelNo, modeName) == nullptr) return kAcqReadNothing;
+  if (familyModeProperties(family, pBd, nChannelNo, modeName) == nullptr) return kAcqReadNothing;
   return ProcessNode(pNode, table, pBd, nChannelNo, modeName);
 }
