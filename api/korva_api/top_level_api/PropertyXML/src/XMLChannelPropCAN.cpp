@@ -1,0 +1,176 @@
+// The CAN and CAN FD ports: the "CAN<n>" and "CANFD<n>" elements with their
+// "Mode" and "Used" elements, into the channel elements of type CAN (4) and
+// CAN FD (5). Both use the CAN keyword table.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CanKeywordTable.h"
+#include "ChannelPropCANReaders.h"
+#include "PortReaderSupport.h"
+#include "signatures/PropertyReaderSignatures.h"
+
+namespace {
+
+constexpr uint32_t kCanUsedContext = 0x20000u;
+constexpr uint32_t kCanAnyGroup = 0xFFFF0000u;
+
+constexpr PortReaderKind kCanPort{Prop::kChannelCAN, lookupCANKeywordCode, 0x10000u, &BOARD_DECLARED_COUNTS::CAN};
+constexpr PortReaderKind kCanFdPort{Prop::kChannelCANFD, lookupCANKeywordCode, 0x10000u, &BOARD_DECLARED_COUNTS::CANFD};
+
+uint32_t canModeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
+  return ProcessChannelPropCANMode(pNode, pBd, static_cast<int>(channel));
+}
+uint32_t canUsedRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
+  return ProcessChannelPropCANUsed(pNode, pBd, static_cast<int>(channel));
+}
+uint32_t canFdModeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
+  return ProcessChannelPropCANFDMode(pNode, pBd, static_cast<int>(channel));
+}
+uint32_t canFdUsedRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
+  return ProcessChannelPropCANFDUsed(pNode, pBd, static_cast<int>(channel));
+}
+
+const HandlerTable& canChannelTable() {
+  static HandlerTable table;
+  return table.buildOnce([] {
+    return std::vector<NodeHandler>{NodeHandler::plain("Mode", canModeRow), NodeHandler::plain("Used", canUsedRow)};
+  });
+}
+
+const HandlerTable& canFdChannelTable() {
+  static HandlerTable table;
+  return table.buildOnce([] {
+    return std::vector<NodeHandler>{NodeHandler::plain("Mode", canFdModeRow), NodeHandler::plain("Used", canFdUsedRow)};
+  });
+}
+
+// A mode row of a keyword group, bound to the generic handler.
+NodeHandler canKeywordRow(const char* name, uint32_t channelType, uint32_t group) {
+  return NodeHandler::general(
+      name, false,
+      [name, channelType, group](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+        return genericProcessChannelProp_DW(pNode, pBd, nChannelNo, szModeName, name, channelType, group << 16);
+      });
+}
+
+// A mode row of float values, bound to the generic handler.
+NodeHandler canFloatRow(const char* name, uint32_t channelType) {
+  return NodeHandler::general(
+      name, false, [name, channelType](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+        return genericProcessChannelProp_F(pNode, pBd, nChannelNo, szModeName, name, channelType);
+      });
+}
+
+// The rows after the baud rates, shared by CAN and CAN FD.
+void appendCanKeywordRows(std::vector<NodeHandler>& rows, uint32_t channelType) {
+  struct CanKeywordRowSpec {
+    const char* name;
+    uint32_t group;
+  };
+  constexpr CanKeywordRowSpec kSpecs[] = {
+      {"ListenOnly", 0x03}, {"Termination", 0x04},          {"PhyLayer", 0x05},          {"SyncCounter", 0x06},
+      {"Loopback", 0x07},   {"WriteFrameRetransmit", 0x08}, {"TxSelfAcknowledge", 0x09}, {"StatusMessages", 0x0A},
+  };
+  for (const CanKeywordRowSpec& spec : kSpecs) rows.push_back(canKeywordRow(spec.name, channelType, spec.group));
+}
+
+const HandlerTable& canModeTable() {
+  static HandlerTable table;
+  return table.buildOnce([] {
+    std::vector<NodeHandler> rows{canFloatRow("BaudRate", Prop::kChannelCAN)};
+    appendCanKeywordRows(rows, Prop::kChannelCAN);
+    return rows;
+  });
+}
+
+const HandlerTable& canFdModeTable() {
+  static HandlerTable table;
+  return table.buildOnce([] {
+    std::vector<NodeHandler> rows{
+        canFloatRow("BaudRate", Prop::kChannelCANFD),
+        NodeHandler::general("BitTiming", false, ProcessChannelPropCANFDTiming),
+        canFloatRow("BaudRateHigh", Prop::kChannelCANFD),
+        NodeHandler::general("BitTimingHigh", false, ProcessChannelPropCANFDTiming),
+    };
+    appendCanKeywordRows(rows, Prop::kChannelCANFD);
+    return rows;
+  });
+}
+
+}  // namespace
+
+uint32_t ProcessChannelPropCAN(pugi::xml_node pNode, Prop::Board* pBd, int nIndex, int nPassThroughParameter) {
+  korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCAN",
+                                                    pNode, static_cast<const void*>(pBd), nIndex,
+                                                    nPassThroughParameter);
+  const HandlerTable& table = canChannelTable();
+  KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "Inside ProcessChannelPropCAN");
+  return readPortElement(trace, pNode, pBd, nIndex, table, kCanPort);
+}
+
+uint32_t ProcessChannelPropCANMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANMode", pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortMode(trace, pNode, pBd, nChannelNo, canModeTable(), kCanPort);
+}
+
+uint32_t ProcessChannelPropCANUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropCANUsed", pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortLevelProperty(trace, pNode, pBd, nChannelNo, "Used", Prop::kChannelCAN,
+                               {PortValueForm::kDword, kCanUsedContext, lookupCANKeywordCode});
+}
+
+uint32_t ProcessChannelPropCANFD(pugi::xml_node pNode, Prop::Board* pBd, int nIndex, int nPassThroughParameter) {
+  korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANFD",
+                                                    pNode, static_cast<const void*>(pBd), nIndex,
+                                                    nPassThroughParameter);
+  const HandlerTable& table = canFdChannelTable();
+  KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "Inside ProcessChannelPropCANFD");
+  return readPortElement(trace, pNode, pBd, nIndex, table, kCanFdPort);
+}
+
+uint32_t ProcessChannelPropCANFDMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANFDMode", pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortMode(trace, pNode, pBd, nChannelNo, canFdModeTable(), kCanFdPort);
+}
+
+uint32_t ProcessChannelPropCANFDUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropCANFDUsed", pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortLevelProperty(trace, pNode, pBd, nChannelNo, "Used", Prop::kChannelCANFD,
+                               {PortValueForm::kDword, kCanUsedContext, lookupCANKeywordCode});
+}
+
+uint32_t ProcessChannelPropCANFDTiming(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropCANFDTiming", pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  const std::string key = pNode.name();
+  Prop::Property* property = emptiedPortModeProperty(trace, pBd, nChannelNo, szModeName, key, Prop::kChannelCANFD);
+  if (property == nullptr) return kPortReadNothing;
+  for (pugi::xml_node child = pNode.child("CANBitTimingParameters"); child;
+       child = child.next_sibling("CANBitTimingParameters")) {
+    std::ostringstream text;
+    child.print(text, "", pugi::format_raw);
+    property->values.push_back(Prop::IDElement{Prop::ValueVariant(text.str()), {}});
+  }
+  return 0;
+}
+
+uint32_t genericProcessChannelProp_DW(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName,
+                                      const char* propertyName, uint32_t channelType, uint32_t context) {
+  korva_trace::ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "genericProcessChannelProp_DW",
+                                            pNode, static_cast<const void*>(pBd), nChannelNo, szModeName);
+  return readPortModeProperty(trace, pNode, pBd, nChannelNo, szModeName, propertyName, channelType,
+                              {PortValueForm::kDword, context, lookupCANKeywordCode});
+}
+
+uint32_t genericProcessChannelProp_F(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName,
+                                     const char* propertyName, uint32_t channelType) {
+  korva_trace::ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "genericProcessChannelProp_F", pNode,
+                                            static_cast<const void*>(pBd), nChannelNo, szModeName);
+  return readPortModeProperty(trace, pNode, pBd, nChannelNo, szModeName, propertyName, channelType,
+                              {PortValueForm::kFloat, kCanAnyGroup, lookupCANKeywordCode});
+}
