@@ -106,15 +106,11 @@ constexpr std::array<CodeNameRow, 84> kCntSourceKeywords = {{
     {0x7FFFF800, ""},
 }};
 
-uint32_t cntSourceCodeValue(uint32_t code) {
-  return (code & 0xFFFF0000u) == kCntSourceMarkerGroup ? code : (code & 0xFFFFu);
-}
-
 }  // namespace
 
 uint32_t lookupCntSignalSourceCode(const char* name, uint32_t context) {
   if (name == nullptr) return 0x7FFFF800u;
   const uint32_t marker = nameToCode(name, kCntSourceMarkerGroup, kCntSourceMarkers);
   if (marker != 0x7FFFF800u) return marker;
-  return cntSourceCodeValue(nameToCode(name, context, kCntSourceKeywords.data()));
+  return nameToGroupValue(name, context, kCntSourceKeywords.data());
 }

@@ -35,6 +35,13 @@ struct PortValueForm {
 
 inline constexpr uint32_t kPortReadNothing = 0xFFFFFFFFu;
 
+// A channel table row of a port: the reader of the child with the channel
+// index that the row receives as its context.
+template <uint32_t (*Reader)(pugi::xml_node, Prop::Board*, int)>
+uint32_t portChannelRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
+  return Reader(pNode, pBd, static_cast<int>(channel));
+}
+
 // Copies the element's attributes, converts its
 // "ID" children and reads its "Setting" children. The converter's result is
 // not passed on.

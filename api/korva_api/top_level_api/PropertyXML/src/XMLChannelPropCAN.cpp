@@ -18,30 +18,19 @@ constexpr uint32_t kCanAnyGroup = 0xFFFF0000u;
 constexpr PortReaderKind kCanPort{Prop::kChannelCAN, lookupCANKeywordCode, 0x10000u, &BOARD_DECLARED_COUNTS::CAN};
 constexpr PortReaderKind kCanFdPort{Prop::kChannelCANFD, lookupCANKeywordCode, 0x10000u, &BOARD_DECLARED_COUNTS::CANFD};
 
-uint32_t canModeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropCANMode(pNode, pBd, static_cast<int>(channel));
-}
-uint32_t canUsedRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropCANUsed(pNode, pBd, static_cast<int>(channel));
-}
-uint32_t canFdModeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropCANFDMode(pNode, pBd, static_cast<int>(channel));
-}
-uint32_t canFdUsedRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropCANFDUsed(pNode, pBd, static_cast<int>(channel));
-}
-
 const HandlerTable& canChannelTable() {
   static HandlerTable table;
   return table.buildOnce([] {
-    return std::vector<NodeHandler>{NodeHandler::plain("Mode", canModeRow), NodeHandler::plain("Used", canUsedRow)};
+    return std::vector<NodeHandler>{NodeHandler::plain("Mode", portChannelRow<ProcessChannelPropCANMode>),
+                                    NodeHandler::plain("Used", portChannelRow<ProcessChannelPropCANUsed>)};
   });
 }
 
 const HandlerTable& canFdChannelTable() {
   static HandlerTable table;
   return table.buildOnce([] {
-    return std::vector<NodeHandler>{NodeHandler::plain("Mode", canFdModeRow), NodeHandler::plain("Used", canFdUsedRow)};
+    return std::vector<NodeHandler>{NodeHandler::plain("Mode", portChannelRow<ProcessChannelPropCANFDMode>),
+                                    NodeHandler::plain("Used", portChannelRow<ProcessChannelPropCANFDUsed>)};
   });
 }
 

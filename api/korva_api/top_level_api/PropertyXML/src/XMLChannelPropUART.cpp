@@ -19,21 +19,13 @@ constexpr uint32_t kUartAnyGroup = 0xFFFF0000u;
 
 constexpr PortReaderKind kUartPort{Prop::kChannelUART, lookupUARTKeywordCode, 0x10000u, &BOARD_DECLARED_COUNTS::UART};
 
-uint32_t uartReceiverTypeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropUARTReceiverType(pNode, pBd, static_cast<int>(channel));
-}
-uint32_t uartModeRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropUARTMode(pNode, pBd, static_cast<int>(channel));
-}
-uint32_t uartUsedRow(pugi::xml_node pNode, Prop::Board* pBd, uint32_t channel) {
-  return ProcessChannelPropUARTUsed(pNode, pBd, static_cast<int>(channel));
-}
-
 const HandlerTable& uartChannelTable() {
   static HandlerTable table;
   return table.buildOnce([] {
-    return std::vector<NodeHandler>{NodeHandler::plain("ReceiverType", uartReceiverTypeRow),
-                                    NodeHandler::plain("Mode", uartModeRow), NodeHandler::plain("Used", uartUsedRow)};
+    return std::vector<NodeHandler>{
+        NodeHandler::plain("ReceiverType", portChannelRow<ProcessChannelPropUARTReceiverType>),
+        NodeHandler::plain("Mode", portChannelRow<ProcessChannelPropUARTMode>),
+        NodeHandler::plain("Used", portChannelRow<ProcessChannelPropUARTUsed>)};
   });
 }
 

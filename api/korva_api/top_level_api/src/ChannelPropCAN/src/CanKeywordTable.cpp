@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kCanMarkerGroup = 0x7FFF0000u;
-
 constexpr std::array<CodeNameRow, kCanKeywordCount> kCanKeywords = {{
     {0x00010000, "HighSpeed"},  // mode
     {0x00020000, "False"},      // used
@@ -38,7 +36,5 @@ constexpr std::array<CodeNameRow, kCanKeywordCount> kCanKeywords = {{
 const CodeNameRow* getCANKeywordTable() { return kCanKeywords.data(); }
 
 uint32_t lookupCANKeywordCode(const char* name, uint32_t context) {
-  if (name == nullptr) return 0x7FFFF800u;
-  const uint32_t code = nameToCode(name, context, getCANKeywordTable());
-  return (code & 0xFFFF0000u) == kCanMarkerGroup ? code : (code & 0xFFFFu);
+  return nameToGroupValue(name, context, getCANKeywordTable());
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kUartMarkerGroup = 0x7FFF0000u;
-
 // The three values of an NMEA sentence switch of group g.
 #define KORVA_UART_SENTENCE_SWITCH(g) \
   {(g) << 16, "Disabled"}, {((g) << 16) | 1u, "Enabled"}, { ((g) << 16) | 0xFFFFu, "NoConfig" }
@@ -79,7 +77,5 @@ constexpr std::array<CodeNameRow, kUartKeywordCount> kUartKeywords = {{
 const CodeNameRow* getUARTKeywordTable() { return kUartKeywords.data(); }
 
 uint32_t lookupUARTKeywordCode(const char* name, uint32_t context) {
-  if (name == nullptr) return 0x7FFFF800u;
-  const uint32_t code = nameToCode(name, context, getUARTKeywordTable());
-  return (code & 0xFFFF0000u) == kUartMarkerGroup ? code : (code & 0xFFFFu);
+  return nameToGroupValue(name, context, getUARTKeywordTable());
 }
