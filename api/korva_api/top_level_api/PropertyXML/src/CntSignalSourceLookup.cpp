@@ -8,16 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kCntSourceMarkerGroup = 0x7FFF0000u;
-
-constexpr CodeNameRow kCntSourceMarkers[] = {
-    {0x7FFFF800, "PARAM_NOT_KNOWN"},
-    {0x7FFFFC00, "PARAM_NOT_USED"},
-    {0x7FFFF400, "Auto"},
-    {0x7FFFF200, "Off"},
-    {0x7FFFF800, ""},
-};
-
 // The counter keyword table: 83 named rows and the end row.
 constexpr std::array<CodeNameRow, 84> kCntSourceKeywords = {{
     {0x00010001, "Events"},
@@ -109,8 +99,8 @@ constexpr std::array<CodeNameRow, 84> kCntSourceKeywords = {{
 }  // namespace
 
 uint32_t lookupCntSignalSourceCode(const char* name, uint32_t context) {
-  if (name == nullptr) return 0x7FFFF800u;
-  const uint32_t marker = nameToCode(name, kCntSourceMarkerGroup, kCntSourceMarkers);
-  if (marker != 0x7FFFF800u) return marker;
+  // The filter of the marker kind matches the marker rows alone.
+  const uint32_t marker = nameToGroupValue(name, UNIT_KIND_ANY, kCntSourceKeywords.data());
+  if (marker != PROP_MARKER_NAME_UNKNOWN) return marker;
   return nameToGroupValue(name, context, kCntSourceKeywords.data());
 }
