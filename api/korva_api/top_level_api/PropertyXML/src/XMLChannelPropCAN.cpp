@@ -87,50 +87,78 @@ const HandlerTable& canFdModeTable() {
   });
 }
 
+// What tells the CAN and the CAN FD readers apart.
+struct CanPortForm {
+  const PortReaderKind& kind;
+  const HandlerTable& (*channelTable)();
+  const HandlerTable& (*modeTable)();
+  const char* portTrace;
+  const char* insideText;
+  const char* modeTrace;
+  const char* usedTrace;
+};
+
+const CanPortForm kCanPortForm{kCanPort,
+                               canChannelTable,
+                               canModeTable,
+                               "ProcessChannelPropCAN",
+                               "Inside ProcessChannelPropCAN",
+                               "ProcessChannelPropCANMode",
+                               "ProcessChannelPropCANUsed"};
+const CanPortForm kCanFdPortForm{kCanFdPort,
+                                 canFdChannelTable,
+                                 canFdModeTable,
+                                 "ProcessChannelPropCANFD",
+                                 "Inside ProcessChannelPropCANFD",
+                                 "ProcessChannelPropCANFDMode",
+                                 "ProcessChannelPropCANFDUsed"};
+
+uint32_t readCanPort(const CanPortForm& form, pugi::xml_node pNode, Prop::Board* pBd, int nIndex,
+                     int nPassThroughParameter) {
+  korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, form.portTrace, pNode,
+                                                    static_cast<const void*>(pBd), nIndex, nPassThroughParameter);
+  const HandlerTable& table = form.channelTable();
+  KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, form.insideText);
+  return readPortElement(trace, pNode, pBd, nIndex, table, form.kind);
+}
+
+uint32_t readCanPortMode(const CanPortForm& form, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, form.modeTrace, pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortMode(trace, pNode, pBd, nChannelNo, form.modeTable(), form.kind);
+}
+
+uint32_t readCanPortUsed(const CanPortForm& form, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
+  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, form.usedTrace, pNode,
+                                        static_cast<const void*>(pBd), nChannelNo);
+  return readPortLevelProperty(trace, pNode, pBd, nChannelNo, "Used", form.kind.channelType,
+                               {PortValueForm::kDword, kCanUsedContext, lookupCANKeywordCode});
+}
+
 }  // namespace
 
 uint32_t ProcessChannelPropCAN(pugi::xml_node pNode, Prop::Board* pBd, int nIndex, int nPassThroughParameter) {
-  korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCAN",
-                                                    pNode, static_cast<const void*>(pBd), nIndex,
-                                                    nPassThroughParameter);
-  const HandlerTable& table = canChannelTable();
-  KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "Inside ProcessChannelPropCAN");
-  return readPortElement(trace, pNode, pBd, nIndex, table, kCanPort);
+  return readCanPort(kCanPortForm, pNode, pBd, nIndex, nPassThroughParameter);
 }
 
 uint32_t ProcessChannelPropCANMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANMode", pNode,
-                                        static_cast<const void*>(pBd), nChannelNo);
-  return readPortMode(trace, pNode, pBd, nChannelNo, canModeTable(), kCanPort);
+  return readCanPortMode(kCanPortForm, pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessChannelPropCANUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropCANUsed", pNode,
-                                        static_cast<const void*>(pBd), nChannelNo);
-  return readPortLevelProperty(trace, pNode, pBd, nChannelNo, "Used", Prop::kChannelCAN,
-                               {PortValueForm::kDword, kCanUsedContext, lookupCANKeywordCode});
+  return readCanPortUsed(kCanPortForm, pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessChannelPropCANFD(pugi::xml_node pNode, Prop::Board* pBd, int nIndex, int nPassThroughParameter) {
-  korva_trace::ChannelSectionPassThroughTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANFD",
-                                                    pNode, static_cast<const void*>(pBd), nIndex,
-                                                    nPassThroughParameter);
-  const HandlerTable& table = canFdChannelTable();
-  KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "Inside ProcessChannelPropCANFD");
-  return readPortElement(trace, pNode, pBd, nIndex, table, kCanFdPort);
+  return readCanPort(kCanFdPortForm, pNode, pBd, nIndex, nPassThroughParameter);
 }
 
 uint32_t ProcessChannelPropCANFDMode(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  korva_trace::ChannelReaderTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessChannelPropCANFDMode", pNode,
-                                        static_cast<const void*>(pBd), nChannelNo);
-  return readPortMode(trace, pNode, pBd, nChannelNo, canFdModeTable(), kCanFdPort);
+  return readCanPortMode(kCanFdPortForm, pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessChannelPropCANFDUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
-  korva_trace::ChannelReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropCANFDUsed", pNode,
-                                        static_cast<const void*>(pBd), nChannelNo);
-  return readPortLevelProperty(trace, pNode, pBd, nChannelNo, "Used", Prop::kChannelCANFD,
-                               {PortValueForm::kDword, kCanUsedContext, lookupCANKeywordCode});
+  return readCanPortUsed(kCanFdPortForm, pNode, pBd, nChannelNo);
 }
 
 uint32_t ProcessChannelPropCANFDTiming(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {

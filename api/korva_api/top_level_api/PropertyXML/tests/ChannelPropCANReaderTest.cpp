@@ -174,6 +174,14 @@ TEST_F(CanPortReader, CanFdPortsHaveBitTimingLists) {
       << "the second BitTiming replaces the first";
 }
 
+TEST_F(CanPortReader, DeveloperDebugTellsWhichPortReaderRuns) {
+  korva_test::CapturedDevLog log(LogDeveloperDebug);
+  readCan(0, "");
+  readCanFd(0, "");
+  EXPECT_NE(log.all().find("Inside ProcessChannelPropCAN\n"), std::string::npos) << log.all();
+  EXPECT_NE(log.all().find("Inside ProcessChannelPropCANFD"), std::string::npos) << log.all();
+}
+
 TEST_F(CanPortReader, ANullBoardReadsNothing) {
   ParsedAcqDocument doc("<CANFD0><Mode Mode='HighSpeed'><BitTiming/></Mode></CANFD0>");
   const pugi::xml_node mode = doc.root().first_child();
