@@ -13,7 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Programs without a set-up of their own get this one.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<std::filesystem::path> replayInputs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  LLVMFuzzerInitialize(&argc, &argv);
   const auto inputs = replayInputs(argc, argv);
   for (const auto& input : inputs) {
     std::ifstream in(input, std::ios::binary);

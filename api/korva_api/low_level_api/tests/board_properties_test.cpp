@@ -8,6 +8,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
 #include "PropBoard.h"
+#include "SignalSourceReaders.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -90,6 +91,39 @@ TEST_F(BoardPropertiesTest, TheModelAndRecordTablesAreBuiltWhateverTheReaderAnsw
   auto model = b.getPropBoard();
   EXPECT_EQ(b.processXMLProperties(), ERR_FUNCTION_NOT_IMPLEMENTED) << "no reader is no success";
   EXPECT_EQ(b.getPropBoard(), model);
+}
+
+// The document's own counter signal sources and constant sources, read by
+// the section readers, give the record tables their content.
+TEST_F(BoardPropertiesTest, TheReadSourcesOfTheDocumentReachTheRecordTables) {
+  korva_seams::ProcessBoardPropertyXML.fill([](const pugi::xml_node& root, Prop::Board& model) {
+    for (pugi::xml_node section : root.child("ChannelProperties").children("CounterSignalSources"))
+      xml_signalsources::process_signalsources(section, &model);
+    const pugi::xml_node shared = root.child("SharedChannelProperties");
+    xml_const_signalsources::process_const_signalsources(shared.child("SourceChannel_A_CONST"), &model);
+    xml_const_signalsources::process_fgen_properties(shared.child("FGenProperties"), &model);
+    return 0;
+  });
+  KorvaBoard& b = board(0);
+  b.setPropertiesXML(parseDocument(
+      "<P><ChannelProperties><CounterSignalSources>"
+      "<Signal Name='Input_A'><Threshold><ID0>Auto</ID0></Threshold></Signal>"
+      "<Signal Name='Input_B'><Threshold/><ReTrigger/></Signal><Signal Name='Input_Z'/>"
+      "</CounterSignalSources></ChannelProperties>"
+      "<SharedChannelProperties><SourceChannel_A_CONST>"
+      "<Const0 Default='2.5'><ID0>2.5</ID0></Const0><Const1 Default='-7'/><Const2/>"
+      "</SourceChannel_A_CONST><FGenProperties><LookupCsv0/></FGenProperties></SharedChannelProperties></P>"));
+  ASSERT_EQ(b.processXMLProperties(), 0);
+  const BOARD_PROP& r = g_boardProps[0];
+  ASSERT_EQ(r.CntChannelMap.size(), 3u);
+  EXPECT_EQ(r.CntChannelMap.at("Input_A").threshold, 87.5f);
+  EXPECT_EQ(r.CntChannelMap.at("Input_A").retrigger, kNotSupported);
+  EXPECT_EQ(r.CntChannelMap.at("Input_B").retrigger, 62.5f);
+  EXPECT_EQ(r.CntChannelMap.at("Input_Z").threshold, kNotSupported);
+  ASSERT_EQ(r.AoConstantValues.size(), 2u);
+  EXPECT_EQ(r.AoConstantValues.at("Const0"), 2);
+  EXPECT_EQ(r.AoConstantValues.at("Const1"), -7);
+  EXPECT_EQ(r.AoPatternMemory.count("LookupCsv0"), 1u);
 }
 
 TEST_F(BoardPropertiesTest, EachProcessingReadsIntoANewModelAndClearsTheOldOne) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kCntMarkerKind = 0x7FFF0000u;
-
 constexpr std::array<CodeNameRow, kCntKeywordRowCount> kCntKeywords = {{
     // Mode
     {0x00010001, "Events"},
@@ -114,9 +112,9 @@ constexpr std::array<CodeNameRow, kCntKeywordRowCount> kCntKeywords = {{
 const CodeNameRow* getCntKeywordTable() { return kCntKeywords.data(); }
 
 uint32_t lookupKeywordTableCode(const CodeNameRow* table, const char* text, uint32_t kindCode) {
-  const uint32_t code = nameToCode(text, kindCode, table);
-  if (code == 0xFFFFFFFFu) return code;
-  return (code & 0xFFFF0000u) == kCntMarkerKind ? code : (code & 0xFFFFu);
+  // The counter-family tables answer 0xFFFFFFFF for a null text.
+  if (text == nullptr) return 0xFFFFFFFFu;
+  return nameToGroupValue(text, kindCode, table);
 }
 
 uint32_t lookupCntKeywordCode(const char* text, uint32_t kindCode) {

@@ -69,6 +69,8 @@ int applyApiConfigurationDocument(const pugi::xml_document* document);
 
 // Equal length and equal without regard to ASCII case.
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
+// The text begins with the prefix, without regard to ASCII case.
+bool startsWithIgnoreCase(const std::string& text, const std::string& prefix);
 std::string toDecimalText(uint64_t value);
 
 // The simulation mode (SIMMODE_OFF, SIMMODE_NORMAL, SIMMODE_FORCE) that

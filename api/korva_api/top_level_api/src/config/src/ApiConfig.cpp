@@ -76,6 +76,10 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
          });
 }
 
+bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
 std::string toDecimalText(uint64_t value) { return std::to_string(value); }
 
 ApiConfigState& apiConfigState() {

@@ -75,10 +75,6 @@ std::vector<std::string> splitKeepingEmpty(const std::string& text, char separat
   return pieces;
 }
 
-bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
@@ -30,15 +31,6 @@ std::string textOf(const pugi::xml_node& element) { return xpugi::getChildText(e
 bool idNumber(const std::string& name, long& number) {
   if (name.size() < 3 || !std::isdigit(static_cast<unsigned char>(name[2]))) return false;
   number = std::strtol(name.c_str() + 2, nullptr, 10);
-  return true;
-}
-
-bool startsWithIgnoreCase(const std::string& text, const char* prefix) {
-  std::size_t n = std::char_traits<char>::length(prefix);
-  if (text.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
-      return false;
   return true;
 }
 

@@ -36,6 +36,11 @@ struct CodeNameRow {
 const char* codeToName(uint32_t code, uint32_t unitFilter, const CodeNameRow* table);
 // Names compare without regard to ASCII case. A null name gives 0xFFFFFFFF.
 uint32_t nameToCode(const char* name, uint32_t unitFilter, const CodeNameRow* table);
+// The keyword lookups of the channel property tables: the value (bits
+// 15..0) of the first row of that name in the group of context (group << 16;
+// 0xFFFF0000 every group), a marker row's code whole, and PROP_MARKER_NAME_UNKNOWN
+// for a null name or one the group does not hold (the end row's code).
+uint32_t nameToGroupValue(const char* name, uint32_t context, const CodeNameRow* table);
 
 // ---------------------------------------------------------------------------
 // Value-name dictionaries: the run-time form of a code/name table, built once

@@ -207,6 +207,12 @@ uint32_t nameToCode(const char* name, uint32_t unitFilter, const CodeNameRow* ta
   return row->code;
 }
 
+uint32_t nameToGroupValue(const char* name, uint32_t context, const CodeNameRow* table) {
+  if (name == nullptr) return PROP_MARKER_NAME_UNKNOWN;
+  const uint32_t code = nameToCode(name, context, table);
+  return (code & 0xFFFF0000u) == UNIT_KIND_ANY ? code : (code & 0xFFFFu);
+}
+
 const char* codeToNameMap(uint32_t code, uint32_t unit, const ValueNameDictionary& dictionary) {
   const uint32_t key = (unit != 0 && unit != UNIT_NONE) ? (code | unit) : code;
   const auto it = dictionary.codeToName.find(key);

@@ -91,6 +91,24 @@ TEST(CodeNameTables, NameToCode) {
   EXPECT_EQ(nameToCode("x", UNIT_NONE, kNamedEnd), 0x42u);
 }
 
+TEST(CodeNameTables, NameToGroupValue) {
+  const CodeNameRow groupRows[] = {
+      {0x00030001, "Raw"}, {0x00040002, "Auto"}, {0x7FFFF400, "Auto"}, {0x0000FFFF, "NoConfig"}, {0x7FFFF800, ""},
+  };
+  struct Case {
+    const char* name;
+    uint32_t context, value;
+  } cases[] = {
+      {"raw", 0x00030000, 1},           {"Raw", 0x00040000, 0x7FFFF800}, {"Auto", 0x00040000, 2},
+      {"Auto", 0x00030000, 0x7FFFF400}, {"Auto", UNIT_NONE, 2},          {"Auto", UNIT_KIND_ANY, 0x7FFFF400},
+      {"NoConfig", 0, 0xFFFF},          {"x", UNIT_NONE, 0x7FFFF800},    {nullptr, UNIT_NONE, 0x7FFFF800},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nameToGroupValue(c.name, c.context, groupRows), c.value)
+        << (c.name ? c.name : "(null)") << " " << std::hex << c.context;
+  }
+}
+
 TEST(CodeNameTables, Dictionaries) {
   ValueNameDictionary d;
   d.add(0x00010000, "Off");
