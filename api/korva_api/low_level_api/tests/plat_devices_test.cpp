@@ -47,8 +47,6 @@ class PlatDevicesTest : public PlatRootFixture {
   }
 };
 
-}  // namespace
-
 TEST_F(PlatDevicesTest, BufferedOutputIsCopiedBackOnlyOnSuccess) {
   machineWithOneDevice();
   EXPECT_EQ(plat::CreateDeviceFileA("\\\\?\\PCI#ONE", 0, 0, plat::OPEN_EXISTING, 0), plat::INVALID_HANDLE_VALUE);
@@ -119,3 +117,5 @@ TEST_F(PlatDevicesTest, DmaMemoryIsPageAlignedZeroedAndReleasedWhole) {
   EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_ADDRESS);
   EXPECT_EQ(plat::VirtualAlloc(nullptr, 0, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE), nullptr);
 }
+
+}  // namespace
