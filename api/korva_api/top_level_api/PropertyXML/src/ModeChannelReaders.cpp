@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ApiLog.h"
+#include "ValueText.h"
 #include "signatures/PropertyReaderSignatures.h"
 
 namespace {

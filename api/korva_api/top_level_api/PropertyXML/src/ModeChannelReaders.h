@@ -7,8 +7,11 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "AcqReaderSupport.h"
+#include "ApiLog.h"
 #include "BoardProp.h"
 #include "ElementConverters.h"
+#include "FunctionTraceScope.h"
 #include "ProcessNode.h"
 
 namespace Prop {

@@ -130,7 +130,9 @@ struct ARefKeyCase {
 TEST_F(DioARefChannelReader, ReferenceValuesAreKeyedByTheirUnit) {
   korva_test::CapturedDevLog log(LogOnError);
   const std::string longUnit(300, 'u');
-  const std::string longUnitOther = std::string(299, 'u') + "v";
+  // Built in place: GCC 12 at -O2 misreads `std::string(299, 'u') + "v"` as an overrun.
+  std::string longUnitOther(299, 'u');
+  longUnitOther.push_back('v');
   readSection(
       "<ARef0 Default='RefPos'><Mode Mode='RefPos'>"
       "<Value Unit='V'><ID0>2.5</ID0></Value><Value Unit='mV'><ID0>2500</ID0></Value>"
