@@ -48,6 +48,22 @@ void invalidI2cCombination(Scope& trace) {
 
 int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
 
+// An operation the simulator and the driver both serve: without a device it
+// answers ApiIoctlError, in any other mode ApiSuccess.
+template <class SimulatorCall, class DriverCall>
+std::int32_t simulatorOrDriver(SimulatorCall&& onSimulator, DriverCall&& onDriver) {
+  switch (mode()) {
+    case DEVICE_ACCESS_SIMULATOR:
+      return onSimulator();
+    case DEVICE_ACCESS_DRIVER:
+      return onDriver();
+    case DEVICE_ACCESS_NO_DEVICE:
+      return ApiIoctlError;
+    default:
+      return ApiSuccess;
+  }
+}
+
 // Frame memory sizes travel in bytes; a frame of 2^30 words or more cannot.
 bool frameBytes(const CanFrameMemory& memory, std::uint32_t& bytes) {
   if (memory.frameWords > 0x3FFFFFFFu) return false;
@@ -187,16 +203,8 @@ std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice) {
 
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   DEV_TRACE(DevHandleTrace, "DevFinishAcqStop", hDevice);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevFinishAcqStop(hDevice);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlSyncFinishAcqStop(hDevice, 0);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiIoctlError;
-    default:
-      return ApiSuccess;
-  }
+  return simulatorOrDriver([&] { return simulator().SimDevFinishAcqStop(hDevice); },
+                           [&] { return ioctlSyncFinishAcqStop(hDevice, 0); });
 }
 
 #define KORVA_DMA_OP(NAME, SIMCALL, IOCTL)                     \
@@ -321,31 +329,15 @@ std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uin
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count) {
   DEV_TRACE(DevBufferTrace, "DevSetFreeSampleCount", hDevice, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiIoctlError;
-    default:
-      return ApiSuccess;
-  }
+  return simulatorOrDriver([&] { return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count); },
+                           [&] { return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count); });
 }
 
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
   DEV_TRACE(DevBufferTrace, "DevGetCurrentStartPos", hDevice, buffer_select);
   if (!validBuffer(buffer_select)) return ApiFailed;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiIoctlError;
-    default:
-      return ApiSuccess;
-  }
+  return simulatorOrDriver([&] { return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position); },
+                           [&] { return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position); });
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {

@@ -20,7 +20,7 @@ std::uint8_t sum(const std::vector<std::uint8_t>& bytes, std::size_t first = 0, 
   return static_cast<std::uint8_t>(std::accumulate(bytes.begin() + first, bytes.begin() + first + count, 0u));
 }
 
-TEST(OneWireMemoryTest, DevicesFromSpecificationTexts) {
+TEST(OneWireMemoryTest, DevicesFromDeviceListTexts) {
   const std::vector<std::uint8_t> nameSerial{'1', '3', '4', '2', 'S', 'D'};
   struct Case {
     const char* text;

@@ -91,19 +91,19 @@ struct AiGenericRow {
   const char* keyAttribute = nullptr;
 };
 
-NodeHandler aiGenericRow(const AiGenericRow& spec) {
+NodeHandler aiGenericRow(const AiGenericRow& row) {
   return NodeHandler::general(
-      spec.element, false, [spec](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-        const char* traceName = spec.keyAttribute != nullptr                 ? "genericProcessChannelPropAIWithRef_T"
-                                : spec.converter == AiValueConverter::kDword ? "genericProcessChannelPropAI_DW"
-                                                                             : "genericProcessChannelPropAI_F";
+      row.element, false, [row](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+        const char* traceName = row.keyAttribute != nullptr                 ? "genericProcessChannelPropAIWithRef_T"
+                                : row.converter == AiValueConverter::kDword ? "genericProcessChannelPropAI_DW"
+                                                                            : "genericProcessChannelPropAI_F";
         korva_trace::GenericAiReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
                                                 static_cast<const void*>(pBd), nChannelNo, szModeName);
         if (pBd == nullptr) return 0xFFFFFFFFu;
-        const bool composed = spec.keyAttribute != nullptr;
-        const std::string key = composed ? buildAttributeKey(pNode, spec.element, spec.keyAttribute) : spec.element;
+        const bool composed = row.keyAttribute != nullptr;
+        const std::string key = composed ? buildAttributeKey(pNode, row.element, row.keyAttribute) : row.element;
         return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key,
-                                   composed ? "const char* cKey" : "const char* Key", spec.converter, spec.group, true);
+                                   composed ? "const char* cKey" : "const char* Key", row.converter, row.group, true);
       });
 }
 

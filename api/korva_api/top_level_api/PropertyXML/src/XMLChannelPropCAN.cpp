@@ -53,15 +53,16 @@ NodeHandler canFloatRow(const char* name, uint32_t channelType) {
 
 // The rows after the baud rates, shared by CAN and CAN FD.
 void appendCanKeywordRows(std::vector<NodeHandler>& rows, uint32_t channelType) {
-  struct CanKeywordRowSpec {
+  struct CanKeywordRowEntry {
     const char* name;
     uint32_t group;
   };
-  constexpr CanKeywordRowSpec kSpecs[] = {
+  constexpr CanKeywordRowEntry kRowEntries[] = {
       {"ListenOnly", 0x03}, {"Termination", 0x04},          {"PhyLayer", 0x05},          {"SyncCounter", 0x06},
       {"Loopback", 0x07},   {"WriteFrameRetransmit", 0x08}, {"TxSelfAcknowledge", 0x09}, {"StatusMessages", 0x0A},
   };
-  for (const CanKeywordRowSpec& spec : kSpecs) rows.push_back(canKeywordRow(spec.name, channelType, spec.group));
+  for (const CanKeywordRowEntry& entry : kRowEntries)
+    rows.push_back(canKeywordRow(entry.name, channelType, entry.group));
 }
 
 const HandlerTable& canModeTable() {
