@@ -12,6 +12,7 @@
 #include "DescriptionText.h"
 #include "DevAccess.h"
 #include "ErrorMerge.h"
+#include "FeatureBitHandler.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
@@ -102,12 +103,10 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
   if (!g_simulatedMode.load()) return;
 
   live.TypeInfo.FPGAType = old.TypeInfo.FPGAType;
+  // The variant field comes back from the FPGA at the rebuild; -1 stays.
   std::uint32_t featureSet = old.TypeInfo.FeatureSet;
-  if (featureSet != 0xFFFFFFFFu) {
-    // Without the feature-bit handler the feature set is kept as it is.
-    std::uint32_t split = 0;
-    if (korva_seams::splitFeatureSet(old.TypeInfo.FPGAType, featureSet, split) == 0) featureSet = split;
-  }
+  if (featureSet != 0xFFFFFFFFu)
+    featureSet = quirks::createFeatureBitHandler(old.TypeInfo.FPGAType)->splitVariant(featureSet).rest;
   live.TypeInfo.FeatureSet = featureSet;
   BoardSimulationInfo* info = manager.getSimulationInfo(board);
   info->canDataReady = saved.simulation.canDataReady;

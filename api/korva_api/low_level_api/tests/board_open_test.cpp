@@ -206,18 +206,13 @@ namespace {
 TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
   for (bool simulated : {false, true}) {
     g_simulatedMode = simulated;
-    korva_seams::splitFeatureSet.fill([](std::uint32_t, std::uint32_t featureSet, std::uint32_t& split) {
-      split = featureSet & 0xFFu;
-      return 0;
-    });
-
     BOARD_PROP& live = g_boardProps[0];
     live.hDevice = reinterpret_cast<plat::HANDLE>(0x42);
     std::strcpy(live.DriverName, "korva0");
     live.SystemInfo.SlotNo = 5;
     live.ChannelOffsetInfo[0] = 1;
     live.ChannelOffsetInfo[79] = 2;
-    live.TypeInfo.FPGAType = 0x8200000Cu;
+    live.TypeInfo.FPGAType = 0x200000Cu;  // variant field in bits 8..11
     live.TypeInfo.FeatureSet = 0x1234u;
     board(0).getSimulationInfo()->uartDataReady = true;
     BoardStateSnapshot saved = snapshotBoardState(0);
@@ -230,8 +225,8 @@ TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
     EXPECT_EQ(live.SystemInfo.SlotNo, 5);
     EXPECT_EQ(live.ChannelOffsetInfo[79], 2) << "the trailing part comes back";
     EXPECT_EQ(live.ChannelOffsetInfo[0], 0) << "the rest keeps its default";
-    EXPECT_EQ(live.TypeInfo.FPGAType, simulated ? 0x8200000Cu : 0u);
-    EXPECT_EQ(live.TypeInfo.FeatureSet, simulated ? 0x34u : 0xFFFFFFFFu);
+    EXPECT_EQ(live.TypeInfo.FPGAType, simulated ? 0x200000Cu : 0u);
+    EXPECT_EQ(live.TypeInfo.FeatureSet, simulated ? 0x1034u : 0xFFFFFFFFu) << "the variant field is cleared";
     EXPECT_EQ(board(0).getSimulationInfo()->uartDataReady, simulated);
     live.hDevice = nullptr;
   }

@@ -176,7 +176,6 @@ using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool&
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
-using FeatureSetSplit = int(uint32_t fpgaType, uint32_t featureSet, uint32_t& split);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
                               std::shared_ptr<IfE2PromAccess>& access);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "BoardBackendInterfaces.h"
+#include "FeatureBitHandler.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
@@ -106,9 +107,16 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   std::uint32_t externalClock() const override { return record().AcqProp.ExtClock; }
   void setAcqRunning(bool running) override { object()->setAcqRunning(running); }
   bool isAcqRunning() const override { return object()->isAcqRunning(); }
+  // The simulated board's description: its record keeps only the rest of
+  // the feature set, the variant field lies in the FPGA's feature bits.
   SimBoardIdentity identity() const override {
+    if (const BoardSimulationInfo* entry = entryOf(board_)) {
+      const auto handler = quirks::createFeatureBitHandler(entry->id.baseModel);
+      return {entry->id.baseModel, entry->id.fwRevision, handler->extractVariant(entry->id.featureSet)};
+    }
     const BOARD_TYPE_INFO& type = record().TypeInfo;
-    return {type.BaseModel, type.BaseFWRevision, type.FeatureSet};
+    return {type.BaseModel, type.BaseFWRevision,
+            quirks::createFeatureBitHandler(type.BaseModel)->extractVariant(type.FeatureSet)};
   }
   std::map<std::string, std::string> channelModules() const override {
     const BoardSimulationInfo* entry = entryOf(board_);

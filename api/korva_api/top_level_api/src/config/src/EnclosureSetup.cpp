@@ -15,6 +15,7 @@
 #include "BreskAccess.h"
 #include "DataFolders.h"
 #include "DeviceEnum.h"
+#include "FeatureBitHandler.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
@@ -260,8 +261,9 @@ int setUpEnclosures() {
 // A simulated board's entry becomes its board record: identification,
 // location, channel counts, present, and the placeholder handle index + 1
 // (never handed to the operating system while the simulator serves the
-// device calls). The feature set is copied whole: the per-model feature-bit
-// split belongs to board bring-up.
+// device calls). The record keeps the feature set without its variant
+// field: the simulated FPGA reports that field, and the board's
+// identification merges it back.
 void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
   if (board < 0 || board >= kBoardPropCount) return;
   BOARD_PROP& record = g_boardProps[board];
@@ -273,7 +275,9 @@ void installSimulatedBoardRecord(int board, const BoardSimulationInfo& entry) {
   type.ConModel = entry.id.conModel;
   type.ConVersion = entry.id.conVersion;
   type.BaseFWRevision = entry.id.fwRevision;
-  type.FeatureSet = entry.id.featureSet;
+  type.FeatureSet = entry.id.featureSet == 0xFFFFFFFFu
+                        ? 0xFFFFFFFFu
+                        : quirks::createFeatureBitHandler(entry.id.baseModel)->splitVariant(entry.id.featureSet).rest;
   record.SystemInfo.SlotNo = entry.slotNumber;
   record.SystemInfo.BoardInternalSegmentNo = entry.segmentNumber;
   record.SystemInfo.ChassisNo = entry.enclosureNumber;

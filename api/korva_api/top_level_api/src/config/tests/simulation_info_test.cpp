@@ -37,6 +37,31 @@ TEST_F(SimulatedBoardsTest, BoardsWithGapsAreAllKeptAndNumberedInOrder) {
   EXPECT_EQ(g_boardProps[2].TypeInfo.BaseModel, 0x55u);
 }
 
+// The record keeps the feature set without the family's variant field,
+// which the simulated FPGA reports instead; -1 means none and stays.
+TEST_F(SimulatedBoardsTest, RecordTakesTheFeatureSetWithoutItsVariantField) {
+  struct Row {
+    const char* baseModel;
+    const char* featureSet;
+    uint32_t recorded;
+  };
+  const Row rows[] = {
+      {"02000005", "00015A78", 0x15078u},     // bits 8..11
+      {"02000014", "0000CCDD", 0xCC00u},      // bits 0..7
+      {"0200000B", "0000CCDD", 0xCCDDu},      // no variant field
+      {"82000010", "1234CCDD", 0x12340000u},  // bits 0..15
+      {"02000005", "FFFFFFFF", 0xFFFFFFFFu},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.baseModel + std::string(" ") + row.featureSet);
+    const std::string entry =
+        std::string("<KEY BaseModel='") + row.baseModel + "' FeatureSet='" + row.featureSet + "'/>";
+    ASSERT_EQ(readSimulatedBoards(boards(board("ID0", entry)), false), 0);
+    ASSERT_EQ(installConnectorBlocks(), 1);
+    EXPECT_EQ(g_boardProps[0].TypeInfo.FeatureSet, row.recorded);
+  }
+}
+
 TEST_F(SimulatedBoardsTest, BoardWithoutKeyIsLeftOutWithoutDroppingTheRest) {
   ASSERT_EQ(readSimulatedBoards(
                 boards(board("ID0", key("10")) + board("ID1", "<SlotNumber>4</SlotNumber>") + board("ID2", key("12"))),
