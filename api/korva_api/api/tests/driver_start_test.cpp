@@ -47,8 +47,7 @@ TEST_F(DriverStartTest, SimulatedBoardsAnswerThroughTheDeviceLayer) {
   std::uint32_t models[2] = {};
   for (int board = 0; board < 2; ++board) {
     BOARD_PROP& record = g_boardProps[board];
-    std::uint32_t value = 0;
-    EXPECT_EQ(DevRegisterRead(record.hDevice, 1, 0x00, &value), ApiFailed) << "closed board " << board;
+    EXPECT_FALSE(record.Opened) << "the start leaves board " << board << " closed";
     ASSERT_EQ(DevDeviceOpen(board, "", record), ApiSuccess);
     ASSERT_EQ(DevRegisterRead(record.hDevice, 1, 0x00, &models[board]), ApiSuccess);
     EXPECT_EQ(models[board], record.TypeInfo.BaseModel);

@@ -6,6 +6,7 @@
 // they hold only the fields the board access layer itself touches, and each
 // keeps its place and count in the record.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -197,6 +198,23 @@ struct AoPatternSetting {
   std::int64_t value = 0;
 };
 
+// The first channel number of each channel kind, as the connector EEPROM
+// document gives it ("ChannelProperties/ChnNoStart/<kind>"), then a trailer
+// that a re-initialisation keeps.
+enum class ChannelNumberKind { AI, CNT, BdCNT, Discrete, CAN, CANFD };
+inline constexpr std::size_t kChannelNumberKinds = 6;
+struct CHANNEL_NUMBER_START {
+  std::uint32_t Valid = 0;
+  std::uint32_t First = 0;
+};
+struct BOARD_CHANNEL_OFFSET_INFO {
+  CHANNEL_NUMBER_START ChnNoStart[kChannelNumberKinds];
+  std::uint8_t Trailer[32] = {};
+  CHANNEL_NUMBER_START& of(ChannelNumberKind kind) { return ChnNoStart[static_cast<std::size_t>(kind)]; }
+  const CHANNEL_NUMBER_START& of(ChannelNumberKind kind) const { return ChnNoStart[static_cast<std::size_t>(kind)]; }
+};
+static_assert(sizeof(BOARD_CHANNEL_OFFSET_INFO) == 80);
+
 struct BOARD_PROP {
   plat::HANDLE hDevice = nullptr;
   char DriverName[20] = {};
@@ -205,7 +223,7 @@ struct BOARD_PROP {
   bool Opened = false;
   bool LogicalResetDone = false;
   BOARD_TYPE_INFO TypeInfo;
-  std::uint8_t ChannelOffsetInfo[80] = {};
+  BOARD_CHANNEL_OFFSET_INFO ChannelOffsetInfo;
   BOARD_SYSTEM_INFO SystemInfo;
   BOARD_FEATURE_INFO FeatureInfo;
   BOARD_ACQUISITION_PROP AcqProp;

@@ -46,14 +46,20 @@ bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
 
 }  // namespace
 
-std::uint32_t RtReadRegister(int board, int bar, int offset) {
+bool RtReadRegisterChecked(int board, int bar, int offset, std::uint32_t& value) {
   BOARD_PROP* record = recordOf(board);
-  if (!record) return 0;
-  std::uint32_t value = 0;
-  if (DevRegisterRead(record->hDevice, static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), &value) !=
+  if (!record) return false;
+  std::uint32_t read = 0;
+  if (DevRegisterRead(record->hDevice, static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), &read) !=
       ApiSuccess)
-    return 0;
-  return value;
+    return false;
+  value = read;
+  return true;
+}
+
+std::uint32_t RtReadRegister(int board, int bar, int offset) {
+  std::uint32_t value = 0;
+  return RtReadRegisterChecked(board, bar, offset, value) ? value : 0;
 }
 
 bool RtWriteRegister(int board, int bar, int offset, std::uint32_t value) {

@@ -7,6 +7,9 @@
 // The register value; 0 when the read fails (indistinguishable from a
 // register that holds 0).
 std::uint32_t RtReadRegister(int board, int bar, int offset);
+// The same read that tells a failure apart: false, with `value` unchanged,
+// when the board has no record or the device refuses the read.
+bool RtReadRegisterChecked(int board, int bar, int offset, std::uint32_t& value);
 bool RtWriteRegister(int board, int bar, int offset, std::uint32_t value);
 // Writes one byte, zero-extended into the register.
 bool RtWriteRegisterChecked(int board, int bar, int offset, std::uint8_t value);

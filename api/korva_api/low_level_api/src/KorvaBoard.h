@@ -237,7 +237,7 @@ class KorvaBoard {
   // "E2PROM"): 0; 240001 when the EEPROM cannot be read; 100010 without a
   // manager or when the image does not unpack or decode. The documents keep
   // their contents on every failure.
-  int readE2PromXMLs();
+  int readBaseE2PromXML();
   // Writes the base (and self-calibration) document back as a whole image:
   // 0; kE2PromNothingWritten when the base document's source must not be
   // written back; 100010 for every failure.

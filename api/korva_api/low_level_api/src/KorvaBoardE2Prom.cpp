@@ -144,7 +144,7 @@ int KorvaBoard::writeEepromDocuments(bool identityChanged) {
   return written ? 0 : ERR_INTERNAL_ERROR;
 }
 
-int KorvaBoard::readE2PromXMLs() {
+int KorvaBoard::readBaseE2PromXML() {
   if (!e2promMgr_) return ERR_INTERNAL_ERROR;
   const bool read = e2promMgr_->readImage();
   auto access = e2promMgr_->access();

@@ -96,9 +96,7 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
   std::memcpy(live.DriverName, old.DriverName, sizeof live.DriverName);
   live.DeviceIndex = old.DeviceIndex;
   live.UpdateState.BoardPresent = old.UpdateState.BoardPresent;
-  constexpr std::size_t kTail = 32;
-  std::memcpy(live.ChannelOffsetInfo + sizeof live.ChannelOffsetInfo - kTail,
-              old.ChannelOffsetInfo + sizeof old.ChannelOffsetInfo - kTail, kTail);
+  std::memcpy(live.ChannelOffsetInfo.Trailer, old.ChannelOffsetInfo.Trailer, sizeof live.ChannelOffsetInfo.Trailer);
   live.SystemInfo = old.SystemInfo;
   if (!g_simulatedMode.load()) return;
 

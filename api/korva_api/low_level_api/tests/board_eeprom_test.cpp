@@ -271,12 +271,12 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
     manager().readOk = c.readOk;
     manager().unpackOk = c.unpackOk;
     data->decodeOk = c.decodeOk;
-    EXPECT_EQ(board(0).readE2PromXMLs(), c.expected) << c.what;
+    EXPECT_EQ(board(0).readBaseE2PromXML(), c.expected) << c.what;
     EXPECT_EQ(board(0).getBaseE2PromXML(), oldBase) << c.what;
   }
   manager().readOk = manager().unpackOk = data->decodeOk = true;
   access()->readErrors = 4;
-  ASSERT_EQ(board(0).readE2PromXMLs(), 0);
+  ASSERT_EQ(board(0).readBaseE2PromXML(), 0);
   EXPECT_EQ(board(0).getBaseE2PromXML(), data->decodedBase);
   EXPECT_EQ(board(0).getSelfCalE2PromXML(), data->decodedSelfCal);
   EXPECT_EQ(board(0).getBaseE2PromXMLSource(), E2PromSourceE2Prom);
@@ -284,7 +284,7 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
   EXPECT_EQ(board(0).getE2PromAccessErrors().readErrors(), 4u);
 
   board(0).setE2PromMgr(nullptr);
-  EXPECT_EQ(board(0).readE2PromXMLs(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board(0).readBaseE2PromXML(), ERR_INTERNAL_ERROR);
 }
 
 TEST_F(BoardEepromTest, ClonesAreDeepCopiesAndNullWithoutADocument) {

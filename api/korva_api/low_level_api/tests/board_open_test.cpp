@@ -210,8 +210,8 @@ TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
     live.hDevice = reinterpret_cast<plat::HANDLE>(0x42);
     std::strcpy(live.DriverName, "korva0");
     live.SystemInfo.SlotNo = 5;
-    live.ChannelOffsetInfo[0] = 1;
-    live.ChannelOffsetInfo[79] = 2;
+    live.ChannelOffsetInfo.of(ChannelNumberKind::AI).First = 1;
+    live.ChannelOffsetInfo.Trailer[31] = 2;
     live.TypeInfo.FPGAType = 0x200000Cu;  // variant field in bits 8..11
     live.TypeInfo.FeatureSet = 0x1234u;
     board(0).getSimulationInfo()->uartDataReady = true;
@@ -223,8 +223,8 @@ TEST_F(BoardOpenTest, ReinitialisationGivesTheRecordItsIdentityBack) {
     EXPECT_EQ(live.hDevice, reinterpret_cast<plat::HANDLE>(0x42));
     EXPECT_STREQ(live.DriverName, "korva0");
     EXPECT_EQ(live.SystemInfo.SlotNo, 5);
-    EXPECT_EQ(live.ChannelOffsetInfo[79], 2) << "the trailing part comes back";
-    EXPECT_EQ(live.ChannelOffsetInfo[0], 0) << "the rest keeps its default";
+    EXPECT_EQ(live.ChannelOffsetInfo.Trailer[31], 2) << "the trailing part comes back";
+    EXPECT_EQ(live.ChannelOffsetInfo.of(ChannelNumberKind::AI).First, 0u) << "the rest keeps its default";
     EXPECT_EQ(live.TypeInfo.FPGAType, simulated ? 0x200000Cu : 0u);
     EXPECT_EQ(live.TypeInfo.FeatureSet, simulated ? 0x1034u : 0xFFFFFFFFu) << "the variant field is cleared";
     EXPECT_EQ(board(0).getSimulationInfo()->uartDataReady, simulated);

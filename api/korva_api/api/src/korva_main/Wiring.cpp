@@ -10,6 +10,7 @@
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
 #include "BoardProp.h"
+#include "BoardTypeInfo.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
 #include "DocumentCache.h"
@@ -84,6 +85,8 @@ void wireBoardAccess() {
   });
   s::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
   s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
+  // The device layer reads a board's type as it resets the boards.
+  s::TypeInfoFromFPGA.fill(&TypeInfoFromFPGA);
   // The board layer's numeric handlers.
   s::RtGetUartStatus.fill(&getUartStatus);
   s::rescanChannelModules.fill([](int board) { getBoardMgr().getBoard(board)->rescanChannelModules(); });

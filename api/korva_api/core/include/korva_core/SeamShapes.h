@@ -183,10 +183,6 @@ using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
 using SimScanLayout = int(int board, int buffer, sim::SimBoardScanLayout& layout);
 // The string router, the enclosure commands, the version texts and the
 // property readers.
-// The listing's name of a board identification: 0 with `found` and the
-// name, or the result code.
-using BoardKeyName = int(uint32_t baseModel, uint32_t conModel, uint32_t featureSet, uint32_t fourth, bool& found,
-                         std::string& name);
 // A document made for one enclosure (null when there is none): 0, or the
 // result code.
 using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_document>& document);

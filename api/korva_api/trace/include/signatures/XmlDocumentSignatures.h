@@ -40,4 +40,23 @@ inline constexpr TraceSite kImportSelectSites[] = {
 using OverallResultTrace = FunctionTraceScope<TraceDec<"int Len">>;
 inline constexpr TraceSite kOverallResultSites[] = {{"getOverallResult", 4}};
 
+// Board type identification: the readers of the EEPROM documents trace the
+// board number (BoardNoTrace) at level 3, the FPGA read without arguments
+// (NoArgumentsTrace) at level 4.
+inline constexpr TraceSite kBoardTypeInfoBoardNoSites[] = {
+    {"TypeInfoBoardFromXML", 3},
+    {"TypeInfoConnectorFromXML", 3},
+    {"LoadDefaultConEEPromXML", 3},
+    {"getChannelOffsetInfo", 3},
+};
+inline constexpr TraceSite kBoardTypeInfoNoArgumentsSites[] = {{"TypeInfoFromFPGA", 4}};
+
+using FeatureSetBitOrderingTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"uint32 dwBaseModelNo">>;
+inline constexpr TraceSite kFeatureSetBitOrderingSites[] = {{"fixFeatureSetBitOrdering", 4}};
+
+// The board listing key of an identification.
+using Key2NameTrace = FunctionTraceScope<TraceHex32<"uint32 dwBaseModelNumber">, TraceHex32<"uint32 dwBaseVersion">,
+                                         TraceHex32<"uint32 dwConnectorPanel">, TraceHex32<"uint32 feature_set">>;
+inline constexpr TraceSite kKey2NameSites[] = {{"key2Name", 3}};
+
 }  // namespace korva_trace

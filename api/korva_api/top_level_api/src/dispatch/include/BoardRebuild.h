@@ -80,8 +80,10 @@ class IfBoardRebuild {
 
 // Re-derives the board's identity; leaves the board open or closed as it
 // was. A failing step is never hidden by a later success: the result is
-// the steps' results merged (mergeErrorCode), and 100012 with the board's
-// error state 100012 when the board cannot be identified.
+// the steps' results merged (mergeErrorCode), except that default EEPROM
+// documents loaded for a board whose EEPROM gave none replace the read's
+// failure; 100012 with the board's error state 100012 when the board
+// cannot be identified.
 int rebuildBoard(int nBoardNo);
 // Writes the board's EEPROM documents as files; failures are only logged.
 void E2PromFiles2FileSystem(int nBoardNo);

@@ -35,6 +35,12 @@ class StepResult {
     running_ = result;
     merged_ = mergeErrorCode(merged_, result);
   }
+  // A step whose result replaces what came before (the default documents
+  // replace an EEPROM that gave none).
+  void replace(int result) {
+    running_ = result;
+    merged_ = result;
+  }
   int running() const { return running_; }
   int final() const { return merged_; }
 
@@ -126,7 +132,7 @@ int rebuildBoard(int nBoardNo) {
   }
 
   if (!board.hasBaseE2PromXML(nBoardNo)) {
-    result.set(loadDefaultBase(board, nBoardNo));
+    result.replace(loadDefaultBase(board, nBoardNo));
     logStep(trace, result.running());
     if (result.running() > 0) {
       board.setErrorState(nBoardNo, ERROR_BOARD_NAME_UNKNOWN);

@@ -45,15 +45,22 @@ TEST_F(BoardRebuildTest, AnEmptyBaseEEPromWithoutADefaultLeavesTheBoardUnnamed) 
   EXPECT_TRUE(called("storeEEPromBackupFiles(0) writeBaseEEPromFiles(0) writeConEEPromFile(0)"));
 }
 
-TEST_F(BoardRebuildTest, AnEarlierFailureIsNotHiddenByLaterSteps) {
-  // The FPGA type cannot be read: the base EEPROM is not read, a default is
-  // loaded and everything after succeeds.
+TEST_F(BoardRebuildTest, DefaultsReplaceAnUnreadEEPromButNoLaterFailureIsHidden) {
+  // The FPGA type cannot be read: the base EEPROM is not read, and the
+  // default documents loaded instead make the board whole again.
   rebuild->baseDoc = false;
   rebuild->answers = {{"typeInfoFromFPGA", ERROR_REGISTER_READ_FAILED}};
-  EXPECT_EQ(ERROR_REGISTER_READ_FAILED, rebuildBoard(0));
+  EXPECT_EQ(ERR_NONE, rebuildBoard(0));
   EXPECT_FALSE(called("loadBaseEEPromXML"));
   EXPECT_TRUE(called("loadSafeDefaults(0)"));
   EXPECT_TRUE(called("typeInfoConnectorFromXML(0)"));
+
+  // So does a blank EEPROM (read error) with its default.
+  log.clear();
+  rebuild->baseDoc = false;
+  rebuild->answers = {{"loadBaseEEPromXML", ERROR_BASE_EEPROM_READ}};
+  EXPECT_EQ(ERR_NONE, rebuildBoard(0));
+  EXPECT_EQ(0, rebuild->errorState);
 
   // A failed connector read skips the connector type.
   log.clear();

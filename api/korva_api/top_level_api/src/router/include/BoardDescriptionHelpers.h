@@ -2,8 +2,8 @@
 // written into its EEPROM documents when the description is rebuilt, and
 // two questions to the board listing. The serial numbers come from the
 // board manager's simulation descriptions, the base model from the
-// per-board records; the board listing and its name look-up are seams of
-// the document services.
+// per-board records, the names from the board listing's entry of an
+// identification.
 #pragma once
 #include <cstdint>
 #include <pugixml.hpp>
@@ -32,7 +32,7 @@ int writeConSerialNumber(int32_t board, pugi::xml_node node);
 // or not "FFFFFFFF". False while the board listing is not available.
 bool lookupKey2NameByBaseModel(int32_t board);
 
-// The listing's family name for the identification; (false, "") without
-// identification or match, and while the listing's name look-up is not
-// available.
+// The listing's name (the display name) for the identification, whose
+// fourth word is the base version; (false, "") without identification or
+// match.
 std::pair<bool, std::string> lookupBoardFamilyName(const BoardIdentification* identification);

@@ -6,6 +6,7 @@
 
 #include "BoardProp.h"
 #include "KorvaBoardMgr.h"
+#include "ListingKeys.h"
 #include "StringUtils.h"
 #include "korva_core/Seams.h"
 #include "xpugi/xpugi.h"
@@ -51,12 +52,9 @@ bool lookupKey2NameByBaseModel(int32_t board) {
 
 std::pair<bool, std::string> lookupBoardFamilyName(const BoardIdentification* identification) {
   if (!identification) return {false, {}};
-  bool found = false;
-  std::string name;
-  if (korva_seams::key2Name(identification->baseModel, identification->conModel, identification->featureSet,
-                            identification->fourth, found, name) != 0 ||
-      !found) {
-    return {false, {}};
-  }
-  return {true, std::move(name)};
+  // The fourth word is the base version.
+  Key2NameInfo info =
+      key2Name(identification->baseModel, identification->fourth, identification->conModel, identification->featureSet);
+  if (!info.found) return {false, {}};
+  return {true, std::move(info.name)};
 }

@@ -5,6 +5,7 @@
 #include "BoardDescriptionHelpers.h"
 #include "BoardProp.h"
 #include "KorvaBoardMgr.h"
+#include "document_cache_fixture.h"
 #include "korva_core/Seams.h"
 #include "router_test_support.h"
 
@@ -13,8 +14,7 @@ namespace {
 using router_test::RouterTest;
 
 // The serial numbers of the board manager's simulation descriptions, the
-// base model of the per-board records, and doubles of the board listing and
-// its name look-up.
+// base model of the per-board records, and a double of the board listing.
 class BoardDescriptionHelpers : public RouterTest {
  protected:
   void SetUp() override {
@@ -23,11 +23,6 @@ class BoardDescriptionHelpers : public RouterTest {
     g_boardProps[0].TypeInfo.BaseModel = 0x8200000Cu;
     korva_seams::boardListing.fill([this](std::shared_ptr<const pugi::xml_document>& document) {
       document = listing;
-      return 0;
-    });
-    korva_seams::key2Name.fill([](uint32_t baseModel, uint32_t, uint32_t, uint32_t, bool& found, std::string& name) {
-      found = baseModel == 0x8200000Cu;
-      if (found) name = "dACC";
       return 0;
     });
     document.load_string("<E2PromData><BoardInfo><SerialNumber>0</SerialNumber></BoardInfo></E2PromData>");
@@ -86,15 +81,6 @@ TEST_F(BoardDescriptionHelpers, ListingDecidesWhetherAConnectorPartExists) {
   }
 }
 
-TEST_F(BoardDescriptionHelpers, FamilyNameFromTheListing) {
-  BoardIdentification id;
-  id.baseModel = 0x8200000Cu;
-  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{true, "dACC"}));
-  id.baseModel = 1;
-  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
-  EXPECT_EQ(lookupBoardFamilyName(nullptr), (std::pair<bool, std::string>{false, ""}));
-}
-
 TEST_F(BoardDescriptionHelpers, WithoutTheListingServicesNothingIsFound) {
   korva_seams::clearAllSeams();
   listing->load_string("<BoardListing><Key2Name><KEY BaseModel='8200000C'/></Key2Name></BoardListing>");
@@ -102,6 +88,24 @@ TEST_F(BoardDescriptionHelpers, WithoutTheListingServicesNothingIsFound) {
   BoardIdentification id;
   id.baseModel = 0x8200000Cu;
   EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
+}
+
+// The name comes from the board listing of the document cache; the fourth
+// word of the identification is the base version.
+class BoardFamilyName : public DocumentCacheFixture {};
+
+TEST_F(BoardFamilyName, IsTheDisplayNameOfTheListingEntry) {
+  writeLibraryFile("BoardListing.xml",
+                   "<BoardListing><Key2Name>"
+                   "<KEY BaseModel='8200000C' ConModel='00000003' FeatureSet='00000001' BaseVersion='01000'>"
+                   "<FamilyName>5212</FamilyName><Type>dACC</Type><DisplayName>VM5212-dACC</DisplayName></KEY>"
+                   "</Key2Name></BoardListing>");
+  startCache();
+  BoardIdentification id{0x8200000Cu, 3, 1, 0x01234u};
+  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{true, "VM5212-dACC"}));
+  id.fourth = 0x02000u;
+  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
+  EXPECT_EQ(lookupBoardFamilyName(nullptr), (std::pair<bool, std::string>{false, ""}));
 }
 
 }  // namespace

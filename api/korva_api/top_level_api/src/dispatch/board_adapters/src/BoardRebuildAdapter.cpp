@@ -1,7 +1,7 @@
 // The board rebuild's steps over the board object, its record, the
-// enclosure manager and the board listing questions. The board type and
-// EEPROM document readers and the default EEPROM loader are seams of the
-// board description and EEPROM code.
+// enclosure manager, the board type identification and the board listing
+// questions. The default EEPROM loader and the EEPROM files are seams of the
+// EEPROM code.
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -12,6 +12,7 @@
 #include "BoardDescriptionHelpers.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "BoardTypeInfo.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
@@ -92,12 +93,12 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     ::writeConSerialNumber(board, rootOf(boardOf(board).getConE2PromXML()));
   }
 
-  int typeInfoFromFPGA(int board) override { return korva_seams::TypeInfoFromFPGA(board); }
-  int loadBaseEEPromXML(int board) override { return korva_seams::LoadBaseEEPromXML(board); }
-  int reloadBoardEEPromXML(int board) override { return korva_seams::reloadBoardEEPromXML(board); }
-  int loadDefaultConEEPromXML(int board) override { return korva_seams::LoadDefaultConEEPromXML(board); }
-  void typeInfoBoardFromXML(int board) override { korva_seams::TypeInfoBoardFromXML(board); }
-  int typeInfoConnectorFromXML(int board) override { return korva_seams::TypeInfoConnectorFromXML(board); }
+  int typeInfoFromFPGA(int board) override { return ::TypeInfoFromFPGA(board); }
+  int loadBaseEEPromXML(int board) override { return ::LoadBaseEEPromXML(board); }
+  int reloadBoardEEPromXML(int board) override { return ::reloadBoardEEPromXML(board); }
+  int loadDefaultConEEPromXML(int board) override { return ::LoadDefaultConEEPromXML(board); }
+  void typeInfoBoardFromXML(int board) override { ::TypeInfoBoardFromXML(board); }
+  int typeInfoConnectorFromXML(int board) override { return ::TypeInfoConnectorFromXML(board); }
   bool lookupKey2NameByBaseModel(int board) override { return ::lookupKey2NameByBaseModel(board); }
   bool key2Name(int board) override {
     const BOARD_TYPE_INFO& type = recordAt(board).TypeInfo;
