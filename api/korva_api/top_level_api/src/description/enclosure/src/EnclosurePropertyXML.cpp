@@ -51,7 +51,8 @@ void appendEnclosureSystemInfo(pugi::xml_node systemInfo, const KorvaEnclosure& 
   appendEnclosureText(systemInfo, "PCIDevNo", std::to_string(enclosure.DevNumber));
   pugi::xml_node buses = systemInfo.append_child("PCIBusNumbers");
   for (std::int32_t id = 0; id < enclosure.busCount; ++id)
-    for (std::uint32_t bus : enclosure.pciBuses) appendEnclosureText(buses, fmt::format("ID{}", id), std::to_string(bus));
+    for (std::uint32_t bus : enclosure.pciBuses)
+      appendEnclosureText(buses, fmt::format("ID{}", id), std::to_string(bus));
 }
 
 }  // namespace

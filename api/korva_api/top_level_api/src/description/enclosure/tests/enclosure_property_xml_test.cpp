@@ -111,9 +111,15 @@ TEST_F(EnclosurePropertyXmlTest, ListingKeyOfTheNameCodeOrTheDefault) {
     std::vector<std::string> errors;
   } cases[] = {
       {"listed", listed, 0x1A2B3C40u, "1A2B3C40", {}},
-      {"unlisted", listed, 0x00C0FFEEu, "01FFFFF0",
+      {"unlisted",
+       listed,
+       0x00C0FFEEu,
+       "01FFFFF0",
        {"Enclosure Key (EncName = 00C0FFEE) not found in EnclosureListing.XML. Switching to Default."}},
-      {"unlisted without default", "<Key2Name><KEY EncName='1A2B3C40'/></Key2Name>", 0x00C0FFEEu, "",
+      {"unlisted without default",
+       "<Key2Name><KEY EncName='1A2B3C40'/></Key2Name>",
+       0x00C0FFEEu,
+       "",
        {"Enclosure Key (EncName = 00C0FFEE) not found in EnclosureListing.XML. Switching to Default.",
         "Default Enclosure Key not found in EnclosureListing.XML. Stopping."}},
       {"no section", "<BaseRevision/>", 0x1A2B3C40u, "", {"Key2Name section not found in EnclosureListing.XML"}},
@@ -144,11 +150,11 @@ TEST_F(EnclosurePropertyXmlTest, DocumentOfAnIdentifiedEnclosure) {
   useListing();
   KorvaEnclosure& e = identifiedEnclosure();
   e.options = {
-      {1, 0, {3}},            // Sync: the single value's key text
+      {1, 0, {3}},               // Sync: the single value's key text
       {3, 0, {0x0001, 0x00FF}},  // Supply: several values in hexadecimal
-      {3, 0, {}},             // no value: nothing
-      {5, 0, {1}},            // the listing gave no tag: nothing
-      {2, 0, {1}},            // not in the table: "Unknown" for both
+      {3, 0, {}},                // no value: nothing
+      {5, 0, {1}},               // the listing gave no tag: nothing
+      {2, 0, {1}},               // not in the table: "Unknown" for both
   };
   const std::shared_ptr<pugi::xml_document> document = GenerateEnclosurePropertyXML(0);
   EXPECT_EQ(text(document),
@@ -189,26 +195,49 @@ TEST_F(EnclosurePropertyXmlTest, FieldsOfTheEnclosureInTheDocument) {
          e.options = {{1, 0, {1}}};
        },
        {{"EncType", "2147483647"}, {"EncVersion", "2147483647"}, {"Sync", "NONE"}}},
-      {"single value 3", [](KorvaEnclosure& e) { e.options = {{1, 0, {3}}}; }, {{"Sync", "T"}}},
-      {"single value without key", [](KorvaEnclosure& e) { e.options = {{1, 0, {9}}}; }, {{"Sync", "Unknown"}}},
-      {"hexadecimal value key", [](KorvaEnclosure& e) { e.options = {{1, 0, {4}}}; }, {{"Sync", "PTP"}}},
-      {"two values", [](KorvaEnclosure& e) { e.options = {{1, 0, {0x0001, 0x00FF}}}; }, {{"Sync", "000100ff"}}},
-      {"empty value list", [](KorvaEnclosure& e) { e.options = {{1, 0, {}}}; }, {{"Sync", std::nullopt}}},
-      {"no table for the type", [](KorvaEnclosure& e) {
+      {"single value 3",
+       [](KorvaEnclosure& e) {
+         e.options = {{1, 0, {3}}};
+       },
+       {{"Sync", "T"}}},
+      {"single value without key",
+       [](KorvaEnclosure& e) {
+         e.options = {{1, 0, {9}}};
+       },
+       {{"Sync", "Unknown"}}},
+      {"hexadecimal value key",
+       [](KorvaEnclosure& e) {
+         e.options = {{1, 0, {4}}};
+       },
+       {{"Sync", "PTP"}}},
+      {"two values",
+       [](KorvaEnclosure& e) {
+         e.options = {{1, 0, {0x0001, 0x00FF}}};
+       },
+       {{"Sync", "000100ff"}}},
+      {"empty value list",
+       [](KorvaEnclosure& e) {
+         e.options = {{1, 0, {}}};
+       },
+       {{"Sync", std::nullopt}}},
+      {"no table for the type",
+       [](KorvaEnclosure& e) {
          e.EncType = 9;
          e.options = {{1, 0, {3}}};
        },
        {{"Unknown", "Unknown"}}},
       {"empty user data", [](KorvaEnclosure& e) { e.UserData.clear(); }, {{"UserData", ""}}},
       {"serial number", [](KorvaEnclosure& e) { e.SerialNumber = 0xFFFFFFFFu; }, {{"SerialNumber", "FFFFFFFF"}}},
-      {"KEY without SystemInfo", [](KorvaEnclosure& e) { e.EncName = 0x1A2B3C40u; },
+      {"KEY without SystemInfo",
+       [](KorvaEnclosure& e) { e.EncName = 0x1A2B3C40u; },
        {{"SystemInfo", std::nullopt},
         {"SystemInfo/VendorId", std::nullopt},
         {"SystemInfo/DeviceId", std::nullopt},
         {"SystemInfo/PCIDevNo", std::nullopt},
         {"SystemInfo/PCIBusNumbers", std::nullopt},
         {"Name", "Rack A"}}},
-      {"identification not read", [](KorvaEnclosure& e) { e.busCount = 0; },
+      {"identification not read",
+       [](KorvaEnclosure& e) { e.busCount = 0; },
        {{"SystemInfo/PCIBusNumbers", ""}, {"SystemInfo/PCIBusNumbers/ID0", std::nullopt}}},
       {"unknown PCI location",
        [](KorvaEnclosure& e) {
@@ -262,7 +291,8 @@ TEST_F(EnclosurePropertyXmlTest, StoredDocumentIsHandedBackAndSavedAgain) {
   useListing();
   getEnclosureMgr().setEnclosureCount(3);
   auto stored = std::make_shared<pugi::xml_document>();
-  stored->load_string("<Properties EnclosureID='2'><EnclosureInfo><UserData>AA</UserData></EnclosureInfo></Properties>");
+  stored->load_string(
+      "<Properties EnclosureID='2'><EnclosureInfo><UserData>AA</UserData></EnclosureInfo></Properties>");
   enclosure(2).propertyDocument = stored;
   enclosure(2).UserData = "BB";
   EXPECT_EQ(GenerateEnclosurePropertyXML(2), stored);
@@ -324,9 +354,9 @@ TEST_F(EnclosurePropertyXmlTest, FailuresGiveNoDocumentAndAnErrorRecord) {
 }
 
 TEST_F(EnclosurePropertyXmlTest, MissingManagerOrCacheIsNotInstantiated) {
-  const std::function<void()> calls[] = {
-      [] { GenerateEnclosurePropertyXML(64); }, [] { Key2NodeEnclosure(0); },
-      [] { ProcessEnclosureListing_Key2Name(); }, [] { loadEnclosureOptionsTable(); }};
+  const std::function<void()> calls[] = {[] { GenerateEnclosurePropertyXML(64); }, [] { Key2NodeEnclosure(0); },
+                                         [] { ProcessEnclosureListing_Key2Name(); },
+                                         [] { loadEnclosureOptionsTable(); }};
   for (const auto& call : calls) {
     try {
       call();
@@ -346,7 +376,11 @@ TEST(EnclosureOptionValuesHex, FourLowerCaseDigitsEach) {
     std::vector<std::uint16_t> values;
     const char* text;
   } cases[] = {
-      {{}, ""}, {{0}, "0000"}, {{0x0012, 0xABCD}, "0012abcd"}, {{0x0001, 0x00FF}, "000100ff"}, {{0xFFFF, 0x1}, "ffff0001"},
+      {{}, ""},
+      {{0}, "0000"},
+      {{0x0012, 0xABCD}, "0012abcd"},
+      {{0x0001, 0x00FF}, "000100ff"},
+      {{0xFFFF, 0x1}, "ffff0001"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatOptionValuesHex(c.values), c.text);
 }
@@ -375,8 +409,10 @@ TEST_F(EnclosurePropertyXmlTest, ResolvedCopyOfTheListing) {
             "<Option Value=\"3\" Tag=\"Supply\"/></KEY>");
   // The rest is a copy; the cached listing keeps its import.
   EXPECT_TRUE(raw->document_element().child("EnclosureOptions").child("Table"));
-  const pugi::xml_node cached =
-      getEnclosureListingDocument()->document_element().child("Key2Name").find_child_by_attribute("EncName", "1A2B3C40");
+  const pugi::xml_node cached = getEnclosureListingDocument()
+                                    ->document_element()
+                                    .child("Key2Name")
+                                    .find_child_by_attribute("EncName", "1A2B3C40");
   EXPECT_TRUE(cached.child("ImportFrom"));
 }
 
@@ -389,7 +425,8 @@ TEST_F(EnclosurePropertyXmlTest, DigestsOfIncompleteListingsAreEmpty) {
   } cases[] = {
       {"no listing", std::nullopt, false, false},
       {"no key", "<EnclosureListing><Key2Name/><EnclosureOptions/></EnclosureListing>", false, true},
-      {"no options", "<EnclosureListing><Key2Name><KEY EncName='01FFFFF0'/></Key2Name></EnclosureListing>", true, false},
+      {"no options", "<EnclosureListing><Key2Name><KEY EncName='01FFFFF0'/></Key2Name></EnclosureListing>", true,
+       false},
       {"no Key2Name", "<EnclosureListing><EnclosureOptions/></EnclosureListing>", false, false},
   };
   for (const auto& c : cases) {
