@@ -21,11 +21,6 @@ pugi::xml_node enclosureListingRoot() {
   return listing ? listing->document_element() : pugi::xml_node();
 }
 
-void appendDigestText(pugi::xml_node parent, const char* name, const std::string& text) {
-  pugi::xml_node element = parent.append_child(name);
-  if (!text.empty()) element.text().set(text.c_str());
-}
-
 // Numbers as the XML library reads unsigned attributes (decimal, or
 // hexadecimal after "0x"); a missing one is 0. The manager keeps them as
 // signed words of the same bits.
@@ -59,11 +54,12 @@ std::shared_ptr<pugi::xml_document> ProcessEnclosureListing_Key2Name() {
   for (const pugi::xpath_node& selected : keys) {
     const pugi::xml_node key = selected.node();
     pugi::xml_node entry = entries.append_child("Key2Name");
-    if (const pugi::xml_node name = key.child("Name")) appendDigestText(entry, "Name", xpugi::getText(name));
+    if (const pugi::xml_node name = key.child("Name")) xpugi::setText(entry.append_child("Name"), xpugi::getText(name));
     for (const char* attribute : {"EncName", "EncOption"})
-      if (const pugi::xml_attribute value = key.attribute(attribute)) appendDigestText(entry, attribute, value.value());
+      if (const pugi::xml_attribute value = key.attribute(attribute))
+        xpugi::setText(entry.append_child(attribute), value.value());
     if (const pugi::xml_node slots = key.child("UserSlotCnt"))
-      appendDigestText(entry, "UserSlotCnt", xpugi::getText(slots));
+      xpugi::setText(entry.append_child("UserSlotCnt"), xpugi::getText(slots));
   }
   return digest;
 }

@@ -13,13 +13,13 @@
 #include "KorvaEnclosureMgr.h"
 #include "XMLSupport.h"
 #include "signatures/EnclosureSignatures.h"
+#include "xpugi/text.h"
 
 namespace {
 
 // Appends an element; an empty text leaves it without text.
 void appendEnclosureText(pugi::xml_node parent, const std::string& name, const std::string& text) {
-  pugi::xml_node element = parent.append_child(name.c_str());
-  if (!text.empty()) element.text().set(text.c_str());
+  xpugi::setText(parent.append_child(name.c_str()), text);
 }
 
 // An unknown type or version (-1) has no option table to name options by.
