@@ -24,18 +24,18 @@ pugi::xml_node enclosureListingRoot() {
 // Numbers as the XML library reads unsigned attributes (decimal, or
 // hexadecimal after "0x"); a missing one is 0. The manager keeps them as
 // signed words of the same bits.
-std::int32_t optionNumber(const pugi::xml_attribute& attribute) {
+std::int32_t enclosureOptionNumber(const pugi::xml_attribute& attribute) {
   return static_cast<std::int32_t>(attribute.as_uint());
 }
 
 EnclosureOptionDef readEnclosureOption(const pugi::xml_node& option) {
   EnclosureOptionDef definition;
-  definition.code = optionNumber(option.attribute("Value"));
+  definition.code = enclosureOptionNumber(option.attribute("Value"));
   definition.name = option.attribute("Tag").value();
-  definition.defaultValue = optionNumber(option.attribute("Default"));
+  definition.defaultValue = enclosureOptionNumber(option.attribute("Default"));
   for (const pugi::xml_node& key : option.children("Key")) {
     const pugi::xml_attribute value = key.attribute("Value");
-    if (value) definition.values.emplace_back(optionNumber(value), xpugi::getText(key));
+    if (value) definition.values.emplace_back(enclosureOptionNumber(value), xpugi::getText(key));
   }
   return definition;
 }
@@ -85,8 +85,8 @@ void loadEnclosureOptionsTable() {
   std::vector<EnclosureOptionTable> tables;
   for (const pugi::xml_node& table : options.children("Table")) {
     EnclosureOptionTable read;
-    read.EncType = optionNumber(table.attribute("Type"));
-    read.EncVersion = optionNumber(table.attribute("Version"));
+    read.EncType = enclosureOptionNumber(table.attribute("Type"));
+    read.EncVersion = enclosureOptionNumber(table.attribute("Version"));
     for (const pugi::xml_node& option : table.children("Option"))
       if (option.attribute("Value")) read.options.push_back(readEnclosureOption(option));
     tables.push_back(std::move(read));
