@@ -47,8 +47,9 @@ TEST_F(EnclosureTargets, XmlDocumentsOfBoardsAndEnclosures) {
     int result;
   } cases[] = {
       // The documents exist as the board objects and the enclosure manager
-      // hold them: the description documents are not made yet, so the
-      // enclosure's is empty and the board's EEPROM documents are absent.
+      // hold them: without an enclosure listing beside the library no
+      // enclosure description is made, so the enclosure's is empty, and the
+      // board's EEPROM documents are absent.
       {"EnclosureId0/EncProperties", "name(.)", 100010},
       {"EnclosureId2/EncProperties", "name(.)", kEnclosureNoNotValid},
       {"BoardId0/BaseEEPROM", "name(.)", 100008},

@@ -51,4 +51,44 @@ TEST_F(Listings, SystemVersionsNamesTheBoardListingsPathAndRevision) {
   EXPECT_NE(a.text.find("<ID5 FileName=\"EnclosureListing.xml\"/>"), std::string::npos) << a.text;
 }
 
+// The enclosure listing describes the simulated enclosures: the start
+// writes their property documents into SystemXML and hands them to the
+// enclosures, whose "key" and "RegenXML" items then answer.
+TEST_F(Listings, EnclosureListingDescribesTheSimulatedEnclosures) {
+  if (!inInstalledCopy()) {
+    runWithInstalledListings({{"EnclosureListing.xml",
+                               "<EnclosureListing><BaseRevision>2.0</BaseRevision><Key2Name>"
+                               "<KEY EncName='01FFFFF0'><Name>Default</Name></KEY>"
+                               "<KEY EncName='1A2B3C4D'><Name>Rack</Name><Sync>irig</Sync></KEY>"
+                               "</Key2Name></EnclosureListing>"}});
+    return;
+  }
+  writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>"},
+                                     "<SimulatedEnclosures>"
+                                     "<ID0><KEY EncName='1A2B3C4D'/></ID0>"
+                                     "<ID1><KEY EncName='00C0FFEE'/></ID1>"
+                                     "</SimulatedEnclosures>"));
+  ASSERT_TRUE(started(start()));
+  const fs::path systemXml = dataFolder() / "SystemXML";
+  const std::string rack = "<EnclosureInfo EncName=\"1A2B3C4D\"><Name>Rack</Name><Sync>irig</Sync>";
+  EXPECT_NE(readFile(systemXml / "Enc0_Properties.xml")
+                .find("<Properties EnclosureID=\"0\"><BaseRevision>2.0</BaseRevision>" + rack),
+            std::string::npos)
+      << readFile(systemXml / "Enc0_Properties.xml");
+  // The second enclosure is not listed: it is described by the default key.
+  EXPECT_NE(readFile(systemXml / "Enc1_Properties.xml").find("<EnclosureInfo EncName=\"01FFFFF0\"><Name>Default"),
+            std::string::npos);
+  // The enclosures hold their documents and took their settings from them.
+  const TextAnswer document = getText("EnclosureId0", "enclosureproperties");
+  EXPECT_EQ(document.result, 0);
+  EXPECT_NE(document.text.find(rack), std::string::npos) << document.text;
+  EXPECT_EQ(getText("EnclosureId0", "SYNC").text, "IRIG");
+
+  const TextAnswer key = getText("EnclosureId1", "key");
+  EXPECT_EQ(key.result, 0);
+  EXPECT_NE(key.text.find("<KEY EncName=\"01FFFFF0\"><Name>Default</Name></KEY>"), std::string::npos) << key.text;
+  EXPECT_EQ(setText("EnclosureId0", "RegenXML", ""), 0);
+  EXPECT_EQ(api().DriverDeInit(), 0);
+}
+
 }  // namespace

@@ -9,7 +9,10 @@
 #include "ApiReturnCode.h"
 #include "DataFolders.h"
 #include "DevAccess.h"
+#include "DocumentCache.h"
+#include "KorvaEnclosureMgr.h"
 #include "korva_core/DriverState.h"
+#include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -71,6 +74,35 @@ TEST_F(DriverStartTest, TheBoardLayersCommandsAreWired) {
   EXPECT_EQ(VeMaSetParam_i32(0, 0x0483, 0), 0) << "a board without channel modules is not rescanned";
   g_boardProps[0].Opened = false;
   EXPECT_EQ(VeMaDriverDeInit(), 0);
+}
+
+// The enclosure listing's digests live in the driver from its start to its
+// stop, and the listing's option tables reach the enclosure manager. The
+// cache made here, over a listing folder of the test's own, serves the
+// start.
+TEST_F(DriverStartTest, TheDriverKeepsTheEnclosureListingDigestsUntilItStops) {
+  const std::filesystem::path library = root() / "library";
+  std::filesystem::create_directories(library);
+  std::ofstream(library / "EnclosureListing.xml", std::ios::binary)
+      << "<EnclosureListing><Key2Name><KEY EncName='01FFFFF0'><Name>Default</Name></KEY></Key2Name>"
+         "<EnclosureOptions><Table Type='1' Version='2'><Option Value='1' Tag='Sync'/></Table></EnclosureOptions>"
+         "</EnclosureListing>";
+  DocumentCache::CreateInstance(library.string());
+  std::int32_t count = 0;
+  VeMaDriverInit(&count);
+  ASSERT_TRUE(KorvaMain::exists());
+  const std::weak_ptr<pugi::xml_document> key2Name = KorvaMain::getInstance().getEnclosureListingKey2Name();
+  const std::weak_ptr<pugi::xml_document> raw = KorvaMain::getInstance().getEnclosureListingKey2NameRaw();
+  ASSERT_FALSE(key2Name.expired());
+  ASSERT_FALSE(raw.expired());
+  EXPECT_STREQ(key2Name.lock()->document_element().first_element_by_path("Key2Name/Name").text().get(), "Default");
+  EXPECT_TRUE(raw.lock()->document_element().child("EnclosureOptions"));
+  ASSERT_NE(getEnclosureMgr().findOptionTable(1, 2), nullptr);
+  EXPECT_EQ(getEnclosureMgr().getOptionCodeByName(1, 2, "Sync"), 1);
+
+  EXPECT_EQ(VeMaDriverDeInit(), 0);
+  EXPECT_TRUE(key2Name.expired());
+  EXPECT_TRUE(raw.expired());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "signatures/ApiEntrySignatures.h"
 #include "signatures/BoardObjectSignatures.h"
 #include "signatures/EnclosureSignatures.h"
+#include "signatures/SharedSignatures.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ TEST_F(EntryPointSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<EnclosureObjectTrace>(s, fakeAddress(0xE4C1)); }},
       {kEnclosureGetterSites, " int nEnclosureNo = 0, int nItemNo = 2, std::string sval = '',",
        [](const TraceSite& s) { openAt<EnclosureGetterTrace>(s, 0, 2, std::string()); }},
+      {kEnclosureNoSites, " int nEnclosureNo = 64,", [](const TraceSite& s) { openAt<EnclosureNoTrace>(s, 64); }},
+      {kEnclosureListingNoArgumentsSites, "void", [](const TraceSite& s) { openAt<NoArgumentsTrace>(s); }},
   });
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
@@ -208,8 +209,16 @@ int KorvaMain::postInitBoards(const std::function<int(int board)>& prepareBoard)
   return result;
 }
 
+void KorvaMain::setEnclosureListingDigests(std::shared_ptr<pugi::xml_document> key2Name,
+                                           std::shared_ptr<pugi::xml_document> key2NameRaw) {
+  enclosureKey2Name_ = std::move(key2Name);
+  enclosureKey2NameRaw_ = std::move(key2NameRaw);
+}
+
 void KorvaMain::teardown() {
   runStepsSwallowing(kEmptied);
+  enclosureKey2Name_.reset();
+  enclosureKey2NameRaw_.reset();
   g_boardCount = 0;
   runStepsSwallowing(kReleased);
   setAssertHandler(savedAssertHandler);

@@ -10,6 +10,9 @@
 
 #include "korva_core/DriverState.h"
 
+namespace pugi {
+class xml_document;
+}  // namespace pugi
 namespace uni {
 class ThreadPool;
 }  // namespace uni
@@ -41,10 +44,20 @@ class KorvaMain {
   // Releases what the start created; every error inside is swallowed.
   void teardown();
 
+  // The enclosure listing's digests made by the start (the digest of its
+  // keys, and the copy with resolved references), kept until the stop;
+  // empty when the listing or its section is missing.
+  void setEnclosureListingDigests(std::shared_ptr<pugi::xml_document> key2Name,
+                                  std::shared_ptr<pugi::xml_document> key2NameRaw);
+  std::shared_ptr<pugi::xml_document> getEnclosureListingKey2Name() const { return enclosureKey2Name_; }
+  std::shared_ptr<pugi::xml_document> getEnclosureListingKey2NameRaw() const { return enclosureKey2NameRaw_; }
+
   AssertHandler savedAssertHandler = nullptr;
 
  private:
   std::unique_ptr<uni::ThreadPool> pool_;
+  std::shared_ptr<pugi::xml_document> enclosureKey2Name_;
+  std::shared_ptr<pugi::xml_document> enclosureKey2NameRaw_;
   int32_t simulatedBoardCount_ = 0;
   int32_t simulationKind_ = 0;
 };

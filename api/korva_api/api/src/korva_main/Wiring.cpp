@@ -6,6 +6,7 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
+#include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
@@ -15,6 +16,7 @@
 #include "DmaConfig.h"
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
+#include "EnclosurePropertyXML.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -151,6 +153,31 @@ void wireDocumentCache() {
   });
 }
 
+// The enclosure property documents and the enclosure listing's share of
+// the start: its digests, kept by the driver, and the option tables.
+void wireEnclosureDocuments() {
+  namespace s = korva_seams;
+  s::generateEnclosurePropertyXML.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
+    document = GenerateEnclosurePropertyXML(enclosure);
+    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
+  });
+  // The enclosure's listing KEY as a document of its own.
+  s::enclosureListingEntry.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
+    document.reset();
+    const pugi::xml_node key = Key2NodeEnclosure(enclosure);
+    if (!key) return ERR_INTERNAL_ERROR;
+    document = std::make_shared<pugi::xml_document>();
+    document->append_copy(key);
+    return ERR_NONE;
+  });
+  s::loadEnclosureListings.fill([] {
+    KorvaMain::getInstance().setEnclosureListingDigests(ProcessEnclosureListing_Key2Name(),
+                                                        ProcessEnclosureListing_Key2NameRaw());
+    loadEnclosureOptionsTable();
+    return ERR_NONE;
+  });
+}
+
 }  // namespace
 
 void wireLibrary() {
@@ -158,6 +185,7 @@ void wireLibrary() {
   wireBoardAccess();
   wirePropertyModel();
   wireDocumentCache();
+  wireEnclosureDocuments();
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties});

@@ -1,5 +1,6 @@
 // Traced argument lists of the enclosures: the enclosure manager's walk over
-// the PCI tree and the string getters of the enclosure targets.
+// the PCI tree, the string getters of the enclosure targets and the
+// enclosure property document with its listing look-ups.
 #pragma once
 #include "FunctionTraceScope.h"
 #include "TraceSite.h"
@@ -19,5 +20,14 @@ inline constexpr TraceSite kEnclosureGetterSites[] = {
     {"GetEnclosureName_Str", 4},          {"GetEnclosureDisplayName_Str", 4},
     {"GetEnclosureOption_Str", 4},        {"GetEnclosureMaxUserData_Str", 4},
 };
+
+// The enclosure property document and the enclosure's listing key, by
+// enclosure number (level 3).
+using EnclosureNoTrace = FunctionTraceScope<TraceDec<"int nEnclosureNo">>;
+inline constexpr TraceSite kEnclosureNoSites[] = {{"GenerateEnclosurePropertyXML", 3}, {"Key2NodeEnclosure", 3}};
+
+// The enclosure listing's digest of its keys traces without arguments
+// (NoArgumentsTrace, level 4).
+inline constexpr TraceSite kEnclosureListingNoArgumentsSites[] = {{"ProcessEnclosureListing_Key2Name", 4}};
 
 }  // namespace korva_trace

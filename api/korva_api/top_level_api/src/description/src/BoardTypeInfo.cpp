@@ -272,8 +272,9 @@ int getChannelOffsetInfo(int nBoardNo) {
     const char* name;
     ChannelNumberKind kind;
   } kinds[] = {
-      {"AI", ChannelNumberKind::AI},           {"CNT", ChannelNumberKind::CNT}, {"BdCNT", ChannelNumberKind::BdCNT},
-      {"Discrete", ChannelNumberKind::Discrete}, {"CAN", ChannelNumberKind::CAN}, {"CANFD", ChannelNumberKind::CANFD},
+      {"AI", ChannelNumberKind::AI},       {"CNT", ChannelNumberKind::CNT},
+      {"BdCNT", ChannelNumberKind::BdCNT}, {"Discrete", ChannelNumberKind::Discrete},
+      {"CAN", ChannelNumberKind::CAN},     {"CANFD", ChannelNumberKind::CANFD},
   };
   BOARD_CHANNEL_OFFSET_INFO& offsets = recordOf(nBoardNo).ChannelOffsetInfo;
   for (const auto& kind : kinds) {

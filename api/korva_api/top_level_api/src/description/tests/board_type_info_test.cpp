@@ -33,9 +33,8 @@ TEST_F(TypeInfoFromFpga, TheFpgaGivesModelVersionAndTheVariantField) {
   };
   const Row rows[] = {
       {0x2000005u, 0x1234u, 0xFFFFFFFFu, 0xFFFFF2FFu},  // bits 8..11 from the FPGA
-      {0x2000005u, 0x1234u, 0x00010000u, 0x00010200u},
-      {0x2000014u, 0xAB12u, 0x0000CC00u, 0x0000CC12u},  // bits 0..7
-      {0x200000Bu, 0x1234u, 0x12345678u, 0x12345678u},  // not read
+      {0x2000005u, 0x1234u, 0x00010000u, 0x00010200u}, {0x2000014u, 0xAB12u, 0x0000CC00u, 0x0000CC12u},  // bits 0..7
+      {0x200000Bu, 0x1234u, 0x12345678u, 0x12345678u},                                                   // not read
       {0x2000012u, 0x1234u, 0x12345678u, 0x12345678u},
   };
   for (const Row& row : rows) {
@@ -222,8 +221,9 @@ TEST_F(DefaultConnector, ChoosesByVersion) {
   type(0).ConVersion = 4;
   board(0).setConE2PromXML(nullptr, E2PromSourceUnknown);
   ASSERT_EQ(LoadDefaultConEEPromXML(0), ERR_NONE);
-  EXPECT_STREQ(board(0).getConE2PromXML()->document_element().first_element_by_path("BoardInfo/ConVersion").text().get(),
-               "    4")
+  EXPECT_STREQ(
+      board(0).getConE2PromXML()->document_element().first_element_by_path("BoardInfo/ConVersion").text().get(),
+      "    4")
       << "a simulated board's wanted version is written in";
   EXPECT_EQ(LoadDefaultConEEPromXML(0), ERR_INTERNAL_ERROR) << "the board has a connector document";
 
@@ -233,10 +233,11 @@ TEST_F(DefaultConnector, ChoosesByVersion) {
 }
 
 TEST_F(DefaultConnector, ResolvesImportsAgainstTheListing) {
-  useListing("<GlobalUsedListing><Ranges><Range>10V</Range></Ranges></GlobalUsedListing><ConEEPromDefault>"
-             "<ConEEPROM><BoardInfo><ConModel>FFFFFFFF</ConModel><ConVersion>1</ConVersion></BoardInfo>"
-             "<Ranges><ImportFrom src='GlobalUsedListing:/GlobalUsedListing/Ranges/Range'/></Ranges></ConEEPROM>"
-             "</ConEEPromDefault>");
+  useListing(
+      "<GlobalUsedListing><Ranges><Range>10V</Range></Ranges></GlobalUsedListing><ConEEPromDefault>"
+      "<ConEEPROM><BoardInfo><ConModel>FFFFFFFF</ConModel><ConVersion>1</ConVersion></BoardInfo>"
+      "<Ranges><ImportFrom src='GlobalUsedListing:/GlobalUsedListing/Ranges/Range'/></Ranges></ConEEPROM>"
+      "</ConEEPromDefault>");
   type(0).ConModel = 0xFFFFFFFFu;
   ASSERT_EQ(LoadDefaultConEEPromXML(0), ERR_NONE);
   const pugi::xml_node root = board(0).getConE2PromXML()->document_element();
