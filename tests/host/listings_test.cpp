@@ -91,4 +91,46 @@ TEST_F(Listings, EnclosureListingDescribesTheSimulatedEnclosures) {
   EXPECT_EQ(api().DriverDeInit(), 0);
 }
 
+// A simulated board with a blank EEPROM is identified from the listing: its
+// base and self-calibration documents come from the listing's default, its
+// connector document from the connector default of its connector version,
+// and its feature set from the variant bits its FPGA reports joined with
+// the default's rest.
+TEST_F(Listings, ASimulatedBoardIsIdentifiedFromTheListingDefaults) {
+  if (!inInstalledCopy()) {
+    runWithInstalledListings(
+        {{"BoardListing.xml",
+          "<BoardListing><Key2Name>"
+          "<KEY BaseModel='02000005' ConModel='00000003' FeatureSet='00010A00' BaseVersion='01000'>"
+          "<FamilyName>4312</FamilyName><Type>dLV</Type><DisplayName>KORVA-4312-dLV</DisplayName></KEY>"
+          "</Key2Name><BaseEEPromDefault><BaseEEPROM>"
+          "<BoardInfo><BaseModel>02000005</BaseModel><BaseVersion>01000</BaseVersion>"
+          "<SerialNumber>0</SerialNumber><SelfCal><FeatureSet>00000000</FeatureSet></SelfCal></BoardInfo>"
+          "<BoardFeatures><AI>4</AI></BoardFeatures><SelfCal><Date>today</Date></SelfCal>"
+          "</BaseEEPROM></BaseEEPromDefault><ConEEPromDefault>"
+          "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>1</ConVersion></BoardInfo>"
+          "<Tag>one</Tag></ConEEPROM>"
+          "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>2</ConVersion></BoardInfo>"
+          "<Tag>two</Tag></ConEEPROM>"
+          "</ConEEPromDefault></BoardListing>"}});
+    return;
+  }
+  writeConfiguration(simulatedBoards({"<KEY BaseModel='02000005' BaseVersion='01000' ConModel='00000003' "
+                                      "ConVersion='2' FeatureSet='00010A00'/>"}));
+  ASSERT_TRUE(started(start()));
+  const TextAnswer base = getXml("BoardId0/BaseEEPROM", "Source");
+  EXPECT_EQ(base.result, 0);
+  EXPECT_NE(base.text.find("Simulation"), std::string::npos) << base.text;
+  const TextAnswer features = getXml("BoardId0/BaseEEPROM", "BoardFeatures/AI");
+  EXPECT_NE(features.text.find("4"), std::string::npos) << features.text;
+  // The feature set the default was loaded for stands in the self-calibration part.
+  const TextAnswer selfCal = getXml("BoardId0/BaseEEPROMSelfCal", "BoardInfo/SelfCal/FeatureSet");
+  EXPECT_EQ(selfCal.result, 0);
+  EXPECT_NE(selfCal.text.find("00010A00"), std::string::npos) << selfCal.text;
+  const TextAnswer connector = getXml("BoardId0/ConEEPROM", "Tag");
+  EXPECT_EQ(connector.result, 0);
+  EXPECT_NE(connector.text.find("two"), std::string::npos) << connector.text;
+  EXPECT_EQ(api().DriverDeInit(), 0);
+}
+
 }  // namespace

@@ -108,15 +108,15 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   void setAcqRunning(bool running) override { object()->setAcqRunning(running); }
   bool isAcqRunning() const override { return object()->isAcqRunning(); }
   // The simulated board's description: its record keeps only the rest of
-  // the feature set, the variant field lies in the FPGA's feature bits.
+  // the feature set, and the FPGA's feature bits report the variant field
+  // in its place within the word, as the identification reads it back.
   SimBoardIdentity identity() const override {
-    if (const BoardSimulationInfo* entry = entryOf(board_)) {
-      const auto handler = quirks::createFeatureBitHandler(entry->id.baseModel);
-      return {entry->id.baseModel, entry->id.fwRevision, handler->extractVariant(entry->id.featureSet)};
-    }
+    const BoardSimulationInfo* entry = entryOf(board_);
     const BOARD_TYPE_INFO& type = record().TypeInfo;
-    return {type.BaseModel, type.BaseFWRevision,
-            quirks::createFeatureBitHandler(type.BaseModel)->extractVariant(type.FeatureSet)};
+    const std::uint32_t model = entry ? entry->id.baseModel : type.BaseModel;
+    const std::uint32_t featureSet = entry ? entry->id.featureSet : type.FeatureSet;
+    const std::uint32_t rest = quirks::createFeatureBitHandler(model)->splitVariant(featureSet).rest;
+    return {model, entry ? entry->id.fwRevision : type.BaseFWRevision, featureSet & ~rest};
   }
   std::map<std::string, std::string> channelModules() const override {
     const BoardSimulationInfo* entry = entryOf(board_);

@@ -18,8 +18,8 @@ namespace sim {
 struct SimBoardIdentity {
   std::uint32_t baseModel = 0;
   std::uint32_t fwRevision = 0;
-  // Feature field that the family's feature-bit handler extracts from the
-  // simulated feature set.
+  // The variant bits of the simulated feature set, in their place within
+  // the word (the family's feature-bit handler says which they are).
   std::uint32_t featureField = 0;
 };
 
