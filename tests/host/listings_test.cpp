@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "HostLibrary.h"
+#include "vmpxi_api_codes.h"
 
 namespace {
 
@@ -49,6 +50,27 @@ TEST_F(Listings, SystemVersionsNamesTheBoardListingsPathAndRevision) {
   EXPECT_NE(a.text.find(entry), std::string::npos) << a.text;
   // No enclosure listing is installed: its entry names the file alone.
   EXPECT_NE(a.text.find("<ID5 FileName=\"EnclosureListing.xml\"/>"), std::string::npos) << a.text;
+}
+
+// The start gives every simulated board without EEPROM document the
+// listing's default of its model (the highest version when its own is not
+// listed); a board of an unlisted model gets none, and its rebuild logs why.
+TEST_F(Listings, SimulatedBoardsGetTheBaseDefaultOfTheirModel) {
+  if (!inInstalledCopy()) {
+    runWithInstalledListings({{"BoardListing.xml",
+                               "<BoardListing><BaseEEPromDefault>"
+                               "<BaseEEPROM><BoardInfo><BaseModel>82000001</BaseModel><BaseVersion>0x2</BaseVersion>"
+                               "<SelfCal><FeatureSet>00000001</FeatureSet></SelfCal></BoardInfo><SelfCal/></BaseEEPROM>"
+                               "</BaseEEPromDefault></BoardListing>"}});
+    return;
+  }
+  const std::string noDefault = "ERROR_BASEEEPROM_FILE_NULL (220001)";
+  writeConfiguration(
+      loggerSection("LogDeveloperDebug") +
+      simulatedBoards({"<KEY BaseModel='82000001' BaseVersion='3'/>", "<KEY BaseModel='82000002' BaseVersion='2'/>"}));
+  ASSERT_TRUE(started(start()));
+  stop();
+  EXPECT_EQ(linesWith(developerLog(), noDefault).size(), 1u) << developerLog();
 }
 
 }  // namespace

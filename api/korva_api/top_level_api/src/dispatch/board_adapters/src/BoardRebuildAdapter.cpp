@@ -12,6 +12,7 @@
 #include "BoardDescriptionHelpers.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "DefaultE2PromLoader.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
@@ -104,9 +105,9 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
     return lookupBoardFamilyName(&identification).first;
   }
-  int loadSafeDefaults(int board) override { return korva_seams::loadSafeDefaults(board); }
-  int loadDefaultsIntoBoard(int board, bool simulated, bool replace) override {
-    return korva_seams::loadDefaultsIntoBoard(board, simulated, replace);
+  int loadSafeDefaults(int board) override { return DefaultE2PromLoader().loadSafeDefaultIntoBoard(boardOf(board)); }
+  int loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) override {
+    return DefaultE2PromLoader().loadIntoBoard(boardOf(board), simulated, bMatchVersion);
   }
   int storeEEPromBackupFiles(int board) override { return korva_seams::storeEEPromBackupFiles(board); }
   int writeBaseEEPromFiles(int board) override { return korva_seams::writeBaseEEPromFiles(board); }
