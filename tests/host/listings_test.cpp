@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "HostLibrary.h"
+#include "vmpxi_api_codes.h"
 
 namespace {
 
@@ -115,9 +116,12 @@ TEST_F(Listings, ASimulatedBoardIsIdentifiedFromTheListingDefaults) {
           "</ConEEPromDefault></BoardListing>"}});
     return;
   }
-  writeConfiguration(simulatedBoards({"<KEY BaseModel='02000005' BaseVersion='01000' ConModel='00000003' "
-                                      "ConVersion='2' FeatureSet='00010A00'/>"}));
-  ASSERT_TRUE(started(start()));
+  writeConfiguration(
+      simulatedBoards({"<KEY BaseModel='02000005' BaseVersion='01000' ConModel='00000003' "
+                       "ConVersion='2' FeatureSet='00010A00'/>"}));
+  const Start s = start();
+  ASSERT_EQ(s.boards, -1);
+  EXPECT_NE(s.result, kBoardsUnnamed) << "the listing names the board";
   const TextAnswer base = getXml("BoardId0/BaseEEPROM", "Source");
   EXPECT_EQ(base.result, 0);
   EXPECT_NE(base.text.find("Simulation"), std::string::npos) << base.text;
@@ -131,6 +135,27 @@ TEST_F(Listings, ASimulatedBoardIsIdentifiedFromTheListingDefaults) {
   EXPECT_EQ(connector.result, 0);
   EXPECT_NE(connector.text.find("two"), std::string::npos) << connector.text;
   EXPECT_EQ(api().DriverDeInit(), 0);
+}
+
+// The start gives every simulated board without EEPROM document the
+// listing's default of its model (the highest version when its own is not
+// listed); a board of an unlisted model gets none, and its rebuild logs why.
+TEST_F(Listings, SimulatedBoardsGetTheBaseDefaultOfTheirModel) {
+  if (!inInstalledCopy()) {
+    runWithInstalledListings({{"BoardListing.xml",
+                               "<BoardListing><BaseEEPromDefault>"
+                               "<BaseEEPROM><BoardInfo><BaseModel>82000001</BaseModel><BaseVersion>0x2</BaseVersion>"
+                               "<SelfCal><FeatureSet>00000001</FeatureSet></SelfCal></BoardInfo><SelfCal/></BaseEEPROM>"
+                               "</BaseEEPromDefault></BoardListing>"}});
+    return;
+  }
+  const std::string noDefault = "ERROR_BASEEEPROM_FILE_NULL (220001)";
+  writeConfiguration(
+      loggerSection("LogDeveloperDebug") +
+      simulatedBoards({"<KEY BaseModel='82000001' BaseVersion='3'/>", "<KEY BaseModel='82000002' BaseVersion='2'/>"}));
+  ASSERT_TRUE(started(start()));
+  stop();
+  EXPECT_EQ(linesWith(developerLog(), noDefault).size(), 1u) << developerLog();
 }
 
 }  // namespace

@@ -192,6 +192,8 @@ TEST_F(CommandSignatures, ChannelPropertiesEepromAndChecksRenderTheirSampleCalls
        [](const TraceSite& s) { openAt<EepromDestroyTrace>(s, 1, 2u); }},
       {kEepromRestoreSites, " int nBoardNo = 1, std::string backup_file_path = 'b.e2p',",
        [](const TraceSite& s) { openAt<EepromRestoreTrace>(s, 1, std::string("b.e2p")); }},
+      {kDefaultBaseEEPromSites, " int board.getBoardId() = 2, bool bMatchVersion = true,",
+       [](const TraceSite& s) { openAt<DefaultBaseEEPromTrace>(s, 2, true); }},
       {kZipStreamSites, " std::string pZipFileName = 'E2PromData.zip',",
        [](const TraceSite& s) { openAt<ZipStreamTrace>(s, std::string("E2PromData.zip")); }},
       {kExpandBlockSites, " pugi::xml_node pNode = Block,",

@@ -154,7 +154,6 @@ using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();
 using Question = bool();
 using BoardFlagOut = int(int board, bool& flag);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
-using BoardFlags = int(int board, bool simulated, bool replace);
 // The PCA9554 port expander: configure (hardware address, clock word,
 // configuration, polarity inversion) and read the input port.
 using Pca9554Init = int(int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity);

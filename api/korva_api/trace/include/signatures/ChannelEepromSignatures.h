@@ -121,6 +121,10 @@ inline constexpr TraceSite kEepromDestroySites[] = {{"destroyEEPROM", 4}};
 using EepromRestoreTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceString<"std::string backup_file_path">>;
 inline constexpr TraceSite kEepromRestoreSites[] = {{"RestoreEEPROMBackup", 4}};
 
+// The site passes the board object's index for its `KorvaBoard& board`.
+using DefaultBaseEEPromTrace = FunctionTraceScope<TraceDec<"int board.getBoardId()">, TraceBool<"bool bMatchVersion">>;
+inline constexpr TraceSite kDefaultBaseEEPromSites[] = {{"DefaultE2PromLoader::FindDefaultBaseEEPromXML", 4}};
+
 using ZipStreamTrace = FunctionTraceScope<TraceString<"std::string pZipFileName">>;
 inline constexpr TraceSite kZipStreamSites[] = {{"_generateBinStreamFromZip", 4}};
 

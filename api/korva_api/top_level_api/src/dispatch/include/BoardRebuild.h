@@ -70,7 +70,7 @@ class IfBoardRebuild {
   virtual bool key2Name(int board) = 0;
   // DefaultE2PromLoader.
   virtual int loadSafeDefaults(int board) = 0;
-  virtual int loadDefaultsIntoBoard(int board, bool simulated, bool replace) = 0;
+  virtual int loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) = 0;
   virtual int storeEEPromBackupFiles(int board) = 0;
   virtual int writeBaseEEPromFiles(int board) = 0;
   virtual int writeConEEPromFile(int board) = 0;

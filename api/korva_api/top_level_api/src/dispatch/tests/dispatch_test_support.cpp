@@ -221,8 +221,8 @@ int RebuildDouble::loadSafeDefaults(int board) {
   if (result == 0 && defaultsBringBase) baseDoc = true;
   return result;
 }
-int RebuildDouble::loadDefaultsIntoBoard(int board, bool simulated, bool replace) {
-  const int result = act(callText("loadDefaultsIntoBoard", board, simulated, replace), "loadDefaultsIntoBoard");
+int RebuildDouble::loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) {
+  const int result = act(callText("loadDefaultsIntoBoard", board, simulated, bMatchVersion), "loadDefaultsIntoBoard");
   if (result == 0 && defaultsBringBase) baseDoc = true;
   return result;
 }

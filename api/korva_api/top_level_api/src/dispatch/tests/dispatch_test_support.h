@@ -129,7 +129,7 @@ class RebuildDouble : public korva_dispatch::IfBoardRebuild {
   bool lookupKey2NameByBaseModel(int) override { return conModelListed; }
   bool key2Name(int board) override;
   int loadSafeDefaults(int board) override;
-  int loadDefaultsIntoBoard(int board, bool simulated, bool replace) override;
+  int loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) override;
   int storeEEPromBackupFiles(int board) override;
   int writeBaseEEPromFiles(int board) override;
   int writeConEEPromFile(int board) override;

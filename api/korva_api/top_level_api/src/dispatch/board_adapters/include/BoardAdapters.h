@@ -17,8 +17,8 @@
 //   are kept here, one pair per record (0 until written).
 //
 // Board rebuild (IfBoardRebuild): the board object and its record, RtOpen
-// and RtClose, the enclosure manager and the board listing questions; the
-// board type and EEPROM readers, the default EEPROM loader and the EEPROM
+// and RtClose, the enclosure manager, the board listing questions, the board
+// type identification and the default EEPROM loader; the EEPROM backup and
 // files through their seams (100011 while their code is not in the
 // library).
 #pragma once

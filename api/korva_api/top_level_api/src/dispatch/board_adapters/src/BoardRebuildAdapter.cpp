@@ -1,7 +1,7 @@
 // The board rebuild's steps over the board object, its record, the
-// enclosure manager, the board type identification and the board listing
-// questions. The default EEPROM loader and the EEPROM files are seams of the
-// EEPROM code.
+// enclosure manager, the board type identification, the board listing
+// questions and the default EEPROM loader. The connector EEPROM read and the
+// EEPROM files are seams of the EEPROM code.
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -13,6 +13,7 @@
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BoardTypeInfo.h"
+#include "DefaultE2PromLoader.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
@@ -105,9 +106,9 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
     return lookupBoardFamilyName(&identification).first;
   }
-  int loadSafeDefaults(int board) override { return korva_seams::loadSafeDefaults(board); }
-  int loadDefaultsIntoBoard(int board, bool simulated, bool replace) override {
-    return korva_seams::loadDefaultsIntoBoard(board, simulated, replace);
+  int loadSafeDefaults(int board) override { return DefaultE2PromLoader().loadSafeDefaultIntoBoard(boardOf(board)); }
+  int loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) override {
+    return DefaultE2PromLoader().loadIntoBoard(boardOf(board), simulated, bMatchVersion);
   }
   int storeEEPromBackupFiles(int board) override { return korva_seams::storeEEPromBackupFiles(board); }
   int writeBaseEEPromFiles(int board) override { return korva_seams::writeBaseEEPromFiles(board); }

@@ -1,0 +1,15 @@
+// The base EEPROM document and its self-calibration part: every "SelfCal"
+// element that is a direct child of the root, and the element at
+// BoardInfo/SelfCal. A self-calibration document has a root of the base
+// document's name and attributes holding copies of the top-level "SelfCal"
+// elements and, when there was one, a "BoardInfo" element with the copy of
+// BoardInfo/SelfCal.
+#pragma once
+#include <pugixml.hpp>
+
+// Separates a complete base document into its master part (the rest) and
+// its self-calibration part; the source is never changed. Without
+// top-level "SelfCal" elements the master is the whole source and the
+// self-calibration document a bare root. False when the source has no
+// root element or a copy fails.
+bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal);
