@@ -14,7 +14,8 @@ using Getter = int (*)(int, int, std::string&);
 
 TEST(VersionTextsTest, TextsHaveTheirForms) {
   const std::string number = R"(\d+)";
-  const std::string version = number + R"(\.)" + number + R"(\.)" + number + R"(\.)" + number;
+  // One literal: GCC 12 warns about the concatenation's copies (-Warray-bounds).
+  const std::string version = R"(\d+\.\d+\.\d+\.\d+)";
   const std::string date = R"(\d{4}-\d\d-\d\d \d\d:\d\d)";
   const std::string mark = std::string("[") + BuildInfo::stateMark + "]";
   struct Case {

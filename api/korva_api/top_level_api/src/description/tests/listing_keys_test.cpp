@@ -12,11 +12,11 @@ namespace {
 
 std::string entry(const char* base, const char* con, const char* features, const char* version,
                   const std::string& children) {
-  return std::string("<KEY BaseModel='") + base + "' ConModel='" + con + "' FeatureSet='" + features +
-         "' BaseVersion='" + version + "'>" + children + "</KEY>";
+  return fmt::format("<KEY BaseModel='{}' ConModel='{}' FeatureSet='{}' BaseVersion='{}'>{}</KEY>", base, con, features,
+                     version, children);
 }
 std::string names(const char* family, const char* type, const std::string& more = "") {
-  return std::string("<FamilyName>") + family + "</FamilyName><Type>" + type + "</Type>" + more;
+  return fmt::format("<FamilyName>{}</FamilyName><Type>{}</Type>{}", family, type, more);
 }
 
 class ListingKeys : public DescriptionFixture {};
