@@ -10,7 +10,9 @@
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BoardAdapters.h"
+#include "BoardFeatureCommands.h"
 #include "BoardProp.h"
+#include "BoardPropertyReader.h"
 #include "BoardTypeInfo.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
@@ -102,9 +104,13 @@ void wireBoardAccess() {
   });
 }
 
-// The value readers of the shared helpers lie below the property model.
+// The value readers of the shared helpers lie below the property model;
+// the board objects read their property documents into their models.
 void wirePropertyModel() {
   namespace s = korva_seams;
+  s::ProcessBoardPropertyXML.fill([](const pugi::xml_node& root, Prop::Board& model) {
+    return static_cast<int>(ProcessBoardPropertyXML(root, &model));
+  });
   s::propertyValueSource.fill([](std::shared_ptr<const IfPropertyValueSource>& source) {
     source = Prop::modelValueSource();
     return 0;
@@ -188,7 +194,7 @@ void wireLibrary() {
   wireEnclosureDocuments();
 
   // String properties and XML documents.
-  buildPropertyTables({registerEnclosureProperties});
+  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties});
 
   wireSimulator();
 }

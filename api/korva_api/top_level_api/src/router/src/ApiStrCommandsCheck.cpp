@@ -15,26 +15,28 @@ namespace {
 // The per-board records cover the indices 0 to 128 (128 the virtual board).
 constexpr int32_t kLastBoardRecord = kBoardPropCount - 1;
 
-// The board's channel count of a channel kind, from its per-board record.
+// The board's channel count of a channel kind: the count its board
+// property document describes (the maximum counts of the base EEPROM may
+// name channels the description does not have).
 uint32_t channelCount(int32_t board, int32_t kind) {
-  const BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
+  const BOARD_DECLARED_COUNTS& counts = g_boardProps[board].FeatureInfo.Declared;
   switch (kind) {
     case TargetKind::AI:
-      return counts.MaxChannelCountAI;
+      return counts.AI;
     case TargetKind::CNT:
-      return counts.MaxChannelCountCNT;
+      return counts.CNT;
     case TargetKind::Discret:
-      return counts.MaxChannelCountDiscret;
+      return counts.Discret;
     case TargetKind::BoardCNT:
-      return counts.MaxChannelCountBoardCNT;
+      return counts.BoardCNT;
     case TargetKind::CAN:
-      return counts.MaxChannelCountCAN;
+      return counts.CAN;
     case TargetKind::CANFD:
-      return counts.MaxChannelCountCANFD;
+      return counts.CANFD;
     case TargetKind::UART:
-      return counts.MaxChannelCountUART;
+      return counts.UART;
     case TargetKind::ARef:
-      return counts.MaxChannelCountARef;
+      return counts.ARef;
     default:
       return 0;
   }

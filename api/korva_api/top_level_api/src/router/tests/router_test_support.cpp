@@ -17,14 +17,14 @@ Script& script() {
 namespace {
 
 uint32_t& channelCountField(int32_t board, int32_t kind) {
-  BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
+  BOARD_DECLARED_COUNTS& counts = g_boardProps[board].FeatureInfo.Declared;
   switch (kind) {
     case TargetKind::AI:
-      return counts.MaxChannelCountAI;
+      return counts.AI;
     case TargetKind::CNT:
-      return counts.MaxChannelCountCNT;
+      return counts.CNT;
     case TargetKind::UART:
-      return counts.MaxChannelCountUART;
+      return counts.UART;
     default:
       throw std::invalid_argument("no channel count of that kind in the tests");
   }

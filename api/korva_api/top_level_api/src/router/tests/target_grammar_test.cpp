@@ -101,6 +101,43 @@ TEST_F(TargetGrammar, StringCommandTargets) {
   for (const ParseCase& c : cases) expectParses(c, false);
 }
 
+// The channel checks compare with the counts the board property document
+// describes, not with the larger maxima of the base EEPROM.
+TEST_F(TargetGrammar, ChannelChecksUseTheDescribedCounts) {
+  struct CountCase {
+    const char* keyword;
+    uint32_t BOARD_DECLARED_COUNTS::*described;
+    int refused;
+  };
+  const CountCase cases[] = {
+      {"AI", &BOARD_DECLARED_COUNTS::AI, ERR_AI_CHANNEL_NOT_VALID},
+      {"CNT", &BOARD_DECLARED_COUNTS::CNT, ERR_CNT_CHANNEL_NOT_VALID},
+      {"Discret", &BOARD_DECLARED_COUNTS::Discret, ERR_DI_CHANNEL_NOT_VALID},
+      {"BoardCNT", &BOARD_DECLARED_COUNTS::BoardCNT, ERR_BOARDCNT_CHANNEL_NOT_VALID},
+      {"CAN", &BOARD_DECLARED_COUNTS::CAN, ERR_CAN_CHANNEL_NOT_VALID},
+      {"CANFD", &BOARD_DECLARED_COUNTS::CANFD, ERR_CANFD_CHANNEL_NOT_VALID},
+      {"ARef", &BOARD_DECLARED_COUNTS::ARef, ERR_AREF_CHANNEL_NOT_VALID},
+      {"UART", &BOARD_DECLARED_COUNTS::UART, ERR_UART_CHANNEL_NOT_VALID},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    for (const int32_t board : {0, 1}) {
+      g_boardProps[board].FeatureInfo = {};
+      g_boardProps[board].FeatureInfo.Board = {16, 16, 16, 16, 16, 16, 16, 16, 16};
+    }
+    g_boardProps[1].FeatureInfo.Declared.*c.described = 3;
+    TargetInfo target;
+    TargetInfo subTarget;
+    const std::string prefix = std::string("BoardId1/") + c.keyword;
+    EXPECT_EQ(parseStructTarget((prefix + "2").c_str(), &target, &subTarget, nullptr), ERR_NONE);
+    EXPECT_EQ(subTarget.nNo, 2);
+    EXPECT_EQ(parseStructTarget((prefix + "3").c_str(), &target, &subTarget, nullptr), c.refused);
+    EXPECT_EQ(parseStructTarget((std::string("BoardId0/") + c.keyword + "0").c_str(), &target, &subTarget, nullptr),
+              c.refused)
+        << "board 0 describes no channel of the kind";
+  }
+}
+
 TEST_F(TargetGrammar, XmlDocumentTargets) {
   using namespace TargetKind;
   const ParseCase cases[] = {
