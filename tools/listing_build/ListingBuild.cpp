@@ -100,7 +100,8 @@ void checkContentKey(const std::string& source, const std::string& path, pugi::x
         same = same && partText(listed, part) == partText(entry, part);
         described += std::string(described.empty() ? " " : ", ") + part + " " + partText(entry, part);
       }
-      if (same) throw ListingBuildError(source + ": " + path + "/" + key.entry + " of" + described + " is listed already");
+      if (same)
+        throw ListingBuildError(source + ": " + path + "/" + key.entry + " of" + described + " is listed already");
     }
   }
 }
@@ -129,7 +130,8 @@ void joinSection(const std::string& source, const std::string& path, pugi::xml_n
     return;
   }
   if (!leadsToJoinable(path))
-    throw ListingBuildError(source + ": section " + path + " is not one a family file adds to (only the skeleton sets it)");
+    throw ListingBuildError(source + ": section " + path +
+                            " is not one a family file adds to (only the skeleton sets it)");
   for (pugi::xml_node child : section.children()) {
     if (child.type() == pugi::node_element)
       joinSection(source, path + "/" + child.name(), child, root);
@@ -154,9 +156,9 @@ void checkBoardListing(const pugi::xml_document& listing) {
     const std::string model = key.attribute("BaseModel").value();
     bool described = false;
     for (pugi::xml_node board : root.child("Listing").children("Board"))
-      described = described || (family == board.attribute("FamilyName").value() &&
-                                 type == board.attribute("BoardName").value() &&
-                                 model == board.attribute("BaseModel").value() && board.child("General"));
+      described = described ||
+                  (family == board.attribute("FamilyName").value() && type == board.attribute("BoardName").value() &&
+                   model == board.attribute("BaseModel").value() && board.child("General"));
     if (!described)
       throw ListingBuildError("board listing: " + describeEntry("Key2Name", key) + " (" + family + " " + type +
                               ") has no Listing/Board with a General description");
@@ -236,7 +238,8 @@ void writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
   const std::string temporary = path + ".part";
   int openError = 0;
   zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
-  if (!archive) throw ListingBuildError(path + ": the archive cannot be made (libzip error " + std::to_string(openError) + ")");
+  if (!archive)
+    throw ListingBuildError(path + ": the archive cannot be made (libzip error " + std::to_string(openError) + ")");
   auto fail = [&](const std::string& what) {
     const std::string message = path + ": " + what + " (" + zip_strerror(archive) + ")";
     zip_discard(archive);

@@ -80,8 +80,8 @@ struct Start {
 };
 
 // A start on simulated boards answers the boards' hardware-test state.
-// While a simulated board's description cannot be had (the board listings
-// are not part of the library yet), its preparation leaves it unnamed:
+// While a simulated board's description cannot be had (the listing merge
+// is not part of the library yet), its preparation leaves it unnamed:
 // ERROR_BOARD_NAME_UNKNOWN.
 inline constexpr int kBoardsUnnamed = 100012;
 // The answer of a start that brought up `boards` boards.

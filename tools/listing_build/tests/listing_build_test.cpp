@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <list>
 
@@ -67,7 +67,8 @@ TEST_F(ListingMerge, FamiliesJoinTheSkeletonsSectionsInTheOrderOfTheirNames) {
   // skeleton's own fallback board.
   std::vector<std::string> keys, boards;
   for (pugi::xml_node key : root().child("Key2Name").children()) keys.push_back(key.attribute("BaseModel").value());
-  for (pugi::xml_node board : root().child("Listing").children()) boards.push_back(board.attribute("BaseModel").value());
+  for (pugi::xml_node board : root().child("Listing").children())
+    boards.push_back(board.attribute("BaseModel").value());
   EXPECT_EQ(keys, (std::vector<std::string>{"02000001", "02000005"}));
   EXPECT_EQ(boards, (std::vector<std::string>{"FFFFFFFF", "02000001", "02000005"}));
   EXPECT_EQ(std::distance(root().children("Key2Name").begin(), root().children("Key2Name").end()), 1);
@@ -81,9 +82,9 @@ TEST_F(ListingMerge, FamiliesJoinTheSkeletonsSectionsInTheOrderOfTheirNames) {
 }
 
 TEST_F(ListingMerge, ASectionTheSkeletonLacksIsAddedAtTheEnd) {
-  const ListingSource& family = source(
-      "41XX_XXX.xml",
-      familyText("4130", "02000001", "<CrossBoardSamplingRates><Rate Value='1000'/></CrossBoardSamplingRates>"));
+  const ListingSource& family =
+      source("41XX_XXX.xml",
+             familyText("4130", "02000001", "<CrossBoardSamplingRates><Rate Value='1000'/></CrossBoardSamplingRates>"));
   ASSERT_EQ(mergeFault({&family}), "");
   EXPECT_STREQ(root().last_child().name(), "CrossBoardSamplingRates");
   EXPECT_TRUE(root().select_node("CrossBoardSamplingRates/Rate[@Value='1000']"));
@@ -170,12 +171,12 @@ class ListingBuildRun : public korva_test::PlatRootFixture {
     return path;
   }
   std::vector<std::string> arguments(const fs::path& family) {
-    return {"--skeleton", write("in/skeleton.xml", kSkeletonText).string(),
-            "--family", family.string(),
-            "--enclosure", write("in/EnclosureListing.xml", kEnclosureText).string(),
-            "--board-out", (root() / "out/BoardListing.xml").string(),
+    return {"--skeleton",      write("in/skeleton.xml", kSkeletonText).string(),
+            "--family",        family.string(),
+            "--enclosure",     write("in/EnclosureListing.xml", kEnclosureText).string(),
+            "--board-out",     (root() / "out/BoardListing.xml").string(),
             "--enclosure-out", (root() / "out/EnclosureListing.xml").string(),
-            "--archive-out", (root() / "out/VmKorva.lst").string()};
+            "--archive-out",   (root() / "out/VmKorva.lst").string()};
   }
   static std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -236,8 +237,8 @@ TEST_F(ListingBuildRun, AMalformedFamilyFileFailsAndWritesNothing) {
 TEST_F(ListingBuildRun, AnEnclosureListingWithoutTheDefaultKeyFails) {
   fs::create_directories(root() / "out");
   std::vector<std::string> args = arguments(write("in/41XX_XXX.xml", familyText("4130", "02000001")));
-  args[5] = write("in/EnclosureListing.xml", "<EnclosureListing><BaseRevision>1</BaseRevision></EnclosureListing>")
-                .string();
+  args[5] =
+      write("in/EnclosureListing.xml", "<EnclosureListing><BaseRevision>1</BaseRevision></EnclosureListing>").string();
   std::string errors;
   EXPECT_EQ(listing_build::runListingBuild(args, errors), 1);
   EXPECT_NE(errors.find("no default Key2Name/KEY EncName=\"01FFFFF0\""), std::string::npos) << errors;

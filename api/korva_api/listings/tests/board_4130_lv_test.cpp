@@ -34,7 +34,9 @@ const HandlerTable& lv4130ChannelTable() {
   return table.buildOnce([] {
     std::vector<NodeHandler> rows(2);
     rows[0].name = "AI";
-    rows[0].onNumbered = [](pugi::xml_node n, Prop::Board* b, int i, uint32_t) { return ProcessChannelPropAI(n, b, i); };
+    rows[0].onNumbered = [](pugi::xml_node n, Prop::Board* b, int i, uint32_t) {
+      return ProcessChannelPropAI(n, b, i);
+    };
     rows[1].name = "ARef";
     rows[1].onNumbered = [](pugi::xml_node n, Prop::Board* b, int i, uint32_t) {
       return ProcessChannelPropARef(n, b, i);
@@ -44,14 +46,14 @@ const HandlerTable& lv4130ChannelTable() {
   });
 }
 
-void resolveWith(int passMode, pugi::xml_node element,
-                 std::initializer_list<std::pair<pugi::xml_node, const char*>> documents) {
+void resolveListingWith(int passMode, pugi::xml_node element,
+                        std::initializer_list<std::pair<pugi::xml_node, const char*>> documents) {
   XMLImportResolver resolver(passMode);
   for (const auto& [node, name] : documents) resolver.addDocument(node, name);
   resolver.resolve(element);
 }
 
-double numberOf(pugi::xml_node node) { return std::stod(node.text().get()); }
+double listingNumberOf(pugi::xml_node node) { return std::stod(node.text().get()); }
 
 class ListedBoardDescription : public ::testing::Test {
  protected:
@@ -81,9 +83,9 @@ class ListedBoardDescription : public ::testing::Test {
     root.append_copy(listing().child("BaseRevision"));
     root.append_child("Key2Name").append_copy(key);
     const pugi::xml_node global = listing().child("GlobalUsedListing");
-    resolveWith(0, root, {{root.child("Variable"), "Variable"}, {global, "GlobalUsedListing"}});
+    resolveListingWith(0, root, {{root.child("Variable"), "Variable"}, {global, "GlobalUsedListing"}});
     ASSERT_TRUE(expandBlockCnt(root));
-    resolveWith(1, root, {{root.child("Variable"), "Variable"}, {global, "GlobalUsedListing"}});
+    resolveListingWith(1, root, {{root.child("Variable"), "Variable"}, {global, "GlobalUsedListing"}});
   }
 
   // The newest property template completed from the merge result.
@@ -92,10 +94,10 @@ class ListedBoardDescription : public ::testing::Test {
         listing().select_node("PropertyTemplate/BoardProperty/Properties[@Version='00001']").node();
     ASSERT_TRUE(propertyTemplate);
     pugi::xml_node root = properties_.append_copy(propertyTemplate);
-    resolveWith(0, root,
-                {{root.child("Variable"), "Variable"},
-                 {listing().child("GlobalUsedListing"), "GlobalUsedListing"},
-                 {mergeResult_->document_element(), "XMLMergeResult"}});
+    resolveListingWith(0, root,
+                       {{root.child("Variable"), "Variable"},
+                        {listing().child("GlobalUsedListing"), "GlobalUsedListing"},
+                        {mergeResult_->document_element(), "XMLMergeResult"}});
   }
 
   // The sections of the property document to their readers.
@@ -127,7 +129,8 @@ class ListedBoardDescription : public ::testing::Test {
   pugi::xml_node propertyRoot() const { return properties_.document_element(); }
   std::vector<double> variableList(const char* name) const {
     std::vector<double> values;
-    for (pugi::xml_node entry : propertyRoot().child("Variable").child(name).children()) values.push_back(numberOf(entry));
+    for (pugi::xml_node entry : propertyRoot().child("Variable").child(name).children())
+      values.push_back(listingNumberOf(entry));
     return values;
   }
   std::vector<std::string> variableNames(const char* name) const {
@@ -150,7 +153,8 @@ class ListedBoardDescription : public ::testing::Test {
   Prop::Board board_{0};
 };
 
-constexpr const char* k4130Board = "Listing/Board[@FamilyName='KORVA' and @BoardName='4130-LV' and @BaseModel='02000001']";
+constexpr const char* k4130Board =
+    "Listing/Board[@FamilyName='KORVA' and @BoardName='4130-LV' and @BaseModel='02000001']";
 constexpr const char* k4130Key = "Key2Name/KEY[@BaseModel='02000001']";
 
 TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
@@ -178,8 +182,10 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
   for (const char* ring : {"DMABuffer0", "DMABuffer1"})
     for (const char* item : {"BlockSize", "BlockCount"})
       for (const char* limit : {"ProgMin", "ProgMax"})
-        EXPECT_NE(board_.findSectionPropertyAttribute(ring, item, limit), nullptr) << ring << " " << item << " " << limit;
-  EXPECT_TRUE(propertyRoot().select_node("//AcquisitionProperties/AcqProp/BoardRamPartition/BoardRamFifo0/BufferAddress"));
+        EXPECT_NE(board_.findSectionPropertyAttribute(ring, item, limit), nullptr)
+            << ring << " " << item << " " << limit;
+  EXPECT_TRUE(
+      propertyRoot().select_node("//AcquisitionProperties/AcqProp/BoardRamPartition/BoardRamFifo0/BufferAddress"));
   // The strategies reach the board property document by their names.
   EXPECT_STREQ(propertyRoot().select_node("BoardSetup/BaseBoard/Updater/AiUpdateType").node().text().get(),
                "AiUpdate_41xx_xxx");
@@ -271,7 +277,8 @@ class ListedEEPromDefault : public ::testing::Test {
     moved.attribute("src").set_value("GlobalUsedListing:BoardFeatures/AllSafe");
     for (pugi::xml_document* document : {&standard_, &safe_}) {
       const pugi::xml_node root = document->document_element();
-      resolveWith(0, root, {{root.child("Variable"), "Variable"}, {listing.child("GlobalUsedListing"), "GlobalUsedListing"}});
+      resolveListingWith(
+          0, root, {{root.child("Variable"), "Variable"}, {listing.child("GlobalUsedListing"), "GlobalUsedListing"}});
     }
   }
   pugi::xml_node root() const { return standard_.document_element(); }
@@ -315,7 +322,7 @@ TEST_F(ListedEEPromDefault, TheReferencePointsInterpolateToTheIdealCodes) {
   for (pugi::xml_node volt : root().select_node("CalMethod/IntRef").node().children()) {
     const pugi::xml_node code = root().select_node("BaseCal/IntRef").node().child(volt.name());
     ASSERT_TRUE(code) << volt.name();
-    points.emplace_back(numberOf(volt), std::stoll(code.text().get()));
+    points.emplace_back(listingNumberOf(volt), std::stoll(code.text().get()));
   }
   ASSERT_GE(points.size(), 2u);
   EXPECT_TRUE(std::is_sorted(points.begin(), points.end()));
@@ -331,7 +338,7 @@ TEST_F(ListedEEPromDefault, TheReferencePointsInterpolateToTheIdealCodes) {
                                     .node();
   ASSERT_TRUE(values);
   for (pugi::xml_node value : values.children()) {
-    const double v = numberOf(value);
+    const double v = listingNumberOf(value);
     // The segment the updater takes: the points around v, or the outer two.
     std::size_t upper = 1;
     while (upper + 1 < points.size() && points[upper].first <= v) ++upper;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFolder = KORVA_LISTING_FOLDER;
 
-std::string fileText(const fs::path& path) {
+std::string builtListingText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -79,8 +79,8 @@ TEST_F(BuiltListings, TheArchiveHoldsBothListingsAsTheLibraryReadsThem) {
     EXPECT_EQ(archived.str(), filed.str()) << name;
   }
   // The enclosure listing is copied as it is written.
-  EXPECT_EQ(fileText(kFolder / "EnclosureListing.xml"),
-            fileText(fs::path(KORVA_LISTING_SOURCES) / "enclosure" / "EnclosureListing.xml"));
+  EXPECT_EQ(builtListingText(kFolder / "EnclosureListing.xml"),
+            builtListingText(fs::path(KORVA_LISTING_SOURCES) / "enclosure" / "EnclosureListing.xml"));
 }
 
 }  // namespace
