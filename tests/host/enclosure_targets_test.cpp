@@ -40,6 +40,8 @@ TEST_F(EnclosureTargets, SimulatedEnclosuresAnswerTheirNames) {
 }
 
 TEST_F(EnclosureTargets, XmlDocumentsOfBoardsAndEnclosures) {
+  // On a copy of the library without listings beside it.
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY)) return;
   startWithTwoEnclosures();
   const struct {
     const char* target;

@@ -107,9 +107,11 @@ TEST_F(SimulatedEnclosures, RowsWithoutHandlerForTheDirectionAreInvalidCommands)
   EXPECT_EQ(getText("EnclosureId0", "Clear").result, ERR_NOT_SUPPORTED_FUNCTION);
 }
 
-// No description document is generated without the enclosure listings; a
-// host can give one, and both interfaces then read and change it.
+// No description document is generated without the enclosure listings (so
+// the test runs on a copy of the library with none beside it); a host can
+// give one, and both interfaces then read and change it.
 TEST_F(SimulatedEnclosures, PropertyDocumentIsAbsentUntilAHostSetsOne) {
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY)) return;
   EXPECT_EQ(getText("EnclosureId0", "enclosureproperties").result, ERR_PARAM_INVALID);
   EXPECT_EQ(getXml("EnclosureId0/EncProperties", "EnclosureInfo/UserData").result, ERR_INTERNAL_ERROR);
   EXPECT_EQ(setText("EnclosureId0", "enclosureproperties", "<EnclosureProperties>"), ERROR_BASE_EEPROM_READ);

@@ -1,12 +1,10 @@
 // The listing documents installed next to the library, as the exports
-// report them. The library reads them from its own folder, so a test
-// installs a copy of the library with its listings in a folder of its own
-// and runs its scenario in a child process that loads that copy.
+// report them: the ones the build places beside it, and others that a test
+// installs with a copy of the library in a folder of its own, running its
+// scenario in a child process that loads that copy.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "HostLibrary.h"
 #include "vmpxi_api_codes.h"
@@ -18,29 +16,16 @@ using namespace korva_host;
 
 class Listings : public HostTest {
  protected:
-  static bool inInstalledCopy() { return std::getenv("KORVA_HOST_API_LIBRARY") != nullptr; }
-
-  // Copies the library into <root>/installed with the given files beside
-  // it, then runs this test again in a child process that loads the copy.
-  void runWithInstalledListings(const std::vector<std::pair<std::string, std::string>>& files) {
-    const fs::path folder = root() / "installed";
-    fs::create_directories(folder);
-    const fs::path copy = folder / fs::path(libraryPath()).filename();
-    fs::copy_file(libraryPath(), copy);
-    for (const auto& [name, text] : files) std::ofstream(folder / name, std::ios::binary) << text;
-    const std::string self = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                             std::string(".") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    EXPECT_EQ(runProcess(KORVA_HOST_TEST_BINARY, self, {"KORVA_HOST_API_LIBRARY=" + copy.string()}), 0);
+  bool runWithInstalledListings(const std::vector<std::pair<std::string, std::string>>& files) {
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, files);
   }
 };
 
 TEST_F(Listings, SystemVersionsNamesTheBoardListingsPathAndRevision) {
-  if (!inInstalledCopy()) {
-    runWithInstalledListings({{"BoardListing.xml",
-                               "<BoardListing><XMLDescription>Board listing</XMLDescription>"
-                               "<BaseRevision>3.14</BaseRevision></BoardListing>"}});
+  if (runWithInstalledListings({{"BoardListing.xml",
+                                 "<BoardListing><XMLDescription>Board listing</XMLDescription>"
+                                 "<BaseRevision>3.14</BaseRevision></BoardListing>"}}))
     return;
-  }
   ASSERT_TRUE(started(start()));
   const TextAnswer a = getText("driver/api", "SystemVersions");
   ASSERT_EQ(a.result, 0);
@@ -56,14 +41,12 @@ TEST_F(Listings, SystemVersionsNamesTheBoardListingsPathAndRevision) {
 // writes their property documents into SystemXML and hands them to the
 // enclosures, whose "key" and "RegenXML" items then answer.
 TEST_F(Listings, EnclosureListingDescribesTheSimulatedEnclosures) {
-  if (!inInstalledCopy()) {
-    runWithInstalledListings({{"EnclosureListing.xml",
-                               "<EnclosureListing><BaseRevision>2.0</BaseRevision><Key2Name>"
-                               "<KEY EncName='01FFFFF0'><Name>Default</Name></KEY>"
-                               "<KEY EncName='1A2B3C4D'><Name>Rack</Name><Sync>irig</Sync></KEY>"
-                               "</Key2Name></EnclosureListing>"}});
+  if (runWithInstalledListings({{"EnclosureListing.xml",
+                                 "<EnclosureListing><BaseRevision>2.0</BaseRevision><Key2Name>"
+                                 "<KEY EncName='01FFFFF0'><Name>Default</Name></KEY>"
+                                 "<KEY EncName='1A2B3C4D'><Name>Rack</Name><Sync>irig</Sync></KEY>"
+                                 "</Key2Name></EnclosureListing>"}}))
     return;
-  }
   writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>"},
                                      "<SimulatedEnclosures>"
                                      "<ID0><KEY EncName='1A2B3C4D'/></ID0>"
@@ -98,24 +81,22 @@ TEST_F(Listings, EnclosureListingDescribesTheSimulatedEnclosures) {
 // and its feature set from the variant bits its FPGA reports joined with
 // the default's rest.
 TEST_F(Listings, ASimulatedBoardIsIdentifiedFromTheListingDefaults) {
-  if (!inInstalledCopy()) {
-    runWithInstalledListings(
-        {{"BoardListing.xml",
-          "<BoardListing><Key2Name>"
-          "<KEY BaseModel='02000005' ConModel='00000003' FeatureSet='00010A00' BaseVersion='01000'>"
-          "<FamilyName>4312</FamilyName><Type>dLV</Type><DisplayName>KORVA-4312-dLV</DisplayName></KEY>"
-          "</Key2Name><BaseEEPromDefault><BaseEEPROM>"
-          "<BoardInfo><BaseModel>02000005</BaseModel><BaseVersion>01000</BaseVersion>"
-          "<SerialNumber>0</SerialNumber><SelfCal><FeatureSet>00000000</FeatureSet></SelfCal></BoardInfo>"
-          "<BoardFeatures><AI>4</AI></BoardFeatures><SelfCal><Date>today</Date></SelfCal>"
-          "</BaseEEPROM></BaseEEPromDefault><ConEEPromDefault>"
-          "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>1</ConVersion></BoardInfo>"
-          "<Tag>one</Tag></ConEEPROM>"
-          "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>2</ConVersion></BoardInfo>"
-          "<Tag>two</Tag></ConEEPROM>"
-          "</ConEEPromDefault></BoardListing>"}});
+  if (runWithInstalledListings(
+          {{"BoardListing.xml",
+            "<BoardListing><Key2Name>"
+            "<KEY BaseModel='02000005' ConModel='00000003' FeatureSet='00010A00' BaseVersion='01000'>"
+            "<FamilyName>4312</FamilyName><Type>dLV</Type><DisplayName>KORVA-4312-dLV</DisplayName></KEY>"
+            "</Key2Name><BaseEEPromDefault><BaseEEPROM>"
+            "<BoardInfo><BaseModel>02000005</BaseModel><BaseVersion>01000</BaseVersion>"
+            "<SerialNumber>0</SerialNumber><SelfCal><FeatureSet>00000000</FeatureSet></SelfCal></BoardInfo>"
+            "<BoardFeatures><AI>4</AI></BoardFeatures><SelfCal><Date>today</Date></SelfCal>"
+            "</BaseEEPROM></BaseEEPromDefault><ConEEPromDefault>"
+            "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>1</ConVersion></BoardInfo>"
+            "<Tag>one</Tag></ConEEPROM>"
+            "<ConEEPROM><BoardInfo><ConModel>00000003</ConModel><ConVersion>2</ConVersion></BoardInfo>"
+            "<Tag>two</Tag></ConEEPROM>"
+            "</ConEEPromDefault></BoardListing>"}}))
     return;
-  }
   writeConfiguration(
       simulatedBoards({"<KEY BaseModel='02000005' BaseVersion='01000' ConModel='00000003' "
                        "ConVersion='2' FeatureSet='00010A00'/>"}));
@@ -141,14 +122,13 @@ TEST_F(Listings, ASimulatedBoardIsIdentifiedFromTheListingDefaults) {
 // listing's default of its model (the highest version when its own is not
 // listed); a board of an unlisted model gets none, and its rebuild logs why.
 TEST_F(Listings, SimulatedBoardsGetTheBaseDefaultOfTheirModel) {
-  if (!inInstalledCopy()) {
-    runWithInstalledListings({{"BoardListing.xml",
-                               "<BoardListing><BaseEEPromDefault>"
-                               "<BaseEEPROM><BoardInfo><BaseModel>82000001</BaseModel><BaseVersion>0x2</BaseVersion>"
-                               "<SelfCal><FeatureSet>00000001</FeatureSet></SelfCal></BoardInfo><SelfCal/></BaseEEPROM>"
-                               "</BaseEEPromDefault></BoardListing>"}});
+  if (runWithInstalledListings(
+          {{"BoardListing.xml",
+            "<BoardListing><BaseEEPromDefault>"
+            "<BaseEEPROM><BoardInfo><BaseModel>82000001</BaseModel><BaseVersion>0x2</BaseVersion>"
+            "<SelfCal><FeatureSet>00000001</FeatureSet></SelfCal></BoardInfo><SelfCal/></BaseEEPROM>"
+            "</BaseEEPromDefault></BoardListing>"}}))
     return;
-  }
   const std::string noDefault = "ERROR_BASEEEPROM_FILE_NULL (220001)";
   writeConfiguration(
       loggerSection("LogDeveloperDebug") +
@@ -156,6 +136,59 @@ TEST_F(Listings, SimulatedBoardsGetTheBaseDefaultOfTheirModel) {
   ASSERT_TRUE(started(start()));
   stop();
   EXPECT_EQ(linesWith(developerLog(), noDefault).size(), 1u) << developerLog();
+}
+
+// The text of the first element of that name in a document's text.
+std::string elementTextOf(const std::string& document, const std::string& name) {
+  const std::size_t start = document.find("<" + name + ">");
+  const std::size_t end = document.find("</" + name + ">");
+  if (start == std::string::npos || end == std::string::npos) return {};
+  return document.substr(start + name.size() + 2, end - start - name.size() - 2);
+}
+
+// The build places its listings beside the library, and those are the ones
+// the library reads.
+TEST_F(Listings, TheBuiltListingsBesideTheLibraryAreRead) {
+  const fs::path folder = fs::path(libraryPath()).parent_path();
+  const std::string boardRevision = elementTextOf(readFile(folder / "BoardListing.xml"), "BaseRevision");
+  const std::string enclosureRevision = elementTextOf(readFile(folder / "EnclosureListing.xml"), "BaseRevision");
+  ASSERT_FALSE(boardRevision.empty());
+  ASSERT_FALSE(enclosureRevision.empty());
+  ASSERT_TRUE(started(start()));
+  const TextAnswer a = getText("driver/api", "SystemVersions");
+  ASSERT_EQ(a.result, 0);
+  EXPECT_NE(a.text.find("<ID4 Description=\"Board listing\" FileName=\"BoardListing.xml\" FilePath=\"" +
+                        (folder / "BoardListing.xml").string() + "\" Version=\"" + boardRevision + "\"/>"),
+            std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.find("<ID5 FileName=\"EnclosureListing.xml\" FilePath=\"" +
+                        (folder / "EnclosureListing.xml").string() + "\" Version=\"" + enclosureRevision + "\"/>"),
+            std::string::npos)
+      << a.text;
+}
+
+// With only the built archive beside the library, both listings come from
+// it, and an enclosure that is not listed gets the default key.
+TEST_F(Listings, TheBuiltArchiveStandsInForMissingListings) {
+  if (runWithInstalledListings({{"VmKorva.lst", readFile(fs::path(libraryPath()).parent_path() / "VmKorva.lst")}}))
+    return;
+  writeConfiguration(
+      simulatedBoards({"<KEY BaseModel='82000001'/>"},
+                      "<SimulatedEnclosures><ID0><KEY EncName='1A2B3C4D'/></ID0></SimulatedEnclosures>"));
+  ASSERT_TRUE(started(start()));
+  const std::string archive = (fs::path(libraryPath()).parent_path() / "VmKorva.lst").string();
+  const TextAnswer a = getText("driver/api", "SystemVersions");
+  ASSERT_EQ(a.result, 0);
+  EXPECT_NE(
+      a.text.find("<ID4 Description=\"Board listing\" FileName=\"BoardListing.xml\" FilePath=\"" + archive + "\""),
+      std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.find("<ID5 FileName=\"EnclosureListing.xml\" FilePath=\"" + archive + "\""), std::string::npos)
+      << a.text;
+  const TextAnswer key = getText("EnclosureId0", "key");
+  EXPECT_EQ(key.result, 0);
+  EXPECT_NE(key.text.find("<KEY EncName=\"01FFFFF0\""), std::string::npos) << key.text;
+  EXPECT_EQ(api().DriverDeInit(), 0);
 }
 
 }  // namespace

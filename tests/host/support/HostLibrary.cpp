@@ -129,6 +129,22 @@ void HostTest::SetUp() {
   api();
 }
 
+bool inInstalledCopy() { return std::getenv("KORVA_HOST_API_LIBRARY") != nullptr; }
+
+bool HostTest::runInInstalledCopy(const std::string& binary,
+                                  const std::vector<std::pair<std::string, std::string>>& files) {
+  if (inInstalledCopy()) return false;
+  const fs::path folder = root() / "installed";
+  fs::create_directories(folder);
+  const fs::path copy = folder / fs::path(libraryPath()).filename();
+  fs::copy_file(libraryPath(), copy);
+  for (const auto& [name, text] : files) std::ofstream(folder / name, std::ios::binary) << text;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::string(test->test_suite_name()) + "." + test->name();
+  EXPECT_EQ(runProcess(binary, self, {"KORVA_HOST_API_LIBRARY=" + copy.string()}), 0) << self;
+  return true;
+}
+
 void HostTest::TearDown() {
   stop();
   std::error_code ec;

@@ -80,14 +80,18 @@ struct Start {
 };
 
 // A start on simulated boards answers the boards' hardware-test state.
-// While a simulated board's description cannot be had (the board listings
-// are not part of the library yet), its preparation leaves it unnamed:
+// While a simulated board's description cannot be had (the listing merge
+// is not part of the library yet), its preparation leaves it unnamed:
 // ERROR_BOARD_NAME_UNKNOWN.
 inline constexpr int kBoardsUnnamed = 100012;
 // The answer of a start that brought up `boards` boards.
 inline int startAnswer(int32_t boards) { return boards == 0 ? 0 : kBoardsUnnamed; }
 // A start that brought the library up, whatever its boards' states.
 ::testing::AssertionResult started(const Start& start);
+
+// True in the child process of runInInstalledCopy, which loads a copy of
+// the library installed in a folder of the test's own.
+bool inInstalledCopy();
 
 // Each test: a fresh platform root (KORVA_PLAT_ROOT), no failure switches,
 // and the driver stopped again at the end.
@@ -109,6 +113,16 @@ class HostTest : public ::testing::Test {
 
   Start start();
   void stop();
+
+  // The library reads its listings from its own folder, and the built one
+  // has the project's listings beside it. A test that needs other listings,
+  // or none, calls this first and returns when it answers true: it copies
+  // the library into <root>/installed with exactly the given files (name,
+  // content) beside it and runs the current test again in a child process
+  // (`binary`, the test program) that loads the copy, expecting it to pass.
+  // In that child (inInstalledCopy) it answers false and the test goes on.
+  bool runInInstalledCopy(const std::string& binary,
+                          const std::vector<std::pair<std::string, std::string>>& files = {});
 
   // The exclusive-access lock file "_VelmarisKorvaAPI.lock_file" of the
   // data folder.
