@@ -42,5 +42,5 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
 // listing, its "Listing" node, the `Board` or its `General` node is missing.
 // The names are compared as texts: any content is safe.
 bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::xml_node& conVariantSubType,
-                   pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv,
-                   std::uint32_t cv, std::uint32_t bm, std::uint32_t fs);
+                   pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv, std::uint32_t cv,
+                   std::uint32_t bm, std::uint32_t fs);

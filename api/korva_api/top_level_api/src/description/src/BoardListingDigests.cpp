@@ -88,8 +88,7 @@ std::shared_ptr<pugi::xml_document> sectionCopy(const char* section) {
   return copy;
 }
 
-std::shared_ptr<pugi::xml_document> tracedDigest(const char* name,
-                                                 std::shared_ptr<pugi::xml_document> (*make)()) {
+std::shared_ptr<pugi::xml_document> tracedDigest(const char* name, std::shared_ptr<pugi::xml_document> (*make)()) {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name);
   return make();
 }

@@ -29,7 +29,6 @@
 namespace {
 namespace board_property_xml {
 
-
 // A channel count: an optional sign, then decimal digits or "0x"/"0X" and
 // hexadecimal digits, making up the whole text; nullopt beyond 32 bits.
 std::optional<std::int64_t> channelCountValue(std::string_view text) {
@@ -108,7 +107,7 @@ bool hasNMEAChannels(const pugi::xml_node& root) {
 bool hasConnectorBlockTeds(const pugi::xml_node& root) {
   try {
     return description_text::equalsNoCase(xpugi::getText(selectXPathNode(root, "BoardSetup/BaseBoard/TedsType")),
-                                           "Teds_XK27R");
+                                          "Teds_XK27R");
   } catch (...) {
     return false;
   }
@@ -134,8 +133,8 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   // A version beyond the template reader's range has no template.
   if (dwDesiredVersion != kNewestPropertyTemplate && dwDesiredVersion > static_cast<std::uint32_t>(INT_MAX))
     return nullptr;
-  const pugi::xml_node templ = getPropertyTemplate(
-      dwDesiredVersion == kNewestPropertyTemplate ? -1 : static_cast<int>(dwDesiredVersion));
+  const pugi::xml_node templ =
+      getPropertyTemplate(dwDesiredVersion == kNewestPropertyTemplate ? -1 : static_cast<int>(dwDesiredVersion));
   if (!templ) return nullptr;
   auto document = std::make_shared<pugi::xml_document>();
   const pugi::xml_node root = document->append_copy(templ);

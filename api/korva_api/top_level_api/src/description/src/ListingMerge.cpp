@@ -117,8 +117,8 @@ void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoar
   for (E2PromDataProcessorEntry& entry : board.e2promDataProcessors()) {
     const std::shared_ptr<const pugi::xml_document> listing = peripheralListing();
     if (!listing) continue;
-    const pugi::xml_node device = selectXPathNode(
-        listing->document_element(), fmt::format("Listing/PeripheralDevice[@Model='{:08X}']", entry.id));
+    const pugi::xml_node device = selectXPathNode(listing->document_element(),
+                                                  fmt::format("Listing/PeripheralDevice[@Model='{:08X}']", entry.id));
     if (!device) continue;
     if (const pugi::xml_node extension = selectXPathNode(device, "ExtType"))
       merged = mergeAllToDocument(merged->document_element(), extension);
@@ -142,8 +142,8 @@ void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoar
 using namespace listing_merge;
 
 bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::xml_node& conVariantSubType,
-                   pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv,
-                   std::uint32_t cv, std::uint32_t bm, std::uint32_t fs) {
+                   pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv, std::uint32_t cv,
+                   std::uint32_t bm, std::uint32_t fs) {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardFromName");
   general = baseSubType = conVariantSubType = conSubType = pugi::xml_node();
   const pugi::xml_document* listing = getBoardListingDocument();
@@ -158,10 +158,10 @@ bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::x
   }
   // The names come from the listing: quoted as literals, so that a quote
   // inside a name neither breaks nor changes the query.
-  const pugi::xml_node board = selectXPathNode(
-      boards, fmt::format("Board[@FamilyName = {} and @BoardName = {} and @BaseModel = '{:08X}']",
-                          xpugi::xpathLiteral(boardNameParts.sFamilyName), xpugi::xpathLiteral(boardNameParts.sType),
-                          bm));
+  const pugi::xml_node board =
+      selectXPathNode(boards, fmt::format("Board[@FamilyName = {} and @BoardName = {} and @BaseModel = '{:08X}']",
+                                          xpugi::xpathLiteral(boardNameParts.sFamilyName),
+                                          xpugi::xpathLiteral(boardNameParts.sType), bm));
   if (!board) {
     KORVA_TRACE_LOG(trace, LogOnError, "Board not found within Listing Node");
     KORVA_TRACE_LOG(trace, LogOnError, " std::string boardNameParts.sFamilyName = '{}',", boardNameParts.sFamilyName);
@@ -224,8 +224,7 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge2 ", "Start"));
   const std::shared_ptr<pugi::xml_document> connectorMerge = mergeAllToDocument(conVariantSubType, conSubType);
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge3 ", "Start"));
-  std::shared_ptr<pugi::xml_document> merged =
-      mergeAllToDocument(rootOf(baseMerge), rootOf(connectorMerge));
+  std::shared_ptr<pugi::xml_document> merged = mergeAllToDocument(rootOf(baseMerge), rootOf(connectorMerge));
   if (!rootOf(merged)) {
     KORVA_TRACE_LOG(trace, LogOnError, "Error during Merge");
     return nullptr;

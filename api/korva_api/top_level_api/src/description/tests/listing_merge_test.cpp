@@ -94,16 +94,16 @@ TEST_F(ListingMerge, PicksTheSubtypesOfVersionsFeatureSetAndVariant) {
     const char* variant;
   };
   const Row rows[] = {
-      {0x15, 3, 2, 0, "10", "c2", "D9"},                    // the greatest version not above the board's
-      {0x0F, 3, 2, 0, "general", "c2", "D9"},               // below every subtype: none
-      {0x25, 3, 2, 0, "20", "c2", "D9"},                    // "0x" prefix
-      {0x35, 3, 2, 0, "30b", "c2", "D9"},                   // one version twice: the later
-      {0x15, 3, 1, 0, "10", "general", "D9"},               // no connector subtype
-      {0x15, 3, 2, 9, "10", "c2", "D9"},                    // no subtype of feature set 9: those of 0
-      {0x15, 3, 2, 7, "fs7", "general", "D9"},              // one subtype, no alias
-      {0x15, 3, 2, 5, "fs6", "c2fs6", "D9"},                // one subtype with alias: the alias's subtypes
-      {0x15, 3, 2, 0xFFFFFFFFu, "fs6", "c2fs6", "D9"},      // FeatureSet ignored: the later of version 10
-      {0x15, 4, 2, 0, "10", "c2", "general"},               // no variant: not the subtype of the empty ConBv
+      {0x15, 3, 2, 0, "10", "c2", "D9"},                // the greatest version not above the board's
+      {0x0F, 3, 2, 0, "general", "c2", "D9"},           // below every subtype: none
+      {0x25, 3, 2, 0, "20", "c2", "D9"},                // "0x" prefix
+      {0x35, 3, 2, 0, "30b", "c2", "D9"},               // one version twice: the later
+      {0x15, 3, 1, 0, "10", "general", "D9"},           // no connector subtype
+      {0x15, 3, 2, 9, "10", "c2", "D9"},                // no subtype of feature set 9: those of 0
+      {0x15, 3, 2, 7, "fs7", "general", "D9"},          // one subtype, no alias
+      {0x15, 3, 2, 5, "fs6", "c2fs6", "D9"},            // one subtype with alias: the alias's subtypes
+      {0x15, 3, 2, 0xFFFFFFFFu, "fs6", "c2fs6", "D9"},  // FeatureSet ignored: the later of version 10
+      {0x15, 4, 2, 0, "10", "c2", "general"},           // no variant: not the subtype of the empty ConBv
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << row.baseVersion << " con " << row.con << "/" << row.conVersion
@@ -135,8 +135,7 @@ TEST_F(ListingMerge, AnUnknownBoardIsMergedFromTheUnknownEntry) {
     identify(0, 0x12345678u, 0x10, 3, 2, 0);
     CapturedDevLog log(LogDeveloperDebug);
     const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
-    EXPECT_NE(log.all().find("Unable to Locate Key2Name - Trying to obtain Unknown Info as minimum"),
-              std::string::npos)
+    EXPECT_NE(log.all().find("Unable to Locate Key2Name - Trying to obtain Unknown Info as minimum"), std::string::npos)
         << log.all();
     EXPECT_NE(log.all().find(row.record), std::string::npos) << log.all();
     if (!row.merged) {
