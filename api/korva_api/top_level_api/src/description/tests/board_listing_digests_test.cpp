@@ -45,7 +45,8 @@ TEST_F(BoardListingDigests, SummariseTheirSections) {
             " ConModel=\"00000003\" ConVersion=\"2\"/>"
             "<Key2Name Name=\"KORVA-AI4\" BaseModel=\"02000006\"/><Key2Name Name=\"T\"/><Key2Name Name=\"\"/>"
             "</Entries>");
-  EXPECT_EQ(text(ProcessSamplingRateWhiteList()), "<CrossBoardSamplingRates><Rate>1000</Rate></CrossBoardSamplingRates>");
+  EXPECT_EQ(text(ProcessSamplingRateWhiteList()),
+            "<CrossBoardSamplingRates><Rate>1000</Rate></CrossBoardSamplingRates>");
   EXPECT_EQ(text(ProcessPeripheralDevices()),
             "<Peripherals><Listing><PeripheralDevice Model=\"0000ABCD\"/></Listing></Peripherals>");
 }

@@ -84,7 +84,7 @@ TEST_F(BoardPropertyXml, TheTemplateIsResolvedAgainstTheNamedDocuments) {
   ASSERT_TRUE(document);
   EXPECT_STREQ(document->document_element().attribute("Version").value(), "ff") << "the newest template";
   const std::pair<const char*, const char*> resolved[] = {
-      {"Variable", "4"}, {"Global", "mV"},      {"Api", "0"},          {"Merge", "02000005"},
+      {"Variable", "4"}, {"Global", "mV"},    {"Api", "0"},          {"Merge", "02000005"},
       {"Base", "1234"},  {"Con", "00000003"}, {"Enclosure", "Rack"},
   };
   for (const auto& [name, value] : resolved) EXPECT_EQ(info(document, name), value) << name << ": " << text(document);
@@ -109,11 +109,10 @@ TEST_F(BoardPropertyXml, TheEnclosureSourceNeedsAnAcceptedEnclosure) {
   };
   const char* unresolved = "[XMLEnclosureProperty:/Properties/EnclosureInfo/Name]";
   const Row rows[] = {
-      {0, "Rack", false},
-      {64, unresolved, false},  // the virtual enclosure, without a document
-      {5, unresolved, true},    // beyond the enclosure count
-      {65, unresolved, false},  // above 64: no source, no message
-      {-1, unresolved, false},  // no enclosure: above 64 unsigned
+      {0, "Rack", false},      {64, unresolved, false},  // the virtual enclosure, without a document
+      {5, unresolved, true},                             // beyond the enclosure count
+      {65, unresolved, false},                           // above 64: no source, no message
+      {-1, unresolved, false},                           // no enclosure: above 64 unsigned
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.chassis);
@@ -121,8 +120,8 @@ TEST_F(BoardPropertyXml, TheEnclosureSourceNeedsAnAcceptedEnclosure) {
     CapturedDevLog log(LogOnError);
     const std::shared_ptr<pugi::xml_document> document = GenerateBoardPropertyXML(0, kNewestPropertyTemplate);
     EXPECT_EQ(info(document, "Enclosure"), row.enclosure);
-    const std::string record = "No enclosure for given id int pBrdRaw->SystemInfo.ChassisNo = " +
-                               std::to_string(row.chassis) + ",";
+    const std::string record =
+        "No enclosure for given id int pBrdRaw->SystemInfo.ChassisNo = " + std::to_string(row.chassis) + ",";
     EXPECT_EQ(log.all().find(record) != std::string::npos, row.errorRecord) << log.all();
   }
 }
@@ -162,7 +161,8 @@ TEST_F(BoardPropertyXml, SimulatedBoardsGetOneSimulationInfo) {
        "</SimulationInfo>"},
       {0x11, 0, 0, "<SimulationInfo><SimType>auto</SimType></SimulationInfo>"},
       {0x11, 0, 7, "<SimulationInfo><SimType>auto</SimType></SimulationInfo>"},
-      {0x12, 0, 2, "<SimulationInfo><CANDataFile>can.txt</CANDataFile><SimType>preinit+marker</SimType></SimulationInfo>"},
+      {0x12, 0, 2,
+       "<SimulationInfo><CANDataFile>can.txt</CANDataFile><SimType>preinit+marker</SimType></SimulationInfo>"},
       {0x13, 0, 0, "<SimulationInfo><SimType>auto</SimType></SimulationInfo>"},
       {0x14, 100'000, 0,
        "<SimulationInfo><NMEADataFile>nmea.txt</NMEADataFile><NMEAStartTime>0.10000000000000001</NMEAStartTime>"
@@ -207,8 +207,8 @@ TEST(BoardPropertyQuestions, ChannelCountsModesAndTheConnectorBlock) {
       {"<P><ChannelProperties><Mode Mode='NMEA'/></ChannelProperties></P>", &hasNMEAChannels, false},
       {"<P><BoardSetup><BaseBoard><TedsType> TEDS_XK27R </TedsType></BaseBoard></BoardSetup></P>",
        &hasConnectorBlockTeds, true},
-      {"<P><BoardSetup><BaseBoard><TedsType>Teds_XK27</TedsType></BaseBoard></BoardSetup></P>",
-       &hasConnectorBlockTeds, false},
+      {"<P><BoardSetup><BaseBoard><TedsType>Teds_XK27</TedsType></BaseBoard></BoardSetup></P>", &hasConnectorBlockTeds,
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.document);
@@ -216,8 +216,8 @@ TEST(BoardPropertyQuestions, ChannelCountsModesAndTheConnectorBlock) {
     ASSERT_TRUE(document.load_string(row.document));
     EXPECT_EQ(row.question(document.document_element()), row.answer);
   }
-  for (Question question : {&hasCANChannels, &hasCANFDChannels, &hasUARTChannels, &hasNMEAChannels,
-                            &hasConnectorBlockTeds})
+  for (Question question :
+       {&hasCANChannels, &hasCANFDChannels, &hasUARTChannels, &hasNMEAChannels, &hasConnectorBlockTeds})
     EXPECT_FALSE(question(pugi::xml_node()));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BoardProp.h"
+#include "BoardRegisters.h"
 #include "DocumentCache.h"
 #include "KorvaBoard.h"
 #include "board_fixture.h"
