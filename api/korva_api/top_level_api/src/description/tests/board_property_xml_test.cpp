@@ -1,6 +1,7 @@
 // The board property document of a board: the template of a version
 // resolved against the board's named documents, the enclosure's document,
 // and the simulation data of simulated boards.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "BoardPropertyXML.h"
@@ -44,9 +45,10 @@ class BoardPropertyXml : public DescriptionFixture {
  protected:
   void SetUp() override {
     DescriptionFixture::SetUp();
-    useListing(std::string("<GlobalUsedListing><Unit>mV</Unit></GlobalUsedListing>"
-                           "<PropertyTemplate><BoardProperty><Properties Version='1'><Old/></Properties>") +
-               kSourcesTemplate + kSimulationTemplates + "</BoardProperty></PropertyTemplate>");
+    useListing(
+        fmt::format("<GlobalUsedListing><Unit>mV</Unit></GlobalUsedListing><PropertyTemplate><BoardProperty>"
+                    "<Properties Version='1'><Old/></Properties>{}{}</BoardProperty></PropertyTemplate>",
+                    kSourcesTemplate, kSimulationTemplates));
     board(0).setMergedListingXML(parseDocument("<Properties><BaseModel>02000005</BaseModel></Properties>"));
   }
   void TearDown() override {
@@ -133,7 +135,7 @@ TEST_F(BoardPropertyXml, MissingSourcesAndBoards) {
   EXPECT_EQ(info(document, "Base"), "[XMLBaseEEProm:/E2PromData/BoardInfo/SerialNumber]");
   EXPECT_NE(log.all().find("0 == pBrd.GetBaseEEPROMXML()"), std::string::npos) << log.all();
   EXPECT_NE(log.all().find("0 == pBrd.GetConEEPROMXML()"), std::string::npos);
-  EXPECT_NE(log.all().find(std::string(57, '-') + "End" + std::string(59, '-')), std::string::npos);
+  EXPECT_NE(log.all().find(std::string(57, '-').append("End").append(59, '-')), std::string::npos);
 
   EXPECT_FALSE(GenerateBoardPropertyXML(1, kNewestPropertyTemplate)) << "no merge result";
   board(1).setMergedListingXML(std::make_shared<pugi::xml_document>());
