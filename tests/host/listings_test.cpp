@@ -191,4 +191,25 @@ TEST_F(Listings, TheBuiltArchiveStandsInForMissingListings) {
   EXPECT_EQ(api().DriverDeInit(), 0);
 }
 
+// The board listing describes the simulated board: the start merges it
+// from the listing (here from the unknown board's entry, the board's model
+// not being listed by key) and writes its merge result into SystemXML.
+TEST_F(Listings, BoardListingDescribesTheSimulatedBoard) {
+  if (runWithInstalledListings({{"BoardListing.xml",
+                                 "<BoardListing><BaseRevision>3.14</BaseRevision><Listing>"
+                                 "<Board FamilyName='KORVA' BoardName='UNKNOWN' BaseModel='FFFFFFFF'>"
+                                 "<General><Label>unlisted</Label></General></Board>"
+                                 "</Listing></BoardListing>"}}))
+    return;
+  writeConfiguration(simulatedBoards({"<KEY BaseModel='82000001'/>"}));
+  ASSERT_TRUE(started(start()));
+  const std::string merged = readFile(dataFolder() / "SystemXML" / "Board0_MergeResult.XML");
+  EXPECT_NE(merged.find("<Properties><Label>unlisted</Label><BaseRevision>3.14</BaseRevision><APIVersion>"),
+            std::string::npos)
+      << merged;
+  EXPECT_NE(merged.find("<BaseModel>82000001</BaseModel>"), std::string::npos) << merged;
+  EXPECT_NE(merged.find("<DisplayName>KORVA-UNKNOWN</DisplayName>"), std::string::npos) << merged;
+  EXPECT_EQ(api().DriverDeInit(), 0);
+}
+
 }  // namespace

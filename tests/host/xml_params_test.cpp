@@ -1,7 +1,8 @@
 // The XML parameter interface (VeMaGetParamXML_str, _strLEN and
 // VeMaSetParamXML_str) as a host sees it: the board documents of simulated
-// boards, which nothing has loaded, and the property document of a
-// simulated enclosure, which the host gives.
+// boards (no EEPROM documents for models the listing has no default of, the
+// property document from the listing's description) and the property
+// document of a simulated enclosure, which the host gives.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -45,8 +46,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, BoardDocumentLookup,
                              Lookup{"boardid1/baseeepromselfcal", "Gain", ERR_TARGET_UNKNOWN},
                              Lookup{"BoardId1/ConEEPROM", "Gain", ERR_TARGET_UNKNOWN},
                              Lookup{"BoardId0/Peripheral", "Gain", ERR_TARGET_UNKNOWN},
-                             // The property document is empty until the board description is read.
-                             Lookup{"BoardId0/BoardProperties", "Gain", ERR_INTERNAL_ERROR},
                              // Target errors come before any document.
                              Lookup{"BoardId2/BaseEEPROM", "Gain", ERR_BOARD_NO_NOT_VALID},
                              Lookup{"BoardId0/AITEDSEx1000", "Gain", ERR_AI_CHANNEL_NOT_VALID},
@@ -54,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Targets, BoardDocumentLookup,
                              Lookup{"BoardIdAll/BaseEEPROM", "Gain", ERR_TARGET_UNKNOWN},
                              Lookup{"EnclosureId0/EncProperties", "Gain", ERR_ENCLOSURE_NO_NOT_VALID},
                              Lookup{"", "Gain", ERR_PARAM_INVALID}));
+
+// The property document is the board's description: the listing's
+// fallback board for these unlisted models. An item it lacks is unknown to
+// a get; a set adds it.
+TEST_F(BoardDocuments, ThePropertyDocumentIsTheBoardsDescription) {
+  EXPECT_EQ(getXml("BoardId0/BoardProperties", "Gain").result, ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(setXml("BoardId0/BoardProperties", "Gain", "5"), 0);
+  const TextAnswer gain = getXml("BoardId0/BoardProperties", "Gain");
+  EXPECT_EQ(gain.result, 0);
+  EXPECT_NE(gain.text.find("5"), std::string::npos) << gain.text;
+}
 
 TEST_F(BoardDocuments, LengthIsZeroOnAnErrorAndNeedsAnOutput) {
   int32_t length = 77;

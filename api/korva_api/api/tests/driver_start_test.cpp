@@ -105,4 +105,52 @@ TEST_F(DriverStartTest, TheDriverKeepsTheEnclosureListingDigestsUntilItStops) {
   EXPECT_TRUE(raw.expired());
 }
 
+// The board listing's five digests live in the driver from its start to its
+// stop, and every simulated board is merged from the listing, with its copy
+// in SystemXML. The boards are not listed by key: the listing's unknown
+// board describes them.
+TEST_F(DriverStartTest, TheDriverKeepsTheBoardListingDigestsAndMergesTheBoards) {
+  const std::filesystem::path library = root() / "library";
+  std::filesystem::create_directories(library);
+  std::ofstream(library / "BoardListing.xml", std::ios::binary)
+      << "<BoardListing>"
+         "<BaseEEPromDefault><BaseEEPROM Name='base'><BoardInfo><BaseModel>0A000001</BaseModel></BoardInfo>"
+         "</BaseEEPROM></BaseEEPromDefault>"
+         "<ConEEPromDefault><ConEEPROM Name='con'><BoardInfo><ConModel>00000003</ConModel></BoardInfo></ConEEPROM>"
+         "</ConEEPromDefault>"
+         "<Key2Name><KEY BaseModel='0A000001' ConModel='00000003' FeatureSet='00000000' BaseVersion='00000'>"
+         "<FamilyName>KORVA</FamilyName><Type>T</Type></KEY></Key2Name>"
+         "<CrossBoardSamplingRates><Rate>1000</Rate></CrossBoardSamplingRates>"
+         "<Peripherals><Listing><PeripheralDevice Model='0000ABCD'/></Listing></Peripherals>"
+         "<Listing><Board FamilyName='KORVA' BoardName='UNKNOWN' BaseModel='FFFFFFFF'>"
+         "<General><Label>unknown</Label></General></Board></Listing>"
+         "</BoardListing>";
+  DocumentCache::forgetProcessBoardListing();
+  DocumentCache::CreateInstance(library.string());
+  std::int32_t count = 0;
+  VeMaDriverInit(&count);
+  ASSERT_EQ(count, -2);
+  KorvaMain& main = KorvaMain::getInstance();
+  const std::weak_ptr<pugi::xml_document> digests[] = {main.getBaseEEPromListing(), main.getConEEPromListing(),
+                                                       main.getBoardKey2NameListing(), main.getSamplingRateWhiteList(),
+                                                       main.getPeripheralDevicesListing()};
+  for (const auto& digest : digests) EXPECT_FALSE(digest.expired());
+  EXPECT_STREQ(main.getBaseEEPromListing()->document_element().child("BaseEEPROM").attribute("Name").value(), "base");
+  EXPECT_STREQ(main.getBoardKey2NameListing()->document_element().child("Key2Name").attribute("Name").value(),
+               "KORVA-T");
+  EXPECT_STREQ(main.getPeripheralDevicesListing()->document_element().name(), "Peripherals");
+
+  std::string folder;
+  ASSERT_EQ(getSystemXMLFolder(folder), 0);
+  for (const char* name : {"Board0_MergeResult.XML", "Board1_MergeResult.XML"}) {
+    std::ifstream file(std::filesystem::path(folder) / name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<Properties><Label>unknown</Label>"), std::string::npos) << name << ": " << text;
+  }
+
+  EXPECT_EQ(VeMaDriverDeInit(), 0);
+  for (const auto& digest : digests) EXPECT_TRUE(digest.expired());
+  DocumentCache::forgetProcessBoardListing();
+}
+
 }  // namespace

@@ -147,6 +147,23 @@ void KorvaBoard::buildSharedChannelTables() {
   }
 }
 
+void KorvaBoard::initBuiltInVariables(const pugi::xml_node& key) {
+  if (builtInVariablesXML_) return;
+  builtInVariablesXML_ = std::make_shared<pugi::xml_document>();
+  pugi::xml_node root = builtInVariablesXML_->append_child("__API");
+  // Without the builder the document stays with its bare root: references
+  // to "__API" then find nothing, which the import resolver reports.
+  if (int rc = korva_seams::appendBuiltInVariables(m_board_id, root, key);
+      rc != 0 && rc != ERR_FUNCTION_NOT_IMPLEMENTED)
+    KORVA_LOG(LogOnError, "board {}: built-in variables: {}", m_board_id, getErrorConstantText(rc));
+}
+
+pugi::xml_node KorvaBoard::getConfigSourceRoot() const {
+  const pugi::xml_node root = rootOf(builtInVariablesXML_);
+  return root ? root.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; })
+              : pugi::xml_node();
+}
+
 int KorvaBoard::loadDescription() {
   // Without the board description code the board gets no document.
   propertiesXML_.reset();

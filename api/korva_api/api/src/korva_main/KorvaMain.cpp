@@ -215,10 +215,13 @@ void KorvaMain::setEnclosureListingDigests(std::shared_ptr<pugi::xml_document> k
   enclosureKey2NameRaw_ = std::move(key2NameRaw);
 }
 
+void KorvaMain::setBoardListingDigests(BoardListingDigests digests) { boardDigests_ = std::move(digests); }
+
 void KorvaMain::teardown() {
   runStepsSwallowing(kEmptied);
   enclosureKey2Name_.reset();
   enclosureKey2NameRaw_.reset();
+  boardDigests_ = {};
   g_boardCount = 0;
   runStepsSwallowing(kReleased);
   setAssertHandler(savedAssertHandler);

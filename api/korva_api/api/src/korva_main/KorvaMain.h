@@ -52,12 +52,31 @@ class KorvaMain {
   std::shared_ptr<pugi::xml_document> getEnclosureListingKey2Name() const { return enclosureKey2Name_; }
   std::shared_ptr<pugi::xml_document> getEnclosureListingKey2NameRaw() const { return enclosureKey2NameRaw_; }
 
+  // The board listing's digests made by the start (its default base and
+  // connector EEPROM entries, its keys, the sampling-rate white list and
+  // the peripheral devices), kept until the stop; each empty when the
+  // listing has nothing of the kind.
+  struct BoardListingDigests {
+    std::shared_ptr<pugi::xml_document> base;
+    std::shared_ptr<pugi::xml_document> con;
+    std::shared_ptr<pugi::xml_document> key2Name;
+    std::shared_ptr<pugi::xml_document> samplingRateWhiteList;
+    std::shared_ptr<pugi::xml_document> peripheralDevices;
+  };
+  void setBoardListingDigests(BoardListingDigests digests);
+  std::shared_ptr<pugi::xml_document> getBaseEEPromListing() const { return boardDigests_.base; }
+  std::shared_ptr<pugi::xml_document> getConEEPromListing() const { return boardDigests_.con; }
+  std::shared_ptr<pugi::xml_document> getBoardKey2NameListing() const { return boardDigests_.key2Name; }
+  std::shared_ptr<pugi::xml_document> getSamplingRateWhiteList() const { return boardDigests_.samplingRateWhiteList; }
+  std::shared_ptr<pugi::xml_document> getPeripheralDevicesListing() const { return boardDigests_.peripheralDevices; }
+
   AssertHandler savedAssertHandler = nullptr;
 
  private:
   std::unique_ptr<uni::ThreadPool> pool_;
   std::shared_ptr<pugi::xml_document> enclosureKey2Name_;
   std::shared_ptr<pugi::xml_document> enclosureKey2NameRaw_;
+  BoardListingDigests boardDigests_;
   int32_t simulatedBoardCount_ = 0;
   int32_t simulationKind_ = 0;
 };

@@ -6,6 +6,10 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
@@ -13,6 +17,7 @@
 #include "BoardFeatureCommands.h"
 #include "BoardProp.h"
 #include "BoardPropertyReader.h"
+#include "BoardPropertyXML.h"
 #include "BoardTypeInfo.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
@@ -22,6 +27,7 @@
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
+#include "ListingMerge.h"
 #include "ModelValueSource.h"
 #include "NumericDispatch.h"
 #include "PropertyTable.h"
@@ -184,6 +190,36 @@ void wireEnclosureDocuments() {
   });
 }
 
+// The board's description (its listing merge and its property document)
+// and the board listing's share of the start: its digests, kept by the
+// driver, whose peripheral listing the merge reads.
+void wireBoardDescription() {
+  namespace s = korva_seams;
+  s::ProcessBoardListing_Merge.fill([](int board, std::shared_ptr<pugi::xml_document>& document) {
+    document = ProcessBoardListing_Merge(board);
+    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
+  });
+  s::GenerateBoardPropertyXML.fill([](int board, int version, std::shared_ptr<pugi::xml_document>& document) {
+    document = GenerateBoardPropertyXML(board, static_cast<std::uint32_t>(version));
+    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
+  });
+  s::loadBoardListings.fill([] {
+    KorvaMain::BoardListingDigests digests;
+    digests.base = ProcessBoardListing_Base();
+    digests.con = ProcessBoardListing_Con();
+    digests.key2Name = ProcessBoardListing_Key2Name();
+    digests.samplingRateWhiteList = ProcessSamplingRateWhiteList();
+    digests.peripheralDevices = ProcessPeripheralDevices();
+    KorvaMain::getInstance().setBoardListingDigests(std::move(digests));
+    return ERR_NONE;
+  });
+  s::peripheralListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    document = KorvaMain::getInstance().getPeripheralDevicesListing();
+    return ERR_NONE;
+  });
+}
+
 }  // namespace
 
 void wireLibrary() {
@@ -192,6 +228,7 @@ void wireLibrary() {
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();
+  wireBoardDescription();
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties});

@@ -165,6 +165,9 @@ using InitFunctionLookup = int(const std::string& name, const std::string& displ
                                std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
+// The built-in read-only variables of a board, appended below `parent` from
+// the board's listing KEY: 0, or the result code.
+using BuiltInVariables = int(int board, pugi::xml_node parent, const pugi::xml_node& key);
 // 0, a positive error or a negative warning.
 using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
 // The reader of one section element of the board property document for a

@@ -59,4 +59,20 @@ using Key2NameTrace = FunctionTraceScope<TraceHex32<"uint32 dwBaseModelNumber">,
                                          TraceHex32<"uint32 dwConnectorPanel">, TraceHex32<"uint32 feature_set">>;
 inline constexpr TraceSite kKey2NameSites[] = {{"key2Name", 3}};
 
+// The listing merge traces the board number (BoardNoTrace) at level 3, its
+// board entry look-up without arguments (NoArgumentsTrace) at level 3.
+inline constexpr TraceSite kListingMergeBoardNoSites[] = {{"ProcessBoardListing_Merge", 3}};
+inline constexpr TraceSite kListingMergeNoArgumentsSites[] = {{"BoardFromName", 3}};
+
+// The board property document of a board and a template version.
+using BoardPropertyXmlTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"uint32 dwDesiredVersion">>;
+inline constexpr TraceSite kBoardPropertyXmlSites[] = {{"GenerateBoardPropertyXML", 4}};
+
+// The board listing's digests, made at the start, trace without arguments
+// (NoArgumentsTrace).
+inline constexpr TraceSite kBoardListingDigestSites[] = {
+    {"ProcessBoardListing_Base", 4},     {"ProcessBoardListing_Con", 4},  {"ProcessBoardListing_Key2Name", 4},
+    {"ProcessSamplingRateWhiteList", 4}, {"ProcessPeripheralDevices", 4},
+};
+
 }  // namespace korva_trace

@@ -1,0 +1,290 @@
+// The listing merge of one board: its listing entry's nodes merged in three
+// stages, its identification and peripherals added, variables resolved and
+// blocks expanded.
+#include "ListingMerge.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "ApiLog.h"
+#include "BoardDocumentRoot.h"
+#include "BoardProp.h"
+#include "BuildInfo.h"
+#include "DataFolders.h"
+#include "DescriptionBanner.h"
+#include "DescriptionText.h"
+#include "DocumentCache.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+#include "ListingKeys.h"
+#include "XMLImportResolver.h"
+#include "XMLMerge.h"
+#include "XMLSupport.h"
+#include "korva_core/Seams.h"
+#include "signatures/SharedSignatures.h"
+#include "signatures/XmlDocumentSignatures.h"
+#include "xpugi/text.h"
+#include "xpugi/xpath.h"
+
+namespace {
+namespace listing_merge {
+
+constexpr std::uint32_t kUnknownBaseModel = 0xFFFFFFFFu;
+constexpr std::uint32_t kAnyFeatureSet = 0xFFFFFFFFu;
+
+// Serialises every merge of the process: the board objects of the merged
+// boards, their peripheral entries and the board listing's readers.
+std::mutex& mergeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The subtype queries of one feature set (a query literal), or of every
+// feature set.
+struct SubTypeQueries {
+  std::string base;
+  std::string connector;
+};
+SubTypeQueries queriesOfFeatureSet(const std::string& featureSetLiteral) {
+  return {"SubType[@BaseVersion != '' and @FeatureSet=" + featureSetLiteral + "]",
+          "SubType[@ConVersion != '' and @FeatureSet=" + featureSetLiteral + "]"};
+}
+SubTypeQueries queriesOfFeatureSet(std::uint32_t featureSet) {
+  return queriesOfFeatureSet(xpugi::xpathLiteral(fmt::format("{:08X}", featureSet)));
+}
+
+// The version a subtype applies from: hexadecimal with or without the
+// prefix, white space around it allowed; a text that is no number counts
+// as 0.
+std::uint32_t subTypeVersion(const pugi::xml_node& subType, const char* attribute) {
+  return description_text::parseHex(xpugi::trim(subType.attribute(attribute).value())).value_or(0);
+}
+
+// The subtype with the greatest version not above `version`; of equal
+// versions the later in the listing.
+pugi::xml_node selectVersionSubType(const pugi::xml_node& board, const std::string& query, const char* attribute,
+                                    std::uint32_t version) {
+  pugi::xml_node best;
+  std::uint32_t bestVersion = 0;
+  for (const pugi::xpath_node& selected : xpugi::selectNodes(board, query)) {
+    const std::uint32_t candidate = subTypeVersion(selected.node(), attribute);
+    if (candidate > version || (best && candidate < bestVersion)) continue;
+    best = selected.node();
+    bestVersion = candidate;
+  }
+  return best;
+}
+
+SubTypeQueries subTypeQueriesOfBoard(const pugi::xml_node& board, std::uint32_t featureSet) {
+  if (featureSet == kAnyFeatureSet) return {"SubType[@BaseVersion!='']", "SubType[@ConVersion!='']"};
+  SubTypeQueries queries = queriesOfFeatureSet(featureSet);
+  const pugi::xpath_node_set ofFeatureSet = xpugi::selectNodes(board, queries.base);
+  if (ofFeatureSet.empty()) return queriesOfFeatureSet(0);
+  if (ofFeatureSet.size() == 1) {
+    const pugi::xml_node alias = selectXPathNode(ofFeatureSet.first().node(), "Alias");
+    if (alias) return queriesOfFeatureSet(xpugi::xpathLiteral(alias.attribute("FeatureSet").value()));
+  }
+  return queries;
+}
+
+// The board's own KEY for a board the listing cannot place.
+void appendUnknownKey(pugi::xml_node parent, const std::pair<const char*, std::string> (&identification)[4]) {
+  pugi::xml_node key = parent.append_child("KEY");
+  for (const auto& [name, text] : identification) key.append_attribute(name) = text.c_str();
+  static constexpr std::pair<const char*, const char*> kUnknownNames[] = {
+      {"FamilyName", "KORVA"}, {"Type", "UNKNOWN"}, {"ConBv", "UNKNOWN"}, {"DisplayName", "KORVA-UNKNOWN"}};
+  for (const auto& [name, text] : kUnknownNames) xpugi::setText(key.append_child(name), text);
+  pugi::xml_node internalId = key.append_child("InternalId");
+  xpugi::setText(internalId.append_child("Archetype"), "KBT_UNKNOWN");
+  xpugi::setText(internalId.append_child("InternalName"), "korva-unknown");
+}
+
+// The peripheral device listing the driver keeps; null when it has none.
+std::shared_ptr<const pugi::xml_document> peripheralListing() {
+  std::shared_ptr<const pugi::xml_document> listing;
+  if (korva_seams::peripheralListing(listing) != 0) listing.reset();
+  return listing;
+}
+
+// Each peripheral device of the board that the peripheral listing knows
+// adds a `Peripherals` element with its EEPROM content; a device's
+// `ExtType` first overrides the board's description. A device without
+// content of its own takes the listing's default content.
+void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoard& board) {
+  for (E2PromDataProcessorEntry& entry : board.e2promDataProcessors()) {
+    const std::shared_ptr<const pugi::xml_document> listing = peripheralListing();
+    if (!listing) continue;
+    const pugi::xml_node device = selectXPathNode(listing->document_element(),
+                                                  fmt::format("Listing/PeripheralDevice[@Model='{:08X}']", entry.id));
+    if (!device) continue;
+    if (const pugi::xml_node extension = selectXPathNode(device, "ExtType"))
+      merged = mergeAllToDocument(merged->document_element(), extension);
+    pugi::xml_node peripherals = merged->document_element().append_child("Peripherals");
+    if (entry.document) {
+      if (const pugi::xml_node content = entry.document->child("EEPROM")) peripherals.append_copy(content);
+      continue;
+    }
+    const pugi::xml_node defaultContent = selectXPathNode(device, "EEPROM");
+    entry.document = std::make_shared<pugi::xml_document>();
+    if (defaultContent) {
+      entry.document->append_copy(defaultContent);
+      peripherals.append_copy(defaultContent);
+    }
+  }
+}
+
+}  // namespace listing_merge
+}  // namespace
+
+using namespace listing_merge;
+
+bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::xml_node& conVariantSubType,
+                   pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv, std::uint32_t cv,
+                   std::uint32_t bm, std::uint32_t fs) {
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardFromName");
+  general = baseSubType = conVariantSubType = conSubType = pugi::xml_node();
+  const pugi::xml_document* listing = getBoardListingDocument();
+  if (!listing || !listing->document_element()) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Unable to Open boardListing.XML");
+    return false;
+  }
+  const pugi::xml_node boards = selectXPathNode(listing->document_element(), "Listing");
+  if (!boards) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Listing Node not found");
+    return false;
+  }
+  // The names come from the listing: quoted as literals, so that a quote
+  // inside a name neither breaks nor changes the query.
+  const pugi::xml_node board =
+      selectXPathNode(boards, fmt::format("Board[@FamilyName = {} and @BoardName = {} and @BaseModel = '{:08X}']",
+                                          xpugi::xpathLiteral(boardNameParts.sFamilyName),
+                                          xpugi::xpathLiteral(boardNameParts.sType), bm));
+  if (!board) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Board not found within Listing Node");
+    KORVA_TRACE_LOG(trace, LogOnError, " std::string boardNameParts.sFamilyName = '{}',", boardNameParts.sFamilyName);
+    KORVA_TRACE_LOG(trace, LogOnError, " std::string boardNameParts.sType = '{}',", boardNameParts.sType);
+    KORVA_TRACE_LOG(trace, LogOnError, " std::string boardNameParts.sConnector = '{}',", boardNameParts.sConnector);
+    return false;
+  }
+  const pugi::xml_node generalNode = selectXPathNode(board, "General");
+  if (!generalNode) {
+    KORVA_TRACE_LOG(trace, LogOnError, "GeneralNode Node not found");
+    return false;
+  }
+  general = generalNode;
+
+  const SubTypeQueries queries = subTypeQueriesOfBoard(board, fs);
+  baseSubType = selectVersionSubType(board, queries.base, "BaseVersion", bv);
+  if (!boardNameParts.sConnector.empty())
+    conVariantSubType =
+        selectXPathNode(board, "SubType[@ConBv=" + xpugi::xpathLiteral(boardNameParts.sConnector) + "]");
+  conSubType = selectVersionSubType(board, queries.connector, "ConVersion", cv);
+  return true;
+}
+
+std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
+  std::lock_guard lock(mergeMutex());
+  korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessBoardListing_Merge", nBoardNo);
+  KorvaBoardMgr& boards = getBoardMgr();
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Start Merge"));
+  if (nBoardNo < 0 || nBoardNo > kVirtualBoardIndex) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Invalid BoardNumber  int nBoardNo = {},", nBoardNo);
+    return nullptr;
+  }
+  // The object at the index whatever the board count: the virtual board 128
+  // is merged like a found one.
+  KorvaBoard& board = *boards.boardAt(nBoardNo);
+  // A board whose documents were emptied holds no merge result any more.
+  if (std::shared_ptr<pugi::xml_document> held = board.getMergedListingXMLShared(); rootOf(held)) return held;
+  const BOARD_TYPE_INFO& identity = g_boardProps[nBoardNo].TypeInfo;
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Key2Name ", "Start"));
+  const Key2NameInfo names = key2Name(identity.BaseModel, identity.BaseVersion, identity.ConModel, identity.FeatureSet);
+  BoardNameParts parts{names.familyName, names.type, names.conVariant};
+  std::uint32_t baseModel = identity.BaseModel;
+  if (!names.found) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Unable to Locate Key2Name - Trying to obtain Unknown Info as minimum");
+    parts = {"KORVA", "UNKNOWN", ""};
+    baseModel = kUnknownBaseModel;
+  }
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("BoardFromName ", "Start"));
+  pugi::xml_node general, baseSubType, conVariantSubType, conSubType;
+  if (!BoardFromName(general, baseSubType, conVariantSubType, conSubType, parts, identity.BaseVersion,
+                     identity.ConVersion, baseModel, identity.FeatureSet)) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to find BoardDetails for given Board");
+    return nullptr;
+  }
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge1 ", "Start"));
+  const std::shared_ptr<pugi::xml_document> baseMerge = mergeAllToDocument(general, baseSubType);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge2 ", "Start"));
+  const std::shared_ptr<pugi::xml_document> connectorMerge = mergeAllToDocument(conVariantSubType, conSubType);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge3 ", "Start"));
+  std::shared_ptr<pugi::xml_document> merged = mergeAllToDocument(rootOf(baseMerge), rootOf(connectorMerge));
+  if (!rootOf(merged)) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Error during Merge");
+    return nullptr;
+  }
+
+  const pugi::xml_node listingRoot = getBoardListingDocument()->document_element();
+  pugi::xml_node root = merged->document_element();
+  for (const char* section : {"XMLVersion", "BaseRevision"})
+    if (const pugi::xml_node node = selectXPathNode(listingRoot, section)) root.append_copy(node);
+  xpugi::setText(root.append_child("APIVersion"), BuildInfo::revision);
+  const std::pair<const char*, std::string> identification[4] = {
+      {"BaseModel", fmt::format("{:08X}", identity.BaseModel)},
+      {"BaseVersion", fmt::format("{:05X}", identity.BaseVersion)},
+      {"ConModel", fmt::format("{:08X}", identity.ConModel)},
+      {"ConVersion", fmt::format("{:05X}", identity.ConVersion)},
+  };
+  for (const auto& [name, text] : identification) xpugi::setText(root.append_child(name), text);
+
+  pugi::xml_node key2NameNode = root.append_child("Key2Name");
+  key2NameNode.append_attribute("Visible") = "false";
+  if (const pugi::xml_node key = names.keyNode())
+    key2NameNode.append_copy(key);
+  else
+    appendUnknownKey(key2NameNode, identification);
+  board.initBuiltInVariables(selectXPathNode(root, "Key2Name/KEY"));
+
+  if (selectXPathNode(root, "BoardSetup/PeripheralSupport")) {
+    addPeripheralDevices(merged, board);
+    root = merged->document_element();
+  }
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+  {
+    XMLImportResolver resolver(0);
+    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+    resolver.addDocument(selectXPathNode(listingRoot, "GlobalUsedListing"), "GlobalUsedListing");
+    resolver.addDocument(board.getConfigSourceRoot(), "__API");
+    resolver.resolve(root);
+  }
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
+  if (!expandBlockCnt(root)) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Error On expanding BlockCnt - childs");
+    return nullptr;
+  }
+
+  {
+    XMLImportResolver resolver(1);
+    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+    resolver.addDocument(selectXPathNode(listingRoot, "GlobalUsedListing"), "GlobalUsedListing");
+    resolver.addDocument(board.getChannelConfigNode(), "ChannelConfig");
+    resolver.resolve(root);
+  }
+
+  // The copy is for inspection only; a folder that cannot be written does
+  // not fail the merge.
+  std::string folder;
+  if (getSystemXMLFolder(folder) == 0)
+    SaveXML(*merged, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string(),
+            false);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Merge End"));
+  return merged;
+}

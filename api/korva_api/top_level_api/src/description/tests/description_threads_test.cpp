@@ -1,0 +1,83 @@
+// Boards described at once, as the start's worker pool prepares them: the
+// merges of four boards run one after the other under the merge mutex,
+// while their property documents are generated at the same time over the
+// shared listing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BoardPropertyXML.h"
+#include "ListingMerge.h"
+#include "description_fixture.h"
+#include "korva_core/DriverState.h"
+
+namespace korva_test {
+namespace {
+
+constexpr int kDescribedBoards = 4;
+constexpr int kRounds = 10;
+
+// One key per connector model 1..4, all of one board entry whose connector
+// subtypes name the board.
+std::string threadsListing() {
+  std::string keys = "<Key2Name>";
+  std::string subTypes;
+  for (int con = 1; con <= kDescribedBoards; ++con) {
+    keys += "<KEY BaseModel='02000005' ConModel='0000000" + std::to_string(con) +
+            "' FeatureSet='00000000' BaseVersion='00000'><FamilyName>KORVA</FamilyName><Type>AI8</Type></KEY>";
+    subTypes += "<SubType ConVersion='0000" + std::to_string(con) + "' FeatureSet='00000000'><Board>" +
+                std::to_string(con) + "</Board></SubType>";
+  }
+  return keys +
+         "</Key2Name><PropertyTemplate><BoardProperty><Properties Version='1'>"
+         "<Variable><ChnCnt><CAN>1</CAN></ChnCnt></Variable><Info Board='[XMLMergeResult:/Properties/Board]'/>"
+         "</Properties></BoardProperty></PropertyTemplate>"
+         "<Listing><Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General><Board>none</Board>"
+         "<Channels><AI BlockCnt='4'/></Channels></General>" +
+         subTypes + "</Board></Listing>";
+}
+
+class DescriptionThreads : public DescriptionFixture {
+ protected:
+  void TearDown() override {
+    g_simulatedMode = false;
+    DescriptionFixture::TearDown();
+  }
+};
+
+TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
+  useListing(threadsListing());
+  g_simulatedMode = true;
+  for (int board = 0; board < kDescribedBoards; ++board) {
+    BOARD_TYPE_INFO& t = type(board);
+    t.BaseModel = 0x02000005u;
+    t.BaseVersion = 0x10;
+    t.ConModel = static_cast<std::uint32_t>(board + 1);
+    t.ConVersion = static_cast<std::uint32_t>(board + 1);
+    t.FeatureSet = 0;
+  }
+  std::vector<std::string> answers(kDescribedBoards);
+  std::vector<std::thread> workers;
+  for (int board = 0; board < kDescribedBoards; ++board) {
+    workers.emplace_back([board, &answers] {
+      KorvaBoard& object = *getBoardMgr().boardAt(board);
+      for (int round = 0; round < kRounds; ++round) {
+        object.setMergedListingXML(nullptr);
+        object.setMergedListingXML(ProcessBoardListing_Merge(board));
+        const std::shared_ptr<pugi::xml_document> document = GenerateBoardPropertyXML(board, kNewestPropertyTemplate);
+        const pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+        std::string answer = root.child("Info").attribute("Board").value();
+        answer += root.child("SimulationInfo").child("SimType") ? "+sim" : "";
+        if (round == 0 || answers[board] == answer) answers[board] = answer;
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (int board = 0; board < kDescribedBoards; ++board)
+    EXPECT_EQ(answers[board], std::to_string(board + 1) + "+sim") << "board " << board;
+}
+
+}  // namespace
+}  // namespace korva_test
