@@ -1,0 +1,119 @@
+// The start of the assembled library with sixteen simulated 4130 LV
+// boards: VeMaDriverInit identifies, merges, describes and models every
+// board from the listings the build placed beside the library. Beside it
+// the floor it is judged against: pugixml parsing the documents the start
+// reads: the board and enclosure listings, the configuration, and every
+// board's merged description and property document (the ones it writes
+// into SystemXML as it reads them).
+//
+// The library is linked as hosts load it (the shared object with its
+// listings beside it), in a fresh platform root of its own. The stop after
+// each start is not timed.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vmpxi_api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBoards = 16;
+
+std::string configurationText() {
+  std::string boards;
+  for (int i = 0; i < kBoards; ++i) {
+    const std::string id = "ID" + std::to_string(i);
+    boards += "<" + id +
+              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+              "<EncNumber>0</EncNumber><SlotNumber>" +
+              std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+  }
+  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
+         boards + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A platform root of its own with the configuration in its data folder.
+class StartRoot {
+ public:
+  StartRoot() : root_(fs::temp_directory_path() / ("korva_start_bench_" + std::to_string(::getpid()))) {
+    fs::create_directories(dataFolder());
+    std::ofstream(dataFolder() / "vmpxi_api_config.xml", std::ios::binary) << configurationText();
+    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+  }
+  ~StartRoot() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  StartRoot(const StartRoot&) = delete;
+  StartRoot& operator=(const StartRoot&) = delete;
+  fs::path dataFolder() const { return root_ / "PublicDocuments" / "Velmaris" / "Korva"; }
+
+ private:
+  fs::path root_;
+};
+
+bool startSixteen() {
+  int32_t boards = 0;
+  return VeMaDriverInit(&boards) == 0 && boards == -kBoards;
+}
+
+void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
+  StartRoot root;
+  if (!startSixteen()) {
+    state.SkipWithError("the start did not bring up the sixteen boards");
+    return;
+  }
+  VeMaDriverDeInit();
+  const fs::path folder = fs::path(KORVA_LIBRARY_FOLDER);
+  std::vector<std::string> texts = {fileText(folder / "BoardListing.xml"), fileText(folder / "EnclosureListing.xml"),
+                                    configurationText()};
+  for (int i = 0; i < kBoards; ++i) {
+    const fs::path systemXml = root.dataFolder() / "SystemXML";
+    texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_MergeResult.XML")));
+    texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_Properties.XML")));
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      pugi::xml_document document;
+      benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
+      bytes += text.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_ParseTheDocumentsTheStartReads)->Unit(benchmark::kMillisecond);
+
+void BM_DriverInitSixteen4130Lv(benchmark::State& state) {
+  StartRoot root;
+  for (auto _ : state) {
+    const bool started = startSixteen();
+    state.PauseTiming();
+    VeMaDriverDeInit();
+    if (!started) {
+      state.SkipWithError("the start did not bring up the sixteen boards");
+      break;
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DriverInitSixteen4130Lv)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,92 @@
+// A simulated 4130 LV described by the listings the build places beside
+// the library: the start identifies it, merges its description, generates
+// its property document and reads its property model, so its channel
+// counts, channel checks and property document answer from the model.
+#include <filesystem>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The board sits in enclosure 0, which the simulation describes too.
+std::string described4130(const std::string& logger = {}) {
+  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+class Described4130 : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(described4130());
+  }
+};
+
+TEST_F(Described4130, TheStartDescribesTheBoard) {
+  const Start s = start();
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(s.boards, -1);
+  const fs::path systemXml = dataFolder() / "SystemXML";
+  const std::string merged = readFile(systemXml / "Board0_MergeResult.XML");
+  for (const char* part : {"<APIVersion>", "<BaseModel>02000001</BaseModel>", "<BaseVersion>01000</BaseVersion>",
+                           "<ConModel>FFFFFFFF</ConModel>", "<ConVersion>", "<Key2Name Visible=\"false\"><KEY",
+                           "<DisplayName>KORVA-4130-LV</DisplayName>"})
+    EXPECT_NE(merged.find(part), std::string::npos) << part << "\n" << merged;
+  EXPECT_EQ(merged.find("<Properties"), 0u) << merged.substr(0, 80);
+  EXPECT_EQ(merged.find("<Key2Name", merged.find("<Key2Name") + 1), std::string::npos) << "one Key2Name";
+  EXPECT_NE(readFile(systemXml / "Enc0_Properties.xml").find("<Properties EnclosureID=\"0\">"), std::string::npos);
+
+  const TextAnswer listing = getText("driver/api", "SystemVersions");
+  const std::string besideTheLibrary = (fs::path(libraryPath()).parent_path() / "BoardListing.xml").string();
+  EXPECT_NE(listing.text.find("FilePath=\"" + besideTheLibrary + "\""), std::string::npos) << listing.text;
+}
+
+TEST_F(Described4130, ChannelsAnswerFromTheModel) {
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* target;
+    int result;
+    const char* text;
+  } cases[] = {
+      {"BoardId0/ai", ERR_NONE, "8"},
+      {"BoardId0/can", ERR_NONE, "0"},
+      {"BoardId1/ai", ERR_BOARD_NO_NOT_VALID, ""},
+  };
+  for (const auto& c : cases) {
+    const TextAnswer answer = getText(c.target, "channels");
+    EXPECT_EQ(answer.result, c.result) << c.target;
+    EXPECT_EQ(answer.text, c.text) << c.target;
+  }
+  EXPECT_EQ(setText("BoardId0/ai", "channels", "4"), ERR_COMMAND_INVALID);
+  const TextAnswer described = getXml("BoardId0/BoardProperties", "BoardFeatures/AI/Channels");
+  EXPECT_EQ(described.result, 0);
+  EXPECT_NE(described.text.find("8"), std::string::npos) << described.text;
+}
+
+// The AI channel check reads the described count: AI7 exists, AI8 not.
+TEST_F(Described4130, TheAiChannelCheckFollowsTheDescription) {
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(getText("BoardId0/AI8", "Used").result, ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_NE(getText("BoardId0/AI7", "Used").result, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+// The family's description reads cleanly: no refused key, no value the
+// readers cannot map and no import left unresolved after both passes.
+class Described4130Log : public HostTest {};
+
+TEST_F(Described4130Log, TheDescriptionReadsWithoutComplaint) {
+  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  ASSERT_EQ(start().result, 0);
+  stop();
+  const std::string log = developerLog();
+  ASSERT_FALSE(log.empty());
+  for (const char* complaint : {"Key already exists", "Unmapable", "Unmappable", "returned empty nodeset"})
+    EXPECT_TRUE(linesWith(log, complaint).empty()) << complaint << ":\n" << linesWith(log, complaint).front();
+}
+
+}  // namespace
+}  // namespace korva_host
