@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kI2CBaseBoardBusMask = 0x4000000u;
 inline constexpr std::uint32_t kI2CSwitchWaitBaseModel = 0x020D4312u;
 
 // Result codes of the bus selection without an entry in the error table.
-inline constexpr int kI2CBusMaskInvalid = 12121212;    // not exactly one bit of 16..27
+inline constexpr int kI2CBusMaskInvalid = 12121212;     // not exactly one bit of 16..27
 inline constexpr int kI2CBusSwitchTimedOut = 23232323;  // busy bit still set after 100 ms
 
 // Routes the board's I2C master to the bus of ClkSource. 0; 12121212 for a

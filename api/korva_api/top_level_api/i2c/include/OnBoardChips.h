@@ -60,8 +60,7 @@ namespace DAC7678 {
 // Selects the bus once (its failure returned); powers channel DacAddress
 // (0..7, 8 all) of the DAC7678 at (0x48 | devadr) x 2 down (pwrstate 1,
 // high impedance) or up (any other value).
-int PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint32_t DacAddress,
-                       std::uint32_t pwrstate);
+int PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint32_t DacAddress, std::uint32_t pwrstate);
 }  // namespace DAC7678
 
 // Through the board's I2C transport: the wiper (command 0x00) of the

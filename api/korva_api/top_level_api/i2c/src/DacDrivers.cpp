@@ -14,20 +14,34 @@ constexpr int kDac7678Base = 0x48;
 // the channel, write and update all.
 bool ad5xx7Command(std::uint32_t update, std::uint8_t& command) {
   switch (update) {
-    case 0: command = 0x00; return true;
-    case 1: command = 0x18; return true;
-    case 2: command = 0x10; return true;
-    default: return false;
+    case 0:
+      command = 0x00;
+      return true;
+    case 1:
+      command = 0x18;
+      return true;
+    case 2:
+      command = 0x10;
+      return true;
+    default:
+      return false;
   }
 }
 
 // Channel bits 2..0: A, B, both.
 bool ad5xx7Channel(int dacaddr, std::uint8_t& channel) {
   switch (dacaddr) {
-    case 0: channel = 0; return true;
-    case 1: channel = 1; return true;
-    case 2: channel = 7; return true;
-    default: return false;
+    case 0:
+      channel = 0;
+      return true;
+    case 1:
+      channel = 1;
+      return true;
+    case 2:
+      channel = 7;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -49,8 +63,8 @@ namespace AD5XX7 {
 
 int I2C_SetAD5XX7(int boardno, int i2caddress, int dacaddr, int dacval, std::uint16_t dacmask, std::uint32_t update,
                   bool bnostop_on_5d) {
-  korva_trace::Ad5xx7SetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AD5XX7::I2C_SetAD5XX7", boardno,
-                                    i2caddress, dacaddr, dacval, dacmask, update);
+  korva_trace::Ad5xx7SetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AD5XX7::I2C_SetAD5XX7", boardno, i2caddress,
+                                    dacaddr, dacval, dacmask, update);
   std::uint8_t command = 0, channel = 0;
   if (!ad5xx7Command(update, command) || !ad5xx7Channel(dacaddr, channel)) return ERR_SET_VALUE;
   const auto data = static_cast<std::uint16_t>(static_cast<std::uint32_t>(dacval) & dacmask);
@@ -58,10 +72,11 @@ int I2C_SetAD5XX7(int boardno, int i2caddress, int dacaddr, int dacval, std::uin
   const bool stop = !(bnostop_on_5d && (dacval & 0xFF) == 0x5D);
   int failed = 0;
   const int rc = korva_i2c::retryTransfer(kDacAttempts, failed, [&] {
-    return korva_i2c::sendI2CMessage(boardno,
-                                     {static_cast<std::uint8_t>(i2caddress), static_cast<std::uint8_t>(command | channel),
-                                      static_cast<std::uint8_t>(data >> 8), static_cast<std::uint8_t>(data & 0xFF)},
-                                     stop);
+    return korva_i2c::sendI2CMessage(
+        boardno,
+        {static_cast<std::uint8_t>(i2caddress), static_cast<std::uint8_t>(command | channel),
+         static_cast<std::uint8_t>(data >> 8), static_cast<std::uint8_t>(data & 0xFF)},
+        stop);
   });
   if (rc != 0) return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   korva_i2c::reportRetries(trace, "I2C_SetAD5XX7 ok after retires: ", failed);
@@ -139,8 +154,9 @@ namespace i2c_generic {
 
 int DAC7678::PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint32_t DacAddress,
                                 std::uint32_t pwrstate) {
-  korva_trace::Dac7678PowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::DAC7678::PowerUpDownDAC7678",
-                                       boardno, devadr, i2cclk, DacAddress, pwrstate);
+  korva_trace::Dac7678PowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                       "i2c_generic::DAC7678::PowerUpDownDAC7678", boardno, devadr, i2cclk, DacAddress,
+                                       pwrstate);
   if (int rc = I2C_SetChnClkSource(boardno, static_cast<int>(i2cclk))) return korva_i2c::reportResult(trace, rc);
   // Power-down mode 11 (high impedance) or power up.
   const std::uint8_t mode = pwrstate == 1 ? 0x60 : 0x00;

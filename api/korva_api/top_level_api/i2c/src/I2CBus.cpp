@@ -60,9 +60,7 @@ int I2C_SetChnClkSource(int nBoardNo, int ClkSource) {
   return korva_i2c::reportResult(trace, waitForBusSwitch(nBoardNo));
 }
 
-std::uint32_t I2C_GetChnClkSourceMask(int channel) {
-  return channel >= 0 && channel <= 7 ? 0x10000u << channel : 0u;
-}
+std::uint32_t I2C_GetChnClkSourceMask(int channel) { return channel >= 0 && channel <= 7 ? 0x10000u << channel : 0u; }
 
 std::uint32_t I2C_GetChnGroupClkSourceMask(int channel) {
   if (channel >= 0 && channel <= 3) return 0x10000u;

@@ -22,6 +22,21 @@ int readRegisterBytes(int board, int address, int reg, int clkSource, int count,
   return korva_i2c::receiveI2CBytes(board, bytes, count);
 }
 
+// The whole read up to `attempts` times; true when one succeeded.
+bool readRegisterRetried(int board, int address, int reg, int clkSource, int attempts, int count, int* bytes) {
+  int failed = 0;
+  return korva_i2c::retryTransfer(attempts, failed,
+                                  [&] { return readRegisterBytes(board, address, reg, clkSource, count, bytes); }) == 0;
+}
+
+// Address, register pointer and data on the selected bus, up to 11 times;
+// true when one attempt succeeded.
+bool writeRegisterRetried(int board, std::initializer_list<std::uint8_t> message) {
+  int failed = 0;
+  return korva_i2c::retryTransfer(kWriteAttempts, failed, [&] { return korva_i2c::sendI2CMessage(board, message); }) ==
+         0;
+}
+
 }  // namespace
 
 namespace i2c_generic {
@@ -32,10 +47,7 @@ int I2C_ReadReg8B(int nBoardNo, int nI2CAdress, int nRegAddress, std::uint8_t* p
   korva_i2c::writeCallRecord(trace);
   if (pRegData == nullptr) return 1;
   int bytes[1] = {0};
-  int failed = 0;
-  if (korva_i2c::retryTransfer(kRead8Attempts, failed, [&] {
-        return readRegisterBytes(nBoardNo, nI2CAdress, nRegAddress, ClkSource, 1, bytes);
-      })) {
+  if (!readRegisterRetried(nBoardNo, nI2CAdress, nRegAddress, ClkSource, kRead8Attempts, 1, bytes)) {
     *pRegData = 0;
     return korva_i2c::reportResult(trace, ERR_GET_VALUE);
   }
@@ -49,10 +61,7 @@ int I2C_ReadReg16B(int nBoardNo, int nI2CAdress, int nRegAddress, std::uint16_t*
   korva_i2c::writeCallRecord(trace);
   if (pRegData == nullptr) return 1;
   int bytes[2] = {0, 0};
-  int failed = 0;
-  if (korva_i2c::retryTransfer(kRead16Attempts, failed, [&] {
-        return readRegisterBytes(nBoardNo, nI2CAdress, nRegAddress, ClkSource, 2, bytes);
-      }))
+  if (!readRegisterRetried(nBoardNo, nI2CAdress, nRegAddress, ClkSource, kRead16Attempts, 2, bytes))
     return korva_i2c::reportResult(trace, ERR_GET_VALUE);
   *pRegData = static_cast<std::uint16_t>((bytes[1] & 0xFF) << 8 | (bytes[0] & 0xFF));
   return ERR_NONE;
@@ -62,26 +71,19 @@ int I2C_WriteReg8B(int nBoardNo, int nI2CAddress, int nRegAddress, std::uint8_t 
   korva_trace::I2cWriteReg8Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "i2c_generic::I2C_WriteReg8B", nBoardNo,
                                        nI2CAddress, nRegAddress, RegData);
   korva_i2c::writeCallRecord(trace);
-  const auto address = static_cast<std::uint8_t>(nI2CAddress);
-  const auto reg = static_cast<std::uint8_t>(nRegAddress);
-  int failed = 0;
-  if (korva_i2c::retryTransfer(kWriteAttempts, failed,
-                               [&] { return korva_i2c::sendI2CMessage(nBoardNo, {address, reg, RegData}); }))
+  if (!writeRegisterRetried(nBoardNo,
+                            {static_cast<std::uint8_t>(nI2CAddress), static_cast<std::uint8_t>(nRegAddress), RegData}))
     return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   return ERR_NONE;
 }
 
 int I2C_WriteReg16B(int nBoardNo, int nI2CAddress, int nRegAddress, std::uint16_t RegData) {
-  korva_trace::I2cWriteReg16Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "i2c_generic::I2C_WriteReg16B",
-                                        nBoardNo, nI2CAddress, nRegAddress, RegData);
+  korva_trace::I2cWriteReg16Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "i2c_generic::I2C_WriteReg16B", nBoardNo,
+                                        nI2CAddress, nRegAddress, RegData);
   korva_i2c::writeCallRecord(trace);
-  const auto address = static_cast<std::uint8_t>(nI2CAddress);
-  const auto reg = static_cast<std::uint8_t>(nRegAddress);
-  const auto low = static_cast<std::uint8_t>(RegData & 0xFF);
-  const auto high = static_cast<std::uint8_t>(RegData >> 8);
-  int failed = 0;
-  if (korva_i2c::retryTransfer(kWriteAttempts, failed,
-                               [&] { return korva_i2c::sendI2CMessage(nBoardNo, {address, reg, low, high}); }))
+  if (!writeRegisterRetried(nBoardNo,
+                            {static_cast<std::uint8_t>(nI2CAddress), static_cast<std::uint8_t>(nRegAddress),
+                             static_cast<std::uint8_t>(RegData & 0xFF), static_cast<std::uint8_t>(RegData >> 8)}))
     return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   return ERR_NONE;
 }

@@ -23,7 +23,8 @@ int sendI2CMessage(int board, std::span<const std::uint8_t> bytes, bool stop) {
 
 int receiveI2CBytes(int board, int* bytes, int count) {
   for (int i = 0; i < count; ++i) {
-    const int rc = i == count - 1 ? VemaI2C_ReadNoStartStop(board, &bytes[i]) : VemaI2C_ReadNoStartNoStop(board, &bytes[i]);
+    const int rc =
+        i == count - 1 ? VemaI2C_ReadNoStartStop(board, &bytes[i]) : VemaI2C_ReadNoStartNoStop(board, &bytes[i]);
     if (rc != 0) return rc;
   }
   return 0;

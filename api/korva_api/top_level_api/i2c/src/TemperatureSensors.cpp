@@ -40,8 +40,8 @@ int LM73::GetTemperature(int boardno, std::uint8_t dev_addr, std::uint32_t i2c_c
 }
 
 int TMP112::InitTMP112(int nBoardNo, std::uint8_t dev_address, std::uint32_t i2c_clk, std::uint16_t conf_reg_val) {
-  korva_trace::Tmp112InitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::TMP112::InitTMP112",
-                                     nBoardNo, dev_address, i2c_clk, conf_reg_val);
+  korva_trace::Tmp112InitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::TMP112::InitTMP112", nBoardNo,
+                                     dev_address, i2c_clk, conf_reg_val);
   int failed = 0;
   const int rc = korva_i2c::retryTransfer(kTmp112Attempts, failed, [&] {
     if (int step = selectBusIfGiven(nBoardNo, i2c_clk)) return step;

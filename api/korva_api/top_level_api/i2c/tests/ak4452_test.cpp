@@ -1,10 +1,11 @@
 // The AK4452 register writes: one register or the whole image in one
 // transaction, with the bus selected on every attempt.
+#include "Ak4452.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "Ak4452.h"
 #include "ApiErrorCodes.h"
 #include "i2c_bus_fixture.h"
 
@@ -31,20 +32,32 @@ TEST_F(Ak4452Test, RegistersAndTheImageGoOutInOneTransactionEach) {
     const char* retryRecord;  // the debug record, if any
   };
   const Case cases[] = {
-      {"register 5", [] { return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true}); }, nullptr, ERR_NONE,
-       "S 20 05 A3 P", 1, nullptr},
+      {"register 5",
+       [] {
+         return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true});
+       },
+       nullptr, ERR_NONE, "S 20 05 A3 P", 1, nullptr},
       {"whole image", [&] { return i2c_ak4452::set_AK4452RegMap(0, 0x20, 0x40000, image); }, nullptr, ERR_NONE,
        "S 20 00 A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC P", 1, nullptr},
-      {"register after two failures", [] { return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true}); },
+      {"register after two failures",
+       [] {
+         return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true});
+       },
        refuseFirstStarts(2), ERR_NONE, "S 20 05 A3 P", 3, "Set_AK4452Reg ok after retries: 2"},
       {"image after one failure", [&] { return i2c_ak4452::set_AK4452RegMap(0, 0x20, 0x40000, image); },
        refuseFirstStarts(1), ERR_NONE, "S 20 00 A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC P", 2,
        "Set_AK4452RegMap ok after retries: 1"},
       // The failing byte's own code is not passed on.
-      {"bus that never works", [] { return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true}); },
+      {"bus that never works",
+       [] {
+         return i2c_ak4452::set_AK4452Reg(0, 0x20, 0x40000, 5, {0xA3, true});
+       },
        [](const BusByte&) { return true; }, ERR_SET_VALUE, "", 11, nullptr},
-      {"no bus", [] { return i2c_ak4452::set_AK4452Reg(0, 0x20, 0, 5, {0xA3, true}); }, nullptr, ERR_SET_VALUE, "", 0,
-       nullptr},
+      {"no bus",
+       [] {
+         return i2c_ak4452::set_AK4452Reg(0, 0x20, 0, 5, {0xA3, true});
+       },
+       nullptr, ERR_SET_VALUE, "", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

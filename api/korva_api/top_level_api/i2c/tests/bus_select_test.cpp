@@ -19,12 +19,12 @@ TEST_F(BusSelectTest, TheMaskIsCheckedTheWriteRetriedAndTheSwitchAwaited) {
     const char* name;
     int mask;
     std::uint32_t baseModel;
-    int failedWrites;      // writes of the bus-select register that fail first
-    bool busyStuck;        // bit 31 reads back set
-    bool readsFail;        // every read of the register fails
+    int failedWrites;  // writes of the bus-select register that fail first
+    bool busyStuck;    // bit 31 reads back set
+    bool readsFail;    // every read of the register fails
     bool simulated;
     int result;
-    std::size_t writes;               // attempts to write the register
+    std::size_t writes;                 // attempts to write the register
     std::vector<std::uint32_t> sleeps;  // pauses before the answer
   };
   const std::vector<std::uint32_t> pollsFor100ms(100, 1);
@@ -69,8 +69,12 @@ TEST_F(BusSelectTest, MasksOfChannelsGroupsAndTheBaseBoard) {
     int channel;
     std::uint32_t channelMask, groupMask;
   } cases[] = {
-      {0, 0x10000, 0x10000}, {3, 0x80000, 0x10000}, {4, 0x100000, 0x100000},
-      {7, 0x800000, 0x100000}, {8, 0, 0}, {-1, 0, 0},
+      {0, 0x10000, 0x10000},
+      {3, 0x80000, 0x10000},
+      {4, 0x100000, 0x100000},
+      {7, 0x800000, 0x100000},
+      {8, 0, 0},
+      {-1, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.channel);

@@ -1,11 +1,12 @@
 // The DS2482 bridge operations through the board's I2C transport, and the
 // line checks that outlast a 1-Wire reset however fast the transport is.
+#include "Ds2482.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "ApiErrorCodes.h"
-#include "Ds2482.h"
 #include "i2c_bus_fixture.h"
 
 namespace i2c_test {
@@ -36,25 +37,70 @@ TEST_F(Ds2482Test, OperationsSendTheBridgesCommands) {
     std::uint8_t value;
   };
   const Case cases[] = {
-      {"1-Wire reset", [] { return OW_ResetLine(0, 0x30, 0x20000); }, {}, {0}, ERR_NONE,
-       {"writeByte(24,0x20000,0xB4)"}, 0x11},
-      {"command without parameter", [] { return OW_SetRegister(0, 0x30, 0x20000, 0x96); }, {ERR_SET_VALUE}, {0},
-       ERR_SET_VALUE, {"writeByte(24,0x20000,0x96)"}, 0x11},
-      {"command with parameter", [] { return OW_WriteRegister(0, 0x30, 0x20000, 0xA5, 0x33); }, {}, {0}, ERR_NONE,
-       {"writeCommandByte(24,0x20000,0xA5,0x33)"}, 0x11},
-      {"read-data register", [&] { return OW_ReadRegister(0, 0x30, 0x20000, 0xE1, &value); }, {}, {0x5A}, ERR_NONE,
-       {"writeCommandByte(24,0x20000,0xE1,0xE1)", kStatusRead}, 0x5A},
-      {"register read after a failed pointer write", [&] { return OW_ReadRegister(0, 0x30, 0x20000, 0xF0, &value); },
-       {ERR_SET_VALUE}, {0x18}, ERR_NONE, {kPointToStatus, kPointToStatus, kStatusRead}, 0x18},
-      {"line idle at once", [] { return OW_CheckLine(0, 0x30, 0x20000); }, {}, {0x00}, ERR_NONE,
-       {kPointToStatus, kStatusRead}, 0x11},
+      {"1-Wire reset",
+       [] { return OW_ResetLine(0, 0x30, 0x20000); },
+       {},
+       {0},
+       ERR_NONE,
+       {"writeByte(24,0x20000,0xB4)"},
+       0x11},
+      {"command without parameter",
+       [] { return OW_SetRegister(0, 0x30, 0x20000, 0x96); },
+       {ERR_SET_VALUE},
+       {0},
+       ERR_SET_VALUE,
+       {"writeByte(24,0x20000,0x96)"},
+       0x11},
+      {"command with parameter",
+       [] { return OW_WriteRegister(0, 0x30, 0x20000, 0xA5, 0x33); },
+       {},
+       {0},
+       ERR_NONE,
+       {"writeCommandByte(24,0x20000,0xA5,0x33)"},
+       0x11},
+      {"read-data register",
+       [&] { return OW_ReadRegister(0, 0x30, 0x20000, 0xE1, &value); },
+       {},
+       {0x5A},
+       ERR_NONE,
+       {"writeCommandByte(24,0x20000,0xE1,0xE1)", kStatusRead},
+       0x5A},
+      {"register read after a failed pointer write",
+       [&] { return OW_ReadRegister(0, 0x30, 0x20000, 0xF0, &value); },
+       {ERR_SET_VALUE},
+       {0x18},
+       ERR_NONE,
+       {kPointToStatus, kPointToStatus, kStatusRead},
+       0x18},
+      {"line idle at once",
+       [] { return OW_CheckLine(0, 0x30, 0x20000); },
+       {},
+       {0x00},
+       ERR_NONE,
+       {kPointToStatus, kStatusRead},
+       0x11},
       // A failed read after a busy status: the next pass sets the pointer again.
-      {"status read fails once", [] { return OW_CheckLine(0, 0x30, 0x20000); }, {0, 0, ERR_GET_VALUE}, {0x01, 0x00},
-       ERR_NONE, {kPointToStatus, kStatusRead, kStatusRead, kPointToStatus, kStatusRead}, 0x11},
-      {"first pointer write fails", [] { return OW_CheckLine(0, 0x30, 0x20000); }, {ERR_SET_VALUE}, {0x01}, ERR_SET_VALUE,
-       {kPointToStatus}, 0x11},
-      {"fast check reads only", [] { return OW_CheckLine_Fast(0, 0x30, 0x20000); }, {}, {0x01, 0x01, 0x00}, ERR_NONE,
-       {kStatusRead, kStatusRead, kStatusRead}, 0x11},
+      {"status read fails once",
+       [] { return OW_CheckLine(0, 0x30, 0x20000); },
+       {0, 0, ERR_GET_VALUE},
+       {0x01, 0x00},
+       ERR_NONE,
+       {kPointToStatus, kStatusRead, kStatusRead, kPointToStatus, kStatusRead},
+       0x11},
+      {"first pointer write fails",
+       [] { return OW_CheckLine(0, 0x30, 0x20000); },
+       {ERR_SET_VALUE},
+       {0x01},
+       ERR_SET_VALUE,
+       {kPointToStatus},
+       0x11},
+      {"fast check reads only",
+       [] { return OW_CheckLine_Fast(0, 0x30, 0x20000); },
+       {},
+       {0x01, 0x01, 0x00},
+       ERR_NONE,
+       {kStatusRead, kStatusRead, kStatusRead},
+       0x11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

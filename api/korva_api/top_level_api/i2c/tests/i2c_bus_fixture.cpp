@@ -113,10 +113,23 @@ void I2CBusFixture::TearDown() {
 void I2CBusFixture::installTransport() {
   backendFactories().i2cAccess.registerType("I2CAccess_Test", [this](int) { return transport; });
   auto document = std::make_shared<pugi::xml_document>();
-  ASSERT_TRUE(document->load_string("<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test"
-                                    "</I2CAccess></Devices></BaseBoard></BoardSetup></BoardProperties>"));
+  ASSERT_TRUE(
+      document->load_string("<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test"
+                            "</I2CAccess></Devices></BaseBoard></BoardSetup></BoardProperties>"));
   board(0).setPropertiesXML(document);
   board(0).getBackends()->createAll(0);
+}
+
+void I2CBusFixture::expectBusCase(const BusCase& c) {
+  SCOPED_TRACE(c.name);
+  bus->clear();
+  bus->refuse = c.refuse;
+  bus->reads = c.reads;
+  boards[0]->clearRequests();
+  EXPECT_EQ(c.call(), c.result);
+  EXPECT_EQ(bus->log(), c.log);
+  EXPECT_EQ(busSelectWrites(), c.selections);
+  if (c.check) c.check();
 }
 
 std::vector<std::uint32_t> I2CBusFixture::busSelectWrites() const {

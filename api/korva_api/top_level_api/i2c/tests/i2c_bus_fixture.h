@@ -81,16 +81,27 @@ class RecordingTransport : public i2c::IfI2CAccess {
   // Called after every call (tests move the clock with it).
   std::function<void()> afterCall;
 
-  int readCommandWord(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command,
-                      std::uint16_t& out) override;
+  int readCommandWord(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint16_t& out) override;
   int readByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t& out) override;
   int writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte) override;
-  int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command,
-                       std::uint8_t value) override;
+  int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint8_t value) override;
   int count(const std::string& name) const;
 
  private:
   int answer(std::string call);
+};
+
+// One row of a transfer table: the call, how the chips answer, and what
+// must reach the bus.
+struct BusCase {
+  const char* name;
+  std::function<int()> call;
+  std::function<bool(const BusByte&)> refuse;
+  std::deque<std::uint8_t> reads;
+  int result;
+  std::string log;
+  std::vector<std::uint32_t> selections;  // bus-select writes
+  std::function<void()> check;            // of the outputs
 };
 
 class I2CBusFixture : public korva_test::BoardFixture {
@@ -100,6 +111,8 @@ class I2CBusFixture : public korva_test::BoardFixture {
 
   // Gives board 0 a transport (through its back ends) or none.
   void installTransport();
+  // Runs the row on a fresh bus and checks result, bus log and selections.
+  void expectBusCase(const BusCase& c);
   // The values the bus-select register was written with, in order.
   std::vector<std::uint32_t> busSelectWrites() const;
 

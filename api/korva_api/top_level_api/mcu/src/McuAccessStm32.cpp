@@ -22,10 +22,6 @@ constexpr std::size_t kFlashWriteUnit = 4;
 
 constexpr std::uint8_t kOpcodes[] = {0x11, 0x31, 0x44};  // Read Memory, Write Memory, Extended Erase
 
-std::int64_t elapsedMsSince(korva::IfWaitClock& clock, std::int64_t startNs) {
-  return (clock.nowNs() - startNs) / 1000000;
-}
-
 }  // namespace
 
 MCUAccessStm32::MCUAccessStm32(int board, std::shared_ptr<IfMCUReset> reset, std::shared_ptr<IfMCUUartAccess> uart,
@@ -50,7 +46,7 @@ int MCUAccessStm32::waitForAck(std::uint32_t timeoutMs) {
   korva::IfWaitClock& clock = korva::waitClock();
   const std::uint32_t perRead = std::max(std::min(timeoutMs, 10u), timeoutMs / 10);
   const std::int64_t start = clock.nowNs();
-  while (elapsedMsSince(clock, start) < timeoutMs) {
+  while (korva::elapsedMs(clock, start) < timeoutMs) {
     std::uint8_t byte = 0;
     int status = 0;
     const int rc = uart_->readByte(byte, perRead, status);
@@ -69,7 +65,7 @@ int MCUAccessStm32::waitForAck(std::uint32_t timeoutMs) {
 int MCUAccessStm32::clearReceiveBuffer(std::uint32_t timeoutMs) {
   korva::IfWaitClock& clock = korva::waitClock();
   const std::int64_t start = clock.nowNs();
-  while (elapsedMsSince(clock, start) < timeoutMs) {
+  while (korva::elapsedMs(clock, start) < timeoutMs) {
     std::uint8_t byte = 0;
     int status = 0;
     if (uart_->readByte(byte, 0, status) != 0) return ERR_INTERNAL_ERROR;
@@ -84,7 +80,7 @@ int MCUAccessStm32::receiveData(std::size_t count, std::vector<std::uint8_t>& da
   data.reserve(count);
   const std::int64_t start = clock.nowNs();
   const auto limitMs = static_cast<std::int64_t>(count * kReceiveMsPerByte);
-  while (data.size() < count && elapsedMsSince(clock, start) < limitMs) {
+  while (data.size() < count && korva::elapsedMs(clock, start) < limitMs) {
     std::uint8_t byte = 0;
     int status = 0;
     if (uart_->readByte(byte, 0, status) != 0) break;

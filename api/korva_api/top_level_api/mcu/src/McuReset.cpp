@@ -36,7 +36,14 @@ constexpr std::uint32_t kUartNothing = 1u << 29;
 constexpr std::uint32_t kUartErrorFlag = 1u << 28;
 constexpr std::uint32_t kUartBit8Flag = 1u << 8;
 
-bool knownBootMode(std::uint32_t boot_mode) { return boot_mode == kBootLoader || boot_mode == kApplication; }
+// An unknown boot mode is refused before anything is touched: on the timing
+// board nothing would give the lines back to the board.
+template <class Scope>
+bool refusesBootMode(Scope& trace, std::uint32_t boot_mode) {
+  if (boot_mode == kBootLoader || boot_mode == kApplication) return false;
+  korva_mcu::stepFailed(trace, ERR_INTERNAL_ERROR);
+  return true;
+}
 
 }  // namespace
 
@@ -69,7 +76,7 @@ int MCUResetStm32BaseV1::syncBootLoader() {
   clock.sleepMs(kBootLoaderSettleMs);
   access->clearReceiveBuffer(kSyncClearMs);
   const std::int64_t start = clock.nowNs();
-  while ((clock.nowNs() - start) / 1000000 < kSyncWindowMs) {
+  while (korva::elapsedMs(clock, start) < kSyncWindowMs) {
     if (uart_->writeByte(kSync) != 0) break;
     if (access->waitForAck(kSyncAckWaitMs) == 0) return ERR_NONE;
     clock.sleepMs(kSyncRetryPauseMs);
@@ -80,11 +87,7 @@ int MCUResetStm32BaseV1::syncBootLoader() {
 int MCUResetStm32CC2::resetDevice(std::uint32_t boot_mode) {
   korva_trace::McuResetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "mcu_access::MCUResetStm32CC2::resetDevice",
                                    boot_mode);
-  // Refused before anything is touched.
-  if (!knownBootMode(boot_mode)) {
-    korva_mcu::stepFailed(trace, ERR_INTERNAL_ERROR);
-    return ERR_INTERNAL_ERROR;
-  }
+  if (refusesBootMode(trace, boot_mode)) return ERR_INTERNAL_ERROR;
   int rc = selectFraming(boot_mode);
   if (korva_mcu::stepFailed(trace, rc)) return rc;
   std::uint32_t value = 0;
@@ -104,11 +107,7 @@ int MCUResetStm32CC2::resetDevice(std::uint32_t boot_mode) {
 int MCUResetStm32TimingV3::resetDevice(std::uint32_t boot_mode) {
   korva_trace::McuResetTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                    "mcu_access::MCUResetStm32TimingV3::resetDevice", boot_mode);
-  // Refused before the host takes the lines: nothing would give them back.
-  if (!knownBootMode(boot_mode)) {
-    korva_mcu::stepFailed(trace, ERR_INTERNAL_ERROR);
-    return ERR_INTERNAL_ERROR;
-  }
+  if (refusesBootMode(trace, boot_mode)) return ERR_INTERNAL_ERROR;
   int rc = selectFraming(boot_mode);
   if (korva_mcu::stepFailed(trace, rc)) return rc;
   std::uint32_t owner = 0;
@@ -136,13 +135,13 @@ int MCUResetStm32TimingV3::resetDevice(std::uint32_t boot_mode) {
 
 int MCUUartAccessBase::writeByte(std::uint8_t byte) {
   return RtWriteRegister(board_, registers_.dataBar, static_cast<int>(registers_.data), byte) ? ERR_NONE
-                                                                                               : ERR_SET_VALUE;
+                                                                                              : ERR_SET_VALUE;
 }
 
 int MCUUartAccessBase::setBaudrate(std::uint32_t mode) {
   const std::uint32_t rate = mode == kApplication ? registers_.applicationRate : registers_.bootLoaderRate;
   return RtWriteRegister(board_, registers_.rateBar, static_cast<int>(registers_.rate), rate) ? ERR_NONE
-                                                                                               : ERR_SET_VALUE;
+                                                                                              : ERR_SET_VALUE;
 }
 
 int MCUUartAccessBase::readByte(std::uint8_t& byte, std::uint32_t waitMs, int& status) {
@@ -163,7 +162,7 @@ int MCUUartAccessBase::readByte(std::uint8_t& byte, std::uint32_t waitMs, int& s
       return ERR_NONE;
     }
     if (waitMs == 0) return ERR_NONE;
-    if ((clock.nowNs() - start) / 1000000 >= waitMs) return ERR_INTERNAL_ERROR;
+    if (korva::elapsedMs(clock, start) >= waitMs) return ERR_INTERNAL_ERROR;
     clock.sleepMs(pollMs);
   }
 }

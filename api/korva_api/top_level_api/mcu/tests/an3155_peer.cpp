@@ -65,8 +65,8 @@ void An3155Peer::receiveByte(std::uint8_t byte) {
         commandDone();
         return;
       }
-      address_ = std::uint32_t{frame_[0]} << 24 | std::uint32_t{frame_[1]} << 16 | std::uint32_t{frame_[2]} << 8 |
-                 frame_[3];
+      address_ =
+          std::uint32_t{frame_[0]} << 24 | std::uint32_t{frame_[1]} << 16 | std::uint32_t{frame_[2]} << 8 | frame_[3];
       answer(0x79);
       frame_.clear();
       state_ = command_ == 0x11 ? State::ReadCount : State::WriteData;

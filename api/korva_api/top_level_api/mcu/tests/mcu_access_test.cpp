@@ -52,8 +52,8 @@ TEST_F(McuAccessTest, AcknowledgeWaitsPollInTenthsAndStopAtARefusal) {
     std::uint32_t timeout;
     std::deque<ScriptedUart::Answer> answers;
     int result;
-    std::uint32_t wait;        // of every read
-    std::int64_t elapsedMs;    // at the end
+    std::uint32_t wait;      // of every read
+    std::int64_t elapsedMs;  // at the end
   };
   const Case cases[] = {
       {"500 ms of silence", 500, {}, ERR_INTERNAL_ERROR, 50, 500},
@@ -101,16 +101,25 @@ TEST_F(McuAccessTest, MemoryOperationsSpeakTheBootLoaderProtocol) {
     bool traffic;
   };
   const Case cases[] = {
-      {"read 256 bytes", [&] { return access->readData(0x08000000, 256, read); }, ERR_NONE,
-       {0x11, 0xEE, 0x08, 0x00, 0x00, 0x00, 0x08, 0xFF, 0x00}, true},
-      {"read 4 bytes at 0x1FFF7800", [&] { return access->readData(0x1FFF7800, 4, read); }, ERR_NONE,
-       {0x11, 0xEE, 0x1F, 0xFF, 0x78, 0x00, 0x98, 0x03, 0xFC}, true},
+      {"read 256 bytes",
+       [&] { return access->readData(0x08000000, 256, read); },
+       ERR_NONE,
+       {0x11, 0xEE, 0x08, 0x00, 0x00, 0x00, 0x08, 0xFF, 0x00},
+       true},
+      {"read 4 bytes at 0x1FFF7800",
+       [&] { return access->readData(0x1FFF7800, 4, read); },
+       ERR_NONE,
+       {0x11, 0xEE, 0x1F, 0xFF, 0x78, 0x00, 0x98, 0x03, 0xFC},
+       true},
       // Refused before the command: the boot loader is not left waiting.
       {"read 0 bytes", [&] { return access->readData(0x08000000, 0, read); }, ERR_INTERNAL_ERROR, {}, false},
       {"read 257 bytes", [&] { return access->readData(0x08000000, 257, read); }, ERR_INTERNAL_ERROR, {}, false},
       {"write nothing", [&] { return access->writeData(0x08000000, {}); }, ERR_NONE, {}, false},
-      {"block of 257 bytes", [&] { return stm32->writeDataBlock(0x08000000, std::vector<std::uint8_t>(257)); },
-       ERR_INTERNAL_ERROR, {}, false},
+      {"block of 257 bytes",
+       [&] { return stm32->writeDataBlock(0x08000000, std::vector<std::uint8_t>(257)); },
+       ERR_INTERNAL_ERROR,
+       {},
+       false},
       {"erase", [&] { return access->eraseFlash(); }, ERR_NONE, {0x44, 0xBB, 0xFF, 0xFF, 0x00}, true},
   };
   for (const Case& c : cases) {

@@ -12,7 +12,8 @@ std::vector<std::uint32_t> McuRegisterLog::valuesOf(std::uint32_t bar, std::uint
   std::vector<std::uint32_t> values;
   const std::string prefix = fmt::format("{}:{:X}=", bar, offset);
   for (const std::string& w : writes)
-    if (w.rfind(prefix, 0) == 0) values.push_back(static_cast<std::uint32_t>(std::stoul(w.substr(prefix.size()), nullptr, 16)));
+    if (w.rfind(prefix, 0) == 0)
+      values.push_back(static_cast<std::uint32_t>(std::stoul(w.substr(prefix.size()), nullptr, 16)));
   return values;
 }
 
@@ -33,8 +34,8 @@ void McuBoardFixture::SetUp() {
   g_boardCount = 1;
   ASSERT_TRUE(RtOpen(0));
   sim::KorvaBarSim& bar = sim::systemSimulator().getBoardSim(0).bar();
-  for (auto [b, offset] : {std::pair{1u, 0xC44u}, {1u, 0x40A8u}, {1u, 0x40B0u}, {1u, 0x340u}, {1u, 0x344u},
-                           {2u, 0xD0u}, {2u, 0xD4u}})
+  for (auto [b, offset] :
+       {std::pair{1u, 0xC44u}, {1u, 0x40A8u}, {1u, 0x40B0u}, {1u, 0x340u}, {1u, 0x344u}, {2u, 0xD0u}, {2u, 0xD4u}})
     bar.addWriteCallback(b, offset, &registers, &McuRegisterLog::onWrite);
   mcu_access::registerMcuBackends();
 }
@@ -54,10 +55,10 @@ void McuBoardFixture::TearDown() {
 
 void McuBoardFixture::describe(const char* mcuType) {
   auto document = std::make_shared<pugi::xml_document>();
-  const std::string text =
-      fmt::format("<BoardProperties><BoardSetup><BaseBoard><McuType>{}</McuType></BaseBoard></BoardSetup>"
-                  "</BoardProperties>",
-                  mcuType);
+  const std::string text = fmt::format(
+      "<BoardProperties><BoardSetup><BaseBoard><McuType>{}</McuType></BaseBoard></BoardSetup>"
+      "</BoardProperties>",
+      mcuType);
   ASSERT_TRUE(document->load_string(text.c_str()));
   getBoardMgr().boardAt(0)->setPropertiesXML(document);
   sim::systemSimulator().resetBoard(0);

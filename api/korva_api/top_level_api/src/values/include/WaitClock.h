@@ -18,6 +18,9 @@ class IfWaitClock {
   virtual void yield() = 0;
 };
 
+// Whole milliseconds since startNs on the clock.
+inline std::int64_t elapsedMs(IfWaitClock& clock, std::int64_t startNs) { return (clock.nowNs() - startNs) / 1000000; }
+
 // The clock in use: the library's (steady clock, apiSleepMs) unless a test
 // installed another.
 IfWaitClock& waitClock();
