@@ -58,6 +58,11 @@ void KorvaBoardModel::failCall(std::uint32_t code, bool fail) {
   failCalls_[code] = fail;
 }
 
+void KorvaBoardModel::failNextCalls(std::uint32_t code, int count) {
+  std::lock_guard lock(mutex_);
+  failNext_[code] = count;
+}
+
 void KorvaBoardModel::answerWith(std::uint32_t code, std::int32_t result) {
   std::lock_guard lock(mutex_);
   answers_[code] = result;
@@ -66,6 +71,7 @@ void KorvaBoardModel::answerWith(std::uint32_t code, std::int32_t result) {
 void KorvaBoardModel::clearInjections() {
   std::lock_guard lock(mutex_);
   failCalls_.clear();
+  failNext_.clear();
   answers_.clear();
 }
 
@@ -184,6 +190,10 @@ plat::DWORD KorvaBoardModel::ioControl(plat::DeviceIoRequest& request) {
   const KorvaRequestInfo* info = korvaRequestInfo(request.code);
   if (!info || !info->served) return plat::ERROR_INVALID_FUNCTION;  // "ioctl: invalid command"
   if (auto it = failCalls_.find(request.code); it != failCalls_.end() && it->second) return plat::ERROR_GEN_FAILURE;
+  if (auto it = failNext_.find(request.code); it != failNext_.end() && it->second > 0) {
+    --it->second;
+    return plat::ERROR_GEN_FAILURE;
+  }
 
   KorvaRequestRecord r;
   std::memcpy(r.bytes.data(), request.input, kKorvaRecordSize);

@@ -45,6 +45,8 @@ class KorvaBoardModel {
   // Injected failures: the device-control call itself fails for the code,
   // or the record comes back with the given result.
   void failCall(std::uint32_t code, bool fail = true);
+  // The next `count` calls of the code fail as failCall makes them fail.
+  void failNextCalls(std::uint32_t code, int count);
   void answerWith(std::uint32_t code, std::int32_t result);
   void clearInjections();
 
@@ -103,6 +105,7 @@ class KorvaBoardModel {
   std::string instanceId_;
   std::map<std::uint32_t, std::vector<std::uint8_t>> bars_;
   std::map<std::uint32_t, bool> failCalls_;
+  std::map<std::uint32_t, int> failNext_;
   std::map<std::uint32_t, std::int32_t> answers_;
   std::uint32_t pci_[4] = {0, 0, 0, 0};
   std::string version_ = "korva 1.0";

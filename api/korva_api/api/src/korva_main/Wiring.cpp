@@ -6,9 +6,11 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
@@ -28,8 +30,10 @@
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
 #include "ListingMerge.h"
+#include "McuAccess.h"
 #include "ModelValueSource.h"
 #include "NumericDispatch.h"
+#include "OnBoardChips.h"
 #include "PropertyTable.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
@@ -107,6 +111,26 @@ void wireBoardAccess() {
     const auto updater = backends ? backends->getUpdateTiming() : nullptr;
     if (!updater) return std::nullopt;
     return s::timingUpdaterMcuByte(*updater, board, address, byte);
+  });
+}
+
+// The on-board buses and the microcontroller for the board access layer,
+// which lies below them: the slot expander of the slot read, the back-end
+// slot of the MCU access ("McuType") and the board object's MCU data read.
+void wireOnBoardBuses() {
+  namespace s = korva_seams;
+  s::initPCA9554.fill([](int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity) {
+    return i2c_generic::PCA9554::InitPCA9554(board, hwAddress, clock, conf, polarity);
+  });
+  s::getPCA9554.fill([](int board, int hwAddress, uint32_t clock, int reg, uint8_t* input) {
+    return i2c_generic::PCA9554::GetPCA9554(board, hwAddress, clock, reg, input);
+  });
+  mcu_access::registerMcuBackends();
+  s::mcuReadData.fill([](mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count) {
+    std::vector<uint8_t> data;
+    const int rc = access.readData(address, count, data);
+    if (rc == 0) std::copy_n(data.begin(), std::min<std::size_t>(count, data.size()), bytes);
+    return rc;
   });
 }
 
@@ -225,6 +249,7 @@ void wireBoardDescription() {
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
+  wireOnBoardBuses();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

@@ -29,6 +29,7 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
     {"enumerateEnclosures", 3},
     {"HandlePciTreeNode", 3},
     {"korva_enc::_GetEnclosuresData", 3},
+    {"mcu_access::MCUAccessStm32::eraseFlash", 4},
 };
 
 // int nBoardNo. 95 sites in 29 units, 53 at level 3 and 42 at 4: korva_api,

@@ -1,0 +1,102 @@
+// Drivers of the published chips on the on-board I2C buses. A driver knows
+// its chip's address scheme, registers and byte order; the caller passes the
+// board, the chip address (sub-address: the address pins; 8-bit: the write
+// address) and the bus mask. "Selects the bus if the mask is not 0": a mask
+// of 0 means the caller selected it already. Chip command words go most
+// significant byte first.
+//
+// Unless said otherwise a driver makes up to 11 attempts of its whole
+// transfer and answers 0, or 776 after the last failed one.
+#pragma once
+#include <cstdint>
+
+namespace i2c_generic {
+
+namespace PCA9535 {
+// Selects the bus (its failure returned); writes ConfRegVal to the
+// configuration pair (6, 7) and PolInversion to the polarity pair (4, 5) of
+// the chip at (0x20 | HWaddress) x 2, the second write also when the first
+// failed; 776 when either failed.
+int InitPCA9535(int nBoardNo, int HWaddress, int i2cclk, std::uint16_t ConfRegVal, std::uint16_t PolInversion);
+// Input port 1 in bits 15..8, port 0 in bits 7..0. 100010 for a null data;
+// 776 when the register read failed.
+int GetPCA9535InputPort(int nBoardNo, int HWaddress, std::uint32_t i2cclk, std::uint16_t* data);
+}  // namespace PCA9535
+
+namespace PCA9554 {
+// As InitPCA9535 with the chip at (0x38 | HWaddress) x 2 and 8-bit writes:
+// configuration register 3, polarity register 2.
+int InitPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int ConfRegVal, int PolInvertRegVal);
+// One register; 775 for any failure of the read (a null data included).
+int GetPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int RegAddress, std::uint8_t* data);
+}  // namespace PCA9554
+
+// The output port register (1) of the TCA6408 at the 8-bit dev_addr. The
+// code of the failing step after the last attempt; 100010 for a null data.
+int Get_TCA6408_Data(int nBoardNo, int dev_addr, std::uint32_t i2cclk, int* data);
+// The three output ports (command 0x84, auto-increment) of the TCA6424,
+// port 0 in bits 7..0. Failures as Get_TCA6408_Data.
+int Get_TCA6424_Data(int nBoardNo, int dev_addr, std::uint32_t i2c_val, int* data);
+// The same value masked to 24 bits.
+int Get_TCA6424_Data24(int nBoardNo, int dev_addr, std::uint32_t i2c_val, int* data);
+
+namespace LM73 {
+// Through the board's I2C transport: 100010 without one (or for a null
+// output), else the transport's result; degrees Celsius when it is not
+// positive.
+int GetTemperature(int boardno, std::uint8_t dev_addr, std::uint32_t i2c_clk, double* temperature);
+}  // namespace LM73
+
+namespace TMP112 {
+// Configuration register 1, MSB first. The failing step's code after the
+// last attempt.
+int InitTMP112(int nBoardNo, std::uint8_t dev_address, std::uint32_t i2c_clk, std::uint16_t conf_reg_val);
+// Degrees Celsius from the 12-bit temperature register. The failing step's
+// code after the last attempt; 100010 for a null output.
+int GetTemperature(int boardno, std::uint8_t dev_addr, std::uint32_t i2c_clk, double* temperature);
+}  // namespace TMP112
+
+namespace DAC7678 {
+// Selects the bus once (its failure returned); powers channel DacAddress
+// (0..7, 8 all) of the DAC7678 at (0x48 | devadr) x 2 down (pwrstate 1,
+// high impedance) or up (any other value).
+int PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint32_t DacAddress, std::uint32_t pwrstate);
+}  // namespace DAC7678
+
+// Through the board's I2C transport: the wiper (command 0x00) of the
+// TPL0401A at the 8-bit dev_addr; 100010 without a transport, else its
+// result.
+int I2C_SetTPL0401A(int nBoardNo, int dev_addr, std::uint32_t i2cclk, std::uint8_t i2c_val);
+
+}  // namespace i2c_generic
+
+// The dual DACs AD5627R (12 bit), AD5667R and AD5667 at the 8-bit
+// i2caddress, on the bus selected before unless said otherwise.
+namespace AD5XX7 {
+// update 0 write the input register, 1 write and update the channel, 2
+// write and update all; dacaddr 0 A, 1 B, 2 both. Any other update or
+// dacaddr: 776 without traffic. With bnostop_on_5d and a low value byte of
+// 0x5D the transfer ends without STOP.
+int I2C_SetAD5XX7(int boardno, int i2caddress, int dacaddr, int dacval, std::uint16_t dacmask, std::uint32_t update,
+                  bool bnostop_on_5d);
+int I2C_SetAD5627R(int boardno, int i2caddress, int dacaddr, int dacval, std::uint32_t update);
+int I2C_SetAD5667R(int boardno, int i2caddress, int dacaddr, int dacval, std::uint32_t update, bool bnostop_on_5d);
+// Both channels in one transfer; selects the bus on every attempt.
+int I2C_SetAD5667y(int boardno, int i2caddress, int i2cclk, std::uint16_t DacValA, std::uint16_t DacValB,
+                   bool bldacsetup_on_5d);
+// DacAddress 0 A, 1 B, 2 both (else 776 without traffic); power down leaves
+// the output three-state.
+int I2C_PowerUpDownAD5627R(int nBoardNo, int I2CAddress, int DacAddress, bool bpower_up);
+int I2C_SetIntRefAD5627R(int nBoardNo, int I2CAddress, std::uint8_t binternalsrc_on);
+}  // namespace AD5XX7
+
+// The wiper of the AD5245 at (0x2C | HWaddress) x 2 on the bus selected
+// before.
+int I2C_SetAD5245(int nBoardNo, int HWaddress, std::uint8_t S_RegVal);
+
+// The AI limit-monitor calibration values of the board description. Each
+// output is the item's decimal value (0 when the query failed); the result
+// is the code of the last failed query, 0 when all succeeded. 100010 for a
+// null output.
+int Get_HighLowValues(int Brd, int* LowVoltage, int* HighVoltage);
+int Get_LMonCalValues(int nBoardNo, int nChannelNo, int* PosLow, int* PosHigh, int* NegLow, int* NegHigh);

@@ -1,0 +1,11 @@
+#include "I2CAccess.h"
+
+#include "KorvaBackends.h"
+#include "KorvaBoardMgr.h"
+
+std::shared_ptr<i2c::IfI2CAccess> getBoardI2CAccess(int nBoardNo) {
+  // getBoard answers the empty board for an index outside the boards.
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoardBackends> backends = board ? board->getBackends() : nullptr;
+  return backends ? backends->getI2CAccess() : nullptr;
+}
