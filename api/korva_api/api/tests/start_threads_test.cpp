@@ -1,0 +1,83 @@
+// The start prepares its boards on the worker pool: four simulated 4130 LV
+// boards, described by the built listings, are identified, merged,
+// described and modelled on the pool's workers at once. Every board ends
+// with its described channels, and a second start gives the same counts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BoardProp.h"
+#include "DataFolders.h"
+#include "DocumentCache.h"
+#include "KorvaConfig.h"
+#include "korva_main/KorvaMain.h"
+#include "uni/thread_pool.h"
+#include "korva_test/plat_root.h"
+#include "vmpxi_api.h"
+
+namespace {
+
+constexpr int kPooledBoards = 4;
+
+std::string pooledBoardsConfiguration() {
+  std::string boards;
+  for (int i = 0; i < kPooledBoards; ++i) {
+    const std::string id = "ID" + std::to_string(i);
+    boards += "<" + id +
+              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+              "<EncNumber>0</EncNumber><SlotNumber>" +
+              std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+  }
+  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
+         boards + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>";
+}
+
+// A worker-pool setting through the export, which takes writable texts.
+int setThreadSetting(std::string item, std::string value) {
+  std::string target = "driver/api/config/thread";
+  return VeMaSetParamStruct_str(target.data(), item.data(), value.data());
+}
+
+class PooledStart : public korva_test::PlatRootFixture {
+ protected:
+  void SetUp() override {
+    korva_test::PlatRootFixture::SetUp();
+    std::string data;
+    ASSERT_EQ(getDataFolder(data), 0);
+    std::filesystem::create_directories(data);
+    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
+        << pooledBoardsConfiguration();
+  }
+  void TearDown() override {
+    setThreadSetting("enabled", "false");
+    korva_test::PlatRootFixture::TearDown();
+  }
+  // The listings the build placed beside the library.
+  static void useBuiltListings() { DocumentCache::CreateInstance(KORVA_LISTING_FOLDER); }
+};
+
+TEST_F(PooledStart, EveryBoardIsDescribedOnThePool) {
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    useBuiltListings();
+    // The workers run only when the pool was asked for before the start;
+    // the stop forgets the settings.
+    ASSERT_EQ(setThreadSetting("enabled", "true"), 0);
+    ASSERT_EQ(setThreadSetting("poolsize", "4"), 0);
+    std::int32_t boards = 0;
+    ASSERT_EQ(VeMaDriverInit(&boards), 0);
+    ASSERT_EQ(boards, -kPooledBoards);
+    ASSERT_TRUE(KorvaConfig::getInstance().isTrue("thread/enabled"));
+    ASSERT_TRUE(KorvaMain::getInstance().workerPool().isRunning()) << "the boards were prepared on the pool";
+    for (int i = 0; i < kPooledBoards; ++i) {
+      EXPECT_EQ(g_boardProps[i].FeatureInfo.Declared.AI, 8u) << "board " << i;
+      EXPECT_EQ(g_boardProps[i].TypeInfo.BaseEEPromResult, 0) << "board " << i << " is named";
+    }
+    EXPECT_EQ(VeMaDriverDeInit(), 0);
+  }
+}
+
+}  // namespace
