@@ -68,9 +68,14 @@ class FoldedNameHash {
   std::size_t slotOf(std::string_view name, uint32_t hash) const;
   void rehash(std::size_t slotCount);
 
-  std::vector<std::string> names_;  // folded, by number
-  std::vector<uint32_t> hashes_;    // by number
-  std::vector<int32_t> slots_;      // numbers; -1 marks a free slot
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t number = -1;  // -1 marks a free slot
+  };
+
+  std::vector<std::string> names_;   // as first added, by number
+  std::vector<std::string> folded_;  // folded, by number
+  std::vector<Slot> slots_;
 };
 
 // The name index of a dictionary: the codes of each name (in any case) in

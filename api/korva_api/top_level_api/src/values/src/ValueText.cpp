@@ -168,19 +168,22 @@ bool AsciiCaseInsensitiveLess::operator()(std::string_view a, std::string_view b
 
 namespace {
 
-// FNV-1a over the folded characters.
+// FNV-1a over the characters with bit 5 set: the same for both cases of a
+// letter (other characters may meet, which the compare sorts out).
 uint32_t foldedNameHash(std::string_view name) {
   uint32_t hash = 2166136261u;
   for (const char c : name) {
-    hash ^= static_cast<unsigned char>(asciiLower(c));
+    hash ^= static_cast<unsigned char>(c) | 0x20u;
     hash *= 16777619u;
   }
   return hash;
 }
 
-// folded is stored folded; name is folded as it is read.
-bool equalsFolded(std::string_view folded, std::string_view name) {
-  if (folded.size() != name.size()) return false;
+// Whether name is stored (spelt as first added, or folded) without regard
+// to case; the same spelling, the usual case, needs no folding.
+bool sameNameIgnoringCase(std::string_view stored, std::string_view folded, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  if (stored == name) return true;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (folded[i] != asciiLower(name[i])) return false;
   }
@@ -192,42 +195,42 @@ bool equalsFolded(std::string_view folded, std::string_view name) {
 std::size_t FoldedNameHash::slotOf(std::string_view name, uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const int32_t number = slots_[slot];
-    if (number < 0) return slot;
-    if (hashes_[static_cast<std::size_t>(number)] == hash &&
-        equalsFolded(names_[static_cast<std::size_t>(number)], name))
-      return slot;
+    const Slot& entry = slots_[slot];
+    if (entry.number < 0) return slot;
+    const auto number = static_cast<std::size_t>(entry.number);
+    if (entry.hash == hash && sameNameIgnoringCase(names_[number], folded_[number], name)) return slot;
   }
 }
 
 int32_t FoldedNameHash::find(std::string_view name) const {
   if (slots_.empty()) return -1;
-  return slots_[slotOf(name, foldedNameHash(name))];
+  return slots_[slotOf(name, foldedNameHash(name))].number;
 }
 
 void FoldedNameHash::rehash(std::size_t slotCount) {
-  slots_.assign(slotCount, -1);
+  std::vector<Slot> old(slotCount);
+  old.swap(slots_);
   const std::size_t mask = slotCount - 1;
-  for (std::size_t number = 0; number < names_.size(); ++number) {
-    std::size_t slot = hashes_[number] & mask;
-    while (slots_[slot] >= 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<int32_t>(number);
+  for (const Slot& entry : old) {
+    if (entry.number < 0) continue;
+    std::size_t slot = entry.hash & mask;
+    while (slots_[slot].number >= 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
   }
 }
 
 int32_t FoldedNameHash::insert(std::string_view name) {
   if (const int32_t number = find(name); number >= 0) return number;
+  // At most half the slots taken: probes stay short.
+  if (2 * (names_.size() + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
   std::string folded(name);
   std::transform(folded.begin(), folded.end(), folded.begin(), asciiLower);
-  names_.push_back(std::move(folded));
-  hashes_.push_back(foldedNameHash(name));
-  // At most half the slots taken: probes stay short.
-  if (2 * names_.size() > slots_.size()) {
-    rehash(slots_.empty() ? 16 : 2 * slots_.size());
-  } else {
-    slots_[slotOf(name, hashes_.back())] = static_cast<int32_t>(names_.size() - 1);
-  }
-  return static_cast<int32_t>(names_.size() - 1);
+  names_.emplace_back(name);
+  folded_.push_back(std::move(folded));
+  const uint32_t hash = foldedNameHash(name);
+  const auto number = static_cast<int32_t>(names_.size() - 1);
+  slots_[slotOf(name, hash)] = Slot{hash, number};
+  return number;
 }
 
 void FoldedNameIndex::add(std::string_view name, uint32_t code) {
