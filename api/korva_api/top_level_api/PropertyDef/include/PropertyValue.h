@@ -28,7 +28,7 @@ class ValueVariant {
 
   ValueVariant() = default;
   explicit ValueVariant(std::string text) : payload_(std::in_place_index<Text>, std::move(text)) {}
-  explicit ValueVariant(const char* text) : ValueVariant(std::string(text != nullptr ? text : "")) {}
+  explicit ValueVariant(const char* text) : payload_(std::in_place_index<Text>, text != nullptr ? text : "") {}
   explicit ValueVariant(uint32_t value) : payload_(std::in_place_index<UInt>, value) {}
   explicit ValueVariant(float value) : payload_(std::in_place_index<Float>, value) {}
   explicit ValueVariant(const VALUEUNIT& value) : payload_(std::in_place_index<ValueUnit>, value) {}

@@ -67,8 +67,14 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
 PropertyMap::~PropertyMap() = default;
 
 std::vector<PropertyMap::value_type*>::const_iterator PropertyMap::lowerBound(std::string_view name) const {
+  // Names of a map differ in their first character as a rule: that one is
+  // compared before the rest.
   return std::lower_bound(sorted_.begin(), sorted_.end(), name, [](const value_type* entry, std::string_view n) {
-    return std::string_view(entry->first) < n;
+    const std::string_view e(entry->first);
+    if (!e.empty() && !n.empty() && e.front() != n.front()) {
+      return static_cast<unsigned char>(e.front()) < static_cast<unsigned char>(n.front());
+    }
+    return e < n;
   });
 }
 
