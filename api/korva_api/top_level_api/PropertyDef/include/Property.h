@@ -46,13 +46,48 @@ using NamedElement = std::map<std::string, IDElement, std::less<>>;
 
 class Property;
 
+// The name of a property in a map. Names of up to 47 characters (the keys
+// of a board document, qualifiers and all, as a rule) sit in the object
+// itself; it reads as a std::string_view, and converts to std::string
+// where a caller keeps the name.
+class PropertyName {
+ public:
+  explicit PropertyName(std::string_view text);
+  PropertyName(const PropertyName& other) : PropertyName(other.view()) {}
+  PropertyName& operator=(const PropertyName&) = delete;
+  ~PropertyName() {
+    if (size_ > kShort) delete[] long_;
+  }
+
+  const char* data() const { return size_ > kShort ? long_ : short_; }
+  const char* c_str() const { return data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return std::string_view(data(), size_); }
+  operator std::string_view() const { return view(); }          // NOLINT: reads as a name
+  operator std::string() const { return std::string(view()); }  // NOLINT: kept as a name
+
+  friend bool operator==(const PropertyName& a, std::string_view b) { return a.view() == b; }
+  friend auto operator<=>(const PropertyName& a, std::string_view b) { return a.view() <=> b; }
+
+ private:
+  static constexpr std::size_t kShort = 47;
+  std::size_t size_;
+  union {
+    char short_[kShort + 1];  // NUL-terminated
+    char* long_;              // NUL-terminated, owned
+  };
+};
+
+std::ostream& operator<<(std::ostream& os, const PropertyName& name);
+
 // Properties by exact name (case counts); only the prefix scans fold case.
 // Iteration is in name order, byte for byte. A property keeps its address
 // while the map lives, whatever is added after it: the properties sit in
 // blocks that never move, and a sorted index of them serves the lookups.
 class PropertyMap {
  public:
-  using value_type = std::pair<const std::string, Property>;
+  using value_type = std::pair<const PropertyName, Property>;
 
   class const_iterator {
    public:

@@ -29,6 +29,18 @@ void dumpAttributes(std::ostream& os, const AttributeMap& attributes, int indent
 
 }  // namespace
 
+PropertyName::PropertyName(std::string_view text) : size_(text.size()) {
+  char* out = short_;
+  if (size_ > kShort) {
+    long_ = new char[size_ + 1];
+    out = long_;
+  }
+  text.copy(out, size_);
+  out[size_] = '\0';
+}
+
+std::ostream& operator<<(std::ostream& os, const PropertyName& name) { return os << name.view(); }
+
 bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
   if (name.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -88,7 +100,9 @@ PropertyMap::value_type& PropertyMap::store(std::string_view name, const Propert
   }
   std::vector<value_type>& block = blocks_.back();
   // Within the capacity: nothing already stored moves.
-  if (copyFrom != nullptr) return block.emplace_back(std::string(name), *copyFrom);
+  if (copyFrom != nullptr) {
+    return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(*copyFrom));
+  }
   return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
 }
 

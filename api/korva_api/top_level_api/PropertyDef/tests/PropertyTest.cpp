@@ -73,8 +73,10 @@ TEST(PropertyMapNames, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
   PropertyMap map;
   std::vector<std::pair<std::string, const Property*>> kept;
   for (int n = 0; n < 100; ++n) {
-    // Descending and mixed-case names, so that each lands in the middle.
-    const std::string name = (n % 2 == 0 ? "range " : "Range ") + std::to_string(1000 - n);
+    // Descending and mixed-case names, so that each lands in the middle;
+    // some longer than the map keeps in place.
+    const std::string name =
+        (n % 2 == 0 ? "range " : "Range ") + std::to_string(1000 - n) + (n % 10 == 4 ? std::string(60, 'x') : "");
     Property* created = map.createIfAbsent(name);
     ASSERT_NE(created, nullptr) << name;
     created->attributes.set("Unit", ValueVariant(name));
