@@ -191,9 +191,10 @@ struct HeldPointee {
 // traced texts are short; those are copied into the record in the same pass
 // that finds their end, with no call and no allocation, so a scope that
 // never writes pays little for them. Longer ones go to `longText`, cut like
-// every trace text.
-struct HeldText {
-  static constexpr std::size_t kShort = 16;  // with the NUL
+// every trace text. Short is the room in the record, with the NUL.
+template <std::size_t Short>
+struct HeldTextOf {
+  static constexpr std::size_t kShort = Short;
 
   const void* address = nullptr;
   char shortText[kShort];
@@ -202,14 +203,17 @@ struct HeldText {
   const char* text() const noexcept { return longText ? longText->c_str() : shortText; }
 };
 
-inline HeldText holdTraceText(const char* text) {
-  HeldText held;
+using HeldText = HeldTextOf<16>;
+
+template <std::size_t Short = HeldText::kShort>
+inline HeldTextOf<Short> holdTraceText(const char* text) {
+  HeldTextOf<Short> held;
   held.address = text;
   if (text == nullptr) {
     held.shortText[0] = '\0';
     return held;
   }
-  for (std::size_t n = 0; n < HeldText::kShort; ++n) {
+  for (std::size_t n = 0; n < Short; ++n) {
     const char c = text[n];
     held.shortText[n] = c;
     if (c == '\0') return held;
@@ -364,12 +368,13 @@ struct TraceOpaque {
 
 // An XML node handle (pugi::xml_node, xpugi::xml_element or anything with
 // empty() and name()): its element name, "*NA*" for an empty handle. The
-// name is copied at construction.
+// name is copied at construction; the element names of the documents fit
+// the record as a rule.
 template <Decl D>
 struct TraceNode {
   struct Held {
     bool empty = true;
-    std::string name;
+    HeldTextOf<40> name;
   };
   // clang-format 14 runs requires-clauses into the declaration.
   // clang-format off
@@ -383,11 +388,11 @@ struct TraceNode {
     if (node.empty()) {
       return Held{};
     }
-    return Held{false, copyTraceText(node.name())};
+    return Held{false, holdTraceText<40>(node.name())};
   }
   static void render(TraceLineBuffer& out, const Held& v) noexcept {
     appendItemStart(out, D.text);
-    out.appendString(v.empty ? kNotAvailable : v.name.c_str()).appendString(",");
+    out.appendString(v.empty ? kNotAvailable : v.name.text()).appendString(",");
   }
 };
 

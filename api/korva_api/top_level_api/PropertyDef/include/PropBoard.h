@@ -33,16 +33,31 @@ constexpr uint32_t channelKey(uint32_t type, int index) {
   return (type << 16) | (static_cast<uint32_t>(index) & 0xFFFFu);
 }
 
+// Byte order of names, as std::less of strings; a first character that
+// differs (the rule among the modes of a channel) decides without a call.
+struct GroupNameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (!a.empty() && !b.empty() && a.front() != b.front()) {
+      return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+    }
+    return a < b;
+  }
+};
+
+// Property groups by name: the modes of a channel, the board sections.
+using NamedGroups = std::map<std::string, NamedElements, GroupNameOrder>;
+
 struct ChannelElement {
   AttributeMap attributes;
-  std::map<std::string, NamedElements, std::less<>> modes;
+  NamedGroups modes;
   PropertyMap properties;
 
   bool hasMode(std::string_view name) const { return modes.find(name) != modes.end(); }
 };
 
 struct RoleElement {
-  std::map<std::string, NamedElements, std::less<>> modes;
+  NamedGroups modes;
   NamedElements defaults;
 };
 
@@ -53,7 +68,7 @@ class Board {
   std::map<uint32_t, ChannelElement> channels;
   ChannelElement signalSources;
   ChannelElement sharedSections;
-  std::map<std::string, NamedElements, std::less<>> sections;
+  NamedGroups sections;
   std::map<int32_t, RoleElement> roles;
 
   int boardIndex() const { return boardIndex_; }
@@ -67,7 +82,7 @@ class Board {
   // 0, or -1 when the channel is missing or the mode exists.
   int addMode(int index, uint32_t type, std::string_view modeName);
   NamedElements& roleDefaults(int32_t role) { return roles[role].defaults; }
-  std::map<std::string, NamedElements, std::less<>>& roleModes(int32_t role) { return roles[role].modes; }
+  NamedGroups& roleModes(int32_t role) { return roles[role].modes; }
 
   const ChannelElement* findChannelElement(int index, uint32_t type) const;
   ChannelElement* findChannelElement(int index, uint32_t type);

@@ -4,8 +4,10 @@
 // properties by name.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,20 +46,96 @@ using NamedElement = std::map<std::string, IDElement, std::less<>>;
 
 class Property;
 
+// The name of a property in a map. Names of up to 47 characters (the keys
+// of a board document, qualifiers and all, as a rule) sit in the object
+// itself; it reads as a std::string_view, and converts to std::string
+// where a caller keeps the name.
+class PropertyName {
+ public:
+  explicit PropertyName(std::string_view text);
+  PropertyName(const PropertyName& other) : PropertyName(other.view()) {}
+  PropertyName& operator=(const PropertyName&) = delete;
+  ~PropertyName() {
+    if (size_ > kShort) delete[] long_;
+  }
+
+  const char* data() const { return size_ > kShort ? long_ : short_; }
+  const char* c_str() const { return data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return std::string_view(data(), size_); }
+  operator std::string_view() const { return view(); }          // NOLINT: reads as a name
+  operator std::string() const { return std::string(view()); }  // NOLINT: kept as a name
+
+  friend bool operator==(const PropertyName& a, std::string_view b) { return a.view() == b; }
+  friend auto operator<=>(const PropertyName& a, std::string_view b) { return a.view() <=> b; }
+
+ private:
+  static constexpr std::size_t kShort = 47;
+  std::size_t size_;
+  union {
+    char short_[kShort + 1];  // NUL-terminated
+    char* long_;              // NUL-terminated, owned
+  };
+};
+
+std::ostream& operator<<(std::ostream& os, const PropertyName& name);
+
 // Properties by exact name (case counts); only the prefix scans fold case.
+// Iteration is in name order, byte for byte. A property keeps its address
+// while the map lives, whatever is added after it: the properties sit in
+// blocks that never move, and a sorted index of them serves the lookups.
 class PropertyMap {
  public:
-  using Map = std::map<std::string, Property, std::less<>>;
+  using value_type = std::pair<const PropertyName, Property>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = PropertyMap::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    const_iterator() = default;
+    reference operator*() const;
+    pointer operator->() const;
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    friend class PropertyMap;
+    explicit const_iterator(value_type* const* at) : at_(at) {}
+    // A plain pointer into the index: no look-up into the incomplete entry type.
+    value_type* const* at_ = nullptr;
+  };
+
+  PropertyMap() = default;
+  PropertyMap(const PropertyMap& other);
+  PropertyMap& operator=(const PropertyMap& other);
+  PropertyMap(PropertyMap&&) noexcept = default;
+  PropertyMap& operator=(PropertyMap&&) noexcept = default;
+  ~PropertyMap();
 
   Property& getOrCreate(std::string_view name);
+  // A new empty property of that name; null when the name is taken.
+  Property* createIfAbsent(std::string_view name);
   int addValue(std::string_view name, const ValueVariant& value);
   const Property* find(std::string_view name) const;
   Property* find(std::string_view name);
   bool contains(std::string_view name) const { return find(name) != nullptr; }
-  bool empty() const { return map_.empty(); }
-  std::size_t size() const { return map_.size(); }
-  Map::const_iterator begin() const { return map_.begin(); }
-  Map::const_iterator end() const { return map_.end(); }
+  bool empty() const { return sorted_.empty(); }
+  std::size_t size() const { return sorted_.size(); }
+  const_iterator begin() const { return const_iterator(sorted_.data()); }
+  const_iterator end() const { return const_iterator(sorted_.data() + sorted_.size()); }
   // Throws std::out_of_range with the missing name as message.
   const Property& at(std::string_view name) const;
 
@@ -75,7 +153,17 @@ class PropertyMap {
                                      const Predicate& predicate) const;
 
  private:
-  Map map_;
+  // The first index entry whose name is not below name.
+  std::vector<value_type*>::const_iterator lowerBound(std::string_view name) const;
+  // Stores a new property after the others in the blocks; the index is the caller's.
+  value_type& store(std::string_view name, const Property* copyFrom);
+  // Stores a new empty property and indexes it at position.
+  Property& insertAt(std::vector<value_type*>::const_iterator position, std::string_view name);
+
+  // Blocks of properties, each filled to its capacity and never grown, so
+  // that no property moves; each new block is twice the size of the last.
+  std::vector<std::vector<value_type>> blocks_;
+  std::vector<value_type*> sorted_;
 };
 
 const Property* findOrNull(const PropertyMap* map, std::string_view name);
@@ -102,6 +190,9 @@ class Property {
   // The empty property, for lookups that find nothing.
   static const Property& empty();
 };
+
+inline PropertyMap::const_iterator::reference PropertyMap::const_iterator::operator*() const { return **at_; }
+inline PropertyMap::const_iterator::pointer PropertyMap::const_iterator::operator->() const { return *at_; }
 
 const ValueVariant* findAttributeOf(const Property* property, std::string_view name);
 

@@ -3,6 +3,7 @@
 // the element lists (the allowed values of a property) with their searches.
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ class ValueVariant {
 
   ValueVariant() = default;
   explicit ValueVariant(std::string text) : payload_(std::in_place_index<Text>, std::move(text)) {}
-  explicit ValueVariant(const char* text) : ValueVariant(std::string(text != nullptr ? text : "")) {}
+  explicit ValueVariant(const char* text) : payload_(std::in_place_index<Text>, text != nullptr ? text : "") {}
   explicit ValueVariant(uint32_t value) : payload_(std::in_place_index<UInt>, value) {}
   explicit ValueVariant(float value) : payload_(std::in_place_index<Float>, value) {}
   explicit ValueVariant(const VALUEUNIT& value) : payload_(std::in_place_index<ValueUnit>, value) {}
@@ -67,18 +68,22 @@ struct NamedValue {
 };
 
 // Attributes sorted by name; names compare without regard to ASCII case and
-// keep the spelling they were first stored with.
+// keep the spelling they were first stored with. Elements and properties
+// carry one or two attributes as a rule ("ID"; "Unit" and "Type"): those
+// live in the map itself, without an allocation of their own.
 class AttributeMap {
  public:
   const ValueVariant* find(std::string_view name) const;
   void set(std::string_view name, ValueVariant value);
+  // Room for count attributes in all.
+  void reserve(std::size_t count) { entries_.reserve(count); }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
  private:
-  std::vector<NamedValue> entries_;
+  boost::container::small_vector<NamedValue, 2> entries_;
 };
 
 struct IDElement {

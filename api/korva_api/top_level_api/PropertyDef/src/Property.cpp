@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
+#include <tuple>
 
 #include "ApiLog.h"
 #include "korva_core/Seams.h"
@@ -27,6 +28,18 @@ void dumpAttributes(std::ostream& os, const AttributeMap& attributes, int indent
 }
 
 }  // namespace
+
+PropertyName::PropertyName(std::string_view text) : size_(text.size()) {
+  char* out = short_;
+  if (size_ > kShort) {
+    long_ = new char[size_ + 1];
+    out = long_;
+  }
+  text.copy(out, size_);
+  out[size_] = '\0';
+}
+
+std::ostream& operator<<(std::ostream& os, const PropertyName& name) { return os << name.view(); }
 
 bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
   if (name.size() < prefix.size()) return false;
@@ -51,10 +64,70 @@ const Setting* SettingMap::find(std::string_view variableName) const {
   return it != entries_.end() && it->first == variableName ? &it->second : nullptr;
 }
 
+PropertyMap::PropertyMap(const PropertyMap& other) {
+  if (other.empty()) return;
+  blocks_.emplace_back().reserve(other.size());
+  sorted_.reserve(other.size());
+  for (const value_type* entry : other.sorted_) sorted_.push_back(&store(entry->first, &entry->second));
+}
+
+PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
+  if (this != &other) *this = PropertyMap(other);
+  return *this;
+}
+
+PropertyMap::~PropertyMap() = default;
+
+std::vector<PropertyMap::value_type*>::const_iterator PropertyMap::lowerBound(std::string_view name) const {
+  // Names of a map differ in their first character as a rule: that one is
+  // compared before the rest.
+  return std::lower_bound(sorted_.begin(), sorted_.end(), name, [](const value_type* entry, std::string_view n) {
+    const std::string_view e(entry->first);
+    if (!e.empty() && !n.empty() && e.front() != n.front()) {
+      return static_cast<unsigned char>(e.front()) < static_cast<unsigned char>(n.front());
+    }
+    return e < n;
+  });
+}
+
+PropertyMap::value_type& PropertyMap::store(std::string_view name, const Property* copyFrom) {
+  constexpr std::size_t kFirstBlockSize = 8;
+  if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+    const std::size_t size = blocks_.empty() ? kFirstBlockSize : 2 * blocks_.back().capacity();
+    blocks_.emplace_back().reserve(size);
+    // The index grows with the blocks, not one entry at a time.
+    sorted_.reserve(sorted_.size() + size);
+  }
+  std::vector<value_type>& block = blocks_.back();
+  // Within the capacity: nothing already stored moves.
+  if (copyFrom != nullptr) {
+    return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(*copyFrom));
+  }
+  return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+}
+
+Property& PropertyMap::insertAt(std::vector<value_type*>::const_iterator position, std::string_view name) {
+  const auto offset = position - sorted_.begin();
+  value_type& entry = store(name, nullptr);
+  try {
+    sorted_.insert(sorted_.begin() + offset, &entry);
+  } catch (...) {
+    blocks_.back().pop_back();
+    throw;
+  }
+  return entry.second;
+}
+
 Property& PropertyMap::getOrCreate(std::string_view name) {
-  auto it = map_.find(name);
-  if (it == map_.end()) it = map_.try_emplace(std::string(name)).first;
-  return it->second;
+  const auto at = lowerBound(name);
+  if (at != sorted_.end() && (*at)->first == name) return (*at)->second;
+  return insertAt(at, name);
+}
+
+Property* PropertyMap::createIfAbsent(std::string_view name) {
+  const auto at = lowerBound(name);
+  if (at != sorted_.end() && (*at)->first == name) return nullptr;
+  return &insertAt(at, name);
 }
 
 int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
@@ -63,13 +136,12 @@ int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
 }
 
 const Property* PropertyMap::find(std::string_view name) const {
-  const auto it = map_.find(name);
-  return it == map_.end() ? nullptr : &it->second;
+  const auto at = lowerBound(name);
+  return at != sorted_.end() && (*at)->first == name ? &(*at)->second : nullptr;
 }
 
 Property* PropertyMap::find(std::string_view name) {
-  const auto it = map_.find(name);
-  return it == map_.end() ? nullptr : &it->second;
+  return const_cast<Property*>(static_cast<const PropertyMap*>(this)->find(name));
 }
 
 const Property& PropertyMap::at(std::string_view name) const {
@@ -80,8 +152,11 @@ const Property& PropertyMap::at(std::string_view name) const {
 
 PropertyMap PropertyMap::collectPrefixed(std::string_view prefix) const {
   PropertyMap result;
-  for (const auto& [name, property] : map_) {
-    if (startsWithIgnoringCase(name, prefix)) result.map_.emplace(name, property);
+  for (const value_type* entry : sorted_) {
+    // In name order: each one goes to the end of the result's index.
+    if (startsWithIgnoringCase(entry->first, prefix)) {
+      result.sorted_.push_back(&result.store(entry->first, &entry->second));
+    }
   }
   return result;
 }
@@ -100,7 +175,7 @@ const Property* PropertyMap::findPrefixedWithAttribute(std::string_view prefix, 
 
 const Property* PropertyMap::findPrefixedMatching(std::string_view prefix, std::string_view attributeName,
                                                   const ValueVariant& value, const Predicate& predicate) const {
-  for (const auto& [name, property] : map_) {
+  for (const auto& [name, property] : *this) {
     if (!startsWithIgnoringCase(name, prefix)) continue;
     const ValueVariant* attribute = property.findAttribute(attributeName);
     if (attribute != nullptr && predicate(*attribute, value)) return &property;
@@ -110,7 +185,7 @@ const Property* PropertyMap::findPrefixedMatching(std::string_view prefix, std::
 
 std::string PropertyMap::nameOfPrefixedMatching(std::string_view prefix, std::string_view attributeName,
                                                 const ValueVariant& value, const Predicate& predicate) const {
-  for (const auto& [name, property] : map_) {
+  for (const auto& [name, property] : *this) {
     if (!startsWithIgnoringCase(name, prefix)) continue;
     const ValueVariant* attribute = property.findAttribute(attributeName);
     if (attribute != nullptr && predicate(*attribute, value)) return name;

@@ -226,13 +226,17 @@ const ValueVariant* AttributeMap::find(std::string_view name) const {
 }
 
 void AttributeMap::set(std::string_view name, ValueVariant value) {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                   [](const NamedValue& e, std::string_view n) { return lessIgnoringCase(e.name, n); });
+  // A name after the last one (the usual case) goes to the end without a search.
+  const auto it =
+      entries_.empty() || lessIgnoringCase(entries_.back().name, name)
+          ? entries_.end()
+          : std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [](const NamedValue& e, std::string_view n) { return lessIgnoringCase(e.name, n); });
   if (it != entries_.end() && !lessIgnoringCase(name, it->name)) {
     it->value = std::move(value);
     return;
   }
-  entries_.insert(it, NamedValue{std::string(name), std::move(value)});
+  entries_.emplace(it, std::string(name), std::move(value));
 }
 
 IDElementVec::const_iterator find(const IDElementVec& list, const ValueVariant& request) {

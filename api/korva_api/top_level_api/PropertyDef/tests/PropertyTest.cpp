@@ -2,8 +2,12 @@
 // allowed values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Property.h"
 #include "korva_core/Seams.h"
@@ -61,6 +65,42 @@ TEST(PropertyMapNames, ExactLookupsAndCaseFoldingPrefixScans) {
   EXPECT_EQ(Prop::findOrNull(nullptr, "Range"), nullptr);
   EXPECT_EQ(map.addValue("Gain", ValueVariant(3u)), 0);
   EXPECT_EQ(map.at("Gain").values.size(), 1u);
+}
+
+// Readers keep a property while they add its neighbours, and the dumps walk
+// the map in byte order: neither may depend on how many came before.
+TEST(PropertyMapNames, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
+  PropertyMap map;
+  std::vector<std::pair<std::string, const Property*>> kept;
+  for (int n = 0; n < 100; ++n) {
+    // Descending and mixed-case names, so that each lands in the middle;
+    // some longer than the map keeps in place.
+    const std::string name =
+        (n % 2 == 0 ? "range " : "Range ") + std::to_string(1000 - n) + (n % 10 == 4 ? std::string(60, 'x') : "");
+    Property* created = map.createIfAbsent(name);
+    ASSERT_NE(created, nullptr) << name;
+    created->attributes.set("Unit", ValueVariant(name));
+    kept.emplace_back(name, created);
+  }
+  EXPECT_EQ(map.createIfAbsent("range 1000"), nullptr);
+  for (const auto& [name, address] : kept) {
+    EXPECT_EQ(map.find(name), address) << name;
+    EXPECT_EQ(address->findAttribute("Unit")->toString(), name);
+  }
+
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> walked;
+  for (const auto& [name, property] : map) walked.push_back(name);
+  ASSERT_EQ(walked.size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(walked[i], kept[i].first);
+
+  // A copy has properties of its own, in the same order.
+  PropertyMap copy = map;
+  copy.getOrCreate("Range 999").attributes.set("Unit", ValueVariant("changed"));
+  EXPECT_EQ(map.find("Range 999")->findAttribute("Unit")->toString(), "Range 999");
+  EXPECT_NE(copy.find("Range 999"), map.find("Range 999"));
+  std::size_t i = 0;
+  for (const auto& [name, property] : copy) EXPECT_EQ(name, kept[i++].first);
 }
 
 TEST(PropertyMapNames, PrefixedAttributeSearches) {

@@ -9,6 +9,7 @@
 // thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <pugixml.hpp>
 
@@ -25,5 +26,6 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode);
 uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNode);
 uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, LookupFunction lookup);
 
-uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node);
+// roomForMore: attributes the caller adds next, reserved with these.
+uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, std::size_t roomForMore = 0);
 uint32_t readSettings(Prop::SettingMap& settings, pugi::xml_node node);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "ValueText.h"
+
 namespace Prop {
 class Board;
 }
@@ -57,7 +59,7 @@ struct HandlerLookup {
   int32_t number = 0;
 };
 
-// Rows sorted by name without regard to case. A reader keeps its table as a
+// Rows by name without regard to case. A reader keeps its table as a
 // static object and builds it on its first call with buildOnce.
 class HandlerTable {
  public:
@@ -80,7 +82,8 @@ class HandlerTable {
  private:
   const NodeHandler* findRow(std::string_view name) const;
 
-  std::vector<std::pair<std::string, NodeHandler>> rows_;
+  FoldedNameHash names_;
+  std::vector<NodeHandler> rows_;  // by name number
   std::once_flag built_;
 };
 

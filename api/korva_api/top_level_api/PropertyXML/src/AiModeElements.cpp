@@ -30,7 +30,7 @@ struct AiElementForm {
 };
 
 template <class Trace>
-uint32_t readAiElement(Trace& trace, const AiElementForm& form, const std::string& key, pugi::xml_node pNode,
+uint32_t readAiElement(Trace& trace, const AiElementForm& form, std::string_view key, pugi::xml_node pNode,
                        Prop::Board* pBd, int nChannelNo, const char* szModeName) {
   if (pBd == nullptr) return 0xFFFFFFFFu;
   const bool copyAttributes = form.converter != AiConv::kText;  // "ChannelFeatures" keeps no attributes
@@ -100,10 +100,14 @@ NodeHandler aiGenericRow(const AiGenericRow& row) {
         korva_trace::GenericAiReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
                                                 static_cast<const void*>(pBd), nChannelNo, szModeName);
         if (pBd == nullptr) return 0xFFFFFFFFu;
-        const bool composed = row.keyAttribute != nullptr;
-        const std::string key = composed ? buildAttributeKey(pNode, row.element, row.keyAttribute) : row.element;
-        return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key,
-                                   composed ? "const char* cKey" : "const char* Key", row.converter, row.group, true);
+        if (row.keyAttribute == nullptr) {
+          return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, row.element, "const char* Key",
+                                     row.converter, row.group, true);
+        }
+        AiKeyText key(row.element);
+        appendAttributeKey(key, pNode, row.keyAttribute);
+        return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key.view(), "const char* cKey",
+                                   row.converter, row.group, true);
       });
 }
 
@@ -247,10 +251,43 @@ std::string_view aiWithoutTrailingBlanks(std::string_view value) {
   return value;
 }
 
-std::string buildAttributeKey(pugi::xml_node element, const char* elementName, const char* attributeName) {
+AiKeyText& AiKeyText::append(std::string_view part) {
+  if (!onHeap_ && size_ + part.size() <= sizeof buffer_) {
+    part.copy(buffer_ + size_, part.size());
+    size_ += part.size();
+    return *this;
+  }
+  if (!onHeap_) {
+    heap_.assign(buffer_, size_);
+    onHeap_ = true;
+  }
+  heap_.append(part);
+  return *this;
+}
+
+AiKeyText& AiKeyText::appendPart(std::string_view name, std::string_view value) {
+  const std::size_t length = name.size() + value.size() + 4;
+  if (onHeap_ || size_ + length > sizeof buffer_)
+    return append(" ").append(name).append("='").append(value).append("'");
+  // In the buffer: one bounds check for the whole part.
+  char* out = buffer_ + size_;
+  *out++ = ' ';
+  out += name.copy(out, name.size());
+  *out++ = '=';
+  *out++ = '\'';
+  out += value.copy(out, value.size());
+  *out = '\'';
+  size_ += length;
+  return *this;
+}
+
+void appendAttributeKey(AiKeyText& key, pugi::xml_node element, const char* attributeName) {
   const std::string_view value = aiWithoutTrailingBlanks(element.attribute(attributeName).value());
-  std::string key(elementName);
-  if (value.empty()) return key;
-  key.append(" ").append(attributeName).append("='").append(value).append("'");
-  return key;
+  if (!value.empty()) key.appendPart(attributeName, value);
+}
+
+std::string buildAttributeKey(pugi::xml_node element, const char* elementName, const char* attributeName) {
+  AiKeyText key(elementName);
+  appendAttributeKey(key, element, attributeName);
+  return std::string(key.view());
 }

@@ -2,6 +2,7 @@
 // element handler, the mode table and the handlers with composed keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
@@ -28,15 +29,45 @@ enum class AiValueConverter { kDword, kFloat, kText, kSpan };
 // keyLine set, that ready text) and answers 0xFFFFFFFF.
 template <class Trace>
 uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                             const char* szModeName, const std::string& key, const char* variable,
+                             const char* szModeName, std::string_view key, const char* variable,
                              AiValueConverter converter, uint32_t group, bool copyAttributes,
                              Prop::Property** stored = nullptr);
 
 // The value without trailing white space, as the composed keys take it.
 std::string_view aiWithoutTrailingBlanks(std::string_view value);
 
+// A property key under construction: the element's name and the
+// " <attribute>='<value>'" parts. The keys of a mode fit the buffer of the
+// object itself as a rule; a longer one moves to the heap.
+class AiKeyText {
+ public:
+  explicit AiKeyText(std::string_view element) { append(element); }
+  AiKeyText(const AiKeyText&) = delete;
+  AiKeyText& operator=(const AiKeyText&) = delete;
+
+  AiKeyText& append(std::string_view part);
+  // " <name>='<value>'"
+  AiKeyText& appendPart(std::string_view name, std::string_view value);
+  std::string_view view() const { return onHeap_ ? std::string_view(heap_) : std::string_view(buffer_, size_); }
+
+ private:
+  char buffer_[96];
+  std::size_t size_ = 0;
+  bool onHeap_ = false;
+  std::string heap_;
+};
+
+// "<elementName> <attributeName>='<value>'" (see buildAttributeKey) into key.
+void appendAttributeKey(AiKeyText& key, pugi::xml_node element, const char* attributeName);
+
 // The "Key already exists : " line of a key with the declaration's text.
 std::string aiKeyExistsText(const char* declaration, const char* key);
+
+// The same into the properties of a mode found already (null: none).
+template <class Trace>
+uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::PropertyMap* properties, std::string_view key,
+                             const char* variable, AiValueConverter converter, uint32_t group, bool copyAttributes,
+                             Prop::Property** stored = nullptr);
 
 // Null when the board or the mode is missing.
 Prop::PropertyMap* aiModeProperties(Prop::Board* pBd, int nChannelNo, const char* szModeName);
@@ -46,17 +77,24 @@ void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueC
 
 template <class Trace>
 uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                             const char* szModeName, const std::string& key, const char* variable,
+                             const char* szModeName, std::string_view key, const char* variable,
                              AiValueConverter converter, uint32_t group, bool copyAttributes, Prop::Property** stored) {
-  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  return storeAiModeProperty(trace, pNode, aiModeProperties(pBd, nChannelNo, szModeName), key, variable, converter,
+                             group, copyAttributes, stored);
+}
+
+template <class Trace>
+uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::PropertyMap* properties, std::string_view key,
+                             const char* variable, AiValueConverter converter, uint32_t group, bool copyAttributes,
+                             Prop::Property** stored) {
   if (properties == nullptr) return 0xFFFFFFFFu;
-  if (properties->contains(key)) {
-    KORVA_TRACE_LOG_TEXT(trace, LogOnError, aiKeyExistsText(variable, key.c_str()));
+  Prop::Property* property = properties->createIfAbsent(key);
+  if (property == nullptr) {
+    KORVA_TRACE_LOG_TEXT(trace, LogOnError, aiKeyExistsText(variable, std::string(key).c_str()));
     return 0xFFFFFFFFu;
   }
-  Prop::Property& property = properties->getOrCreate(key);
-  fillAiModeProperty(property, pNode, converter, group, copyAttributes);
-  if (stored != nullptr) *stored = &property;
+  fillAiModeProperty(*property, pNode, converter, group, copyAttributes);
+  if (stored != nullptr) *stored = property;
   return 0;
 }
 

@@ -20,25 +20,26 @@ constexpr const char* kAiKeyDeclaration = "const char* Key";
 
 // Appends " <name>='<value>'" when the element has the attribute, even
 // with an empty value; false when it has none.
-bool appendAiKeyPart(std::string& key, pugi::xml_node pNode, const char* name, bool trimTrailing = true) {
+bool appendAiKeyPart(AiKeyText& key, pugi::xml_node pNode, const char* name, bool trimTrailing = true) {
   const pugi::xml_attribute attribute = pNode.attribute(name);
   if (!attribute) return false;
   const std::string_view value = trimTrailing ? aiWithoutTrailingBlanks(attribute.value()) : attribute.value();
-  key.append(" ").append(name).append("='").append(value).append("'");
+  key.appendPart(name, value);
   return true;
 }
 
-// The frame of the float-valued qualified elements: buildKey gives false
-// when a required attribute is missing, and then nothing is stored.
+// The frame of the float-valued qualified elements: buildKey adds the parts
+// to the element's name, or gives false when a required attribute is
+// missing, and then nothing is stored.
 template <class BuildKey>
-uint32_t readQualifiedAiElement(const char* traceName, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                const char* szModeName, uint32_t group, BuildKey&& buildKey) {
+uint32_t readQualifiedAiElement(const char* traceName, const char* element, pugi::xml_node pNode, Prop::Board* pBd,
+                                int nChannelNo, const char* szModeName, uint32_t group, BuildKey&& buildKey) {
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode, static_cast<const void*>(pBd),
                                nChannelNo, szModeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
-  std::string key;
+  AiKeyText key(element);
   if (!buildKey(key)) return 0;
-  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key, kAiKeyDeclaration,
+  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key.view(), kAiKeyDeclaration,
                              AiValueConverter::kFloat, group, true);
 }
 
@@ -48,16 +49,17 @@ uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int n
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropAIRange", pNode,
                                static_cast<const void*>(pBd), nChannelNo, szModeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
-  std::string key = "range";
+  AiKeyText key("range");
   for (const char* part : {"Unit", "Type", "Excitation", "InputType"}) appendAiKeyPart(key, pNode, part);
-  const uint32_t result = storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key, kAiKeyDeclaration,
+  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  const uint32_t result = storeAiModeProperty(trace, pNode, properties, key.view(), kAiKeyDeclaration,
                                               AiValueConverter::kSpan, kAiRangeAnyGroup, true);
   if (result != 0) return result;
   // The unit of the key: a blank after the unit name does not lose it.
   const pugi::xml_attribute unit = pNode.attribute("Unit");
   const uint32_t unitCode =
       unit ? unitFromCName(std::string(aiWithoutTrailingBlanks(unit.value())).c_str()) : UNIT_NONE;
-  aiModeProperties(pBd, nChannelNo, szModeName)->addValue("RangeUnit", Prop::ValueVariant(unitCode));
+  properties->addValue("RangeUnit", Prop::ValueVariant(unitCode));
   return 0;
 }
 
@@ -66,24 +68,24 @@ uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, 
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropAIExcitation", pNode,
                                static_cast<const void*>(pBd), nChannelNo, szModeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
-  std::string key = "Excitation";
+  AiKeyText key("Excitation");
   appendAiKeyPart(key, pNode, "Unit");
   appendAiKeyPart(key, pNode, "Type");
-  const Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
-  if (properties != nullptr && properties->contains(key)) {
-    KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                         traceItemText<korva_trace::TraceString<"std::string sKey">>("Key already exists : ", key));
+  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  if (properties != nullptr && properties->contains(key.view())) {
+    KORVA_TRACE_LOG_TEXT(
+        trace, LogOnError,
+        traceItemText<korva_trace::TraceString<"std::string sKey">>("Key already exists : ", std::string(key.view())));
     return 0xFFFFFFFFu;
   }
-  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key, kAiKeyDeclaration,
-                             AiValueConverter::kFloat, kAiRangeAnyGroup, true);
+  return storeAiModeProperty(trace, pNode, properties, key.view(), kAiKeyDeclaration, AiValueConverter::kFloat,
+                             kAiRangeAnyGroup, true);
 }
 
 uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
                                           const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAISensorSupply", pNode, pBd, nChannelNo, szModeName,
-                                kAiRangeAnyGroup, [&](std::string& key) {
-                                  key = "SensorSupply";
+  return readQualifiedAiElement("ProcessChannelPropAISensorSupply", "SensorSupply", pNode, pBd, nChannelNo, szModeName,
+                                kAiRangeAnyGroup, [&](AiKeyText& key) {
                                   appendAiKeyPart(key, pNode, "Unit", false);
                                   return true;
                                 });
@@ -91,26 +93,19 @@ uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd
 
 uint32_t ProcessChannelPropAIShuntTarget(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
                                          const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIShuntTarget", pNode, pBd, nChannelNo, szModeName, 0,
-                                [&](std::string& key) {
-                                  key = "ShuntTarget";
-                                  return appendAiKeyPart(key, pNode, "Unit");
-                                });
+  return readQualifiedAiElement("ProcessChannelPropAIShuntTarget", "ShuntTarget", pNode, pBd, nChannelNo, szModeName, 0,
+                                [&](AiKeyText& key) { return appendAiKeyPart(key, pNode, "Unit"); });
 }
 
 uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIShuntRes", pNode, pBd, nChannelNo, szModeName, 0,
-                                [&](std::string& key) {
-                                  key = "shuntresistance";
-                                  if (!appendAiKeyPart(key, pNode, "Type")) key += " Type=''";
+  return readQualifiedAiElement("ProcessChannelPropAIShuntRes", "shuntresistance", pNode, pBd, nChannelNo, szModeName,
+                                0, [&](AiKeyText& key) {
+                                  if (!appendAiKeyPart(key, pNode, "Type")) key.append(" Type=''");
                                   return true;
                                 });
 }
 
 uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIBridgeRes", pNode, pBd, nChannelNo, szModeName, 0,
-                                [&](std::string& key) {
-                                  key = "bridgeres";
-                                  return appendAiKeyPart(key, pNode, "Type");
-                                });
+  return readQualifiedAiElement("ProcessChannelPropAIBridgeRes", "bridgeres", pNode, pBd, nChannelNo, szModeName, 0,
+                                [&](AiKeyText& key) { return appendAiKeyPart(key, pNode, "Type"); });
 }

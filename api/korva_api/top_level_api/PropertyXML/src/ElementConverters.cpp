@@ -1,6 +1,8 @@
 // Element list converters of the board property document.
 #include "ElementConverters.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -80,14 +82,43 @@ bool readWholeFloat(std::string_view text, float& out) {
   return true;
 }
 
+// The child's text as xpugi::getChildText gives it, always followed by a
+// NUL: the one character-data child of a value element, when it needs no
+// trimming, is read in the document itself; any other text is put together
+// in buffer (whose storage serves every child of a list).
+std::string_view readIdChildText(pugi::xml_node child, std::string& buffer) {
+  const pugi::xml_node only = child.first_child();
+  if (!only || only.next_sibling() || only.type() != pugi::node_pcdata) {
+    buffer = xpugi::getChildText(child);
+    return buffer;
+  }
+  const std::string_view whole(only.value());
+  std::string_view text = whole;
+  const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  if (text.data() + text.size() == whole.data() + whole.size()) return text;
+  buffer.assign(text);
+  return buffer;
+}
+
 // The frame of the list converters: walks the ID children, lets convert
-// turn each text into a value (false: skipped), stores accepted values with
+// turn each text (a view followed by a NUL) into a value (false: skipped), stores accepted values with
 // their attributes and "ID", and applies the gap check.
 template <class Trace, class Convert>
 uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t& result,
                            bool gapCheckWhenEmpty, Convert&& convert) {
   int32_t maxId = 0;
   uint32_t count = 0;
+  std::size_t elementChildren = 0;
+  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element) ++elementChildren;
+  }
+  // Room for every child at once, still growing geometrically when a list
+  // is filled in several calls.
+  if (Elm.capacity() - Elm.size() < elementChildren)
+    Elm.reserve(std::max(Elm.size() + elementChildren, 2 * Elm.size()));
+  std::string buffer;  // for the texts that are not read in place
   for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     int32_t id = 0;
@@ -98,11 +129,11 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
     }
     if (id > maxId) maxId = id;
     Prop::ValueVariant value;
-    if (!convert(child, xpugi::getChildText(child), value)) continue;
-    Prop::IDElement element{std::move(value), {}};
-    copyXMLAttributes(element.attributes, child);
+    if (!convert(child, readIdChildText(child, buffer), value)) continue;
+    Prop::IDElement& element = Elm.emplace_back();
+    element.value = std::move(value);
+    copyXMLAttributes(element.attributes, child, 1);
     element.attributes.set("ID", Prop::ValueVariant(static_cast<uint32_t>(id)));
-    Elm.push_back(std::move(element));
     ++count;
   }
   if ((count > 0 || gapCheckWhenEmpty) && static_cast<uint32_t>(maxId) >= count) result = kConvertIndexOutOfRange;
@@ -121,12 +152,13 @@ uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t
                                          dwContext, lookup);
   uint32_t result = kConvertOk;
   return convertIdChildren(
-      trace, Elm, pNode, result, false, [&](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
-        uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
+      trace, Elm, pNode, result, false, [&](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
+        uint32_t code = lookup != nullptr ? lookup(text.data(), dwContext) : kCodeNotInTable;
         if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Unmappable Value in XML: ", text));
           KORVA_TRACE_LOG_TEXT(trace, LogOnError,
-                               traceItemText<ValueToMapItem>("uint32 conversion failed for: ", text));
+                               traceItemText<ValueToMapItem>("Unmappable Value in XML: ", std::string(text)));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               traceItemText<ValueToMapItem>("uint32 conversion failed for: ", std::string(text)));
           result = kConvertUnmappable;
           return false;
         }
@@ -140,12 +172,12 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
                                          lookup);
   uint32_t result = kConvertOk;
   return convertIdChildren(
-      trace, Elm, pNode, result, true, [&](pugi::xml_node child, const std::string& text, Prop::ValueVariant& value) {
+      trace, Elm, pNode, result, true, [&](pugi::xml_node child, std::string_view text, Prop::ValueVariant& value) {
         if (text.empty()) {
           logNodeWithoutValue(trace, child);
           return false;
         }
-        const uint32_t code = lookup != nullptr ? lookup(text.c_str(), dwContext) : kCodeNotInTable;
+        const uint32_t code = lookup != nullptr ? lookup(text.data(), dwContext) : kCodeNotInTable;
         if (code == kCodeOff || code == kCodeAuto) {
           value = Prop::ValueVariant(static_cast<float>(code));
           return true;
@@ -158,11 +190,13 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
         }
         float number = 0.0f;
         if (!readWholeFloat(text, number)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Float conversion failed for: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               traceItemText<ValueToMapItem>("Float conversion failed for: ", std::string(text)));
           return false;
         }
         if (number == static_cast<float>(kCodeNotInTable)) {
-          KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("Unmappable Value in XML: ", text));
+          KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                               traceItemText<ValueToMapItem>("Unmappable Value in XML: ", std::string(text)));
           result = kConvertUnmappable;
           return false;
         }
@@ -175,8 +209,8 @@ uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
   korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_STR", Elm, pNode);
   uint32_t result = kConvertOk;
   return convertIdChildren(trace, Elm, pNode, result, true,
-                           [](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
-                             value = Prop::ValueVariant(text);
+                           [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
+                             value = Prop::ValueVariant(std::string(text));
                              return true;
                            });
 }
@@ -185,9 +219,9 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
   korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_Span", Elm, pNode);
   uint32_t result = kConvertOk;
   return convertIdChildren(trace, Elm, pNode, result, true,
-                           [](pugi::xml_node, const std::string& text, Prop::ValueVariant& value) {
+                           [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
                              Prop::ValueSpan span;
-                             if (!parseValueSpan(&span.low, &span.high, text.c_str())) return false;
+                             if (!parseValueSpan(&span.low, &span.high, text.data())) return false;
                              value = Prop::ValueVariant(span);
                              return true;
                            });
@@ -198,22 +232,22 @@ uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNo
   const pugi::xml_attribute unitAttribute = pNode.attribute("Unit");
   uint32_t result = unitAttribute ? kConvertOk : kConvertInternalError;
   const std::string unitText = xpugi::getValue(unitAttribute);
-  return convertIdChildren(
-      trace, Elm, pNode, result, true, [&](pugi::xml_node child, const std::string& text, Prop::ValueVariant& value) {
-        if (text.empty()) {
-          logNodeWithoutValue(trace, child);
-          return false;
-        }
-        Scalar parsed;
-        if (!parseRationalScalarChecked(text, unitText, parsed)) {
-          KORVA_TRACE_LOG_TEXT(
-              trace, LogOnError,
-              traceItemText<korva_trace::TraceString<"std::string text">>("Float conversion failed for: ", text));
-          return false;
-        }
-        value = Prop::ValueVariant(RationalScalar(parsed));
-        return true;
-      });
+  return convertIdChildren(trace, Elm, pNode, result, true,
+                           [&](pugi::xml_node child, std::string_view text, Prop::ValueVariant& value) {
+                             if (text.empty()) {
+                               logNodeWithoutValue(trace, child);
+                               return false;
+                             }
+                             Scalar parsed;
+                             if (!parseRationalScalarChecked(text, unitText, parsed)) {
+                               KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                                                    traceItemText<korva_trace::TraceString<"std::string text">>(
+                                                        "Float conversion failed for: ", std::string(text)));
+                               return false;
+                             }
+                             value = Prop::ValueVariant(RationalScalar(parsed));
+                             return true;
+                           });
 }
 
 uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, LookupFunction lookup) {
@@ -226,7 +260,8 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
     if (lookup != nullptr) {
       code = lookup(text.c_str(), getAcqValueKind(child.name()));
     } else if (!readUInt32Code(text, code)) {
-      KORVA_TRACE_LOG_TEXT(trace, LogOnError, traceItemText<ValueToMapItem>("uint32 conversion failed for: ", text));
+      KORVA_TRACE_LOG_TEXT(trace, LogOnError,
+                           traceItemText<ValueToMapItem>("uint32 conversion failed for: ", std::string(text)));
       continue;
     }
     if (code == kCodeNotInTable) {
@@ -242,8 +277,15 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
   return result;
 }
 
-uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node) {
-  for (const pugi::xml_attribute& a : node.attributes()) attributes.set(a.name(), Prop::ValueVariant(a.value()));
+uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, std::size_t roomForMore) {
+  const pugi::xml_attribute first = node.first_attribute();
+  if (!first) return 0;
+  std::size_t count = 0;
+  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) ++count;
+  attributes.reserve(attributes.size() + count + roomForMore);
+  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+    attributes.set(a.name(), Prop::ValueVariant(a.value()));
+  }
   return 0;
 }
 

@@ -1,28 +1,16 @@
 // Handler tables and the walk over a node's element children.
 #include "ProcessNode.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "ValueText.h"
 #include "signatures/PropertyReaderSignatures.h"
 
 namespace {
 
 constexpr uint32_t kErrInternalError = 100010;  // ERR_INTERNAL_ERROR: a row without a usable callable
-
-char handlerNameFold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int compareHandlerNames(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(handlerNameFold(a[i]));
-    const auto y = static_cast<unsigned char>(handlerNameFold(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 uint32_t contextOf(const void* pData) { return pData != nullptr ? *static_cast<const uint32_t*>(pData) : 0u; }
 
@@ -46,12 +34,9 @@ uint32_t callRow(const HandlerLookup& match, pugi::xml_node child, Prop::Board* 
 
 void HandlerTable::insertAll(const NodeHandler* rows) {
   for (const NodeHandler* row = rows; row != nullptr && row->name != nullptr; ++row) {
-    const std::string_view name(row->name);
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), name, [](const auto& entry, std::string_view n) {
-      return compareHandlerNames(entry.first, n) < 0;
-    });
-    if (it != rows_.end() && compareHandlerNames(it->first, name) == 0) continue;
-    rows_.insert(it, {std::string(name), *row});
+    if (names_.find(row->name) >= 0) continue;
+    names_.insert(row->name);
+    rows_.push_back(*row);
   }
   rows_.shrink_to_fit();
 }
@@ -63,10 +48,8 @@ void HandlerTable::insertAll(const std::vector<NodeHandler>& rows) {
 }
 
 const NodeHandler* HandlerTable::findRow(std::string_view name) const {
-  const auto it = std::lower_bound(rows_.begin(), rows_.end(), name, [](const auto& entry, std::string_view n) {
-    return compareHandlerNames(entry.first, n) < 0;
-  });
-  return it != rows_.end() && compareHandlerNames(it->first, name) == 0 ? &it->second : nullptr;
+  const int32_t number = names_.find(name);
+  return number >= 0 ? &rows_[static_cast<std::size_t>(number)] : nullptr;
 }
 
 HandlerLookup HandlerTable::lookup(std::string_view childName) const {

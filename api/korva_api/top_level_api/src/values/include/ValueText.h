@@ -5,11 +5,13 @@
 // locale, independent of the process locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ValueUnit.h"
 
@@ -51,13 +53,53 @@ struct AsciiCaseInsensitiveLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
+// Names without regard to ASCII case, numbered 0, 1, ... in the order they
+// were first added: a hash of the folded names, so that a look-up folds and
+// hashes the name once and compares it with one stored name as a rule.
+class FoldedNameHash {
+ public:
+  // The number of the name in any case, or -1.
+  int32_t find(std::string_view name) const;
+  // The number of the name, added as the next one when it is new.
+  int32_t insert(std::string_view name);
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  std::size_t slotOf(std::string_view name, uint32_t hash) const;
+  void rehash(std::size_t slotCount);
+
+  struct Slot {
+    uint32_t hash = 0;
+    int32_t number = -1;  // -1 marks a free slot
+  };
+
+  std::vector<std::string> names_;   // as first added, by number
+  std::vector<std::string> folded_;  // folded, by number
+  std::vector<Slot> slots_;
+};
+
+// The name index of a dictionary: the codes of each name (in any case) in
+// the order they were added.
+class FoldedNameIndex {
+ public:
+  void add(std::string_view name, uint32_t code);
+  // The codes of that name in any case; an empty range when there are none.
+  std::pair<const uint32_t*, const uint32_t*> equalRange(std::string_view name) const;
+  std::size_t size() const { return count_; }
+
+ private:
+  FoldedNameHash names_;
+  std::vector<std::vector<uint32_t>> codes_;  // by name number
+  std::size_t count_ = 0;
+};
+
 struct ValueNameDictionary {
   std::map<uint32_t, std::string> codeToName;
-  std::multimap<std::string, uint32_t, AsciiCaseInsensitiveLess> nameToCode;
+  FoldedNameIndex nameToCode;
 
   void add(uint32_t code, const std::string& name) {
     codeToName.emplace(code, name);
-    nameToCode.emplace(name, code);
+    nameToCode.add(name, code);
   }
 };
 

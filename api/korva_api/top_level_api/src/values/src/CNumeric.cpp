@@ -16,9 +16,29 @@ locale_t cLocale() {
   return loc;
 }
 
+// A plain decimal number (an optional '-', digits with an optional point and
+// exponent) read by from_chars: the same correctly rounded value as strtof
+// gives, without its locale and hex handling. Null when the text is of
+// another form or out of the float range; strtof decides those.
+const char* readPlainDecimalFloat(const char* text, float& out) {
+  const bool negative = *text == '-';
+  const char* digits = negative ? text + 1 : text;
+  const bool startsNumber =
+      (*digits >= '0' && *digits <= '9') || (*digits == '.' && digits[1] >= '0' && digits[1] <= '9');
+  if (!startsNumber || (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) return nullptr;
+  const char* end = digits;
+  while (*end != '\0') ++end;
+  float value = 0.0f;
+  const auto res = std::from_chars(digits, end, value, std::chars_format::general);
+  if (res.ec != std::errc()) return nullptr;
+  out = negative ? -value : value;
+  return res.ptr;
+}
+
 }  // namespace
 
 const char* readFloat(const char* text, float& out) {
+  if (const char* end = readPlainDecimalFloat(text, out)) return end;
   char* end = nullptr;
   const float value = strtof_l(text, &end, cLocale());
   if (end == text) {

@@ -1,5 +1,6 @@
 #include "ValueText.h"
 
+#include <algorithm>
 #include <boost/regex.hpp>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,87 @@ bool AsciiCaseInsensitiveLess::operator()(std::string_view a, std::string_view b
   return a.size() < b.size();
 }
 
+namespace {
+
+// FNV-1a over the characters with bit 5 set: the same for both cases of a
+// letter (other characters may meet, which the compare sorts out).
+uint32_t foldedNameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c) | 0x20u;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// Whether name is stored (spelt as first added, or folded) without regard
+// to case; the same spelling, the usual case, needs no folding.
+bool sameNameIgnoringCase(std::string_view stored, std::string_view folded, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  if (stored == name) return true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (folded[i] != asciiLower(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t FoldedNameHash::slotOf(std::string_view name, uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& entry = slots_[slot];
+    if (entry.number < 0) return slot;
+    const auto number = static_cast<std::size_t>(entry.number);
+    if (entry.hash == hash && sameNameIgnoringCase(names_[number], folded_[number], name)) return slot;
+  }
+}
+
+int32_t FoldedNameHash::find(std::string_view name) const {
+  if (slots_.empty()) return -1;
+  return slots_[slotOf(name, foldedNameHash(name))].number;
+}
+
+void FoldedNameHash::rehash(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
+  old.swap(slots_);
+  const std::size_t mask = slotCount - 1;
+  for (const Slot& entry : old) {
+    if (entry.number < 0) continue;
+    std::size_t slot = entry.hash & mask;
+    while (slots_[slot].number >= 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
+  }
+}
+
+int32_t FoldedNameHash::insert(std::string_view name) {
+  if (const int32_t number = find(name); number >= 0) return number;
+  // At most half the slots taken: probes stay short.
+  if (2 * (names_.size() + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), asciiLower);
+  names_.emplace_back(name);
+  folded_.push_back(std::move(folded));
+  const uint32_t hash = foldedNameHash(name);
+  const auto number = static_cast<int32_t>(names_.size() - 1);
+  slots_[slotOf(name, hash)] = Slot{hash, number};
+  return number;
+}
+
+void FoldedNameIndex::add(std::string_view name, uint32_t code) {
+  const auto number = static_cast<std::size_t>(names_.insert(name));
+  if (number == codes_.size()) codes_.emplace_back();
+  codes_[number].push_back(code);
+  ++count_;
+}
+
+std::pair<const uint32_t*, const uint32_t*> FoldedNameIndex::equalRange(std::string_view name) const {
+  const int32_t number = names_.find(name);
+  if (number < 0) return {nullptr, nullptr};
+  const std::vector<uint32_t>& codes = codes_[static_cast<std::size_t>(number)];
+  return {codes.data(), codes.data() + codes.size()};
+}
+
 bool isPropertyMarkerValue(float x) {
   // Truncation to a 64-bit integer is only defined inside its range.
   if (!std::isfinite(x) || std::fabs(x) >= 9.2233720368547758e18f) {
@@ -223,15 +305,15 @@ uint32_t nameToCodeMap(const char* name, uint32_t unit, const ValueNameDictionar
   if (name == nullptr) {
     return PROP_MARKER_NAME_UNKNOWN;
   }
-  const auto [first, last] = dictionary.nameToCode.equal_range(std::string_view(name));
+  const auto [first, last] = dictionary.nameToCode.equalRange(name);
   if (first == last) {
     return PROP_MARKER_NAME_UNKNOWN;
   }
   if (unit == UNIT_NONE) {
-    return first->second;
+    return *first;
   }
   for (auto it = first; it != last; ++it) {
-    const uint32_t code = it->second;
+    const uint32_t code = *it;
     const auto asSigned = static_cast<int32_t>(code);
     if (unitKindOf(code) == unitKindOf(unit) || (asSigned >= 0x7FFF0000 && asSigned <= 0x7FFFFFFF)) {
       return code;

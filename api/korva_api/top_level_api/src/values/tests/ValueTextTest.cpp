@@ -197,6 +197,64 @@ TEST(ValueTexts, PlainFloatOrKeyword) {
   EXPECT_EQ(parseFloatOrKeyword(nullptr, "1", lookupKeywords), nullptr);
 }
 
+// Plain decimals take a quicker path than the other number forms; every
+// form must still read as the C library's strtof reads it in the "C" locale.
+TEST(ValueTexts, NumbersReadAsStrtofReadsThem) {
+  const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  ASSERT_NE(cLocale, static_cast<locale_t>(nullptr));
+  const char* const texts[] = {
+      "0.1",
+      "-0",
+      "-0.0",
+      ".5",
+      "5.",
+      "-.25",
+      "16777217",
+      "1e10",
+      "1E+10",
+      "2.5e-3",
+      "1e",
+      "1e+",
+      "3.4028235e38",
+      "3.4028236e38",
+      "1e39",
+      "-1e39",
+      "1.17549435e-38",
+      "1.4e-45",
+      "1e-46",
+      "0x1p3",
+      "0X10",
+      "-0x8",
+      "+2.5",
+      " 7",
+      "inf",
+      "-Infinity",
+      "nan",
+      "0.30000001192092896",
+      "00.5",
+      "1.5.2",
+      "9..10",
+      "-",
+      ".",
+      "",
+      "-e5",
+  };
+  for (const char* text : texts) {
+    char* end = nullptr;
+    const float expected = strtof_l(text, &end, cLocale);
+    const bool whole = end != text && *end == '\0';
+    float out = 99.0f;
+    ASSERT_EQ(parseFloatOrKeyword(&out, text, nullptr) != nullptr, whole) << text;
+    if (!whole) continue;
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(out)) << text;
+    } else {
+      EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0) << text << ": " << out << " != " << expected;
+    }
+  }
+  freelocale(cLocale);
+}
+
 TEST(ValueTexts, FloatRanges) {
   struct Case {
     const char* text;
