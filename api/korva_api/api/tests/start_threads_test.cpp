@@ -13,8 +13,8 @@
 #include "DocumentCache.h"
 #include "KorvaConfig.h"
 #include "korva_main/KorvaMain.h"
-#include "uni/thread_pool.h"
 #include "korva_test/plat_root.h"
+#include "uni/thread_pool.h"
 #include "vmpxi_api.h"
 
 namespace {
