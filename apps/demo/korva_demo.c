@@ -3,7 +3,9 @@
  *
  * Unless $KORVA_PLAT_ROOT names a platform root already, the demo makes a
  * fresh one and puts a configuration document there that simulates two
- * boards, so it never touches the user's own settings or logs. */
+ * 4130 LV boards in one enclosure, so it never touches the user's own
+ * settings or logs. The library describes the boards from the listings
+ * installed beside it. */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,7 +22,11 @@ typedef int32_t (*GetStrFn)(const char*, const char*, char*, uint32_t);
 static const char* const kConfiguration =
     "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></"
     "Logger><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-    "<SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
+    "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
+    "<ID0><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0>"
+    "<ID1><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID1>"
     "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
 
 static void* resolve(void* library, const char* name) {
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "korva_demo: cannot prepare a platform root\n");
       return 1;
     }
-    printf("platform root: %s (two simulated boards)\n", root);
+    printf("platform root: %s (two simulated 4130 LV boards)\n", root);
   }
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
@@ -83,7 +89,8 @@ int main(int argc, char** argv) {
   int32_t boards = 0;
   int32_t result = init(&boards);
   printf("VeMaDriverInit: %s, boards: %d%s\n", text(result), boards, boards < 0 ? " (simulated)" : "");
-  const char* items[][2] = {{"driver/api", "Version"}, {"driver/api", "LogLevel"}, {"system", "BoardCount"}};
+  const char* items[][2] = {{"driver/api", "Version"},   {"driver/api", "LogLevel"},  {"system", "BoardCount"},
+                            {"BoardId0/ai", "channels"}, {"BoardId1/ai", "channels"}, {"BoardId0/can", "channels"}};
   for (unsigned i = 0; i < sizeof items / sizeof items[0]; ++i) {
     char value[256] = "";
     int32_t rc = getStr(items[i][0], items[i][1], value, sizeof value);
