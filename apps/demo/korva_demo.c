@@ -51,7 +51,8 @@ static int makeFolders(char* path) {
 
 /* A fresh platform root with the demo's configuration document. */
 static int prepareDemoRoot(char* root, size_t size) {
-  snprintf(root, size, "/tmp/korva-demo-XXXXXX");
+  const char* temp = getenv("TMPDIR");
+  snprintf(root, size, "%s/korva-demo-XXXXXX", temp && temp[0] ? temp : "/tmp");
   if (!mkdtemp(root)) return -1;
   char folder[512];
   snprintf(folder, sizeof folder, "%s/PublicDocuments/Velmaris/Korva", root);
