@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "simulated_4130_lv.h"
 #include "vmpxi_api.h"
 
 namespace {
@@ -28,19 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kBoards = 16;
 
-std::string configurationText() {
-  std::string boards;
-  for (int i = 0; i < kBoards; ++i) {
-    const std::string id = "ID" + std::to_string(i);
-    boards += "<" + id +
-              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-              "<EncNumber>0</EncNumber><SlotNumber>" +
-              std::to_string(i + 2) + "</SlotNumber></" + id + ">";
-  }
-  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
-         boards + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
-}
+std::string configurationText() { return korva_test::simulated4130LvConfiguration(kBoards); }
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,26 +14,13 @@
 #include "KorvaConfig.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
+#include "simulated_4130_lv.h"
 #include "uni/thread_pool.h"
 #include "vmpxi_api.h"
 
 namespace {
 
 constexpr int kPooledBoards = 4;
-
-std::string pooledBoardsConfiguration() {
-  std::string boards;
-  for (int i = 0; i < kPooledBoards; ++i) {
-    const std::string id = "ID" + std::to_string(i);
-    boards += "<" + id +
-              "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-              "<EncNumber>0</EncNumber><SlotNumber>" +
-              std::to_string(i + 2) + "</SlotNumber></" + id + ">";
-  }
-  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
-         boards + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>";
-}
 
 // A worker-pool setting through the export, which takes writable texts.
 int setThreadSetting(std::string item, std::string value) {
@@ -49,7 +36,7 @@ class PooledStart : public korva_test::PlatRootFixture {
     ASSERT_EQ(getDataFolder(data), 0);
     std::filesystem::create_directories(data);
     std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
-        << pooledBoardsConfiguration();
+        << korva_test::simulated4130LvConfiguration(kPooledBoards);
   }
   void TearDown() override {
     setThreadSetting("enabled", "false");

@@ -1,0 +1,23 @@
+// A configuration document of simulated 4130 LV boards, the first family
+// the installed listings describe: `boards` boards in slots 2, 3, ... of
+// enclosure 0, which the simulation describes by the listing's default key.
+#pragma once
+#include <string>
+
+namespace korva_test {
+
+inline std::string simulated4130LvConfiguration(int boards) {
+  std::string entries;
+  for (int i = 0; i < boards; ++i) {
+    const std::string id = "ID" + std::to_string(i);
+    entries += "<" + id +
+               "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+               "<EncNumber>0</EncNumber><SlotNumber>" +
+               std::to_string(i + 2) + "</SlotNumber></" + id + ">";
+  }
+  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
+         entries + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
+}  // namespace korva_test
