@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "ApiLog.h"
@@ -162,8 +163,9 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
 }
 
 void XMLImportResolver::visitElement(pugi::xml_node& element) {
-  if (std::string_view(element.parent().name()) == "ChannelProperties") currentChannel_ = element;
-  if (std::string_view(element.name()) == "ImportFrom")
+  // Compared in place: most names differ in their first characters.
+  if (std::strcmp(element.parent().name(), "ChannelProperties") == 0) currentChannel_ = element;
+  if (std::strcmp(element.name(), "ImportFrom") == 0)
     processImportFrom(element);
   else if (element.first_attribute())
     processAttributes(element);
