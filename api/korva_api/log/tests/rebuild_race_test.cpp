@@ -4,6 +4,7 @@
 #include <plat/system.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,29 @@ TEST_F(RebuildRaceTest, WritersRaceStartAndStop) {
   }
   stop.store(true);
   writer.join();
+}
+
+// The writer thread serves run after run; each stop returns only once
+// every record of its run is in the files.
+TEST_F(RebuildRaceTest, EveryRecordOfARunIsWrittenWhenTheStopReturns) {
+  constexpr int kWriters = 3;
+  constexpr int kRecords = 3000;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(0, initApiLogging());
+    const std::string mark = "drained run " + std::to_string(run) + " ";
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&mark] {
+        for (int i = 0; i < kRecords; ++i)
+          getCommonLogger().logWithSource(KORVA_LOG_SOURCE, SpdLevel::info, mark + std::to_string(i));
+      });
+    }
+    for (auto& t : writers) t.join();
+    shutdownApiLogging();
+    EXPECT_EQ(linesWith(devLogPath(), mark).size(), static_cast<std::size_t>(kWriters * kRecords));
+    EXPECT_EQ(linesWith(cmdLogPath(), mark).size(), static_cast<std::size_t>(kWriters * kRecords));
+  }
 }
 
 }  // namespace

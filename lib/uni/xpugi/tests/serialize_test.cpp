@@ -42,13 +42,29 @@ TEST_F(XmlSerialize, XPathResultsPrintOnlyNodes) {
 }
 
 TEST_F(XmlSerialize, SaveDocumentFileWritesNodeText) {
-  std::string path = (root() / "out \xC3\xA4.xml").string();
-  { std::ofstream(path) << "older and much longer content than the document"; }
-  ASSERT_TRUE(xpugi::saveDocumentFile(doc, path, false));
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "<r a=\"1\"><c>t</c></r>");
+  // The file before: none, longer, shorter, or the same document; after
+  // the save it holds exactly the document.
+  struct Row {
+    const char* name;
+    const char* before;  // null: no file
+  };
+  const Row rows[] = {{"new.xml", nullptr},
+                      {"out \xC3\xA4.xml", "older and much longer content than the document"},
+                      {"short.xml", "<x/>"},
+                      {"same.xml", "<r a=\"1\"><c>t</c></r>"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = (root() / row.name).string();
+    if (row.before) std::ofstream(path, std::ios::binary) << row.before;
+    ASSERT_TRUE(xpugi::saveDocumentFile(doc, path, false));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "<r a=\"1\"><c>t</c></r>");
+  }
+  if (std::filesystem::exists("/dev/null")) {  // a device without a length
+    EXPECT_TRUE(xpugi::saveDocumentFile(doc, "/dev/null", true));
+  }
 }
 
 TEST_F(XmlSerialize, SaveDocumentFileReportsFailures) {

@@ -5,6 +5,7 @@
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
 #include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -100,6 +101,67 @@ struct BoundLogger {
   std::shared_ptr<spdlog::logger> logger;
 };
 
+// A sink that writes nothing and counts the flushes the writer thread has
+// carried out on it: the end mark of a drain.
+class DrainMarkSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::uint64_t flushesSeen() {
+    std::lock_guard lock(seenMutex_);
+    return seen_;
+  }
+  void waitForFlushesPast(std::uint64_t count) {
+    std::unique_lock lock(seenMutex_);
+    seenChanged_.wait(lock, [this, count] { return seen_ > count; });
+  }
+
+ private:
+  void sink_it_(const spdlog::details::log_msg&) override {}
+  void flush_() override {
+    {
+      std::lock_guard lock(seenMutex_);
+      ++seen_;
+    }
+    seenChanged_.notify_all();
+  }
+
+  std::mutex seenMutex_;  // guards seen_
+  std::condition_variable seenChanged_;
+  std::uint64_t seen_ = 0;
+};
+
+// The writer thread pool of the asynchronous types. Its queue of 32,768
+// records costs more to build and take down than the whole rest of a
+// logger build, so one pool serves every build of the process and goes with
+// the library. Taking loggers down drains it instead: a flush queued behind
+// every record already queued returns once the single writer thread has
+// written them all, so the files are complete and the records release the
+// loggers they hold.
+class WriterPool {
+ public:
+  const std::shared_ptr<spdlog::details::thread_pool>& pool() {
+    if (!pool_) {
+      pool_ = std::make_shared<spdlog::details::thread_pool>(kQueueSize, 1, [] {});
+      mark_ = std::make_shared<DrainMarkSink>();
+      marker_ = std::make_shared<spdlog::async_logger>("drain", mark_, pool_, spdlog::async_overflow_policy::block);
+    }
+    return pool_;
+  }
+  // Returns once every record queued before the call has been written.
+  void drain() {
+    if (!pool_) return;
+    const std::uint64_t before = mark_->flushesSeen();
+    marker_->flush();
+    mark_->waitForFlushesPast(before);
+  }
+
+ private:
+  // The pool is declared last so that it goes first: its destructor joins
+  // the writer thread, which then no longer uses the mark.
+  std::shared_ptr<DrainMarkSink> mark_;
+  std::shared_ptr<spdlog::logger> marker_;
+  std::shared_ptr<spdlog::details::thread_pool> pool_;
+};
+
 struct LogState {
   // Settings (guarded by control).
   int type = LogTypeNormal;
@@ -115,7 +177,8 @@ struct LogState {
   std::chrono::milliseconds flushPeriod{1000};
 
   // The built loggers (changed only under control and the exclusive gate).
-  std::shared_ptr<spdlog::details::thread_pool> pool;
+  WriterPool writer;
+  std::shared_ptr<spdlog::details::thread_pool> pool;  // of the current build; null when synchronous
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
   std::unique_ptr<PeriodicFlusher> flusher;
 };
@@ -140,12 +203,13 @@ class ExclusiveGate {
   ExclusiveGate& operator=(const ExclusiveGate&) = delete;
 };
 
-// Drops the loggers. The pool goes first: its destructor writes what is
-// still queued and joins the writer thread, so the files are complete and
-// the loggers and sinks are no longer used by that thread when they go.
+// Drops the loggers. The pool is drained first: what is still queued is
+// written, so the files are complete and the loggers and sinks are no
+// longer used by the writer thread when they go.
 void dropLoggersLocked(LogState& s) {
   uni::log_internal::UniSpdLogRegistry::instance().detachLoggerHandles();
   s.flusher.reset();
+  if (s.pool) s.writer.drain();
   s.pool.reset();
   s.loggers.clear();
 }
@@ -211,7 +275,7 @@ int createApiLoggersLocked(LogState& s, const std::string& cmdPath, std::uint64_
   ExclusiveGate gate;
   dropLoggersLocked(s);
 
-  if (async) s.pool = std::make_shared<spdlog::details::thread_pool>(kQueueSize, 1, [] {});
+  if (async) s.pool = s.writer.pool();
 
   if (!s.append) {
     // The paths stored before this build; a failure ends the deleting.

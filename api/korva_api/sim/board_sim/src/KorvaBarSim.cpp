@@ -8,30 +8,45 @@ namespace sim {
 
 void KorvaBarSim::reset(std::int32_t boardIndex) {
   boardIndex_ = boardIndex;
-  for (auto& bar : bars_) bar.clear();
-  bars_[1].resize(kBar1Size);
-  bars_[2].resize(kBar2Size);
+  for (auto& bar : bars_) {
+    bar.values.clear();
+    bar.hookSlots.clear();
+  }
+  hooks_.clear();
+  bars_[1].values.resize(kBar1Size);
+  bars_[1].hookSlots.resize(kBar1Size);
+  bars_[2].values.resize(kBar2Size);
+  bars_[2].hookSlots.resize(kBar2Size);
 }
 
 bool KorvaBarSim::isValidRegister(std::uint32_t bar, std::uint32_t offset) const {
-  return bar < kBarCount && offset < bars_[bar].size();
+  return bar < kBarCount && offset < bars_[bar].values.size();
 }
 
-KorvaBarSim::BarRegister* KorvaBarSim::find(std::uint32_t bar, std::uint32_t offset) {
-  return isValidRegister(bar, offset) ? &bars_[bar][offset] : nullptr;
+KorvaBarSim::RegisterHooks* KorvaBarSim::hooksOf(std::uint32_t bar, std::uint32_t offset) {
+  const HookSlot slot = bars_[bar].hookSlots[offset];
+  return slot == 0 ? nullptr : &hooks_[slot - 1u];
+}
+
+KorvaBarSim::RegisterHooks& KorvaBarSim::hooksFor(std::uint32_t bar, std::uint32_t offset) {
+  if (RegisterHooks* hooks = hooksOf(bar, offset)) return *hooks;
+  hooks_.emplace_back();
+  bars_[bar].hookSlots[offset] = static_cast<HookSlot>(hooks_.size());
+  return hooks_.back();
 }
 
 bool KorvaBarSim::readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& out, bool raw) {
-  BarRegister* reg = find(bar, offset);
-  if (!reg) return false;
-  if (raw || !reg->readCallback) {
-    out = reg->value;
+  if (!isValidRegister(bar, offset)) return false;
+  const std::uint32_t stored = bars_[bar].values[offset];
+  const RegisterHooks* hooks = raw ? nullptr : hooksOf(bar, offset);
+  if (!hooks || !hooks->readCallback) {
+    out = stored;
     return true;
   }
   // The callback may reinstall callbacks of this register: call a copy.
-  ReadCallback callback = reg->readCallback;
+  ReadCallback callback = hooks->readCallback;
   try {
-    out = callback(*this, bar, offset, reg->value);
+    out = callback(*this, bar, offset, stored);
   } catch (const std::out_of_range&) {
     return false;
   }
@@ -39,17 +54,18 @@ bool KorvaBarSim::readRegister(std::uint32_t bar, std::uint32_t offset, std::uin
 }
 
 bool KorvaBarSim::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value, bool notify) {
-  BarRegister* reg = find(bar, offset);
-  if (!reg) return false;
-  reg->value = value;
+  if (!isValidRegister(bar, offset)) return false;
+  bars_[bar].values[offset] = value;
   if (!notify) return true;
+  RegisterHooks* hooks = hooksOf(bar, offset);
+  if (!hooks) return true;
   // The length is read again at every step: an entry appended by a running
   // callback runs in the same write, and a callback may remove its own
-  // entry because it runs as a copy. The register vector never reallocates
-  // after reset, so `reg` stays valid.
+  // entry because it runs as a copy. Callback sets never move once made
+  // (the deque only grows until reset), so `hooks` stays valid.
   try {
-    for (std::size_t i = 0; i < reg->writeCallbacks.size(); ++i) {
-      WriteCallback callback = reg->writeCallbacks[i].callback;
+    for (std::size_t i = 0; i < hooks->writeCallbacks.size(); ++i) {
+      WriteCallback callback = hooks->writeCallbacks[i].callback;
       callback(*this, bar, offset, value);
     }
   } catch (const std::out_of_range&) {
@@ -59,28 +75,30 @@ bool KorvaBarSim::writeRegister(std::uint32_t bar, std::uint32_t offset, std::ui
 }
 
 bool KorvaBarSim::setReadCallback(std::uint32_t bar, std::uint32_t offset, ReadCallback callback) {
-  BarRegister* reg = find(bar, offset);
-  if (!reg || reg->readCallback) return false;
-  reg->readCallback = std::move(callback);
+  if (!isValidRegister(bar, offset)) return false;
+  RegisterHooks& hooks = hooksFor(bar, offset);
+  if (hooks.readCallback) return false;
+  hooks.readCallback = std::move(callback);
   return true;
 }
 
 void KorvaBarSim::clearReadCallback(std::uint32_t bar, std::uint32_t offset) {
-  if (BarRegister* reg = find(bar, offset)) reg->readCallback = nullptr;
+  if (!isValidRegister(bar, offset)) return;
+  if (RegisterHooks* hooks = hooksOf(bar, offset)) hooks->readCallback = nullptr;
 }
 
 bool KorvaBarSim::addWriteCallbackEntry(std::uint32_t bar, std::uint32_t offset, const void* owner,
                                         WriteCallback callback) {
-  BarRegister* reg = find(bar, offset);
-  if (!reg) return false;
-  reg->writeCallbacks.push_back(WriteCallbackEntry{owner, std::move(callback)});
+  if (!isValidRegister(bar, offset)) return false;
+  hooksFor(bar, offset).writeCallbacks.push_back(WriteCallbackEntry{owner, std::move(callback)});
   return true;
 }
 
 bool KorvaBarSim::removeWriteCallbacks(std::uint32_t bar, std::uint32_t offset, const void* owner) {
-  BarRegister* reg = find(bar, offset);
-  if (!reg) return false;
-  const auto removed = std::erase_if(reg->writeCallbacks, [owner](const auto& e) { return e.owner == owner; });
+  if (!isValidRegister(bar, offset)) return false;
+  RegisterHooks* hooks = hooksOf(bar, offset);
+  if (!hooks) return false;
+  const auto removed = std::erase_if(hooks->writeCallbacks, [owner](const auto& e) { return e.owner == owner; });
   return removed > 0;
 }
 
@@ -88,12 +106,12 @@ pugi::xml_node KorvaBarSim::dumpBar(pugi::xml_node parent, std::uint32_t bar) co
   pugi::xml_node element = parent.append_child("BAR");
   element.append_attribute("Index") = bar;
   if (bar >= kBarCount) return parent;
-  const auto& registers = bars_[bar];
-  for (std::size_t offset = 0; offset < registers.size(); ++offset) {
-    if (registers[offset].value == 0) continue;
+  const auto& values = bars_[bar].values;
+  for (std::size_t offset = 0; offset < values.size(); ++offset) {
+    if (values[offset] == 0) continue;
     pugi::xml_node reg = element.append_child("Register");
     reg.append_attribute("Offset") = fmt::format("0x{:04x}", offset).c_str();
-    reg.text() = fmt::format("0x{:08x}", registers[offset].value).c_str();
+    reg.text() = fmt::format("0x{:08x}", values[offset]).c_str();
   }
   return parent;
 }

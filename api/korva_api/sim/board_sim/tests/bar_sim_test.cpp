@@ -72,6 +72,22 @@ TEST_F(BarSimTest, EveryWriteRunsCallbacksInOrderIncludingOnesAddedDuringTheWalk
   bar.writeRegister(1, 0x80, 9);
   EXPECT_EQ(log, (std::vector<std::string>{"late:9"}));
 
+  // A callback that gives many other registers their first callbacks: the
+  // callbacks of the register being written stay in place and the rest of
+  // them still run.
+  struct Spreader {
+    Recorder* late;
+    void onWrite(KorvaBarSim& file, std::uint32_t b, std::uint32_t, std::uint32_t) {
+      for (std::uint32_t o = 0x1000; o < 0x1000 + 600; ++o) file.addWriteCallback(b, o, late, &Recorder::onWrite);
+    }
+  } spreader{&late};
+  bar.addWriteCallback(1, 0x84, &spreader, &Spreader::onWrite);
+  bar.addWriteCallback(1, 0x84, &second, &Recorder::onWrite);
+  log.clear();
+  bar.writeRegister(1, 0x84, 3);
+  bar.writeRegister(1, 0x1000 + 599, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"b:3", "late:4"}));
+
   log.clear();
   bar.writeRegister(1, 0x7C, 6, false);
   EXPECT_TRUE(log.empty());

@@ -5,6 +5,7 @@
 // means: the register blocks of the board attach their behaviour here.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <pugixml.hpp>
 #include <string>
@@ -73,16 +74,28 @@ class KorvaBarSim : public IfKorvaSim {
     const void* owner = nullptr;
     WriteCallback callback;
   };
-  struct BarRegister {
+  // The callbacks of one register. Few registers carry any, so the file
+  // keeps the stored values dense and the callbacks apart, made on first
+  // use and never moved: a running callback may add callbacks elsewhere.
+  struct RegisterHooks {
     std::vector<WriteCallbackEntry> writeCallbacks;  // appended at the back, run front to back
     ReadCallback readCallback;
-    std::uint32_t value = 0;
+  };
+  using HookSlot = std::uint16_t;  // 0: no callbacks yet, else 1 + index into hooks_
+  static_assert(kBar1Size + kBar2Size < 0xFFFF, "every register of the file must fit a hook slot");
+  struct Bar {
+    std::vector<std::uint32_t> values;
+    std::vector<HookSlot> hookSlots;  // one per register
   };
 
-  BarRegister* find(std::uint32_t bar, std::uint32_t offset);
+  // The register's callbacks, or null when it has none yet.
+  RegisterHooks* hooksOf(std::uint32_t bar, std::uint32_t offset);
+  // The register's callbacks, made empty on first use.
+  RegisterHooks& hooksFor(std::uint32_t bar, std::uint32_t offset);
   bool addWriteCallbackEntry(std::uint32_t bar, std::uint32_t offset, const void* owner, WriteCallback callback);
 
-  std::vector<BarRegister> bars_[kBarCount];
+  Bar bars_[kBarCount];
+  std::deque<RegisterHooks> hooks_;
   std::int32_t boardIndex_ = -1;
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "ApiLog.h"
@@ -25,8 +26,8 @@ bool isImportNameChar(char c) {
   return isImportNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
 }
 
-bool startsAndEndsAsValueReference(const std::string& text) {
-  return text.size() >= 3 && text.compare(0, 2, "${") == 0 && text.back() == '}';
+bool startsAndEndsAsValueReference(std::string_view text) {
+  return text.size() >= 3 && text.substr(0, 2) == "${" && text.back() == '}';
 }
 
 // A double as text with 17 significant digits, as a lexical cast writes it.
@@ -162,8 +163,9 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
 }
 
 void XMLImportResolver::visitElement(pugi::xml_node& element) {
-  if (std::string_view(element.parent().name()) == "ChannelProperties") currentChannel_ = element;
-  if (std::string_view(element.name()) == "ImportFrom")
+  // Compared in place: most names differ in their first characters.
+  if (std::strcmp(element.parent().name(), "ChannelProperties") == 0) currentChannel_ = element;
+  if (std::strcmp(element.name(), "ImportFrom") == 0)
     processImportFrom(element);
   else if (element.first_attribute())
     processAttributes(element);
@@ -176,22 +178,25 @@ void XMLImportResolver::leaveElement(pugi::xml_node& element) {
 void XMLImportResolver::processAttributes(pugi::xml_node& element) {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "XMLImportResolver::processAttributes");
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-    std::string name = attribute.name();
-    const std::size_t mark = name.find(kDeferredMark);
-    if (mark != std::string::npos) {
+    const std::string_view name = attribute.name();
+    if (const std::size_t mark = name.find(kDeferredMark); mark != std::string_view::npos) {
       if (passMode_ != 1) continue;
-      name.erase(mark, std::string_view(kDeferredMark).size());
-      attribute.set_name(name.c_str());
+      std::string undeferred(name);
+      undeferred.erase(mark, std::string_view(kDeferredMark).size());
+      attribute.set_name(undeferred.c_str());
     }
-    const std::string value = attribute.value();
-    if (value == kCurrentParent || value == kCurrentChannel) {
-      attribute.set_value(substituteVariables(element, value).c_str());
+    // Most values are plain: they are looked at in place and copied only
+    // when they refer to something.
+    const std::string_view valueText = attribute.value();
+    if (valueText == kCurrentParent || valueText == kCurrentChannel) {
+      attribute.set_value(substituteVariables(element, std::string(valueText)).c_str());
       continue;
     }
-    const std::size_t open = value.find('[');
-    const std::size_t close = value.find(']');
-    const bool bracketed = open != std::string::npos && close != std::string::npos && open < close;
-    if (!bracketed && !startsAndEndsAsValueReference(value)) continue;
+    const std::size_t open = valueText.find('[');
+    const std::size_t close = valueText.find(']');
+    const bool bracketed = open != std::string_view::npos && close != std::string_view::npos && open < close;
+    if (!bracketed && !startsAndEndsAsValueReference(valueText)) continue;
+    const std::string value(valueText);
 
     std::string documentName, xpath;
     if (!parseReference(value, documentName, xpath)) return;

@@ -95,14 +95,20 @@ void substituteBlockIndexInElement(pugi::xml_node element, int32_t absolute, int
   bool suffix = false;
   bool relativeSuffix = false;
   for (pugi::xml_attribute attribute : element.attributes()) {
-    std::string value = attribute.value();
-    if (value.find("[BlockIndex]") != std::string::npos) {
-      replaceEvery(value, "[BlockIndex]", absoluteText);
-      attribute.set_value(value.c_str());
-    }
-    if (value.find("[BlockRelativeIndex]") != std::string::npos) {
-      replaceEvery(value, "[BlockRelativeIndex]", relativeText);
-      attribute.set_value(value.c_str());
+    // Only a value with a bracket can hold an index to replace.
+    std::string_view value = attribute.value();
+    std::string replaced;
+    if (value.find('[') != std::string_view::npos) {
+      replaced = value;
+      if (replaced.find("[BlockIndex]") != std::string::npos) {
+        replaceEvery(replaced, "[BlockIndex]", absoluteText);
+        attribute.set_value(replaced.c_str());
+      }
+      if (replaced.find("[BlockRelativeIndex]") != std::string::npos) {
+        replaceEvery(replaced, "[BlockRelativeIndex]", relativeText);
+        attribute.set_value(replaced.c_str());
+      }
+      value = replaced;
     }
     const std::string_view name = attribute.name();
     if (name.find("BlockSuffix") != std::string_view::npos && !equalsFalseIgnoringCase(value)) suffix = true;
@@ -111,8 +117,11 @@ void substituteBlockIndexInElement(pugi::xml_node element, int32_t absolute, int
   }
   if (suffix) element.set_name((std::string(element.name()) + (relativeSuffix ? relativeText : absoluteText)).c_str());
   for (pugi::xml_node child : element.children()) {
-    std::string value = child.value();
-    if (value.empty()) continue;
+    // Both the offset form and the index words start with '$': a text
+    // without one stays as it is.
+    const std::string_view text = child.value();
+    if (text.find('$') == std::string_view::npos) continue;
+    std::string value(text);
     if (const std::optional<VariableOffset> form = parseVariableOffset(value)) {
       if (std::optional<std::string> applied = applyVariableOffset(*form, absolute, relative)) value = *applied;
     }
@@ -137,9 +146,10 @@ void substituteBlockIndex(pugi::xml_node copy, int32_t start, int32_t absolute) 
 }
 
 // Expands the block element; `element` becomes the node the walk goes on
-// from (the first copy, or a placeholder where the element stood).
+// from: a placeholder after the copies (they hold no blocks any more, the
+// nested ones are expanded before copying) or where the element stood.
 void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& placeholders) {
-  const std::string countText = element.attribute("BlockCnt").value();
+  const std::string_view countText = element.attribute("BlockCnt").value();
   if (countText.empty()) return;
   int32_t count = blockInteger(countText);
   const int32_t start = blockInteger(element.attribute("BlockStart").value());
@@ -151,7 +161,7 @@ void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& pl
   if (count > 0) expandBlockCnt(element);
 
   pugi::xml_node parent = element.parent();
-  pugi::xml_node first;
+  pugi::xml_node lastInOrder;  // the first copy made: each goes right after the element
   for (int32_t i = 0; i < count; ++i) {
     const int64_t absolute = static_cast<int64_t>(start) + i;
     if (absolute > std::numeric_limits<int32_t>::max()) {
@@ -163,14 +173,10 @@ void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& pl
     if (!copy) continue;
     copy.set_name((std::string(element.name()) + std::to_string(absolute)).c_str());
     substituteBlockIndex(copy, start, static_cast<int32_t>(absolute));
-    first = copy;
+    if (!lastInOrder) lastInOrder = copy;
   }
-  if (first) {
-    parent.remove_child(element);
-    element = first;
-    return;
-  }
-  pugi::xml_node placeholder = parent.insert_child_before(pugi::node_pcdata, element);
+  pugi::xml_node placeholder = lastInOrder ? parent.insert_child_after(pugi::node_pcdata, lastInOrder)
+                                           : parent.insert_child_before(pugi::node_pcdata, element);
   parent.remove_child(element);
   placeholders.push_back(placeholder);
   element = placeholder;
