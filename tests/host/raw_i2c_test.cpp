@@ -25,7 +25,7 @@ TEST_F(SimulatedBoardI2C, TheItemsParseTheirValuesAndAnswerTheirCodes) {
     const char* value;
     int result;
   } cases[] = {
-      {"i2cchannel", "zz", 12121212},      // no hexadecimal number: the bus selection's failure code
+      {"i2cchannel", "zz", 12121212},  // no hexadecimal number: the bus selection's failure code
       {"bytestop", "zz", ERR_PARAM_INVALID},
       {"ctrlbytestop", "90", ERR_PARAM_INVALID},
       {"wordnostop", "zz", 12121212},

@@ -68,7 +68,7 @@ class I2CAccessBresk final : public IfI2CAccess {
   int selectBus(Scope& trace, std::uint32_t clk);
 
   int board_;
-  std::int32_t handle_ = -1;                      // the adapter of the last selection
+  std::int32_t handle_ = -1;                       // the adapter of the last selection
   std::map<std::uint32_t, std::int32_t> handles_;  // opened adapters by bus number
   BreskAdapterFiles files_;
 };

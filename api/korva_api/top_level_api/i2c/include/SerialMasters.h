@@ -30,6 +30,6 @@ int waitShiftRegBusy_Clear(int nBoardNo);
 // (ERR_HARDWARE_ALREADY_IN_USE) when the master is still busy after 8 ms
 // (an unreadable control register counts as busy), nothing written; 776
 // when a write failed (the second is still attempted).
-int SPI_SetDAC8568(int nBoardNo, int nChannelNo, int DacVal);       // busy bit 1, start 1
+int SPI_SetDAC8568(int nBoardNo, int nChannelNo, int DacVal);        // busy bit 1, start 1
 int SPI_SetDAC8568_STG_I(int nBoardNo, int nChannelNo, int DacVal);  // busy bit 4, start 2
 int SPI_SetDAC8568_STG_V(int nBoardNo, int nChannelNo, int DacVal);  // busy bit 4, start 1

@@ -160,8 +160,9 @@ int sendDac7678(Scope& trace, int boardno, int devadr, std::uint32_t i2cclk, std
   if (int rc = I2C_SetChnClkSource(boardno, static_cast<int>(i2cclk))) return korva_i2c::reportResult(trace, rc);
   const auto address = static_cast<std::uint8_t>((kDac7678Base | devadr) * 2);
   int failed = 0;
-  const int rc = korva_i2c::retryTransfer(
-      kDacAttempts, failed, [&] { return korva_i2c::sendI2CMessage(boardno, {address, first, second, third}); });
+  const int rc = korva_i2c::retryTransfer(kDacAttempts, failed, [&] {
+    return korva_i2c::sendI2CMessage(boardno, {address, first, second, third});
+  });
   if (rc != 0) return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   korva_i2c::reportRetries(trace, retryText, failed);
   return ERR_NONE;
@@ -181,10 +182,10 @@ int DAC7678::PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, s
 
 int DAC7678::SetDAC7678(int boardno, int devadr, std::uint32_t i2cclk, devdac_t DacAddress, std::uint32_t DacVal,
                         std::uint32_t update) {
-  korva_trace::Dac7678SetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::DAC7678::SetDAC7678",
-                                     boardno, devadr, i2cclk, DacAddress, DacVal, update);
+  korva_trace::Dac7678SetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::DAC7678::SetDAC7678", boardno,
+                                     devadr, i2cclk, DacAddress, DacVal, update);
   // Channel codes 0..7, 0xF for all; anything else addresses channel A.
-  const std::uint8_t channel = DacAddress < kAllChannels ? static_cast<std::uint8_t>(DacAddress)
+  const std::uint8_t channel = DacAddress < kAllChannels    ? static_cast<std::uint8_t>(DacAddress)
                                : DacAddress == kAllChannels ? 0x0F
                                                             : 0x00;
   const std::uint8_t command = static_cast<std::uint8_t>((update != 0 ? 0x30 : 0x00) | channel);

@@ -67,7 +67,8 @@ namespace i2c_generic {
 
 int PCA9535::SetPCA9535OutputPort(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int data) {
   korva_trace::Pca9535OutputTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
-                                        "i2c_generic::PCA9535::SetPCA9535OutputPort", nBoardNo, HWaddress, i2cclk, data);
+                                        "i2c_generic::PCA9535::SetPCA9535OutputPort", nBoardNo, HWaddress, i2cclk,
+                                        data);
   korva_i2c::writeCallRecord(trace);
   return selectThenWriteRegister(trace, nBoardNo, i2cclk, [&] {
     return I2C_WriteReg16B(nBoardNo, (korva_i2c::kPca9535Base | HWaddress) * 2, 2, static_cast<std::uint16_t>(data));
@@ -79,7 +80,8 @@ int PCA9554::SetPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int R
                                      nBoardNo, HWaddress, i2cclk, RegAddress, data);
   korva_i2c::writeCallRecord(trace);
   return selectThenWriteRegister(trace, nBoardNo, i2cclk, [&] {
-    return I2C_WriteReg8B(nBoardNo, (korva_i2c::kPca9554Base | HWaddress) * 2, RegAddress, static_cast<std::uint8_t>(data));
+    return I2C_WriteReg8B(nBoardNo, (korva_i2c::kPca9554Base | HWaddress) * 2, RegAddress,
+                          static_cast<std::uint8_t>(data));
   });
 }
 
@@ -113,8 +115,8 @@ int Set_TCA6408_Data(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::bit
 }
 
 int Set_TCA6408_Direction(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::uint32_t config_data) {
-  korva_trace::Tca6408DirectionTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                           "i2c_generic::Set_TCA6408_Direction", nBoardNo, dev_addr, config_data);
+  korva_trace::Tca6408DirectionTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::Set_TCA6408_Direction",
+                                           nBoardNo, dev_addr, config_data);
   return throughTransport(nBoardNo, [&](i2c::IfI2CAccess& transport) {
     return transport.writeCommandByte(static_cast<std::uint8_t>(dev_addr >> 1), i2c_clk, 0x03,
                                       static_cast<std::uint8_t>(config_data & 0xFF));
@@ -154,8 +156,8 @@ int setChannelControlBits(int board, int channel, int flagA, int flagB) {
   const int expander = four ? 3 : channel & 1;
   const int shift = four ? 2 * channel : channel & ~1;
   std::uint8_t port = 0;
-  const int read = i2c_generic::PCA9554::GetPCA9554(board, expander, kI2CBaseBoardBusMask,
-                                                    kControlExpanderOutputRegister, &port);
+  const int read =
+      i2c_generic::PCA9554::GetPCA9554(board, expander, kI2CBaseBoardBusMask, kControlExpanderOutputRegister, &port);
   if (read > 0) return read;
   const int value = (port & ~(3 << shift)) | field << shift;
   return controlBitsResult(i2c_generic::PCA9554::SetPCA9554(board, expander, kI2CBaseBoardBusMask,

@@ -74,8 +74,8 @@ namespace i2c {
 
 int I2CAccessKorvaLegacy::readCommandWord(std::uint8_t dev_addr, std::uint32_t clk, std::uint8_t command,
                                           std::uint16_t& value) {
-  korva_trace::I2cCommandTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c::I2CAccessKorvaLegacy::readCommandWord",
-                                     dev_addr, clk, command);
+  korva_trace::I2cCommandTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                     "i2c::I2CAccessKorvaLegacy::readCommandWord", dev_addr, clk, command);
   int bytes[2] = {0, 0};
   int failed = 0;
   const int rc = korva_i2c::retryTransfer(kLegacyAttempts, failed, [&] {

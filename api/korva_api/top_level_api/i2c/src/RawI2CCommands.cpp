@@ -183,8 +183,8 @@ int SetClkCtrlWordStop_str(int nBoardNo, int nChanelNo, const char* pString) {
 }
 
 int GetI2CChannel_str(int nBoardNo, int nChannelNo, std::string& sval) {
-  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetI2CChannel_str", nBoardNo,
-                                       nChannelNo, sval);
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetI2CChannel_str", nBoardNo, nChannelNo,
+                                       sval);
   if (!rawI2CBoardValid(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   std::uint32_t mask = 0;
   // A register that cannot be read has no selection to report.
@@ -202,8 +202,8 @@ int GetByteStop_str(int nBoardNo, int nChannelNo, std::string& sval) {
 }
 
 int GetByteNoStop_str(int nBoardNo, int nChannelNo, std::string& sval) {
-  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetByteNoStop_str", nBoardNo,
-                                       nChannelNo, sval);
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetByteNoStop_str", nBoardNo, nChannelNo,
+                                       sval);
   return rawI2CRead(nBoardNo, 1, false, sval);
 }
 
@@ -214,8 +214,8 @@ int GetWordStop_str(int nBoardNo, int nChannelNo, std::string& sval) {
 }
 
 int GetWordNoStop_str(int nBoardNo, int nChannelNo, std::string& sval) {
-  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetWordNoStop_str", nBoardNo,
-                                       nChannelNo, sval);
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetWordNoStop_str", nBoardNo, nChannelNo,
+                                       sval);
   return rawI2CRead(nBoardNo, 2, false, sval);
 }
 

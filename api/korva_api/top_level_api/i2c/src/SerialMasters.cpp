@@ -124,7 +124,9 @@ int ShiftReg_Write(int nBoardNo, int nChannelNo, int BrdData, bool setBit5) {
   return result;
 }
 
-int SPI_SetDAC8568(int nBoardNo, int nChannelNo, int DacVal) { return setDac8568(kDac8568, nBoardNo, nChannelNo, DacVal); }
+int SPI_SetDAC8568(int nBoardNo, int nChannelNo, int DacVal) {
+  return setDac8568(kDac8568, nBoardNo, nChannelNo, DacVal);
+}
 int SPI_SetDAC8568_STG_I(int nBoardNo, int nChannelNo, int DacVal) {
   return setDac8568(kDac8568Current, nBoardNo, nChannelNo, DacVal);
 }

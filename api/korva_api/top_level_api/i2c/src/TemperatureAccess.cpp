@@ -94,8 +94,8 @@ int TemperatureAccess::readTemperature(int index, double* value) {
       return i2c_generic::TMP112::GetTemperature(source.board, source.address,
                                                  static_cast<std::uint32_t>(source.busMask), value);
     case TemperatureSource::Lm73:
-      return i2c_generic::LM73::GetTemperature(source.board, source.address,
-                                               static_cast<std::uint32_t>(source.busMask), value);
+      return i2c_generic::LM73::GetTemperature(source.board, source.address, static_cast<std::uint32_t>(source.busMask),
+                                               value);
     case TemperatureSource::FpgaRegister:
       return readFpgaTemperature(source, value);
     default:

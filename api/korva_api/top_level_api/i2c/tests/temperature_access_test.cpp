@@ -60,8 +60,8 @@ TEST_F(TemperatureAccessTest, SourcesReadWhatTheDescriptionNames) {
       {"hwmon millidegrees", "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + "'>HWMON_TEMP</T></Devices>", "", 3,
        ERR_NONE, 45.5},
       {"an hwmon file that cannot be read",
-       "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + ".missing'>hwmon_temp</T></Devices>", "", 3,
-       ERR_GET_VALUE, 99.0},
+       "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + ".missing'>hwmon_temp</T></Devices>", "", 3, ERR_GET_VALUE,
+       99.0},
       {"an unknown sensor text", "<Devices><T Role='FPGATemp' BAR='1' Register='0x120'>FPGA_REG</T></Devices>", "", 2,
        ERR_FUNCTION_NOT_VALID_FOR_BOARD, 99.0},
       {"a BAR beyond 2", "<Devices><T Role='FPGATemp' BAR='3' Register='0x120'>FPGA_REG_FLOAT</T></Devices>", "", 2,
@@ -82,8 +82,9 @@ TEST_F(TemperatureAccessTest, TheRolesDecideTheSourceAndTheTextTheSensor) {
   EXPECT_EQ(described("<Devices/>"), nullptr) << "no source, no access";
   EXPECT_EQ(described(""), nullptr);
   // A connector-board sensor alone gives an access; "lm73" is an LM73.
-  const auto access = described("", "<Devices><S Role='I2C_BoardTemp' Adress='0x92' SCLSource='0x4000000'>lm73</S>"
-                                    "</Devices>");
+  const auto access = described("",
+                                "<Devices><S Role='I2C_BoardTemp' Adress='0x92' SCLSource='0x4000000'>lm73</S>"
+                                "</Devices>");
   ASSERT_NE(access, nullptr);
   const auto& sources = dynamic_cast<sensors::TemperatureAccess&>(*access);
   EXPECT_EQ(sources.source(1).kind, sensors::TemperatureSource::Lm73);

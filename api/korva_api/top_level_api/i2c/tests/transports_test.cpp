@@ -27,8 +27,8 @@ class I2CTransportTest : public I2CBusFixture {
   std::shared_ptr<i2c::IfI2CAccess> describedTransport(const char* text) {
     auto document = std::make_shared<pugi::xml_document>();
     std::string devices = text ? std::string("<I2CAccess>") + text + "</I2CAccess>" : "";
-    const std::string xml =
-        "<BoardProperties><BoardSetup><BaseBoard><Devices>" + devices + "</Devices></BaseBoard></BoardSetup></BoardProperties>";
+    const std::string xml = "<BoardProperties><BoardSetup><BaseBoard><Devices>" + devices +
+                            "</Devices></BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(xml.c_str()));
     board(0).setPropertiesXML(document);
     i2c::registerI2CAccessBackend();

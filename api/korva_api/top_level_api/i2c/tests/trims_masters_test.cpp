@@ -34,7 +34,8 @@ class TrimsAndMastersTest : public I2CBusFixture {
   std::vector<std::uint32_t> registerWrites(std::uint32_t offset) const {
     std::vector<std::uint32_t> values;
     for (const korva_test::RecordedRequest& r : boards[0]->requests()) {
-      if (r.code == KORVA_BAR_SET && r.input.u32(8) == 1 && r.input.u32(12) == offset) values.push_back(r.input.u32(16));
+      if (r.code == KORVA_BAR_SET && r.input.u32(8) == 1 && r.input.u32(12) == offset)
+        values.push_back(r.input.u32(16));
     }
     return values;
   }

@@ -35,11 +35,10 @@ class IfI2CAccess {
   // number of bus attempts made.
   virtual int writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte, int& attempts) = 0;
   // START + write address, command byte, value byte with STOP.
-  virtual int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command,
-                               std::uint8_t value, int& attempts) = 0;
+  virtual int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint8_t value,
+                               int& attempts) = 0;
   // The same without the attempt count.
-  virtual int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command,
-                               std::uint8_t value) {
+  virtual int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint8_t value) {
     int attempts = 0;
     return writeCommandByte(address7, busMask, command, value, attempts);
   }

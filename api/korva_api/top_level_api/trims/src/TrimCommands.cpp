@@ -1,5 +1,7 @@
 // The trim update commands and the strategies of the 41XX low-voltage and
 // 5212 boards.
+#include "TrimCommands.h"
+
 #include <charconv>
 #include <optional>
 #include <string>
@@ -15,7 +17,6 @@
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"
-#include "TrimCommands.h"
 #include "TrimStrategyTable.h"
 #include "signatures/CommandSignatures.h"
 #include "signatures/UpdaterSignatures.h"
@@ -92,10 +93,9 @@ int runTrimCommand(Scope& trace, TrimKind kind, const char* key, int missingKeyR
 }  // namespace
 
 int CmdUpdateCTRIMM(int nBoardNo, int nCommandId, int nChannelNo) {
-  korva_trace::CommandChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateCTRIMM", nBoardNo,
-                                         nCommandId, nChannelNo);
-  return runTrimCommand(trace, TrimKind::CTrimm, "Updater/CtrimmUpdateType", ERR_TARGET_UNKNOWN, nBoardNo,
-                        nChannelNo);
+  korva_trace::CommandChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateCTRIMM", nBoardNo, nCommandId,
+                                         nChannelNo);
+  return runTrimCommand(trace, TrimKind::CTrimm, "Updater/CtrimmUpdateType", ERR_TARGET_UNKNOWN, nBoardNo, nChannelNo);
 }
 
 int CmdUpdateResCMR(int nBoardNo, int nCommandId, int nVal) {
@@ -163,8 +163,8 @@ int Korva5212dACC_UpdateCMR(int boardno, int channelno) {
   const std::shared_ptr<pugi::xml_document> e2prom = baseE2Prom(boardno);
   if (!e2prom) return logTrimResult(ERR_INTERNAL_ERROR);
   const auto writePort = [&](int channel, std::uint16_t value) {
-    result = mergeErrorCode(
-        result, logTrimResult(i2c_generic::PCA9535::SetPCA9535OutputPort(boardno, channel, bus, value)));
+    result =
+        mergeErrorCode(result, logTrimResult(i2c_generic::PCA9535::SetPCA9535OutputPort(boardno, channel, bus, value)));
   };
 
   // Isolate every channel from the shared potentiometer. A channel whose
@@ -194,9 +194,9 @@ int Korva5212dACC_UpdateCMR(int boardno, int channelno) {
       missingValue = true;
       break;
     }
-    result = mergeErrorCode(result, logTrimResult(I2C_SetAD5245(
-                                        boardno, kDaccPotiAddress,
-                                        static_cast<std::uint8_t>(storedTrimValue(stored, kDaccCmrDefault)))));
+    result = mergeErrorCode(
+        result, logTrimResult(I2C_SetAD5245(boardno, kDaccPotiAddress,
+                                            static_cast<std::uint8_t>(storedTrimValue(stored, kDaccCmrDefault)))));
     writePort(s.channel, static_cast<std::uint16_t>(s.value & ~kDaccPotiSwitch));
   }
 

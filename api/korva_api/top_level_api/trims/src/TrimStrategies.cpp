@@ -32,12 +32,9 @@ constexpr TrimStrategyRow kResCmrRows[] = {
 };
 
 constexpr TrimStrategyRow kCTrimmRows[] = {
-    {"CtrimmUpdate_41XX", &KorvaLV_UpdateCTrimm},
-    {"CtrimmUpdate_43xx_POWER_Hf_Tune", nullptr},
-    {"CtrimmUpdate_43xx_POWER_V2_Hf_Tune", nullptr},
-    {"CtrimmUpdate_43xx_MULTI_Hf_Tune", nullptr},
-    {"CtrimmUpdate_52XX_LV_ACC", nullptr},
-    {"CtrimmUpdate_None", &noTrim},
+    {"CtrimmUpdate_41XX", &KorvaLV_UpdateCTrimm},    {"CtrimmUpdate_43xx_POWER_Hf_Tune", nullptr},
+    {"CtrimmUpdate_43xx_POWER_V2_Hf_Tune", nullptr}, {"CtrimmUpdate_43xx_MULTI_Hf_Tune", nullptr},
+    {"CtrimmUpdate_52XX_LV_ACC", nullptr},           {"CtrimmUpdate_None", &noTrim},
 };
 
 std::span<const TrimStrategyRow> rowsOf(TrimKind kind) {
