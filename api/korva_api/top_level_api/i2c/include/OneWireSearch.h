@@ -34,6 +34,8 @@ class OWSearch {
   bool searchTriplet();
   // The direction the pass proposes at a bit where codes differ.
   std::uint8_t proposedDirection(int idBitNumber, int romByte, std::uint8_t mask) const;
+  template <class Scope>
+  bool beginPass(Scope& trace);
   // Walks the 64 bits; step(proposed, direction) answers false when no
   // device answers, else the direction taken (kZeroBranchTaken for the 0
   // branch of a discrepancy).

@@ -70,6 +70,17 @@ bool OWSearch::finishPass(bool answered, int idBitNumber, std::uint8_t crc, int 
   return false;
 }
 
+// Reset and Search ROM; false (the state cleared) without a presence pulse.
+template <class Scope>
+bool OWSearch::beginPass(Scope& trace) {
+  if (line_.resetBus() != 0) {
+    reset();
+    return false;
+  }
+  noteLineFailure(trace, line_.writeByte(kSearchRom));
+  return true;
+}
+
 template <class BitStep>
 bool OWSearch::walkRomBits(BitStep&& step) {
   int idBitNumber = 1, lastZero = 0, romByte = 0;
@@ -97,11 +108,7 @@ bool OWSearch::walkRomBits(BitStep&& step) {
 
 bool OWSearch::searchLegacy() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::OWSearch::searchLegacy");
-  if (line_.resetBus() != 0) {
-    reset();
-    return false;
-  }
-  noteLineFailure(trace, line_.writeByte(kSearchRom));
+  if (!beginPass(trace)) return false;
   return walkRomBits([&](std::uint8_t proposed, std::uint8_t& direction) {
     std::uint8_t idBit = 0, cmpIdBit = 0;
     noteLineFailure(trace, line_.readBit(idBit));
@@ -117,11 +124,7 @@ bool OWSearch::searchLegacy() {
 
 bool OWSearch::searchTriplet() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::OWSearch::searchTriplet");
-  if (line_.resetBus() != 0) {
-    reset();
-    return false;
-  }
-  noteLineFailure(trace, line_.writeByte(kSearchRom));
+  if (!beginPass(trace)) return false;
   return walkRomBits([&](std::uint8_t proposed, std::uint8_t& direction) {
     std::uint8_t status = 0;
     line_.triplet(proposed, status);

@@ -74,7 +74,15 @@ int storedTrimValue(const pugi::xml_node& node, int fallback) {
   return text.empty() || error != std::errc() || end != text.data() + text.size() ? fallback : value;
 }
 
-std::shared_ptr<pugi::xml_document> baseE2Prom(int board) { return getBoardMgr().getBoard(board)->getBaseE2PromXML(); }
+// What a strategy works from: the channels the argument addresses and the
+// base EEPROM description (null when the board has none).
+struct TrimSource {
+  std::vector<int> channels;
+  std::shared_ptr<pugi::xml_document> e2prom;
+};
+TrimSource trimSource(int board, int channel) {
+  return {trimChannelList(board, channel), getBoardMgr().getBoard(board)->getBaseE2PromXML()};
+}
 
 // The command frame: the board's key, its strategy, the result logged.
 template <class Scope>
@@ -107,8 +115,7 @@ int CmdUpdateResCMR(int nBoardNo, int nCommandId, int nVal) {
 int KorvaLV_UpdateCTrimm(int boardno, int channelno) {
   korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaLV_UpdateCTrimm", boardno,
                                            channelno);
-  const std::vector<int> channels = trimChannelList(boardno, channelno);
-  const std::shared_ptr<pugi::xml_document> e2prom = baseE2Prom(boardno);
+  const auto [channels, e2prom] = trimSource(boardno, channelno);
   if (!e2prom) return logTrimResult(ERR_INTERNAL_ERROR);
   int result = ERR_NONE;
   for (int channel : channels) {
@@ -138,8 +145,7 @@ int KorvaLV_UpdateCMR(int boardno, int channelno) {
 int KORVA5212MULTI_UpdateCMR(int boardno, int channelno) {
   korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KORVA5212MULTI_UpdateCMR", boardno,
                                            channelno);
-  const std::vector<int> channels = trimChannelList(boardno, channelno);
-  const std::shared_ptr<pugi::xml_document> e2prom = baseE2Prom(boardno);
+  const auto [channels, e2prom] = trimSource(boardno, channelno);
   if (!e2prom) return logTrimResult(ERR_INTERNAL_ERROR);
   int result = ERR_NONE;
   for (int channel : channels) {
@@ -159,8 +165,7 @@ int Korva5212dACC_UpdateCMR(int boardno, int channelno) {
                                            channelno);
   const std::uint32_t bus = kI2CBaseBoardBusMask;
   int result = logTrimResult(I2C_SetChnClkSource(boardno, static_cast<int>(bus)));
-  const std::vector<int> channels = trimChannelList(boardno, channelno);
-  const std::shared_ptr<pugi::xml_document> e2prom = baseE2Prom(boardno);
+  const auto [channels, e2prom] = trimSource(boardno, channelno);
   if (!e2prom) return logTrimResult(ERR_INTERNAL_ERROR);
   const auto writePort = [&](int channel, std::uint16_t value) {
     result =
