@@ -9,7 +9,6 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
-#include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "I2CReporting.h"
 #include "InternalI2C.h"
