@@ -133,6 +133,9 @@ int write_command_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t 
   return notImplemented(trace);
 }
 
+std::int32_t open_i2c_adapter(std::uint32_t) { return -1; }
+void close_i2c_adapter(std::int32_t) {}
+
 }  // namespace bresk
 
 namespace bresk_dma {

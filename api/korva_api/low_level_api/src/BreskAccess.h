@@ -26,6 +26,12 @@ int read_byte_data(std::uint32_t dev_addr, std::int32_t file);
 int read_word_data(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command);
 int write_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command);
 int write_command_byte(std::uint32_t dev_addr, std::int32_t file, std::uint32_t command, std::uint32_t byte_value);
+// The module's I2C adapter device of bus `bus`: its handle, or -1 when it
+// cannot be opened (always here: this library has no adapter access, and
+// never opens the host's own I2C device files).
+std::int32_t open_i2c_adapter(std::uint32_t bus);
+// Closes a handle open_i2c_adapter returned; nothing for a negative one.
+void close_i2c_adapter(std::int32_t file);
 }  // namespace bresk
 
 namespace bresk_dma {

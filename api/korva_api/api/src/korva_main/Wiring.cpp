@@ -26,6 +26,7 @@
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "EnclosurePropertyXML.h"
+#include "I2CTransports.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -35,6 +36,9 @@
 #include "NumericDispatch.h"
 #include "OnBoardChips.h"
 #include "PropertyTable.h"
+#include "RawI2CCommands.h"
+#include "TemperatureAccess.h"
+#include "TrimCommands.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -111,6 +115,20 @@ void wireBoardAccess() {
     const auto updater = backends ? backends->getUpdateTiming() : nullptr;
     if (!updater) return std::nullopt;
     return s::timingUpdaterMcuByte(*updater, board, address, byte);
+  });
+}
+
+// The board I2C transports and temperature sources of the back ends, and
+// the trim update commands of the numeric switch, which lies below them.
+void wireBoardBusBackends() {
+  namespace s = korva_seams;
+  i2c::registerI2CAccessBackend();
+  sensors::registerTemperatureAccessBackend();
+  s::CmdUpdateResCMR.fill([](int board, uint32_t code, int32_t channel) {
+    return CmdUpdateResCMR(board, static_cast<int>(code), channel);
+  });
+  s::CmdUpdateCTRIMM.fill([](int board, uint32_t code, int32_t channel) {
+    return CmdUpdateCTRIMM(board, static_cast<int>(code), channel);
   });
 }
 
@@ -250,13 +268,14 @@ void wireLibrary() {
   wireExports();
   wireBoardAccess();
   wireOnBoardBuses();
+  wireBoardBusBackends();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();
   wireBoardDescription();
 
   // String properties and XML documents.
-  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties});
+  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties});
 
   wireSimulator();
 }

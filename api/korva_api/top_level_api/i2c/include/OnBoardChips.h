@@ -8,6 +8,7 @@
 // Unless said otherwise a driver makes up to 11 attempts of its whole
 // transfer and answers 0, or 776 after the last failed one.
 #pragma once
+#include <bitset>
 #include <cstdint>
 
 namespace i2c_generic {
@@ -18,6 +19,9 @@ namespace PCA9535 {
 // the chip at (0x20 | HWaddress) x 2, the second write also when the first
 // failed; 776 when either failed.
 int InitPCA9535(int nBoardNo, int HWaddress, int i2cclk, std::uint16_t ConfRegVal, std::uint16_t PolInversion);
+// Selects the bus (its failure returned); writes data to the output ports
+// (register pair 2, 3), port 0 the low byte. 776 when the write failed.
+int SetPCA9535OutputPort(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int data);
 // Input port 1 in bits 15..8, port 0 in bits 7..0. 100010 for a null data;
 // 776 when the register read failed.
 int GetPCA9535InputPort(int nBoardNo, int HWaddress, std::uint32_t i2cclk, std::uint16_t* data);
@@ -29,7 +33,34 @@ namespace PCA9554 {
 int InitPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int ConfRegVal, int PolInvertRegVal);
 // One register; 775 for any failure of the read (a null data included).
 int GetPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int RegAddress, std::uint8_t* data);
+// Selects the bus (its failure returned); writes one register of the chip
+// at (0x38 | HWaddress) x 2. 776 when the write failed.
+int SetPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int RegAddress, int data);
 }  // namespace PCA9554
+
+// The PCA9546 bus multiplexer at the 8-bit address, through the board's
+// I2C transport (100010 without one, else the transport's result).
+namespace PCA9546 {
+// Connects channel channel_no (0..3) alone; 100007 for another channel,
+// nothing sent.
+int selectChannel(int board_no, std::uint32_t address, std::uint32_t i2c_clk, int channel_no);
+int deselectChannels(int board_no, std::uint32_t address, std::uint32_t i2c_clk);
+}  // namespace PCA9546
+
+// The TCA6408 output port (command 1) and configuration (command 3) at
+// the 8-bit dev_addr, through the board's I2C transport: 100010 without
+// one, else the transport's result.
+int Set_TCA6408_Data(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::bitset<8> reg);
+int Set_TCA6408_Direction(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::uint32_t config_data);
+// The three output ports (command 0x84) or configuration ports (0x8C) of
+// the TCA6424 at the 8-bit dev_addr, port 0 from bits 7..0; the bus is
+// selected in every attempt when i2c_clk is not 0. 11 attempts (the
+// direction 10); the code of the last failing step.
+int Set_TCA6424_Data(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::uint32_t i2c_val);
+int Set_TCA6424_Direction(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::uint32_t i2c_val);
+// The MCP4725 DAC at the 8-bit dev_addr: the 12-bit code (bits 12..15
+// dropped). Bus and failures as Set_TCA6424_Data.
+int Set_MCP4725(int nBoardNo, int dev_addr, std::uint32_t i2c_clk, std::uint16_t i2c_val);
 
 // The output port register (1) of the TCA6408 at the 8-bit dev_addr. The
 // code of the failing step after the last attempt; 100010 for a null data.
@@ -57,6 +88,17 @@ int GetTemperature(int boardno, std::uint8_t dev_addr, std::uint32_t i2c_clk, do
 }  // namespace TMP112
 
 namespace DAC7678 {
+// Channel selector: 0..7 the channels A..H, 8 all; any other value
+// addresses channel A.
+using devdac_t = std::uint32_t;
+inline constexpr devdac_t kAllChannels = 8;
+// Selects the bus once (its failure returned); loads DacVal (12 bits) into
+// channel DacAddress of the DAC7678 at (0x48 | devadr) x 2, and updates the
+// output when update is not 0.
+int SetDAC7678(int boardno, int devadr, std::uint32_t i2cclk, devdac_t DacAddress, std::uint32_t DacVal,
+               std::uint32_t update);
+// Switches the internal reference on or off. Bus as SetDAC7678.
+int SetIntRefDAC7678(int boardno, int devadr, std::uint32_t i2cclk, bool binternalsrc_on);
 // Selects the bus once (its failure returned); powers channel DacAddress
 // (0..7, 8 all) of the DAC7678 at (0x48 | devadr) x 2 down (pwrstate 1,
 // high impedance) or up (any other value).
@@ -69,6 +111,18 @@ int PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint3
 int I2C_SetTPL0401A(int nBoardNo, int dev_addr, std::uint32_t i2cclk, std::uint8_t i2c_val);
 
 }  // namespace i2c_generic
+
+// The two-bit control field of an AI channel in the expanders on the
+// base-board bus, by read-modify-write: the PCA9554 output registers
+// (bit 1 = flagA is not 1, bit 0 = flagB is not 1; four-channel boards
+// expander 3 at bits 2 x channel, others expander channel & 1 at bits
+// channel & ~1) or the TCA6424 at 0x46 (bit 0 = flagA is not 1, bit 1 =
+// flagB is not 1; four-channel boards at bits 2 x channel + 16 with bits
+// 0..15 set, others at bits 2 x channel with bits 16..23 set). A positive
+// result of the read is returned (nothing written); else the write's, a
+// negative one as 0. 100007 for a channel outside the board's eight (four).
+int setChannelControlBits(int board, int channel, int flagA, int flagB);
+int setChannelControlBitsTCA6424(int board, int channel, int flagA, int flagB);
 
 // The dual DACs AD5627R (12 bit), AD5667R and AD5667 at the 8-bit
 // i2caddress, on the bus selected before unless said otherwise.

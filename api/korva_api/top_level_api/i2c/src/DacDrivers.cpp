@@ -152,24 +152,53 @@ int I2C_SetIntRefAD5627R(int nBoardNo, int I2CAddress, std::uint8_t binternalsrc
 
 namespace i2c_generic {
 
+// The DAC7678 transfers: the bus selected once (its failure returned), then
+// up to 11 attempts of the address and three bytes; 776 after the last.
+template <class Scope>
+int sendDac7678(Scope& trace, int boardno, int devadr, std::uint32_t i2cclk, std::uint8_t first, std::uint8_t second,
+                std::uint8_t third, const char* retryText) {
+  if (int rc = I2C_SetChnClkSource(boardno, static_cast<int>(i2cclk))) return korva_i2c::reportResult(trace, rc);
+  const auto address = static_cast<std::uint8_t>((kDac7678Base | devadr) * 2);
+  int failed = 0;
+  const int rc = korva_i2c::retryTransfer(kDacAttempts, failed, [&] {
+    return korva_i2c::sendI2CMessage(boardno, {address, first, second, third});
+  });
+  if (rc != 0) return korva_i2c::reportResult(trace, ERR_SET_VALUE);
+  korva_i2c::reportRetries(trace, retryText, failed);
+  return ERR_NONE;
+}
+
 int DAC7678::PowerUpDownDAC7678(int boardno, int devadr, std::uint32_t i2cclk, std::uint32_t DacAddress,
                                 std::uint32_t pwrstate) {
   korva_trace::Dac7678PowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                        "i2c_generic::DAC7678::PowerUpDownDAC7678", boardno, devadr, i2cclk, DacAddress,
                                        pwrstate);
-  if (int rc = I2C_SetChnClkSource(boardno, static_cast<int>(i2cclk))) return korva_i2c::reportResult(trace, rc);
   // Power-down mode 11 (high impedance) or power up.
   const std::uint8_t mode = pwrstate == 1 ? 0x60 : 0x00;
   const Dac7678Channel channel = dac7678Channel(DacAddress);
-  const auto address = static_cast<std::uint8_t>((kDac7678Base | devadr) * 2);
-  int failed = 0;
-  const int rc = korva_i2c::retryTransfer(kDacAttempts, failed, [&] {
-    return korva_i2c::sendI2CMessage(boardno,
-                                     {address, 0x40, static_cast<std::uint8_t>(mode | channel.first), channel.second});
-  });
-  if (rc != 0) return korva_i2c::reportResult(trace, ERR_SET_VALUE);
-  korva_i2c::reportRetries(trace, "PowerUpDownDAC7678 ok after retires: ", failed);
-  return ERR_NONE;
+  return sendDac7678(trace, boardno, devadr, i2cclk, 0x40, static_cast<std::uint8_t>(mode | channel.first),
+                     channel.second, "PowerUpDownDAC7678 ok after retires: ");
+}
+
+int DAC7678::SetDAC7678(int boardno, int devadr, std::uint32_t i2cclk, devdac_t DacAddress, std::uint32_t DacVal,
+                        std::uint32_t update) {
+  korva_trace::Dac7678SetTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::DAC7678::SetDAC7678", boardno,
+                                     devadr, i2cclk, DacAddress, DacVal, update);
+  // Channel codes 0..7, 0xF for all; anything else addresses channel A.
+  const std::uint8_t channel = DacAddress < kAllChannels    ? static_cast<std::uint8_t>(DacAddress)
+                               : DacAddress == kAllChannels ? 0x0F
+                                                            : 0x00;
+  const std::uint8_t command = static_cast<std::uint8_t>((update != 0 ? 0x30 : 0x00) | channel);
+  return sendDac7678(trace, boardno, devadr, i2cclk, command, static_cast<std::uint8_t>(DacVal >> 4 & 0xFF),
+                     static_cast<std::uint8_t>(DacVal << 4 & 0xFF), "SetDAC7678 ok after retires: ");
+}
+
+int DAC7678::SetIntRefDAC7678(int boardno, int devadr, std::uint32_t i2cclk, bool binternalsrc_on) {
+  korva_trace::Dac7678InternalRefTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                             "i2c_generic::DAC7678::SetIntRefDAC7678", boardno, devadr, i2cclk,
+                                             binternalsrc_on);
+  return sendDac7678(trace, boardno, devadr, i2cclk, 0x80, 0x00, binternalsrc_on ? 0x10 : 0x00,
+                     "SetIntRefDAC7678 ok after retires: ");
 }
 
 }  // namespace i2c_generic

@@ -1,5 +1,7 @@
 #include "I2CTransfer.h"
 
+#include "I2CBus.h"
+#include "I2CReporting.h"
 #include "InternalI2C.h"
 
 namespace korva_i2c {
@@ -19,6 +21,16 @@ int sendI2CMessage(int board, std::span<const std::uint8_t> bytes, bool stop) {
     if (rc != 0) return rc;
   }
   return 0;
+}
+
+int selectAndSendWithRetries(int board, std::uint32_t busMask, int attempts, std::span<const std::uint8_t> bytes,
+                             int& failed) {
+  return retryTransfer(attempts, failed, [&] {
+    if (busMask != 0) {
+      if (int rc = I2C_SetChnClkSource(board, static_cast<int>(busMask))) return rc;
+    }
+    return sendI2CMessage(board, bytes);
+  });
 }
 
 int receiveI2CBytes(int board, int* bytes, int count) {

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int kExpanderAttempts = 11;
-constexpr int kPca9535Base = 0x20;
-constexpr int kPca9554Base = 0x38;
 
 // The read of an expander's output ports: the command byte without STOP,
 // then a repeated START with the read address. A chip that does not
@@ -36,7 +34,7 @@ int PCA9535::InitPCA9535(int nBoardNo, int HWaddress, int i2cclk, std::uint16_t 
                                       nBoardNo, HWaddress, ConfRegVal, PolInversion);
   korva_i2c::writeCallRecord(trace);
   if (int rc = I2C_SetChnClkSource(nBoardNo, i2cclk)) return korva_i2c::reportResult(trace, rc);
-  const int address = (kPca9535Base | HWaddress) * 2;
+  const int address = (korva_i2c::kPca9535Base | HWaddress) * 2;
   int result = ERR_NONE;
   if (I2C_WriteReg16B(nBoardNo, address, 6, ConfRegVal)) result = korva_i2c::reportResult(trace, ERR_SET_VALUE);
   if (I2C_WriteReg16B(nBoardNo, address, 4, PolInversion)) result = korva_i2c::reportResult(trace, ERR_SET_VALUE);
@@ -49,7 +47,7 @@ int PCA9535::GetPCA9535InputPort(int nBoardNo, int HWaddress, std::uint32_t i2cc
   korva_i2c::writeCallRecord(trace);
   if (data == nullptr) return korva_i2c::reportResult(trace, ERR_INTERNAL_ERROR);
   *data = 0;
-  if (I2C_ReadReg16B(nBoardNo, (kPca9535Base | HWaddress) * 2, 0, data, static_cast<int>(i2cclk)))
+  if (I2C_ReadReg16B(nBoardNo, (korva_i2c::kPca9535Base | HWaddress) * 2, 0, data, static_cast<int>(i2cclk)))
     return korva_i2c::reportResult(trace, ERR_SET_VALUE);
   return ERR_NONE;
 }
@@ -59,7 +57,7 @@ int PCA9554::InitPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int 
                                       nBoardNo, HWaddress, i2cclk, ConfRegVal, PolInvertRegVal);
   korva_i2c::writeCallRecord(trace);
   if (int rc = I2C_SetChnClkSource(nBoardNo, static_cast<int>(i2cclk))) return korva_i2c::reportResult(trace, rc);
-  const int address = (kPca9554Base | HWaddress) * 2;
+  const int address = (korva_i2c::kPca9554Base | HWaddress) * 2;
   int result = ERR_NONE;
   if (I2C_WriteReg8B(nBoardNo, address, 3, static_cast<std::uint8_t>(ConfRegVal)))
     result = korva_i2c::reportResult(trace, ERR_SET_VALUE);
@@ -72,7 +70,7 @@ int PCA9554::GetPCA9554(int nBoardNo, int HWaddress, std::uint32_t i2cclk, int R
   korva_trace::Pca9554GetTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "i2c_generic::PCA9554::GetPCA9554",
                                      nBoardNo, HWaddress, i2cclk, RegAddress, data);
   korva_i2c::writeCallRecord(trace);
-  if (I2C_ReadReg8B(nBoardNo, (kPca9554Base | HWaddress) * 2, RegAddress, data, static_cast<int>(i2cclk)))
+  if (I2C_ReadReg8B(nBoardNo, (korva_i2c::kPca9554Base | HWaddress) * 2, RegAddress, data, static_cast<int>(i2cclk)))
     return korva_i2c::reportResult(trace, ERR_GET_VALUE);
   return ERR_NONE;
 }

@@ -43,11 +43,10 @@ int TMP112::InitTMP112(int nBoardNo, std::uint8_t dev_address, std::uint32_t i2c
   korva_trace::Tmp112InitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c_generic::TMP112::InitTMP112", nBoardNo,
                                      dev_address, i2c_clk, conf_reg_val);
   int failed = 0;
-  const int rc = korva_i2c::retryTransfer(kTmp112Attempts, failed, [&] {
-    if (int step = selectBusIfGiven(nBoardNo, i2c_clk)) return step;
-    return korva_i2c::sendI2CMessage(nBoardNo, {dev_address, 1, static_cast<std::uint8_t>(conf_reg_val >> 8),
-                                                static_cast<std::uint8_t>(conf_reg_val & 0xFF)});
-  });
+  const int rc = korva_i2c::selectAndSendWithRetries(
+      nBoardNo, i2c_clk, kTmp112Attempts,
+      {dev_address, 1, static_cast<std::uint8_t>(conf_reg_val >> 8), static_cast<std::uint8_t>(conf_reg_val & 0xFF)},
+      failed);
   if (rc != 0) return korva_i2c::reportResult(trace, rc);
   korva_i2c::reportRetries(trace, "InitTMP112 ok after retires: ", failed);
   return ERR_NONE;

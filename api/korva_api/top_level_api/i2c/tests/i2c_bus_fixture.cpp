@@ -80,12 +80,14 @@ int RecordingTransport::readByte(std::uint8_t address7, std::uint32_t busMask, s
   return rc;
 }
 
-int RecordingTransport::writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte) {
+int RecordingTransport::writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte, int& attempts) {
+  attempts = 1;
   return answer(fmt::format("writeByte({},0x{:X},0x{:02X})", address7, busMask, byte));
 }
 
 int RecordingTransport::writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command,
-                                         std::uint8_t value) {
+                                         std::uint8_t value, int& attempts) {
+  attempts = 1;
   return answer(fmt::format("writeCommandByte({},0x{:X},0x{:02X},0x{:02X})", address7, busMask, command, value));
 }
 

@@ -83,8 +83,12 @@ class RecordingTransport : public i2c::IfI2CAccess {
 
   int readCommandWord(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint16_t& out) override;
   int readByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t& out) override;
-  int writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte) override;
-  int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint8_t value) override;
+  using i2c::IfI2CAccess::writeByte;
+  using i2c::IfI2CAccess::writeCommandByte;
+  int writeByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t byte, int& attempts) override;
+  int writeCommandByte(std::uint8_t address7, std::uint32_t busMask, std::uint8_t command, std::uint8_t value,
+                       int& attempts) override;
+  int getType() const override { return i2c::kI2CAccessKorvaLegacy; }
   int count(const std::string& name) const;
 
  private:

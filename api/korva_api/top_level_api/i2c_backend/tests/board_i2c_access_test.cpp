@@ -15,8 +15,10 @@ namespace {
 struct SilentTransport : i2c::IfI2CAccess {
   int readCommandWord(std::uint8_t, std::uint32_t, std::uint8_t, std::uint16_t&) override { return 0; }
   int readByte(std::uint8_t, std::uint32_t, std::uint8_t&) override { return 0; }
-  int writeByte(std::uint8_t, std::uint32_t, std::uint8_t) override { return 0; }
-  int writeCommandByte(std::uint8_t, std::uint32_t, std::uint8_t, std::uint8_t) override { return 0; }
+  int writeByte(std::uint8_t, std::uint32_t, std::uint8_t, int&) override { return 0; }
+  using i2c::IfI2CAccess::writeCommandByte;
+  int writeCommandByte(std::uint8_t, std::uint32_t, std::uint8_t, std::uint8_t, int&) override { return 0; }
+  int getType() const override { return i2c::kI2CAccessNone; }
 };
 
 class BoardI2CAccessTest : public BoardFixture {

@@ -100,6 +100,9 @@ inline constexpr TraceSite kStringSetterSites[] = {
     {"SetChannelPropARefValue_Str", 4},
     // boardInfoSystemInfo
     {"SetBaseEEPromXML_Str", 3},
+    // i2c_str: the two set items that select the bus themselves
+    {"SetClkCtrlByteStop_str", 4},
+    {"SetClkCtrlWordStop_str", 4},
     // ChannelPropUART
     {"`anonymous-namespace'::UART_ChannelPropEnumAccess<struct tagBOARD_UART_CHANNEL_PROP_EX,unsigned "
      "int,32,786432,0>::setValue_str",

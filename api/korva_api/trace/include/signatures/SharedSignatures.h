@@ -30,6 +30,8 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
     {"HandlePciTreeNode", 3},
     {"korva_enc::_GetEnclosuresData", 3},
     {"mcu_access::MCUAccessStm32::eraseFlash", 4},
+    {"i2c_generic::OWSearch::searchLegacy", 4},
+    {"i2c_generic::OWSearch::searchTriplet", 4},
 };
 
 // int nBoardNo. 95 sites in 29 units, 53 at level 3 and 42 at 4: korva_api,

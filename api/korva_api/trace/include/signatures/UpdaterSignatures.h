@@ -75,6 +75,10 @@ inline constexpr TraceSite kBoardnoChannelnoSites[] = {
     {"param_update_can::KorvaCan::updateTermination", kLevelBySite},
     {"KorvaLV_SelectCTrimm", kLevelBySite},
     {"KorvaLV_DeselectCTrimm", kLevelBySite},
+    {"KorvaLV_UpdateCTrimm", 4},
+    {"KorvaLV_UpdateCMR", 4},
+    {"KORVA5212MULTI_UpdateCMR", 4},
+    {"Korva5212dACC_UpdateCMR", 4},
 };
 
 // int board_no, int channel_no. 15 sites in 15 units, 8 at level 3 and 7 at

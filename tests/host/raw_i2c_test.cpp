@@ -1,0 +1,62 @@
+// The raw I2C items of "BoardID<n>/i2c" and the trim update commands
+// through the exports, on simulated boards. The boards cannot be opened
+// through the exports yet, so the byte primitives refuse them (the items
+// answer 776); the bus selection and the register behind "i2cchannel" work
+// on a closed board.
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+class SimulatedBoardI2C : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(twoSimulatedBoards());
+    ASSERT_TRUE(started(start()));
+  }
+};
+
+inline const std::string kBoardI2C = "BoardID0/i2c";
+
+TEST_F(SimulatedBoardI2C, TheItemsParseTheirValuesAndAnswerTheirCodes) {
+  const struct Case {
+    const char* item;
+    const char* value;
+    int result;
+  } cases[] = {
+      {"i2cchannel", "zz", 12121212},  // no hexadecimal number: the bus selection's failure code
+      {"bytestop", "zz", ERR_PARAM_INVALID},
+      {"ctrlbytestop", "90", ERR_PARAM_INVALID},
+      {"wordnostop", "zz", 12121212},
+      {"ctrlbytestop", "90 1F", ERR_SET_VALUE},  // the board is not open: the primitive refuses
+      {"CtrlByteStop", "90 1F", ERR_SET_VALUE},  // item names without regard to case
+      {"i2cchannel_ctrlbytestop", "20000 90 1F", ERR_SET_VALUE},
+      {"nosuchitem", "1", ERR_TARGET_UNKNOWN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(setText(kBoardI2C, c.item, c.value), c.result) << c.item << " " << c.value;
+}
+
+TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardFail) {
+  // The retried item selects the bus in each of its attempts.
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlwordstop", "4000000 90 1234"), ERR_SET_VALUE);
+  TextAnswer selected = getText(kBoardI2C, "i2cchannel");
+  EXPECT_EQ(selected.result, 0);
+  EXPECT_EQ(selected.text, "04000000");
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel", "10000"), 0);
+  EXPECT_EQ(getText(kBoardI2C, "i2cchannel").text, "00010000");
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel", "3"), 12121212) << "not a bus";
+  EXPECT_EQ(getText(kBoardI2C, "i2cchannel").text, "00010000");
+
+  EXPECT_EQ(getText(kBoardI2C, "wordstop").result, ERR_GET_VALUE);
+  EXPECT_EQ(getText(kBoardI2C, "ctrlnostop").result, ERR_INTERNAL_ERROR) << "an item without a getter";
+}
+
+TEST_F(SimulatedBoardI2C, TrimCommandsNeedAnOpenBoard) {
+  EXPECT_EQ(api().SetParam_i32(0, 0x0430, 100000), ERR_BOARD_NOT_OPEN);
+  EXPECT_EQ(api().SetParam_i32(1, 0x0431, 2), ERR_BOARD_NOT_OPEN);
+  EXPECT_EQ(api().SetParam_i32(2, 0x0431, 2), ERR_INVALID_BOARD_NO);
+}
+
+}  // namespace
+}  // namespace korva_host
