@@ -128,12 +128,15 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
       continue;
     }
     if (id > maxId) maxId = id;
-    Prop::ValueVariant value;
-    if (!convert(child, readIdChildText(child, buffer), value)) continue;
+    // The value is converted into its place at the end of the list; a
+    // value that is not accepted leaves again.
     Prop::IDElement& element = Elm.emplace_back();
-    element.value = std::move(value);
+    if (!convert(child, readIdChildText(child, buffer), element.value)) {
+      Elm.pop_back();
+      continue;
+    }
     copyXMLAttributes(element.attributes, child, 1);
-    element.attributes.set("ID", Prop::ValueVariant(static_cast<uint32_t>(id)));
+    element.attributes.slot("ID").setUInt(static_cast<uint32_t>(id));
     ++count;
   }
   if ((count > 0 || gapCheckWhenEmpty) && static_cast<uint32_t>(maxId) >= count) result = kConvertIndexOutOfRange;
@@ -162,7 +165,7 @@ uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t
           result = kConvertUnmappable;
           return false;
         }
-        value = Prop::ValueVariant(code);
+        value.setUInt(code);
         return true;
       });
 }
@@ -179,7 +182,7 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
         }
         const uint32_t code = lookup != nullptr ? lookup(text.data(), dwContext) : kCodeNotInTable;
         if (code == kCodeOff || code == kCodeAuto) {
-          value = Prop::ValueVariant(static_cast<float>(code));
+          value.setFloat(static_cast<float>(code));
           return true;
         }
         if (code != kCodeNotInTable) {
@@ -200,7 +203,7 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
           result = kConvertUnmappable;
           return false;
         }
-        value = Prop::ValueVariant(number);
+        value.setFloat(number);
         return true;
       });
 }
@@ -210,7 +213,7 @@ uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
   uint32_t result = kConvertOk;
   return convertIdChildren(trace, Elm, pNode, result, true,
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
-                             value = Prop::ValueVariant(std::string(text));
+                             value.setText(text);
                              return true;
                            });
 }
@@ -222,7 +225,7 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
                              Prop::ValueSpan span;
                              if (!parseValueSpan(&span.low, &span.high, text.data())) return false;
-                             value = Prop::ValueVariant(span);
+                             value.setSpan(span);
                              return true;
                            });
 }
@@ -284,7 +287,7 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, 
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) ++count;
   attributes.reserve(attributes.size() + count + roomForMore);
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-    attributes.set(a.name(), Prop::ValueVariant(a.value()));
+    attributes.slot(a.name()).setText(a.value());
   }
   return 0;
 }
