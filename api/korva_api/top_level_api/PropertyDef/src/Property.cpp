@@ -131,7 +131,7 @@ Property* PropertyMap::createIfAbsent(std::string_view name) {
 }
 
 int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
-  getOrCreate(name).values.push_back(IDElement{value, {}});
+  getOrCreate(name).values.emplace_back().value = value;
   return 0;
 }
 

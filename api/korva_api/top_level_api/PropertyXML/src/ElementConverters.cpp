@@ -110,17 +110,19 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
                            bool gapCheckWhenEmpty, Convert&& convert) {
   int32_t maxId = 0;
   uint32_t count = 0;
-  std::size_t elementChildren = 0;
-  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) ++elementChildren;
-  }
-  // Room for every child at once, still growing geometrically when a list
-  // is filled in several calls.
-  if (Elm.capacity() - Elm.size() < elementChildren)
-    Elm.reserve(std::max(Elm.size() + elementChildren, 2 * Elm.size()));
   std::string buffer;  // for the texts that are not read in place
   for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
+    // A full list makes room for this child and all after it at once,
+    // still growing geometrically when a list is filled in several calls;
+    // a list that fits the room it has is never counted.
+    if (Elm.size() == Elm.capacity()) {
+      std::size_t remaining = 0;
+      for (pugi::xml_node next = child; next; next = next.next_sibling()) {
+        if (next.type() == pugi::node_element) ++remaining;
+      }
+      Elm.reserve(std::max(Elm.size() + remaining, 2 * Elm.size()));
+    }
     int32_t id = 0;
     if (!readIdNumber(child.name(), id)) {
       KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug,
@@ -135,7 +137,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
       Elm.pop_back();
       continue;
     }
-    copyXMLAttributes(element.attributes, child, 1);
+    if (child.first_attribute()) copyXMLAttributes(element.attributes, child, 1);
     element.attributes.slot("ID").setUInt(static_cast<uint32_t>(id));
     ++count;
   }
