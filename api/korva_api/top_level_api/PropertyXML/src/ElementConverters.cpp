@@ -75,6 +75,14 @@ bool readUInt32Code(std::string_view text, uint32_t& out) {
 bool readWholeFloat(std::string_view text, float& out) {
   const bool negative = takeSign(text);
   if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
+  // Up to seven digits, the usual value text, name an integer below 2^24,
+  // which a float holds exactly: the nearest float is that integer.
+  if (text.size() <= 7 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    uint32_t digits = 0;
+    for (const char c : text) digits = digits * 10 + static_cast<uint32_t>(c - '0');
+    out = negative ? -static_cast<float>(digits) : static_cast<float>(digits);
+    return true;
+  }
   float value = 0.0f;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
