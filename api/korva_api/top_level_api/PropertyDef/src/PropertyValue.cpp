@@ -237,7 +237,7 @@ ValueVariant& AttributeMap::slot(std::string_view name) {
   if (it != entries_.end() && !lessIgnoringCase(name, it->name)) return it->value;
   // Made in its place: neither the name nor the value is moved after.
   const auto placed = entries_.emplace(it);
-  placed->name.assign(name.data(), name.size());
+  placed->name.append(name.data(), name.size());
   return placed->value;
 }
 

@@ -102,7 +102,12 @@ std::string_view readIdChildText(pugi::xml_node child, std::string& buffer) {
   }
   const std::string_view whole(only.value());
   std::string_view text = whole;
-  const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  // A printable ASCII character other than the space is no blank in any
+  // locale: only the others need the library's test.
+  const auto isBlank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u <= 0x20 || u >= 0x7F) && std::isspace(u) != 0;
+  };
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   if (text.data() + text.size() == whole.data() + whole.size()) return text;
