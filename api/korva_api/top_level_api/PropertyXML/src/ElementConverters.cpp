@@ -37,22 +37,22 @@ bool takeSign(std::string_view& text) {
 }
 
 // "ID" and a number in the manner of "ID%d", but a number beyond 32 bits
-// makes the child no value child instead of undefined behaviour.
+// makes the child no value child instead of undefined behaviour. Read in
+// place up to the first character that is not part of it: no length is
+// taken first.
 bool readIdNumber(const char* name, int32_t& number) {
-  std::string_view text(name);
-  if (!text.starts_with("ID")) return false;
-  text.remove_prefix(2);
-  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
-    text.remove_prefix(1);
-  }
-  const bool negative = takeSign(text);
+  if (name[0] != 'I' || name[1] != 'D') return false;
+  const char* at = name + 2;
+  while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+  const bool negative = *at == '-';
+  if (*at == '+' || *at == '-') ++at;
+  const char* const digits = at;
   int64_t value = 0;
-  std::size_t digits = 0;
-  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-    value = value * 10 + (text[digits] - '0');
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    value = value * 10 + (*at - '0');
     if (value > int64_t{1} << 31) return false;
   }
-  if (digits == 0) return false;
+  if (at == digits) return false;
   if (negative) value = -value;
   if (value > INT32_MAX) return false;
   number = static_cast<int32_t>(value);
