@@ -37,6 +37,12 @@ class ValueVariant {
 
   int32_t tag() const { return static_cast<int32_t>(payload_.index()); }
 
+  // The value replaced in place, without a temporary to move from.
+  void setText(std::string_view text) { payload_.emplace<Text>(text); }
+  void setUInt(uint32_t value) { payload_.emplace<UInt>(value); }
+  void setFloat(float value) { payload_.emplace<Float>(value); }
+  void setSpan(const ValueSpan& value) { payload_.emplace<Span>(value); }
+
   // Texts are read like atol and atof, but a number too large for the result
   // gives 0 instead of undefined behaviour.
   uint32_t asUInt() const;
@@ -75,6 +81,9 @@ class AttributeMap {
  public:
   const ValueVariant* find(std::string_view name) const;
   void set(std::string_view name, ValueVariant value);
+  // The value of that name, inserted empty when missing; the caller then
+  // sets it in place.
+  ValueVariant& slot(std::string_view name);
   // Room for count attributes in all.
   void reserve(std::size_t count) { entries_.reserve(count); }
   bool empty() const { return entries_.empty(); }
@@ -91,8 +100,10 @@ struct IDElement {
   AttributeMap attributes;
 };
 
-// The allowed values of a property in document order.
-using IDElementVec = std::vector<IDElement>;
+// The allowed values of a property in document order. Most properties
+// offer one or two values: those sit in the list itself, without an
+// allocation of their own; a longer list moves to the heap.
+using IDElementVec = boost::container::small_vector<IDElement, 2>;
 
 IDElementVec::const_iterator find(const IDElementVec& list, const ValueVariant& request);
 int indexOf(const IDElementVec& list, const ValueVariant& request);

@@ -131,7 +131,10 @@ Property* PropertyMap::createIfAbsent(std::string_view name) {
 }
 
 int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
-  getOrCreate(name).values.push_back(IDElement{value, {}});
+  IDElementVec& values = getOrCreate(name).values;
+  // Lists filled one value at a time double their room.
+  if (values.size() == values.capacity()) values.reserve(2 * values.capacity());
+  values.emplace_back().value = value;
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // them: "range", "Excitation", "SensorSupply", "ShuntTarget",
 // "shuntresistance" and "bridgeres". Keys are built at their full length,
 // so ranges that differ anywhere in their attributes stay apart.
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -49,16 +51,30 @@ uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int n
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropAIRange", pNode,
                                static_cast<const void*>(pBd), nChannelNo, szModeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
+  // The qualifying attributes in the order of the key, each the first of
+  // its name, found in one walk over the element's attributes.
+  constexpr const char* kParts[] = {"Unit", "Type", "Excitation", "InputType"};
+  pugi::xml_attribute parts[std::size(kParts)];
+  for (pugi::xml_attribute a = pNode.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    for (std::size_t i = 0; i < std::size(kParts); ++i) {
+      if (!parts[i] && name[0] == kParts[i][0] && std::strcmp(name, kParts[i]) == 0) {
+        parts[i] = a;
+        break;
+      }
+    }
+  }
   AiKeyText key("range");
-  for (const char* part : {"Unit", "Type", "Excitation", "InputType"}) appendAiKeyPart(key, pNode, part);
+  for (std::size_t i = 0; i < std::size(kParts); ++i) {
+    if (parts[i]) key.appendPart(kParts[i], aiWithoutTrailingBlanks(parts[i].value()));
+  }
   Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
   const uint32_t result = storeAiModeProperty(trace, pNode, properties, key.view(), kAiKeyDeclaration,
                                               AiValueConverter::kSpan, kAiRangeAnyGroup, true);
   if (result != 0) return result;
   // The unit of the key: a blank after the unit name does not lose it.
-  const pugi::xml_attribute unit = pNode.attribute("Unit");
-  const uint32_t unitCode =
-      unit ? unitFromCName(std::string(aiWithoutTrailingBlanks(unit.value())).c_str()) : UNIT_NONE;
+  const pugi::xml_attribute unit = parts[0];
+  const uint32_t unitCode = unit ? unitFromName(aiWithoutTrailingBlanks(unit.value())) : UNIT_NONE;
   properties->addValue("RangeUnit", Prop::ValueVariant(unitCode));
   return 0;
 }

@@ -37,22 +37,22 @@ bool takeSign(std::string_view& text) {
 }
 
 // "ID" and a number in the manner of "ID%d", but a number beyond 32 bits
-// makes the child no value child instead of undefined behaviour.
+// makes the child no value child instead of undefined behaviour. Read in
+// place up to the first character that is not part of it: no length is
+// taken first.
 bool readIdNumber(const char* name, int32_t& number) {
-  std::string_view text(name);
-  if (!text.starts_with("ID")) return false;
-  text.remove_prefix(2);
-  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) {
-    text.remove_prefix(1);
-  }
-  const bool negative = takeSign(text);
+  if (name[0] != 'I' || name[1] != 'D') return false;
+  const char* at = name + 2;
+  while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+  const bool negative = *at == '-';
+  if (*at == '+' || *at == '-') ++at;
+  const char* const digits = at;
   int64_t value = 0;
-  std::size_t digits = 0;
-  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-    value = value * 10 + (text[digits] - '0');
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    value = value * 10 + (*at - '0');
     if (value > int64_t{1} << 31) return false;
   }
-  if (digits == 0) return false;
+  if (at == digits) return false;
   if (negative) value = -value;
   if (value > INT32_MAX) return false;
   number = static_cast<int32_t>(value);
@@ -75,6 +75,14 @@ bool readUInt32Code(std::string_view text, uint32_t& out) {
 bool readWholeFloat(std::string_view text, float& out) {
   const bool negative = takeSign(text);
   if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
+  // Up to seven digits, the usual value text, name an integer below 2^24,
+  // which a float holds exactly: the nearest float is that integer.
+  if (text.size() <= 7 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    uint32_t digits = 0;
+    for (const char c : text) digits = digits * 10 + static_cast<uint32_t>(c - '0');
+    out = negative ? -static_cast<float>(digits) : static_cast<float>(digits);
+    return true;
+  }
   float value = 0.0f;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
@@ -94,7 +102,12 @@ std::string_view readIdChildText(pugi::xml_node child, std::string& buffer) {
   }
   const std::string_view whole(only.value());
   std::string_view text = whole;
-  const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  // A printable ASCII character other than the space is no blank in any
+  // locale: only the others need the library's test.
+  const auto isBlank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u <= 0x20 || u >= 0x7F) && std::isspace(u) != 0;
+  };
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   if (text.data() + text.size() == whole.data() + whole.size()) return text;
@@ -110,17 +123,19 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
                            bool gapCheckWhenEmpty, Convert&& convert) {
   int32_t maxId = 0;
   uint32_t count = 0;
-  std::size_t elementChildren = 0;
-  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) ++elementChildren;
-  }
-  // Room for every child at once, still growing geometrically when a list
-  // is filled in several calls.
-  if (Elm.capacity() - Elm.size() < elementChildren)
-    Elm.reserve(std::max(Elm.size() + elementChildren, 2 * Elm.size()));
   std::string buffer;  // for the texts that are not read in place
   for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
+    // A full list makes room for this child and all after it at once,
+    // still growing geometrically when a list is filled in several calls;
+    // a list that fits the room it has is never counted.
+    if (Elm.size() == Elm.capacity()) {
+      std::size_t remaining = 0;
+      for (pugi::xml_node next = child; next; next = next.next_sibling()) {
+        if (next.type() == pugi::node_element) ++remaining;
+      }
+      Elm.reserve(std::max(Elm.size() + remaining, 2 * Elm.size()));
+    }
     int32_t id = 0;
     if (!readIdNumber(child.name(), id)) {
       KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug,
@@ -128,12 +143,15 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
       continue;
     }
     if (id > maxId) maxId = id;
-    Prop::ValueVariant value;
-    if (!convert(child, readIdChildText(child, buffer), value)) continue;
+    // The value is converted into its place at the end of the list; a
+    // value that is not accepted leaves again.
     Prop::IDElement& element = Elm.emplace_back();
-    element.value = std::move(value);
-    copyXMLAttributes(element.attributes, child, 1);
-    element.attributes.set("ID", Prop::ValueVariant(static_cast<uint32_t>(id)));
+    if (!convert(child, readIdChildText(child, buffer), element.value)) {
+      Elm.pop_back();
+      continue;
+    }
+    if (child.first_attribute()) copyXMLAttributes(element.attributes, child, 1);
+    element.attributes.slot("ID").setUInt(static_cast<uint32_t>(id));
     ++count;
   }
   if ((count > 0 || gapCheckWhenEmpty) && static_cast<uint32_t>(maxId) >= count) result = kConvertIndexOutOfRange;
@@ -162,7 +180,7 @@ uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t
           result = kConvertUnmappable;
           return false;
         }
-        value = Prop::ValueVariant(code);
+        value.setUInt(code);
         return true;
       });
 }
@@ -179,7 +197,7 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
         }
         const uint32_t code = lookup != nullptr ? lookup(text.data(), dwContext) : kCodeNotInTable;
         if (code == kCodeOff || code == kCodeAuto) {
-          value = Prop::ValueVariant(static_cast<float>(code));
+          value.setFloat(static_cast<float>(code));
           return true;
         }
         if (code != kCodeNotInTable) {
@@ -200,7 +218,7 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
           result = kConvertUnmappable;
           return false;
         }
-        value = Prop::ValueVariant(number);
+        value.setFloat(number);
         return true;
       });
 }
@@ -210,7 +228,7 @@ uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
   uint32_t result = kConvertOk;
   return convertIdChildren(trace, Elm, pNode, result, true,
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
-                             value = Prop::ValueVariant(std::string(text));
+                             value.setText(text);
                              return true;
                            });
 }
@@ -222,7 +240,7 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
                              Prop::ValueSpan span;
                              if (!parseValueSpan(&span.low, &span.high, text.data())) return false;
-                             value = Prop::ValueVariant(span);
+                             value.setSpan(span);
                              return true;
                            });
 }
@@ -284,7 +302,7 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, 
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) ++count;
   attributes.reserve(attributes.size() + count + roomForMore);
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-    attributes.set(a.name(), Prop::ValueVariant(a.value()));
+    attributes.slot(a.name()).setText(a.value());
   }
   return 0;
 }

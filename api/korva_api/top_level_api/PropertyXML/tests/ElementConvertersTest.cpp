@@ -143,6 +143,62 @@ TEST_F(ElementConverters, FloatListsTakeNumbersAndOffOrAuto) {
   EXPECT_NE(log.all().find("Unmappable Value in XML:  std::string value_to_map = '2147481600',"), std::string::npos);
 }
 
+// Whole-number texts (the common case, read without the general float
+// reader) give the nearest float like any other text.
+TEST_F(ElementConverters, FloatListsReadWholeNumbersExactly) {
+  struct Case {
+    const char* text;
+    float value;
+  };
+  const Case cases[] = {
+      {"0", 0.0f},
+      {"5", 5.0f},
+      {"+42", 42.0f},
+      {"0000100", 100.0f},
+      {"9999999", 9999999.0f},
+      {"-9999999", -9999999.0f},
+      // Eight digits: 16777217 lies halfway between two floats and rounds to the even one.
+      {"16777217", 16777216.0f},
+      {"12345678", 12345678.0f},
+      {"1000.5", 1000.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    list.clear();
+    const std::string xml = std::string("<L><ID0>") + c.text + "</ID0></L>";
+    EXPECT_EQ(XML2Elements_F(list, listOf(xml.c_str()), 0, nullptr), 0u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].value.tag(), Prop::ValueVariant::Float);
+    EXPECT_EQ(list[0].value.asFloat(), c.value);
+  }
+  list.clear();
+  XML2Elements_F(list, listOf("<L><ID0>-0</ID0></L>"), 0, nullptr);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(std::signbit(list[0].value.asFloat()));
+}
+
+// A list longer than the room a value list has in itself, with a rejected
+// value in the middle: every accepted value keeps its place and its ID.
+TEST_F(ElementConverters, LongListsKeepOrderAndIds) {
+  EXPECT_EQ(XML2Elements_F(list,
+                           listOf("<L><ID0>1</ID0><ID1>2</ID1><ID2>x</ID2><ID3>4</ID3><ID4>5</ID4>"
+                                  "<ID5>6</ID5></L>"),
+                           0, nullptr),
+            500000u);  // IDs up to 5, five values
+  ASSERT_EQ(list.size(), 5u);
+  const uint32_t ids[] = {0, 1, 3, 4, 5};
+  const float values[] = {1.0f, 2.0f, 4.0f, 5.0f, 6.0f};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(idOf(list[i]), ids[i]);
+    EXPECT_EQ(list[i].value.asFloat(), values[i]);
+  }
+  // A second call appends after what is there.
+  EXPECT_EQ(XML2Elements_F(list, listOf("<L><ID0>7</ID0><ID1>8</ID1><ID2>9</ID2></L>"), 0, nullptr), 0u);
+  ASSERT_EQ(list.size(), 8u);
+  EXPECT_EQ(list[7].value.asFloat(), 9.0f);
+  EXPECT_EQ(idOf(list[7]), 2u);
+}
+
 TEST_F(ElementConverters, SpansAndRationals) {
   EXPECT_EQ(XML2Elements_Span(list, listOf("<L><ID0>-5..10</ID0><ID1>10</ID1><ID2>x</ID2></L>")), 500000u);
   ASSERT_EQ(list.size(), 2u);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace cnumeric {
@@ -26,7 +27,16 @@ const char* readPlainDecimalFloat(const char* text, float& out) {
   const bool startsNumber =
       (*digits >= '0' && *digits <= '9') || (*digits == '.' && digits[1] >= '0' && digits[1] <= '9');
   if (!startsNumber || (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) return nullptr;
+  // Up to seven digits not followed by a point or an exponent (the usual
+  // number of a property text) name an integer below 2^24, which a float
+  // holds exactly.
+  uint32_t whole = 0;
   const char* end = digits;
+  while (end - digits < 8 && *end >= '0' && *end <= '9') whole = whole * 10 + static_cast<uint32_t>(*end++ - '0');
+  if (end - digits <= 7 && *end != '.' && *end != 'e' && *end != 'E') {
+    out = negative ? -static_cast<float>(whole) : static_cast<float>(whole);
+    return end;
+  }
   while (*end != '\0') ++end;
   float value = 0.0f;
   const auto res = std::from_chars(digits, end, value, std::chars_format::general);
