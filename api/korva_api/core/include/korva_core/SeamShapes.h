@@ -207,8 +207,8 @@ using KadAdapterData = int(int board, int channel, std::shared_ptr<const IfKADDa
 // two resistances. 0, or the result code.
 using RtdElectricalBounds = int(int board, const BOARD_AI_CHANNEL_PROP& record, double low, double high,
                                 double& electricalLow, double& electricalHigh, double& res0Ohm);
-using RtdPhysicalBounds = int(int board, const BOARD_AI_CHANNEL_PROP& record, double rLow, double rHigh,
-                              double& low, double& high);
+using RtdPhysicalBounds = int(int board, const BOARD_AI_CHANNEL_PROP& record, double rLow, double rHigh, double& low,
+                              double& high);
 // The table steps of the KAD RTD and thermocouple modes (fill, rescale onto
 // the adapter, clip, resample, store): the amplifier range into the record.
 using KadLinearizedRange = int(int board, int channel, BOARD_AI_CHANNEL_PROP& record, const IfKADData* adapter);

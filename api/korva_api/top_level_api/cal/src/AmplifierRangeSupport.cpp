@@ -105,15 +105,24 @@ bool getKADInputRange(VALUEUNIT& minimum, VALUEUNIT& maximum, int32_t adapterTyp
     uint32_t unit;
   };
   static constexpr KadRangeRow kRows[] = {
-      {5, -10.0f, 10.0f, kUnitV},          {6, -10.0f, 10.0f, kUnitV},
-      {7, -10.0f, 10.0f, kUnitV},          {8, -10.0f, 10.0f, kUnitV},
-      {44, -10.0f, 10.0f, kUnitV},         {9, -200.0f, 200.0f, kUnitV},
-      {10, -200.0f, 200.0f, kUnitV},       {11, 0.0f, 6000.0f, kUnitOhm},
-      {12, 0.0f, 4000.0f, kUnitOhm},       {13, -50000.0f, 50000.0f, kUnitPicoC},
-      {14, -50000.0f, 50000.0f, kUnitPicoC}, {15, -50000.0f, 50000.0f, kUnitPicoC},
-      {16, -50000.0f, 50000.0f, kUnitPicoC}, {25, -100000.0f, 100000.0f, kUnitPicoC},
-      {42, -100000.0f, 100000.0f, kUnitPicoC}, {27, -5.0f, 5.0f, kUnitV},
-      {41, -5000.0f, 5000.0f, kUnitPicoC},  {43, -1000.0f, 1000.0f, kUnitV},
+      {5, -10.0f, 10.0f, kUnitV},
+      {6, -10.0f, 10.0f, kUnitV},
+      {7, -10.0f, 10.0f, kUnitV},
+      {8, -10.0f, 10.0f, kUnitV},
+      {44, -10.0f, 10.0f, kUnitV},
+      {9, -200.0f, 200.0f, kUnitV},
+      {10, -200.0f, 200.0f, kUnitV},
+      {11, 0.0f, 6000.0f, kUnitOhm},
+      {12, 0.0f, 4000.0f, kUnitOhm},
+      {13, -50000.0f, 50000.0f, kUnitPicoC},
+      {14, -50000.0f, 50000.0f, kUnitPicoC},
+      {15, -50000.0f, 50000.0f, kUnitPicoC},
+      {16, -50000.0f, 50000.0f, kUnitPicoC},
+      {25, -100000.0f, 100000.0f, kUnitPicoC},
+      {42, -100000.0f, 100000.0f, kUnitPicoC},
+      {27, -5.0f, 5.0f, kUnitV},
+      {41, -5000.0f, 5000.0f, kUnitPicoC},
+      {43, -1000.0f, 1000.0f, kUnitV},
   };
   minimum = VALUEUNIT{0.0f, UNIT_NONE};
   maximum = VALUEUNIT{0.0f, UNIT_NONE};

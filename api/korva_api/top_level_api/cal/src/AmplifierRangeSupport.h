@@ -10,9 +10,9 @@
 namespace amplifierrange {
 
 enum class RangeConversion {
-  None,        // nothing to do: 0, record unchanged
-  NoWay,       // no conversion: 100010
-  NotBuilt,    // no way back: 100011
+  None,      // nothing to do: 0, record unchanged
+  NoWay,     // no conversion: 100010
+  NotBuilt,  // no way back: 100011
   Voltage,
   Resistance,
   RtdTemperature,

@@ -28,8 +28,8 @@ bool storeLogicalEnds(BOARD_AI_CHANNEL_PROP& record, float low, float high, uint
 
 int AmplifierToLocicalVolt(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
   if (!context.haveBoards) return ERR_INTERNAL_ERROR;
-  const bool iepeBias = context.archetype == kArchetype43xxMulti && record.Mode == kModeIepe &&
-                        record.InputType == kInputTypeIepeBias;
+  const bool iepeBias =
+      context.archetype == kArchetype43xxMulti && record.Mode == kModeIepe && record.InputType == kInputTypeIepeBias;
   const float x = iepeBias ? 1.0f / 11.0f : 1.0f;
   if (!storeLogicalEnds(record, record.HWRangeMin / x, record.HWRangeMax / x, kUnitV)) {
     KORVA_LOG(LogDeveloperDebug, "Wrong Amplifier-To-Logical-Converter used?");
@@ -43,8 +43,7 @@ int AmplifierToLocicalCurrent(const AmplifierRangeContext& context, BOARD_AI_CHA
   // The shunt is divided out only when the calibration access said one is used.
   if (context.usesShuntResult != ERR_NONE) return context.usesShuntResult;
   if (!context.usesShunt) {
-    return storeLogicalEnds(record, record.HWRangeMin, record.HWRangeMax, kUnitA) ? ERR_NONE
-                                                                                  : ERROR_AI_RANGE_NOT_VALID;
+    return storeLogicalEnds(record, record.HWRangeMin, record.HWRangeMax, kUnitA) ? ERR_NONE : ERROR_AI_RANGE_NOT_VALID;
   }
   const bool monitor = (context.archetype == kArchetype43xxMulti || context.archetype == kArchetype5212Multi ||
                         context.archetype == kArchetype43xxAcc) &&

@@ -34,8 +34,8 @@ int LogicalVoltageToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHA
   float high = 0.0f;
   if (!logicalEndsIn(record, kUnitV, low, high)) return ERROR_AI_RANGE_NOT_VALID;
   if (!context.haveBoards) return ERR_INTERNAL_ERROR;
-  const bool iepeBias = context.archetype == kArchetype43xxMulti && record.Mode == kModeIepe &&
-                        record.InputType == kInputTypeIepeBias;
+  const bool iepeBias =
+      context.archetype == kArchetype43xxMulti && record.Mode == kModeIepe && record.InputType == kInputTypeIepeBias;
   const float x = iepeBias ? 1.0f / 11.0f : 1.0f;
   storeAmplifierSide(record, {low * x, high * x, inputOffsetIn(record, kUnitV)});
   return ERR_NONE;
@@ -182,16 +182,15 @@ int LogicalTemperatureToAmplifier(const AmplifierRangeContext& context, BOARD_AI
   double rLow = 0.0;
   double rHigh = 0.0;
   double res0 = 0.0;
-  const int lookup =
-      context.rtdElectricalBounds(record.RangeMin + offset, record.RangeMax + offset, rLow, rHigh, res0);
+  const int lookup = context.rtdElectricalBounds(record.RangeMin + offset, record.RangeMax + offset, rLow, rHigh, res0);
   if (lookup != ERR_NONE) return lookup;
   float r0 = 0.0f;
   // A table or sensor without nominal resistance would divide by zero.
   if (!convertInto(valueOf(record.SensorRes0), kUnitOhm, r0) || res0 == 0.0 || !std::isfinite(res0)) {
     return ERR_INTERNAL_ERROR;
   }
-  storeAmplifierSide(record, {static_cast<float>(current * rLow / res0 * r0),
-                              static_cast<float>(current * rHigh / res0 * r0), 0.0f});
+  storeAmplifierSide(
+      record, {static_cast<float>(current * rLow / res0 * r0), static_cast<float>(current * rHigh / res0 * r0), 0.0f});
   return ERR_NONE;
 }
 
@@ -305,8 +304,8 @@ int convertLogicalToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHA
       break;
   }
   if (logHere) logConversionResult(result);
-  record.AmplRange =
-      std::max(std::fabs(record.HWInputOffset + record.HWRangeMax), std::fabs(record.HWInputOffset + record.HWRangeMin));
+  record.AmplRange = std::max(std::fabs(record.HWInputOffset + record.HWRangeMax),
+                              std::fabs(record.HWInputOffset + record.HWRangeMin));
   KORVA_LOG(LogDeveloperDebug, "Amplifiersettings");
   KORVA_LOG(LogDeveloperDebug, " float AiChnProp.HWRangeMax = {:f},", record.HWRangeMax);
   KORVA_LOG(LogDeveloperDebug, " float AiChnProp.HWRangeMin = {:f},", record.HWRangeMin);

@@ -13,7 +13,9 @@ std::string lowerCopyOfReference(std::string_view text) {
   return out;
 }
 
-Prop::ValueVariant aiValueUnitMember(const BoardValueWithUnit& v) { return Prop::ValueVariant(VALUEUNIT{v.value, v.unit}); }
+Prop::ValueVariant aiValueUnitMember(const BoardValueWithUnit& v) {
+  return Prop::ValueVariant(VALUEUNIT{v.value, v.unit});
+}
 
 // The named members of the AI record that properties can refer to.
 struct AiMemberRow {

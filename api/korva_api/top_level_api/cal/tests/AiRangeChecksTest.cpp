@@ -79,7 +79,8 @@ TEST(LogicalRange, SpansProgrammableLimitsAndUnits) {
     EXPECT_FLOAT_EQ(r.RangeMax, c.high) << c.name;
   }
   VALUEUNIT out{};
-  EXPECT_EQ(LimitRangeValue(programmable, VALUEUNIT{std::numeric_limits<float>::quiet_NaN(), V}, out), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(LimitRangeValue(programmable, VALUEUNIT{std::numeric_limits<float>::quiet_NaN(), V}, out),
+            ERROR_AI_RANGE_NOT_VALID);
   EXPECT_EQ(LimitRangeValue(programmable, VALUEUNIT{-12000.0f, mV}, out), WARNING_AI_RANGE_ADJUSTED);
   EXPECT_FLOAT_EQ(out.Val, -10000.0f);
   EXPECT_EQ(out.Unit, mV);
@@ -118,8 +119,7 @@ TEST(AmplifierLimits, TheLargerEndIsLimited) {
     EXPECT_FLOAT_EQ(settings.HWRangeMax, c.high) << c.name;
   }
   BOARD_AI_CHANNEL_PROP settings;
-  EXPECT_EQ(TestAmplifierLimits(rangeProperty(nullptr, {10}), requested(-1, 1, V), settings),
-            ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(TestAmplifierLimits(rangeProperty(nullptr, {10}), requested(-1, 1, V), settings), ERROR_AI_RANGE_NOT_VALID);
 }
 
 TEST(OffsetChecks, OutputOffsetMovesTheSmallerEnd) {

@@ -15,10 +15,14 @@ TEST(ReferenceList, TokensMatchInAnyCaseButUntrimmed) {
     const char* list;
     bool matches;
   } cases[] = {
-      {"range", "Range;Excitation", true},   {"EXCITATION", "Range;Excitation", true},
-      {"range", "Excitation; range", false}, {"range;excitation", "range;excitation", false},
-      {"range", ";;range;", true},           {"range", "", false},
-      {"", ";;", false},                     {"rang", "range", false},
+      {"range", "Range;Excitation", true},
+      {"EXCITATION", "Range;Excitation", true},
+      {"range", "Excitation; range", false},
+      {"range;excitation", "range;excitation", false},
+      {"range", ";;range;", true},
+      {"range", "", false},
+      {"", ";;", false},
+      {"rang", "range", false},
   };
   for (const auto& c : cases) EXPECT_EQ(referenceListMatches(c.name, c.list), c.matches) << c.name << " in " << c.list;
 }
@@ -108,8 +112,9 @@ TEST(ChannelPropertyElement, ModeElementFirstThenTheReference) {
   Prop::Board board(0);
   ASSERT_EQ(board.addChannel(0, Prop::kChannelAI), 0);
   ASSERT_EQ(board.addMode(0, Prop::kChannelAI, "Voltage"), 0);
-  board.findMode(0, Prop::kChannelAI, "Voltage")->properties.getOrCreate("gain").attributes.set("Unit",
-                                                                                                 ValueVariant("V"));
+  board.findMode(0, Prop::kChannelAI, "Voltage")
+      ->properties.getOrCreate("gain")
+      .attributes.set("Unit", ValueVariant("V"));
   Prop::Property& item = board.findChannelElement(0, Prop::kChannelAI)->properties.getOrCreate("filter");
   Prop::Property& referencing = item.subProperties.getOrCreate("Mode");
   referencing.attributes.set("ReferenceNode", ValueVariant("Bridge"));

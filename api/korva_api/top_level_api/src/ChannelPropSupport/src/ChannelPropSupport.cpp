@@ -159,7 +159,16 @@ int expandChannelListFrom(std::vector<int32_t>& list, int32_t board, int32_t sel
   return ERR_NONE;
 }
 
-int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+namespace {
+
+using ChannelPropEntries = std::vector<ChannelPropFloatEntry>;
+
+// What both roundings share: the refusals, an allowed value stored as it
+// is, the scan for the smallest and largest entry (the first of equals),
+// the result kind and the store; `choose` picks the entry to store.
+template <class Choose>
+int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
+                        Choose&& choose) {
   if (!pTarget) return kValueNotValid;
   if (isNotUsedFloat(*pTarget)) return kValueNotUsed;
   if (!std::isfinite(fValueToSet)) return kValueNotValid;
@@ -167,68 +176,59 @@ int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
     storeRounded(pChangeFlag, pTarget, fValueToSet);
     return ERR_NONE;
   }
-  const std::vector<ChannelPropFloatEntry> entries = roundingCandidates(rProp.values);
+  const ChannelPropEntries entries = roundingCandidates(rProp.values);
   if (entries.empty()) {
     KORVA_LOG(LogOnError, "Exception: {}", "no allowed float value");
     return ERR_INTERNAL_ERROR;
   }
-  const ChannelPropFloatEntry* minimum = nullptr;
-  const ChannelPropFloatEntry* maximum = nullptr;
-  const ChannelPropFloatEntry* notBelow = nullptr;
+  const ChannelPropFloatEntry* minimum = &entries.front();
+  const ChannelPropFloatEntry* maximum = &entries.front();
   for (const ChannelPropFloatEntry& e : entries) {
-    if (!minimum || e.value < minimum->value) minimum = &e;
-    if (!maximum || e.value > maximum->value) maximum = &e;
-    if (e.value >= fValueToSet && (!notBelow || e.value < notBelow->value)) notBelow = &e;
+    if (e.value < minimum->value) minimum = &e;
+    if (e.value > maximum->value) maximum = &e;
   }
-  const ChannelPropFloatEntry* chosen = notBelow ? notBelow : maximum;
   int result = kValueAdjusted;
   if (fValueToSet > maximum->value) {
     result = kAdjustedTooHigh;
   } else if (fValueToSet < minimum->value) {
     result = kAdjustedTooLow;
   }
-  storeRounded(pChangeFlag, pTarget, chosen->value);
+  storeRounded(pChangeFlag, pTarget, choose(entries, *minimum, *maximum).value);
   return result;
+}
+
+}  // namespace
+
+int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+  return roundToAllowedFloat(pChangeFlag, pTarget, fValueToSet, rProp,
+                             [fValueToSet](const ChannelPropEntries& entries, const ChannelPropFloatEntry&,
+                                           const ChannelPropFloatEntry& maximum) -> const ChannelPropFloatEntry& {
+                               const ChannelPropFloatEntry* notBelow = nullptr;
+                               for (const ChannelPropFloatEntry& e : entries) {
+                                 if (e.value >= fValueToSet && (!notBelow || e.value < notBelow->value)) notBelow = &e;
+                               }
+                               return notBelow ? *notBelow : maximum;
+                             });
 }
 
 int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
                        uint32_t bAllowZero) {
-  if (!pTarget) return kValueNotValid;
-  if (isNotUsedFloat(*pTarget)) return kValueNotUsed;
-  if (!std::isfinite(fValueToSet)) return kValueNotValid;
-  if (Prop::find(rProp.values, Prop::ValueVariant(fValueToSet)) != rProp.values.end()) {
-    if (!(fValueToSet == *pTarget)) storeRounded(pChangeFlag, pTarget, fValueToSet);
-    return ERR_NONE;
-  }
-  const std::vector<ChannelPropFloatEntry> entries = roundingCandidates(rProp.values);
-  if (entries.empty()) {
-    KORVA_LOG(LogOnError, "Exception: {}", "no allowed float value");
-    return ERR_INTERNAL_ERROR;
-  }
-  const ChannelPropFloatEntry* minimum = nullptr;
-  const ChannelPropFloatEntry* maximum = nullptr;
-  const ChannelPropFloatEntry* notAbove = nullptr;
-  const ChannelPropFloatEntry* smallestPositive = nullptr;
-  for (const ChannelPropFloatEntry& e : entries) {
-    if (!minimum || e.value < minimum->value) minimum = &e;
-    if (!maximum || e.value > maximum->value) maximum = &e;
-    if (e.value <= fValueToSet && (bAllowZero || e.value != 0.0f) && (!notAbove || e.value > notAbove->value)) {
-      notAbove = &e;
-    }
-    if (e.value > 0.0f && (!smallestPositive || e.value < smallestPositive->value)) smallestPositive = &e;
-  }
-  int result = kValueAdjusted;
-  if (fValueToSet > maximum->value) {
-    result = kAdjustedTooHigh;
-  } else if (fValueToSet < minimum->value) {
-    result = kAdjustedTooLow;
-  }
-  const ChannelPropFloatEntry* chosen = notAbove;
-  if (!chosen) {
-    chosen = (bAllowZero || minimum->value != 0.0f) ? minimum : (smallestPositive ? smallestPositive : minimum);
-  }
-  if (!(chosen->value == *pTarget)) storeRounded(pChangeFlag, pTarget, chosen->value);
-  return result;
+  return roundToAllowedFloat(
+      pChangeFlag, pTarget, fValueToSet, rProp,
+      [fValueToSet, bAllowZero](const ChannelPropEntries& entries, const ChannelPropFloatEntry& minimum,
+                                const ChannelPropFloatEntry&) -> const ChannelPropFloatEntry& {
+        const ChannelPropFloatEntry* notAbove = nullptr;
+        const ChannelPropFloatEntry* smallestPositive = nullptr;
+        for (const ChannelPropFloatEntry& e : entries) {
+          if (e.value <= fValueToSet && (bAllowZero || e.value != 0.0f) && (!notAbove || e.value > notAbove->value)) {
+            notAbove = &e;
+          }
+          if (e.value > 0.0f && (!smallestPositive || e.value < smallestPositive->value)) smallestPositive = &e;
+        }
+        if (notAbove) return *notAbove;
+        if (bAllowZero || minimum.value != 0.0f || !smallestPositive) return minimum;
+        return *smallestPositive;
+      });
 }
 
 bool HasProgMinMax(const Prop::Property& property) {

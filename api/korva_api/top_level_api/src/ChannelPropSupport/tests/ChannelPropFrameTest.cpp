@@ -49,8 +49,8 @@ const CodeNameRow kFrameKeywords[] = {
 
 int frameThresholdRecordSetter(int board, int channel, float value);
 
-const ChannelFloatItem kFrameThreshold{kFrameRecords,       ERR_DI_CHANNEL_NOT_VALID,   kFrameKeywords,
-                                       kThresholdCodes,     frameThresholdField,        frameThresholdRecordSetter};
+const ChannelFloatItem kFrameThreshold{kFrameRecords,   ERR_DI_CHANNEL_NOT_VALID, kFrameKeywords,
+                                       kThresholdCodes, frameThresholdField,      frameThresholdRecordSetter};
 
 int frameThresholdRecordSetter(int board, int channel, float value) {
   frameEvents().push_back("record " + frameAt(board, channel) + " " + formatChannelFloat(nullptr, value));

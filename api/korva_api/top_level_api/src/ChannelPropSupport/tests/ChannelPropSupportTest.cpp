@@ -154,9 +154,15 @@ TEST(ChannelProgLimits, ExactLimitsCompareExactly) {
 
 // A small kind table: two kinds and the markers.
 const CodeNameRow kTestKeywords[] = {
-    {0x10000u | 0, "Off"},  {0x10000u | 1, "Rising"},           {0x20000u | 1, "Rising"},
-    {0x20000u | 2, "Both"}, {kMarkerParamNotKnown, "PARAM_NOT_KNOWN"}, {kMarkerParamNotUsed, "PARAM_NOT_USED"},
-    {kMarkerAuto, "Auto"},  {kMarkerOff, "Off"},                {kMarkerParamNotKnown, ""},
+    {0x10000u | 0, "Off"},
+    {0x10000u | 1, "Rising"},
+    {0x20000u | 1, "Rising"},
+    {0x20000u | 2, "Both"},
+    {kMarkerParamNotKnown, "PARAM_NOT_KNOWN"},
+    {kMarkerParamNotUsed, "PARAM_NOT_USED"},
+    {kMarkerAuto, "Auto"},
+    {kMarkerOff, "Off"},
+    {kMarkerParamNotKnown, ""},
 };
 
 TEST(ChannelKeywords, LookupsKeepKindsAndMarkers) {
@@ -177,10 +183,8 @@ TEST(ChannelKeywords, GettersPrintMarkersByName) {
     float value;
     const char* text;
   } cases[] = {
-      {kNotUsedFloat, "PARAM_NOT_USED"},
-      {static_cast<float>(kMarkerAuto), "Auto"},
-      {static_cast<float>(kMarkerOff), "Off"},
-      {1.5f, "1.5"},
+      {kNotUsedFloat, "PARAM_NOT_USED"},       {static_cast<float>(kMarkerAuto), "Auto"},
+      {static_cast<float>(kMarkerOff), "Off"}, {1.5f, "1.5"},
       {123456789.0f, "1.234568E+08"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatChannelFloat(kTestKeywords, c.value), c.text) << c.text;
@@ -194,8 +198,9 @@ TEST(ChannelKeywords, ParsingRefusesNonFiniteNumbers) {
     int result;
     float value;
   } cases[] = {
-      {"2.5", 0, 2.5f},  {"Both", 0, 2.0f}, {"PARAM_NOT_USED", 0, kNotUsedFloat}, {"nan", 12345, 0},
-      {"inf", 12345, 0}, {"-INF", 12345, 0}, {"1e39", 12345, 0},                 {"abc", 12345, 0},
+      {"2.5", 0, 2.5f},   {"Both", 0, 2.0f}, {"PARAM_NOT_USED", 0, kNotUsedFloat},
+      {"nan", 12345, 0},  {"inf", 12345, 0}, {"-INF", 12345, 0},
+      {"1e39", 12345, 0}, {"abc", 12345, 0},
   };
   for (const auto& c : cases) {
     float value = 0.0f;
