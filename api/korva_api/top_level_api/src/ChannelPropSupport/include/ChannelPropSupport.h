@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "BoardProp.h"
+#include "KorvaBoard.h"
 #include "Property.h"
 #include "Scalar.h"
 #include "ValueText.h"
@@ -142,3 +144,20 @@ int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp);
 // The name of the channel's current mode through its kind's names; null
 // for a kind whose record holds no mode yet or a type above 7.
 const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType);
+
+// The "ID<n>" child of node_path (below the board's property document, or
+// below pParentNode) whose value equals val: its number and value into
+// val_node. 0; 100007 for a null val_node; 100008 when the node is missing
+// or has no children; 100010 when no child matches (board form: also for a
+// board outside 0..128). "off" reads as the "Off" marker's float; children
+// that are no number are skipped.
+int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* val_node);
+int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val, _sValNode* val_node);
+
+// Replaces the board's configuration words of a channel type (0 AI main;
+// 1 counter main and sub; 2 digital main; 3 board-counter main and sub):
+// 0; 100030 for a board above 128 (a negative one too); 100005 for any
+// other type, nothing changed.
+using BOARD_CHANNEL_CONFIG = BoardChannelConfig::Entry;
+int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_CONFIG& rChannelConfigMain,
+                        const BOARD_CHANNEL_CONFIG& rChannelConfigSub);

@@ -11,6 +11,7 @@
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoardMgr.h"
 #include "StringUtils.h"
 
 namespace {
@@ -390,4 +391,82 @@ int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int cha
   int kind = CheckProgMinMax(updateFlag, stored, value, *node);
   if (kind == kNoProgLimits) kind = AdjustFloatToHigher(updateFlag, stored, value, *node);
   return mapResultKind(kind, item.codes);
+}
+
+int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val, _sValNode* val_node) {
+  if (!val_node) return ERR_PARAM_INVALID;
+  if (!node_path || !pParentNode) return ERR_TARGET_UNKNOWN;
+  pugi::xml_node node;
+  try {
+    node = pParentNode.select_node(node_path).node();
+  } catch (const pugi::xpath_exception&) {
+    return ERR_TARGET_UNKNOWN;
+  }
+  if (!node || !node.first_child()) return ERR_TARGET_UNKNOWN;
+  for (const pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string text = child.text().get();
+    float value = 0.0f;
+    if (StringUtils::equalsNoCase(text, "off")) {
+      value = 2147480064.0f;
+    } else {
+      char* end = nullptr;
+      value = std::strtof(text.c_str(), &end);
+      if (end == text.c_str()) continue;
+    }
+    int index = -1;
+    char tail = 0;
+    if (!(value == val) || std::sscanf(child.name(), "ID%d%c", &index, &tail) != 1) continue;
+    val_node->index = index;
+    val_node->value = value;
+    return ERR_NONE;
+  }
+  return ERR_INTERNAL_ERROR;
+}
+
+int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* val_node) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  if (board_no < 0 || board_no >= kBoardPropCount) return ERR_INTERNAL_ERROR;
+  if (!val_node) return ERR_PARAM_INVALID;
+  val_node->index = -1;
+  const pugi::xml_document* document = manager.getBoard(board_no)->getPropertiesXML();
+  if (!document) return ERR_TARGET_UNKNOWN;
+  return GetXMLNodeEqual(*document, node_path, val, val_node);
+}
+
+int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_CONFIG& rChannelConfigMain,
+                        const BOARD_CHANNEL_CONFIG& rChannelConfigSub) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  if (static_cast<uint32_t>(nBoardNo) > static_cast<uint32_t>(kVirtualBoardIndex)) return ERR_BOARD_NO_NOT_VALID;
+  const std::shared_ptr<KorvaBoard> board = manager.boardAt(nBoardNo);
+  BoardChannelConfig config = board->getChannelConfig();
+  const auto put = [&config](std::size_t slot, const BOARD_CHANNEL_CONFIG& word) {
+    config.entries[slot].count = word.count;
+    config.entries[slot].size = word.size;
+  };
+  // The six words: AI main, counter main and sub, digital main, board
+  // counter main and sub.
+  switch (ChannelType) {
+    case 0:
+      put(0, rChannelConfigMain);
+      break;
+    case 1:
+      put(1, rChannelConfigMain);
+      put(2, rChannelConfigSub);
+      break;
+    case 2:
+      put(3, rChannelConfigMain);
+      break;
+    case 3:
+      put(4, rChannelConfigMain);
+      put(5, rChannelConfigSub);
+      break;
+    case 4:
+      return ERR_CHANNEL_NOT_AVAILABLE;
+    default:
+      KORVA_LOG(LogDeveloperDebug, "ChannelType invalid");
+      return ERR_CHANNEL_NOT_AVAILABLE;
+  }
+  board->setChannelConfig(config);
+  return ERR_NONE;
 }

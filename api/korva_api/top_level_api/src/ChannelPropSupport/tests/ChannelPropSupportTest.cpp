@@ -11,6 +11,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ChannelPropSupport.h"
+#include "KorvaBoardMgr.h"
 
 namespace {
 
@@ -256,3 +257,73 @@ TEST(ChannelModeName, AiModesReadTheRecord) {
 }
 
 }  // namespace
+
+namespace channel_prop_support_board_test {
+
+// Board 0 with a property document; the board manager exists.
+class ChannelBoardHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createBoardMgr();
+    getBoardMgr().createBoards();
+    g_boardCount = 1;
+    auto document = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(
+        document->load_string("<Properties><Variable><LPFlt><ID0>10000</ID0><Note>x</Note><ID1>abc</ID1>"
+                              "<ID2>30000</ID2><ID3>off</ID3><ID4x>5</ID4x></LPFlt><Empty/></Variable>"
+                              "</Properties>"));
+    getBoardMgr().boardAt(0)->setPropertiesXML(document);
+  }
+  void TearDown() override {
+    g_boardCount = 0;
+    releaseBoardMgr();
+  }
+};
+
+TEST_F(ChannelBoardHelpers, ValueNodesAreFoundByValue) {
+  const struct {
+    const char* path;
+    float value;
+    int result;
+    int32_t index;
+  } cases[] = {
+      {"Properties/Variable/LPFlt", 30000.0f, 0, 2},
+      {"Properties/Variable/LPFlt", 2147480064.0f, 0, 3},
+      {"Properties/Variable/LPFlt", 5.0f, ERR_INTERNAL_ERROR, -1},  // "ID4x" is no ID<n> name
+      {"Properties/Variable/LPFlt", 20000.0f, ERR_INTERNAL_ERROR, -1},
+      {"Properties/Variable/Empty", 1.0f, ERR_TARGET_UNKNOWN, -1},
+      {"Properties/Variable/None", 1.0f, ERR_TARGET_UNKNOWN, -1},
+  };
+  for (const auto& c : cases) {
+    _sValNode node{7, 7.0f};
+    EXPECT_EQ(GetXMLNodeEqual(0, c.path, c.value, &node), c.result) << c.path << " " << c.value;
+    EXPECT_EQ(node.index, c.index) << c.path << " " << c.value;
+  }
+  EXPECT_EQ(GetXMLNodeEqual(0, "Properties/Variable/LPFlt", 1.0f, nullptr), ERR_PARAM_INVALID);
+  _sValNode node;
+  EXPECT_EQ(GetXMLNodeEqual(129, "Properties", 1.0f, &node), ERR_INTERNAL_ERROR);
+}
+
+TEST_F(ChannelBoardHelpers, ConfigurationWordsByChannelType) {
+  const BOARD_CHANNEL_CONFIG main{3, 4};
+  const BOARD_CHANNEL_CONFIG sub{5, 2};
+  EXPECT_EQ(updateChannelConfig(0, 1, main, sub), 0);
+  BoardChannelConfig config = getBoardMgr().boardAt(0)->getChannelConfig();
+  EXPECT_EQ(config.entries[1].count, 3);
+  EXPECT_EQ(config.entries[2].size, 2);
+  EXPECT_EQ(updateChannelConfig(0, 3, sub, main), 0);
+  config = getBoardMgr().boardAt(0)->getChannelConfig();
+  EXPECT_EQ(config.entries[4].count, 5);
+  EXPECT_EQ(config.entries[5].count, 3);
+  for (const uint32_t type : {4u, 9u}) {
+    EXPECT_EQ(updateChannelConfig(0, type, BOARD_CHANNEL_CONFIG{9, 9}, BOARD_CHANNEL_CONFIG{9, 9}),
+              ERR_CHANNEL_NOT_AVAILABLE);
+  }
+  EXPECT_EQ(updateChannelConfig(129, 0, main, sub), ERR_BOARD_NO_NOT_VALID);
+  EXPECT_EQ(updateChannelConfig(-1, 0, main, sub), ERR_BOARD_NO_NOT_VALID);
+  config = getBoardMgr().boardAt(0)->getChannelConfig();
+  EXPECT_EQ(config.entries[0].count, 0) << "unchanged";
+  EXPECT_EQ(config.entries[1].count, 3) << "unchanged";
+}
+
+}  // namespace channel_prop_support_board_test
