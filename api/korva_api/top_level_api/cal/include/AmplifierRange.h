@@ -27,6 +27,8 @@ inline constexpr int32_t kArchetype5212Multi = 7;
 inline constexpr int32_t kArchetype43xxAcc = 19;
 
 struct AmplifierRangeContext {
+  int board = 0;
+  int channel = 0;
   bool haveBoards = true;  // false: no board manager
   int32_t archetype = 0;
   // The calibration access: whether the channel measures over a shunt.

@@ -12,16 +12,23 @@
 #include "KorvaBoardMgr.h"
 #include "ReferenceNodes.h"
 #include "StringUtils.h"
+#include "signatures/RangeSignatures.h"
 
 namespace {
 
 constexpr float kRangeMarkerFloat = 2147482624.0f;
 
-void logRangeResult(int code) {
+using korva_trace::OffsetLimitsRecordTrace;
+using korva_trace::RangeBoardChannelTrace;
+using korva_trace::RangePropertyRecordTrace;
+
+// A step's non-zero result, through the function's trace scope.
+template <class Scope>
+void logRangeResult(Scope& trace, int code) {
   if (code < 0) {
-    KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(code));
+    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(code));
   } else if (code > 0) {
-    KORVA_LOG(LogOnError, "{}", getErrorConstantText(code));
+    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(code));
   }
 }
 
@@ -110,6 +117,8 @@ Prop::Property selectRangeProp(const Prop::PropertyMap& modeProperties, uint32_t
 }
 
 Prop::Property FindRangeProp(int boardno, int channelno, const BOARD_AI_CHANNEL_PROP& AiChnProp) {
+  RangeBoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::FindRangeProp", boardno,
+                               channelno);
   KorvaBoardMgr& manager = getBoardMgr();
   if (boardno < 0 || boardno >= kBoardPropCount || channelno < 0 || channelno >= 32) return {};
   const BOARD_AI_CHANNEL_PROP& stored = g_boardProps[boardno].AiChnProp[channelno];
@@ -132,12 +141,15 @@ std::string GetRangeType(const Prop::PropertyMap& modeMap, const BOARD_AI_CHANNE
 }
 
 int TestLogicalRange(const Prop::Property& p, BOARD_AI_CHANNEL_PROP& AiChnProp) {
+  RangePropertyRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::TestLogicalRange", p,
+                                 AiChnProp);
   const int result = testRangeLimits(p, AiChnProp);
-  logRangeResult(result);
+  logRangeResult(trace, result);
   return result;
 }
 
 int testRangeLimits(const Prop::Property& p, BOARD_AI_CHANNEL_PROP& AiChnProp) {
+  RangePropertyRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::testRangeLimits", p, AiChnProp);
   uint32_t unit = 0;
   if (!rangeUnitOf(p, unit)) return ERROR_AI_RANGE_NOT_VALID;
   const VALUEUNIT lower = convertValueUnit(VALUEUNIT{AiChnProp.RangeMin, AiChnProp.RangeUnit}, unit);
@@ -150,15 +162,15 @@ int testRangeLimits(const Prop::Property& p, BOARD_AI_CHANNEL_PROP& AiChnProp) {
                                    : Prop::ValueSpan{upper.Val, lower.Val};
   if (Prop::indexOf(p.values, Prop::ValueVariant(span)) >= 0) return ERR_NONE;
   if (!HasProgMinMax(p)) {
-    logRangeResult(ERROR_AI_RANGE_NOT_VALID);
+    logRangeResult(trace, ERROR_AI_RANGE_NOT_VALID);
     return ERROR_AI_RANGE_NOT_VALID;
   }
   VALUEUNIT newLower{};
   VALUEUNIT newUpper{};
   const int lowerResult = LimitRangeValue(p, VALUEUNIT{AiChnProp.RangeMin, AiChnProp.RangeUnit}, newLower);
-  logRangeResult(lowerResult);
+  logRangeResult(trace, lowerResult);
   const int upperResult = LimitRangeValue(p, VALUEUNIT{AiChnProp.RangeMax, AiChnProp.RangeUnit}, newUpper);
-  logRangeResult(upperResult);
+  logRangeResult(trace, upperResult);
   const int result = mergeErrorCode(lowerResult, upperResult);
   if (result > 0) return result;
   AiChnProp.RangeMin = convertValueUnit(newLower, AiChnProp.RangeUnit).Val;
@@ -190,6 +202,8 @@ int LimitRangeValue(const Prop::Property& p, VALUEUNIT value, VALUEUNIT& result)
 
 int TestAmplifierLimits(const Prop::Property& p, const BOARD_AI_CHANNEL_PROP& AiChnProp,
                         BOARD_AI_CHANNEL_PROP& AiChnSettings) {
+  RangePropertyRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::TestAmplifierLimits", p,
+                                 AiChnProp);
   OffsetLimits limits;
   if (const int lookup = lookupRangeLimits(p, AiChnProp, limits); lookup != ERR_NONE) return lookup;
   const bool maxIsLarger = std::fabs(AiChnSettings.HWRangeMax) > std::fabs(AiChnSettings.HWRangeMin);
@@ -206,19 +220,23 @@ int TestAmplifierLimits(const Prop::Property& p, const BOARD_AI_CHANNEL_PROP& Ai
   } else {
     end = std::copysign(newMagnitude, end);
   }
-  logRangeResult(WARNING_AI_RANGE_ADJUSTED);
+  logRangeResult(trace, WARNING_AI_RANGE_ADJUSTED);
   return WARNING_AI_RANGE_ADJUSTED;
 }
 
 int TestOffsetLimits(const Prop::Property& p, BOARD_AI_CHANNEL_PROP& AiChnProp, BOARD_AI_CHANNEL_PROP& AiChnSettings) {
+  RangePropertyRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::TestOffsetLimits", p,
+                                 AiChnProp);
   OffsetLimits limits;
   if (const int lookup = lookupRangeLimits(p, AiChnProp, limits); lookup != ERR_NONE) return lookup;
   const int result = CheckOffsetRanges(limits, AiChnProp, AiChnSettings);
-  logRangeResult(result);
+  logRangeResult(trace, result);
   return result;
 }
 
 int OutputOffsetCheck(const OffsetLimits& OffLimits, BOARD_AI_CHANNEL_PROP& AiChnProp) {
+  OffsetLimitsRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::OutputOffsetCheck", OffLimits,
+                                AiChnProp);
   const float o = outputOffsetOf(AiChnProp);
   if (!(o > OffLimits.MaxOutputOffset || o < -OffLimits.MaxOutputOffset)) return ERR_NONE;
   const float q = std::fabs(OffLimits.MaxOutputOffset) / 100.0f;
@@ -241,6 +259,8 @@ float InputOffsetPercentage(const BOARD_AI_CHANNEL_PROP& AiChnProp, const BOARD_
 
 int InputOffsetCheck(const OffsetLimits& OffLimits, const BOARD_AI_CHANNEL_PROP& AiChnProp,
                      BOARD_AI_CHANNEL_PROP& AiChnSettings) {
+  OffsetLimitsRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::InputOffsetCheck", OffLimits,
+                                AiChnProp);
   if (isRangeMarker(AiChnSettings.InputOffset)) return ERR_NONE;
   float halfRange = 0.0f;
   const float i = InputOffsetPercentage(AiChnProp, AiChnSettings, halfRange);
@@ -269,15 +289,17 @@ int TotalOffsetCheck(const OffsetLimits& OffLimits, const BOARD_AI_CHANNEL_PROP&
 
 int CheckOffsetRanges(const OffsetLimits& OffLimits, BOARD_AI_CHANNEL_PROP& AiChnProp,
                       BOARD_AI_CHANNEL_PROP& AiChnSettings) {
+  OffsetLimitsRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "airangechecks::CheckOffsetRanges", OffLimits,
+                                AiChnProp);
   const int r1 = OutputOffsetCheck(OffLimits, AiChnProp);
   BOARD_AI_CHANNEL_PROP clamped = AiChnSettings;
   const int r2 = InputOffsetCheck(OffLimits, AiChnProp, clamped);
   const int r3 = TotalOffsetCheck(OffLimits, AiChnProp, clamped);
   AiChnSettings.RangeMax = AiChnProp.RangeMax;
   AiChnSettings.RangeMin = AiChnProp.RangeMin;
-  logRangeResult(r1);
-  logRangeResult(r2);
-  logRangeResult(r3);
+  logRangeResult(trace, r1);
+  logRangeResult(trace, r2);
+  logRangeResult(trace, r3);
   return mergeErrorCode(mergeErrorCode(r1, r2), r3);
 }
 

@@ -89,14 +89,6 @@ bool lineThrough(double x0, double y0, double x1, double y1, double x, double& y
   return std::isfinite(y);
 }
 
-void logConversionResult(int code) {
-  if (code < 0) {
-    KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(code));
-  } else if (code > 0) {
-    KORVA_LOG(LogOnError, "{}", getErrorConstantText(code));
-  }
-}
-
 bool getKADInputRange(VALUEUNIT& minimum, VALUEUNIT& maximum, int32_t adapterType) {
   struct KadRangeRow {
     int32_t type;

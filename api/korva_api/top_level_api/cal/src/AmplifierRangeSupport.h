@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "AmplifierRange.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "FunctionTraceScope.h"
 #include "ValueUnit.h"
 
 namespace amplifierrange {
@@ -57,6 +60,14 @@ float inputOffsetIn(const BOARD_AI_CHANNEL_PROP& record, uint32_t target);
 // The straight line through two points, also outside them; false when the
 // two inputs are equal or a value is not finite.
 bool lineThrough(double x0, double y0, double x1, double y1, double x, double& y);
-void logConversionResult(int code);
+// A conversion's non-zero result through its trace scope.
+template <class Scope>
+void logConversionResult(Scope& trace, int code) {
+  if (code < 0) {
+    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(code));
+  } else if (code > 0) {
+    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(code));
+  }
+}
 
 }  // namespace amplifierrange

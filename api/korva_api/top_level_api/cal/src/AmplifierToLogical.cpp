@@ -5,6 +5,7 @@
 #include "AmplifierRangeSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "signatures/RangeSignatures.h"
 
 namespace amplifierrange {
 
@@ -27,18 +28,22 @@ bool storeLogicalEnds(BOARD_AI_CHANNEL_PROP& record, float low, float high, uint
 }
 
 int AmplifierToLocicalVolt(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLocicalVolt", record);
   if (!context.haveBoards) return ERR_INTERNAL_ERROR;
   const bool iepeBias =
       context.archetype == kArchetype43xxMulti && record.Mode == kModeIepe && record.InputType == kInputTypeIepeBias;
   const float x = iepeBias ? 1.0f / 11.0f : 1.0f;
   if (!storeLogicalEnds(record, record.HWRangeMin / x, record.HWRangeMax / x, kUnitV)) {
-    KORVA_LOG(LogDeveloperDebug, "Wrong Amplifier-To-Logical-Converter used?");
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Wrong Amplifier-To-Logical-Converter used?");
     return ERROR_AI_RANGE_NOT_VALID;
   }
   return ERR_NONE;
 }
 
 int AmplifierToLocicalCurrent(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLocicalCurrent", record);
   if (!context.haveBoards) return ERR_INTERNAL_ERROR;
   // The shunt is divided out only when the calibration access said one is used.
   if (context.usesShuntResult != ERR_NONE) return context.usesShuntResult;
@@ -57,6 +62,8 @@ int AmplifierToLocicalCurrent(const AmplifierRangeContext& context, BOARD_AI_CHA
 }
 
 int AmplifierToLogicalCurrentNoShunt(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLogicalCurrentNoShunt", record);
   if (!context.haveBoards) return ERR_INTERNAL_ERROR;
   float g = 0.0f;
   if (!outputCurrentGain(record, context.rangeProperty, g)) return ERROR_AI_RANGE_NOT_VALID;
@@ -74,6 +81,8 @@ int excitationCurrent(const BOARD_AI_CHANNEL_PROP& record, float& current) {
 }
 
 int AmplifierToLocicalOhm(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLocicalOhm", record);
   float current = 0.0f;
   if (const int result = excitationCurrent(record, current); result != ERR_NONE) return result;
   return storeLogicalEnds(record, record.HWRangeMin / current, record.HWRangeMax / current, kUnitOhm)
@@ -82,6 +91,8 @@ int AmplifierToLocicalOhm(BOARD_AI_CHANNEL_PROP& record) {
 }
 
 int AmplifierToLogicalTemperature(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLogicalTemperature", record);
   float current = 0.0f;
   if (const int result = excitationCurrent(record, current); result != ERR_NONE) return result;
   if (!context.rtdPhysicalBounds) return ERR_FUNCTION_NOT_IMPLEMENTED;
@@ -96,6 +107,8 @@ int AmplifierToLogicalTemperature(const AmplifierRangeContext& context, BOARD_AI
 }
 
 int AmplifierToLogicalBridge(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLogicalBridge", record);
   const VALUEUNIT excitation = valueOf(record.Excitation);
   float e = 0.0f;
   if (isOfKind(excitation, kUnitV)) {
@@ -116,6 +129,8 @@ int AmplifierToLogicalBridge(BOARD_AI_CHANNEL_PROP& record) {
 }
 
 int AmplifierToLogicalPotentiometer(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierToLogicalPotentiometer", record);
   float e = 0.0f;
   if (!convertInto(valueOf(record.Excitation), kUnitV, e) || e == 0.0f) return ERROR_AI_EXCITATION_NOT_VALID;
   if (!isOfKind(VALUEUNIT{0.0f, record.RangeUnit}, kUnitPercent)) return ERROR_AI_RANGE_NOT_VALID;
@@ -126,6 +141,8 @@ int AmplifierToLogicalPotentiometer(BOARD_AI_CHANNEL_PROP& record) {
 }
 
 int AmpliferToLogicalExcVolt(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmpliferToLogicalExcVolt", record);
   float f = 1.0f;
   if (getExcVoltFactor(context, record, f) != ERR_NONE) return ERR_INTERNAL_ERROR;
   return storeLogicalEnds(record, record.HWRangeMin / f, record.HWRangeMax / f, kUnitV) ? ERR_NONE
@@ -133,6 +150,10 @@ int AmpliferToLogicalExcVolt(const AmplifierRangeContext& context, BOARD_AI_CHAN
 }
 
 int AmplifierToLogicalKAD(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record, bool charge) {
+  korva_trace::AmplifierBoardRecordTrace trace(
+      getDevLogger(), 4, __FILE__, __LINE__,
+      charge ? "amplifierrange::AmpifierToLogicalKADCharge" : "amplifierrange::AmplifierToLocicalKADVoltage",
+      context.board, context.channel, record);
   if (context.adapterResult != ERR_NONE) return context.adapterResult;
   const IfKADData* adapter = context.adapter.get();
   if (!adapter || (charge ? !adapter->isChargeAdapter() : !adapter->isVoltageAdapter())) return ERROR_AI_MODE_NOT_VALID;
@@ -155,11 +176,14 @@ int AmplifierToLogicalKAD(const AmplifierRangeContext& context, BOARD_AI_CHANNEL
     record.RangeMin = static_cast<float>(low);
     record.RangeUnit = unit;
   }
-  logConversionResult(result);
+  logConversionResult(trace, result);
   return result;
 }
 
-int AmplifierToLocicalTempKADTerm(const AmplifierRangeContext& context) {
+int AmplifierToLocicalTempKADTerm(const AmplifierRangeContext& context, const BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierBoardRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                               "amplifierrange::AmplifierToLocicalTempKADTerm", context.board,
+                                               context.channel, record);
   if (context.adapterResult != ERR_NONE) return context.adapterResult;
   if (!context.adapter || !context.adapter->isThermocoupleAdapter()) return ERROR_AI_MODE_NOT_VALID;
   return ERR_FUNCTION_NOT_IMPLEMENTED;
@@ -168,6 +192,8 @@ int AmplifierToLocicalTempKADTerm(const AmplifierRangeContext& context) {
 }  // namespace
 
 int convertAmplifierToLogical(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::AmplifierRangeToLogicalRange", record);
   int result = ERR_NONE;
   bool logHere = true;
   switch (conversionOfMode(record.Mode, record.InputType, false)) {
@@ -195,7 +221,7 @@ int convertAmplifierToLogical(const AmplifierRangeContext& context, BOARD_AI_CHA
       result = AmpliferToLogicalExcVolt(context, record);
       break;
     case RangeConversion::KadThermocouple:
-      result = AmplifierToLocicalTempKADTerm(context);
+      result = AmplifierToLocicalTempKADTerm(context, record);
       break;
     case RangeConversion::KadVoltage:
       result = AmplifierToLogicalKAD(context, record, false);
@@ -208,17 +234,20 @@ int convertAmplifierToLogical(const AmplifierRangeContext& context, BOARD_AI_CHA
     case RangeConversion::NotBuilt:
     case RangeConversion::KadRtd:
       return ERR_FUNCTION_NOT_IMPLEMENTED;
-    case RangeConversion::VoltageOrCurrent:
+    case RangeConversion::VoltageOrCurrent: {
+      korva_trace::AmplifierRecordTrace part(getDevLogger(), 4, __FILE__, __LINE__,
+                                             "amplifierrange::AmplifiertoLogicalVoltageOrCurrent", record);
       result = isOfKind(VALUEUNIT{record.RangeMin, record.RangeUnit}, kUnitV)
                    ? AmplifierToLocicalVolt(context, record)
                    : AmplifierToLogicalCurrentNoShunt(context, record);
       break;
+    }
     case RangeConversion::None:
     case RangeConversion::NoWay:
       result = ERR_INTERNAL_ERROR;
       break;
   }
-  if (logHere) logConversionResult(result);
+  if (logHere) logConversionResult(trace, result);
   return result;
 }
 

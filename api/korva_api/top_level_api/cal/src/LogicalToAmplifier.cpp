@@ -8,6 +8,7 @@
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
+#include "signatures/RangeSignatures.h"
 
 namespace amplifierrange {
 namespace {
@@ -30,6 +31,8 @@ bool logicalEndsIn(const BOARD_AI_CHANNEL_PROP& record, uint32_t unit, float& lo
 }
 
 int LogicalVoltageToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalVoltageToAmplifier", record);
   float low = 0.0f;
   float high = 0.0f;
   if (!logicalEndsIn(record, kUnitV, low, high)) return ERROR_AI_RANGE_NOT_VALID;
@@ -42,6 +45,8 @@ int LogicalVoltageToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHA
 }
 
 int LogicalOhmToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalOhmToAmplifier", record);
   float current = 0.0f;
   if (!convertInto(valueOf(record.Excitation), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
   float low = 0.0f;
@@ -71,6 +76,8 @@ int bridgeExcitation(const BOARD_AI_CHANNEL_PROP& record, float& e) {
 }
 
 int LogicalBridgeToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalBridgeToAmplifier", record);
   float e = 0.0f;
   if (const int result = bridgeExcitation(record, e); result != ERR_NONE) return result;
   float low = record.RangeMin;
@@ -87,6 +94,8 @@ int LogicalBridgeToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
 }
 
 int LogicalPotentiometerToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalPotentiometerToAmplifier", record);
   float low = 0.0f;
   float high = 0.0f;
   // A range or excitation of another kind is refused, not taken as 0.
@@ -100,6 +109,8 @@ int LogicalPotentiometerToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
 }
 
 int LogicalExcVoltToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalExcVoltToAmplifier", record);
   float low = 0.0f;
   float high = 0.0f;
   if (!logicalEndsIn(record, kUnitV, low, high)) return ERROR_AI_RANGE_NOT_VALID;
@@ -136,6 +147,8 @@ int currentToAmplifierWithoutShunt(float minimum, float maximum, BOARD_AI_CHANNE
 }
 
 int LogicalCurrentToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalCurrentToAmplifier", record);
   if (context.usesShuntResult != ERR_NONE) return context.usesShuntResult;
   float low = 0.0f;
   float high = 0.0f;
@@ -164,6 +177,8 @@ bool outputCurrentGain(const BOARD_AI_CHANNEL_PROP& record, const Prop::Property
 namespace {
 
 int LogicalCurrentToAmplifierNoShunt(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalCurrentToAmplifierNoShunt", record);
   float low = 0.0f;
   float high = 0.0f;
   if (!logicalEndsIn(record, kUnitA, low, high)) return ERROR_AI_RANGE_NOT_VALID;
@@ -175,6 +190,8 @@ int LogicalCurrentToAmplifierNoShunt(const AmplifierRangeContext& context, BOARD
 }
 
 int LogicalTemperatureToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalTemperatureToAmplifier", record);
   float current = 0.0f;
   if (!convertInto(valueOf(record.Excitation), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
   if (!context.rtdElectricalBounds) return ERR_FUNCTION_NOT_IMPLEMENTED;
@@ -196,6 +213,10 @@ int LogicalTemperatureToAmplifier(const AmplifierRangeContext& context, BOARD_AI
 
 // The KAD charge (pC) and voltage (V) forms.
 int LogicalKADToAmplifierRange(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record, bool charge) {
+  korva_trace::AmplifierBoardRecordTrace trace(
+      getDevLogger(), 4, __FILE__, __LINE__,
+      charge ? "amplifierrange::LogicalKADChargeToAmplifierRange" : "amplifierrange::LogicalKADVoltageToAmplifierRange",
+      context.board, context.channel, record);
   if (context.adapterResult != ERR_NONE) return context.adapterResult;
   const IfKADData* adapter = context.adapter.get();
   if (!adapter) return WARNING_AI_MODE_KAD_NO_KAD_DATA;
@@ -224,11 +245,15 @@ int LogicalKADToAmplifierRange(const AmplifierRangeContext& context, BOARD_AI_CH
   } else {
     storeAmplifierSide(record, {static_cast<float>(hwLow), static_cast<float>(hwHigh), 0.0f});
   }
-  logConversionResult(result);
+  logConversionResult(trace, result);
   return result;
 }
 
 int LogicalKADTableToAmplifierRange(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record, bool rtd) {
+  korva_trace::AmplifierBoardRecordTrace trace(
+      getDevLogger(), 4, __FILE__, __LINE__,
+      rtd ? "amplifierrange::LogicalTempKADRTDToAmplifierRange" : "amplifierrange::LogicalTempKADTermToAmplifierRange",
+      context.board, context.channel, record);
   if (context.adapterResult != ERR_NONE) return context.adapterResult;
   const IfKADData* adapter = context.adapter.get();
   if (rtd && !adapter) return WARNING_AI_MODE_KAD_NO_KAD_DATA;
@@ -250,6 +275,8 @@ bool rangeIsOfVoltageKind(const BOARD_AI_CHANNEL_PROP& record) {
 }  // namespace
 
 int convertLogicalToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                          "amplifierrange::LogicalRangeToAmplifierRange", record);
   int result = ERR_NONE;
   bool logHere = false;
   switch (conversionOfMode(record.Mode, record.InputType, true)) {
@@ -292,31 +319,40 @@ int convertLogicalToAmplifier(const AmplifierRangeContext& context, BOARD_AI_CHA
     case RangeConversion::KadCharge:
       result = LogicalKADToAmplifierRange(context, record, true);
       break;
-    case RangeConversion::VoltageOrCurrent:
+    case RangeConversion::VoltageOrCurrent: {
+      korva_trace::AmplifierRecordTrace part(getDevLogger(), 4, __FILE__, __LINE__,
+                                             "amplifierrange::LogicalVoltageOrCurrentToAmplifier", record);
       result = rangeIsOfVoltageKind(record) ? LogicalVoltageToAmplifier(context, record)
                                             : LogicalCurrentToAmplifierNoShunt(context, record);
       logHere = true;
       break;
+    }
     case RangeConversion::NoWay:
     case RangeConversion::NotBuilt:
       result = ERR_INTERNAL_ERROR;
       logHere = true;
       break;
   }
-  if (logHere) logConversionResult(result);
-  record.AmplRange = std::max(std::fabs(record.HWInputOffset + record.HWRangeMax),
-                              std::fabs(record.HWInputOffset + record.HWRangeMin));
-  KORVA_LOG(LogDeveloperDebug, "Amplifiersettings");
-  KORVA_LOG(LogDeveloperDebug, " float AiChnProp.HWRangeMax = {:f},", record.HWRangeMax);
-  KORVA_LOG(LogDeveloperDebug, " float AiChnProp.HWRangeMin = {:f},", record.HWRangeMin);
-  KORVA_LOG(LogDeveloperDebug, " float AiChnProp.HWInputOffset = {:f},", record.HWInputOffset);
-  KORVA_LOG(LogDeveloperDebug, " float AiChnProp.AmplRange = {:f},", record.AmplRange);
+  if (logHere) logConversionResult(trace, result);
+  {
+    korva_trace::AmplifierRecordTrace finalStep(getDevLogger(), 4, __FILE__, __LINE__,
+                                                "amplifierrange::DeterminFinalAmpliferRange", record);
+    record.AmplRange = std::max(std::fabs(record.HWInputOffset + record.HWRangeMax),
+                                std::fabs(record.HWInputOffset + record.HWRangeMin));
+  }
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Amplifiersettings");
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, " float AiChnProp.HWRangeMax = {:f},", record.HWRangeMax);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, " float AiChnProp.HWRangeMin = {:f},", record.HWRangeMin);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, " float AiChnProp.HWInputOffset = {:f},", record.HWInputOffset);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, " float AiChnProp.AmplRange = {:f},", record.AmplRange);
   return result;
 }
 
 AmplifierRangeContext makeAmplifierRangeContext(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
                                                 bool toAmplifier) {
   AmplifierRangeContext context;
+  context.board = board;
+  context.channel = channel;
   KorvaBoardMgr* manager = nullptr;
   try {
     manager = &getBoardMgr();

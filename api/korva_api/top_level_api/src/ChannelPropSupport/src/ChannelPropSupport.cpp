@@ -13,6 +13,7 @@
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
+#include "signatures/RangeSignatures.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
 }  // namespace
 
 int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToHigher",
+                                              fValueToSet);
   return roundToAllowedFloat(pChangeFlag, pTarget, fValueToSet, rProp,
                              [fValueToSet](const ChannelPropEntries& entries, const ChannelPropFloatEntry&,
                                            const ChannelPropFloatEntry& maximum) -> const ChannelPropFloatEntry& {
@@ -214,6 +217,7 @@ int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
 
 int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
                        uint32_t bAllowZero) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToLower", fValueToSet);
   return roundToAllowedFloat(
       pChangeFlag, pTarget, fValueToSet, rProp,
       [fValueToSet, bAllowZero](const ChannelPropEntries& entries, const ChannelPropFloatEntry& minimum,
@@ -237,6 +241,7 @@ bool HasProgMinMax(const Prop::Property& property) {
 }
 
 int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CheckProgMinMax", fValueToSet);
   const Prop::ValueVariant* progMin = rProp.findAttribute("ProgMin");
   const Prop::ValueVariant* progMax = rProp.findAttribute("ProgMax");
   if (!progMin || !progMax) return kNoProgLimits;
