@@ -61,12 +61,9 @@ inline constexpr TraceSite kAmplifierRecordSites[] = {
 using AmplifierBoardRecordTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">,
                                                      TraceOpaque<"BOARD_AI_CHANNEL_PROP AiChnProp">>;
 inline constexpr TraceSite kAmplifierBoardRecordSites[] = {
-    {"amplifierrange::LogicalKADChargeToAmplifierRange", 4},
-    {"amplifierrange::LogicalKADVoltageToAmplifierRange", 4},
-    {"amplifierrange::LogicalTempKADRTDToAmplifierRange", 4},
-    {"amplifierrange::LogicalTempKADTermToAmplifierRange", 4},
-    {"amplifierrange::AmpifierToLogicalKADCharge", 4},
-    {"amplifierrange::AmplifierToLocicalKADVoltage", 4},
+    {"amplifierrange::LogicalKADChargeToAmplifierRange", 4},  {"amplifierrange::LogicalKADVoltageToAmplifierRange", 4},
+    {"amplifierrange::LogicalTempKADRTDToAmplifierRange", 4}, {"amplifierrange::LogicalTempKADTermToAmplifierRange", 4},
+    {"amplifierrange::AmpifierToLogicalKADCharge", 4},        {"amplifierrange::AmplifierToLocicalKADVoltage", 4},
     {"amplifierrange::AmplifierToLocicalTempKADTerm", 4},
 };
 

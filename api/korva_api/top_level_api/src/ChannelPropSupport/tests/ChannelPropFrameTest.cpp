@@ -28,8 +28,17 @@ std::vector<std::string>& frameEvents() {
 
 float g_frameThreshold[kFrameBoards][kFrameRecords];
 uint8_t g_frameUpdate[kFrameBoards][kFrameRecords];
-Prop::Property g_frameNode;
 bool g_frameHasNode = true;
+
+// The threshold's node: the allowed values 1, 2.5 and 5.
+const Prop::Property& frameNode() {
+  static const Prop::Property node = [] {
+    Prop::Property p;
+    for (const float v : {1.0f, 2.5f, 5.0f}) p.values.push_back({Prop::ValueVariant(v), {}});
+    return p;
+  }();
+  return node;
+}
 
 std::string frameAt(int board, int channel) { return std::to_string(board) + "/" + std::to_string(channel); }
 
@@ -54,7 +63,7 @@ const ChannelFloatItem kFrameThreshold{kFrameRecords,   ERR_DI_CHANNEL_NOT_VALID
 
 int frameThresholdRecordSetter(int board, int channel, float value) {
   frameEvents().push_back("record " + frameAt(board, channel) + " " + formatChannelFloat(nullptr, value));
-  return runChannelFloatRecordSetter(kFrameThreshold, board, channel, value, g_frameHasNode ? &g_frameNode : nullptr,
+  return runChannelFloatRecordSetter(kFrameThreshold, board, channel, value, g_frameHasNode ? &frameNode() : nullptr,
                                      &g_frameUpdate[board][channel]);
 }
 
@@ -111,8 +120,6 @@ class ChannelFrame : public ::testing::Test {
         g_frameUpdate[b][c] = 0;
       }
     }
-    g_frameNode = Prop::Property{};
-    for (const float v : {1.0f, 2.5f, 5.0f}) g_frameNode.values.push_back({Prop::ValueVariant(v), {}});
     g_frameHasNode = true;
     frameEvents().clear();
   }
