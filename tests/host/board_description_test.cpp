@@ -74,6 +74,29 @@ TEST_F(Described4130, TheAiChannelCheckFollowsTheDescription) {
   EXPECT_NE(getText("BoardId0/AI7", "Used").result, ERR_AI_CHANNEL_NOT_VALID);
 }
 
+// The channel-property frame on the described board: a channel the
+// description does not give is refused with the kind's channel code before
+// any handler runs, for a set as for a get; the channel kinds' items come
+// with their handlers, so an item of a described channel is still unknown.
+TEST_F(Described4130, ChannelPropertiesRefuseUndescribedChannels) {
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* target;
+    const char* item;
+    int result;
+  } cases[] = {
+      {"BoardId0/Discret0", "threshold", ERR_DI_CHANNEL_NOT_VALID},
+      {"BoardId0/Discret70", "threshold", ERR_DI_CHANNEL_NOT_VALID},
+      {"BoardId0/CNT0", "mode", ERR_CNT_CHANNEL_NOT_VALID},
+      {"BoardId0/AI8", "Range", ERR_AI_CHANNEL_NOT_VALID},
+      {"BoardId0/AI0", "Range", ERR_AI_ITEM_NOT_VALID},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText(c.target, c.item, "1"), c.result) << c.target;
+    EXPECT_EQ(getText(c.target, c.item).result, c.result) << c.target;
+  }
+}
+
 // The family's description reads cleanly: no refused key, no value the
 // readers cannot map and no import left unresolved after both passes.
 class Described4130Log : public HostTest {};

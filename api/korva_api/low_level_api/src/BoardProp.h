@@ -79,8 +79,46 @@ struct BOARD_SIG_ROUTE_PROP {
   std::uint32_t StartSync = 0;
 };
 
+// A node chosen from a list of the board description: the number of the
+// "ID<n>" element (-1 when none) and its value.
+struct _sValNode {
+  std::int32_t index = -1;
+  float value = 0.0f;
+};
+
+// The settings of one AI channel, as the AI property setters store them,
+// and the amplifier and calibration values derived from them. Floats that
+// may hold a property marker hold its float value (2147482624.0 for
+// 0x7FFFFC00, not supported on the channel).
 struct BOARD_AI_CHANNEL_PROP {
-  std::uint32_t Words[16] = {};
+  // The simulator's channel view reads Used and Mode as the first two raw
+  // words of the record.
+  union {
+    struct {
+      std::int32_t Used;
+      std::int32_t Mode;
+    };
+    std::uint32_t Words[2] = {0, 0};
+  };
+  float RangeMax = 0.0f;
+  float RangeMin = 0.0f;
+  std::uint32_t RangeUnit = kNoUnitCode;
+  float HWRangeMin = 0.0f;
+  float HWRangeMax = 0.0f;
+  float AmplRange = 0.0f;
+  float SpecialGain = 1.0f;
+  float SpecialOffset = 0.0f;
+  _sValNode RangeDefNode;
+  _sValNode BaseCalRangeNode;
+  float hpfilter_val = 0.0f;
+  std::int32_t InputType = 0;
+  BoardValueWithUnit Excitation;
+  BoardValueWithUnit ShuntResistance;
+  float InputOffset = 0.0f;
+  float HWInputOffset = 0.0f;
+  std::int32_t LinearisationTable = 0;
+  BoardValueWithUnit SensorRes0;
+  BoardValueWithUnit OffsetCompensation;
 };
 struct BOARD_DI_TYPE_PROP {
   std::uint32_t Words[4] = {};

@@ -12,7 +12,7 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   record.Opened = record.AcqRunning = record.NoDeviceAccess = true;
   record.TypeInfo.BaseModel = 7;
   record.SystemInfo.ChassisNo = 3;
-  record.AiChnProp[31].Words[15] = 9;
+  record.AiChnProp[31].HWInputOffset = 9.0f;
   record.CanChnProp[3].Mode = 2;
   record.UpdateState.BoardPresent = 1;
   record.ChannelGroups.AI = {1, 2};
@@ -35,7 +35,7 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   const BOARD_SYSTEM_INFO& s = record.SystemInfo;
   for (std::int32_t v : {s.PCIBusNo, s.DevNo, s.SlotNo, s.BoardInternalSegmentNo, s.ChassisNo, record.DeviceIndex})
     EXPECT_EQ(v, -1);
-  EXPECT_EQ(record.AiChnProp[31].Words[15], 0u);
+  EXPECT_EQ(record.AiChnProp[31].HWInputOffset, 0.0f);
   EXPECT_EQ(record.CanChnProp[3].Mode, 0u);
   EXPECT_EQ(record.UpdateState.BoardPresent, 0u);
   EXPECT_TRUE(record.ChannelGroups.AI.empty());

@@ -1,0 +1,163 @@
+// The frame every channel kind's string properties sit on: the steps of a
+// string getter, a string setter and a record setter, the channel-list
+// expander rule, the keyword lookups with their markers, and the shared
+// helpers that round a requested float to an allowed value, check
+// programmable limits and name a channel's current mode.
+#pragma once
+
+#include <cstdint>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "BoardProp.h"
+#include "KorvaBoard.h"
+#include "Property.h"
+#include "Scalar.h"
+#include "ValueText.h"
+#include "ValueUnit.h"
+
+// The markers every keyword table ends with.
+inline constexpr uint32_t kMarkerParamNotKnown = 0x7FFFF800u;
+inline constexpr uint32_t kMarkerParamNotUsed = 0x7FFFFC00u;
+inline constexpr uint32_t kMarkerAuto = 0x7FFFF400u;
+inline constexpr uint32_t kMarkerOff = 0x7FFFF200u;
+// The float a not-supported float field holds (0x7FFFFC00 as a float).
+inline constexpr float kNotUsedFloat = 2147482624.0f;
+// The keyword kind that admits every kind.
+inline constexpr uint32_t kAnyKeywordKind = 0xFFFF0000u;
+
+// Result kinds of the rounding and limit helpers.
+inline constexpr int kAdjustedTooHigh = 10;
+inline constexpr int kAdjustedTooLow = 11;
+inline constexpr int kValueNotValid = 12;
+inline constexpr int kValueNotUsed = -10;
+inline constexpr int kValueAdjusted = -11;
+inline constexpr int kNoProgLimits = -99;
+
+// Whether a stored float holds the not-used marker (its integer part is 0x7FFFFC00).
+bool isNotUsedFloat(float stored);
+
+// Keyword lookups over a kind's table (ended by {0x7FFFF800, ""}).
+// The value (bits 15..0) of the first row of that name in the kind (or a
+// marker row, whole); 0x7FFFF800 unknown; 0xFFFFFFFF for a null text.
+uint32_t lookupChannelKeywordCode(const CodeNameRow* table, const char* text, uint32_t kind);
+// The name of (kind | stored value), or of a marker equal to the stored
+// value; "" when no row names it. With kAnyKeywordKind only markers match.
+const char* lookupChannelKeywordName(const CodeNameRow* table, uint32_t stored, uint32_t kind);
+
+// What the getters write.
+std::string formatChannelCode(const CodeNameRow* table, uint32_t stored, uint32_t kind);
+// A marker's name when the value's integer part is a marker code, else "%0.7G".
+std::string formatChannelFloat(const CodeNameRow* table, float value);
+std::string formatChannelValueUnit(const VALUEUNIT& value);
+
+// What the string setters read. Names of the table first (code items in
+// their kind, number items in every kind), then a decimal number; 0, or
+// notValid (also for a number that is not finite).
+int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, int notValid, uint32_t& code);
+int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value);
+
+// The common address check of getters and setters: 256 for a board
+// outside 0..128, the channel error for a channel outside 0..recordCount-1.
+int checkChannelAddress(int board, int channel, int recordCount, int channelError);
+
+// The channel-list expander rule: 256 for a board outside 0..128;
+// 100000 lists 0..count-1, 100001 the group; any other selector is listed
+// when it lies in 0..count-1, else the channel error and an empty list.
+int expandChannelListFrom(std::vector<int32_t>& list, int32_t board, int32_t selector, int32_t count,
+                          const std::vector<int32_t>& group, int channelError);
+
+// The channel count a board's description gives for a channel type (0 AI
+// .. 7 UART); 0 for a board outside 0..128 or another type.
+int32_t describedChannelCount(int32_t board, uint32_t channelType);
+// The expander of a kind: the rule above over the described count.
+int expandDescribedChannels(std::vector<int32_t>& list, int32_t board, int32_t selector, uint32_t channelType,
+                            int channelError);
+
+// The codes of one item: the result kinds of the helpers mapped onto them.
+struct ChannelItemCodes {
+  int tooHigh;
+  int tooLow;
+  int notValid;
+  int notUsed;
+  int adjusted;
+};
+// 10, 11, 12, -10 and -11 to the item's codes; 0 and others unchanged.
+int mapResultKind(int kind, const ChannelItemCodes& codes);
+
+// One float item of a kind, as the frame's steps reach it.
+struct ChannelFloatItem {
+  int recordCount;
+  int channelError;
+  const CodeNameRow* keywords;
+  ChannelItemCodes codes;
+  float* (*field)(int board, int channel);
+  int (*recordSetter)(int board, int channel, float value);
+};
+// One code item of a kind.
+struct ChannelCodeItem {
+  int recordCount;
+  int channelError;
+  const CodeNameRow* keywords;
+  uint32_t kind;
+  ChannelItemCodes codes;
+  uint32_t* (*field)(int board, int channel);
+  int (*recordSetter)(int board, int channel, uint32_t code);
+};
+
+// String getter: address check, then the field's text.
+int runChannelFloatGetter(const ChannelFloatItem& item, int board, int channel, std::string& out);
+int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, std::string& out);
+// String setter: address check, not-used (float items, before parsing),
+// parse, then the record setter with the value.
+int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, const char* text);
+int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, const char* text);
+// Record setter of a float item: address check, not-used, the property
+// node (null: "Mode not found", 100010), programmable limits, else the
+// rounding to the allowed values; the result mapped onto the item's codes.
+int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
+                                const Prop::Property* node, uint8_t* updateFlag);
+
+// Rounding to an allowed value. pTarget null: 12; stored marker: -10 and
+// nothing stored; a value that is not finite: 12 and nothing stored.
+// An allowed value is stored unchanged (0). Otherwise the smallest allowed
+// value not below the request (higher) or the largest not above it
+// (lower) is stored: -11, or 10 above the largest / 11 below the smallest
+// allowed value, where the clamped value is stored as well. A list without
+// float values: 100010 and nothing stored. The change flag is raised when
+// the stored value changes.
+int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp);
+int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
+                       uint32_t bAllowZero = 0);
+
+bool HasProgMinMax(const Prop::Property& property);
+// -99 without "ProgMin" and "ProgMax" (nothing stored); 12 for a value that
+// is not finite (nothing stored). Otherwise raises the change flag and
+// stores the value clamped to the limits: 11 below ProgMin, 10 above
+// ProgMax, else 0.
+int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp);
+// The exact form: -99 without "ProgMin", "ProgMax" or "Unit"; 11 below
+// ProgMin, 10 above ProgMax, else 0. Stores nothing.
+int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp);
+
+// The name of the channel's current mode through its kind's names; null
+// for a kind whose record holds no mode yet or a type above 7.
+const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType);
+
+// The "ID<n>" child of node_path (below the board's property document, or
+// below pParentNode) whose value equals val: its number and value into
+// val_node. 0; 100007 for a null val_node; 100008 when the node is missing
+// or has no children; 100010 when no child matches (board form: also for a
+// board outside 0..128). "off" reads as the "Off" marker's float; children
+// that are no number are skipped.
+int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* val_node);
+int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val, _sValNode* val_node);
+
+// Replaces the board's configuration words of a channel type (0 AI main;
+// 1 counter main and sub; 2 digital main; 3 board-counter main and sub):
+// 0; 100030 for a board above 128 (a negative one too); 100005 for any
+// other type, nothing changed.
+using BOARD_CHANNEL_CONFIG = BoardChannelConfig::Entry;
+int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_CONFIG& rChannelConfigMain,
+                        const BOARD_CHANNEL_CONFIG& rChannelConfigSub);

@@ -1,0 +1,477 @@
+// The shared steps and helpers of the channel property handlers.
+#include "ChannelPropSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "ARefOutputTable.h"
+#include "AiValueNames.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "KorvaBoardMgr.h"
+#include "StringUtils.h"
+#include "signatures/RangeSignatures.h"
+
+namespace {
+
+constexpr uint32_t kMarkerFloor = 0x7FFF0000u;
+constexpr uint32_t kAiModeKind = 0x10000u;
+constexpr uint32_t kARefModeKind = 0x20000u;
+
+bool isMarkerCode(uint32_t code) { return code >= kMarkerFloor && code != 0xFFFFFFFFu; }
+
+// The integer part of a float as a code, without overflow for large values.
+std::optional<uint32_t> floatAsCode(float value) {
+  if (!std::isfinite(value) || value < 0.0f || value >= 4294967296.0f) return std::nullopt;
+  return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// The float entries of a value list that take part in the rounding scans.
+struct ChannelPropFloatEntry {
+  std::size_t index;
+  float value;
+};
+
+std::vector<ChannelPropFloatEntry> roundingCandidates(const Prop::IDElementVec& values) {
+  std::vector<ChannelPropFloatEntry> entries;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i].value.tag() != Prop::ValueVariant::Float) continue;
+    const float v = values[i].value.asFloat();
+    if (isPropertyMarkerValue(v) || !std::isfinite(v)) continue;
+    entries.push_back({i, v});
+  }
+  return entries;
+}
+
+// Stores when the value differs (or either is NaN), raising the flag.
+void storeRounded(uint8_t* pChangeFlag, float* pTarget, float value) {
+  const bool differs = !(value == *pTarget);
+  if (differs && pChangeFlag) *pChangeFlag = 1;
+  *pTarget = value;
+}
+
+bool readBound(const Prop::ValueVariant* attribute, float& bound) {
+  bound = attribute->isText() ? attribute->asFloat() : 0.0f;
+  return true;
+}
+
+}  // namespace
+
+bool isNotUsedFloat(float stored) { return floatAsCode(stored) == kMarkerParamNotUsed; }
+
+uint32_t lookupChannelKeywordCode(const CodeNameRow* table, const char* text, uint32_t kind) {
+  if (!text) return 0xFFFFFFFFu;
+  if (!table) return kMarkerParamNotKnown;
+  const CodeNameRow* row = table;
+  for (; row->name && *row->name; ++row) {
+    if (!StringUtils::equalsNoCase(row->name, text)) continue;
+    if (isMarkerCode(row->code)) return row->code;
+    if (kind == kAnyKeywordKind || (row->code & 0xFFFF0000u) == (kind & 0xFFFF0000u)) return row->code & 0xFFFFu;
+  }
+  return row->code;
+}
+
+const char* lookupChannelKeywordName(const CodeNameRow* table, uint32_t stored, uint32_t kind) {
+  if (!table) return "";
+  const CodeNameRow* row = table;
+  for (; row->name && *row->name; ++row) {
+    if (isMarkerCode(row->code)) {
+      if (row->code == stored) return row->name;
+      continue;
+    }
+    if (kind != kAnyKeywordKind && row->code == ((kind & 0xFFFF0000u) | (stored & 0xFFFFu)) && stored < kMarkerFloor) {
+      return row->name;
+    }
+  }
+  return row->name ? row->name : "";
+}
+
+std::string formatChannelCode(const CodeNameRow* table, uint32_t stored, uint32_t kind) {
+  return lookupChannelKeywordName(table, stored, kind);
+}
+
+std::string formatChannelFloat(const CodeNameRow* table, float value) {
+  if (const std::optional<uint32_t> code = floatAsCode(value); code && isMarkerCode(*code)) {
+    const char* name = lookupChannelKeywordName(table, *code, kAnyKeywordKind);
+    if (name && *name) return name;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.7G", static_cast<double>(value));
+  return text;
+}
+
+std::string formatChannelValueUnit(const VALUEUNIT& value) { return formatValueUnit(value); }
+
+int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, int notValid, uint32_t& code) {
+  if (!text) return notValid;
+  uint32_t found = lookupChannelKeywordCode(table, text, kind);
+  if (found == kMarkerParamNotKnown) {
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) {
+      return notValid;
+    }
+    found = static_cast<uint32_t>(static_cast<int32_t>(number));
+  }
+  code = isMarkerCode(found) ? found : (found & 0xFFFFu);
+  return ERR_NONE;
+}
+
+int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value) {
+  if (!text) return notValid;
+  const uint32_t found = lookupChannelKeywordCode(table, text, kAnyKeywordKind);
+  if (found != kMarkerParamNotKnown) {
+    value = static_cast<float>(found);
+    return ERR_NONE;
+  }
+  char* end = nullptr;
+  const float number = std::strtof(text, &end);
+  // "nan", "inf" and numbers beyond the float range are no settable value.
+  if (end == text || !std::isfinite(number)) return notValid;
+  value = number;
+  return ERR_NONE;
+}
+
+int checkChannelAddress(int board, int channel, int recordCount, int channelError) {
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  if (channel < 0 || channel >= recordCount) return channelError;
+  return ERR_NONE;
+}
+
+int expandChannelListFrom(std::vector<int32_t>& list, int32_t board, int32_t selector, int32_t count,
+                          const std::vector<int32_t>& group, int channelError) {
+  list.clear();
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  if (selector == 100000) {
+    for (int32_t c = 0; c < count; ++c) list.push_back(c);
+    return ERR_NONE;
+  }
+  if (selector == 100001) {
+    for (const int32_t c : group) {
+      // A group entry the board does not have is not handed on either.
+      if (c >= 0 && c < count) list.push_back(c);
+    }
+    return ERR_NONE;
+  }
+  if (selector < 0 || selector >= count) return channelError;
+  list.push_back(selector);
+  return ERR_NONE;
+}
+
+namespace {
+
+using ChannelPropEntries = std::vector<ChannelPropFloatEntry>;
+
+// What both roundings share: the refusals, an allowed value stored as it
+// is, the scan for the smallest and largest entry (the first of equals),
+// the result kind and the store; `choose` picks the entry to store.
+template <class Choose>
+int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
+                        Choose&& choose) {
+  if (!pTarget) return kValueNotValid;
+  if (isNotUsedFloat(*pTarget)) return kValueNotUsed;
+  if (!std::isfinite(fValueToSet)) return kValueNotValid;
+  if (Prop::find(rProp.values, Prop::ValueVariant(fValueToSet)) != rProp.values.end()) {
+    storeRounded(pChangeFlag, pTarget, fValueToSet);
+    return ERR_NONE;
+  }
+  const ChannelPropEntries entries = roundingCandidates(rProp.values);
+  if (entries.empty()) {
+    KORVA_LOG(LogOnError, "Exception: {}", "no allowed float value");
+    return ERR_INTERNAL_ERROR;
+  }
+  const ChannelPropFloatEntry* minimum = &entries.front();
+  const ChannelPropFloatEntry* maximum = &entries.front();
+  for (const ChannelPropFloatEntry& e : entries) {
+    if (e.value < minimum->value) minimum = &e;
+    if (e.value > maximum->value) maximum = &e;
+  }
+  int result = kValueAdjusted;
+  if (fValueToSet > maximum->value) {
+    result = kAdjustedTooHigh;
+  } else if (fValueToSet < minimum->value) {
+    result = kAdjustedTooLow;
+  }
+  storeRounded(pChangeFlag, pTarget, choose(entries, *minimum, *maximum).value);
+  return result;
+}
+
+}  // namespace
+
+int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToHigher",
+                                              fValueToSet);
+  return roundToAllowedFloat(pChangeFlag, pTarget, fValueToSet, rProp,
+                             [fValueToSet](const ChannelPropEntries& entries, const ChannelPropFloatEntry&,
+                                           const ChannelPropFloatEntry& maximum) -> const ChannelPropFloatEntry& {
+                               const ChannelPropFloatEntry* notBelow = nullptr;
+                               for (const ChannelPropFloatEntry& e : entries) {
+                                 if (e.value >= fValueToSet && (!notBelow || e.value < notBelow->value)) notBelow = &e;
+                               }
+                               return notBelow ? *notBelow : maximum;
+                             });
+}
+
+int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
+                       uint32_t bAllowZero) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToLower", fValueToSet);
+  return roundToAllowedFloat(
+      pChangeFlag, pTarget, fValueToSet, rProp,
+      [fValueToSet, bAllowZero](const ChannelPropEntries& entries, const ChannelPropFloatEntry& minimum,
+                                const ChannelPropFloatEntry&) -> const ChannelPropFloatEntry& {
+        const ChannelPropFloatEntry* notAbove = nullptr;
+        const ChannelPropFloatEntry* smallestPositive = nullptr;
+        for (const ChannelPropFloatEntry& e : entries) {
+          if (e.value <= fValueToSet && (bAllowZero || e.value != 0.0f) && (!notAbove || e.value > notAbove->value)) {
+            notAbove = &e;
+          }
+          if (e.value > 0.0f && (!smallestPositive || e.value < smallestPositive->value)) smallestPositive = &e;
+        }
+        if (notAbove) return *notAbove;
+        if (bAllowZero || minimum.value != 0.0f || !smallestPositive) return minimum;
+        return *smallestPositive;
+      });
+}
+
+bool HasProgMinMax(const Prop::Property& property) {
+  return property.findAttribute("ProgMin") != nullptr && property.findAttribute("ProgMax") != nullptr;
+}
+
+int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
+  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CheckProgMinMax", fValueToSet);
+  const Prop::ValueVariant* progMin = rProp.findAttribute("ProgMin");
+  const Prop::ValueVariant* progMax = rProp.findAttribute("ProgMax");
+  if (!progMin || !progMax) return kNoProgLimits;
+  if (!std::isfinite(fValueToSet) || !pTarget) return kValueNotValid;
+  if (pChangeFlag) *pChangeFlag = 1;
+  float low = 0.0f;
+  float high = 0.0f;
+  readBound(progMin, low);
+  readBound(progMax, high);
+  if (fValueToSet < low) {
+    *pTarget = low;
+    return kAdjustedTooLow;
+  }
+  if (fValueToSet > high) {
+    *pTarget = high;
+    return kAdjustedTooHigh;
+  }
+  *pTarget = fValueToSet;
+  return ERR_NONE;
+}
+
+int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp) {
+  const Prop::ValueVariant* progMin = rProp.findAttribute("ProgMin");
+  const Prop::ValueVariant* progMax = rProp.findAttribute("ProgMax");
+  const Prop::ValueVariant* unit = rProp.findAttribute("Unit");
+  if (!progMin || !progMax || !unit) return kNoProgLimits;
+  const std::string unitText = unit->toString();
+  Scalar low;
+  Scalar high;
+  if (!parseRationalScalarChecked(progMin->toString(), unitText, low) ||
+      !parseRationalScalarChecked(progMax->toString(), unitText, high)) {
+    return kValueNotValid;
+  }
+  if (value < low) return kAdjustedTooLow;
+  if (value > high) return kAdjustedTooHigh;
+  return ERR_NONE;
+}
+
+const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType) {
+  switch (channelType) {
+    case 0:
+      if (channel < 0 || channel >= 32) return nullptr;
+      return getAIPropertyCodeName(static_cast<uint32_t>(record.AiChnProp[channel].Mode), kAiModeKind);
+    case 6:
+      return lookupChannelKeywordName(getARefOutputTable(), record.ARefChnProp.Mode, kARefModeKind);
+    default:
+      // The counter, digital, CAN and UART records hold no mode field yet.
+      return nullptr;
+  }
+}
+
+int32_t describedChannelCount(int32_t board, uint32_t channelType) {
+  if (board < 0 || board >= kBoardPropCount) return 0;
+  const BOARD_DECLARED_COUNTS& counts = g_boardProps[board].FeatureInfo.Declared;
+  switch (channelType) {
+    case 0:
+      return static_cast<int32_t>(counts.AI);
+    case 1:
+      return static_cast<int32_t>(counts.CNT);
+    case 2:
+      return static_cast<int32_t>(counts.Discret);
+    case 3:
+      return static_cast<int32_t>(counts.BoardCNT);
+    case 4:
+      return static_cast<int32_t>(counts.CAN);
+    case 5:
+      return static_cast<int32_t>(counts.CANFD);
+    case 6:
+      return static_cast<int32_t>(counts.ARef);
+    case 7:
+      return static_cast<int32_t>(counts.UART);
+    default:
+      return 0;
+  }
+}
+
+int expandDescribedChannels(std::vector<int32_t>& list, int32_t board, int32_t selector, uint32_t channelType,
+                            int channelError) {
+  static const std::vector<int32_t> kNoGroup;
+  return expandChannelListFrom(list, board, selector, describedChannelCount(board, channelType), kNoGroup,
+                               channelError);
+}
+
+int mapResultKind(int kind, const ChannelItemCodes& codes) {
+  switch (kind) {
+    case kAdjustedTooHigh:
+      return codes.tooHigh;
+    case kAdjustedTooLow:
+      return codes.tooLow;
+    case kValueNotValid:
+      return codes.notValid;
+    case kValueNotUsed:
+      return codes.notUsed;
+    case kValueAdjusted:
+      return codes.adjusted;
+    default:
+      return kind;
+  }
+}
+
+int runChannelFloatGetter(const ChannelFloatItem& item, int board, int channel, std::string& out) {
+  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+    return check;
+  }
+  out = formatChannelFloat(item.keywords, *item.field(board, channel));
+  return ERR_NONE;
+}
+
+int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, std::string& out) {
+  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+    return check;
+  }
+  out = formatChannelCode(item.keywords, *item.field(board, channel), item.kind);
+  return ERR_NONE;
+}
+
+int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, const char* text) {
+  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+    return check;
+  }
+  if (isNotUsedFloat(*item.field(board, channel))) return item.codes.notUsed;
+  float value = 0.0f;
+  if (const int parsed = parseChannelFloat(item.keywords, text, item.codes.notValid, value); parsed != ERR_NONE) {
+    return parsed;
+  }
+  return item.recordSetter(board, channel, value);
+}
+
+int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, const char* text) {
+  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+    return check;
+  }
+  uint32_t code = 0;
+  if (const int parsed = parseChannelCode(item.keywords, text, item.kind, item.codes.notValid, code);
+      parsed != ERR_NONE) {
+    return parsed;
+  }
+  return item.recordSetter(board, channel, code);
+}
+
+int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
+                                const Prop::Property* node, uint8_t* updateFlag) {
+  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+    return check;
+  }
+  float* stored = item.field(board, channel);
+  if (isNotUsedFloat(*stored)) return item.codes.notUsed;
+  if (!node) {
+    KORVA_LOG(LogOnWarning, "Mode not found");
+    return ERR_INTERNAL_ERROR;
+  }
+  int kind = CheckProgMinMax(updateFlag, stored, value, *node);
+  if (kind == kNoProgLimits) kind = AdjustFloatToHigher(updateFlag, stored, value, *node);
+  return mapResultKind(kind, item.codes);
+}
+
+int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val, _sValNode* val_node) {
+  if (!val_node) return ERR_PARAM_INVALID;
+  if (!node_path || !pParentNode) return ERR_TARGET_UNKNOWN;
+  pugi::xml_node node;
+  try {
+    node = pParentNode.select_node(node_path).node();
+  } catch (const pugi::xpath_exception&) {
+    return ERR_TARGET_UNKNOWN;
+  }
+  if (!node || !node.first_child()) return ERR_TARGET_UNKNOWN;
+  for (const pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string text = child.text().get();
+    float value = 0.0f;
+    if (StringUtils::equalsNoCase(text, "off")) {
+      value = 2147480064.0f;
+    } else {
+      char* end = nullptr;
+      value = std::strtof(text.c_str(), &end);
+      if (end == text.c_str()) continue;
+    }
+    int index = -1;
+    char tail = 0;
+    if (!(value == val) || std::sscanf(child.name(), "ID%d%c", &index, &tail) != 1) continue;
+    val_node->index = index;
+    val_node->value = value;
+    return ERR_NONE;
+  }
+  return ERR_INTERNAL_ERROR;
+}
+
+int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* val_node) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  if (board_no < 0 || board_no >= kBoardPropCount) return ERR_INTERNAL_ERROR;
+  if (!val_node) return ERR_PARAM_INVALID;
+  val_node->index = -1;
+  const pugi::xml_document* document = manager.getBoard(board_no)->getPropertiesXML();
+  if (!document) return ERR_TARGET_UNKNOWN;
+  return GetXMLNodeEqual(*document, node_path, val, val_node);
+}
+
+int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_CONFIG& rChannelConfigMain,
+                        const BOARD_CHANNEL_CONFIG& rChannelConfigSub) {
+  KorvaBoardMgr& manager = getBoardMgr();
+  if (static_cast<uint32_t>(nBoardNo) > static_cast<uint32_t>(kVirtualBoardIndex)) return ERR_BOARD_NO_NOT_VALID;
+  const std::shared_ptr<KorvaBoard> board = manager.boardAt(nBoardNo);
+  BoardChannelConfig config = board->getChannelConfig();
+  const auto put = [&config](std::size_t slot, const BOARD_CHANNEL_CONFIG& word) {
+    config.entries[slot].count = word.count;
+    config.entries[slot].size = word.size;
+  };
+  // The six words: AI main, counter main and sub, digital main, board
+  // counter main and sub.
+  switch (ChannelType) {
+    case 0:
+      put(0, rChannelConfigMain);
+      break;
+    case 1:
+      put(1, rChannelConfigMain);
+      put(2, rChannelConfigSub);
+      break;
+    case 2:
+      put(3, rChannelConfigMain);
+      break;
+    case 3:
+      put(4, rChannelConfigMain);
+      put(5, rChannelConfigSub);
+      break;
+    case 4:
+      return ERR_CHANNEL_NOT_AVAILABLE;
+    default:
+      KORVA_LOG(LogDeveloperDebug, "ChannelType invalid");
+      return ERR_CHANNEL_NOT_AVAILABLE;
+  }
+  board->setChannelConfig(config);
+  return ERR_NONE;
+}

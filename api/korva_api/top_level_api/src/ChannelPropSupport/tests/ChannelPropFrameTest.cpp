@@ -1,0 +1,230 @@
+// The frame's steps through the string router, on a table of test rows of
+// the digital kind (the kinds' own rows come with their handlers): a
+// refused selector calls no handler, the getter and setter steps run in
+// their order, every call form reaches its handler, and markers print by
+// name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ApiErrorCodes.h"
+#include "ApiStrCommands.h"
+#include "ChannelPropSupport.h"
+#include "KorvaBoardMgr.h"
+#include "PropBoard.h"
+#include "PropertyTable.h"
+
+namespace {
+
+constexpr int kFrameBoards = 2;
+constexpr int kFrameRecords = 64;
+constexpr ChannelItemCodes kThresholdCodes{150310, 150311, 150312, -150310, -150311};
+
+std::vector<std::string>& frameEvents() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+float g_frameThreshold[kFrameBoards][kFrameRecords];
+uint8_t g_frameUpdate[kFrameBoards][kFrameRecords];
+bool g_frameHasNode = true;
+
+// The threshold's node: the allowed values 1, 2.5 and 5.
+const Prop::Property& frameNode() {
+  static const Prop::Property node = [] {
+    Prop::Property p;
+    for (const float v : {1.0f, 2.5f, 5.0f}) p.values.push_back({Prop::ValueVariant(v), {}});
+    return p;
+  }();
+  return node;
+}
+
+std::string frameAt(int board, int channel) { return std::to_string(board) + "/" + std::to_string(channel); }
+
+float* frameThresholdField(int board, int channel) {
+  frameEvents().push_back("field " + frameAt(board, channel));
+  return &g_frameThreshold[board][channel];
+}
+
+const CodeNameRow kFrameKeywords[] = {
+    {0x10000u | 1, "Low"},
+    {kMarkerParamNotKnown, "PARAM_NOT_KNOWN"},
+    {kMarkerParamNotUsed, "PARAM_NOT_USED"},
+    {kMarkerAuto, "Auto"},
+    {kMarkerOff, "Off"},
+    {kMarkerParamNotKnown, ""},
+};
+
+int frameThresholdRecordSetter(int board, int channel, float value);
+
+const ChannelFloatItem kFrameThreshold{kFrameRecords,   ERR_DI_CHANNEL_NOT_VALID, kFrameKeywords,
+                                       kThresholdCodes, frameThresholdField,      frameThresholdRecordSetter};
+
+int frameThresholdRecordSetter(int board, int channel, float value) {
+  frameEvents().push_back("record " + frameAt(board, channel) + " " + formatChannelFloat(nullptr, value));
+  return runChannelFloatRecordSetter(kFrameThreshold, board, channel, value, g_frameHasNode ? &frameNode() : nullptr,
+                                     &g_frameUpdate[board][channel]);
+}
+
+int setFrameThreshold(int board, int channel, const char* value) {
+  frameEvents().push_back("set " + frameAt(board, channel));
+  return runChannelFloatSetter(kFrameThreshold, board, channel, value);
+}
+
+int getFrameThreshold(int board, int channel, std::string& value) {
+  frameEvents().push_back("get " + frameAt(board, channel));
+  return runChannelFloatGetter(kFrameThreshold, board, channel, value);
+}
+
+int setFrameFamily(int board, int channel, const char* item, const char* value) {
+  frameEvents().push_back("set2 " + frameAt(board, channel) + " " + item + "=" + value);
+  return 0;
+}
+
+int getFrameSelectors(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& value) {
+  frameEvents().push_back("get4 " + std::to_string(target.nNo) + "/" + std::to_string(subTarget.nNo) + " " + item);
+  value = "selectors";
+  return 0;
+}
+
+int expandFrameChannels(std::vector<int32_t>& list, int32_t board, int32_t selector) {
+  return expandDescribedChannels(list, board, selector, Prop::kChannelDiscret, ERR_DI_CHANNEL_NOT_VALID);
+}
+
+void registerFrameRows(PropertyTableBuilder& tables) {
+  static constexpr Fanout kChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandFrameChannels};
+  static constexpr Fanout kSelectorsUnchanged{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
+  static constexpr PropertyTableEntry kRows[] = {
+      {callSpec<SetterForm1>(setFrameThreshold, kChannels), callSpec<GetterForm1>(getFrameThreshold, kChannels),
+       "threshold"},
+      {callSpec<SetterForm2>(setFrameFamily, kChannels), kNoCall, "family", kMatchPrefix},
+      {kNoCall, callSpec<GetterForm4>(getFrameSelectors, kSelectorsUnchanged), "selectors"},
+      {kNoCall, kNoCall, "readonly"},
+  };
+  tables.add(TargetKind::Discret, kRows);
+}
+
+class ChannelFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    buildPropertyTables({registerFrameRows});
+    createBoardMgr();
+    for (BOARD_PROP& record : g_boardProps) record = BOARD_PROP{};
+    g_boardCount = kFrameBoards;
+    for (int b = 0; b < kFrameBoards; ++b) {
+      g_boardProps[b].UpdateState.BoardPresent = 1;
+      g_boardProps[b].FeatureInfo.Declared.Discret = 8;
+      for (int c = 0; c < kFrameRecords; ++c) {
+        g_frameThreshold[b][c] = 1.0f;
+        g_frameUpdate[b][c] = 0;
+      }
+    }
+    g_frameHasNode = true;
+    frameEvents().clear();
+  }
+  void TearDown() override {
+    releaseBoardMgr();
+    for (BOARD_PROP& record : g_boardProps) record = BOARD_PROP{};
+    g_boardCount = 0;
+  }
+  static std::string get(const std::string& target, const std::string& item, int& result) {
+    std::string value;
+    result = InternalGetParamStruct_str(target, item, value);
+    return value;
+  }
+};
+
+TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
+  const struct {
+    const char* target;
+    int result;
+  } cases[] = {
+      {"BoardId0/Discret8", ERR_DI_CHANNEL_NOT_VALID},
+      {"BoardId0/Discret70", ERR_DI_CHANNEL_NOT_VALID},
+      {"BoardId5/Discret0", ERR_BOARD_NO_NOT_VALID},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InternalSetParamStruct_str(c.target, "threshold", "2.5"), c.result) << c.target;
+    int result = 0;
+    get(c.target, "threshold", result);
+    EXPECT_EQ(result, c.result) << c.target;
+  }
+  EXPECT_TRUE(frameEvents().empty()) << frameEvents().front();
+  EXPECT_EQ(g_frameThreshold[0][8], 1.0f);
+  // A negative channel index never reaches a record either.
+  std::vector<int32_t> list;
+  EXPECT_EQ(expandFrameChannels(list, 0, -1), ERR_DI_CHANNEL_NOT_VALID);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ChannelFrame, SetterStepsRunInOrder) {
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret3", "THRESHOLD", "2"), kThresholdCodes.adjusted);
+  const std::vector<std::string> expected = {"set 0/3", "field 0/3", "record 0/3 2", "field 0/3"};
+  EXPECT_EQ(frameEvents(), expected);
+  EXPECT_EQ(g_frameThreshold[0][3], 2.5f);
+  EXPECT_EQ(g_frameUpdate[0][3], 1);
+
+  // Above the largest allowed value: the largest is stored and the result
+  // is the item's too-high code.
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret3", "threshold", "9"), kThresholdCodes.tooHigh);
+  EXPECT_EQ(g_frameThreshold[0][3], 5.0f);
+}
+
+TEST_F(ChannelFrame, SetterRefusalsStopAtTheirStep) {
+  g_frameThreshold[0][1] = kNotUsedFloat;
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret1", "threshold", "nonsense"), kThresholdCodes.notUsed);
+  EXPECT_EQ(frameEvents(), (std::vector<std::string>{"set 0/1", "field 0/1"}));
+
+  for (const char* text : {"nan", "inf", "x"}) {
+    frameEvents().clear();
+    EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", text), kThresholdCodes.notValid) << text;
+    EXPECT_EQ(frameEvents(), (std::vector<std::string>{"set 0/2", "field 0/2"})) << text;
+  }
+  EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
+
+  frameEvents().clear();
+  g_frameHasNode = false;
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", "5"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
+}
+
+TEST_F(ChannelFrame, AllChannelsFanOutOverTheDescribedCount) {
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId1/discretall", "threshold", "5"), 0);
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(g_frameThreshold[1][c], 5.0f) << c;
+  EXPECT_EQ(g_frameThreshold[1][8], 1.0f);
+  EXPECT_EQ(g_frameThreshold[0][0], 1.0f);
+}
+
+TEST_F(ChannelFrame, GetterPrintsValuesAndMarkers) {
+  g_frameThreshold[0][4] = kNotUsedFloat;
+  g_frameThreshold[0][5] = static_cast<float>(kMarkerAuto);
+  g_frameThreshold[0][6] = 2.5f;
+  const struct {
+    const char* target;
+    const char* text;
+  } cases[] = {{"BoardId0/Discret4", "PARAM_NOT_USED"}, {"BoardId0/Discret5", "Auto"}, {"BoardId0/Discret6", "2.5"}};
+  for (const auto& c : cases) {
+    int result = -1;
+    EXPECT_EQ(get(c.target, "threshold", result), c.text) << c.target;
+    EXPECT_EQ(result, 0) << c.target;
+  }
+  EXPECT_EQ(frameEvents().front(), "get 0/4");
+}
+
+TEST_F(ChannelFrame, EveryCallFormReachesItsHandler) {
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId1/Discret7", "familyHigh", "on"), 0);
+  int result = -1;
+  EXPECT_EQ(get("BoardId1/discretall", "selectors", result), "selectors");
+  EXPECT_EQ(result, 0);
+  const std::vector<std::string> expected = {"set2 1/7 familyHigh=on", "get4 1/100000 selectors"};
+  EXPECT_EQ(frameEvents(), expected);
+
+  // Form 0: the item cannot be set or read this way.
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret0", "readonly", "1"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/discretall", "readonly", "1"), ERR_INVALID_CHANNEL_NO);
+  get("BoardId0/Discret0", "readonly", result);
+  EXPECT_EQ(result, ERR_INTERNAL_ERROR);
+}
+
+}  // namespace
