@@ -125,9 +125,13 @@ struct BOARD_DI_TYPE_PROP {
 };
 struct BOARD_DI_CHANNEL_PROP {
   std::uint32_t Words[8] = {};
+  // The mode code: the word after the one of the Used byte.
+  std::uint32_t mode() const { return Words[1]; }
 };
 struct BOARD_CNT_CHANNEL_PROP {
   std::uint32_t Words[16] = {};
+  // The mode code: the word after Used and UsedSub.
+  std::uint32_t mode() const { return Words[2]; }
 };
 // The CAN channel settings that the device access layer sends.
 struct BOARD_CAN_CHANNEL_PROP_EX {
@@ -148,6 +152,8 @@ struct BOARD_AREF_CHANNEL_PROP {
 };
 struct BOARD_UART_CHANNEL_PROP_EX {
   std::uint32_t Words[8] = {};
+  // The mode code: the word after Used.
+  std::uint32_t mode() const { return Words[1]; }
 };
 
 struct BOARD_UPDATE_STATE {

@@ -11,14 +11,19 @@
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BdCntKeywordTable.h"
+#include "CntKeywordTable.h"
+#include "DiKeywordTable.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
+#include "UartKeywordTable.h"
 #include "signatures/RangeSignatures.h"
 
 namespace {
 
 constexpr uint32_t kMarkerFloor = 0x7FFF0000u;
 constexpr uint32_t kAiModeKind = 0x10000u;
+constexpr uint32_t kChannelModeKind = 0x10000u;
 constexpr uint32_t kARefModeKind = 0x20000u;
 
 bool isMarkerCode(uint32_t code) { return code >= kMarkerFloor && code != 0xFFFFFFFFu; }
@@ -285,10 +290,24 @@ const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t c
     case 0:
       if (channel < 0 || channel >= 32) return nullptr;
       return getAIPropertyCodeName(static_cast<uint32_t>(record.AiChnProp[channel].Mode), kAiModeKind);
+    case 1:
+      if (channel < 0 || channel >= 16) return nullptr;
+      return lookupChannelKeywordName(getCntKeywordTable(), record.CntChnProp[channel].mode(), kChannelModeKind);
+    case 2:
+      if (channel < 0 || channel >= 64) return nullptr;
+      return lookupChannelKeywordName(getDiKeywordTable(), record.DiChnProp[channel].mode(), kChannelModeKind);
+    case 3:
+      // One board counter, its record behind the counter records.
+      if (channel != 0) return nullptr;
+      return lookupChannelKeywordName(getBdCntKeywordTable(), record.BdCntChnProp.mode(), kChannelModeKind);
     case 6:
       return lookupChannelKeywordName(getARefOutputTable(), record.ARefChnProp.Mode, kARefModeKind);
+    case 7:
+      if (channel < 0 || channel >= 4) return nullptr;
+      return lookupChannelKeywordName(getUARTKeywordTable(), record.UartChnProp[channel].mode(), kChannelModeKind);
     default:
-      // The counter, digital, CAN and UART records hold no mode field yet.
+      // The CAN record holds the device layer's settings and no mode code,
+      // and CAN FD has no names yet: no mode name for either.
       return nullptr;
   }
 }

@@ -256,6 +256,35 @@ TEST(ChannelModeName, AiModesReadTheRecord) {
   EXPECT_EQ(GetChannelModeName(record, 0, 8), nullptr);
 }
 
+// The counter, digital, board-counter and UART records keep their mode
+// code in a word of their own; each is named through its kind's table.
+TEST(ChannelModeName, EveryKindReadsItsOwnModeWord) {
+  BOARD_PROP record;
+  record.CntChnProp[15].Words[2] = 3;
+  record.DiChnProp[63].Words[1] = 2;
+  record.BdCntChnProp.Words[2] = 1;
+  record.UartChnProp[3].Words[1] = 2;
+  record.UartChnProp[0].Words[1] = kMarkerParamNotUsed;
+  record.CanChnProp[0].Mode = 0;
+  const struct {
+    uint32_t type;
+    int channel;
+    const char* name;
+  } cases[] = {
+      {1, 15, "Period"}, {1, 16, nullptr}, {2, 63, "DO"},  {2, 64, nullptr}, {2, -1, nullptr},
+      {3, 0, "Events"},  {3, 1, nullptr},  {7, 3, "NMEA"}, {7, 4, nullptr},  {7, 0, "PARAM_NOT_USED"},
+      {4, 0, nullptr},   {5, 0, nullptr},  {7, 1, ""},
+  };
+  for (const auto& c : cases) {
+    const char* name = GetChannelModeName(record, c.channel, c.type);
+    if (!c.name) {
+      EXPECT_EQ(name, nullptr) << c.type << "/" << c.channel;
+    } else {
+      EXPECT_STREQ(name, c.name) << c.type << "/" << c.channel;
+    }
+  }
+}
+
 }  // namespace
 
 namespace channel_prop_support_board_test {
