@@ -125,7 +125,8 @@ int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int cha
 // value not below the request (higher) or the largest not above it
 // (lower) is stored: -11, or 10 above the largest / 11 below the smallest
 // allowed value, where the clamped value is stored as well. A list without
-// float values: 100010 and nothing stored. The change flag is raised when
+// float values: the failed lookup is logged ("Exception: " with the
+// exception's text), 100010, and nothing stored. The change flag is raised when
 // the stored value changes.
 int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp);
 int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "ARefOutputTable.h"
 #include "AiValueNames.h"
@@ -16,6 +17,7 @@
 #include "DiKeywordTable.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
+#include "TraceLineBuffer.h"
 #include "UartKeywordTable.h"
 #include "signatures/RangeSignatures.h"
 
@@ -173,9 +175,9 @@ using ChannelPropEntries = std::vector<ChannelPropFloatEntry>;
 // What both roundings share: the refusals, an allowed value stored as it
 // is, the scan for the smallest and largest entry (the first of equals),
 // the result kind and the store; `choose` picks the entry to store.
-template <class Choose>
-int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
-                        Choose&& choose) {
+template <class Trace, class Choose>
+int roundToAllowedFloat(Trace& trace, uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
+                        const Prop::Property& rProp, Choose&& choose) {
   if (!pTarget) return kValueNotValid;
   if (isNotUsedFloat(*pTarget)) return kValueNotUsed;
   if (!std::isfinite(fValueToSet)) return kValueNotValid;
@@ -184,8 +186,13 @@ int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
     return ERR_NONE;
   }
   const ChannelPropEntries entries = roundingCandidates(rProp.values);
-  if (entries.empty()) {
-    KORVA_LOG(LogOnError, "Exception: {}", "no allowed float value");
+  try {
+    // The index lookup of an empty scan fails like an index beyond the list.
+    if (entries.empty()) throw std::out_of_range("no allowed float value in the value list");
+  } catch (const std::exception& e) {
+    TraceLineBuffer line("Exception: ");
+    korva_trace::appendTextItem(line, "const char* e.what()", e.what(), e.what());
+    KORVA_TRACE_LOG_TEXT(trace, LogOnError, line.getText());
     return ERR_INTERNAL_ERROR;
   }
   const ChannelPropFloatEntry* minimum = &entries.front();
@@ -209,7 +216,7 @@ int roundToAllowedFloat(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
 int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
   korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToHigher",
                                               fValueToSet);
-  return roundToAllowedFloat(pChangeFlag, pTarget, fValueToSet, rProp,
+  return roundToAllowedFloat(trace, pChangeFlag, pTarget, fValueToSet, rProp,
                              [fValueToSet](const ChannelPropEntries& entries, const ChannelPropFloatEntry&,
                                            const ChannelPropFloatEntry& maximum) -> const ChannelPropFloatEntry& {
                                const ChannelPropFloatEntry* notBelow = nullptr;
@@ -224,7 +231,7 @@ int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, 
                        uint32_t bAllowZero) {
   korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToLower", fValueToSet);
   return roundToAllowedFloat(
-      pChangeFlag, pTarget, fValueToSet, rProp,
+      trace, pChangeFlag, pTarget, fValueToSet, rProp,
       [fValueToSet, bAllowZero](const ChannelPropEntries& entries, const ChannelPropFloatEntry& minimum,
                                 const ChannelPropFloatEntry&) -> const ChannelPropFloatEntry& {
         const ChannelPropFloatEntry* notAbove = nullptr;

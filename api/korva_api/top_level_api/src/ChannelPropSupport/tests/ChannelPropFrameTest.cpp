@@ -14,6 +14,7 @@
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ std::vector<std::string>& frameEvents() {
 float g_frameThreshold[kFrameBoards][kFrameRecords];
 uint8_t g_frameUpdate[kFrameBoards][kFrameRecords];
 bool g_frameHasNode = true;
+bool g_frameNodeEmpty = false;
 
 // The threshold's node: the allowed values 1, 2.5 and 5.
 const Prop::Property& frameNode() {
@@ -63,7 +65,9 @@ const ChannelFloatItem kFrameThreshold{kFrameRecords,   ERR_DI_CHANNEL_NOT_VALID
 
 int frameThresholdRecordSetter(int board, int channel, float value) {
   frameEvents().push_back("record " + frameAt(board, channel) + " " + formatChannelFloat(nullptr, value));
-  return runChannelFloatRecordSetter(kFrameThreshold, board, channel, value, g_frameHasNode ? &frameNode() : nullptr,
+  static const Prop::Property kNoValues;
+  const Prop::Property* node = g_frameNodeEmpty ? &kNoValues : &frameNode();
+  return runChannelFloatRecordSetter(kFrameThreshold, board, channel, value, g_frameHasNode ? node : nullptr,
                                      &g_frameUpdate[board][channel]);
 }
 
@@ -121,6 +125,7 @@ class ChannelFrame : public ::testing::Test {
       }
     }
     g_frameHasNode = true;
+    g_frameNodeEmpty = false;
     frameEvents().clear();
   }
   void TearDown() override {
@@ -187,6 +192,27 @@ TEST_F(ChannelFrame, SetterRefusalsStopAtTheirStep) {
   g_frameHasNode = false;
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", "5"), ERR_INTERNAL_ERROR);
   EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
+}
+
+// A node without allowed values: the rounding's failed lookup is logged
+// with the exception's text in the trace form, and nothing is stored.
+TEST_F(ChannelFrame, AFailedRoundingLogsItsException) {
+  g_frameNodeEmpty = true;
+  korva_test::CapturedDevLog log(LogOnError);
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", "2"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
+  EXPECT_EQ(g_frameUpdate[0][2], 0);
+  std::string line;
+  for (const std::string& text : log.texts()) {
+    if (text.find("Exception: ") != std::string::npos) line = text;
+  }
+  const std::string what = " const char* e.what() = 'no allowed float value in the value list' (0x";
+  const std::size_t at = line.find("Exception: " + what);
+  ASSERT_NE(at, std::string::npos) << line;
+  // The address and the closing "),", after the exception's text.
+  const std::string tail = line.substr(at + std::string("Exception: ").size() + what.size());
+  ASSERT_EQ(tail.size(), 18u) << tail;
+  EXPECT_EQ(tail.substr(16), "),") << tail;
 }
 
 TEST_F(ChannelFrame, AllChannelsFanOutOverTheDescribedCount) {
