@@ -119,6 +119,63 @@ int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, co
 int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
                                 const Prop::Property* node, uint8_t* updateFlag);
 
+// The property node of a channel item: below the channel's current mode
+// (GetChannelModeName) when byMode is set, else the channel property
+// itself; null when the board has no property model or no such node.
+const Prop::Property* findChannelItemNode(int board, int channel, uint32_t channelType, const char* item, bool byMode);
+
+// Generic integer setter: the node of the item (missing: "<item> not
+// found", 100010); -base when the stored field holds 0x7FFFFC00; base+1
+// when the requested code is not one of the node's values. Otherwise the
+// update-needed flag is raised (for a channel of 0 or more, also for an
+// unchanged code), the code stored and 0 returned. No manager: throws.
+int setChannelPropGeneric(int board, int channel, uint32_t channelType, const char* item, const uint32_t* requested,
+                          uint32_t* stored, int base, uint8_t* updateFlag);
+// The same for a value with unit: missing node 100010 (no log line);
+// base+1 when the node's "Unit" names no unit or the request's unit is of
+// another quantity kind (the value is not converted); -base when the
+// stored value is the marker. A value of the node's list is stored and
+// raises the flag; otherwise the programmable limits decide without
+// clipping: inside stores, base+2 above, base+3 below, nothing stored.
+// A node with neither the value nor limits admits nothing: base+1.
+int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType, const char* item,
+                                   const VALUEUNIT* requested, VALUEUNIT* stored, int base, uint8_t* updateFlag);
+
+// One field a default setter fills from its property's default: exactly
+// one of code, real and valueUnit points at the field.
+struct ChannelDefaultField {
+  uint32_t* code;
+  float* real;
+  VALUEUNIT* valueUnit;
+  const char* keyword;
+};
+// Writes a default into its field by the default's value type: none (and
+// text, span, exact value) the marker; unsigned as it is (converted for a
+// float, with unit word 0xFFFF0001 for a value with unit); float truncated
+// toward zero for a code; a value with unit leaves the field as it is.
+void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVariant& value);
+
+// A kind's default setter, as the frame runs it.
+struct ChannelDefaultKind {
+  uint32_t channelType;
+  int recordCount;
+  int channelError;
+  const CodeNameRow* keywords;
+  uint32_t modeKind;
+  // CAN, CAN FD and UART: the board is checked before the mode entry is
+  // looked up, and the mode setter (not the default setter) stores the mode.
+  bool modeStoredBySetter;
+  uint32_t* (*modeField)(int board, int channel);
+  std::vector<ChannelDefaultField> (*fields)(int board, int channel);
+  uint8_t* (*updateFlag)(int board, int channel);
+  void (*followUp)(int board, int channel);  // may be null
+};
+// The mode name of the requested mode code, its entry in the property
+// model (missing: "Mode not found", -1), the address check, the mode
+// stored, every field set from its default, the follow-up, the flag
+// raised: 0.
+int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int channel, uint32_t requestedMode);
+
 // Rounding to an allowed value. pTarget null: 12; stored marker: -10 and
 // nothing stored; a value that is not finite: 12 and nothing stored.
 // An allowed value is stored unchanged (0). Otherwise the smallest allowed

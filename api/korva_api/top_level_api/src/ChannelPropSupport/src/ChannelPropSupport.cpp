@@ -16,6 +16,7 @@
 #include "CntKeywordTable.h"
 #include "DiKeywordTable.h"
 #include "KorvaBoardMgr.h"
+#include "PropBoard.h"
 #include "StringUtils.h"
 #include "TraceLineBuffer.h"
 #include "UartKeywordTable.h"
@@ -27,6 +28,10 @@ constexpr uint32_t kMarkerFloor = 0x7FFF0000u;
 constexpr uint32_t kAiModeKind = 0x10000u;
 constexpr uint32_t kChannelModeKind = 0x10000u;
 constexpr uint32_t kARefModeKind = 0x20000u;
+
+// A missing property node is a warning that the developer log writes at
+// its error level: written whenever logging is on, up to LogOnError.
+constexpr int kNodeMissingLogLevel = LogOnError;
 
 bool isMarkerCode(uint32_t code) { return code >= kMarkerFloor && code != 0xFFFFFFFFu; }
 
@@ -416,7 +421,7 @@ int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int cha
   float* stored = item.field(board, channel);
   if (isNotUsedFloat(*stored)) return item.codes.notUsed;
   if (!node) {
-    KORVA_LOG(LogOnWarning, "Mode not found");
+    KORVA_LOG(kNodeMissingLogLevel, "Mode not found");
     return ERR_INTERNAL_ERROR;
   }
   int kind = CheckProgMinMax(updateFlag, stored, value, *node);
@@ -499,5 +504,127 @@ int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_
       return ERR_CHANNEL_NOT_AVAILABLE;
   }
   board->setChannelConfig(config);
+  return ERR_NONE;
+}
+
+const Prop::Property* findChannelItemNode(int board, int channel, uint32_t channelType, const char* item, bool byMode) {
+  if (!item || board < 0 || board >= kBoardPropCount) return nullptr;
+  const std::shared_ptr<Prop::Board> model = getBoardMgr().getBoard(board)->getPropBoard();
+  if (!model) return nullptr;
+  if (!byMode) return model->findChannelProperty(channel, channelType, item);
+  const char* mode = GetChannelModeName(g_boardProps[board], channel, channelType);
+  if (!mode || !*mode) return nullptr;
+  return model->findModeProperty(channel, channelType, mode, item);
+}
+
+int setChannelPropGeneric(int board, int channel, uint32_t channelType, const char* item, const uint32_t* requested,
+                          uint32_t* stored, int base, uint8_t* updateFlag) {
+  (void)getBoardMgr();
+  const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
+  if (!node) {
+    KORVA_LOG(kNodeMissingLogLevel, "{} not found", item ? item : "");
+    return ERR_INTERNAL_ERROR;
+  }
+  if (!requested || !stored) return base + 1;
+  if (*stored == kMarkerParamNotUsed) return -base;
+  if (Prop::indexOf(node->values, Prop::ValueVariant(*requested)) < 0) return base + 1;
+  if (channel >= 0 && updateFlag) *updateFlag = 1;
+  *stored = *requested;
+  return ERR_NONE;
+}
+
+int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType, const char* item,
+                                   const VALUEUNIT* requested, VALUEUNIT* stored, int base, uint8_t* updateFlag) {
+  (void)getBoardMgr();
+  const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
+  if (!node) return ERR_INTERNAL_ERROR;
+  if (!requested || !stored || !std::isfinite(requested->Val)) return base + 1;
+  const Prop::ValueVariant* unit = node->findAttribute("Unit");
+  const uint32_t nodeUnit = unit ? unitFromName(unit->toString()) : UNIT_NONE;
+  if (nodeUnit == UNIT_NONE || unitKindOf(nodeUnit) != unitKindOf(requested->Unit)) return base + 1;
+  if (stored->Val == kNotUsedFloat) return -base;
+  const auto store = [&] {
+    if (channel >= 0 && updateFlag) *updateFlag = 1;
+    *stored = *requested;
+    return ERR_NONE;
+  };
+  if (Prop::indexOf(node->values, Prop::ValueVariant(*requested)) >= 0) return store();
+  // The limits only decide here: a request outside them is refused, not
+  // clipped, and the stored value stays.
+  float probe = stored->Val;
+  switch (CheckProgMinMax(nullptr, &probe, requested->Val, *node)) {
+    case ERR_NONE:
+      return store();
+    case kAdjustedTooHigh:
+      return base + 2;
+    case kAdjustedTooLow:
+      return base + 3;
+    default:
+      // Neither one of the values nor limits that admit it.
+      return base + 1;
+  }
+}
+
+void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVariant& value) {
+  enum { kMarker, kKeep, kUnsigned, kFloat } how = kMarker;
+  switch (value.tag()) {
+    case Prop::ValueVariant::UInt:
+      how = kUnsigned;
+      break;
+    case Prop::ValueVariant::Float:
+      how = kFloat;
+      break;
+    case Prop::ValueVariant::ValueUnit:
+      how = kKeep;
+      break;
+    case Prop::ValueVariant::None:
+      break;
+    default:
+      if (isLogWritten(LogDeveloperDebug)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Invalid conversion type uint32 vv.GetValueType() = 0x%08X,",
+                      static_cast<uint32_t>(value.tag()));
+        KORVA_LOG(LogDeveloperDebug, "{}", line);
+      }
+      break;
+  }
+  if (how == kKeep) return;
+  if (field.code) {
+    if (how == kUnsigned) {
+      *field.code = value.asUInt();
+    } else if (how == kFloat && std::isfinite(value.asFloat()) && std::fabs(value.asFloat()) < 2147483648.0f) {
+      *field.code = static_cast<uint32_t>(static_cast<int32_t>(value.asFloat()));
+    } else {
+      *field.code = kMarkerParamNotUsed;
+    }
+  }
+  const float real = how == kUnsigned ? static_cast<float>(value.asUInt())
+                     : how == kFloat  ? value.asFloat()
+                                      : kNotUsedFloat;
+  if (field.real) *field.real = real;
+  if (field.valueUnit) *field.valueUnit = VALUEUNIT{real, UNIT_NONE_MARKER};
+}
+
+int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int channel, uint32_t requestedMode) {
+  const auto address = [&] { return checkChannelAddress(board, channel, kind.recordCount, kind.channelError); };
+  if (kind.modeStoredBySetter) {
+    if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  }
+  const char* mode = lookupChannelKeywordName(kind.keywords, requestedMode, kind.modeKind);
+  const std::shared_ptr<Prop::Board> model =
+      board >= 0 && board < kBoardPropCount ? getBoardMgr().getBoard(board)->getPropBoard() : nullptr;
+  const Prop::PropertyMap* properties =
+      model && mode && *mode ? model->findModePropertyMap(channel, kind.channelType, mode) : nullptr;
+  if (!properties) {
+    KORVA_LOG(kNodeMissingLogLevel, "Mode not found");
+    return -1;
+  }
+  if (const int check = address(); check != ERR_NONE) return check;
+  if (!kind.modeStoredBySetter) *kind.modeField(board, channel) = requestedMode;
+  for (const ChannelDefaultField& field : kind.fields(board, channel)) {
+    writeChannelDefault(field, properties->defaultValueOf(field.keyword));
+  }
+  if (kind.followUp) kind.followUp(board, channel);
+  *kind.updateFlag(board, channel) = 1;
   return ERR_NONE;
 }

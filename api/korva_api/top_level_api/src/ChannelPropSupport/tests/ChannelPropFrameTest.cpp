@@ -11,6 +11,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ChannelPropSupport.h"
+#include "ChannelPropTestRows.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
@@ -96,7 +97,9 @@ int expandFrameChannels(std::vector<int32_t>& list, int32_t board, int32_t selec
   return expandDescribedChannels(list, board, selector, Prop::kChannelDiscret, ERR_DI_CHANNEL_NOT_VALID);
 }
 
-void registerFrameRows(PropertyTableBuilder& tables) {
+}  // namespace
+
+void registerChannelFrameTestRows(PropertyTableBuilder& tables) {
   static constexpr Fanout kChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandFrameChannels};
   static constexpr Fanout kSelectorsUnchanged{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
   static constexpr PropertyTableEntry kRows[] = {
@@ -109,10 +112,12 @@ void registerFrameRows(PropertyTableBuilder& tables) {
   tables.add(TargetKind::Discret, kRows);
 }
 
+namespace {
+
 class ChannelFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    buildPropertyTables({registerFrameRows});
+    buildChannelPropTestTables();
     createBoardMgr();
     for (BOARD_PROP& record : g_boardProps) record = BOARD_PROP{};
     g_boardCount = kFrameBoards;
@@ -190,8 +195,11 @@ TEST_F(ChannelFrame, SetterRefusalsStopAtTheirStep) {
 
   frameEvents().clear();
   g_frameHasNode = false;
+  // The missing node is written also at the quietest level short of off.
+  korva_test::CapturedDevLog log(LogOnError);
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", "5"), ERR_INTERNAL_ERROR);
   EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
+  EXPECT_NE(log.all().find("Mode not found"), std::string::npos) << log.all();
 }
 
 // A node without allowed values: the rounding's failed lookup is logged
