@@ -24,8 +24,6 @@ int LoadBaseEEPromXML(int nBoardNo);
 // Base identity, feature set and channel counts from the EEPROM documents;
 // 100010 without the documents or their BoardInfo and BoardFeatures.
 int TypeInfoBoardFromXML(int nBoardNo);
-// No connector is known until its document says so (kept when simulated).
-int clearConnectorModel(int nBoardNo);
 // Re-reads the connector EEPROM document from the board; 0 also when no
 // document came back.
 int reloadBoardEEPromXML(int nBoardNo);

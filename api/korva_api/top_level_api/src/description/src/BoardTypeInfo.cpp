@@ -201,11 +201,6 @@ int TypeInfoBoardFromXML(int nBoardNo) {
   return ERR_NONE;
 }
 
-int clearConnectorModel(int nBoardNo) {
-  if (validIndex(nBoardNo) && !simulated()) recordOf(nBoardNo).TypeInfo.ConModel = kNoConnector;
-  return ERR_NONE;
-}
-
 int reloadBoardEEPromXML(int nBoardNo) {
   if (!validIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!RtOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "BoardProp.h"
+#include "DocumentCache.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
 #include "StringUtils.h"
@@ -38,8 +39,8 @@ int writeConSerialNumber(int32_t board, pugi::xml_node node) {
 }
 
 bool lookupKey2NameByBaseModel(int32_t board) {
-  std::shared_ptr<const pugi::xml_document> listing;
-  if (korva_seams::boardListing(listing) != 0 || !listing) return false;
+  const pugi::xml_document* listing = getBoardListingDocument();
+  if (!listing) return false;
   const pugi::xml_node root = listing->document_element();
   if (!root) return false;
   const std::string query = fmt::format("Key2Name/KEY[@BaseModel='{:08X}']", g_boardProps[board].TypeInfo.BaseModel);

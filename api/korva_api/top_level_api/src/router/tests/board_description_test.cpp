@@ -14,17 +14,13 @@ namespace {
 using router_test::RouterTest;
 
 // The serial numbers of the board manager's simulation descriptions, the
-// base model of the per-board records, and a double of the board listing.
+// base model of the per-board records.
 class BoardDescriptionHelpers : public RouterTest {
  protected:
   void SetUp() override {
     RouterTest::SetUp();
     setSerials(0, 0xAB12u, 0x12345678u);
     g_boardProps[0].TypeInfo.BaseModel = 0x8200000Cu;
-    korva_seams::boardListing.fill([this](std::shared_ptr<const pugi::xml_document>& document) {
-      document = listing;
-      return 0;
-    });
     document.load_string("<E2PromData><BoardInfo><SerialNumber>0</SerialNumber></BoardInfo></E2PromData>");
   }
   void TearDown() override {
@@ -40,7 +36,6 @@ class BoardDescriptionHelpers : public RouterTest {
     return document.child("E2PromData").child("BoardInfo").child("SerialNumber").text().get();
   }
 
-  std::shared_ptr<pugi::xml_document> listing = std::make_shared<pugi::xml_document>();
   pugi::xml_document document;
 };
 
@@ -64,30 +59,36 @@ TEST_F(BoardDescriptionHelpers, SerialNumbersAreWrittenUnlessPlaceholders) {
   EXPECT_FALSE(bare.document_element().first_child());
 }
 
-TEST_F(BoardDescriptionHelpers, ListingDecidesWhetherAConnectorPartExists) {
-  EXPECT_FALSE(lookupKey2NameByBaseModel(0));  // an empty listing
+TEST_F(BoardDescriptionHelpers, WithoutABoardListingNothingIsFound) {
+  EXPECT_FALSE(lookupKey2NameByBaseModel(0));
+  BoardIdentification id;
+  id.baseModel = 0x8200000Cu;
+  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
+}
+
+// The connector question reads the board listing of the document cache.
+class BoardListingConnector : public DocumentCacheFixture {};
+
+TEST_F(BoardListingConnector, ListingDecidesWhetherAConnectorPartExists) {
+  g_boardProps[0].TypeInfo.BaseModel = 0x8200000Cu;
   const struct {
     const char* rows;
     bool expected;
   } cases[] = {
+      {"", false},
       {"<KEY BaseModel='8200000C' ConModel='FFFFFFFF'/>", false},
       {"<KEY BaseModel='8200000C' ConModel='ffffffff'/><KEY BaseModel='8200000C' ConModel='00000003'/>", true},
       {"<KEY BaseModel='8200000C'/>", true},
       {"<KEY BaseModel='8200000D'/>", false},
   };
   for (const auto& c : cases) {
-    listing->load_string((std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>").c_str());
+    writeLibraryFile("BoardListing.xml",
+                     std::string("<BoardListing><Key2Name>") + c.rows + "</Key2Name></BoardListing>");
+    startCache();
     EXPECT_EQ(lookupKey2NameByBaseModel(0), c.expected) << c.rows;
+    stopCache();
+    DocumentCache::forgetProcessBoardListing();
   }
-}
-
-TEST_F(BoardDescriptionHelpers, WithoutTheListingServicesNothingIsFound) {
-  korva_seams::clearAllSeams();
-  listing->load_string("<BoardListing><Key2Name><KEY BaseModel='8200000C'/></Key2Name></BoardListing>");
-  EXPECT_FALSE(lookupKey2NameByBaseModel(0));
-  BoardIdentification id;
-  id.baseModel = 0x8200000Cu;
-  EXPECT_EQ(lookupBoardFamilyName(&id), (std::pair<bool, std::string>{false, ""}));
 }
 
 // The name comes from the board listing of the document cache; the fourth
