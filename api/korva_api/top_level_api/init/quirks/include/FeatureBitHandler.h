@@ -24,41 +24,33 @@ class IfFeatureBitHandler {
   virtual FeatureBitSplit splitVariant(std::uint32_t word) const = 0;
 };
 
-// Bits 8..11 (4312-dLV boards).
-class FeatureBitHandler4312dLV final : public IfFeatureBitHandler {
+// A variant field of `FieldMask` at bit `Shift`; a merge writes only the
+// field bits of `WriteMask`.
+template <std::uint32_t FieldMask, unsigned Shift, std::uint32_t WriteMask = FieldMask>
+class MaskedFeatureBitHandler final : public IfFeatureBitHandler {
  public:
-  std::uint32_t extractVariant(std::uint32_t word) const override;
-  std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override;
-  FeatureBitSplit splitVariant(std::uint32_t word) const override;
+  static constexpr std::uint32_t kWordMask = FieldMask << Shift;
+  std::uint32_t extractVariant(std::uint32_t word) const override { return splitVariant(word).field; }
+  std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override {
+    return (word & ~kWordMask) | ((field & WriteMask) << Shift);
+  }
+  FeatureBitSplit splitVariant(std::uint32_t word) const override {
+    return {word & ~kWordMask, (word >> Shift) & FieldMask};
+  }
 };
 
+// Bits 8..11 (4312-dLV boards).
+using FeatureBitHandler4312dLV = MaskedFeatureBitHandler<0xFu, 8>;
 // Bits 8..11 read, only bits 9..11 written (43xx multi-function boards):
 // bit 8 of a merged word is always 0.
-class FeatureBitHandler43xxMulti final : public IfFeatureBitHandler {
- public:
-  std::uint32_t extractVariant(std::uint32_t word) const override;
-  std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override;
-  FeatureBitSplit splitVariant(std::uint32_t word) const override;
-};
-
+using FeatureBitHandler43xxMulti = MaskedFeatureBitHandler<0xFu, 8, 0xEu>;
 // Bits 0..7 (43xx power and analog-output boards).
-class FeatureBitHandler43xxPowerAnalogOut final : public IfFeatureBitHandler {
- public:
-  std::uint32_t extractVariant(std::uint32_t word) const override;
-  std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override;
-  FeatureBitSplit splitVariant(std::uint32_t word) const override;
-};
+using FeatureBitHandler43xxPowerAnalogOut = MaskedFeatureBitHandler<0xFFu, 0>;
+// Bits 0..15, for every other base model.
+using FeatureBitHandlerDefault = MaskedFeatureBitHandler<0xFFFFu, 0>;
 
 // No variant field: every word is all rest.
 class FeatureBitHandlerSoftware final : public IfFeatureBitHandler {
- public:
-  std::uint32_t extractVariant(std::uint32_t word) const override;
-  std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override;
-  FeatureBitSplit splitVariant(std::uint32_t word) const override;
-};
-
-// Bits 0..15, for every other base model.
-class FeatureBitHandlerDefault final : public IfFeatureBitHandler {
  public:
   std::uint32_t extractVariant(std::uint32_t word) const override;
   std::uint32_t mergeVariant(std::uint32_t word, std::uint32_t field) const override;
