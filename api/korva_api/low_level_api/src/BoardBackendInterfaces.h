@@ -28,8 +28,22 @@ namespace param_update_cnt {
 class IfChannelUpdateCnt;
 }
 namespace param_update_timing {
-class IfUpdateTiming;
-}
+// The timing updater of a board: its timing hardware, the board's time
+// records and its timing state. Results are library result codes.
+class IfUpdateTiming {
+ public:
+  virtual ~IfUpdateTiming() = default;
+  virtual bool hasBoardTiming(int board) = 0;
+  virtual bool isBoardInTimingMode(int board) = 0;
+  // Resynchronises the board's time to its time source.
+  virtual int issueResync(int board) = 0;
+  virtual int getTimingState(int board, std::int32_t* state) = 0;
+  // Refresh the record's "SystemTime" and "AcqStartTime" stamps from the
+  // board's clock.
+  virtual int updateSystemTimeStruct(int board) = 0;
+  virtual int updateAcqStartTimeStruct(int board) = 0;
+};
+}  // namespace param_update_timing
 namespace mcu_access {
 class IfMCUAccess;
 }
@@ -49,8 +63,21 @@ namespace acq_clk {
 class IfAcqClk;
 }
 namespace discret {
-class IfDiscretAccess;
-}
+// The discrete outputs of a board. Channel 100000 means every discrete
+// channel. Results are library result codes.
+class IfDiscretAccess {
+ public:
+  virtual ~IfDiscretAccess() = default;
+  virtual int set(int channel) = 0;
+  // Clears only channels in an output mode unless `force` is set (or the
+  // library runs on the simulator); a single channel that is no output
+  // answers its own error.
+  virtual int clear(int channel, bool force) = 0;
+  // The 32-bit pattern onto the outputs of group `group` (channels
+  // 32 * group .. 32 * group + 31).
+  virtual int setGroup(int group, std::uint32_t pattern) = 0;
+};
+}  // namespace discret
 namespace paramupdateai {
 class IfUpdateAdcEn;
 class IfUpdateStreamDataEn;

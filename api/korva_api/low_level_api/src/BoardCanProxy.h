@@ -18,4 +18,13 @@ class IfBoardCanProxy {
                               std::shared_ptr<can::IfCANDataSimulationBackend> simulation) = 0;
   virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
   virtual void releaseBackend() = 0;
+
+  // The polling period of the asynchronous data path, in ms: 0, or 773
+  // (ERR_INVALID_IOCTL) when the back end's device layer refuses it.
+  virtual int setAsyncPollingTime(int periodMs) = 0;
+  virtual bool isOpen() const = 0;
+  // Whether the back end reports bus faults (only the CAN FD back end
+  // does), and the bus-fault state of one channel.
+  virtual bool supportsBusFaultReport() const = 0;
+  virtual bool isBusFault(int channel) const = 0;
 };

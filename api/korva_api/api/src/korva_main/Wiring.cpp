@@ -37,6 +37,7 @@
 #include "OnBoardChips.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
+#include "ServiceCommands.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "korva_core/Seams.h"
@@ -130,6 +131,38 @@ void wireBoardBusBackends() {
   s::CmdUpdateCTRIMM.fill([](int board, uint32_t code, int32_t channel) {
     return CmdUpdateCTRIMM(board, static_cast<int>(code), channel);
   });
+}
+
+// The board service commands of the numeric switch, which lies below them.
+void wireServiceCommands() {
+  namespace s = korva_seams;
+  s::CmdSetAsyncPollingTime.fill([](int board, int32_t period) { return CmdSetAsyncPollingTime(board, period); });
+  s::CmdSetTimingState.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdSetTimingState(board, static_cast<int>(code), value); });
+  s::CmdGetTimingState.fill(
+      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingState(board, static_cast<int>(code), value); });
+  s::CmdGetTimingTime.fill(
+      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingTime(board, static_cast<int>(code), value); });
+  s::CmdGetBusFaultAll.fill([](int board, int32_t* value) { return CmdGetBusFaultAll(board, value); });
+  s::CmdDiscretStateSet.fill([](int board, uint32_t code, int32_t channel) {
+    return CmdDiscretStateSet(board, static_cast<int>(code), channel);
+  });
+  // The switch clears without force.
+  s::CmdDiscretStateClear.fill([](int board, uint32_t code, int32_t channel, int32_t force) {
+    return CmdDiscretStateClear(board, static_cast<int>(code), channel, force != 0);
+  });
+  s::CmdDiscretGroup32Set.fill([](int board, uint32_t code, int32_t pattern) {
+    return CmdDiscretGroup32Set(board, static_cast<int>(code), pattern);
+  });
+  s::CmdIDLEDBoard_On.fill(
+      [](int board, uint32_t code, int32_t colour) { return CmdIDLEDBoard_On(board, static_cast<int>(code), colour); });
+  s::CmdIDLEDBoard_Off.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdIDLEDBoard_Off(board, static_cast<int>(code), value); });
+  s::CmdWritePeripheralEEPROM.fill([](int board, uint32_t code, int32_t index) {
+    return CmdWritePeripheralEEPROM(board, static_cast<int>(code), index);
+  });
+  s::CmdGetFwWriteProtect.fill([](int board, int32_t* value) { return CmdGetFwWriteProtect(board, value); });
+  s::CmdSetFwWriteProtect.fill([](int board, int32_t value) { return CmdSetFwWriteProtect(board, value); });
 }
 
 // The on-board buses and the microcontroller for the board access layer,
@@ -269,6 +302,7 @@ void wireLibrary() {
   wireBoardAccess();
   wireOnBoardBuses();
   wireBoardBusBackends();
+  wireServiceCommands();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

@@ -178,6 +178,12 @@ using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& mode
 using PropertySectionReader = int(const pugi::xml_node& element, Prop::Board* model, uint32_t context);
 using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
+// Whether the connector block's device access was confirmed by its last
+// detection.
+using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);
+// Writes a device XML text into the connector block's EEPROM; `written`
+// tells whether the write succeeded.
+using ConnectorBlockWrite = int(xk27r::XK27RAccess& access, const std::string& xml, bool& written);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
