@@ -60,6 +60,16 @@ std::shared_ptr<discret::IfDiscretAccess> serviceDiscretAccess(int board) {
   return backends ? backends->getDiscret() : nullptr;
 }
 
+// A discrete-output operation of a board: 768 for a board index outside
+// 0..128, nothing to do (0) without discrete access.
+template <class Scope, class Operation>
+int serviceDiscretOperation(Scope& trace, int board, Operation operation) {
+  if (!serviceBoardInRange(board)) return serviceLogged(trace, ERR_INVALID_BOARD_NO);
+  const auto access = serviceDiscretAccess(board);
+  if (!access) return ERR_NONE;
+  return serviceLogged(trace, operation(*access));
+}
+
 // The board's channel count of a kind, 0 for a board without record.
 std::uint32_t serviceChannelCount(int board, std::uint32_t BOARD_FEATURE_COUNTS::*count) {
   const BOARD_PROP* record = getBoardMgr().getBoard(board)->getRawBoard();
@@ -130,34 +140,28 @@ int CmdIDLEDBoard_Off(int boardno, int cmdid, int ledcol) {
 int CmdDiscretStateSet(int boardno, int cmdid, int chn) {
   korva_trace::DiscretStateTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdDiscretStateSet", boardno, cmdid,
                                        chn);
-  if (!serviceBoardInRange(boardno)) return serviceLogged(trace, ERR_INVALID_BOARD_NO);
-  const auto access = serviceDiscretAccess(boardno);
-  if (!access) return ERR_NONE;
-  return serviceLogged(trace, access->set(chn));
+  return serviceDiscretOperation(trace, boardno, [chn](discret::IfDiscretAccess& access) { return access.set(chn); });
 }
 
 int CmdDiscretStateClear(int boardno, int cmdid, int chn, bool force) {
   korva_trace::DiscretStateTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdDiscretStateClear", boardno, cmdid,
                                        chn);
-  if (!serviceBoardInRange(boardno)) return serviceLogged(trace, ERR_INVALID_BOARD_NO);
-  const auto access = serviceDiscretAccess(boardno);
-  if (!access) return ERR_NONE;
-  return serviceLogged(trace, access->clear(chn, force));
+  return serviceDiscretOperation(trace, boardno,
+                                 [chn, force](discret::IfDiscretAccess& access) { return access.clear(chn, force); });
 }
 
 int CmdDiscretGroup32Set(int boardno, int cmdid, int val) {
   korva_trace::DiscretGroup32Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdDiscretGroup32Set", boardno, cmdid,
                                          val);
-  if (!serviceBoardInRange(boardno)) return serviceLogged(trace, ERR_INVALID_BOARD_NO);
   const int group = cmdid & 0xF;
   // A group is valid only when its first channel exists: with 32 channels
   // group 1 (channels 32..63) is refused.
-  const std::uint32_t channels = serviceChannelCount(boardno, &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret);
-  if (static_cast<std::uint32_t>(kServiceChannelsPerGroup * group) >= channels)
+  if (serviceBoardInRange(boardno) && static_cast<std::uint32_t>(kServiceChannelsPerGroup * group) >=
+                                          serviceChannelCount(boardno, &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret))
     return serviceLogged(trace, ERR_DI_CHANNEL_NOT_VALID);
-  const auto access = serviceDiscretAccess(boardno);
-  if (!access) return ERR_NONE;
-  return serviceLogged(trace, access->setGroup(group, static_cast<std::uint32_t>(val)));
+  const auto pattern = static_cast<std::uint32_t>(val);
+  return serviceDiscretOperation(
+      trace, boardno, [group, pattern](discret::IfDiscretAccess& access) { return access.setGroup(group, pattern); });
 }
 
 int CmdGetBusFaultAll(int nBoardNo, std::int32_t* pVal) {
