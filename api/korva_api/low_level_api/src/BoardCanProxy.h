@@ -18,4 +18,7 @@ class IfBoardCanProxy {
                               std::shared_ptr<can::IfCANDataSimulationBackend> simulation) = 0;
   virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
   virtual void releaseBackend() = 0;
+  // An acquisition of the board starts or stops: the back end clears its
+  // per-channel counters.
+  virtual void notifyAcquisitionStartStop() = 0;
 };
