@@ -30,7 +30,8 @@ class AcqCommandsRefused : public HostTest, public ::testing::WithParamInterface
 
 TEST_P(AcqCommandsRefused, StartStopStateAndUpdatesAnswerTheBoardCheck) {
   const AcqCommandCase& c = GetParam();
-  for (int32_t command : {CMD_START_ACQUISITION, CMD_STOP_ACQUISITION, 0x0010, 0x0013, 0x0041, 0x0042})
+  for (int32_t command :
+       {int32_t{CMD_START_ACQUISITION}, int32_t{CMD_STOP_ACQUISITION}, 0x0010, 0x0013, 0x0041, 0x0042})
     EXPECT_EQ(api().SetParam_i32(c.board, command, 0), c.result) << command;
   NumberAnswer state = getNumber(c.board, CMD_ACQ_STATE);
   EXPECT_EQ(state.result, c.result);
