@@ -42,6 +42,8 @@ class IfUpdateTiming {
   // board's clock.
   virtual int updateSystemTimeStruct(int board) = 0;
   virtual int updateAcqStartTimeStruct(int board) = 0;
+  // Writes the board's timing settings to the hardware.
+  virtual int updateHardware(int board) = 0;
 };
 }  // namespace param_update_timing
 namespace mcu_access {
@@ -101,7 +103,17 @@ class IfSyncOutBackend;
 }
 
 namespace korva {
-class IfStartStopAcq;
+// The start/stop back end of a board: the register sequences of its family.
+class IfStartStopAcq {
+ public:
+  virtual ~IfStartStopAcq() = default;
+  // Library results: 0, a warning (negative) or an error (positive).
+  virtual int startAcquisition(int board) = 0;
+  virtual int stopAcquisition(int board) = 0;
+  // The hardware state: 0 idle, 1 armed, 3 running, 255 anything else or a
+  // failed register read.
+  virtual int getAcqState(int board) = 0;
+};
 
 // The board-level UART of a board.
 class IfUartBackend {

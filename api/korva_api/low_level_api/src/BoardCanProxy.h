@@ -27,4 +27,7 @@ class IfBoardCanProxy {
   // does), and the bus-fault state of one channel.
   virtual bool supportsBusFaultReport() const = 0;
   virtual bool isBusFault(int channel) const = 0;
+  // An acquisition of the board starts or stops: the back end clears its
+  // per-channel counters.
+  virtual void notifyAcquisitionStartStop() = 0;
 };

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
@@ -35,11 +36,13 @@
 #include "ModelValueSource.h"
 #include "NumericDispatch.h"
 #include "OnBoardChips.h"
+#include "ParamUpdate.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "ServiceCommands.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
+#include "UpdatePasses.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -185,6 +188,56 @@ void wireOnBoardBuses() {
   });
 }
 
+// The acquisition start, stop and state and the update-parameter commands
+// of the numeric switch, which lies below them, and the passes the update
+// commands run (their providers are not all built yet).
+void wireBoardCommands() {
+  namespace s = korva_seams;
+  s::CmdStartAcq.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdStartAcq(board, static_cast<int>(code), value); });
+  // The board layer stops a running acquisition before it reopens or closes
+  // a board.
+  s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
+  s::CmdGetAcqState.fill(&CmdGetAcqState);
+  using LockedHandler = int (*)(int, int, int, bool);
+  using Handler = int (*)(int, int, int);
+  const auto locked = [](LockedHandler handler) {
+    return [handler](int board, uint32_t code, int32_t value, bool lockHeld) {
+      return handler(board, static_cast<int>(code), value, lockHeld);
+    };
+  };
+  const auto plain = [](Handler handler) {
+    return [handler](int board, uint32_t code, int32_t value) { return handler(board, static_cast<int>(code), value); };
+  };
+  s::CmdUpdateParamAll.fill(locked(&CmdUpdateParamAll));
+  s::CmdUpdateParamAcqAll.fill(locked(&CmdUpdateParamAcqAll));
+  s::CmdUpdateParamChnAll.fill(locked(&CmdUpdateParamChnAll));
+  s::CmdUpdateParamAcq.fill(locked(&CmdUpdateParamAcq));
+  s::CmdUpdateParamAcqSampleRate.fill(locked(&CmdUpdateParamAcqSampleRate));
+  s::CmdUpdateParamAcqBuffer.fill(locked(&CmdUpdateParamAcqBuffer));
+  s::CmdUpdateParamMux.fill(plain(&CmdUpdateParamMux));
+  s::CmdUpdateParamIntsig.fill(plain(&CmdUpdateParamIntsig));
+  s::CmdUpdateParamCAN.fill(plain(&CmdUpdateParamCAN));
+  s::CmdUpdateParamCANFD.fill(plain(&CmdUpdateParamCANFD));
+  s::CmdUpdateParamTiming.fill(plain(&CmdUpdateParamTiming));
+  s::CmdUpdateParamAcqSigRoute.fill(plain(&CmdUpdateParamAcqSigRoute));
+  s::CmdUpdateParamFreqOutExtTrig.fill(
+      [](int board, uint32_t code, int32_t) { return CmdUpdateParamFreqOutExtTrig(board, static_cast<int>(code)); });
+
+  board_commands::UpdatePasses passes;
+  passes.routingGroup = [](int board, int32_t group) { return s::signalRoutingUpdateGroup(board, group); };
+  passes.routingSignal = [](int board, int32_t signal) { return s::signalRoutingUpdateSignal(board, signal); };
+  passes.routingBoardTypeHook = [](int board) { return s::signalRoutingBoardTypeHook(board); };
+  passes.acqExtFilter = [](int board) { return s::ParamUpdateAcqExtFilter(board); };
+  passes.clockPath = [](int board) { return s::updateClockPath(board); };
+  passes.adcControl = [](int board) { return s::ParamUpdateAcqAdcCon(board); };
+  passes.canChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCAN(board, channel); };
+  passes.canFdChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCANFD(board, channel); };
+  passes.calData = [](int board, int32_t channel) { return s::SetCalData(board, channel); };
+  passes.thresholdDacs = [](int board) { return s::SetThresholdTriggerALLDAC(board); };
+  board_commands::installUpdatePasses(std::move(passes));
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -303,6 +356,7 @@ void wireLibrary() {
   wireOnBoardBuses();
   wireBoardBusBackends();
   wireServiceCommands();
+  wireBoardCommands();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

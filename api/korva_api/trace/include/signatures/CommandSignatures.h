@@ -195,7 +195,10 @@ inline constexpr TraceSite kFreeSamplesCallbackSites[] = {{"HandleFreeSamplesCal
 
 using SampleCount64Trace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int bs">, TraceDec64Ptr<"uint64* pVal64">>;
-inline constexpr TraceSite kSampleCount64Sites[] = {{"CmdGetBufferCurSampleCount64", 4}};
+inline constexpr TraceSite kSampleCount64Sites[] = {
+    {"CmdGetBufferCurSampleCount64", 4},
+    {"updateSampleCount", 4},
+};
 
 using SampleValuePointerTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec64Ptr<"uint64* pVal64">>;
 inline constexpr TraceSite kSampleValuePointerSites[] = {{"CmdGetActSampleValuePointer", 4}};

@@ -63,6 +63,8 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"RtOpen", 3},
     {"rebuildBoard", 4},
     {"E2PromFiles2FileSystem", 4},
+    {"CmdStopAcq", 4},
+    {"getSampleCountfromHW", 4},
 };
 
 // int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29

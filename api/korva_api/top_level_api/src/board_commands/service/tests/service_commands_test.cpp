@@ -35,6 +35,7 @@ class RecordingCanProxy : public IfBoardCanProxy {
     return pollingAnswer;
   }
   bool isOpen() const override { return open; }
+  void notifyAcquisitionStartStop() override {}
   bool supportsBusFaultReport() const override { return reportsBusFaults; }
   bool isBusFault(int channel) const override {
     asked.insert(channel);
@@ -62,6 +63,7 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
   int updateAcqStartTimeStruct(int board) override {
     return note("updateAcqStartTimeStruct", board, acqStartTimeResult);
   }
+  int updateHardware(int board) override { return note("updateHardware", board, 0); }
 
   bool hasTiming = true;
   bool inTimingMode = true;

@@ -1,0 +1,128 @@
+#include "board_commands_fixture.h"
+
+#include <fmt/core.h>
+
+#include "AcqBuffer.h"
+#include "ApiConfig.h"
+#include "ApiErrorCodes.h"
+#include "BoardRegisters.h"
+#include "KorvaBackends.h"
+#include "NumericDispatch.h"
+#include "UpdatePasses.h"
+#include "korva_core/Seams.h"
+#include "korva_main/Wiring.h"
+
+namespace board_commands_test {
+
+int nextResult(std::deque<int>& script) {
+  if (script.empty()) return 0;
+  const int result = script.front();
+  script.pop_front();
+  return result;
+}
+
+int RecordingStartStop::startAcquisition(int board) {
+  calls_.push_back(fmt::format("start({})", board));
+  return nextResult(startResults);
+}
+
+int RecordingStartStop::stopAcquisition(int board) {
+  calls_.push_back(fmt::format("stop({})", board));
+  return nextResult(stopResults);
+}
+
+int RecordingStartStop::getAcqState(int) { return state; }
+
+void BoardCommandsFixture::SetUp() {
+  BoardFixture::SetUp();
+  // The commands, the numeric switch's board access and the rest as the
+  // library wires them; the doubles below replace what the tests watch.
+  korva_driver::wireLibrary();
+  namespace s = korva_seams;
+  // The board objects take their CAN proxy when they are made.
+  s::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
+    proxy = canProxy;
+    return 0;
+  });
+  releaseBoardMgr();
+  createBoardMgr();
+  makeBoards(1);
+  g_boardCount = 1;
+  g_boardProps[0].DeviceIndex = 0;
+  ASSERT_TRUE(RtOpen(0));
+  makeBackends();
+
+  // Every pass and channel update records itself with its arguments.
+  const auto record = [this](const char* name) {
+    return [this, name](int b, int32_t value) {
+      calls.push_back(fmt::format("{}({},{:#x})", name, b, value));
+      return nextResult(passResults[name]);
+    };
+  };
+  const auto recordBoard = [this](const char* name) {
+    return [this, name](int b) {
+      calls.push_back(fmt::format("{}({})", name, b));
+      return nextResult(passResults[name]);
+    };
+  };
+  for (auto [seam, name] : {std::pair{&s::ParamUpdateChannelAI, "AI"},
+                            {&s::ParamUpdateChannelARef, "ARef"},
+                            {&s::ParamUpdateChannelCNT, "CNT"},
+                            {&s::paramUpdateChannelDI, "DI"},
+                            {&s::ParamUpdateChannelBdCNT, "BdCNT"},
+                            {&s::ParamUpdateChannelUART, "UART"},
+                            {&s::ParamUpdateAOPattern, "AOPattern"}})
+    seam->fill(record(name));
+  board_commands::installUpdatePasses({record("routingGroup"), record("routingSignal"), recordBoard("routingHook"),
+                                       recordBoard("extFilter"), recordBoard("clockPath"), recordBoard("adcControl"),
+                                       record("CAN"), record("CANFD"), record("calData"),
+                                       recordBoard("thresholdDacs")});
+}
+
+void BoardCommandsFixture::TearDown() {
+  korva_dma::devCloseDma(0);
+  board(0).setDmaBuffers({});
+  g_boardProps[0].AcqRunning = false;
+  RtClose(0);
+  board_commands::installUpdatePasses({});
+  apiConfigState().forceUpdateAcquisition.fill(false);
+  BoardFixture::TearDown();
+}
+
+void BoardCommandsFixture::makeBackends(bool withStartStop) {
+  if (withStartStop) {
+    backendFactories().startStopAcq.setDefault([this](int) { return startStop; });
+  } else {
+    backendFactories().startStopAcq.clear();
+  }
+  board(0).getBackends()->createAll(0);
+}
+
+void BoardCommandsFixture::makeScanRings(std::int32_t size0, std::int32_t size1) {
+  korva_seams::makeScanDescriptor.fill(
+      [size0, size1](ScanDescriptorKind, int ring, std::shared_ptr<IfScanDescriptor>& descriptor) {
+        const std::int32_t size = ring == 0 ? size0 : size1;
+        descriptor = size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr;
+        return 0;
+      });
+  board(0).setArchetype(16);  // an analog-output board: both rings carry scans
+  board(0).createScanDescriptors();
+  std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
+  for (const auto& ring : rings) {
+    ring->setBlockSize(4);
+    ring->setBlockCount(8);
+  }
+  board(0).setDmaBuffers(rings);
+}
+
+int BoardCommandsFixture::set(int board, uint32_t code, int32_t value) {
+  return InternalSetParam_i32(board, code, value, true);
+}
+
+int32_t BoardCommandsFixture::getNumber(uint32_t code) {
+  int32_t value = -7;
+  EXPECT_EQ(InternalGetParam_i32(0, code, &value), ERR_NONE);
+  return value;
+}
+
+}  // namespace board_commands_test
