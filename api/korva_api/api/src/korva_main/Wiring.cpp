@@ -39,6 +39,7 @@
 #include "RawI2CCommands.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
+#include "VirtualTargetCommands.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -275,7 +276,8 @@ void wireLibrary() {
   wireBoardDescription();
 
   // String properties and XML documents.
-  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties});
+  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
+                       registerVirtualTargetProperties});
 
   wireSimulator();
 }
