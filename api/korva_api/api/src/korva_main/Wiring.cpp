@@ -43,6 +43,7 @@
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
+#include "VirtualTargetCommands.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -363,7 +364,8 @@ void wireLibrary() {
   wireBoardDescription();
 
   // String properties and XML documents.
-  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties});
+  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
+                       registerVirtualTargetProperties});
 
   wireSimulator();
 }

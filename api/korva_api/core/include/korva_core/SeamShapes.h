@@ -144,6 +144,10 @@ using BoardValue64 = int(int board, int64_t value);
 // No value: the board lacks the object that would do the work.
 using BoardValueIfPresent = std::optional<int>(int board, int32_t value);
 using BoardAddressByteIfPresent = std::optional<int>(int board, uint32_t address, uint8_t* byte);
+// A text written to, or read from, one board's item: 0, or the result code.
+using BoardText = int(int board, std::string& text);
+using BoardChannelText = int(int board, int channel, const std::string& text);
+using BoardChannelTextOut = int(int board, int channel, std::string& text);
 
 // The board access layer and the simulator's hooks into it. Results are
 // handed out through the last parameter; 0, or the result code.

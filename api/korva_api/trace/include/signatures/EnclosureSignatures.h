@@ -11,7 +11,7 @@ namespace korva_trace {
 using EnclosureObjectTrace = FunctionTraceScope<TraceAddress<"void* Enclosure">>;
 inline constexpr TraceSite kEnclosureObjectSites[] = {{"korva_enc::GetSingleEnclosureData", 3}};
 
-// The getters of the enclosure targets (level 4).
+// The getters of the enclosure targets and of the virtual enclosure (level 4).
 using EnclosureGetterTrace =
     FunctionTraceScope<TraceDec<"int nEnclosureNo">, TraceDec<"int nItemNo">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kEnclosureGetterSites[] = {
@@ -19,6 +19,7 @@ inline constexpr TraceSite kEnclosureGetterSites[] = {
     {"GetEnclosurePropertySync_Str", 4},  {"GetEnclosureXMLKey_Str", 4},
     {"GetEnclosureName_Str", 4},          {"GetEnclosureDisplayName_Str", 4},
     {"GetEnclosureOption_Str", 4},        {"GetEnclosureMaxUserData_Str", 4},
+    {"GetVirtualEnclosureKey_Str", 4},    {"GetVirtualEnclosureProperties_Str", 4},
 };
 
 // The enclosure property document and the enclosure's listing key, by

@@ -37,3 +37,6 @@ int installConnectorBlocks();
 // The simulated enclosures of the description become the enclosure
 // manager's entries (count, identification, options, slot flags).
 void handSimulatedEnclosuresToManager();
+// The simulated enclosure `index` (0..64, 64 the virtual enclosure) becomes
+// the enclosure manager's entry of that index; the count stays as it is.
+void handSimulatedEnclosureToManager(int index);

@@ -313,27 +313,29 @@ int installConnectorBlocks() {
   return count;
 }
 
+void handSimulatedEnclosureToManager(int index) {
+  const EnclosureRecord& record = simulationDescription().enclosures.at(static_cast<std::size_t>(index));
+  KorvaEnclosure& entry = getEnclosureMgr().getEnclosure(static_cast<std::size_t>(index));
+  entry.EncName = record.nameCode;
+  entry.EncType = record.type;
+  entry.EncVersion = record.version;
+  entry.SerialNumber = record.serialNumber;
+  entry.UserData = record.userData;
+  entry.UserSlotCnt = record.userSlotCount;
+  entry.SlotNoOffset = record.slotNoOffset;
+  entry.Controller = record.controllerCount;
+  entry.EncFamily = record.idStorage;
+  entry.options.clear();
+  for (const EnclosureOption& option : record.options)
+    entry.options.push_back(EncOption{static_cast<int32_t>(option.id), 0, option.values});
+  for (std::size_t slot = 0; slot < record.slotFlags.size(); ++slot)
+    entry.setSlotFlag(static_cast<uint32_t>(slot), record.slotFlags[slot] ? 1 : 0);
+}
+
 void handSimulatedEnclosuresToManager() {
   const SimulationDescription& description = simulationDescription();
   KorvaEnclosureMgr& mgr = getEnclosureMgr();
   const int count = std::clamp(description.enclosureCount, 0, static_cast<int>(description.enclosures.size()));
   mgr.setEnclosureCount(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const EnclosureRecord& record = description.enclosures[static_cast<std::size_t>(i)];
-    KorvaEnclosure& entry = mgr.getEnclosure(static_cast<std::size_t>(i));
-    entry.EncName = record.nameCode;
-    entry.EncType = record.type;
-    entry.EncVersion = record.version;
-    entry.SerialNumber = record.serialNumber;
-    entry.UserData = record.userData;
-    entry.UserSlotCnt = record.userSlotCount;
-    entry.SlotNoOffset = record.slotNoOffset;
-    entry.Controller = record.controllerCount;
-    entry.EncFamily = record.idStorage;
-    entry.options.clear();
-    for (const EnclosureOption& option : record.options)
-      entry.options.push_back(EncOption{static_cast<int32_t>(option.id), 0, option.values});
-    for (std::size_t slot = 0; slot < record.slotFlags.size(); ++slot)
-      entry.setSlotFlag(static_cast<uint32_t>(slot), record.slotFlags[slot] ? 1 : 0);
-  }
+  for (int i = 0; i < count; ++i) handSimulatedEnclosureToManager(i);
 }
