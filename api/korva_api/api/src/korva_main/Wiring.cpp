@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "RawI2CCommands.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
+#include "XK27RAccess.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -149,6 +151,22 @@ void wireOnBoardBuses() {
     const int rc = access.readData(address, count, data);
     if (rc == 0) std::copy_n(data.begin(), std::min<std::size_t>(count, data.size()), bytes);
     return rc;
+  });
+}
+
+// The XK27R connector block for the board objects, which lie below it: the
+// back-end slot, the detection of the board's open and close and the
+// device XML that names the block.
+void wireConnectorBlock() {
+  namespace s = korva_seams;
+  xk27r::registerXK27RAccessBackend();
+  s::detectConnectorBlock.fill([](xk27r::XK27RAccess& access, int ledState, bool& detected) {
+    detected = access.detectDevice(ledState);
+    return 0;
+  });
+  s::connectorBlockDeviceXML.fill([](xk27r::XK27RAccess& access, std::string& text) {
+    text = access.getDeviceXML();
+    return 0;
   });
 }
 
@@ -269,6 +287,7 @@ void wireLibrary() {
   wireBoardAccess();
   wireOnBoardBuses();
   wireBoardBusBackends();
+  wireConnectorBlock();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

@@ -50,6 +50,7 @@ class SettingMap;
 }  // namespace Prop
 namespace xk27r {
 class XK27RAccess;
+class E2PRomAccess_XK27R;
 }
 namespace mcu_access {
 class IfMCUAccess;
@@ -178,6 +179,8 @@ using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& mode
 using PropertySectionReader = int(const pugi::xml_node& element, Prop::Board* model, uint32_t context);
 using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
+// A new EEPROM access of a connector block, not opened yet.
+using ConnectorBlockE2PromMaker = int(std::shared_ptr<xk27r::E2PRomAccess_XK27R>& access);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
