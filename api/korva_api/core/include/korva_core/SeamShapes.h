@@ -51,7 +51,7 @@ class SettingMap;
 namespace xk27r {
 class XK27RAccess;
 class E2PRomAccess_XK27R;
-}
+}  // namespace xk27r
 namespace mcu_access {
 class IfMCUAccess;
 }
