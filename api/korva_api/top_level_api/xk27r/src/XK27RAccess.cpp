@@ -77,8 +77,8 @@ bool XK27RAccess::readDeviceXML() {
   std::array<std::uint8_t, 2> lengthBytes{};
   if (!xk27rReadExactly(*e2prom_, lengthBytes.data(), 4, 2)) return false;
   const std::uint32_t length = xk27rLittleEndian(lengthBytes.data(), lengthBytes.size());
-  // A length beyond the EEPROM is no XML of this block: a blank (0xFF) or
-  // damaged header.
+  // A length beyond the EEPROM cannot be this block's XML: the header is
+  // damaged, and reading on would run past the EEPROM's end.
   if (length > xmlCapacity()) {
     KORVA_TRACE_LOG(trace, LogOnError, "EEPROM XML length {} exceeds the {} bytes behind the header", length,
                     xmlCapacity());
