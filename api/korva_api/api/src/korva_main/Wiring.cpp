@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
 #include "VirtualTargetCommands.h"
+#include "XK27RAccess.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -239,6 +241,31 @@ void wireBoardCommands() {
   board_commands::installUpdatePasses(std::move(passes));
 }
 
+// The XK27R connector block for the board objects, which lie below it: the
+// back-end slot, the detection of the board's open and close and the
+// device XML that names the block.
+void wireConnectorBlock() {
+  namespace s = korva_seams;
+  xk27r::registerXK27RAccessBackend();
+  s::detectConnectorBlock.fill([](xk27r::XK27RAccess& access, int ledState, bool& detected) {
+    detected = access.detectDevice(ledState);
+    return 0;
+  });
+  s::connectorBlockDeviceXML.fill([](xk27r::XK27RAccess& access, std::string& text) {
+    text = access.getDeviceXML();
+    return 0;
+  });
+  // The peripheral EEPROM command writes through a confirmed access only.
+  s::connectorBlockAccessConfirmed.fill([](xk27r::XK27RAccess& access, bool& confirmed) {
+    confirmed = access.hasDeviceAccess();
+    return 0;
+  });
+  s::connectorBlockSetDeviceXML.fill([](xk27r::XK27RAccess& access, const std::string& xml, bool& written) {
+    written = access.setDeviceXML(xml);
+    return 0;
+  });
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -358,6 +385,7 @@ void wireLibrary() {
   wireBoardBusBackends();
   wireServiceCommands();
   wireBoardCommands();
+  wireConnectorBlock();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

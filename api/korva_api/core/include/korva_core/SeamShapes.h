@@ -50,7 +50,8 @@ class SettingMap;
 }  // namespace Prop
 namespace xk27r {
 class XK27RAccess;
-}
+class E2PRomAccess_XK27R;
+}  // namespace xk27r
 namespace mcu_access {
 class IfMCUAccess;
 }
@@ -188,6 +189,8 @@ using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);
 // Writes a device XML text into the connector block's EEPROM; `written`
 // tells whether the write succeeded.
 using ConnectorBlockWrite = int(xk27r::XK27RAccess& access, const std::string& xml, bool& written);
+// A new EEPROM access of a connector block, not opened yet.
+using ConnectorBlockE2PromMaker = int(std::shared_ptr<xk27r::E2PRomAccess_XK27R>& access);
 using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);

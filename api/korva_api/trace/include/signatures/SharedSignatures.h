@@ -32,6 +32,13 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
     {"mcu_access::MCUAccessStm32::eraseFlash", 4},
     {"i2c_generic::OWSearch::searchLegacy", 4},
     {"i2c_generic::OWSearch::searchTriplet", 4},
+    {"xk27r::XK27RAccess::testDeviceAccess", 4},
+    {"xk27r::XK27RAccess::detectDevice", 3},
+    {"xk27r::XK27RAccess::readDeviceXML", 3},
+    {"xk27r::XK27RAccess::getDeviceXML", 4},
+    {"xk27r::XK27RAccess::setDeviceXML", 3},
+    {"xk27r::XK27RAccess::writeDeviceXML", 4},
+    {"xk27r::XK27RAccess::eraseEEPROM", 4},
 };
 
 // int nBoardNo. 95 sites in 29 units, 53 at level 3 and 42 at 4: korva_api,

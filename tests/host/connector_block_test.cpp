@@ -1,0 +1,59 @@
+// A simulated 4130 LV whose description names the XK27R connector block
+// ("Teds_XK27R"): the start looks for the block through the board's
+// connector-block access. The block's serial EEPROM access comes from the
+// EEPROM maintenance part, which the library does not hold yet, so no
+// block answers: the board keeps its own description, and the developer
+// log names the missing access.
+#include <filesystem>
+#include <string>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string connectorBlock4130(const std::string& logger) {
+  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+class ConnectorBlockBoard : public HostTest {
+ protected:
+  // Runs the test on a copy of the library whose board listing gives the
+  // 4130 LV the XK27R connector block.
+  bool runWithConnectorBlockListing() {
+    if (inInstalledCopy()) return false;
+    const fs::path folder = fs::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const std::string own = "<TedsType>Teds_4130</TedsType>";
+    const std::size_t at = listing.find(own);
+    EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130's TEDS";
+    if (at != std::string::npos) listing.replace(at, own.size(), "<TedsType>Teds_XK27R</TedsType>");
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
+};
+
+TEST_F(ConnectorBlockBoard, TheStartLooksForTheBlockAndKeepsTheBoardsDescription) {
+  if (runWithConnectorBlockListing()) return;
+  writeConfiguration(connectorBlock4130(loggerSection("LogFuncCalls")));
+  const Start s = start();
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(getText("BoardId0/ai", "channels").text, "8");
+  const TextAnswer name = getXml("BoardId0/BoardProperties", "BoardSetup/BaseBoard/TedsType");
+  EXPECT_EQ(name.result, 0);
+  EXPECT_NE(name.text.find("Teds_XK27R"), std::string::npos) << name.text;
+  stop();
+
+  const std::string log = developerLog();
+  EXPECT_FALSE(linesWith(log, "Entering xk27r::XK27RAccess::detectDevice(void)").empty()) << log;
+  EXPECT_FALSE(linesWith(log, "Seam not filled: makeXK27RE2PRomAccess").empty()) << log;
+  EXPECT_TRUE(linesWith(log, "Identifier valid").empty());
+}
+
+}  // namespace
+}  // namespace korva_host
