@@ -21,12 +21,14 @@
 #include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardTypeInfo.h"
+#include "CommonInitFunctions.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "EnclosurePropertyXML.h"
 #include "I2CTransports.h"
+#include "InitFunctionTable.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -152,6 +154,17 @@ void wireOnBoardBuses() {
   });
 }
 
+// The init functions of a board's init sequence, looked up by name while
+// the board access layer reads the board's description.
+void wireBringUp() {
+  namespace s = korva_seams;
+  board_init::registerCommonInitFunctions();
+  s::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
+    function = board_init::getInitFunc(name);
+    return 0;
+  });
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -269,6 +282,7 @@ void wireLibrary() {
   wireBoardAccess();
   wireOnBoardBuses();
   wireBoardBusBackends();
+  wireBringUp();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();
