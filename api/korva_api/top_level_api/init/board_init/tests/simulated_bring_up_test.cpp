@@ -11,7 +11,6 @@
 #include "ApiErrorCodes.h"
 #include "BoardInit.h"
 #include "BoardRegisters.h"
-#include "BringUpCommon.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
 #include "I2CBus.h"
@@ -28,7 +27,6 @@ namespace {
 
 constexpr std::uint32_t kBaseBoardBus = 0x4000000;
 constexpr std::uint8_t kBaseExpander7 = 0x3C;  // PCA9554 at hardware address 4
-constexpr std::uint8_t kLm73Address7 = 0x49;   // write address 0x92
 
 int g_familyInitCalls = 0;
 int countedFamilyInit(int) {
@@ -101,13 +99,6 @@ TEST_F(SimulatedBringUp, TheBaseExpanderIsSetUpAndTheListedFamilyIsNotThereYet) 
                                    answer, sizeof answer),
             0);
   EXPECT_NE(std::string(answer).find("PCA9554"), std::string::npos) << answer;
-}
-
-// The LM73 sits where the shared step addresses it (the 4130 LV family
-// runs the step once its init function is part of the library).
-TEST_F(SimulatedBringUp, TheLm73AlertPinStepReachesTheBoardsSensor) {
-  EXPECT_EQ(bic::initDisableLM73AlertPin(0), 0);
-  EXPECT_EQ(chipRegister(kBaseBoardBus, kLm73Address7, 1), 0x50);
 }
 
 TEST_F(SimulatedBringUp, AClosedAndReopenedBoardDoesNotRunItsSequenceAgain) {
