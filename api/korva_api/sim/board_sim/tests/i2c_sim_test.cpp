@@ -233,7 +233,7 @@ TEST_F(I2CSimTest, PerChannelBusesAndTheRefusedBoard) {
     SCOPED_TRACE(archetype);
     initWith(archetype, 9);
     EXPECT_EQ(i2c.createBoardDevices(), ApiInvalidChannelNo);
-    EXPECT_EQ(layout().size(), 4u);
+    EXPECT_EQ(layout().size(), 5u);
   }
 }
 
