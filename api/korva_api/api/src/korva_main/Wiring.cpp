@@ -37,6 +37,7 @@
 #include "ModelValueSource.h"
 #include "NumericDispatch.h"
 #include "OnBoardChips.h"
+#include "OpenCommands.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "TemperatureAccess.h"
@@ -165,6 +166,20 @@ void wireBringUp() {
   });
 }
 
+// The board open commands; open-all runs on the driver's worker pool.
+void wireBoardCommands() {
+  namespace s = korva_seams;
+  s::CmdOpenBoard.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdOpenBoard(board, static_cast<int>(code), value); });
+  s::CmdGetOpenBoardState.fill([](int board, uint32_t code, int32_t* value) {
+    return CmdGetOpenBoardState(board, static_cast<int>(code), value);
+  });
+  s::CmdOpenBoardAll.fill([] {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    return CmdOpenBoardAll(&KorvaMain::getInstance().workerPool());
+  });
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -283,6 +298,7 @@ void wireLibrary() {
   wireOnBoardBuses();
   wireBoardBusBackends();
   wireBringUp();
+  wireBoardCommands();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();
