@@ -75,14 +75,15 @@ class NumericCommands : public HostTest {
     ASSERT_TRUE(started(s));
     ASSERT_EQ(s.boards, -2);
   }
-  // Two simulated boards, board 0 opened. Skips the test while the board
-  // commands (open, close, the all-boards commands, the open state) are
-  // not part of the library: they answer ERR_FUNCTION_NOT_IMPLEMENTED.
+  // Two simulated boards, board 0 opened. The boards' models are not in the
+  // listings: the open answers the unknown name recorded when the board was
+  // found, and the board is open.
   void openFirstOfTwoBoards() {
     ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
-    const int opened = api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
-    if (opened == ERR_FUNCTION_NOT_IMPLEMENTED) GTEST_SKIP() << "waits for the board commands";
-    ASSERT_EQ(opened, 0) << "CMD_OPEN_BOARD on simulated board 0";
+    EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_BOARD_NAME_UNKNOWN) << "CMD_OPEN_BOARD on board 0";
+    int32_t open = 0;
+    ASSERT_EQ(api().GetParam_i32(0, CMD_OPEN_BOARD, &open), 0);
+    ASSERT_EQ(open, 1);
   }
   static bool waitsForBoardCommands(int answer) { return answer == ERR_FUNCTION_NOT_IMPLEMENTED; }
 };
@@ -115,9 +116,9 @@ TEST_F(NumericCommands, WithoutBoardsEveryBoardCommandAnswersBoardNotFound) {
 
 TEST_F(NumericCommands, TheAllBoardsCommandsWorkWithoutBoards) {
   ASSERT_NO_FATAL_FAILURE(startWithoutBoards());
-  if (waitsForBoardCommands(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0)))
-    GTEST_SKIP() << "waits for the board commands";
   for (int32_t command : {CMD_CLOSE_BOARD_ALL, CMD_OPEN_BOARD_ALL, CMD_RESET_BOARD_ALL}) {
+    // The close and reset commands come with the close and reset of a board.
+    if (waitsForBoardCommands(api().SetParam_i32(0, command, 0))) continue;
     EXPECT_EQ(api().SetParam_i32(0, command, 0), 0) << command;
     EXPECT_EQ(api().SetParam_i32(42, command, 0), 0) << command << " with any board index";
   }
@@ -159,7 +160,6 @@ TEST_F(NumericCommands, ABoardThatIsNotOpenAnswersBoardNotOpen) {
 TEST_F(NumericCommands, TheOpenStateIsReadableOnAClosedBoard) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
   Answer a = call(Form::Get32, 1, CMD_OPEN_BOARD);
-  if (waitsForBoardCommands(a.result)) GTEST_SKIP() << "waits for the board commands";
   EXPECT_EQ(a.result, 0);
   EXPECT_EQ(a.value, 0) << "board 1 is closed";
 }
@@ -232,13 +232,13 @@ TEST_F(NumericCommands, RawRegistersOfASimulatedBoardAreWrittenAndReadBack) {
   EXPECT_EQ(api().SetParam_i64(0, rawRegister(1, 0x30), (int64_t{1} << 32) + 5), 0);
   EXPECT_EQ(call(Form::Get32, 0, rawRegister(1, 0x30)).value, 5);
   // The other board keeps its own registers.
-  ASSERT_EQ(api().SetParam_i32(1, CMD_OPEN_BOARD, 0), 0);
+  ASSERT_EQ(api().SetParam_i32(1, CMD_OPEN_BOARD, 0), ERROR_BOARD_NAME_UNKNOWN);
   EXPECT_NE(call(Form::Get32, 1, rawRegister(1, 0x30)).value, 5);
 }
 
-TEST_F(NumericCommands, The64BitGetPassesOnlyTheLowHalfOfTheCommandWord) {
-  // The 64-bit get hands the low 16 bits to the 32-bit get, so
-  // an offset in the high half is lost and offset 0 is read.
+TEST_F(NumericCommands, The64BitGetReadsTheRegisterItsWholeCommandWordNames) {
+  // The raw register reads carry their offset in the high half of the
+  // command word: the 64-bit get passes the whole word on.
   KORVA_HOST_PREPARE(openFirstOfTwoBoards());
   ASSERT_EQ(api().SetParam_i32(0, rawRegister(1, 0x30), 0x0BADCAFE), 0);
   Answer atZero = call(Form::Get32, 0, rawRegister(1, 0));
@@ -246,17 +246,16 @@ TEST_F(NumericCommands, The64BitGetPassesOnlyTheLowHalfOfTheCommandWord) {
   ASSERT_NE(atZero.value, 0x0BADCAFE);
   Answer wide = call(Form::Get64, 0, rawRegister(1, 0x30));
   EXPECT_EQ(wide.result, 0);
-  EXPECT_EQ(wide.value, static_cast<int64_t>(static_cast<int32_t>(atZero.value))) << "offset 0, widened with its sign";
+  EXPECT_EQ(wide.value, 0x0BADCAFE);
 }
 
-TEST_F(NumericCommands, ARegisterOutsideTheBarReadsAsZeroAndRefusesWrites) {
-  // RtReadRegister gives 0 for a failed read and the get answers 0; a
-  // failed write answers ERR_SET_VALUE.
+TEST_F(NumericCommands, ARegisterOutsideTheBarIsRefused) {
+  // Not a register of the board: neither a read of 0 nor a write.
   KORVA_HOST_PREPARE(openFirstOfTwoBoards());
   Answer read = call(Form::Get32, 0, rawRegister(1, 0xFFFC));
-  EXPECT_EQ(read.result, 0);
-  EXPECT_EQ(read.value, 0);
-  EXPECT_EQ(api().SetParam_i32(0, rawRegister(1, 0xFFFC), 1), ERR_SET_VALUE);
+  EXPECT_EQ(read.result, ERR_PARAM_INVALID);
+  EXPECT_EQ(read.value, kUntouched);
+  EXPECT_EQ(api().SetParam_i32(0, rawRegister(1, 0xFFFC), 1), ERR_PARAM_INVALID);
 }
 
 }  // namespace

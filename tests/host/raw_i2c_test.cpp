@@ -1,8 +1,8 @@
 // The raw I2C items of "BoardID<n>/i2c" and the trim update commands
-// through the exports, on simulated boards. The boards cannot be opened
-// through the exports yet, so the byte primitives refuse them (the items
-// answer 776); the bus selection and the register behind "i2cchannel" work
-// on a closed board.
+// through the exports, on simulated boards. On a closed board the byte
+// primitives refuse (the items answer 776); the bus selection and the
+// register behind "i2cchannel" work on a closed board; an opened board
+// takes the transfers.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -50,6 +50,15 @@ TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardFail) {
 
   EXPECT_EQ(getText(kBoardI2C, "wordstop").result, ERR_GET_VALUE);
   EXPECT_EQ(getText(kBoardI2C, "ctrlnostop").result, ERR_INTERNAL_ERROR) << "an item without a getter";
+}
+
+TEST_F(SimulatedBoardI2C, AnOpenedBoardTakesTheTransfers) {
+  // The boards' models are not in the listings: the open says so, and the
+  // board is open.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_BOARD_NAME_UNKNOWN);
+  EXPECT_EQ(setText(kBoardI2C, "ctrlbytestop", "90 1F"), 0);
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlbytestop", "4000000 90 1F"), 0);
+  EXPECT_EQ(getText(kBoardI2C, "i2cchannel").text, "04000000");
 }
 
 TEST_F(SimulatedBoardI2C, TrimCommandsNeedAnOpenBoard) {

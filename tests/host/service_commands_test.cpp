@@ -68,9 +68,9 @@ TEST_F(ServiceCommands, OnBoardsThatAreNotOpenTheyAreRefused) {
 
 TEST_F(ServiceCommands, OnAnOpenBoardTheyCheckTheirOwnValues) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
-  const int opened = api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
-  if (opened == ERR_FUNCTION_NOT_IMPLEMENTED) GTEST_SKIP() << "waits for the board open command";
-  ASSERT_EQ(opened, 0);
+  // The boards' models are not in the listings: the open says so, and the
+  // board is open.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_BOARD_NAME_UNKNOWN);
   const struct Case {
     int32_t command;
     int32_t value;

@@ -9,6 +9,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardOpenForStep.h"
 #include "DevAccess.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
@@ -142,23 +143,18 @@ void KorvaBoard::bindBackends() {
     actSampleValues_.resize(end > first ? (end - first) / 4u : 0u, 0u);
   }
 
-  bool openedHere = false;
-  if (!isBoardOpen()) {
-    // The MCU access and the AI initialisation need the board open.
-    if (!korva_seams::CmdOpenBoard.filled()) {
-      KORVA_LOG(LogOnWarning, "board {}: no open command, MCU access and AI initialisation skipped", m_board_id);
-      return;
-    }
-    int rc = korva_seams::CmdOpenBoard(m_board_id, kCmdOpenBoard, 0);
-    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
-    openedHere = true;
+  // The MCU access and the AI initialisation need the board open.
+  OpenForStep session(*this);
+  if (!session.boardOpen()) {
+    KORVA_LOG(LogOnWarning, "board {}: no open and close commands, MCU access and AI initialisation skipped",
+              m_board_id);
+    return;
   }
   backends_->createMcuAccess(m_board_id);
   if (auto ai = backends_->getChannelUpdateAI()) {
     int rc = ai->initBoard();
     if (rc != 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   }
-  if (openedHere) korva_seams::CmdCloseBoard(m_board_id, kCmdCloseBoard, 0, 0);
 }
 
 void KorvaBoard::createScanDescriptors() {

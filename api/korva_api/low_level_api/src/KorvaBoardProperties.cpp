@@ -13,6 +13,7 @@
 #include "ApiLog.h"
 #include "BoardDescription.h"
 #include "BoardDocumentRoot.h"
+#include "BoardOpenForStep.h"
 #include "DescriptionText.h"
 #include "KorvaBoard.h"
 #include "PropBoard.h"
@@ -66,27 +67,6 @@ std::int32_t defaultAsInt32(const Prop::ValueVariant& value) {
       return 0;
   }
 }
-
-// Opens the board for one step when it is closed, and closes it again.
-class OpenForStep {
- public:
-  explicit OpenForStep(KorvaBoard& board) : board_(board) {
-    if (board_.isBoardOpen() || !korva_seams::CmdOpenBoard.filled()) return;
-    int rc = korva_seams::CmdOpenBoard(board_.getBoardId(), kCmdOpenBoard, 0);
-    if (rc > 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
-    openedHere_ = true;
-  }
-  void close(int skipReset = 0) {
-    if (!openedHere_) return;
-    openedHere_ = false;
-    korva_seams::CmdCloseBoard(board_.getBoardId(), kCmdCloseBoard, 0, skipReset);
-  }
-  ~OpenForStep() { close(); }
-
- private:
-  KorvaBoard& board_;
-  bool openedHere_ = false;
-};
 
 }  // namespace
 

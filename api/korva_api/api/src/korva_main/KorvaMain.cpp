@@ -13,6 +13,7 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "BoardAdapters.h"
+#include "BoardFanOut.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
@@ -179,34 +180,11 @@ int installSimulation() {
 }
 
 int KorvaMain::postInitBoards(const std::function<int(int board)>& prepareBoard) {
-  int count = g_boardCount;
-  std::vector<int> states(count > 0 ? count : 0, 0);
-  auto prepare = [&](int board) { states[board] = prepareBoard(board); };
   KorvaConfig& config = uni::Singleton<KorvaConfig>::getInstance();
-  if (config.isTrue("thread/enabled") && pool_->isRunning()) {
-    // A board step that throws on a worker ends the start as it would on
-    // the calling thread: the first exception is carried back here.
-    std::mutex failureMutex;  // guards failure
-    std::exception_ptr failure;
-    for (int i = 0; i < count; ++i) {
-      pool_->post([&, i] {
-        try {
-          prepare(i);
-        } catch (...) {
-          std::lock_guard lock(failureMutex);
-          if (!failure) failure = std::current_exception();
-        }
-      });
-    }
-    pool_->waitIdle();
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    for (int i = 0; i < count; ++i) prepare(i);
-  }
-  int result = 0;
-  for (int state : states)
-    if (state != 0) result = state;
-  return result;
+  // A board step that throws on a worker ends the start as it would on the
+  // calling thread: the fan-out carries the first exception back here.
+  uni::ThreadPool* pool = config.isTrue("thread/enabled") && pool_->isRunning() ? pool_.get() : nullptr;
+  return board_fanout::forEachBoard(g_boardCount, pool, prepareBoard);
 }
 
 void KorvaMain::setEnclosureListingDigests(std::shared_ptr<pugi::xml_document> key2Name,

@@ -23,12 +23,14 @@
 #include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardTypeInfo.h"
+#include "CommonInitFunctions.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "EnclosurePropertyXML.h"
 #include "I2CTransports.h"
+#include "InitFunctionTable.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -38,6 +40,7 @@
 #include "NumericDispatch.h"
 #include "OnBoardChips.h"
 #include "ParamUpdate.h"
+#include "OpenCommands.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "ServiceCommands.h"
@@ -266,6 +269,31 @@ void wireConnectorBlock() {
   });
 }
 
+// The init functions of a board's init sequence, looked up by name while
+// the board access layer reads the board's description.
+void wireBringUp() {
+  namespace s = korva_seams;
+  board_init::registerCommonInitFunctions();
+  s::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
+    function = board_init::getInitFunc(name);
+    return 0;
+  });
+}
+
+// The board open commands; open-all runs on the driver's worker pool.
+void wireOpenCommands() {
+  namespace s = korva_seams;
+  s::CmdOpenBoard.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdOpenBoard(board, static_cast<int>(code), value); });
+  s::CmdGetOpenBoardState.fill([](int board, uint32_t code, int32_t* value) {
+    return CmdGetOpenBoardState(board, static_cast<int>(code), value);
+  });
+  s::CmdOpenBoardAll.fill([] {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    return CmdOpenBoardAll(&KorvaMain::getInstance().workerPool());
+  });
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -386,6 +414,8 @@ void wireLibrary() {
   wireServiceCommands();
   wireBoardCommands();
   wireConnectorBlock();
+  wireBringUp();
+  wireOpenCommands();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();

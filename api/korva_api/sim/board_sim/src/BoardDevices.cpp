@@ -40,6 +40,7 @@ enum Archetype : std::int32_t {
 };
 constexpr std::uint8_t kMux8 = 0xE0;  // write address of the multiplexer at 0x70
 const std::vector<std::uint32_t> kAllMuxChannels{0, 1, 2, 3};
+constexpr std::uint8_t kBaseBoardExpander = 0x3C;  // PCA9554 at hardware address 4
 }  // namespace
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
@@ -122,6 +123,8 @@ void KorvaI2CSim::createCommonDevices() {
     addDevice(key, eeprom);
   }
   addChip(ChipKind::PCA9554, 0x74, 0x400);
+  // The expander the bring-up sets up: hardware address 4.
+  addChip(ChipKind::PCA9554, kBaseBoardExpander, 0x400);
 }
 
 void KorvaI2CSim::removeFirstAt(std::uint32_t key, std::uint8_t address7) {
@@ -224,6 +227,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
   }
   if (archetype == kCtrl || archetype == kCtrlV2 || archetype == kCtrlV2A || archetype == kQuelta) {
     removeFirstAt(0x400, 0x74);
+    removeFirstAt(0x400, kBaseBoardExpander);
   }
 
   switch (archetype) {

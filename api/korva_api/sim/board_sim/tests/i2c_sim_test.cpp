@@ -161,9 +161,11 @@ TEST_F(I2CSimTest, PacingSpacesEveryChipAccess) {
 TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
   initWith(0);
   using Chip = std::tuple<std::uint32_t, std::string, int>;
-  EXPECT_EQ(layout(),
-            (std::vector<Chip>{
-                {0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}, {0x400, "PCA9554", 0x74}, {0x800, "24LCXX", 0x50}}));
+  EXPECT_EQ(layout(), (std::vector<Chip>{{0x100, "CY22150", 0x69},
+                                         {0x200, "24LCXX", 0x50},
+                                         {0x400, "PCA9554", 0x74},
+                                         {0x400, "PCA9554", 0x3C},
+                                         {0x800, "24LCXX", 0x50}}));
   EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
   EXPECT_THROW(KorvaI2CSim::channelMask(8), std::runtime_error);
 }
@@ -198,7 +200,10 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
     initWith(c.archetype);
     EXPECT_EQ(i2c.createBoardDevices(), ApiSuccess);
     std::vector<Chip> expected{{0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}};
-    if (c.archetype != 13) expected.emplace_back(0x400, "PCA9554", 0x74);
+    if (c.archetype != 13) {
+      expected.emplace_back(0x400, "PCA9554", 0x74);
+      expected.emplace_back(0x400, "PCA9554", 0x3C);
+    }
     expected.emplace_back(0x800, "24LCXX", 0x50);
     for (const auto& chip : c.extra) expected.push_back(chip);
     std::stable_sort(expected.begin(), expected.end(),
@@ -211,9 +216,10 @@ TEST_F(I2CSimTest, Di64SelectionReachesExpanderAndSensor) {
   initWith(11);
   i2c.createBoardDevices();
   auto chips = i2c.getDevices(0x4000000);
-  ASSERT_EQ(chips.size(), 2u);
+  ASSERT_EQ(chips.size(), 3u);
   EXPECT_EQ(chips[0]->address(), 0x74);
-  EXPECT_EQ(chips[1]->address(), 0x49);
+  EXPECT_EQ(chips[1]->address(), 0x3C);
+  EXPECT_EQ(chips[2]->address(), 0x49);
 }
 
 TEST_F(I2CSimTest, PerChannelBusesAndTheRefusedBoard) {
@@ -227,7 +233,7 @@ TEST_F(I2CSimTest, PerChannelBusesAndTheRefusedBoard) {
     SCOPED_TRACE(archetype);
     initWith(archetype, 9);
     EXPECT_EQ(i2c.createBoardDevices(), ApiInvalidChannelNo);
-    EXPECT_EQ(layout().size(), 4u);
+    EXPECT_EQ(layout().size(), 5u);
   }
 }
 

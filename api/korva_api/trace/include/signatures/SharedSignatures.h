@@ -72,6 +72,10 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"E2PromFiles2FileSystem", 4},
     {"CmdStopAcq", 4},
     {"getSampleCountfromHW", 4},
+    {"BoardInit::initBoardHighLevel", 3},
+    {"BoardInit::initGenericKorvaLowLevel", 3},
+    {"initKorvaCAN", 3},
+    {"initKorvaCNT", 3},
 };
 
 // int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29

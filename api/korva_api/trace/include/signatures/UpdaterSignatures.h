@@ -34,6 +34,8 @@ inline constexpr TraceSite kBoardnoSites[] = {
     {"initKorva_5212MULTI", kLevelBySite},
     {"paramupdatedi::UpdateDI_4312_dV::updateHardware", kLevelBySite},
     {"paramupdatedi::UpdateDI_43xx_ACC::countActiveDIChannels", kLevelBySite},
+    {"bic::initDisableLM73AlertPin", 3},
+    {"initKorvaBase", 4},
 };
 
 // int channelno. 106 sites in the 16 paramupdateai units, 73 at level 4 and

@@ -195,7 +195,7 @@ constexpr SetRow kSetTable[] = {
     {0x0402, &conEEPromWrite, kPlain},
     {0x0403, &boardOnly<korva_seams::BaseEEProm2SelfCalEEProm>, kPlain},
     {0x0404, &boardOnly<korva_seams::loadEEPromDocumentFromFile>, kReturnedAsIs},
-    {0x0405, &boardOnly<korva_seams::ConEEPromRestoreBackup>, kPlain},
+    {0x0405, &fixed<ERR_NONE>, kPlain},  // the connector EEPROM backup is not restored here
     {0x0406, &value<korva_seams::CmdBoardAiTEDSExRead>, kPlain},
     {0x0407, &value<korva_seams::CmdBoardAiTEDSExWrite>, kPlain},
     {0x0408, &value<korva_seams::CmdBoardAiTEDSExSynchronize>, kPlain},

@@ -124,7 +124,7 @@ const Row kRows[] = {
     {0x0402, "ConEEProm2EEProm(1,true)", "-"},
     {0x0403, "BaseEEProm2SelfCalEEProm(1)", "-"},
     {0x0404, "loadEEPromDocumentFromFile(1)", "-"},
-    {0x0405, "ConEEPromRestoreBackup(1)", "-"},
+    {0x0405, "=0", "-"},
     {0x0406, "CmdBoardAiTEDSExRead(1,77)", "-"},
     {0x0407, "CmdBoardAiTEDSExWrite(1,77)", "-"},
     {0x0408, "CmdBoardAiTEDSExSynchronize(1,77)", "-"},

@@ -1,0 +1,80 @@
+// The board open commands.
+#include "OpenCommands.h"
+
+#include <string>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiStrCommands.h"
+#include "BoardFanOut.h"
+#include "BoardInit.h"
+#include "BoardRegisters.h"
+#include "ErrorMerge.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+#include "signatures/CommandSignatures.h"
+
+namespace {
+
+template <class Scope>
+int logOpenStep(Scope& trace, int rc) {
+  if (rc > 0) KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(rc));
+  if (rc < 0) KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(rc));
+  return rc;
+}
+
+// The bring-up, then the board's default configuration whatever the
+// bring-up answered.
+template <class Scope>
+int initialiseOpenedBoard(Scope& trace, int nBoardNo, bool hasDescription) {
+  if (!hasDescription) {
+    int result = logOpenStep(trace, ERR_INTERNAL_ERROR);
+    return mergeErrorCode(result, logOpenStep(trace, BoardInit::initBoardHighLevel(nBoardNo)));
+  }
+  int result = logOpenStep(trace, BoardInit::initBoardHighLevel(nBoardNo));
+  const int configured = InternalSetParamStruct_str("BoardId" + std::to_string(nBoardNo), "DefaultConfig", "");
+  return mergeErrorCode(result, logOpenStep(trace, configured));
+}
+
+}  // namespace
+
+int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
+  korva_trace::CommandValueTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "CmdOpenBoard", nBoardNo,
+                                       nCommandId, nVal);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "CmdOpenBoard() - start");
+  const auto board = getBoardMgr().getBoard(nBoardNo);
+
+  if (board->getHWTestResult() == ERR_HW_TEST_CRITICAL) return ERR_HW_TEST_CRITICAL;
+  const bool hasDescription = board->getPropertiesXML() != nullptr;
+  if (board->isBoardOpen()) return hasDescription ? ERR_NONE : logOpenStep(trace, ERR_INTERNAL_ERROR);
+
+  int result = ERR_NONE;
+  if (!RtOpen(nBoardNo))
+    result = logOpenStep(trace, ERR_BOARD_CANNOT_OPEN);
+  else
+    result = initialiseOpenedBoard(trace, nBoardNo, hasDescription);
+
+  if (const BOARD_PROP* record = board->getRawBoard(); record && record->TypeInfo.BaseEEPromResult != ERR_NONE)
+    result = mergeErrorCode(result, record->TypeInfo.BaseEEPromResult);
+
+  // The connector block shows the host that the board is open; its answer
+  // does not change the open's.
+  if (result == ERR_NONE) (void)board->detectConnectorBlockOnOpen();
+
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "CmdOpenBoard() - end");
+  return result;
+}
+
+int CmdGetOpenBoardState(int nBoardNo, int nCommandId, int* pVal) {
+  korva_trace::CommandValuePtrTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "CmdGetOpenBoardState",
+                                          nBoardNo, nCommandId, pVal);
+  if (!pVal) return ERR_PARAM_INVALID;
+  *pVal = getBoardMgr().getBoard(nBoardNo)->isBoardOpen() ? 1 : 0;
+  return ERR_NONE;
+}
+
+int CmdOpenBoardAll(uni::ThreadPool* driverPool) {
+  const int count = getBoardMgr().getBoardCount();
+  uni::ThreadPool* pool = board_fanout::allBoardsPool(count, driverPool);
+  return board_fanout::forEachBoard(count, pool, [](int board) { return CmdOpenBoard(board, 0, 0); });
+}
