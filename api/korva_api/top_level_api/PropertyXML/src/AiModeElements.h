@@ -27,6 +27,9 @@ const HandlerTable& aiModeTable();
 struct AiModeTarget {
   const char* modeName = nullptr;
   Prop::PropertyMap* properties = nullptr;
+  // The mode's "RangeUnit" property once a range made it; a property keeps
+  // its address in its map.
+  mutable Prop::Property* rangeUnit = nullptr;
 };
 
 // How an AI sub-element's "ID" children become values.

@@ -75,7 +75,8 @@ uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int n
   // The unit of the key: a blank after the unit name does not lose it.
   const pugi::xml_attribute unit = parts[0];
   const uint32_t unitCode = unit ? unitFromName(aiWithoutTrailingBlanks(unit.value())) : UNIT_NONE;
-  properties->addValue("RangeUnit", Prop::ValueVariant(unitCode));
+  if (mode.rangeUnit == nullptr) mode.rangeUnit = &properties->getOrCreate("RangeUnit");
+  mode.rangeUnit->appendValue(Prop::ValueVariant(unitCode));
   return 0;
 }
 
