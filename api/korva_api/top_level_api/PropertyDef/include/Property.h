@@ -177,6 +177,8 @@ class Property {
   PropertyMap subProperties;
 
   bool isEmpty() const;
+  // Appends an allowed value; a list filled one value at a time doubles its room.
+  void appendValue(const ValueVariant& value);
   const ValueVariant* findAttribute(std::string_view name) const { return attributes.find(name); }
   // Throws std::out_of_range for a missing name.
   const Property& subProperty(std::string_view name) const { return subProperties.at(name); }

@@ -131,10 +131,7 @@ Property* PropertyMap::createIfAbsent(std::string_view name) {
 }
 
 int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
-  IDElementVec& values = getOrCreate(name).values;
-  // Lists filled one value at a time double their room.
-  if (values.size() == values.capacity()) values.reserve(2 * values.capacity());
-  values.emplace_back().value = value;
+  getOrCreate(name).appendValue(value);
   return 0;
 }
 
@@ -198,6 +195,11 @@ std::string PropertyMap::nameOfPrefixedMatching(std::string_view prefix, std::st
 
 const Property* findOrNull(const PropertyMap* map, std::string_view name) {
   return map != nullptr ? map->find(name) : nullptr;
+}
+
+void Property::appendValue(const ValueVariant& value) {
+  if (values.size() == values.capacity()) values.reserve(2 * values.capacity());
+  values.emplace_back().value = value;
 }
 
 bool Property::isEmpty() const {

@@ -228,14 +228,16 @@ const ValueVariant* AttributeMap::find(std::string_view name) const {
 void AttributeMap::set(std::string_view name, ValueVariant value) { slot(name) = std::move(value); }
 
 ValueVariant& AttributeMap::slot(std::string_view name) {
-  // A name after the last one (the usual case) goes to the end without a search.
-  const auto it =
-      entries_.empty() || lessIgnoringCase(entries_.back().name, name)
-          ? entries_.end()
-          : std::lower_bound(entries_.begin(), entries_.end(), name,
-                             [](const NamedValue& e, std::string_view n) { return lessIgnoringCase(e.name, n); });
+  // A name after the last one (the usual case) goes to the end without a
+  // search. Made in its place: neither the name nor the value is moved after.
+  if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
+    NamedValue& placed = entries_.emplace_back();
+    placed.name.append(name.data(), name.size());
+    return placed.value;
+  }
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                   [](const NamedValue& e, std::string_view n) { return lessIgnoringCase(e.name, n); });
   if (it != entries_.end() && !lessIgnoringCase(name, it->name)) return it->value;
-  // Made in its place: neither the name nor the value is moved after.
   const auto placed = entries_.emplace(it);
   placed->name.append(name.data(), name.size());
   return placed->value;

@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "ValueText.h"
-
 namespace Prop {
 class Board;
 }
@@ -81,9 +79,19 @@ class HandlerTable {
 
  private:
   const NodeHandler* findRow(std::string_view name) const;
+  void index(std::size_t row);
 
-  FoldedNameHash names_;
-  std::vector<NodeHandler> rows_;  // by name number
+  // Open addressing over the rows by a key of the name's length and three
+  // of its characters, folded: the names of a table differ there as a rule,
+  // so a lookup compares one candidate, without hashing the whole name.
+  struct Slot {
+    uint32_t key = 0;
+    int32_t row = -1;  // -1 marks a free slot
+  };
+
+  std::vector<NodeHandler> rows_;
+  std::vector<std::string> folded_;  // the rows' names folded, by row
+  std::vector<Slot> slots_;          // a power of two, at most half taken
   std::once_flag built_;
 };
 

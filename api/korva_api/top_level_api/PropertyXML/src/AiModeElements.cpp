@@ -3,7 +3,9 @@
 // mode, under the element's name or a key composed with one attribute.
 #include "AiModeElements.h"
 
+#include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AiValueNames.h"
@@ -29,20 +31,18 @@ struct AiElementForm {
   const char* variable;  // the declaration of its duplicate line
 };
 
-template <class Trace>
-uint32_t readAiElement(Trace& trace, const AiElementForm& form, std::string_view key, pugi::xml_node pNode,
-                       Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  if (pBd == nullptr) return 0xFFFFFFFFu;
-  const bool copyAttributes = form.converter != AiConv::kText;  // "ChannelFeatures" keeps no attributes
-  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key, form.variable, form.converter, form.group,
-                             copyAttributes);
-}
+// The mode a row's handler reads into: the data ProcessNode passes on.
+const AiModeTarget& aiModeTargetOf(const void* data) { return *static_cast<const AiModeTarget*>(data); }
 
 template <const AiElementForm& Form>
-uint32_t aiElementHandler(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+uint32_t aiElementHandler(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const void* data) {
+  const AiModeTarget& mode = aiModeTargetOf(data);
   korva_trace::ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, Form.traceName, pNode,
-                                            static_cast<const void*>(pBd), nChannelNo, szModeName);
-  return readAiElement(trace, Form, Form.element, pNode, pBd, nChannelNo, szModeName);
+                                            static_cast<const void*>(pBd), nChannelNo, mode.modeName);
+  if (pBd == nullptr) return 0xFFFFFFFFu;
+  const bool copyAttributes = Form.converter != AiConv::kText;  // "ChannelFeatures" keeps no attributes
+  return storeAiModeProperty(trace, pNode, mode.properties, Form.element, Form.variable, Form.converter, Form.group,
+                             copyAttributes);
 }
 
 constexpr AiElementForm kLpFilterVal{"ProcessChannelPropAILPFilter_Val", "lpfilter_val", AiConv::kFloat, kAiAnyGroup,
@@ -82,8 +82,8 @@ constexpr AiElementForm kInputImpedance{"ProcessChannelPropAIInputImpedance", "i
 constexpr AiElementForm kChannelFeatures{"ProcessChannelFeaturesAI", "ChannelFeatures", AiConv::kText, 0,
                                          "const char* Key"};
 
-// A generic row: its handler's trace name, element, converter and group;
-// keyAttribute set for the rows with a composed key.
+// A generic row: its element, converter and group; keyAttribute set for
+// the rows with a composed key.
 struct AiGenericRow {
   const char* element;
   AiValueConverter converter;
@@ -91,117 +91,133 @@ struct AiGenericRow {
   const char* keyAttribute = nullptr;
 };
 
-NodeHandler aiGenericRow(const AiGenericRow& row) {
-  return NodeHandler::general(
-      row.element, false, [row](pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-        const char* traceName = row.keyAttribute != nullptr                 ? "genericProcessChannelPropAIWithRef_T"
-                                : row.converter == AiValueConverter::kDword ? "genericProcessChannelPropAI_DW"
-                                                                            : "genericProcessChannelPropAI_F";
-        korva_trace::GenericAiReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
-                                                static_cast<const void*>(pBd), nChannelNo, szModeName);
-        if (pBd == nullptr) return 0xFFFFFFFFu;
-        if (row.keyAttribute == nullptr) {
-          return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, row.element, "const char* Key",
-                                     row.converter, row.group, true);
-        }
-        AiKeyText key(row.element);
-        appendAttributeKey(key, pNode, row.keyAttribute);
-        return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key.view(), "const char* cKey",
-                                   row.converter, row.group, true);
-      });
+constexpr AiGenericRow kAiGenericRows[] = {
+    {"iirfilterdelaycompensationenabled", AiConv::kDword, 0x90000},
+    {"firfilter_advantialiasing", AiConv::kDword, 0x900000},
+    {"adcmode", AiConv::kDword, 0},
+    {"adcmaxsamplerate", AiConv::kDword, 0},
+    {"moduleserialnumber", AiConv::kDword, 0},
+    {"zeropaddingmode", AiConv::kDword, 0},
+    {"upsampling", AiConv::kDword, 0},
+    {"OutputMode", AiConv::kDword, 0x200000},
+    {"sourcechannel_a", AiConv::kDword, 0x300000},
+    {"sourcechannel_b", AiConv::kDword, 0x300000},
+    {"MathOperation", AiConv::kDword, 0x400000},
+    {"OutputValueType", AiConv::kDword, 0x500000},
+    {"Direction", AiConv::kDword, 0x700000},
+    {"WaveForm", AiConv::kDword, 0x800000},
+    {"AutoRanging", AiConv::kDword, 0x90000},
+    {"SampleRateDivider", AiConv::kDword, 0},
+    {"adcphasecompensation", AiConv::kFloat, 0},
+    {"delaycompensation", AiConv::kFloat, 0},
+    {"OffsetCompensation", AiConv::kFloat, 0},
+    {"fullscalegain", AiConv::kFloat, 0},
+    {"Phase", AiConv::kFloat, 0},
+    {"Frequency", AiConv::kFloat, 0},
+    {"SmallRangeSampleCount", AiConv::kFloat, 0},
+    {"Coefficient0", AiConv::kFloat, 0},
+    {"Coefficient1", AiConv::kFloat, 0},
+    {"Coefficient2", AiConv::kFloat, 0},
+    {"Coefficient3", AiConv::kFloat, 0},
+    {"Coefficient4", AiConv::kFloat, 0},
+    {"Coefficient5", AiConv::kFloat, 0},
+    {"Coefficient6", AiConv::kFloat, 0},
+    {"Coefficient7", AiConv::kFloat, 0},
+    {"Coefficient8", AiConv::kFloat, 0},
+    {"firfilter_delaycompensation", AiConv::kDword, 0, "Type"},
+    {"firfilter_type", AiConv::kDword, 0x100000, "Type"},
+    {"firfilter_skipper_0", AiConv::kDword, 0, "Type"},
+    {"firfilter_skipper_1", AiConv::kDword, 0, "Type"},
+    {"firfilter_skipper_2", AiConv::kDword, 0, "Type"},
+    {"firfilter_window", AiConv::kDword, 0xF0000, "Type"},
+    {"firfilter_length", AiConv::kDword, 0, "Type"},
+    {"shunttype", AiConv::kDword, 0x70000, "Type"},
+    {"OutputValueWindowType", AiConv::kDword, 0x600000, "Type"},
+    {"hpfilter_val", AiConv::kFloat, 0, "Type"},
+    {"hpiirfilter_val", AiConv::kFloat, 0, "Type"},
+    {"firfilter_delay", AiConv::kFloat, 0, "Type"},
+    {"firfilter_passfreq", AiConv::kFloat, 0, "Type"},
+    {"firfilter_lowcutofffreq_0", AiConv::kFloat, 0, "Type"},
+    {"firfilter_highcutofffreq_0", AiConv::kFloat, 0, "Type"},
+    {"firfilter_lowcutofffreq_1", AiConv::kFloat, 0, "Type"},
+    {"firfilter_highcutofffreq_1", AiConv::kFloat, 0, "Type"},
+    {"firfilter_lowcutofffreq_2", AiConv::kFloat, 0, "Type"},
+    {"firfilter_highcutofffreq_2", AiConv::kFloat, 0, "Type"},
+    {"OutputValueWindow", AiConv::kFloat, 0, "Type"},
+    {"DutyCycle", AiConv::kFloat, 0, "Type"},
+    {"Symmetry", AiConv::kFloat, 0, "Type"},
+    {"Amplitude", AiConv::kFloat, 0, "Unit"},
+    {"Offset", AiConv::kFloat, 0, "Unit"},
+};
+
+// The handler of generic row Row: a plain function, like the other rows.
+template <std::size_t Row>
+uint32_t aiGenericHandler(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const void* data) {
+  constexpr const AiGenericRow& row = kAiGenericRows[Row];
+  constexpr const char* traceName = row.keyAttribute != nullptr                 ? "genericProcessChannelPropAIWithRef_T"
+                                    : row.converter == AiValueConverter::kDword ? "genericProcessChannelPropAI_DW"
+                                                                                : "genericProcessChannelPropAI_F";
+  const AiModeTarget& mode = aiModeTargetOf(data);
+  korva_trace::GenericAiReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode,
+                                          static_cast<const void*>(pBd), nChannelNo, mode.modeName);
+  if (pBd == nullptr) return 0xFFFFFFFFu;
+  if constexpr (row.keyAttribute == nullptr) {
+    return storeAiModeProperty(trace, pNode, mode.properties, row.element, "const char* Key", row.converter, row.group,
+                               true);
+  } else {
+    AiKeyText key(row.element);
+    appendAttributeKey(key, pNode, row.keyAttribute);
+    return storeAiModeProperty(trace, pNode, mode.properties, key.view(), "const char* cKey", row.converter, row.group,
+                               true);
+  }
 }
 
-NodeHandler aiElementRow(const char* name,
-                         uint32_t (*handler)(pugi::xml_node, Prop::Board*, int nChannelNo, const char* szModeName)) {
-  return NodeHandler::general(name, false, handler);
+NodeHandler aiModeRow(const char* name, uint32_t (*handler)(pugi::xml_node, Prop::Board*, int, const void*)) {
+  NodeHandler row;
+  row.name = name;
+  row.onChannelData = handler;
+  return row;
+}
+
+// The handler of a row with a key of its own, taking its mode from the data.
+template <uint32_t (*Handler)(pugi::xml_node, Prop::Board*, int, const AiModeTarget&)>
+uint32_t aiKeyedHandler(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const void* data) {
+  return Handler(pNode, pBd, nChannelNo, aiModeTargetOf(data));
+}
+
+template <std::size_t... Rows>
+void appendAiGenericRows(std::vector<NodeHandler>& rows, std::index_sequence<Rows...>) {
+  (rows.push_back(aiModeRow(kAiGenericRows[Rows].element, aiGenericHandler<Rows>)), ...);
 }
 
 std::vector<NodeHandler> makeAiModeRows() {
   std::vector<NodeHandler> rows{
-      aiElementRow("lpfilter_val", aiElementHandler<kLpFilterVal>),
-      aiElementRow("lpfilter_type", aiElementHandler<kLpFilterType>),
-      aiElementRow("lpfilter_order", aiElementHandler<kLpFilterOrder>),
-      aiElementRow("hpfilter_type", aiElementHandler<kHpFilterType>),
-      aiElementRow("hpfilter_order", aiElementHandler<kHpFilterOrder>),
-      aiElementRow("iirfilter_order", aiElementHandler<kIirFilterOrder>),
-      aiElementRow("iirfilter_type", aiElementHandler<kIirFilterType>),
-      aiElementRow("iirfilter_val", aiElementHandler<kIirFilterVal>),
-      aiElementRow("hpiirfilter_order", aiElementHandler<kHpIirFilterOrder>),
-      aiElementRow("hpiirfilter_type", aiElementHandler<kHpIirFilterType>),
-      aiElementRow("InputType", aiElementHandler<kInputType>),
-      aiElementRow("powerpeak", aiElementHandler<kPowerPeak>),
-      aiElementRow("powercontinous", aiElementHandler<kPowerContinous>),
-      aiElementRow("SensorType", aiElementHandler<kSensorType>),
-      aiElementRow("SensorRes0", aiElementHandler<kSensorRes0>),
-      aiElementRow("LinearisationTable", aiElementHandler<kLinearisationTable>),
-      aiElementRow("inputimpedance", aiElementHandler<kInputImpedance>),
-      aiElementRow("ChannelFeatures", aiElementHandler<kChannelFeatures>),
-      aiElementRow("range", ProcessChannelPropAIRange),
-      aiElementRow("Excitation", ProcessChannelPropAIExcitation),
-      aiElementRow("SensorSupply", ProcessChannelPropAISensorSupply),
-      aiElementRow("ShuntTarget", ProcessChannelPropAIShuntTarget),
-      aiElementRow("shuntresistance", ProcessChannelPropAIShuntRes),
-      aiElementRow("bridgeres", ProcessChannelPropAIBridgeRes),
+      aiModeRow("lpfilter_val", aiElementHandler<kLpFilterVal>),
+      aiModeRow("lpfilter_type", aiElementHandler<kLpFilterType>),
+      aiModeRow("lpfilter_order", aiElementHandler<kLpFilterOrder>),
+      aiModeRow("hpfilter_type", aiElementHandler<kHpFilterType>),
+      aiModeRow("hpfilter_order", aiElementHandler<kHpFilterOrder>),
+      aiModeRow("iirfilter_order", aiElementHandler<kIirFilterOrder>),
+      aiModeRow("iirfilter_type", aiElementHandler<kIirFilterType>),
+      aiModeRow("iirfilter_val", aiElementHandler<kIirFilterVal>),
+      aiModeRow("hpiirfilter_order", aiElementHandler<kHpIirFilterOrder>),
+      aiModeRow("hpiirfilter_type", aiElementHandler<kHpIirFilterType>),
+      aiModeRow("InputType", aiElementHandler<kInputType>),
+      aiModeRow("powerpeak", aiElementHandler<kPowerPeak>),
+      aiModeRow("powercontinous", aiElementHandler<kPowerContinous>),
+      aiModeRow("SensorType", aiElementHandler<kSensorType>),
+      aiModeRow("SensorRes0", aiElementHandler<kSensorRes0>),
+      aiModeRow("LinearisationTable", aiElementHandler<kLinearisationTable>),
+      aiModeRow("inputimpedance", aiElementHandler<kInputImpedance>),
+      aiModeRow("ChannelFeatures", aiElementHandler<kChannelFeatures>),
+      aiModeRow("range", aiKeyedHandler<ProcessChannelPropAIRange>),
+      aiModeRow("Excitation", aiKeyedHandler<ProcessChannelPropAIExcitation>),
+      aiModeRow("SensorSupply", aiKeyedHandler<ProcessChannelPropAISensorSupply>),
+      aiModeRow("ShuntTarget", aiKeyedHandler<ProcessChannelPropAIShuntTarget>),
+      aiModeRow("shuntresistance", aiKeyedHandler<ProcessChannelPropAIShuntRes>),
+      aiModeRow("bridgeres", aiKeyedHandler<ProcessChannelPropAIBridgeRes>),
   };
-  const AiGenericRow generic[] = {
-      {"iirfilterdelaycompensationenabled", AiConv::kDword, 0x90000},
-      {"firfilter_advantialiasing", AiConv::kDword, 0x900000},
-      {"adcmode", AiConv::kDword, 0},
-      {"adcmaxsamplerate", AiConv::kDword, 0},
-      {"moduleserialnumber", AiConv::kDword, 0},
-      {"zeropaddingmode", AiConv::kDword, 0},
-      {"upsampling", AiConv::kDword, 0},
-      {"OutputMode", AiConv::kDword, 0x200000},
-      {"sourcechannel_a", AiConv::kDword, 0x300000},
-      {"sourcechannel_b", AiConv::kDword, 0x300000},
-      {"MathOperation", AiConv::kDword, 0x400000},
-      {"OutputValueType", AiConv::kDword, 0x500000},
-      {"Direction", AiConv::kDword, 0x700000},
-      {"WaveForm", AiConv::kDword, 0x800000},
-      {"AutoRanging", AiConv::kDword, 0x90000},
-      {"SampleRateDivider", AiConv::kDword, 0},
-      {"adcphasecompensation", AiConv::kFloat, 0},
-      {"delaycompensation", AiConv::kFloat, 0},
-      {"OffsetCompensation", AiConv::kFloat, 0},
-      {"fullscalegain", AiConv::kFloat, 0},
-      {"Phase", AiConv::kFloat, 0},
-      {"Frequency", AiConv::kFloat, 0},
-      {"SmallRangeSampleCount", AiConv::kFloat, 0},
-      {"Coefficient0", AiConv::kFloat, 0},
-      {"Coefficient1", AiConv::kFloat, 0},
-      {"Coefficient2", AiConv::kFloat, 0},
-      {"Coefficient3", AiConv::kFloat, 0},
-      {"Coefficient4", AiConv::kFloat, 0},
-      {"Coefficient5", AiConv::kFloat, 0},
-      {"Coefficient6", AiConv::kFloat, 0},
-      {"Coefficient7", AiConv::kFloat, 0},
-      {"Coefficient8", AiConv::kFloat, 0},
-      {"firfilter_delaycompensation", AiConv::kDword, 0, "Type"},
-      {"firfilter_type", AiConv::kDword, 0x100000, "Type"},
-      {"firfilter_skipper_0", AiConv::kDword, 0, "Type"},
-      {"firfilter_skipper_1", AiConv::kDword, 0, "Type"},
-      {"firfilter_skipper_2", AiConv::kDword, 0, "Type"},
-      {"firfilter_window", AiConv::kDword, 0xF0000, "Type"},
-      {"firfilter_length", AiConv::kDword, 0, "Type"},
-      {"shunttype", AiConv::kDword, 0x70000, "Type"},
-      {"OutputValueWindowType", AiConv::kDword, 0x600000, "Type"},
-      {"hpfilter_val", AiConv::kFloat, 0, "Type"},
-      {"hpiirfilter_val", AiConv::kFloat, 0, "Type"},
-      {"firfilter_delay", AiConv::kFloat, 0, "Type"},
-      {"firfilter_passfreq", AiConv::kFloat, 0, "Type"},
-      {"firfilter_lowcutofffreq_0", AiConv::kFloat, 0, "Type"},
-      {"firfilter_highcutofffreq_0", AiConv::kFloat, 0, "Type"},
-      {"firfilter_lowcutofffreq_1", AiConv::kFloat, 0, "Type"},
-      {"firfilter_highcutofffreq_1", AiConv::kFloat, 0, "Type"},
-      {"firfilter_lowcutofffreq_2", AiConv::kFloat, 0, "Type"},
-      {"firfilter_highcutofffreq_2", AiConv::kFloat, 0, "Type"},
-      {"OutputValueWindow", AiConv::kFloat, 0, "Type"},
-      {"DutyCycle", AiConv::kFloat, 0, "Type"},
-      {"Symmetry", AiConv::kFloat, 0, "Type"},
-      {"Amplitude", AiConv::kFloat, 0, "Unit"},
-      {"Offset", AiConv::kFloat, 0, "Unit"},
-  };
-  for (const AiGenericRow& row : generic) rows.push_back(aiGenericRow(row));
+  appendAiGenericRows(rows, std::make_index_sequence<std::size(kAiGenericRows)>());
   return rows;
 }
 
@@ -216,12 +232,6 @@ std::string aiKeyExistsText(const char* declaration, const char* key) {
   TraceLineBuffer line("Key already exists : ");
   korva_trace::appendTextItem(line, declaration, key, key);
   return line.getText();
-}
-
-Prop::PropertyMap* aiModeProperties(Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  if (pBd == nullptr || szModeName == nullptr) return nullptr;
-  Prop::NamedElements* mode = pBd->findMode(nChannelNo, Prop::kChannelAI, szModeName);
-  return mode != nullptr ? &mode->properties : nullptr;
 }
 
 void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueConverter converter, uint32_t group,

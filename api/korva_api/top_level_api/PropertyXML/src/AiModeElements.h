@@ -18,20 +18,22 @@ class Board;
 
 class HandlerTable;
 
-// The 80 rows of a "Mode" element, built on the first call.
+// The 80 rows of a "Mode" element, built on the first call. Its handlers
+// take the mode they read into as their data (an AiModeTarget).
 const HandlerTable& aiModeTable();
+
+// The mode the sub-elements of one "Mode" element are read into: its name,
+// which the traces show, and its properties, found once for all of them.
+struct AiModeTarget {
+  const char* modeName = nullptr;
+  Prop::PropertyMap* properties = nullptr;
+  // The mode's "RangeUnit" property once a range made it; a property keeps
+  // its address in its map.
+  mutable Prop::Property* rangeUnit = nullptr;
+};
 
 // How an AI sub-element's "ID" children become values.
 enum class AiValueConverter { kDword, kFloat, kText, kSpan };
-
-// Stores a new property under key in the mode, or logs "Key already
-// exists : " with " const char* <variable> = '<key>' (0x...)," (or, with
-// keyLine set, that ready text) and answers 0xFFFFFFFF.
-template <class Trace>
-uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                             const char* szModeName, std::string_view key, const char* variable,
-                             AiValueConverter converter, uint32_t group, bool copyAttributes,
-                             Prop::Property** stored = nullptr);
 
 // The value without trailing white space, as the composed keys take it.
 std::string_view aiWithoutTrailingBlanks(std::string_view value);
@@ -63,25 +65,17 @@ void appendAttributeKey(AiKeyText& key, pugi::xml_node element, const char* attr
 // The "Key already exists : " line of a key with the declaration's text.
 std::string aiKeyExistsText(const char* declaration, const char* key);
 
-// The same into the properties of a mode found already (null: none).
+// Stores a new property under key in the properties of a mode (null: no
+// mode), or logs "Key already exists : " with
+// " const char* <variable> = '<key>' (0x...)," and answers 0xFFFFFFFF.
 template <class Trace>
 uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::PropertyMap* properties, std::string_view key,
                              const char* variable, AiValueConverter converter, uint32_t group, bool copyAttributes,
                              Prop::Property** stored = nullptr);
 
-// Null when the board or the mode is missing.
-Prop::PropertyMap* aiModeProperties(Prop::Board* pBd, int nChannelNo, const char* szModeName);
 // Fills a new property as every mode sub-element handler does.
 void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueConverter converter, uint32_t group,
                         bool copyAttributes);
-
-template <class Trace>
-uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                             const char* szModeName, std::string_view key, const char* variable,
-                             AiValueConverter converter, uint32_t group, bool copyAttributes, Prop::Property** stored) {
-  return storeAiModeProperty(trace, pNode, aiModeProperties(pBd, nChannelNo, szModeName), key, variable, converter,
-                             group, copyAttributes, stored);
-}
 
 template <class Trace>
 uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::PropertyMap* properties, std::string_view key,
@@ -99,11 +93,13 @@ uint32_t storeAiModeProperty(Trace& trace, pugi::xml_node pNode, Prop::PropertyM
 }
 
 // The six handlers with keys of their own.
-uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
-uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
+uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const AiModeTarget& mode);
+uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                        const AiModeTarget& mode);
 uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                          const char* szModeName);
+                                          const AiModeTarget& mode);
 uint32_t ProcessChannelPropAIShuntTarget(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                         const char* szModeName);
-uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
-uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName);
+                                         const AiModeTarget& mode);
+uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const AiModeTarget& mode);
+uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                       const AiModeTarget& mode);

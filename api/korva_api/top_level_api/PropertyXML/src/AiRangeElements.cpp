@@ -35,21 +35,21 @@ bool appendAiKeyPart(AiKeyText& key, pugi::xml_node pNode, const char* name, boo
 // missing, and then nothing is stored.
 template <class BuildKey>
 uint32_t readQualifiedAiElement(const char* traceName, const char* element, pugi::xml_node pNode, Prop::Board* pBd,
-                                int nChannelNo, const char* szModeName, uint32_t group, BuildKey&& buildKey) {
+                                int nChannelNo, const AiModeTarget& mode, uint32_t group, BuildKey&& buildKey) {
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, traceName, pNode, static_cast<const void*>(pBd),
-                               nChannelNo, szModeName);
+                               nChannelNo, mode.modeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
   AiKeyText key(element);
   if (!buildKey(key)) return 0;
-  return storeAiModeProperty(trace, pNode, pBd, nChannelNo, szModeName, key.view(), kAiKeyDeclaration,
-                             AiValueConverter::kFloat, group, true);
+  return storeAiModeProperty(trace, pNode, mode.properties, key.view(), kAiKeyDeclaration, AiValueConverter::kFloat,
+                             group, true);
 }
 
 }  // namespace
 
-uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
+uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const AiModeTarget& mode) {
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropAIRange", pNode,
-                               static_cast<const void*>(pBd), nChannelNo, szModeName);
+                               static_cast<const void*>(pBd), nChannelNo, mode.modeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
   // The qualifying attributes in the order of the key, each the first of
   // its name, found in one walk over the element's attributes.
@@ -68,26 +68,27 @@ uint32_t ProcessChannelPropAIRange(pugi::xml_node pNode, Prop::Board* pBd, int n
   for (std::size_t i = 0; i < std::size(kParts); ++i) {
     if (parts[i]) key.appendPart(kParts[i], aiWithoutTrailingBlanks(parts[i].value()));
   }
-  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  Prop::PropertyMap* properties = mode.properties;
   const uint32_t result = storeAiModeProperty(trace, pNode, properties, key.view(), kAiKeyDeclaration,
                                               AiValueConverter::kSpan, kAiRangeAnyGroup, true);
   if (result != 0) return result;
   // The unit of the key: a blank after the unit name does not lose it.
   const pugi::xml_attribute unit = parts[0];
   const uint32_t unitCode = unit ? unitFromName(aiWithoutTrailingBlanks(unit.value())) : UNIT_NONE;
-  properties->addValue("RangeUnit", Prop::ValueVariant(unitCode));
+  if (mode.rangeUnit == nullptr) mode.rangeUnit = &properties->getOrCreate("RangeUnit");
+  mode.rangeUnit->appendValue(Prop::ValueVariant(unitCode));
   return 0;
 }
 
 uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                        const char* szModeName) {
+                                        const AiModeTarget& mode) {
   ChannelModeReaderTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessChannelPropAIExcitation", pNode,
-                               static_cast<const void*>(pBd), nChannelNo, szModeName);
+                               static_cast<const void*>(pBd), nChannelNo, mode.modeName);
   if (pBd == nullptr) return 0xFFFFFFFFu;
   AiKeyText key("Excitation");
   appendAiKeyPart(key, pNode, "Unit");
   appendAiKeyPart(key, pNode, "Type");
-  Prop::PropertyMap* properties = aiModeProperties(pBd, nChannelNo, szModeName);
+  Prop::PropertyMap* properties = mode.properties;
   if (properties != nullptr && properties->contains(key.view())) {
     KORVA_TRACE_LOG_TEXT(
         trace, LogOnError,
@@ -99,8 +100,8 @@ uint32_t ProcessChannelPropAIExcitation(pugi::xml_node pNode, Prop::Board* pBd, 
 }
 
 uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                          const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAISensorSupply", "SensorSupply", pNode, pBd, nChannelNo, szModeName,
+                                          const AiModeTarget& mode) {
+  return readQualifiedAiElement("ProcessChannelPropAISensorSupply", "SensorSupply", pNode, pBd, nChannelNo, mode,
                                 kAiRangeAnyGroup, [&](AiKeyText& key) {
                                   appendAiKeyPart(key, pNode, "Unit", false);
                                   return true;
@@ -108,20 +109,22 @@ uint32_t ProcessChannelPropAISensorSupply(pugi::xml_node pNode, Prop::Board* pBd
 }
 
 uint32_t ProcessChannelPropAIShuntTarget(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
-                                         const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIShuntTarget", "ShuntTarget", pNode, pBd, nChannelNo, szModeName, 0,
+                                         const AiModeTarget& mode) {
+  return readQualifiedAiElement("ProcessChannelPropAIShuntTarget", "ShuntTarget", pNode, pBd, nChannelNo, mode, 0,
                                 [&](AiKeyText& key) { return appendAiKeyPart(key, pNode, "Unit"); });
 }
 
-uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIShuntRes", "shuntresistance", pNode, pBd, nChannelNo, szModeName,
-                                0, [&](AiKeyText& key) {
+uint32_t ProcessChannelPropAIShuntRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                      const AiModeTarget& mode) {
+  return readQualifiedAiElement("ProcessChannelPropAIShuntRes", "shuntresistance", pNode, pBd, nChannelNo, mode, 0,
+                                [&](AiKeyText& key) {
                                   if (!appendAiKeyPart(key, pNode, "Type")) key.append(" Type=''");
                                   return true;
                                 });
 }
 
-uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo, const char* szModeName) {
-  return readQualifiedAiElement("ProcessChannelPropAIBridgeRes", "bridgeres", pNode, pBd, nChannelNo, szModeName, 0,
+uint32_t ProcessChannelPropAIBridgeRes(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo,
+                                       const AiModeTarget& mode) {
+  return readQualifiedAiElement("ProcessChannelPropAIBridgeRes", "bridgeres", pNode, pBd, nChannelNo, mode, 0,
                                 [&](AiKeyText& key) { return appendAiKeyPart(key, pNode, "Type"); });
 }

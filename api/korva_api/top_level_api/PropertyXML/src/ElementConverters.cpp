@@ -298,9 +298,13 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
 uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, std::size_t roomForMore) {
   const pugi::xml_attribute first = node.first_attribute();
   if (!first) return 0;
-  std::size_t count = 0;
-  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) ++count;
-  attributes.reserve(attributes.size() + count + roomForMore);
+  // One or two attributes, the rule, fit the map's own room: only a longer
+  // list is counted to reserve for it at once.
+  const pugi::xml_attribute second = first.next_attribute();
+  const pugi::xml_attribute third = second ? second.next_attribute() : pugi::xml_attribute();
+  std::size_t count = second ? 2 : 1;
+  for (pugi::xml_attribute a = third; a; a = a.next_attribute()) ++count;
+  if (attributes.size() + count + roomForMore > 2) attributes.reserve(attributes.size() + count + roomForMore);
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     attributes.slot(a.name()).setText(a.value());
   }

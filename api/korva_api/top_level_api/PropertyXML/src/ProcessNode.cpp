@@ -2,10 +2,11 @@
 #include "ProcessNode.h"
 
 #include <charconv>
+#include <cstring>
+#include <string>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "ValueText.h"
 #include "signatures/PropertyReaderSignatures.h"
 
 namespace {
@@ -30,13 +31,52 @@ uint32_t callRow(const HandlerLookup& match, pugi::xml_node child, Prop::Board* 
   return kErrInternalError;
 }
 
+char handlerNameFolded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+uint32_t handlerNameKey(std::string_view name) {
+  if (name.empty()) return 0;
+  const auto at = [&](std::size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(handlerNameFolded(name[i])));
+  };
+  const uint32_t key = static_cast<uint32_t>(name.size()) * 0x9E3779B1u ^ at(0) * 0x85EBCA77u ^
+                       at(name.size() / 2) * 0xC2B2AE3Du ^ at(name.size() - 1) * 0x27D4EB2Fu;
+  return key ^ (key >> 15);
+}
+
+// Equal without regard to ASCII case; the same spelling, the usual case,
+// needs no folding.
+bool sameHandlerName(const char* spelt, const std::string& folded, std::string_view name) {
+  if (folded.size() != name.size()) return false;
+  if (std::memcmp(spelt, name.data(), name.size()) == 0) return true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (folded[i] != handlerNameFolded(name[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void HandlerTable::index(std::size_t row) {
+  const std::size_t mask = slots_.size() - 1;
+  const uint32_t key = handlerNameKey(folded_[row]);
+  std::size_t slot = key & mask;
+  while (slots_[slot].row >= 0) slot = (slot + 1) & mask;
+  slots_[slot] = Slot{key, static_cast<int32_t>(row)};
+}
 
 void HandlerTable::insertAll(const NodeHandler* rows) {
   for (const NodeHandler* row = rows; row != nullptr && row->name != nullptr; ++row) {
-    if (names_.find(row->name) >= 0) continue;
-    names_.insert(row->name);
+    if (findRow(row->name) != nullptr) continue;
     rows_.push_back(*row);
+    std::string folded(row->name);
+    for (char& c : folded) c = handlerNameFolded(c);
+    folded_.push_back(std::move(folded));
+    if (2 * rows_.size() > slots_.size()) {
+      slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), Slot{});
+      for (std::size_t n = 0; n < rows_.size(); ++n) index(n);
+    } else {
+      index(rows_.size() - 1);
+    }
   }
   rows_.shrink_to_fit();
 }
@@ -48,8 +88,15 @@ void HandlerTable::insertAll(const std::vector<NodeHandler>& rows) {
 }
 
 const NodeHandler* HandlerTable::findRow(std::string_view name) const {
-  const int32_t number = names_.find(name);
-  return number >= 0 ? &rows_[static_cast<std::size_t>(number)] : nullptr;
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  const uint32_t key = handlerNameKey(name);
+  for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
+    const Slot& entry = slots_[slot];
+    if (entry.row < 0) return nullptr;
+    const auto row = static_cast<std::size_t>(entry.row);
+    if (entry.key == key && sameHandlerName(rows_[row].name, folded_[row], name)) return &rows_[row];
+  }
 }
 
 HandlerLookup HandlerTable::lookup(std::string_view childName) const {

@@ -69,11 +69,14 @@ uint32_t ProcessChannelPropAIMode(pugi::xml_node pNode, Prop::Board* pBd, int ch
     return 0;
   }
   if (pBd->addMode(channel_id, Prop::kChannelAI, modeName) == -1) return kAcqReadNothing;
+  Prop::ChannelElement* channel = pBd->findChannelElement(channel_id, Prop::kChannelAI);
   const pugi::xml_attribute defaultMode = pNode.parent().attribute("Default");
   if (defaultMode && aiModeNameEquals(defaultMode.value(), modeName)) {
-    pBd->findChannelElement(channel_id, Prop::kChannelAI)->attributes.set("Default", Prop::ValueVariant(modeName));
+    channel->attributes.set("Default", Prop::ValueVariant(modeName));
   }
-  return ProcessNode(pNode, table, pBd, channel_id, modeName);
+  // The mode is found once; its sub-elements are read straight into it.
+  const AiModeTarget mode{modeName, &channel->modes.find(std::string_view(modeName))->second.properties};
+  return ProcessNode(pNode, table, pBd, channel_id, &mode);
 }
 
 uint32_t ProcessAIUsed(pugi::xml_node pNode, Prop::Board* pBd, int nChannelNo) {
