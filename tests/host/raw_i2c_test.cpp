@@ -1,7 +1,7 @@
 // The raw I2C items of "BoardID<n>/i2c" and the trim update commands
 // through the exports, on simulated boards. On a closed board the byte
-// primitives refuse (the items answer 776); the bus selection and the
-// register behind "i2cchannel" work on a closed board; an opened board
+// primitives refuse and the items pass that on (261); the bus selection and
+// the register behind "i2cchannel" work on a closed board; an opened board
 // takes the transfers.
 #include "sim_support.h"
 
@@ -29,17 +29,20 @@ TEST_F(SimulatedBoardI2C, TheItemsParseTheirValuesAndAnswerTheirCodes) {
       {"bytestop", "zz", ERR_PARAM_INVALID},
       {"ctrlbytestop", "90", ERR_PARAM_INVALID},
       {"wordnostop", "zz", 12121212},
-      {"ctrlbytestop", "90 1F", ERR_SET_VALUE},  // the board is not open: the primitive refuses
-      {"CtrlByteStop", "90 1F", ERR_SET_VALUE},  // item names without regard to case
-      {"i2cchannel_ctrlbytestop", "20000 90 1F", ERR_SET_VALUE},
+      {"ctrlbytestop", "90 1F", ERR_BOARD_NOT_OPEN},  // the primitive's refusal of the board
+      {"CtrlByteStop", "90 1F", ERR_BOARD_NOT_OPEN},  // item names without regard to case
+      {"BYTESTOP", "1F", ERR_BOARD_NOT_OPEN},
+      {"ctrlwordnostop", "90 1234", ERR_BOARD_NOT_OPEN},
+      {"wordstop", "1A2B", ERR_BOARD_NOT_OPEN},
+      {"i2cchannel_ctrlbytestop", "20000 90 1F", ERR_BOARD_NOT_OPEN},
       {"nosuchitem", "1", ERR_TARGET_UNKNOWN},
   };
   for (const Case& c : cases) EXPECT_EQ(setText(kBoardI2C, c.item, c.value), c.result) << c.item << " " << c.value;
 }
 
-TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardFail) {
-  // The retried item selects the bus in each of its attempts.
-  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlwordstop", "4000000 90 1234"), ERR_SET_VALUE);
+TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardAreRefused) {
+  // The retried item selects the bus before the primitives refuse the board.
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlwordstop", "4000000 90 1234"), ERR_BOARD_NOT_OPEN);
   TextAnswer selected = getText(kBoardI2C, "i2cchannel");
   EXPECT_EQ(selected.result, 0);
   EXPECT_EQ(selected.text, "04000000");
@@ -48,7 +51,8 @@ TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardFail) {
   EXPECT_EQ(setText(kBoardI2C, "i2cchannel", "3"), 12121212) << "not a bus";
   EXPECT_EQ(getText(kBoardI2C, "i2cchannel").text, "00010000");
 
-  EXPECT_EQ(getText(kBoardI2C, "wordstop").result, ERR_GET_VALUE);
+  EXPECT_EQ(getText(kBoardI2C, "wordstop").result, ERR_BOARD_NOT_OPEN);
+  EXPECT_EQ(getText(kBoardI2C, "ByteNoStop").result, ERR_BOARD_NOT_OPEN);
   EXPECT_EQ(getText(kBoardI2C, "ctrlnostop").result, ERR_INTERNAL_ERROR) << "an item without a getter";
 }
 

@@ -28,6 +28,11 @@ std::uint32_t g_i2cVal = 0xA5u;
 std::uint8_t g_pcaData = 0x80;
 int g_low = -1;
 int g_high = 7;
+// Stands in for the scoped UART access: the field its trace reads.
+struct UartScope {
+  int m_boardno;
+};
+const UartScope g_uartScope{3};
 
 class UpdaterSignatures : public trace_test::SignatureCatalogueTest {};
 
@@ -212,6 +217,8 @@ TEST_F(UpdaterSignatures, OnBoardDevicesRenderAtTheirRegisterWidths) {
        [](const TraceSite& s) { openAt<CTrimmDataTrace>(s, 1, 2, std::uint8_t{0xFF}, std::uint8_t{0}); }},
       {kTrimPotiSites, " int boardno = 1, int channelno = 2, int regval = 0x00000080,",
        [](const TraceSite& s) { openAt<TrimPotiTrace>(s, 1, 2, 0x80); }},
+      {kScopedUartAccessSites, " int m_boardno = 3,",
+       [](const TraceSite& s) { openAt<ScopedUartAccessTrace>(s, g_uartScope); }},
   });
 }
 

@@ -13,6 +13,9 @@
 //   "i2cchannel_ctrlbytestop"  bus mask, control byte, data byte with STOP;
 //   "i2cchannel_ctrlwordstop"  bus mask, control byte, data word with STOP;
 //                              both retried up to 11 times.
+// Every item answers 256 for a board index outside 0..128, and passes on the
+// byte primitives' refusal of a board (256, 768, 261 not open); other failed
+// transfers answer 776 (775 for reads and for "wordnostop").
 #pragma once
 #include <string>
 
@@ -31,8 +34,8 @@ int SetWordNoStop_str(int nBoardNo, int nChanelNo, const char* pString);
 int SetClkCtrlByteStop_str(int nBoardNo, int nChanelNo, const char* pString);
 int SetClkCtrlWordStop_str(int nBoardNo, int nChanelNo, const char* pString);
 
-// 775 and sval unchanged when a read failed; "i2cchannel" also when the
-// register cannot be read.
+// sval unchanged on failure: 775 for a failed read ("i2cchannel" also when
+// the register cannot be read), or the primitives' refusal of the board.
 int GetI2CChannel_str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetByteStop_str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetByteNoStop_str(int nBoardNo, int nChannelNo, std::string& sval);

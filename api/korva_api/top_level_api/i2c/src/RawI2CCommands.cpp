@@ -3,7 +3,10 @@
 
 #include <fmt/core.h>
 
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
@@ -17,8 +20,26 @@
 namespace {
 
 constexpr int kRawI2CRetries = 11;
+// What a set item answers for a value text that does not scan, where it does
+// not answer 100007: a general failure code that the error table does not
+// name.
+constexpr int kRawI2CGeneralFailure = 12121212;
 
 bool rawI2CBoardValid(int board) { return board >= 0 && board < kBoardPropCount; }
+
+// The primitives' answers for a board they do not serve at all: no boards,
+// an index beyond them, a board that is not open. An item passes these on;
+// any other failure is a failed transfer.
+bool rawI2CBoardRefused(int rc) {
+  return rc == ERR_BOARD_NOT_FOUND || rc == ERR_INVALID_BOARD_NO || rc == ERR_BOARD_NOT_OPEN;
+}
+
+// The answer of an item of several bus actions: 0, the board refusal, or
+// `transferCode` for a failed transfer.
+int rawI2CStepsResult(int rc, int transferCode) {
+  if (rc == 0) return ERR_NONE;
+  return rawI2CBoardRefused(rc) ? rc : transferCode;
+}
 
 // The hexadecimal fields of the value text; false unless all were read.
 template <class... Fields>
@@ -26,8 +47,23 @@ bool scanRawI2C(const char* text, const char* format, Fields*... fields) {
   return std::sscanf(text, format, fields...) == static_cast<int>(sizeof...(Fields));
 }
 
-std::uint32_t highByte(unsigned word) { return word >> 8 & 0xFF; }
-std::uint32_t lowByte(unsigned word) { return word & 0xFF; }
+// Writes the control byte with a START when there is one, then the data
+// bytes, the last with a STOP when `stop`. Ends at the first refused byte
+// with the primitive's answer.
+int rawI2CSend(int board, std::optional<unsigned> ctrl, std::span<const unsigned> bytes, bool stop) {
+  if (ctrl)
+    if (int rc = VemaI2C_WriteStartNoStop(board, *ctrl)) return rc;
+  std::size_t sent = 0;
+  for (unsigned byte : bytes) {
+    const bool last = ++sent == bytes.size();
+    const int rc = last && stop ? VemaI2C_WriteNoStartStop(board, byte) : VemaI2C_WriteNoStartNoStop(board, byte);
+    if (rc != 0) return rc;
+  }
+  return ERR_NONE;
+}
+
+// Words go high byte first.
+std::array<unsigned, 2> rawI2CWordBytes(unsigned word) { return {word >> 8 & 0xFF, word & 0xFF}; }
 
 // The set items' common frame: board and text checks, then the actions.
 template <class Actions>
@@ -45,7 +81,7 @@ int rawI2CRead(int board, int count, bool stop, std::string& sval) {
     int byte = 0;
     const bool last = i == count - 1;
     const int rc = last && stop ? VemaI2C_ReadNoStartStop(board, &byte) : VemaI2C_ReadNoStartNoStop(board, &byte);
-    if (rc != 0) return ERR_GET_VALUE;
+    if (rc != 0) return rawI2CStepsResult(rc, ERR_GET_VALUE);
     text += fmt::format("{:02X}", byte & 0xFF);
   }
   sval = text;
@@ -53,11 +89,15 @@ int rawI2CRead(int board, int count, bool stop, std::string& sval) {
 }
 
 // The two items that select the bus themselves: the whole sequence up to 11
-// times.
-template <class Scope, class Sequence>
-int retriedSequence(Scope& trace, Sequence&& sequence) {
+// times. A board the primitives refuse ends the attempts at once: no
+// attempt can succeed on it.
+template <class Scope>
+int retriedSequence(Scope& trace, int board, unsigned mask, unsigned ctrl, std::span<const unsigned> bytes) {
   for (int attempt = 0; attempt < kRawI2CRetries; ++attempt) {
-    if (sequence() == 0) return ERR_NONE;
+    int rc = I2C_SetChnClkSource(board, static_cast<int>(mask));
+    if (rc == 0) rc = rawI2CSend(board, ctrl, bytes, true);
+    if (rc == 0) return ERR_NONE;
+    if (rawI2CBoardRefused(rc)) return rc;
   }
   return korva_i2c::reportResult(trace, ERR_SET_VALUE);
 }
@@ -67,7 +107,7 @@ int retriedSequence(Scope& trace, Sequence&& sequence) {
 int SetI2CChannel_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned mask = 0;
-    if (!scanRawI2C(pString, "%8X", &mask)) return kI2CBusMaskInvalid;
+    if (!scanRawI2C(pString, "%8X", &mask)) return kRawI2CGeneralFailure;
     return I2C_SetChnClkSource(nBoardNo, static_cast<int>(mask));
   });
 }
@@ -76,7 +116,7 @@ int SetCtrlNoStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned ctrl = 0;
     if (!scanRawI2C(pString, "%2X", &ctrl)) return ERR_PARAM_INVALID;
-    return VemaI2C_WriteStartNoStop(nBoardNo, ctrl);
+    return rawI2CSend(nBoardNo, ctrl, {}, false);
   });
 }
 
@@ -84,8 +124,7 @@ int SetCtrlByteNoStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned ctrl = 0, byte = 0;
     if (!scanRawI2C(pString, "%2X %2X", &ctrl, &byte)) return ERR_PARAM_INVALID;
-    if (VemaI2C_WriteStartNoStop(nBoardNo, ctrl) || VemaI2C_WriteNoStartNoStop(nBoardNo, byte)) return ERR_SET_VALUE;
-    return ERR_NONE;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, ctrl, {&byte, 1}, false), ERR_SET_VALUE);
   });
 }
 
@@ -93,8 +132,7 @@ int SetCtrlByteStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned ctrl = 0, byte = 0;
     if (!scanRawI2C(pString, "%2X %2X", &ctrl, &byte)) return ERR_PARAM_INVALID;
-    if (VemaI2C_WriteStartNoStop(nBoardNo, ctrl) || VemaI2C_WriteNoStartStop(nBoardNo, byte)) return ERR_SET_VALUE;
-    return ERR_NONE;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, ctrl, {&byte, 1}, true), ERR_SET_VALUE);
   });
 }
 
@@ -102,21 +140,15 @@ int SetCtrlWordNoStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned ctrl = 0, word = 0;
     if (!scanRawI2C(pString, "%2X %4X", &ctrl, &word)) return ERR_PARAM_INVALID;
-    if (VemaI2C_WriteStartNoStop(nBoardNo, ctrl) || VemaI2C_WriteNoStartNoStop(nBoardNo, highByte(word)) ||
-        VemaI2C_WriteNoStartNoStop(nBoardNo, lowByte(word)))
-      return ERR_SET_VALUE;
-    return ERR_NONE;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, ctrl, rawI2CWordBytes(word), false), ERR_SET_VALUE);
   });
 }
 
 int SetCtrlWordStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned ctrl = 0, word = 0;
-    if (!scanRawI2C(pString, "%2X %4X", &ctrl, &word)) return kI2CBusMaskInvalid;
-    if (VemaI2C_WriteStartNoStop(nBoardNo, ctrl) || VemaI2C_WriteNoStartNoStop(nBoardNo, highByte(word)) ||
-        VemaI2C_WriteNoStartStop(nBoardNo, lowByte(word)))
-      return ERR_SET_VALUE;
-    return ERR_NONE;
+    if (!scanRawI2C(pString, "%2X %4X", &ctrl, &word)) return kRawI2CGeneralFailure;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, ctrl, rawI2CWordBytes(word), true), ERR_SET_VALUE);
   });
 }
 
@@ -124,35 +156,32 @@ int SetByteStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned byte = 0;
     if (!scanRawI2C(pString, "%2X", &byte)) return ERR_PARAM_INVALID;
-    return VemaI2C_WriteNoStartStop(nBoardNo, byte);
+    return rawI2CSend(nBoardNo, std::nullopt, {&byte, 1}, true);
   });
 }
 
 int SetByteNoStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned byte = 0;
-    if (!scanRawI2C(pString, "%2X", &byte)) return kI2CBusMaskInvalid;
-    return VemaI2C_WriteNoStartNoStop(nBoardNo, byte);
+    if (!scanRawI2C(pString, "%2X", &byte)) return kRawI2CGeneralFailure;
+    return rawI2CSend(nBoardNo, std::nullopt, {&byte, 1}, false);
   });
 }
 
 int SetWordStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned word = 0;
-    if (!scanRawI2C(pString, "%4X", &word)) return kI2CBusMaskInvalid;
-    if (VemaI2C_WriteNoStartNoStop(nBoardNo, highByte(word)) || VemaI2C_WriteNoStartStop(nBoardNo, lowByte(word)))
-      return ERR_SET_VALUE;
-    return ERR_NONE;
+    if (!scanRawI2C(pString, "%4X", &word)) return kRawI2CGeneralFailure;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, std::nullopt, rawI2CWordBytes(word), true), ERR_SET_VALUE);
   });
 }
 
+// A failed write of this item answers 775, as hosts have always seen it.
 int SetWordNoStop_str(int nBoardNo, int, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned word = 0;
-    if (!scanRawI2C(pString, "%4X", &word)) return kI2CBusMaskInvalid;
-    if (VemaI2C_WriteNoStartNoStop(nBoardNo, highByte(word)) || VemaI2C_WriteNoStartNoStop(nBoardNo, lowByte(word)))
-      return ERR_GET_VALUE;
-    return ERR_NONE;
+    if (!scanRawI2C(pString, "%4X", &word)) return kRawI2CGeneralFailure;
+    return rawI2CStepsResult(rawI2CSend(nBoardNo, std::nullopt, rawI2CWordBytes(word), false), ERR_GET_VALUE);
   });
 }
 
@@ -162,10 +191,7 @@ int SetClkCtrlByteStop_str(int nBoardNo, int nChanelNo, const char* pString) {
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned mask = 0, ctrl = 0, byte = 0;
     if (!scanRawI2C(pString, "%8X %2X %2X", &mask, &ctrl, &byte)) return ERR_PARAM_INVALID;
-    return retriedSequence(trace, [&]() -> int {
-      return I2C_SetChnClkSource(nBoardNo, static_cast<int>(mask)) || VemaI2C_WriteStartNoStop(nBoardNo, ctrl) ||
-             VemaI2C_WriteNoStartStop(nBoardNo, byte);
-    });
+    return retriedSequence(trace, nBoardNo, mask, ctrl, {&byte, 1});
   });
 }
 
@@ -174,11 +200,8 @@ int SetClkCtrlWordStop_str(int nBoardNo, int nChanelNo, const char* pString) {
                                        nChanelNo, pString);
   return rawI2CSet(nBoardNo, pString, [&]() -> int {
     unsigned mask = 0, ctrl = 0, word = 0;
-    if (!scanRawI2C(pString, "%8X %2X %4X", &mask, &ctrl, &word)) return kI2CBusMaskInvalid;
-    return retriedSequence(trace, [&]() -> int {
-      return I2C_SetChnClkSource(nBoardNo, static_cast<int>(mask)) || VemaI2C_WriteStartNoStop(nBoardNo, ctrl) ||
-             VemaI2C_WriteNoStartNoStop(nBoardNo, highByte(word)) || VemaI2C_WriteNoStartStop(nBoardNo, lowByte(word));
-    });
+    if (!scanRawI2C(pString, "%8X %2X %4X", &mask, &ctrl, &word)) return kRawI2CGeneralFailure;
+    return retriedSequence(trace, nBoardNo, mask, ctrl, rawI2CWordBytes(word));
   });
 }
 

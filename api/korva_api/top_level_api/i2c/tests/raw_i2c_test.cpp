@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "BoardProp.h"
 #include "I2CBus.h"
 #include "KorvaIoctl.h"
 #include "RawI2CCommands.h"
@@ -16,6 +17,14 @@ using RawI2CTest = I2CBusFixture;
 std::function<bool(const BusByte&)> refuseWrittenByte(int n) {
   auto seen = std::make_shared<int>(0);
   return [seen, n](const BusByte& b) { return !b.read && ++*seen == n; };
+}
+
+// Runs the call with board 0 marked as not open.
+int onClosedBoard(const std::function<int()>& call) {
+  g_boardProps[0].Opened = false;
+  const int rc = call();
+  g_boardProps[0].Opened = true;
+  return rc;
 }
 
 TEST_F(RawI2CTest, SetItemsParseHexadecimalAndDriveTheBus) {
@@ -111,6 +120,32 @@ TEST_F(RawI2CTest, SetItemsParseHexadecimalAndDriveTheBus) {
        "S 40 01 02 P",
        std::vector<std::uint32_t>(3, 0x4000000),
        nullptr},
+      // The primitives' refusal of the board is the answer of every item,
+      // and no attempt of the retried items can change it.
+      {"ctrlbytestop on a closed board",
+       [] { return onClosedBoard([] { return SetCtrlByteStop_str(0, 0, "90 1F"); }); },
+       nullptr,
+       {},
+       ERR_BOARD_NOT_OPEN,
+       "",
+       {},
+       nullptr},
+      {"wordnostop beyond the boards",
+       [] { return SetWordNoStop_str(1, 0, "1234"); },
+       nullptr,
+       {},
+       ERR_INVALID_BOARD_NO,
+       "",
+       {},
+       nullptr},
+      {"i2cchannel_ctrlwordstop on a closed board: one attempt",
+       [] { return onClosedBoard([] { return SetClkCtrlWordStop_str(0, 0, "4000000 40 0102"); }); },
+       nullptr,
+       {},
+       ERR_BOARD_NOT_OPEN,
+       "",
+       {0x4000000},
+       nullptr},
       {"board -1",
        [] { return SetCtrlByteStop_str(-1, 0, "90 1F"); },
        nullptr,
@@ -154,6 +189,13 @@ TEST_F(RawI2CTest, GetItemsFormatWhatTheyRead) {
        {},
        true,
        ERR_GET_VALUE,
+       "before",
+       ""},
+      {"a closed board",
+       [](std::string& v) { return onClosedBoard([&] { return GetWordStop_str(0, 0, v); }); },
+       {0xAB, 0x0C},
+       false,
+       ERR_BOARD_NOT_OPEN,
        "before",
        ""},
       {"board 129",

@@ -1,7 +1,8 @@
 // Traced argument lists of the drivers of the on-board chips behind the FPGA
 // I2C and SPI masters (unit i2c_spi and i2c_AK4452): I/O expanders, the I2C
 // multiplexer, the 1-Wire bridge, DACs, digital potentiometers, temperature
-// sensors, raw register access and the low-voltage channel helpers.
+// sensors, raw register access and the low-voltage channel helpers; and the
+// scope that keeps a board's DMA-UART open (unit scoped_uart_access).
 //
 // Where a chip register is narrower than the item's type text, the item is
 // held at the register's width (TraceAtWidth, pointee types): an 8-bit 0xFF
@@ -241,6 +242,23 @@ using TrimPotiTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int 
 inline constexpr TraceSite kTrimPotiSites[] = {
     {"KorvaLV_SetGainPoti", 4},
     {"KorvaLV_SetOffsetPoti", 4},
+};
+
+// What the traces of the scoped board UART access read of it: its board
+// index `m_boardno` (signed 32-bit), read when the entry text is built. The
+// scope's class befriends the reader, and the site passes `*this`.
+namespace uart_fields {
+struct BoardNo {
+  template <class Scope>
+  static auto read(const Scope& scope) noexcept {
+    return scope.m_boardno;
+  }
+};
+}  // namespace uart_fields
+using ScopedUartAccessTrace = FunctionTraceScope<TraceObjectFields<FieldDec<"int m_boardno", uart_fields::BoardNo>>>;
+inline constexpr TraceSite kScopedUartAccessSites[] = {
+    {"uart::ScopedUartAccess::open", 3},
+    {"uart::ScopedUartAccess::close", 3},
 };
 
 }  // namespace korva_trace
