@@ -98,7 +98,8 @@ bool hasUARTChannels(const pugi::xml_node& root) { return hasChannelsOfKind(root
 
 bool hasNMEAChannels(const pugi::xml_node& root) {
   try {
-    return selectXPathNode(root, "ChannelProperties//Mode[@Mode=\"NMEA\"]") && hasUARTChannels(root);
+    // The channel count first: it is one look-up, the mode a search of every channel.
+    return hasUARTChannels(root) && selectXPathNode(root, "ChannelProperties//Mode[@Mode=\"NMEA\"]");
   } catch (...) {
     return false;
   }

@@ -12,20 +12,16 @@
 #include <string>
 #include <vector>
 
-// Ranges (the children of a second-level element of a registered document,
-// keyed "Doc:First/Second") and node sets selected so far.
+// The node sets selected so far, by reference key ("Doc:xpath").
 class XMLImportResolverCache {
  public:
-  enum Kind { None = 0, Range = 1, NodeSet = 2 };
-  Kind lookupKind(const std::string& key) const;
-  // The element whose children form the range; empty when none.
-  pugi::xml_node getRange(const std::string& key) const;
   const pugi::xpath_node_set* getNodeSet(const std::string& key) const;
   void storeNodeSet(const std::string& key, const pugi::xpath_node_set& set);
-  void preloadRanges(const pugi::xml_node& root, const std::string& documentName, const std::string& prefix);
+  // Every stored node of the tree below `from` is replaced by the node at
+  // the same place below `to` (a copy of that tree).
+  void moveToCopy(const pugi::xml_node& from, const pugi::xml_node& to);
 
  private:
-  std::map<std::string, pugi::xml_node> ranges_;
   std::map<std::string, pugi::xpath_node_set> nodeSets_;
 };
 
@@ -34,8 +30,13 @@ class XMLImportResolver {
   // passMode 1: the deferred pass (resolves what the normal pass left).
   explicit XMLImportResolver(int passMode = 0);
 
-  // Registers a private copy of the node; false for an empty node or a
-  // name already registered.
+  // Registers the node; false for an empty node or a name already
+  // registered. The root element of a document that holds nothing else is
+  // read where it stands (it must outlive the job and may be shared: it is
+  // never changed, an import that must be resolved where it stands works in
+  // a private copy made then); any other node, and a document the resolved
+  // element belongs to, is read from a private copy made at the
+  // registration or at the start of the resolve.
   bool addDocument(const pugi::xml_node& node, const std::string& name);
   // Completes the element's subtree. Throws std::runtime_error "Recursion
   // error in <parent>/<name>" when resolves nest more than 10 deep.
@@ -50,6 +51,7 @@ class XMLImportResolver {
   static bool parseReference(const std::string& text, std::string& documentName, std::string& xpath);
 
  private:
+  void walkSubtree(const pugi::xml_node& start);
   void visitElement(pugi::xml_node& element);
   void leaveElement(pugi::xml_node& element);
   void processAttributes(pugi::xml_node& element);
@@ -63,17 +65,46 @@ class XMLImportResolver {
                   const std::string& xpath, Use use);
   std::string resolveValueReferences(const pugi::xml_node& context, const std::string& text, bool evaluate);
   std::string substituteVariables(const pugi::xml_node& element, const std::string& text) const;
-  void insertItems(const std::vector<pugi::xml_node>& items, pugi::xml_node& importFrom);
+  // Items selected from the named document (empty: from the resolved tree).
+  void insertItems(const std::vector<pugi::xml_node>& items, const std::string& documentName,
+                   pugi::xml_node& importFrom);
+  // Inserts a copy of the element before importFrom when resolving it
+  // changes nothing in it; false, with nothing inserted, otherwise.
+  bool insertUnchangedCopy(const pugi::xml_node& node, pugi::xml_node importFrom, pugi::xml_node& inserted);
+  // Whether the resolve acts on the element itself (an import or an
+  // attribute it completes).
+  bool changesWhenResolved(const pugi::xml_node& element) const;
+  // The node that stands for `node` in the private copy of the named
+  // document, made now when the document was read where it stands.
+  pugi::xml_node inPrivateCopy(const pugi::xml_node& node, const std::string& documentName);
+  // The children of the "Doc:First/Second" element.
+  pugi::xml_node rangeOf(const std::string& documentName, const std::string& xpath) const;
   void insertText(const std::string& text, pugi::xml_node& importFrom);
   pugi::xml_node contextOf(const std::string& documentName, const pugi::xml_node& element) const;
   // Continues the walk after a removed element that nothing replaced.
   void continueAfterRemoved(pugi::xml_node& element);
 
+  // A registered document: the node as registered, and the private copy
+  // that is read instead once there is one.
+  struct Source {
+    pugi::xml_node node;
+    std::shared_ptr<pugi::xml_document> copy;
+    bool readInPlace = false;  // registered without a copy
+    // The document node its queries start from, and the element its
+    // ranges are taken from.
+    pugi::xml_node context() const { return copy ? pugi::xml_node(*copy) : node.parent(); }
+    pugi::xml_node root() const { return copy ? copy->first_child() : node; }
+  };
+  void makePrivateCopy(Source& source);
+
   std::shared_ptr<XMLImportResolverCache> cache_;
-  std::map<std::string, std::shared_ptr<pugi::xml_document>> documents_;
+  std::map<std::string, Source> documents_;
   int depth_ = 0;
   pugi::xml_node currentChannel_;
   int passMode_;
   bool unresolved_ = false;
   std::vector<pugi::xml_node> placeholders_;  // empty texts the walk went on from
+  std::vector<pugi::xml_node> holders_;       // elements imports are resolved in, while they are
+  pugi::xml_node unchangedImport_;            // the last copy of the latest import, when nothing in it changes
+  bool unchangedImportLeavesChannel_ = true;  // whether walking that copy leaves the current channel as it is
 };

@@ -1,17 +1,19 @@
-// The import resolver over pugixml's XPath and the xpugi tree walk.
+// The import resolver over pugixml's XPath and the element walk of ElementWalk.h.
 #include "XMLImportResolver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "ApiLog.h"
+#include "ElementWalk.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/XmlDocumentSignatures.h"
 #include "xpugi/text.h"
-#include "xpugi/tree_walker.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ constexpr int kMaxResolveNesting = 10;
 constexpr const char* kDeferredMark = "-Deferred";
 constexpr const char* kCurrentParent = "$CURRENT_PARENT";
 constexpr const char* kCurrentChannel = "$CURRENT_CHANNEL";
-constexpr unsigned kElementsOnly = 1u << (pugi::node_element - 1);
+constexpr const char* kChannelPropertiesName = "ChannelProperties";
+constexpr const char* kHolderName = "tmp";
 
 bool isImportNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isImportNameChar(char c) {
@@ -61,20 +64,33 @@ std::string referenceKey(const std::string& documentName, const std::string& xpa
   return documentName.empty() ? xpath : documentName + ":" + xpath;
 }
 
+pugi::xml_node importNodeOf(const pugi::xpath_node& item) { return item.attribute() ? item.parent() : item.node(); }
+
+bool importIsWithin(pugi::xml_node node, const pugi::xml_node& ancestor) {
+  for (; node; node = node.parent())
+    if (node == ancestor) return true;
+  return false;
+}
+
+// The node at the place of `node` below `from`, below `to` (a copy of it).
+pugi::xml_node importCounterpart(pugi::xml_node node, const pugi::xml_node& from, const pugi::xml_node& to) {
+  std::vector<std::size_t> path;
+  for (; node && node != from; node = node.parent()) {
+    std::size_t index = 0;
+    for (pugi::xml_node before = node.previous_sibling(); before; before = before.previous_sibling()) ++index;
+    path.push_back(index);
+  }
+  pugi::xml_node counterpart = to;
+  for (auto step = path.rbegin(); step != path.rend() && counterpart; ++step) {
+    counterpart = counterpart.first_child();
+    for (std::size_t i = 0; i < *step && counterpart; ++i) counterpart = counterpart.next_sibling();
+  }
+  return counterpart;
+}
+
 }  // namespace
 
 // --- the cache ---------------------------------------------------------------
-
-XMLImportResolverCache::Kind XMLImportResolverCache::lookupKind(const std::string& key) const {
-  if (ranges_.count(key)) return Range;
-  if (nodeSets_.count(key)) return NodeSet;
-  return None;
-}
-
-pugi::xml_node XMLImportResolverCache::getRange(const std::string& key) const {
-  const auto found = ranges_.find(key);
-  return found == ranges_.end() ? pugi::xml_node() : found->second;
-}
 
 const pugi::xpath_node_set* XMLImportResolverCache::getNodeSet(const std::string& key) const {
   const auto found = nodeSets_.find(key);
@@ -85,16 +101,28 @@ void XMLImportResolverCache::storeNodeSet(const std::string& key, const pugi::xp
   nodeSets_.emplace(key, set);
 }
 
-void XMLImportResolverCache::preloadRanges(const pugi::xml_node& root, const std::string& documentName,
-                                           const std::string& prefix) {
-  const std::string head =
-      (documentName.empty() ? std::string() : documentName + ":") + (prefix.empty() ? std::string() : prefix + "/");
-  for (const pugi::xml_node& first : root.children()) {
-    if (first.type() != pugi::node_element) continue;
-    for (const pugi::xml_node& second : first.children()) {
-      if (second.type() != pugi::node_element) continue;
-      ranges_.emplace(head + first.name() + "/" + second.name(), second);
+void XMLImportResolverCache::moveToCopy(const pugi::xml_node& from, const pugi::xml_node& to) {
+  for (auto& [key, set] : nodeSets_) {
+    bool inside = false;
+    for (const pugi::xpath_node& item : set) inside = inside || importIsWithin(importNodeOf(item), from);
+    if (!inside) continue;
+    std::vector<pugi::xpath_node> moved;
+    moved.reserve(set.size());
+    for (const pugi::xpath_node& item : set) {
+      if (!importIsWithin(importNodeOf(item), from)) {
+        moved.push_back(item);
+      } else if (item.attribute()) {
+        const pugi::xml_node parent = importCounterpart(item.parent(), from, to);
+        pugi::xml_attribute attribute = parent.first_attribute();
+        for (pugi::xml_attribute at = item.parent().first_attribute(); at && at != item.attribute();
+             at = at.next_attribute())
+          attribute = attribute.next_attribute();
+        moved.emplace_back(attribute, parent);
+      } else {
+        moved.emplace_back(importCounterpart(item.node(), from, to));
+      }
     }
+    set = pugi::xpath_node_set(moved.data(), moved.data() + moved.size(), set.type());
   }
 }
 
@@ -105,12 +133,44 @@ XMLImportResolver::XMLImportResolver(int passMode)
 
 bool XMLImportResolver::addDocument(const pugi::xml_node& node, const std::string& name) {
   if (!node || documents_.count(name)) return false;
-  auto document = std::make_shared<pugi::xml_document>();
-  const pugi::xml_node copy = document->append_copy(node);
-  if (!copy) return false;
-  documents_.emplace(name, document);
-  cache_->preloadRanges(copy, name, std::string());
+  Source source;
+  source.node = node;
+  // Queries start at the document node: read in place only where that
+  // node holds the registered element and nothing else, as a copy would.
+  const pugi::xml_node holder = node.parent();
+  source.readInPlace = holder.type() == pugi::node_document && holder.first_child() == node && !node.next_sibling();
+  if (!source.readInPlace) {
+    makePrivateCopy(source);
+    if (!source.copy) return false;
+  }
+  documents_.emplace(name, std::move(source));
   return true;
+}
+
+void XMLImportResolver::makePrivateCopy(Source& source) {
+  auto document = std::make_shared<pugi::xml_document>();
+  if (!document->append_copy(source.node)) return;
+  if (source.readInPlace) cache_->moveToCopy(source.node.parent(), *document);
+  source.copy = std::move(document);
+}
+
+pugi::xml_node XMLImportResolver::rangeOf(const std::string& documentName, const std::string& xpath) const {
+  const auto found = documents_.find(documentName);
+  if (found == documents_.end()) return {};
+  auto isHolder = [this](const pugi::xml_node& node) {
+    return std::find(holders_.begin(), holders_.end(), node) != holders_.end();
+  };
+  // The first pair in document order whose names make up the XPath.
+  for (const pugi::xml_node& first : found->second.root().children()) {
+    if (first.type() != pugi::node_element || isHolder(first)) continue;
+    const std::string_view name = first.name();
+    if (xpath.size() <= name.size() || xpath.compare(0, name.size(), name) != 0 || xpath[name.size()] != '/') continue;
+    const std::string_view rest = std::string_view(xpath).substr(name.size() + 1);
+    for (const pugi::xml_node& second : first.children()) {
+      if (second.type() == pugi::node_element && !isHolder(second) && rest == second.name()) return second;
+    }
+  }
+  return {};
 }
 
 bool XMLImportResolver::parseReference(const std::string& text, std::string& documentName, std::string& xpath) {
@@ -145,15 +205,17 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
   } guard{++depth_};
   if (depth_ > kMaxResolveNesting)
     throw std::runtime_error(std::string("Recursion error in ") + element.parent().name() + "/" + element.name());
+  // A registered document that the resolve changes is read as it was.
+  if (depth_ == 1) {
+    for (auto& [name, source] : documents_)
+      if (!source.copy && source.node.parent() == element.root()) makePrivateCopy(source);
+  }
 
-  xpugi::Traversal::special::TreeWalker walker(
-      kElementsOnly, [this](pugi::xml_node& node, unsigned) { visitElement(node); },
-      [this](pugi::xml_node& node, unsigned) { leaveElement(node); });
   // Each walk removes the placeholders it went on from, not those of the
   // walk it is nested in.
   auto walk = [&] {
     const std::size_t mark = placeholders_.size();
-    xpugi::Traversal::special::traverse(element, walker);
+    walkSubtree(element);
     for (std::size_t i = mark; i < placeholders_.size(); ++i) placeholders_[i].parent().remove_child(placeholders_[i]);
     placeholders_.resize(mark);
   };
@@ -162,9 +224,27 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
   return true;
 }
 
+// The walk of xpugi's tree walker over the elements: the handle a visit
+// leaves is where the walk goes on from.
+void XMLImportResolver::walkSubtree(const pugi::xml_node& start) {
+  if (pugi::xml_node begin = start; begin.type() == pugi::node_element) visitElement(begin);
+  korva_xml::walkElementsBelow(
+      start,
+      [this](pugi::xml_node& node) {
+        unchangedImport_ = pugi::xml_node();
+        visitElement(node);
+        // An imported copy that nothing in it changes: walking it would only
+        // move the current channel.
+        if (!node || node != unchangedImport_) return true;
+        if (!unchangedImportLeavesChannel_) currentChannel_ = pugi::xml_node();
+        return false;
+      },
+      [this](pugi::xml_node& node) { leaveElement(node); });
+}
+
 void XMLImportResolver::visitElement(pugi::xml_node& element) {
   // Compared in place: most names differ in their first characters.
-  if (std::strcmp(element.parent().name(), "ChannelProperties") == 0) currentChannel_ = element;
+  if (std::strcmp(element.parent().name(), kChannelPropertiesName) == 0) currentChannel_ = element;
   if (std::strcmp(element.name(), "ImportFrom") == 0)
     processImportFrom(element);
   else if (element.first_attribute())
@@ -204,13 +284,12 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     if (expression.empty()) continue;
     const std::string key = referenceKey(documentName, expression);
     if (!documentName.empty()) {
-      const XMLImportResolverCache::Kind kind = cache_->lookupKind(key);
-      if (kind == XMLImportResolverCache::Range) {
-        attribute.set_value(concatenatedChildText(cache_->getRange(key)).c_str());
+      if (const pugi::xml_node range = rangeOf(documentName, expression)) {
+        attribute.set_value(concatenatedChildText(range).c_str());
         continue;
       }
-      if (kind == XMLImportResolverCache::NodeSet) {
-        attribute.set_value(concatenatedText(*cache_->getNodeSet(key)).c_str());
+      if (const pugi::xpath_node_set* cached = cache_->getNodeSet(key)) {
+        attribute.set_value(concatenatedText(*cached).c_str());
         continue;
       }
     }
@@ -251,33 +330,27 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
   const std::string key = referenceKey(documentName, expression);
 
   std::vector<pugi::xml_node> items;
+  auto insertSet = [&](const pugi::xpath_node_set& set, const std::string& from) {
+    for (const pugi::xpath_node& item : set) items.push_back(item.attribute() ? pugi::xml_node() : item.node());
+    insertItems(items, from, element);
+  };
   if (!documentName.empty()) {
-    const XMLImportResolverCache::Kind kind = cache_->lookupKind(key);
-    if (kind == XMLImportResolverCache::Range) {
-      for (const pugi::xml_node& node : cache_->getRange(key).children()) items.push_back(node);
-      insertItems(items, element);
+    if (const pugi::xml_node range = rangeOf(documentName, expression)) {
+      for (const pugi::xml_node& node : range.children()) items.push_back(node);
+      insertItems(items, documentName, element);
       return;
     }
-    if (kind == XMLImportResolverCache::NodeSet) {
-      for (const pugi::xpath_node& item : *cache_->getNodeSet(key))
-        items.push_back(item.attribute() ? pugi::xml_node() : item.node());
-      insertItems(items, element);
-      return;
-    }
+    if (const pugi::xpath_node_set* cached = cache_->getNodeSet(key)) return insertSet(*cached, documentName);
   }
   pugi::xpath_node_set nodes;
   std::string text;
-  auto insertSet = [&](const pugi::xpath_node_set& set) {
-    for (const pugi::xpath_node& item : set) items.push_back(item.attribute() ? pugi::xml_node() : item.node());
-    insertItems(items, element);
-  };
   if (selectNodes(documentName, element, expression, nodes)) {
     if (!valueReference) cache_->storeNodeSet(key, nodes);
-    insertSet(nodes);
+    insertSet(nodes, documentName);
     return;
   }
   if (selectValue(documentName, element, expression, text)) return insertText(text, element);
-  if (selectNodes(secondName, element, secondXpath, nodes)) return insertSet(nodes);
+  if (selectNodes(secondName, element, secondXpath, nodes)) return insertSet(nodes, secondName);
   if (selectValue(secondName, element, secondXpath, text)) return insertText(text, element);
 
   KORVA_TRACE_LOG(trace, LogDeveloperDebug,
@@ -295,7 +368,7 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
 pugi::xml_node XMLImportResolver::contextOf(const std::string& documentName, const pugi::xml_node& element) const {
   if (documentName.empty()) return element;
   const auto found = documents_.find(documentName);
-  return found == documents_.end() ? pugi::xml_node() : *found->second;
+  return found == documents_.end() ? pugi::xml_node() : found->second.context();
 }
 
 // Compiles the XPath and hands the query and its context to `use`; false
@@ -390,25 +463,122 @@ void XMLImportResolver::continueAfterRemoved(pugi::xml_node& element) {
   element = placeholder;
 }
 
-void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, pugi::xml_node& importFrom) {
+bool XMLImportResolver::changesWhenResolved(const pugi::xml_node& element) const {
+  if (std::strcmp(element.name(), "ImportFrom") == 0) return true;
+  // What processAttributes acts on.
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    if (std::string_view(attribute.name()).find(kDeferredMark) != std::string_view::npos) {
+      if (passMode_ == 1) return true;
+      continue;
+    }
+    const std::string_view value = attribute.value();
+    if (value == kCurrentParent || value == kCurrentChannel || startsAndEndsAsValueReference(value)) return true;
+    const std::size_t open = value.find('[');
+    const std::size_t close = value.find(']');
+    if (open != std::string_view::npos && close != std::string_view::npos && open < close) return true;
+  }
+  return false;
+}
+
+bool XMLImportResolver::insertUnchangedCopy(const pugi::xml_node& node, pugi::xml_node importFrom,
+                                            pugi::xml_node& inserted) {
+  // A resolve too deep fails, and a holder below `ChannelProperties` would
+  // be a channel itself: both are left to the resolve where the node stands.
+  if (depth_ + 1 > kMaxResolveNesting || std::strcmp(node.parent().name(), kChannelPropertiesName) == 0) return false;
+  if (changesWhenResolved(node)) return false;
+  // The walk the resolve of the copy in its holder makes: the copy is no
+  // channel (its parent is the holder) and is left as no channel; below it
+  // an element below `ChannelProperties` becomes the current channel when
+  // entered and stops being it when left (a node with children and a next
+  // sibling is not left). `channel` is empty while the walk has not moved
+  // the current channel.
+  std::optional<pugi::xml_node> channel;
+  bool changes = false;
+  korva_xml::walkElementsBelow(
+      node,
+      [&](pugi::xml_node& at) {
+        if (changesWhenResolved(at)) {
+          changes = true;
+          at = pugi::xml_node();  // ends the walk
+        } else if (std::strcmp(at.parent().name(), kChannelPropertiesName) == 0) {
+          channel = at;
+        }
+        return true;
+      },
+      [&channel](pugi::xml_node& left) {
+        if (channel && left == *channel) channel = pugi::xml_node();
+      });
+  if (changes) return false;
+  // A channel of the copy that stays current is one of the resolved copy's
+  // own nodes: that is left to the resolve where the node stands.
+  if (channel && *channel) return false;
+  if (channel) currentChannel_ = pugi::xml_node();
+  // The outer walk over the inserted copy moves the channel the same way.
+  unchangedImportLeavesChannel_ = !channel;
+  inserted = importFrom.parent().insert_copy_before(node, importFrom);
+  return true;
+}
+
+pugi::xml_node XMLImportResolver::inPrivateCopy(const pugi::xml_node& node, const std::string& documentName) {
+  if (documentName.empty()) return node;
+  const auto found = documents_.find(documentName);
+  if (found == documents_.end() || !found->second.readInPlace) return node;
+  Source& source = found->second;
+  const pugi::xml_node shared = source.node.parent();
+  if (node.root() != shared) return node;
+  if (!source.copy) makePrivateCopy(source);
+  return source.copy ? importCounterpart(node, shared, *source.copy) : pugi::xml_node();
+}
+
+void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, const std::string& documentName,
+                                    pugi::xml_node& importFrom) {
   pugi::xml_node target = importFrom.parent();
   pugi::xml_node last;
-  for (const pugi::xml_node& node : items) {
-    if (!node) continue;
-    if (node.type() != pugi::node_element) {
-      if (pugi::xml_node inserted = target.insert_copy_before(node, importFrom)) last = inserted;
+  bool lastUnchanged = false;  // an element copied as it is, nothing in it to resolve
+  bool lastLeavesChannel = true;
+  for (const pugi::xml_node& item : items) {
+    if (!item) continue;
+    if (item.type() != pugi::node_element) {
+      if (pugi::xml_node inserted = target.insert_copy_before(item, importFrom)) {
+        last = inserted;
+        lastUnchanged = false;
+      }
+      continue;
+    }
+    pugi::xml_node inserted;
+    if (insertUnchangedCopy(item, importFrom, inserted)) {
+      if (inserted) {
+        last = inserted;
+        lastUnchanged = true;
+        lastLeavesChannel = unchangedImportLeavesChannel_;
+      }
       continue;
     }
     // The copy is resolved where the node stands, inside a "tmp" element of
-    // the node's own document, which is left as it was.
-    pugi::xml_node holder = node.parent().append_child("tmp");
+    // the node's own document, which is left as it was; a document read
+    // where it stands is never changed: the copy goes into its private copy.
+    const pugi::xml_node node = inPrivateCopy(item, documentName);
+    if (!node) continue;
+    pugi::xml_node holder = node.parent().append_child(kHolderName);
+    holders_.push_back(holder);
+    struct HolderGuard {
+      std::vector<pugi::xml_node>& holders;
+      ~HolderGuard() { holders.pop_back(); }
+    } guard{holders_};
     holder.append_copy(node);
     resolve(holder);
     for (const pugi::xml_node& resolved : holder.children()) {
-      if (pugi::xml_node inserted = target.insert_copy_before(resolved, importFrom)) last = inserted;
+      if (pugi::xml_node copy = target.insert_copy_before(resolved, importFrom)) {
+        last = copy;
+        lastUnchanged = false;
+      }
     }
     holder.parent().remove_child(holder);
   }
+  // Set after the imports: a resolve nested in them may have named a copy
+  // of its own.
+  unchangedImport_ = lastUnchanged ? last : pugi::xml_node();
+  unchangedImportLeavesChannel_ = lastLeavesChannel;
   if (last) {
     target.remove_child(importFrom);
     importFrom = last;

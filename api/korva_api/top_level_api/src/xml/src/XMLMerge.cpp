@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "ApiLog.h"
+#include "ElementWalk.h"
 #include "XMLSupport.h"
 #include "signatures/ChannelEepromSignatures.h"
 #include "xpugi/copy.h"
-#include "xpugi/tree_walker.h"
 
 namespace {
-
-constexpr unsigned kMergeElementsOnly = 1u << (pugi::node_element - 1);
 
 bool equalsFalseIgnoringCase(std::string_view text) {
   return text.size() == 5 && (text[0] | 0x20) == 'f' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 'l' &&
@@ -89,11 +87,18 @@ std::optional<std::string> applyVariableOffset(const VariableOffset& form, int32
   return form.identifier + std::to_string(result);
 }
 
-void substituteBlockIndexInElement(pugi::xml_node element, int32_t absolute, int32_t relative) {
-  const std::string absoluteText = std::to_string(absolute);
-  const std::string relativeText = std::to_string(relative);
+// The index texts of one copy.
+struct BlockIndexTexts {
+  int32_t absolute;
+  int32_t relative;
+  std::string absoluteText;
+  std::string relativeText;
+};
+
+void substituteBlockIndexInElement(pugi::xml_node element, const BlockIndexTexts& index) {
   bool suffix = false;
   bool relativeSuffix = false;
+  bool blockAttributes = false;
   for (pugi::xml_attribute attribute : element.attributes()) {
     // Only a value with a bracket can hold an index to replace.
     std::string_view value = attribute.value();
@@ -101,48 +106,76 @@ void substituteBlockIndexInElement(pugi::xml_node element, int32_t absolute, int
     if (value.find('[') != std::string_view::npos) {
       replaced = value;
       if (replaced.find("[BlockIndex]") != std::string::npos) {
-        replaceEvery(replaced, "[BlockIndex]", absoluteText);
+        replaceEvery(replaced, "[BlockIndex]", index.absoluteText);
         attribute.set_value(replaced.c_str());
       }
       if (replaced.find("[BlockRelativeIndex]") != std::string::npos) {
-        replaceEvery(replaced, "[BlockRelativeIndex]", relativeText);
+        replaceEvery(replaced, "[BlockRelativeIndex]", index.relativeText);
         attribute.set_value(replaced.c_str());
       }
       value = replaced;
     }
     const std::string_view name = attribute.name();
+    if (name.starts_with("Block")) blockAttributes = true;
     if (name.find("BlockSuffix") != std::string_view::npos && !equalsFalseIgnoringCase(value)) suffix = true;
     if (name.find("BlockRelativeIndex") != std::string_view::npos && !equalsFalseIgnoringCase(value))
       relativeSuffix = true;
   }
-  if (suffix) element.set_name((std::string(element.name()) + (relativeSuffix ? relativeText : absoluteText)).c_str());
-  for (pugi::xml_node child : element.children()) {
+  if (suffix)
+    element.set_name(
+        (std::string(element.name()) + (relativeSuffix ? index.relativeText : index.absoluteText)).c_str());
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     // Both the offset form and the index words start with '$': a text
     // without one stays as it is.
     const std::string_view text = child.value();
     if (text.find('$') == std::string_view::npos) continue;
     std::string value(text);
     if (const std::optional<VariableOffset> form = parseVariableOffset(value)) {
-      if (std::optional<std::string> applied = applyVariableOffset(*form, absolute, relative)) value = *applied;
+      if (std::optional<std::string> applied = applyVariableOffset(*form, index.absolute, index.relative))
+        value = *applied;
     }
-    replaceEvery(value, "$BlockIndex", absoluteText);
-    replaceEvery(value, "$BlockRelativeIndex", relativeText);
+    replaceEvery(value, "$BlockIndex", index.absoluteText);
+    replaceEvery(value, "$BlockRelativeIndex", index.relativeText);
     child.set_value(value.c_str());
   }
-  for (const char* name : {"BlockCnt", "BlockStart", "BlockSuffix", "BlockRelativeIndex"})
-    element.remove_attribute(name);
+  // Only an element with an attribute named "Block..." has one to remove.
+  if (blockAttributes) {
+    for (const char* name : {"BlockCnt", "BlockStart", "BlockSuffix", "BlockRelativeIndex"})
+      element.remove_attribute(name);
+  }
 }
 
+// Whether substituteBlockIndexInElement changes anything in the element:
+// an attribute value with a bracket, an attribute it reads or removes, a
+// child text with a '$'.
+bool blockIndexChangesElement(const pugi::xml_node& element) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const std::string_view name = attribute.name();
+    if (std::string_view(attribute.value()).find('[') != std::string_view::npos || name.starts_with("Block") ||
+        name.find("BlockSuffix") != std::string_view::npos)
+      return true;
+  }
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+    if (std::string_view(child.value()).find('$') != std::string_view::npos) return true;
+  return false;
+}
+
+// The same for the element and every element below it.
+bool blockIndexChangesSubtree(const pugi::xml_node& root) {
+  if (blockIndexChangesElement(root)) return true;
+  for (pugi::xml_node at = root.first_child(); at; at = korva_xml::nextBelow(at, root))
+    if (at.type() == pugi::node_element && blockIndexChangesElement(at)) return true;
+  return false;
+}
+
+// The copy and every element below it, in document order; the
+// substitution changes names and values only, never the tree.
 void substituteBlockIndex(pugi::xml_node copy, int32_t start, int32_t absolute) {
   const int32_t relative = static_cast<int32_t>(static_cast<int64_t>(absolute) - start);
-  substituteBlockIndexInElement(copy, absolute, relative);
-  xpugi::Traversal::special::TreeWalker walker(
-      kMergeElementsOnly,
-      [&](pugi::xml_node& node, unsigned) {
-        if (node != copy) substituteBlockIndexInElement(node, absolute, relative);
-      },
-      nullptr);
-  xpugi::Traversal::special::traverse(copy, walker);
+  const BlockIndexTexts index{absolute, relative, std::to_string(absolute), std::to_string(relative)};
+  substituteBlockIndexInElement(copy, index);
+  for (pugi::xml_node at = copy.first_child(); at; at = korva_xml::nextBelow(at, copy))
+    if (at.type() == pugi::node_element) substituteBlockIndexInElement(at, index);
 }
 
 // Expands the block element; `element` becomes the node the walk goes on
@@ -160,6 +193,9 @@ void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& pl
   for (const char* name : {"BlockCnt", "BlockStart", "BlockSuffix"}) element.remove_attribute(name);
   if (count > 0) expandBlockCnt(element);
 
+  // Every copy is made from the element as it is now: when the index
+  // changes nothing in it, it changes nothing in any copy.
+  const bool substitute = count > 0 && blockIndexChangesSubtree(element);
   pugi::xml_node parent = element.parent();
   pugi::xml_node lastInOrder;  // the first copy made: each goes right after the element
   for (int32_t i = 0; i < count; ++i) {
@@ -172,7 +208,7 @@ void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& pl
     pugi::xml_node copy = parent.insert_copy_after(element, element);
     if (!copy) continue;
     copy.set_name((std::string(element.name()) + std::to_string(absolute)).c_str());
-    substituteBlockIndex(copy, start, static_cast<int32_t>(absolute));
+    if (substitute) substituteBlockIndex(copy, start, static_cast<int32_t>(absolute));
     if (!lastInOrder) lastInOrder = copy;
   }
   pugi::xml_node placeholder = lastInOrder ? parent.insert_child_after(pugi::node_pcdata, lastInOrder)
@@ -217,13 +253,13 @@ bool expandBlockCnt(pugi::xml_node pNode) {
   if (pNode.attribute("BlockCnt") && pNode.parent()) {
     expandBlockElement(pNode, placeholders);
   } else {
-    xpugi::Traversal::special::TreeWalker walker(
-        kMergeElementsOnly,
-        [&](pugi::xml_node& node, unsigned) {
+    korva_xml::walkElementsBelow(
+        pNode,
+        [&](pugi::xml_node& node) {
           if (node != pNode) expandBlockElement(node, placeholders);
+          return true;
         },
-        nullptr);
-    xpugi::Traversal::special::traverse(pNode, walker);
+        [](pugi::xml_node&) {});
   }
   for (pugi::xml_node& placeholder : placeholders) placeholder.parent().remove_child(placeholder);
   return true;
@@ -265,10 +301,15 @@ void mergeNodes(xpugi::xml_element pBaseNode, xpugi::xml_element pOverrideNode, 
     parent.append_copy(pBaseNode ? pBaseNode : pOverrideNode);
     return;
   }
-  pugi::xml_document scratch;
-  pugi::xml_node result = scratch.append_copy(pBaseNode);
+  // The base is merged in its copy at the end of parent; a leaf group over
+  // a leaf group hands back the override, which then takes the copy's place.
+  const pugi::xml_node copy = parent.append_copy(pBaseNode);
+  pugi::xml_node result = copy;
   replaceGeneralNode(result, pOverrideNode);
-  parent.append_copy(result);
+  if (result != copy) {
+    parent.remove_child(copy);
+    parent.append_copy(result);
+  }
 }
 
 void replaceGeneralNode(pugi::xml_node& pResultNode, pugi::xml_node pOverrideNode) {

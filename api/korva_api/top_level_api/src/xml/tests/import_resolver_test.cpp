@@ -98,6 +98,64 @@ TEST(XmlImportResolver, AnImportCycleEndsAtTheEleventhNestedResolve) {
   EXPECT_EQ(resolver.depth(), 0);
 }
 
+// A document read where it stands stays as it was, also when an import from
+// it must be resolved: that happens in a private copy.
+TEST(XmlImportResolver, ASharedDocumentIsNeverChanged) {
+  pugi::xml_document shared;
+  ASSERT_TRUE(shared.load_string("<Root><Set><Item v='[Doc:/Root/Label]'><Sub/></Item></Set><Label>L</Label></Root>"));
+  const std::string before = xpugi::toString(shared.document_element(), false);
+  for (int passMode : {0, 1}) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string("<T><ImportFrom src='Doc:/Root/Set/Item'/><U v='[Doc:Set/Item]'/></T>"));
+    XMLImportResolver resolver(passMode);
+    ASSERT_TRUE(resolver.addDocument(shared.document_element(), "Doc"));
+    resolver.resolve(document.document_element());
+    EXPECT_EQ(xpugi::toString(document.document_element(), false), "<T><Item v=\"L\"><Sub/></Item><U v=\"\"/></T>");
+    EXPECT_EQ(xpugi::toString(shared.document_element(), false), before);
+  }
+}
+
+// A registered document the resolve changes is read as it was registered:
+// here the resolved document itself.
+TEST(XmlImportResolver, TheResolvedDocumentIsReadAsItWasRegistered) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string(kResolverDocument));
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<T><ImportFrom src='Doc:/Root/V/Three'/><E v='[Self:/T/ImportFrom/@src]'/></T>"));
+  XMLImportResolver resolver;
+  ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  ASSERT_TRUE(resolver.addDocument(document.document_element(), "Self"));
+  resolver.resolve(document.document_element());
+  EXPECT_EQ(xpugi::toString(document.document_element(), false), "<T><Three>3</Three><E v=\"Doc:/Root/V/Three\"/></T>");
+}
+
+// The channel "$CURRENT_CHANNEL" names after an import: the walk over an
+// imported `ChannelProperties` element leaves none current.
+TEST(XmlImportResolver, AnImportedChannelListEndsTheCurrentChannel) {
+  const struct {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"<R><Part><X v='1'/></Part></R>",
+       "<T><ChannelProperties><AI0><X v=\"1\"/><E v=\"AI0\"/></AI0></ChannelProperties></T>"},
+      {"<R><Part><ChannelProperties><AI5><Y/></AI5></ChannelProperties></Part></R>",
+       "<T><ChannelProperties><AI0><ChannelProperties><AI5><Y/></AI5></ChannelProperties>"
+       "<E v=\"$CURRENT_CHANNEL\"/></AI0></ChannelProperties></T>"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document source;
+    ASSERT_TRUE(source.load_string(c.source));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(
+        "<T><ChannelProperties><AI0><ImportFrom src='Doc:/R/Part/*'/><E v='$CURRENT_CHANNEL'/></AI0>"
+        "</ChannelProperties></T>"));
+    XMLImportResolver resolver;
+    ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+    resolver.resolve(document.document_element());
+    EXPECT_EQ(xpugi::toString(document.document_element(), false), c.expected) << c.source;
+  }
+}
+
 TEST(XmlImportResolver, OnlyALeadingNameAndOneColonNameADocument) {
   const struct {
     const char* text;

@@ -30,6 +30,10 @@ TEST(XmlBlockExpansion, CopiesNamesAndIndices) {
       {"<R><C BlockStart='3' BlockCnt='1'><N>Chan$(BlockIndex+2)</N><M>Chan$(BlockIndex-4)</M>"
        "<T>x Chan$(BlockIndex+1)</T><U>$BlockIndex/$BlockRelativeIndex</U></C></R>",
        "<R><C3><N>Chan5</N><M>Chan-1</M><T>x Chan$(BlockIndex+1)</T><U>3/0</U></C3></R>"},
+      // An index only deep inside the block, and a block without any.
+      {"<R><C BlockCnt='2'><G><H/><H v='[BlockIndex]'/></G></C></R>",
+       "<R><C1><G><H/><H v=\"1\"/></G></C1><C0><G><H/><H v=\"0\"/></G></C0></R>"},
+      {"<R><C BlockCnt='2'><G v='x'>t</G></C></R>", "<R><C1><G v=\"x\">t</G></C1><C0><G v=\"x\">t</G></C0></R>"},
       {"<R><Out BlockCnt='2'><In BlockCnt='2'/></Out></R>",
        "<R><Out1><In1/><In0/></Out1><Out0><In1/><In0/></Out0></R>"},
       {"<R><A BlockCnt='0'/><B BlockCnt='-1'/><C BlockCnt='x'/><D BlockCnt=''/><E/></R>",
