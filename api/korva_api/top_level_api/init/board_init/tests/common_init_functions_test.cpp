@@ -2,6 +2,8 @@
 // which order, and how each forms its result.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../src/BringUpSteps.h"
 #include "ApiErrorCodes.h"
 #include "CommonInitFunctions.h"
@@ -24,6 +26,14 @@ std::string repeated(const std::string& transfer, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += " " + transfer;
   return text;
+}
+
+// initKorvaCNT on a board with that many counter channels.
+std::function<int()> counterWithChannels(std::uint32_t channels) {
+  return [channels] {
+    g_boardProps[0].FeatureInfo.Board.MaxChannelCountCNT = channels;
+    return initKorvaCNT(0);
+  };
 }
 
 using CommonInitTest = BringUpFixture;
@@ -53,10 +63,7 @@ TEST_F(CommonInitTest, EachFunctionSetsUpItsChips) {
        {0x4000000, 0x4000000, 0x4000000},
        nullptr},
       {"counter, 4 channels: every DAC powered up before any internal reference",
-       [] {
-         g_boardProps[0].FeatureInfo.Board.MaxChannelCountCNT = 4;
-         return initKorvaCNT(0);
-       },
+       counterWithChannels(4),
        nullptr,
        {},
        ERR_NONE,
@@ -64,10 +71,7 @@ TEST_F(CommonInitTest, EachFunctionSetsUpItsChips) {
        counterSelections,
        nullptr},
       {"counter without channels",
-       [] {
-         g_boardProps[0].FeatureInfo.Board.MaxChannelCountCNT = 0;
-         return initKorvaCNT(0);
-       },
+       counterWithChannels(0),
        nullptr,
        {},
        ERR_NONE,
