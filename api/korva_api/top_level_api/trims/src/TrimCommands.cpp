@@ -17,6 +17,7 @@
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"
+#include "TraceResultLog.h"
 #include "TrimStrategyTable.h"
 #include "signatures/CommandSignatures.h"
 #include "signatures/UpdaterSignatures.h"
@@ -92,10 +93,7 @@ int runTrimCommand(Scope& trace, TrimKind kind, const char* key, int missingKeyR
   if (!object->getBaseBoardNode()) return ERR_NONE;
   std::string name;
   if (!readBaseBoardKey(board, key, name)) return missingKeyResult;
-  const int rc = runTrimStrategy(kind, name, board, channel);
-  if (rc > 0) KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(rc));
-  if (rc < 0) KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(rc));
-  return rc;
+  return korva_trace::logResult(trace, runTrimStrategy(kind, name, board, channel));
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "FunctionTraceScope.h"
+#include "TraceResultLog.h"
 
 namespace board_init {
 
 template <class Scope>
 int logStep(Scope& trace, int rc) {
-  if (rc > 0) KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(rc));
-  if (rc < 0) KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(rc));
-  return rc;
+  return korva_trace::logResult(trace, rc);
 }
 
 // The step's result merged into the result so far (mergeErrorCode).

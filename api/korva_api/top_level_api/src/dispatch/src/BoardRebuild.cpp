@@ -9,6 +9,7 @@
 #include "ErrorMerge.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
+#include "TraceResultLog.h"
 #include "korva_core/Seams.h"
 #include "signatures/SharedSignatures.h"
 
@@ -18,13 +19,7 @@ namespace {
 std::shared_ptr<IfBoardRebuild> services() { return korva_seams::boardRebuild(); }
 
 // A step's non-zero result into the developer log with its text.
-void logStep(korva_trace::BoardNoTrace& trace, int result) {
-  if (result < 0) {
-    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(result));
-  } else if (result > 0) {
-    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(result));
-  }
-}
+void logStep(korva_trace::BoardNoTrace& trace, int result) { korva_trace::logResult(trace, result); }
 
 // The result of a sequence of steps: the running result that later steps
 // test, and the merged result, in which no later success or warning hides

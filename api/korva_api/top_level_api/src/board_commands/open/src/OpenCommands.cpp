@@ -12,28 +12,22 @@
 #include "ErrorMerge.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "TraceResultLog.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
-
-template <class Scope>
-int logOpenStep(Scope& trace, int rc) {
-  if (rc > 0) KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(rc));
-  if (rc < 0) KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(rc));
-  return rc;
-}
 
 // The bring-up, then the board's default configuration whatever the
 // bring-up answered.
 template <class Scope>
 int initialiseOpenedBoard(Scope& trace, int nBoardNo, bool hasDescription) {
   if (!hasDescription) {
-    int result = logOpenStep(trace, ERR_INTERNAL_ERROR);
-    return mergeErrorCode(result, logOpenStep(trace, BoardInit::initBoardHighLevel(nBoardNo)));
+    int result = korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+    return mergeErrorCode(result, korva_trace::logResult(trace, BoardInit::initBoardHighLevel(nBoardNo)));
   }
-  int result = logOpenStep(trace, BoardInit::initBoardHighLevel(nBoardNo));
+  int result = korva_trace::logResult(trace, BoardInit::initBoardHighLevel(nBoardNo));
   const int configured = InternalSetParamStruct_str("BoardId" + std::to_string(nBoardNo), "DefaultConfig", "");
-  return mergeErrorCode(result, logOpenStep(trace, configured));
+  return mergeErrorCode(result, korva_trace::logResult(trace, configured));
 }
 
 }  // namespace
@@ -46,11 +40,11 @@ int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
 
   if (board->getHWTestResult() == ERR_HW_TEST_CRITICAL) return ERR_HW_TEST_CRITICAL;
   const bool hasDescription = board->getPropertiesXML() != nullptr;
-  if (board->isBoardOpen()) return hasDescription ? ERR_NONE : logOpenStep(trace, ERR_INTERNAL_ERROR);
+  if (board->isBoardOpen()) return hasDescription ? ERR_NONE : korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 
   int result = ERR_NONE;
   if (!RtOpen(nBoardNo))
-    result = logOpenStep(trace, ERR_BOARD_CANNOT_OPEN);
+    result = korva_trace::logResult(trace, ERR_BOARD_CANNOT_OPEN);
   else
     result = initialiseOpenedBoard(trace, nBoardNo, hasDescription);
 
