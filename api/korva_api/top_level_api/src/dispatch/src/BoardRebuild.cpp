@@ -8,8 +8,8 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "KorvaConfig.h"
-#include "korva_core/DriverState.h"
 #include "TraceResultLog.h"
+#include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "signatures/SharedSignatures.h"
 
