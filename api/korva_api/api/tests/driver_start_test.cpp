@@ -11,6 +11,7 @@
 #include "DevAccess.h"
 #include "DocumentCache.h"
 #include "KorvaEnclosureMgr.h"
+#include "api_configuration.h"
 #include "korva_core/DriverState.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
@@ -29,10 +30,7 @@ class DriverStartTest : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
     korva_test::PlatRootFixture::SetUp();
-    std::string data;
-    ASSERT_EQ(getDataFolder(data), 0);
-    std::filesystem::create_directories(data);
-    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary) << kConfiguration;
+    ASSERT_TRUE(korva_test::writeApiConfiguration(kConfiguration));
   }
   void TearDown() override {
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);

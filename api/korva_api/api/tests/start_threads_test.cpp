@@ -12,6 +12,7 @@
 #include "DataFolders.h"
 #include "DocumentCache.h"
 #include "KorvaConfig.h"
+#include "api_configuration.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "simulated_4130_lv.h"
@@ -22,24 +23,14 @@ namespace {
 
 constexpr int kPooledBoards = 4;
 
-// A worker-pool setting through the export, which takes writable texts.
-int setThreadSetting(std::string item, std::string value) {
-  std::string target = "driver/api/config/thread";
-  return VeMaSetParamStruct_str(target.data(), item.data(), value.data());
-}
-
 class PooledStart : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
     korva_test::PlatRootFixture::SetUp();
-    std::string data;
-    ASSERT_EQ(getDataFolder(data), 0);
-    std::filesystem::create_directories(data);
-    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(kPooledBoards);
+    ASSERT_TRUE(korva_test::writeApiConfiguration(korva_test::simulated4130LvConfiguration(kPooledBoards)));
   }
   void TearDown() override {
-    setThreadSetting("enabled", "false");
+    korva_test::setThreadSetting("enabled", "false");
     korva_test::PlatRootFixture::TearDown();
   }
   // The listings the build placed beside the library.
@@ -52,8 +43,8 @@ TEST_F(PooledStart, EveryBoardIsDescribedOnThePool) {
     useBuiltListings();
     // The workers run only when the pool was asked for before the start;
     // the stop forgets the settings.
-    ASSERT_EQ(setThreadSetting("enabled", "true"), 0);
-    ASSERT_EQ(setThreadSetting("poolsize", "4"), 0);
+    ASSERT_EQ(korva_test::setThreadSetting("enabled", "true"), 0);
+    ASSERT_EQ(korva_test::setThreadSetting("poolsize", "4"), 0);
     std::int32_t boards = 0;
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
     ASSERT_EQ(boards, -kPooledBoards);

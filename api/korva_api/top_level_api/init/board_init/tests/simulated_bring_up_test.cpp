@@ -16,6 +16,7 @@
 #include "I2CBus.h"
 #include "I2CRegisters.h"
 #include "InitFunctionTable.h"
+#include "api_configuration.h"
 #include "board_sim/SimChips.h"
 #include "korva_test/captured_dev_log.h"
 #include "korva_test/plat_root.h"
@@ -38,11 +39,7 @@ class SimulatedBringUp : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
     korva_test::PlatRootFixture::SetUp();
-    std::string data;
-    ASSERT_EQ(getDataFolder(data), 0);
-    std::filesystem::create_directories(data);
-    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(1);
+    ASSERT_TRUE(korva_test::writeApiConfiguration(korva_test::simulated4130LvConfiguration(1)));
     DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
     std::int32_t boards = 0;
     ASSERT_EQ(VeMaDriverInit(&boards), 0);

@@ -22,6 +22,7 @@
 #include "KorvaBoardMgr.h"
 #include "OpenCommands.h"
 #include "PropertyTable.h"
+#include "api_configuration.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "simulated_4130_lv.h"
@@ -58,11 +59,6 @@ const auto* const standInTables = ::testing::AddGlobalTestEnvironment(new StandI
 // The listed family's init function: what it does is not the open's concern.
 int familyInitStandIn(int) { return ERR_NONE; }
 
-int setThreadSetting(std::string item, std::string value) {
-  std::string target = "driver/api/config/thread";
-  return VeMaSetParamStruct_str(target.data(), item.data(), value.data());
-}
-
 class OpenCommands : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
@@ -71,23 +67,19 @@ class OpenCommands : public korva_test::PlatRootFixture {
       g_defaultConfigCalls[static_cast<std::size_t>(i)] = 0;
       g_defaultConfigAnswer[static_cast<std::size_t>(i)] = ERR_NONE;
     }
-    std::string data;
-    ASSERT_EQ(getDataFolder(data), 0);
-    std::filesystem::create_directories(data);
-    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(kBoards);
+    ASSERT_TRUE(korva_test::writeApiConfiguration(korva_test::simulated4130LvConfiguration(kBoards)));
     DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
   }
   void TearDown() override {
     VeMaDriverDeInit();
     (void)board_init::registerInitFunction("initKorva_4130LV", nullptr);
-    setThreadSetting("enabled", "false");
+    korva_test::setThreadSetting("enabled", "false");
     korva_test::PlatRootFixture::TearDown();
   }
   void startDriver(bool pooled = false) {
     if (pooled) {
-      ASSERT_EQ(setThreadSetting("enabled", "true"), 0);
-      ASSERT_EQ(setThreadSetting("poolsize", "2"), 0);
+      ASSERT_EQ(korva_test::setThreadSetting("enabled", "true"), 0);
+      ASSERT_EQ(korva_test::setThreadSetting("poolsize", "2"), 0);
     }
     std::int32_t boards = 0;
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
@@ -164,7 +156,7 @@ TEST_F(OpenCommands, OpenAllAnswersAFailingBoardWithAndWithoutThePool) {
     EXPECT_EQ(VeMaSetParam_i32(0, CMD_OPEN_BOARD_ALL, 0), 0);
     EXPECT_EQ(calls(1), 1);
     VeMaDriverDeInit();
-    if (pooled) setThreadSetting("enabled", "false");
+    if (pooled) korva_test::setThreadSetting("enabled", "false");
     for (auto& count : g_defaultConfigCalls) count = 0;
   }
 }
