@@ -29,8 +29,14 @@
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "EnclosurePropertyXML.h"
+#include "FamilyInitSteps.h"
 #include "I2CTransports.h"
 #include "InitFunctionTable.h"
+#include "InitKorva41xxLv.h"
+#include "InitKorva4326dAcc.h"
+#include "InitKorva5212dAcc.h"
+#include "InitKorva5212dStg.h"
+#include "InitKorvaDi64.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -274,6 +280,12 @@ void wireConnectorBlock() {
 void wireBringUp() {
   namespace s = korva_seams;
   board_init::registerCommonInitFunctions();
+  family_init::registerGenericInitFunctions();
+  boards_41xx_xxx::registerInitFunctions();
+  boards_43xx_acc::registerInitFunctions();
+  boards_5212_dacc::registerInitFunctions();
+  boards_5212_dstg::registerInitFunctions();
+  boards_di64::registerInitFunctions();
   s::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
     function = board_init::getInitFunc(name);
     return 0;

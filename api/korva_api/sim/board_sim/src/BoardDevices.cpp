@@ -235,6 +235,10 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       addTCA6424PerChannel(count);
       addChip(ChipKind::PCA9554, 0x39, 0x800);
       addChip(ChipKind::LM73, 0x49, 0x400);
+      // The L1B variant's second expander and DAC on the second base-board
+      // bus; the plain 4130 LV leaves them unaddressed.
+      addChip(ChipKind::PCA9554, 0x3B, 0x800);
+      addDevice(0x800, std::make_shared<RegisterChip>("DAC7678", 0x4A));
       break;
     case k4312Dlv:
       addChip(ChipKind::TCA6424, 0x22, 1);

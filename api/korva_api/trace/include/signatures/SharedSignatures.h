@@ -76,6 +76,14 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"BoardInit::initGenericKorvaLowLevel", 3},
     {"initKorvaCAN", 3},
     {"initKorvaCNT", 3},
+    {"initKorva_4130LV", 3},
+    {"initKorva_4130LV_L1B", 3},
+    {"initKorva_4326dACC", 3},
+    {"initKorva_5212dACC", 3},
+    {"initKorva_5212dSTG", 3},
+    {"initKorva_HV", 3},
+    {"initKorva_DIO64", 3},
+    {"initKorva_DI48", 3},
 };
 
 // int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29

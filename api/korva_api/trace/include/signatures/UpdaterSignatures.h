@@ -36,6 +36,8 @@ inline constexpr TraceSite kBoardnoSites[] = {
     {"paramupdatedi::UpdateDI_43xx_ACC::countActiveDIChannels", kLevelBySite},
     {"bic::initDisableLM73AlertPin", 3},
     {"initKorvaBase", 4},
+    {"initKorva_Avalon_Dev", 3},
+    {"initKorva_Minimal", 3},
 };
 
 // int channelno. 106 sites in the 16 paramupdateai units, 73 at level 4 and

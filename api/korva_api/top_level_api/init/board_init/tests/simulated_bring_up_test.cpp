@@ -74,6 +74,9 @@ class SimulatedBringUp : public korva_test::PlatRootFixture {
 };
 
 TEST_F(SimulatedBringUp, TheBaseExpanderIsSetUpAndTheListedFamilyIsNotThereYet) {
+  // The family's function taken out of the table, as before its family
+  // registered it.
+  ASSERT_TRUE(board_init::registerInitFunction("initKorva_4130LV", nullptr));
   // Registers the bring-up must overwrite.
   writeBaseBoardRegister(kBaseExpander7, 3, 0xAA);
   writeBaseBoardRegister(kBaseExpander7, 2, 0x55);

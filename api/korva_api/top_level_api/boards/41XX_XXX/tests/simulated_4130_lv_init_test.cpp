@@ -1,0 +1,87 @@
+// The bring-up of a simulated 4130 LV in the assembled library with the
+// family's init function: the library started on the simulated board, the
+// board opened as the open command opens it, the bring-up run on it, and
+// the simulated chips showing what the family's function wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "BoardInit.h"
+#include "BoardProp.h"
+#include "BoardRegisters.h"
+#include "DataFolders.h"
+#include "DocumentCache.h"
+#include "TrimCommands.h"
+#include "board_sim/SimChips.h"
+#include "korva_test/plat_root.h"
+#include "simulated_4130_lv.h"
+#include "system_sim/SimulatorSingleton.h"
+#include "vmpxi_api.h"
+
+namespace {
+
+class Simulated4130LvInit : public korva_test::PlatRootFixture {
+ protected:
+  void SetUp() override {
+    korva_test::PlatRootFixture::SetUp();
+    std::string data;
+    ASSERT_EQ(getDataFolder(data), 0);
+    std::filesystem::create_directories(data);
+    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
+        << korva_test::simulated4130LvConfiguration(1);
+    DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
+    std::int32_t boards = 0;
+    ASSERT_EQ(VeMaDriverInit(&boards), 0);
+    ASSERT_EQ(boards, -1);
+    ASSERT_TRUE(RtOpen(0));
+  }
+  void TearDown() override {
+    VeMaDriverDeInit();
+    korva_test::PlatRootFixture::TearDown();
+  }
+
+  // The simulated chip of the part at the 7-bit address on the bus.
+  static std::shared_ptr<korva_api_sim::RegisterChip> chipAt(std::uint32_t bus, std::uint8_t address7) {
+    for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
+      auto chip = std::dynamic_pointer_cast<korva_api_sim::RegisterChip>(device);
+      if (chip && chip->address() == address7) return chip;
+    }
+    return nullptr;
+  }
+  // Three registers from `first` on, the first one in bits 7..0.
+  static std::uint32_t word24(const korva_api_sim::RegisterChip& chip, std::uint8_t first) {
+    return chip.registerValue(first) | chip.registerValue(first + 1) << 8 | chip.registerValue(first + 2) << 16;
+  }
+};
+
+TEST_F(Simulated4130LvInit, EveryChannelExpanderIsSetUpAndTheResultIsTheTrims) {
+  const std::uint32_t channels = g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI;
+  ASSERT_GT(channels, 0u);
+  ASSERT_LE(channels, 8u);
+  // Leftovers the bring-up must overwrite.
+  for (std::uint32_t ch = 0; ch < channels; ++ch) {
+    auto chip = chipAt(0x10000u << ch, 0x22);
+    ASSERT_TRUE(chip) << "channel " << ch;
+    chip->reset(0x22);
+  }
+
+  const int result = BoardInit::initBoardHighLevel(0);
+
+  for (std::uint32_t ch = 0; ch < channels; ++ch) {
+    SCOPED_TRACE(ch);
+    auto chip = chipAt(0x10000u << ch, 0x22);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(word24(*chip, 0x8C), 0u) << "all 24 pins outputs";
+    EXPECT_EQ(word24(*chip, 0x84), 0x010000u) << "port 2 bit 0 high, every other output low";
+  }
+  // Nothing failed before the trims; the trims answer as they answer on
+  // their own, the C-trim taken after the common-mode trim.
+  const int cmr = CmdUpdateResCMR(0, 0, 100000);
+  const int ctrim = CmdUpdateCTRIMM(0, 0, 100000);
+  const int expected = ctrim != 0 ? ctrim : cmr;
+  EXPECT_EQ(result, expected) << "CMR " << cmr << ", C-trim " << ctrim;
+}
+
+}  // namespace
