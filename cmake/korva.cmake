@@ -76,6 +76,25 @@ function(korva_test name)
   endif()
 endfunction()
 
+# korva_library_test(NAME [TSAN] SOURCES ... [DEPS ...])
+# A test of the assembled library in-process: the library's own wiring
+# (korva_driver), the described listings built beside the device library
+# (KORVA_LISTING_FOLDER) and the test helpers of the library's front door.
+function(korva_library_test name)
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS" ${ARGN})
+  set(tsan)
+  if(ARG_TSAN)
+    set(tsan TSAN)
+  endif()
+  set(api ${PROJECT_SOURCE_DIR}/api/korva_api/api)
+  korva_test(${name} ${tsan} SOURCES ${ARG_SOURCES} ${api}/tests/wired_library.cpp DEPS korva_driver ${ARG_DEPS})
+  if(TARGET ${name})
+    target_include_directories(${name} PRIVATE ${api}/tests ${api}/src)
+    add_dependencies(${name} korva_listings)
+    target_compile_definitions(${name} PRIVATE KORVA_LISTING_FOLDER="$<TARGET_FILE_DIR:vmpxi_api>")
+  endif()
+endfunction()
+
 # korva_bench(NAME SOURCES ... [DEPS ...])
 function(korva_bench name)
   if(NOT KORVA_BUILD_BENCH)

@@ -4,52 +4,15 @@
 // the simulated chips showing what the family's function wrote.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-
 #include "BoardInit.h"
 #include "BoardProp.h"
-#include "BoardRegisters.h"
-#include "DataFolders.h"
-#include "DocumentCache.h"
 #include "TrimCommands.h"
-#include "board_sim/SimChips.h"
-#include "korva_test/plat_root.h"
-#include "simulated_4130_lv.h"
-#include "system_sim/SimulatorSingleton.h"
-#include "vmpxi_api.h"
+#include "simulated_library.h"
 
 namespace {
 
-class Simulated4130LvInit : public korva_test::PlatRootFixture {
+class Simulated4130LvInit : public korva_test::SimulatedLibraryFixture {
  protected:
-  void SetUp() override {
-    korva_test::PlatRootFixture::SetUp();
-    std::string data;
-    ASSERT_EQ(getDataFolder(data), 0);
-    std::filesystem::create_directories(data);
-    std::ofstream(std::filesystem::path(data) / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(1);
-    DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
-    std::int32_t boards = 0;
-    ASSERT_EQ(VeMaDriverInit(&boards), 0);
-    ASSERT_EQ(boards, -1);
-    ASSERT_TRUE(RtOpen(0));
-  }
-  void TearDown() override {
-    VeMaDriverDeInit();
-    korva_test::PlatRootFixture::TearDown();
-  }
-
-  // The simulated chip of the part at the 7-bit address on the bus.
-  static std::shared_ptr<korva_api_sim::RegisterChip> chipAt(std::uint32_t bus, std::uint8_t address7) {
-    for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
-      auto chip = std::dynamic_pointer_cast<korva_api_sim::RegisterChip>(device);
-      if (chip && chip->address() == address7) return chip;
-    }
-    return nullptr;
-  }
   // Three registers from `first` on, the first one in bits 7..0.
   static std::uint32_t word24(const korva_api_sim::RegisterChip& chip, std::uint8_t first) {
     return chip.registerValue(first) | chip.registerValue(first + 1) << 8 | chip.registerValue(first + 2) << 16;

@@ -4,25 +4,15 @@
 // bring-up wrote.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "ApiErrorCodes.h"
 #include "BoardInit.h"
-#include "BoardRegisters.h"
-#include "DataFolders.h"
-#include "DocumentCache.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
 #include "InitFunctionTable.h"
-#include "api_configuration.h"
-#include "board_sim/SimChips.h"
 #include "korva_test/captured_dev_log.h"
-#include "korva_test/plat_root.h"
-#include "simulated_4130_lv.h"
-#include "system_sim/SimulatorSingleton.h"
-#include "vmpxi_api.h"
+#include "simulated_library.h"
 
 namespace {
 
@@ -35,29 +25,16 @@ int countedFamilyInit(int) {
   return 0;
 }
 
-class SimulatedBringUp : public korva_test::PlatRootFixture {
+class SimulatedBringUp : public korva_test::SimulatedLibraryFixture {
  protected:
-  void SetUp() override {
-    korva_test::PlatRootFixture::SetUp();
-    ASSERT_TRUE(korva_test::writeApiConfiguration(korva_test::simulated4130LvConfiguration(1)));
-    DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
-    std::int32_t boards = 0;
-    ASSERT_EQ(VeMaDriverInit(&boards), 0);
-    ASSERT_EQ(boards, -1);
-    ASSERT_TRUE(RtOpen(0));
-  }
   void TearDown() override {
     (void)board_init::registerInitFunction("initKorva_4130LV", nullptr);
-    VeMaDriverDeInit();
-    korva_test::PlatRootFixture::TearDown();
+    korva_test::SimulatedLibraryFixture::TearDown();
   }
 
   // A register of the simulated chip at the 7-bit address on the bus.
   static int chipRegister(std::uint32_t bus, std::uint8_t address7, std::uint8_t index) {
-    for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
-      auto chip = std::dynamic_pointer_cast<korva_api_sim::RegisterChip>(device);
-      if (chip && chip->address() == address7) return chip->registerValue(index);
-    }
+    if (auto chip = chipAt(bus, address7)) return chip->registerValue(index);
     ADD_FAILURE() << "no chip at 0x" << std::hex << int{address7} << " on bus 0x" << bus;
     return -1;
   }

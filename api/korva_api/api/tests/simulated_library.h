@@ -1,0 +1,47 @@
+// The assembled library started in-process on simulated 4130 LV boards,
+// board 0 opened on the device layer as the open command opens it; and the
+// simulated chips a test reads back what the library wrote through.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "BoardRegisters.h"
+#include "DocumentCache.h"
+#include "api_configuration.h"
+#include "board_sim/SimChips.h"
+#include "korva_test/plat_root.h"
+#include "simulated_4130_lv.h"
+#include "system_sim/SimulatorSingleton.h"
+#include "vmpxi_api.h"
+
+namespace korva_test {
+
+class SimulatedLibraryFixture : public PlatRootFixture {
+ protected:
+  void SetUp() override {
+    PlatRootFixture::SetUp();
+    ASSERT_TRUE(writeApiConfiguration(simulated4130LvConfiguration(1)));
+    DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
+    std::int32_t boards = 0;
+    ASSERT_EQ(VeMaDriverInit(&boards), 0);
+    ASSERT_EQ(boards, -1);
+    ASSERT_TRUE(RtOpen(0));
+  }
+  void TearDown() override {
+    VeMaDriverDeInit();
+    PlatRootFixture::TearDown();
+  }
+
+  // The simulated chip of board 0 at the 7-bit address on the bus, or null.
+  static std::shared_ptr<korva_api_sim::RegisterChip> chipAt(std::uint32_t bus, std::uint8_t address7) {
+    for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
+      auto chip = std::dynamic_pointer_cast<korva_api_sim::RegisterChip>(device);
+      if (chip && chip->address() == address7) return chip;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace korva_test
