@@ -19,7 +19,6 @@ namespace {
 using i2c_test::BusByte;
 using i2c_test::BusCase;
 
-const std::string kLm73 = "S 92 01 50 P";
 // A channel's TCA6424: all pins outputs, then port 2 bit 0 high.
 const std::string kChannelDirection = "S 44 8C 00 00 00 P";
 const std::string kChannelData = "S 44 84 00 00 01 P";

@@ -12,6 +12,9 @@
 
 namespace board_init_test {
 
+// The LM73 step every init function begins with: alert pin disabled.
+inline const std::string kLm73 = "S 92 01 50 P";
+
 // One RAM partition entry as the driver received it.
 struct RamPartitionRequest {
   std::uint32_t fpgaIndex, start, end;

@@ -15,8 +15,6 @@ namespace {
 using i2c_test::BusByte;
 using i2c_test::BusCase;
 
-// The LM73 step every function begins with.
-const std::string kLm73 = "S 92 01 50 P";
 // A counter channel's AD5627R (write address 0x18): both outputs powered
 // up, the internal reference on.
 const std::string kDacPowerUp = "S 18 20 00 03 P";

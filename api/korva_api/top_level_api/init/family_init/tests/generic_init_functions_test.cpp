@@ -67,7 +67,7 @@ TEST_F(GenericInitTest, HvSendsTheControlWordToAllChannelsInsideTheControlBit) {
     FinishingShiftMaster master(*boards[0]);
     EXPECT_EQ(initKorva_HV(0), 0);
     EXPECT_EQ(master.sleeps, c.words.empty() ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{2});
-    EXPECT_EQ(bus->log(), "S 92 01 50 P") << "the LM73 step";
+    EXPECT_EQ(bus->log(), kLm73) << "the LM73 step";
     EXPECT_EQ(bar1Writes(kControl), (std::vector<std::uint32_t>{0x20, 0x00}));
     EXPECT_EQ(bar1Writes(kShiftData), c.words);
     for (std::uint32_t ch = 0; ch < 32; ++ch)
