@@ -245,10 +245,17 @@ void XMLImportResolver::walkSubtree(const pugi::xml_node& start) {
 void XMLImportResolver::visitElement(pugi::xml_node& element) {
   // Compared in place: most names differ in their first characters.
   if (std::strcmp(element.parent().name(), kChannelPropertiesName) == 0) currentChannel_ = element;
-  if (std::strcmp(element.name(), "ImportFrom") == 0)
+  if (std::strcmp(element.name(), "ImportFrom") == 0) {
+    const pugi::xml_node visited = element;
     processImportFrom(element);
-  else if (element.first_attribute())
+    // An import that was the current channel is gone: the channel is what
+    // took its place, as the next walk finds it, or none for a text or a
+    // comment. The handle must never be read once its node is freed.
+    if (element != visited && currentChannel_ == visited)
+      currentChannel_ = element.type() == pugi::node_element ? element : pugi::xml_node();
+  } else if (element.first_attribute()) {
     processAttributes(element);
+  }
 }
 
 void XMLImportResolver::leaveElement(pugi::xml_node& element) {
@@ -561,10 +568,18 @@ void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, co
     if (!node) continue;
     pugi::xml_node holder = node.parent().append_child(kHolderName);
     holders_.push_back(holder);
+    // The walk in the holder may make the holder or a node below it the
+    // current channel; all of them are removed with the holder, and the
+    // walk outside goes on with the channel it had set.
     struct HolderGuard {
       std::vector<pugi::xml_node>& holders;
-      ~HolderGuard() { holders.pop_back(); }
-    } guard{holders_};
+      pugi::xml_node& channel;
+      const pugi::xml_node outerChannel;
+      ~HolderGuard() {
+        holders.pop_back();
+        channel = outerChannel;
+      }
+    } guard{holders_, currentChannel_, currentChannel_};
     holder.append_copy(node);
     resolve(holder);
     for (const pugi::xml_node& resolved : holder.children()) {

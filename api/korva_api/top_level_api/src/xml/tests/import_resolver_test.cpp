@@ -176,4 +176,66 @@ TEST(XmlImportResolver, OnlyALeadingNameAndOneColonNameADocument) {
   EXPECT_FALSE(XMLImportResolver::parseReference("", document, xpath));
 }
 
+// `count` empty elements: enough of them fill whole memory pages of the
+// document, so a node removed with them is really freed and a handle still
+// held to it reads freed memory.
+std::string padding(const char* name, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string("<") + name + "/>";
+  return text;
+}
+
+// The channel an import into a channel sees, before and after the import.
+// An imported element that stands below "ChannelProperties" in its own
+// document is resolved in a holder that is a channel itself while it is
+// resolved; once the holder is gone the channel is the one the walk set.
+TEST(XmlImportResolver, TheChannelOfTheWalkOutlivesAnImportFromBelowChannelProperties) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string(
+      ("<R><ChannelProperties><AI0><X v='$CURRENT_PARENT'/>" + padding("c", 600) + "</AI0></ChannelProperties></R>")
+          .c_str()));
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<T><ChannelProperties><AI1><ImportFrom src='Doc:/R/ChannelProperties/AI0'/><E v='$CURRENT_CHANNEL'/>"
+      "<ImportFrom src='Doc:/R/ChannelProperties/AI0'/><F v='$CURRENT_CHANNEL'/></AI1></ChannelProperties></T>"));
+  XMLImportResolver resolver;
+  ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  resolver.resolve(document.document_element());
+  const pugi::xml_node channel = document.document_element().first_child().first_child();
+  EXPECT_STREQ(channel.child("E").attribute("v").value(), "AI1");
+  EXPECT_STREQ(channel.child("F").attribute("v").value(), "AI1");
+  EXPECT_STREQ(channel.child("AI0").child("X").attribute("v").value(), "AI0");
+}
+
+// An import that stands as a channel itself: the channel goes over to the
+// element that replaces it, as the next walk finds it, and ends when the
+// walk leaves that element; the removed import is never read again.
+TEST(XmlImportResolver, AnImportStandingAsAChannelHandsTheChannelToItsReplacement) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string(
+      "<R><Part><AI3><X v='[Doc:/R/Gains/$CURRENT_CHANNEL]'/></AI3></Part><Gains><AI3>5</AI3></Gains></R>"));
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<T><ChannelProperties/><E v='$CURRENT_CHANNEL'/></T>"));
+  // Imports made in place, names and all, each filling more than a memory
+  // page of the document: the removed ones are really freed.
+  pugi::xml_node list = document.document_element().child("ChannelProperties");
+  for (int i = 0; i < 3; ++i) {
+    pugi::xml_node import = list.append_child("ImportFrom");
+    import.append_attribute("src") = "Doc:/R/Part/AI3";
+    for (int p = 0; p < 600; ++p) import.append_child("p");
+  }
+  XMLImportResolver resolver;
+  ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  resolver.resolve(document.document_element());
+  int channels = 0;
+  for (const pugi::xml_node& channel : document.document_element().child("ChannelProperties").children()) {
+    EXPECT_STREQ(channel.name(), "AI3");
+    EXPECT_STREQ(channel.child("X").attribute("v").value(), "5");
+    ++channels;
+  }
+  EXPECT_EQ(channels, 3);
+  // No channel is current after the channel list.
+  EXPECT_STREQ(document.document_element().child("E").attribute("v").value(), "$CURRENT_CHANNEL");
+}
+
 }  // namespace
