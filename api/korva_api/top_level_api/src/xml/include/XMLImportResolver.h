@@ -81,6 +81,8 @@ class XMLImportResolver {
   pugi::xml_node rangeOf(const std::string& documentName, const std::string& xpath) const;
   void insertText(const std::string& text, pugi::xml_node& importFrom);
   pugi::xml_node contextOf(const std::string& documentName, const pugi::xml_node& element) const;
+  // Stores a selection in the cache unless it holds nodes of a holder.
+  void keepSelection(const std::string& key, const pugi::xpath_node_set& nodes);
   // Continues the walk after a removed element that nothing replaced.
   void continueAfterRemoved(pugi::xml_node& element);
 

@@ -302,7 +302,7 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     }
     pugi::xpath_node_set nodes;
     if (selectNodes(documentName, element, expression, nodes)) {
-      cache_->storeNodeSet(key, nodes);
+      keepSelection(key, nodes);
       attribute.set_value(concatenatedText(nodes).c_str());
       continue;
     }
@@ -352,7 +352,7 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
   pugi::xpath_node_set nodes;
   std::string text;
   if (selectNodes(documentName, element, expression, nodes)) {
-    if (!valueReference) cache_->storeNodeSet(key, nodes);
+    if (!valueReference) keepSelection(key, nodes);
     insertSet(nodes, documentName);
     return;
   }
@@ -461,6 +461,18 @@ std::string XMLImportResolver::substituteVariables(const pugi::xml_node& element
   if (currentChannel_) replaceAll(result, kCurrentChannel, currentChannel_.name());
   replaceAll(result, kCurrentParent, element.parent().name());
   return result;
+}
+
+void XMLImportResolver::keepSelection(const std::string& key, const pugi::xpath_node_set& nodes) {
+  // A selection made while imports are resolved in holders may hold nodes of
+  // a holder, which are freed with it: it serves this reference only.
+  if (!holders_.empty()) {
+    for (const pugi::xpath_node& item : nodes) {
+      for (pugi::xml_node at = importNodeOf(item); at; at = at.parent())
+        if (std::find(holders_.begin(), holders_.end(), at) != holders_.end()) return;
+    }
+  }
+  cache_->storeNodeSet(key, nodes);
 }
 
 void XMLImportResolver::continueAfterRemoved(pugi::xml_node& element) {
