@@ -51,7 +51,8 @@ class XMLImportResolver {
   static bool parseReference(const std::string& text, std::string& documentName, std::string& xpath);
 
  private:
-  void walkSubtree(const pugi::xml_node& start);
+  // Walks the subtree of `start`; leaves `start` at what replaced it.
+  void walkSubtree(pugi::xml_node& start);
   void visitElement(pugi::xml_node& element);
   void leaveElement(pugi::xml_node& element);
   void processAttributes(pugi::xml_node& element);

@@ -211,12 +211,18 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
       if (!source.copy && source.node.parent() == element.root()) makePrivateCopy(source);
   }
 
-  // Each walk removes the placeholders it went on from, not those of the
-  // walk it is nested in.
+  // The walks start at the element, or, once an import that was the element
+  // itself is gone, at what replaced it (nothing when that was a
+  // placeholder). Each walk removes the placeholders it went on from, not
+  // those of the walk it is nested in.
+  pugi::xml_node start = element;
   auto walk = [&] {
     const std::size_t mark = placeholders_.size();
-    walkSubtree(element);
-    for (std::size_t i = mark; i < placeholders_.size(); ++i) placeholders_[i].parent().remove_child(placeholders_[i]);
+    walkSubtree(start);
+    for (std::size_t i = mark; i < placeholders_.size(); ++i) {
+      if (placeholders_[i] == start) start = pugi::xml_node();
+      placeholders_[i].parent().remove_child(placeholders_[i]);
+    }
     placeholders_.resize(mark);
   };
   walk();
@@ -225,9 +231,10 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
 }
 
 // The walk of xpugi's tree walker over the elements: the handle a visit
-// leaves is where the walk goes on from.
-void XMLImportResolver::walkSubtree(const pugi::xml_node& start) {
-  if (pugi::xml_node begin = start; begin.type() == pugi::node_element) visitElement(begin);
+// leaves is where the walk goes on from, the start included: an import
+// that is the start is replaced, and the walk goes on below what replaced it.
+void XMLImportResolver::walkSubtree(pugi::xml_node& start) {
+  if (start.type() == pugi::node_element) visitElement(start);
   korva_xml::walkElementsBelow(
       start,
       [this](pugi::xml_node& node) {

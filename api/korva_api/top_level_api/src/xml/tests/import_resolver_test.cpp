@@ -255,4 +255,28 @@ TEST(XmlImportResolver, ASelectionOfNodesInAnImportBeingResolvedIsNotKept) {
   EXPECT_EQ(imports, 3);
 }
 
+// The element a resolve starts at may be an import itself. Once it is
+// replaced the walks go on below what replaced it, never below the removed
+// element (its children here fill memory pages, so they are really freed).
+TEST(XmlImportResolver, AnImportAtTheStartOfTheResolveIsWalkedNoMore) {
+  const struct {
+    const char* src;
+    const char* strategy;
+    const char* expected;
+  } cases[] = {
+      {"Doc:/R/A", nullptr, "<A><B v=\"7\"/></A>"},  // replaced by the nodes it selects
+      {"Doc:/R/None", "ResolveAlways", "<!--ImportFrom removed because ResolveAlways was active-->"},
+      {"Doc:/R/A/B/@v", nullptr, ""},  // an attribute: nothing takes its place
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document document;
+    pugi::xml_node import = document.append_child("ImportFrom");
+    import.append_attribute("src") = c.src;
+    if (c.strategy) import.append_attribute("strategy") = c.strategy;
+    for (int p = 0; p < 600; ++p) import.append_child("p").append_attribute("v") = "$CURRENT_PARENT";
+    resolveWith("<R><A><B v='[Doc:/R/V]'/></A><V>7</V></R>", document);
+    EXPECT_EQ(xpugi::toString(document, false), c.expected) << c.src;
+  }
+}
+
 }  // namespace
