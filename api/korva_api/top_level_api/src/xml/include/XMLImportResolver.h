@@ -51,7 +51,8 @@ class XMLImportResolver {
   static bool parseReference(const std::string& text, std::string& documentName, std::string& xpath);
 
  private:
-  void walkSubtree(const pugi::xml_node& start);
+  // Walks the subtree of `start`; leaves `start` at what replaced it.
+  void walkSubtree(pugi::xml_node& start);
   void visitElement(pugi::xml_node& element);
   void leaveElement(pugi::xml_node& element);
   void processAttributes(pugi::xml_node& element);
@@ -81,6 +82,8 @@ class XMLImportResolver {
   pugi::xml_node rangeOf(const std::string& documentName, const std::string& xpath) const;
   void insertText(const std::string& text, pugi::xml_node& importFrom);
   pugi::xml_node contextOf(const std::string& documentName, const pugi::xml_node& element) const;
+  // Stores a selection in the cache unless it holds nodes of a holder.
+  void keepSelection(const std::string& key, const pugi::xpath_node_set& nodes);
   // Continues the walk after a removed element that nothing replaced.
   void continueAfterRemoved(pugi::xml_node& element);
 

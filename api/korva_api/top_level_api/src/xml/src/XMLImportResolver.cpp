@@ -211,12 +211,18 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
       if (!source.copy && source.node.parent() == element.root()) makePrivateCopy(source);
   }
 
-  // Each walk removes the placeholders it went on from, not those of the
-  // walk it is nested in.
+  // The walks start at the element, or, once an import that was the element
+  // itself is gone, at what replaced it (nothing when that was a
+  // placeholder). Each walk removes the placeholders it went on from, not
+  // those of the walk it is nested in.
+  pugi::xml_node start = element;
   auto walk = [&] {
     const std::size_t mark = placeholders_.size();
-    walkSubtree(element);
-    for (std::size_t i = mark; i < placeholders_.size(); ++i) placeholders_[i].parent().remove_child(placeholders_[i]);
+    walkSubtree(start);
+    for (std::size_t i = mark; i < placeholders_.size(); ++i) {
+      if (placeholders_[i] == start) start = pugi::xml_node();
+      placeholders_[i].parent().remove_child(placeholders_[i]);
+    }
     placeholders_.resize(mark);
   };
   walk();
@@ -225,9 +231,10 @@ bool XMLImportResolver::resolve(pugi::xml_node element) {
 }
 
 // The walk of xpugi's tree walker over the elements: the handle a visit
-// leaves is where the walk goes on from.
-void XMLImportResolver::walkSubtree(const pugi::xml_node& start) {
-  if (pugi::xml_node begin = start; begin.type() == pugi::node_element) visitElement(begin);
+// leaves is where the walk goes on from, the start included: an import
+// that is the start is replaced, and the walk goes on below what replaced it.
+void XMLImportResolver::walkSubtree(pugi::xml_node& start) {
+  if (start.type() == pugi::node_element) visitElement(start);
   korva_xml::walkElementsBelow(
       start,
       [this](pugi::xml_node& node) {
@@ -245,10 +252,17 @@ void XMLImportResolver::walkSubtree(const pugi::xml_node& start) {
 void XMLImportResolver::visitElement(pugi::xml_node& element) {
   // Compared in place: most names differ in their first characters.
   if (std::strcmp(element.parent().name(), kChannelPropertiesName) == 0) currentChannel_ = element;
-  if (std::strcmp(element.name(), "ImportFrom") == 0)
+  if (std::strcmp(element.name(), "ImportFrom") == 0) {
+    const pugi::xml_node visited = element;
     processImportFrom(element);
-  else if (element.first_attribute())
+    // An import that was the current channel is gone: the channel is what
+    // took its place, as the next walk finds it, or none for a text or a
+    // comment. The handle must never be read once its node is freed.
+    if (element != visited && currentChannel_ == visited)
+      currentChannel_ = element.type() == pugi::node_element ? element : pugi::xml_node();
+  } else if (element.first_attribute()) {
     processAttributes(element);
+  }
 }
 
 void XMLImportResolver::leaveElement(pugi::xml_node& element) {
@@ -295,7 +309,7 @@ void XMLImportResolver::processAttributes(pugi::xml_node& element) {
     }
     pugi::xpath_node_set nodes;
     if (selectNodes(documentName, element, expression, nodes)) {
-      cache_->storeNodeSet(key, nodes);
+      keepSelection(key, nodes);
       attribute.set_value(concatenatedText(nodes).c_str());
       continue;
     }
@@ -345,7 +359,7 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
   pugi::xpath_node_set nodes;
   std::string text;
   if (selectNodes(documentName, element, expression, nodes)) {
-    if (!valueReference) cache_->storeNodeSet(key, nodes);
+    if (!valueReference) keepSelection(key, nodes);
     insertSet(nodes, documentName);
     return;
   }
@@ -456,6 +470,18 @@ std::string XMLImportResolver::substituteVariables(const pugi::xml_node& element
   return result;
 }
 
+void XMLImportResolver::keepSelection(const std::string& key, const pugi::xpath_node_set& nodes) {
+  // A selection made while imports are resolved in holders may hold nodes of
+  // a holder, which are freed with it: it serves this reference only.
+  if (!holders_.empty()) {
+    for (const pugi::xpath_node& item : nodes) {
+      for (pugi::xml_node at = importNodeOf(item); at; at = at.parent())
+        if (std::find(holders_.begin(), holders_.end(), at) != holders_.end()) return;
+    }
+  }
+  cache_->storeNodeSet(key, nodes);
+}
+
 void XMLImportResolver::continueAfterRemoved(pugi::xml_node& element) {
   pugi::xml_node placeholder = element.parent().insert_child_before(pugi::node_pcdata, element);
   element.parent().remove_child(element);
@@ -561,10 +587,18 @@ void XMLImportResolver::insertItems(const std::vector<pugi::xml_node>& items, co
     if (!node) continue;
     pugi::xml_node holder = node.parent().append_child(kHolderName);
     holders_.push_back(holder);
+    // The walk in the holder may make the holder or a node below it the
+    // current channel; all of them are removed with the holder, and the
+    // walk outside goes on with the channel it had set.
     struct HolderGuard {
       std::vector<pugi::xml_node>& holders;
-      ~HolderGuard() { holders.pop_back(); }
-    } guard{holders_};
+      pugi::xml_node& channel;
+      const pugi::xml_node outerChannel;
+      ~HolderGuard() {
+        holders.pop_back();
+        channel = outerChannel;
+      }
+    } guard{holders_, currentChannel_, currentChannel_};
     holder.append_copy(node);
     resolve(holder);
     for (const pugi::xml_node& resolved : holder.children()) {

@@ -27,6 +27,15 @@ struct ResolverJob {
   XMLImportResolver resolver;
 };
 
+// Completes `document` with the document `sourceText` registered as "Doc".
+void resolveWith(const std::string& sourceText, pugi::xml_document& document) {
+  pugi::xml_document source;
+  ASSERT_TRUE(source.load_string(sourceText.c_str()));
+  XMLImportResolver resolver;
+  ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
+  resolver.resolve(document.document_element());
+}
+
 TEST(XmlImportResolver, AttributeReferences) {
   const struct {
     const char* target;
@@ -143,15 +152,11 @@ TEST(XmlImportResolver, AnImportedChannelListEndsTheCurrentChannel) {
        "<E v=\"$CURRENT_CHANNEL\"/></AI0></ChannelProperties></T>"},
   };
   for (const auto& c : cases) {
-    pugi::xml_document source;
-    ASSERT_TRUE(source.load_string(c.source));
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(
         "<T><ChannelProperties><AI0><ImportFrom src='Doc:/R/Part/*'/><E v='$CURRENT_CHANNEL'/></AI0>"
         "</ChannelProperties></T>"));
-    XMLImportResolver resolver;
-    ASSERT_TRUE(resolver.addDocument(source.document_element(), "Doc"));
-    resolver.resolve(document.document_element());
+    resolveWith(c.source, document);
     EXPECT_EQ(xpugi::toString(document.document_element(), false), c.expected) << c.source;
   }
 }
@@ -174,6 +179,104 @@ TEST(XmlImportResolver, OnlyALeadingNameAndOneColonNameADocument) {
   }
   std::string document, xpath;
   EXPECT_FALSE(XMLImportResolver::parseReference("", document, xpath));
+}
+
+// `count` empty elements: enough of them fill whole memory pages of the
+// document, so a node removed with them is really freed and a handle still
+// held to it reads freed memory.
+std::string padding(const char* name, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string("<") + name + "/>";
+  return text;
+}
+
+// The channel an import into a channel sees, before and after the import.
+// An imported element that stands below "ChannelProperties" in its own
+// document is resolved in a holder that is a channel itself while it is
+// resolved; once the holder is gone the channel is the one the walk set.
+TEST(XmlImportResolver, TheChannelOfTheWalkOutlivesAnImportFromBelowChannelProperties) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<T><ChannelProperties><AI1><ImportFrom src='Doc:/R/ChannelProperties/AI0'/><E v='$CURRENT_CHANNEL'/>"
+      "<ImportFrom src='Doc:/R/ChannelProperties/AI0'/><F v='$CURRENT_CHANNEL'/></AI1></ChannelProperties></T>"));
+  resolveWith(
+      "<R><ChannelProperties><AI0><X v='$CURRENT_PARENT'/>" + padding("c", 600) + "</AI0></ChannelProperties></R>",
+      document);
+  const pugi::xml_node channel = document.document_element().first_child().first_child();
+  EXPECT_STREQ(channel.child("E").attribute("v").value(), "AI1");
+  EXPECT_STREQ(channel.child("F").attribute("v").value(), "AI1");
+  EXPECT_STREQ(channel.child("AI0").child("X").attribute("v").value(), "AI0");
+}
+
+// An import that stands as a channel itself: the channel goes over to the
+// element that replaces it, as the next walk finds it, and ends when the
+// walk leaves that element; the removed import is never read again.
+TEST(XmlImportResolver, AnImportStandingAsAChannelHandsTheChannelToItsReplacement) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<T><ChannelProperties/><E v='$CURRENT_CHANNEL'/></T>"));
+  // Imports made in place, names and all, each filling more than a memory
+  // page of the document: the removed ones are really freed.
+  pugi::xml_node list = document.document_element().child("ChannelProperties");
+  for (int i = 0; i < 3; ++i) {
+    pugi::xml_node import = list.append_child("ImportFrom");
+    import.append_attribute("src") = "Doc:/R/Part/AI3";
+    for (int p = 0; p < 600; ++p) import.append_child("p");
+  }
+  resolveWith("<R><Part><AI3><X v='[Doc:/R/Gains/$CURRENT_CHANNEL]'/></AI3></Part><Gains><AI3>5</AI3></Gains></R>",
+              document);
+  int channels = 0;
+  for (const pugi::xml_node& channel : document.document_element().child("ChannelProperties").children()) {
+    EXPECT_STREQ(channel.name(), "AI3");
+    EXPECT_STREQ(channel.child("X").attribute("v").value(), "5");
+    ++channels;
+  }
+  EXPECT_EQ(channels, 3);
+  // No channel is current after the channel list.
+  EXPECT_STREQ(document.document_element().child("E").attribute("v").value(), "$CURRENT_CHANNEL");
+}
+
+// What a reference selects while an import is resolved in its holder may
+// hold nodes of that holder (here "//G1" finds the copy being resolved as
+// well as the element it was copied from). Such a selection is not kept
+// for later references: the holder and its nodes are freed once the copy
+// is inserted, and every later import evaluates the reference anew.
+TEST(XmlImportResolver, ASelectionOfNodesInAnImportBeingResolvedIsNotKept) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<T><ImportFrom src='Doc:/R/Chans/AI0'/><ImportFrom src='Doc:/R/Chans/AI0'/><ImportFrom src='Doc:/R/Chans/AI0'/>"
+      "</T>"));
+  resolveWith("<R><Chans><AI0>" + padding("c", 600) + "<Gains><G1>5</G1></Gains><X v='[Doc://G1]'/></AI0></Chans></R>",
+              document);
+  int imports = 0;
+  for (const pugi::xml_node& imported : document.document_element().children("AI0")) {
+    EXPECT_STREQ(imported.child("X").attribute("v").value(), "55");
+    ++imports;
+  }
+  EXPECT_EQ(imports, 3);
+}
+
+// The element a resolve starts at may be an import itself. Once it is
+// replaced the walks go on below what replaced it, never below the removed
+// element (its children here fill memory pages, so they are really freed).
+TEST(XmlImportResolver, AnImportAtTheStartOfTheResolveIsWalkedNoMore) {
+  const struct {
+    const char* src;
+    const char* strategy;
+    const char* expected;
+  } cases[] = {
+      {"Doc:/R/A", nullptr, "<A><B v=\"7\"/></A>"},  // replaced by the nodes it selects
+      {"Doc:/R/None", "ResolveAlways", "<!--ImportFrom removed because ResolveAlways was active-->"},
+      {"Doc:/R/A/B/@v", nullptr, ""},  // an attribute: nothing takes its place
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document document;
+    pugi::xml_node import = document.append_child("ImportFrom");
+    import.append_attribute("src") = c.src;
+    if (c.strategy) import.append_attribute("strategy") = c.strategy;
+    for (int p = 0; p < 600; ++p) import.append_child("p").append_attribute("v") = "$CURRENT_PARENT";
+    resolveWith("<R><A><B v='[Doc:/R/V]'/></A><V>7</V></R>", document);
+    EXPECT_EQ(xpugi::toString(document, false), c.expected) << c.src;
+  }
 }
 
 }  // namespace
