@@ -1,8 +1,8 @@
 // The DMA ring commands of an open simulated 4130 LV board through the
 // exports, before its rings are built: every geometry query answers the
 // not-assigned warning with 0, the read loop's queries find nothing to
-// read, addresses need the 64-bit get, and the new-sample callback is not
-// offered.
+// read, addresses need the 64-bit get, block settings keep to the board's
+// limits, and the new-sample callback is not offered.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -75,6 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
       PrintTo(info.param, &name);
       return name.str();
     });
+
+// The 4130 LV allows block sizes 1..65536 and block counts 2..1024.
+TEST_F(OpenBoardWithoutRings, BlockSettingsAreTakenWithinTheBoardsLimitsOnly) {
+  const struct Case {
+    int32_t command;
+    int32_t value;
+    int result;
+  } cases[] = {{CMD_BUFFER_BLOCK_COUNT, 1024, ERR_NONE},      {CMD_BUFFER_BLOCK_COUNT, 1025, ERR_SET_VALUE},
+               {CMD_BUFFER_BLOCK_COUNT, 1, ERR_SET_VALUE},    {CMD_BUFFER_BLOCK_SIZE, 65536, ERR_NONE},
+               {CMD_BUFFER_BLOCK_SIZE, 65537, ERR_SET_VALUE}, {CMD_BUFFER_BLOCK_SIZE, -1, ERR_SET_VALUE}};
+  for (const Case& c : cases)
+    EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result) << c.command << " " << c.value;
+}
 
 TEST_F(OpenBoardWithoutRings, TheNewSampleCallbackCannotBeSet) {
   EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);

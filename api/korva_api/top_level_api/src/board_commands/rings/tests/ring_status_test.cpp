@@ -9,6 +9,7 @@
 #include "NumericDispatch.h"
 #include "RingCommands.h"
 #include "ring_fixture.h"
+#include "sim_entries_double.h"
 
 namespace ring_commands_test {
 namespace {
@@ -113,6 +114,41 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{ApiFailed, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR,
                                  ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR}),
     [](const auto& info) { return "status" + std::to_string(info.param.status); });
+
+// A device layer that writes a position whatever it answers, as the
+// simulator does.
+class PositionWithStatus : public board_commands_test::AnsweringSimEntries {
+ public:
+  PositionWithStatus() : AnsweringSimEntries(ApiSuccess) {}
+  std::int32_t SimDevGetCurrentStartPos(plat::HANDLE, int, std::uint64_t* position) override {
+    *position = 0xBAD0BAD0u;
+    return status;
+  }
+  std::int32_t status = ApiSuccess;
+};
+
+TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
+  PositionWithStatus entries;
+  korva_seams::simDeviceEntries.fill([&entries]() -> IfSimDeviceEntries& { return entries; });
+  setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
+  const struct Case {
+    std::int32_t status;
+    int result;
+    std::int64_t position;
+  } cases[] = {{ApiSuccess, ERR_NONE, 0xBAD0BAD0},
+               {ApiOverwrite, ERR_BUFFER_OVERWRITE, 0},
+               {ApiInvalidStartPos, ERR_INTERNAL_ERROR, 0},
+               {ApiFailed, ERR_INTERNAL_ERROR, 0}};
+  for (const Case& c : cases) {
+    entries.status = c.status;
+    for (std::uint32_t code : {0x0026u, 0x0607u, 0x060Au}) {
+      const Answer64 answer = get64(code);
+      EXPECT_EQ(answer.result, c.result) << c.status << " " << std::hex << code;
+      EXPECT_EQ(answer.value, c.position) << c.status << " " << std::hex << code;
+    }
+  }
+  setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+}
 
 TEST_F(RingStatusTest, NothingIsAskedOfTheDriverWhileTheAcquisitionIsStopped) {
   ASSERT_EQ(model().produceScans(0, 20), ApiSuccess);
