@@ -32,9 +32,11 @@ struct BOARD_TIMING_PROP {
 
 // One sample-rate block of the clock chain: index 0 the acquisition, 1 the
 // output. The board's sample counters size their refresh countdown from the
-// acquisition rate.
+// acquisition rate. The skip factor divides the board's sample counter into
+// delivered scans (0 and 1: no division).
 struct BOARD_SAMPLE_RATE_INFO {
   float SampleRate = 0.0f;
+  std::uint32_t SkipFactor = 0;
 };
 
 struct BOARD_ACQUISITION_PROP {

@@ -311,6 +311,8 @@ std::int32_t KorvaBoardModel::syncRequest(std::uint32_t n, KorvaRequestRecord& r
     return ApiSuccess;
   }
   if (code == KORVA_SYNC_BUFFER_GET_CUR_START_POS) {
+    // An overrun ring has no oldest unread scan until its error is cleared.
+    if (ring.overflow) return ApiOverwrite;
     std::uint64_t position = capacity ? ring.address + (ring.consumed % capacity) * ring.scanSize : ring.address;
     r.setU64(12, position);
     return ApiSuccess;

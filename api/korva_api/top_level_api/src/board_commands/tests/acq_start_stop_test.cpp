@@ -10,6 +10,7 @@
 #include "KorvaIoctl.h"
 #include "board_commands_fixture.h"
 #include "korva_test/captured_dev_log.h"
+#include "sim_entries_double.h"
 
 namespace board_commands_test {
 namespace {
@@ -167,53 +168,14 @@ TEST_F(AcqStartStopTest, ARefusedStopIsAskedAgainByTheNextStop) {
 }
 
 // Simulator entries whose acquisition start fails; nothing else is called.
-class RefusingDeviceStart : public IfSimDeviceEntries {
+class RefusingDeviceStart : public AnsweringSimEntries {
  public:
+  RefusingDeviceStart() : AnsweringSimEntries(ApiFailed) {}
   int starts = 0;
   std::int32_t SimDevAcqStart(plat::HANDLE) override {
     ++starts;
     return ApiFailed;
   }
-#define KORVA_UNUSED_ENTRY(signature) \
-  std::int32_t signature override { return ApiFailed; }
-  KORVA_UNUSED_ENTRY(SimDevDeviceOpen(int))
-  KORVA_UNUSED_ENTRY(SimDevDeviceClose(plat::HANDLE))
-  KORVA_UNUSED_ENTRY(SimDevFinishAcqStop(plat::HANDLE))
-  KORVA_UNUSED_ENTRY(SimDevDmaOpen(plat::HANDLE, int))
-  KORVA_UNUSED_ENTRY(SimDevDmaStart(plat::HANDLE, int))
-  KORVA_UNUSED_ENTRY(SimDevDmaClose(plat::HANDLE, int))
-  KORVA_UNUSED_ENTRY(SimDevDmaBufferInit(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevDmaBufferGet(plat::HANDLE, int, std::uint64_t*, std::uint32_t*, std::uint32_t*,
-                                        std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevGetAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevWaitAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevSetFreeSampleCount(plat::HANDLE, int, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevGetCurrentStartPos(plat::HANDLE, int, std::uint64_t*))
-  KORVA_UNUSED_ENTRY(SimDevGetBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevWaitBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevGetBufferCommitSamples(plat::HANDLE, int, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevGetBoardFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevGetBoardMemSize(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevRegisterRead(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevReadByteI2C(plat::HANDLE, bool, std::uint8_t*))
-  KORVA_UNUSED_ENTRY(SimDevWriteByteI2C(plat::HANDLE, bool, bool, std::uint8_t))
-  KORVA_UNUSED_ENTRY(SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame&))
-  KORVA_UNUSED_ENTRY(SimDevAsyncOk(plat::HANDLE))
-  KORVA_UNUSED_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t*, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&))
-  KORVA_UNUSED_ENTRY(SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t,
-                                               std::uint8_t, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevStartPxiCan(plat::HANDLE, int))
-  KORVA_UNUSED_ENTRY(SimDevStopPxiCan(plat::HANDLE, int))
-  KORVA_UNUSED_ENTRY(SimDevStartDmaUart(plat::HANDLE, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevCanTxCommitFrames(plat::HANDLE, int, std::uint32_t))
-  KORVA_UNUSED_ENTRY(SimDevCanTxGetFramesBuffAvail(plat::HANDLE, int, std::uint32_t*))
-  KORVA_UNUSED_ENTRY(SimDevCanTxGetWritePtr(plat::HANDLE, int, std::uint64_t*))
-#undef KORVA_UNUSED_ENTRY
 };
 
 TEST_F(AcqStartStopTest, AFailedDeviceStartStopsTheBoardAgain) {

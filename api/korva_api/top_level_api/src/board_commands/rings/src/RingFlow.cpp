@@ -1,0 +1,213 @@
+// The read loop of a ring and its neighbours: scans waiting, the read and
+// write positions, freeing and committing scans, the free room and the
+// sample count. Each maps the device layer's status through its table of
+// RingStatusMaps.h.
+//
+// No lock of its own: the commands of ring 0's read loop run without the
+// API lock beside configuration calls. They read the record's running flag
+// and the ring state, and change only the board's atomic sample positions
+// and pending-sample counter.
+#include "AcqStartStop.h"
+#include "ApiLog.h"
+#include "DevAccess.h"
+#include "RingCommands.h"
+#include "RingStatusMaps.h"
+#include "RingSupport.h"
+#include "TraceResultLog.h"
+#include "signatures/CommandSignatures.h"
+
+using korva_trace::logResult;
+using ring_commands::boardOf;
+using ring_commands::Count;
+using ring_commands::notAssigned;
+using ring_commands::recordIndex;
+using ring_commands::reportToBackground;
+using ring_commands::ringReady;
+using ring_commands::StatusAnswer;
+using ring_commands::StatusMap;
+
+namespace {
+
+// A refused board index or a null output of the commands that tell the
+// board's background measurement: reported, logged, returned.
+template <class Scope>
+int reportedRefusal(Scope& trace, int board, int code) {
+  reportToBackground(board, code);
+  return logResult(trace, code);
+}
+
+template <class Scope>
+int checkBoardAndOutput(Scope& trace, int board, const void* out) {
+  if (!recordIndex(board)) return reportedRefusal(trace, board, ERR_INVALID_BOARD_NO);
+  if (!out) return reportedRefusal(trace, board, ERR_PARAM_INVALID);
+  return ERR_NONE;
+}
+
+// The count of a device query through the table: what the device layer
+// wrote where the table keeps it, else 0.
+int32_t mappedCount(StatusAnswer answer, uint32_t written) {
+  return answer.count == Count::AsWritten ? static_cast<int32_t>(written) : 0;
+}
+
+using ScanQuery = std::int32_t (*)(int, int, std::uint32_t*);
+
+// Scans waiting, with or without blocking for them.
+// `logsStatus`: a status other than success goes to the developer log.
+template <class Scope>
+int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsStatus, int board, int bs,
+                 int32_t* pVal) {
+  if (int refused = checkBoardAndOutput(trace, board, pVal)) return refused;
+  const std::shared_ptr<KorvaBoard> object = boardOf(board);
+  if (!ringReady(*object, bs) || !object->isAcqRunning()) {
+    *pVal = 0;
+    return ERR_NONE;
+  }
+  uint32_t count = 0;
+  const std::int32_t status = query(board, bs, &count);
+  if (logsStatus && status != ApiSuccess)
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "DevGetAvailSampleCount:  int rc = {},", status);
+  const StatusAnswer answer = map.answer(status);
+  *pVal = mappedCount(answer, count);
+  if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
+  return answer.result;
+}
+
+}  // namespace
+
+int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
+  if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  if (!pVal64) return ERR_PARAM_INVALID;
+  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
+  if (!ringReady(*board, bs)) return notAssigned(*board, pVal64);
+  uint64_t position = 0;
+  const StatusAnswer answer =
+      ring_commands::kPositionMap.answer(DevGetCurrentStartPos(board->getDeviceHandle(), bs, &position));
+  // Only a position the device layer vouched for goes out: anything else
+  // would be an address into nowhere.
+  *pVal64 = answer.count == Count::AsWritten ? position : 0;
+  return logResult(answer.result);
+}
+
+int CmdGetNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal) {
+  korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetNumAvailableSamples", nBoardNo, bs,
+                                      pVal);
+  return waitingScans(trace, &DevGetAvailSampleCount, ring_commands::kAvailableMap, true, nBoardNo, bs, pVal);
+}
+
+int CmdWaitNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal) {
+  korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdWaitNumAvailableSamples", nBoardNo, bs,
+                                      pVal);
+  return waitingScans(trace, &DevWaitAvailSampleCount, ring_commands::kWaitMap, false, nBoardNo, bs, pVal);
+}
+
+int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
+  korva_trace::BufferCommitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdSetFreeSamples", nBoardNo, bs, nVal);
+  if (!recordIndex(nBoardNo)) return reportedRefusal(trace, nBoardNo, ERR_INVALID_BOARD_NO);
+  // A negative count would reach the hook and the device layer as a huge
+  // unsigned count.
+  if (nVal < 0) return logResult(trace, ERR_PARAM_INVALID);
+
+  // The background acquisitions consume the scans first; only a caller that
+  // holds the API lock runs them, so they stay serialised with the
+  // configuration commands. A hook nobody installed has no measurement to
+  // feed: the free goes on as if it had answered 0.
+  int hook = ERR_NONE;
+  if (lockHeld && korva_seams::freeSamplesHook.filled())
+    hook = logResult(trace, korva_seams::freeSamplesHook(nBoardNo, nVal, lockHeld));
+
+  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
+  // Nothing to free: the hook's answer is all there is to say.
+  if (!ringReady(*board, bs) || nVal == 0) return hook;
+  if (board->isAcqRunning()) {
+    const StatusAnswer answer = ring_commands::kMoveMap.answer(
+        DevSetFreeSampleCount(board->getDeviceHandle(), bs, static_cast<uint32_t>(nVal)));
+    if (answer.result != ERR_NONE) return logResult(trace, answer.result);
+  }
+  // The scans are freed; a failed hook keeps the counter where it is.
+  if (hook > 0) return hook;
+  if (board->countDownSamples(nVal)) updateSampleCount(nBoardNo, bs, nullptr);
+  return hook;
+}
+
+int CmdSetBufferCommitSamples(int nBoardNo, int bs, int nVal) {
+  korva_trace::BufferCommitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdSetBufferCommitSamples", nBoardNo, bs,
+                                       nVal);
+  if (!recordIndex(nBoardNo)) return logResult(trace, ERR_INVALID_BOARD_NO);
+  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
+  if (!ringReady(*board, bs)) return ERR_NONE;
+  if (nVal > 0) {
+    const StatusAnswer answer =
+        ring_commands::kMoveMap.answer(DevGetBufferCommitSamples(nBoardNo, bs, static_cast<uint32_t>(nVal)));
+    if (answer.result != ERR_NONE) return logResult(trace, answer.result);
+  }
+  updateSampleCount(nBoardNo, bs, nullptr);
+  return ERR_NONE;
+}
+
+int CmdGetBufferAvailFreeMem(int nBoardNo, int bs, int32_t* pVal) {
+  korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferAvailFreeMem", nBoardNo, bs,
+                                      pVal);
+  if (int refused = checkBoardAndOutput(trace, nBoardNo, pVal)) return refused;
+  if (!ringReady(*boardOf(nBoardNo), bs)) {
+    *pVal = 0;
+    return ERR_NONE;
+  }
+  uint32_t room = 0;
+  const StatusAnswer answer = ring_commands::kFreeRoomMap.answer(DevGetBufferFreeMem(nBoardNo, bs, &room));
+  *pVal = mappedCount(answer, room);
+  return answer.result;
+}
+
+int CmdGetBufferWaitAvailFreeMem(int nBoardNo, int bs, int32_t* pVal) {
+  korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferWaitAvailFreeMem", nBoardNo,
+                                      bs, pVal);
+  if (int refused = checkBoardAndOutput(trace, nBoardNo, pVal)) return refused;
+  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
+  if (!ringReady(*board, bs)) return notAssigned(*board, pVal);
+  if (!board->isAcqRunning()) {
+    *pVal = 0;
+    return ERR_NONE;
+  }
+  uint32_t room = 0;
+  const StatusAnswer answer = ring_commands::kWaitMap.answer(DevWaitBufferFreeMem(nBoardNo, bs, &room));
+  *pVal = mappedCount(answer, room);
+  if (answer.result > 0) return reportedRefusal(trace, nBoardNo, answer.result);
+  return answer.result;
+}
+
+namespace {
+
+// The ring's 64-bit sample position divided by the skip factor (0 and 1
+// divide by nothing).
+template <class Scope>
+int deliveredScans(Scope& trace, int board, int bs, uint64_t& scans) {
+  uint64_t count = 0;
+  const int result = logResult(trace, updateSampleCount(board, bs, &count));
+  const uint32_t skip = boardOf(board)->getRawBoard() ? g_boardProps[board].AcqProp.SampleRateInfo[0].SkipFactor : 0;
+  scans = skip != 0 ? count / skip : count;
+  return result;
+}
+
+}  // namespace
+
+int CmdGetBufferCurSampleCount(int nBoardNo, int bs, int32_t* pVal) {
+  korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferCurSampleCount", nBoardNo, bs,
+                                      pVal);
+  if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  if (!pVal) return logResult(trace, ERR_PARAM_INVALID);
+  uint64_t scans = 0;
+  const int result = deliveredScans(trace, nBoardNo, bs, scans);
+  *pVal = static_cast<int32_t>(static_cast<uint32_t>(scans));
+  return result;
+}
+
+int CmdGetBufferCurSampleCount64(int nBoardNo, int bs, uint64_t* pVal64) {
+  korva_trace::SampleCount64Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferCurSampleCount64", nBoardNo,
+                                        bs, pVal64);
+  if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  if (!pVal64) return logResult(trace, ERR_PARAM_INVALID);
+  uint64_t scans = 0;
+  const int result = deliveredScans(trace, nBoardNo, bs, scans);
+  *pVal64 = scans;
+  return result;
+}

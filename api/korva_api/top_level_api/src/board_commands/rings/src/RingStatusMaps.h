@@ -1,0 +1,87 @@
+// What each ring command answers for the device layer's status, one table
+// per command family. A row keeps the count the device layer wrote, or
+// hands out 0; a status no row names gets the table's last answer, with
+// the count 0, so a failed query never hands out what the device layer
+// left in its output.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "ApiErrorCodes.h"
+#include "ApiReturnCode.h"
+
+namespace ring_commands {
+
+enum class Count : uint8_t { AsWritten, Zero };
+
+struct StatusRow {
+  int32_t status;
+  int result;
+  Count count;
+};
+
+struct StatusAnswer {
+  int result;
+  Count count;
+};
+
+struct StatusMap {
+  std::span<const StatusRow> rows;
+  int otherwise;
+
+  StatusAnswer answer(int32_t status) const {
+    for (const StatusRow& row : rows)
+      if (row.status == status) return {row.result, row.count};
+    return {otherwise, Count::Zero};
+  }
+};
+
+// Scans waiting.
+inline constexpr StatusRow kAvailableRows[] = {
+    {ApiSuccess, ERR_NONE, Count::AsWritten},
+    {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
+    {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
+    {ApiNoAvailData, ERR_NONE, Count::Zero},
+};
+inline constexpr StatusMap kAvailableMap{kAvailableRows, ERR_INTERNAL_ERROR};
+
+// Both waits (for scans and for free room): an interrupted wait found
+// nothing, like one without data.
+inline constexpr StatusRow kWaitRows[] = {
+    {ApiSuccess, ERR_NONE, Count::AsWritten},
+    {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
+    {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
+    {ApiNoAvailData, ERR_NONE, Count::Zero},
+    {ApiInterruptedSystemCall, ERR_NONE, Count::Zero},
+};
+inline constexpr StatusMap kWaitMap{kWaitRows, ERR_INTERNAL_ERROR};
+
+// Free room of a ring: an overrun of an output ring means the board drained
+// it.
+inline constexpr StatusRow kFreeRoomRows[] = {
+    {ApiSuccess, ERR_NONE, Count::AsWritten},
+    {ApiOverwrite, ERR_BUFFER_UNDERFLOW, Count::Zero},
+    {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
+    {ApiNoAvailData, ERR_BUFFER_NO_AVAIL_DATA, Count::Zero},
+};
+inline constexpr StatusMap kFreeRoomMap{kFreeRoomRows, ERR_INTERNAL_ERROR};
+
+// Freeing and committing scans.
+inline constexpr StatusRow kMoveRows[] = {
+    {ApiSuccess, ERR_NONE, Count::Zero},
+    {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
+    {ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, Count::Zero},
+    {ApiNoAvailData, ERR_BUFFER_NO_AVAIL_DATA, Count::Zero},
+    {ApiExceedFreePos, ERR_BUFFER_EXCEED_FREE_POS, Count::Zero},
+    {ApiInvalidFreePos, ERR_BUFFER_INVALID_FREE_POS, Count::Zero},
+};
+inline constexpr StatusMap kMoveMap{kMoveRows, ERR_INTERNAL_ERROR};
+
+// The read and write positions: only a success carries an address.
+inline constexpr StatusRow kPositionRows[] = {
+    {ApiSuccess, ERR_NONE, Count::AsWritten},
+    {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
+};
+inline constexpr StatusMap kPositionMap{kPositionRows, ERR_INTERNAL_ERROR};
+
+}  // namespace ring_commands

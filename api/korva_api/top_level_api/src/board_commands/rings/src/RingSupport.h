@@ -1,0 +1,36 @@
+// What the ring commands share: the board checks, the ready test, the
+// not-assigned answer and the report to the board's background measurement.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "ApiErrorCodes.h"
+#include "BoardProp.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+#include "korva_core/Seams.h"
+
+namespace ring_commands {
+
+inline bool recordIndex(int board) { return board >= 0 && board < kBoardPropCount; }
+
+// The board object (the static empty board outside the boards found); a
+// missing board manager throws "Singleton not instantiated".
+inline std::shared_ptr<KorvaBoard> boardOf(int board) { return getBoardMgr().getBoard(board); }
+
+// The ring is open and holds memory.
+inline bool ringReady(const KorvaBoard& board, int bs) { return board.isAcqBufferActive(bs); }
+
+// A ring that is not ready: an error when the host asked for DMA rings
+// (they should be there), a warning when it did not.
+template <class T>
+int notAssigned(const KorvaBoard& board, T* out) {
+  *out = 0;
+  const BOARD_PROP* record = board.getRawBoard();
+  return record && record->AcqProp.SyncDmaEnable != 0 ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;
+}
+
+// Ends the board's background measurement with the code, if one runs.
+inline void reportToBackground(int board, int code) { korva_seams::backgroundAcquisitionError(board, code); }
+
+}  // namespace ring_commands

@@ -1,0 +1,98 @@
+// The DMA ring commands of an open simulated 4130 LV board through the
+// exports, before its rings are built: every geometry query answers the
+// not-assigned warning with 0, the read loop's queries find nothing to
+// read, addresses need the 64-bit get, block settings keep to the board's
+// limits, and the new-sample callback is not offered.
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+std::string one4130Lv() {
+  return simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+class OpenBoardWithoutRings : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(one4130Lv());
+    const Start s = start();
+    ASSERT_EQ(s.result, 0) << "the board is named";
+    ASSERT_EQ(s.boards, -1) << "one simulated board";
+    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+    ASSERT_EQ(getNumber(0, CMD_OPEN_BOARD).value, 1);
+  }
+};
+
+struct RingQuery {
+  const char* name;
+  int32_t command;
+  bool wide;  // through the 64-bit get
+  int result;
+};
+
+void PrintTo(const RingQuery& q, std::ostream* os) { printCase(os, {q.name}); }
+
+class RingQueries : public OpenBoardWithoutRings, public ::testing::WithParamInterface<RingQuery> {};
+
+TEST_P(RingQueries, AnswerZeroWithTheirCode) {
+  const RingQuery& q = GetParam();
+  if (q.wide) {
+    int64_t value = -7;
+    EXPECT_EQ(api().GetParam_i64(0, q.command, &value), q.result);
+    EXPECT_EQ(value, 0);
+  } else {
+    NumberAnswer answer = getNumber(0, q.command);
+    EXPECT_EQ(answer.result, q.result);
+    EXPECT_EQ(answer.value, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RingQueries,
+    ::testing::Values(
+        RingQuery{"block size", CMD_BUFFER_BLOCK_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"block count", CMD_BUFFER_BLOCK_COUNT, false, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"total size", CMD_BUFFER_TOTAL_MEM_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"scan size", CMD_BUFFER_ONE_SCAN_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"one block size", CMD_BUFFER_ONE_BLOCK_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"start pointer", CMD_BUFFER_START_POINTER, true, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"end pointer", CMD_BUFFER_END_POINTER, true, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"read position", CMD_BUFFER_ACT_SAMPLE_POS, true, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"read position in 32 bits", CMD_BUFFER_ACT_SAMPLE_POS, false, ERROR_I32_CALLED_INSTEAD_I64},
+        RingQuery{"scans waiting", CMD_BUFFER_AVAIL_NO_SAMPLE, false, ERR_NONE},
+        RingQuery{"wait for scans", CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, false, ERR_NONE},
+        RingQuery{"free room", 0x060B, false, ERR_NONE},
+        RingQuery{"sample count", CMD_ACT_SAMPLE_COUNT, false, ERR_NONE},
+        RingQuery{"board sample count", CMD_BOARD_ACT_SAMPLE_COUNT, true, ERR_NONE},
+        RingQuery{"new-sample callback", CMD_BOARD_NEW_SAMPLE_CALLBACK, true, ERR_FUNCTION_NOT_IMPLEMENTED},
+        RingQuery{"its context", CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, true, ERR_FUNCTION_NOT_IMPLEMENTED}),
+    [](const auto& info) {
+      std::ostringstream name;
+      PrintTo(info.param, &name);
+      return name.str();
+    });
+
+// The 4130 LV allows block sizes 1..65536 and block counts 2..1024.
+TEST_F(OpenBoardWithoutRings, BlockSettingsAreTakenWithinTheBoardsLimitsOnly) {
+  const struct Case {
+    int32_t command;
+    int32_t value;
+    int result;
+  } cases[] = {{CMD_BUFFER_BLOCK_COUNT, 1024, ERR_NONE},      {CMD_BUFFER_BLOCK_COUNT, 1025, ERR_SET_VALUE},
+               {CMD_BUFFER_BLOCK_COUNT, 1, ERR_SET_VALUE},    {CMD_BUFFER_BLOCK_SIZE, 65536, ERR_NONE},
+               {CMD_BUFFER_BLOCK_SIZE, 65537, ERR_SET_VALUE}, {CMD_BUFFER_BLOCK_SIZE, -1, ERR_SET_VALUE}};
+  for (const Case& c : cases)
+    EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result) << c.command << " " << c.value;
+}
+
+TEST_F(OpenBoardWithoutRings, TheNewSampleCallbackCannotBeSet) {
+  EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+}  // namespace
+}  // namespace korva_host
