@@ -91,7 +91,7 @@ inline std::shared_ptr<Prop::Board> describedBoard() {
   Prop::PropertyMap& freqOut = model->sections["FreqOut0"].properties;
   withList(freqOut.getOrCreate("TrigSource"), {0x10});
   withList(freqOut.getOrCreate("Inverted"), {0, 1});
-  for (const char* section : {"TRIG0", "TRIG1", "TRIG2", "AcqStart", "AcqClk"}) {
+  for (const char* section : {"TRIG0", "TRIG1", "TRIG2", "AcqStart", "AcqClk", "ExtSync03"}) {
     Prop::PropertyMap& route = model->sections[section].properties;
     withList(route.getOrCreate("Source"), {0, 1, 0x0B, 0x0E, 0x31});
     withList(route.getOrCreate("Inverted"), {0, 1});

@@ -133,7 +133,9 @@ TEST_F(AcqSetters, SignalItemsFollowTheirKeywordAndIndex) {
       {"BoardID0/IntSig1", "Inverted_Input", "True", 0},
       {"BoardID0/FreqOut0", "TrigSource", "IntSig0", 0},
       {"BoardID0/FreqOut0", "Inverted", "True", 0},
+      {"BoardID0/ExtSync3", "Source", "ACQ_CLK", 0},  // section "ExtSync03"
   });
+  EXPECT_EQ(record().SigRouting.ExtSync[3].Source, 0x0Eu);
   EXPECT_EQ(record().SigRouting.Trig[1].Source, 0x0Eu);
   EXPECT_EQ(record().SigRouting.IntSig[1].Source, 0x31u);
   EXPECT_EQ(record().SigRouting.IntSig[1].InvertedInput, 1u);
