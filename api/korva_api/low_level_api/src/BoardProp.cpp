@@ -6,15 +6,16 @@
 BOARD_PROP g_boardProps[kBoardPropCount];
 
 void initBoardProp(KorvaBoardMgr* /*manager*/, BOARD_PROP& record) {
-  BOARD_SIG_ROUTE_PROP keptRoute = record.SigRouteProp;
+  // The frequency outputs' trigger source and divider survive a reset.
+  BOARD_FREQ_OUT_PROP keptFreqOut[2] = {record.SigRouting.FreqOut[0], record.SigRouting.FreqOut[1]};
   auto keptConstants = std::move(record.AoConstantValues);
   auto keptPattern = std::move(record.AoPatternMemory);
 
   record = BOARD_PROP{};
-  record.SigRouteProp.TriggerSource = keptRoute.TriggerSource;
-  record.SigRouteProp.Divider = keptRoute.Divider;
-  record.SigRouteProp.InvertedInput = keptRoute.InvertedInput;
-  record.SigRouteProp.StartSync = keptRoute.StartSync;
+  for (int i = 0; i < 2; ++i) {
+    record.SigRouting.FreqOut[i].TrigSource = keptFreqOut[i].TrigSource;
+    record.SigRouting.FreqOut[i].Divider = keptFreqOut[i].Divider;
+  }
   // The ARef record resets to all zero, unit code included.
   record.ARefChnProp.Value.unit = 0;
   record.AoConstantValues = std::move(keptConstants);

@@ -24,34 +24,124 @@ struct BoardValueWithUnit {
   std::uint32_t unit = kNoUnitCode;
 };
 
-struct BOARD_TIMING_PROP {
-  std::uint32_t TimeSource = 0;
-  std::uint32_t OptionIrig = 0;
-  BoardValueWithUnit CorrectionLimit;
-};
-
-// One sample-rate block of the clock chain: index 0 the acquisition, 1 the
-// output. The board's sample counters size their refresh countdown from the
-// acquisition rate. The skip factor divides the board's sample counter into
-// delivered scans (0 and 1: no division).
-struct BOARD_SAMPLE_RATE_INFO {
-  float SampleRate = 0.0f;
-  std::uint32_t SkipFactor = 0;
-};
-
+// The acquisition block: the board-wide acquisition, timing and
+// system-time settings. Coded fields hold the value bits of their value
+// name (or a marker whole); float fields a marker as its float
+// (2147482624.0 for 0x7FFFFC00, not used on the board).
 struct BOARD_ACQUISITION_PROP {
+  float SystemClk = 0.0f;
   std::uint32_t SampleRateDivider = 0;
-  std::uint32_t Oversampling = 0;
+  std::uint32_t OverSampling = 0;
   std::uint32_t StartCounter = 0;
   BoardValueWithUnit StartDelay;
   std::uint32_t OperationMode = 0;
   std::uint32_t ExtTrigger = 0;
-  std::uint32_t ExtClock = 0;
+  std::uint32_t ExtClk = 0;
   std::uint32_t StartCondition = 0;
-  std::uint32_t SyncDmaEnable = 0;
+  std::uint32_t syncDmaEnabled = 0;
   std::uint32_t ClockSelect = 0;
-  BOARD_TIMING_PROP Timing;
-  BOARD_SAMPLE_RATE_INFO SampleRateInfo[2];
+  std::uint32_t TimeSource = 0;
+  std::uint32_t OptionIrig = 0;
+  std::uint32_t OptionGPS = 0;
+  float OptionGPSUart = 0.0f;
+  std::uint32_t OptionExtClkSrc = 0;
+  float OptionExtClkDiv = 0.0f;
+  std::uint32_t IrigOut = 0;
+  // The year, the day of the year (1 for 1 January), the second of the day.
+  float Year = 0.0f;
+  float Day = 0.0f;
+  float Second = 0.0f;
+  std::uint32_t SubSecCode = 0;
+  float SubSecValue = 0.0f;
+  // Seconds and nanoseconds since 1970-01-01 00:00 UTC.
+  std::uint32_t SystemTime[2] = {0, 0};
+  std::uint32_t AcqStartTime[2] = {0, 0};
+  std::uint32_t Enable = 0;
+  float PropCoeff = 0.0f;
+  float IntCoeff = 0.0f;
+  float ControlValue = 0.0f;
+  BoardValueWithUnit CorrLimit;
+  std::uint32_t DelayCompCode = 0;
+  float DelayComp = 0.0f;
+  float IrigOutDelayComp = 0.0f;
+  float FilterExtClk = 0.0f;
+  float FilterExtTrg = 0.0f;
+};
+
+// One sample-rate block of the clock chain: index 0 the acquisition (and
+// the analog inputs' resolution), 1 the output (and the analog outputs').
+// The divisor is what the clock path programs; 0 until then. The board's
+// sample counters size their refresh countdown from the acquisition rate.
+// The skip factor divides the board's sample counter into delivered scans
+// (0 and 1: no division).
+struct BOARD_SAMPLE_RATE_INFO {
+  float SampleRate = 0.0f;
+  std::uint32_t Resolution = 0;
+  std::uint32_t ClockDivisor = 0;
+  std::uint32_t SkipFactor = 0;
+};
+
+// One routed signal.
+struct BOARD_SIG_ROUTE_PROP {
+  std::uint32_t Source = 0;  // value of the signal-source kind
+  std::uint8_t Inverted = 0;
+  std::uint32_t GlitchFilt = 0;
+};
+
+// One internal signal.
+struct BOARD_INT_SIG_PROP {
+  std::uint32_t Source = 0;
+  std::uint8_t Inverted = 0;
+  std::uint32_t GlitchFilt = 0;
+  std::uint32_t Divider = 0;
+  std::uint32_t DivHigh = 0;
+  std::uint8_t InvertedInput = 0;
+  std::uint8_t StartSync = 0;
+};
+
+// One frequency output. Its first three fields lie where those of a routed
+// signal lie, so that the routing setter of "Inverted" serves it too.
+struct BOARD_FREQ_OUT_PROP {
+  std::uint32_t TrigSource = 0;
+  std::uint8_t Inverted = 0;
+  std::uint32_t Divider = 0;
+  std::uint32_t ClkInterval = 0;
+  std::uint32_t ClkDenom = 0;
+  std::uint32_t ClkNum = 0;
+  std::uint32_t ContinuousOutput = 0;
+};
+static_assert(offsetof(BOARD_FREQ_OUT_PROP, Inverted) == offsetof(BOARD_SIG_ROUTE_PROP, Inverted));
+
+// The routing entries of a board, in their fixed order, followed by the
+// two internal signals and the two frequency outputs.
+struct BOARD_SIG_ROUTING {
+  BOARD_SIG_ROUTE_PROP AcqClk;
+  BOARD_SIG_ROUTE_PROP AcqStart;
+  BOARD_SIG_ROUTE_PROP AcqSync;
+  BOARD_SIG_ROUTE_PROP Trig[8];
+  BOARD_SIG_ROUTE_PROP TrigIn[8];
+  BOARD_SIG_ROUTE_PROP TrigOut[8];
+  BOARD_SIG_ROUTE_PROP SyncOut[8];
+  BOARD_SIG_ROUTE_PROP Star[13];
+  BOARD_SIG_ROUTE_PROP Lbr[8];
+  BOARD_SIG_ROUTE_PROP ExtSync[32];
+  BOARD_SIG_ROUTE_PROP Clk1Out;
+  BOARD_SIG_ROUTE_PROP IrigIO;
+  BOARD_SIG_ROUTE_PROP Aux;
+  BOARD_SIG_ROUTE_PROP StarHub;
+  BOARD_INT_SIG_PROP IntSig[2];
+  BOARD_FREQ_OUT_PROP FreqOut[2];
+};
+
+// The acquisition clock chain as the clock path and the PLL programming
+// leave it.
+struct BOARD_CLOCK_CHAIN {
+  std::uint32_t P = 0;
+  std::uint32_t Q = 0;
+  std::uint32_t PDiv = 0;
+  double PllClk = 0.0;
+  std::uint32_t ACQ_SRC_DIV = 0;
+  std::uint32_t Skipper = 0;
 };
 
 // One composed register field: the code in the first word.
@@ -63,23 +153,6 @@ inline constexpr int kAcqRegisterFieldCount = 92;
 inline constexpr int kRegisterFieldClockSource = 0;
 inline constexpr int kRegisterFieldStartSource = 1;
 inline constexpr int kRegisterFieldStopSource = 2;
-
-struct BOARD_INT_SIG_PROP {
-  std::uint32_t Words[4] = {0, 0, 0, 0};
-};
-
-struct BOARD_SIG_ROUTE_PROP {
-  // Cleared by initBoardProp.
-  std::uint32_t ClockInterval = 0;
-  std::uint32_t Denominator = 0;
-  std::uint32_t Numerator = 0;
-  std::uint32_t ContinuousOutput = 0;
-  // Kept across a reset.
-  std::uint32_t TriggerSource = 0;
-  std::uint32_t Divider = 0;
-  std::uint32_t InvertedInput = 0;
-  std::uint32_t StartSync = 0;
-};
 
 // A node chosen from a list of the board description: the number of the
 // "ID<n>" element (-1 when none) and its value.
@@ -273,9 +346,10 @@ struct BOARD_PROP {
   BOARD_SYSTEM_INFO SystemInfo;
   BOARD_FEATURE_INFO FeatureInfo;
   BOARD_ACQUISITION_PROP AcqProp;
+  BOARD_SAMPLE_RATE_INFO SampleRateInfo[2];
+  BOARD_SIG_ROUTING SigRouting;
+  BOARD_CLOCK_CHAIN ClockChain;
   BOARD_REGISTER_FIELD AcqRegisterFields[kAcqRegisterFieldCount];
-  BOARD_INT_SIG_PROP IntSigProp;
-  BOARD_SIG_ROUTE_PROP SigRouteProp;
   BOARD_AI_CHANNEL_PROP AiChnProp[32];
   BOARD_DI_TYPE_PROP DiTypeProp[2];
   BOARD_DI_CHANNEL_PROP DiChnProp[64];
@@ -303,7 +377,7 @@ struct BOARD_PROP {
 extern BOARD_PROP g_boardProps[kBoardPropCount];
 
 class KorvaBoardMgr;
-// Resets one record to its defaults; the later routing fields and the two
-// analog-output maps keep their contents. The board manager argument is the
-// caller's and is not used by the reset itself.
+// Resets one record to its defaults; the frequency outputs' trigger source
+// and divider and the two analog-output maps keep their contents. The board
+// manager argument is the caller's and is not used by the reset itself.
 void initBoardProp(KorvaBoardMgr* manager, BOARD_PROP& record);

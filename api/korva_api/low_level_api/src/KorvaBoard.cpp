@@ -356,7 +356,7 @@ std::uint64_t KorvaBoard::extendSampleCount(std::uint64_t stored, std::uint32_t 
 void KorvaBoard::rearmPendingSamples() {
   std::int64_t pending = 0;
   if (rawBoard_) {
-    double samples = 10.0 * static_cast<double>(rawBoard_->AcqProp.SampleRateInfo[0].SampleRate);
+    double samples = 10.0 * static_cast<double>(rawBoard_->SampleRateInfo[0].SampleRate);
     // A rate that is not a number or beyond the counter's range gives no
     // countdown: the next free refreshes the count.
     if (samples > 0.0 && samples < 9.0e18) pending = static_cast<std::int64_t>(samples);

@@ -23,7 +23,7 @@ void runThreads(Body body) {
 class BoardCounterRace : public testing::Test {
  protected:
   void SetUp() override {
-    record.AcqProp.SampleRateInfo[0].SampleRate = 100.0f;  // countdown 1000
+    record.SampleRateInfo[0].SampleRate = 100.0f;  // countdown 1000
     board.bindBoardProp(0, &record);
     board.setBufferPosition(0, 0);
   }

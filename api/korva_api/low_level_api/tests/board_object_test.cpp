@@ -30,7 +30,7 @@ TEST_F(BoardObjectTest, ANewBoardIsUnboundAndEmpty) {
 
 TEST_F(BoardObjectTest, ClearResetsTheCountersAndUnbindsButKeepsTheIdentity) {
   KorvaBoard& b = board(3);
-  g_boardProps[3].AcqProp.SampleRateInfo[0].SampleRate = 5000.0f;
+  g_boardProps[3].SampleRateInfo[0].SampleRate = 5000.0f;
   b.setNames("PXI 4130", "4130_LV");
   b.setSerialNumber("0042ABCD");
   b.getSimulationInfo()->id.serialNumber = 77;
@@ -60,7 +60,7 @@ TEST_F(BoardObjectTest, ClearResetsTheCountersAndUnbindsButKeepsTheIdentity) {
 
 TEST_F(BoardObjectTest, TheCountdownTriggersARefreshOnlyWhenItRunsOut) {
   KorvaBoard& b = board(0);
-  g_boardProps[0].AcqProp.SampleRateInfo[0].SampleRate = 1.0f;  // countdown 10
+  g_boardProps[0].SampleRateInfo[0].SampleRate = 1.0f;  // countdown 10
   b.setBufferPosition(0, 0);
   const struct {
     std::int32_t n;

@@ -19,8 +19,8 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   record.CntChannelMap["Gate"] = {87.5f, 62.5f};
   record.AoConstantValues["Level"] = 5;
   record.AoPatternMemory["Pattern"].values = {1, 2, 3};
-  record.SigRouteProp.ClockInterval = 11;
-  record.SigRouteProp.TriggerSource = 12;
+  record.SigRouting.FreqOut[1].ClkInterval = 11;
+  record.SigRouting.FreqOut[1].TrigSource = 12;
   record.ARefChnProp.Value.unit = 0x1234;
   record.DeviceIndex = 4;
 
@@ -41,10 +41,10 @@ TEST(BoardProp, ResetGivesTheDefaultsAndKeepsTheOutputMaps) {
   EXPECT_TRUE(record.ChannelGroups.AI.empty());
   EXPECT_TRUE(record.CntChannelMap.empty());
   EXPECT_EQ(record.AcqProp.StartDelay.unit, kNoUnitCode);
-  EXPECT_EQ(record.AcqProp.Timing.CorrectionLimit.unit, kNoUnitCode);
+  EXPECT_EQ(record.AcqProp.CorrLimit.unit, kNoUnitCode);
   EXPECT_EQ(record.ARefChnProp.Value.unit, 0u);
-  EXPECT_EQ(record.SigRouteProp.ClockInterval, 0u);
-  EXPECT_EQ(record.SigRouteProp.TriggerSource, 12u) << "later routing fields are kept";
+  EXPECT_EQ(record.SigRouting.FreqOut[1].ClkInterval, 0u);
+  EXPECT_EQ(record.SigRouting.FreqOut[1].TrigSource, 12u) << "the frequency outputs keep their trigger source";
   EXPECT_EQ(record.AoConstantValues.at("Level"), 5);
   EXPECT_EQ(record.AoPatternMemory.at("Pattern").values.size(), 3u);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "AcqProperties.h"
 #include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
@@ -212,6 +213,7 @@ void wireBoardCommands() {
   // a board.
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
+  s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {
@@ -484,7 +486,7 @@ void wireLibrary() {
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
-                       registerVirtualTargetProperties});
+                       registerVirtualTargetProperties, registerAcqProperties});
 
   wireSimulator();
 }

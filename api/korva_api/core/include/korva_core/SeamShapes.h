@@ -80,6 +80,8 @@ using GetTextLength = int(const std::string& target, const std::string& item, in
 using SetText = int(const std::string& target, const std::string& item, const std::string& value);
 using Board = int(int board);
 using BoardChannel = int(int board, int channel);
+// A requested rate in, the rate the board's clock really reaches out.
+using BoardClockRate = int(int board, float rate, double& actual);
 using BoardChannelOut = int(int board, int channel, int32_t* value);
 using BoardCount = int(int board, int count);
 using ReadCan = int(int board, BOARD_CAN_FRAME* frames, int maxFrames, int32_t* realFrames);

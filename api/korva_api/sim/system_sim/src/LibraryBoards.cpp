@@ -102,9 +102,9 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   std::uint32_t featureSet() const override { return record().TypeInfo.FeatureSet; }
   SimSampleRate sampleRate(std::int32_t index) const override {
     const BOARD_ACQUISITION_PROP& acq = record().AcqProp;
-    return {acq.SampleRateInfo[index & 1].SampleRate, acq.SampleRateDivider};
+    return {record().SampleRateInfo[index & 1].SampleRate, acq.SampleRateDivider};
   }
-  std::uint32_t externalClock() const override { return record().AcqProp.ExtClock; }
+  std::uint32_t externalClock() const override { return record().AcqProp.ExtClk; }
   void setAcqRunning(bool running) override { object()->setAcqRunning(running); }
   bool isAcqRunning() const override { return object()->isAcqRunning(); }
   // The simulated board's description: its record keeps only the rest of

@@ -276,7 +276,7 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
     const std::string text = xpugi::getChildText(child);
     uint32_t code = kCodeNotInTable;
     if (lookup != nullptr) {
-      code = lookup(text.c_str(), getAcqValueKind(child.name()));
+      code = lookup(text.c_str(), getRouteItemValueKind(child.name()));
     } else if (!readUInt32Code(text, code)) {
       KORVA_TRACE_LOG_TEXT(trace, LogOnError,
                            traceItemText<ValueToMapItem>("uint32 conversion failed for: ", std::string(text)));

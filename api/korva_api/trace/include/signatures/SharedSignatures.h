@@ -51,6 +51,8 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
 // ParamUpdateChannelCnt, SelfCal, i2c_spi.
 using BoardNoTrace = FunctionTraceScope<TraceDec<"int nBoardNo">>;
 inline constexpr TraceSite kBoardNoSites[] = {
+    {"SetDefaultAcqCtrl", 3},
+    {"supports_oversampling", 4},
     {"InitKorvaCANFDReset", kLevelBySite},
     {"installConnectorBlock", kLevelBySite},
     {"waitShiftRegBusy_Clear", kLevelBySite},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ValueText.h"
 
@@ -21,4 +22,10 @@ uint32_t getAcqValueCode(const char* name, uint32_t kindMask);
 // The kind in which a named routing element's text is looked up: "Source"
 // 0x50000; "Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input"
 // and "StartSync" 0x60000; any other name 0xFFFF0000. Case is ignored.
-uint32_t getAcqValueKind(const char* elementName);
+uint32_t getRouteItemValueKind(const char* elementName);
+
+// The name of a float value in the kind kindMask when it has one (the
+// value truncated to an integer; with 0xFFFF0000 only the markers have
+// names), else the value printed with "%0.7G". A value that is not finite
+// or lies beyond 32 bits has no name.
+std::string formatAcqValue(float value, uint32_t kindMask);

@@ -2,6 +2,8 @@
 #include "AcqValueNames.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -155,7 +157,7 @@ uint32_t getAcqValueCode(const char* name, uint32_t kindMask) {
   return (code & 0xFFFF0000u) == kAcqMarkerKind ? code : (code & 0xFFFFu);
 }
 
-uint32_t getAcqValueKind(const char* elementName) {
+uint32_t getRouteItemValueKind(const char* elementName) {
   if (elementName == nullptr) return 0xFFFF0000u;
   const std::string_view name(elementName);
   if (acqNameEqualsIgnoringCase(name, "Source")) return 0x50000u;
@@ -163,4 +165,15 @@ uint32_t getAcqValueKind(const char* elementName) {
     if (acqNameEqualsIgnoringCase(name, toggle)) return 0x60000u;
   }
   return 0xFFFF0000u;
+}
+
+std::string formatAcqValue(float value, uint32_t kindMask) {
+  if (std::isfinite(value) && value > -2147483649.0f && value < 4294967296.0f) {
+    const auto code = static_cast<uint32_t>(static_cast<int64_t>(value));
+    const char* name = codeToName(code, kindMask, getAcqValueNameTable());
+    if (name != nullptr && name[0] != '\0') return name;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%0.7G", static_cast<double>(value));
+  return text;
 }

@@ -65,14 +65,14 @@ TEST(AcqValueNameTable, LooksNamesUpWithinTheirKind) {
 }
 
 TEST(AcqValueNameTable, GivesTheKindOfARoutingElementName) {
-  EXPECT_EQ(getAcqValueKind("Source"), 0x50000u);
-  EXPECT_EQ(getAcqValueKind("source"), 0x50000u);
+  EXPECT_EQ(getRouteItemValueKind("Source"), 0x50000u);
+  EXPECT_EQ(getRouteItemValueKind("source"), 0x50000u);
   for (const char* name : {"Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input", "startsync"}) {
-    EXPECT_EQ(getAcqValueKind(name), 0x60000u) << name;
+    EXPECT_EQ(getRouteItemValueKind(name), 0x60000u) << name;
   }
-  EXPECT_EQ(getAcqValueKind("TrigSource"), 0xFFFF0000u);
-  EXPECT_EQ(getAcqValueKind("InvertedX"), 0xFFFF0000u);
-  EXPECT_EQ(getAcqValueKind(nullptr), 0xFFFF0000u);
+  EXPECT_EQ(getRouteItemValueKind("TrigSource"), 0xFFFF0000u);
+  EXPECT_EQ(getRouteItemValueKind("InvertedX"), 0xFFFF0000u);
+  EXPECT_EQ(getRouteItemValueKind(nullptr), 0xFFFF0000u);
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ int CmdUpdateParamAcqBuffer(int nBoardNo, int nCommandId, int nVal, bool /*lockH
   if (g_boardProps[nBoardNo].AcqRunning) return ERR_COMMAND_NOT_ALLOWED;
   // Only 1 enables: a "not used" or other marker a setter may have stored
   // must not set up rings the board does not use.
-  if (flagRaised(g_boardProps[nBoardNo].AcqProp.SyncDmaEnable)) return loggedResult(trace, dma->devInitDma());
+  if (flagRaised(g_boardProps[nBoardNo].AcqProp.syncDmaEnabled)) return loggedResult(trace, dma->devInitDma());
   dma->devCloseDma();
   return ERR_NONE;
 }

@@ -171,7 +171,7 @@ TEST_F(ParamUpdateTest, OnlyAnEnabledSyncDmaSetsUpTheRings) {
   makeScanRings(16, 16);
   const std::pair<std::uint32_t, int> cases[] = {{1, ERR_INTERNAL_ERROR}, {0, ERR_NONE}, {0x7FFFFC00u, ERR_NONE}};
   for (auto [enabled, result] : cases) {
-    g_boardProps[0].AcqProp.SyncDmaEnable = enabled;
+    g_boardProps[0].AcqProp.syncDmaEnabled = enabled;
     EXPECT_EQ(set(0, 0x0042, 0), result) << enabled;
   }
 }

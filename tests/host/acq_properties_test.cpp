@@ -1,0 +1,92 @@
+// A host's road through the acquisition properties of a simulated 4130 LV
+// board before the start: the sample rate, the sync DMA, the operation
+// mode with its default routing, the external trigger and clock, and the
+// rate read back; and the refusals a host meets on the way.
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+std::string one4130Lv() {
+  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The acquisition clock path is not part of the library yet: a rate is
+// stored as requested and its set answers what the empty clock path
+// answers.
+constexpr int kClockPathMissing = 100011;
+
+class AcqProperties : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(one4130Lv());
+    ASSERT_EQ(start().result, 0);
+  }
+};
+
+TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
+  const std::string acq = "BoardId0/AcqProp";
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+    const char* readBack;
+  } road[] = {
+      {"SampleRate", "1000", kClockPathMissing, "1000"},
+      {"DMABuffer0Enabled", "True", 0, "True"},
+      {"OperationMode", "Master", 0, "Master"},
+      {"ExtTrigger", "PosEdge", 0, "PosEdge"},
+      {"ExtClk", "False", 0, "False"},
+      {"SampleRate", "250000", kClockPathMissing, "200000"},  // clamped to ProgMax
+      {"samplerate", "2000", kClockPathMissing, "2000"},
+  };
+  for (const auto& step : road) {
+    EXPECT_EQ(setText(acq, step.item, step.value), step.result) << step.item << " = " << step.value;
+    const TextAnswer answer = getText(acq, step.item);
+    EXPECT_EQ(answer.result, 0) << step.item;
+    EXPECT_EQ(answer.text, step.readBack) << step.item;
+  }
+  EXPECT_EQ(getText("BoardId0/IntSig1", "SampleRate").text, "2000");
+  EXPECT_EQ(getText("BoardId0/ai", "channels").text, "8");
+
+  // The ADC delay of the open board's description: none at a clock that
+  // has not been programmed. The open passes on that the board's default
+  // configuration is not part of the library yet (100008).
+  EXPECT_EQ(getNumber(0, CMD_BOARD_ADC_DELAY).result, ERR_BOARD_NOT_OPEN);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 100008);
+  const NumberAnswer delay = getNumber(0, CMD_BOARD_ADC_DELAY);
+  EXPECT_EQ(delay.result, 0);
+  EXPECT_EQ(delay.value, 0);
+}
+
+TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
+  const std::string acq = "BoardId0/AcqProp";
+  ASSERT_EQ(setText(acq, "SampleRate", "5000"), kClockPathMissing);
+  const struct {
+    const char* target;
+    const char* item;
+    const char* value;
+    int result;
+  } refused[] = {
+      {"BoardId0/AcqProp", "SampleRate", "abc", ERROR_SAMPLERATE_NOT_VALID},
+      {"BoardId0/AcqProp", "SampleRate", "1000abc", ERROR_SAMPLERATE_NOT_VALID},
+      {"BoardId0/AcqProp", "DMABuffer0Enabled", "Ture", ERR_PARAM_INVALID},
+      {"BoardId0/AcqProp", "OperationMode", "Timing", ERROR_OPERATIONMODE_NOT_VALID},
+      {"BoardId0/AcqProp", "ExtTrigger", "Rising", 190712},
+      {"BoardId0/AcqProp", "acqclkchaininfo", "x", ERR_COMMAND_NOT_ALLOWED},
+      {"BoardId0/AcqProp/Timing", "Year", "2024", ERROR_ACQUISITION_ITEM_NOT_VALID},
+      {"BoardId1/AcqProp", "SampleRate", "1000", ERR_BOARD_NO_NOT_VALID},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.target << " " << c.item << " = " << c.value;
+  }
+  EXPECT_EQ(getText(acq, "SampleRate").text, "5000");
+  EXPECT_EQ(getText(acq, "DMABuffer0Enabled").text, "False");
+  EXPECT_EQ(getText(acq, "adcmode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+}  // namespace
+}  // namespace korva_host
