@@ -60,7 +60,7 @@ class RunningRing {
     record.hDevice = reinterpret_cast<plat::HANDLE>(std::uintptr_t{0x1000});
     // At 100 kscans/s a free refreshes the sample position once per million
     // scans.
-    record.AcqProp.SampleRateInfo[0].SampleRate = 100000.0f;
+    record.SampleRateInfo[0].SampleRate = 100000.0f;
     KorvaBoard& board = *getBoardMgr().boardAt(0);
     auto ring = std::make_shared<AcqBuffer>();
     ring->allocate(1 << 16);

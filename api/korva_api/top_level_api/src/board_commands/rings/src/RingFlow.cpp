@@ -183,7 +183,7 @@ template <class Scope>
 int deliveredScans(Scope& trace, int board, int bs, uint64_t& scans) {
   uint64_t count = 0;
   const int result = logResult(trace, updateSampleCount(board, bs, &count));
-  const uint32_t skip = boardOf(board)->getRawBoard() ? g_boardProps[board].AcqProp.SampleRateInfo[0].SkipFactor : 0;
+  const uint32_t skip = boardOf(board)->getRawBoard() ? g_boardProps[board].SampleRateInfo[0].SkipFactor : 0;
   scans = skip != 0 ? count / skip : count;
   return result;
 }

@@ -27,7 +27,7 @@ template <class T>
 int notAssigned(const KorvaBoard& board, T* out) {
   *out = 0;
   const BOARD_PROP* record = board.getRawBoard();
-  return record && record->AcqProp.SyncDmaEnable != 0 ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;
+  return record && record->AcqProp.syncDmaEnabled != 0 ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;
 }
 
 // Ends the board's background measurement with the code, if one runs.

@@ -51,8 +51,8 @@ void RingFixture::SetUp() {
 }
 
 void RingFixture::TearDown() {
-  g_boardProps[0].AcqProp.SyncDmaEnable = 0;
-  g_boardProps[0].AcqProp.SampleRateInfo[0] = {};
+  g_boardProps[0].AcqProp.syncDmaEnabled = 0;
+  g_boardProps[0].SampleRateInfo[0] = {};
   BoardCommandsFixture::TearDown();
 }
 
@@ -66,7 +66,7 @@ void RingFixture::describeRings(std::int32_t scanSize, std::int32_t blockSize, s
 
 void RingFixture::buildRings(std::int32_t scanSize, std::int32_t blockSize, std::int32_t blockCount) {
   ASSERT_NO_FATAL_FAILURE(describeRings(scanSize, blockSize, blockCount));
-  g_boardProps[0].AcqProp.SyncDmaEnable = 1;
+  g_boardProps[0].AcqProp.syncDmaEnabled = 1;
   ASSERT_EQ(set(0, 0x0042, 0), ERR_NONE);
 }
 

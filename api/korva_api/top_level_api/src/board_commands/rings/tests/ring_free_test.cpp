@@ -20,7 +20,7 @@ class RingFreeTest : public RingFixture {
  protected:
   void SetUp() override {
     RingFixture::SetUp();
-    g_boardProps[0].AcqProp.SampleRateInfo[0].SampleRate = 1000.0f;
+    g_boardProps[0].SampleRateInfo[0].SampleRate = 1000.0f;
     ASSERT_NO_FATAL_FAILURE(buildRings(12, 1000, 8));
     ASSERT_NO_FATAL_FAILURE(startAcquisition());
     model().clearRequests();
@@ -152,7 +152,7 @@ TEST_F(RingFreeTest, TheSampleCountIsTheHardwareCountDividedByTheSkipFactor) {
   const SampleCountCase cases[] = {{4, 1002, 250}, {0, 1002, 1002}, {1, 1002, 1002}, {3, 1002, 334}};
   for (const SampleCountCase& c : cases) {
     SCOPED_TRACE(c.skipFactor);
-    g_boardProps[0].AcqProp.SampleRateInfo[0].SkipFactor = c.skipFactor;
+    g_boardProps[0].SampleRateInfo[0].SkipFactor = c.skipFactor;
     model().setReg(1, kSampleCounter, c.hardwareCount);
     for (std::uint32_t code : {0x000Au, 0x060Eu}) {
       const Answer answer = get32(code);

@@ -25,7 +25,7 @@ TEST_F(RingGeometryTest, RingsNotBuiltAnswerNotAssignedByTheDmaSetting) {
   // built: the rings should be there (an error).
   for (const NotAssignedCase& c : {NotAssignedCase{0, WARNING_DMA_NOT_ASSIGNED}, {1, ERROR_DMA_NOT_ASSIGNED}}) {
     SCOPED_TRACE(c.syncDmaEnable);
-    g_boardProps[0].AcqProp.SyncDmaEnable = c.syncDmaEnable;
+    g_boardProps[0].AcqProp.syncDmaEnabled = c.syncDmaEnable;
     for (std::uint32_t code : {0x0102u, 0x0107u, 0x0028u, 0x002Au, 0x0620u, 0x0621u, 0x0624u, 0x0629u}) {
       const Answer answer = get32(code);
       EXPECT_EQ(answer.result, c.answer) << std::hex << code;

@@ -20,7 +20,7 @@ namespace {
 class RingPollingRaceTest : public RingFixture {};
 
 TEST_F(RingPollingRaceTest, PollingAndFreeingBesideConfigurationCommands) {
-  g_boardProps[0].AcqProp.SampleRateInfo[0].SampleRate = 10.0f;  // a refresh every 100 scans
+  g_boardProps[0].SampleRateInfo[0].SampleRate = 10.0f;  // a refresh every 100 scans
   ASSERT_NO_FATAL_FAILURE(buildRings(8, 32, 4));                 // 128 scans
   ASSERT_NO_FATAL_FAILURE(startAcquisition());
   constexpr std::uint64_t kScans = 4000;
