@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AcqStartStop.h"
+#include "AiPropertyTable.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
@@ -435,7 +436,7 @@ void wireLibrary() {
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
-                       registerVirtualTargetProperties});
+                       registerVirtualTargetProperties, registerAiProperties, registerARefProperties});
 
   wireSimulator();
 }

@@ -13,9 +13,7 @@ std::string lowerCopyOfReference(std::string_view text) {
   return out;
 }
 
-Prop::ValueVariant aiValueUnitMember(const BoardValueWithUnit& v) {
-  return Prop::ValueVariant(VALUEUNIT{v.value, v.unit});
-}
+Prop::ValueVariant aiValueUnitMember(const VALUEUNIT& v) { return Prop::ValueVariant(v); }
 
 // The named members of the AI record that properties can refer to.
 struct AiMemberRow {
@@ -31,9 +29,12 @@ const std::vector<AiMemberRow>& aiMemberRows() {
        [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.InputType)); }},
       {"LinearisationTable",
        [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.LinearisationTable)); }},
-      {"hpfilter_val", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.hpfilter_val); }},
+      {"hpfilter_val", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.HPFilterVal); }},
       {"InputOffset", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.InputOffset); }},
-      {"Excitation", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.Excitation); }},
+      {"Excitation",
+       [](const BOARD_AI_CHANNEL_PROP& r) {
+         return aiValueUnitMember(VALUEUNIT{r.Excitation, r.ExcitationUnit});
+       }},
       {"shuntresistance", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.ShuntResistance); }},
       {"SensorRes0", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.SensorRes0); }},
   };
