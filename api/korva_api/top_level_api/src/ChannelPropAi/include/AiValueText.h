@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Property.h"
 #include "PropertyValue.h"
 
 // The kind mask that admits every kind: only the five markers have names.
@@ -21,6 +22,11 @@ inline constexpr uint32_t kAiAnyKind = 0xFFFF0000u;
 std::string formatAiFloat(float value, uint32_t kindMask);
 // The same for a double, the number with 17 significant digits ("%.*g").
 std::string formatAiDouble(double value, uint32_t kindMask);
+
+// The default of output coefficient index (0..8) of an output mode: the
+// default value of the mode's "Coefficient<index>" as a float when it is
+// numeric, else the not-used marker 2147482624.0.
+float getCoefficientDefault(const Prop::PropertyMap& mode, int index);
 
 // Whether the text of value, lower-cased, is one of the ';'-separated
 // elements of the text of list, lower-cased.

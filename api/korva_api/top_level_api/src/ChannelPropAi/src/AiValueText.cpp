@@ -118,6 +118,12 @@ std::string formatAiDouble(double value, uint32_t kindMask) {
   return text;
 }
 
+float getCoefficientDefault(const Prop::PropertyMap& mode, int index) {
+  const Prop::ValueVariant value =
+      mode.defaultValueOf("Coefficient" + formatAiFloat(static_cast<float>(index), kAiAnyKind));
+  return value.isNumeric() ? value.asFloat() : 2147482624.0f;
+}
+
 bool valueListContains(const Prop::ValueVariant& list, const Prop::ValueVariant& value) {
   const std::string wanted = lowerText(value.toString());
   const std::string elements = lowerText(list.toString());

@@ -52,6 +52,24 @@ TEST(AiValueText, ListContainsComparesWholeElementsWithoutCase) {
   EXPECT_TRUE(valueListContains(Prop::ValueVariant("5"), Prop::ValueVariant(5u)));
 }
 
+TEST(AiValueText, CoefficientDefaultsComeFromTheModeOrAreNotUsed) {
+  Prop::PropertyMap mode;
+  const auto withDefault = [&](const char* name, Prop::ValueVariant value) {
+    Prop::Property& p = mode.getOrCreate(name);
+    Prop::IDElement e{std::move(value), {}};
+    e.attributes.set("ID", Prop::ValueVariant(0u));
+    p.values.push_back(e);
+    p.attributes.set("Default", Prop::ValueVariant(0u));
+  };
+  withDefault("Coefficient0", Prop::ValueVariant(0.25f));
+  withDefault("Coefficient1", Prop::ValueVariant(3u));
+  withDefault("Coefficient2", Prop::ValueVariant("x"));
+  EXPECT_EQ(getCoefficientDefault(mode, 0), 0.25f);
+  EXPECT_EQ(getCoefficientDefault(mode, 1), 3.0f);
+  EXPECT_EQ(getCoefficientDefault(mode, 2), 2147482624.0f);
+  EXPECT_EQ(getCoefficientDefault(mode, 8), 2147482624.0f);
+}
+
 struct LookupCase {
   const char* text;
   bool ok;

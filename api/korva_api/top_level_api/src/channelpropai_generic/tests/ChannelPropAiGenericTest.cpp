@@ -5,13 +5,16 @@
 
 #include <cmath>
 #include <limits>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendInterfaces.h"
 #include "ChannelPropAiGeneric.h"
+#include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
@@ -63,7 +66,11 @@ std::shared_ptr<Prop::Board> testBoard() {
   item(mode, "Frequency", {entry(0, Prop::ValueVariant(VALUEUNIT{1000.0f, kHz}))}, "10", "10000", "Hz");
   Prop::Property& selector = item(
       mode, "OutputValueType", {entry(0, Prop::ValueVariant(0u), "A"), entry(1, Prop::ValueVariant(1u), "B", "RMS")});
-  selector.attributes.set("ReferenceNode", Prop::ValueVariant(";;DutyCycle;MathOperation;"));
+  selector.attributes.set("ReferenceNode", Prop::ValueVariant(";;Unrouted;DutyCycle;MathOperation;"));
+  // Listed, with a default, but no row of the router serves it.
+  Prop::Property& unrouted = item(mode, "Unrouted", {entry(0, Prop::ValueVariant(1u))});
+  unrouted.attributes.set("Type", Prop::ValueVariant("*"));
+  unrouted.attributes.set("Default", Prop::ValueVariant(0u));
   Prop::Property& dutyA =
       item(mode, "DutyCycle", {entry(0, Prop::ValueVariant(VALUEUNIT{50.0f, kPercent}))}, nullptr, nullptr, "%");
   dutyA.attributes.set("Type", Prop::ValueVariant("A"));
@@ -72,11 +79,44 @@ std::shared_ptr<Prop::Board> testBoard() {
       item(mode, "DutyCycle B", {entry(0, Prop::ValueVariant(VALUEUNIT{20.0f, kPercent}))}, "0", "100", "%");
   dutyB.attributes.set("Type", Prop::ValueVariant("B"));
   dutyB.attributes.set("Default", Prop::ValueVariant(0u));
+  item(mode, "ChannelFeatures", {entry(0, Prop::ValueVariant("TEDS")), entry(1, Prop::ValueVariant("Shunt"))});
   Prop::Property& mathA =
       item(mode, "MathOperation", {entry(0, Prop::ValueVariant(0u)), entry(1, Prop::ValueVariant(1u))});
   mathA.attributes.set("Type", Prop::ValueVariant("*"));
   mathA.attributes.set("Default", Prop::ValueVariant(1u));
   return model;
+}
+
+// The updater the test description names ("AiUpdate_None"): it records
+// its calls and answers a warning.
+struct RecordingAiUpdate : paramupdateai::IfChannelUpdate {
+  int initBoard() override { return 0; }
+  int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override {
+    calls.push_back(channel);
+    record.EffectiveDelayCompensation = {1.5f, 0x50000u};
+    return -122611;
+  }
+  std::vector<int> calls;
+};
+
+RecordingAiUpdate*& installedUpdater() {
+  static RecordingAiUpdate* updater = nullptr;
+  return updater;
+}
+
+void describeWithNoneUpdater(KorvaBoard& board) {
+  backendFactories().channelUpdateAI.registerType("AiUpdate_None", [](int) {
+    auto updater = std::make_shared<RecordingAiUpdate>();
+    installedUpdater() = updater.get();
+    return updater;
+  });
+  auto document = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(
+      document->load_string("<BoardProperties><BoardSetup><BaseBoard><Updater>"
+                            "<AiUpdateType>AiUpdate_None</AiUpdateType>"
+                            "</Updater></BaseBoard></BoardSetup></BoardProperties>"));
+  board.setPropertiesXML(document);
+  board.getBackends()->createAll(0);
 }
 
 BOARD_AI_CHANNEL_PROP& record() { return g_boardProps[0].AiChnProp[0]; }
@@ -106,11 +146,17 @@ int traceMathOperation(int board, int channel, const char* text) {
   return setMathOperation(board, channel, text);
 }
 
+int getMathOperation(int board, int channel, std::string& value) {
+  return getChannelPropGeneric("MathOperation", value, "MathOperation",
+                               &g_boardProps[board].AiChnProp[channel].MathOperation);
+}
+
 void registerGenericTestRows(PropertyTableBuilder& tables) {
   static constexpr Fanout kChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandAIChannelList};
   static constexpr PropertyTableEntry kRows[] = {
       {callSpec<SetterForm1>(traceDutyCycle, kChannels), kNoCall, "DutyCycle"},
-      {callSpec<SetterForm1>(traceMathOperation, kChannels), kNoCall, "MathOperation"},
+      {callSpec<SetterForm1>(traceMathOperation, kChannels), callSpec<GetterForm1>(getMathOperation, kChannels),
+       "MathOperation"},
   };
   tables.add(TargetKind::AI, kRows);
 }
@@ -243,11 +289,13 @@ TEST_F(GenericAiSetters, AReferenceNodeChangeResetsTheListedItems) {
   record().DutyCycle = {50.0f, kPercent};
   record().MathOperation = 0;
   updateNeeded() = 0;
-  // 2 is "RMS", the alias of entry 1 (Type "B"): the entry's value is stored.
+  // 2 is "RMS", the alias of entry 1 (Type "B"): the entry's value is
+  // stored. The unrouted item's failure stays the answer although the
+  // later items are applied.
   const uint32_t rms = 2;
   EXPECT_EQ(setChannelPropGenericReferenceNode(0, 0, "OutputValueType", &rms, &record().OutputValueType,
                                                kAoWindowValueType, kAoWindowValueType + 1, {}, 0x500000),
-            0);
+            ERR_AI_ITEM_NOT_VALID);
   EXPECT_EQ(record().OutputValueType, 1u);
   EXPECT_EQ(updateNeeded(), 1);
   EXPECT_EQ(routed(), (std::vector<std::string>{"DutyCycle=20 %", "MathOperation=1"}));
@@ -273,6 +321,45 @@ TEST_F(GenericAiSetters, AReferenceNodeChangeResetsTheListedItems) {
   EXPECT_EQ(setChannelPropGenericReferenceNode(0, 0, "OutputValueType", &one, &record().OutputValueType,
                                                kAoWindowValueType, kAoWindowValueType + 1, {}, 0x500000),
             -kAoWindowValueType);
+}
+
+TEST_F(GenericAiSetters, KeptItemsKeepAValueTheirSetterStillTakes) {
+  record().OutputValueType = 1;
+  record().DutyCycle = {20.0f, kPercent};
+  record().MathOperation = 0;
+  const uint32_t typeA = 0;
+  EXPECT_EQ(setChannelPropGenericReferenceNode(0, 0, "OutputValueType", &typeA, &record().OutputValueType,
+                                               kAoWindowValueType, kAoWindowValueType + 1, {"mathoperation"}, 0x500000),
+            ERR_AI_ITEM_NOT_VALID);
+  EXPECT_EQ(routed(), (std::vector<std::string>{"DutyCycle=50 %", "MathOperation=0"}));
+  EXPECT_EQ(record().DutyCycle.Val, 50.0f);
+  EXPECT_EQ(record().MathOperation, 0u) << "kept, not reset to its default 1";
+}
+
+TEST_F(GenericAiSetters, FeaturesAreTheValuesOfTheModesChannelFeatures) {
+  EXPECT_TRUE(isChannelAIFeatureSupported(0, 0, "TEDS"));
+  EXPECT_FALSE(isChannelAIFeatureSupported(0, 0, "teds"));
+  EXPECT_FALSE(isChannelAIFeatureSupported(0, 0, "Bridge"));
+  EXPECT_FALSE(isChannelAIFeatureSupported(0, 32, "TEDS"));
+  EXPECT_FALSE(isChannelAIFeatureSupported(129, 0, "TEDS"));
+  record().Mode = 4;  // "IEPE": not described
+  EXPECT_FALSE(isChannelAIFeatureSupported(0, 0, "TEDS"));
+}
+
+TEST_F(GenericAiSetters, TheDelayCompensationIsRefreshedOnlyWhileTheBoardSamples) {
+  KorvaBoard& board = *getBoardMgr().boardAt(0);
+  EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), 0) << "no sample rate yet, no updater asked";
+  board.setRealSampleRate(0, 1000.0);
+  EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), ERR_INTERNAL_ERROR) << "no updater";
+  describeWithNoneUpdater(board);
+  ASSERT_NE(installedUpdater(), nullptr);
+  board.setRealSampleRate(0, 0.0);
+  EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), 0);
+  EXPECT_TRUE(installedUpdater()->calls.empty());
+  board.setRealSampleRate(0, 1000.0);
+  EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), -122611);
+  EXPECT_EQ(installedUpdater()->calls, std::vector<int>{0});
+  EXPECT_EQ(record().EffectiveDelayCompensation.Val, 1.5f);
 }
 
 TEST(GenericAiGetter, PrintsTheFieldOrItInTheRequestedUnit) {
