@@ -45,10 +45,24 @@ using Scalar = VALUEUNIT;
 
 // The arithmetic types every member converts from and to. long and
 // unsigned long behave as their 32-bit twins would, long double as double.
-#define KORVA_STRUCT_MEMBER_TYPES(X)                                                                    \
-  X(long double)                                                                                        \
-  X(double) X(float) X(unsigned long long) X(long long) X(unsigned long) X(long) X(unsigned int) X(int) \
-      X(unsigned short) X(short) X(unsigned char) X(signed char) X(char) X(bool)
+// clang-format off
+#define KORVA_STRUCT_MEMBER_TYPES(X) \
+  X(long double)                     \
+  X(double)                          \
+  X(float)                           \
+  X(unsigned long long)              \
+  X(long long)                       \
+  X(unsigned long)                   \
+  X(long)                            \
+  X(unsigned int)                    \
+  X(int)                             \
+  X(unsigned short)                  \
+  X(short)                           \
+  X(unsigned char)                   \
+  X(signed char)                     \
+  X(char)                            \
+  X(bool)
+// clang-format on
 
 template <class Record>
 class StructMemberBase {
