@@ -176,17 +176,7 @@ int limitToProgMinMax(uint8_t* flag, const T* requested, T* field, int c, const 
 
 int setChannelPropGenericValue(int nBoardNo, int nChannelNo, const float* requested, float* field, int c,
                                const Prop::Property& property) {
-  if (isNotUsedFloat(*field)) return -c;
-  if (!std::isfinite(*requested)) return c + 1;
-  if (Prop::indexOf(property.values, Prop::ValueVariant(*requested)) >= 0) {
-    raise(nBoardNo, nChannelNo);
-    *field = *requested;
-    return ERR_NONE;
-  }
-  uint8_t flag = 0;
-  const int result = limitToProgMinMax(&flag, requested, field, c, property);
-  if (flag) raise(nBoardNo, nChannelNo);
-  return result;
+  return storeAgainst(nBoardNo, nChannelNo, requested, field, c, property);
 }
 
 template <class T>
@@ -199,11 +189,7 @@ int setChannelPropGeneric(int nBoardNo, int nChannelNo, const char* prop_name, c
     KORVA_TRACE_LOG(trace, LogOnError, "{} not found", prop_name ? prop_name : "");
     return ERR_INTERNAL_ERROR;
   }
-  if constexpr (std::is_same_v<T, float>) {
-    return setChannelPropGenericValue(nBoardNo, nChannelNo, requested, field, c, *property);
-  } else {
-    return storeAgainst(nBoardNo, nChannelNo, requested, field, c, *property);
-  }
+  return storeAgainst(nBoardNo, nChannelNo, requested, field, c, *property);
 }
 
 template <class T>
