@@ -77,7 +77,7 @@ TEST_F(Described4130, TheAiChannelCheckFollowsTheDescription) {
 // The channel-property frame on the described board: a channel the
 // description does not give is refused with the kind's channel code before
 // any handler runs, for a set as for a get; the channel kinds' items come
-// with their handlers, so an item of a described channel is still unknown.
+// with their handlers, so an item no table row holds is unknown.
 TEST_F(Described4130, ChannelPropertiesRefuseUndescribedChannels) {
   ASSERT_EQ(start().result, 0);
   const struct {
@@ -89,7 +89,7 @@ TEST_F(Described4130, ChannelPropertiesRefuseUndescribedChannels) {
       {"BoardId0/Discret70", "threshold", ERR_DI_CHANNEL_NOT_VALID},
       {"BoardId0/CNT0", "mode", ERR_CNT_CHANNEL_NOT_VALID},
       {"BoardId0/AI8", "Range", ERR_AI_CHANNEL_NOT_VALID},
-      {"BoardId0/AI0", "Range", ERR_AI_ITEM_NOT_VALID},
+      {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setText(c.target, c.item, "1"), c.result) << c.target;

@@ -80,6 +80,8 @@ class IfDiscretAccess {
   virtual int setGroup(int group, std::uint32_t pattern) = 0;
 };
 }  // namespace discret
+struct BOARD_AI_CHANNEL_PROP;
+
 namespace paramupdateai {
 class IfUpdateAdcEn;
 class IfUpdateStreamDataEn;
@@ -90,6 +92,13 @@ class IfChannelUpdate {
   virtual ~IfChannelUpdate() = default;
   // Board-level initialisation, run once the board's back ends exist.
   virtual int initBoard() = 0;
+  // May recompute the record's ShuntResistance and ShuntTarget from its
+  // input type, excitation and bridge resistance, and nothing else. A
+  // family that adjusts the shunt answers -122611; the base changes nothing.
+  virtual int updateShuntResistance(BOARD_AI_CHANNEL_PROP& /*record*/) { return 0; }
+  // Recomputes the record's EffectiveDelayCompensation (and the IIR delay
+  // fields) from the channel's filters and the board's sample rate.
+  virtual int updateEffectiveDelayCompensation(int /*channel*/, BOARD_AI_CHANNEL_PROP& /*record*/) { return 0; }
 };
 }  // namespace paramupdateai
 

@@ -8,10 +8,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ValueUnit.h"
 #include "plat/file.h"
 
 inline constexpr int kBoardPropCount = 129;
@@ -161,20 +163,24 @@ struct _sValNode {
   float value = 0.0f;
 };
 
-// The settings of one AI channel, as the AI property setters store them,
-// and the amplifier and calibration values derived from them. Floats that
-// may hold a property marker hold its float value (2147482624.0 for
-// 0x7FFFFC00, not supported on the channel).
+// One calibration selection a family updater fills: an index and a value;
+// {-1, NaN} when none is selected.
+struct BOARD_CAL_SELECTION {
+  std::int32_t Index = -1;
+  float Value = std::numeric_limits<float>::quiet_NaN();
+};
+
+// The settings of one AI channel (also of an analog-output channel, whose
+// items share the record), as the AI property setters store them, and the
+// amplifier and calibration values derived from them. All fields are 32
+// bits wide. A code field holds the value number n of its value-name kind
+// or a whole marker (0x7FFFFC00 not supported on the channel, 0x7FFFF800,
+// 0x7FFFF400, 0x7FFFF200, 0x7FFFF100); a float field holds a marker as its
+// float (2147482624.0 for 0x7FFFFC00); a value with unit holds it as its
+// value. The simulator's channel view reads Used and Mode.
 struct BOARD_AI_CHANNEL_PROP {
-  // The simulator's channel view reads Used and Mode as the first two raw
-  // words of the record.
-  union {
-    struct {
-      std::int32_t Used;
-      std::int32_t Mode;
-    };
-    std::uint32_t Words[2] = {0, 0};
-  };
+  std::uint32_t Used = 0;
+  std::uint32_t Mode = 0;
   float RangeMax = 0.0f;
   float RangeMin = 0.0f;
   std::uint32_t RangeUnit = kNoUnitCode;
@@ -183,18 +189,92 @@ struct BOARD_AI_CHANNEL_PROP {
   float AmplRange = 0.0f;
   float SpecialGain = 1.0f;
   float SpecialOffset = 0.0f;
-  _sValNode RangeDefNode;
-  _sValNode BaseCalRangeNode;
-  float hpfilter_val = 0.0f;
-  std::int32_t InputType = 0;
-  BoardValueWithUnit Excitation;
-  BoardValueWithUnit ShuntResistance;
+  BOARD_CAL_SELECTION CalSelection1;
+  BOARD_CAL_SELECTION CalSelection2;
+  float LPFilterVal = 0.0f;
+  std::uint32_t LPFilterType = 0;
+  std::uint32_t LPFilterOrder = 0;
+  float HPFilterVal = 0.0f;
+  std::uint32_t HPFilterType = 0;
+  std::uint32_t HPFilterOrder = 0;
+  float IIRFilterVal = 0.0f;
+  std::uint32_t IIRFilterType = 0;
+  std::uint32_t IIRFilterOrder = 0;
+  std::uint32_t IIRFilterDelay = 0;
+  std::uint32_t IIRFilterDelayCompensation = 0;
+  float HPIIRFilterVal = 0.0f;
+  std::uint32_t HPIIRFilterType = 0;
+  std::uint32_t HPIIRFilterOrder = 0;
+  std::uint32_t FIRAdvAntiAliasing = 0;
+  std::uint32_t FIRType = 0;
+  // Elements 0..2 are items; element 3 is not used.
+  float FIRLowCutOffFreq[4] = {};
+  float FIRHighCutOffFreq[4] = {};
+  std::uint32_t FIRSkipper[4] = {};
+  std::uint32_t FIRWindow = 0;
+  std::uint32_t FIRTapsLength = 0;
+  std::uint32_t FIRDelayCompensation = 0;
+  float FIRDelay = 0.0f;
+  float FIRPassFreq = 0.0f;
+  std::uint32_t InputType = 0;
+  float Excitation = 0.0f;
+  std::uint32_t ExcitationUnit = kNoUnitCode;
+  float BridgeResistance = 0.0f;
+  std::uint32_t ShuntType = 0;
+  VALUEUNIT ShuntResistance{0.0f, kNoUnitCode};
+  VALUEUNIT ShuntTarget{0.0f, kNoUnitCode};
+  VALUEUNIT PowerPeak{0.0f, kNoUnitCode};
+  VALUEUNIT PowerContinous{0.0f, kNoUnitCode};
   float InputOffset = 0.0f;
   float HWInputOffset = 0.0f;
-  std::int32_t LinearisationTable = 0;
-  BoardValueWithUnit SensorRes0;
-  BoardValueWithUnit OffsetCompensation;
+  std::uint32_t SensorType = 0;
+  std::uint32_t LinearisationTable = 0;
+  VALUEUNIT SensorRes0{0.0f, kNoUnitCode};
+  std::uint32_t AdcMode = 0;
+  std::uint32_t AdcMaxSampleRate = 0;
+  float AdcPhaseCompensation = 0.0f;
+  VALUEUNIT DelayCompensation{0.0f, kNoUnitCode};
+  VALUEUNIT EffectiveDelayCompensation{0.0f, kNoUnitCode};
+  VALUEUNIT OffsetCompensation{0.0f, kNoUnitCode};
+  std::uint32_t ModuleSerialNumber = 0;
+  std::uint32_t InputImpedance = 0;
+  std::uint32_t ZeroPaddingMode = 0;
+  std::uint32_t Upsampling = 0;
+  std::uint32_t OutputMode = 0;
+  std::uint32_t SourceChannel_A = 0;
+  std::uint32_t SourceChannel_B = 0;
+  std::uint32_t MathOperation = 0;
+  std::uint32_t OutputValueType = 0;
+  std::uint32_t OutputValueWindowType = 0;
+  VALUEUNIT OutputValueWindow{0.0f, kNoUnitCode};
+  float FullScaleGain = 0.0f;
+  std::uint32_t Direction = 0;
+  std::uint32_t Waveform = 0;
+  VALUEUNIT Phase{0.0f, kNoUnitCode};
+  VALUEUNIT Frequency{0.0f, kNoUnitCode};
+  VALUEUNIT DutyCycle{0.0f, kNoUnitCode};
+  VALUEUNIT Symmetry{0.0f, kNoUnitCode};
+  VALUEUNIT Amplitude{0.0f, kNoUnitCode};
+  VALUEUNIT Offset{0.0f, kNoUnitCode};
+  std::uint32_t AutoRanging = 0;
+  float SmallRangeSampleCount = 0.0f;
+  VALUEUNIT SensorSupply{0.0f, kNoUnitCode};
+  std::uint32_t SampleRateDivider = 0;
+  float Coefficient[9] = {};
 };
+using tagBOARD_AI_CHANNEL_PROP = BOARD_AI_CHANNEL_PROP;
+
+// The update entry of one AI or analog-reference channel. A setter raises
+// UpdateNeeded after it stored a value; the update pass processes the
+// channel, clears it, and handles PostUpdateNeeded after the longest
+// PostUpdateWaitMs. FamilyState is the family updater's own word.
+struct BOARD_CHANNEL_UPDATE_ENTRY {
+  std::uint8_t UpdateNeeded = 0;
+  std::uint8_t PostUpdateNeeded = 0;
+  std::int32_t PostUpdateWaitMs = 0;
+  std::uint32_t FamilyState = 0;
+};
+inline constexpr int kARefUpdateEntryCount = 4;
 struct BOARD_DI_TYPE_PROP {
   std::uint32_t Words[4] = {};
 };
@@ -236,7 +316,8 @@ struct BOARD_UPDATE_STATE {
   std::uint32_t AcqUpdate = 0;
   std::uint32_t SigRouteUpdate = 0;
   std::uint32_t IntSigUpdate[2] = {0, 0};
-  std::uint32_t AiChannel[32][4] = {};
+  BOARD_CHANNEL_UPDATE_ENTRY AiChannel[32];
+  BOARD_CHANNEL_UPDATE_ENTRY ARefChannel[kARefUpdateEntryCount];
   std::uint32_t DiChannel[64][4] = {};
   std::uint32_t CntChannel[16][4] = {};
   std::uint32_t BdCntChannel[4] = {};

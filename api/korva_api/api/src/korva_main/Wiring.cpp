@@ -15,6 +15,7 @@
 
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
+#include "AiPropertyTable.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
@@ -486,7 +487,8 @@ void wireLibrary() {
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
-                       registerVirtualTargetProperties, registerAcqProperties});
+                       registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
+                       registerARefProperties});
 
   wireSimulator();
 }

@@ -176,7 +176,7 @@ SimChannelUse LibraryBoardDirectory::aiChannel(std::int32_t board, std::int32_t 
   // Without the AI channel code no channel selects a constant signal.
   bool constant = false;
   if (korva_seams::simAiConstantSignal(board, channel, constant) != 0) constant = false;
-  return {ai.Words[0] == 1, ai.Words[1], constant, false};
+  return {ai.Used == 1, ai.Mode, constant, false};
 }
 
 SimChannelUse LibraryBoardDirectory::counterChannel(std::int32_t board, std::int32_t channel) const {

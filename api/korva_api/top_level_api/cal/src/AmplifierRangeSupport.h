@@ -48,7 +48,8 @@ inline constexpr int32_t kInputTypeIepeCurrent = 39;
 
 RangeConversion conversionOfMode(int32_t mode, int32_t inputType, bool toAmplifier);
 
-inline VALUEUNIT valueOf(const BoardValueWithUnit& v) { return VALUEUNIT{v.value, v.unit}; }
+inline VALUEUNIT valueOf(const VALUEUNIT& v) { return v; }
+inline VALUEUNIT excitationOf(const BOARD_AI_CHANNEL_PROP& r) { return VALUEUNIT{r.Excitation, r.ExcitationUnit}; }
 inline bool isOfKind(const VALUEUNIT& v, uint32_t unitCode) {
   return isValidValueUnit(v) && unitKindOf(v.Unit) == unitKindOf(unitCode);
 }

@@ -74,7 +74,7 @@ int AmplifierToLogicalCurrentNoShunt(const AmplifierRangeContext& context, BOARD
 // The excitation current in A; refused when it is of another kind or zero,
 // which the way back would divide by.
 int excitationCurrent(const BOARD_AI_CHANNEL_PROP& record, float& current) {
-  if (!convertInto(valueOf(record.Excitation), kUnitA, current) || current == 0.0f) {
+  if (!convertInto(excitationOf(record), kUnitA, current) || current == 0.0f) {
     return ERROR_AI_EXCITATION_NOT_VALID;
   }
   return ERR_NONE;
@@ -109,7 +109,7 @@ int AmplifierToLogicalTemperature(const AmplifierRangeContext& context, BOARD_AI
 int AmplifierToLogicalBridge(BOARD_AI_CHANNEL_PROP& record) {
   korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "amplifierrange::AmplifierToLogicalBridge", record);
-  const VALUEUNIT excitation = valueOf(record.Excitation);
+  const VALUEUNIT excitation = excitationOf(record);
   float e = 0.0f;
   if (isOfKind(excitation, kUnitV)) {
     if (record.RangeUnit != kUnitMilliVPerV) return ERROR_AI_RANGE_NOT_VALID;
@@ -122,7 +122,7 @@ int AmplifierToLogicalBridge(BOARD_AI_CHANNEL_PROP& record) {
   }
   const float lower = convertValueUnit(VALUEUNIT{record.HWRangeMin, kUnitV}, kUnitMilliV).Val;
   const float upper = convertValueUnit(VALUEUNIT{record.HWRangeMax, kUnitV}, kUnitMilliV).Val;
-  const bool scaled = record.Excitation.value != 0.0f && e != 0.0f;
+  const bool scaled = record.Excitation != 0.0f && e != 0.0f;
   record.RangeMin = scaled ? lower / e : lower;
   record.RangeMax = scaled ? upper / e : upper;
   return ERR_NONE;
@@ -132,7 +132,7 @@ int AmplifierToLogicalPotentiometer(BOARD_AI_CHANNEL_PROP& record) {
   korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "amplifierrange::AmplifierToLogicalPotentiometer", record);
   float e = 0.0f;
-  if (!convertInto(valueOf(record.Excitation), kUnitV, e) || e == 0.0f) return ERROR_AI_EXCITATION_NOT_VALID;
+  if (!convertInto(excitationOf(record), kUnitV, e) || e == 0.0f) return ERROR_AI_EXCITATION_NOT_VALID;
   if (!isOfKind(VALUEUNIT{0.0f, record.RangeUnit}, kUnitPercent)) return ERROR_AI_RANGE_NOT_VALID;
   return storeLogicalEnds(record, (e * 0.5f + record.HWRangeMin) * 100.0f / e,
                           (e * 0.5f + record.HWRangeMax) * 100.0f / e, kUnitPercent)

@@ -48,7 +48,7 @@ int LogicalOhmToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
   korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "amplifierrange::LogicalOhmToAmplifier", record);
   float current = 0.0f;
-  if (!convertInto(valueOf(record.Excitation), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
+  if (!convertInto(excitationOf(record), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
   float low = 0.0f;
   float high = 0.0f;
   if (!logicalEndsIn(record, kUnitOhm, low, high)) return ERROR_AI_RANGE_NOT_VALID;
@@ -63,7 +63,7 @@ int LogicalOhmToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
 // The bridge range is read as mV whatever its unit; the unit only has to
 // match the excitation's kind.
 int bridgeExcitation(const BOARD_AI_CHANNEL_PROP& record, float& e) {
-  const VALUEUNIT excitation = valueOf(record.Excitation);
+  const VALUEUNIT excitation = excitationOf(record);
   if (isOfKind(excitation, kUnitV)) {
     if (record.RangeUnit != kUnitMilliVPerV) return ERROR_AI_RANGE_NOT_VALID;
     return convertInto(excitation, kUnitV, e) ? ERR_NONE : ERROR_AI_EXCITATION_NOT_VALID;
@@ -83,7 +83,7 @@ int LogicalBridgeToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
   float low = record.RangeMin;
   float high = record.RangeMax;
   float offset = record.InputOffset == 2147482624.0f ? 0.0f : record.InputOffset;
-  if (record.Excitation.value != 0.0f) {
+  if (record.Excitation != 0.0f) {
     low *= e;
     high *= e;
     offset *= e;
@@ -101,7 +101,7 @@ int LogicalPotentiometerToAmplifier(BOARD_AI_CHANNEL_PROP& record) {
   // A range or excitation of another kind is refused, not taken as 0.
   if (!logicalEndsIn(record, kUnitPercent, low, high)) return ERROR_AI_RANGE_NOT_VALID;
   float e = 0.0f;
-  if (!convertInto(valueOf(record.Excitation), kUnitV, e)) return ERROR_AI_EXCITATION_NOT_VALID;
+  if (!convertInto(excitationOf(record), kUnitV, e)) return ERROR_AI_EXCITATION_NOT_VALID;
   // The offset in percent of the excitation, as the range ends are.
   storeAmplifierSide(record, {low * e / 100.0f - e * 0.5f, high * e / 100.0f - e * 0.5f,
                               inputOffsetIn(record, kUnitPercent) * e / 100.0f});
@@ -193,7 +193,7 @@ int LogicalTemperatureToAmplifier(const AmplifierRangeContext& context, BOARD_AI
   korva_trace::AmplifierRecordTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "amplifierrange::LogicalTemperatureToAmplifier", record);
   float current = 0.0f;
-  if (!convertInto(valueOf(record.Excitation), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
+  if (!convertInto(excitationOf(record), kUnitA, current)) return ERROR_AI_EXCITATION_NOT_VALID;
   if (!context.rtdElectricalBounds) return ERR_FUNCTION_NOT_IMPLEMENTED;
   const double offset = record.InputOffset == 2147482624.0f ? 0.0 : record.InputOffset;
   double rLow = 0.0;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "AiMemberRegistry.h"
+
 namespace {
 
 std::string lowerCopyOfReference(std::string_view text) {
@@ -13,29 +15,20 @@ std::string lowerCopyOfReference(std::string_view text) {
   return out;
 }
 
-Prop::ValueVariant aiValueUnitMember(const BoardValueWithUnit& v) {
-  return Prop::ValueVariant(VALUEUNIT{v.value, v.unit});
-}
-
-// The named members of the AI record that properties can refer to.
+// The record fields that properties name but the AI member registry does
+// not reach; every other name goes through the registry.
 struct AiMemberRow {
   const char* name;
   std::function<Prop::ValueVariant(const BOARD_AI_CHANNEL_PROP&)> read;
 };
 
-const std::vector<AiMemberRow>& aiMemberRows() {
+const std::vector<AiMemberRow>& unregisteredAiMembers() {
   static const std::vector<AiMemberRow> rows = {
-      {"Used", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.Used)); }},
-      {"Mode", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.Mode)); }},
-      {"InputType",
-       [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.InputType)); }},
-      {"LinearisationTable",
-       [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(static_cast<uint32_t>(r.LinearisationTable)); }},
-      {"hpfilter_val", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.hpfilter_val); }},
+      {"Used", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.Used); }},
+      {"Mode", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.Mode); }},
+      {"LinearisationTable", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.LinearisationTable); }},
       {"InputOffset", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.InputOffset); }},
-      {"Excitation", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.Excitation); }},
-      {"shuntresistance", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.ShuntResistance); }},
-      {"SensorRes0", [](const BOARD_AI_CHANNEL_PROP& r) { return aiValueUnitMember(r.SensorRes0); }},
+      {"SensorRes0", [](const BOARD_AI_CHANNEL_PROP& r) { return Prop::ValueVariant(r.SensorRes0); }},
   };
   return rows;
 }
@@ -69,10 +62,10 @@ bool referenceListMatches(std::string_view name, std::string_view referenceList)
 }
 
 Prop::ValueVariant getAiChannelMember(const BOARD_AI_CHANNEL_PROP& record, std::string_view name) {
-  for (const AiMemberRow& row : aiMemberRows()) {
+  for (const AiMemberRow& row : unregisteredAiMembers()) {
     if (name == row.name) return row.read(record);
   }
-  return {};
+  return getAiMemberValue(record, name);
 }
 
 const Prop::Property* getReferenceNodeType(const Prop::PropertyMap& map, std::string_view item) {

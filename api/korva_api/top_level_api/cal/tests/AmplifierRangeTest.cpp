@@ -101,7 +101,8 @@ void runForward(const ForwardCase& c) {
 }
 
 BOARD_AI_CHANNEL_PROP withExcitation(BOARD_AI_CHANNEL_PROP r, float value, uint32_t unit) {
-  r.Excitation = {value, unit};
+  r.Excitation = value;
+  r.ExcitationUnit = unit;
   return r;
 }
 BOARD_AI_CHANNEL_PROP withShunt(BOARD_AI_CHANNEL_PROP r, float ohm) {

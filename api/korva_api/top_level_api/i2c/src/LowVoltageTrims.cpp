@@ -26,7 +26,6 @@ constexpr int kGainPoti = 1;
 constexpr int kOffsetPoti = 0;
 constexpr int kLimitMonitorAttempts = 10;
 constexpr int kLimitMonitorHysteresis = 2;
-constexpr int kExpanderWordSlot = 3;  // of the AI channel's update record
 
 // 256 for a board outside the records, 100007 for a channel without its
 // own bus; else 0.
@@ -83,7 +82,7 @@ bool writeMonitorRegister(int board, std::uint8_t address, int reg, int value) {
 }  // namespace
 
 std::uint32_t& channelExpanderWord(int board, int channel) {
-  return g_boardProps[board].UpdateState.AiChannel[channel][kExpanderWordSlot];
+  return g_boardProps[board].UpdateState.AiChannel[channel].FamilyState;
 }
 
 int KorvaLV_SelectCTrimm(int boardno, int channelno) {

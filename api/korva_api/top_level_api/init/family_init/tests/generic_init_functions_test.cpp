@@ -63,7 +63,7 @@ TEST_F(GenericInitTest, HvSendsTheControlWordToAllChannelsInsideTheControlBit) {
     boards[0]->clearRequests();
     bus->clear();
     g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = c.channels;
-    for (auto& record : g_boardProps[0].UpdateState.AiChannel) record[3] = 0xABCD;
+    for (auto& entry : g_boardProps[0].UpdateState.AiChannel) entry.FamilyState = 0xABCD;
     FinishingShiftMaster master(*boards[0]);
     EXPECT_EQ(initKorva_HV(0), 0);
     EXPECT_EQ(master.sleeps, c.words.empty() ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{2});
@@ -71,7 +71,7 @@ TEST_F(GenericInitTest, HvSendsTheControlWordToAllChannelsInsideTheControlBit) {
     EXPECT_EQ(bar1Writes(kControl), (std::vector<std::uint32_t>{0x20, 0x00}));
     EXPECT_EQ(bar1Writes(kShiftData), c.words);
     for (std::uint32_t ch = 0; ch < 32; ++ch)
-      EXPECT_EQ(g_boardProps[0].UpdateState.AiChannel[ch][3], ch < c.channels ? 0x14u : 0xABCDu) << ch;
+      EXPECT_EQ(g_boardProps[0].UpdateState.AiChannel[ch].FamilyState, ch < c.channels ? 0x14u : 0xABCDu) << ch;
   }
 }
 

@@ -1,0 +1,59 @@
+// Addressing and small shared steps of the AI channel handlers.
+#include "AiChannelAccess.h"
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardBackendInterfaces.h"
+#include "ChannelPropSupport.h"
+#include "KorvaBackends.h"
+#include "KorvaBoardMgr.h"
+#include "signatures/ChannelEepromSignatures.h"
+
+int expandAIChannelList(std::vector<int32_t>& list, int32_t board, int32_t channel) {
+  list.clear();
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  const BOARD_PROP& record = g_boardProps[board];
+  const std::vector<int32_t> group(record.ChannelGroups.AI.begin(), record.ChannelGroups.AI.end());
+  return expandChannelListFrom(list, board, channel, describedChannelCount(board, 0), group, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+int expandARefChannelList(std::vector<int32_t>& list, int32_t board, int32_t channel) {
+  list.clear();
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  const BOARD_PROP& record = g_boardProps[board];
+  const std::vector<int32_t> group(record.ChannelGroups.ARef.begin(), record.ChannelGroups.ARef.end());
+  return expandChannelListFrom(list, board, channel, describedChannelCount(board, 6), group,
+                               ERR_AREF_CHANNEL_NOT_VALID);
+}
+
+bool isChannelAIFeatureSupported(int board, int channel, const char* feature) {
+  korva_trace::AiFeatureTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "isChannelAIFeatureSupported", board,
+                                    channel, feature);
+  if (board < 0 || board >= kBoardPropCount || static_cast<uint32_t>(channel) >= kAiChannelRecordCount) return false;
+  const Prop::Property* features = findModeProperty(board, channel, "ChannelFeatures");
+  if (!features) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Mode not found");
+    return false;
+  }
+  return feature && Prop::indexOf(features->values, Prop::ValueVariant(feature)) >= 0;
+}
+
+const Prop::Property* findModeProperty(int board, int channel, std::string_view name) {
+  const std::string text(name);
+  return findChannelItemNode(board, channel, 0, text.c_str(), true);
+}
+
+BOARD_AI_CHANNEL_PROP& aiChannelRecord(int board, int channel) { return g_boardProps[board].AiChnProp[channel]; }
+
+BOARD_CHANNEL_UPDATE_ENTRY& aiUpdateEntry(int board, int channel) {
+  return g_boardProps[board].UpdateState.AiChannel[channel];
+}
+
+int refreshEffectiveDelayCompensation(int board, int channel) {
+  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  if (!(object->getRealSampleRate(0) > 0.0)) return ERR_NONE;
+  const std::shared_ptr<KorvaBoardBackends> backends = object->getBackends();
+  const std::shared_ptr<paramupdateai::IfChannelUpdate> updater = backends ? backends->getChannelUpdateAI() : nullptr;
+  if (!updater) return ERR_INTERNAL_ERROR;
+  return updater->updateEffectiveDelayCompensation(channel, aiChannelRecord(board, channel));
+}

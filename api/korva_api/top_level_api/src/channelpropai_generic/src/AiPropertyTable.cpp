@@ -1,0 +1,322 @@
+// The property tables of the AI (kind 2), analog-reference (kind 13) and
+// analog-output (kinds 5, 6 and 7) targets: one row per item, in the
+// order the router searches them. A row whose handler is not built yet
+// answers 100011 (ERR_FUNCTION_NOT_IMPLEMENTED) and writes its name, board
+// and channel to the developer log.
+#include "AiPropertyTable.h"
+
+#include <cstddef>
+
+#include "AiChannelAccess.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "PropertyTable.h"
+
+namespace {
+
+// A handler name as a template argument.
+template <std::size_t N>
+struct HandlerName {
+  constexpr HandlerName(const char (&text)[N]) {  // NOLINT: used as a literal
+    for (std::size_t i = 0; i < N; ++i) name[i] = text[i];
+  }
+  char name[N] = {};
+};
+
+int notBuiltYet(const char* name, int board, int channel) {
+  KORVA_LOG(LogDeveloperDebug, "{} (board {}, channel {}): not built yet", name, board, channel);
+  return ERR_FUNCTION_NOT_IMPLEMENTED;
+}
+
+template <HandlerName Name>
+int pendingSet1(int board, int channel, const char*) {
+  return notBuiltYet(Name.name, board, channel);
+}
+template <HandlerName Name>
+int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char*) {
+  return notBuiltYet(Name.name, target.nNo, subTarget.nNo);
+}
+template <HandlerName Name>
+int pendingGet1(int board, int channel, std::string&) {
+  return notBuiltYet(Name.name, board, channel);
+}
+template <HandlerName Name>
+int pendingGet2(int board, int channel, const char*, std::string&) {
+  return notBuiltYet(Name.name, board, channel);
+}
+template <HandlerName Name>
+int pendingGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string&) {
+  return notBuiltYet(Name.name, target.nNo, subTarget.nNo);
+}
+
+// Every addressed board and channel, through the kind's channel expander.
+constexpr Fanout kAiChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandAIChannelList};
+constexpr Fanout kARefChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandARefChannelList};
+// One call with the selectors as the host gave them; the handler checks them.
+constexpr Fanout kSelectorsAsGiven{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
+
+}  // namespace
+
+void registerAiProperties(PropertyTableBuilder& tables) {
+  static constexpr PropertyTableEntry kRows[] = {
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiUsed_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiUsed_Str">, kAiChannels), "Used"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiMode_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiMode_Str">, kAiChannels), "Mode"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiRange_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiRange_Str">, kAiChannels), "range"},
+      {kNoCall, callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiRangeMin_Str">, kSelectorsAsGiven), "rangemin",
+       kMatchPrefix},
+      {kNoCall, callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiRangeMax_Str">, kSelectorsAsGiven), "rangemax",
+       kMatchPrefix},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiRangeUnit_Str">, kAiChannels), "rangeunit"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiScaleValue_Str">, kSelectorsAsGiven), "scalevalue"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiScaleOffset_Str">, kSelectorsAsGiven),
+       "scaleoffset"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLPFilterVal_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLPFilterVal_Str">, kAiChannels), "lpfilter_val"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLPFilterType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLPFilterType_Str">, kAiChannels), "lpfilter_type"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLPFilterOrder_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLPFilterOrder_Str">, kAiChannels), "lpfilter_order"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPFilterVal_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiHPFilterVal_Str">, kAiChannels), "hpfilter_val",
+       kMatchPrefix},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPFilterType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiHPFilterType_Str">, kAiChannels), "hpfilter_type"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPFilterOrder_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiHPFilterOrder_Str">, kAiChannels), "hpfilter_order"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiIIRFilterVal_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiIIRFilterVal_Str">, kAiChannels), "iirfilter_val"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiIIRFilterType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiIIRFilterType_Str">, kAiChannels), "iirfilter_type"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiIIRFilterOrder_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiIIRFilterOrder_Str">, kAiChannels), "iirfilter_order"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiIIRFilterDelay_Str">, kAiChannels),
+       "iirfilter_delay"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiIIRFilterDelayCompensation_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiIIRFilterDelayCompensation_Str">, kAiChannels),
+       "iirfilterdelaycompensationenabled"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPIIRFilterVal_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiHPIIRFilterVal_Str">, kAiChannels), "hpiirfilter_val",
+       kMatchPrefix},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPIIRFilterType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiHPIIRFilterType_Str">, kAiChannels), "hpiirfilter_type"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiHPIIRFilterOrder_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiHPIIRFilterOrder_Str">, kAiChannels), "hpiirfilter_order"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRAdvAntiAliasing_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRAdvAntiAliasing_Str">, kAiChannels),
+       "firfilter_advantialiasing"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRDelayCompensation_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRDelayCompensation_Str">, kAiChannels),
+       "firfilter_delaycompensation"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiFIRDelay_Str">, kAiChannels), "firfilter_delay"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiFIRPassFreq_Str">, kAiChannels),
+       "firfilter_passfreq"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRType_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRType_Str">, kAiChannels), "firfilter_type"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRLowCutOffFreq_0_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRLowCutOffFreq_0_Str">, kAiChannels),
+       "firfilter_lowcutofffreq_0"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRHighCutOffFreq_0_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRHighCutOffFreq_0_Str">, kAiChannels),
+       "firfilter_highcutofffreq_0"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRLowCutOffFreq_1_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRLowCutOffFreq_1_Str">, kAiChannels),
+       "firfilter_lowcutofffreq_1"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRHighCutOffFreq_1_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRHighCutOffFreq_1_Str">, kAiChannels),
+       "firfilter_highcutofffreq_1"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRLowCutOffFreq_2_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRLowCutOffFreq_2_Str">, kAiChannels),
+       "firfilter_lowcutofffreq_2"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRHighCutOffFreq_2_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRHighCutOffFreq_2_Str">, kAiChannels),
+       "firfilter_highcutofffreq_2"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRSkipper_0_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRSkipper_0_Str">, kAiChannels), "firfilter_skipper_0"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRSkipper_1_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRSkipper_1_Str">, kAiChannels), "firfilter_skipper_1"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRSkipper_2_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRSkipper_2_Str">, kAiChannels), "firfilter_skipper_2"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRWindow_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRWindow_Str">, kAiChannels), "firfilter_window"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRTapsLength_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRTapsLength_Str">, kAiChannels), "firfilter_length"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputType_Str">, kAiChannels), "InputType"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiExcitation_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiExcitation_Str">, kAiChannels), "Excitation", kMatchPrefix},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorSupply_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiSensorSupply_Str">, kAiChannels), "SensorSupply",
+       kMatchPrefix},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiBridgeResistance_Str">, kAiChannels),
+       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiBridgeResistance_Str">, kAiChannels), "bridgeres",
+       kMatchPrefix},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntType_Str">, kAiChannels), "shunttype"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntResistance_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntResistance_Str">, kAiChannels), "shuntresistance"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntTarget_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntTarget_Str">, kAiChannels), "ShuntTarget"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputOffset_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputOffset_Str">, kAiChannels), "inputoffset"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerPeak_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiPowerPeak_Str">, kAiChannels), "powerpeak"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerContinous_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiPowerContinous_Str">, kAiChannels), "powercontinous"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorType_Str">, kAiChannels), "SensorType"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLinearisationTable_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLinearisationTable_Str">, kAiChannels), "LinearisationTable"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorRes0_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorRes0_Str">, kAiChannels), "SensorRes0"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiAdcMode_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcMode_Str">, kAiChannels), "adcmode"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputImpedance_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputImpedance_Str">, kAiChannels), "inputimpedance"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcMaxSampleRate_Str">, kAiChannels),
+       "adcmaxsamplerate"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcPhaseCompensation_Str">, kAiChannels),
+       "adcphasecompensation"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiDelayCompensation_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiDelayCompensation_Str">, kAiChannels), "delaycompensation"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiEffectiveDelayCompensation_Str">, kAiChannels),
+       "effectivedelaycompensation"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiChannelModule_Str">, kAiChannels), "channelmodule"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiModuleSerialNumber_Str">, kAiChannels),
+       "moduleserialnumber"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiZeroPaddingMode_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiZeroPaddingMode_Str">, kAiChannels), "zeropaddingmode"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiUpsampling_Str">, kAiChannels), "upsampling"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOutputMode_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOutputMode_Str">, kAiChannels), "OutputMode"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoSourceChannel_A_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoSourceChannel_A_Str">, kAiChannels), "sourcechannel_a"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoSourceChannel_B_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoSourceChannel_B_Str">, kAiChannels), "sourcechannel_b"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoMathOperation_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoMathOperation_Str">, kAiChannels), "MathOperation"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOutputValueType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOutputValueType_Str">, kAiChannels), "OutputValueType"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOutputValueWindowType_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOutputValueWindowType_Str">, kAiChannels),
+       "OutputValueWindowType"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOutputValueWindow_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOutputValueWindow_Str">, kAiChannels), "OutputValueWindow"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoFullScaleGain_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoFullScaleGain_Str">, kAiChannels), "fullscalegain"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoDirection_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoDirection_Str">, kAiChannels), "Direction"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoWaveform_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoWaveform_Str">, kAiChannels), "WaveForm"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoPhase_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoPhase_Str">, kAiChannels), "Phase"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoFrequency_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoFrequency_Str">, kAiChannels), "Frequency"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoDutycycle_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoDutycycle_Str">, kAiChannels), "DutyCycle"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoSymmetry_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoSymmetry_Str">, kAiChannels), "Symmetry"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient0"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient1"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient2"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient3"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient4"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient5"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient6"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient7"},
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "Coefficient8"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoAmplitude_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoAmplitude_Str">, kAiChannels), "Amplitude"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOffset_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOffset_Str">, kAiChannels), "Offset"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAutoRanging_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAutoRanging_Str">, kAiChannels), "AutoRanging"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
+       "SmallRangeSampleCount"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSamplerateDivider_Str">, kAiChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropSamplerateDivider_Str">, kAiChannels), "SampleRateDivider"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADC_Str">, kSelectorsAsGiven), "InputPos"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputNegativeADC_Str">, kSelectorsAsGiven), "InputNeg"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADCScaled_Str">, kSelectorsAsGiven),
+       "InputPosScaled"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputNegativeADCScaled_Str">, kSelectorsAsGiven),
+       "InputNegScaled"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetLimitsPositiveADCScaled_Str">, kSelectorsAsGiven),
+       "LimitsPosScaled"},
+      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetLimitsNegativeADCScaled_Str">, kSelectorsAsGiven),
+       "LimitsNegScaled"},
+      {callSpec<SetterForm1>(pendingSet1<"SetSensorOffsetTest_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm1>(pendingGet1<"GetSensorOffsetTest_Str">, kSelectorsAsGiven), "sensoroffset"},
+      {callSpec<SetterForm1>(pendingSet1<"SetAmplifierOffsetTest_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm1>(pendingGet1<"GetAmplifierOffsetTest_Str">, kSelectorsAsGiven), "amplifieroffset"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIHardwareCheck_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAIHardwareCheck_Str">, kSelectorsAsGiven), "hardwarecheck"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIHardwareCheckRange_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAIHardwareCheckRange_Str">, kSelectorsAsGiven),
+       "hardwarecheckrange"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIThreeWireInternalLineResistance_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAIThreeWireInternalLineResistance_Str">, kSelectorsAsGiven),
+       "ThreeWireInternalLineResistance"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIOffsetCompensation_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAIOffsetCompensation_Str">, kAiChannels), "OffsetCompensation"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIOffsetCompensationMeasurement_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAIOffsetCompensationMeasurement_Str">, kSelectorsAsGiven),
+       "OffsetCompensationMeasurement"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAISelfJustage_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelAISelfJustage_Str">, kSelectorsAsGiven), "selfjustage"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAIModeCheck_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelAIModeCheck_Str">, kSelectorsAsGiven), "modecheck"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAICompletionVoltageMeasurement_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelAICompletionVoltageMeasurement_Str">, kSelectorsAsGiven),
+       "CompletionVoltageMeasurement"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelAILineResitance_Str">, kSelectorsAsGiven),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelAILineResitance_Str">, kSelectorsAsGiven),
+       "LineResistanceMeasurement"},
+      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptor_Str">, kSelectorsAsGiven),
+       "scandescriptor"},
+      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptorV2_Str">, kSelectorsAsGiven),
+       "scandescriptor_v2"},
+      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptorV3_Str">, kSelectorsAsGiven),
+       "scandescriptor_v3"},
+  };
+  static_assert(std::size(kRows) == 109);
+  tables.add(TargetKind::AI, kRows);
+}
+
+void registerARefProperties(PropertyTableBuilder& tables) {
+  static constexpr PropertyTableEntry kARefRows[] = {
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropARefMode_Str">, kARefChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropARefMode_Str">, kARefChannels), "mode"},
+      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropARefValue_Str">, kARefChannels),
+       callSpec<GetterForm1>(pendingGet1<"GetChannelPropARefValue_Str">, kARefChannels), "value"},
+  };
+  tables.add(TargetKind::ARef, kARefRows);
+  // The analog-output one-row kinds; no target keyword selects kind 7.
+  static constexpr PropertyTableEntry kConstRows[] = {
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoConst_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoConst_Str">, kAiChannels), "const", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kLookupRows[] = {
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoLookupCsv_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoLookupCsv_Str">, kAiChannels), "lookupcsv", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kCoefficientRows[] = {
+      {callSpec<SetterForm4>(pendingSet4<"SetChannelPropAoCoefficient_Str">, kAiChannels),
+       callSpec<GetterForm4>(pendingGet4<"GetChannelPropAoCoefficient_Str">, kAiChannels), "coefficient", kMatchPrefix},
+  };
+  tables.add(TargetKind::SourceChannelConst, kConstRows);
+  tables.add(TargetKind::FGenProperties, kLookupRows);
+  tables.add(kAoCoefficientKind, kCoefficientRows);
+}

@@ -1,0 +1,64 @@
+// The AI property table on a simulated 4130 LV with its eight described AI
+// channels: items reach their rows whatever their case, rows without a
+// setter refuse a set, channel-selector rows are called once with the
+// selector, and items and channels the board does not have are refused.
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+std::string described4130(const std::string& logger = {}) {
+  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+std::string errorText(int code) {
+  const char* text = api().ErrorConstantToString(code);
+  return text ? text : "";
+}
+
+class AiPropertyTable : public HostTest {};
+
+TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* target;
+    const char* item;
+    int set;
+    int get;
+  } cases[] = {
+      // Rows whose handlers are still to come answer "not implemented".
+      {"BoardId0/AI0", "RANGE", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI7", "ExcitationUnit", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "Coefficient8", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
+      {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
+      {"BoardId0/ARef0", "nosuchitem", ERR_AREF_CHANNEL_NOT_VALID, ERR_AREF_CHANNEL_NOT_VALID},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText(c.target, c.item, "1"), c.set) << c.target << " " << c.item;
+    EXPECT_EQ(getText(c.target, c.item).result, c.get) << c.target << " " << c.item;
+  }
+  EXPECT_EQ(errorText(ERR_AI_ITEM_NOT_VALID), "ERR_AI_ITEM_NOT_VALID (120112)");
+}
+
+TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
+  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(getText("BoardId0/aiall", "scalevalue").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "Mode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  stop();
+  const std::string log = developerLog();
+  EXPECT_EQ(linesWith(log, "GetChannelPropAiScaleValue_Str (board 0, channel").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetChannelPropAiScaleValue_Str (board 0, channel 100000)").size(), 1u);
+  // The expanded rows run once per described channel.
+  EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
+}
+
+}  // namespace
+}  // namespace korva_host
