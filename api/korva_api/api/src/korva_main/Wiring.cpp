@@ -17,6 +17,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
+#include "BackgroundMeasurement.h"
 #include "BoardAdapters.h"
 #include "BoardFeatureCommands.h"
 #include "BoardProp.h"
@@ -211,6 +212,15 @@ void wireBoardCommands() {
   // a board.
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
+  // The front door's lock decision for ring-0 frees asks the board's
+  // registered mark, without the API lock.
+  s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
+  // A stop ends a running background measurement with -100201.
+  s::backgroundAcquisitionStopped.fill([](int board) {
+    if (getBoardMgr().getBoard(board)->getBackgroundMeasurementState().freeSamplesCallback())
+      background::BackGroundAcquisitionError(board, WARNING_BACKGROUNDACQ_DAQ_STOP);
+    return 0;
+  });
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {
