@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -99,7 +100,8 @@ void readRun(std::uint64_t address, std::uint64_t n, std::int32_t stride, double
 // Range scaling of the channel's averager: the mean of the raw values maps
 // onto the channel's range. False for a channel without range record.
 bool scaleAverager(const BackGroundAvgState& state, AveragerIf& averager, int board) {
-  if (state.channel < 0 || state.channel >= static_cast<int>(std::size(BOARD_PROP{}.AiChnProp))) return false;
+  constexpr int kAiRecords = static_cast<int>(std::extent_v<decltype(BOARD_PROP::AiChnProp)>);
+  if (state.channel < 0 || state.channel >= kAiRecords) return false;
   const BOARD_PROP* record = getBoardMgr().getBoard(board)->getRawBoard();
   if (!record) return false;
   const std::uint32_t bits = state.entries.empty() ? 0 : state.entries.front().bitSize;
