@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AcqBuffer.h"
+#include "BackgroundMeasurementState.h"
 #include "BoardCanProxy.h"
 #include "BoardProp.h"
 #include "BoardSimulationInfo.h"
@@ -364,6 +365,10 @@ class KorvaBoard {
   std::string getTEDSChainSelector(int channel) const;
   void setTEDSChainSelector(int channel, std::string text) { tedsChainSelectors_[channel] = std::move(text); }
   std::vector<std::uint32_t>& actSampleValues() { return actSampleValues_; }
+  // The background measurement registered on the board; the board object
+  // keeps it for its whole life (a clear leaves it alone, the registrations
+  // end through the measurement itself).
+  BackgroundMeasurementState& getBackgroundMeasurementState() { return backgroundMeasurement_; }
 
  private:
   void rearmPendingSamples();
@@ -424,6 +429,7 @@ class KorvaBoard {
   std::vector<std::uint32_t> actSampleValues_;
   std::vector<E2PromDataProcessorEntry> e2promDataProcessors_;
   std::shared_ptr<IfE2PromManager> e2promMgr_;
+  BackgroundMeasurementState backgroundMeasurement_;
 };
 
 // A deep copy of the board's record and simulation record.

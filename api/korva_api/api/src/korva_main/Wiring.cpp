@@ -19,6 +19,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
+#include "BackgroundMeasurement.h"
 #include "BoardAdapters.h"
 #include "BoardFeatureCommands.h"
 #include "BoardProp.h"
@@ -215,6 +216,15 @@ void wireBoardCommands() {
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
   s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
+  // The front door's lock decision for ring-0 frees asks the board's
+  // registered mark, without the API lock.
+  s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
+  // A stop ends a running background measurement with -100201.
+  s::backgroundAcquisitionStopped.fill([](int board) {
+    if (getBoardMgr().getBoard(board)->getBackgroundMeasurementState().freeSamplesCallback())
+      background::BackGroundAcquisitionError(board, WARNING_BACKGROUNDACQ_DAQ_STOP);
+    return 0;
+  });
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {
@@ -258,6 +268,10 @@ void wireBoardCommands() {
 // signed values; the handlers write the addresses and counts unsigned.
 void wireRingCommands() {
   namespace s = korva_seams;
+  // A ring command's error ends the board's background measurement, and a
+  // free under the API lock first feeds the measurement through its hook.
+  s::backgroundAcquisitionError.fill(&background::BackGroundAcquisitionError);
+  s::freeSamplesHook.fill(&background::HandleFreeSamplesCallback);
   using Out64 = int (*)(int, int, uint64_t*);
   const auto unsigned64 = [](Out64 handler) {
     return [handler](int board, int ring, int64_t* value) {

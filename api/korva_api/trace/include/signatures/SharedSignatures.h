@@ -39,6 +39,7 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
     {"xk27r::XK27RAccess::setDeviceXML", 3},
     {"xk27r::XK27RAccess::writeDeviceXML", 4},
     {"xk27r::XK27RAccess::eraseEEPROM", 4},
+    {"calcScan", 4},
 };
 
 // int nBoardNo. 95 sites in 29 units, 53 at level 3 and 42 at 4: korva_api,
@@ -86,6 +87,7 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"initKorva_HV", 3},
     {"initKorva_DIO64", 3},
     {"initKorva_DI48", 3},
+    {"PerformDataAcq", 4},
 };
 
 // int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29

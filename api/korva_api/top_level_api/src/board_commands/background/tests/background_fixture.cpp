@@ -1,0 +1,91 @@
+#include "background_fixture.h"
+
+#include <fmt/core.h>
+
+#include "BackgroundMeasurement.h"
+#include "BoardRegisters.h"
+#include "korva_core/Seams.h"
+#include "korva_main/Wiring.h"
+
+namespace background_test {
+
+void FakeRing::shape(std::uint64_t scanCount, std::int32_t strideBytes) {
+  stride = strideBytes;
+  memory.assign(scanCount * static_cast<std::uint64_t>(strideBytes), 0);
+  readScan = 0;
+}
+
+void BackgroundFixture::SetUp() {
+  BoardFixture::SetUp();
+  korva_driver::wireLibrary();
+  releaseBoardMgr();
+  createBoardMgr();
+  makeBoards(kBoards);
+  g_boardCount = kBoards;
+  for (int b = 0; b < kBoards; ++b) {
+    g_boardProps[b].DeviceIndex = b;
+    ASSERT_TRUE(RtOpen(b));
+  }
+
+  namespace s = korva_seams;
+  const auto ringOf = [this](int b) -> FakeRing& { return rings[b]; };
+  s::CmdGetNumAvailableSamples.fill([this, ringOf](int b, int, int32_t* value) {
+    calls.push_back(fmt::format("avail({})", b));
+    FakeRing& ring = ringOf(b);
+    if (ring.available.empty()) return *value = 0;
+    const auto [result, count] = ring.available.front();
+    ring.available.pop_front();
+    *value = count;
+    return result;
+  });
+  s::CmdSetFreeSamples.fill([this, ringOf](int b, int, int32_t n, bool locked) {
+    calls.push_back(fmt::format("free({},{})", b, n));
+    const int hook = locked ? background::HandleFreeSamplesCallback(b, n, locked) : 0;
+    FakeRing& ring = ringOf(b);
+    int result = 0;
+    if (!ring.freeResults.empty()) {
+      result = ring.freeResults.front();
+      ring.freeResults.pop_front();
+    }
+    if (result != 0) return result;
+    if (ring.scans() > 0) ring.readScan = (ring.readScan + static_cast<std::uint64_t>(n)) % ring.scans();
+    return hook;
+  });
+  s::CmdGetBufferStartPointer.fill([ringOf](int b, int, int64_t* value) {
+    *value = static_cast<int64_t>(ringOf(b).start());
+    return ringOf(b).startResult;
+  });
+  s::CmdGetBufferTotalMemSize.fill([ringOf](int b, int, int32_t* value) {
+    *value = static_cast<int32_t>(ringOf(b).memory.size());
+    return ringOf(b).sizeResult;
+  });
+  s::CmdGetBufferEndPointer.fill([ringOf](int b, int, int64_t* value) {
+    *value = static_cast<int64_t>(ringOf(b).start() + ringOf(b).memory.size());
+    return ringOf(b).endResult;
+  });
+  s::CmdGetBufferActSamplePos.fill([ringOf](int b, int, int64_t* value) {
+    FakeRing& ring = ringOf(b);
+    *value = static_cast<int64_t>(ring.start() + ring.readScan * static_cast<std::uint64_t>(ring.stride));
+    return ring.positionResult;
+  });
+  s::terminateBoard.fill([this](int b, bool flag) {
+    calls.push_back(fmt::format("terminate({}{})", b, flag ? ",all" : ""));
+    return 0;
+  });
+}
+
+void BackgroundFixture::TearDown() {
+  for (int b = 0; b < kBoards; ++b) {
+    BackgroundMeasurementState& record = state(b);
+    record.setFreeSamplesCallback(nullptr);
+    record.setCompletion(nullptr, nullptr);
+    record.setAbnormalTermination(nullptr, nullptr);
+    record.clearOtherBoards();
+    record.setDataAcq(nullptr);
+    record.setLastError(0);
+    RtClose(b);
+  }
+  BoardFixture::TearDown();
+}
+
+}  // namespace background_test
