@@ -1,9 +1,9 @@
 // What the exports reach of the background measurement while the self
-// tests that register measurements, the ring commands and the start/stop
-// back ends of the simulated boards are not part of the library: the ring-0
-// frees decide their lock by the board's registered mark (nothing is
-// registered, so no lock) and then meet the board checks and the free
-// itself, which is still pending.
+// tests that register measurements and the start/stop back ends of the
+// simulated boards are not part of the library: the ring-0 frees decide
+// their lock by the board's registered mark (nothing is registered, so no
+// lock) and then meet the board checks and the free itself, which on an
+// open board whose rings are not built frees nothing and answers 0.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -32,15 +32,16 @@ TEST_F(BackgroundOnSimulatedBoards, RingZeroFreesPassTheLockDecision) {
     int result;
   };
   for (int32_t command : {int32_t{CMD_BUFFER_FREE_NO_SAMPLE}, kFreeScans0}) {
-    for (const Case& c : {Case{0, ERR_FUNCTION_NOT_IMPLEMENTED}, Case{1, ERR_BOARD_NOT_OPEN},
-                          Case{2, ERR_INVALID_BOARD_NO}, Case{-1, ERR_INVALID_BOARD_NO}})
+    for (const Case& c : {Case{0, ERR_NONE}, Case{1, ERR_BOARD_NOT_OPEN}, Case{2, ERR_INVALID_BOARD_NO},
+                          Case{-1, ERR_INVALID_BOARD_NO}})
       EXPECT_EQ(api().SetParam_i32(c.board, command, 4), c.result) << command << " on board " << c.board;
   }
   stop();
 
   const std::string log = developerLog();
-  EXPECT_FALSE(linesWith(log, "Seam not filled: CmdSetFreeSamples").empty()) << log;
+  EXPECT_TRUE(linesWith(log, "Seam not filled: CmdSetFreeSamples").empty()) << log;
   EXPECT_TRUE(linesWith(log, "Seam not filled: backgroundMeasurementRegistered").empty());
+  EXPECT_TRUE(linesWith(log, "Seam not filled: freeSamplesHook").empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
+#include "AiChannelAccess.h"
 #include "AiPropertyTable.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
@@ -498,6 +499,10 @@ void wireLibrary() {
   wireDocumentCache();
   wireEnclosureDocuments();
   wireBoardDescription();
+
+  // A new acquisition sample rate has every AI channel recompute its
+  // effective delay compensation.
+  korva_seams::updateEffectiveDelayCompensation.fill(&refreshEffectiveDelayCompensation);
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,

@@ -126,7 +126,7 @@ int SetSampleRate(int nBoardNo, int nTargetNo, ANALOG_DATA_ACQUISITION_PARAMETER
     result = mergeErrorCode(result, fitOutputSampleRate(nBoardNo, 0));
     const uint32_t channels = std::min<uint32_t>(record.FeatureInfo.Declared.AI, 32);
     for (uint32_t channel = 0; channel < channels; ++channel) {
-      raise(record.UpdateState.AiChannel[channel][0]);
+      record.UpdateState.AiChannel[channel].UpdateNeeded = 1;
       (void)korva_seams::updateEffectiveDelayCompensation(nBoardNo, static_cast<int>(channel));
     }
   }

@@ -61,8 +61,8 @@ TEST_F(AcqSampleRate, AnAcceptedRateRecomputesEveryAnalogInput) {
   });
   EXPECT_EQ(SetSampleRate_Str(0, 0, "1000"), 0);
   EXPECT_EQ(recomputed, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(record().UpdateState.AiChannel[2][0], 1u);
-  EXPECT_EQ(record().UpdateState.AiChannel[3][0], 0u);
+  EXPECT_EQ(record().UpdateState.AiChannel[2].UpdateNeeded, 1u);
+  EXPECT_EQ(record().UpdateState.AiChannel[3].UpdateNeeded, 0u);
 }
 
 TEST_F(AcqSampleRate, AutoOversamplingPicksTheFactorOfTheBoard) {

@@ -21,7 +21,7 @@ class RingPollingRaceTest : public RingFixture {};
 
 TEST_F(RingPollingRaceTest, PollingAndFreeingBesideConfigurationCommands) {
   g_boardProps[0].SampleRateInfo[0].SampleRate = 10.0f;  // a refresh every 100 scans
-  ASSERT_NO_FATAL_FAILURE(buildRings(8, 32, 4));                 // 128 scans
+  ASSERT_NO_FATAL_FAILURE(buildRings(8, 32, 4));         // 128 scans
   ASSERT_NO_FATAL_FAILURE(startAcquisition());
   constexpr std::uint64_t kScans = 4000;
   std::atomic<std::uint64_t> produced{0};
