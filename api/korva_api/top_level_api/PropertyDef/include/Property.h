@@ -170,6 +170,11 @@ const Property* findOrNull(const PropertyMap* map, std::string_view name);
 
 class Property {
  public:
+  // Provided, not defaulted: a property made as `Property()` (every new
+  // entry of a map) would otherwise be zero-filled in all its bytes before
+  // its members are constructed.
+  Property() noexcept {}
+
   AttributeMap attributes;
   SettingMap settings;
   IDElementVec values;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -96,6 +97,12 @@ class AttributeMap {
 };
 
 struct IDElement {
+  // Provided, not defaulted: a new element at the end of a list (made as
+  // `IDElement()`) is not zero-filled before its members are constructed.
+  IDElement() noexcept {}
+  IDElement(ValueVariant elementValue, AttributeMap elementAttributes = {})
+      : value(std::move(elementValue)), attributes(std::move(elementAttributes)) {}
+
   ValueVariant value;
   AttributeMap attributes;
 };

@@ -3,6 +3,7 @@
 // with about thirty sub-elements each. The read should take at most three
 // times the parse.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <pugixml.hpp>
 #include <string>
@@ -11,6 +12,17 @@
 #include "PropBoard.h"
 
 namespace {
+
+// Both sides run on a warm heap. Otherwise glibc gives the parse's copy of
+// the 640 KB text a fresh mapping in every iteration (blocks above 128 KB
+// are mapped, and freed memory at the top is given back), so the parse
+// would be timed with the page faults of that mapping, which the model's
+// small blocks, taken again from the freed ones, never pay.
+const bool kBenchWarmHeap = [] {
+  mallopt(M_MMAP_THRESHOLD, 4000000);
+  mallopt(M_TRIM_THRESHOLD, 100000000);
+  return true;
+}();
 
 constexpr int kBenchAiChannels = 32;
 const char* const kBenchAiModes[] = {"Voltage",    "Current", "Bridge",        "IEPE",

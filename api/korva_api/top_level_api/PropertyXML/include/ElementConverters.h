@@ -19,10 +19,15 @@
 // 0x7FFFF800 when the name is not in the table.
 using LookupFunction = uint32_t (*)(const char* text, uint32_t context);
 
-uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup);
-uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup);
-uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode);
-uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode);
+// otherElementSeen, when given, is set when pNode has an element child that
+// is no value child (a "Setting" child, for one): a caller that reads the
+// settings next can leave an element without such children alone.
+uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup,
+                         bool* otherElementSeen = nullptr);
+uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup,
+                        bool* otherElementSeen = nullptr);
+uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode, bool* otherElementSeen = nullptr);
+uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode, bool* otherElementSeen = nullptr);
 uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNode);
 uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, LookupFunction lookup);
 

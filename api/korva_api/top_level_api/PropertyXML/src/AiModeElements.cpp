@@ -237,21 +237,24 @@ std::string aiKeyExistsText(const char* declaration, const char* key) {
 void fillAiModeProperty(Prop::Property& property, pugi::xml_node pNode, AiValueConverter converter, uint32_t group,
                         bool copyAttributes) {
   if (copyAttributes) copyXMLAttributes(property.attributes, pNode);
+  // The value walk tells whether there is any other element child: only
+  // then can a "Setting" child be there to read.
+  bool otherElementSeen = false;
   switch (converter) {
     case AiValueConverter::kDword:
-      XML2Elements_DW(property.values, pNode, group, getAIPropertyCodeFromName);
+      XML2Elements_DW(property.values, pNode, group, getAIPropertyCodeFromName, &otherElementSeen);
       break;
     case AiValueConverter::kFloat:
-      XML2Elements_F(property.values, pNode, group, getAIPropertyCodeFromName);
+      XML2Elements_F(property.values, pNode, group, getAIPropertyCodeFromName, &otherElementSeen);
       break;
     case AiValueConverter::kText:
-      XML2Elements_STR(property.values, pNode);
+      XML2Elements_STR(property.values, pNode, &otherElementSeen);
       break;
     case AiValueConverter::kSpan:
-      XML2Elements_Span(property.values, pNode);
+      XML2Elements_Span(property.values, pNode, &otherElementSeen);
       break;
   }
-  readSettings(property.settings, pNode);
+  if (otherElementSeen) readSettings(property.settings, pNode);
 }
 
 std::string_view aiWithoutTrailingBlanks(std::string_view value) {

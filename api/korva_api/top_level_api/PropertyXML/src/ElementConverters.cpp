@@ -117,10 +117,11 @@ std::string_view readIdChildText(pugi::xml_node child, std::string& buffer) {
 
 // The frame of the list converters: walks the ID children, lets convert
 // turn each text (a view followed by a NUL) into a value (false: skipped), stores accepted values with
-// their attributes and "ID", and applies the gap check.
+// their attributes and "ID", and applies the gap check. otherElementSeen
+// (when given) is set for an element child that is no value child.
 template <class Trace, class Convert>
 uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t& result,
-                           bool gapCheckWhenEmpty, Convert&& convert) {
+                           bool gapCheckWhenEmpty, bool* otherElementSeen, Convert&& convert) {
   int32_t maxId = 0;
   uint32_t count = 0;
   std::string buffer;  // for the texts that are not read in place
@@ -138,6 +139,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
     }
     int32_t id = 0;
     if (!readIdNumber(child.name(), id)) {
+      if (otherElementSeen != nullptr) *otherElementSeen = true;
       KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug,
                            traceItemText<ElementNameItem>("Skipping Node starting with: ", child.name()));
       continue;
@@ -165,12 +167,14 @@ void logNodeWithoutValue(Trace& trace, pugi::xml_node child) {
 
 }  // namespace
 
-uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
+uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup,
+                         bool* otherElementSeen) {
   korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_DW", Elm, pNode,
                                          dwContext, lookup);
   uint32_t result = kConvertOk;
   return convertIdChildren(
-      trace, Elm, pNode, result, false, [&](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
+      trace, Elm, pNode, result, false, otherElementSeen,
+      [&](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
         uint32_t code = lookup != nullptr ? lookup(text.data(), dwContext) : kCodeNotInTable;
         if (code == kCodeNotInTable && !readUInt32Code(text, code)) {
           KORVA_TRACE_LOG_TEXT(trace, LogOnError,
@@ -185,12 +189,14 @@ uint32_t XML2Elements_DW(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t
       });
 }
 
-uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup) {
+uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t dwContext, LookupFunction lookup,
+                        bool* otherElementSeen) {
   korva_trace::ElementsLookupTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_F", Elm, pNode, dwContext,
                                          lookup);
   uint32_t result = kConvertOk;
   return convertIdChildren(
-      trace, Elm, pNode, result, true, [&](pugi::xml_node child, std::string_view text, Prop::ValueVariant& value) {
+      trace, Elm, pNode, result, true, otherElementSeen,
+      [&](pugi::xml_node child, std::string_view text, Prop::ValueVariant& value) {
         if (text.empty()) {
           logNodeWithoutValue(trace, child);
           return false;
@@ -223,20 +229,20 @@ uint32_t XML2Elements_F(Prop::IDElementVec& Elm, pugi::xml_node pNode, uint32_t 
       });
 }
 
-uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
+uint32_t XML2Elements_STR(Prop::IDElementVec& Elm, pugi::xml_node pNode, bool* otherElementSeen) {
   korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_STR", Elm, pNode);
   uint32_t result = kConvertOk;
-  return convertIdChildren(trace, Elm, pNode, result, true,
+  return convertIdChildren(trace, Elm, pNode, result, true, otherElementSeen,
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
                              value.setText(text);
                              return true;
                            });
 }
 
-uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode) {
+uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode, bool* otherElementSeen) {
   korva_trace::ElementsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "XML2Elements_Span", Elm, pNode);
   uint32_t result = kConvertOk;
-  return convertIdChildren(trace, Elm, pNode, result, true,
+  return convertIdChildren(trace, Elm, pNode, result, true, otherElementSeen,
                            [](pugi::xml_node, std::string_view text, Prop::ValueVariant& value) {
                              Prop::ValueSpan span;
                              if (!parseValueSpan(&span.low, &span.high, text.data())) return false;
@@ -250,7 +256,7 @@ uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNo
   const pugi::xml_attribute unitAttribute = pNode.attribute("Unit");
   uint32_t result = unitAttribute ? kConvertOk : kConvertInternalError;
   const std::string unitText = xpugi::getValue(unitAttribute);
-  return convertIdChildren(trace, Elm, pNode, result, true,
+  return convertIdChildren(trace, Elm, pNode, result, true, nullptr,
                            [&](pugi::xml_node child, std::string_view text, Prop::ValueVariant& value) {
                              if (text.empty()) {
                                logNodeWithoutValue(trace, child);

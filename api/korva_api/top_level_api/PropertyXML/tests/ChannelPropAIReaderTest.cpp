@@ -190,6 +190,40 @@ TEST_F(AiChannelReader, LongAttributeValuesKeepTheirRangesApart) {
   EXPECT_EQ(modeKeys().size(), 5u) << "two ranges, two supplies and the range units";
 }
 
+struct AiSettingCase {
+  const char* element;  // holds the setting "v" with Type 't'
+  const char* key;
+};
+
+// The settings of a mode sub-element are read with its values, whatever
+// its converter and wherever the "Setting" child stands among the value
+// children; an element with value children only gets none.
+TEST_F(AiChannelReader, ModeElementsKeepTheirSettings) {
+  const std::string setting = "<Setting VariableName='v' Type='t' Path='p' Item='i' Unit='u'/>";
+  const std::string before = "<lpfilter_type>" + setting + "<ID0>Bessel</ID0></lpfilter_type>";
+  const std::string after = "<lpfilter_val><ID0>100</ID0>" + setting + "</lpfilter_val>";
+  const std::string range = "<range Unit='V'><ID0>-10..10</ID0>" + setting + "</range>";
+  const std::string features = "<ChannelFeatures>" + setting + "<ID0>TEDS</ID0></ChannelFeatures>";
+  const std::string only = "<adcmode>" + setting + "</adcmode>";
+  const std::string behind = "<Phase><ID0>1</ID0><Other/>" + setting + "</Phase>";
+  const AiSettingCase cases[] = {
+      {before.c_str(), "lpfilter_type"},     {after.c_str(), "lpfilter_val"}, {range.c_str(), "range Unit='V'"},
+      {features.c_str(), "ChannelFeatures"}, {only.c_str(), "adcmode"},       {behind.c_str(), "Phase"},
+  };
+  for (const AiSettingCase& c : cases) {
+    readVoltageMode(c.element);
+    const Prop::Property* property = modeProperty(c.key);
+    ASSERT_NE(property, nullptr) << c.element;
+    const Prop::Setting* read = property->settings.find("v");
+    ASSERT_NE(read, nullptr) << c.element;
+    EXPECT_EQ(read->Type, "t") << c.element;
+    EXPECT_EQ(read->Unit, "u") << c.element;
+  }
+  readVoltageMode("<lpfilter_val><ID0>100</ID0><ID1>1000</ID1></lpfilter_val>");
+  ASSERT_NE(modeProperty("lpfilter_val"), nullptr);
+  EXPECT_TRUE(modeProperty("lpfilter_val")->settings.empty());
+}
+
 TEST_F(AiChannelReader, ANullBoardReadsNothing) {
   ParsedAcqDocument doc("<AI0><Mode Mode='Voltage'/></AI0>");
   EXPECT_EQ(ProcessChannelPropAI(doc.root(), nullptr, 0), 0xFFFFFFFFu);
