@@ -29,18 +29,11 @@ TEST_F(Simulated4130BringUp, TheStartLooksUpTheListedInitFunction) {
 TEST_F(Simulated4130BringUp, TheBaseBoardCarriesTheChipsTheBringUpAddresses) {
   describe();
   ASSERT_EQ(start().result, 0);
-  const struct Case {
-    const char* request;  // 8-bit write address on the base-board bus
-    const char* device;
-  } cases[] = {
+  // The requests give the 8-bit write address on the base-board bus.
+  expectSimulatedChips({
       {"<i2c board='0' address='120' clock='4000000'/>", R"(PartNumber="PCA9554" Address="0x3c")"},
       {"<i2c board='0' address='232' clock='4000000'/>", R"(PartNumber="PCA9554" Address="0x74")"},
-  };
-  for (const Case& c : cases) {
-    const TextAnswer answer = getText(kSystemSim, c.request);
-    EXPECT_EQ(answer.result, 0) << c.request;
-    EXPECT_NE(answer.text.find(c.device), std::string::npos) << c.request << "\n" << answer.text;
-  }
+  });
 }
 
 }  // namespace

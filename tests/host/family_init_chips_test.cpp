@@ -19,11 +19,8 @@ class Simulated4130Chips : public HostTest {
 TEST_F(Simulated4130Chips, TheFamilysChipsSitWhereItsInitFunctionsAddressThem) {
   describe();
   ASSERT_EQ(start().result, 0);
-  struct Case {
-    std::string request;  // 8-bit write address on the bus
-    std::string device;
-  };
-  std::vector<Case> cases;
+  // The requests give the 8-bit write address on the bus.
+  std::vector<SimulatedChipCase> cases;
   // The bus masks of channels 0..7, in the query's hexadecimal.
   for (const char* bus : {"10000", "20000", "40000", "80000", "100000", "200000", "400000", "800000"})
     cases.push_back(
@@ -31,11 +28,7 @@ TEST_F(Simulated4130Chips, TheFamilysChipsSitWhereItsInitFunctionsAddressThem) {
   cases.push_back({"<i2c board='0' address='114' clock='8000000'/>", R"(PartNumber="PCA9554" Address="0x39")"});
   cases.push_back({"<i2c board='0' address='118' clock='8000000'/>", R"(PartNumber="PCA9554" Address="0x3b")"});
   cases.push_back({"<i2c board='0' address='148' clock='8000000'/>", R"(PartNumber="DAC7678" Address="0x4a")"});
-  for (const Case& c : cases) {
-    const TextAnswer answer = getText(kSystemSim, c.request);
-    EXPECT_EQ(answer.result, 0) << c.request;
-    EXPECT_NE(answer.text.find(c.device), std::string::npos) << c.request << "\n" << answer.text;
-  }
+  expectSimulatedChips(cases);
 }
 
 }  // namespace

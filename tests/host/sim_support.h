@@ -3,6 +3,8 @@
 // enclosures, and the file-backed registry value of a stored enclosure
 // identification.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +21,21 @@ namespace korva_host {
 inline const std::string kSystemSim = "Driver/API/KorvaSystemSim";
 inline const std::string kSystemSim1Wire = "Driver/API/KorvaSystemSim/1WireDevice";
 inline const std::string kSystemSimBehaviour = "Driver/API/KorvaSystemSim/SimBehaviour";
+
+// A simulated chip the simulator lists for an I2C query ("<i2c board=...
+// address=... clock=.../>", the device's text such as its part number
+// and 7-bit address).
+struct SimulatedChipCase {
+  std::string request;
+  std::string device;
+};
+inline void expectSimulatedChips(const std::vector<SimulatedChipCase>& cases) {
+  for (const SimulatedChipCase& c : cases) {
+    const TextAnswer answer = getText(kSystemSim, c.request);
+    EXPECT_EQ(answer.result, 0) << c.request;
+    EXPECT_NE(answer.text.find(c.device), std::string::npos) << c.request << "\n" << answer.text;
+  }
+}
 
 // Two simulated boards, forced simulation.
 inline std::string twoSimulatedBoards(const std::string& extra = {}) {
