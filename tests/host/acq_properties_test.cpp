@@ -88,5 +88,80 @@ TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
   EXPECT_EQ(getText(acq, "adcmode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
+TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
+  // The listing offers TRIG0 and TRIG1 as routed lines with their words.
+  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), 0);
+  ASSERT_EQ(setText("BoardId0/TRIG1", "Inverted", "True"), 0);
+  const struct {
+    const char* target;
+    const char* item;
+    int result;
+    const char* answer;  // null: any answer
+  } reads[] = {
+      {"BoardId0/TRIG1", "source", 0, "ACQ_CLK"},
+      {"BoardId0/TRIG1", "Inverted", 0, "True"},
+      {"BoardId0/TRIG_IN7", "source", 0, nullptr},
+      {"BoardId0/TRIG_IN8", "Source", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/Star12", "Source", 0, nullptr},
+      {"BoardId0/Star13", "Source", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/ExtSync31", "Inverted", 0, nullptr},
+      {"BoardId0/ExtSync32", "Inverted", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/TRIG_OUT2", "GlitchFilt", ERR_TARGET_UNKNOWN, ""},
+      {"BoardId0/IntSig2", "DivHigh", ERR_INTSIG_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/IntSig1", "DivHigh", 0, nullptr},
+      {"BoardId0/FreqOut2", "ContinuousOutput", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/FreqOut2", "Inverted", ERR_INTSIG_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/AUX", "Divider", ERR_TARGET_UNKNOWN, ""},
+      {"BoardId0/TRIG1", "TrigSource", ERR_TARGET_UNKNOWN, ""},
+      {"BoardId0/FreqOut1", "TrigSource", 0, nullptr},
+  };
+  for (const auto& c : reads) {
+    const TextAnswer answer = getText(c.target, c.item);
+    EXPECT_EQ(answer.result, c.result) << c.target << " " << c.item;
+    if (c.answer) EXPECT_EQ(answer.text, c.answer) << c.target << " " << c.item;
+  }
+}
+
+TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
+  const std::string timing = "BoardId0/AcqProp/Timing";
+  ASSERT_EQ(setText(timing + "/SystemTime", "Year", "2024"), 0);
+  EXPECT_EQ(getText(timing + "/SystemTime", "Year").text, "2024");
+  const struct {
+    std::string target;
+    const char* item;
+  } reads[] = {
+      {timing, "TimeSource"},
+      {timing, "OptionIrig"},
+      {timing, "OptionGPS"},
+      {timing, "OptionGPSUart"},
+      {timing, "OptionExtClkSrc"},
+      {timing, "OptionExtClkDiv"},
+      {timing, "IrigOut"},
+      {timing, "Enable"},
+      {timing, "PropCoeff"},
+      {timing, "IntCoeff"},
+      {timing, "ControlValue"},
+      {timing, "CorrLimit"},
+      {timing, "DelayComp"},
+      {timing + "/SystemTime", "Day"},
+      {timing + "/SystemTime", "Sec"},
+      {timing + "/SystemTime", "SubSec"},
+  };
+  for (const auto& c : reads) EXPECT_EQ(getText(c.target, c.item).result, 0) << c.target << " " << c.item;
+
+  // A time stamp reads as seconds with at least one decimal.
+  for (const char* stamp : {"/SystemTime", "/AcqStartTime"}) {
+    const TextAnswer answer = getText(timing + stamp, "UnixTimestamp");
+    EXPECT_EQ(answer.result, 0) << stamp;
+    const std::size_t point = answer.text.find('.');
+    ASSERT_NE(point, std::string::npos) << answer.text;
+    EXPECT_GT(point, 0u) << answer.text;
+    EXPECT_LT(point + 1, answer.text.size()) << answer.text;
+    for (std::size_t i = 0; i < answer.text.size(); ++i) {
+      if (i != point) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(answer.text[i]))) << answer.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

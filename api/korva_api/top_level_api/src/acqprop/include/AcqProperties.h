@@ -96,6 +96,34 @@ int SetAcqSigRouteGlitchFilt(int nBoardNo, int nTargetNo, std::string keyword, B
 int SetAcqSigRouteContOut(int nBoardNo, int nTargetNo, std::string keyword, BOARD_FREQ_OUT_PROP FreqOutProp);
 int SetAcqSigRouteTrigSource(int nBoardNo, int nTargetNo, std::string keyword, BOARD_FREQ_OUT_PROP FreqOutProp);
 
+// ---- signal getters (target form) -------------------------------------------
+// A refused board (256), keyword (100008) or index (170012, 180012) leaves
+// sval untouched.
+int GetAcqSigRouteSource_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                             std::string& sval);
+int GetAcqSigRouteTrigSource_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                                 std::string& sval);
+int GetAcqSigRouteInverted_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                               std::string& sval);
+int GetAcqSigRouteGlitchFilt_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                                 std::string& sval);
+int GetAcqSigRouteDivider_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                              std::string& sval);
+int GetAcqSigRouteDivHigh_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                              std::string& sval);
+int GetAcqSigRouteClkInterval_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                                  std::string& sval);
+int GetAcqSigRouteClkDenom_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                               std::string& sval);
+int GetAcqSigRouteClkNum_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                             std::string& sval);
+int GetAcqSigRouteContOut_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                              std::string& sval);
+int GetAcqSigRouteInvertedInput_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                                    std::string& sval);
+int GetAcqSigRouteStartSync_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
+                                std::string& sval);
+
 // ---- default acquisition control, filters, timing, system time -------------
 // Applies the routing the board description prescribes for the board's
 // operation mode, then the mode element of "<ExtTrigger>|<ExtClk>"; a
@@ -171,6 +199,27 @@ int GetBoardExtClk_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetBoardStartCond_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetBoardEnableSyncDma_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetBoardClockSelect_Str(int nBoardNo, int nTargetNo, std::string& sval);
+// The timing, system-time and start-time items; a time stamp reads as
+// seconds with up to nine decimals ("1700000000.5", "0.0").
+int GetTimingTimeSource_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingOptionIrig_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingOptionGPS_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingOptionGPSUart_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingExtClkDiv_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingExtClkSrc_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingIrigOut_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingEnable_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingPropCoef_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingIntCoef_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingControlValue_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingCorrLimitValue_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingDelayCompValue_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingSysTimeYear_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingSysTimeDay_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingSysTimeSecond_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingSysTimeSubSec_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingSysTimeTime_UnixTimestamp_Str(int nBoardNo, int nTargetNo, std::string& sval);
+int GetTimingAcqStartTime_UnixTimestamp_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetFilterExtClk_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetFilterExtTrg_Str(int nBoardNo, int nTargetNo, std::string& sval);
 int GetACQCLKChainInfo_Str(int nBoardNo, int nTargetNo, std::string& sval);

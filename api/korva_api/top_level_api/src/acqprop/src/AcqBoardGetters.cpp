@@ -1,4 +1,5 @@
-// The getters of the board-wide acquisition items, the two check getters
+// The getters of the board-wide acquisition items, of the timing, system
+// time and start time items, the two check getters
 // ("sampleratecheck", "afspancheck") and the ADC feature look-ups of the
 // board description (converter delay and usable band per sample rate).
 // They read the board record and the board description; nothing here
@@ -57,6 +58,29 @@ int answerRate(const char* function, int block, int nBoardNo, int nTargetNo, std
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   sval = printG(boardRecord(nBoardNo).SampleRateInfo[block].SampleRate);
   return ERR_NONE;
+}
+
+int answerNumber(const char* function, float BOARD_ACQUISITION_PROP::*field, int nBoardNo, int nTargetNo,
+                 std::string& sval) {
+  return answerAcqField(function, nBoardNo, nTargetNo, sval,
+                        [&](const BOARD_PROP& record) { return formatAcqValue(record.AcqProp.*field, kNoKind); });
+}
+
+// Seconds and nanoseconds as a decimal number without trailing zeros, but
+// with at least one digit behind the point.
+std::string timeStampText(const uint32_t (&stamp)[2]) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%09u", stamp[0], stamp[1]);
+  std::string result = text;
+  while (result.back() == '0') result.pop_back();
+  if (result.back() == '.') result.push_back('0');
+  return result;
+}
+
+int answerTimeStamp(const char* function, uint32_t (BOARD_ACQUISITION_PROP::*field)[2], int nBoardNo, int nTargetNo,
+                    std::string& sval) {
+  return answerAcqField(function, nBoardNo, nTargetNo, sval,
+                        [&](const BOARD_PROP& record) { return timeStampText(record.AcqProp.*field); });
 }
 
 int answerResolution(const char* function, int block, int nBoardNo, int nTargetNo, std::string& sval) {
@@ -154,6 +178,93 @@ int GetBoardEnableSyncDma_Str(int nBoardNo, int nTargetNo, std::string& sval) {
 int GetBoardClockSelect_Str(int nBoardNo, int nTargetNo, std::string& sval) {
   return answerCode("GetBoardClockSelect_Str", &BOARD_ACQUISITION_PROP::ClockSelect, 0xF0000u, nBoardNo, nTargetNo,
                     sval);
+}
+
+int GetTimingTimeSource_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingTimeSource_Str", &BOARD_ACQUISITION_PROP::TimeSource, 0x70000u, nBoardNo, nTargetNo,
+                    sval);
+}
+
+int GetTimingOptionIrig_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingOptionIrig_Str", &BOARD_ACQUISITION_PROP::OptionIrig, 0x80000u, nBoardNo, nTargetNo,
+                    sval);
+}
+
+int GetTimingOptionGPS_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingOptionGPS_Str", &BOARD_ACQUISITION_PROP::OptionGPS, 0x90000u, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingOptionGPSUart_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingOptionGPSUart_Str", &BOARD_ACQUISITION_PROP::OptionGPSUart, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingExtClkDiv_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingExtClkDiv_Str", &BOARD_ACQUISITION_PROP::OptionExtClkDiv, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingExtClkSrc_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingExtClkSrc_Str", &BOARD_ACQUISITION_PROP::OptionExtClkSrc, 0xA0000u, nBoardNo, nTargetNo,
+                    sval);
+}
+
+int GetTimingIrigOut_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingIrigOut_Str", &BOARD_ACQUISITION_PROP::IrigOut, 0x60000u, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingEnable_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerCode("GetTimingEnable_Str", &BOARD_ACQUISITION_PROP::Enable, 0x60000u, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingPropCoef_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingPropCoef_Str", &BOARD_ACQUISITION_PROP::PropCoeff, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingIntCoef_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingIntCoef_Str", &BOARD_ACQUISITION_PROP::IntCoeff, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingControlValue_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingControlValue_Str", &BOARD_ACQUISITION_PROP::ControlValue, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingCorrLimitValue_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerAcqField("GetTimingCorrLimitValue_Str", nBoardNo, nTargetNo, sval, [](const BOARD_PROP& record) {
+    const BoardValueWithUnit& limit = record.AcqProp.CorrLimit;
+    if (isPropertyMarkerValue(limit.value)) return formatAcqValue(limit.value, kNoKind);
+    std::ostringstream text;
+    writeValueUnit(text, asValueUnit(limit));
+    return text.str();
+  });
+}
+
+int GetTimingDelayCompValue_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingDelayCompValue_Str", &BOARD_ACQUISITION_PROP::DelayComp, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingSysTimeYear_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingSysTimeYear_Str", &BOARD_ACQUISITION_PROP::Year, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingSysTimeDay_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingSysTimeDay_Str", &BOARD_ACQUISITION_PROP::Day, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingSysTimeSecond_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingSysTimeSecond_Str", &BOARD_ACQUISITION_PROP::Second, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingSysTimeSubSec_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerNumber("GetTimingSysTimeSubSec_Str", &BOARD_ACQUISITION_PROP::SubSecValue, nBoardNo, nTargetNo, sval);
+}
+
+int GetTimingSysTimeTime_UnixTimestamp_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerTimeStamp("GetTimingSysTimeTime_UnixTimestamp_Str", &BOARD_ACQUISITION_PROP::SystemTime, nBoardNo,
+                         nTargetNo, sval);
+}
+
+int GetTimingAcqStartTime_UnixTimestamp_Str(int nBoardNo, int nTargetNo, std::string& sval) {
+  return answerTimeStamp("GetTimingAcqStartTime_UnixTimestamp_Str", &BOARD_ACQUISITION_PROP::AcqStartTime, nBoardNo,
+                         nTargetNo, sval);
 }
 
 std::string formatFilterValue(float value) {

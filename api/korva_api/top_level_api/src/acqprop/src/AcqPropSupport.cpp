@@ -132,4 +132,27 @@ bool sameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+const RouteLine* findRouteLine(std::string_view keyword) {
+  static constexpr RouteLine kLines[] = {
+      {"TRIG", 8, true, [](BOARD_SIG_ROUTING& r) { return r.Trig; }},
+      {"TRIG_IN", 8, false, [](BOARD_SIG_ROUTING& r) { return r.TrigIn; }},
+      {"TRIG_OUT", 8, false, [](BOARD_SIG_ROUTING& r) { return r.TrigOut; }},
+      {"SYNC_OUT", 8, false, [](BOARD_SIG_ROUTING& r) { return r.SyncOut; }},
+      {"Star", 13, true, [](BOARD_SIG_ROUTING& r) { return r.Star; }},
+      {"LBR", 8, true, [](BOARD_SIG_ROUTING& r) { return r.Lbr; }},
+      {"ExtSync", 32, false, [](BOARD_SIG_ROUTING& r) { return r.ExtSync; }},
+      {"StarHub", 0, true, [](BOARD_SIG_ROUTING& r) { return &r.StarHub; }},
+      {"AUX", 0, true, [](BOARD_SIG_ROUTING& r) { return &r.Aux; }},
+      {"AcqSync", 0, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqSync; }},
+      {"AcqStart", 0, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqStart; }},
+      {"AcqClk", 0, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqClk; }},
+      {"CLK1OUT", 0, false, [](BOARD_SIG_ROUTING& r) { return &r.Clk1Out; }},
+      {"IRIG_IO", 0, false, [](BOARD_SIG_ROUTING& r) { return &r.IrigIO; }},
+  };
+  for (const RouteLine& line : kLines) {
+    if (sameText(keyword, line.keyword)) return &line;
+  }
+  return nullptr;
+}
+
 }  // namespace acqprop

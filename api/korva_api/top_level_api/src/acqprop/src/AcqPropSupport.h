@@ -18,6 +18,7 @@
 namespace Prop {
 class Board;
 }
+struct TargetInfo;
 
 namespace acqprop {
 
@@ -27,6 +28,9 @@ inline constexpr uint32_t kOffMarker = 0x7FFFF200u;
 inline constexpr float kFloatNotUsed = 2147482624.0f;
 inline constexpr float kOffFloat = 2147480064.0f;
 inline constexpr uint32_t kNoKind = 0xFFFF0000u;
+// The value kinds of the signal sources and of the flag words.
+inline constexpr uint32_t kSourceKind = 0x50000u;
+inline constexpr uint32_t kToggleKind = 0x60000u;
 
 // Board indices 0..128 (128 the virtual board).
 inline bool validBoard(int board) { return board >= 0 && board < kBoardPropCount; }
@@ -70,6 +74,30 @@ uint32_t wordCode(const char* text, uint32_t kind);
 std::string codeName(uint32_t stored, uint32_t kind);
 
 bool sameText(std::string_view a, std::string_view b);
+
+// The keyword of a parsed sub-target: the table's keyword, else the text
+// as written.
+const std::string& keywordOf(const TargetInfo& subTarget);
+
+// A routed signal line of the board record ("TRIG", "Star", "AcqClk", ...):
+// its keyword, its number of lines (0 for a single line, which ignores the
+// index) and whether it has a glitch filter.
+struct RouteLine {
+  const char* keyword;
+  int count;
+  bool glitchFilter;
+  BOARD_SIG_ROUTE_PROP* (*entries)(BOARD_SIG_ROUTING&);
+
+  // The entry of line `index`; null for an index outside the lines.
+  BOARD_SIG_ROUTE_PROP* entry(BOARD_SIG_ROUTING& routing, int index) const {
+    if (count == 0) return entries(routing);
+    if (index < 0 || index >= count) return nullptr;
+    return entries(routing) + index;
+  }
+};
+// The routed line a keyword names (case ignored); null for the internal
+// signals, the frequency outputs and unknown keywords.
+const RouteLine* findRouteLine(std::string_view keyword);
 
 inline void raise(uint32_t& flag) { flag = 1; }
 

@@ -1,9 +1,7 @@
 // The item tables of the acquisition target kinds: "AcqProp" and the
 // signal keywords (one table), "AcqProp/Timing", ".../SystemTime" and
 // ".../AcqStartTime". Every row selects boards through expandBoardList and
-// refuses a keyword index that means all or a group. The routing getters
-// and the timing getters are not part of the library yet: their rows
-// answer 100011.
+// refuses a keyword index that means all or a group.
 #include <string>
 
 #include "AcqProperties.h"
@@ -13,10 +11,6 @@
 
 namespace {
 
-int routingGetterPending(const TargetInfo&, const TargetInfo&, const char*, std::string&) {
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
-}
-int boardGetterPending(int, int, std::string&) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 int getterNotImplemented(int, int, std::string&) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 int rejectCheckItemSet(int, int, const char*) { return ERR_COMMAND_INVALID; }
 
@@ -30,22 +24,20 @@ void registerAcqProperties(PropertyTableBuilder& tables) {
   static constexpr Fanout kOneBoard{};
   const auto set = [](auto handler) { return callSpec(handler, kBoards); };
   const auto get = [](auto handler) { return callSpec(handler, kBoards); };
-  const GetterForm4 routeGet = &routingGetterPending;
-  const GetterForm1 timingGet = &boardGetterPending;
 
   static const PropertyTableEntry kAcqRows[] = {
-      {set(&SetAcqSigRouteSource_Str), get(routeGet), "Source"},
-      {set(&SetAcqSigRouteTrigSource_Str), get(routeGet), "TrigSource"},
-      {set(&SetAcqSigRouteInverted_Str), get(routeGet), "Inverted"},
-      {set(&SetAcqSigRouteGlitchFilt_Str), get(routeGet), "GlitchFilt"},
-      {set(&SetAcqSigRouteDivider_Str), get(routeGet), "Divider"},
-      {set(&SetAcqSigRouteDivHigh_Str), get(routeGet), "DivHigh"},
-      {set(&SetAcqSigRouteClkInterval_Str), get(routeGet), "ClkInterval"},
-      {set(&SetAcqSigRouteClkDenom_Str), get(routeGet), "ClkDenom"},
-      {set(&SetAcqSigRouteClkNum_Str), get(routeGet), "ClkNum"},
-      {set(&SetAcqSigRouteContOut_Str), get(routeGet), "ContinuousOutput"},
-      {set(&SetAcqSigRouteInvertedInput_Str), get(routeGet), "Inverted_Input"},
-      {set(&SetAcqSigRouteStartSync_Str), get(routeGet), "StartSync"},
+      {set(&SetAcqSigRouteSource_Str), get(&GetAcqSigRouteSource_Str), "Source"},
+      {set(&SetAcqSigRouteTrigSource_Str), get(&GetAcqSigRouteTrigSource_Str), "TrigSource"},
+      {set(&SetAcqSigRouteInverted_Str), get(&GetAcqSigRouteInverted_Str), "Inverted"},
+      {set(&SetAcqSigRouteGlitchFilt_Str), get(&GetAcqSigRouteGlitchFilt_Str), "GlitchFilt"},
+      {set(&SetAcqSigRouteDivider_Str), get(&GetAcqSigRouteDivider_Str), "Divider"},
+      {set(&SetAcqSigRouteDivHigh_Str), get(&GetAcqSigRouteDivHigh_Str), "DivHigh"},
+      {set(&SetAcqSigRouteClkInterval_Str), get(&GetAcqSigRouteClkInterval_Str), "ClkInterval"},
+      {set(&SetAcqSigRouteClkDenom_Str), get(&GetAcqSigRouteClkDenom_Str), "ClkDenom"},
+      {set(&SetAcqSigRouteClkNum_Str), get(&GetAcqSigRouteClkNum_Str), "ClkNum"},
+      {set(&SetAcqSigRouteContOut_Str), get(&GetAcqSigRouteContOut_Str), "ContinuousOutput"},
+      {set(&SetAcqSigRouteInvertedInput_Str), get(&GetAcqSigRouteInvertedInput_Str), "Inverted_Input"},
+      {set(&SetAcqSigRouteStartSync_Str), get(&GetAcqSigRouteStartSync_Str), "StartSync"},
       {set(&SetOversampling_Str), get(&GetOversampling_Str), "OverSampling"},
       {set(&rejectCheckItemSet), get(&GetSampleRateCheck_Str), "sampleratecheck"},
       {set(&rejectCheckItemSet), get(&GetAFSpanCheck_Str), "afspancheck"},
@@ -69,27 +61,29 @@ void registerAcqProperties(PropertyTableBuilder& tables) {
       {set(&rejectAcqItemSet), get(&GetACQCLKChainInfo_Str), "acqclkchaininfo"},
   };
   static const PropertyTableEntry kTimingRows[] = {
-      {set(&SetTimingTimeSource_Str), get(timingGet), "TimeSource"},
-      {set(&SetTimingOptionIrig_Str), get(timingGet), "OptionIrig"},
-      {set(&SetTimingOptionGPS_Str), get(timingGet), "OptionGPS"},
-      {set(&SetTimingOptionGPSUart_Str), get(timingGet), "OptionGPSUart"},
-      {set(&SetTimingExtClkDiv_Str), get(timingGet), "OptionExtClkDiv"},
-      {set(&SetTimingExtClkSrc_Str), get(timingGet), "OptionExtClkSrc"},
-      {set(&SetTimingIrigOut_Str), get(timingGet), "IrigOut"},
-      {set(&SetTimingEnable_Str), get(timingGet), "Enable"},
-      {set(&SetTimingPropCoef_Str), get(timingGet), "PropCoeff"},
-      {set(&SetTimingIntCoef_Str), get(timingGet), "IntCoeff"},
-      {set(&SetTimingControlValue_Str), get(timingGet), "ControlValue"},
-      {set(&SetTimingCorrLimitValue_Str), get(timingGet), "CorrLimit"},
-      {set(&SetTimingDelayCompValue_Str), get(timingGet), "DelayComp"},
+      {set(&SetTimingTimeSource_Str), get(&GetTimingTimeSource_Str), "TimeSource"},
+      {set(&SetTimingOptionIrig_Str), get(&GetTimingOptionIrig_Str), "OptionIrig"},
+      {set(&SetTimingOptionGPS_Str), get(&GetTimingOptionGPS_Str), "OptionGPS"},
+      {set(&SetTimingOptionGPSUart_Str), get(&GetTimingOptionGPSUart_Str), "OptionGPSUart"},
+      {set(&SetTimingExtClkDiv_Str), get(&GetTimingExtClkDiv_Str), "OptionExtClkDiv"},
+      {set(&SetTimingExtClkSrc_Str), get(&GetTimingExtClkSrc_Str), "OptionExtClkSrc"},
+      {set(&SetTimingIrigOut_Str), get(&GetTimingIrigOut_Str), "IrigOut"},
+      {set(&SetTimingEnable_Str), get(&GetTimingEnable_Str), "Enable"},
+      {set(&SetTimingPropCoef_Str), get(&GetTimingPropCoef_Str), "PropCoeff"},
+      {set(&SetTimingIntCoef_Str), get(&GetTimingIntCoef_Str), "IntCoeff"},
+      {set(&SetTimingControlValue_Str), get(&GetTimingControlValue_Str), "ControlValue"},
+      {set(&SetTimingCorrLimitValue_Str), get(&GetTimingCorrLimitValue_Str), "CorrLimit"},
+      {set(&SetTimingDelayCompValue_Str), get(&GetTimingDelayCompValue_Str), "DelayComp"},
   };
   static const PropertyTableEntry kSystemTimeRows[] = {
-      {set(&SetTimingSysTimeYear), get(timingGet), "Year"},       {set(&SetTimingSysTimeDay), get(timingGet), "Day"},
-      {set(&SetTimingSysTimeSecond), get(timingGet), "Sec"},      {set(&rejectAcqItemSet), get(timingGet), "SubSec"},
-      {kNoCall, callSpec(timingGet, kOneBoard), "UnixTimestamp"},
+      {set(&SetTimingSysTimeYear), get(&GetTimingSysTimeYear_Str), "Year"},
+      {set(&SetTimingSysTimeDay), get(&GetTimingSysTimeDay_Str), "Day"},
+      {set(&SetTimingSysTimeSecond), get(&GetTimingSysTimeSecond_Str), "Sec"},
+      {set(&rejectAcqItemSet), get(&GetTimingSysTimeSubSec_Str), "SubSec"},
+      {kNoCall, callSpec(&GetTimingSysTimeTime_UnixTimestamp_Str, kOneBoard), "UnixTimestamp"},
   };
   static const PropertyTableEntry kStartTimeRows[] = {
-      {kNoCall, callSpec(timingGet, kOneBoard), "UnixTimestamp"},
+      {kNoCall, callSpec(&GetTimingAcqStartTime_UnixTimestamp_Str, kOneBoard), "UnixTimestamp"},
   };
 
   tables.add(TargetKind::AcqProp, kAcqRows);

@@ -14,41 +14,16 @@
 
 using namespace acqprop;
 
+const std::string& acqprop::keywordOf(const TargetInfo& subTarget) {
+  return subTarget.keyword.empty() ? subTarget.text : subTarget.keyword;
+}
+
 namespace {
 
 using korva_trace::IntSigSetterTrace;
 using korva_trace::SigRouteSetterTrace;
 
-constexpr uint32_t kSourceKind = 0x50000u;
-constexpr uint32_t kToggleKind = 0x60000u;
-
 // ---- routed signals ------------------------------------------------------------
-
-struct RouteKeyword {
-  const char* keyword;
-  int count;  // 0: no index
-  bool source;
-  bool inverted;
-  bool glitch;
-  BOARD_SIG_ROUTE_PROP* (*entries)(BOARD_SIG_ROUTING&);
-};
-
-constexpr RouteKeyword kRouteKeywords[] = {
-    {"TRIG", 8, true, true, true, [](BOARD_SIG_ROUTING& r) { return r.Trig; }},
-    {"TRIG_IN", 8, true, true, false, [](BOARD_SIG_ROUTING& r) { return r.TrigIn; }},
-    {"TRIG_OUT", 8, true, true, false, [](BOARD_SIG_ROUTING& r) { return r.TrigOut; }},
-    {"SYNC_OUT", 8, true, true, false, [](BOARD_SIG_ROUTING& r) { return r.SyncOut; }},
-    {"Star", 13, true, true, true, [](BOARD_SIG_ROUTING& r) { return r.Star; }},
-    {"LBR", 8, true, true, true, [](BOARD_SIG_ROUTING& r) { return r.Lbr; }},
-    {"ExtSync", 32, true, true, false, [](BOARD_SIG_ROUTING& r) { return r.ExtSync; }},
-    {"StarHub", 0, true, true, true, [](BOARD_SIG_ROUTING& r) { return &r.StarHub; }},
-    {"AUX", 0, true, true, true, [](BOARD_SIG_ROUTING& r) { return &r.Aux; }},
-    {"AcqSync", 0, true, true, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqSync; }},
-    {"AcqStart", 0, true, true, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqStart; }},
-    {"AcqClk", 0, true, true, true, [](BOARD_SIG_ROUTING& r) { return &r.AcqClk; }},
-    {"CLK1OUT", 0, true, true, false, [](BOARD_SIG_ROUTING& r) { return &r.Clk1Out; }},
-    {"IRIG_IO", 0, true, true, false, [](BOARD_SIG_ROUTING& r) { return &r.IrigIO; }},
-};
 
 enum class RouteField { Source, Inverted, GlitchFilt };
 
@@ -76,19 +51,15 @@ int findRouteSlot(int board, const std::string& keyword, int index, RouteField f
     slot.section = sectionOf("FreqOut", index);
     return ERR_NONE;
   }
-  for (const RouteKeyword& k : kRouteKeywords) {
-    if (!sameText(keyword, k.keyword)) continue;
-    const bool served = field == RouteField::Source ? k.source : field == RouteField::Inverted ? k.inverted : k.glitch;
-    if (!served) return ERR_TARGET_UNKNOWN;
-    if (k.count > 0 && (index < 0 || index >= k.count)) return ERR_SIGROUTE_CHANNEL_NOT_VALID;
-    BOARD_SIG_ROUTE_PROP& entry = k.entries(routing)[k.count > 0 ? index : 0];
-    slot.section = k.count > 0 ? sectionOf(k.keyword, index) : std::string(k.keyword);
-    if (field == RouteField::Source) slot.word = &entry.Source;
-    if (field == RouteField::Inverted) slot.byte = &entry.Inverted;
-    if (field == RouteField::GlitchFilt) slot.word = &entry.GlitchFilt;
-    return ERR_NONE;
-  }
-  return ERR_TARGET_UNKNOWN;
+  const RouteLine* line = findRouteLine(keyword);
+  if (!line || (field == RouteField::GlitchFilt && !line->glitchFilter)) return ERR_TARGET_UNKNOWN;
+  BOARD_SIG_ROUTE_PROP* entry = line->entry(routing, index);
+  if (!entry) return ERR_SIGROUTE_CHANNEL_NOT_VALID;
+  slot.section = line->count > 0 ? sectionOf(line->keyword, index) : std::string(line->keyword);
+  if (field == RouteField::Source) slot.word = &entry->Source;
+  if (field == RouteField::Inverted) slot.byte = &entry->Inverted;
+  if (field == RouteField::GlitchFilt) slot.word = &entry->GlitchFilt;
+  return ERR_NONE;
 }
 
 // The list-validated store every signal setter shares: the item's property
@@ -178,10 +149,6 @@ int setFreqOutRanged(const char* function, const char* item, uint32_t BOARD_FREQ
 }
 
 // ---- target-form handlers --------------------------------------------------------
-
-const std::string& keywordOf(const TargetInfo& subTarget) {
-  return subTarget.keyword.empty() ? subTarget.text : subTarget.keyword;
-}
 
 bool isKeyword(const TargetInfo& subTarget, const char* keyword) { return sameText(keywordOf(subTarget), keyword); }
 
