@@ -29,12 +29,15 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
     int set;
     int get;
   } cases[] = {
+      // A number without a unit is no range.
+      {"BoardId0/AI0", "RANGE", ERROR_AI_RANGE_NOT_VALID, ERR_NONE},
       // Rows whose handlers are still to come answer "not implemented".
-      {"BoardId0/AI0", "RANGE", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
       {"BoardId0/AI7", "ExcitationUnit", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "LPFILTER_VAL", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      // The range ends have no setter; their getter takes only a unit suffix.
+      {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
+      {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
+      {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/AI0", "Coefficient8", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
       {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
       {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
@@ -50,14 +53,43 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
 TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
   ASSERT_EQ(start().result, 0);
-  EXPECT_EQ(getText("BoardId0/aiall", "scalevalue").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "InputPos").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(getText("BoardId0/aiall", "Mode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   stop();
   const std::string log = developerLog();
-  EXPECT_EQ(linesWith(log, "GetChannelPropAiScaleValue_Str (board 0, channel").size(), 1u);
-  EXPECT_EQ(linesWith(log, "GetChannelPropAiScaleValue_Str (board 0, channel 100000)").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel 100000)").size(), 1u);
   // The expanded rows run once per described channel.
   EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
+}
+
+TEST_F(AiPropertyTable, ARangeIsStoredAndReadBackThroughTheExports) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText("BoardId0/AI3", "Mode", "Voltage"), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText("BoardId0/AI3", "range", "10 V"), ERR_NONE);
+  const struct {
+    const char* item;
+    int result;
+    const char* text;
+  } cases[] = {
+      {"range", ERR_NONE, "10 V"},
+      {"rangemin", ERR_NONE, "-10 V"},
+      {"rangeunit", ERR_NONE, "V"},
+      {"rangemax[asUnit(mV)]", ERR_NONE, "10000"},
+      {"scaleoffset", ERR_NONE, "0"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = getText("BoardId0/AI3", c.item);
+    EXPECT_EQ(answer.result, c.result) << c.item;
+    EXPECT_EQ(answer.text, c.text) << c.item;
+  }
+  EXPECT_EQ(getText("BoardId0/AI3", "rangemax[ASUNIT(mV)]").result, ERR_COMMAND_INVALID);
+  // Both ends are kept in the low end's unit.
+  EXPECT_EQ(setText("BoardId0/AI3", "range", "-500 mV..1 V"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI3", "range").text, "-500..1000 mV");
+  EXPECT_EQ(setText("BoardId0/AI3", "range", "abc"), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(getText("BoardId0/AI3", "range").text, "-500..1000 mV");
 }
 
 }  // namespace
