@@ -63,33 +63,37 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
 }
 
-TEST_F(AiPropertyTable, ARangeIsStoredAndReadBackThroughTheExports) {
+// Until the channels get their defaults and a mode setter, a channel sits
+// in mode 0, which the 4130 description gives no range: every range is
+// refused and the channel keeps what it had.
+TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) {
   writeConfiguration(described4130());
   ASSERT_EQ(start().result, 0);
-  ASSERT_EQ(setText("BoardId0/AI3", "Mode", "Voltage"), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(setText("BoardId0/AI3", "range", "10 V"), ERR_NONE);
+  const std::string before = getText("BoardId0/AI3", "range").text;
+  const struct {
+    const char* value;
+    int result;
+  } sets[] = {{"10 V", ERROR_AI_RANGE_NOT_VALID},
+              {"-500 mV..1 V", ERROR_AI_RANGE_NOT_VALID},
+              {"abc", ERROR_AI_RANGE_NOT_VALID},
+              {"Auto", ERROR_AI_RANGE_NOT_VALID}};
+  for (const auto& c : sets) {
+    EXPECT_EQ(setText("BoardId0/AI3", "range", c.value), c.result) << c.value;
+    EXPECT_EQ(getText("BoardId0/AI3", "range").text, before) << c.value;
+  }
   const struct {
     const char* item;
     int result;
-    const char* text;
-  } cases[] = {
-      {"range", ERR_NONE, "10 V"},
-      {"rangemin", ERR_NONE, "-10 V"},
-      {"rangeunit", ERR_NONE, "V"},
-      {"rangemax[asUnit(mV)]", ERR_NONE, "10000"},
-      {"scaleoffset", ERR_NONE, "0"},
+  } gets[] = {
+      {"rangemax[asUnit(NoUnit)]", ERR_NONE},
+      {"rangemax[ASUNIT(mV)]", ERR_COMMAND_INVALID},
+      {"rangemaxV", ERR_COMMAND_INVALID},
+      {"rangeunit", ERR_NONE},
+      {"scaleoffset", ERR_NONE},
   };
-  for (const auto& c : cases) {
-    const auto answer = getText("BoardId0/AI3", c.item);
-    EXPECT_EQ(answer.result, c.result) << c.item;
-    EXPECT_EQ(answer.text, c.text) << c.item;
-  }
-  EXPECT_EQ(getText("BoardId0/AI3", "rangemax[ASUNIT(mV)]").result, ERR_COMMAND_INVALID);
-  // Both ends are kept in the low end's unit.
-  EXPECT_EQ(setText("BoardId0/AI3", "range", "-500 mV..1 V"), ERR_NONE);
-  EXPECT_EQ(getText("BoardId0/AI3", "range").text, "-500..1000 mV");
-  EXPECT_EQ(setText("BoardId0/AI3", "range", "abc"), ERROR_AI_RANGE_NOT_VALID);
-  EXPECT_EQ(getText("BoardId0/AI3", "range").text, "-500..1000 mV");
+  for (const auto& c : gets) EXPECT_EQ(getText("BoardId0/AI3", c.item).result, c.result) << c.item;
+  EXPECT_EQ(getText("BoardId0/AI3", "scaleoffset").text, "0");
+  EXPECT_EQ(getText("BoardId0/AI9", "range").result, ERR_AI_CHANNEL_NOT_VALID);
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ int getRangeEnd(int board, int channel, const char* keyword, const char* item, s
 
 int CalculateRangeForHW(int nBoardNo, int nChannelNo) {
   if (const int rc = checkAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
-  return korva_trace::logResult(amplifierrange::LogicalRangeToAmplifierRange(
-      nBoardNo, nChannelNo, aiChannelRecord(nBoardNo, nChannelNo)));
+  return korva_trace::logResult(
+      amplifierrange::LogicalRangeToAmplifierRange(nBoardNo, nChannelNo, aiChannelRecord(nBoardNo, nChannelNo)));
 }
 
 int SetChannelPropAiRangeUnit(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
@@ -100,7 +100,8 @@ int SetChannelPropAiRangeUnit(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
   const Prop::Property definition = rangeDefinition(nBoardNo, nChannelNo, request.RangeUnit);
   if (!definition.attributes.find("Unit")) return ERROR_AI_UNIT_NOT_VALID;
   const uint32_t unit = getPropertyUnitCode(definition);
-  if (!hasRealUnit(request.RangeUnit) || !hasRealUnit(convertValueUnit(VALUEUNIT{0.0f, request.RangeUnit}, unit).Unit)) {
+  if (!hasRealUnit(request.RangeUnit) ||
+      !hasRealUnit(convertValueUnit(VALUEUNIT{0.0f, request.RangeUnit}, unit).Unit)) {
     return ERROR_AI_UNIT_NOT_VALID;
   }
   BOARD_AI_CHANNEL_PROP& stored = aiChannelRecord(nBoardNo, nChannelNo);

@@ -13,6 +13,7 @@
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "KorvaBoardMgr.h"
+#include "OneAiBoard.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
 
@@ -40,9 +41,9 @@ std::shared_ptr<Prop::Board> testBoard() {
   model->addChannel(0, Prop::kChannelAI);
   model->addMode(0, Prop::kChannelAI, "Voltage");
   model->addMode(0, Prop::kChannelAI, "Calibration");
-  Prop::Property& voltage =
-      rangeItem(model->findMode(0, Prop::kChannelAI, "Voltage")->properties,
-                {Prop::ValueVariant(1.0f), Prop::ValueVariant(10.0f), Prop::ValueVariant(Prop::ValueSpan{100.0f, 0.0f})});
+  Prop::Property& voltage = rangeItem(
+      model->findMode(0, Prop::kChannelAI, "Voltage")->properties,
+      {Prop::ValueVariant(1.0f), Prop::ValueVariant(10.0f), Prop::ValueVariant(Prop::ValueSpan{100.0f, 0.0f})});
   voltage.attributes.set("ProgMin", Prop::ValueVariant("-100"));
   voltage.attributes.set("ProgMax", Prop::ValueVariant("100"));
   voltage.attributes.set("MaxInputOffset", Prop::ValueVariant("100"));
@@ -75,15 +76,8 @@ std::string text(int (*getter)(int, int, std::string&)) {
 class AiRangeItems : public ::testing::Test {
  protected:
   void SetUp() override {
-    buildPropertyTables({});
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardProps[0].UpdateState.BoardPresent = 1;
-    g_boardProps[0].FeatureInfo.Declared.AI = 1;
+    korva_ai_test::openOneAiBoard(testBoard());
     freshChannel();
-    getBoardMgr().boardAt(0)->setPropBoard(testBoard());
   }
   static void freshChannel() {
     record() = BOARD_AI_CHANNEL_PROP{};
@@ -91,13 +85,8 @@ class AiRangeItems : public ::testing::Test {
     record().Mode = kVoltageMode;
     record().RangeUnit = kVolt;
   }
-  void TearDown() override {
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
-  }
+  void TearDown() override { korva_ai_test::closeOneAiBoard(); }
 };
-
 
 struct RangeText {
   const char* value;
@@ -188,8 +177,8 @@ TEST_F(AiRangeItems, RangeEndsPrintWithUnitOrInTheAskedUnit) {
   };
   for (const auto& c : cases) {
     std::string value = "untouched";
-    const int result = c.high ? GetChannelPropAiRangeMax_Str(0, 0, c.item, value)
-                              : GetChannelPropAiRangeMin_Str(0, 0, c.item, value);
+    const int result =
+        c.high ? GetChannelPropAiRangeMax_Str(0, 0, c.item, value) : GetChannelPropAiRangeMin_Str(0, 0, c.item, value);
     EXPECT_EQ(result, c.result) << c.item;
     EXPECT_EQ(value, c.text) << c.item;
   }
@@ -216,7 +205,10 @@ TEST_F(AiRangeItems, ScaleValueFollowsTheResolution) {
     int result;
     std::string text;
   } cases[] = {
-      {24, 0, step(16777215)}, {16, 0, step(65535)}, {32, 0, step(4294967295LL)}, {20, ERR_INVALID_VALUE, ""},
+      {24, 0, step(16777215)},
+      {16, 0, step(65535)},
+      {32, 0, step(4294967295LL)},
+      {20, ERR_INVALID_VALUE, ""},
   };
   for (const auto& c : cases) {
     g_boardProps[0].SampleRateInfo[0].Resolution = c.bits;
