@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "AiChannelAccess.h"
+#include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "PropertyTable.h"
@@ -63,16 +64,13 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiUsed_Str">, kAiChannels), "Used"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiMode_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiMode_Str">, kAiChannels), "Mode"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiRange_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiRange_Str">, kAiChannels), "range"},
-      {kNoCall, callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiRangeMin_Str">, kSelectorsAsGiven), "rangemin",
-       kMatchPrefix},
-      {kNoCall, callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiRangeMax_Str">, kSelectorsAsGiven), "rangemax",
-       kMatchPrefix},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiRangeUnit_Str">, kAiChannels), "rangeunit"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiScaleValue_Str">, kSelectorsAsGiven), "scalevalue"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiScaleOffset_Str">, kSelectorsAsGiven),
-       "scaleoffset"},
+      {callSpec<SetterForm1>(SetChannelPropAiRange_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiRange_Str, kAiChannels), "range"},
+      {kNoCall, callSpec<GetterForm2>(GetChannelPropAiRangeMin_Str, kSelectorsAsGiven), "rangemin", kMatchPrefix},
+      {kNoCall, callSpec<GetterForm2>(GetChannelPropAiRangeMax_Str, kSelectorsAsGiven), "rangemax", kMatchPrefix},
+      {kNoCall, callSpec<GetterForm1>(GetChannelPropAiRangeUnit_Str, kAiChannels), "rangeunit"},
+      {kNoCall, callSpec<GetterForm1>(GetChannelPropAiScaleValue_Str, kSelectorsAsGiven), "scalevalue"},
+      {kNoCall, callSpec<GetterForm1>(GetChannelPropAiScaleOffset_Str, kSelectorsAsGiven), "scaleoffset"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLPFilterVal_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLPFilterVal_Str">, kAiChannels), "lpfilter_val"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLPFilterType_Str">, kAiChannels),
@@ -241,10 +239,9 @@ void registerAiProperties(PropertyTableBuilder& tables) {
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOffset_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOffset_Str">, kAiChannels), "Offset"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAutoRanging_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAutoRanging_Str">, kAiChannels), "AutoRanging"},
+       callSpec<GetterForm1>(GetChannelPropAutoRanging_Str, kAiChannels), "AutoRanging"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
-       "SmallRangeSampleCount"},
+       callSpec<GetterForm1>(GetChannelPropSmallRangeSampleCount_Str, kAiChannels), "SmallRangeSampleCount"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSamplerateDivider_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropSamplerateDivider_Str">, kAiChannels), "SampleRateDivider"},
       {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADC_Str">, kSelectorsAsGiven), "InputPos"},

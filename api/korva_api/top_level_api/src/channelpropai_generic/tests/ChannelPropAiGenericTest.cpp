@@ -16,6 +16,7 @@
 #include "ChannelPropAiGeneric.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
+#include "OneAiBoard.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
 #include "ValueText.h"
@@ -164,22 +165,11 @@ void registerGenericTestRows(PropertyTableBuilder& tables) {
 class GenericAiSetters : public ::testing::Test {
  protected:
   void SetUp() override {
-    buildPropertyTables({registerGenericTestRows});
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardProps[0].UpdateState.BoardPresent = 1;
-    g_boardProps[0].FeatureInfo.Declared.AI = 1;
+    korva_ai_test::openOneAiBoard(testBoard(), {registerGenericTestRows});
     record().Mode = kVoltageMode;
-    getBoardMgr().boardAt(0)->setPropBoard(testBoard());
     routed().clear();
   }
-  void TearDown() override {
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
-  }
+  void TearDown() override { korva_ai_test::closeOneAiBoard(); }
 };
 
 struct FloatCase {
