@@ -118,7 +118,9 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
   for (const auto& c : reads) {
     const TextAnswer answer = getText(c.target, c.item);
     EXPECT_EQ(answer.result, c.result) << c.target << " " << c.item;
-    if (c.answer) EXPECT_EQ(answer.text, c.answer) << c.target << " " << c.item;
+    if (c.answer) {
+      EXPECT_EQ(answer.text, c.answer) << c.target << " " << c.item;
+    }
   }
 }
 
@@ -158,7 +160,9 @@ TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
     EXPECT_GT(point, 0u) << answer.text;
     EXPECT_LT(point + 1, answer.text.size()) << answer.text;
     for (std::size_t i = 0; i < answer.text.size(); ++i) {
-      if (i != point) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(answer.text[i]))) << answer.text;
+      if (i != point) {
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(answer.text[i]))) << answer.text;
+      }
     }
   }
 }
