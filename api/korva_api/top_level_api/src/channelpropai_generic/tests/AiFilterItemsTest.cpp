@@ -41,6 +41,9 @@ std::shared_ptr<Prop::Board> filterBoard() {
   define(bridge, "lpfilter_val", {f(1000)}, "100", "10000");
   define(bridge, "iirfilter_val", {f(1000)}, "100", "10000");
   define(bridge, "delaycompensation", {f(1)}, "0", "10", "ms");
+  define(bridge, "hpfilter_val", {f(1)}, "0", "100");
+  // Nothing a number could be rounded to.
+  define(bridge, "hpiirfilter_val", {f(kOffFloat)});
   return model;
 }
 
@@ -105,8 +108,12 @@ TEST_F(AiFilterItems, HighPassCutOffsRoundDownAndTakeOnlyListedMarkers) {
       {kVoltage, "-1", ERROR_AI_HPFILTER_VAL_TO_LOW, 0.0f},
       {kVoltage, "Auto", ERROR_AI_HPFILTER_VAL_NOT_VALID, 3.0f},
       {kVoltage, "Bessel", ERROR_AI_HPFILTER_VAL_NOT_VALID, 3.0f},
+      // A marker is no number the limits could clamp.
+      {kBridge, "Auto", ERROR_AI_HPFILTER_VAL_NOT_VALID, 3.0f},
+      {kBridge, "500", ERROR_AI_HPFILTER_VAL_TO_HIGH, 100.0f},
   };
   for (const CutOffCase& c : cases) {
+    channel0().Mode = c.mode;
     channel0().HPFilterVal = 3.0f;
     EXPECT_EQ(SetChannelPropAiHPFilterVal_Str(0, 0, c.text), c.result) << c.text;
     EXPECT_EQ(channel0().HPFilterVal, c.stored) << c.text;
@@ -116,12 +123,17 @@ TEST_F(AiFilterItems, HighPassCutOffsRoundDownAndTakeOnlyListedMarkers) {
       {kVoltage, "PARAM_NOT_USED", ERROR_AI_HPIIRFILTER_VAL_NOT_VALID, 3.0f},
       {kVoltage, "1", WARNING_AI_HPIIRFILTER_VAL_ADJUSTED, 0.5f},
       {kVoltage, "5", 0, 5.0f},
+      {kBridge, "Off", 0, kOffFloat},
+      // A failed rounding stores nothing.
+      {kBridge, "3", ERR_INTERNAL_ERROR, 3.0f},
   };
   for (const CutOffCase& c : iir) {
+    channel0().Mode = c.mode;
     channel0().HPIIRFilterVal = 3.0f;
     EXPECT_EQ(SetChannelPropAiHPIIRFilterVal_Str(0, 0, c.text), c.result) << c.text;
     EXPECT_EQ(channel0().HPIIRFilterVal, c.stored) << c.text;
   }
+  channel0().Mode = kVoltage;
   channel0().HPFilterVal = kNotUsed;
   EXPECT_EQ(SetChannelPropAiHPFilterVal_Str(0, 0, "1"), WARNING_AI_HPFILTER_VAL_NOT_USED);
   EXPECT_EQ(channel0().HPFilterVal, kNotUsed);
@@ -137,7 +149,9 @@ TEST_F(AiFilterItems, EveryStoredIirCutOffRefreshesTheDelay) {
   } cases[] = {
       {kVoltage, "Auto", 0, kAutoFloat, 1},
       {kVoltage, "3000", WARNING_AI_IIRFILTER_VAL_ADJUSTED, 5000.0f, 1},
+      // Markers the mode does not list cannot lock the item.
       {kVoltage, "Off", ERROR_AI_IIRFILTER_VAL_NOT_VALID, 7.0f, 0},
+      {kVoltage, "PARAM_NOT_USED", ERROR_AI_IIRFILTER_VAL_NOT_VALID, 7.0f, 0},
       {kVoltage, "abc", ERROR_AI_IIRFILTER_VAL_NOT_VALID, 7.0f, 0},
       {kBridge, "20000", ERROR_AI_IIRFILTER_VAL_TO_HIGH, 10000.0f, 1},
       {kBridge, "10", ERROR_AI_IIRFILTER_VAL_TO_LOW, 100.0f, 1},

@@ -11,7 +11,6 @@
 
 #include <initializer_list>
 #include <memory>
-#include <pugixml.hpp>
 #include <vector>
 
 #include "AiChannelAccess.h"
@@ -73,15 +72,8 @@ inline void installCountingUpdater() {
     countingUpdater() = updater.get();
     return updater;
   });
-  auto document = std::make_shared<pugi::xml_document>();
-  ASSERT_TRUE(
-      document->load_string("<BoardProperties><BoardSetup><BaseBoard><Updater>"
-                            "<AiUpdateType>AiUpdate_Counting</AiUpdateType>"
-                            "</Updater></BaseBoard></BoardSetup></BoardProperties>"));
-  KorvaBoard& board = *getBoardMgr().boardAt(0);
-  board.setPropertiesXML(document);
-  board.getBackends()->createAll(0);
-  board.setRealSampleRate(0, 1000.0);
+  ASSERT_TRUE(korva_ai_test::describeAiUpdater("AiUpdate_Counting"));
+  getBoardMgr().boardAt(0)->setRealSampleRate(0, 1000.0);
   ASSERT_NE(countingUpdater(), nullptr);
 }
 
