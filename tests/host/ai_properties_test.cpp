@@ -33,7 +33,8 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
       {"BoardId0/AI0", "RANGE", ERROR_AI_RANGE_NOT_VALID, ERR_NONE},
       // Rows whose handlers are still to come answer "not implemented".
       {"BoardId0/AI7", "ExcitationUnit", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/AI0", "LPFILTER_VAL", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      // A cut-off the channel's mode does not describe.
+      {"BoardId0/AI0", "LPFILTER_VAL", ERR_INTERNAL_ERROR, ERR_NONE},
       // The range ends have no setter; their getter takes only a unit suffix.
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
       {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
@@ -94,6 +95,72 @@ TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) 
   for (const auto& c : gets) EXPECT_EQ(getText("BoardId0/AI3", c.item).result, c.result) << c.item;
   EXPECT_EQ(getText("BoardId0/AI3", "scaleoffset").text, "0");
   EXPECT_EQ(getText("BoardId0/AI9", "range").result, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+// The filter, FIR and converter items through the exports. The channels
+// sit in mode 0, which the 4130 description does not describe: a value
+// text is read (and refused) before the mode's definition is looked up,
+// and a readable value finds no definition and changes nothing.
+TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
+  writeConfiguration(described4130(loggerSection("LogOnError")));
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+  } sets[] = {
+      // A number item takes a number or a marker name, as the whole text.
+      {"lpfilter_val", "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID},
+      {"lpfilter_val", "12abc", ERROR_AI_LPFILTER_VAL_NOT_VALID},
+      {"lpfilter_val", "100000", ERR_INTERNAL_ERROR},
+      {"lpfilter_val", "Auto", ERR_INTERNAL_ERROR},
+      {"lpfilter_order", "2nd", ERROR_AI_LPFILTER_ORDER_NOT_VALID},
+      {"iirfilter_val", "Bessel", ERROR_AI_IIRFILTER_VAL_NOT_VALID},
+      {"hpiirfilter_val", "x", ERROR_AI_HPIIRFILTER_VAL_NOT_VALID},
+      {"iirfilterdelaycompensationenabled", "Bandpass", ERROR_AI_IIRFILTERCOMPENSATION_NOT_VALID},
+      {"delaycompensation", "5", ERROR_AI_DELAYCOMPENSATION_NOT_VALID},
+      {"delaycompensation", "5 ms", ERR_INTERNAL_ERROR},
+      {"SampleRateDivider", "4x", ERROR_SAMPLERATE_DIVIER_NOT_VALID},
+      // An enumerated FIR item takes names of its own kind only.
+      {"firfilter_type", "Butterworth", ERROR_AI_FIRFILTER_VAL_NOT_VALID},
+      {"firfilter_length", "12x", ERROR_AI_FIRFILTER_VAL_NOT_VALID},
+      {"firfilter_lowcutofffreq_0", "abc", ERROR_AI_FIRFILTER_VAL_NOT_VALID},
+      {"adcmode", "3.0", ERROR_AI_ADCMODE_NOT_VALID},
+      {"adcmode", " 3", ERROR_AI_ADCMODE_NOT_VALID},
+      {"adcmode", "+3", ERR_INTERNAL_ERROR},
+      {"powerpeak", "2", ERROR_AI_POWERPEAK_NOT_VALID},
+      {"LinearisationTable", "TypeK", ERR_INTERNAL_ERROR},
+  };
+  for (const auto& c : sets) {
+    EXPECT_EQ(setText("BoardId0/AI2", c.item, c.value), c.result) << c.item << " " << c.value;
+  }
+  const struct {
+    const char* item;
+    const char* text;
+  } gets[] = {
+      {"lpfilter_val", "0"},
+      {"lpfilter_type", "Bessel"},
+      {"HPFilter_Val[asUnit(kHz)]", "0"},
+      {"iirfilterdelaycompensationenabled", "False"},
+      {"firfilter_type", "Lowpass"},
+      {"delaycompensation", "0"},
+      {"adcmode", "0"},
+      {"adcphasecompensation", "0"},
+      {"moduleserialnumber", "0"},
+      {"LinearisationTable", ""},
+      {"channelmodule", ""},
+  };
+  for (const auto& c : gets) {
+    const TextAnswer answer = getText("BoardId0/AI2", c.item);
+    EXPECT_EQ(answer.result, ERR_NONE) << c.item;
+    EXPECT_EQ(answer.text, c.text) << c.item;
+  }
+  EXPECT_EQ(getText("BoardId0/AI2", "hpfilter_val[asUnit(V)]").result, ERR_COMMAND_INVALID);
+  EXPECT_EQ(setText("BoardId0/AI8", "lpfilter_val", "100000"), ERR_AI_CHANNEL_NOT_VALID);
+  stop();
+  EXPECT_FALSE(linesWith(developerLog(), "Mode not found").empty());
+  EXPECT_FALSE(linesWith(developerLog(), "DelayCompensation not found").empty());
+  EXPECT_FALSE(linesWith(developerLog(), "AdcMode not found").empty());
 }
 
 }  // namespace

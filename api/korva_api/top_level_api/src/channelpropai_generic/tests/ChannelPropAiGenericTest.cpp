@@ -111,13 +111,8 @@ void describeWithNoneUpdater(KorvaBoard& board) {
     installedUpdater() = updater.get();
     return updater;
   });
-  auto document = std::make_shared<pugi::xml_document>();
-  ASSERT_TRUE(
-      document->load_string("<BoardProperties><BoardSetup><BaseBoard><Updater>"
-                            "<AiUpdateType>AiUpdate_None</AiUpdateType>"
-                            "</Updater></BaseBoard></BoardSetup></BoardProperties>"));
-  board.setPropertiesXML(document);
-  board.getBackends()->createAll(0);
+  ASSERT_EQ(&board, getBoardMgr().boardAt(0).get());
+  ASSERT_TRUE(korva_ai_test::describeAiUpdater("AiUpdate_None"));
 }
 
 BOARD_AI_CHANNEL_PROP& record() { return g_boardProps[0].AiChnProp[0]; }

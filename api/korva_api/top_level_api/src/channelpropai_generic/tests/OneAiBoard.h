@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
+#include <string>
 
 #include "BoardProp.h"
+#include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
@@ -22,6 +25,19 @@ inline void openOneAiBoard(std::shared_ptr<Prop::Board> model,
   g_boardProps[0].UpdateState.BoardPresent = 1;
   g_boardProps[0].FeatureInfo.Declared.AI = 1;
   getBoardMgr().boardAt(0)->setPropBoard(std::move(model));
+}
+
+// Gives board 0's object a description that names the AI updater type
+// (whose factory the test registered) and creates its back ends.
+inline bool describeAiUpdater(const std::string& typeName) {
+  auto document = std::make_shared<pugi::xml_document>();
+  const std::string text = "<BoardProperties><BoardSetup><BaseBoard><Updater><AiUpdateType>" + typeName +
+                           "</AiUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>";
+  if (!document->load_string(text.c_str())) return false;
+  KorvaBoard& board = *getBoardMgr().boardAt(0);
+  board.setPropertiesXML(document);
+  board.getBackends()->createAll(0);
+  return true;
 }
 
 inline void closeOneAiBoard() {
