@@ -167,5 +167,57 @@ TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
   }
 }
 
+// A 4130 LV whose listing also describes a trigger input and the divider
+// of an internal signal: what a host sets there reads back as it was set.
+class DescribedRouting : public AcqProperties {
+ protected:
+  // The parent process only installs the copy and runs the child.
+  void SetUp() override {
+    if (inInstalledCopy()) {
+      AcqProperties::SetUp();
+    } else {
+      HostTest::SetUp();
+    }
+  }
+  bool runWithRoutingListing() {
+    if (inInstalledCopy()) return false;
+    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const std::size_t board = listing.find("BoardName=\"4130-LV\"");
+    const std::size_t at = board == std::string::npos ? board : listing.find("</AcquisitionProperties>", board);
+    EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130 LV's acquisition properties";
+    if (at != std::string::npos) {
+      listing.insert(at,
+                     "<TRIG_IN3><Source><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
+                     "<IntSig1><Divider ProgMin='1' ProgMax='1000'/></IntSig1>");
+    }
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
+};
+
+TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
+  if (runWithRoutingListing()) return;
+  const struct {
+    const char* target;
+    const char* item;
+    const char* value;
+    int result;
+    const char* readBack;
+  } road[] = {
+      {"BoardID0/TRIG_IN3", "Source", "TRIG5", 0, "TRIG5"},
+      {"BoardID0/TRIG_IN3", "Source", "TRIG7", ERR_SIGROUTE_ITEM_NOT_VALID, "TRIG5"},
+      {"BoardID0/IntSig1", "Divider", "10", 0, "10"},
+      {"BoardID0/IntSig1", "Divider", "1001", ERROR_INTSIG_DIVIDER_TOO_HIGH, "10"},
+  };
+  for (const auto& step : road) {
+    EXPECT_EQ(setText(step.target, step.item, step.value), step.result) << step.target << " " << step.value;
+    const TextAnswer answer = getText(step.target, step.item);
+    EXPECT_EQ(answer.result, 0) << step.target << " " << step.item;
+    EXPECT_EQ(answer.text, step.readBack) << step.target << " " << step.item;
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -300,6 +300,12 @@ class KorvaBoard {
   // ProgMin..ProgMax; false (nothing changed) otherwise. Throws
   // std::out_of_range for a ring the board has no object for.
   bool setBlockCount(int ring, std::uint32_t count);
+  // The "Default" block count, then block size, of the ring's description
+  // section ("DMABuffer0", "DMABuffer1") through setBlockCount and
+  // setBlockSize. A missing or unconvertible default stops quietly where it
+  // is (a count already applied stays); a default the ring refuses, or a
+  // ring the board has no object for, is logged and not applied.
+  void loadDmaBufferDefaults(int buffer);
   // The buffer-1 frame memory for CAN (8 words a frame) or UART (2 words).
   DmaFrameMemory& dma1FrameMemory() { return dma1Frames_; }
   bool AllocateDMA1BufferCAN(std::uint32_t framecount);

@@ -4,7 +4,9 @@
 // buffer geometry checks, the polled values and the source predicates.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -133,6 +135,35 @@ bool KorvaBoard::setBlockSize(int ring, std::uint32_t size) {
   if (!isBufferSettingInRange(ring, "BlockSize", size)) return false;
   getDmaBuffer(static_cast<std::size_t>(ring))->setBlockSize(size);
   return true;
+}
+
+void KorvaBoard::loadDmaBufferDefaults(int buffer) {
+  const std::string section = getDmaBufferName(buffer);
+  if (section.empty() || !propBoard_ || !propBoard_->findSection(section)) return;
+  struct Geometry {
+    const char* property;
+    bool (KorvaBoard::*apply)(int, std::uint32_t);
+  };
+  static constexpr Geometry kGeometry[] = {{"BlockCount", &KorvaBoard::setBlockCount},
+                                           {"BlockSize", &KorvaBoard::setBlockSize}};
+  for (const Geometry& item : kGeometry) {
+    const Prop::Property* property = propBoard_->findSectionProperty(section, item.property);
+    if (!property) continue;
+    const Prop::ValueVariant* text = property->findAttribute("Default");
+    const auto value = text ? description_text::parseSignedDecimal(text->toString()) : std::nullopt;
+    if (!value) return;
+    if (static_cast<std::size_t>(buffer) >= dmaBuffers_.size()) {
+      KORVA_LOG(LogOnWarning, "board {}: {} has no ring object; its default {} {} is not applied", m_board_id, section,
+                item.property, *value);
+      return;
+    }
+    // The ring takes only values inside the section's ProgMin..ProgMax; a
+    // description whose default lies outside them must not pass unseen.
+    if (!(this->*item.apply)(buffer, static_cast<std::uint32_t>(*value))) {
+      KORVA_LOG(LogOnWarning, "board {}: the default {} {} of {} lies outside ProgMin..ProgMax; it is not applied",
+                m_board_id, item.property, *value, section);
+    }
+  }
 }
 
 int KorvaBoard::readPolledValues() {

@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "PropBoard.h"
 #include "board_fixture.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace korva_test {
 namespace {
@@ -139,6 +140,56 @@ TEST_F(BoardOpenTest, BlockGeometryIsCheckedAgainstItsAllowedRange) {
   EXPECT_FALSE(b.setBlockCount(0, 1025));
   EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), 1024u) << "a refused count changes nothing";
   EXPECT_FALSE(b.setBlockSize(0, 4)) << "a setting that is not a number refuses";
+}
+
+TEST_F(BoardOpenTest, DmaBufferDefaultsApplyTheDescribedGeometry) {
+  struct Case {
+    const char* name;
+    const char* countDefault;  // null: no "Default" attribute
+    const char* sizeDefault;
+    std::uint32_t count;
+    std::uint32_t size;
+    bool warned;
+  } const cases[] = {
+      {"both apply", "32", "4096", 32, 4096, false},
+      {"an unconvertible size keeps the size", "32", "4k", 32, 7, false},
+      {"an unconvertible count stops before the size", "32x", "4096", 3, 7, false},
+      {"a count without default stops before the size", nullptr, "4096", 3, 7, false},
+      {"a count outside the limits is logged, the size still applies", "5000", "4096", 3, 4096, true},
+      {"a negative count is outside the limits", "-1", "4096", 3, 4096, true},
+  };
+  KorvaBoard& b = board(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto model = std::make_shared<Prop::Board>(0);
+    Prop::PropertyMap& ring = model->sections["DMABuffer0"].properties;
+    for (const char* property : {"BlockCount", "BlockSize"}) {
+      ring.getOrCreate(property).attributes.set("ProgMin", Prop::ValueVariant("1"));
+      ring.getOrCreate(property).attributes.set("ProgMax", Prop::ValueVariant("65536"));
+    }
+    ring.getOrCreate("BlockCount").attributes.set("ProgMax", Prop::ValueVariant("1024"));
+    if (c.countDefault) ring.getOrCreate("BlockCount").attributes.set("Default", Prop::ValueVariant(c.countDefault));
+    ring.getOrCreate("BlockSize").attributes.set("Default", Prop::ValueVariant(c.sizeDefault));
+    b.setPropBoard(model);
+    b.setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
+    b.getDmaBuffer(0)->setBlockCount(3);
+    b.getDmaBuffer(0)->setBlockSize(7);
+    CapturedDevLog log(LogDeveloperDebug);
+    b.loadDmaBufferDefaults(0);
+    b.loadDmaBufferDefaults(1);  // no section: nothing happens
+    EXPECT_EQ(b.getDmaBuffer(0)->blockCount(), c.count);
+    EXPECT_EQ(b.getDmaBuffer(0)->blockSize(), c.size);
+    EXPECT_EQ(log.recordsAt(SpdLevel::warn).size(), c.warned ? 1u : 0u) << log.all();
+  }
+
+  // A described ring the board has no object for is logged, not thrown.
+  auto model = std::make_shared<Prop::Board>(0);
+  model->sections["DMABuffer1"].properties.getOrCreate("BlockCount").attributes.set("Default", Prop::ValueVariant("8"));
+  b.setPropBoard(model);
+  b.setDmaBuffers({std::make_shared<AcqBuffer>()});
+  CapturedDevLog log(LogDeveloperDebug);
+  EXPECT_NO_THROW(b.loadDmaBufferDefaults(1));
+  EXPECT_EQ(log.recordsAt(SpdLevel::warn).size(), 1u) << log.all();
 }
 
 TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {

@@ -22,9 +22,18 @@ struct OffsetLimits {
   float AmplRangeMax = 3.4028235e38f;
 };
 
-// The limits of a range property and of one of its allowed values (the
-// value's attributes win over the property's).
-OffsetLimits getAIOffsetLimits(const Prop::Property& rangeProperty, const Prop::AttributeMap* valueAttributes);
+// Fills the limits of a range property and of the range entry selected
+// for the channel (may be null; its attributes win over the property's).
+// The offsets are taken as written, 0 when neither node has them; an
+// amplifier limit with a valid unit is written in its base unit, one
+// without keeps the caller's preset. 100007 for a null record, else 0.
+int getAIOffsetLimits(OffsetLimits* limits, const Prop::Property& rangeProperty,
+                      const Prop::AttributeMap* selectedEntry);
+// The unit code of the attribute `name` (the selected entry's, else the
+// range property's) into the destination's unit; 0xFFFF0000 when neither
+// has it or it names no unit. 100007 for a null destination or name.
+int getUnitAttribute(VALUEUNIT* destination, const Prop::Property& rangeProperty,
+                     const Prop::AttributeMap* selectedEntry, const char* name);
 
 namespace airangechecks {
 

@@ -39,25 +39,26 @@ bool rangeUnitOf(const Prop::Property& p, uint32_t& unit) {
   return true;
 }
 
-float attributeFloat(const Prop::AttributeMap* valueAttributes, const Prop::Property& p, const char* name,
-                     const Prop::ValueVariant** found = nullptr) {
-  const Prop::ValueVariant* v = valueAttributes ? valueAttributes->find(name) : nullptr;
-  if (!v) v = p.findAttribute(name);
-  if (found) *found = v;
+const Prop::ValueVariant* selectedAttribute(const Prop::AttributeMap* selectedEntry, const Prop::Property& p,
+                                            const char* name) {
+  const Prop::ValueVariant* v = selectedEntry ? selectedEntry->find(name) : nullptr;
+  return v ? v : p.findAttribute(name);
+}
+
+float attributeFloat(const Prop::AttributeMap* selectedEntry, const Prop::Property& p, const char* name) {
+  const Prop::ValueVariant* v = selectedAttribute(selectedEntry, p, name);
   return v ? v->asFloat() : 0.0f;
 }
 
-// An amplifier limit in the base unit of its unit attribute; the default
+// An amplifier limit in the base unit of its unit attribute; left as preset
 // when no valid unit is given.
-float amplifierLimit(const Prop::AttributeMap* valueAttributes, const Prop::Property& p, const char* name,
-                     const char* unitName, float fallback) {
-  const Prop::ValueVariant* value = nullptr;
-  const float number = attributeFloat(valueAttributes, p, name, &value);
-  const Prop::ValueVariant* unit = nullptr;
-  attributeFloat(valueAttributes, p, unitName, &unit);
-  if (!value || !unit) return fallback;
-  const VALUEUNIT base = toBaseUnit(VALUEUNIT{number, unitFromName(unit->toString())});
-  return isValidValueUnit(base) ? base.Val : fallback;
+void amplifierLimit(float& limit, const Prop::AttributeMap* selectedEntry, const Prop::Property& p, const char* name,
+                    const char* unitName) {
+  const float number = attributeFloat(selectedEntry, p, name);
+  VALUEUNIT unit{0.0f, UNIT_NONE};
+  getUnitAttribute(&unit, p, selectedEntry, unitName);
+  if (unit.Unit == UNIT_NONE || unit.Unit == UNIT_NONE_MARKER) return;
+  limit = toBaseUnit(VALUEUNIT{number, unit.Unit}).Val;
 }
 
 bool isRangeMarker(float value) { return value == kRangeMarkerFloat; }
@@ -70,8 +71,7 @@ int lookupRangeLimits(const Prop::Property& p, const BOARD_AI_CHANNEL_PROP& AiCh
   const VALUEUNIT converted = convertValueUnit(VALUEUNIT{magnitude, AiChnProp.RangeUnit}, unit);
   if (!isValidValueUnit(converted)) return ERROR_AI_RANGE_NOT_VALID;
   const auto nearest = Prop::findNotBelow(p.values, Prop::ValueVariant(converted.Val));
-  limits = getAIOffsetLimits(p, nearest != p.values.end() ? &nearest->attributes : nullptr);
-  return ERR_NONE;
+  return getAIOffsetLimits(&limits, p, nearest != p.values.end() ? &nearest->attributes : nullptr);
 }
 
 float halfRangeOf(const BOARD_AI_CHANNEL_PROP& r) { return std::fabs((r.RangeMax - r.RangeMin) * 0.5f); }
@@ -85,17 +85,25 @@ float outputOffsetOf(const BOARD_AI_CHANNEL_PROP& r) {
 
 }  // namespace
 
-OffsetLimits getAIOffsetLimits(const Prop::Property& p, const Prop::AttributeMap* valueAttributes) {
-  OffsetLimits limits;
-  limits.MinInputOffset = attributeFloat(valueAttributes, p, "MinInputOffset");
-  limits.MaxInputOffset = attributeFloat(valueAttributes, p, "MaxInputOffset");
-  limits.MinOutputOffset = attributeFloat(valueAttributes, p, "MinOutputOffset");
-  limits.MaxOutputOffset = attributeFloat(valueAttributes, p, "MaxOutputOffset");
-  limits.MinTotalOffset = attributeFloat(valueAttributes, p, "MinTotalOffset");
-  limits.MaxTotalOffset = attributeFloat(valueAttributes, p, "MaxTotalOffset");
-  limits.AmplRangeMin = amplifierLimit(valueAttributes, p, "AmplRangeMin", "AmplRangeMinUnit", limits.AmplRangeMin);
-  limits.AmplRangeMax = amplifierLimit(valueAttributes, p, "AmplRangeMax", "AmplRangeMaxUnit", limits.AmplRangeMax);
-  return limits;
+int getUnitAttribute(VALUEUNIT* destination, const Prop::Property& rangeProperty,
+                     const Prop::AttributeMap* selectedEntry, const char* name) {
+  if (!destination || !name) return ERR_PARAM_INVALID;
+  const Prop::ValueVariant* text = selectedAttribute(selectedEntry, rangeProperty, name);
+  destination->Unit = text ? unitFromName(text->toString()) : UNIT_NONE;
+  return ERR_NONE;
+}
+
+int getAIOffsetLimits(OffsetLimits* limits, const Prop::Property& p, const Prop::AttributeMap* selectedEntry) {
+  if (!limits) return ERR_PARAM_INVALID;
+  limits->MinInputOffset = attributeFloat(selectedEntry, p, "MinInputOffset");
+  limits->MaxInputOffset = attributeFloat(selectedEntry, p, "MaxInputOffset");
+  limits->MinOutputOffset = attributeFloat(selectedEntry, p, "MinOutputOffset");
+  limits->MaxOutputOffset = attributeFloat(selectedEntry, p, "MaxOutputOffset");
+  limits->MinTotalOffset = attributeFloat(selectedEntry, p, "MinTotalOffset");
+  limits->MaxTotalOffset = attributeFloat(selectedEntry, p, "MaxTotalOffset");
+  amplifierLimit(limits->AmplRangeMin, selectedEntry, p, "AmplRangeMin", "AmplRangeMinUnit");
+  amplifierLimit(limits->AmplRangeMax, selectedEntry, p, "AmplRangeMax", "AmplRangeMaxUnit");
+  return ERR_NONE;
 }
 
 namespace airangechecks {

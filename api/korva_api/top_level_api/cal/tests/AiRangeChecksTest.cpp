@@ -122,6 +122,62 @@ TEST(AmplifierLimits, TheLargerEndIsLimited) {
   EXPECT_EQ(TestAmplifierLimits(rangeProperty(nullptr, {10}), requested(-1, 1, V), settings), ERROR_AI_RANGE_NOT_VALID);
 }
 
+TEST(OffsetLimitsRead, TheSelectedEntryOverridesTheRangeAndUnitsGiveBaseValues) {
+  Prop::Property range = rangeProperty("V", {10.0f});
+  range.attributes.set("MaxInputOffset", ValueVariant("100"));
+  range.attributes.set("MinOutputOffset", ValueVariant("-20"));
+  range.attributes.set("MaxTotalOffset", ValueVariant("wide"));  // no number: 0
+  range.attributes.set("AmplRangeMax", ValueVariant("10"));
+  range.attributes.set("AmplRangeMaxUnit", ValueVariant("mV"));
+  range.attributes.set("AmplRangeMin", ValueVariant("500"));
+  Prop::AttributeMap entry;
+  entry.set("MaxInputOffset", ValueVariant("50"));
+  entry.set("AmplRangeMinUnit", ValueVariant("mV"));
+  Prop::AttributeMap volts;
+  volts.set("AmplRangeMaxUnit", ValueVariant("V"));
+  Prop::AttributeMap unknownUnit;
+  unknownUnit.set("AmplRangeMaxUnit", ValueVariant("furlong"));
+  const Prop::Property bare;
+
+  constexpr float kNoLimit = 3.4028235e38f;
+  const struct {
+    const char* name;
+    const Prop::Property* range;
+    const Prop::AttributeMap* entry;
+    float maxInput, minOutput, maxTotal, amplMin, amplMax;
+  } cases[] = {
+      {"the entry's offset wins", &range, &entry, 50, -20, 0, 0.5f, 0.01f},
+      {"the range's without entry", &range, nullptr, 100, -20, 0, 0, 0.01f},
+      {"the entry's unit", &range, &volts, 100, -20, 0, 0, 10},
+      {"an unknown unit keeps the preset", &range, &unknownUnit, 100, -20, 0, 0, kNoLimit},
+      {"neither node", &bare, nullptr, 0, 0, 0, 0, kNoLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffsetLimits limits;
+    limits.MinInputOffset = 7;  // written even when absent
+    ASSERT_EQ(getAIOffsetLimits(&limits, *c.range, c.entry), 0);
+    EXPECT_EQ(limits.MinInputOffset, 0.0f);
+    EXPECT_EQ(limits.MaxInputOffset, c.maxInput);
+    EXPECT_EQ(limits.MinOutputOffset, c.minOutput);
+    EXPECT_EQ(limits.MaxTotalOffset, c.maxTotal);
+    EXPECT_FLOAT_EQ(limits.AmplRangeMin, c.amplMin);
+    EXPECT_FLOAT_EQ(limits.AmplRangeMax, c.amplMax);
+  }
+  EXPECT_EQ(getAIOffsetLimits(nullptr, range, &entry), ERR_PARAM_INVALID);
+
+  VALUEUNIT unit{1.5f, 0};
+  EXPECT_EQ(getUnitAttribute(&unit, range, &entry, "AmplRangeMaxUnit"), 0);
+  EXPECT_EQ(unit.Unit, mV);
+  EXPECT_EQ(unit.Val, 1.5f) << "only the unit is set";
+  EXPECT_EQ(getUnitAttribute(&unit, range, &unknownUnit, "AmplRangeMaxUnit"), 0);
+  EXPECT_EQ(unit.Unit, 0xFFFF0000u);
+  EXPECT_EQ(getUnitAttribute(&unit, range, nullptr, "Missing"), 0);
+  EXPECT_EQ(unit.Unit, 0xFFFF0000u);
+  EXPECT_EQ(getUnitAttribute(nullptr, range, nullptr, "AmplRangeMaxUnit"), ERR_PARAM_INVALID);
+  EXPECT_EQ(getUnitAttribute(&unit, range, nullptr, nullptr), ERR_PARAM_INVALID);
+}
+
 TEST(OffsetChecks, OutputOffsetMovesTheSmallerEnd) {
   OffsetLimits limits;
   limits.MaxOutputOffset = 50;

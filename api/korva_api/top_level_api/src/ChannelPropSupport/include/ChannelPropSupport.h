@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BoardProp.h"
@@ -198,6 +199,33 @@ int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, con
 // The exact form: -99 without "ProgMin", "ProgMax" or "Unit"; 11 below
 // ProgMin, 10 above ProgMax, else 0. Stores nothing.
 int checkProgMinMax(const RationalScalar& value, const Prop::Property& rProp);
+
+// ---- programmable limits of unsigned settings (the CAN baud rates) ---------
+// A limit pair, low then high; limits read here carry the unit 0xFFFF0001.
+// The empty pair is {0, 0xFFFF0000} twice.
+struct ProgLimitPair {
+  VALUEUNIT low{0.0f, UNIT_NONE};
+  VALUEUNIT high{0.0f, UNIT_NONE};
+};
+// Whether the value is acceptable: between both "ProgMin" and "ProgMax"
+// (when the property has both), else one of the allowed values. A NaN
+// limit refuses nothing. A null property accepts nothing.
+bool checkProgMinMax(int board, const Prop::Property* property, uint32_t value);
+// The ordered limits: of the expressions of a "Calculated" property, else
+// of the two attributes read as numbers (an integer text keeps its 32 bits
+// as unsigned, so -1 counts as 4294967295). A missing attribute or a text
+// that is no number gives the empty pair.
+ProgLimitPair getProgMinMax(int board, const Prop::Property* property);
+bool isCalculated(const Prop::Property* property);
+// The two limit expressions, evaluated over the board's settings they name.
+ProgLimitPair evaluateProgLimits(int board, const char* minName, const char* maxName, const Prop::Property* property);
+
+class AvailabilityChecker;
+// Adds the property's settings whose name the text holds in single quotes.
+void collectReferencedSettings(const Prop::Property* property, Prop::SettingMap& into, std::string_view text);
+// "min('<setting>', <constant>)" or "max(...)", or a plain number; NaN when
+// the text is neither. A setting that could not be read gives the constant.
+double evaluateLimitExpression(const AvailabilityChecker& checker, const std::string& text);
 
 // The name of the channel's current mode through its kind's names; null
 // for a kind whose record holds no mode yet or a type above 7.

@@ -6,7 +6,8 @@
 
 void registerChannelFrameTestRows(PropertyTableBuilder& tables);
 void registerChannelDefaultsTestRows(PropertyTableBuilder& tables);
+void registerProgLimitsTestRows(PropertyTableBuilder& tables);
 
 inline void buildChannelPropTestTables() {
-  buildPropertyTables({registerChannelFrameTestRows, registerChannelDefaultsTestRows});
+  buildPropertyTables({registerChannelFrameTestRows, registerChannelDefaultsTestRows, registerProgLimitsTestRows});
 }

@@ -280,7 +280,8 @@ int GetMaxOffsetRange(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP* recor
   if (const int rc = checkAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   if (!record) return ERR_INVALID_VALUE;
   const Prop::Property definition = rangeDefinition(nBoardNo, nChannelNo, record->RangeUnit);
-  const OffsetLimits limits = getAIOffsetLimits(definition, nullptr);
+  OffsetLimits limits;
+  getAIOffsetLimits(&limits, definition, nullptr);
   const float minIO = limits.MinInputOffset;
   const float maxIO = limits.MaxInputOffset;
   const float half = std::fabs(std::fabs(record->RangeMax) - std::fabs(record->RangeMin)) * 0.5f;

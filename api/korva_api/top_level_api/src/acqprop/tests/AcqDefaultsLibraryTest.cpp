@@ -1,0 +1,105 @@
+// The acquisition defaults in the assembled library, on a simulated
+// 4130 LV described by the listings beside the library: the record takes
+// the listing's defaults, the settings read back through the string
+// router, and the next acquisition update runs the passes of every flag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AcqDefaults.h"
+#include "ApiErrorCodes.h"
+#include "ApiStrCommands.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "NumericDispatch.h"
+#include "UpdatePasses.h"
+#include "korva_test/captured_dev_log.h"
+#include "simulated_library.h"
+
+namespace {
+
+class AcqDefaultsInLibrary : public korva_test::SimulatedLibraryFixture {
+ protected:
+  static std::string get(const std::string& target, const std::string& item) {
+    std::string value;
+    EXPECT_EQ(InternalGetParamStruct_str(target, item, value), 0) << target << " " << item;
+    return value;
+  }
+};
+
+TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpdate) {
+  BOARD_PROP& record = g_boardProps[0];
+  ASSERT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "SampleRate", "20000"), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_EQ(InternalSetParamStruct_str("BoardID0/TRIG1", "Inverted", "True"), 0);
+  record.UpdateState = BOARD_UPDATE_STATE{};
+  record.UpdateState.BoardPresent = 1;
+  getBoardMgr().getBoard(0)->createDmaBuffers();  // as the open command makes them
+  korva_test::CapturedDevLog log(LogDeveloperDebug);
+  ASSERT_EQ(ResetAcqDefaults(0), 0);
+
+  const struct {
+    const char* target;
+    const char* item;
+    const char* text;
+  } reads[] = {
+      {"BoardID0/AcqProp", "SampleRate", "1000"},  // "Default" 6 of the listing
+      {"BoardID0/AcqProp", "OperationMode", "Master"},
+      {"BoardID0/AcqProp", "DMABuffer0Enabled", "True"},
+      {"BoardID0/AcqProp", "ResolutionAI", "24"},
+      {"BoardID0/TRIG1", "Inverted", "False"},  // no "Default" in the listing: byte 0
+      {"BoardID0/AcqProp/Timing", "TimeSource", "PARAM_NOT_USED"},
+  };
+  for (const auto& r : reads) EXPECT_EQ(get(r.target, r.item), r.text) << r.target << " " << r.item;
+  EXPECT_EQ(record.AcqProp.StartCounter, 0x7FFFFC00u);
+  EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "StartCounter", "100"), -190410);
+  EXPECT_GE(record.AcqProp.Year, 2024.0f);
+  EXPECT_NE(log.all().find("resetSyncInDefaults"), std::string::npos) << "the empty seam is skipped and named";
+  // The listing's ring defaults ("0") lie below the rings' ProgMin: they
+  // are not applied, and the log says so.
+  EXPECT_NE(log.all().find("BlockCount 0 of DMABuffer0 lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
+
+  // The four flags are raised, so the next acquisition update runs the
+  // flagged passes.
+  EXPECT_EQ(record.UpdateState.AcqUpdate, 1u);
+  EXPECT_EQ(record.UpdateState.SigRouteUpdate, 1u);
+  EXPECT_EQ(record.UpdateState.IntSigUpdate[0], 1u);
+  EXPECT_EQ(record.UpdateState.IntSigUpdate[1], 1u);
+  const board_commands::UpdatePasses installed = board_commands::installedUpdatePasses();
+  std::vector<std::string> calls;
+  board_commands::UpdatePasses recorder;
+  recorder.routingGroup = [&calls](int, int32_t group) {
+    calls.push_back("group " + std::to_string(group));
+    return 0;
+  };
+  recorder.routingSignal = [&calls](int, int32_t signal) {
+    calls.push_back("signal " + std::to_string(signal));
+    return 0;
+  };
+  recorder.routingBoardTypeHook = [&calls](int) {
+    calls.push_back("hook");
+    return 0;
+  };
+  for (auto* pass : {&recorder.acqExtFilter, &recorder.clockPath, &recorder.adcControl}) {
+    *pass = [&calls](int) {
+      calls.push_back("acq");
+      return 0;
+    };
+  }
+  board_commands::installUpdatePasses(recorder);
+  record.AcqProp.syncDmaEnabled = 0;  // the rings stay out of this update
+  InternalSetParam_i32(0, 0x0013, 0, false);
+  InternalSetParam_i32(0, 0x0015, 0, false);
+  InternalSetParam_i32(0, 0x0016, 0, false);
+  board_commands::installUpdatePasses(installed);
+  const std::vector<std::string> expected = {"group 32768", "group 16384", "signal 53",  "hook",      "acq",
+                                             "acq",         "acq",         "signal 193", "signal 194"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(AcqDefaultsInLibrary, ABoardOutsideTheRecordsIsRefused) {
+  EXPECT_EQ(ResetAcqDefaults(129), ERR_BOARD_NOT_FOUND);
+  EXPECT_EQ(ResetAcqDefaults(-1), ERR_BOARD_NOT_FOUND);
+}
+
+}  // namespace
