@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
+#include "AiBridgeItems.h"
 #include "AiChannelAccess.h"
+#include "AiExcitationItems.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -143,32 +145,30 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRTapsLength_Str">, kAiChannels), "firfilter_length"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputType_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputType_Str">, kAiChannels), "InputType"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiExcitation_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiExcitation_Str">, kAiChannels), "Excitation", kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorSupply_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiSensorSupply_Str">, kAiChannels), "SensorSupply",
-       kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiBridgeResistance_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiBridgeResistance_Str">, kAiChannels), "bridgeres",
-       kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntType_Str">, kAiChannels), "shunttype"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntResistance_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntResistance_Str">, kAiChannels), "shuntresistance"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntTarget_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntTarget_Str">, kAiChannels), "ShuntTarget"},
+      {callSpec<SetterForm1>(SetChannelPropAiExcitation_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiExcitation_Str, kAiChannels), "Excitation", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorSupply_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiSensorSupply_Str, kAiChannels), "SensorSupply", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiBridgeResistance_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiBridgeResistance_Str, kAiChannels), "bridgeres", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntType_Str, kAiChannels), "shunttype"},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntResistance_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntResistance_Str, kAiChannels), "shuntresistance"},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntTarget_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntTarget_Str, kAiChannels), "ShuntTarget"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputOffset_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputOffset_Str">, kAiChannels), "inputoffset"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerPeak_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiPowerPeak_Str">, kAiChannels), "powerpeak"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerContinous_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiPowerContinous_Str">, kAiChannels), "powercontinous"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorType_Str">, kAiChannels), "SensorType"},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiSensorType_Str, kAiChannels), "SensorType"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiLinearisationTable_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiLinearisationTable_Str">, kAiChannels), "LinearisationTable"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorRes0_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorRes0_Str">, kAiChannels), "SensorRes0"},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorRes0_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiSensorRes0_Str, kAiChannels), "SensorRes0"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiAdcMode_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcMode_Str">, kAiChannels), "adcmode"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputImpedance_Str">, kAiChannels),
