@@ -31,8 +31,10 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
   } cases[] = {
       // A number without a unit is no range.
       {"BoardId0/AI0", "RANGE", ERROR_AI_RANGE_NOT_VALID, ERR_NONE},
+      // The excitation row takes every item beginning with its keyword; a
+      // number without a unit is no excitation, and the unit is no item.
+      {"BoardId0/AI7", "ExcitationUnit", ERROR_AI_EXCITATION_NOT_VALID, ERR_COMMAND_INVALID},
       // Rows whose handlers are still to come answer "not implemented".
-      {"BoardId0/AI7", "ExcitationUnit", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
       {"BoardId0/AI0", "LPFILTER_VAL", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
       // The range ends have no setter; their getter takes only a unit suffix.
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
@@ -94,6 +96,61 @@ TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) 
   for (const auto& c : gets) EXPECT_EQ(getText("BoardId0/AI3", c.item).result, c.result) << c.item;
   EXPECT_EQ(getText("BoardId0/AI3", "scaleoffset").text, "0");
   EXPECT_EQ(getText("BoardId0/AI9", "range").result, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+// The excitation, sensor supply and sensor-circuit items of a channel in
+// mode 0, which the 4130 description does not describe: values that do not
+// read are refused by their items, readable ones find no definition, and
+// the channel keeps what it had.
+TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
+  writeConfiguration(described4130(loggerSection("LogOnError")));
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+  } sets[] = {
+      {"Excitation", "5", ERROR_AI_EXCITATION_NOT_VALID},
+      {"Excitation", "Auto", ERROR_AI_EXCITATION_NOT_VALID},
+      {"Excitation", "5 Ohm", ERR_INTERNAL_ERROR},
+      {"excitation", "5 V", ERR_INTERNAL_ERROR},
+      {"SensorSupply", "12000 mV", ERROR_AI_SENSORSUPPLY_NOT_VALID},
+      {"SensorSupply", "abc", ERROR_AI_SENSORSUPPLY_NOT_VALID},
+      {"bridgeres", "abc", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
+      {"bridgeres", "350 V", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
+      {"bridgeres", "350 kOhm", ERR_INTERNAL_ERROR},
+      {"shunttype", "External", ERR_INTERNAL_ERROR},
+      {"shuntresistance", "100000", ERROR_AI_SHUNTRESISTANCE_NOT_VALID},
+      {"shuntresistance", "100 kOhm", ERR_INTERNAL_ERROR},
+      {"ShuntTarget", "Off", ERROR_AI_SHUNTTARGET_NOT_VALID},
+      {"ShuntTarget", "2 mV/mA", ERR_INTERNAL_ERROR},
+      {"SensorType", "pt", ERR_INTERNAL_ERROR},
+      {"SensorRes0", "abc", ERROR_AI_SENSORRES0_NOT_VALID},
+  };
+  for (const auto& c : sets) EXPECT_EQ(setText("BoardId0/AI3", c.item, c.value), c.result) << c.item << " " << c.value;
+  const struct {
+    const char* item;
+    int result;
+    const char* text;
+  } gets[] = {
+      {"Excitation[asUnit(mV)]", ERR_COMMAND_INVALID, ""},
+      {"SensorSupply", ERR_NONE, "0"},
+      {"bridgeres", ERR_NONE, "0"},
+      {"bridgeres[asUnit(kOhm)]", ERR_NONE, "0"},
+      {"bridgeres[asUnit(V)]", ERR_COMMAND_INVALID, ""},
+      {"shunttype", ERR_NONE, "Internal"},
+      {"shuntresistance", ERR_NONE, "0"},
+      {"ShuntTarget", ERR_NONE, "0"},
+      {"SensorRes0", ERR_NONE, "0"},
+  };
+  for (const auto& c : gets) {
+    const auto answer = getText("BoardId0/AI3", c.item);
+    EXPECT_EQ(answer.result, c.result) << c.item;
+    if (c.result == ERR_NONE) EXPECT_EQ(answer.text, c.text) << c.item;
+  }
+  EXPECT_EQ(getText("BoardId0/AI9", "bridgeres").result, ERR_AI_CHANNEL_NOT_VALID);
+  stop();
+  EXPECT_FALSE(linesWith(developerLog(), "Mode props not found").empty());
 }
 
 }  // namespace
