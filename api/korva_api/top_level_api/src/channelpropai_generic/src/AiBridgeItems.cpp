@@ -164,8 +164,8 @@ int SetChannelPropAiShuntType_Str(int nBoardNo, int nChannelNo, const char* valu
 }
 
 int SetChannelPropAiShuntType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
-  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiShuntType",
-                                          nBoardNo, nChannelNo, request);
+  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiShuntType", nBoardNo,
+                                          nChannelNo, request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AI_CHANNEL_PROP& rec = aiChannelRecord(nBoardNo, nChannelNo);
   const AiChannelModel model = aiChannelModel(nBoardNo, nChannelNo);
@@ -186,7 +186,8 @@ int SetChannelPropAiShuntType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
   // Without a fixed resistance the board family derives it, when the mode
   // says so in its one shunt-resistance definition.
   const Prop::PropertyMap resistances = model.modeMap->collectPrefixed("shuntresistance");
-  const Prop::ValueVariant* config = resistances.size() == 1 ? resistances.begin()->second.findAttribute("Config") : nullptr;
+  const Prop::ValueVariant* config =
+      resistances.size() == 1 ? resistances.begin()->second.findAttribute("Config") : nullptr;
   if (!config || !StringUtils::equalsNoCase(config->toString(), "Derived")) {
     rec.ShuntResistance = VALUEUNIT{kNotUsedFloat, UNIT_NONE_MARKER};
   }
@@ -308,8 +309,8 @@ int SetChannelPropAiSensorType_Str(int nBoardNo, int nChannelNo, const char* val
 }
 
 int SetChannelPropAiSensorType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
-  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiSensorType",
-                                          nBoardNo, nChannelNo, request);
+  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiSensorType", nBoardNo,
+                                          nChannelNo, request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AI_CHANNEL_PROP& rec = aiChannelRecord(nBoardNo, nChannelNo);
   if (rec.SensorType == kMarkerParamNotUsed) return WARNING_AI_SENSORTYPE_NOT_USED;
@@ -352,8 +353,8 @@ int SetChannelPropAiSensorRes0_Str(int nBoardNo, int nChannelNo, const char* val
 }
 
 int SetChannelPropAiSensorRes0(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
-  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiSensorRes0",
-                                          nBoardNo, nChannelNo, request);
+  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiSensorRes0", nBoardNo,
+                                          nChannelNo, request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const AiChannelModel model = aiChannelModel(nBoardNo, nChannelNo);
   const Prop::Property* definition = model.modeMap ? model.modeMap->find("SensorRes0") : nullptr;

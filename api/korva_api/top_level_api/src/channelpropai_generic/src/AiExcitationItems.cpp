@@ -181,8 +181,8 @@ int SetChannelPropAiExcitation_Str(int nBoardNo, int nChannelNo, const char* val
 }
 
 int SetChannelPropAiExcitation(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
-  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiExcitation",
-                                          nBoardNo, nChannelNo, request);
+  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiExcitation", nBoardNo,
+                                          nChannelNo, request);
   BOARD_AI_CHANNEL_PROP& rec = aiChannelRecord(nBoardNo, nChannelNo);
   const VALUEUNIT req{request.Excitation, request.ExcitationUnit};
   uint32_t rangeUnit = rec.RangeUnit;
@@ -340,8 +340,8 @@ int SetChannelPropAiSensorSupply(int nBoardNo, int nChannelNo, const BOARD_AI_CH
                                           nBoardNo, nChannelNo, request);
   const AiChannelModel model = aiChannelModel(nBoardNo, nChannelNo);
   if (!model.board) return ERROR_AI_SENSORSUPPLY_NOT_VALID;
-  const Prop::Property definition = model.board->resolveProperty(nChannelNo, Prop::kChannelAI, model.mode,
-                                                                 "SensorSupply", request.SensorSupply.Unit);
+  const Prop::Property definition =
+      model.board->resolveProperty(nChannelNo, Prop::kChannelAI, model.mode, "SensorSupply", request.SensorSupply.Unit);
   const Prop::ValueVariant* unit = definition.findAttribute("Unit");
   if (!unit) return ERROR_AI_SENSORSUPPLY_NOT_VALID;
   const VALUEUNIT conv = convertValueUnit(request.SensorSupply, unitFromName(unit->toString()));
@@ -430,8 +430,8 @@ void getSensorSupplyDefault(const Prop::Board& model, const Prop::PropertyMap& m
 }
 
 VALUEUNIT getShuntTargetDefault(const Prop::PropertyMap& modeMap, uint32_t excitationUnit) {
-  const Prop::Property* target = modeMap.findPrefixedWithAttribute("ShuntTarget", "Unit",
-                                                                   Prop::ValueVariant(shuntTargetUnitName(excitationUnit)));
+  const Prop::Property* target =
+      modeMap.findPrefixedWithAttribute("ShuntTarget", "Unit", Prop::ValueVariant(shuntTargetUnitName(excitationUnit)));
   const Prop::IDElement* element = target ? target->defaultElement() : nullptr;
   const Prop::ValueVariant* unit = target ? target->findAttribute("Unit") : nullptr;
   if (!element || !unit) return VALUEUNIT{kNotUsedFloat, UNIT_NONE_MARKER};
