@@ -29,6 +29,15 @@ struct AiChannelModel {
 };
 AiChannelModel aiChannelModel(int board, int channel);
 
+// The definition of item that the channel's input type selects: the
+// occurrence whose "Type" the mode's "InputType" entry gives for the
+// input type, when its "ReferenceNode" lists item. Without such a list
+// (or without "InputType") the mode's own item, or nothing when listOnly.
+Prop::Property inputTypeDefinition(const Prop::PropertyMap& modeMap, uint32_t inputType, const char* item,
+                                   bool listOnly);
+// The mode's "InputType" entry, its name compared without regard to case.
+const Prop::Property* findInputTypeProperty(const Prop::PropertyMap& modeMap);
+
 // The board's AI channel updater recomputes the channel's shunt resistance
 // (and shunt target): its result, logged when not 0; 0 without an updater.
 int updateChannelShuntResistance(int board, int channel);

@@ -34,20 +34,11 @@ std::string valueUnitFieldText(const VALUEUNIT& field) {
   return isValidValueUnit(field) ? valueWithUnitText(field) : valueText(field.Val);
 }
 
-// The mode's property of that name, compared without regard to case.
-const Prop::Property* findNoCase(const Prop::PropertyMap& map, const char* name) {
-  for (const auto& [key, property] : map) {
-    if (StringUtils::equalsNoCase(std::string(key.view()), name)) return &property;
-  }
-  return nullptr;
-}
-
 // The shunt-type definition of the channel's input type: the occurrence
 // the input type's "Type" selects when its "ReferenceNode" lists it, else
 // the mode's own.
 Prop::Property shuntTypeDefinition(const Prop::PropertyMap& modeMap, const BOARD_AI_CHANNEL_PROP& rec) {
-  const Prop::Property* inputType = findNoCase(modeMap, "InputType");
-  return resolveReferenceNode(inputType ? *inputType : Prop::Property::empty(), rec.InputType, modeMap, "shunttype");
+  return inputTypeDefinition(modeMap, rec.InputType, "shunttype", false);
 }
 
 // A number with an optional unit of resistance, in Ohm. Value names and
@@ -117,15 +108,12 @@ int SetChannelPropAiBridgeResistance(int nBoardNo, int nChannelNo, const BOARD_A
     KORVA_TRACE_LOG(trace, LogOnError, "Mode props not found");
     return ERR_INTERNAL_ERROR;
   }
-  const Prop::Property* inputType = findNoCase(*model.modeMap, "InputType");
-  if (!inputType) {
+  if (!findInputTypeProperty(*model.modeMap)) {
     KORVA_TRACE_LOG(trace, LogOnError, "InputType props not found");
     return ERR_INTERNAL_ERROR;
   }
   // Without a reference list the input type selects no bridge resistance.
-  const Prop::Property definition = inputType->findAttribute("ReferenceNode")
-                                        ? resolveReferenceNode(*inputType, rec.InputType, *model.modeMap, "bridgeres")
-                                        : Prop::Property();
+  const Prop::Property definition = inputTypeDefinition(*model.modeMap, rec.InputType, "bridgeres", true);
   uint8_t& updateNeeded = aiUpdateEntry(nBoardNo, nChannelNo).UpdateNeeded;
   if (Prop::indexOf(definition.values, Prop::ValueVariant(req)) < 0) {
     if (isPropertyMarkerValue(req) || !std::isfinite(req)) return ERROR_AI_BRIDGERESISTANCE_NOT_VALID;

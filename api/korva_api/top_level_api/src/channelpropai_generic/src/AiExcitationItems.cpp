@@ -120,6 +120,20 @@ AiChannelModel aiChannelModel(int board, int channel) {
   return found;
 }
 
+const Prop::Property* findInputTypeProperty(const Prop::PropertyMap& modeMap) {
+  for (const auto& [key, property] : modeMap) {
+    if (StringUtils::equalsNoCase(std::string(key.view()), "InputType")) return &property;
+  }
+  return nullptr;
+}
+
+Prop::Property inputTypeDefinition(const Prop::PropertyMap& modeMap, uint32_t inputType, const char* item,
+                                   bool listOnly) {
+  const Prop::Property* node = findInputTypeProperty(modeMap);
+  if (listOnly && (!node || !node->findAttribute("ReferenceNode"))) return {};
+  return resolveReferenceNode(node ? *node : Prop::Property::empty(), inputType, modeMap, item);
+}
+
 int updateChannelShuntResistance(int board, int channel) {
   const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
   const std::shared_ptr<KorvaBoardBackends> backends = object ? object->getBackends() : nullptr;

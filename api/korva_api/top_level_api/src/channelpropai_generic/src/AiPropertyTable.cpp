@@ -10,6 +10,7 @@
 #include "AiBridgeItems.h"
 #include "AiChannelAccess.h"
 #include "AiExcitationItems.h"
+#include "AiModeItems.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -62,10 +63,10 @@ constexpr Fanout kSelectorsAsGiven{kSelectorPassed, nullptr, kSelectorPassed, nu
 
 void registerAiProperties(PropertyTableBuilder& tables) {
   static constexpr PropertyTableEntry kRows[] = {
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiUsed_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiUsed_Str">, kAiChannels), "Used"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiMode_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiMode_Str">, kAiChannels), "Mode"},
+      {callSpec<SetterForm1>(SetChannelPropAiUsed_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiUsed_Str, kAiChannels), "Used"},
+      {callSpec<SetterForm1>(SetChannelPropAiMode_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiMode_Str, kAiChannels), "Mode"},
       {callSpec<SetterForm1>(SetChannelPropAiRange_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiRange_Str, kAiChannels), "range"},
       {kNoCall, callSpec<GetterForm2>(GetChannelPropAiRangeMin_Str, kSelectorsAsGiven), "rangemin", kMatchPrefix},
@@ -143,8 +144,8 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRWindow_Str">, kAiChannels), "firfilter_window"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiFIRTapsLength_Str">, kAiChannels),
        callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiFIRTapsLength_Str">, kAiChannels), "firfilter_length"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputType_Str">, kAiChannels), "InputType"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputType_Str, kAiChannels), "InputType"},
       {callSpec<SetterForm1>(SetChannelPropAiExcitation_Str, kAiChannels),
        callSpec<GetterForm2>(GetChannelPropAiExcitation_Str, kAiChannels), "Excitation", kMatchPrefix},
       {callSpec<SetterForm1>(SetChannelPropAiSensorSupply_Str, kAiChannels),
@@ -171,8 +172,8 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(GetChannelPropAiSensorRes0_Str, kAiChannels), "SensorRes0"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiAdcMode_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcMode_Str">, kAiChannels), "adcmode"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputImpedance_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputImpedance_Str">, kAiChannels), "inputimpedance"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputImpedance_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputImpedance_Str, kAiChannels), "inputimpedance"},
       {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcMaxSampleRate_Str">, kAiChannels),
        "adcmaxsamplerate"},
       {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiAdcPhaseCompensation_Str">, kAiChannels),

@@ -41,10 +41,11 @@ inline constexpr uint32_t kFullBridge = 5;
 // Bridge: 1/2.5/5/10 V (default 5 V) or 4/8 mA, shunt targets in both
 // units, a bridge resistance of 100..10000 Ohm selected by the input type,
 // an external shunt of 100000 Ohm. Voltage: an excitation of 0.5..10 V.
-// It also offers the sensor resistances 100/500/1000 Ohm and two sensor
-// types. Resistance: three ranges with three excitation currents. Calibration:
-// an amplifier that covers 8 V of a 10 V range. Current: an input type
-// without reference list, a shunt resistance the family derives.
+// It also offers the sensor resistances 100/500/1000 Ohm, two sensor
+// types, the "High" input impedance, a FIR skipper and a coefficient. Resistance: three ranges with three excitation
+// currents. Calibration: an amplifier that covers 8 V of a 10 V range. Current: an input type without reference list, a
+// shunt resistance the family derives. ExcVoltMonitor: an excitation monitor with its own excitation. KAD-BR-TH-K: a
+// sensor-adapter mode. The bridge's second input type "DIFF" selects no bridge resistance.
 inline const char* kSensorCircuitModes = R"(<AI0>
   <Mode Mode="Bridge">
     <range Unit="mV/V" Default="0"><ID0>2</ID0></range>
@@ -55,6 +56,7 @@ inline const char* kSensorCircuitModes = R"(<AI0>
     <ShuntTarget Unit="mV/mA" Default="1"><ID0>1</ID0><ID1>2</ID1></ShuntTarget>
     <InputType Default="0" ReferenceNode="bridgeres;shunttype">
       <ID0 Type="full">BRFULL</ID0>
+      <ID1 Type="half">DIFF</ID1>
     </InputType>
     <bridgeres Type="full" ProgMin="100" ProgMax="10000"/>
     <shunttype Type="full" Default="0"><ID0>Internal</ID0><ID1 shuntresistance="100000">External</ID1></shunttype>
@@ -68,6 +70,9 @@ inline const char* kSensorCircuitModes = R"(<AI0>
     <Offset Unit="V" Default="0"><ID0>0.5</ID0></Offset>
     <Amplitude Unit="mA" Default="0"><ID0>4</ID0></Amplitude>
     <Offset Unit="mA"><ID0>0</ID0></Offset>
+    <inputimpedance Default="0"><ID0>High</ID0></inputimpedance>
+    <firfilter_skipper_1 Default="0"><ID0>4</ID0></firfilter_skipper_1>
+    <Coefficient0 Default="0"><ID0>1.5</ID0></Coefficient0>
     <SensorRes0 Default="0"><ID0>100</ID0><ID1>500</ID1><ID2>1000</ID2></SensorRes0>
     <SensorType Default="0"><ID0>pt</ID0><ID1>TypeK</ID1></SensorType>
   </Mode>
@@ -79,12 +84,20 @@ inline const char* kSensorCircuitModes = R"(<AI0>
     <range Unit="V" Default="0" AmplRangeMax="8" AmplRangeMaxUnit="V"><ID0>10</ID0></range>
     <Excitation Unit="V" Default="0"><ID0>5</ID0></Excitation>
   </Mode>
+  <Mode Mode="ExcVoltMonitor">
+    <range Unit="V" Default="0"><ID0>10</ID0></range>
+    <Excitation Unit="V" Default="1"><ID0>5</ID0><ID1>10</ID1></Excitation>
+  </Mode>
+  <Mode Mode="KAD-BR-TH-K">
+    <range Unit="V" Default="0"><ID0>1</ID0></range>
+  </Mode>
   <Mode Mode="Current">
     <InputType Default="0"><ID0 Type="full">BRFULL</ID0></InputType>
     <bridgeres Type="full" ProgMin="100" ProgMax="10000"/>
     <shunttype Default="0"><ID0>Internal</ID0></shunttype>
     <shuntresistance Config="DERIVED"/>
   </Mode>
+  <Used Default="1"><ID0>True</ID0><ID1>False</ID1></Used>
 </AI0>)";
 
 // The document stays while the model refers to its texts.
