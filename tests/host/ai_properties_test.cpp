@@ -56,13 +56,13 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(getText("BoardId0/aiall", "InputPos").result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(getText("BoardId0/aiall", "Mode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "Symmetry").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   stop();
   const std::string log = developerLog();
   EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel").size(), 1u);
   EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel 100000)").size(), 1u);
   // The expanded rows run once per described channel.
-  EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
+  EXPECT_EQ(linesWith(log, "GetChannelPropAoSymmetry_Str (board 0, channel").size(), 8u);
 }
 
 // Until the channels get their defaults and a mode setter, a channel sits
@@ -151,6 +151,53 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
   EXPECT_EQ(getText("BoardId0/AI9", "bridgeres").result, ERR_AI_CHANNEL_NOT_VALID);
   stop();
   EXPECT_FALSE(linesWith(developerLog(), "Mode props not found").empty());
+}
+
+// The IEPE mode of the 4130 feeds its sensor with 4, 8 or 12 mA: a mode
+// change brings the mode's defaults, and the excitation is rounded to the
+// currents the mode offers.
+TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(setText("BoardId0/AI2", "Mode", "Voltage2"), ERROR_AI_MODE_NOT_VALID);
+  ASSERT_EQ(setText("BoardId0/AI2", "Mode", "IEPE"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Mode").text, "IEPE");
+  EXPECT_EQ(getText("BoardId0/AI2", "range").text, "10 V");
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "SE");
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, "4 mA");
+  const struct {
+    const char* value;
+    int result;
+    const char* text;
+  } sets[] = {
+      {"8 mA", ERR_NONE, "8 mA"},
+      {"0.012 A", ERR_NONE, "0.012 A"},
+      {"10 mA", WARNING_AI_EXCITATION_ADJUSTED, "8 mA"},
+      {"20 mA", ERROR_AI_EXCITATION_TO_HIGH, "12 mA"},
+      {"1 mA", ERROR_AI_EXCITATION_TO_LOW, "4 mA"},
+      {"5 V", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},
+      {"5", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},
+  };
+  for (const auto& c : sets) {
+    ASSERT_EQ(setText("BoardId0/AI2", "Excitation", "4 mA"), ERR_NONE);
+    EXPECT_EQ(setText("BoardId0/AI2", "Excitation", c.value), c.result) << c.value;
+    EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, c.text) << c.value;
+  }
+  ASSERT_EQ(setText("BoardId0/AI2", "Excitation", "8 mA"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation[asUnit(uA)]").text, "8000");
+  EXPECT_EQ(getText("BoardId0/AI2", "ExcitationUnit").result, ERR_COMMAND_INVALID);
+  // Back to the voltage mode: its defaults hold no excitation.
+  ASSERT_EQ(setText("BoardId0/AI2", "Mode", "voltage"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, "PARAM_NOT_USED");
+  EXPECT_EQ(setText("BoardId0/AI2", "Excitation", "4 mA"), WARNING_AI_EXCITATION_NOT_USED);
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "DIFF");
+  EXPECT_EQ(setText("BoardId0/AI2", "InputType", "SE"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "SE");
+  EXPECT_EQ(setText("BoardId0/AI2", "inputimpedance", "High"), ERROR_AI_INPUTIMPEDANCE_NOT_VALID);
+  // The other channels kept their mode.
+  EXPECT_EQ(getText("BoardId0/AI3", "Mode").text, "Calibration");
+  EXPECT_EQ(setText("BoardId0/AI2", "Used", "False"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Used").text, "False");
 }
 
 }  // namespace
