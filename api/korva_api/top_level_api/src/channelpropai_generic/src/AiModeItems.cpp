@@ -100,7 +100,8 @@ int SetChannelPropAiUsed(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PR
 }
 
 int GetChannelPropAiMode_Str(int nBoardNo, int nChannelNo, std::string& sval) {
-  return codeGetter("GetChannelPropAiMode_Str", nBoardNo, nChannelNo, &BOARD_AI_CHANNEL_PROP::Mode, kModeCodeKind, sval);
+  return codeGetter("GetChannelPropAiMode_Str", nBoardNo, nChannelNo, &BOARD_AI_CHANNEL_PROP::Mode, kModeCodeKind,
+                    sval);
 }
 
 int SetChannelPropAiMode_Str(int nBoardNo, int nChannelNo, const char* value) {
@@ -140,8 +141,8 @@ int SetChannelPropAiInputType_Str(int nBoardNo, int nChannelNo, const char* valu
 }
 
 int SetChannelPropAiInputType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
-  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiInputType",
-                                          nBoardNo, nChannelNo, request);
+  korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiInputType", nBoardNo,
+                                          nChannelNo, request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AI_CHANNEL_PROP& rec = aiChannelRecord(nBoardNo, nChannelNo);
   if (rec.InputType == kMarkerParamNotUsed) return WARNING_AI_INPUTTYPE_NOT_USED;
@@ -157,10 +158,9 @@ int SetChannelPropAiInputType(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
   }
   if (request.InputType == rec.InputType) return ERR_NONE;
   aiUpdateEntry(nBoardNo, nChannelNo).UpdateNeeded = 1;
-  const int stored = setChannelPropGenericReferenceNode(nBoardNo, nChannelNo, "InputType", &request.InputType,
-                                                        &rec.InputType, -WARNING_AI_INPUTTYPE_NOT_USED,
-                                                        ERROR_AI_INPUTTYPE_NOT_VALID, keepValueList(*inputType),
-                                                        kInputTypeKind);
+  const int stored = setChannelPropGenericReferenceNode(
+      nBoardNo, nChannelNo, "InputType", &request.InputType, &rec.InputType, -WARNING_AI_INPUTTYPE_NOT_USED,
+      ERROR_AI_INPUTTYPE_NOT_VALID, keepValueList(*inputType), kInputTypeKind);
   if (stored != ERR_NONE) return korva_trace::logResult(trace, stored);
   return korva_trace::logResult(trace, updateChannelShuntResistance(nBoardNo, nChannelNo));
 }
