@@ -37,6 +37,7 @@ inline constexpr TraceSite kAiChannelSetterSites[] = {
     {"SetChannelPropAiSensorType", 3},
     {"SetChannelPropAiSensorRes0", 3},
     {"SetChannelPropAiInputImpedance", 3},
+    {"SetChannelPropAiInputOffset", 3},
 };
 
 // 19 sites in ChannelPropAi, all at 4.
@@ -57,7 +58,7 @@ inline constexpr TraceSite kAiValueGetterSites[] = {
     {"GetChannelPropAiShuntTarget_Str", 4},    {"GetChannelPropAiSensorType_Str", 4},
     {"GetChannelPropAiSensorRes0_Str", 4},     {"GetChannelPropAiUsed_Str", 4},
     {"GetChannelPropAiMode_Str", 4},           {"GetChannelPropAiInputType_Str", 4},
-    {"GetChannelPropAiInputImpedance_Str", 4},
+    {"GetChannelPropAiInputImpedance_Str", 4}, {"GetChannelPropAiInputOffset_Str", 4},
 };
 
 // The excitation steps the range setter runs, at 4.

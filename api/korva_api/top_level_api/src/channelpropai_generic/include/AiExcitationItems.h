@@ -38,6 +38,14 @@ Prop::Property inputTypeDefinition(const Prop::PropertyMap& modeMap, uint32_t in
 // The mode's "InputType" entry, its name compared without regard to case.
 const Prop::Property* findInputTypeProperty(const Prop::PropertyMap& modeMap);
 
+// The amplifier range after a change of the channel: derived again,
+// checked against the amplifier limits and, while a clamp adjusts it,
+// carried back into the logical range, for at most three rounds (a range
+// that still moves then answers -121211). result is the change's own
+// code, merged with the checks; takeDerivedResult lets the derivation's
+// answer stand in for a result of 0.
+int fitAmplifierRange(int board, int channel, int result, bool takeDerivedResult);
+
 // The board's AI channel updater recomputes the channel's shunt resistance
 // (and shunt target): its result, logged when not 0; 0 without an updater.
 int updateChannelShuntResistance(int board, int channel);

@@ -71,24 +71,6 @@ float inUnit(float value, uint32_t unit, uint32_t target) {
   return convertValueUnit(VALUEUNIT{value, unit}, target).Val;
 }
 
-// The amplifier range after an excitation change: derived, checked against
-// the amplifier limits and, while a clamp adjusts it, carried back into
-// the logical range, for at most three rounds.
-int rederiveRange(int board, int channel, BOARD_AI_CHANNEL_PROP& record, int result) {
-  for (int round = 0; round < kRangeRounds; ++round) {
-    const int derived = CalculateRangeForHW(board, channel);
-    if (result == ERR_NONE) result = derived;
-    const Prop::Property definition = airangechecks::FindRangeProp(board, channel, record);
-    const int limits = korva_trace::logResult(airangechecks::TestAmplifierLimits(definition, record, record));
-    result = mergeErrorCode(result, limits);
-    if (result != WARNING_AI_RANGE_ADJUSTED) break;
-    const int back = korva_trace::logResult(amplifierrange::AmplifierRangeToLogicalRange(board, channel, record));
-    result = mergeErrorCode(WARNING_AI_RANGE_ADJUSTED, back);
-  }
-  (void)amplifierrange::AmplifierRangeToLogicalRange(board, channel, record);
-  return result;
-}
-
 // A default value of a property, or the not-used value when its "Default"
 // names none of its values.
 float defaultOrNotUsed(const Prop::Property& property) {
@@ -132,6 +114,21 @@ Prop::Property inputTypeDefinition(const Prop::PropertyMap& modeMap, uint32_t in
   const Prop::Property* node = findInputTypeProperty(modeMap);
   if (listOnly && (!node || !node->findAttribute("ReferenceNode"))) return {};
   return resolveReferenceNode(node ? *node : Prop::Property::empty(), inputType, modeMap, item);
+}
+
+int fitAmplifierRange(int board, int channel, int result, bool takeDerivedResult) {
+  BOARD_AI_CHANNEL_PROP& record = aiChannelRecord(board, channel);
+  for (int round = 0; round < kRangeRounds; ++round) {
+    const int derived = CalculateRangeForHW(board, channel);
+    if (takeDerivedResult && result == ERR_NONE) result = derived;
+    const Prop::Property definition = airangechecks::FindRangeProp(board, channel, record);
+    const int limits = korva_trace::logResult(airangechecks::TestAmplifierLimits(definition, record, record));
+    result = mergeErrorCode(result, limits);
+    if (result != WARNING_AI_RANGE_ADJUSTED) break;
+    const int back = korva_trace::logResult(amplifierrange::AmplifierRangeToLogicalRange(board, channel, record));
+    result = mergeErrorCode(WARNING_AI_RANGE_ADJUSTED, back);
+  }
+  return result;
 }
 
 int updateChannelShuntResistance(int board, int channel) {
@@ -263,7 +260,8 @@ int SetChannelPropAiExcitation(int nBoardNo, int nChannelNo, const BOARD_AI_CHAN
   rec.ExcitationUnit = req.Unit;
   korva_trace::logResult(trace, result);
 
-  result = rederiveRange(nBoardNo, nChannelNo, rec, result);
+  result = fitAmplifierRange(nBoardNo, nChannelNo, result, true);
+  (void)amplifierrange::AmplifierRangeToLogicalRange(nBoardNo, nChannelNo, rec);
 
   // The shunt target follows the excitation only between used and not used.
   const VALUEUNIT target = getShuntTargetDefault(*model.modeMap, rec.ExcitationUnit);

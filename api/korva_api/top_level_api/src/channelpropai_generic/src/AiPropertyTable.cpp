@@ -10,6 +10,7 @@
 #include "AiBridgeItems.h"
 #include "AiChannelAccess.h"
 #include "AiExcitationItems.h"
+#include "AiInputItems.h"
 #include "AiModeItems.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
@@ -158,8 +159,8 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(GetChannelPropAiShuntResistance_Str, kAiChannels), "shuntresistance"},
       {callSpec<SetterForm1>(SetChannelPropAiShuntTarget_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiShuntTarget_Str, kAiChannels), "ShuntTarget"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputOffset_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputOffset_Str">, kAiChannels), "inputoffset"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputOffset_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputOffset_Str, kAiChannels), "inputoffset"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerPeak_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiPowerPeak_Str">, kAiChannels), "powerpeak"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiPowerContinous_Str">, kAiChannels),
@@ -239,11 +240,11 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoAmplitude_Str">, kAiChannels), "Amplitude"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOffset_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOffset_Str">, kAiChannels), "Offset"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAutoRanging_Str">, kAiChannels),
+      {callSpec<SetterForm1>(SetChannelPropAutoRanging_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAutoRanging_Str, kAiChannels), "AutoRanging"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
+      {callSpec<SetterForm1>(SetChannelPropSmallRangeSampleCount_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropSmallRangeSampleCount_Str, kAiChannels), "SmallRangeSampleCount"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSamplerateDivider_Str">, kAiChannels),
+      {callSpec<SetterForm1>(SetChannelPropSamplerateDivider_Str, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropSamplerateDivider_Str">, kAiChannels), "SampleRateDivider"},
       {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADC_Str">, kSelectorsAsGiven), "InputPos"},
       {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputNegativeADC_Str">, kSelectorsAsGiven), "InputNeg"},

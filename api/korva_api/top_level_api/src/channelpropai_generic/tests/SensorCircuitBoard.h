@@ -42,7 +42,8 @@ inline constexpr uint32_t kFullBridge = 5;
 // units, a bridge resistance of 100..10000 Ohm selected by the input type,
 // an external shunt of 100000 Ohm. Voltage: an excitation of 0.5..10 V.
 // It also offers the sensor resistances 100/500/1000 Ohm, two sensor
-// types, the "High" input impedance, a FIR skipper and a coefficient. Resistance: three ranges with three excitation
+// types, the "High" input impedance, a FIR skipper, a coefficient, input
+// offsets of up to half the range and the automatic range switching. Resistance: three ranges with three excitation
 // currents. Calibration: an amplifier that covers 8 V of a 10 V range. Current: an input type without reference list, a
 // shunt resistance the family derives. ExcVoltMonitor: an excitation monitor with its own excitation. KAD-BR-TH-K: a
 // sensor-adapter mode. The bridge's second input type "DIFF" selects no bridge resistance.
@@ -64,7 +65,11 @@ inline const char* kSensorCircuitModes = R"(<AI0>
     <SensorSupply Unit="V" Default="0"><ID0>12</ID0></SensorSupply>
   </Mode>
   <Mode Mode="Voltage">
-    <range Unit="V" Default="0"><ID0>10</ID0></range>
+    <range Unit="V" Default="0" MinInputOffset="-50" MaxInputOffset="50" MinTotalOffset="-100"
+           MaxTotalOffset="100"><ID0>10</ID0></range>
+    <SmallRangeSampleCount Default="0" ProgMin="1" ProgMax="1000"><ID0>10</ID0></SmallRangeSampleCount>
+    <SampleRateDivider Default="0"><ID0>1</ID0><ID1>2</ID1><ID2>4</ID2></SampleRateDivider>
+    <AutoRanging Default="0"><ID0>False</ID0></AutoRanging>
     <Excitation Unit="V" ProgMin="0.5" ProgMax="10"/>
     <Amplitude Unit="V" Default="1"><ID0>1</ID0><ID1>2</ID1></Amplitude>
     <Offset Unit="V" Default="0"><ID0>0.5</ID0></Offset>
