@@ -194,6 +194,11 @@ TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
   EXPECT_EQ(setText("BoardId0/AI2", "InputType", "SE"), ERR_NONE);
   EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "SE");
   EXPECT_EQ(setText("BoardId0/AI2", "inputimpedance", "High"), ERROR_AI_INPUTIMPEDANCE_NOT_VALID);
+  // The 4130 gives its ranges no input offset: any offset falls back to 0.
+  EXPECT_EQ(setText("BoardId0/AI2", "inputoffset", "0.5"), ERROR_AI_INPUTOFFSET_NOT_VALID);
+  EXPECT_EQ(setText("BoardId0/AI2", "inputoffset", "500 mV"), WARNING_AI_RANGE_INPUT_OFFSET_ADJUSTED);
+  EXPECT_EQ(getText("BoardId0/AI2", "inputoffset").text, "0 V");
+  EXPECT_EQ(setText("BoardId0/AI2", "SampleRateDivider", "12abc"), ERROR_SAMPLERATE_DIVIER_NOT_VALID);
   // The other channels kept their mode.
   EXPECT_EQ(getText("BoardId0/AI3", "Mode").text, "Calibration");
   EXPECT_EQ(setText("BoardId0/AI2", "Used", "False"), ERR_NONE);
