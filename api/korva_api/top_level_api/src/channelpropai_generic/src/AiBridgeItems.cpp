@@ -7,6 +7,7 @@
 #include "AiChannelAccess.h"
 #include "AiChannelRecord.h"
 #include "AiExcitationItems.h"
+#include "AiMemberRegistry.h"
 #include "AiRangeItems.h"
 #include "AiValueNames.h"
 #include "AiValueText.h"
