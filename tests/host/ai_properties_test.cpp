@@ -31,14 +31,16 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
   } cases[] = {
       // A number without a unit is no range.
       {"BoardId0/AI0", "RANGE", ERROR_AI_RANGE_NOT_VALID, ERR_NONE},
-      // Rows whose handlers are still to come answer "not implemented".
-      {"BoardId0/AI7", "ExcitationUnit", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      // The excitation row takes every item beginning with its keyword; a
+      // number without a unit is no excitation, and the unit is no item.
+      {"BoardId0/AI7", "ExcitationUnit", ERROR_AI_EXCITATION_NOT_VALID, ERR_COMMAND_INVALID},
       // A cut-off the channel's mode does not describe.
       {"BoardId0/AI0", "LPFILTER_VAL", ERR_INTERNAL_ERROR, ERR_NONE},
       // The range ends have no setter; their getter takes only a unit suffix.
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
       {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_AI_CHANNEL_NOT_VALID},
+      // Rows whose handlers are still to come answer "not implemented".
       {"BoardId0/AI0", "Coefficient8", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
       {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
       {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
@@ -55,13 +57,13 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(getText("BoardId0/aiall", "InputPos").result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(getText("BoardId0/aiall", "Mode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "Symmetry").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   stop();
   const std::string log = developerLog();
   EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel").size(), 1u);
   EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel 100000)").size(), 1u);
   // The expanded rows run once per described channel.
-  EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
+  EXPECT_EQ(linesWith(log, "GetChannelPropAoSymmetry_Str (board 0, channel").size(), 8u);
 }
 
 // Until the channels get their defaults and a mode setter, a channel sits
@@ -161,6 +163,113 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
   EXPECT_FALSE(linesWith(developerLog(), "Mode not found").empty());
   EXPECT_FALSE(linesWith(developerLog(), "DelayCompensation not found").empty());
   EXPECT_FALSE(linesWith(developerLog(), "AdcMode not found").empty());
+}
+
+// The excitation, sensor supply and sensor-circuit items of a channel in
+// mode 0, which the 4130 description does not describe: values that do not
+// read are refused by their items, readable ones find no definition, and
+// the channel keeps what it had.
+TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
+  writeConfiguration(described4130(loggerSection("LogOnError")));
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+  } sets[] = {
+      {"Excitation", "5", ERROR_AI_EXCITATION_NOT_VALID},
+      {"Excitation", "Auto", ERROR_AI_EXCITATION_NOT_VALID},
+      {"Excitation", "5 Ohm", ERR_INTERNAL_ERROR},
+      {"excitation", "5 V", ERR_INTERNAL_ERROR},
+      {"SensorSupply", "12000 mV", ERROR_AI_SENSORSUPPLY_NOT_VALID},
+      {"SensorSupply", "abc", ERROR_AI_SENSORSUPPLY_NOT_VALID},
+      {"bridgeres", "abc", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
+      {"bridgeres", "350 V", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
+      {"bridgeres", "350 kOhm", ERR_INTERNAL_ERROR},
+      {"shunttype", "External", ERR_INTERNAL_ERROR},
+      {"shuntresistance", "100000", ERROR_AI_SHUNTRESISTANCE_NOT_VALID},
+      {"shuntresistance", "100 kOhm", ERR_INTERNAL_ERROR},
+      {"ShuntTarget", "Off", ERROR_AI_SHUNTTARGET_NOT_VALID},
+      {"ShuntTarget", "2 mV/mA", ERR_INTERNAL_ERROR},
+      {"SensorType", "pt", ERR_INTERNAL_ERROR},
+      {"SensorRes0", "abc", ERROR_AI_SENSORRES0_NOT_VALID},
+  };
+  for (const auto& c : sets) EXPECT_EQ(setText("BoardId0/AI3", c.item, c.value), c.result) << c.item << " " << c.value;
+  const struct {
+    const char* item;
+    int result;
+    const char* text;
+  } gets[] = {
+      {"Excitation[asUnit(mV)]", ERR_COMMAND_INVALID, ""},
+      {"SensorSupply", ERR_NONE, "0"},
+      {"bridgeres", ERR_NONE, "0"},
+      {"bridgeres[asUnit(kOhm)]", ERR_NONE, "0"},
+      {"bridgeres[asUnit(V)]", ERR_COMMAND_INVALID, ""},
+      {"shunttype", ERR_NONE, "Internal"},
+      {"shuntresistance", ERR_NONE, "0"},
+      {"ShuntTarget", ERR_NONE, "0"},
+      {"SensorRes0", ERR_NONE, "0"},
+  };
+  for (const auto& c : gets) {
+    const auto answer = getText("BoardId0/AI3", c.item);
+    EXPECT_EQ(answer.result, c.result) << c.item;
+    if (c.result == ERR_NONE) EXPECT_EQ(answer.text, c.text) << c.item;
+  }
+  EXPECT_EQ(getText("BoardId0/AI9", "bridgeres").result, ERR_AI_CHANNEL_NOT_VALID);
+  stop();
+  EXPECT_FALSE(linesWith(developerLog(), "Mode props not found").empty());
+}
+
+// The IEPE mode of the 4130 feeds its sensor with 4, 8 or 12 mA: a mode
+// change brings the mode's defaults, and the excitation is rounded to the
+// currents the mode offers.
+TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(setText("BoardId0/AI2", "Mode", "Voltage2"), ERROR_AI_MODE_NOT_VALID);
+  ASSERT_EQ(setText("BoardId0/AI2", "Mode", "IEPE"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Mode").text, "IEPE");
+  EXPECT_EQ(getText("BoardId0/AI2", "range").text, "10 V");
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "SE");
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, "4 mA");
+  const struct {
+    const char* value;
+    int result;
+    const char* text;
+  } sets[] = {
+      {"8 mA", ERR_NONE, "8 mA"},
+      {"0.012 A", ERR_NONE, "0.012 A"},
+      {"10 mA", WARNING_AI_EXCITATION_ADJUSTED, "8 mA"},
+      {"20 mA", ERROR_AI_EXCITATION_TO_HIGH, "12 mA"},
+      {"1 mA", ERROR_AI_EXCITATION_TO_LOW, "4 mA"},
+      {"5 V", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},
+      {"5", ERROR_AI_EXCITATION_NOT_VALID, "4 mA"},
+  };
+  for (const auto& c : sets) {
+    ASSERT_EQ(setText("BoardId0/AI2", "Excitation", "4 mA"), ERR_NONE);
+    EXPECT_EQ(setText("BoardId0/AI2", "Excitation", c.value), c.result) << c.value;
+    EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, c.text) << c.value;
+  }
+  ASSERT_EQ(setText("BoardId0/AI2", "Excitation", "8 mA"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation[asUnit(uA)]").text, "8000");
+  EXPECT_EQ(getText("BoardId0/AI2", "ExcitationUnit").result, ERR_COMMAND_INVALID);
+  // Back to the voltage mode: its defaults hold no excitation.
+  ASSERT_EQ(setText("BoardId0/AI2", "Mode", "voltage"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, "PARAM_NOT_USED");
+  EXPECT_EQ(setText("BoardId0/AI2", "Excitation", "4 mA"), WARNING_AI_EXCITATION_NOT_USED);
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "DIFF");
+  EXPECT_EQ(setText("BoardId0/AI2", "InputType", "SE"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "InputType").text, "SE");
+  EXPECT_EQ(setText("BoardId0/AI2", "inputimpedance", "High"), ERROR_AI_INPUTIMPEDANCE_NOT_VALID);
+  // The 4130 gives its ranges no input offset: any offset falls back to 0.
+  EXPECT_EQ(setText("BoardId0/AI2", "inputoffset", "0.5"), ERROR_AI_INPUTOFFSET_NOT_VALID);
+  EXPECT_EQ(setText("BoardId0/AI2", "inputoffset", "500 mV"), WARNING_AI_RANGE_INPUT_OFFSET_ADJUSTED);
+  EXPECT_EQ(getText("BoardId0/AI2", "inputoffset").text, "0 V");
+  EXPECT_EQ(setText("BoardId0/AI2", "SampleRateDivider", "12abc"), ERROR_SAMPLERATE_DIVIER_NOT_VALID);
+  // The other channels kept their mode.
+  EXPECT_EQ(getText("BoardId0/AI3", "Mode").text, "Calibration");
+  EXPECT_EQ(setText("BoardId0/AI2", "Used", "False"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI2", "Used").text, "False");
 }
 
 }  // namespace

@@ -150,6 +150,10 @@ TEST_F(CommandSignatures, ChannelPropertiesEepromAndChecksRenderTheirSampleCalls
       {kAiItemGetterSites,
        " int nBoardNo = 1, int nChannelNo = 2, char* pcItem = " + item + ", std::string sval = 'x',",
        [](const TraceSite& s) { openAt<AiItemGetterTrace>(s, 1, 2, g_item, std::string("x")); }},
+      {kAiValueGetterSites, " int nBoardNo = 1, int nChannelNo = 2, std::string sval = 'x',",
+       [](const TraceSite& s) { openAt<AiValueGetterTrace>(s, 1, 2, std::string("x")); }},
+      {kAiExcitationStepSites, " int nBoardNo = 1, int nChannelNo = 2,",
+       [](const TraceSite& s) { openAt<AiExcitationStepTrace>(s, 1, 2); }},
       {kAiCheckGetterSites,
        " int Target.nNo = 1, int SubTarget.nNo = 2, const char* pcItem = *NA* (" + kNullAddress +
            "), std::string sval = '',",

@@ -28,6 +28,16 @@ inline constexpr TraceSite kAiChannelSetterSites[] = {
     {"SetChannelPropAiInputType", 3},
     {"setChannelPropAiDefault", 3},
     {"SetChannelPropAiRange", 4},
+    {"SetChannelPropAiExcitation", 3},
+    {"SetChannelPropAiSensorSupply", 3},
+    {"SetChannelPropAiBridgeResistance", 3},
+    {"SetChannelPropAiShuntType", 3},
+    {"SetChannelPropAiShuntResistance", 3},
+    {"SetChannelPropAiShuntTarget", 3},
+    {"SetChannelPropAiSensorType", 3},
+    {"SetChannelPropAiSensorRes0", 3},
+    {"SetChannelPropAiInputImpedance", 3},
+    {"SetChannelPropAiInputOffset", 3},
 };
 
 // 19 sites in ChannelPropAi, all at 4.
@@ -37,6 +47,25 @@ inline constexpr TraceSite kAiItemGetterSites[] = {
     {"GetChannelPropAiExcitation_Str", 4},
     {"GetChannelPropAiFIRType_Str", 4},
     {"GetChannelPropAiSensorSupply_Str", 4},
+    {"GetChannelPropAiBridgeResistance_Str", 4},
+};
+
+// The AI getters without the item text, all at 4.
+using AiValueGetterTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceString<"std::string sval">>;
+inline constexpr TraceSite kAiValueGetterSites[] = {
+    {"GetChannelPropAiShuntType_Str", 4},      {"GetChannelPropAiShuntResistance_Str", 4},
+    {"GetChannelPropAiShuntTarget_Str", 4},    {"GetChannelPropAiSensorType_Str", 4},
+    {"GetChannelPropAiSensorRes0_Str", 4},     {"GetChannelPropAiUsed_Str", 4},
+    {"GetChannelPropAiMode_Str", 4},           {"GetChannelPropAiInputType_Str", 4},
+    {"GetChannelPropAiInputImpedance_Str", 4}, {"GetChannelPropAiInputOffset_Str", 4},
+};
+
+// The excitation steps the range setter runs, at 4.
+using AiExcitationStepTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
+inline constexpr TraceSite kAiExcitationStepSites[] = {
+    {"_setExcitationForBridge", 4},
+    {"_setExcitationForResistance", 4},
 };
 
 // 6 sites in ChannelPropAi, all at 4. The site passes Target.nNo and

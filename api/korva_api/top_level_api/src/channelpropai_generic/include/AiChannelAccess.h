@@ -31,6 +31,9 @@ bool isChannelAIFeatureSupported(int board, int channel, const char* feature);
 // The property name of the mode the channel's Mode selects; null when none.
 const Prop::Property* findModeProperty(int board, int channel, std::string_view name);
 
+// 256 for a board outside 0..128, 120012 for a channel outside 0..31.
+int checkAiChannelAddress(int board, int channel);
+
 // The channel's stored record and update entry (board 0..128, channel 0..31).
 BOARD_AI_CHANNEL_PROP& aiChannelRecord(int board, int channel);
 BOARD_CHANNEL_UPDATE_ENTRY& aiUpdateEntry(int board, int channel);

@@ -52,7 +52,7 @@ constexpr AdcPowerItem kPowerContinousItem{"powercontinous", &BOARD_AI_CHANNEL_P
 int setAdcPowerRecord(const char* name, int board, int channel, const BOARD_AI_CHANNEL_PROP& request,
                       const AdcPowerItem& item) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, name, board, channel, request);
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   VALUEUNIT& stored = aiChannelRecord(board, channel).*item.field;
   if (stored.Val == kNotUsedFloat) return item.notUsed;
   const Prop::Property* property = findModeProperty(board, channel, item.keyword);
@@ -72,7 +72,7 @@ int setAdcPowerText(const char* name, int board, int channel, const char* text, 
   korva_trace::StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, text);
   BOARD_AI_CHANNEL_PROP request;
   initAiChannelPropValues(request);
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   if ((aiChannelRecord(board, channel).*item.field).Val == kNotUsedFloat) return item.notUsed;
   // A power value is "Auto", "Off" or a number with its unit.
   const uint32_t marker = getAIPropertyCodeFromName(text, kAiMarkerNamesOnly);
@@ -89,7 +89,7 @@ int setAdcPowerText(const char* name, int board, int channel, const char* text, 
 int getAdcField(const char* name, int board, int channel, std::string& sval,
                 std::string (*print)(const BOARD_AI_CHANNEL_PROP&)) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, sval);
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   sval = print(aiChannelRecord(board, channel));
   return ERR_NONE;
 }
@@ -175,7 +175,7 @@ int GetChannelPropAiPowerContinous_Str(int nBoardNo, int nChannelNo, std::string
 int GetChannelPropAiAdcPhaseCompensation_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                        "GetChannelPropAiAdcPhaseCompensation_Str", nBoardNo, nChannelNo, sval);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const BOARD_AI_CHANNEL_PROP& record = aiChannelRecord(nBoardNo, nChannelNo);
   // A converter the channel does not have has no phase compensation either.
   if (record.AdcMaxSampleRate == kMarkerParamNotUsed) {

@@ -57,3 +57,7 @@ int refreshEffectiveDelayCompensation(int board, int channel) {
   if (!updater) return ERR_INTERNAL_ERROR;
   return updater->updateEffectiveDelayCompensation(channel, aiChannelRecord(board, channel));
 }
+
+int checkAiChannelAddress(int board, int channel) {
+  return checkChannelAddress(board, channel, kAiChannelRecordCount, ERR_AI_CHANNEL_NOT_VALID);
+}

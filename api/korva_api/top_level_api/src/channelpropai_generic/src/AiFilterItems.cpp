@@ -164,7 +164,7 @@ using FilterRecordSetter = int (*)(int, int, FilterRecord);
 // A number item's text: a number or a marker name.
 int setFilterCutOffText(int board, int channel, const char* text, float FilterRecord::*field, int notValid,
                         FilterRecordSetter setter) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   float value = 0.0f;
   if (!readAiNumberText(text, value)) return notValid;
   return setter(board, channel, filterRequestWith(field, value));
@@ -172,7 +172,7 @@ int setFilterCutOffText(int board, int channel, const char* text, float FilterRe
 
 int setFilterOrderText(int board, int channel, const char* text, uint32_t FilterRecord::*field, int notValid,
                        FilterRecordSetter setter) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   uint32_t value = 0;
   if (!readAiIntegerText(text, value)) return notValid;
   return setter(board, channel, filterRequestWith(field, value));
@@ -182,7 +182,7 @@ int setFilterOrderText(int board, int channel, const char* text, uint32_t Filter
 // the unknown-name code, which the record setter refuses.
 int setFilterTypeText(int board, int channel, const char* text, uint32_t FilterRecord::*field, uint32_t kind,
                       FilterRecordSetter setter) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   return setter(board, channel, filterRequestWith(field, getAIPropertyCodeFromName(text, kind)));
 }
 
@@ -190,14 +190,14 @@ int setFilterTypeText(int board, int channel, const char* text, uint32_t FilterR
 template <class Print>
 int filterFieldText(const char* name, int board, int channel, std::string& sval, Print&& print) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, sval);
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   return print(aiChannelRecord(board, channel));
 }
 
 template <class Print>
 int filterItemText(const char* name, int board, int channel, const char* pcItem, std::string& sval, Print&& print) {
   korva_trace::AiItemGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, pcItem, sval);
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   return print(aiChannelRecord(board, channel));
 }
 
@@ -262,7 +262,7 @@ int filterElementGetter(const char* name, const char* keyword, int board, int ch
 int SetChannelPropAiLPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP AiChnProp) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiLPFilterVal",
                                           nBoardNo, nChannelNo, AiChnProp);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   if (aiChannelRecord(nBoardNo, nChannelNo).LPFilterType == kMarkerParamNotUsed) {
     return WARNING_AI_LPFILTER_VAL_NOT_USED;
   }
@@ -276,7 +276,7 @@ int SetChannelPropAiLPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_P
 int SetChannelPropAiHPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP AiChnProp) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiHPFilterVal",
                                           nBoardNo, nChannelNo, AiChnProp);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
   const std::shared_ptr<Prop::Board> model = board ? board->getPropBoard() : nullptr;
   if (!model) return filterDefinitionMissing(trace, "Mode not found");
@@ -293,7 +293,7 @@ int SetChannelPropAiHPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_P
 int SetChannelPropAiIIRFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP AiChnProp) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiIIRFilterVal",
                                           nBoardNo, nChannelNo, AiChnProp);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, "iirfilter_val");
   if (!property) return filterDefinitionMissing(trace, "Mode not found");
   bool stored = false;
@@ -307,7 +307,7 @@ int SetChannelPropAiIIRFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_
 int SetChannelPropAiHPIIRFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP AiChnProp) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiHPIIRFilterVal",
                                           nBoardNo, nChannelNo, AiChnProp);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property property = findPropertyGenericDependentNode(nBoardNo, nChannelNo, "hpiirfilter_val");
   if (property.isEmpty()) return filterDefinitionMissing(trace, "Mode not found");
   bool stored = false;
@@ -352,7 +352,7 @@ int SetChannelPropAiZeroPaddingMode(int nBoardNo, int nChannelNo, BOARD_AI_CHANN
 int SetChannelPropAiDelayCompensation(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP AiChnProp) {
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiDelayCompensation",
                                           nBoardNo, nChannelNo, AiChnProp);
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const Prop::Property* property = findModeProperty(nBoardNo, nChannelNo, "delaycompensation");
   if (!property) return filterDefinitionMissing(trace, "DelayCompensation not found");
   VALUEUNIT& stored = aiChannelRecord(nBoardNo, nChannelNo).DelayCompensation;
@@ -402,7 +402,7 @@ int SetChannelPropAiLPFilterOrder_Str(int nBoardNo, int nChannelNo, const char* 
 }
 
 int SetChannelPropAiHPFilterVal_Str(int nBoardNo, int nChannelNo, const char* value) {
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const FilterRecord& stored = aiChannelRecord(nBoardNo, nChannelNo);
   if (stored.HPFilterVal == kNotUsedFloat) return WARNING_AI_HPFILTER_VAL_NOT_USED;
   float cutOff = 0.0f;
@@ -435,7 +435,7 @@ int SetChannelPropAiIIRFilterOrder_Str(int nBoardNo, int nChannelNo, const char*
 }
 
 int SetChannelPropAiIIRFilterDelayCompensation_Str(int nBoardNo, int nChannelNo, const char* value) {
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   uint32_t requested = 0;
   if (!readAiCodeText(value, kDelaySwitchKind, true, requested)) return ERROR_AI_IIRFILTERCOMPENSATION_NOT_VALID;
   return setChannelPropGenericDependentNode(nBoardNo, nChannelNo, "iirfilterdelaycompensationenabled", &requested,
@@ -457,7 +457,7 @@ int SetChannelPropAiHPIIRFilterOrder_Str(int nBoardNo, int nChannelNo, const cha
 }
 
 int SetChannelPropAiDelayCompensation_Str(int nBoardNo, int nChannelNo, const char* value) {
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   if (aiChannelRecord(nBoardNo, nChannelNo).DelayCompensation.Val == kNotUsedFloat) {
     return WARNING_AI_DELAYCOMPENSATION_NOT_USED;
   }
@@ -475,7 +475,7 @@ int SetChannelPropAiZeroPaddingMode_Str(int nBoardNo, int nChannelNo, const char
 }
 
 int SetChannelPropSamplerateDivider_Str(int nBoardNo, int nChannelNo, const char* value) {
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   uint32_t divider = 0;
   if (!readAiIntegerText(value, divider)) return ERROR_SAMPLERATE_DIVIER_NOT_VALID;
   return setChannelPropGeneric(nBoardNo, nChannelNo, "SampleRateDivider", &divider,

@@ -46,7 +46,7 @@ using FirField = T& (*)(BOARD_AI_CHANNEL_PROP& record);
 
 int setFirCode(int board, int channel, const char* keyword, const char* text, uint32_t names,
                FirField<uint32_t> field) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   uint32_t requested = 0;
   if (!readAiCodeText(text, names, true, requested)) return ERROR_AI_FIRFILTER_VAL_NOT_VALID;
   return firAnswer(setChannelPropGenericDependentNode(board, channel, keyword, &requested,
@@ -64,7 +64,7 @@ int snapFirCutOff(const FirChannelRef& channelRef, const char* name, float* valu
 }
 
 int setFirCutOff(int board, int channel, const char* keyword, const char* text, FirField<float> fieldOf, bool lower) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   float* field = &fieldOf(aiChannelRecord(board, channel));
   const int result = checkFIRCutOffValue({board, channel}, keyword, text, field);
   if (result != ERROR_AI_FIRFILTER_VAL_TO_HIGH && result != ERROR_AI_FIRFILTER_VAL_TO_LOW) return result;
@@ -99,7 +99,7 @@ int checkFIRCutOffBelow(const FirChannelRef& channelRef, const char* name, float
 }
 
 int SetChannelPropAiFIRAdvAntiAliasing_Str(int nBoardNo, int nChannelNo, const char* value) {
-  if (const int rc = checkAiItemAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const uint32_t requested = getAIPropertyCodeFromName(value, kFirAntiAliasingNames);
   const int result = setChannelPropGenericReferenceNode(nBoardNo, nChannelNo, "firfilter_advantialiasing", &requested,
                                                         &aiChannelRecord(nBoardNo, nChannelNo).FIRAdvAntiAliasing,

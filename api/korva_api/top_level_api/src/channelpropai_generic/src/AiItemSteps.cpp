@@ -6,13 +6,9 @@
 #include "ApiLog.h"
 #include "ChannelPropSupport.h"
 
-int checkAiItemAddress(int board, int channel) {
-  return checkChannelAddress(board, channel, kAiChannelRecordCount, ERR_AI_CHANNEL_NOT_VALID);
-}
-
 int setAiEnumItem(korva_trace::AiChannelSetterTrace& trace, int board, int channel, uint32_t requested,
                   const AiEnumItem& item) {
-  if (const int rc = checkAiItemAddress(board, channel); rc != ERR_NONE) return rc;
+  if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   uint32_t& stored = aiChannelRecord(board, channel).*item.field;
   if (stored == kMarkerParamNotUsed) return item.notUsed;
   const Prop::Property* property = findModeProperty(board, channel, item.keyword);

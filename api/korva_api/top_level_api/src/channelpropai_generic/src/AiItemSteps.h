@@ -8,9 +8,6 @@
 #include "BoardProp.h"
 #include "signatures/ChannelEepromSignatures.h"
 
-// 256 for a board outside 0..128, 120012 for a channel outside 0..31.
-int checkAiItemAddress(int board, int channel);
-
 // One enumerated (or counted) item of the record.
 struct AiEnumItem {
   const char* keyword;

@@ -8,9 +8,13 @@
 #include <cstddef>
 
 #include "AiAdcItems.h"
+#include "AiBridgeItems.h"
 #include "AiChannelAccess.h"
+#include "AiExcitationItems.h"
 #include "AiFilterItems.h"
 #include "AiFirItems.h"
+#include "AiInputItems.h"
+#include "AiModeItems.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -63,10 +67,10 @@ constexpr Fanout kSelectorsAsGiven{kSelectorPassed, nullptr, kSelectorPassed, nu
 
 void registerAiProperties(PropertyTableBuilder& tables) {
   static constexpr PropertyTableEntry kRows[] = {
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiUsed_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiUsed_Str">, kAiChannels), "Used"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiMode_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiMode_Str">, kAiChannels), "Mode"},
+      {callSpec<SetterForm1>(SetChannelPropAiUsed_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiUsed_Str, kAiChannels), "Used"},
+      {callSpec<SetterForm1>(SetChannelPropAiMode_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiMode_Str, kAiChannels), "Mode"},
       {callSpec<SetterForm1>(SetChannelPropAiRange_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiRange_Str, kAiChannels), "range"},
       {kNoCall, callSpec<GetterForm2>(GetChannelPropAiRangeMin_Str, kSelectorsAsGiven), "rangemin", kMatchPrefix},
@@ -132,38 +136,36 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm2>(GetChannelPropAiFIRWindow_Str, kAiChannels), "firfilter_window"},
       {callSpec<SetterForm1>(SetChannelPropAiFIRTapsLength_Str, kAiChannels),
        callSpec<GetterForm2>(GetChannelPropAiFIRTapsLength_Str, kAiChannels), "firfilter_length"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputType_Str">, kAiChannels), "InputType"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiExcitation_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiExcitation_Str">, kAiChannels), "Excitation", kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorSupply_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiSensorSupply_Str">, kAiChannels), "SensorSupply",
-       kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiBridgeResistance_Str">, kAiChannels),
-       callSpec<GetterForm2>(pendingGet2<"GetChannelPropAiBridgeResistance_Str">, kAiChannels), "bridgeres",
-       kMatchPrefix},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntType_Str">, kAiChannels), "shunttype"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntResistance_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntResistance_Str">, kAiChannels), "shuntresistance"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiShuntTarget_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiShuntTarget_Str">, kAiChannels), "ShuntTarget"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputOffset_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputOffset_Str">, kAiChannels), "inputoffset"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputType_Str, kAiChannels), "InputType"},
+      {callSpec<SetterForm1>(SetChannelPropAiExcitation_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiExcitation_Str, kAiChannels), "Excitation", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorSupply_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiSensorSupply_Str, kAiChannels), "SensorSupply", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiBridgeResistance_Str, kAiChannels),
+       callSpec<GetterForm2>(GetChannelPropAiBridgeResistance_Str, kAiChannels), "bridgeres", kMatchPrefix},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntType_Str, kAiChannels), "shunttype"},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntResistance_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntResistance_Str, kAiChannels), "shuntresistance"},
+      {callSpec<SetterForm1>(SetChannelPropAiShuntTarget_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiShuntTarget_Str, kAiChannels), "ShuntTarget"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputOffset_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputOffset_Str, kAiChannels), "inputoffset"},
       {callSpec<SetterForm1>(SetChannelPropAiPowerPeak_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiPowerPeak_Str, kAiChannels), "powerpeak"},
       {callSpec<SetterForm1>(SetChannelPropAiPowerContinous_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiPowerContinous_Str, kAiChannels), "powercontinous"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorType_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorType_Str">, kAiChannels), "SensorType"},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorType_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiSensorType_Str, kAiChannels), "SensorType"},
       {callSpec<SetterForm1>(SetChannelPropAiLinearisationTable_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiLinearisationTable_Str, kAiChannels), "LinearisationTable"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiSensorRes0_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiSensorRes0_Str">, kAiChannels), "SensorRes0"},
+      {callSpec<SetterForm1>(SetChannelPropAiSensorRes0_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiSensorRes0_Str, kAiChannels), "SensorRes0"},
       {callSpec<SetterForm1>(SetChannelPropAiAdcMode_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAiAdcMode_Str, kAiChannels), "adcmode"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAiInputImpedance_Str">, kAiChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropAiInputImpedance_Str">, kAiChannels), "inputimpedance"},
+      {callSpec<SetterForm1>(SetChannelPropAiInputImpedance_Str, kAiChannels),
+       callSpec<GetterForm1>(GetChannelPropAiInputImpedance_Str, kAiChannels), "inputimpedance"},
       {kNoCall, callSpec<GetterForm1>(GetChannelPropAiAdcMaxSampleRate_Str, kAiChannels), "adcmaxsamplerate"},
       {kNoCall, callSpec<GetterForm1>(GetChannelPropAiAdcPhaseCompensation_Str, kAiChannels), "adcphasecompensation"},
       {callSpec<SetterForm1>(SetChannelPropAiDelayCompensation_Str, kAiChannels),
@@ -226,9 +228,9 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoAmplitude_Str">, kAiChannels), "Amplitude"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAoOffset_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropAoOffset_Str">, kAiChannels), "Offset"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropAutoRanging_Str">, kAiChannels),
+      {callSpec<SetterForm1>(SetChannelPropAutoRanging_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropAutoRanging_Str, kAiChannels), "AutoRanging"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSmallRangeSampleCount_Str">, kAiChannels),
+      {callSpec<SetterForm1>(SetChannelPropSmallRangeSampleCount_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropSmallRangeSampleCount_Str, kAiChannels), "SmallRangeSampleCount"},
       {callSpec<SetterForm1>(SetChannelPropSamplerateDivider_Str, kAiChannels),
        callSpec<GetterForm1>(GetChannelPropSamplerateDivider_Str, kAiChannels), "SampleRateDivider"},

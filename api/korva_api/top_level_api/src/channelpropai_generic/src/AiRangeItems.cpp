@@ -7,6 +7,7 @@
 
 #include "AiChannelAccess.h"
 #include "AiChannelRecord.h"
+#include "AiExcitationItems.h"
 #include "AiMemberRegistry.h"
 #include "AiRangeChecks.h"
 #include "AiValueNames.h"
@@ -38,13 +39,11 @@ int checkAddress(int board, int channel) {
   return ERR_NONE;
 }
 
-// The excitation of resistance and bridge channels follows their range;
-// the excitation helpers are not built yet.
+// The excitation of resistance and bridge channels follows their range.
 int excitationForRange(int board, int channel, uint32_t mode) {
-  if (mode != kModeResistance && mode != kModeBridge) return ERR_NONE;
-  KORVA_LOG(LogDeveloperDebug, "excitation for the range (board {}, channel {}, mode {}): not built yet", board,
-            channel, mode);
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
+  if (mode == kModeResistance) return _setExcitationForResistance(board, channel);
+  if (mode == kModeBridge) return _setExcitationForBridge(board, channel);
+  return ERR_NONE;
 }
 
 // A step's result, logged and merged into the result so far.

@@ -23,8 +23,8 @@ constexpr uint32_t kVolt = 0x10000u;
 constexpr uint32_t kMilliVolt = 0x11003u;
 constexpr uint32_t kVoltageMode = 1;
 constexpr uint32_t kCalibrationMode = 0;
-constexpr uint32_t kBridgeMode = 5;
-constexpr uint32_t kMilliVoltPerVolt = 0x51003u;
+constexpr uint32_t kResistanceMode = 2;
+constexpr uint32_t kOhm = 0x30000u;
 
 Prop::Property& rangeItem(Prop::PropertyMap& mode, std::initializer_list<Prop::ValueVariant> values) {
   Prop::Property& p = mode.getOrCreate("range Unit='V'");
@@ -51,10 +51,11 @@ std::shared_ptr<Prop::Board> testBoard() {
   voltage.attributes.set("MaxOutputOffset", Prop::ValueVariant("100"));
   voltage.attributes.set("MaxTotalOffset", Prop::ValueVariant("100"));
   voltage.attributes.set("MinTotalOffset", Prop::ValueVariant("-100"));
-  model->addMode(0, Prop::kChannelAI, "Bridge");
-  Prop::Property& bridge = model->findMode(0, Prop::kChannelAI, "Bridge")->properties.getOrCreate("range Unit='mV/V'");
-  bridge.attributes.set("Unit", Prop::ValueVariant("mV/V"));
-  bridge.values.push_back({Prop::ValueVariant(2.0f), {}});
+  model->addMode(0, Prop::kChannelAI, "Resistance");
+  Prop::Property& resistance =
+      model->findMode(0, Prop::kChannelAI, "Resistance")->properties.getOrCreate("range Unit='Ohm'");
+  resistance.attributes.set("Unit", Prop::ValueVariant("Ohm"));
+  resistance.values.push_back({Prop::ValueVariant(100.0f), {}});
   Prop::Property& clamped =
       rangeItem(model->findMode(0, Prop::kChannelAI, "Calibration")->properties, {Prop::ValueVariant(10.0f)});
   clamped.attributes.set("ProgMin", Prop::ValueVariant("-20"));
@@ -125,12 +126,12 @@ TEST_F(AiRangeItems, RefusedRangeTextsChangeNothing) {
     EXPECT_EQ(record().RangeMax, 1.0f) << (value ? value : "null");
     EXPECT_EQ(record().RangeUnit, kVolt) << (value ? value : "null");
   }
-  // A failing step puts the whole record back: the excitation a bridge
-  // range needs is not available yet.
-  record().Mode = kBridgeMode;
-  record().RangeUnit = kMilliVoltPerVolt;
+  // A failing step puts the whole record back: the resistance mode offers
+  // no excitation current for its range.
+  record().Mode = kResistanceMode;
+  record().RangeUnit = kOhm;
   record().HWRangeMax = 3.0f;
-  EXPECT_GT(SetChannelPropAiRange_Str(0, 0, "2 mV/V"), 0);
+  EXPECT_GT(SetChannelPropAiRange_Str(0, 0, "100 Ohm"), 0);
   EXPECT_EQ(record().RangeMax, 1.0f);
   EXPECT_EQ(record().HWRangeMax, 3.0f);
   record().Mode = kVoltageMode;
