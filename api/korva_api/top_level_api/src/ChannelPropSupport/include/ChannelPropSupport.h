@@ -127,8 +127,10 @@ int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, st
 // parsing), parse, then the record setter with the value.
 int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, const char* text);
 int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, const char* text);
-// Record setter of a float item: trace, address check, not-used, the
-// property node (null: "Mode not found" through the trace, 100010),
+// Record setter of a float item (the float items are those of the
+// digital, counter and board-counter kinds): trace, address check,
+// not-used, the property node (null: "Mode not found" through the trace,
+// 100010),
 // programmable limits, else the rounding to the allowed values; the result
 // mapped onto the item's codes.
 int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
