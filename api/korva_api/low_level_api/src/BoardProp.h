@@ -300,6 +300,8 @@ struct BOARD_CAN_CHANNEL_PROP_EX {
 };
 struct BOARD_CANFD_CHANNEL_PROP_EX {
   std::uint32_t Words[16] = {};
+  // The mode code: the word after Used.
+  std::uint32_t mode() const { return Words[1]; }
 };
 struct BOARD_AREF_CHANNEL_PROP {
   std::uint32_t Mode = 0;

@@ -26,8 +26,6 @@ TEST_F(RangeSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<AmplifierRecordTrace>(s, RangeRecord{}); }},
       {kAmplifierBoardRecordSites, " int nBoardNo = 0, int nChannelNo = 3, BOARD_AI_CHANNEL_PROP AiChnProp = {...},",
        [](const TraceSite& s) { openAt<AmplifierBoardRecordTrace>(s, 0, 3, RangeRecord{}); }},
-      {kChannelFloatRequestSites, " float fValueToSet = 2.500000,",
-       [](const TraceSite& s) { openAt<ChannelFloatRequestTrace>(s, 2.5f); }},
   });
 }
 

@@ -1,7 +1,6 @@
-// Traced argument lists of the AI range services and the channel-property
-// frame helpers: the range and offset checks, the conversions between
-// logical and amplifier range, and the float rounding of the channel
-// property setters. All trace at 4.
+// Traced argument lists of the AI range services: the range and offset
+// checks and the conversions between logical and amplifier range. All trace
+// at 4.
 #pragma once
 #include "FunctionTraceScope.h"
 #include "TraceSite.h"
@@ -65,14 +64,6 @@ inline constexpr TraceSite kAmplifierBoardRecordSites[] = {
     {"amplifierrange::LogicalTempKADRTDToAmplifierRange", 4}, {"amplifierrange::LogicalTempKADTermToAmplifierRange", 4},
     {"amplifierrange::AmpifierToLogicalKADCharge", 4},        {"amplifierrange::AmplifierToLocicalKADVoltage", 4},
     {"amplifierrange::AmplifierToLocicalTempKADTerm", 4},
-};
-
-// The float rounding and limits of the channel property setters.
-using ChannelFloatRequestTrace = FunctionTraceScope<TraceFloat<"float fValueToSet">>;
-inline constexpr TraceSite kChannelFloatRequestSites[] = {
-    {"AdjustFloatToHigher", 4},
-    {"AdjustFloatToLower", 4},
-    {"CheckProgMinMax", 4},
 };
 
 }  // namespace korva_trace

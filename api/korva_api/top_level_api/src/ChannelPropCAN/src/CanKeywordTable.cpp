@@ -1,4 +1,4 @@
-// The CAN keyword table and its lookup.
+// The CAN and CAN FD keyword tables and their lookups.
 #include "CanKeywordTable.h"
 
 #include <array>
@@ -31,10 +31,23 @@ constexpr std::array<CodeNameRow, kCanKeywordCount> kCanKeywords = {{
     {0x7FFFF800, ""},
 }};
 
+// The CAN FD kind's own table, row for row the CAN one.
+constexpr std::array<CodeNameRow, kCanKeywordCount> kCanFdKeywords = kCanKeywords;
+
 }  // namespace
 
 const CodeNameRow* getCANKeywordTable() { return kCanKeywords.data(); }
 
 uint32_t lookupCANKeywordCode(const char* name, uint32_t context) {
   return nameToGroupValue(name, context, getCANKeywordTable());
+}
+
+const char* lookupCANKeywordName(uint32_t code, uint32_t context) {
+  return codeToName(code, context, getCANKeywordTable());
+}
+
+const CodeNameRow* getCANFDKeywordTable() { return kCanFdKeywords.data(); }
+
+const char* lookupCANFDKeywordName(uint32_t code, uint32_t context) {
+  return codeToName(code, context, getCANFDKeywordTable());
 }

@@ -40,6 +40,32 @@ TEST(CanKeywordTable, NamesAreFoundInTheirGroupOnly) {
   }
 }
 
+// Names of codes: a value in its group, a marker in every group, "" for a
+// code no entry names; the CAN FD table answers row for row the same, from a
+// table of its own.
+TEST(CanKeywordTable, CodesAreNamedInTheirGroup) {
+  const struct {
+    uint32_t code;
+    uint32_t context;
+    const char* name;
+  } cases[] = {
+      {0, 0x10000, "HighSpeed"},
+      {1, 0x10000, ""},
+      {1, 0x90000, "True"},
+      {1, 0xA0000, "OnPoll"},
+      {2, 0x60000, "10 MHzCount"},
+      {0x7FFFFC00, 0x30000, "PARAM_NOT_USED"},
+      {0x7FFFF400, 0x10000, "Auto"},
+      {0x7FFFF800, 0x20000, "PARAM_NOT_KNOWN"},
+      {3, 0x20000, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(lookupCANKeywordName(c.code, c.context), c.name) << std::hex << c.code << " in " << c.context;
+    EXPECT_STREQ(lookupCANFDKeywordName(c.code, c.context), c.name) << std::hex << c.code << " in " << c.context;
+  }
+  EXPECT_NE(getCANFDKeywordTable(), getCANKeywordTable());
+}
+
 TEST(CanKeywordTable, EndsWithTheEndEntry) {
   const CodeNameRow& end = getCANKeywordTable()[kCanKeywordCount - 1];
   EXPECT_EQ(end.code, 0x7FFFF800u);

@@ -87,6 +87,16 @@ struct ChannelItemCodes {
 // 10, 11, 12, -10 and -11 to the item's codes; 0 and others unchanged.
 int mapResultKind(int kind, const ChannelItemCodes& codes);
 
+// The names the handlers of one item trace under: the string getter and
+// string setter at 4, the record setter at 3 with the kind's record (by the
+// item's channel type). A null name leaves that handler untraced, as some
+// kinds' string setters are.
+struct ChannelHandlerNames {
+  const char* getter;
+  const char* setter;
+  const char* recordSetter;
+};
+
 // One float item of a kind, as the frame's steps reach it.
 struct ChannelFloatItem {
   int recordCount;
@@ -95,8 +105,11 @@ struct ChannelFloatItem {
   ChannelItemCodes codes;
   float* (*field)(int board, int channel);
   int (*recordSetter)(int board, int channel, float value);
+  uint32_t channelType;
+  ChannelHandlerNames names;
 };
-// One code item of a kind.
+// One code item of a kind. Its record setter is the kind's own, which
+// traces itself; names.recordSetter is not used.
 struct ChannelCodeItem {
   int recordCount;
   int channelError;
@@ -105,18 +118,22 @@ struct ChannelCodeItem {
   ChannelItemCodes codes;
   uint32_t* (*field)(int board, int channel);
   int (*recordSetter)(int board, int channel, uint32_t code);
+  ChannelHandlerNames names;
 };
 
-// String getter: address check, then the field's text.
+// String getter: trace, address check, then the field's text.
 int runChannelFloatGetter(const ChannelFloatItem& item, int board, int channel, std::string& out);
 int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, std::string& out);
-// String setter: address check, not-used (float items, before parsing),
-// parse, then the record setter with the value.
+// String setter: trace, address check, not-used (float items, before
+// parsing), parse, then the record setter with the value.
 int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, const char* text);
 int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, const char* text);
-// Record setter of a float item: address check, not-used, the property
-// node (null: "Mode not found", 100010), programmable limits, else the
-// rounding to the allowed values; the result mapped onto the item's codes.
+// Record setter of a float item (the float items are those of the
+// digital, counter and board-counter kinds): trace, address check,
+// not-used, the property node (null: "Mode not found" through the trace,
+// 100010),
+// programmable limits, else the rounding to the allowed values; the result
+// mapped onto the item's codes.
 int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
                                 const Prop::Property* node, uint8_t* updateFlag);
 
@@ -125,8 +142,9 @@ int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int cha
 // itself; null when the board has no property model or no such node.
 const Prop::Property* findChannelItemNode(int board, int channel, uint32_t channelType, const char* item, bool byMode);
 
-// Generic integer setter: the node of the item (missing: "<item> not
-// found", 100010); -base when the stored field holds 0x7FFFFC00; base+1
+// Generic integer setter, traced at 3 (as "setChannelPropGenericDi" for the
+// digital kind, "setChannelPropGeneric" for others): the node of the item
+// (missing: "<item> not found" through the trace, 100010); -base when the stored field holds 0x7FFFFC00; base+1
 // when the requested code is not one of the node's values. Otherwise the
 // update-needed flag is raised (for a channel of 0 or more, also for an
 // unchanged code), the code stored and 0 returned. No manager: throws.
@@ -154,6 +172,8 @@ struct ChannelDefaultField {
 // text, span, exact value) the marker; unsigned as it is (converted for a
 // float, with unit word 0xFFFF0001 for a value with unit); float truncated
 // toward zero for a code; a value with unit leaves the field as it is.
+// An invalid type is reported at LogDeveloperDebug ("Invalid Conversion
+// Type " with the type tag).
 void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVariant& value);
 
 // A kind's default setter, as the frame runs it.
@@ -171,10 +191,11 @@ struct ChannelDefaultKind {
   uint8_t* (*updateFlag)(int board, int channel);
   void (*followUp)(int board, int channel);  // may be null
 };
-// The mode name of the requested mode code, its entry in the property
-// model (missing: "Mode not found", -1), the address check, the mode
-// stored, every field set from its default, the follow-up, the flag
-// raised: 0.
+// Traced at 3 under the kind's default-setter name (SetChannelPropDiDefault
+// and its siblings) with the kind's record: the mode name of the requested
+// mode code, its entry in the property model (missing: "Mode not found"
+// through the trace, -1), the address check, the mode stored, every field
+// set from its default, the follow-up, the flag raised: 0.
 int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int channel, uint32_t requestedMode);
 
 // Rounding to an allowed value. pTarget null: 12; stored marker: -10 and
@@ -228,7 +249,8 @@ void collectReferencedSettings(const Prop::Property* property, Prop::SettingMap&
 double evaluateLimitExpression(const AvailabilityChecker& checker, const std::string& text);
 
 // The name of the channel's current mode through its kind's names; null
-// for a kind whose record holds no mode yet or a type above 7.
+// for a channel outside its kind's records or a type above 7. A CAN
+// channel is always in "HighSpeed", the one mode of its kind.
 const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t channelType);
 
 // The "ID<n>" child of node_path (below the board's property document, or

@@ -7,12 +7,14 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "ARefOutputTable.h"
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BdCntKeywordTable.h"
+#include "CanKeywordTable.h"
 #include "CntKeywordTable.h"
 #include "DiKeywordTable.h"
 #include "KorvaBoardMgr.h"
@@ -20,7 +22,9 @@
 #include "StringUtils.h"
 #include "TraceLineBuffer.h"
 #include "UartKeywordTable.h"
-#include "signatures/RangeSignatures.h"
+#include "signatures/ChannelEepromSignatures.h"
+#include "signatures/ChannelFrameSignatures.h"
+#include "signatures/PropertyHandlerSignatures.h"
 
 namespace {
 
@@ -68,6 +72,85 @@ void storeRounded(uint8_t* pChangeFlag, float* pTarget, float value) {
 bool readBound(const Prop::ValueVariant* attribute, float& bound) {
   bound = attribute->isText() ? attribute->asFloat() : 0.0f;
   return true;
+}
+
+// A frame step run outside a trace scope: its messages go to the developer
+// log as they are.
+struct ChannelUntracedStep {
+  void writeMessage(int messageLevel, int, std::string_view text) { KORVA_LOG(messageLevel, "{}", text); }
+};
+
+template <class Trace, class Body>
+int runRecordHandlerTraced(const char* name, int board, int channel, Body& body) {
+  // The record prints as "{...}" whatever it holds: the channel index
+  // stands in for it.
+  Trace trace(getDevLogger(), 3, __FILE__, __LINE__, name, board, channel, channel);
+  return body(trace);
+}
+
+// Runs `body` with the trace scope (level 3) of a kind's whole-record
+// handler `name`: the kind's board, channel and record. A kind without such
+// handlers here, or a null name, runs untraced.
+template <class Body>
+int withRecordHandlerTrace(uint32_t channelType, const char* name, int board, int channel, Body&& body) {
+  using namespace korva_trace;
+  if (name) {
+    switch (channelType) {
+      case Prop::kChannelCNT:
+        return runRecordHandlerTraced<CntRecordSetterTrace>(name, board, channel, body);
+      case Prop::kChannelDiscret:
+        return runRecordHandlerTraced<DiRecordSetterTrace>(name, board, channel, body);
+      case Prop::kChannelBoardCNT:
+        return runRecordHandlerTraced<BoardCounterSetterTrace>(name, board, channel, body);
+      case Prop::kChannelCAN:
+        return runRecordHandlerTraced<CanRecordSetterTrace>(name, board, channel, body);
+      case Prop::kChannelCANFD:
+        return runRecordHandlerTraced<CanFdRecordSetterTrace>(name, board, channel, body);
+      case Prop::kChannelUART:
+        return runRecordHandlerTraced<UartRecordSetterTrace>(name, board, channel, body);
+      default:
+        break;
+    }
+  }
+  ChannelUntracedStep untraced;
+  return body(untraced);
+}
+
+const char* defaultSetterName(uint32_t channelType) {
+  switch (channelType) {
+    case Prop::kChannelCNT:
+      return "SetChannelPropCntDefault";
+    case Prop::kChannelDiscret:
+      return "SetChannelPropDiDefault";
+    case Prop::kChannelBoardCNT:
+      return "SetChannelPropBdCntDefault";
+    case Prop::kChannelCAN:
+      return "SetChannelPropCANDefault";
+    case Prop::kChannelCANFD:
+      return "SetChannelPropCANFDDefault";
+    case Prop::kChannelUART:
+      return "SetChannelPropUARTDefault";
+    default:
+      return nullptr;
+  }
+}
+
+// The digital kind's generic setters carry its name; the AI kind's
+// templates (their own unit) and any other caller trace under the plain one.
+const char* genericSetterName(uint32_t channelType) {
+  return channelType == Prop::kChannelDiscret ? "setChannelPropGenericDi" : "setChannelPropGeneric";
+}
+
+// The string getters and setters of an item trace at 4 when the item names them.
+using OptionalGetterTrace = std::optional<korva_trace::StringGetterTrace>;
+using OptionalSetterTrace = std::optional<korva_trace::StringSetterTrace>;
+
+void openGetterTrace(OptionalGetterTrace& trace, const char* name, int board, int channel, const std::string& out) {
+  if (name) trace.emplace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, out);
+}
+
+void openSetterTrace(OptionalSetterTrace& trace, const char* name, int board, int channel, const char* text) {
+  if (name) trace.emplace(getDevLogger(), 4, __FILE__, __LINE__, name, board, channel, text);
 }
 
 }  // namespace
@@ -219,8 +302,8 @@ int roundToAllowedFloat(Trace& trace, uint8_t* pChangeFlag, float* pTarget, floa
 }  // namespace
 
 int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
-  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToHigher",
-                                              fValueToSet);
+  korva_trace::ChannelFloatAdjustTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "AdjustFloatToHigher", pChangeFlag,
+                                             pTarget, fValueToSet, rProp);
   return roundToAllowedFloat(trace, pChangeFlag, pTarget, fValueToSet, rProp,
                              [fValueToSet](const ChannelPropEntries& entries, const ChannelPropFloatEntry&,
                                            const ChannelPropFloatEntry& maximum) -> const ChannelPropFloatEntry& {
@@ -234,7 +317,8 @@ int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet,
 
 int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
                        uint32_t bAllowZero) {
-  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "AdjustFloatToLower", fValueToSet);
+  korva_trace::ChannelFloatLowerTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "AdjustFloatToLower", pChangeFlag,
+                                            pTarget, fValueToSet, rProp, bAllowZero);
   return roundToAllowedFloat(
       trace, pChangeFlag, pTarget, fValueToSet, rProp,
       [fValueToSet, bAllowZero](const ChannelPropEntries& entries, const ChannelPropFloatEntry& minimum,
@@ -258,7 +342,8 @@ bool HasProgMinMax(const Prop::Property& property) {
 }
 
 int CheckProgMinMax(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp) {
-  korva_trace::ChannelFloatRequestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CheckProgMinMax", fValueToSet);
+  korva_trace::ChannelFloatAdjustTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CheckProgMinMax", pChangeFlag,
+                                             pTarget, fValueToSet, rProp);
   const Prop::ValueVariant* progMin = rProp.findAttribute("ProgMin");
   const Prop::ValueVariant* progMax = rProp.findAttribute("ProgMax");
   if (!progMin || !progMax) return kNoProgLimits;
@@ -312,14 +397,22 @@ const char* GetChannelModeName(const BOARD_PROP& record, int channel, uint32_t c
       // One board counter, its record behind the counter records.
       if (channel != 0) return nullptr;
       return lookupChannelKeywordName(getBdCntKeywordTable(), record.BdCntChnProp.mode(), kChannelModeKind);
+    case 4:
+      // The CAN record kept here holds the settings the device layer sends
+      // (its Mode word is the controller's sync-counter setting, 0..2), not
+      // a mode code. The kind has one mode, "HighSpeed" (code 0), which is
+      // every CAN channel's current mode.
+      if (channel < 0 || channel >= 4) return nullptr;
+      return lookupCANKeywordName(kCanModeHighSpeed, kChannelModeKind);
+    case 5:
+      if (channel < 0 || channel >= 4) return nullptr;
+      return lookupCANFDKeywordName(record.CanFDChnProp[channel].mode(), kChannelModeKind);
     case 6:
       return lookupChannelKeywordName(getARefOutputTable(), record.ARefChnProp.Mode, kARefModeKind);
     case 7:
       if (channel < 0 || channel >= 4) return nullptr;
       return lookupChannelKeywordName(getUARTKeywordTable(), record.UartChnProp[channel].mode(), kChannelModeKind);
     default:
-      // The CAN record holds the device layer's settings and no mode code,
-      // and CAN FD has no names yet: no mode name for either.
       return nullptr;
   }
 }
@@ -374,6 +467,8 @@ int mapResultKind(int kind, const ChannelItemCodes& codes) {
 }
 
 int runChannelFloatGetter(const ChannelFloatItem& item, int board, int channel, std::string& out) {
+  OptionalGetterTrace trace;
+  openGetterTrace(trace, item.names.getter, board, channel, out);
   if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
     return check;
   }
@@ -382,6 +477,8 @@ int runChannelFloatGetter(const ChannelFloatItem& item, int board, int channel, 
 }
 
 int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, std::string& out) {
+  OptionalGetterTrace trace;
+  openGetterTrace(trace, item.names.getter, board, channel, out);
   if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
     return check;
   }
@@ -390,6 +487,8 @@ int runChannelCodeGetter(const ChannelCodeItem& item, int board, int channel, st
 }
 
 int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, const char* text) {
+  OptionalSetterTrace trace;
+  openSetterTrace(trace, item.names.setter, board, channel, text);
   if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
     return check;
   }
@@ -402,6 +501,8 @@ int runChannelFloatSetter(const ChannelFloatItem& item, int board, int channel, 
 }
 
 int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, const char* text) {
+  OptionalSetterTrace trace;
+  openSetterTrace(trace, item.names.setter, board, channel, text);
   if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
     return check;
   }
@@ -415,21 +516,25 @@ int runChannelCodeSetter(const ChannelCodeItem& item, int board, int channel, co
 
 int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int channel, float value,
                                 const Prop::Property* node, uint8_t* updateFlag) {
-  if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
-    return check;
-  }
-  float* stored = item.field(board, channel);
-  if (isNotUsedFloat(*stored)) return item.codes.notUsed;
-  if (!node) {
-    KORVA_LOG(kNodeMissingLogLevel, "Mode not found");
-    return ERR_INTERNAL_ERROR;
-  }
-  int kind = CheckProgMinMax(updateFlag, stored, value, *node);
-  if (kind == kNoProgLimits) kind = AdjustFloatToHigher(updateFlag, stored, value, *node);
-  return mapResultKind(kind, item.codes);
+  return withRecordHandlerTrace(item.channelType, item.names.recordSetter, board, channel, [&](auto& trace) -> int {
+    if (const int check = checkChannelAddress(board, channel, item.recordCount, item.channelError); check != ERR_NONE) {
+      return check;
+    }
+    float* stored = item.field(board, channel);
+    if (isNotUsedFloat(*stored)) return item.codes.notUsed;
+    if (!node) {
+      KORVA_TRACE_LOG(trace, kNodeMissingLogLevel, "Mode not found");
+      return ERR_INTERNAL_ERROR;
+    }
+    int kind = CheckProgMinMax(updateFlag, stored, value, *node);
+    if (kind == kNoProgLimits) kind = AdjustFloatToHigher(updateFlag, stored, value, *node);
+    return mapResultKind(kind, item.codes);
+  });
 }
 
 int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val, _sValNode* val_node) {
+  korva_trace::XmlNodeEqualNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetXMLNodeEqual", pParentNode,
+                                           node_path, val, val_node);
   if (!val_node) return ERR_PARAM_INVALID;
   if (!node_path || !pParentNode) return ERR_TARGET_UNKNOWN;
   pugi::xml_node node;
@@ -461,6 +566,8 @@ int GetXMLNodeEqual(pugi::xml_node pParentNode, const char* node_path, float val
 }
 
 int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* val_node) {
+  korva_trace::XmlNodeEqualBoardTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetXMLNodeEqual", board_no,
+                                            node_path, val, val_node);
   KorvaBoardMgr& manager = getBoardMgr();
   if (board_no < 0 || board_no >= kBoardPropCount) return ERR_INTERNAL_ERROR;
   if (!val_node) return ERR_PARAM_INVALID;
@@ -519,10 +626,12 @@ const Prop::Property* findChannelItemNode(int board, int channel, uint32_t chann
 
 int setChannelPropGeneric(int board, int channel, uint32_t channelType, const char* item, const uint32_t* requested,
                           uint32_t* stored, int base, uint8_t* updateFlag) {
+  korva_trace::GenericSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, genericSetterName(channelType), board,
+                                        channel);
   (void)getBoardMgr();
   const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
   if (!node) {
-    KORVA_LOG(kNodeMissingLogLevel, "{} not found", item ? item : "");
+    KORVA_TRACE_LOG(trace, kNodeMissingLogLevel, "{} not found", item ? item : "");
     return ERR_INTERNAL_ERROR;
   }
   if (!requested || !stored) return base + 1;
@@ -535,6 +644,8 @@ int setChannelPropGeneric(int board, int channel, uint32_t channelType, const ch
 
 int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType, const char* item,
                                    const VALUEUNIT* requested, VALUEUNIT* stored, int base, uint8_t* updateFlag) {
+  korva_trace::GenericSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, genericSetterName(channelType), board,
+                                        channel);
   (void)getBoardMgr();
   const Prop::Property* node = findChannelItemNode(board, channel, channelType, item, true);
   if (!node) return ERR_INTERNAL_ERROR;
@@ -565,7 +676,10 @@ int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType,
   }
 }
 
-void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVariant& value) {
+namespace {
+
+template <class Trace>
+void writeDefaultInto(Trace& trace, const ChannelDefaultField& field, const Prop::ValueVariant& value) {
   enum { kMarker, kKeep, kUnsigned, kFloat } how = kMarker;
   switch (value.tag()) {
     case Prop::ValueVariant::UInt:
@@ -581,10 +695,9 @@ void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVari
       break;
     default:
       if (isLogWritten(LogDeveloperDebug)) {
-        char line[96];
-        std::snprintf(line, sizeof line, "Invalid conversion type uint32 vv.GetValueType() = 0x%08X,",
-                      static_cast<uint32_t>(value.tag()));
-        KORVA_LOG(LogDeveloperDebug, "{}", line);
+        TraceLineBuffer line("Invalid Conversion Type ");
+        line.appendFormat(" uint32 vv.GetValueType() = 0x%.8X,", static_cast<unsigned>(value.tag()));
+        KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, line.getText());
       }
       break;
   }
@@ -605,26 +718,38 @@ void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVari
   if (field.valueUnit) *field.valueUnit = VALUEUNIT{real, UNIT_NONE_MARKER};
 }
 
+}  // namespace
+
+void writeChannelDefault(const ChannelDefaultField& field, const Prop::ValueVariant& value) {
+  ChannelUntracedStep untraced;
+  writeDefaultInto(untraced, field, value);
+}
+
 int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int channel, uint32_t requestedMode) {
-  const auto address = [&] { return checkChannelAddress(board, channel, kind.recordCount, kind.channelError); };
-  if (kind.modeStoredBySetter) {
-    if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
-  }
-  const char* mode = lookupChannelKeywordName(kind.keywords, requestedMode, kind.modeKind);
-  const std::shared_ptr<Prop::Board> model =
-      board >= 0 && board < kBoardPropCount ? getBoardMgr().getBoard(board)->getPropBoard() : nullptr;
-  const Prop::PropertyMap* properties =
-      model && mode && *mode ? model->findModePropertyMap(channel, kind.channelType, mode) : nullptr;
-  if (!properties) {
-    KORVA_LOG(kNodeMissingLogLevel, "Mode not found");
-    return -1;
-  }
-  if (const int check = address(); check != ERR_NONE) return check;
-  if (!kind.modeStoredBySetter) *kind.modeField(board, channel) = requestedMode;
-  for (const ChannelDefaultField& field : kind.fields(board, channel)) {
-    writeChannelDefault(field, properties->defaultValueOf(field.keyword));
-  }
-  if (kind.followUp) kind.followUp(board, channel);
-  *kind.updateFlag(board, channel) = 1;
-  return ERR_NONE;
+  return withRecordHandlerTrace(
+      kind.channelType, defaultSetterName(kind.channelType), board, channel, [&](auto& trace) -> int {
+        if (kind.modeStoredBySetter) {
+          if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+        }
+        const char* mode = lookupChannelKeywordName(kind.keywords, requestedMode, kind.modeKind);
+        const std::shared_ptr<Prop::Board> model =
+            board >= 0 && board < kBoardPropCount ? getBoardMgr().getBoard(board)->getPropBoard() : nullptr;
+        const Prop::PropertyMap* properties =
+            model && mode && *mode ? model->findModePropertyMap(channel, kind.channelType, mode) : nullptr;
+        if (!properties) {
+          KORVA_TRACE_LOG(trace, kNodeMissingLogLevel, "Mode not found");
+          return -1;
+        }
+        if (const int check = checkChannelAddress(board, channel, kind.recordCount, kind.channelError);
+            check != ERR_NONE) {
+          return check;
+        }
+        if (!kind.modeStoredBySetter) *kind.modeField(board, channel) = requestedMode;
+        for (const ChannelDefaultField& field : kind.fields(board, channel)) {
+          writeDefaultInto(trace, field, properties->defaultValueOf(field.keyword));
+        }
+        if (kind.followUp) kind.followUp(board, channel);
+        *kind.updateFlag(board, channel) = 1;
+        return ERR_NONE;
+      });
 }

@@ -176,7 +176,13 @@ TEST_F(ChannelDefaults, TheModeSetsEveryFieldFromItsDefault) {
   EXPECT_EQ(g_defaultsFilter[2], 7.0f);
   EXPECT_EQ(g_defaultsFrequency[2].Val, 50.0f);
   EXPECT_EQ(g_defaultsFrequency[2].Unit, UNIT_NONE_MARKER);
-  EXPECT_NE(log.all().find(" uint32 vv.GetValueType() = 0x00000001,"), std::string::npos) << log.all();
+  // The text default's conversion is reported behind the default setter's
+  // entry text.
+  EXPECT_NE(log.all().find("Entering SetChannelPropDiDefault( int nBoardNo = 0, int nChannelNo = 2, "
+                           "BOARD_DI_CHANNEL_PROP DiChnProp = {...},) : Invalid Conversion Type  uint32 "
+                           "vv.GetValueType() = 0x00000001,"),
+            std::string::npos)
+      << log.all();
 }
 
 TEST_F(ChannelDefaults, RefusalsChangeNothing) {
@@ -197,7 +203,8 @@ TEST_F(ChannelDefaults, RefusalsChangeNothing) {
   for (const auto& c : cases) {
     korva_test::CapturedDevLog log(LogOnError);
     EXPECT_EQ(runChannelDefaultSetter(kDefaultsKind, c.board, c.channel, c.mode), c.result) << c.name;
-    EXPECT_NE(log.all().find("Mode not found"), std::string::npos) << c.name;
+    EXPECT_NE(log.all().find("BOARD_DI_CHANNEL_PROP DiChnProp = {...},) : Mode not found"), std::string::npos)
+        << c.name << ": " << log.all();
   }
   // Through the router: a name of another kind is no mode either.
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret3", "mode", "Events"), 151112);
@@ -273,7 +280,9 @@ TEST_F(ChannelDefaults, GenericIntegerSetter) {
     EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret5", "direction", c.request), c.result) << c.name;
     EXPECT_EQ(directionWord(5), c.after) << c.name;
     EXPECT_EQ(g_defaultsUpdate[5], c.flag) << c.name;
-    const bool logged = log.all().find("direction not found") != std::string::npos;
+    const bool logged = log.all().find(
+                            "Entering setChannelPropGenericDi( int nBoardNo = 0, int nChannelNo = 5,) : "
+                            "direction not found") != std::string::npos;
     EXPECT_EQ(logged, c.result == ERR_INTERNAL_ERROR) << c.name << ": " << log.all();
   }
 }

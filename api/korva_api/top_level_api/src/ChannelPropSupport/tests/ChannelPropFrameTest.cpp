@@ -61,8 +61,12 @@ const CodeNameRow kFrameKeywords[] = {
 
 int frameThresholdRecordSetter(int board, int channel, float value);
 
-const ChannelFloatItem kFrameThreshold{kFrameRecords,   ERR_DI_CHANNEL_NOT_VALID, kFrameKeywords,
-                                       kThresholdCodes, frameThresholdField,      frameThresholdRecordSetter};
+// The digital threshold's string setter is one of those that do not trace.
+const ChannelFloatItem kFrameThreshold{
+    kFrameRecords,         ERR_DI_CHANNEL_NOT_VALID,
+    kFrameKeywords,        kThresholdCodes,
+    frameThresholdField,   frameThresholdRecordSetter,
+    Prop::kChannelDiscret, {"GetChannelPropDiThreshold_Str", nullptr, "SetChannelPropDiThreshold"}};
 
 int frameThresholdRecordSetter(int board, int channel, float value) {
   frameEvents().push_back("record " + frameAt(board, channel) + " " + formatChannelFloat(nullptr, value));
@@ -195,11 +199,42 @@ TEST_F(ChannelFrame, SetterRefusalsStopAtTheirStep) {
 
   frameEvents().clear();
   g_frameHasNode = false;
-  // The missing node is written also at the quietest level short of off.
+  // The missing node is written also at the quietest level short of off,
+  // behind the record setter's entry text.
   korva_test::CapturedDevLog log(LogOnError);
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "threshold", "5"), ERR_INTERNAL_ERROR);
   EXPECT_EQ(g_frameThreshold[0][2], 1.0f);
-  EXPECT_NE(log.all().find("Mode not found"), std::string::npos) << log.all();
+  EXPECT_NE(log.all().find("Entering SetChannelPropDiThreshold( int nBoardNo = 0, int nChannelNo = 2, "
+                           "BOARD_DI_CHANNEL_PROP DiChnProp = {...},) : Mode not found"),
+            std::string::npos)
+      << log.all();
+}
+
+// At LogFuncCalls the record setter and the rounding write their entry and
+// exit lines in call order; the getter and the string setter (level 4, or
+// untraced) write none.
+TEST_F(ChannelFrame, RecordSetterAndRoundingTraceAtFunctionCalls) {
+  korva_test::CapturedDevLog log(LogFuncCalls);
+  EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret3", "threshold", "2"), kThresholdCodes.adjusted);
+  int result = -1;
+  get("BoardId0/Discret3", "threshold", result);
+  std::vector<std::string> scopes;
+  for (const std::string& text : log.texts()) {
+    const bool scopeLine = text.rfind("Entering ", 0) == 0 || text.rfind("... exiting ", 0) == 0;
+    // The router's own entry points trace as well.
+    const bool frameStep = text.find("DiThreshold") != std::string::npos || text.find("Float") != std::string::npos ||
+                           text.find("ProgMinMax") != std::string::npos;
+    if (scopeLine && frameStep) scopes.push_back(text);
+  }
+  ASSERT_EQ(scopes.size(), 4u) << log.all();
+  EXPECT_EQ(scopes[0],
+            "Entering SetChannelPropDiThreshold( int nBoardNo = 0, int nChannelNo = 3, "
+            "BOARD_DI_CHANNEL_PROP DiChnProp = {...},) : ");
+  EXPECT_EQ(scopes[1].rfind("Entering AdjustFloatToHigher( uint8* pChangeFlag = 0 (0x", 0), 0u) << scopes[1];
+  EXPECT_NE(scopes[1].find(" float fValueToSet = 2.000000, Property rProp = {...},) : "), std::string::npos)
+      << scopes[1];
+  EXPECT_EQ(scopes[2], "... exiting AdjustFloatToHigher.");
+  EXPECT_EQ(scopes[3], "... exiting SetChannelPropDiThreshold.");
 }
 
 // A node without allowed values: the rounding's failed lookup is logged

@@ -256,8 +256,10 @@ TEST(ChannelModeName, AiModesReadTheRecord) {
   EXPECT_EQ(GetChannelModeName(record, 0, 8), nullptr);
 }
 
-// The counter, digital, board-counter and UART records keep their mode
-// code in a word of their own; each is named through its kind's table.
+// The counter, digital, board-counter, CAN FD and UART records keep their
+// mode code in a word of their own; each is named through its kind's table.
+// The CAN record's Mode word is the controller's sync-counter setting: a CAN
+// channel is in the kind's one mode whatever it holds.
 TEST(ChannelModeName, EveryKindReadsItsOwnModeWord) {
   BOARD_PROP record;
   record.CntChnProp[15].Words[2] = 3;
@@ -265,15 +267,18 @@ TEST(ChannelModeName, EveryKindReadsItsOwnModeWord) {
   record.BdCntChnProp.Words[2] = 1;
   record.UartChnProp[3].Words[1] = 2;
   record.UartChnProp[0].Words[1] = kMarkerParamNotUsed;
-  record.CanChnProp[0].Mode = 0;
+  record.CanChnProp[1].Mode = 2;
+  record.CanFDChnProp[2].Words[1] = kMarkerParamNotUsed;
+  record.CanFDChnProp[3].Words[1] = 1;
   const struct {
     uint32_t type;
     int channel;
     const char* name;
   } cases[] = {
-      {1, 15, "Period"}, {1, 16, nullptr}, {2, 63, "DO"},  {2, 64, nullptr}, {2, -1, nullptr},
-      {3, 0, "Events"},  {3, 1, nullptr},  {7, 3, "NMEA"}, {7, 4, nullptr},  {7, 0, "PARAM_NOT_USED"},
-      {4, 0, nullptr},   {5, 0, nullptr},  {7, 1, ""},
+      {1, 15, "Period"},   {1, 16, nullptr},         {2, 63, "DO"},       {2, 64, nullptr}, {2, -1, nullptr},
+      {3, 0, "Events"},    {3, 1, nullptr},          {7, 3, "NMEA"},      {7, 4, nullptr},  {7, 0, "PARAM_NOT_USED"},
+      {7, 1, ""},          {4, 0, "HighSpeed"},      {4, 1, "HighSpeed"}, {4, 4, nullptr},  {4, -1, nullptr},
+      {5, 0, "HighSpeed"}, {5, 2, "PARAM_NOT_USED"}, {5, 3, ""},          {5, 4, nullptr},
   };
   for (const auto& c : cases) {
     const char* name = GetChannelModeName(record, c.channel, c.type);

@@ -1,0 +1,46 @@
+// The channel-property frame of the router on a simulated 4130 LV, through
+// the string exports: a selector the board refuses (a channel or board it
+// does not have) answers the kind's code and calls no handler, while a
+// channel it has reaches the row's handler once. The pending AI handlers
+// write one developer-log line per call, which shows each call.
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+std::string described4130(const std::string& logger) {
+  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+class ChannelFrame : public HostTest {};
+
+TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
+  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* target;
+    int result;
+  } cases[] = {
+      {"BoardId0/AI7", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI8", ERR_AI_CHANNEL_NOT_VALID},
+      {"BoardId0/AI100", ERR_AI_CHANNEL_NOT_VALID},
+      // A negative index is no target the parser reads.
+      {"BoardId0/AI-1", ERR_TARGET_UNKNOWN},
+      {"BoardId1/AI0", ERR_BOARD_NO_NOT_VALID},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText(c.target, "Mode", "Voltage"), c.result) << c.target;
+    EXPECT_EQ(getText(c.target, "Mode").result, c.result) << c.target;
+  }
+  stop();
+  const std::string log = developerLog();
+  EXPECT_EQ(linesWith(log, "SetChannelPropAiMode_Str (board 0, channel 7)").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel 7)").size(), 1u);
+  // No handler ran for the refused selectors.
+  EXPECT_EQ(linesWith(log, "ChannelPropAiMode_Str (board").size(), 2u) << log;
+}
+
+}  // namespace
+}  // namespace korva_host
