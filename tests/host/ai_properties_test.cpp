@@ -99,6 +99,35 @@ TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) 
   EXPECT_EQ(getText("BoardId0/AI9", "range").result, ERR_AI_CHANNEL_NOT_VALID);
 }
 
+// In the "Voltage" mode a host selects, the 4130's described ranges are
+// taken and every other range is refused with the channel's range kept:
+// beyond the largest range, an asymmetric span, one between two described
+// ranges, a unit of another quantity.
+TEST_F(AiPropertyTable, TheVoltageModeTakesItsDescribedRangesOnly) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText("BoardId0/AI3", "Mode", "Voltage"), ERR_NONE);
+  const struct {
+    const char* value;
+    int result;
+    const char* stored;
+  } cases[] = {
+      {"10 V", ERR_NONE, "10 V"},
+      {"100 V", ERR_NONE, "100 V"},
+      {"-0.5..0.5 V", ERR_NONE, "0.5 V"},
+      {"200 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
+      {"0..10 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
+      {"3 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
+      {"10 A", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText("BoardId0/AI3", "range", c.value), c.result) << c.value;
+    EXPECT_EQ(getText("BoardId0/AI3", "range").text, c.stored) << c.value;
+  }
+  EXPECT_EQ(getText("BoardId0/AI3", "rangemin").text, "-0.5 V");
+  EXPECT_EQ(getText("BoardId0/AI3", "rangemax[asUnit(mV)]").text, "500");
+}
+
 // The filter, FIR and converter items through the exports. The channels
 // sit in mode 0, which the 4130 description does not describe: a value
 // text is read (and refused) before the mode's definition is looked up,

@@ -1,8 +1,9 @@
 // The channel-property frame of the router on a simulated 4130 LV, through
 // the string exports: a selector the board refuses (a channel or board it
 // does not have) answers the kind's code and calls no handler, while a
-// channel it has reaches the row's handler once. The pending AI handlers
-// write one developer-log line per call, which shows each call.
+// channel it has reaches the row's handler once. A mode change resets the
+// channel to the mode's defaults, whose trace scope writes its entry line
+// at LogFuncCalls: one line per handler call that got through.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -17,13 +18,13 @@ std::string described4130(const std::string& logger) {
 class ChannelFrame : public HostTest {};
 
 TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
-  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  writeConfiguration(described4130(loggerSection("LogFuncCalls")));
   ASSERT_EQ(start().result, 0);
   const struct {
     const char* target;
     int result;
   } cases[] = {
-      {"BoardId0/AI7", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI7", ERR_NONE},
       {"BoardId0/AI8", ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/AI100", ERR_AI_CHANNEL_NOT_VALID},
       // A negative index is no target the parser reads.
@@ -36,10 +37,9 @@ TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
   }
   stop();
   const std::string log = developerLog();
-  EXPECT_EQ(linesWith(log, "SetChannelPropAiMode_Str (board 0, channel 7)").size(), 1u);
-  EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel 7)").size(), 1u);
-  // No handler ran for the refused selectors.
-  EXPECT_EQ(linesWith(log, "ChannelPropAiMode_Str (board").size(), 2u) << log;
+  // Only AI7's set reached the handler; no handler ran for the refused
+  // selectors.
+  EXPECT_EQ(linesWith(log, "Entering setChannelPropAiDefault(").size(), 1u) << log;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "AcquisitionPropReaders.h"
 #include "BoardProp.h"
@@ -178,12 +179,21 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
   }
   EXPECT_EQ(board_.findChannelElement(8, Prop::kChannelAI), nullptr);
   EXPECT_NE(board_.findChannelElement(0, Prop::kChannelARef), nullptr);
-  // The ring geometry carries the limits the buffer commands check.
+  // The ring geometry carries the limits the buffer commands check, and a
+  // default that is the number itself (not a list position) within them.
   for (const char* ring : {"DMABuffer0", "DMABuffer1"})
-    for (const char* item : {"BlockSize", "BlockCount"})
+    for (const char* item : {"BlockSize", "BlockCount"}) {
       for (const char* limit : {"ProgMin", "ProgMax"})
         EXPECT_NE(board_.findSectionPropertyAttribute(ring, item, limit), nullptr)
             << ring << " " << item << " " << limit;
+      const auto* low = board_.findSectionPropertyAttribute(ring, item, "ProgMin");
+      const auto* high = board_.findSectionPropertyAttribute(ring, item, "ProgMax");
+      const auto* fallback = board_.findSectionPropertyAttribute(ring, item, "Default");
+      ASSERT_TRUE(low && high && fallback) << ring << " " << item;
+      const long value = std::stol(fallback->toString());
+      EXPECT_GE(value, std::stol(low->toString())) << ring << " " << item;
+      EXPECT_LE(value, std::stol(high->toString())) << ring << " " << item;
+    }
   EXPECT_TRUE(
       propertyRoot().select_node("//AcquisitionProperties/AcqProp/BoardRamPartition/BoardRamFifo0/BufferAddress"));
   // The strategies reach the board property document by their names.

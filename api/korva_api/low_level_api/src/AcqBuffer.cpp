@@ -123,6 +123,10 @@ int updateAcqDataPath(KorvaBoard& board) {
 int devInitSelectedDma(int boardIndex, int ring) {
   korva_trace::RingSetupTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "devInitSelectedDma", boardIndex);
   KorvaBoard& board = *getBoardMgr().getBoard(boardIndex);
+  // A board whose ring objects are not built yet has nothing to set up: a
+  // clear refusal, not an exception out of the update command.
+  if (static_cast<std::size_t>(ring) >= board.dmaBufferCount())
+    return logRingFailure("Error devInitSelectedDma(): no ring object", ERR_BUFFER_NOT_ASSIGNED);
   std::shared_ptr<IfAcqBuffer> buffer = board.getDmaBuffer(static_cast<std::size_t>(ring));
   if (!board.hasScanDescriptor(ring)) return 0;
 

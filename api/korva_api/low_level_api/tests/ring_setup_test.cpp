@@ -146,6 +146,14 @@ TEST_F(RingSetupTest, ABoardWithoutScanDescriptorsOpensNoRing) {
   EXPECT_FALSE(b.isDmaOpen(0));
 }
 
+TEST_F(RingSetupTest, ABoardWithoutRingObjectsIsRefusedWithoutARequest) {
+  KorvaBoard& b = describedBoard(13, 4, 8);
+  b.setDmaBuffers({});
+  EXPECT_EQ(korva_dma::devInitDma(0), ERR_BUFFER_NOT_ASSIGNED);
+  EXPECT_TRUE(requestCodes().empty());
+  EXPECT_FALSE(b.isDmaOpen(0));
+}
+
 TEST_F(RingSetupTest, GeometryThatDoesNotFitIsRefusedBeforeAnyMemoryIsTaken) {
   scanSize = 0x10000;
   KorvaBoard& b = describedBoard(1, 0x10000, 2);  // 8 GiB: would wrap to 0 in 32 bits

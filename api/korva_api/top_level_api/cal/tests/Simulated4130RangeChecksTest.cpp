@@ -1,8 +1,8 @@
 // The range checks on the described ranges of a simulated 4130 LV, reached
 // through the string exports of the assembled library started in-process.
-// No export sets an AI channel's mode yet, and the bring-up leaves the
-// channels in mode 0, which the description gives no range: the test puts
-// the channel's record into the "Voltage" mode itself.
+// The test puts the channel's record into the "Voltage" mode itself, so it
+// can also hold an input offset no export would store (the offset setter
+// clamps to the limits).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -55,9 +55,12 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "StartCounter", "100"), -190410);
   EXPECT_GE(record.AcqProp.Year, 2024.0f);
   EXPECT_NE(log.all().find("resetSyncInDefaults"), std::string::npos) << "the empty seam is skipped and named";
-  // The listing's ring defaults ("0") lie below the rings' ProgMin: they
-  // are not applied, and the log says so.
-  EXPECT_NE(log.all().find("BlockCount 0 of DMABuffer0 lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
+  // The listing's ring defaults are applied: the block geometry reads them.
+  EXPECT_EQ(log.all().find("lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
+  for (int ring = 0; ring < 2; ++ring) {
+    EXPECT_EQ(getBoardMgr().getBoard(0)->getDmaBuffer(ring)->blockCount(), 16u) << ring;
+    EXPECT_EQ(getBoardMgr().getBoard(0)->getDmaBuffer(ring)->blockSize(), 1000u) << ring;
+  }
 
   // The four flags are raised, so the next acquisition update runs the
   // flagged passes.
