@@ -53,12 +53,12 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
 TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
   ASSERT_EQ(start().result, 0);
-  EXPECT_EQ(getText("BoardId0/aiall", "InputPos").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "scandescriptor").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(getText("BoardId0/aiall", "Mode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   stop();
   const std::string log = developerLog();
-  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel").size(), 1u);
-  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel 100000)").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetChannelAIScanDescriptor_Str (board 0, channel").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetChannelAIScanDescriptor_Str (board 0, channel 100000)").size(), 1u);
   // The expanded rows run once per described channel.
   EXPECT_EQ(linesWith(log, "GetChannelPropAiMode_Str (board 0, channel").size(), 8u);
 }

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 
+#include "ARefItems.h"
 #include "AiChannelAccess.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "LimitMonitorItems.h"
 #include "PropertyTable.h"
 
 namespace {
@@ -244,16 +246,12 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(GetChannelPropSmallRangeSampleCount_Str, kAiChannels), "SmallRangeSampleCount"},
       {callSpec<SetterForm1>(pendingSet1<"SetChannelPropSamplerateDivider_Str">, kAiChannels),
        callSpec<GetterForm1>(pendingGet1<"GetChannelPropSamplerateDivider_Str">, kAiChannels), "SampleRateDivider"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADC_Str">, kSelectorsAsGiven), "InputPos"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputNegativeADC_Str">, kSelectorsAsGiven), "InputNeg"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputPositiveADCScaled_Str">, kSelectorsAsGiven),
-       "InputPosScaled"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetInputNegativeADCScaled_Str">, kSelectorsAsGiven),
-       "InputNegScaled"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetLimitsPositiveADCScaled_Str">, kSelectorsAsGiven),
-       "LimitsPosScaled"},
-      {kNoCall, callSpec<GetterForm1>(pendingGet1<"GetLimitsNegativeADCScaled_Str">, kSelectorsAsGiven),
-       "LimitsNegScaled"},
+      {kNoCall, callSpec<GetterForm1>(GetInputPositiveADC_Str, kSelectorsAsGiven), "InputPos"},
+      {kNoCall, callSpec<GetterForm1>(GetInputNegativeADC_Str, kSelectorsAsGiven), "InputNeg"},
+      {kNoCall, callSpec<GetterForm1>(GetInputPositiveADCScaled_Str, kSelectorsAsGiven), "InputPosScaled"},
+      {kNoCall, callSpec<GetterForm1>(GetInputNegativeADCScaled_Str, kSelectorsAsGiven), "InputNegScaled"},
+      {kNoCall, callSpec<GetterForm1>(GetLimitsPositiveADCScaled_Str, kSelectorsAsGiven), "LimitsPosScaled"},
+      {kNoCall, callSpec<GetterForm1>(GetLimitsNegativeADCScaled_Str, kSelectorsAsGiven), "LimitsNegScaled"},
       {callSpec<SetterForm1>(pendingSet1<"SetSensorOffsetTest_Str">, kSelectorsAsGiven),
        callSpec<GetterForm1>(pendingGet1<"GetSensorOffsetTest_Str">, kSelectorsAsGiven), "sensoroffset"},
       {callSpec<SetterForm1>(pendingSet1<"SetAmplifierOffsetTest_Str">, kSelectorsAsGiven),
@@ -294,10 +292,10 @@ void registerAiProperties(PropertyTableBuilder& tables) {
 
 void registerARefProperties(PropertyTableBuilder& tables) {
   static constexpr PropertyTableEntry kARefRows[] = {
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropARefMode_Str">, kARefChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropARefMode_Str">, kARefChannels), "mode"},
-      {callSpec<SetterForm1>(pendingSet1<"SetChannelPropARefValue_Str">, kARefChannels),
-       callSpec<GetterForm1>(pendingGet1<"GetChannelPropARefValue_Str">, kARefChannels), "value"},
+      {callSpec<SetterForm1>(SetChannelPropARefMode_Str, kARefChannels),
+       callSpec<GetterForm1>(GetChannelPropARefMode_Str, kARefChannels), "mode"},
+      {callSpec<SetterForm1>(SetChannelPropARefValue_Str, kARefChannels),
+       callSpec<GetterForm1>(GetChannelPropARefValue_Str, kARefChannels), "value"},
   };
   tables.add(TargetKind::ARef, kARefRows);
   // The analog-output one-row kinds; no target keyword selects kind 7.
