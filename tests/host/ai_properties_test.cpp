@@ -38,7 +38,8 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
       {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_AI_CHANNEL_NOT_VALID},
-      {"BoardId0/AI0", "Coefficient8", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      // The output items reach their handlers; mode 0 defines no coefficient.
+      {"BoardId0/AI0", "Coefficient8", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
       {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/ARef0", "nosuchitem", ERR_AREF_CHANNEL_NOT_VALID, ERR_AREF_CHANNEL_NOT_VALID},

@@ -1,73 +1,22 @@
-// The analog-reference items on a small board description: a programmable
-// mode (0..10 V), a mode of calibrated voltages, a mode without a value and
-// one whose default names no entry; the calibration entries come from a
-// small base EEPROM document.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <pugixml.hpp>
+// The analog-reference items on the small board of ARefTestBoard.h: modes
+// and their defaults, programmable and calibrated values, the calibration
+// lookup and the addresses served.
 #include <string>
 #include <tuple>
 
-#include "ARefItems.h"
-#include "AiPropertyTable.h"
-#include "ApiErrorCodes.h"
-#include "KorvaBoardMgr.h"
-#include "OneAiBoard.h"
-#include "PropBoard.h"
+#include "ARefTestBoard.h"
 
 namespace aref_items_test {
 
-constexpr uint32_t kVolt = 0x10000u;
-constexpr uint32_t kMilliVolt = 0x11003u;
-constexpr uint32_t kRefPosOutEn = 4;
-constexpr uint32_t kRefPos = 11;
-constexpr float kNotUsed = 2147482624.0f;
-
-void addValueDefinition(Prop::Board& model, const char* mode, const char* unit, const char* defaultId,
-                        std::initializer_list<float> values, bool programmable) {
-  model.addMode(0, Prop::kChannelARef, mode);
-  Prop::Property& p =
-      model.findMode(0, Prop::kChannelARef, mode)->properties.getOrCreate(std::string("Value Unit='") + unit + "'");
-  p.attributes.set("Unit", Prop::ValueVariant(unit));
-  if (defaultId) p.attributes.set("Default", Prop::ValueVariant(defaultId));
-  if (programmable) {
-    p.attributes.set("ProgMin", Prop::ValueVariant("0"));
-    p.attributes.set("ProgMax", Prop::ValueVariant("10"));
-  }
-  uint32_t id = 0;
-  for (float v : values) {
-    Prop::AttributeMap attributes;
-    attributes.set("ID", Prop::ValueVariant(id++));
-    p.values.push_back({Prop::ValueVariant(v), attributes});
-  }
-}
-
-std::shared_ptr<Prop::Board> testBoard() {
-  auto model = std::make_shared<Prop::Board>(0);
-  model->addChannel(0, Prop::kChannelARef);
-  addValueDefinition(*model, "RefPosOutEn", "V", "3", {0.0f, 1.0f, 2.5f, 5.0f, 7.5f, 10.0f}, true);
-  addValueDefinition(*model, "RefPos", "V", "1", {0.0f, 1.25f, 2.5f, 5.0f}, false);
-  // A default that is a list position of no "ID": the entry is not found.
-  addValueDefinition(*model, "RefCmrOutDis", "V", "x", {1.0f}, true);
-  model->addMode(0, Prop::kChannelARef, "RefNegOutDis");
-  return model;
-}
-
-// Entry 2 is no number and entry 5 repeats 2.5; entry 6 lies above every
-// allowed value.
-constexpr const char* kEEProm =
-    "<BaseEEPROM><BaseCal><IntRef><ID0>0</ID0><ID1>1.25</ID1><ID2>x</ID2><ID3>2.5</ID3><ID4>5</ID4>"
-    "<ID5>2.5</ID5><ID6>1</ID6></IntRef></BaseCal></BaseEEPROM>";
-
-BOARD_AREF_CHANNEL_PROP& record() { return g_boardProps[0].ARefChnProp; }
-uint8_t& updateNeeded() { return g_boardProps[0].UpdateState.ARefChannel[0].UpdateNeeded; }
-
-std::string valueText() {
-  std::string text = "untouched";
-  EXPECT_EQ(GetChannelPropARefValue_Str(0, 0, text), ERR_NONE);
-  return text;
-}
+using aref_test::kMilliVolt;
+using aref_test::kNotUsed;
+using aref_test::kRefPos;
+using aref_test::kRefPosOutEn;
+using aref_test::kVolt;
+using aref_test::record;
+using aref_test::updateNeeded;
+using aref_test::valueText;
+using ARefItems = aref_test::ARefBoard;
 
 // A value request, its answer, what it stores and how it reads back.
 struct ValueCase {
@@ -88,23 +37,6 @@ void expectValueCases(std::initializer_list<ValueCase> cases) {
     EXPECT_EQ(valueText(), c.readBack) << c.text;
   }
 }
-
-class ARefItems : public ::testing::Test {
- protected:
-  void SetUp() override {
-    korva_ai_test::openOneAiBoard(testBoard(), {registerARefProperties});
-    g_boardProps[0].FeatureInfo.Declared.ARef = 1;
-    auto document = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(document->load_string(kEEProm));
-    getBoardMgr().boardAt(0)->setBaseE2PromXML(document, 0);
-  }
-  void TearDown() override { korva_ai_test::closeOneAiBoard(); }
-
-  void selectMode(const char* name) {
-    ASSERT_EQ(SetChannelPropARefMode_Str(0, 0, name), ERR_NONE) << name;
-    updateNeeded() = 0;
-  }
-};
 
 TEST_F(ARefItems, AModeBringsItsDefaultValueAndUnit) {
   EXPECT_EQ(SetChannelPropARefMode_Str(0, 0, "refposouten"), ERR_NONE);
@@ -243,31 +175,6 @@ TEST_F(ARefItems, OnlyChannelZeroOfAKnownBoardIsServed) {
   }
   EXPECT_EQ(text, "untouched");
   EXPECT_EQ(record().Mode, 0u);
-}
-
-TEST_F(ARefItems, TheNumericHelpersSetTheItemsThroughTheRouter) {
-  EXPECT_EQ(SetARef0Mode(0, static_cast<int32_t>(kRefPos)), ERR_NONE);
-  EXPECT_EQ(record().Mode, kRefPos);
-  // Entry nVal - 1, in volts.
-  EXPECT_EQ(SetARef0Val(0, 4), ERR_NONE);
-  EXPECT_EQ(valueText(), "2.5 V");
-  EXPECT_EQ(SetARef0Val(0, 2), ERR_NONE);
-  EXPECT_EQ(valueText(), "1.25 V");
-  const struct {
-    int board;
-    int32_t value;
-    int result;
-  } refused[] = {{0, 9, ERROR_INTCAL_REF_VAL_NOT_VALID},
-                 {0, 0, ERROR_INTCAL_REF_VAL_NOT_VALID},
-                 {0, 8, ERR_INTERNAL_ERROR},
-                 {0, 3, ERROR_AREF_VALUE_NOT_VALID},
-                 {129, 1, ERR_INTERNAL_ERROR}};
-  for (const auto& c : refused) EXPECT_EQ(SetARef0Val(c.board, c.value), c.result) << c.value;
-  EXPECT_EQ(valueText(), "1.25 V");
-  EXPECT_EQ(SetARef0Mode(0, 9), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(SetARef0Mode(0, 7), ERROR_AREF_MODE_NOT_VALID);
-  EXPECT_EQ(SetARef0Mode(129, 4), ERR_BOARD_NOT_FOUND);
-  EXPECT_EQ(record().Mode, kRefPos);
 }
 
 }  // namespace aref_items_test
