@@ -10,16 +10,10 @@ namespace {
 
 constexpr const char* kARef = "BoardId0/ARef0";
 
-std::string described4130(const std::string& logger = {}) {
-  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class ARefProperties : public HostTest {};
 
 TEST_F(ARefProperties, AModeBringsItsDefaultAndTheValueIsClampedIntoItsLimits) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(setText(kARef, "Mode", "refposouten"), ERR_NONE);
   EXPECT_EQ(getText(kARef, "MODE").text, "RefPosOutEn");
@@ -53,7 +47,7 @@ TEST_F(ARefProperties, AModeBringsItsDefaultAndTheValueIsClampedIntoItsLimits) {
 }
 
 TEST_F(ARefProperties, OnlyTheDescribedReferenceIsServed) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(setText("BoardId0/ARef1", "Mode", "RefPosOutEn"), ERR_AREF_CHANNEL_NOT_VALID);
   EXPECT_EQ(getText("BoardId0/ARef1", "Value").result, ERR_AREF_CHANNEL_NOT_VALID);
@@ -62,7 +56,7 @@ TEST_F(ARefProperties, OnlyTheDescribedReferenceIsServed) {
 }
 
 TEST_F(ARefProperties, TheNumericReferenceCommandsSetModeAndCalibratedValue) {
-  writeConfiguration(described4130(loggerSection("LogOnError")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
   ASSERT_EQ(start().result, 0);
   // Numeric commands need an open board; its default configuration is not
   // part of the library yet, which the open reports.
