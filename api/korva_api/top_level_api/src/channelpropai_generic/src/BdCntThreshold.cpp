@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "BoardProp.h"
+#include "signatures/ChannelEepromSignatures.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ float bdCntLevel(const BOARD_CNT_CHANNEL_PROP& record, int word) { return std::b
 }  // namespace
 
 int CheckBdCntThreshHold(int nBoardNo, int nChannelNo, float* pEffThresHold) {
+  korva_trace::BdCntThresholdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CheckBdCntThreshHold", nBoardNo,
+                                         nChannelNo, pEffThresHold);
   if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   if (nChannelNo < 0 || nChannelNo > 15) return ERR_CNT_CHANNEL_NOT_VALID;
   if (!pEffThresHold) return ERR_PARAM_INVALID;
