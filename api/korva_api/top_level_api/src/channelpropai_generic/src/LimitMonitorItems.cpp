@@ -8,6 +8,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardProp.h"
+#include "ChannelPropSupport.h"
 #include "I2CBus.h"
 #include "InternalI2C.h"
 #include "OnBoardChips.h"
