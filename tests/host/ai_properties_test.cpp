@@ -40,8 +40,8 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
       {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_AI_CHANNEL_NOT_VALID},
-      // Rows whose handlers are still to come answer "not implemented".
-      {"BoardId0/AI0", "Coefficient8", ERR_FUNCTION_NOT_IMPLEMENTED, ERR_FUNCTION_NOT_IMPLEMENTED},
+      // The output items reach their handlers; mode 0 defines no coefficient.
+      {"BoardId0/AI0", "Coefficient8", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
       {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/ARef0", "nosuchitem", ERR_AREF_CHANNEL_NOT_VALID, ERR_AREF_CHANNEL_NOT_VALID},
@@ -54,16 +54,17 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
 }
 
 TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
-  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  writeConfiguration(described4130(loggerSection("LogFuncCalls")));
   ASSERT_EQ(start().result, 0);
-  EXPECT_EQ(getText("BoardId0/aiall", "InputPos").result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(getText("BoardId0/aiall", "Symmetry").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getText("BoardId0/aiall", "scandescriptor").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText("BoardId0/aiall", "Mode", "Voltage"), ERR_NONE);
   stop();
   const std::string log = developerLog();
-  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel").size(), 1u);
-  EXPECT_EQ(linesWith(log, "GetInputPositiveADC_Str (board 0, channel 100000)").size(), 1u);
-  // The expanded rows run once per described channel.
-  EXPECT_EQ(linesWith(log, "GetChannelPropAoSymmetry_Str (board 0, channel").size(), 8u);
+  EXPECT_EQ(linesWith(log, "GetChannelAIScanDescriptor_Str (board 0, channel").size(), 1u);
+  EXPECT_EQ(linesWith(log, "GetChannelAIScanDescriptor_Str (board 0, channel 100000)").size(), 1u);
+  // The expanded rows run once per described channel: each mode change
+  // resets its channel to the mode's defaults.
+  EXPECT_EQ(linesWith(log, "Entering setChannelPropAiDefault(").size(), 8u);
 }
 
 // Until the channels get their defaults and a mode setter, a channel sits

@@ -54,6 +54,14 @@ inline std::string simulatedEnclosures(std::initializer_list<std::string> entrie
   return "<SimulatedEnclosures>" + text + "</SimulatedEnclosures>";
 }
 
+// One simulated 4130 LV in slot 2 of a simulated enclosure, after an
+// optional section (a Logger, as a rule).
+inline std::string oneSimulated4130Lv(const std::string& before = {}) {
+  return before + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
 // The registry stand-in keeps HKLM below the platform root, one folder per
 // lower-cased key segment; a value file holds a 4-byte little-endian type
 // and the data.

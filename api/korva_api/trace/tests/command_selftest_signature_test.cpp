@@ -174,6 +174,8 @@ TEST_F(CommandSignatures, ChannelPropertiesEepromAndChecksRenderTheirSampleCalls
        [](const TraceSite& s) { openAt<GenericGetterTrace>(s, g_item, std::string()); }},
       {kBoardCounterSetterSites, " int nBoardNo = 1, int nChannelNo = 2, BOARD_CNT_CHANNEL_PROP BdCntChnProp = {...},",
        [](const TraceSite& s) { openAt<BoardCounterSetterTrace>(s, 1, 2, Record{}); }},
+      {kBdCntThresholdSites, " int nBoardNo = 1, int nChannelNo = 2, void* pEffThresHold = " + a + ",",
+       [](const TraceSite& s) { openAt<BdCntThresholdTrace>(s, 1, 2, fakeAddress(0xA0)); }},
       {kEepromDataSites,
        " int nBoardNo = 1, int nFileSize = 5, char* pEepromData = " + eeprom +
            ", uint32 dwI2CClk = 0x00000064, char* BinStream = " + a + ",, size_t dwBinStreamSize = 6,",

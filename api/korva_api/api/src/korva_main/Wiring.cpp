@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ARefItems.h"
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
 #include "AiChannelAccess.h"
@@ -503,6 +504,9 @@ void wireLibrary() {
   // A new acquisition sample rate has every AI channel recompute its
   // effective delay compensation.
   korva_seams::updateEffectiveDelayCompensation.fill(&refreshEffectiveDelayCompensation);
+  // The older numeric reference commands set the analog reference's items.
+  korva_seams::SetARef0Mode.fill(&SetARef0Mode);
+  korva_seams::SetARef0Val.fill(&SetARef0Val);
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,

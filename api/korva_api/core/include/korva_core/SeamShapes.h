@@ -55,6 +55,7 @@ class E2PRomAccess_XK27R;
 namespace mcu_access {
 class IfMCUAccess;
 }
+class IfSelfTestAI;
 namespace korva_dispatch {
 class IfBoardAccess;
 class IfBoardRebuild;
@@ -157,6 +158,13 @@ using BoardAddressByteIfPresent = std::optional<int>(int board, uint32_t address
 using BoardText = int(int board, std::string& text);
 using BoardChannelText = int(int board, int channel, const std::string& text);
 using BoardChannelTextOut = int(int board, int channel, std::string& text);
+// A result document of a check, for the channel keyword of the target.
+using BoardChannelKeywordTextOut = int(int board, int channel, const std::string& keyword, std::string& text);
+// A check started on a board and channel (selectors included) with a
+// duration in milliseconds.
+using BoardChannelDuration = int(int board, int channel, int32_t milliseconds);
+// The AI self-test executors, or null while the driver holds none.
+using SelfTestAIExecutors = int(std::shared_ptr<IfSelfTestAI>& executors);
 
 // The board access layer and the simulator's hooks into it. Results are
 // handed out through the last parameter; 0, or the result code.

@@ -124,6 +124,11 @@ inline constexpr TraceSite kBoardCounterSetterSites[] = {
     {"SetChannelPropBdCntDefault", 3},
 };
 
+// The board counter's effective threshold.
+using BdCntThresholdTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceAddress<"void* pEffThresHold">>;
+inline constexpr TraceSite kBdCntThresholdSites[] = {{"CheckBdCntThreshHold", 3}};
+
 // The site passes traceBytes(pEepromData, nFileSize) and the address of
 // BinStream.
 using EepromDataTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nFileSize">,

@@ -2,6 +2,8 @@
 #include "ARefOutputTable.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -37,4 +39,30 @@ uint32_t lookupARefKeywordCode(const char* text, uint32_t kindCode) {
   if (text == nullptr) return PROP_MARKER_NAME_UNKNOWN;
   const uint32_t code = nameToCode(text, kindCode, getARefOutputTable());
   return (code & 0xFFFF0000u) == 0x7FFF0000u ? code : (code & 0xFFFFu);
+}
+
+std::string aRefOutputCodeToName(int value, int unit) {
+  const char* name = codeToName(static_cast<uint32_t>(value), static_cast<uint32_t>(unit), getARefOutputTable());
+  return name ? name : "";
+}
+
+int32_t aRefOutputNameToCode(const char* name, int unit) {
+  // Unit 0 admits every row, which the table lookup spells UNIT_NONE.
+  const uint32_t filter = unit == 0 ? UNIT_NONE : static_cast<uint32_t>(unit);
+  const uint32_t code = nameToCode(name, filter, getARefOutputTable());
+  return static_cast<int32_t>((code & 0xFFFF0000u) == 0x7FFF0000u ? code : (code & 0xFFFFu));
+}
+
+std::string aRefOutputValueToText(float value, int unit) {
+  // Only a whole number within the code range names a code: 2.5 is a value,
+  // and NaN or infinity have no integer to look up.
+  const double number = static_cast<double>(value);
+  if (std::isfinite(number) && std::trunc(number) == number && number >= INT32_MIN && number <= UINT32_MAX) {
+    const auto code = static_cast<uint32_t>(static_cast<int64_t>(number));
+    std::string name = aRefOutputCodeToName(static_cast<int>(code), unit);
+    if (!name.empty()) return name;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.7G", number);
+  return text;
 }

@@ -1,7 +1,9 @@
 // The analog-reference output table: its shape and its name lookup.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "ARefOutputTable.h"
@@ -36,6 +38,49 @@ TEST(ARefOutputTable, LooksNamesUpInTheirKind) {
     EXPECT_EQ(lookupARefKeywordCode(c.name, c.kind), c.expected) << c.name << " in " << std::hex << c.kind;
   }
   EXPECT_EQ(lookupARefKeywordCode(nullptr, 0x20000), 0x7FFFF800u);
+}
+
+TEST(ARefOutputTable, NamesAndCodesConvertBothWays) {
+  const struct {
+    const char* name;
+    int unit;
+    int32_t code;
+  } names[] = {
+      {"RefNegOutDis", 0, 2},
+      {"refnegoutdis", 0x00020000, 2},
+      {"SE_SHORT_EVEN_REF_POS_ODD", 0x00020000, 14},
+      {"RefNegOutDis", 0x00010000, 0x7FFFF800},
+      {"NoSuchOutput", 0, 0x7FFFF800},
+      {"Off", 0x00020000, 0x7FFFF200},
+  };
+  for (const auto& c : names) EXPECT_EQ(aRefOutputNameToCode(c.name, c.unit), c.code) << c.name;
+  EXPECT_EQ(aRefOutputCodeToName(4, 0x00020000), "RefPosOutEn");
+  EXPECT_EQ(aRefOutputCodeToName(0x7FFFFC00, 0x00020000), "PARAM_NOT_USED");
+  EXPECT_EQ(aRefOutputCodeToName(9, 0x00020000), "");
+  EXPECT_EQ(aRefOutputCodeToName(4, 0), "");
+}
+
+TEST(ARefOutputTable, ValuesPrintAsTheirNameOrAsNumbers) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    int unit;
+    const char* text;
+  } cases[] = {
+      {1.0f, 0x00020000, "RefPosOutDis"},
+      {4.0f, 0x00020000, "RefPosOutEn"},
+      {4.5f, 0x00020000, "4.5"},
+      {2.5f, 0x00020000, "2.5"},
+      {1.0f, 0, "1"},
+      {9.0f, 0x00020000, "9"},
+      {2147482624.0f, 0x00020000, "PARAM_NOT_USED"},
+      {1.0e20f, 0x00020000, "1E+20"},
+      {-1.0e20f, 0x00020000, "-1E+20"},
+      {inf, 0x00020000, "INF"},
+      {-inf, 0x00020000, "-INF"},
+      {std::numeric_limits<float>::quiet_NaN(), 0x00020000, "NAN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(aRefOutputValueToText(c.value, c.unit), c.text) << c.value;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "BoardAccess.h"
 #include "BoardRebuild.h"
 #include "CommandCodes.h"
+#include "ErrorMerge.h"
 #include "NumericDispatch.h"
 #include "korva_core/Seams.h"
 
@@ -76,11 +77,14 @@ int rawWrite(const SetCall& a) {
 
 // The older analog-reference commands keep both words in the record and
 // apply both, then report that the command is deprecated.
+// The commands are deprecated and answer so, unless a helper failed: its
+// error (the value's over the mode's) reaches the host.
 int applyReference(int board, int32_t mode, int32_t value) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  korva_seams::SetARef0Mode(board, mode);
-  korva_seams::SetARef0Val(board, value);
-  return WARNING_FUNCTION_DEPRECATED;
+  const int modeResult = korva_seams::SetARef0Mode(board, mode);
+  const int valueResult = korva_seams::SetARef0Val(board, value);
+  const int result = mergeErrorCode(modeResult, valueResult);
+  return result > 0 ? result : WARNING_FUNCTION_DEPRECATED;
 }
 int setReferenceValue(const SetCall& a) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;

@@ -426,6 +426,34 @@ TEST_F(NumericDispatchTest, TheOlderReferenceCommandsKeepBothWords) {
   EXPECT_EQ(2, value);
 }
 
+// A helper's error reaches the host, the value's over the mode's; success
+// and warnings still answer that the command is deprecated.
+TEST_F(NumericDispatchTest, TheOlderReferenceCommandsAnswerAHelpersError) {
+  static int modeAnswer = 0;
+  static int valueAnswer = 0;
+  korva_seams::SetARef0Mode.fill([](int, int32_t) { return modeAnswer; });
+  korva_seams::SetARef0Val.fill([](int, int32_t) { return valueAnswer; });
+  const struct {
+    int mode;
+    int value;
+    int expected;
+  } cases[] = {
+      {0, 0, WARNING_FUNCTION_DEPRECATED},
+      {-301211, 0, WARNING_FUNCTION_DEPRECATED},
+      {0, -301211, WARNING_FUNCTION_DEPRECATED},
+      {0, ERROR_INTCAL_REF_VAL_NOT_VALID, ERROR_INTCAL_REF_VAL_NOT_VALID},
+      {ERROR_AREF_MODE_NOT_VALID, 0, ERROR_AREF_MODE_NOT_VALID},
+      {ERROR_AREF_MODE_NOT_VALID, -301211, ERROR_AREF_MODE_NOT_VALID},
+      {ERR_INTERNAL_ERROR, ERROR_INTCAL_REF_VAL_NOT_VALID, ERROR_INTCAL_REF_VAL_NOT_VALID},
+  };
+  for (const auto& c : cases) {
+    modeAnswer = c.mode;
+    valueAnswer = c.value;
+    EXPECT_EQ(c.expected, setI32(kBoard, CMD_INT_REF_VAL, 3)) << c.mode << " " << c.value;
+    EXPECT_EQ(c.expected, setI32(kBoard, CMD_REF_MODE, 4)) << c.mode << " " << c.value;
+  }
+}
+
 // ---- raw registers and ring errors ------------------------------------------
 
 constexpr uint32_t rawWord(uint16_t code, uint32_t offset) { return offset << 16 | code; }

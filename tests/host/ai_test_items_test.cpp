@@ -1,0 +1,66 @@
+// The AI channel test items, the limit monitor and the analog-output items
+// of a simulated 4130 LV through the exports. The board self tests and the
+// self-test executors are not part of the library yet: what the items
+// refuse shows before their services are reached, which then answer that
+// they are not implemented.
+#include "sim_support.h"
+#include "vmpxi_api_codes.h"
+
+namespace korva_host {
+namespace {
+
+class AiTestItemsThroughTheExports : public HostTest {};
+
+TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  const struct {
+    const char* target;
+    const char* item;
+    const char* value;
+    int result;
+  } cases[] = {
+      {"BoardId0/AI0", "amplifieroffset", "5 V", ERR_INVALID_VALUE},
+      {"BoardId0/AI0", "amplifieroffset", "-1 sec", ERR_INVALID_VALUE},
+      {"BoardId0/AI0", "AmplifierOffset", "2 sec", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AIAll", "sensoroffset", "Cancel", ERR_NOT_SUPPORTED_FUNCTION},
+      {"BoardId0/AI0", "hardwarecheck", "fulltest", ERR_PARAM_INVALID},
+      {"BoardId0/AI0", "hardwarecheckrange", "standardtest", ERR_PARAM_INVALID},
+      {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "modecheck", "anything", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "OffsetCompensation", "3", ERR_FUNCTION_NOT_IMPLEMENTED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.item << " " << c.value;
+  }
+  const TextAnswer offset = getText("BoardId0/AI0", "OffsetCompensation");
+  EXPECT_EQ(offset.result, ERR_NONE);
+  EXPECT_EQ(offset.text, "0");
+}
+
+TEST_F(AiTestItemsThroughTheExports, TheLimitMonitorReadsTheBoardsBus) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  for (const char* item : {"InputPos", "InputNegScaled", "LimitsPosScaled"}) {
+    EXPECT_EQ(getText("BoardId0/AI1", item).result, ERR_BOARD_NOT_OPEN) << item;
+  }
+  // The simulator has no monitor converter: nothing answers on the bus.
+  api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  for (const char* item : {"InputPos", "InputNegScaled", "LimitsPosScaled"}) {
+    EXPECT_EQ(getText("BoardId0/AI1", item).result, ERR_SET_VALUE) << item;
+  }
+  EXPECT_EQ(getText("BoardId0/AI40", "LimitsNegScaled").result, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+TEST_F(AiTestItemsThroughTheExports, OutputItemsReachTheirHandlers) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  // The 4130's modes define no output items.
+  EXPECT_EQ(setText("BoardId0/AI0", "Frequency", "10"), ERROR_AO_FREQUENCY_NOT_VALID);
+  EXPECT_EQ(setText("BoardId0/AI0", "OutputMode", "HighSpeed"), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(setText("BoardId0/AI0", "Coefficient3", "1e-3x"), ERROR_AO_COEFFICIENT_NOT_VALID);
+  EXPECT_EQ(getText("BoardId0/AI0", "Amplitude").result, ERR_NONE);
+}
+
+}  // namespace
+}  // namespace korva_host
