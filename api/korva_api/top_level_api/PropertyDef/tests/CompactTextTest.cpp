@@ -117,7 +117,9 @@ TEST(PropertyAttributeMap, SettersAgreeWithTheSlot) {
   }
   EXPECT_EQ(bySetters.find("UNIT")->toString(), "mV");
   EXPECT_EQ(bySetters.find("ID")->asUInt(), 4u);
-  EXPECT_EQ(bySetters.begin()->name, "Alpha");
+  // In name order without regard to case: "a-..." before "Alpha".
+  EXPECT_EQ(bySetters.begin()->name, "a-very-long-attribute-name-beyond-the-room");
+  EXPECT_EQ((bySetters.begin() + 1)->name, "Alpha");
 }
 
 }  // namespace
