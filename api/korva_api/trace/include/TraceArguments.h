@@ -213,11 +213,14 @@ inline HeldTextOf<Short> holdTraceText(const char* text) {
     held.shortText[0] = '\0';
     return held;
   }
-  for (std::size_t n = 0; n < Short; ++n) {
-    const char c = text[n];
-    held.shortText[n] = c;
-    if (c == '\0') return held;
+  // The end is looked for within the room only, then the text and its NUL
+  // are copied at once.
+  const std::size_t length = strnlen(text, Short);
+  if (length < Short) {
+    std::memcpy(held.shortText, text, length + 1);
+    return held;
   }
+  held.shortText[0] = '\0';
   held.longText = std::make_unique<std::string>(copyTraceText(text));
   return held;
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "CompactText.h"
 #include "Scalar.h"
 #include "ValueUnit.h"
 
@@ -28,13 +29,17 @@ class ValueVariant {
   enum Tag : int32_t { None = 0, Text = 1, UInt = 2, Float = 3, ValueUnit = 4, Span = 5, Rational = 6 };
 
   ValueVariant() = default;
-  explicit ValueVariant(std::string text) : payload_(std::in_place_index<Text>, std::move(text)) {}
-  explicit ValueVariant(const char* text) : payload_(std::in_place_index<Text>, text != nullptr ? text : "") {}
+  explicit ValueVariant(std::string text) : payload_(std::in_place_index<Text>, std::string_view(text)) {}
+  explicit ValueVariant(const char* text)
+      : payload_(std::in_place_index<Text>, std::string_view(text != nullptr ? text : "")) {}
   explicit ValueVariant(uint32_t value) : payload_(std::in_place_index<UInt>, value) {}
   explicit ValueVariant(float value) : payload_(std::in_place_index<Float>, value) {}
   explicit ValueVariant(const VALUEUNIT& value) : payload_(std::in_place_index<ValueUnit>, value) {}
   explicit ValueVariant(const ValueSpan& value) : payload_(std::in_place_index<Span>, value) {}
   explicit ValueVariant(const RationalScalar& value) : payload_(std::in_place_index<Rational>, value) {}
+
+  // A text value made from a view, without a std::string between.
+  static ValueVariant ofText(std::string_view text) { return ValueVariant(std::in_place_index<Text>, text); }
 
   int32_t tag() const { return static_cast<int32_t>(payload_.index()); }
 
@@ -66,11 +71,19 @@ class ValueVariant {
   friend bool operator==(const ValueVariant& a, const ValueVariant& b);
 
  private:
-  std::variant<std::string, std::string, uint32_t, float, VALUEUNIT, ValueSpan, RationalScalar> payload_;
+  template <std::size_t Index, class Arg>
+  ValueVariant(std::in_place_index_t<Index> index, Arg&& arg) : payload_(index, std::forward<Arg>(arg)) {}
+
+  // Texts in 24 bytes, like the largest other payload: a value takes 32.
+  std::variant<CompactText, CompactText, uint32_t, float, VALUEUNIT, ValueSpan, RationalScalar> payload_;
 };
 
 struct NamedValue {
-  std::string name;
+  NamedValue() = default;
+  NamedValue(std::string_view attributeName, ValueVariant attributeValue)
+      : name(attributeName), value(std::move(attributeValue)) {}
+
+  CompactText name;
   ValueVariant value;
 };
 
@@ -85,6 +98,10 @@ class AttributeMap {
   // The value of that name, inserted empty when missing; the caller then
   // sets it in place.
   ValueVariant& slot(std::string_view name);
+  // slot(name).setText(text) and slot(name).setUInt(value), with a name
+  // after the last one (the usual case) made with its value at once.
+  void setText(std::string_view name, std::string_view text);
+  void setUInt(std::string_view name, uint32_t value);
   // Room for count attributes in all.
   void reserve(std::size_t count) { entries_.reserve(count); }
   bool empty() const { return entries_.empty(); }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 namespace Prop {
@@ -112,6 +113,8 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& os, const CompactText& text) { return os << text.view(); }
+
 uint32_t ValueVariant::asUInt() const {
   switch (tag()) {
     case UInt:
@@ -161,7 +164,7 @@ ValueSpan ValueVariant::asSpan() const {
 bool ValueVariant::isNumeric() const {
   if (tag() == UInt || tag() == Float) return true;
   if (tag() == Text) {
-    const auto& text = std::get<Text>(payload_);
+    const std::string_view text = std::get<Text>(payload_);
     return !text.empty() && text[0] >= '0' && text[0] <= '9';
   }
   return false;
@@ -232,15 +235,31 @@ ValueVariant& AttributeMap::slot(std::string_view name) {
   // search. Made in its place: neither the name nor the value is moved after.
   if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
     NamedValue& placed = entries_.emplace_back();
-    placed.name.append(name.data(), name.size());
+    placed.name.assign(name);
     return placed.value;
   }
   const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
                                    [](const NamedValue& e, std::string_view n) { return lessIgnoringCase(e.name, n); });
   if (it != entries_.end() && !lessIgnoringCase(name, it->name)) return it->value;
   const auto placed = entries_.emplace(it);
-  placed->name.append(name.data(), name.size());
+  placed->name.assign(name);
   return placed->value;
+}
+
+void AttributeMap::setText(std::string_view name, std::string_view text) {
+  if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
+    entries_.emplace_back(name, ValueVariant::ofText(text));
+    return;
+  }
+  slot(name).setText(text);
+}
+
+void AttributeMap::setUInt(std::string_view name, uint32_t value) {
+  if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
+    entries_.emplace_back(name, ValueVariant(value));
+    return;
+  }
+  slot(name).setUInt(value);
 }
 
 IDElementVec::const_iterator find(const IDElementVec& list, const ValueVariant& request) {

@@ -153,7 +153,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
       continue;
     }
     if (child.first_attribute()) copyXMLAttributes(element.attributes, child, 1);
-    element.attributes.slot("ID").setUInt(static_cast<uint32_t>(id));
+    element.attributes.setUInt("ID", static_cast<uint32_t>(id));
     ++count;
   }
   if ((count > 0 || gapCheckWhenEmpty) && static_cast<uint32_t>(maxId) >= count) result = kConvertIndexOutOfRange;
@@ -312,7 +312,7 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, 
   for (pugi::xml_attribute a = third; a; a = a.next_attribute()) ++count;
   if (attributes.size() + count + roomForMore > 2) attributes.reserve(attributes.size() + count + roomForMore);
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-    attributes.slot(a.name()).setText(a.value());
+    attributes.setText(a.name(), a.value());
   }
   return 0;
 }

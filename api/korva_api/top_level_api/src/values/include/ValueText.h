@@ -73,9 +73,15 @@ class FoldedNameHash {
     int32_t number = -1;  // -1 marks a free slot
   };
 
+  // The lengths of the names (bit min(length, 31)) by their first
+  // character folded: a look-up of a text that is no name (a number, as a
+  // rule) ends here, before the text is hashed.
+  static uint32_t lengthBit(std::size_t length) { return 1u << (length < 31 ? length : 31); }
+
   std::vector<std::string> names_;   // as first added, by number
   std::vector<std::string> folded_;  // folded, by number
   std::vector<Slot> slots_;
+  std::vector<uint32_t> lengthsByFirst_;  // 256 entries once a name is added
 };
 
 // The name index of a dictionary: the codes of each name (in any case) in

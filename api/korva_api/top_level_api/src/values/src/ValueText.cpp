@@ -204,6 +204,8 @@ std::size_t FoldedNameHash::slotOf(std::string_view name, uint32_t hash) const {
 
 int32_t FoldedNameHash::find(std::string_view name) const {
   if (slots_.empty()) return -1;
+  const auto first = static_cast<unsigned char>(name.empty() ? '\0' : asciiLower(name.front()));
+  if ((lengthsByFirst_[first] & lengthBit(name.size())) == 0) return -1;
   return slots_[slotOf(name, foldedNameHash(name))].number;
 }
 
@@ -221,10 +223,13 @@ void FoldedNameHash::rehash(std::size_t slotCount) {
 
 int32_t FoldedNameHash::insert(std::string_view name) {
   if (const int32_t number = find(name); number >= 0) return number;
+  // Before any slot is taken: find reads it whenever there are slots.
+  if (lengthsByFirst_.empty()) lengthsByFirst_.assign(256, 0);
   // At most half the slots taken: probes stay short.
   if (2 * (names_.size() + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
   std::string folded(name);
   std::transform(folded.begin(), folded.end(), folded.begin(), asciiLower);
+  lengthsByFirst_[static_cast<unsigned char>(folded.empty() ? '\0' : folded.front())] |= lengthBit(name.size());
   names_.emplace_back(name);
   folded_.push_back(std::move(folded));
   const uint32_t hash = foldedNameHash(name);

@@ -126,6 +126,41 @@ TEST(CodeNameTables, Dictionaries) {
   EXPECT_EQ(nameToCodeMap(nullptr, UNIT_NONE, d), PROP_MARKER_NAME_UNKNOWN);
 }
 
+// The look-up turns texts away by their first character and length before
+// hashing them: names of any first character's case, of length 0, and of
+// lengths that share the last length bit (31 and more) are still found, and
+// their near misses are not.
+TEST(CodeNameTables, FoldedNamesOfEveryShape) {
+  const std::string name31(31, 'q');
+  const std::string name40 = "Q" + std::string(39, 'r');
+  ValueNameDictionary d;
+  d.add(0x00010001, "alpha");
+  d.add(0x00010002, "1M");
+  d.add(0x00010003, name31);
+  d.add(0x00010004, name40);
+  d.add(0x00010005, "");
+  d.add(0x00010006, "_x");
+  struct Case {
+    std::string text;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"ALPHA", 0x00010001},
+      {"Alpha", 0x00010001},
+      {"alph", PROP_MARKER_NAME_UNKNOWN},
+      {"blpha", PROP_MARKER_NAME_UNKNOWN},
+      {"1m", 0x00010002},
+      {"100", PROP_MARKER_NAME_UNKNOWN},
+      {std::string(31, 'Q'), 0x00010003},
+      {std::string(32, 'q'), PROP_MARKER_NAME_UNKNOWN},
+      {"q" + std::string(39, 'R'), 0x00010004},
+      {"Q" + std::string(38, 'r'), PROP_MARKER_NAME_UNKNOWN},
+      {"", 0x00010005},
+      {"_X", 0x00010006},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nameToCodeMap(c.text.c_str(), UNIT_NONE, d), c.code) << c.text;
+}
+
 TEST(ValueTexts, SingleValues) {
   struct Case {
     const char* text;
