@@ -243,7 +243,9 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
   for (const auto& c : gets) {
     const auto answer = getText("BoardId0/AI3", c.item);
     EXPECT_EQ(answer.result, c.result) << c.item;
-    if (c.result == ERR_NONE) EXPECT_EQ(answer.text, c.text) << c.item;
+    if (c.result == ERR_NONE) {
+      EXPECT_EQ(answer.text, c.text) << c.item;
+    }
   }
   EXPECT_EQ(getText("BoardId0/AI9", "bridgeres").result, ERR_AI_CHANNEL_NOT_VALID);
   stop();
