@@ -17,7 +17,6 @@
 #include "PropBoard.h"
 #include "ValueUnit.h"
 
-
 // What the sensor-circuit items look up for a channel. Throws
 // std::runtime_error "Singleton not instantiated" without a board manager.
 struct AiChannelModel {

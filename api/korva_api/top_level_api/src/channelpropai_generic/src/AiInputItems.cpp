@@ -114,4 +114,3 @@ int SetChannelPropSmallRangeSampleCount_Str(int nBoardNo, int nChannelNo, const 
                                &aiChannelRecord(nBoardNo, nChannelNo).SmallRangeSampleCount,
                                ERROR_SMALL_RANGE_SAMPLE_COUNT_NOT_USED);
 }
-
