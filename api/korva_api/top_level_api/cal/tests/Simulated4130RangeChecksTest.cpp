@@ -1,8 +1,9 @@
 // The range checks on the described ranges of a simulated 4130 LV, reached
 // through the string exports of the assembled library started in-process.
 // The test puts the channel's record into the "Voltage" mode itself, so it
-// can also hold an input offset no export would store (the offset setter
-// clamps to the limits).
+// can hold an input offset no export would store (the offset setter clamps
+// to the limits). The described ranges themselves are met through the
+// exports of the loaded library, in the host tests.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,30 +38,6 @@ class Simulated4130Ranges : public korva_test::SimulatedLibraryFixture {
     return text;
   }
 };
-
-TEST_F(Simulated4130Ranges, AllowedRangesAreTakenAndOthersRefused) {
-  const struct {
-    const char* value;
-    int result;
-    const char* stored;
-  } cases[] = {
-      {"10 V", ERR_NONE, "10 V"},
-      {"100 V", ERR_NONE, "100 V"},
-      {"-0.5..0.5 V", ERR_NONE, "0.5 V"},
-      // Beyond the largest described range, an asymmetric span and one
-      // between two described ranges: no programmable limits are
-      // described, so each is refused and the range stays.
-      {"200 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
-      {"0..10 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
-      {"3 V", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
-      // A unit of another quantity finds no range of the mode.
-      {"10 A", ERROR_AI_RANGE_NOT_VALID, "0.5 V"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(setRange(c.value), c.result) << c.value;
-    EXPECT_EQ(range(), c.stored) << c.value;
-  }
-}
 
 // The description gives no offset limits, so any input offset lies beyond
 // them: the range is taken with the input-offset warning, and the stored
