@@ -129,6 +129,35 @@ TEST_F(AiPropertyTable, TheVoltageModeTakesItsDescribedRangesOnly) {
   EXPECT_EQ(getText("BoardId0/AI3", "rangemax[asUnit(mV)]").text, "500");
 }
 
+// The Voltage mode's filters of the 4130: a low-pass cut-off between two
+// listed ones is raised to the next (a warning), one beyond the list is
+// clamped to the last (an error), a name of another kind is no cut-off;
+// the IIR items take their listed values.
+TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
+  writeConfiguration(described4130());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText("BoardId0/AI1", "Mode", "Voltage"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI1", "lpfilter_val").text, "Auto");
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+    const char* stored;
+  } cases[] = {
+      {"lpfilter_val", "100000", ERR_NONE, "100000"},
+      {"lpfilter_val", "200000", WARNING_AI_LPFILTER_VAL_ADJUSTED, "300000"},
+      {"lpfilter_val", "5000000", ERROR_AI_LPFILTER_VAL_TO_HIGH, "1000000"},
+      {"lpfilter_val", "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID, "1000000"},
+      {"lpfilter_val", "30000x", ERROR_AI_LPFILTER_VAL_NOT_VALID, "1000000"},
+      {"iirfilter_type", "Bessel", ERR_NONE, "Bessel"},
+      {"iirfilter_order", "6", ERR_NONE, "6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText("BoardId0/AI1", c.item, c.value), c.result) << c.item << " " << c.value;
+    EXPECT_EQ(getText("BoardId0/AI1", c.item).text, c.stored) << c.item << " " << c.value;
+  }
+}
+
 // The filter, FIR and converter items through the exports. The channels
 // sit in mode 0, which the 4130 description does not describe: a value
 // text is read (and refused) before the mode's definition is looked up,
