@@ -7,12 +7,6 @@
 namespace korva_host {
 namespace {
 
-std::string described4130(const std::string& logger = {}) {
-  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 std::string errorText(int code) {
   const char* text = api().ErrorConstantToString(code);
   return text ? text : "";
@@ -21,7 +15,7 @@ std::string errorText(int code) {
 class AiPropertyTable : public HostTest {};
 
 TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   const struct {
     const char* target;
@@ -54,7 +48,7 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
 }
 
 TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
-  writeConfiguration(described4130(loggerSection("LogFuncCalls")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogFuncCalls")));
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(getText("BoardId0/aiall", "scandescriptor").result, ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(setText("BoardId0/aiall", "Mode", "Voltage"), ERR_NONE);
@@ -71,7 +65,7 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
 // in mode 0, which the 4130 description gives no range: every range is
 // refused and the channel keeps what it had.
 TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   const std::string before = getText("BoardId0/AI3", "range").text;
   const struct {
@@ -105,7 +99,7 @@ TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) 
 // beyond the largest range, an asymmetric span, one between two described
 // ranges, a unit of another quantity.
 TEST_F(AiPropertyTable, TheVoltageModeTakesItsDescribedRangesOnly) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(setText("BoardId0/AI3", "Mode", "Voltage"), ERR_NONE);
   const struct {
@@ -134,7 +128,7 @@ TEST_F(AiPropertyTable, TheVoltageModeTakesItsDescribedRangesOnly) {
 // clamped to the last (an error), a name of another kind is no cut-off;
 // the IIR items take their listed values.
 TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(setText("BoardId0/AI1", "Mode", "Voltage"), ERR_NONE);
   EXPECT_EQ(getText("BoardId0/AI1", "lpfilter_val").text, "Auto");
@@ -163,7 +157,7 @@ TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
 // text is read (and refused) before the mode's definition is looked up,
 // and a readable value finds no definition and changes nothing.
 TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
-  writeConfiguration(described4130(loggerSection("LogOnError")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
   ASSERT_EQ(start().result, 0);
   const struct {
     const char* item;
@@ -229,7 +223,7 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
 // read are refused by their items, readable ones find no definition, and
 // the channel keeps what it had.
 TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
-  writeConfiguration(described4130(loggerSection("LogOnError")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
   ASSERT_EQ(start().result, 0);
   const struct {
     const char* item;
@@ -285,7 +279,7 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
 // change brings the mode's defaults, and the excitation is rounded to the
 // currents the mode offers.
 TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
-  writeConfiguration(described4130());
+  writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   EXPECT_EQ(setText("BoardId0/AI2", "Mode", "Voltage2"), ERROR_AI_MODE_NOT_VALID);
   ASSERT_EQ(setText("BoardId0/AI2", "Mode", "IEPE"), ERR_NONE);

@@ -12,17 +12,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The board sits in enclosure 0, which the simulation describes too.
-std::string described4130(const std::string& logger = {}) {
-  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class Described4130 : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    writeConfiguration(described4130());
+    writeConfiguration(oneSimulated4130Lv());
   }
 };
 
@@ -102,7 +96,7 @@ TEST_F(Described4130, ChannelPropertiesRefuseUndescribedChannels) {
 class Described4130Log : public HostTest {};
 
 TEST_F(Described4130Log, TheDescriptionReadsWithoutComplaint) {
-  writeConfiguration(described4130(loggerSection("LogDeveloperDebug")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogDeveloperDebug")));
   ASSERT_EQ(start().result, 0);
   stop();
   const std::string log = developerLog();

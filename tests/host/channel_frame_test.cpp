@@ -9,16 +9,10 @@
 namespace korva_host {
 namespace {
 
-std::string described4130(const std::string& logger) {
-  return logger + simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class ChannelFrame : public HostTest {};
 
 TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
-  writeConfiguration(described4130(loggerSection("LogFuncCalls")));
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogFuncCalls")));
   ASSERT_EQ(start().result, 0);
   const struct {
     const char* target;

@@ -18,6 +18,9 @@ inline constexpr uint32_t kAiMarkerNamesOnly = 0x7FFF0000u;
 // Whether a float field holds a marker code (its integer part is 0x7FFFxxxx).
 bool isAiMarkerFloat(float value);
 
+// Whether the text is a marker name ("Auto", "PARAM_NOT_USED", ...); its
+// whole code into code.
+bool readAiMarkerText(const char* text, uint32_t& code);
 // A marker name (its code whole, as a float), else a finite decimal number
 // that is the whole text after optional leading white space.
 bool readAiNumberText(const char* text, float& value);

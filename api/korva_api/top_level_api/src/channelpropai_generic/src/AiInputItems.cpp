@@ -25,13 +25,6 @@ namespace {
 
 constexpr uint32_t kAutoRangingCodeKind = 0x90000u;
 
-// A marker name ("Auto", "PARAM_NOT_USED", ...) gives its whole code; the
-// name of a value of some kind is no number.
-bool markerCodeOf(const char* text, uint32_t& code) {
-  code = getAIPropertyCodeFromName(text, kAnyKeywordKind);
-  return code != kMarkerParamNotKnown && (code >> 16) == 0x7FFFu;
-}
-
 // The offset limits of the allowed range at or above the channel's range.
 bool offsetLimitsOf(const Prop::Property& definition, const BOARD_AI_CHANNEL_PROP& rec, OffsetLimits& limits) {
   if (definition.isEmpty()) return false;
@@ -66,7 +59,7 @@ int SetChannelPropAiInputOffset_Str(int nBoardNo, int nChannelNo, const char* va
   initAiChannelPropValues(request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   uint32_t code = 0;
-  if (markerCodeOf(value, code)) {
+  if (readAiMarkerText(value, code)) {
     request.InputOffset = static_cast<float>(code);
   } else {
     const VALUEUNIT parsed = parseValueUnit(value);

@@ -72,6 +72,14 @@ bool readAiNumberText(const char* text, float& value) {
   return true;
 }
 
+bool readAiMarkerText(const char* text, uint32_t& code) {
+  if (!text) return false;
+  const uint32_t marker = markerNamed(text);
+  if (marker == kItemTextUnknownName) return false;
+  code = marker;
+  return true;
+}
+
 bool readAiIntegerText(const char* text, uint32_t& value) {
   if (!text) return false;
   if (const uint32_t marker = markerNamed(text); marker != kItemTextUnknownName) {
