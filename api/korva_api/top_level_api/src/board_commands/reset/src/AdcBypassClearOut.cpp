@@ -67,8 +67,9 @@ int clearOutADCByPass(int nBoardNo) {
     const int rc = InternalSetParamStruct_str(prefix + "/AcqProp", entry.szItem, entry.value);
     merge(rc);
     if (rc > 0) {
-      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Failed to setup AcquisitionProp:  const char* sMap[i].szItem = '{}' ({}),",
-                      entry.szItem, static_cast<const void*>(entry.szItem));
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug,
+                      "Failed to setup AcquisitionProp:  const char* sMap[i].szItem = '{}' ({}),", entry.szItem,
+                      static_cast<const void*>(entry.szItem));
       break;
     }
   }

@@ -12,11 +12,11 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BdCntKeywordTable.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "CanKeywordTable.h"
 #include "CntKeywordTable.h"
-#include "BdCntKeywordTable.h"
 #include "DiKeywordTable.h"
 #include "ErrorMerge.h"
 #include "KorvaBoard.h"
@@ -33,10 +33,10 @@ using korva_trace::BoardChannelTrace;
 
 // How a member answers once its mode and selection items are set.
 enum class ResultRule {
-  ModeFirst,    // a mode error at once; then the "Used" error, else 0
-  ModeOnly,     // the mode error, else 0 (no selection item)
-  ModeMerged,   // the mode result and the selection results merged
-  ModeLogged,   // the mode result merged with the selection errors
+  ModeFirst,   // a mode error at once; then the "Used" error, else 0
+  ModeOnly,    // the mode error, else 0 (no selection item)
+  ModeMerged,  // the mode result and the selection results merged
+  ModeLogged,  // the mode result merged with the selection errors
 };
 
 // One member of the family.
@@ -86,7 +86,8 @@ void clearSelection(BOARD_PROP& record, std::uint32_t type, int channel) {
       if (fits(std::size(record.AiChnProp))) record.AiChnProp[channel].Used = 0;
       break;
     case Prop::kChannelCNT:
-      if (fits(std::size(record.CntChnProp))) record.CntChnProp[channel].Words[0] = record.CntChnProp[channel].Words[1] = 0;
+      if (fits(std::size(record.CntChnProp)))
+        record.CntChnProp[channel].Words[0] = record.CntChnProp[channel].Words[1] = 0;
       break;
     case Prop::kChannelBoardCNT:
       record.BdCntChnProp.Words[0] = record.BdCntChnProp.Words[1] = 0;
@@ -151,8 +152,7 @@ int resetChannel(const ChannelKind& kind, int nBoardNo, int nChannelNo) {
   const Prop::ChannelElement* element = model ? model->findChannelElement(nChannelNo, kind.type) : nullptr;
 
   if (!element) {
-    const bool described =
-        record && static_cast<std::uint32_t>(nChannelNo) < describedCount(*record, kind.type);
+    const bool described = record && static_cast<std::uint32_t>(nChannelNo) < describedCount(*record, kind.type);
     if (record && kind.type != Prop::kChannelARef) clearSelection(*record, kind.type, nChannelNo);
     if (kind.messageAlways || described) KORVA_TRACE_LOG(trace, LogOnError, "{}", kind.missingMessage);
     return described ? ERR_INTERNAL_ERROR : ERR_NONE;

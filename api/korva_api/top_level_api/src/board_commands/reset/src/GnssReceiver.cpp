@@ -46,7 +46,8 @@ int sendLines(Scope& trace, int board, const Prop::Property& entry, const gps::I
   int result = ERR_NONE;
   for (const Prop::IDElement& line : entry.values) {
     const std::string text = frame ? frame->makeCommand(line.value.toString()) : line.value.toString();
-    result = mergeErrorCode(result, korva_trace::logResult(trace, InternalSetParamStruct_str(target, "WriteUart", text)));
+    result =
+        mergeErrorCode(result, korva_trace::logResult(trace, InternalSetParamStruct_str(target, "WriteUart", text)));
   }
   return result;
 }

@@ -181,7 +181,8 @@ int executeBoardSpecificResetCode(int boardno) {
   // results are the step's answer.
   namespace chips = i2c_generic;
   int result = logResult(trace, chips::PCA9546::deselectChannels(boardno, kCanPortMuxLow, kCanPortBus));
-  result = mergeErrorCode(result, logResult(trace, chips::PCA9546::deselectChannels(boardno, kCanPortMuxHigh, kCanPortBus)));
+  result =
+      mergeErrorCode(result, logResult(trace, chips::PCA9546::deselectChannels(boardno, kCanPortMuxHigh, kCanPortBus)));
   for (unsigned long level : {0x00ul, 0x01ul, 0x00ul}) {
     const int written = chips::Set_TCA6408_Data(boardno, kCanPortExpander, kCanPortBus, std::bitset<8>(level));
     result = mergeErrorCode(result, logResult(trace, written));
