@@ -111,7 +111,7 @@ class RecordingDiscret : public discret::IfDiscretAccess {
  public:
   int set(int) override { return 0; }
   int clear(int channel, bool force) override {
-    note(fmt::format("discretClear({},{})", channel, force));
+    note(fmt::format("discretClear({},{})", channel, force ? 1 : 0));
     return scripted("discretClear");
   }
   int setGroup(int, std::uint32_t) override { return 0; }
@@ -186,6 +186,10 @@ void ResetFixture::SetUp() {
     note(fmt::format("cmd(0x27,{})", value));
     return scripted("cmd 0x27");
   });
+  s::UpdateIDLed.fill([](int, int32_t colour) {
+    note(fmt::format("led({})", colour));
+    return scripted("led");
+  });
   s::ParamUpdateChannelUART.fill([](int, int32_t value) {
     note(fmt::format("cmd(0x52,{})", value));
     return 0;
@@ -238,7 +242,7 @@ void ResetFixture::SetUp() {
     return scripted("PushBoardConfig");
   });
   s::PopBoardConfig.fill([](int, const std::shared_ptr<pugi::xml_document>& document, int32_t flags) {
-    note(fmt::format("PopBoardConfig({},{})", flags, document != nullptr));
+    note(fmt::format("PopBoardConfig({},{})", flags, document ? 1 : 0));
     return scripted("PopBoardConfig");
   });
   s::clearPendingChannelUpdates.fill([](int) {
