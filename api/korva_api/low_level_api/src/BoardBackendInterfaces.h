@@ -19,7 +19,7 @@ class IfGPSHWAccess {
   // The line as the receiver takes it (checksum, line end ...).
   virtual std::string makeCommand(const std::string& line) const = 0;
 };
-}
+}  // namespace gps
 namespace cal {
 class IfCalAccess;
 }
