@@ -87,6 +87,9 @@ class OpenCommands : public korva_test::PlatRootFixture {
     ASSERT_EQ(KorvaMain::getInstance().workerPool().isRunning(), pooled);
     // After the start: the library's wiring has registered its functions.
     ASSERT_TRUE(board_init::registerInitFunction("initKorva_4130LV", &familyInitStandIn));
+    // The board objects' own checks at the start open and close the boards
+    // on the way: what they applied is not the open command's concern.
+    for (auto& count : g_defaultConfigCalls) count = 0;
   }
   static int openState(int board) {
     std::int32_t state = -1;

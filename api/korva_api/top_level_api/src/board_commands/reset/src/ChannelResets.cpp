@@ -13,6 +13,7 @@
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BdCntKeywordTable.h"
+#include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "CanKeywordTable.h"
@@ -146,7 +147,7 @@ int setChannelItem(BoardChannelTrace& trace, const std::string& target, const ch
 int resetChannel(const ChannelKind& kind, int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, kind.function, nBoardNo, nChannelNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
   BOARD_PROP* record = board->getRawBoard();
   const std::shared_ptr<Prop::Board> model = board->getPropBoard();
   const Prop::ChannelElement* element = model ? model->findChannelElement(nChannelNo, kind.type) : nullptr;

@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BoardFanOut.h"
+#include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardRebuild.h"
 #include "BoardRegisters.h"
@@ -27,12 +28,6 @@ namespace {
 // The virtual board's index, the last record.
 constexpr int kVirtualBoard = kBoardPropCount - 1;
 
-// The board object of an index 0..128: the virtual board has one whatever
-// the board count.
-std::shared_ptr<KorvaBoard> closingBoard(int index) {
-  return index == kVirtualBoard ? getBoardMgr().boardAt(index) : getBoardMgr().getBoard(index);
-}
-
 // "Board{n}_Config.XML" in the SystemXML folder.
 std::string configFilePath(int board) {
   std::string folder;
@@ -45,7 +40,7 @@ std::string configFilePath(int board) {
 int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset) {
   if (nBoardNo < 0 || nBoardNo > kVirtualBoard) return ERR_BOARD_NOT_FOUND;
   if (!g_boardProps[nBoardNo].Opened) return WARNING_BOARD_NOT_OPEN;
-  const std::shared_ptr<KorvaBoard> board = closingBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
 
   // The connector block shows the host that the board closes.
   (void)board->detectConnectorBlock();
@@ -80,7 +75,7 @@ int CmdReinitBoard(int boardno, int cmdid, int notused) {
                                          notused);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   KorvaBoardMgr& manager = getBoardMgr();
-  const std::shared_ptr<KorvaBoard> board = manager.getBoard(boardno);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
   if (board->isBoardOpen()) {
     const int closed = korva_trace::logResult(trace, CmdCloseBoard(boardno, 2, 0, false));
     if (closed != ERR_NONE) return closed > 0 ? closed : ERR_NONE;

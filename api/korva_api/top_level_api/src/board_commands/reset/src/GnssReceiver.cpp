@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "CloseCommands.h"
@@ -56,7 +57,7 @@ int sendLines(Scope& trace, int board, const Prop::Property& entry, const gps::I
 
 int InitGPSReceiver(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "InitGPSReceiver", nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
   const BOARD_PROP* record = board->getRawBoard();
   if (!record || record->FeatureInfo.Board.MaxChannelCountUART == 0) return ERR_NONE;
   const Prop::Property* entry = timingEntry(*board, "GPSReceiverInit");
@@ -74,7 +75,7 @@ int InitGPSReceiver(int nBoardNo) {
 int CmdSetResetGPS(int boardno, int cmdid, int notused) {
   korva_trace::CommandNotUsedTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdSetResetGPS", boardno, cmdid,
                                          notused);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(boardno);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
   const Prop::Property* entry = timingEntry(*board, "GPSReset");
   if (!entry) return korva_trace::logResult(trace, ERROR_OPTIONGPS_NOT_VALID);
   return sendLines(trace, boardno, *entry, nullptr, true);

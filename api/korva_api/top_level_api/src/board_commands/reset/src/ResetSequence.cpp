@@ -12,6 +12,7 @@
 #include "ApiStrCommandsCheck.h"
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
+#include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "ErrorMerge.h"
@@ -85,7 +86,7 @@ int ResetBoard(int nBoardNo, bool bClearOutADCByPass) {
   int result = mergeErrorCode(ERR_NONE, logResult(trace, CloseAllAcq(nBoardNo)));
   result = mergeErrorCode(result, logResult(trace, ResetBoardLogical(nBoardNo)));
 
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
   board->buildSignalSourceLevels();
   board->buildSharedChannelTables();
 
@@ -100,7 +101,7 @@ int ResetBoard(int nBoardNo, bool bClearOutADCByPass) {
 int CloseAllAcq(int nBoardNo) {
   BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CloseAllAcq", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
   int result = ERR_NONE;
   if (const BOARD_PROP* record = board->getRawBoard(); record && record->AcqRunning)
     result = mergeErrorCode(result, logResult(trace, setLocked(nBoardNo, CMD_STOP_ACQUISITION, 0)));
@@ -128,7 +129,7 @@ int ResetBoardLogical(int nBoardNo) {
     if (rc > 0 && result == ERR_NONE) result = rc;
   }
   if (result == ERR_NONE) {
-    if (BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard()) record->LogicalResetDone = true;
+    if (BOARD_PROP* record = board_reset::boardObjectOf(nBoardNo)->getRawBoard()) record->LogicalResetDone = true;
   }
   return result;
 }
@@ -139,7 +140,7 @@ int _ResetChannelsBoard(int nBoardNo) {
   int result = mergeErrorCode(ERR_NONE, logResult(trace, checkBoardIndex(nBoardNo)));
   if (result != ERR_NONE) return result;
 
-  const BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard();
+  const BOARD_PROP* record = board_reset::boardObjectOf(nBoardNo)->getRawBoard();
   if (!record) return ERR_INTERNAL_ERROR;
   const BOARD_FEATURE_COUNTS counts = record->FeatureInfo.Board;
   const std::uint32_t dioFeatureCount = record->FeatureInfo.Declared.DigitalIO;
@@ -164,14 +165,14 @@ int _ResetChannelsBoard(int nBoardNo) {
 int _ResetPolling(int nBoardNo) {
   BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "_ResetPolling", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<polling::IfPollingBackend> polling = getBoardMgr().getBoard(nBoardNo)->getPollingBackend();
+  const std::shared_ptr<polling::IfPollingBackend> polling = board_reset::boardObjectOf(nBoardNo)->getPollingBackend();
   if (!polling) return ERR_NONE;
   return polling->disablePolling();
 }
 
 int executeBoardSpecificResetCode(int boardno) {
   korva_trace::BoardnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "executeBoardSpecificResetCode", boardno);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(boardno);
+  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
   if (board->getArchetype() != kArchetypeNetworkNodeModule) return ERR_NONE;
   const std::optional<std::uint32_t> serial = parseHexSerial(board->getSerialNumberFromE2Prom());
   if (serial && *serial >= kFirstSerialWithoutPulse) return ERR_NONE;
