@@ -14,6 +14,7 @@
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"
+#include "korva_core/Seams.h"
 #include "korva_test/captured_dev_log.h"
 #include "simulated_library.h"
 
@@ -54,7 +55,10 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   EXPECT_EQ(record.AcqProp.StartCounter, 0x7FFFFC00u);
   EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "StartCounter", "100"), -190410);
   EXPECT_GE(record.AcqProp.Year, 2024.0f);
-  EXPECT_NE(log.all().find("resetSyncInDefaults"), std::string::npos) << "the empty seam is skipped and named";
+  // The empty seam is skipped (the reset answered 0); it names itself once
+  // per process, which the start's board checks (an open and a close with
+  // its reset) may have done already.
+  EXPECT_FALSE(korva_seams::resetSyncInDefaults.filled());
   // The listing's ring defaults are applied: the block geometry reads them.
   EXPECT_EQ(log.all().find("lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
   for (int ring = 0; ring < 2; ++ring) {
