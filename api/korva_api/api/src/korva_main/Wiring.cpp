@@ -24,7 +24,9 @@
 #include "BackgroundMeasurement.h"
 #include "BoardAdapters.h"
 #include "BoardFeatureCommands.h"
+#include "boardInfoSystemInfo.h"
 #include "BoardProp.h"
+#include "BoardSaveLoad.h"
 #include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardTypeInfo.h"
@@ -507,11 +509,15 @@ void wireLibrary() {
   // The older numeric reference commands set the analog reference's items.
   korva_seams::SetARef0Mode.fill(&SetARef0Mode);
   korva_seams::SetARef0Val.fill(&SetARef0Val);
+  // The board configuration documents: the simulator rewrites a board's
+  // configuration, the virtual board applies its last configuration file.
+  korva_seams::updateBoardConfigXML.fill(&BoardSaveParameters);
+  korva_seams::applyLastConfigFile.fill(&applyLastConfigFile);
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties});
+                       registerARefProperties, registerBoardInfoProperties});
 
   wireSimulator();
 }
