@@ -371,7 +371,7 @@ class ConfigLoader {
     std::map<std::string, NodeDifference> differences;
     CompareNodes(requested, readBack, boardPath, 1, differences);
     std::vector<Retry> retries;
-    for (auto& [key, difference] : differences) retries.push_back(Retry{key, std::move(difference), 0});
+    for (auto& [key, difference] : differences) retries.push_back(Retry{key, std::move(difference), 0, false});
     // Within a group its mode first: setting a mode resets its siblings.
     std::stable_sort(retries.begin(), retries.end(), [](const Retry& a, const Retry& b) {
       if (a.difference.Target != b.difference.Target) return a.difference.Target < b.difference.Target;
@@ -381,19 +381,27 @@ class ConfigLoader {
       return a.difference.Item < b.difference.Item;
     });
     for (int pass = 0; pass < kRetryPasses && !retries.empty(); ++pass) {
+      // A group whose mode is refused takes none of its other settings.
+      std::string refusedGroup;
       for (Retry& retry : retries) {
-        int code = InternalSetParamStruct_str(retry.difference.Target, retry.difference.Item, retry.difference.Value);
+        const std::string& target = retry.difference.Target;
+        retry.skipped = !refusedGroup.empty() && (target == refusedGroup || target.starts_with(refusedGroup + "/"));
+        if (retry.skipped) continue;
+        int code = InternalSetParamStruct_str(target, retry.difference.Item, retry.difference.Value);
         if (code == ERR_DAQ_ALREADY_STARTED) code = ERR_NONE;
         retry.code = code;
         result_ = mergeErrorCode(result_, code);
+        if (code > 0 && sameWord(retry.difference.Item, "Mode")) refusedGroup = target;
       }
       std::erase_if(retries, [&sectionResult](const Retry& retry) {
-        if (retry.code > 0) return false;
+        if (retry.code > 0 || retry.skipped) return false;
         SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
         return true;
       });
     }
-    for (const Retry& retry : retries) SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
+    for (const Retry& retry : retries) {
+      if (!retry.skipped) SetTextAtPath(sectionResult, retry.key, 1, resultText(retry.code));
+    }
   }
 
  private:
@@ -402,6 +410,7 @@ class ConfigLoader {
     std::string key;
     NodeDifference difference;
     int code;
+    bool skipped = false;
   };
   int& result_;
 };
