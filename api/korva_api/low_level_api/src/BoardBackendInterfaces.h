@@ -5,12 +5,20 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace teds {
 class IfTEDSHWAccess;
 }
 namespace gps {
-class IfGPSHWAccess;
+// The GNSS receiver behind a board's DMA-UART: the receiver's own framing
+// of a command line.
+class IfGPSHWAccess {
+ public:
+  virtual ~IfGPSHWAccess() = default;
+  // The line as the receiver takes it (checksum, line end ...).
+  virtual std::string makeCommand(const std::string& line) const = 0;
+};
 }
 namespace cal {
 class IfCalAccess;
@@ -129,6 +137,7 @@ class IfUartBackend {
  public:
   virtual ~IfUartBackend() = default;
   virtual bool isStarted() const = 0;
+  virtual bool isOpen() const = 0;
   virtual std::uint32_t channelCount() const = 0;
   // Driver result code (512 on success).
   virtual std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) = 0;
@@ -156,6 +165,9 @@ class IfPollingBackend {
   virtual void polledRange(std::uint32_t& first, std::uint32_t& end) const = 0;
   // True when the register at the byte offset is one of the polled ones.
   virtual bool isPolled(std::uint32_t offset) const = 0;
+  // Clears the polling-enable bit of the board's polling control register:
+  // 0, or the device layer's error (768, 775 or 776).
+  virtual int disablePolling() = 0;
 };
 }  // namespace polling
 

@@ -23,6 +23,8 @@ class IfBoardCanProxy {
   // (ERR_INVALID_IOCTL) when the back end's device layer refuses it.
   virtual int setAsyncPollingTime(int periodMs) = 0;
   virtual bool isOpen() const = 0;
+  // Whether a CAN channel of the board runs.
+  virtual bool isStarted() const = 0;
   // Whether the back end reports bus faults (only the CAN FD back end
   // does), and the bus-fault state of one channel.
   virtual bool supportsBusFaultReport() const = 0;

@@ -16,6 +16,7 @@ namespace {
 class FakeUart : public korva::IfUartBackend {
  public:
   bool isStarted() const override { return started; }
+  bool isOpen() const override { return true; }
   std::uint32_t channelCount() const override { return 2; }
   std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) override {
     written.emplace_back(channel, std::string(reinterpret_cast<const char*>(bytes), count));
@@ -36,6 +37,7 @@ class FakePolling : public polling::IfPollingBackend {
     end = 0x140;
   }
   bool isPolled(std::uint32_t) const override { return true; }
+  int disablePolling() override { return 0; }
 };
 
 class FakeAiUpdate : public paramupdateai::IfChannelUpdate {

@@ -23,6 +23,7 @@ class PolledRange : public polling::IfPollingBackend {
     end = end_;
   }
   bool isPolled(std::uint32_t offset) const override { return offset != first_ + 4; }
+  int disablePolling() override { return 0; }
 
  private:
   std::uint32_t first_, end_;

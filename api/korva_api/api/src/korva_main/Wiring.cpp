@@ -27,8 +27,10 @@
 #include "BoardProp.h"
 #include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
+#include "BoardReset.h"
 #include "BoardSaveLoad.h"
 #include "BoardTypeInfo.h"
+#include "CloseCommands.h"
 #include "CommonInitFunctions.h"
 #include "DevAccess.h"
 #include "DmaConfig.h"
@@ -375,6 +377,30 @@ void wireOpenCommands() {
   });
 }
 
+// The close, reset and reinit commands and the board reset; close-all and
+// reset-all run on the driver's worker pool.
+void wireResetCommands() {
+  namespace s = korva_seams;
+  s::CmdCloseBoard.fill([](int board, uint32_t code, int32_t value, int32_t skipReset) {
+    return CmdCloseBoard(board, static_cast<int>(code), value, skipReset != 0);
+  });
+  s::CmdResetBoard.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdResetBoard(board, static_cast<int>(code), value); });
+  s::CmdReinitBoard.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdReinitBoard(board, static_cast<int>(code), value); });
+  s::CmdSetResetGPS.fill(
+      [](int board, uint32_t code, int32_t value) { return CmdSetResetGPS(board, static_cast<int>(code), value); });
+  s::CmdCloseBoardAll.fill([] {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    return CmdCloseBoardAll(&KorvaMain::getInstance().workerPool());
+  });
+  s::CmdResetBoardAll.fill([] {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    return CmdResetBoardAll(&KorvaMain::getInstance().workerPool());
+  });
+  s::ResetBoard.fill(&ResetBoard);
+}
+
 // The value readers of the shared helpers lie below the property model;
 // the board objects read their property documents into their models.
 void wirePropertyModel() {
@@ -498,6 +524,7 @@ void wireLibrary() {
   wireConnectorBlock();
   wireBringUp();
   wireOpenCommands();
+  wireResetCommands();
   wirePropertyModel();
   wireDocumentCache();
   wireEnclosureDocuments();
@@ -513,6 +540,10 @@ void wireLibrary() {
   // configuration, the virtual board applies its last configuration file.
   korva_seams::updateBoardConfigXML.fill(&BoardSaveParameters);
   korva_seams::applyLastConfigFile.fill(&applyLastConfigFile);
+  // The default configuration resets the settings alone. The reset has no
+  // settings-only variant yet: a read of the default runs the whole logical
+  // reset too.
+  korva_seams::ResetBoardLogical.fill([](int board, bool) { return ::ResetBoardLogical(board); });
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,

@@ -189,6 +189,7 @@ using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
 using InitFunctionLookup = int(const std::string& name, const std::string& displayName,
                                std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
+using BoardDocumentFlags = int(int board, const std::shared_ptr<pugi::xml_document>& document, int32_t flags);
 using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
 // The built-in read-only variables of a board, appended below `parent` from
 // the board's listing KEY: 0, or the result code.

@@ -88,6 +88,13 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"initKorva_DIO64", 3},
     {"initKorva_DI48", 3},
     {"PerformDataAcq", 4},
+    {"ResetBoard", 3},
+    {"CloseAllAcq", 3},
+    {"ResetBoardLogical", 3},
+    {"_ResetChannelsBoard", 3},
+    {"_ResetPolling", 4},
+    {"clearOutADCByPass", 4},
+    {"InitGPSReceiver", 4},
 };
 
 // int nBoardNo, int nChannelNo. 77 sites in 24 units, 48 at level 4 and 29
@@ -104,6 +111,14 @@ inline constexpr TraceSite kBoardChannelSites[] = {
     {"VeMaStartCAN", 3},
     {"VeMaStopCAN", 3},
     {"InternalStopCAN", 3},
+    {"_ResetChannelAI", 4},
+    {"_ResetChannelARef", 4},
+    {"_ResetChannelCNT", 4},
+    {"_ResetChannelBDCNT", 4},
+    {"_ResetChannelDI", 4},
+    {"_ResetChannelCAN", 4},
+    {"_ResetChannelCANFD", 4},
+    {"_ResetChannelUART", 4},
     {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},
 };
 

@@ -31,6 +31,7 @@ inline constexpr TraceSite kBoardNoLowerSites[] = {
 // ThreeWireOffsetMeasurement.
 using BoardnoTrace = FunctionTraceScope<TraceDec<"int boardno">>;
 inline constexpr TraceSite kBoardnoSites[] = {
+    {"executeBoardSpecificResetCode", 4},
     {"initKorva_5212MULTI", kLevelBySite},
     {"paramupdatedi::UpdateDI_4312_dV::updateHardware", kLevelBySite},
     {"paramupdatedi::UpdateDI_43xx_ACC::countActiveDIChannels", kLevelBySite},

@@ -45,6 +45,7 @@ class RecordingCanProxy : public IfBoardCanProxy {
   void notifyAcquisitionStartStop() override { calls_.push_back("canStartStop"); }
   int setAsyncPollingTime(int) override { return 0; }
   bool isOpen() const override { return false; }
+  bool isStarted() const override { return false; }
   bool supportsBusFaultReport() const override { return false; }
   bool isBusFault(int) const override { return false; }
 

@@ -35,6 +35,7 @@ class RecordingCanProxy : public IfBoardCanProxy {
     return pollingAnswer;
   }
   bool isOpen() const override { return open; }
+  bool isStarted() const override { return false; }
   void notifyAcquisitionStartStop() override {}
   bool supportsBusFaultReport() const override { return reportsBusFaults; }
   bool isBusFault(int channel) const override {

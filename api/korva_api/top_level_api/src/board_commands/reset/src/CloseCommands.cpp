@@ -1,0 +1,118 @@
+// The board close, reset and reinit commands, and their all-boards forms.
+#include "CloseCommands.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiStrCommands.h"
+#include "BoardFanOut.h"
+#include "BoardProp.h"
+#include "BoardRebuild.h"
+#include "BoardRegisters.h"
+#include "BoardReset.h"
+#include "DataFolders.h"
+#include "ErrorMerge.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+#include "OpenCommands.h"
+#include "ServiceCommands.h"
+#include "TraceResultLog.h"
+#include "signatures/CommandSignatures.h"
+
+namespace {
+
+// The virtual board's index, the last record.
+constexpr int kVirtualBoard = kBoardPropCount - 1;
+
+// The board object of an index 0..128: the virtual board has one whatever
+// the board count.
+std::shared_ptr<KorvaBoard> closingBoard(int index) {
+  return index == kVirtualBoard ? getBoardMgr().boardAt(index) : getBoardMgr().getBoard(index);
+}
+
+// "Board{n}_Config.XML" in the SystemXML folder.
+std::string configFilePath(int board) {
+  std::string folder;
+  (void)getSystemXMLFolder(folder);
+  return (std::filesystem::path(folder) / ("Board" + std::to_string(board) + "_Config.XML")).string();
+}
+
+}  // namespace
+
+int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset) {
+  if (nBoardNo < 0 || nBoardNo > kVirtualBoard) return ERR_BOARD_NOT_FOUND;
+  if (!g_boardProps[nBoardNo].Opened) return WARNING_BOARD_NOT_OPEN;
+  const std::shared_ptr<KorvaBoard> board = closingBoard(nBoardNo);
+
+  // The connector block shows the host that the board closes.
+  (void)board->detectConnectorBlock();
+  int result = ERR_NONE;
+  if (g_boardProps[nBoardNo].LogicalResetDone) {
+    std::string path = configFilePath(nBoardNo);
+    const int stored = InternalGetParamStruct_str("BoardId" + std::to_string(nBoardNo), "ConfigFile", path);
+    if (korva_trace::logResult(stored) > 0) result = stored;
+  }
+
+  if (board->getHWTestResult() == ERR_HW_TEST_CRITICAL) {
+    if (!RtClose(nBoardNo)) return ERR_BOARD_CANNOT_CLOSE;
+    return result;
+  }
+  if (!skipReset) {
+    if (const int reset = korva_trace::logResult(ResetBoard(nBoardNo, false)); reset > 0) result = reset;
+    if (const int led = korva_trace::logResult(CmdIDLEDBoard_Off(nBoardNo, 0, 0)); led > 0) result = led;
+  }
+  if (!RtClose(nBoardNo)) return korva_trace::logResult(ERR_BOARD_CANNOT_CLOSE);
+  return result;
+}
+
+int CmdResetBoard(int nBoardNo, int nCommandId, int nVal) {
+  korva_trace::CommandValueTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "CmdResetBoard", nBoardNo,
+                                       nCommandId, nVal);
+  KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
+  return ResetBoard(nBoardNo, true);
+}
+
+int CmdReinitBoard(int boardno, int cmdid, int notused) {
+  korva_trace::CommandNotUsedTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdReinitBoard", boardno, cmdid,
+                                         notused);
+  KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
+  KorvaBoardMgr& manager = getBoardMgr();
+  const std::shared_ptr<KorvaBoard> board = manager.getBoard(boardno);
+  if (board->isBoardOpen()) {
+    const int closed = korva_trace::logResult(trace, CmdCloseBoard(boardno, 2, 0, false));
+    if (closed != ERR_NONE) return closed > 0 ? closed : ERR_NONE;
+  }
+
+  // The record and the board object back to their defaults; the board keeps
+  // only its identity.
+  const BoardStateSnapshot saved = snapshotBoardState(boardno);
+  initBoardProp(&manager, g_boardProps[boardno]);
+  board->clear();
+  board->releaseDocuments();
+  restoreBoardRecord(boardno, saved);
+  board->setInitDone(false);
+
+  (void)korva_trace::logResult(trace, rebuildBoard(boardno));
+  // A reload that only warns leaves a usable board: it is opened as after a
+  // clean reload, and the warning is part of the answer.
+  int result = korva_trace::logResult(trace, board->reloadProperties());
+  if (result <= 0) result = mergeErrorCode(result, korva_trace::logResult(trace, CmdOpenBoard(boardno, 1, 0)));
+  return result;
+}
+
+int CmdCloseBoardAll(uni::ThreadPool* driverPool) {
+  const int count = getBoardMgr().getBoardCount();
+  uni::ThreadPool* pool = board_fanout::allBoardsPool(count, driverPool);
+  return board_fanout::forEachBoard(count, pool, [](int board) { return CmdCloseBoard(board, 0x0002, 0, false); });
+}
+
+int CmdResetBoardAll(uni::ThreadPool* driverPool) {
+  const int count = getBoardMgr().getBoardCount();
+  uni::ThreadPool* pool = board_fanout::allBoardsPool(count, driverPool);
+  return board_fanout::forEachBoard(
+      count, pool, [](int board) { return CmdResetBoard(board, 0x0003, 0); },
+      [](int board) { return g_boardProps[board].Opened; });
+}
