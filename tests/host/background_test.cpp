@@ -9,7 +9,7 @@
 namespace korva_host {
 namespace {
 
-constexpr int kDefaultConfigMissing = 100008;
+constexpr int kDefaultConfigApplied = 0;
 constexpr int32_t kFreeScans0 = 0x0608;
 
 class BackgroundOnSimulatedBoards : public HostTest {
@@ -22,7 +22,7 @@ class BackgroundOnSimulatedBoards : public HostTest {
                                         key + "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>"},
                                        simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
     ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigMissing);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigApplied);
   }
 };
 

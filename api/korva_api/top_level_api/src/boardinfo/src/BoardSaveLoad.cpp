@@ -21,6 +21,7 @@
 #include "BoardProp.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
+#include "AcqBuffer.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "ValueText.h"
@@ -309,6 +310,34 @@ struct BoardSettingsSnapshot {
   BOARD_UPDATE_STATE UpdateState;
 };
 
+// The block count and size of each ring of the board object: a read of the
+// default configuration leaves them as the host set them.
+class RingGeometry {
+ public:
+  explicit RingGeometry(const KorvaBoard& board) {
+    for (std::size_t i = 0; i < board.dmaBufferCount(); ++i) {
+      const std::shared_ptr<IfAcqBuffer> ring = board.getDmaBuffer(i);
+      rings_.push_back(ring ? Ring{ring->blockCount(), ring->blockSize()} : Ring{});
+    }
+  }
+  // Only what the reset changed is written back.
+  void restore(const KorvaBoard& board) const {
+    for (std::size_t i = 0; i < rings_.size() && i < board.dmaBufferCount(); ++i) {
+      const std::shared_ptr<IfAcqBuffer> ring = board.getDmaBuffer(i);
+      if (!ring) continue;
+      if (ring->blockCount() != rings_[i].count) ring->setBlockCount(rings_[i].count);
+      if (ring->blockSize() != rings_[i].size) ring->setBlockSize(rings_[i].size);
+    }
+  }
+
+ private:
+  struct Ring {
+    std::uint32_t count = 0;
+    std::uint32_t size = 0;
+  };
+  std::vector<Ring> rings_;
+};
+
 // ---- the loader ------------------------------------------------------------
 
 class ConfigLoader {
@@ -484,6 +513,8 @@ int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
   BOARD_PROP& record = g_boardProps[nBoardNo];
   std::optional<BoardSettingsSnapshot> snapshot;
   if (nBoardNo != kVirtualBoardIndex) snapshot.emplace(record);
+  std::optional<RingGeometry> geometry;
+  if (use == DefaultConfigUse::Read) geometry.emplace(*board);
 
   const int reset = korva_seams::ResetBoardLogical(nBoardNo, use == DefaultConfigUse::Read);
   const int written = BoardSaveParameters(nBoardNo);
@@ -495,6 +526,7 @@ int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
       code = ERR_INTERNAL_ERROR;
   }
   if (snapshot) snapshot->restore(record);
+  if (geometry) geometry->restore(*board);
   return code;
 }
 
