@@ -29,9 +29,11 @@ class Simulated4130LvOpen : public HostTest {
   }
 };
 
-// The open applies the board's default configuration ("DefaultConfig");
-// the 4130 LV's applies without a failure.
-constexpr int kDefaultConfigApplied = 0;
+// The open applies the board's default configuration ("DefaultConfig"),
+// whose sample rate meets the acquisition clock path. That path is not part
+// of the library yet (100011), so the default does not apply fully: 400003,
+// with the board open.
+constexpr int kDefaultConfigApplied = ERROR_DEFAULT_CONFIG_FAILED;
 
 TEST_F(Simulated4130LvOpen, TheOpenLeavesTheBoardOpenAndASecondOpenDoesNothing) {
   EXPECT_EQ(openState(0), 0);

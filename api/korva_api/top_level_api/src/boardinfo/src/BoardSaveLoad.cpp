@@ -15,13 +15,13 @@
 #include <string_view>
 #include <utility>
 
+#include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BoardProp.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
-#include "AcqBuffer.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "ValueText.h"

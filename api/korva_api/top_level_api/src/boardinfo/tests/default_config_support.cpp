@@ -1,6 +1,8 @@
 #include "default_config_support.h"
 
+#include "AcqBuffer.h"
 #include "BoardProp.h"
+#include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "korva_core/Seams.h"
 
@@ -20,6 +22,12 @@ void installRecordingReset() {
     record.LogicalResetDone = true;
     record.CntChannelMap.clear();
     recordedRows().values["AI0/Range"] = "10 V";
+    // The rings take their described defaults.
+    const std::shared_ptr<KorvaBoard> object = getBoardMgr().boardAt(board);
+    for (std::size_t ring = 0; ring < object->dmaBufferCount(); ++ring) {
+      object->getDmaBuffer(ring)->setBlockSize(1000);
+      object->getDmaBuffer(ring)->setBlockCount(200);
+    }
     return recordingReset().code;
   });
 }

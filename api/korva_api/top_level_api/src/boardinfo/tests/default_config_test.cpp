@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "BoardProp.h"
@@ -37,19 +38,29 @@ TEST_F(DefaultConfig, TheTextIsTheDefaultAndTheRecordKeepsItsSettings) {
   record.LogicalResetDone = false;
   record.CntChannelMap["Input1"] = CounterSignalSourceLevels{};
   const BOARD_PROP before = record;
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(0);
+  auto ring = [](std::uint32_t size, std::uint32_t count) {
+    auto buffer = std::make_shared<AcqBuffer>();
+    buffer->setBlockSize(size);
+    buffer->setBlockCount(count);
+    return std::shared_ptr<IfAcqBuffer>(buffer);
+  };
 
   const struct {
     const char* item;
     int result;
     bool settingsOnly;
-    std::size_t rangeSets;  // the load sets the default range
+    std::size_t rangeSets;    // the load sets the default range
+    std::uint32_t blockSize;  // ring 1's afterwards
+    std::uint32_t blockCount;
   } cases[] = {
-      {"defaultconfig", 0, true, 0},
-      {"DefaultConfig", 0, false, 1},
+      {"defaultconfig", 0, true, 0, 16, 4},
+      {"DefaultConfig", 0, false, 1, 1000, 200},
   };
   for (const auto& c : cases) {
     recordingReset() = RecordingReset{};
     recordedRows().sets.clear();
+    board->setDmaBuffers({ring(8, 2), ring(16, 4)});
     if (std::string(c.item) == "defaultconfig") {
       std::string text;
       EXPECT_EQ(InternalGetParamStruct_str("BoardId0", c.item, text), c.result);
@@ -68,6 +79,9 @@ TEST_F(DefaultConfig, TheTextIsTheDefaultAndTheRecordKeepsItsSettings) {
     EXPECT_EQ(record.LogicalResetDone, before.LogicalResetDone) << c.item;
     EXPECT_EQ(record.CntChannelMap.size(), before.CntChannelMap.size()) << c.item;
     EXPECT_EQ(record.hDevice, before.hDevice) << c.item;
+    // A read keeps the rings' geometry; applying the default takes the reset's.
+    EXPECT_EQ(board->getDmaBuffer(1)->blockSize(), c.blockSize) << c.item;
+    EXPECT_EQ(board->getDmaBuffer(1)->blockCount(), c.blockCount) << c.item;
   }
   // The board keeps the default documents; a load leaves its results.
   const std::string results = text(getBoardMgr().getBoard(0)->getConfigResultXML());
