@@ -53,10 +53,10 @@ TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
   EXPECT_EQ(getText("BoardId0/ai", "channels").text, "8");
 
   // The ADC delay of the open board's description: none at a clock that
-  // has not been programmed. The open passes on that the board's default
-  // configuration is not part of the library yet (100008).
+  // has not been programmed. The open applies the board's default
+  // configuration, whose sample rate meets the missing clock path (400003).
   EXPECT_EQ(getNumber(0, CMD_BOARD_ADC_DELAY).result, ERR_BOARD_NOT_OPEN);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 100008);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_DEFAULT_CONFIG_FAILED);
   const NumberAnswer delay = getNumber(0, CMD_BOARD_ADC_DELAY);
   EXPECT_EQ(delay.result, 0);
   EXPECT_EQ(delay.value, 0);

@@ -9,7 +9,9 @@
 namespace korva_host {
 namespace {
 
-constexpr int kDefaultConfigMissing = 100008;
+// The default configuration's sample rate meets the clock path, which is
+// not part of the library yet: the open answers 400003, the board open.
+constexpr int kDefaultConfigApplied = ERROR_DEFAULT_CONFIG_FAILED;
 constexpr int32_t kFreeScans0 = 0x0608;
 
 class BackgroundOnSimulatedBoards : public HostTest {
@@ -22,7 +24,7 @@ class BackgroundOnSimulatedBoards : public HostTest {
                                         key + "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>"},
                                        simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
     ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigMissing);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigApplied);
   }
 };
 

@@ -1,6 +1,5 @@
 // Opening simulated 4130 LV boards through the exports: the open state,
-// open-all, and what the open answers while the board's default
-// configuration is not part of the library.
+// open-all, and the answer of the board's default configuration.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -30,21 +29,22 @@ class Simulated4130LvOpen : public HostTest {
   }
 };
 
-// The board's default configuration ("DefaultConfig") is not part of the
-// library yet: the router answers 100008 for it, and the open passes that
-// on with the board open.
-constexpr int kDefaultConfigMissing = 100008;
+// The open applies the board's default configuration ("DefaultConfig"),
+// whose sample rate meets the acquisition clock path. That path is not part
+// of the library yet (100011), so the default does not apply fully: 400003,
+// with the board open.
+constexpr int kDefaultConfigApplied = ERROR_DEFAULT_CONFIG_FAILED;
 
 TEST_F(Simulated4130LvOpen, TheOpenLeavesTheBoardOpenAndASecondOpenDoesNothing) {
   EXPECT_EQ(openState(0), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigMissing);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultConfigApplied);
   EXPECT_EQ(openState(0), 1);
   EXPECT_EQ(openState(1), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0) << "an open board is not initialised again";
 }
 
 TEST_F(Simulated4130LvOpen, OpenAllOpensEveryBoard) {
-  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0), kDefaultConfigMissing);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0), kDefaultConfigApplied);
   EXPECT_EQ(openState(0), 1);
   EXPECT_EQ(openState(1), 1);
   EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD_ALL, 0), 0);

@@ -67,6 +67,10 @@ KorvaBoard::KorvaBoard()
   korva_seams::makeE2PromManager(e2promMgr_);
 }
 
+bool KorvaBoard::hasBoardConfigXML() const { return boardConfigXML_ && boardConfigXML_->first_child(); }
+
+bool KorvaBoard::hasConfigResultXML() const { return configResultXML_ && configResultXML_->first_child(); }
+
 void KorvaBoard::clear() {
   backends_->releaseAll();
   if (canProxy_) canProxy_->releaseBackend();

@@ -141,6 +141,10 @@ class KorvaBoard {
   void setMergedListingXML(std::shared_ptr<pugi::xml_document> document) { mergedListingXML_ = std::move(document); }
   pugi::xml_document* getBoardConfigXML() const { return boardConfigXML_.get(); }
   std::shared_ptr<pugi::xml_document> getBoardConfigXMLShared() const { return boardConfigXML_; }
+  // Null stores none; a document without nodes counts as none as well.
+  void setBoardConfigXML(std::shared_ptr<pugi::xml_document> document) { boardConfigXML_ = std::move(document); }
+  bool hasBoardConfigXML() const;
+  bool hasConfigResultXML() const;
   pugi::xml_document* getConfigResultXML() const { return configResultXML_.get(); }
   void setConfigResultXML(std::shared_ptr<pugi::xml_document> document) { configResultXML_ = std::move(document); }
   pugi::xml_document* getAITEDSExXML() const { return aiTedsExXML_.get(); }

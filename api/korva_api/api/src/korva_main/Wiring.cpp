@@ -28,6 +28,7 @@
 #include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardReset.h"
+#include "BoardSaveLoad.h"
 #include "BoardTypeInfo.h"
 #include "CloseCommands.h"
 #include "CommonInitFunctions.h"
@@ -63,6 +64,7 @@
 #include "UpdatePasses.h"
 #include "VirtualTargetCommands.h"
 #include "XK27RAccess.h"
+#include "boardInfoSystemInfo.h"
 #include "korva_core/Seams.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -534,11 +536,19 @@ void wireLibrary() {
   // The older numeric reference commands set the analog reference's items.
   korva_seams::SetARef0Mode.fill(&SetARef0Mode);
   korva_seams::SetARef0Val.fill(&SetARef0Val);
+  // The board configuration documents: the simulator rewrites a board's
+  // configuration, the virtual board applies its last configuration file.
+  korva_seams::updateBoardConfigXML.fill(&BoardSaveParameters);
+  korva_seams::applyLastConfigFile.fill(&applyLastConfigFile);
+  // The default configuration resets the settings alone. The reset has no
+  // settings-only variant yet: a read of the default runs the whole logical
+  // reset too.
+  korva_seams::ResetBoardLogical.fill([](int board, bool) { return ::ResetBoardLogical(board); });
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties});
+                       registerARefProperties, registerBoardInfoProperties});
 
   wireSimulator();
 }

@@ -160,6 +160,8 @@ using BoardChannelText = int(int board, int channel, const std::string& text);
 using BoardChannelTextOut = int(int board, int channel, std::string& text);
 // A result document of a check, for the channel keyword of the target.
 using BoardChannelKeywordTextOut = int(int board, int channel, const std::string& keyword, std::string& text);
+// A text set on the keyword's item of one board and channel.
+using BoardChannelKeywordText = int(int board, int channel, const std::string& keyword, const std::string& text);
 // A check started on a board and channel (selectors included) with a
 // duration in milliseconds.
 using BoardChannelDuration = int(int board, int channel, int32_t milliseconds);

@@ -15,7 +15,10 @@ struct NodeDifference {
 
 // Adds a difference for every leaf of the first tree that differs from its
 // partner in the second or has none. Element children are paired by name
-// and identifying attributes, the n-th of a kind with the n-th.
+// and identifying attributes, the n-th of a kind with the n-th. A leaf's
+// target (its group) is, with depth 0, its parent's name; otherwise `path`
+// followed by the names of the groups between the compared element and the
+// leaf ("BoardId00/AcqProp/Timing/SystemTime" for Year below SystemTime).
 void CompareNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,
                   std::map<std::string, NodeDifference>& differences);
 void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,

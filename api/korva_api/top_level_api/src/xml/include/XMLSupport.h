@@ -24,11 +24,15 @@ void LogParsingErrors(const pugi::xml_parse_result& parse_result);
 // into the log-files folder; an extension other than ".xml" (any case) is
 // replaced by ".xml".
 std::string MakeXMLFilePath(const std::string& fileName);
+// Who may read and write a saved file: everybody, or whom the process's
+// file-creation mask lets (the file keeps the mode it was created with).
+enum class XmlFileAccess { Everyone, ProcessMask };
 // Writes the node and its subtree (a document: its top-level nodes) to
 // MakeXMLFilePath(fileName), with a tab per level when indent is set, and
-// then makes the file readable and writable for everybody. True only when
-// the whole text reached the file.
-bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent);
+// then, with Everyone, makes the file readable and writable for everybody.
+// True only when the whole text reached the file.
+bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent,
+             XmlFileAccess access = XmlFileAccess::Everyone);
 // SaveXML without indentation; nothing for an empty name or node.
 void WriteXMLFile(const pugi::xml_node& node, const std::string& fileName);
 void WriteXMLFile(std::shared_ptr<pugi::xml_document> document, const std::string& fileName);

@@ -10,20 +10,29 @@
 
 namespace {
 
+// The group of a leaf: with depth 0 its parent's name; otherwise `path`,
+// which the walk has extended by every group from the compared element
+// down to the leaf's parent.
 void addLeafDifference(const pugi::xml_node& leaf, const std::string& path, int depth,
                        std::map<std::string, NodeDifference>& differences) {
-  const std::string parent = leaf.parent().name();
-  std::string group = depth == 0 ? parent : (path.empty() ? parent : path + "/" + parent);
+  const std::string group = depth == 0 ? std::string(leaf.parent().name()) : path;
   const std::string key = group.empty() ? std::string(leaf.name()) : group + "/" + leaf.name();
   differences[key] = NodeDifference{GetLeafValue(leaf), leaf.name(), group};
+}
+
+// The path below a group child of the element being walked.
+std::string groupPathOf(const pugi::xml_node& group, const std::string& path, int depth) {
+  if (depth == 0) return path;
+  return path.empty() ? std::string(group.name()) : path + "/" + group.name();
 }
 
 // Every leaf below a first-tree node that has no partner.
 void addSurplusDifferences(const pugi::xml_node& node, const std::string& path, int depth,
                            std::map<std::string, NodeDifference>& differences) {
   if (IsLeafNode(node)) return addLeafDifference(node, path, depth, differences);
+  const std::string below = groupPathOf(node, path, depth);
   for (const pugi::xml_node& child : node.children()) {
-    if (child.type() == pugi::node_element) addSurplusDifferences(child, path, depth, differences);
+    if (child.type() == pugi::node_element) addSurplusDifferences(child, below, depth, differences);
   }
 }
 
@@ -81,10 +90,14 @@ void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second
                        std::map<std::string, NodeDifference>& differences) {
   for (const pugi::xml_node& child : first.children()) {
     if (child.type() != pugi::node_element) continue;
-    if (const pugi::xml_node partner = partnerOf(child, second))
-      CompareNodes(child, partner, path, depth, differences);
-    else
+    const pugi::xml_node partner = partnerOf(child, second);
+    if (!partner) {
       addSurplusDifferences(child, path, depth, differences);
+    } else if (IsLeafNode(child) && IsLeafNode(partner)) {
+      if (!IsSameLeaf(child, partner)) addLeafDifference(child, path, depth, differences);
+    } else {
+      CompareChildNodes(child, partner, groupPathOf(child, path, depth), depth, differences);
+    }
   }
 }
 

@@ -87,11 +87,11 @@ std::string MakeXMLFilePath(const std::string& fileName) {
   return path.string();
 }
 
-bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent) {
+bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent, XmlFileAccess access) {
   const std::string path = MakeXMLFilePath(fileName);
   const bool saved = xpugi::saveDocumentFile(node, path, indent);
   // Also after a failed save: a read-only file is writable for the next one.
-  makeXmlFileWritable(path);
+  if (access == XmlFileAccess::Everyone) makeXmlFileWritable(path);
   if (!saved) KORVA_LOG(LogOnError, "XML file not saved: {}", path);
   return saved;
 }

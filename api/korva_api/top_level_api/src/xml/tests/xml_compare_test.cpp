@@ -36,6 +36,13 @@ TEST(XmlCompareNodes, DifferencesAsStringCommands) {
       // A child the second tree lacks is a difference.
       {"<C><AI0><Range>1</Range></AI0><AI2><Range>5</Range></AI2></C>", "<C><AI0><Range>1</Range></AI0></C>",
        "BoardId00/AI2/Range=BoardId00/AI2|Range|5 "},
+      // The target of a deep leaf is the whole path of its groups, and a
+      // leaf right below the compared element belongs to the path itself.
+      {"<C><AcqProp><Timing><SystemTime><Year>2024</Year></SystemTime></Timing></AcqProp></C>",
+       "<C><AcqProp><Timing><SystemTime><Year>2025</Year></SystemTime></Timing></AcqProp></C>",
+       "BoardId00/AcqProp/Timing/SystemTime/Year=BoardId00/AcqProp/Timing/SystemTime|Year|2024 "},
+      {"<C><Top>1</Top></C>", "<C><Top>2</Top></C>", "BoardId00/Top=BoardId00|Top|1 "},
+      {"<C><A><B><X>1</X></B></A></C>", "<C/>", "BoardId00/A/B/X=BoardId00/A/B|X|1 "},
       // Same-named children with identifying attributes pair by them.
       {"<C><AI0><range Unit='V'>1</range><range Unit='mV'>2</range></AI0></C>",
        "<C><AI0><range Unit='mV'>2</range><range Unit='V'>1</range></AI0></C>", ""},

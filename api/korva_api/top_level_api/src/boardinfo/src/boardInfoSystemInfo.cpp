@@ -1,0 +1,402 @@
+// The board-information tables and the configuration items. The router
+// calls every handler under the API lock of the exported call; none takes
+// a lock of its own.
+#include "boardInfoSystemInfo.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <pugixml.hpp>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiStrCommands.h"
+#include "BoardSaveLoad.h"
+#include "DataFolders.h"
+#include "KorvaBoardMgr.h"
+#include "TargetInfo.h"
+#include "XMLSupport.h"
+#include "korva_core/Seams.h"
+#include "signatures/ConfigDocumentSignatures.h"
+#include "signatures/PropertyHandlerSignatures.h"
+#include "xpugi/serialize.h"
+
+namespace {
+
+bool isBoardIndex(int nBoardNo) { return nBoardNo >= 0 && nBoardNo <= kVirtualBoardIndex; }
+
+std::string documentText(const pugi::xml_document& document) { return xpugi::documentToString(document, false); }
+
+// Files written by the configuration items keep the mode the process's
+// file-creation mask gives them.
+bool saveConfigFile(const pugi::xml_node& node, const std::string& fileName) {
+  return SaveXML(node, fileName, false, XmlFileAccess::ProcessMask);
+}
+
+// The items whose handlers the later parts of the library provide: each
+// row's own keyword goes to the board-information seams, which answer
+// 100011 until then.
+template <const char* Item>
+int pendingGet(int nBoardNo, int nChannelNo, std::string& sval) {
+  return korva_seams::boardInfoItemGet(nBoardNo, nChannelNo, Item, sval);
+}
+template <const char* Item>
+int pendingSet(int nBoardNo, int nChannelNo, const char* String) {
+  return korva_seams::boardInfoItemSet(nBoardNo, nChannelNo, Item, String ? String : "");
+}
+template <const char* Item>
+int pendingGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
+  return korva_seams::boardInfoItemGet(target.nNo, subTarget.nNo, Item, sval);
+}
+template <const char* Item>
+int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
+  return korva_seams::boardInfoItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
+}
+// The check rows reach the board checks with the board and sub-target numbers.
+template <const char* Item>
+int checkGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
+  return korva_seams::boardCheckItemGet(target.nNo, subTarget.nNo, Item, sval);
+}
+template <const char* Item>
+int checkSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
+  return korva_seams::boardCheckItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
+}
+
+// Row keywords that name a pending handler.
+constexpr char kSerialNumber[] = "serialnumber";
+constexpr char kBoardAssembly[] = "boardassembly";
+constexpr char kBaseModel[] = "basemodel";
+constexpr char kBaseVersion[] = "baseversion";
+constexpr char kBaseFwRevision[] = "basefwrevision";
+constexpr char kConModel[] = "conmodel";
+constexpr char kConVersion[] = "conversion";
+constexpr char kChassisName[] = "chassisname";
+constexpr char kChassisNo[] = "chassisno";
+constexpr char kPciBusNo[] = "pcibusno";
+constexpr char kDevNo[] = "devno";
+constexpr char kSlotNo[] = "slotno";
+constexpr char kBoardProperties[] = "boardproperties";
+constexpr char kBoardPropertiesFile[] = "boardpropertiesfile";
+constexpr char kBaseEEProm[] = "baseeeprom";
+constexpr char kBaseEEPromFile[] = "baseeepromfile";
+constexpr char kBaseEEPromBinFile[] = "baseeeprombinfile";
+constexpr char kBaseEEPromZipFile[] = "baseeepromzipfile";
+constexpr char kBaseEEPromBaseCal[] = "baseeeprom/basecal";
+constexpr char kBaseEEPromSelfCal[] = "baseeeprom/selfcal";
+constexpr char kBaseEEPromSelfCalDoc[] = "baseeepromselfcal";
+constexpr char kConEEProm[] = "coneeprom";
+constexpr char kConEEPromFile[] = "coneepromfile";
+constexpr char kConEEPromBinFile[] = "coneeprombinfile";
+constexpr char kConEEPromZipFile[] = "coneepromzipfile";
+constexpr char kBaseTemp[] = "BaseTemp";
+constexpr char kConTemp[] = "ConTemp";
+constexpr char kFpgaTemp[] = "FpgaTemp";
+constexpr char kCpuTemp[] = "CPUTemp";
+constexpr char kGroupAi[] = "groupai";
+constexpr char kGroupARef[] = "grouparef";
+constexpr char kGroupCnt[] = "groupcnt";
+constexpr char kGroupBdCnt[] = "groupbdcnt";
+constexpr char kGroupDiscret[] = "groupdiscret";
+constexpr char kWriteUart[] = "WriteUart";
+constexpr char kReadUart[] = "ReadUart";
+constexpr char kKey[] = "key";
+constexpr char kDataTransferCheck[] = "datatransfercheck";
+constexpr char kHardwareCheck[] = "hardwarecheck";
+constexpr char kI2CCheck[] = "i2ccheck";
+constexpr char kCanCheck[] = "cancheck";
+constexpr char kScanDescriptor[] = "scandescriptor";
+constexpr char kScanDescriptorV2[] = "scandescriptor_v2";
+constexpr char kScanDescriptorV3[] = "scandescriptor_v3";
+constexpr char kRebase[] = "rebase";
+constexpr char kPtpMacAddress[] = "ptpmacaddress";
+constexpr char kClockCompensation[] = "clockcompensationvalue";
+constexpr char kEntriesShort[] = "entriesshort";
+constexpr char kBaseEntries[] = "baseeeprom/entries";
+constexpr char kBaseDefault[] = "baseeeprom/default/";
+constexpr char kConEntries[] = "coneeprom/entries";
+constexpr char kConDefault[] = "coneeprom/default/";
+constexpr char kDeviceRead[] = "deviceeeprom/read";
+constexpr char kDeviceWrite[] = "deviceeeprom/write";
+constexpr char kKey2NameEntries[] = "key2name/entries";
+constexpr char kKey2NameRaw[] = "key2name/raw";
+constexpr char kListingRaw[] = "listing/raw";
+constexpr char kCrossBoardRates[] = "crossboardsamplingrates";
+constexpr char kPeripheralEntries[] = "peripherals/entries";
+constexpr char kPeripheralDefault[] = "peripherals/default/";
+constexpr char kEnclosureListingRaw[] = "enclosurelisting/raw";
+constexpr char kEncKey2NameEntries[] = "enclosurelisting/key2name/entries";
+constexpr char kEncKey2NameRaw[] = "enclosurelisting/key2name/raw";
+constexpr char kApiPath[] = "path";
+
+}  // namespace
+
+int NotAllowed_Str(int, int, const char*) { return ERR_COMMAND_INVALID; }
+int NotAllowedGet_Str(int, int, std::string&) { return ERR_COMMAND_INVALID; }
+int NotImplemented_Str(int, int, const char*) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
+int ListingIsReadOnly_Str(int, int, const char*) { return ERR_COMMAND_NOT_ALLOWED; }
+
+int GetBoardTypeInfoBoardName_Str(int nBoardNo, int nChannelNo, std::string& sval) {
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardTypeInfoBoardName_Str", nBoardNo,
+                                       nChannelNo, sval);
+  if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  sval = getBoardMgr().getBoard(nBoardNo)->getDisplayName();
+  return ERR_NONE;
+}
+
+// ---- reading the configuration ---------------------------------------------
+
+int GetBoardConfigXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigXML_Str", nBoardNo,
+                                       nChannelNo, sval);
+  const int written = BoardSaveParameters(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  if (!board->hasBoardConfigXML()) return ERROR_CONFIG_XML_NULL;
+  sval = documentText(*board->getBoardConfigXML());
+  return written;
+}
+
+int GetBoardConfigXMLFile_Str(int nBoardNo, int nChannelNo, const std::string& filename, std::string&) {
+  korva_trace::ConfigFileGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigXMLFile_Str", nBoardNo,
+                                           nChannelNo, filename);
+  const int written = BoardSaveParameters(nBoardNo);
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  if (!board->hasBoardConfigXML()) return ERROR_CONFIG_XML_NULL;
+  return saveConfigFile(*board->getBoardConfigXML(), filename) ? written : ERR_INTERNAL_ERROR;
+}
+
+int GetLastBoardConfigXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetLastBoardConfigXML_Str", nBoardNo,
+                                       nChannelNo, sval);
+  if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  std::string fileName;
+  if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) {
+    sval.clear();
+    return -ERROR_LAST_CONFIG_NOT_FOUND;
+  }
+  pugi::xml_document document;
+  if (!document.load_file(fileName.c_str())) return -ERROR_LAST_CONFIG_NOT_FOUND;
+  sval = documentText(document);
+  return ERR_NONE;
+}
+
+int GetLastBoardConfigXMLFile_Str(int nBoardNo, int, std::string& sval) {
+  std::string fileName;
+  if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) return -ERROR_LAST_CONFIG_NOT_FOUND;
+  pugi::xml_document document;
+  if (!document.load_file(fileName.c_str())) return -ERROR_LAST_CONFIG_NOT_FOUND;
+  if (!saveConfigFile(document, sval)) return ERR_INTERNAL_ERROR;
+  sval.clear();
+  return ERR_NONE;
+}
+
+int GetDefaultBoardConfigXML_Str(int nBoardNo, int, std::string& sval) {
+  if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  return GetDefaultConfig(nBoardNo, sval, DefaultConfigUse::Read);
+}
+
+int GetDefaultBoardConfigXMLFile_Str(int nBoardNo, int, std::string& sval) {
+  std::string text;
+  if (GetDefaultConfig(nBoardNo, text, DefaultConfigUse::Read) != ERR_NONE) return ERROR_DEFAULT_CONFIG_NOT_FOUND;
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_string(text.c_str());
+  if (!parsed) {
+    LogParsingErrors(parsed);
+    return ERROR_DEFAULT_CONFIG_FAILED;
+  }
+  if (!saveConfigFile(document, sval)) return ERROR_DEFAULT_CONFIG_FAILED;
+  sval.clear();
+  return ERR_NONE;
+}
+
+int GetBoardConfigResultXML_Str(int nBoardNo, int, std::string& sval) {
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  if (!board->hasConfigResultXML()) return ERROR_CONFIG_RESULT_NULL;
+  sval = documentText(*board->getConfigResultXML());
+  return ERR_NONE;
+}
+
+int GetBoardConfigResultXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval) {
+  korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigResultXMLFile_Str",
+                                       nBoardNo, nChannelNo, sval);
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  if (!board->hasConfigResultXML()) return ERROR_CONFIG_RESULT_NULL;
+  if (!saveConfigFile(*board->getConfigResultXML(), sval)) return ERR_INTERNAL_ERROR;
+  sval.clear();
+  return ERR_NONE;
+}
+
+// ---- applying a configuration ----------------------------------------------
+
+int SetBoardConfigXML_Str(int nBoardNo, int, const char* String) {
+  if (!String) return ERR_PARAM_INVALID;
+  auto document = std::make_shared<pugi::xml_document>();
+  const pugi::xml_parse_result parsed = document->load_string(String);
+  if (!parsed) {
+    LogParsingErrors(parsed);
+    return ERR_INTERNAL_ERROR;
+  }
+  getBoardMgr().getBoard(nBoardNo)->setBoardConfigXML(document);
+  return BoardLoadParameters(nBoardNo);
+}
+
+int SetBoardConfigXMLFile_Str(int nBoardNo, int, const char* String) {
+  if (!String) return ERR_PARAM_INVALID;
+  if (!pathExists(String)) return ERROR_CONFIG_FILE_NOT_FOUND;
+  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  board->setBoardConfigXML(OpenXML(String));
+  return board->hasBoardConfigXML() ? BoardLoadParameters(nBoardNo) : ERR_INTERNAL_ERROR;
+}
+
+int SetLastBoardConfigXML_Str(int nBoardNo, int, const char*) {
+  if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  std::string fileName;
+  if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) return ERROR_LAST_CONFIG_NOT_FOUND;
+  const int applied = InternalSetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "configfile", fileName);
+  return applied == ERR_NONE ? ERR_NONE : ERROR_LAST_CONFIG_FAILED;
+}
+
+int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* String) {
+  korva_trace::DefaultConfigSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetDefaultBoardConfigXML_Str",
+                                              nBoardNo, nChannelNo, static_cast<const void*>(String));
+  std::string text;
+  if (GetDefaultConfig(nBoardNo, text, DefaultConfigUse::Apply) != ERR_NONE) return ERROR_DEFAULT_CONFIG_NOT_FOUND;
+  auto document = std::make_shared<pugi::xml_document>();
+  const pugi::xml_parse_result parsed = document->load_string(text.c_str());
+  getBoardMgr().getBoard(nBoardNo)->setBoardConfigXML(parsed ? document : nullptr);
+  if (!parsed) {
+    LogParsingErrors(parsed);
+    return ERROR_DEFAULT_CONFIG_FAILED;
+  }
+  return BoardLoadParameters(nBoardNo) > 0 ? ERROR_DEFAULT_CONFIG_FAILED : ERR_NONE;
+}
+
+int applyLastConfigFile(int nBoardNo) {
+  std::string fileName;
+  if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) return ERR_NONE;
+  return InternalSetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "configfile", fileName);
+}
+
+// ---- the tables ------------------------------------------------------------
+
+void registerBoardInfoProperties(PropertyTableBuilder& tables) {
+  // 1/2/1: fanned out over the boards; 1/1/1: one board; 3/3: passed on.
+  static constexpr Fanout kEach{kSelectorExpanded, expandBoardList, kSelectorRefused, nullptr};
+  static constexpr Fanout kOne{};
+  static constexpr Fanout kPass{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
+  static constexpr PropertyCallSpec kRefuseEach = callSpec(&NotAllowed_Str, kEach);
+  static constexpr PropertyCallSpec kRefuseOne = callSpec(&NotAllowed_Str, kOne);
+  static constexpr PropertyCallSpec kUnbuiltOne = callSpec(&NotImplemented_Str, kOne);
+  static constexpr PropertyCallSpec kReadOnlyListing = callSpec(&ListingIsReadOnly_Str, kOne);
+
+  static constexpr PropertyTableEntry kBoardInfoRows[] = {
+      {kRefuseEach, callSpec(&GetBoardTypeInfoBoardName_Str, kEach), "boardname"},
+      {callSpec(&pendingSet<kSerialNumber>, kEach), callSpec(&pendingGet<kSerialNumber>, kEach), kSerialNumber},
+      {kRefuseEach, callSpec(&pendingGet<kBoardAssembly>, kEach), kBoardAssembly},
+      {callSpec(&pendingSet<kBaseModel>, kEach), callSpec(&pendingGet<kBaseModel>, kEach), kBaseModel},
+      {callSpec(&pendingSet<kBaseVersion>, kEach), callSpec(&pendingGet<kBaseVersion>, kEach), kBaseVersion},
+      {kRefuseEach, callSpec(&pendingGet<kBaseFwRevision>, kEach), kBaseFwRevision},
+      {callSpec(&pendingSet<kConModel>, kEach), callSpec(&pendingGet<kConModel>, kEach), kConModel},
+      {callSpec(&pendingSet<kConVersion>, kEach), callSpec(&pendingGet<kConVersion>, kEach), kConVersion},
+      {kRefuseEach, callSpec(&pendingGet<kChassisName>, kEach), kChassisName},
+      {kRefuseEach, callSpec(&pendingGet<kChassisNo>, kEach), kChassisNo},
+      {kRefuseEach, callSpec(&pendingGet<kPciBusNo>, kEach), kPciBusNo},
+      {kRefuseEach, callSpec(&pendingGet<kDevNo>, kEach), kDevNo},
+      {kRefuseEach, callSpec(&pendingGet<kSlotNo>, kEach), kSlotNo},
+      {kRefuseEach, callSpec(&pendingGet<kBoardProperties>, kEach), kBoardProperties},
+      // One file per call: all boards would write into the same file.
+      {kRefuseOne, callSpec(&pendingGet<kBoardPropertiesFile>, kOne), kBoardPropertiesFile},
+      {callSpec(&pendingSet<kBaseEEProm>, kOne), callSpec(&pendingGet<kBaseEEProm>, kEach), kBaseEEProm},
+      {callSpec(&pendingSet<kBaseEEPromFile>, kOne), callSpec(&pendingGet<kBaseEEPromFile>, kOne), kBaseEEPromFile},
+      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBinFile>, kOne), kBaseEEPromBinFile},
+      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromZipFile>, kOne), kBaseEEPromZipFile},
+      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBaseCal>, kEach), kBaseEEPromBaseCal},
+      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCal>, kEach), kBaseEEPromSelfCal},
+      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCalDoc>, kEach), kBaseEEPromSelfCalDoc},
+      {callSpec(&pendingSet<kConEEProm>, kOne), callSpec(&pendingGet<kConEEProm>, kEach), kConEEProm},
+      {callSpec(&pendingSet<kConEEPromFile>, kOne), callSpec(&pendingGet<kConEEPromFile>, kOne), kConEEPromFile},
+      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromBinFile>, kOne), kConEEPromBinFile},
+      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromZipFile>, kOne), kConEEPromZipFile},
+      {kRefuseEach, callSpec(&pendingGet<kBaseTemp>, kEach), kBaseTemp},
+      {kRefuseEach, callSpec(&pendingGet<kConTemp>, kEach), kConTemp},
+      {kRefuseEach, callSpec(&pendingGet<kFpgaTemp>, kEach), kFpgaTemp},
+      {kRefuseEach, callSpec(&pendingGet<kCpuTemp>, kEach), kCpuTemp},
+      {callSpec(&SetBoardConfigXML_Str, kOne), callSpec(&GetBoardConfigXML_Str, kEach), "config"},
+      {callSpec(&SetBoardConfigXMLFile_Str, kOne), callSpec(&GetBoardConfigXMLFile_Str, kOne), "configfile"},
+      {callSpec(&SetLastBoardConfigXML_Str, kOne), callSpec(&GetLastBoardConfigXML_Str, kEach), "lastconfig"},
+      {kRefuseOne, callSpec(&GetLastBoardConfigXMLFile_Str, kOne), "lastconfigfile"},
+      {callSpec(&SetDefaultBoardConfigXML_Str, kOne), callSpec(&GetDefaultBoardConfigXML_Str, kEach), "defaultconfig"},
+      {kRefuseOne, callSpec(&GetDefaultBoardConfigXMLFile_Str, kOne), "defaultconfigfile"},
+      {kRefuseOne, callSpec(&GetBoardConfigResultXML_Str, kOne), "configresult"},
+      {kRefuseOne, callSpec(&GetBoardConfigResultXMLFile_Str, kOne), "configresultfile"},
+      {callSpec(&pendingSet<kGroupAi>, kEach), callSpec(&pendingGet<kGroupAi>, kEach), kGroupAi},
+      {callSpec(&pendingSet<kGroupARef>, kEach), callSpec(&pendingGet<kGroupARef>, kEach), kGroupARef},
+      {callSpec(&pendingSet<kGroupCnt>, kEach), callSpec(&pendingGet<kGroupCnt>, kEach), kGroupCnt},
+      {callSpec(&pendingSet<kGroupBdCnt>, kEach), callSpec(&pendingGet<kGroupBdCnt>, kEach), kGroupBdCnt},
+      {callSpec(&pendingSet<kGroupDiscret>, kEach), callSpec(&pendingGet<kGroupDiscret>, kEach), kGroupDiscret},
+      {callSpec(&pendingSet<kWriteUart>, kEach), callSpec(&NotAllowedGet_Str, kEach), kWriteUart},
+      {kRefuseEach, callSpec(&pendingGet<kReadUart>, kEach), kReadUart},
+      {kRefuseEach, callSpec(&pendingGet<kKey>, kEach), kKey},
+      {callSpec(&checkSet4<kDataTransferCheck>, kPass), callSpec(&checkGet4<kDataTransferCheck>, kPass),
+       kDataTransferCheck},
+      {callSpec(&checkSet4<kHardwareCheck>, kPass), callSpec(&checkGet4<kHardwareCheck>, kPass), kHardwareCheck},
+      {callSpec(&checkSet4<kI2CCheck>, kPass), callSpec(&checkGet4<kI2CCheck>, kPass), kI2CCheck},
+      {callSpec(&checkSet4<kCanCheck>, kPass), callSpec(&checkGet4<kCanCheck>, kPass), kCanCheck},
+      {kNoCall, callSpec(&pendingGet4<kScanDescriptor>, kEach), kScanDescriptor},
+      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV2>, kEach), "scandescriptor_v2/", kMatchPrefix},
+      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV2>, kEach), kScanDescriptorV2},
+      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV3>, kEach), "scandescriptor_v3/", kMatchPrefix},
+      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV3>, kEach), kScanDescriptorV3},
+      {callSpec(&pendingSet<kRebase>, kOne), kNoCall, kRebase},
+      {callSpec(&pendingSet<kPtpMacAddress>, kEach), callSpec(&pendingGet<kPtpMacAddress>, kEach), kPtpMacAddress},
+      {callSpec(&pendingSet<kClockCompensation>, kEach), callSpec(&pendingGet<kClockCompensation>, kEach),
+       kClockCompensation},
+  };
+  static constexpr PropertyTableEntry kBaseListingRows[] = {
+      {kNoCall, callSpec(&pendingGet<kEntriesShort>, kPass), "entriesshort"},
+      {kNoCall, callSpec(&pendingGet<kBaseEntries>, kPass), "entries"},
+      {kNoCall, callSpec(&pendingGet4<kBaseDefault>, kPass), "default/", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kConListingRows[] = {
+      {kNoCall, callSpec(&pendingGet<kConEntries>, kPass), "entries"},
+      {kNoCall, callSpec(&pendingGet4<kConDefault>, kPass), "default/", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kDeviceEEPromRows[] = {
+      {kNoCall, callSpec(&pendingGet4<kDeviceRead>, kPass), "read"},
+      {callSpec(&pendingSet4<kDeviceWrite>, kPass), kNoCall, "write"},
+  };
+  static constexpr PropertyTableEntry kKey2NameRows[] = {
+      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameEntries>, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameRaw>, kOne), "raw"},
+  };
+  static constexpr PropertyTableEntry kListingRows[] = {
+      {kReadOnlyListing, callSpec(&pendingGet<kListingRaw>, kOne), "raw"},
+  };
+  static constexpr PropertyTableEntry kCrossBoardRows[] = {
+      {kNoCall, callSpec(&pendingGet<kCrossBoardRates>, kOne), "", kMatchExact, 1},
+  };
+  static constexpr PropertyTableEntry kPeripheralRows[] = {
+      {kNoCall, callSpec(&pendingGet<kPeripheralEntries>, kPass), "entries"},
+      {kNoCall, callSpec(&pendingGet4<kPeripheralDefault>, kPass), "default/", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kEnclosureListingRows[] = {
+      {kReadOnlyListing, callSpec(&pendingGet<kEnclosureListingRaw>, kOne), "raw"},
+  };
+  static constexpr PropertyTableEntry kEncKey2NameRows[] = {
+      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameEntries>, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameRaw>, kOne), "raw"},
+  };
+  static constexpr PropertyTableEntry kFolderRows[] = {
+      {kNoCall, callSpec(&pendingGet4<kApiPath>, kOne), kApiPath, kMatchExact, 1},
+  };
+  tables.add(TargetKind::BoardInfo, kBoardInfoRows);
+  tables.add(TargetKind::ListingBaseEEPROM, kBaseListingRows);
+  tables.add(TargetKind::ListingConEEPROM, kConListingRows);
+  tables.add(TargetKind::DeviceEEPROM, kDeviceEEPromRows);
+  tables.add(TargetKind::ListingKey2Name, kKey2NameRows);
+  tables.add(TargetKind::ListingRaw, kListingRows);
+  tables.add(TargetKind::CrossBoardSamplingRates, kCrossBoardRows);
+  tables.add(TargetKind::ListingPeripherals, kPeripheralRows);
+  tables.add(TargetKind::EnclosureListingRaw, kEnclosureListingRows);
+  tables.add(TargetKind::EnclosureListingKey2Name, kEncKey2NameRows);
+  tables.add(TargetKind::SystemFolder, kFolderRows);
+}

@@ -1,0 +1,32 @@
+// Traced argument lists of the board configuration documents: the writer's
+// node walk and property read, the default configuration, the last
+// configuration file, the loader, and the configuration items that trace
+// other lists than the string getters'.
+#pragma once
+#include "FunctionTraceScope.h"
+#include "TraceSite.h"
+
+namespace korva_trace {
+
+using ConfigNodeTrace = FunctionTraceScope<TraceString<"std::string sPropertyPath">>;
+inline constexpr TraceSite kConfigNodeSites[] = {{"ProcessParamNode", 4}};
+
+using ConfigPropertyTrace = FunctionTraceScope<TraceString<"std::string property_path">>;
+inline constexpr TraceSite kConfigPropertySites[] = {{"processProperty", 4}};
+
+// The board-number traces (BoardNoTrace of the shared list).
+inline constexpr TraceSite kConfigBoardNoSites[] = {
+    {"GetDefaultConfig", 4},
+    {"GetLastConfigFileName", 4},
+    {"BoardLoadParameters", 3},
+};
+
+using ConfigFileGetterTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceString<"std::string filename">>;
+inline constexpr TraceSite kConfigFileGetterSites[] = {{"GetBoardConfigXMLFile_Str", 4}};
+
+using DefaultConfigSetterTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceAddress<"void* String">>;
+inline constexpr TraceSite kDefaultConfigSetterSites[] = {{"SetDefaultBoardConfigXML_Str", 4}};
+
+}  // namespace korva_trace
