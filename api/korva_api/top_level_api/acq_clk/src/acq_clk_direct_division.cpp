@@ -12,8 +12,8 @@
 #include "ApiLog.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
-#include "SharedHelpers.h"
 #include "TraceResultLog.h"
+#include "WaitClock.h"
 #include "signatures/ClockingSignatures.h"
 #include "signatures/SharedSignatures.h"
 
@@ -46,7 +46,7 @@ std::uint32_t skipperValue(std::uint32_t factor) { return factor <= 1 ? 0 : fact
 int writeSkipper(const KorvaBoard& board, std::uint32_t offset, std::uint32_t factor,
                  korva_trace::NoArgumentsTrace& trace) {
   if (board.writeRegister(kBar1, offset, kSkipperHold) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  apiSleepMs(kSkipperSettleMs);
+  korva::waitClock().sleepMs(kSkipperSettleMs);
   if (board.writeRegister(kBar1, offset, skipperValue(factor)) != 0) return ERR_INTERNAL_ERROR;
   return ERR_NONE;
 }

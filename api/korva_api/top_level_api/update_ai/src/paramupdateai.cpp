@@ -11,8 +11,8 @@
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
-#include "SharedHelpers.h"
 #include "TraceResultLog.h"
+#include "WaitClock.h"
 #include "signatures/UpdaterSignatures.h"
 
 namespace paramupdateai {
@@ -75,7 +75,7 @@ int ParamUpdateChannelAI(int board, int selector) {
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Start Post - Update Loop uint32 PostUpdateNeeded = 0x{:08X},",
                   postUpdateNeeded ? 1u : 0u);
   if (postUpdateNeeded) {
-    apiSleepMs(longestWait);
+    korva::waitClock().sleepMs(longestWait);
     for (std::uint32_t j = 0; j < installed && j < kUpdateEntryCount; ++j) {
       BOARD_CHANNEL_UPDATE_ENTRY& entry = record.UpdateState.AiChannel[j];
       if (!isAddressed(record, selector, j) || entry.PostUpdateNeeded == 0) continue;
@@ -83,7 +83,7 @@ int ParamUpdateChannelAI(int board, int selector) {
       entry.PostUpdateNeeded = 0;
       entry.PostUpdateWaitMs = 0;
     }
-    apiSleepMs(longestWait);
+    korva::waitClock().sleepMs(longestWait);
   }
   result = mergeErrorCode(result, korva_trace::logResult(trace, updater->finalizeUpdate()));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Done  int ReturnError = {},", result);
