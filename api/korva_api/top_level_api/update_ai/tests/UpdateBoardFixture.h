@@ -87,10 +87,11 @@ class UpdateBoardTest : public ::testing::Test {
 
   // The board's "Updater" element holds `updaterKeys`; its back ends are
   // made again.
-  static void describe(const std::string& updaterKeys) {
+  // `more` goes after the board setup.
+  static void describe(const std::string& updaterKeys, const std::string& more = "") {
     auto document = std::make_shared<pugi::xml_document>();
-    const std::string text = "<BoardProperties><BoardSetup><BaseBoard><Updater>" + updaterKeys +
-                             "</Updater></BaseBoard></BoardSetup></BoardProperties>";
+    const std::string text = "<Properties><BoardSetup><BaseBoard><Updater>" + updaterKeys +
+                             "</Updater></BaseBoard></BoardSetup>" + more + "</Properties>";
     ASSERT_TRUE(document->load_string(text.c_str())) << text;
     board().setPropertiesXML(document);
     board().getBackends()->createAll(0);
