@@ -117,7 +117,7 @@ int logRingFailure(const char* message, int code) {
 
 int updateAcqDataPath(KorvaBoard& board) {
   auto path = board.getAcqPath();
-  return path ? path->update() : ERR_INTERNAL_ERROR;
+  return path ? path->setupAcqPath() : ERR_INTERNAL_ERROR;
 }
 
 int devInitSelectedDma(int boardIndex, int ring) {

@@ -327,7 +327,8 @@ class KorvaBoard {
   void setChannelConfig(const BoardChannelConfig& config) { channelConfig_ = config; }
   std::shared_ptr<IfScanDescriptor> getScanDescriptor(int buffer) const;
   bool hasScanDescriptor(int buffer) const { return getScanDescriptor(buffer) != nullptr; }
-  const std::string& getScanDescriptorProperty(int buffer, const std::string& name) const;
+  // The entries kept under a channel name; one shared empty list when none.
+  const ScanDescriptorEntries& getScanDescriptorProperty(int buffer, const std::string& name) const;
   std::int32_t getScanSize(int buffer) const;
   // 0, or the descriptor's failure; 0 without a descriptor.
   int updateScanDescriptor(int buffer);

@@ -55,6 +55,7 @@
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
+#include "ScanDescriptors.h"
 #include "ServiceCommands.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
@@ -485,6 +486,9 @@ void wireBoardDescription() {
 
 }  // namespace
 
+// The scan layouts of the board object, which lies below them.
+void wireClockingAndScanLayout() { korva_seams::makeScanDescriptor.fill(&makeScanDescriptor); }
+
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
@@ -500,6 +504,7 @@ void wireLibrary() {
   wireDocumentCache();
   wireEnclosureDocuments();
   wireBoardDescription();
+  wireClockingAndScanLayout();
 
   // A new acquisition sample rate has every AI channel recompute its
   // effective delay compensation.
