@@ -16,11 +16,22 @@ namespace cal {
 class IfCalAccess;
 }
 namespace param_update_ao_pattern {
-class IfUpdateAOPattern;
-}
+// The analog-output pattern memory of a board.
+class IfUpdateAOPattern {
+ public:
+  virtual ~IfUpdateAOPattern() = default;
+  // Writes the wanted pattern (100000: all patterns) into the memory.
+  virtual int updateAOPatternMemory(int wanted_pattern_index) = 0;
+};
+}  // namespace param_update_ao_pattern
 namespace paramupdateao_const_value {
-class IfUpdateAoConstValue;
-}
+// The constant output values of an analog-output board.
+class IfUpdateAoConstValue {
+ public:
+  virtual ~IfUpdateAoConstValue() = default;
+  virtual int updateConstValues() = 0;
+};
+}  // namespace paramupdateao_const_value
 namespace param_update_can {
 class IfUpdateCan;
 }
@@ -62,8 +73,24 @@ namespace pll {
 class IfPLLAccess;
 }
 namespace acq_clk {
-class IfAcqClk;
-}
+// The sample-clock path of a board: how it turns a wanted sample rate into
+// its clock registers. Each path holds only its board index and reads the
+// settings from the board's records at the moment of the call.
+class IfAcqClk {
+ public:
+  virtual ~IfAcqClk() = default;
+  // The rate the path reaches for a wanted rate, without touching the
+  // hardware; writes *actual and answers a library result code.
+  virtual int calculateSamplingRate(float wanted_sampling_rate, double* actual) = 0;
+  // Programs the path for the rate of the acquisition sample-rate block
+  // (and the output block where the board has one): 0, a warning
+  // (negative) or an error (positive).
+  virtual int updateClockPath() = 0;
+  // The bits of the ADC control register (BAR1 0x7C) the path owns; the
+  // control word composer keeps them from the register.
+  virtual std::uint32_t getAdcConMask() = 0;
+};
+}  // namespace acq_clk
 namespace discret {
 // The discrete outputs of a board. Channel 100000 means every discrete
 // channel. Results are library result codes.
@@ -83,15 +110,36 @@ class IfDiscretAccess {
 struct BOARD_AI_CHANNEL_PROP;
 
 namespace paramupdateai {
-class IfUpdateAdcEn;
-class IfUpdateStreamDataEn;
 
-// The AI channel updater of a board.
+// The AI channel updater of a board. `channel` is an AI channel index
+// 0..31, `record` the channel's AI record; results are library result
+// codes (0 success, positive error, negative warning).
 class IfChannelUpdate {
  public:
   virtual ~IfChannelUpdate() = default;
-  // Board-level initialisation, run once the board's back ends exist.
-  virtual int initBoard() = 0;
+  // Board-level initialisation, run each time the board's back ends are
+  // rebuilt; the board ignores the result.
+  virtual int initFromBoard() = 0;
+  // The pass runs updateChannel, then updateSpecialGain and
+  // updateSpecialOffset, for every flagged channel it addresses.
+  virtual int updateSpecialGain(int channel) = 0;
+  virtual int updateSpecialOffset(int channel) = 0;
+  // Writes the channel's hardware settings; may raise the channel's
+  // post-update flag and wait.
+  virtual int updateChannel(int channel) = 0;
+  // The second step of a channel whose post-update flag is set, after the
+  // wait.
+  virtual int postUpdateChannel(int channel) = 0;
+  // Once at the end of every pass that got past the updater check.
+  virtual int finalizeUpdate() = 0;
+  // The channel settings that depend on the data path and the sample rate.
+  virtual int updateDataPathDependencies(int channel) = 0;
+  // The board index the updater was made for.
+  virtual int getBoardIndex() = 0;
+  // Empties what the updater keeps from one pass to the next.
+  virtual int resetUpdater() = 0;
+  // Whether a flagged channel that is not in use is updated anyway.
+  virtual bool needsUnusedChannelUpdate(int channel) = 0;
   // May recompute the record's ShuntResistance and ShuntTarget from its
   // input type, excitation and bridge resistance, and nothing else. A
   // family that adjusts the shunt answers -122611; the base changes nothing.
@@ -99,6 +147,26 @@ class IfChannelUpdate {
   // Recomputes the record's EffectiveDelayCompensation (and the IIR delay
   // fields) from the channel's filters and the board's sample rate.
   virtual int updateEffectiveDelayCompensation(int /*channel*/, BOARD_AI_CHANNEL_PROP& /*record*/) { return 0; }
+  // Re-derives and writes the channel's digital filters for the current
+  // sample rate.
+  virtual int updateDigitalFilters(int channel) = 0;
+  // True when the channel has a high-pass filter set (the calibration
+  // access chooses its calibration set by it).
+  virtual bool isHighPassActive(int channel) = 0;
+};
+
+// The ADC enable register of a board.
+class IfUpdateAdcEn {
+ public:
+  virtual ~IfUpdateAdcEn() = default;
+  virtual int updateAdcEn() = 0;
+};
+
+// The stream-data enable register of a board.
+class IfUpdateStreamDataEn {
+ public:
+  virtual ~IfUpdateStreamDataEn() = default;
+  virtual int updateStreamDataEn() = 0;
 };
 }  // namespace paramupdateai
 

@@ -152,7 +152,7 @@ void KorvaBoard::bindBackends() {
   }
   backends_->createMcuAccess(m_board_id);
   if (auto ai = backends_->getChannelUpdateAI()) {
-    int rc = ai->initBoard();
+    int rc = ai->initFromBoard();
     if (rc != 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
   }
 }

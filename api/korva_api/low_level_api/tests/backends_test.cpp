@@ -41,10 +41,21 @@ class FakePolling : public polling::IfPollingBackend {
 class FakeAiUpdate : public paramupdateai::IfChannelUpdate {
  public:
   explicit FakeAiUpdate(std::vector<std::string>& log) : log_(log) {}
-  int initBoard() override {
+  int initFromBoard() override {
     log_.push_back("ai init");
     return 0;
   }
+  int updateSpecialGain(int) override { return 0; }
+  int updateSpecialOffset(int) override { return 0; }
+  int updateChannel(int) override { return 0; }
+  int postUpdateChannel(int) override { return 0; }
+  int finalizeUpdate() override { return 0; }
+  int updateDataPathDependencies(int) override { return 0; }
+  int getBoardIndex() override { return 0; }
+  int resetUpdater() override { return 0; }
+  bool needsUnusedChannelUpdate(int) override { return false; }
+  int updateDigitalFilters(int) override { return 0; }
+  bool isHighPassActive(int) override { return false; }
 
  private:
   std::vector<std::string>& log_;

@@ -51,7 +51,18 @@ inline Prop::ValueVariant u(uint32_t v) { return Prop::ValueVariant(v); }
 
 // Counts the refreshes and leaves a mark in the record it is handed.
 struct CountingAiUpdate : paramupdateai::IfChannelUpdate {
-  int initBoard() override { return 0; }
+  int initFromBoard() override { return 0; }
+  int updateSpecialGain(int) override { return 0; }
+  int updateSpecialOffset(int) override { return 0; }
+  int updateChannel(int) override { return 0; }
+  int postUpdateChannel(int) override { return 0; }
+  int finalizeUpdate() override { return 0; }
+  int updateDataPathDependencies(int) override { return 0; }
+  int getBoardIndex() override { return 0; }
+  int resetUpdater() override { return 0; }
+  bool needsUnusedChannelUpdate(int) override { return false; }
+  int updateDigitalFilters(int) override { return 0; }
+  bool isHighPassActive(int) override { return false; }
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override {
     refreshed.push_back(channel);
     record.EffectiveDelayCompensation = {2.5f, makeUnitCode(UNITKIND_TIME, -3)};

@@ -91,7 +91,18 @@ std::shared_ptr<Prop::Board> testBoard() {
 // The updater the test description names ("AiUpdate_None"): it records
 // its calls and answers a warning.
 struct RecordingAiUpdate : paramupdateai::IfChannelUpdate {
-  int initBoard() override { return 0; }
+  int initFromBoard() override { return 0; }
+  int updateSpecialGain(int) override { return 0; }
+  int updateSpecialOffset(int) override { return 0; }
+  int updateChannel(int) override { return 0; }
+  int postUpdateChannel(int) override { return 0; }
+  int finalizeUpdate() override { return 0; }
+  int updateDataPathDependencies(int) override { return 0; }
+  int getBoardIndex() override { return 0; }
+  int resetUpdater() override { return 0; }
+  bool needsUnusedChannelUpdate(int) override { return false; }
+  int updateDigitalFilters(int) override { return 0; }
+  bool isHighPassActive(int) override { return false; }
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override {
     calls.push_back(channel);
     record.EffectiveDelayCompensation = {1.5f, 0x50000u};

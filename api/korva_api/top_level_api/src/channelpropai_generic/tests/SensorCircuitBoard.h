@@ -117,7 +117,18 @@ inline std::shared_ptr<Prop::Board> sensorCircuitModel() {
 
 // Counts its shunt recomputes and answers `answer`.
 struct CountingShuntUpdate : paramupdateai::IfChannelUpdate {
-  int initBoard() override { return 0; }
+  int initFromBoard() override { return 0; }
+  int updateSpecialGain(int) override { return 0; }
+  int updateSpecialOffset(int) override { return 0; }
+  int updateChannel(int) override { return 0; }
+  int postUpdateChannel(int) override { return 0; }
+  int finalizeUpdate() override { return 0; }
+  int updateDataPathDependencies(int) override { return 0; }
+  int getBoardIndex() override { return 0; }
+  int resetUpdater() override { return 0; }
+  bool needsUnusedChannelUpdate(int) override { return false; }
+  int updateDigitalFilters(int) override { return 0; }
+  bool isHighPassActive(int) override { return false; }
   int updateShuntResistance(BOARD_AI_CHANNEL_PROP&) override {
     ++calls;
     return answer;
