@@ -52,6 +52,7 @@
 #include "OnBoardChips.h"
 #include "OpenCommands.h"
 #include "ParamUpdate.h"
+#include "PllAccess.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
@@ -486,8 +487,12 @@ void wireBoardDescription() {
 
 }  // namespace
 
-// The scan layouts of the board object, which lies below them.
-void wireClockingAndScanLayout() { korva_seams::makeScanDescriptor.fill(&makeScanDescriptor); }
+// The scan layouts of the board object, which lies below them, and the
+// clock synthesiser slot of the board back ends.
+void wireClockingAndScanLayout() {
+  korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
+  pll::registerPllBackends();
+}
 
 void wireLibrary() {
   wireExports();
