@@ -39,6 +39,8 @@ TEST_F(ClockingSignatures, EveryListRendersItsSampleCall) {
   expectCatalogue({
       {kWantedSamplingRateSites, " float wanted_sampling_rate = 1000.000000,",
        [](const TraceSite& s) { openAt<WantedSamplingRateTrace>(s, 1000.0f); }},
+      {kBoardWantedSamplingRateSites, " int board_no = 2, float wanted_sampling_rate = 1000.000000,",
+       [](const TraceSite& s) { openAt<BoardWantedSamplingRateTrace>(s, 2, 1000.0f); }},
       {kAcqSrcDivSites, " int boardno = 1, int plldivider = 4,",
        [](const TraceSite& s) { openAt<AcqSrcDivTrace>(s, 1, 4); }},
       {kAdcModeSites, " uint32 adc_mode = -1,", [](const TraceSite& s) { openAt<AdcModeTrace>(s, 0xFFFFFFFFu); }},

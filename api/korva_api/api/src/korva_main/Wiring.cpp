@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ARefItems.h"
+#include "AcqClkPaths.h"
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
 #include "AiChannelAccess.h"
@@ -52,6 +53,8 @@
 #include "OnBoardChips.h"
 #include "OpenCommands.h"
 #include "ParamUpdate.h"
+#include "ParamUpdateAcq.h"
+#include "ParamUpdateChannelAi.h"
 #include "PllAccess.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
@@ -64,6 +67,7 @@
 #include "VirtualTargetCommands.h"
 #include "XK27RAccess.h"
 #include "korva_core/Seams.h"
+#include "paramupdateai.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SystemSimQueries.h"
@@ -485,6 +489,22 @@ void wireBoardDescription() {
   });
 }
 
+// The AI update command, the analog-output update commands, the
+// acquisition control registers and the clock path of the update engine,
+// and the AI-side and clock-path back ends they use.
+void wireUpdateEngineAi() {
+  namespace s = korva_seams;
+  paramupdateai::registerUpdateAiBackends();
+  acq_clk::registerAcqClkBackends();
+  s::ParamUpdateChannelAI.fill(&ParamUpdateChannelAI);
+  s::ParamUpdateAOPattern.fill(&ParamUpdateAOPattern);
+  s::ParamUpdateAOConstValue.fill(&ParamUpdateAOConstValue);
+  s::ParamUpdateAcqExtFilter.fill(&ParamUpdateAcqFilterExt);
+  s::updateClockPath.fill(&updateClockPath);
+  s::ParamUpdateAcqAdcCon.fill(&ParamUpdateAcqAdcCon);
+  s::calculateActualSamplingRate.fill(&calculateActualSamplingRate);
+}
+
 }  // namespace
 
 // The scan layouts of the board object, which lies below them, and the
@@ -509,6 +529,7 @@ void wireLibrary() {
   wireDocumentCache();
   wireEnclosureDocuments();
   wireBoardDescription();
+  wireUpdateEngineAi();
   wireClockingAndScanLayout();
 
   // A new acquisition sample rate has every AI channel recompute its

@@ -30,6 +30,10 @@ inline constexpr TraceSite kWantedSamplingRateSites[] = {
     {"acq_clk::AcqClkPathLegacyBase::calculateSamplingRate", 4},
 };
 
+using BoardWantedSamplingRateTrace =
+    FunctionTraceScope<TraceDec<"int board_no">, TraceFloat<"float wanted_sampling_rate">>;
+inline constexpr TraceSite kBoardWantedSamplingRateSites[] = {{"calculateActualSamplingRate", 4}};
+
 using AcqSrcDivTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int plldivider">>;
 inline constexpr TraceSite kAcqSrcDivSites[] = {{"acq_clk::setAcqSrcDiv", 4}};
 
