@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ARefItems.h"
+#include "AcqClkLegacy.h"
 #include "AcqClkPaths.h"
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
@@ -512,6 +513,7 @@ void wireUpdateEngineAi() {
 void wireClockingAndScanLayout() {
   korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
   pll::registerPllBackends();
+  acq_clk::registerLegacyAcqClkBackends();
 }
 
 void wireLibrary() {
