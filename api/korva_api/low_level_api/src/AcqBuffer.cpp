@@ -115,8 +115,10 @@ int logRingFailure(const char* message, int code) {
   return code;
 }
 
-int updateAcqDataPath(KorvaBoard& board) {
-  auto path = board.getAcqPath();
+int updateAcqDataPath(KorvaBoard& board) { return board.setupAcqPath(); }
+
+int KorvaBoard::setupAcqPath() const {
+  auto path = getAcqPath();
   return path ? path->setupAcqPath() : ERR_INTERNAL_ERROR;
 }
 

@@ -278,6 +278,9 @@ class KorvaBoard {
   std::shared_ptr<KorvaBoardBackends> getBackends() const { return backends_; }
   bool hasMCUAccess() const { return backends_->getMCUAccess() != nullptr; }
   std::shared_ptr<acq_path::IfAcqPath> getAcqPath() const { return backends_->getAcqPath(); }
+  // The data path's preparation before a ring is set up; 100010 for a board
+  // without data path.
+  int setupAcqPath() const;
   std::shared_ptr<dma::IfDmaConfig> getDmaConfig() const { return backends_->getDmaConfig(); }
   std::shared_ptr<polling::IfPollingBackend> getPollingBackend() const { return backends_->getPollingBackend(); }
   std::shared_ptr<korva::IfStartStopAcq> getStartStopAcq() const { return backends_->getStartStopAcq(); }

@@ -16,6 +16,7 @@
 #include "ARefItems.h"
 #include "AcqClkLegacy.h"
 #include "AcqClkPaths.h"
+#include "AcqPaths.h"
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
 #include "AiChannelAccess.h"
@@ -514,6 +515,7 @@ void wireClockingAndScanLayout() {
   korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
   pll::registerPllBackends();
   acq_clk::registerLegacyAcqClkBackends();
+  acq_path::registerAcqPathBackends();
 }
 
 void wireLibrary() {
