@@ -63,6 +63,7 @@
 #include "RingCommands.h"
 #include "ScanDescriptors.h"
 #include "ServiceCommands.h"
+#include "SignalRouting.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
@@ -516,6 +517,9 @@ void wireClockingAndScanLayout() {
   pll::registerPllBackends();
   acq_clk::registerLegacyAcqClkBackends();
   acq_path::registerAcqPathBackends();
+  korva_seams::signalRoutingUpdateGroup.fill(&updateSignalRoutingGroup);
+  korva_seams::signalRoutingUpdateSignal.fill(&updateSignalRoutingSignal);
+  korva_seams::signalRoutingBoardTypeHook.fill(&updateSignalRoutingBoardType);
 }
 
 void wireLibrary() {
