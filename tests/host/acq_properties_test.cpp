@@ -13,10 +13,9 @@ std::string one4130Lv() {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The acquisition clock path is not part of the library yet: a rate is
-// stored as requested and its set answers what the empty clock path
-// answers.
-constexpr int kClockPathMissing = 100011;
+// The 4130 LV's listing names no clock path: a rate is stored as
+// requested and its set answers that no clock path can reach it.
+constexpr int kClockPathMissing = ERR_INTERNAL_ERROR;
 
 class AcqProperties : public HostTest {
  protected:
