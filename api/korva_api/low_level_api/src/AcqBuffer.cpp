@@ -115,9 +115,11 @@ int logRingFailure(const char* message, int code) {
   return code;
 }
 
-int updateAcqDataPath(KorvaBoard& board) {
-  auto path = board.getAcqPath();
-  return path ? path->update() : ERR_INTERNAL_ERROR;
+int updateAcqDataPath(KorvaBoard& board) { return board.setupAcqPath(); }
+
+int KorvaBoard::setupAcqPath() const {
+  auto path = getAcqPath();
+  return path ? path->setupAcqPath() : ERR_INTERNAL_ERROR;
 }
 
 int devInitSelectedDma(int boardIndex, int ring) {

@@ -219,8 +219,9 @@ namespace acq_path {
 class IfAcqPath {
  public:
   virtual ~IfAcqPath() = default;
-  // Library result code: 0, a warning (negative) or an error (positive).
-  virtual int update() = 0;
+  // Prepares the data stream before a DMA ring is set up. Library result
+  // code: 0, a warning (negative) or an error (positive).
+  virtual int setupAcqPath() = 0;
 };
 }  // namespace acq_path
 

@@ -372,21 +372,20 @@ std::shared_ptr<IfScanDescriptor> KorvaBoard::getScanDescriptor(int buffer) cons
   return validRing(buffer) ? scanDescriptors_[buffer] : nullptr;
 }
 
-const std::string& KorvaBoard::getScanDescriptorProperty(int buffer, const std::string& name) const {
-  static const std::string empty;
+const ScanDescriptorEntries& KorvaBoard::getScanDescriptorProperty(int buffer, const std::string& name) const {
+  static const ScanDescriptorEntries empty;
   auto descriptor = getScanDescriptor(buffer);
-  const std::string* value = descriptor ? descriptor->property(name) : nullptr;
-  return value ? *value : empty;
+  return descriptor && descriptor->hasChannel(name) ? descriptor->getChannelEntries(name) : empty;
 }
 
 std::int32_t KorvaBoard::getScanSize(int buffer) const {
   auto descriptor = getScanDescriptor(buffer);
-  return descriptor ? descriptor->scanSize() : 0;
+  return descriptor ? descriptor->getScanSize() : 0;
 }
 
 int KorvaBoard::updateScanDescriptor(int buffer) {
   auto descriptor = getScanDescriptor(buffer);
-  return descriptor ? descriptor->update(m_board_id) : 0;
+  return descriptor ? descriptor->update(*this) : 0;
 }
 
 double KorvaBoard::getRealSampleRate(int index) const { return validRing(index) ? realSampleRates_[index] : 0.0; }

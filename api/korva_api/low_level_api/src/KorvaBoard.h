@@ -282,6 +282,9 @@ class KorvaBoard {
   std::shared_ptr<KorvaBoardBackends> getBackends() const { return backends_; }
   bool hasMCUAccess() const { return backends_->getMCUAccess() != nullptr; }
   std::shared_ptr<acq_path::IfAcqPath> getAcqPath() const { return backends_->getAcqPath(); }
+  // The data path's preparation before a ring is set up; 100010 for a board
+  // without data path.
+  int setupAcqPath() const;
   std::shared_ptr<dma::IfDmaConfig> getDmaConfig() const { return backends_->getDmaConfig(); }
   std::shared_ptr<polling::IfPollingBackend> getPollingBackend() const { return backends_->getPollingBackend(); }
   std::shared_ptr<korva::IfStartStopAcq> getStartStopAcq() const { return backends_->getStartStopAcq(); }
@@ -331,7 +334,8 @@ class KorvaBoard {
   void setChannelConfig(const BoardChannelConfig& config) { channelConfig_ = config; }
   std::shared_ptr<IfScanDescriptor> getScanDescriptor(int buffer) const;
   bool hasScanDescriptor(int buffer) const { return getScanDescriptor(buffer) != nullptr; }
-  const std::string& getScanDescriptorProperty(int buffer, const std::string& name) const;
+  // The entries kept under a channel name; one shared empty list when none.
+  const ScanDescriptorEntries& getScanDescriptorProperty(int buffer, const std::string& name) const;
   std::int32_t getScanSize(int buffer) const;
   // 0, or the descriptor's failure; 0 without a descriptor.
   int updateScanDescriptor(int buffer);

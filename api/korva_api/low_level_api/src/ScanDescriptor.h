@@ -1,21 +1,86 @@
 // The layout of one scan in a DMA ring of a board, as the board object
-// holds it, and the descriptor families. The descriptors themselves are
-// made by the scan layout code (through the makeScanDescriptor seam).
+// holds it: the entry record, the descriptor interface and the descriptor
+// families. The descriptors themselves are made by the scan layout code
+// (through the makeScanDescriptor seam).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+}
+class KorvaBoard;
+
+// One entry: a channel's sample in the scan, or one of its sub-values.
+// Offsets count bits from the start of the scan (little-endian: bit n is
+// bit n mod 8 of byte n div 8); a size of 0 marks an entry that only groups
+// sub-entries.
+class ScanDescriptorData {
+ public:
+  ScanDescriptorData() = default;
+  ScanDescriptorData(std::string name, std::int32_t channelType, std::int32_t index, std::int32_t offset,
+                     std::int32_t size, std::int32_t pos = 0);
+
+  std::int32_t getChannelType() const { return channelType_; }
+  const std::string& getName() const { return name_; }
+  std::int32_t getIndex() const { return index_; }
+  std::int32_t getOffset() const { return offset_; }
+  std::int32_t getSize() const { return size_; }
+  std::int32_t getPos() const { return pos_; }
+  const std::vector<ScanDescriptorData>& getSubEntries() const { return subEntries_; }
+  std::vector<ScanDescriptorData>& getSubEntries() { return subEntries_; }
+  void setOffset(std::int32_t offset) { offset_ = offset; }
+  void setSize(std::int32_t size) { size_ = size; }
+  void setIndex(std::int32_t index) { index_ = index; }
+  void addSubEntry(ScanDescriptorData entry) { subEntries_.push_back(std::move(entry)); }
+
+  // A name, a type other than 10, and a size or sub-entries.
+  bool isValid() const;
+  // "Analog", "Counter", ... or "Unknown".
+  static const char* getTypeName(std::int32_t channelType);
+
+  // The entry's Channel element in document version 1 or 2 (version 1
+  // writes a 24-bit analog sample at the start of its 32-bit word).
+  void toXML(pugi::xml_document& document, int version) const;
+  // The same element in compact form; empty when no element was made.
+  std::string toXMLString(int version) const;
+
+ private:
+  std::int32_t channelType_ = 0;
+  std::string name_;
+  std::int32_t index_ = 0;
+  std::int32_t offset_ = 0;
+  std::int32_t size_ = 0;
+  std::int32_t pos_ = 0;
+  std::vector<ScanDescriptorData> subEntries_;
+};
+
+using ScanDescriptorEntries = std::vector<ScanDescriptorData>;
+// Names in plain byte order: AI10 before AI2, every "AI" before "BoardCNT".
+using ScanDescriptorMap = std::map<std::string, ScanDescriptorEntries>;
 
 // The layout of one scan in a DMA ring of a board.
 class IfScanDescriptor {
  public:
   virtual ~IfScanDescriptor() = default;
+  // Removes all entries; the scan size stays.
+  virtual void clear() = 0;
+  // Rebuilds the entries and the scan size for the board's current channel
+  // settings; 0 on success.
+  virtual int update(KorvaBoard& board) = 0;
+  virtual bool hasChannel(const std::string& name) const = 0;
+  // Throws std::out_of_range for a name the map does not hold.
+  virtual const ScanDescriptorEntries& getChannelEntries(const std::string& name) const = 0;
+  virtual const ScanDescriptorMap& getEntryMap() const = 0;
   // The size of one scan in bytes.
-  virtual std::int32_t scanSize() const = 0;
-  // Rebuilds the layout for the board; 0 on success.
-  virtual int update(int board) = 0;
-  // The value of a named property, kept by the descriptor; null when it
-  // has none.
-  virtual const std::string* property(const std::string& name) const = 0;
+  virtual std::int32_t getScanSize() const = 0;
+  // 0 Cyclone III, 1 Avalon (and analog-output buffer 0), 2 analog-output
+  // buffer 1, 3 network node, 4 CAN FD.
+  virtual int getDescriptorKind() const = 0;
+  // 0 data from the board, 1 data to the board.
+  virtual int getDirection() const = 0;
 };
 
 // The scan descriptor families, chosen by board archetype.

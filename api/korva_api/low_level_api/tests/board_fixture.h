@@ -27,13 +27,15 @@ inline std::shared_ptr<pugi::xml_document> parseDocument(const char* text) {
 class FakeScanDescriptor : public IfScanDescriptor {
  public:
   explicit FakeScanDescriptor(std::int32_t size, int updateResult = 0) : size_(size), updateResult_(updateResult) {}
-  std::int32_t scanSize() const override { return size_; }
-  int update(int) override { return updateResult_; }
-  const std::string* property(const std::string& name) const override {
-    auto it = properties.find(name);
-    return it == properties.end() ? nullptr : &it->second;
-  }
-  std::map<std::string, std::string> properties;
+  void clear() override { entries.clear(); }
+  int update(KorvaBoard&) override { return updateResult_; }
+  bool hasChannel(const std::string& name) const override { return entries.count(name) != 0; }
+  const ScanDescriptorEntries& getChannelEntries(const std::string& name) const override { return entries.at(name); }
+  const ScanDescriptorMap& getEntryMap() const override { return entries; }
+  std::int32_t getScanSize() const override { return size_; }
+  int getDescriptorKind() const override { return 1; }
+  int getDirection() const override { return 0; }
+  ScanDescriptorMap entries;
 
  private:
   std::int32_t size_;
@@ -43,7 +45,7 @@ class FakeScanDescriptor : public IfScanDescriptor {
 class FakeAcqPath : public acq_path::IfAcqPath {
  public:
   explicit FakeAcqPath(int result = 0) : result_(result) {}
-  int update() override { return result_; }
+  int setupAcqPath() override { return result_; }
 
  private:
   int result_;

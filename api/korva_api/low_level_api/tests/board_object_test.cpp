@@ -135,9 +135,9 @@ TEST_F(BoardObjectTest, ScanDescriptorsFollowTheArchetype) {
   }
 }
 
-TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyValue) {
+TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyList) {
   auto descriptor = std::make_shared<FakeScanDescriptor>(8);
-  descriptor->properties["byte_order"] = "little_endian";
+  descriptor->entries["AI0"] = {ScanDescriptorData("AI0", 0, 0, 0, 24)};
   korva_seams::makeScanDescriptor.fill([&](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& made) {
     made = descriptor;
     return 0;
@@ -145,9 +145,10 @@ TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyValue) {
   KorvaBoard b;
   b.setArchetype(1);
   b.createScanDescriptors();
-  EXPECT_EQ(b.getScanDescriptorProperty(0, "byte_order"), "little_endian");
-  EXPECT_EQ(&b.getScanDescriptorProperty(0, "none"), &b.getScanDescriptorProperty(1, "byte_order"));
-  EXPECT_TRUE(b.getScanDescriptorProperty(1, "byte_order").empty());
+  ASSERT_EQ(b.getScanDescriptorProperty(0, "AI0").size(), 1u);
+  EXPECT_EQ(b.getScanDescriptorProperty(0, "AI0")[0].getSize(), 24);
+  EXPECT_EQ(&b.getScanDescriptorProperty(0, "AI1"), &b.getScanDescriptorProperty(1, "AI0"));
+  EXPECT_TRUE(b.getScanDescriptorProperty(1, "AI0").empty());
 }
 
 TEST_F(BoardObjectTest, FrameMemoryIsKeptForTheSameGeometry) {

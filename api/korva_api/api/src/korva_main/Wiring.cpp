@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ARefItems.h"
+#include "AcqClkLegacy.h"
 #include "AcqClkPaths.h"
+#include "AcqPaths.h"
 #include "AcqProperties.h"
 #include "AcqStartStop.h"
 #include "AiChannelAccess.h"
@@ -58,10 +60,13 @@
 #include "ParamUpdate.h"
 #include "ParamUpdateAcq.h"
 #include "ParamUpdateChannelAi.h"
+#include "PllAccess.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
+#include "ScanDescriptors.h"
 #include "ServiceCommands.h"
+#include "SignalRouting.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
@@ -533,6 +538,18 @@ void wireUpdateEngineAi() {
 
 }  // namespace
 
+// The scan layouts of the board object, which lies below them, and the
+// clock synthesiser slot of the board back ends.
+void wireClockingAndScanLayout() {
+  korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
+  pll::registerPllBackends();
+  acq_clk::registerLegacyAcqClkBackends();
+  acq_path::registerAcqPathBackends();
+  korva_seams::signalRoutingUpdateGroup.fill(&updateSignalRoutingGroup);
+  korva_seams::signalRoutingUpdateSignal.fill(&updateSignalRoutingSignal);
+  korva_seams::signalRoutingBoardTypeHook.fill(&updateSignalRoutingBoardType);
+}
+
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
@@ -550,6 +567,7 @@ void wireLibrary() {
   wireEnclosureDocuments();
   wireBoardDescription();
   wireUpdateEngineAi();
+  wireClockingAndScanLayout();
 
   // A new acquisition sample rate has every AI channel recompute its
   // effective delay compensation.

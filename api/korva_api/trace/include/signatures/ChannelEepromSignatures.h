@@ -54,11 +54,17 @@ inline constexpr TraceSite kAiItemGetterSites[] = {
 using AiValueGetterTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kAiValueGetterSites[] = {
-    {"GetChannelPropAiShuntType_Str", 4},      {"GetChannelPropAiShuntResistance_Str", 4},
-    {"GetChannelPropAiShuntTarget_Str", 4},    {"GetChannelPropAiSensorType_Str", 4},
-    {"GetChannelPropAiSensorRes0_Str", 4},     {"GetChannelPropAiUsed_Str", 4},
-    {"GetChannelPropAiMode_Str", 4},           {"GetChannelPropAiInputType_Str", 4},
-    {"GetChannelPropAiInputImpedance_Str", 4}, {"GetChannelPropAiInputOffset_Str", 4},
+    {"GetChannelPropAiShuntType_Str", 4},
+    {"GetChannelPropAiShuntResistance_Str", 4},
+    {"GetChannelPropAiShuntTarget_Str", 4},
+    {"GetChannelPropAiSensorType_Str", 4},
+    {"GetChannelPropAiSensorRes0_Str", 4},
+    {"GetChannelPropAiUsed_Str", 4},
+    {"GetChannelPropAiMode_Str", 4},
+    {"GetChannelPropAiInputType_Str", 4},
+    {"GetChannelPropAiInputImpedance_Str", 4},
+    {"GetChannelPropAiInputOffset_Str", 4},
+    {"GetChannelAIScanDescriptorGeneric_Str", 4},
 };
 
 // The excitation steps the range setter runs, at 4.

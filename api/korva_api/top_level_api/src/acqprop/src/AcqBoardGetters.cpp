@@ -13,6 +13,7 @@
 #include "AcqPropSupport.h"
 #include "AcqProperties.h"
 #include "AcqValueNames.h"
+#include "AdcFeatures.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ChannelPropSupport.h"
@@ -99,6 +100,8 @@ bool readRequest(const std::string& sval, float& value) {
   return true;
 }
 
+}  // namespace
+
 // The first "ADCFeatures" entry whose rate is not below the requested one;
 // an empty entry when there is none.
 Prop::IDElement getADCFeaturesNode(int nBoardNo, float rate) {
@@ -111,8 +114,6 @@ Prop::IDElement getADCFeaturesNode(int nBoardNo, float rate) {
   }
   return {};
 }
-
-}  // namespace
 
 int GetOversampling_Str(int nBoardNo, int nTargetNo, std::string& sval) {
   return answerCode("GetOversampling_Str", &BOARD_ACQUISITION_PROP::OverSampling, 0xC0000u, nBoardNo, nTargetNo, sval);

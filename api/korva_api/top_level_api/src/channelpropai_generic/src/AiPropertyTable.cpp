@@ -1,8 +1,6 @@
 // The property tables of the AI (kind 2), analog-reference (kind 13) and
 // analog-output (kinds 5, 6 and 7) targets: one row per item, in the
-// order the router searches them. A row whose handler is not built yet
-// answers 100011 (ERR_FUNCTION_NOT_IMPLEMENTED) and writes its name, board
-// and channel to the developer log.
+// order the router searches them.
 #include "AiPropertyTable.h"
 
 #include <cstddef>
@@ -17,6 +15,7 @@
 #include "AiInputItems.h"
 #include "AiModeItems.h"
 #include "AiRangeItems.h"
+#include "AiScanDescriptorItems.h"
 #include "AiTestItems.h"
 #include "AoItems.h"
 #include "ApiErrorCodes.h"
@@ -25,41 +24,6 @@
 #include "PropertyTable.h"
 
 namespace {
-
-// A handler name as a template argument.
-template <std::size_t N>
-struct HandlerName {
-  constexpr HandlerName(const char (&text)[N]) {  // NOLINT: used as a literal
-    for (std::size_t i = 0; i < N; ++i) name[i] = text[i];
-  }
-  char name[N] = {};
-};
-
-int notBuiltYet(const char* name, int board, int channel) {
-  KORVA_LOG(LogDeveloperDebug, "{} (board {}, channel {}): not built yet", name, board, channel);
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
-}
-
-template <HandlerName Name>
-int pendingSet1(int board, int channel, const char*) {
-  return notBuiltYet(Name.name, board, channel);
-}
-template <HandlerName Name>
-int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char*) {
-  return notBuiltYet(Name.name, target.nNo, subTarget.nNo);
-}
-template <HandlerName Name>
-int pendingGet1(int board, int channel, std::string&) {
-  return notBuiltYet(Name.name, board, channel);
-}
-template <HandlerName Name>
-int pendingGet2(int board, int channel, const char*, std::string&) {
-  return notBuiltYet(Name.name, board, channel);
-}
-template <HandlerName Name>
-int pendingGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string&) {
-  return notBuiltYet(Name.name, target.nNo, subTarget.nNo);
-}
 
 // Every addressed board and channel, through the kind's channel expander.
 constexpr Fanout kAiChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandAIChannelList};
@@ -268,12 +232,9 @@ void registerAiProperties(PropertyTableBuilder& tables) {
        "CompletionVoltageMeasurement"},
       {callSpec<SetterForm1>(SetChannelAILineResitance_Str, kSelectorsAsGiven),
        callSpec<GetterForm1>(GetChannelAILineResitance_Str, kSelectorsAsGiven), "LineResistanceMeasurement"},
-      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptor_Str">, kSelectorsAsGiven),
-       "scandescriptor"},
-      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptorV2_Str">, kSelectorsAsGiven),
-       "scandescriptor_v2"},
-      {kNoCall, callSpec<GetterForm4>(pendingGet4<"GetChannelAIScanDescriptorV3_Str">, kSelectorsAsGiven),
-       "scandescriptor_v3"},
+      {kNoCall, callSpec<GetterForm4>(GetChannelAIScanDescriptor_Str, kSelectorsAsGiven), "scandescriptor"},
+      {kNoCall, callSpec<GetterForm4>(GetChannelAIScanDescriptorV2_Str, kSelectorsAsGiven), "scandescriptor_v2"},
+      {kNoCall, callSpec<GetterForm4>(GetChannelAIScanDescriptorV3_Str, kSelectorsAsGiven), "scandescriptor_v3"},
   };
   static_assert(std::size(kRows) == 109);
   tables.add(TargetKind::AI, kRows);

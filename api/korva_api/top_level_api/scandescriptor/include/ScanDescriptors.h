@@ -1,0 +1,104 @@
+// The scan descriptors of the boards: the common state of every descriptor
+// and the layouts of the Avalon, Cyclone III and analog-output boards, with
+// the scan descriptor document the string items answer.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ScanDescriptor.h"
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+// The entry map, the scan size and the direction every descriptor shares.
+class ScanDescriptorBase : public IfScanDescriptor {
+ public:
+  explicit ScanDescriptorBase(int direction) : direction_(direction) {}
+
+  void clear() override { entries_.clear(); }
+  int update(KorvaBoard& board) override { return updateScanDescriptor(board, entries_); }
+  bool hasChannel(const std::string& name) const override { return entries_.count(name) != 0; }
+  const ScanDescriptorEntries& getChannelEntries(const std::string& name) const override { return entries_.at(name); }
+  const ScanDescriptorMap& getEntryMap() const override { return entries_; }
+  std::int32_t getScanSize() const override { return scanSize_; }
+  int getDirection() const override { return direction_; }
+  void setScanSize(std::int32_t bytes) { scanSize_ = bytes; }
+
+ protected:
+  // Rebuilds the entries and the scan size for the board's current channel
+  // settings.
+  virtual int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) = 0;
+
+ private:
+  ScanDescriptorMap entries_;
+  std::int32_t scanSize_ = 0;
+  int direction_;
+};
+
+// Samples follow one another bit for bit; discrete channels are packed one
+// bit each, one byte per group of `groupSize` channels that has a used one.
+class ScanDescriptorAvalon : public ScanDescriptorBase {
+ public:
+  ScanDescriptorAvalon(int direction, std::int32_t groupSize)
+      : ScanDescriptorBase(direction), groupSize_(groupSize == 0 ? 8 : groupSize) {}
+  int getDescriptorKind() const override { return 1; }
+
+ protected:
+  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  // Each takes the next free bit offset and returns the one after its part.
+  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addDiscreteEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+
+ private:
+  std::int32_t groupSize_;
+};
+
+// Buffer 0 of the analog-output board: the Avalon layout.
+class ScanDescriptorAnalogOut0 : public ScanDescriptorAvalon {
+ public:
+  ScanDescriptorAnalogOut0() : ScanDescriptorAvalon(0, 8) {}
+};
+
+// Buffer 1 of the analog-output board: the samples the host writes for the
+// "StreamOutput" channels.
+class ScanDescriptorAnalogOut1 : public ScanDescriptorBase {
+ public:
+  ScanDescriptorAnalogOut1() : ScanDescriptorBase(1) {}
+  int getDescriptorKind() const override { return 2; }
+
+ protected:
+  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+};
+
+// The Cyclone III core: every kind starts on a 32-bit word.
+class ScanDescriptorCyclone3 : public ScanDescriptorBase {
+ public:
+  ScanDescriptorCyclone3() : ScanDescriptorBase(0) {}
+  int getDescriptorKind() const override { return 0; }
+
+ protected:
+  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+};
+
+// The descriptor of a family; 100011 for the network-node and CAN FD kinds,
+// whose layouts are not part of the library yet.
+int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor);
+
+// The scan descriptor document of a board around `entries` (Channel
+// elements); the scan size comes from the board's buffer-0 descriptor.
+// Returns 0. Throws "Singleton not instantiated" without a board manager.
+int writeScanDescriptorXML(int board, const std::string& entries, std::string& output, const std::string& version);
+
+// Version 3 of one channel: the Channel element of the first entry with
+// the Samples of every valid entry, sorted by offset; empty for no entries.
+std::string scanDescriptorListToXML(const ScanDescriptorEntries& entries);
+// The pieces of the version-3 element.
+void scanDescriptorChannelHeaderXML(const ScanDescriptorData& entry, pugi::xml_document& document);
+pugi::xml_node scanDescriptorAppendSamplesXML(const ScanDescriptorData& entry, pugi::xml_node channel,
+                                              std::int32_t position);
+bool scanDescriptorSampleOffsetLess(const pugi::xml_node& a, const pugi::xml_node& b);

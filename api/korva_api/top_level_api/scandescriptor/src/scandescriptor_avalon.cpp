@@ -1,0 +1,137 @@
+// The Avalon layout (also buffer 0 of the analog-output board): samples
+// follow one another bit for bit, discrete channels one bit each in bytes
+// of eight channels.
+#include "ApiLog.h"
+#include "ScanDescriptors.h"
+#include "scandescriptor_layout.h"
+#include "signatures/ClockingSignatures.h"
+
+using namespace scan_layout;
+
+namespace scan_layout {
+
+std::int32_t addCounterPart(const BOARD_CNT_CHANNEL_PROP* records, std::uint32_t count, bool boardCounter,
+                            std::int32_t offset, ScanDescriptorMap& entries) {
+  for (std::uint32_t d = 0; d < count; ++d) {
+    const bool used = records[d].Words[0] == 1;
+    const bool usedSub = records[d].Words[1] == 1;
+    if (!used && !usedSub) continue;
+    ScanDescriptorData entry(channelName(boardCounter ? "BoardCNT" : "CNT", d), boardCounter ? kBoardCounter : kCounter,
+                             static_cast<std::int32_t>(d), 0, 0);
+    if (used) {
+      entry.setOffset(offset);
+      entry.setSize(32);
+      insertEntry(entries, entry);
+      offset += 32;
+    }
+    if (usedSub) {
+      ScanDescriptorData& kept = insertEntry(entries, entry);
+      const auto index = static_cast<std::int32_t>(d);
+      if (boardCounter) {
+        kept.addSubEntry(ScanDescriptorData(kept.getName(), kBoardCounterSub, index, offset, 32));
+      } else {
+        // Bit offset + 31 carries nothing the host reads.
+        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSub, index, offset, 28));
+        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubA, index, offset + 28, 1));
+        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubB, index, offset + 29, 1));
+        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubZ, index, offset + 30, 1));
+      }
+      offset += 32;
+    }
+  }
+  return offset;
+}
+
+void dropEntriesBeyondScan(const char* layout, int board, std::int32_t scanBytes, ScanDescriptorMap& entries) {
+  const std::int64_t scanBits = std::int64_t{scanBytes} * 8;
+  auto inside = [scanBits](const ScanDescriptorData& e) {
+    return e.getOffset() >= 0 && std::int64_t{e.getOffset()} + e.getSize() <= scanBits;
+  };
+  for (auto it = entries.begin(); it != entries.end();) {
+    ScanDescriptorEntries& list = it->second;
+    for (ScanDescriptorData& entry : list) {
+      auto& subs = entry.getSubEntries();
+      std::erase_if(subs, [&](const ScanDescriptorData& sub) {
+        if (inside(sub)) return false;
+        KORVA_LOG(LogOnWarning, "{}: board {}: {} sub-value at bit {} lies beyond the {}-byte scan", layout, board,
+                  sub.getName(), sub.getOffset(), scanBytes);
+        return true;
+      });
+      if (entry.getSize() != 0 && !inside(entry)) {
+        KORVA_LOG(LogOnWarning, "{}: board {}: {} at bit {} lies beyond the {}-byte scan", layout, board,
+                  entry.getName(), entry.getOffset(), scanBytes);
+        entry.setSize(0);
+      }
+    }
+    std::erase_if(list, [](const ScanDescriptorData& e) { return e.getSize() == 0 && e.getSubEntries().empty(); });
+    it = list.empty() ? entries.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace scan_layout
+
+int ScanDescriptorAvalon::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+  korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                               "ScanDescriptorAvalon::updateScanDescriptor", &board);
+  clear();
+  std::int32_t offset = 0;
+  offset = addAnalogEntries(board, offset, entries);
+  offset = addCounterEntries(board, offset, entries);
+  offset = addBoardCounterEntries(board, offset, entries);
+  addDiscreteEntries(board, offset, entries);
+  std::int64_t bytes = configuredScanBytes(board);
+  bytes = (bytes + 3) / 4 * 4;
+  setScanSize(static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX & ~3)));
+  dropEntriesBeyondScan("ScanDescriptorAvalon", board.getBoardId(), getScanSize(), entries);
+  return 0;
+}
+
+std::int32_t ScanDescriptorAvalon::addAnalogEntries(KorvaBoard& board, std::int32_t offset,
+                                                    ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.getRawBoard();
+  if (!record) return offset;
+  const std::uint32_t r = resolutionOf(*record, 0);
+  // Without a known sample width the samples have no position in the scan.
+  if (!isSampleWidth(r)) return offset;
+  for (std::uint32_t i = 0; i < aiCount(*record); ++i) {
+    if (record->AiChnProp[i].Used != 1) continue;
+    insertEntry(entries, ScanDescriptorData(channelName("AI", i), kAnalog, static_cast<std::int32_t>(i), offset,
+                                            static_cast<std::int32_t>(r)));
+    offset += static_cast<std::int32_t>(r);
+  }
+  return offset;
+}
+
+std::int32_t ScanDescriptorAvalon::addCounterEntries(KorvaBoard& board, std::int32_t offset,
+                                                     ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.getRawBoard();
+  return record ? addCounterPart(record->CntChnProp, counterCount(*record), false, offset, entries) : offset;
+}
+
+std::int32_t ScanDescriptorAvalon::addBoardCounterEntries(KorvaBoard& board, std::int32_t offset,
+                                                          ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.getRawBoard();
+  return record ? addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, offset, entries) : offset;
+}
+
+std::int32_t ScanDescriptorAvalon::addDiscreteEntries(KorvaBoard& board, std::int32_t start,
+                                                      ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.getRawBoard();
+  if (!record || discreteCount(*record) == 0) return start;
+  std::int32_t taken = 0;
+  std::int32_t usedInGroup = 0;
+  std::int32_t groups = 0;
+  for (std::uint32_t i = 0; i < discreteCount(*record); ++i) {
+    const auto c = static_cast<std::int32_t>(i % static_cast<std::uint32_t>(groupSize_));
+    if (c == 0 && usedInGroup != 0) {
+      taken += 8;
+      usedInGroup = 0;
+    }
+    if (!discreteUsed(*record, i)) continue;
+    insertEntry(entries, ScanDescriptorData(channelName("Discret", i), kDiscret, static_cast<std::int32_t>(i),
+                                            start + c + taken, 1));
+    if (usedInGroup == 0) ++groups;
+    ++usedInGroup;
+  }
+  return start + 8 * groups;
+}

@@ -1,0 +1,66 @@
+// What the layouts read of a board's records, and the entry rules they share.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "BoardProp.h"
+#include "KorvaBoard.h"
+#include "ScanDescriptor.h"
+
+namespace scan_layout {
+
+inline constexpr std::int32_t kAnalog = 0;
+inline constexpr std::int32_t kCounter = 1;
+inline constexpr std::int32_t kCounterSub = 2;
+inline constexpr std::int32_t kDiscret = 3;
+inline constexpr std::int32_t kBoardCounter = 4;
+inline constexpr std::int32_t kBoardCounterSub = 5;
+inline constexpr std::int32_t kCounterSubA = 7;
+inline constexpr std::int32_t kCounterSubB = 8;
+inline constexpr std::int32_t kCounterSubZ = 9;
+inline constexpr std::uint32_t kStreamOutputMode = 56;
+
+// The channel counts of the board, bounded by the records that hold them.
+inline std::uint32_t aiCount(const BOARD_PROP& record) {
+  return std::min<std::uint32_t>(record.FeatureInfo.Board.MaxChannelCountAI, std::size(record.AiChnProp));
+}
+inline std::uint32_t counterCount(const BOARD_PROP& record) {
+  return std::min<std::uint32_t>(record.FeatureInfo.Board.MaxChannelCountCNT, std::size(record.CntChnProp));
+}
+inline std::uint32_t boardCounterCount(const BOARD_PROP& record) {
+  return std::min<std::uint32_t>(record.FeatureInfo.Board.MaxChannelCountBoardCNT, 1u);
+}
+inline std::uint32_t discreteCount(const BOARD_PROP& record) {
+  return std::min<std::uint32_t>(record.FeatureInfo.Board.MaxChannelCountDiscret, std::size(record.DiChnProp));
+}
+inline bool discreteUsed(const BOARD_PROP& record, std::uint32_t channel) {
+  return (record.DiChnProp[channel].Words[0] & 0xFFu) == 1u;
+}
+inline std::uint32_t resolutionOf(const BOARD_PROP& record, int block) {
+  return record.SampleRateInfo[block].Resolution;
+}
+inline bool isSampleWidth(std::uint32_t bits) { return bits == 16 || bits == 24 || bits == 32; }
+
+// Keeps the entry already held under the name.
+inline ScanDescriptorData& insertEntry(ScanDescriptorMap& entries, const ScanDescriptorData& entry) {
+  ScanDescriptorEntries& list = entries[entry.getName()];
+  if (list.empty()) list.push_back(entry);
+  return list.front();
+}
+
+inline std::string channelName(const char* keyword, std::uint32_t index) { return keyword + std::to_string(index); }
+
+// The sum of count x bytes over the channel configuration block.
+inline std::int64_t configuredScanBytes(const KorvaBoard& board) { return board.getChannelConfig().scanSize(); }
+
+// The Used and UsedSub words of a counter record.
+std::int32_t addCounterPart(const BOARD_CNT_CHANNEL_PROP* records, std::uint32_t count, bool boardCounter,
+                            std::int32_t offset, ScanDescriptorMap& entries);
+
+// The scan size follows the channel configuration of the last update pass,
+// the offsets the settings as they stand: entries (and sub-values) that lie
+// beyond the scan are left out and logged, since the ring does not hold them.
+void dropEntriesBeyondScan(const char* layout, int board, std::int32_t scanBytes, ScanDescriptorMap& entries);
+
+}  // namespace scan_layout

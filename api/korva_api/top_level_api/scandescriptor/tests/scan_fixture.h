@@ -1,0 +1,59 @@
+// A board object bound to a fresh record, with helpers that set channels
+// in the scan and render a descriptor's entries for comparison.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BoardProp.h"
+#include "KorvaBoard.h"
+#include "ScanDescriptors.h"
+
+namespace scan_test {
+
+struct ScanBoard {
+  BOARD_PROP record;
+  KorvaBoard board;
+  ScanBoard() {
+    board.bindBoardProp(0, &record);
+    record.FeatureInfo.Board.MaxChannelCountAI = 8;
+    record.FeatureInfo.Board.MaxChannelCountCNT = 2;
+    record.FeatureInfo.Board.MaxChannelCountDiscret = 64;
+    // A scan large enough for every entry unless a case says otherwise.
+    configureScanBytes(4096);
+  }
+  void configureScanBytes(std::int32_t bytes) {
+    BoardChannelConfig config;
+    config.entries[0] = {bytes, 1};
+    board.setChannelConfig(config);
+  }
+  void resolution(std::uint32_t bits, int block = 0) { record.SampleRateInfo[block].Resolution = bits; }
+  void ai(std::initializer_list<int> channels) {
+    for (int c : channels) record.AiChnProp[c].Used = 1;
+  }
+  void counter(int d, bool used, bool usedSub) {
+    record.CntChnProp[d].Words[0] = used ? 1 : 0;
+    record.CntChnProp[d].Words[1] = usedSub ? 1 : 0;
+  }
+  void discrete(std::initializer_list<int> channels) {
+    for (int c : channels) record.DiChnProp[c].Words[0] = 1;
+  }
+};
+
+// "AI0@8/24", sub-entries as "CNT0.Counter/SubA@124/1", in map order.
+inline std::vector<std::string> render(const IfScanDescriptor& descriptor) {
+  std::vector<std::string> out;
+  for (const auto& [name, list] : descriptor.getEntryMap()) {
+    for (const ScanDescriptorData& e : list) {
+      out.push_back(name + "@" + std::to_string(e.getOffset()) + "/" + std::to_string(e.getSize()));
+      for (const ScanDescriptorData& s : e.getSubEntries()) {
+        out.push_back(name + "." + ScanDescriptorData::getTypeName(s.getChannelType()) + "@" +
+                      std::to_string(s.getOffset()) + "/" + std::to_string(s.getSize()));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace scan_test
