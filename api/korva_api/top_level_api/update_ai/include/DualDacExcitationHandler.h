@@ -26,6 +26,10 @@ class DualDacExcitationHandler {
                                      ExcVals& dacout_a, ExcVals& dacout_b, int& TableTag_a, int& TableTag_b) const;
 
  private:
+  static int requestThenOther(const ExcitationCalculator& own, const Conversion& conversion, int boardno, int channelno,
+                              const VALUEUNIT& excvu, bool otherGiven, ExcVals& ownOut, int& ownTag,
+                              const std::function<int(const VALUEUNIT&)>& other);
+
   Conversion currentToVoltage_;
   Conversion voltageToCurrent_;
   ExcitationCalculator voltage_;

@@ -51,21 +51,34 @@ int DualDacExcitationHandler::GetExcitationDACValues(int boardno, int channelno,
   }
 }
 
+// The requested quantity's DAC from its own tables; unless that failed or
+// the other DAC is given, the other quantity through the conversion and its
+// DAC (by `other`).
+int DualDacExcitationHandler::requestThenOther(const ExcitationCalculator& own, const Conversion& conversion,
+                                               int boardno, int channelno, const VALUEUNIT& excvu, bool otherGiven,
+                                               ExcVals& ownOut, int& ownTag,
+                                               const std::function<int(const VALUEUNIT&)>& other) {
+  const int r1 = own.calculateDac(boardno, channelno, excvu, ownOut, ownTag);
+  int result = mergeErrorCode(0, r1);
+  if (r1 > 0 || otherGiven) return result;
+  VALUEUNIT converted{0.0f, 0xFFFF0000u};
+  result = mergeErrorCode(result, conversion(excvu, converted));
+  return mergeErrorCode(result, other(converted));
+}
+
 int DualDacExcitationHandler::GetExcitationDACValues_Volt(int boardno, int channelno, const VALUEUNIT& excvu,
                                                           bool current_given, ExcVals& dacout_a, ExcVals& dacout_b,
                                                           int& TableTag_a, int& TableTag_b) const {
   korva_trace::DualDacVoltageTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                          "paramupdateai::DualDacExcitationHandler::GetExcitationDACValues_Volt",
                                          boardno, channelno, excvu, current_given, &dacout_a, &dacout_b);
-  const int r1 = voltage_.calculateDac(boardno, channelno, excvu, dacout_a, TableTag_a);
-  int result = mergeErrorCode(0, r1);
-  if (r1 > 0 || current_given) return korva_trace::logResult(trace, result);
-  VALUEUNIT current{0.0f, 0xFFFF0000u};
-  result = mergeErrorCode(result, voltageToCurrent_(excvu, current));
-  ExcVals scratch;
-  result = mergeErrorCode(result, GetExcitationDACValues_Current(boardno, channelno, current, true, scratch, dacout_b,
-                                                                 TableTag_a, TableTag_b));
-  return korva_trace::logResult(trace, result);
+  return korva_trace::logResult(
+      trace, requestThenOther(voltage_, voltageToCurrent_, boardno, channelno, excvu, current_given, dacout_a,
+                              TableTag_a, [&](const VALUEUNIT& current) {
+                                ExcVals scratch;
+                                return GetExcitationDACValues_Current(boardno, channelno, current, true, scratch,
+                                                                      dacout_b, TableTag_a, TableTag_b);
+                              }));
 }
 
 int DualDacExcitationHandler::GetExcitationDACValues_Current(int boardno, int channelno, const VALUEUNIT& excvu,
@@ -74,15 +87,13 @@ int DualDacExcitationHandler::GetExcitationDACValues_Current(int boardno, int ch
   korva_trace::DualDacCurrentTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                          "paramupdateai::DualDacExcitationHandler::GetExcitationDACValues_Current",
                                          boardno, channelno, excvu, voltage_given, &dacout_a, &dacout_b);
-  const int r1 = current_.calculateDac(boardno, channelno, excvu, dacout_b, TableTag_b);
-  int result = mergeErrorCode(0, r1);
-  if (r1 > 0 || voltage_given) return korva_trace::logResult(trace, result);
-  VALUEUNIT voltage{0.0f, 0xFFFF0000u};
-  result = mergeErrorCode(result, currentToVoltage_(excvu, voltage));
-  ExcVals scratch;
-  result = mergeErrorCode(result, GetExcitationDACValues_Volt(boardno, channelno, voltage, true, dacout_a, scratch,
-                                                              TableTag_a, TableTag_b));
-  return korva_trace::logResult(trace, result);
+  return korva_trace::logResult(
+      trace, requestThenOther(current_, currentToVoltage_, boardno, channelno, excvu, voltage_given, dacout_b,
+                              TableTag_b, [&](const VALUEUNIT& voltage) {
+                                ExcVals scratch;
+                                return GetExcitationDACValues_Volt(boardno, channelno, voltage, true, dacout_a, scratch,
+                                                                   TableTag_a, TableTag_b);
+                              }));
 }
 
 }  // namespace paramupdateai
