@@ -65,6 +65,11 @@ TEST_F(CanFilterCalSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<SyncOutDividerTrace>(s, 10.0f); }},
       {kResistorNodeSites, " int boardno = 1, int channelno = 2, _sValNode pValnode = " + exc + ",,",
        [](const TraceSite& s) { openAt<ResistorNodeTrace>(s, 1, 2, fakeAddress(0xE0)); }},
+      {kBridgeResValueNodeSites,
+       " int boardno = 1, VALUEUNIT value = {Val = 350.000000; Unit = 0x00030000},  _sValNode pValnode = " + exc + ",,",
+       [](const TraceSite& s) {
+         openAt<BridgeResValueNodeTrace>(s, 1, VALUEUNIT{350.0f, 0x30000u}, fakeAddress(0xE0));
+       }},
       {kFilterNodeSites, " int nBoardNo = 1, int nChannelNo = 2, _sValNode pValNode = " + exc + ",,",
        [](const TraceSite& s) { openAt<FilterNodeTrace>(s, 1, 2, fakeAddress(0xE0)); }},
       {kDualDacValuesSites,

@@ -5,6 +5,7 @@
 #pragma once
 #include "FunctionTraceScope.h"
 #include "TraceSite.h"
+#include "TraceValueUnit.h"
 
 namespace korva_trace {
 
@@ -71,6 +72,10 @@ inline constexpr TraceSite kResistorNodeSites[] = {
     {"paramupdateai::GetBridgeResNode", 4},
     {"paramupdateai::GetShuntResNode", 4},
 };
+
+using BridgeResValueNodeTrace =
+    FunctionTraceScope<TraceDec<"int boardno">, TraceValueUnit<"VALUEUNIT value">, TraceHandle<"_sValNode pValnode">>;
+inline constexpr TraceSite kBridgeResValueNodeSites[] = {{"paramupdateai::GetBridgeResNodeForValue", 4}};
 
 using FilterNodeTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceHandle<"_sValNode pValNode">>;

@@ -49,6 +49,11 @@ inline constexpr TraceSite kChannelnoSites[] = {
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::updateChannel", kLevelBySite},
     {"paramupdateai::ChannelUpdateAI_41xx_xxx::updateSpecialGain", kLevelBySite},
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::postUpdateChannel", kLevelBySite},
+    {"paramupdateai::GetSpecialGainCurrentShunt", 3},
+    {"paramupdateai::GetSpecialGainExcCurMon", 3},
+    {"paramupdateai::GetSpecialGainExcVoltMon", 3},
+    {"paramupdateai::GetSpecialOffsetExcCurMon", 3},
+    {"paramupdateai::GetSpecialOffsetExcVoltMon", 3},
 };
 
 // int chn_no. 7 sites in 7 units (paramupdateai_41xx_xxx, _41xx_xxx_l1b,
@@ -84,6 +89,7 @@ inline constexpr TraceSite kBoardnoChannelnoSites[] = {
     {"KorvaLV_UpdateCMR", 4},
     {"KORVA5212MULTI_UpdateCMR", 4},
     {"Korva5212dACC_UpdateCMR", 4},
+    {"findChannelAINodeBase", 4},
 };
 
 // int board_no, int channel_no. 15 sites in 15 units, 8 at level 3 and 7 at

@@ -1,0 +1,57 @@
+// A designed IIR filter, or a bypass, in the coefficient registers of one AI
+// channel: the full-rate layout (eight registers a stage) and the
+// decimating layout (four a stage and the number of rate halvings), with
+// the caller's cache of the last set written completely.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "IirFilterDesign.h"
+
+namespace korva_iir {
+
+// One hardware stage: gain, a1, a2 and the numerator ratio b1 / b0.
+struct IIRStageFactors {
+  double gain = 1.0;
+  double a1 = 0.0;
+  double a2 = 0.0;
+  double ratio = 0.0;
+  bool operator==(const IIRStageFactors&) const = default;
+};
+
+struct IIRRegisterMap {
+  std::uint32_t selectRegister = 0;
+  std::vector<std::uint32_t> stageRegisters;
+  std::uint32_t decimationRegister = 0;
+};
+
+struct IIRRegisterWrite {
+  std::uint32_t address = 0;
+  std::int32_t value = 0;
+  bool operator==(const IIRRegisterWrite&) const = default;
+};
+using IIRRegisterSet = std::vector<IIRRegisterWrite>;
+
+// Writes one BAR register of a board; non-zero on success. Empty: the
+// board's own register access.
+using RegisterWriter = std::function<int(int board, int bar, std::uint32_t offset, std::uint32_t value)>;
+
+// Q2.30 (truncated toward zero); false when the value lies outside -2..2.
+bool toQ2_30(double value, std::int32_t& out);
+
+int UpdateIIRFilter(int BrdNo, int ChNo, bool full_rate, int filter_characteristic, const IIRFilterParams& params,
+                    const IIRRegisterMap& map, IIRRegisterSet* cache, const RegisterWriter& write = {});
+int UpdateIIRFilter_Bypass(int BrdNo, int ChNo, bool full_rate, const IIRRegisterMap& map, IIRRegisterSet* cache,
+                           const RegisterWriter& write = {});
+int poles2stagefactors(const std::vector<IIRStage>& stages, const IIRNumerator& numerator,
+                       const std::vector<double>& gains, std::size_t count, std::vector<IIRStageFactors>& out);
+int setIIRRegister(int BrdNo, int ChNo, bool full_rate, const std::vector<IIRStageFactors>& factors, int halvings,
+                   const IIRRegisterMap& map, IIRRegisterSet* cache, const RegisterWriter& write = {});
+IIRRegisterSet makeRegisterSetFullRate(const std::vector<IIRStageFactors>& factors, const IIRRegisterMap& map);
+IIRRegisterSet makeRegisterSetDecimated(const std::vector<IIRStageFactors>& factors, int halvings,
+                                        const IIRRegisterMap& map);
+int WriteIIRRegisterSet(int brd_no, int chn_no, const IIRRegisterMap& map, const IIRRegisterSet& set,
+                        IIRRegisterSet* cache, const RegisterWriter& write = {});
+
+}  // namespace korva_iir
