@@ -71,6 +71,9 @@ int UpdateDI_Cyclone3::updateDio_filter_set(int board) {
                                   "paramupdatedi::UpdateDI_Cyclone3::updateDio_filter_set", board);
   const BOARD_PROP& record = diRecord(board);
   const std::uint32_t count = std::min(record.FeatureInfo.Declared.Discret, kDiChannels);
+  // The codes are the "ID<n>" entries of the description's variable.
+  const pugi::xml_document* description = getBoardMgr().getBoard(board)->getPropertiesXML();
+  const pugi::xml_node root = description ? description->document_element() : pugi::xml_node();
   int result = 0;
   std::uint32_t value = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -80,7 +83,7 @@ int UpdateDI_Cyclone3::updateDio_filter_set(int board) {
     const float filter = record.DiChnProp[i].Filter;
     if (diIsNotSupported(filter)) continue;  // no filter on this channel
     _sValNode node;
-    const int rc = GetXMLNodeEqual(board, "Variable/DIOLPFlt", filter, &node);
+    const int rc = GetXMLNodeEqual(root, "Variable/DIOLPFlt", filter, &node);
     if (rc != 0 || node.index < 0 || node.index > 7) {
       result = mergeErrorCode(result, korva_trace::logResult(trace, ERR_INTERNAL_ERROR));
     } else {
