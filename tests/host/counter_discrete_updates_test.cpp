@@ -18,19 +18,15 @@ TEST_F(CounterDiscreteUpdates, TheCommandsAreServedOnABoardWithoutSuchChannels) 
   const struct {
     int command, value, result;
   } cases[] = {
-      {CMD_UPDATE_PARAM_CNT, 100000, ERR_NONE},
-      {CMD_UPDATE_PARAM_CNT, 3, ERR_NONE},
-      {CMD_UPDATE_PARAM_BOARD_CNT, 100000, ERR_NONE},
-      {CMD_UPDATE_PARAM_BOARD_CNT, 0, ERR_NONE},
-      {CMD_UPDATE_PARAM_DI, 100000, ERR_NONE},
-      {CMD_UPDATE_PARAM_DI, 100001, ERR_NONE},
-      {CMD_UPDATE_PARAM_DI, 64, ERR_INTERNAL_ERROR},
-      {CMD_DISCRET_STATE_SET, 3, ERR_NONE},
-      {CMD_DISCRET_STATE_SET, 100000, ERR_NONE},
-      {CMD_DISCRET_GROUP32_SET, 0x55, ERR_DI_CHANNEL_NOT_VALID},
+      {CMD_UPDATE_PARAM_CNT, 100000, ERR_NONE},       {CMD_UPDATE_PARAM_CNT, 3, ERR_NONE},
+      {CMD_UPDATE_PARAM_BOARD_CNT, 100000, ERR_NONE}, {CMD_UPDATE_PARAM_BOARD_CNT, 0, ERR_NONE},
+      {CMD_UPDATE_PARAM_DI, 100000, ERR_NONE},        {CMD_UPDATE_PARAM_DI, 100001, ERR_NONE},
+      {CMD_UPDATE_PARAM_DI, 64, ERR_INTERNAL_ERROR},  {CMD_DISCRET_STATE_SET, 3, ERR_NONE},
+      {CMD_DISCRET_STATE_SET, 100000, ERR_NONE},      {CMD_DISCRET_GROUP32_SET, 0x55, ERR_DI_CHANNEL_NOT_VALID},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result) << std::hex << c.command << " " << std::dec << c.value;
+    EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result)
+        << std::hex << c.command << " " << std::dec << c.value;
   stop();
   EXPECT_EQ(linesWith(developerLog(),
                       "Condition nChannelNo < MAX_CHANNEL_COUNT_DIO || nChannelNo == UPDATE_ALL_CHANNELS || "

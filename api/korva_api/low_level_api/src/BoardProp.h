@@ -281,8 +281,8 @@ inline constexpr int kARefUpdateEntryCount = 4;
 struct BOARD_DI_CHANNEL_PROP {
   std::uint8_t Used = 0;  // 1 in use
   std::uint32_t Mode = 0;
-  std::uint8_t Flag = 0;  // set by no property
-  float Filter = 0.0f;    // glitch filter; the not-supported marker when none
+  std::uint8_t Flag = 0;        // set by no property
+  float Filter = 0.0f;          // glitch filter; the not-supported marker when none
   std::uint32_t Direction = 0;  // 1 input, 2 output, 3 input and output
   float Threshold = 0.0f;
   float ReTrigger = 0.0f;

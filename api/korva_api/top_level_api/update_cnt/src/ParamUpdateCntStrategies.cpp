@@ -61,8 +61,8 @@ int ChannelUpdateCntFamilyPending::familyResult() const { return ERR_FUNCTION_NO
 
 void registerChannelUpdateCnt() {
   auto& factory = backendFactories().channelUpdateCnt;
-  for (const char* name : {"CntUpdate_Base", "CntUpdate_DI", "CntUpdate_STD", "CntUpdate_CNT", "CntUpdate_DACC",
-                           "CntUpdate_CAN_FD"})
+  for (const char* name :
+       {"CntUpdate_Base", "CntUpdate_DI", "CntUpdate_STD", "CntUpdate_CNT", "CntUpdate_DACC", "CntUpdate_CAN_FD"})
     factory.registerType(name, cntMaker<ChannelUpdateCntStd>());
   factory.registerType("CntUpdate_NONE", cntMaker<ChannelUpdateCntNone>());
   // CAN boards without a connector panel take the standard inputs.

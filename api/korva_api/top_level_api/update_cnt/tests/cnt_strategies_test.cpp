@@ -18,8 +18,17 @@ TEST(CounterStrategies, StandardMapsAreTheSameForEveryChannel) {
   const struct {
     std::uint32_t source;
     std::uint16_t entry;
-  } cases[] = {{kCntNotSupported, 0x0140}, {12, 0x0140}, {240, 0x0100}, {10, 0x000A}, {14, 0x000E}, {26, 0x0013},
-               {20, 0x0000},               {21, 0x0001}, {22, 0x0002},  {43, 0x0000}, {44, 0x0000}};
+  } cases[] = {{kCntNotSupported, 0x0140},
+               {12, 0x0140},
+               {240, 0x0100},
+               {10, 0x000A},
+               {14, 0x000E},
+               {26, 0x0013},
+               {20, 0x0000},
+               {21, 0x0001},
+               {22, 0x0002},
+               {43, 0x0000},
+               {44, 0x0000}};
   for (int channel : {0, 7, 15}) {
     const SourceSelectMap map = standard.getSourceSelectMap(channel);
     EXPECT_EQ(map.size(), std::size(cases));
@@ -44,9 +53,14 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
     const char* name;
     bool standard;
     int familyResult;
-  } cases[] = {{"cntupdate_std", true, 0},          {"CNTUPDATE_BASE", true, 0},         {"CntUpdate_DI", true, 0},
-               {"CntUpdate_CNT", true, 0},          {"CntUpdate_DACC", true, 0},         {"CntUpdate_CAN_FD", true, 0},
-               {"CntUpdate_NONE", false, 0},        {"CntUpdate_4312_DLV", false, ERR_FUNCTION_NOT_IMPLEMENTED},
+  } cases[] = {{"cntupdate_std", true, 0},
+               {"CNTUPDATE_BASE", true, 0},
+               {"CntUpdate_DI", true, 0},
+               {"CntUpdate_CNT", true, 0},
+               {"CntUpdate_DACC", true, 0},
+               {"CntUpdate_CAN_FD", true, 0},
+               {"CntUpdate_NONE", false, 0},
+               {"CntUpdate_4312_DLV", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_43xx_MULTI", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_52XX_LV_ACC", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_CC2", false, ERR_FUNCTION_NOT_IMPLEMENTED}};

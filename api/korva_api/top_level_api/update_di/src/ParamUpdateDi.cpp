@@ -49,7 +49,9 @@ BOARD_PROP& diRecord(int board) {
   return record ? *record : g_boardProps[board];
 }
 
-bool diIsNotSupported(float value) { return std::bit_cast<std::uint32_t>(value) == kDiNotSupported || value == 2147482624.0f; }
+bool diIsNotSupported(float value) {
+  return std::bit_cast<std::uint32_t>(value) == kDiNotSupported || value == 2147482624.0f;
+}
 
 }  // namespace
 
@@ -116,9 +118,9 @@ int UpdateDI_Cyclone3::updateDio_bus_con1_2(int board) {
     result = mergeErrorCode(
         result, korva_trace::logResult(trace, I2C_SetChnClkSource(board, static_cast<int>(kDiExpanderBus))));
     const int lines = static_cast<int>(~outputs & 0xFF);
-    result = mergeErrorCode(result, korva_trace::logResult(trace, i2c_generic::PCA9554::SetPCA9554(
-                                                                      board, 0, kDiExpanderBus, kDiExpanderOutputs,
-                                                                      lines)));
+    result = mergeErrorCode(
+        result, korva_trace::logResult(
+                    trace, i2c_generic::PCA9554::SetPCA9554(board, 0, kDiExpanderBus, kDiExpanderOutputs, lines)));
   }
   return result;
 }

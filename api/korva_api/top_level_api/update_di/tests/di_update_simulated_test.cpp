@@ -35,8 +35,7 @@ class DiscreteTest : public korva_test::SimulatedLibraryFixture {
     pugi::xml_node variable = root.child("Variable") ? root.child("Variable") : root.append_child("Variable");
     pugi::xml_node filters = variable.append_child("DIOLPFlt");
     const char* values[] = {"Off", "10", "100", "1", "2", "3", "4", "5", "6", "7"};
-    for (int i = 0; i < 10; ++i)
-      filters.append_child(("ID" + std::to_string(i)).c_str()).text().set(values[i]);
+    for (int i = 0; i < 10; ++i) filters.append_child(("ID" + std::to_string(i)).c_str()).text().set(values[i]);
     BOARD_PROP& r = record();
     for (BOARD_DI_CHANNEL_PROP& c : r.DiChnProp) {
       c = BOARD_DI_CHANNEL_PROP{};
@@ -136,7 +135,8 @@ TEST_F(DiscreteTest, WhichChannelsRunTheUpdate) {
   const struct {
     const char* name;
     int result;
-  } updaters[] = {{"DiUpdate_Nothing", ERR_INTERNAL_ERROR}, {"DiUpdate_43xx_ACC", ERR_FUNCTION_NOT_IMPLEMENTED},
+  } updaters[] = {{"DiUpdate_Nothing", ERR_INTERNAL_ERROR},
+                  {"DiUpdate_43xx_ACC", ERR_FUNCTION_NOT_IMPLEMENTED},
                   {"diupdate_base", 0}};
   for (const auto& u : updaters) {
     setDiUpdateType(u.name);

@@ -5,9 +5,9 @@
 
 namespace korva_trace {
 
-using CntThresholdCalTrace =
-    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceFloat<"float Threshold">,
-                       TraceFloat<"float ReTrigger">, TraceIntPtr<"int* DACThreshold">, TraceIntPtr<"int* DACReTrigger">>;
+using CntThresholdCalTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">,
+                                                TraceFloat<"float Threshold">, TraceFloat<"float ReTrigger">,
+                                                TraceIntPtr<"int* DACThreshold">, TraceIntPtr<"int* DACReTrigger">>;
 inline constexpr TraceSite kCntThresholdCalSites[] = {{"KorvaCNT_SetThresholdRetrigger", 4}};
 
 using DaccThresholdCalTrace =

@@ -184,8 +184,8 @@ BdCntUpdater selectBdCntUpdater(int board) {
   std::string name;
   if (!readBaseBoardKey(board, "Updater/BdCntUpdateType", name)) return nullptr;
   for (const char* generic : {"BdCntUpdate_41XX", "BdCntUpdate_DACC", "BdCntUpdate_4312_DLV", "BdCntUpdate_43xx_MULTI",
-                              "BdCntUpdate_43xx_POWER", "BdCntUpdate_AVALON_DEV", "BdCntUpdate_Base",
-                              "BdCntUpdate_CNT", "BdCntUpdate_DI", "BdCntUpdate_67xx_AO"})
+                              "BdCntUpdate_43xx_POWER", "BdCntUpdate_AVALON_DEV", "BdCntUpdate_Base", "BdCntUpdate_CNT",
+                              "BdCntUpdate_DI", "BdCntUpdate_67xx_AO"})
     if (equalsIgnoreCase(name, generic)) return &updateBdCntKorvaGeneric;
   if (equalsIgnoreCase(name, "BdCntUpdate_None")) return &updateBdCntNone;
   return nullptr;

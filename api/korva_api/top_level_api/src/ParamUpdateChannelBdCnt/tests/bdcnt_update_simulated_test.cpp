@@ -73,8 +73,8 @@ TEST_F(BoardCounterUpdateTest, SourceFieldsAndModeWords) {
       {"temperature sensor", with([](auto& r) { r.SourceA = 0x1F00; }), 1u << 31, 0x01},
       {"TwoPulseEdgeSep sub-mode without reset on signal",
        with([](auto& r) { r.ModeSub = 1, r.Reset = 1, r.SourceZ = 0x0300; }), 0x40u << 8, 0x01 | 1u << 14},
-      {"same with reset on signal", with([](auto& r) { r.ModeSub = 1, r.Reset = 3, r.SourceZ = 0x0300, r.InvertedZ = 0; }),
-       0x83u << 8, 0x01},
+      {"same with reset on signal",
+       with([](auto& r) { r.ModeSub = 1, r.Reset = 3, r.SourceZ = 0x0300, r.InvertedZ = 0; }), 0x83u << 8, 0x01},
       {"DI3 inverted, CONV_CLK, ACQ_SYNC", with([](auto& r) {
          r.SourceA = 0x2300, r.InvertedA = 1, r.SourceB = 0x1E00, r.InvertedB = 0, r.SourceZ = 0x0900;
        }),
@@ -85,12 +85,14 @@ TEST_F(BoardCounterUpdateTest, SourceFieldsAndModeWords) {
       {"TwoPulseEdgeSep repeating", with([](auto& r) { r.Mode = 5, r.RepeatLastVal = 1; }), 0, 0x25},
       {"Events on signal", with([](auto& r) { r.Mode = 1, r.Reset = 3; }), 0, 0x39},
       {"Up/Down counting down", with([](auto& r) { r.Mode = 7, r.CountDown = 1; }), 0, 0x3E},
-      {"Encoder X4 on signal, A and B high", with([](auto& r) { r.Mode = 6, r.EncoderMode = 2, r.Reset = 3, r.EncoderReset = 0x11; }),
-       0, 0x09 + 0x40 + 0x80 + 0x100},
+      {"Encoder X4 on signal, A and B high",
+       with([](auto& r) { r.Mode = 6, r.EncoderMode = 2, r.Reset = 3, r.EncoderReset = 0x11; }), 0,
+       0x09 + 0x40 + 0x80 + 0x100},
       {"Encoder A-Up/B-Down", with([](auto& r) { r.Mode = 6, r.EncoderMode = 3; }), 0, 0x0D},
       {"reset on restart", with([](auto& r) { r.Reset = 2; }), 0, 0x01 | 1u << 13},
-      {"sub-counter Frequency, Auto in Encoder", with([](auto& r) { r.UsedSub = 1, r.Mode = 6, r.ModeSub = 2, r.InputSub = 3; }),
-       1u << 27, 0x01 | 2u << 11 | 3u << 9},
+      {"sub-counter Frequency, Auto in Encoder",
+       with([](auto& r) { r.UsedSub = 1, r.Mode = 6, r.ModeSub = 2, r.InputSub = 3; }), 1u << 27,
+       0x01 | 2u << 11 | 3u << 9},
       {"sub-counter Time_Main", with([](auto& r) { r.UsedSub = 1, r.InputSub = 1; }), 1u << 27, 0x01 | 2u << 9},
       {"filters 5, 10, 100", with([](auto& r) { r.FilterA = 5.0f, r.FilterZ = 10.0f, r.FilterB = 100.0f; }), 0,
        0x01 | 5u << 22 | 6u << 19 | 7u << 16},
@@ -143,7 +145,6 @@ TEST_F(BoardCounterUpdateTest, TheUpdaterNamesAndAFailedUpdateKeepsItsFlag) {
   record().UpdateState.BdCntChannel[0] = 1;
   EXPECT_EQ(ParamUpdateChannelBdCNT(0, 0), ERR_BOARD_TYPE_NOT_VALID);
   EXPECT_EQ(record().UpdateState.BdCntChannel[0], 1) << "tried again by the next command";
-
 }
 
 }  // namespace

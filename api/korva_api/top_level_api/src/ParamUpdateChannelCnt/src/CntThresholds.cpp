@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::uint32_t kThresholdChannelBus = 0x10000;   // shifted by the channel
+constexpr std::uint32_t kThresholdChannelBus = 0x10000;  // shifted by the channel
 constexpr std::uint32_t kThresholdBaseBoardBus = 0x4000000;
 constexpr int kThresholdDacChannels = 8;  // the channel segments 0..7 of the I2C master
 constexpr int kThresholdDacAddress = 24;
@@ -69,12 +69,12 @@ int thresholdLinePoint(double x0, double y0, double x1, double y1, double x, int
 template <class Scope>
 int writeThresholdDacs(Scope& trace, int board, int address, int threshold, int reTrigger) {
   int result = 0;
-  result = mergeErrorCode(result, korva_trace::logResult(trace, AD5XX7::I2C_SetAD5627R(board, address, 0,
-                                                                                        cntDacCode(threshold),
-                                                                                        kThresholdDacUpdate)));
-  result = mergeErrorCode(result, korva_trace::logResult(trace, AD5XX7::I2C_SetAD5627R(board, address, 1,
-                                                                                        cntDacCode(reTrigger),
-                                                                                        kThresholdDacUpdate)));
+  result = mergeErrorCode(
+      result, korva_trace::logResult(
+                  trace, AD5XX7::I2C_SetAD5627R(board, address, 0, cntDacCode(threshold), kThresholdDacUpdate)));
+  result = mergeErrorCode(
+      result, korva_trace::logResult(
+                  trace, AD5XX7::I2C_SetAD5627R(board, address, 1, cntDacCode(reTrigger), kThresholdDacUpdate)));
   return result;
 }
 
@@ -136,8 +136,7 @@ int SetThresholdTriggerALLDAC(int nBoardNo) {
   const std::uint32_t count = record ? record->FeatureInfo.Board.MaxChannelCountCNT : 0;
   int result = 0;
   for (std::uint32_t i = 0; i < count; ++i)
-    result = mergeErrorCode(result,
-                            korva_trace::logResult(trace, SetThresholdTrigger(nBoardNo, static_cast<int>(i))));
+    result = mergeErrorCode(result, korva_trace::logResult(trace, SetThresholdTrigger(nBoardNo, static_cast<int>(i))));
   return result;
 }
 
@@ -148,8 +147,8 @@ int UpdateCNTKorva_Base(int nBoardNo, int nChannelNo) {
 }
 
 int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo) {
-  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_52XX_LV_ACC",
-                                       nBoardNo, nChannelNo);
+  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_52XX_LV_ACC", nBoardNo,
+                                       nChannelNo);
   return korva_trace::logResult(trace, ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
@@ -205,8 +204,8 @@ int UpdateCNTKorva_CNT(int nBoardNo, int nChannelNo) {
   if (calibration <= 0) {
     const auto bus = static_cast<int>(kThresholdChannelBus << nChannelNo);
     result = mergeErrorCode(result, korva_trace::logResult(trace, I2C_SetChnClkSource(nBoardNo, bus)));
-    result = mergeErrorCode(result, writeThresholdDacs(trace, nBoardNo, kThresholdDacAddress, dacThreshold,
-                                                       dacReTrigger));
+    result =
+        mergeErrorCode(result, writeThresholdDacs(trace, nBoardNo, kThresholdDacAddress, dacThreshold, dacReTrigger));
   }
   result = mergeErrorCode(
       result, korva_trace::logResult(trace, I2C_SetChnClkSource(nBoardNo, static_cast<int>(kThresholdBaseBoardBus))));
@@ -218,10 +217,10 @@ int UpdateCNTKorva_CNT(int nBoardNo, int nChannelNo) {
   if (read != 0) return mergeErrorCode(result, korva_trace::logResult(trace, read));
   const bool highPass = r.HPFilterA != 0.0f;  // NaN counts as on
   outputs = static_cast<std::uint8_t>(highPass ? outputs | (1u << nChannelNo) : outputs & ~(1u << nChannelNo));
-  return mergeErrorCode(result, korva_trace::logResult(
-                                    trace, i2c_generic::PCA9554::SetPCA9554(nBoardNo, kThresholdHighPassExpander,
-                                                                            kThresholdBaseBoardBus,
-                                                                            kThresholdExpanderOutputs, outputs)));
+  return mergeErrorCode(
+      result, korva_trace::logResult(
+                  trace, i2c_generic::PCA9554::SetPCA9554(nBoardNo, kThresholdHighPassExpander, kThresholdBaseBoardBus,
+                                                          kThresholdExpanderOutputs, outputs)));
 }
 
 int KorvadACC_SetThresholdRetrigger(int nBoardNo, int nChannelNo, float Range, float Threshold_volt,
@@ -276,8 +275,7 @@ int UpdateCNTKorva_dACC(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_dACC", nBoardNo,
                                        nChannelNo);
   const BOARD_PROP* record = thresholdRecord(nBoardNo);
-  if (!record || nChannelNo < 0 || static_cast<std::uint32_t>(nChannelNo) >= record->FeatureInfo.Declared.CNT)
-    return 0;
+  if (!record || nChannelNo < 0 || static_cast<std::uint32_t>(nChannelNo) >= record->FeatureInfo.Declared.CNT) return 0;
   std::int32_t rangeIndex = -1;
   float rangeValue = std::nanf("");
   if (const int rc = korva_seams::getHWRangeNode(nBoardNo, nChannelNo, rangeIndex, rangeValue))

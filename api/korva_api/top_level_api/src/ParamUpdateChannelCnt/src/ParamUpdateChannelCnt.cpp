@@ -110,8 +110,8 @@ std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> cntStrategy(int board) {
 }  // namespace
 
 CntRegisterAddresses cntRegisterAddresses(std::int32_t archetype, int channel) {
-  const std::uint32_t offset = 4u * static_cast<std::uint32_t>(channel) +
-                               (archetype == kCntArchetypeQuelta && channel >= 4 ? 0x10u : 0u);
+  const std::uint32_t offset =
+      4u * static_cast<std::uint32_t>(channel) + (archetype == kCntArchetypeQuelta && channel >= 4 ? 0x10u : 0u);
   return {0x4000u + offset, 0x4040u + offset};
 }
 

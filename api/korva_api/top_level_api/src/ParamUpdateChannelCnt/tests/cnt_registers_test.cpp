@@ -21,7 +21,10 @@ TEST(CounterRegisters, AddressesFollowTheArchetype) {
     std::int32_t archetype;
     int channel;
     std::uint32_t sel, mode;
-  } cases[] = {{18, 5, 0x4024, 0x4064}, {18, 3, 0x400C, 0x404C}, {10, 5, 0x4014, 0x4054}, {0, 0, 0x4000, 0x4040},
+  } cases[] = {{18, 5, 0x4024, 0x4064},
+               {18, 3, 0x400C, 0x404C},
+               {10, 5, 0x4014, 0x4054},
+               {0, 0, 0x4000, 0x4040},
                {18, 15, 0x404C, 0x408C}};
   for (const auto& c : cases) {
     const CntRegisterAddresses at = cntRegisterAddresses(c.archetype, c.channel);
@@ -34,8 +37,8 @@ TEST(CounterRegisters, FilterCodes) {
   const struct {
     float value;
     std::uint32_t code;
-  } cases[] = {{0.1f, 1},          {0.2f, 2},          {0.5f, 3},           {1.0f, 4}, {5.0f, 5},
-               {10.0f, 6},         {100.0f, 7},        {0.3f, 0},           {0.0f, 0}, {2147480064.0f, 0},
+  } cases[] = {{0.1f, 1},          {0.2f, 2},          {0.5f, 3},    {1.0f, 4}, {5.0f, 5},
+               {10.0f, 6},         {100.0f, 7},        {0.3f, 0},    {0.0f, 0}, {2147480064.0f, 0},
                {2147482624.0f, 0}, {std::nanf(""), 0}, {-1.0e30f, 0}};
   for (const auto& c : cases) EXPECT_EQ(cntFilterCode(c.value), c.code) << c.value;
 }
@@ -76,8 +79,8 @@ TEST(CounterRegisters, ModeWordFields) {
       {"GatedEvents", 0, with([](auto& r) { r.Mode = 2; }), 2, 4, 15},
       {"Up/Down", 0, with([](auto& r) { r.Mode = 7; }), 1, 5, 0x1F},
       {"unknown mode", 0x3C, with([](auto& r) { r.Mode = 9; }), 1, 5, 0},
-      {"Encoder X4", 0, with([](auto& r) { r.Mode = 6, r.EncoderMode = 2, r.Reset = 3, r.EncoderReset = 0x11; }), 2,
-       7, 2 | 0x7 << 4},
+      {"Encoder X4", 0, with([](auto& r) { r.Mode = 6, r.EncoderMode = 2, r.Reset = 3, r.EncoderReset = 0x11; }), 2, 7,
+       2 | 0x7 << 4},
       {"Encoder A-Up/B-Down", 0, with([](auto& r) { r.Mode = 6, r.EncoderMode = 3; }), 2, 4, 3},
       {"encoder reset A_Low and B_Low after A_High and B_High", 0x1C0,
        with([](auto& r) { r.Mode = 6, r.Reset = 3, r.EncoderReset = 0; }), 6, 3, 1},
@@ -100,8 +103,7 @@ TEST(CounterRegisters, ModeWordFields) {
       {"no sub-counter: 11..12 cleared, 9..10 kept", 0x1E00, with([](auto& r) { r.UsedSub = 0; }), 9, 4, 0x3},
       {"bits 15 and 25..31 as read", 0xFE008000u, with([](auto& r) { r.Mode = 1; }), 25, 7, 0x7F},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(bits(composeCntMode(c.read, c.record), c.low, c.count), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(bits(composeCntMode(c.read, c.record), c.low, c.count), c.expected) << c.name;
 }
 
 TEST(CounterThresholds, RegisterLevelsAreTheExactLineLimitedToTheFullScale) {
@@ -110,10 +112,14 @@ TEST(CounterThresholds, RegisterLevelsAreTheExactLineLimitedToTheFullScale) {
     float percent;
     Rational exact;  // the level used
     std::uint32_t expected;
-  } cases[] = {{87.5f, Rational(175, 2), 0x5FFFFFFFu}, {62.5f, Rational(125, 2), 0x1FFFFFFFu},
-               {50.0f, 50, 0},                         {150.0f, 100, 0x7FFFFFFFu},
-               {100.0f, 100, 0x7FFFFFFFu},             {0.0f, 0, 0x80000001u},
-               {-20.0f, 0, 0x80000001u},               {12.5f, Rational(25, 2), 0xA0000001u}};
+  } cases[] = {{87.5f, Rational(175, 2), 0x5FFFFFFFu},
+               {62.5f, Rational(125, 2), 0x1FFFFFFFu},
+               {50.0f, 50, 0},
+               {150.0f, 100, 0x7FFFFFFFu},
+               {100.0f, 100, 0x7FFFFFFFu},
+               {0.0f, 0, 0x80000001u},
+               {-20.0f, 0, 0x80000001u},
+               {12.5f, Rational(25, 2), 0xA0000001u}};
   for (const auto& c : cases) {
     const Rational value = c.exact / 50 * full - full;
     const std::int64_t truncated = value.numerator() / value.denominator();
@@ -133,8 +139,8 @@ TEST(CounterThresholds, EffectiveThresholdStaysAboveTheRetriggerLevel) {
   const float marker = 2147482624.0f;
   const struct {
     float threshold, reTrigger, effective;
-  } cases[] = {{1.0f, 2.0f, 4.0f}, {3.0f, 2.0f, 3.0f}, {2.0f, 2.0f, 4.0f}, {-3.0f, -2.0f, -4.0f},
-               {marker, 2.0f, marker}, {1.0f, marker, 1.0f}};
+  } cases[] = {{1.0f, 2.0f, 4.0f},    {3.0f, 2.0f, 3.0f},     {2.0f, 2.0f, 4.0f},
+               {-3.0f, -2.0f, -4.0f}, {marker, 2.0f, marker}, {1.0f, marker, 1.0f}};
   for (const auto& c : cases) {
     float effective = 0.0f;
     EXPECT_EQ(CheckThreshHold(c.threshold, c.reTrigger, &effective), 0);

@@ -118,14 +118,12 @@ TEST_F(CounterUpdateTest, TheStandardSelectorsOfEachSourceAndInversion) {
     std::uint32_t source, inverted;
     std::uint8_t selector;
   } cases[] = {
-      {21, 1, 0xC1},  // "Input_B" inverted
-      {20, 0, 0x80},  // "Input_A"
-      {12, 0, 0x40},  // "AcqStart" whatever the inversion
-      {12, 1, 0x40},
-      {kNotSupported, 0, 0x40},
-      {26, 1, 0xD3},  // "40MHz"
-      {1, 0, 0x00},   // "Trig0" is no source of the standard inputs
-      {21, 7, 0x00},  // an inversion the map does not hold
+      {21, 1, 0xC1},                                           // "Input_B" inverted
+      {20, 0, 0x80},                                           // "Input_A"
+      {12, 0, 0x40},                                           // "AcqStart" whatever the inversion
+      {12, 1, 0x40}, {kNotSupported, 0, 0x40}, {26, 1, 0xD3},  // "40MHz"
+      {1, 0, 0x00},                                            // "Trig0" is no source of the standard inputs
+      {21, 7, 0x00},                                           // an inversion the map does not hold
   };
   for (const auto& c : cases)
     EXPECT_EQ(selectCntInput(0, 3, c.source, c.inverted), c.selector) << c.source << "/" << c.inverted;
@@ -204,12 +202,12 @@ TEST_F(CounterUpdateTest, ThresholdsOfTheCounterBoardFromItsTwoPointTables) {
     float highPass;
     std::uint8_t expanderAfter;
   } cases[] = {
-      {5.0f, 2.0f, 5, 0.0f, 0xFB},                       // 2000
-      {15.0f, 2.0f, 15, 1.0f, 0xFF},                     // 4000, beyond the points
-      {1.0f, 2.0f, 4, 0.0f, 0xFB},                       // not above the retrigger level: twice it
-      {50.0f, 2.0f, 50, 0.0f, 0xFB},                     // 11000
-      {400.0f, 2.0f, 400, 0.0f, 0xFB},                   // beyond the DAC: its top code
-      {-6.0f, -7.0f, -6, std::nanf(""), 0xFF},           // below 0: code 0; NaN switches on
+      {5.0f, 2.0f, 5, 0.0f, 0xFB},              // 2000
+      {15.0f, 2.0f, 15, 1.0f, 0xFF},            // 4000, beyond the points
+      {1.0f, 2.0f, 4, 0.0f, 0xFB},              // not above the retrigger level: twice it
+      {50.0f, 2.0f, 50, 0.0f, 0xFB},            // 11000
+      {400.0f, 2.0f, 400, 0.0f, 0xFB},          // beyond the DAC: its top code
+      {-6.0f, -7.0f, -6, std::nanf(""), 0xFF},  // below 0: code 0; NaN switches on
   };
   ASSERT_EQ(i2c_generic::PCA9554::SetPCA9554(0, 6, 0x4000000, 1, 0xFF), 0);
   for (const auto& c : cases) {
@@ -275,7 +273,10 @@ TEST_F(CounterUpdateTest, DaccThresholdsFromTheInputRange) {
     return 0;
   });
   for (const char* row : {"ID0", "ID1", "ID2"})
-    putCal("CalMethod/CNT_Threshold/Range", row, row == std::string("ID0") ? "50" : row == std::string("ID1") ? "10" : "1");
+    putCal("CalMethod/CNT_Threshold/Range", row,
+           row == std::string("ID0")   ? "50"
+           : row == std::string("ID1") ? "10"
+                                       : "1");
   putCal("CalMethod/CNT_ReTrigger/Range", "ID1", "10");
   for (int ch : {0, 1}) {
     const std::string base = "BaseCal/CNT" + std::to_string(ch) + "/Range/ID1/";
