@@ -212,4 +212,22 @@ TEST_F(DiscreteTest, OutputsAreSwitchedInTheirRegisters) {
   EXPECT_EQ(bar1(0x40AC), 0x1234u);
 }
 
+TEST_F(DiscreteTest, RefusedRegistersAreReportedAndKeepTheFlags) {
+  BOARD_PROP& r = record();
+  r.DiChnProp[3].Direction = 2;
+  const auto access = board().getBackends()->getDiscret();
+  ASSERT_TRUE(access);
+  r.UpdateState.DiChannel[3] = 1;
+  // The simulated device refuses every register access while it is closed.
+  sim::systemSimulator().closeDevice(0);
+  EXPECT_EQ(access->set(3), ERR_INTERNAL_ERROR) << "no output is written from an unknown state";
+  EXPECT_EQ(access->clear(100000, true), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(access->setGroup(0, 1), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(paramUpdateChannelDI(0, 3), ERR_INTERNAL_ERROR);
+  sim::systemSimulator().openDevice(0);
+  EXPECT_EQ(r.UpdateState.DiChannel[3], 1);
+  EXPECT_EQ(paramUpdateChannelDI(0, 3), 0);
+  EXPECT_EQ(r.UpdateState.DiChannel[3], 0);
+}
+
 }  // namespace

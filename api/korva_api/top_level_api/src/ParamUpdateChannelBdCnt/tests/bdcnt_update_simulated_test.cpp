@@ -11,6 +11,7 @@
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateChannelBdCnt.h"
 #include "simulated_library.h"
+#include "system_sim/SimulatorSingleton.h"
 
 namespace {
 
@@ -145,6 +146,16 @@ TEST_F(BoardCounterUpdateTest, TheUpdaterNamesAndAFailedUpdateKeepsItsFlag) {
   record().UpdateState.BdCntChannel[0] = 1;
   EXPECT_EQ(ParamUpdateChannelBdCNT(0, 0), ERR_BOARD_TYPE_NOT_VALID);
   EXPECT_EQ(record().UpdateState.BdCntChannel[0], 1) << "tried again by the next command";
+
+  // Registers the device refuses: 100010, the flag stays.
+  setBdCntUpdateType("BdCntUpdate_41XX");
+  sim::systemSimulator().closeDevice(0);
+  EXPECT_EQ(ParamUpdateChannelBdCNT(0, 0), ERR_INTERNAL_ERROR);
+  record().AcqRunning = true;
+  EXPECT_EQ(updateBdCntKorvaGeneric(0, 0), ERR_INTERNAL_ERROR) << "the enables cannot be read";
+  record().AcqRunning = false;
+  sim::systemSimulator().openDevice(0);
+  EXPECT_EQ(record().UpdateState.BdCntChannel[0], 1);
 }
 
 }  // namespace

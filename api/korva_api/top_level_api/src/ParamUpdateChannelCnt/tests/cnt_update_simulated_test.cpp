@@ -173,6 +173,18 @@ TEST_F(CounterUpdateTest, UnflaggedOrUnknownChannelsProgramNothing) {
   }
 }
 
+TEST_F(CounterUpdateTest, RefusedRegistersAreReported) {
+  BOARD_PROP& r = record();
+  r.FeatureInfo.Board.MaxChannelCountCNT = 2;
+  r.UpdateState.CntChannel[0] = 1;
+  r.UpdateState.CntChannel[1] = 1;
+  sim::systemSimulator().closeDevice(0);
+  EXPECT_EQ(updateCntRegister(0, 0), ERR_INTERNAL_ERROR) << "no register is composed from an unknown state";
+  EXPECT_EQ(ParamUpdateChannelCNT(0, 100000), ERR_INTERNAL_ERROR);
+  sim::systemSimulator().openDevice(0);
+  EXPECT_EQ(ParamUpdateChannelCNT(0, 100000), 0);
+}
+
 TEST_F(CounterUpdateTest, ThresholdsOfTheCounterBoardFromItsTwoPointTables) {
   setCntUpdateType("CntUpdate_CNT");
   BOARD_PROP& r = record();
