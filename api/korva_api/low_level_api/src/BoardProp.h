@@ -275,19 +275,67 @@ struct BOARD_CHANNEL_UPDATE_ENTRY {
   std::uint32_t FamilyState = 0;
 };
 inline constexpr int kARefUpdateEntryCount = 4;
-struct BOARD_DI_TYPE_PROP {
-  std::uint32_t Words[4] = {};
-};
+// One discrete channel; the two DIO bus records have the same shape (only
+// their Used byte is written, by the discrete update). Code-valued fields
+// hold the low 16 bits of the digital keyword codes or a marker.
 struct BOARD_DI_CHANNEL_PROP {
-  std::uint32_t Words[8] = {};
-  // The mode code: the word after the one of the Used byte.
-  std::uint32_t mode() const { return Words[1]; }
+  std::uint8_t Used = 0;  // 1 in use
+  std::uint32_t Mode = 0;
+  std::uint8_t Flag = 0;        // set by no property
+  float Filter = 0.0f;          // glitch filter; the not-supported marker when none
+  std::uint32_t Direction = 0;  // 1 input, 2 output, 3 input and output
+  float Threshold = 0.0f;
+  float ReTrigger = 0.0f;
+  std::uint32_t SampleRateDivider = 0;
+  VALUEUNIT Frequency{0.0f, kNoUnitCode};
+  std::uint32_t ContinuousOutput = 0;
+  std::uint32_t InvertSignal = 0;
+  std::uint32_t IrigCode = 0;
+  std::uint32_t IrigSource = 0;
+  std::uint32_t Source = 0;
+  std::uint32_t mode() const { return Mode; }
 };
+static_assert(sizeof(BOARD_DI_CHANNEL_PROP) == 60);
+// One counter channel, and in the same shape the board counter (whose
+// SupportTEDS word the counters leave unused). Code-valued words hold the
+// low 16 bits of the keyword codes or a marker; the others are floats.
 struct BOARD_CNT_CHANNEL_PROP {
-  std::uint32_t Words[16] = {};
-  // The mode code: the word after Used and UsedSub.
-  std::uint32_t mode() const { return Words[2]; }
+  std::uint32_t Used = 0;
+  std::uint32_t UsedSub = 0;
+  std::uint32_t Mode = 0;
+  float Threshold = 0.0f;
+  float ReTrigger = 0.0f;
+  std::uint32_t Reserved = 0;
+  std::uint32_t SourceA = 0;
+  std::uint32_t InvertedA = 0;
+  float FilterA = 0.0f;
+  float ThresholdA = 0.0f;
+  float ReTriggerA = 0.0f;
+  float HPFilterA = 0.0f;
+  std::uint32_t SourceB = 0;
+  std::uint32_t InvertedB = 0;
+  float FilterB = 0.0f;
+  float ThresholdB = 0.0f;
+  float ReTriggerB = 0.0f;
+  float HPFilterB = 0.0f;
+  std::uint32_t SourceZ = 0;
+  std::uint32_t InvertedZ = 0;
+  float FilterZ = 0.0f;
+  float ThresholdZ = 0.0f;
+  float ReTriggerZ = 0.0f;
+  float HPFilterZ = 0.0f;
+  std::uint32_t CountDown = 0;
+  std::uint32_t Reset = 0;
+  std::uint32_t RepeatLastVal = 0;
+  std::uint32_t EncoderMode = 0;
+  std::uint32_t EncoderReset = 0;
+  std::uint32_t ModeSub = 0;
+  std::uint32_t InputSub = 0;
+  std::uint32_t SupportTEDS = 0;
+  std::uint32_t SampleRateDivider = 0;
+  std::uint32_t mode() const { return Mode; }
 };
+static_assert(sizeof(BOARD_CNT_CHANNEL_PROP) == 33 * 4);
 // The CAN channel settings that the device access layer sends.
 struct BOARD_CAN_CHANNEL_PROP_EX {
   std::uint8_t ListenOnly = 0;  // first flag byte
@@ -320,9 +368,11 @@ struct BOARD_UPDATE_STATE {
   std::uint32_t IntSigUpdate[2] = {0, 0};
   BOARD_CHANNEL_UPDATE_ENTRY AiChannel[32];
   BOARD_CHANNEL_UPDATE_ENTRY ARefChannel[kARefUpdateEntryCount];
-  std::uint32_t DiChannel[64][4] = {};
-  std::uint32_t CntChannel[16][4] = {};
-  std::uint32_t BdCntChannel[4] = {};
+  // The update-needed bytes of the discrete, counter and board-counter
+  // channels (1: settings changed since they were last written).
+  std::uint8_t DiChannel[64] = {};
+  std::uint8_t CntChannel[16] = {};
+  std::uint8_t BdCntChannel[4] = {};
 };
 
 struct BOARD_TYPE_INFO {
@@ -434,7 +484,7 @@ struct BOARD_PROP {
   BOARD_CLOCK_CHAIN ClockChain;
   BOARD_REGISTER_FIELD AcqRegisterFields[kAcqRegisterFieldCount];
   BOARD_AI_CHANNEL_PROP AiChnProp[32];
-  BOARD_DI_TYPE_PROP DiTypeProp[2];
+  BOARD_DI_CHANNEL_PROP DiTypeProp[2];  // the DIO buses: channels 0..31, 32..63
   BOARD_DI_CHANNEL_PROP DiChnProp[64];
   BOARD_CNT_CHANNEL_PROP CntChnProp[16];
   BOARD_CNT_CHANNEL_PROP BdCntChnProp;

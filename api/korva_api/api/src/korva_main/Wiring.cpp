@@ -61,6 +61,11 @@
 #include "ParamUpdateAcq.h"
 #include "ParamUpdateChannelAi.h"
 #include "PllAccess.h"
+#include "ParamUpdateChannelBdCnt.h"
+#include "ParamUpdateChannelCnt.h"
+#include "ParamUpdateChannelDi.h"
+#include "ParamUpdateCntItf.h"
+#include "ParamUpdateDi.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
@@ -277,6 +282,20 @@ void wireBoardCommands() {
   passes.calData = [](int board, int32_t channel) { return s::SetCalData(board, channel); };
   passes.thresholdDacs = [](int board) { return s::SetThresholdTriggerALLDAC(board); };
   board_commands::installUpdatePasses(std::move(passes));
+}
+
+// The counter, board-counter and discrete update passes, the counter
+// strategies and threshold updaters by their description names, and the
+// discrete output access of the board back ends.
+void wireCounterAndDiscreteUpdates() {
+  namespace s = korva_seams;
+  param_update_cnt::registerChannelUpdateCnt();
+  registerCntThresholdUpdaters();
+  paramupdatedi::registerDiscretAccess();
+  s::ParamUpdateChannelCNT.fill(&ParamUpdateChannelCNT);
+  s::ParamUpdateChannelBdCNT.fill(&ParamUpdateChannelBdCNT);
+  s::paramUpdateChannelDI.fill(&paramUpdateChannelDI);
+  s::SetThresholdTriggerALLDAC.fill(&SetThresholdTriggerALLDAC);
 }
 
 // The DMA ring commands of the numeric switch. Its 64-bit rows hand out
@@ -557,6 +576,7 @@ void wireLibrary() {
   wireBoardBusBackends();
   wireServiceCommands();
   wireBoardCommands();
+  wireCounterAndDiscreteUpdates();
   wireRingCommands();
   wireConnectorBlock();
   wireBringUp();

@@ -84,6 +84,7 @@ using BoardChannel = int(int board, int channel);
 // A requested rate in, the rate the board's clock really reaches out.
 using BoardClockRate = int(int board, float rate, double& actual);
 using BoardChannelOut = int(int board, int channel, int32_t* value);
+using BoardChannelRange = int(int board, int channel, int32_t& rangeIndex, float& rangeValue);
 using BoardCount = int(int board, int count);
 using ReadCan = int(int board, BOARD_CAN_FRAME* frames, int maxFrames, int32_t* realFrames);
 using ReadCanEx = int(int board, BOARD_CAN_FD_FRAME* frames, int maxFrames, int32_t* realFrames);

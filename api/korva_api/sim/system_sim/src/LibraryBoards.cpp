@@ -183,13 +183,13 @@ SimChannelUse LibraryBoardDirectory::counterChannel(std::int32_t board, std::int
   const BOARD_PROP* record = recordOf(board);
   if (!record || channel < 0 || channel >= 16) return {};
   const BOARD_CNT_CHANNEL_PROP& counter = record->CntChnProp[channel];
-  return {counter.Words[0] == 1, 0, false, counter.Words[1] == 1};
+  return {counter.Used == 1, 0, false, counter.UsedSub == 1};
 }
 
 SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
   const BOARD_PROP* record = recordOf(board);
   if (!record) return {};
-  return {record->BdCntChnProp.Words[0] == 1, 0, false, record->BdCntChnProp.Words[1] == 1};
+  return {record->BdCntChnProp.Used == 1, 0, false, record->BdCntChnProp.UsedSub == 1};
 }
 
 namespace {

@@ -88,6 +88,12 @@ inline constexpr TraceSite kBoardNoSites[] = {
     {"initKorva_DIO64", 3},
     {"initKorva_DI48", 3},
     {"PerformDataAcq", 4},
+    {"SetThresholdTriggerALLDAC", 4},
+    {"paramupdatedi::paramUpdateDI", 4},
+    {"paramupdatedi::UpdateDI_Cyclone3::updateHardware", 4},
+    {"paramupdatedi::UpdateDI_Cyclone3::updateDio_bus_en", 4},
+    {"paramupdatedi::UpdateDI_Cyclone3::updateDio_filter_set", 4},
+    {"paramupdatedi::UpdateDI_Cyclone3::updateDio_bus_con1_2", 4},
 };
 // The board reset's steps.
 inline constexpr TraceSite kBoardResetSites[] = {
@@ -110,6 +116,17 @@ inline constexpr TraceSite kBoardChannelSites[] = {
     {"VeMaStopCAN", 3},
     {"InternalStopCAN", 3},
     {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},
+    {"ParamUpdateChannelCNT", 3},
+    {"updateCntRegister", 4},
+    {"SetThresholdTrigger", 4},
+    {"UpdateCNTKorva_Base", 4},
+    {"UpdateCNTKorva_52XX_LV_ACC", 4},
+    {"UpdateCNTKorva_HighSpeed_Multi", 4},
+    {"UpdateCNTKorva_CNT", 4},
+    {"UpdateCNTKorva_dACC", 4},
+    {"ParamUpdateChannelBdCNT", 3},
+    {"updateBdCntKorvaGeneric", 4},
+    {"paramUpdateChannelDI", 3},
 };
 // The channel resets of the board reset.
 inline constexpr TraceSite kChannelResetSites[] = {

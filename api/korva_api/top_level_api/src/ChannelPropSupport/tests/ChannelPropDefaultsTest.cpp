@@ -28,16 +28,16 @@ constexpr int kFrequencyBase = 153410;
 constexpr uint32_t kHertz = makeUnitCode(UNITKIND_FREQUENCY, 0);
 
 // Stored fields of the test rows: the direction code lives in the record
-// (word 3), the floats and the value with unit beside it.
+// (its Direction and Source), the floats and the value with unit beside it.
 float g_defaultsFilter[kDefaultsRecords];
 VALUEUNIT g_defaultsFrequency[kDefaultsRecords];
 uint8_t g_defaultsUpdate[kDefaultsRecords];
 int g_defaultsFollowUps = 0;
 
-uint32_t& directionWord(int channel) { return g_boardProps[0].DiChnProp[channel].Words[3]; }
-uint32_t& sourceWord(int channel) { return g_boardProps[0].DiChnProp[channel].Words[4]; }
+uint32_t& directionWord(int channel) { return g_boardProps[0].DiChnProp[channel].Direction; }
+uint32_t& sourceWord(int channel) { return g_boardProps[0].DiChnProp[channel].Source; }
 
-uint32_t* defaultsModeField(int board, int channel) { return &g_boardProps[board].DiChnProp[channel].Words[1]; }
+uint32_t* defaultsModeField(int board, int channel) { return &g_boardProps[board].DiChnProp[channel].Mode; }
 std::vector<ChannelDefaultField> defaultsFields(int, int channel) {
   return {{&directionWord(channel), nullptr, nullptr, "direction"},
           {&sourceWord(channel), nullptr, nullptr, "Source"},
@@ -152,12 +152,12 @@ class ChannelDefaults : public ::testing::Test {
     g_boardCount = 0;
     releaseBoardMgr();
   }
-  static void putMode(int channel, uint32_t mode) { g_boardProps[0].DiChnProp[channel].Words[1] = mode; }
+  static void putMode(int channel, uint32_t mode) { g_boardProps[0].DiChnProp[channel].Mode = mode; }
 };
 
 TEST_F(ChannelDefaults, TheModeSetsEveryFieldFromItsDefault) {
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "mode", "DI"), 0);
-  EXPECT_EQ(g_boardProps[0].DiChnProp[2].Words[1], kModeDI);
+  EXPECT_EQ(g_boardProps[0].DiChnProp[2].Mode, kModeDI);
   EXPECT_STREQ(GetChannelModeName(g_boardProps[0], 2, Prop::kChannelDiscret), "DI");
   EXPECT_EQ(directionWord(2), 1u);                // unsigned into a code field
   EXPECT_EQ(sourceWord(2), 2u);                   // float truncated into a code field
@@ -170,7 +170,7 @@ TEST_F(ChannelDefaults, TheModeSetsEveryFieldFromItsDefault) {
 
   korva_test::CapturedDevLog log(LogDeveloperDebug);
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret2", "mode", "DO"), 0);
-  EXPECT_EQ(g_boardProps[0].DiChnProp[2].Words[1], kModeDO);
+  EXPECT_EQ(g_boardProps[0].DiChnProp[2].Mode, kModeDO);
   EXPECT_EQ(sourceWord(2), kMarkerParamNotUsed);     // a text default: the marker
   EXPECT_EQ(directionWord(2), kMarkerParamNotUsed);  // not offered by "DO"
   EXPECT_EQ(g_defaultsFilter[2], 7.0f);
@@ -208,7 +208,7 @@ TEST_F(ChannelDefaults, RefusalsChangeNothing) {
   }
   // Through the router: a name of another kind is no mode either.
   EXPECT_EQ(InternalSetParamStruct_str("BoardId0/Discret3", "mode", "Events"), 151112);
-  EXPECT_EQ(g_boardProps[0].DiChnProp[3].Words[1], kModeDI);
+  EXPECT_EQ(g_boardProps[0].DiChnProp[3].Mode, kModeDI);
   EXPECT_EQ(directionWord(3), 0u);
   EXPECT_EQ(g_defaultsUpdate[3], 0);
   EXPECT_EQ(g_defaultsFollowUps, 0);

@@ -262,9 +262,9 @@ TEST(ChannelModeName, AiModesReadTheRecord) {
 // channel is in the kind's one mode whatever it holds.
 TEST(ChannelModeName, EveryKindReadsItsOwnModeWord) {
   BOARD_PROP record;
-  record.CntChnProp[15].Words[2] = 3;
-  record.DiChnProp[63].Words[1] = 2;
-  record.BdCntChnProp.Words[2] = 1;
+  record.CntChnProp[15].Mode = 3;
+  record.DiChnProp[63].Mode = 2;
+  record.BdCntChnProp.Mode = 1;
   record.UartChnProp[3].Words[1] = 2;
   record.UartChnProp[0].Words[1] = kMarkerParamNotUsed;
   record.CanChnProp[1].Mode = 2;

@@ -1,7 +1,6 @@
 // The effective threshold of a board counter from its stored levels.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +11,8 @@
 namespace bdcnt_threshold_test {
 
 void storeLevels(float threshold, float reTrigger) {
-  g_boardProps[3].BdCntChnProp.Words[3] = std::bit_cast<uint32_t>(threshold);
-  g_boardProps[3].BdCntChnProp.Words[4] = std::bit_cast<uint32_t>(reTrigger);
+  g_boardProps[3].BdCntChnProp.Threshold = threshold;
+  g_boardProps[3].BdCntChnProp.ReTrigger = reTrigger;
 }
 
 TEST(BdCntThreshold, TheThresholdAboveTheRetriggerLevelElseTwiceTheRetrigger) {

@@ -1,0 +1,66 @@
+// The counter strategy of a board: how a counter input's signal source and
+// inversion become the 8-bit selector of that input. The board's back ends
+// hold one (slot 8, chosen by "Updater/CntUpdateType"); the counter register
+// programming asks it on every use.
+#pragma once
+#include <cstdint>
+#include <map>
+
+namespace param_update_cnt {
+
+// The marker of a property the channel does not support.
+inline constexpr std::uint32_t kCntNotSupported = 0x7FFFFC00u;
+
+// Source code (low 16 bits of the keyword code, or the marker) to a 16-bit
+// entry: the low byte a selector value; the high byte 1 when that value is
+// the whole selector, 0 when the inversion value is still ORed into it.
+using SourceSelectMap = std::map<std::uint32_t, std::uint16_t>;
+// "Inverted" setting (0, 1 or the marker) to the value ORed into a selector.
+using InvertSelectMap = std::map<std::uint32_t, std::uint8_t>;
+
+class IfChannelUpdateCnt {
+ public:
+  explicit IfChannelUpdateCnt(int board) : board_(board) {}
+  virtual ~IfChannelUpdateCnt() = default;
+  virtual SourceSelectMap getSourceSelectMap(int channel) const = 0;
+  virtual InvertSelectMap getInvertSelectMap() const = 0;
+  // 0 when the strategy's family is part of the library; otherwise the
+  // code the counter programming answers without writing anything.
+  virtual int familyResult() const { return 0; }
+  int boardIndex() const { return board_; }
+
+ private:
+  int board_;
+};
+
+// The standard maps, the same for every channel.
+class ChannelUpdateCntStd final : public IfChannelUpdateCnt {
+ public:
+  using IfChannelUpdateCnt::IfChannelUpdateCnt;
+  SourceSelectMap getSourceSelectMap(int channel) const override;
+  InvertSelectMap getInvertSelectMap() const override;
+};
+
+// No selectable inputs: every selector is 0.
+class ChannelUpdateCntNone final : public IfChannelUpdateCnt {
+ public:
+  using IfChannelUpdateCnt::IfChannelUpdateCnt;
+  SourceSelectMap getSourceSelectMap(int) const override { return {}; }
+  InvertSelectMap getInvertSelectMap() const override { return {}; }
+};
+
+// Stands for a family strategy whose board-family code is not part of the
+// library yet: empty maps, and 100011 for the programming.
+class ChannelUpdateCntFamilyPending final : public IfChannelUpdateCnt {
+ public:
+  using IfChannelUpdateCnt::IfChannelUpdateCnt;
+  SourceSelectMap getSourceSelectMap(int) const override { return {}; }
+  InvertSelectMap getInvertSelectMap() const override { return {}; }
+  int familyResult() const override;
+};
+
+// Registers the strategies by their "Updater/CntUpdateType" names in the
+// board back ends' factory (slot 8).
+void registerChannelUpdateCnt();
+
+}  // namespace param_update_cnt
