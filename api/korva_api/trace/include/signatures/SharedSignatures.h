@@ -101,10 +101,11 @@ inline constexpr TraceSite kBoardNoSites[] = {
 // fpga_linear_scaling.
 using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
 inline constexpr TraceSite kBoardChannelSites[] = {
-    {"VeMaStartCAN", 3},
-    {"VeMaStopCAN", 3},
-    {"InternalStopCAN", 3},
-    {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},
+    {"VeMaStartCAN", 3},           {"VeMaStopCAN", 3},
+    {"InternalStopCAN", 3},        {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},
+    {"ParamUpdateChannelCAN", 3},  {"ParamUpdateChannelCANFD", 3},
+    {"updateChannelCAN", 3},       {"updateChannelCANFD", 3},
+    {"postUpdateChannelCANFD", 3}, {"ParamUpdateChannelARef", 3},
 };
 
 }  // namespace korva_trace
