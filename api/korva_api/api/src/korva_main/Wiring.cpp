@@ -36,6 +36,8 @@
 #include "EnclosurePropertyXML.h"
 #include "FamilyInitSteps.h"
 #include "I2CTransports.h"
+#include "IdLed.h"
+#include "IfUpdateCan.h"
 #include "InitFunctionTable.h"
 #include "InitKorva41xxLv.h"
 #include "InitKorva4326dAcc.h"
@@ -52,6 +54,9 @@
 #include "OnBoardChips.h"
 #include "OpenCommands.h"
 #include "ParamUpdate.h"
+#include "ParamUpdateChannelARef.h"
+#include "ParamUpdateChannelCan.h"
+#include "ParamUpdateChannelUart.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
@@ -264,6 +269,21 @@ void wireBoardCommands() {
   passes.calData = [](int board, int32_t channel) { return s::SetCalData(board, channel); };
   passes.thresholdDacs = [](int board) { return s::SetThresholdTriggerALLDAC(board); };
   board_commands::installUpdatePasses(std::move(passes));
+}
+
+// The channel update passes of the update engine for the numeric switch and
+// the update commands, the analog-reference calibration PWM, the
+// identification LED of the service commands, and the CAN termination
+// updaters of the board back ends.
+void wireUpdateEngine() {
+  namespace s = korva_seams;
+  s::ParamUpdateChannelCAN.fill(&ParamUpdateChannelCAN);
+  s::ParamUpdateChannelCANFD.fill(&ParamUpdateChannelCANFD);
+  s::ParamUpdateChannelARef.fill(&ParamUpdateChannelARef);
+  s::ParamUpdateChannelUART.fill(&ParamUpdateChannelUART);
+  s::ARefSetCalPwm.fill(&ARefSetCalPwm);
+  s::UpdateIDLed.fill(&idled_board::UpdateIDLed);
+  backendFactories().updateCan = &param_update_can::createUpdateCan;
 }
 
 // The DMA ring commands of the numeric switch. Its 64-bit rows hand out
@@ -492,6 +512,7 @@ void wireLibrary() {
   wireBoardBusBackends();
   wireServiceCommands();
   wireBoardCommands();
+  wireUpdateEngine();
   wireRingCommands();
   wireConnectorBlock();
   wireBringUp();
