@@ -106,7 +106,12 @@ int updateChannelCAN(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "updateChannelCAN", nBoardNo, nChannelNo);
   KorvaBoard& board = boardOf(nBoardNo);
   const std::shared_ptr<IfBoardCanProxy> proxy = board.getCANBackendProxy();
-  if (int rc = canChannelUpdatable(board, proxy.get(), nChannelNo)) return logResult(trace, rc);
+  if (int rc = canChannelUpdatable(board, proxy.get(), nChannelNo)) {
+    // The developer log, never the host's standard output.
+    if (rc == ERR_BOARD_NOT_OPEN) KORVA_TRACE_LOG(trace, LogOnError, "Board not open");
+    if (rc == ERR_CAN_ALREADY_STARTED) KORVA_TRACE_LOG(trace, LogOnError, "already started");
+    return logResult(trace, rc);
+  }
   const int termination = updateCanTermination(trace, board, nBoardNo, nChannelNo);
   const int r = mergeErrorCode(0, termination);
 

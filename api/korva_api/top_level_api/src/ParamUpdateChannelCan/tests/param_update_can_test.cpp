@@ -280,6 +280,12 @@ TEST_F(CanUpdateTest, TerminationAndBackEndResultsAreMergedAndNothingIsPrinted) 
   EXPECT_EQ(ParamUpdateChannelCAN(0, 1), ERR_CAN_ALREADY_STARTED);
   proxy->started.clear();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  int inDevLog = 0;
+  for (const std::string& line : log.texts()) {
+    inDevLog +=
+        line.find(": Board not open") != std::string::npos || line.find(": already started") != std::string::npos;
+  }
+  EXPECT_EQ(inDevLog, 2);
 
   // A termination warning survives the back end's success; a back-end
   // warning clears the flag like a success.
