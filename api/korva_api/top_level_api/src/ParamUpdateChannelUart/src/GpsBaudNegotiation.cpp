@@ -28,6 +28,10 @@
 
 namespace gps_uart {
 
+bool isUartRecord(int board, int channel) {
+  return board >= 0 && board < kBoardPropCount && channel >= 0 && channel < 4;
+}
+
 std::shared_ptr<korva::IfUartBackend> uartBackendOf(int board) {
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
   return backends ? backends->getUartBackend() : nullptr;
@@ -156,6 +160,7 @@ int doAutoBaud(int nBoardNo, int chn_no, const std::vector<std::uint32_t>& vBaud
 
 int setBaudRateToReceiver(gps::IfGPSHWAccess& receiver, int nBoardNo, int chn_no, std::uint32_t BaudRate) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "setBaudRateToReceiver", nBoardNo, chn_no);
+  if (!gps_uart::isUartRecord(nBoardNo, chn_no)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   uart::ScopedUartAccess access(nBoardNo);
   if (!access.isOpen()) return 0;
   const std::string command = receiver.getSetBaudRateCommand(g_boardProps[nBoardNo].UartChnProp[chn_no], BaudRate);

@@ -45,6 +45,7 @@ std::uint8_t getReceiverType(std::uint32_t nBoardNo, int nChannelNo) {
 
 int UpdateNMEAMessages(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateNMEAMessages", nBoardNo, nChannelNo);
+  if (!gps_uart::isUartRecord(nBoardNo, nChannelNo)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   const std::shared_ptr<gps::IfGPSHWAccess> receiver = gps_uart::receiverOf(nBoardNo);
   if (!receiver) return ERR_INTERNAL_ERROR;
   const std::string command = receiver->getNMEAMessagesCommand(g_boardProps[nBoardNo].UartChnProp[nChannelNo]);
@@ -57,6 +58,7 @@ int UpdateNMEAMessages(int nBoardNo, int nChannelNo) {
 
 int updateReceiverSettings(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "updateReceiverSettings", nBoardNo, nChannelNo);
+  if (!gps_uart::isUartRecord(nBoardNo, nChannelNo)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   const std::shared_ptr<gps::IfGPSHWAccess> receiver = gps_uart::receiverOf(nBoardNo);
   if (!receiver) return ERR_INTERNAL_ERROR;
   const std::vector<std::string> commands =
@@ -78,8 +80,7 @@ int UpdateUart(std::uint32_t nBoardNo, std::uint32_t nChannelNo) {
   const int board = static_cast<int>(nBoardNo);
   const int channel = static_cast<int>(nChannelNo);
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "UpdateUart", board, channel);
-  if (board < 0 || board >= kBoardPropCount || channel < 0 || channel >= kRecordChannels)
-    return logResult(trace, ERR_INVALID_CHANNEL_NO);
+  if (!gps_uart::isUartRecord(board, channel)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   BOARD_UART_CHANNEL_PROP_EX& record = g_boardProps[board].UartChnProp[channel];
   const std::shared_ptr<korva::IfUartBackend> backend = gps_uart::uartBackendOf(board);
 

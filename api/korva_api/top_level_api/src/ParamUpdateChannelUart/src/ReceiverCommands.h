@@ -13,6 +13,9 @@ class IfGPSHWAccess;
 
 namespace gps_uart {
 
+// Whether the board has a record for the UART channel (boards 0..128,
+// channels 0..3).
+bool isUartRecord(int board, int channel);
 std::shared_ptr<korva::IfUartBackend> uartBackendOf(int board);
 // The board's GNSS receiver access; empty when it has none.
 std::shared_ptr<gps::IfGPSHWAccess> receiverOf(int board);

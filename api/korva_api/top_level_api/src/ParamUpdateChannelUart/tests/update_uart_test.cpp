@@ -325,6 +325,10 @@ TEST_F(UartUpdateTest, ReceiverSettingsAreAllSentAndAllCount) {
   gps->nmea.clear();
   EXPECT_EQ(UpdateNMEAMessages(0, 0), 0);
   EXPECT_TRUE(takeSent().empty());
+  // A channel without a record is refused, not read beyond the records.
+  EXPECT_EQ(UpdateNMEAMessages(0, 4), ERR_INVALID_CHANNEL_NO);
+  EXPECT_EQ(updateReceiverSettings(0, -1), ERR_INVALID_CHANNEL_NO);
+  EXPECT_EQ(UpdateUart(0, 4), ERR_INVALID_CHANNEL_NO);
 }
 
 }  // namespace
