@@ -6,16 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct BOARD_UART_CHANNEL_PROP_EX;
 
 namespace teds {
 class IfTEDSHWAccess;
 }
 namespace gps {
-// The GNSS receiver behind a board's DMA-UART: the receiver's own framing
-// of a command line.
+// The GNSS receiver on a board UART: the command texts for its model,
+// complete with their checksums; an empty text when nothing is to be sent.
 class IfGPSHWAccess {
  public:
   virtual ~IfGPSHWAccess() = default;
+  // The NMEA message selection of the channel record.
+  virtual std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
+  // The receiver settings of the channel record, one command each.
+  virtual std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
+  // A command the receiver answers, and whether a received line is that
+  // answer.
+  virtual std::string getCommTestCommand(int board, int channel) = 0;
+  virtual bool checkCommTestAnswer(int board, int channel, const std::string& line, std::uint32_t baudRate) = 0;
+  // Switches the receiver's serial port to the baud rate.
+  virtual std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX& record, std::uint32_t baudRate) = 0;
   // The line as the receiver takes it (checksum, line end ...).
   virtual std::string makeCommand(const std::string& line) const = 0;
 };
@@ -211,6 +224,20 @@ class IfUartBackend {
   virtual std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) = 0;
   // The asynchronous DMA channel that carries the UART frames.
   virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
+
+  // The UART settings of the update pass. Driver result codes (512 on
+  // success); a back end that leaves them out sets nothing and refuses
+  // (0), and reads back no rate.
+  // True when the receiver's baud rate is negotiated in software.
+  virtual bool supportsReceiverBaudSetup() const { return false; }
+  // The baud rate the channel is to use.
+  virtual std::uint32_t getConfiguredBaudRate(std::uint32_t /*channel*/) const { return 0; }
+  // Programs the UART's baud divisor.
+  virtual std::int32_t setBaudRate(std::uint32_t /*baudRate*/) { return 0; }
+  // 1 "SampleCount", 2 "1 MHzcount", 3 "none", 4 "10 MHzcount".
+  virtual std::int32_t setSyncCounterMode(std::uint32_t /*mode*/) { return 0; }
+  // The rate of the divisor register; 0 when it is none of the supported.
+  virtual std::uint32_t readBaudRate() { return 0; }
 };
 }  // namespace korva
 

@@ -336,30 +336,79 @@ struct BOARD_CNT_CHANNEL_PROP {
   std::uint32_t mode() const { return Mode; }
 };
 static_assert(sizeof(BOARD_CNT_CHANNEL_PROP) == 33 * 4);
-// The CAN channel settings that the device access layer sends.
+// The CAN channel settings: what the string properties store, what the
+// update pass hands to the CAN back end, and the controller bytes the device
+// access layer sends.
 struct BOARD_CAN_CHANNEL_PROP_EX {
-  std::uint8_t ListenOnly = 0;  // first flag byte
-  std::uint8_t Flag2 = 0;       // second flag byte
+  std::uint32_t Used = 0;
+  std::uint32_t Mode = 0;      // the device layer's sync-counter setting: 0, 1 or 2
+  std::uint32_t BaudRate = 0;  // bit/s
+  std::uint32_t ListenOnly = 0;
+  std::uint32_t Termination = 0;
+  std::uint32_t PhyLayer = 0;
+  std::uint32_t SyncCounter = 0;
+  std::uint32_t Loopback = 0;
+  std::uint32_t WriteFrameRetransmit = 0;
+  // The three bit-timing register bytes the CAN back end computes, then the
+  // second flag byte.
   std::uint8_t Cnf1 = 0;
   std::uint8_t Cnf2 = 0;
   std::uint8_t Cnf3 = 0;
-  std::uint32_t Mode = 0;       // 0, 1 or 2
+  std::uint8_t Flag2 = 0;
   std::uint32_t FrameFlag = 0;  // its negation goes with each sent frame
+  std::uint32_t StatusMessages = 0;
+};
+// One phase of a CAN FD channel's bit timing.
+struct BOARD_CANFD_BIT_TIMING {
+  float SamplePoint = 0.0f;  // a fraction: 87.5 % is 0.875
+  std::int32_t Prescaler = 0;
+  std::int32_t BTL = 0;  // bit length in time quanta
+  std::int32_t TSeg1 = 0;
+  std::int32_t TSeg2 = 0;
 };
 struct BOARD_CANFD_CHANNEL_PROP_EX {
-  std::uint32_t Words[16] = {};
-  // The mode code: the word after Used.
-  std::uint32_t mode() const { return Words[1]; }
+  std::uint32_t Used = 0;
+  std::uint32_t Mode = 0;
+  std::uint32_t BaudRate = 0;      // nominal bit rate, bit/s
+  std::uint32_t BaudRateHigh = 0;  // data-phase bit rate, bit/s
+  std::uint32_t ListenOnly = 0;
+  std::uint32_t Termination = 0;
+  std::uint32_t PhyLayer = 0;
+  std::uint32_t SyncCounter = 0;
+  std::uint32_t Loopback = 0;
+  std::uint32_t WriteFrameRetransmit = 0;
+  std::uint32_t Reserved = 0;
+  BOARD_CANFD_BIT_TIMING BitTiming;      // nominal phase
+  BOARD_CANFD_BIT_TIMING BitTimingHigh;  // data phase
+  std::uint32_t TxSelfAcknowledge = 0;
+  std::uint32_t StatusMessages = 0;
+  std::uint32_t mode() const { return Mode; }
 };
 struct BOARD_AREF_CHANNEL_PROP {
   std::uint32_t Mode = 0;
   BoardValueWithUnit Value;
 };
+// A UART channel: the low 16 bits of the UART keyword codes, the rates in
+// bit/s.
 struct BOARD_UART_CHANNEL_PROP_EX {
-  std::uint32_t Words[8] = {};
-  // The mode code: the word after Used.
-  std::uint32_t mode() const { return Words[1]; }
+  std::uint32_t Used = 0;
+  std::uint32_t Mode = 0;  // 1 "Raw", 2 "NMEA"
+  std::uint32_t BaudRate = 0;
+  // The rate at which the attached receiver was last heard; 0 while none is
+  // known. Only the receiver baud negotiation reads and writes it.
+  std::uint32_t LastReceiverBaudRate = 0;
+  std::uint32_t Reserved[3] = {0, 0, 0};
+  std::uint32_t SyncCounter = 0;
+  std::uint32_t ReceiverDynamic = 0;
+  std::uint32_t PositionSmoothing = 0;
+  std::uint32_t SBAS = 0;
+  std::uint32_t VelocityType = 0;
+  // Selection and update rate of the NMEA messages zda, gga, gll, gsa, gsv,
+  // rmc and vtg, in pairs.
+  std::uint32_t Messages[14] = {};
+  std::uint32_t mode() const { return Mode; }
 };
+static_assert(sizeof(BOARD_UART_CHANNEL_PROP_EX) == 104);
 
 struct BOARD_UPDATE_STATE {
   std::uint32_t BoardPresent = 0;
@@ -373,6 +422,10 @@ struct BOARD_UPDATE_STATE {
   std::uint8_t DiChannel[64] = {};
   std::uint8_t CntChannel[16] = {};
   std::uint8_t BdCntChannel[4] = {};
+  // The update-needed bytes of the CAN, CAN FD and UART channels.
+  std::uint8_t CanChannel[4] = {};
+  std::uint8_t CanFdChannel[4] = {};
+  std::uint8_t UartChannel[4] = {};
 };
 
 struct BOARD_TYPE_INFO {

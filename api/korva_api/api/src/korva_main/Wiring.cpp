@@ -42,6 +42,8 @@
 #include "EnclosurePropertyXML.h"
 #include "FamilyInitSteps.h"
 #include "I2CTransports.h"
+#include "IdLed.h"
+#include "IfUpdateCan.h"
 #include "InitFunctionTable.h"
 #include "InitKorva41xxLv.h"
 #include "InitKorva4326dAcc.h"
@@ -60,12 +62,15 @@
 #include "ParamUpdate.h"
 #include "ParamUpdateAcq.h"
 #include "ParamUpdateChannelAi.h"
-#include "PllAccess.h"
+#include "ParamUpdateChannelARef.h"
 #include "ParamUpdateChannelBdCnt.h"
+#include "ParamUpdateChannelCan.h"
 #include "ParamUpdateChannelCnt.h"
 #include "ParamUpdateChannelDi.h"
+#include "ParamUpdateChannelUart.h"
 #include "ParamUpdateCntItf.h"
 #include "ParamUpdateDi.h"
+#include "PllAccess.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingCommands.h"
@@ -296,6 +301,21 @@ void wireCounterAndDiscreteUpdates() {
   s::ParamUpdateChannelBdCNT.fill(&ParamUpdateChannelBdCNT);
   s::paramUpdateChannelDI.fill(&paramUpdateChannelDI);
   s::SetThresholdTriggerALLDAC.fill(&SetThresholdTriggerALLDAC);
+}
+
+// The channel update passes of the update engine for the numeric switch and
+// the update commands, the analog-reference calibration PWM, the
+// identification LED of the service commands, and the CAN termination
+// updaters of the board back ends.
+void wireUpdateEngine() {
+  namespace s = korva_seams;
+  s::ParamUpdateChannelCAN.fill(&ParamUpdateChannelCAN);
+  s::ParamUpdateChannelCANFD.fill(&ParamUpdateChannelCANFD);
+  s::ParamUpdateChannelARef.fill(&ParamUpdateChannelARef);
+  s::ParamUpdateChannelUART.fill(&ParamUpdateChannelUART);
+  s::ARefSetCalPwm.fill(&ARefSetCalPwm);
+  s::UpdateIDLed.fill(&idled_board::UpdateIDLed);
+  backendFactories().updateCan = &param_update_can::createUpdateCan;
 }
 
 // The DMA ring commands of the numeric switch. Its 64-bit rows hand out
@@ -577,6 +597,7 @@ void wireLibrary() {
   wireServiceCommands();
   wireBoardCommands();
   wireCounterAndDiscreteUpdates();
+  wireUpdateEngine();
   wireRingCommands();
   wireConnectorBlock();
   wireBringUp();

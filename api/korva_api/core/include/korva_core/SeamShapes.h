@@ -179,6 +179,9 @@ using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();
 // A question without an argument; unfilled, the caller cannot go on.
 using Question = bool();
 using BoardFlagOut = int(int board, bool& flag);
+// One line from a board UART channel within a time-out in ms.
+using UartReadLine = int(int board, int channel, uint32_t timeoutMs, std::string& line);
+using UartFlush = int(int board, int channel, uint32_t timeoutMs);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
 // The PCA9554 port expander: configure (hardware address, clock word,
 // configuration, polarity inversion) and read the input port.

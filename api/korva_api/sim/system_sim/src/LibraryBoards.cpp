@@ -73,7 +73,7 @@ class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
   }
   // The record's "Used" word.
   bool isUartChannelEnabled(std::int32_t channel) const override {
-    return channel >= 0 && channel < kUartRecords && g_boardProps[board_].UartChnProp[channel].Words[0] == 1;
+    return channel >= 0 && channel < kUartRecords && g_boardProps[board_].UartChnProp[channel].Used == 1;
   }
 
  private:

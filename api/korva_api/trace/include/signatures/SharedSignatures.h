@@ -127,6 +127,12 @@ inline constexpr TraceSite kBoardChannelSites[] = {
     {"ParamUpdateChannelBdCNT", 3},
     {"updateBdCntKorvaGeneric", 4},
     {"paramUpdateChannelDI", 3},
+    {"ParamUpdateChannelCAN", 3},
+    {"ParamUpdateChannelCANFD", 3},
+    {"updateChannelCAN", 3},
+    {"updateChannelCANFD", 3},
+    {"postUpdateChannelCANFD", 3},
+    {"ParamUpdateChannelARef", 3},
 };
 // The channel resets of the board reset.
 inline constexpr TraceSite kChannelResetSites[] = {

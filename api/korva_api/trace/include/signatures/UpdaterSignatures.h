@@ -101,6 +101,8 @@ inline constexpr TraceSite kBoardChannelLowerSites[] = {
     {"param_update_a_ref::KorvaHSMulti::updateHardware", kLevelBySite},
     {"hs_multi::updateRelaisI2CDevices", kLevelBySite},
     {"param_update_can::KorvaHighSpeedMulti::updateTermination", kLevelBySite},
+    {"param_update_a_ref::ARefNone::updateHardware", 4},
+    {"param_update_a_ref::Korva41xx::updateHardware", 4},
 };
 
 // int boardno, int aichnno. 20 sites in the 9 tedshw_access units, all at

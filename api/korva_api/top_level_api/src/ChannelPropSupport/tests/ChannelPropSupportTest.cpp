@@ -265,11 +265,11 @@ TEST(ChannelModeName, EveryKindReadsItsOwnModeWord) {
   record.CntChnProp[15].Mode = 3;
   record.DiChnProp[63].Mode = 2;
   record.BdCntChnProp.Mode = 1;
-  record.UartChnProp[3].Words[1] = 2;
-  record.UartChnProp[0].Words[1] = kMarkerParamNotUsed;
+  record.UartChnProp[3].Mode = 2;
+  record.UartChnProp[0].Mode = kMarkerParamNotUsed;
   record.CanChnProp[1].Mode = 2;
-  record.CanFDChnProp[2].Words[1] = kMarkerParamNotUsed;
-  record.CanFDChnProp[3].Words[1] = 1;
+  record.CanFDChnProp[2].Mode = kMarkerParamNotUsed;
+  record.CanFDChnProp[3].Mode = 1;
   const struct {
     uint32_t type;
     int channel;

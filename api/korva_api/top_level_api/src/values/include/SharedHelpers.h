@@ -16,6 +16,9 @@ void apiSleepMs(uint32_t milliseconds, bool force = false);
 // The library's delay, never skipped: a sleep from 20 ms up, below it a
 // poll of a high-resolution clock.
 void delayMs(uint32_t milliseconds);
+// The same in microseconds: a sleep from 20,000 us up, below it a poll of a
+// high-resolution clock.
+void delayUs(uint32_t microseconds);
 
 // 0 "ReceiverDynamic", 1 "PositionSmoothing", 2 "SBAS", 3 "VelocityType"; else nullptr.
 const char* gpsReceiverSettingName(int index);

@@ -1,0 +1,132 @@
+// The analog-reference updater of the 41xx boards: the reference voltage
+// becomes a calibration PWM code by the board's calibration points.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardProp.h"
+#include "BoardRegisters.h"
+#include "ErrorMerge.h"
+#include "IfUpdateARef.h"
+#include "KorvaBoardMgr.h"
+#include "TraceResultLog.h"
+#include "ValueUnit.h"
+#include "signatures/UpdaterSignatures.h"
+
+namespace param_update_a_ref {
+namespace {
+
+using korva_trace::logResult;
+
+constexpr int kCalPwmBar = 1;
+constexpr int kCalPwmRegister = 0x140;
+constexpr std::uint32_t kCalPwmMask = 0xFFFFF;  // bits 0..19
+constexpr std::uint32_t kVolt = 0x10000;
+
+// The whole text as a number; std::invalid_argument otherwise.
+float calVoltage(const char* text) {
+  std::size_t used = 0;
+  const std::string s(text);
+  const float value = std::stof(s, &used);
+  if (used != s.size()) throw std::invalid_argument("calibration voltage is not a number: " + s);
+  return value;
+}
+
+std::int32_t calCode(const char* text) {
+  std::size_t used = 0;
+  const std::string s(text);
+  const long long value = std::stoll(s, &used, 10);
+  if (used != s.size() || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    throw std::invalid_argument("calibration code is not a 32-bit number: " + s);
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+int parseCalPointNodes(const pugi::xml_node& calMethod, const pugi::xml_node& baseCal, CalPoints& points) {
+  for (pugi::xml_node child : calMethod.children()) {
+    if (child.type() != pugi::node_element || std::strncmp(child.name(), "ID", 2) != 0) continue;
+    const pugi::xml_node partner = baseCal.child(child.name());
+    if (!partner) continue;
+    points.emplace(calVoltage(child.child_value()), calCode(partner.child_value()));
+  }
+  return 0;
+}
+
+int getCalPoints_4130(int board, int channel, CalPoints& points) {
+  korva_trace::CalPointsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getCalPoints_4130", board, channel, points);
+  const auto document = getBoardMgr().getBoard(board)->getBaseE2PromXML();
+  const pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+  if (!root) return ERR_INTERNAL_ERROR;
+  const pugi::xml_node calMethod = root.first_element_by_path("CalMethod/IntRef");
+  const pugi::xml_node baseCal = root.first_element_by_path("BaseCal/IntRef");
+  if (!calMethod || !baseCal) return ERR_INTERNAL_ERROR;
+  return parseCalPointNodes(calMethod, baseCal, points);
+}
+
+std::optional<std::int64_t> interpolateCalPwm(const CalPoints& points, float volts) {
+  if (points.size() < 2) return std::nullopt;
+  if (auto exact = points.find(volts); exact != points.end()) return exact->second;
+  auto upper = points.upper_bound(volts);
+  if (upper == points.end()) upper = std::prev(upper);    // above the highest: the two highest
+  if (upper == points.begin()) upper = std::next(upper);  // below the lowest: the two lowest
+  const auto lower = std::prev(upper);
+  // The codes' difference is signed, so that tables whose codes fall as the
+  // voltage rises interpolate as well as rising ones.
+  const double codeStep = static_cast<double>(static_cast<std::int64_t>(upper->second) - lower->second);
+  const float voltStep = upper->first - lower->first;
+  const double t = codeStep / static_cast<double>(voltStep);
+  const double code = lower->second - static_cast<double>(lower->first) * t + static_cast<double>(volts) * t;
+  const double rounded = std::round(code);
+  if (!std::isfinite(rounded) || rounded < -2147483648.0 || rounded > 4294967295.0) return std::nullopt;
+  return static_cast<std::int64_t>(rounded);
+}
+
+int Korva41xx::setCalPwm(int board, int code) {
+  korva_trace::CalPwmTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "param_update_a_ref::Korva41xx::setCalPwm",
+                                 board, code);
+  // A code wider than the 20 bits would be cut into another code.
+  if (code < 0 || static_cast<std::uint32_t>(code) > kCalPwmMask) return logResult(trace, ERR_INTERNAL_ERROR);
+  std::uint32_t value = 0;
+  // Without the register's upper bits a write would clear them.
+  if (!RtReadRegisterChecked(board, kCalPwmBar, kCalPwmRegister, value)) return logResult(trace, ERR_INTERNAL_ERROR);
+  value = (value & ~kCalPwmMask) | static_cast<std::uint32_t>(code);
+  if (!RtWriteRegister(board, kCalPwmBar, kCalPwmRegister, value)) return logResult(trace, ERR_INTERNAL_ERROR);
+  return 0;
+}
+
+int Korva41xx::updateHardware(int board, int channel) {
+  korva_trace::BoardChannelLowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                            "param_update_a_ref::Korva41xx::updateHardware", board, channel);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Call");
+  if (channel != 0) return ERR_AREF_CHANNEL_NOT_VALID;
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
+  const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
+  if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
+
+  CalPoints points;
+  const int r = getCalPoints_4130(board, 0, points);
+  if (r > 0) return logResult(trace, r);
+  logResult(trace, r);
+  const std::optional<std::int64_t> code = interpolateCalPwm(points, volts.Val);
+  if (!code) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to interpolate CalPWM");
+    return ERR_INTERNAL_ERROR;
+  }
+  // A code the register cannot hold is refused like setCalPwm refuses it.
+  const int written = (*code < 0 || *code > static_cast<std::int64_t>(kCalPwmMask))
+                          ? logResult(trace, ERR_INTERNAL_ERROR)
+                          : setCalPwm(board, static_cast<int>(*code));
+  return mergeErrorCode(r, written);
+}
+
+}  // namespace param_update_a_ref
