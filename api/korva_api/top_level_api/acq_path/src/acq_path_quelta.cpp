@@ -19,8 +19,8 @@ constexpr std::uint32_t kAiChannelsInWord = 8;
 
 }  // namespace
 
-std::uint32_t& counterSampleRateDivider(BOARD_CNT_CHANNEL_PROP& record) { return record.Words[15]; }
-std::uint32_t& discreteSampleRateDivider(BOARD_DI_CHANNEL_PROP& record) { return record.Words[7]; }
+std::uint32_t& counterSampleRateDivider(BOARD_CNT_CHANNEL_PROP& record) { return record.SampleRateDivider; }
+std::uint32_t& discreteSampleRateDivider(BOARD_DI_CHANNEL_PROP& record) { return record.SampleRateDivider; }
 
 std::uint32_t dividerCode(std::uint32_t divider) {
   switch (divider) {

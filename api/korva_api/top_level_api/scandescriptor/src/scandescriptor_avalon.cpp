@@ -13,8 +13,8 @@ namespace scan_layout {
 std::int32_t addCounterPart(const BOARD_CNT_CHANNEL_PROP* records, std::uint32_t count, bool boardCounter,
                             std::int32_t offset, ScanDescriptorMap& entries) {
   for (std::uint32_t d = 0; d < count; ++d) {
-    const bool used = records[d].Words[0] == 1;
-    const bool usedSub = records[d].Words[1] == 1;
+    const bool used = records[d].Used == 1;
+    const bool usedSub = records[d].UsedSub == 1;
     if (!used && !usedSub) continue;
     ScanDescriptorData entry(channelName(boardCounter ? "BoardCNT" : "CNT", d), boardCounter ? kBoardCounter : kCounter,
                              static_cast<std::int32_t>(d), 0, 0);

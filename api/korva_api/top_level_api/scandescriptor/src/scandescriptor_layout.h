@@ -35,7 +35,7 @@ inline std::uint32_t discreteCount(const BOARD_PROP& record) {
   return std::min<std::uint32_t>(record.FeatureInfo.Board.MaxChannelCountDiscret, std::size(record.DiChnProp));
 }
 inline bool discreteUsed(const BOARD_PROP& record, std::uint32_t channel) {
-  return (record.DiChnProp[channel].Words[0] & 0xFFu) == 1u;
+  return (record.DiChnProp[channel].Used) == 1u;
 }
 inline std::uint32_t resolutionOf(const BOARD_PROP& record, int block) {
   return record.SampleRateInfo[block].Resolution;

@@ -33,11 +33,11 @@ struct ScanBoard {
     for (int c : channels) record.AiChnProp[c].Used = 1;
   }
   void counter(int d, bool used, bool usedSub) {
-    record.CntChnProp[d].Words[0] = used ? 1 : 0;
-    record.CntChnProp[d].Words[1] = usedSub ? 1 : 0;
+    record.CntChnProp[d].Used = used ? 1 : 0;
+    record.CntChnProp[d].UsedSub = usedSub ? 1 : 0;
   }
   void discrete(std::initializer_list<int> channels) {
-    for (int c : channels) record.DiChnProp[c].Words[0] = 1;
+    for (int c : channels) record.DiChnProp[c].Used = 1;
   }
 };
 

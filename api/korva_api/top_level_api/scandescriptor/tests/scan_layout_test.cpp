@@ -114,8 +114,8 @@ TEST(ScanLayoutTest, AnalogPackingCountersAndDiscreteGroups) {
        false,
        [](ScanBoard& b) {
          b.record.FeatureInfo.Board.MaxChannelCountBoardCNT = 1;
-         b.record.BdCntChnProp.Words[0] = 1;
-         b.record.BdCntChnProp.Words[1] = 1;
+         b.record.BdCntChnProp.Used = 1;
+         b.record.BdCntChnProp.UsedSub = 1;
          b.discrete({0});
        },
        {"BoardCNT0@0/32", "BoardCNT0.BoardCounter/Sub@32/32", "Discret0@64/1"}},

@@ -31,6 +31,7 @@ class RecordingCanProxy : public IfBoardCanProxy {
   bool isBusFault(int) const override { return false; }
   void notifyAcquisitionStartStop() override {}
 
+  bool isStarted() const override { return !started.empty(); }
   bool isChannelStarted(int channel) const override { return started.count(channel) != 0; }
   std::optional<std::uint32_t> getAchievableBaudRate(std::uint32_t rate, int phase, int channel) override {
     calls.push_back("rate(" + std::to_string(rate) + "," + std::to_string(phase) + "," + std::to_string(channel) + ")");

@@ -44,6 +44,7 @@ struct ScriptedReceiver {
 class ScriptedUart : public korva::IfUartBackend {
  public:
   explicit ScriptedUart(ScriptedReceiver& receiver) : receiver_(receiver) {}
+  bool isOpen() const override { return true; }
   bool isStarted() const override { return true; }
   std::uint32_t channelCount() const override { return 4; }
   std::int32_t write(std::uint32_t, const std::uint8_t* bytes, std::size_t count) override {
@@ -87,6 +88,7 @@ class ScriptedGps : public gps::IfGPSHWAccess {
   std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t rate) override {
     return "SWITCH " + std::to_string(rate);
   }
+  std::string makeCommand(const std::string& line) const override { return line; }
   std::string nmea;
   std::vector<std::string> settings;
 };

@@ -295,7 +295,7 @@ struct BoardSettingsSnapshot {
   BOARD_CLOCK_CHAIN ClockChain;
   BOARD_REGISTER_FIELD AcqRegisterFields[kAcqRegisterFieldCount];
   BOARD_AI_CHANNEL_PROP AiChnProp[32];
-  BOARD_DI_TYPE_PROP DiTypeProp[2];
+  BOARD_DI_CHANNEL_PROP DiTypeProp[2];
   BOARD_DI_CHANNEL_PROP DiChnProp[64];
   BOARD_CNT_CHANNEL_PROP CntChnProp[16];
   BOARD_AREF_CHANNEL_PROP ARefChnProp;

@@ -78,8 +78,7 @@ std::uint32_t describedCount(const BOARD_PROP& record, std::uint32_t type) {
 }
 
 // Clears the selection flags of a channel that the description does not
-// define. Indices beyond the record's arrays have nothing to clear. The CAN
-// record holds no selection flag.
+// define. Indices beyond the record's arrays have nothing to clear.
 void clearSelection(BOARD_PROP& record, std::uint32_t type, int channel) {
   const auto fits = [channel](std::size_t size) { return channel >= 0 && static_cast<std::size_t>(channel) < size; };
   switch (type) {
@@ -88,20 +87,22 @@ void clearSelection(BOARD_PROP& record, std::uint32_t type, int channel) {
       break;
     case Prop::kChannelCNT:
       if (fits(std::size(record.CntChnProp)))
-        record.CntChnProp[channel].Words[0] = record.CntChnProp[channel].Words[1] = 0;
+        record.CntChnProp[channel].Used = record.CntChnProp[channel].UsedSub = 0;
       break;
     case Prop::kChannelBoardCNT:
-      record.BdCntChnProp.Words[0] = record.BdCntChnProp.Words[1] = 0;
+      record.BdCntChnProp.Used = record.BdCntChnProp.UsedSub = 0;
       break;
     case Prop::kChannelDiscret:
-      // The selection is the first byte of the record.
-      if (fits(std::size(record.DiChnProp))) std::memset(&record.DiChnProp[channel].Words[0], 0, 1);
+      if (fits(std::size(record.DiChnProp))) record.DiChnProp[channel].Used = 0;
+      break;
+    case Prop::kChannelCAN:
+      if (fits(std::size(record.CanChnProp))) record.CanChnProp[channel].Used = 0;
       break;
     case Prop::kChannelCANFD:
-      if (fits(std::size(record.CanFDChnProp))) record.CanFDChnProp[channel].Words[0] = 0;
+      if (fits(std::size(record.CanFDChnProp))) record.CanFDChnProp[channel].Used = 0;
       break;
     case Prop::kChannelUART:
-      if (fits(std::size(record.UartChnProp))) record.UartChnProp[channel].Words[0] = 0;
+      if (fits(std::size(record.UartChnProp))) record.UartChnProp[channel].Used = 0;
       break;
     default:
       break;

@@ -145,17 +145,17 @@ TEST_F(ChannelResets, MissingElementsAndModes) {
 
 TEST_F(ChannelResets, AMissingElementClearsTheSelection) {
   record().AiChnProp[1].Used = 1;
-  record().CntChnProp[2].Words[0] = record().CntChnProp[2].Words[1] = 1;
-  record().CntChnProp[2].Words[2] = 7;  // the mode stays
-  record().UartChnProp[0].Words[0] = 1;
+  record().CntChnProp[2].Used = record().CntChnProp[2].UsedSub = 1;
+  record().CntChnProp[2].Mode = 7;  // the mode stays
+  record().UartChnProp[0].Used = 1;
   EXPECT_EQ(_ResetChannelAI(0, 1), ERR_NONE);
   EXPECT_EQ(_ResetChannelCNT(0, 2), ERR_NONE);
   EXPECT_EQ(_ResetChannelUART(0, 0), ERR_NONE);
   EXPECT_EQ(record().AiChnProp[1].Used, 0u);
-  EXPECT_EQ(record().CntChnProp[2].Words[0], 0u);
-  EXPECT_EQ(record().CntChnProp[2].Words[1], 0u);
-  EXPECT_EQ(record().CntChnProp[2].Words[2], 7u);
-  EXPECT_EQ(record().UartChnProp[0].Words[0], 0u);
+  EXPECT_EQ(record().CntChnProp[2].Used, 0u);
+  EXPECT_EQ(record().CntChnProp[2].UsedSub, 0u);
+  EXPECT_EQ(record().CntChnProp[2].Mode, 7u);
+  EXPECT_EQ(record().UartChnProp[0].Used, 0u);
   // An index beyond the record's channels has nothing to clear.
   EXPECT_EQ(_ResetChannelAI(0, 1000), ERR_NONE);
 }

@@ -105,6 +105,11 @@ class RecordingPolling : public polling::IfPollingBackend {
 class FramingReceiver : public gps::IfGPSHWAccess {
  public:
   std::string makeCommand(const std::string& line) const override { return line + "*\r\n"; }
+  std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX&) override { return {}; }
+  std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX&) override { return {}; }
+  std::string getCommTestCommand(int, int) override { return {}; }
+  bool checkCommTestAnswer(int, int, const std::string&, std::uint32_t) override { return false; }
+  std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t) override { return {}; }
 };
 
 class RecordingDiscret : public discret::IfDiscretAccess {
