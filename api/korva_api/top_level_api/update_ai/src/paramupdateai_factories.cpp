@@ -2,7 +2,10 @@
 // analog-output views, the ADC-enable and the stream-data-enable updater.
 // The updaters of the board families that are not built yet stand in as
 // pending updaters: they keep the board index, answer false to the two
-// questions and 100011 to every other operation.
+// questions and 100011 to every other operation, except the shunt and the
+// delay compensation refreshes the AI setters run after each stored value:
+// those keep the interface's own answer (nothing changed, 0), as before the
+// families had an updater.
 #include <string_view>
 
 #include "ApiErrorCodes.h"
@@ -26,8 +29,6 @@ class PendingChannelUpdateAI final : public IfChannelUpdate {
   int getBoardIndex() override { return board_; }
   int resetUpdater() override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
   bool needsUnusedChannelUpdate(int) override { return false; }
-  int updateShuntResistance(BOARD_AI_CHANNEL_PROP&) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-  int updateEffectiveDelayCompensation(int, BOARD_AI_CHANNEL_PROP&) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
   int updateDigitalFilters(int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
   bool isHighPassActive(int) override { return false; }
 
