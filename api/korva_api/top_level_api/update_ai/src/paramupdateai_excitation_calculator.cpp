@@ -4,6 +4,7 @@
 #include <boost/algorithm/hex.hpp>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "AiCalSupport.h"
