@@ -173,6 +173,26 @@ TEST_F(CounterUpdateTest, UnflaggedOrUnknownChannelsProgramNothing) {
   }
 }
 
+int g_thresholdCalls = 0;
+
+TEST_F(CounterUpdateTest, UnchangedRegistersStillHaveTheirThresholdsSet) {
+  registerCntThresholdUpdater("CntUpdate_STD", [](int, int) {
+    ++g_thresholdCalls;
+    return 0;
+  });
+  BOARD_PROP& r = record();
+  r.CntChnProp[2] = BOARD_CNT_CHANNEL_PROP{};
+  r.CntChnProp[2].Mode = 1;
+  g_thresholdCalls = 0;
+  EXPECT_EQ(updateCntRegister(0, 2), 0);
+  const CntRegisterAddresses at = cntRegisterAddresses(board().getArchetype(), 2);
+  const std::uint32_t sel = bar1(at.sel), mode = bar1(at.mode);
+  EXPECT_EQ(updateCntRegister(0, 2), 0);
+  EXPECT_EQ(bar1(at.sel), sel);
+  EXPECT_EQ(bar1(at.mode), mode);
+  EXPECT_EQ(g_thresholdCalls, 2);
+}
+
 TEST_F(CounterUpdateTest, RefusedRegistersAreReported) {
   BOARD_PROP& r = record();
   r.FeatureInfo.Board.MaxChannelCountCNT = 2;
