@@ -86,8 +86,7 @@ void clearSelection(BOARD_PROP& record, std::uint32_t type, int channel) {
       if (fits(std::size(record.AiChnProp))) record.AiChnProp[channel].Used = 0;
       break;
     case Prop::kChannelCNT:
-      if (fits(std::size(record.CntChnProp)))
-        record.CntChnProp[channel].Used = record.CntChnProp[channel].UsedSub = 0;
+      if (fits(std::size(record.CntChnProp))) record.CntChnProp[channel].Used = record.CntChnProp[channel].UsedSub = 0;
       break;
     case Prop::kChannelBoardCNT:
       record.BdCntChnProp.Used = record.BdCntChnProp.UsedSub = 0;
