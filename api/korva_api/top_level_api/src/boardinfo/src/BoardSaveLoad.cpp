@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "AcqBuffer.h"
@@ -278,10 +280,13 @@ struct BoardSettingsSnapshot {
     std::copy(std::begin(CanFDChnProp), std::end(CanFDChnProp), std::begin(record.CanFDChnProp));
     record.ARefChnProp = ARefChnProp;
     std::copy(std::begin(UartChnProp), std::end(UartChnProp), std::begin(record.UartChnProp));
-    // Whether the board is present is the manager's, not a setting.
-    const std::uint32_t present = record.UpdateState.BoardPresent;
-    record.UpdateState = UpdateState;
-    record.UpdateState.BoardPresent = present;
+    // Whether the board is present is the manager's, not a setting, and the
+    // polls read it without the API lock: everything after it comes back,
+    // the flag itself is never written.
+    static_assert(offsetof(BOARD_UPDATE_STATE, BoardPresent) == 0 && std::is_trivially_copyable_v<BOARD_UPDATE_STATE>);
+    constexpr std::size_t kPresentSize = sizeof(record.UpdateState.BoardPresent);
+    std::memcpy(reinterpret_cast<char*>(&record.UpdateState) + kPresentSize,
+                reinterpret_cast<const char*>(&UpdateState) + kPresentSize, sizeof(BOARD_UPDATE_STATE) - kPresentSize);
     record.ChannelGroups = ChannelGroups;
     record.CntChannelMap = CntChannelMap;
     record.AoConstantValues = AoConstantValues;
