@@ -79,9 +79,28 @@ class CompactText {
       inline_[kTagByte] = static_cast<char>(kHeapTag);
     } else {
       inline_[kTagByte] = static_cast<char>(text.size());
+      copyShort(out, text.data(), text.size());
+      out[text.size()] = '\0';
+      return;
     }
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
+  }
+  // Copies up to kInline characters with at most two overlapping moves of
+  // a fixed width, each within the source: no call for the short texts.
+  static void copyShort(char* out, const char* in, std::size_t size) noexcept {
+    if (size >= 8) {
+      std::memcpy(out, in, 8);
+      if (size > 16) std::memcpy(out + 8, in + 8, 8);
+      std::memcpy(out + size - 8, in + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + size - 4, in + size - 4, 4);
+    } else if (size > 0) {
+      out[0] = in[0];
+      out[size / 2] = in[size / 2];
+      out[size - 1] = in[size - 1];
+    }
   }
 
   struct Heap {

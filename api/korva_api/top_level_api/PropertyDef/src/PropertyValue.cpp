@@ -254,6 +254,32 @@ void AttributeMap::setText(std::string_view name, std::string_view text) {
   slot(name).setText(text);
 }
 
+void AttributeMap::setTexts(const std::pair<std::string_view, std::string_view>* texts, std::size_t count) {
+  constexpr std::size_t kOrderedAtOnce = 8;
+  if (!entries_.empty() || count > kOrderedAtOnce) {
+    for (std::size_t i = 0; i < count; ++i) setText(texts[i].first, texts[i].second);
+    return;
+  }
+  // In name order, one entry per name: a later text of a name replaces the
+  // earlier one and keeps its spelling, as setText does.
+  std::pair<std::string_view, std::string_view> ordered[kOrderedAtOnce];
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& [name, text] = texts[i];
+    std::size_t at = size;
+    while (at > 0 && lessIgnoringCase(name, ordered[at - 1].first)) --at;
+    if (at > 0 && !lessIgnoringCase(ordered[at - 1].first, name)) {
+      ordered[at - 1].second = text;
+      continue;
+    }
+    for (std::size_t j = size; j > at; --j) ordered[j] = ordered[j - 1];
+    ordered[at] = texts[i];
+    ++size;
+  }
+  for (std::size_t i = 0; i < size; ++i)
+    entries_.emplace_back(ordered[i].first, ValueVariant::ofText(ordered[i].second));
+}
+
 void AttributeMap::setUInt(std::string_view name, uint32_t value) {
   if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
     entries_.emplace_back(name, ValueVariant(value));
