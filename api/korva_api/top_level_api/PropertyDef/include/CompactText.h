@@ -13,6 +13,26 @@
 
 namespace Prop {
 
+// Copies n characters, a few as a rule, with moves of a fixed width that
+// overlap where needed and never reach outside either range: no call for
+// the short texts of a board document.
+inline void copyFewChars(char* out, const char* in, std::size_t n) noexcept {
+  if (n > 16) {
+    for (std::size_t at = 0; at + 16 < n; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 0) {
+    out[0] = in[0];
+    out[n / 2] = in[n / 2];
+    out[n - 1] = in[n - 1];
+  }
+}
+
 class CompactText {
  public:
   CompactText() noexcept { setEmpty(); }
@@ -79,30 +99,13 @@ class CompactText {
       inline_[kTagByte] = static_cast<char>(kHeapTag);
     } else {
       inline_[kTagByte] = static_cast<char>(text.size());
-      copyShort(out, text.data(), text.size());
+      copyFewChars(out, text.data(), text.size());
       out[text.size()] = '\0';
       return;
     }
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
   }
-  // Copies up to kInline characters with at most two overlapping moves of
-  // a fixed width, each within the source: no call for the short texts.
-  static void copyShort(char* out, const char* in, std::size_t size) noexcept {
-    if (size >= 8) {
-      std::memcpy(out, in, 8);
-      if (size > 16) std::memcpy(out + 8, in + 8, 8);
-      std::memcpy(out + size - 8, in + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(out, in, 4);
-      std::memcpy(out + size - 4, in + size - 4, 4);
-    } else if (size > 0) {
-      out[0] = in[0];
-      out[size / 2] = in[size / 2];
-      out[size - 1] = in[size - 1];
-    }
-  }
-
   struct Heap {
     char* text;
     std::size_t size;

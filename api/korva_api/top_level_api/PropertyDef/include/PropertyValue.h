@@ -82,6 +82,10 @@ struct NamedValue {
   NamedValue() = default;
   NamedValue(std::string_view attributeName, ValueVariant attributeValue)
       : name(attributeName), value(std::move(attributeValue)) {}
+  // Made with a text or a number in place, without a value to move from.
+  NamedValue(std::string_view attributeName, std::string_view text)
+      : name(attributeName), value(ValueVariant::ofText(text)) {}
+  NamedValue(std::string_view attributeName, uint32_t number) : name(attributeName), value(number) {}
 
   CompactText name;
   ValueVariant value;
