@@ -164,10 +164,14 @@ std::uint64_t boardSortKey(const BOARD_PROP& record) {
 void sortBoardsBySlot(BOARD_PROP* records, std::int32_t& count) {
   if (count <= 1) return;
   const int n = std::min<std::int32_t>(count, kBoardPropCount);
-  std::vector<BOARD_PROP> sorted(records, records + n);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const BOARD_PROP& a, const BOARD_PROP& b) { return boardSortKey(a) < boardSortKey(b); });
-  for (int i = 0; i < n; ++i) records[i] = std::move(sorted[static_cast<std::size_t>(i)]);
+  const auto bySlot = [](const BOARD_PROP& a, const BOARD_PROP& b) { return boardSortKey(a) < boardSortKey(b); };
+  // Records already in slot order (as a rule) stay as they are: the stable
+  // sort would give them back unchanged, after copying every record twice.
+  if (!std::is_sorted(records, records + n, bySlot)) {
+    std::vector<BOARD_PROP> sorted(records, records + n);
+    std::stable_sort(sorted.begin(), sorted.end(), bySlot);
+    for (int i = 0; i < n; ++i) records[i] = std::move(sorted[static_cast<std::size_t>(i)]);
+  }
   for (int i = 0; i < n; ++i) {
     if (records[i].SystemInfo.ChassisNo == -1) {
       count = i;

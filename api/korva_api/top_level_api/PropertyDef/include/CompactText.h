@@ -13,6 +13,26 @@
 
 namespace Prop {
 
+// Copies n characters, a few as a rule, with moves of a fixed width that
+// overlap where needed and never reach outside either range: no call for
+// the short texts of a board document.
+inline void copyFewChars(char* out, const char* in, std::size_t n) noexcept {
+  if (n > 16) {
+    for (std::size_t at = 0; at + 16 < n; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + n - 16, in + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + n - 8, in + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + n - 4, in + n - 4, 4);
+  } else if (n > 0) {
+    out[0] = in[0];
+    out[n / 2] = in[n / 2];
+    out[n - 1] = in[n - 1];
+  }
+}
+
 class CompactText {
  public:
   CompactText() noexcept { setEmpty(); }
@@ -79,11 +99,13 @@ class CompactText {
       inline_[kTagByte] = static_cast<char>(kHeapTag);
     } else {
       inline_[kTagByte] = static_cast<char>(text.size());
+      copyFewChars(out, text.data(), text.size());
+      out[text.size()] = '\0';
+      return;
     }
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
   }
-
   struct Heap {
     char* text;
     std::size_t size;

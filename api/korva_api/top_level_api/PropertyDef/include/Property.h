@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <iterator>
@@ -70,8 +71,15 @@ class PropertyName {
   friend bool operator==(const PropertyName& a, std::string_view b) { return a.view() == b; }
   friend auto operator<=>(const PropertyName& a, std::string_view b) { return a.view() <=> b; }
 
+  // The first eight bytes of a name as a number, zero past a shorter name:
+  // names whose numbers differ are in the order of their numbers, byte for
+  // byte; only names with equal numbers need their texts compared.
+  static std::uint64_t prefixOf(std::string_view text) noexcept;
+  std::uint64_t prefix() const noexcept { return prefix_; }
+
  private:
   static constexpr std::size_t kShort = 47;
+  std::uint64_t prefix_;
   std::size_t size_;
   union {
     char short_[kShort + 1];  // NUL-terminated

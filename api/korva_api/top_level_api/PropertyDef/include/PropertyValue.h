@@ -82,6 +82,10 @@ struct NamedValue {
   NamedValue() = default;
   NamedValue(std::string_view attributeName, ValueVariant attributeValue)
       : name(attributeName), value(std::move(attributeValue)) {}
+  // Made with a text or a number in place, without a value to move from.
+  NamedValue(std::string_view attributeName, std::string_view text)
+      : name(attributeName), value(ValueVariant::ofText(text)) {}
+  NamedValue(std::string_view attributeName, uint32_t number) : name(attributeName), value(number) {}
 
   CompactText name;
   ValueVariant value;
@@ -102,6 +106,10 @@ class AttributeMap {
   // after the last one (the usual case) made with its value at once.
   void setText(std::string_view name, std::string_view text);
   void setUInt(std::string_view name, uint32_t value);
+  // setText for each name and text in turn, with the same result; into an
+  // empty map a few are first put in name order, so that each is appended
+  // without a search or a move.
+  void setTexts(const std::pair<std::string_view, std::string_view>* texts, std::size_t count);
   // Room for count attributes in all.
   void reserve(std::size_t count) { entries_.reserve(count); }
   bool empty() const { return entries_.empty(); }

@@ -2,7 +2,9 @@
 #include "Property.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <tuple>
@@ -29,13 +31,28 @@ void dumpAttributes(std::ostream& os, const AttributeMap& attributes, int indent
 
 }  // namespace
 
-PropertyName::PropertyName(std::string_view text) : size_(text.size()) {
+std::uint64_t PropertyName::prefixOf(std::string_view text) noexcept {
+  if (text.size() >= 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    return bytes;
+  }
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (56 - 8 * i);
+  return key;
+}
+
+PropertyName::PropertyName(std::string_view text) : prefix_(prefixOf(text)), size_(text.size()) {
   char* out = short_;
   if (size_ > kShort) {
     long_ = new char[size_ + 1];
     out = long_;
+    text.copy(out, size_);
+  } else {
+    copyFewChars(out, text.data(), size_);
   }
-  text.copy(out, size_);
   out[size_] = '\0';
 }
 
@@ -79,13 +96,14 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
 PropertyMap::~PropertyMap() = default;
 
 std::vector<PropertyMap::value_type*>::const_iterator PropertyMap::lowerBound(std::string_view name) const {
-  // Names of a map differ in their first character as a rule: that one is
-  // compared before the rest.
-  return std::lower_bound(sorted_.begin(), sorted_.end(), name, [](const value_type* entry, std::string_view n) {
+  // The names' first eight bytes, kept as numbers, decide most comparisons;
+  // of names that share them only the rest is compared.
+  const std::uint64_t prefix = PropertyName::prefixOf(name);
+  return std::lower_bound(sorted_.begin(), sorted_.end(), name, [prefix](const value_type* entry, std::string_view n) {
+    const std::uint64_t entryPrefix = entry->first.prefix();
+    if (entryPrefix != prefix) return entryPrefix < prefix;
     const std::string_view e(entry->first);
-    if (!e.empty() && !n.empty() && e.front() != n.front()) {
-      return static_cast<unsigned char>(e.front()) < static_cast<unsigned char>(n.front());
-    }
+    if (e.size() >= 8 && n.size() >= 8) return e.substr(8) < n.substr(8);
     return e < n;
   });
 }
@@ -94,6 +112,8 @@ PropertyMap::value_type& PropertyMap::store(std::string_view name, const Propert
   constexpr std::size_t kFirstBlockSize = 8;
   if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
     const std::size_t size = blocks_.empty() ? kFirstBlockSize : 2 * blocks_.back().capacity();
+    // Room for the first four blocks (120 properties) at once.
+    if (blocks_.empty()) blocks_.reserve(4);
     blocks_.emplace_back().reserve(size);
     // The index grows with the blocks, not one entry at a time.
     sorted_.reserve(sorted_.size() + size);

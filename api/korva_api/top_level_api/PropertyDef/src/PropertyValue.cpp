@@ -248,15 +248,44 @@ ValueVariant& AttributeMap::slot(std::string_view name) {
 
 void AttributeMap::setText(std::string_view name, std::string_view text) {
   if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
-    entries_.emplace_back(name, ValueVariant::ofText(text));
+    entries_.emplace_back(name, text);
     return;
   }
   slot(name).setText(text);
 }
 
+void AttributeMap::setTexts(const std::pair<std::string_view, std::string_view>* texts, std::size_t count) {
+  constexpr std::size_t kOrderedAtOnce = 8;
+  if (!entries_.empty() || count > kOrderedAtOnce) {
+    for (std::size_t i = 0; i < count; ++i) setText(texts[i].first, texts[i].second);
+    return;
+  }
+  // In name order, one entry per name: a later text of a name replaces the
+  // earlier one and keeps its spelling, as setText does. The k-th entry
+  // takes its name from texts[name[k]] and its text from texts[text[k]].
+  uint8_t name[kOrderedAtOnce];
+  uint8_t text[kOrderedAtOnce];
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = size;
+    while (at > 0 && lessIgnoringCase(texts[i].first, texts[name[at - 1]].first)) --at;
+    if (at > 0 && !lessIgnoringCase(texts[name[at - 1]].first, texts[i].first)) {
+      text[at - 1] = static_cast<uint8_t>(i);
+      continue;
+    }
+    for (std::size_t j = size; j > at; --j) {
+      name[j] = name[j - 1];
+      text[j] = text[j - 1];
+    }
+    name[at] = text[at] = static_cast<uint8_t>(i);
+    ++size;
+  }
+  for (std::size_t k = 0; k < size; ++k) entries_.emplace_back(texts[name[k]].first, texts[text[k]].second);
+}
+
 void AttributeMap::setUInt(std::string_view name, uint32_t value) {
   if (entries_.empty() || lessIgnoringCase(entries_.back().name, name)) {
-    entries_.emplace_back(name, ValueVariant(value));
+    entries_.emplace_back(name, value);
     return;
   }
   slot(name).setUInt(value);

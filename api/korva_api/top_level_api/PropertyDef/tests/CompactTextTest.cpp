@@ -3,8 +3,12 @@
 // attribute setters that make a new last attribute with its value at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CompactText.h"
 #include "PropertyValue.h"
@@ -24,9 +28,16 @@ std::string compactTextSample(std::size_t length) {
 }
 
 TEST(PropertyCompactText, KeepsEveryLengthWholeAndTerminated) {
-  for (const std::size_t length : kCompactTextLengths) {
+  std::vector<std::size_t> lengths(25);
+  std::iota(lengths.begin(), lengths.end(), std::size_t{0});
+  lengths.push_back(300);
+  for (const std::size_t length : lengths) {
     const std::string text = compactTextSample(length);
-    const CompactText held(text);
+    // Read from a block of exactly the text's size: a copy that reads
+    // beyond the text is a heap overflow under AddressSanitizer.
+    const std::unique_ptr<char[]> exact(new char[std::max<std::size_t>(length, 1)]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const CompactText held(std::string_view(exact.get(), length));
     EXPECT_EQ(held.view(), text) << length;
     EXPECT_EQ(held.size(), length);
     EXPECT_EQ(held.c_str()[length], '\0') << length;

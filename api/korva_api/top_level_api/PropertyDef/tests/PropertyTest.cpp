@@ -103,6 +103,55 @@ TEST(PropertyMapNames, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
   for (const auto& [name, property] : copy) EXPECT_EQ(name, kept[i++].first);
 }
 
+// Names around the eight bytes the map compares as one number: shorter
+// and longer ones, shared first bytes, bytes above 0x7F and an embedded
+// NUL all take their byte order, and every one is found again.
+TEST(PropertyMapNames, ByteOrderAroundTheFirstEightBytes) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {
+      "",
+      "a",
+      "ab",
+      "abcdefg",
+      "abcdefgh",
+      "abcdefgh\x01",
+      "abcdefgg~",
+      "abcdefghi",
+      "abcdefghij",
+      "abcdefgi",
+      "abcdefg\x80",
+      "\xFF",
+      "\x80"
+      "abc",
+      "ab\0"s,
+      "ab\0c"s,
+      "ab\0\0\0\0\0\0\0"s,
+      "range Unit='V' Type='T1'",
+      "range Unit='V'",
+      "range Unit='mV' Type='T0'",
+      "range",
+      "firfilter_type Type='Lowpass'",
+      "firfilter_passfreq Type='Lowpass'",
+  };
+  PropertyMap map;
+  // Inserted from both ends towards the middle, so that each lands between others.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = i % 2 == 0 ? names[i / 2] : names[names.size() - 1 - i / 2];
+    ASSERT_NE(map.createIfAbsent(name), nullptr) << i;
+  }
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> walked;
+  for (const auto& [name, property] : map) walked.emplace_back(name);
+  EXPECT_EQ(walked, sorted);
+  for (const std::string& name : names) {
+    EXPECT_EQ(map.createIfAbsent(name), nullptr) << name;
+    ASSERT_NE(map.find(name), nullptr) << name;
+  }
+  EXPECT_EQ(map.find("abcdefgh\x02"), nullptr);
+  EXPECT_EQ(map.find("ab\0\0"s), nullptr);
+}
+
 TEST(PropertyMapNames, PrefixedAttributeSearches) {
   PropertyMap map;
   map.getOrCreate("Range mA").attributes.set("Unit", ValueVariant("mA"));

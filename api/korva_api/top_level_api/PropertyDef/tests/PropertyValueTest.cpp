@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "PropertyValue.h"
 
@@ -157,6 +161,39 @@ TEST(PropertyAttributeMap, NamesFoldCaseAndKeepTheFirstSpelling) {
   EXPECT_EQ(map.begin()->name, "default");
   EXPECT_EQ((map.begin() + 1)->name, "Unit");
   EXPECT_EQ(map.find("Range"), nullptr);
+}
+
+// The attributes of one element set at once give the map that setting them
+// one after the other gives: order, first spelling and last text alike.
+TEST(PropertyAttributeMap, TextsSetAtOnceAgreeWithOneAtATime) {
+  using Texts = std::vector<std::pair<std::string_view, std::string_view>>;
+  const Texts cases[] = {
+      {{"Unit", "V"}, {"Type", "T0"}},
+      {{"Type", "a"}, {"Unit", "b"}, {"Excitation", "c"}, {"InputType", "d"}},
+      {{"unit", "1"}, {"Type", "2"}, {"UNIT", "3"}, {"type", "4"}},
+      {{"b", "1"}, {"a", "2"}, {"B", "3"}, {"c", "4"}, {"A", "5"}, {"d", ""}},
+      {{"h", "1"}, {"g", "2"}, {"f", "3"}, {"e", "4"}, {"d", "5"}, {"c", "6"}, {"b", "7"}, {"a", "8"}},
+      {{"i", "1"}, {"h", "2"}, {"g", "3"}, {"f", "4"}, {"e", "5"}, {"d", "6"}, {"c", "7"}, {"b", "8"}, {"a", "9"}},
+      {{"Name_", "x"}, {"name", "y"}, {"Name", "z"}},
+  };
+  const auto entriesOf = [](const Prop::AttributeMap& map) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : map) entries.emplace_back(std::string(entry.name), entry.value.toString());
+    return entries;
+  };
+  for (const Texts& texts : cases) {
+    for (const bool startFilled : {false, true}) {
+      Prop::AttributeMap oneByOne;
+      Prop::AttributeMap atOnce;
+      if (startFilled) {
+        oneByOne.setText("C", "kept");
+        atOnce.setText("C", "kept");
+      }
+      for (const auto& [name, text] : texts) oneByOne.setText(name, text);
+      atOnce.setTexts(texts.data(), texts.size());
+      EXPECT_EQ(entriesOf(atOnce), entriesOf(oneByOne)) << texts.size() << " texts, filled " << startFilled;
+    }
+  }
 }
 
 TEST(PropertyValueSearch, FindNotBelow) {

@@ -266,7 +266,7 @@ std::string_view aiWithoutTrailingBlanks(std::string_view value) {
 
 AiKeyText& AiKeyText::append(std::string_view part) {
   if (!onHeap_ && size_ + part.size() <= sizeof buffer_) {
-    part.copy(buffer_ + size_, part.size());
+    Prop::copyFewChars(buffer_ + size_, part.data(), part.size());
     size_ += part.size();
     return *this;
   }
@@ -285,10 +285,12 @@ AiKeyText& AiKeyText::appendPart(std::string_view name, std::string_view value) 
   // In the buffer: one bounds check for the whole part.
   char* out = buffer_ + size_;
   *out++ = ' ';
-  out += name.copy(out, name.size());
+  Prop::copyFewChars(out, name.data(), name.size());
+  out += name.size();
   *out++ = '=';
   *out++ = '\'';
-  out += value.copy(out, value.size());
+  Prop::copyFewChars(out, value.data(), value.size());
+  out += value.size();
   *out = '\'';
   size_ += length;
   return *this;

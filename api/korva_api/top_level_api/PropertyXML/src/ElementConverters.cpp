@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "AcqValueNames.h"
 #include "ApiLog.h"
@@ -311,6 +312,20 @@ uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, 
   std::size_t count = second ? 2 : 1;
   for (pugi::xml_attribute a = third; a; a = a.next_attribute()) ++count;
   if (attributes.size() + count + roomForMore > 2) attributes.reserve(attributes.size() + count + roomForMore);
+  if (count == 1) {
+    attributes.setText(first.name(), first.value());
+    return 0;
+  }
+  // A few attributes go in at once, put in name order first ("Unit" before
+  // "Type" would otherwise move the one already stored).
+  constexpr std::size_t kAtOnce = 8;
+  if (count <= kAtOnce) {
+    std::pair<std::string_view, std::string_view> texts[kAtOnce];
+    std::size_t n = 0;
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) texts[n++] = {a.name(), a.value()};
+    attributes.setTexts(texts, n);
+    return 0;
+  }
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     attributes.setText(a.name(), a.value());
   }

@@ -2,7 +2,6 @@
 #include "AiValueNames.h"
 
 #include <initializer_list>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -196,13 +195,16 @@ void addAiValueName(ValueNameDictionary& dictionary, uint32_t code, const char* 
 }  // namespace
 
 const ValueNameDictionary& aiValueNames() {
-  static ValueNameDictionary dictionary;
-  static std::once_flag built;
-  std::call_once(built, [] {
+  // Built by the first call, however many threads make it at once; a later
+  // call only tests the guard of the static, where a once flag would cost
+  // a call into the thread library on every look-up.
+  static const ValueNameDictionary dictionary = [] {
+    ValueNameDictionary built;
     for (const AiNameKind& kind : kAiValueNameKinds) {
-      for (const auto& [n, name] : kind.names) addAiValueName(dictionary, kind.kind | n, name);
+      for (const auto& [n, name] : kind.names) addAiValueName(built, kind.kind | n, name);
     }
-  });
+    return built;
+  }();
   return dictionary;
 }
 

@@ -87,6 +87,32 @@ bool readPlainFloatOrKeyword(const char* text, ValueKeywordLookup lookup, float&
   return readKeyword(text, lookup, out);
 }
 
+// A part that is an optional '-' and one to seven digits, the usual bound
+// of a range, read in place: the value readFloat gives it (an integer below
+// 2^24, which a float holds exactly). Any other part is copied to be read
+// as a NUL-terminated text.
+bool readPartFloatOrKeyword(std::string_view part, ValueKeywordLookup lookup, float& out) {
+  std::string_view digits = part;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (!digits.empty() && digits.size() <= 7) {
+    uint32_t whole = 0;
+    bool allDigits = true;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        allDigits = false;
+        break;
+      }
+      whole = whole * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (allDigits) {
+      out = negative ? -static_cast<float>(whole) : static_cast<float>(whole);
+      return true;
+    }
+  }
+  return readPlainFloatOrKeyword(cnumeric::CText(part).c_str(), lookup, out);
+}
+
 struct RangeParts {
   std::string_view first;
   std::string_view second;
@@ -363,15 +389,15 @@ float* parseFloatRange(float* lo, float* hi, const char* text, ValueKeywordLooku
   const RangeParts parts = splitRange(text);
   float a = 0.0f;
   float b = 0.0f;
-  if (!readPlainFloatOrKeyword(cnumeric::CText(parts.first).c_str(), lookup, a)) {
-    if (!parts.hasSecond || !readPlainFloatOrKeyword(cnumeric::CText(parts.second).c_str(), lookup, b)) {
+  if (!readPartFloatOrKeyword(parts.first, lookup, a)) {
+    if (!parts.hasSecond || !readPartFloatOrKeyword(parts.second, lookup, b)) {
       return nullptr;
     }
     a = -b;
   } else {
     b = -a;
     float second = 0.0f;
-    if (parts.hasSecond && readPlainFloatOrKeyword(cnumeric::CText(parts.second).c_str(), lookup, second)) {
+    if (parts.hasSecond && readPartFloatOrKeyword(parts.second, lookup, second)) {
       b = second;
     }
   }

@@ -96,8 +96,9 @@ uint32_t unitFromName(std::string_view name) {
   if (name.empty()) {
     return UNIT_NONE;
   }
+  // The first character tells most rows apart without measuring their names.
   for (const UnitNameRow* row = kUnitNames; row->name[0] != '\0'; ++row) {
-    if (name == row->name) {
+    if (row->name[0] == name.front() && name == row->name) {
       return row->code;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -326,6 +327,32 @@ TEST(ValueTexts, FloatRanges) {
   float lo = 0, hi = 0;
   EXPECT_EQ(parseFloatRange(&lo, &hi, nullptr, nullptr), nullptr);
   EXPECT_EQ(parseFloatRange(&lo, nullptr, "1..2", nullptr), nullptr);
+}
+
+// Bounds of up to seven digits are read in place, longer ones and other
+// forms as texts: each bound is the float strtof makes of it.
+TEST(ValueTexts, RangeBoundsOfEveryFormReadAlike) {
+  struct Case {
+    const char* text;
+    const char* low;
+    const char* high;
+  } cases[] = {
+      {"-0..0", "-0", "0"},
+      {"1234567..-7654321", "-7654321", "1234567"},
+      {"12345678..1", "1", "12345678"},
+      {"-..5", "-5", "5"},
+      {"007..2", "2", "007"},
+      {"-3..+4", "-3", "+4"},
+      {"9999999", "-9999999", "9999999"},
+      {"2.5..10", "2.5", "10"},
+      {"-16777217..1", "-16777217", "1"},
+  };
+  for (const auto& c : cases) {
+    float lo = 9, hi = 9;
+    ASSERT_EQ(parseFloatRange(&lo, &hi, c.text, nullptr), &lo) << c.text;
+    EXPECT_EQ(lo, std::strtof(c.low, nullptr)) << c.text;
+    EXPECT_EQ(hi, std::strtof(c.high, nullptr)) << c.text;
+  }
 }
 
 TEST(ValueTexts, ValueSpansAnswerSuccess) {
