@@ -58,8 +58,11 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   stop();
   const std::string log = developerLog();
   // The expanded rows run once per described channel: each mode change
-  // resets its channel to the mode's defaults.
-  EXPECT_EQ(linesWith(log, "Entering setChannelPropAiDefault(").size(), 8u);
+  // resets its channel to the mode's defaults. The resets of the driver
+  // start did so before; count from the refused group query on.
+  const std::size_t query = log.rfind("aigrp");
+  ASSERT_NE(query, std::string::npos) << "the group query is traced with its target";
+  EXPECT_EQ(linesWith(log.substr(query), "Entering setChannelPropAiDefault(").size(), 8u);
 }
 
 // Until the channels get their defaults and a mode setter, a channel sits
