@@ -64,6 +64,9 @@ TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
 TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
   const std::string acq = "BoardId0/AcqProp";
   ASSERT_EQ(setText(acq, "SampleRate", "5000"), kClockPathMissing);
+  // The driver start left the description's default: DMA rings asked for.
+  const std::string dmaBefore = getText(acq, "DMABuffer0Enabled").text;
+  EXPECT_EQ(dmaBefore, "True");
   const struct {
     const char* target;
     const char* item;
@@ -83,13 +86,15 @@ TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
     EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.target << " " << c.item << " = " << c.value;
   }
   EXPECT_EQ(getText(acq, "SampleRate").text, "5000");
-  EXPECT_EQ(getText(acq, "DMABuffer0Enabled").text, "False");
+  EXPECT_EQ(getText(acq, "DMABuffer0Enabled").text, dmaBefore);
   EXPECT_EQ(getText(acq, "adcmode").result, ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
 TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
-  // The listing offers TRIG0 and TRIG1 as routed lines with their words.
-  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), 0);
+  // The listing offers TRIG0 and TRIG1 as routed lines with their words,
+  // but gives their sources no default: the driver start's reset marks
+  // them not used, and a set only warns. The inversion is a plain flag.
+  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), WARNING_SIGROUTE_SOURCE_NOT_USED);
   ASSERT_EQ(setText("BoardId0/TRIG1", "Inverted", "True"), 0);
   const struct {
     const char* target;
@@ -97,7 +102,7 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
     int result;
     const char* answer;  // null: any answer
   } reads[] = {
-      {"BoardId0/TRIG1", "source", 0, "ACQ_CLK"},
+      {"BoardId0/TRIG1", "source", 0, "PARAM_NOT_USED"},
       {"BoardId0/TRIG1", "Inverted", 0, "True"},
       {"BoardId0/TRIG_IN7", "source", 0, nullptr},
       {"BoardId0/TRIG_IN8", "Source", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
@@ -167,7 +172,8 @@ TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
 }
 
 // A 4130 LV whose listing also describes a trigger input and the divider
-// of an internal signal: what a host sets there reads back as it was set.
+// of an internal signal, each with a default so that the driver start's
+// reset leaves them in use: what a host sets there reads back as it was set.
 class DescribedRouting : public AcqProperties {
  protected:
   // The parent process only installs the copy and runs the child.
@@ -187,8 +193,8 @@ class DescribedRouting : public AcqProperties {
     EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130 LV's acquisition properties";
     if (at != std::string::npos) {
       listing.insert(at,
-                     "<TRIG_IN3><Source><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
-                     "<IntSig1><Divider ProgMin='1' ProgMax='1000'/></IntSig1>");
+                     "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
+                     "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>");
     }
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,

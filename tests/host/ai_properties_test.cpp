@@ -2,6 +2,8 @@
 // channels: items reach their rows whatever their case, rows without a
 // setter refuse a set, channel-selector rows are called once with the
 // selector, and items and channels the board does not have are refused.
+// The driver start resets every channel to the 4130's default mode,
+// "Voltage": the items that mode does not use hold the not-used marker.
 #include "sim_support.h"
 
 namespace korva_host {
@@ -25,17 +27,17 @@ TEST_F(AiPropertyTable, ItemsReachTheirRowsOrAreRefused) {
   } cases[] = {
       // A number without a unit is no range.
       {"BoardId0/AI0", "RANGE", ERROR_AI_RANGE_NOT_VALID, ERR_NONE},
-      // The excitation row takes every item beginning with its keyword; a
-      // number without a unit is no excitation, and the unit is no item.
-      {"BoardId0/AI7", "ExcitationUnit", ERROR_AI_EXCITATION_NOT_VALID, ERR_COMMAND_INVALID},
-      // A cut-off the channel's mode does not describe.
-      {"BoardId0/AI0", "LPFILTER_VAL", ERR_INTERNAL_ERROR, ERR_NONE},
+      // The excitation row takes every item beginning with its keyword; the
+      // voltage mode uses no excitation, which the set answers first.
+      {"BoardId0/AI7", "ExcitationUnit", WARNING_AI_EXCITATION_NOT_USED, ERR_NONE},
+      // A cut-off below the mode's listed ones.
+      {"BoardId0/AI0", "LPFILTER_VAL", ERROR_AI_LPFILTER_VAL_TO_LOW, ERR_NONE},
       // The range ends have no setter; their getter takes only a unit suffix.
       {"BoardId0/AI0", "rangeminV", ERR_INTERNAL_ERROR, ERR_COMMAND_INVALID},
       {"BoardId0/AI0", "rangemin", ERR_INTERNAL_ERROR, ERR_NONE},
       {"BoardId0/aiall", "rangemin", ERR_INVALID_CHANNEL_NO, ERR_AI_CHANNEL_NOT_VALID},
-      // The output items reach their handlers; mode 0 defines no coefficient.
-      {"BoardId0/AI0", "Coefficient8", ERR_INTERNAL_ERROR, ERR_NONE},
+      // The output items reach their handlers; the mode uses no coefficient.
+      {"BoardId0/AI0", "Coefficient8", WARNING_AO_COEFFICIENT_NOT_USED, WARNING_AO_COEFFICIENT_NOT_USED},
       {"BoardId0/AI0", "Coefficient9", ERR_AI_ITEM_NOT_VALID, ERR_AI_ITEM_NOT_VALID},
       {"BoardId0/AI8", "Used", ERR_AI_CHANNEL_NOT_VALID, ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/ARef0", "nosuchitem", ERR_AREF_CHANNEL_NOT_VALID, ERR_AREF_CHANNEL_NOT_VALID},
@@ -58,13 +60,15 @@ TEST_F(AiPropertyTable, SelectorRowsAreCalledOnceWithTheSelector) {
   stop();
   const std::string log = developerLog();
   // The expanded rows run once per described channel: each mode change
-  // resets its channel to the mode's defaults.
-  EXPECT_EQ(linesWith(log, "Entering setChannelPropAiDefault(").size(), 8u);
+  // resets its channel to the mode's defaults. The resets of the driver
+  // start did so before; count from the refused group query on.
+  const std::size_t query = log.rfind("aigrp");
+  ASSERT_NE(query, std::string::npos) << "the group query is traced with its target";
+  EXPECT_EQ(linesWith(log.substr(query), "Entering setChannelPropAiDefault(").size(), 8u);
 }
 
-// Until the channels get their defaults and a mode setter, a channel sits
-// in mode 0, which the 4130 description gives no range: every range is
-// refused and the channel keeps what it had.
+// A range the channel's mode does not describe (here the default voltage
+// mode) is refused and the channel keeps what it had.
 TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) {
   writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
@@ -72,7 +76,7 @@ TEST_F(AiPropertyTable, ARangeTheModeDoesNotDescribeIsRefusedThroughTheExports) 
   const struct {
     const char* value;
     int result;
-  } sets[] = {{"10 V", ERROR_AI_RANGE_NOT_VALID},
+  } sets[] = {{"3 V", ERROR_AI_RANGE_NOT_VALID},
               {"-500 mV..1 V", ERROR_AI_RANGE_NOT_VALID},
               {"abc", ERROR_AI_RANGE_NOT_VALID},
               {"Auto", ERROR_AI_RANGE_NOT_VALID}};
@@ -153,10 +157,10 @@ TEST_F(AiPropertyTable, TheVoltageModeRoundsItsFilterSettingsToTheListedOnes) {
   }
 }
 
-// The filter, FIR and converter items through the exports. The channels
-// sit in mode 0, which the 4130 description does not describe: a value
-// text is read (and refused) before the mode's definition is looked up,
-// and a readable value finds no definition and changes nothing.
+// The filter, FIR and converter items through the exports, on a channel in
+// the default voltage mode: a value text that does not read is refused by
+// its item, a readable value of an item the mode does not use is answered
+// with its not-used warning and changes nothing.
 TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
   writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
   ASSERT_EQ(start().result, 0);
@@ -168,14 +172,14 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
       // A number item takes a number or a marker name, as the whole text.
       {"lpfilter_val", "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID},
       {"lpfilter_val", "12abc", ERROR_AI_LPFILTER_VAL_NOT_VALID},
-      {"lpfilter_val", "100000", ERR_INTERNAL_ERROR},
-      {"lpfilter_val", "Auto", ERR_INTERNAL_ERROR},
+      {"lpfilter_val", "100000", ERR_NONE},
+      {"lpfilter_val", "Auto", ERR_NONE},
       {"lpfilter_order", "2nd", ERROR_AI_LPFILTER_ORDER_NOT_VALID},
       {"iirfilter_val", "Bessel", ERROR_AI_IIRFILTER_VAL_NOT_VALID},
       {"hpiirfilter_val", "x", ERROR_AI_HPIIRFILTER_VAL_NOT_VALID},
       {"iirfilterdelaycompensationenabled", "Bandpass", ERROR_AI_IIRFILTERCOMPENSATION_NOT_VALID},
-      {"delaycompensation", "5", ERROR_AI_DELAYCOMPENSATION_NOT_VALID},
-      {"delaycompensation", "5 ms", ERR_INTERNAL_ERROR},
+      {"delaycompensation", "5", WARNING_AI_DELAYCOMPENSATION_NOT_USED},
+      {"delaycompensation", "5 ms", WARNING_AI_DELAYCOMPENSATION_NOT_USED},
       {"SampleRateDivider", "4x", ERROR_SAMPLERATE_DIVIER_NOT_VALID},
       // An enumerated FIR item takes names of its own kind only.
       {"firfilter_type", "Butterworth", ERROR_AI_FIRFILTER_VAL_NOT_VALID},
@@ -183,9 +187,9 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
       {"firfilter_lowcutofffreq_0", "abc", ERROR_AI_FIRFILTER_VAL_NOT_VALID},
       {"adcmode", "3.0", ERROR_AI_ADCMODE_NOT_VALID},
       {"adcmode", " 3", ERROR_AI_ADCMODE_NOT_VALID},
-      {"adcmode", "+3", ERR_INTERNAL_ERROR},
-      {"powerpeak", "2", ERROR_AI_POWERPEAK_NOT_VALID},
-      {"LinearisationTable", "TypeK", ERR_INTERNAL_ERROR},
+      {"adcmode", "+3", WARNING_AI_ADCMODE_NOT_USED},
+      {"powerpeak", "2", WARNING_AI_POWERPEAK_NOT_USED},
+      {"LinearisationTable", "TypeK", WARNING_AI_LINEARISATIONTABLE_NOT_USED},
   };
   for (const auto& c : sets) {
     EXPECT_EQ(setText("BoardId0/AI2", c.item, c.value), c.result) << c.item << " " << c.value;
@@ -194,16 +198,16 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
     const char* item;
     const char* text;
   } gets[] = {
-      {"lpfilter_val", "0"},
-      {"lpfilter_type", "Bessel"},
+      {"lpfilter_val", "Auto"},
+      {"lpfilter_type", "Butterworth"},
       {"HPFilter_Val[asUnit(kHz)]", "0"},
-      {"iirfilterdelaycompensationenabled", "False"},
-      {"firfilter_type", "Lowpass"},
-      {"delaycompensation", "0"},
-      {"adcmode", "0"},
-      {"adcphasecompensation", "0"},
-      {"moduleserialnumber", "0"},
-      {"LinearisationTable", ""},
+      {"iirfilterdelaycompensationenabled", "PARAM_NOT_USED"},
+      {"firfilter_type", "PARAM_NOT_USED"},
+      {"delaycompensation", "PARAM_NOT_USED"},
+      {"adcmode", "PARAM_NOT_USED"},
+      {"adcphasecompensation", "PARAM_NOT_USED"},
+      {"moduleserialnumber", "PARAM_NOT_USED"},
+      {"LinearisationTable", "PARAM_NOT_USED"},
       {"channelmodule", ""},
   };
   for (const auto& c : gets) {
@@ -213,16 +217,16 @@ TEST_F(AiPropertyTable, FilterFirAndConverterItemsReadTheirTextsFirst) {
   }
   EXPECT_EQ(getText("BoardId0/AI2", "hpfilter_val[asUnit(V)]").result, ERR_COMMAND_INVALID);
   EXPECT_EQ(setText("BoardId0/AI8", "lpfilter_val", "100000"), ERR_AI_CHANNEL_NOT_VALID);
+  // The default mode is described: no item looked for a missing definition.
+  EXPECT_EQ(getText("BoardId0/AI2", "Mode").text, "Voltage");
   stop();
-  EXPECT_FALSE(linesWith(developerLog(), "Mode not found").empty());
-  EXPECT_FALSE(linesWith(developerLog(), "DelayCompensation not found").empty());
-  EXPECT_FALSE(linesWith(developerLog(), "AdcMode not found").empty());
+  EXPECT_TRUE(linesWith(developerLog(), "Mode not found").empty());
 }
 
 // The excitation, sensor supply and sensor-circuit items of a channel in
-// mode 0, which the 4130 description does not describe: values that do not
-// read are refused by their items, readable ones find no definition, and
-// the channel keeps what it had.
+// the default voltage mode, which uses none of them: a set is answered with
+// the item's not-used warning (the shunt type, a named item, refuses the
+// value), a get reads the not-used marker, and the channel keeps what it had.
 TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
   writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
   ASSERT_EQ(start().result, 0);
@@ -231,22 +235,22 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
     const char* value;
     int result;
   } sets[] = {
-      {"Excitation", "5", ERROR_AI_EXCITATION_NOT_VALID},
-      {"Excitation", "Auto", ERROR_AI_EXCITATION_NOT_VALID},
-      {"Excitation", "5 Ohm", ERR_INTERNAL_ERROR},
-      {"excitation", "5 V", ERR_INTERNAL_ERROR},
-      {"SensorSupply", "12000 mV", ERROR_AI_SENSORSUPPLY_NOT_VALID},
-      {"SensorSupply", "abc", ERROR_AI_SENSORSUPPLY_NOT_VALID},
-      {"bridgeres", "abc", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
-      {"bridgeres", "350 V", ERROR_AI_BRIDGERESISTANCE_NOT_VALID},
-      {"bridgeres", "350 kOhm", ERR_INTERNAL_ERROR},
-      {"shunttype", "External", ERR_INTERNAL_ERROR},
-      {"shuntresistance", "100000", ERROR_AI_SHUNTRESISTANCE_NOT_VALID},
-      {"shuntresistance", "100 kOhm", ERR_INTERNAL_ERROR},
-      {"ShuntTarget", "Off", ERROR_AI_SHUNTTARGET_NOT_VALID},
-      {"ShuntTarget", "2 mV/mA", ERR_INTERNAL_ERROR},
-      {"SensorType", "pt", ERR_INTERNAL_ERROR},
-      {"SensorRes0", "abc", ERROR_AI_SENSORRES0_NOT_VALID},
+      {"Excitation", "5", WARNING_AI_EXCITATION_NOT_USED},
+      {"Excitation", "Auto", WARNING_AI_EXCITATION_NOT_USED},
+      {"Excitation", "5 Ohm", WARNING_AI_EXCITATION_NOT_USED},
+      {"excitation", "5 V", WARNING_AI_EXCITATION_NOT_USED},
+      {"SensorSupply", "12000 mV", WARNING_AI_SENSORSUPPLY_NOT_USED},
+      {"SensorSupply", "abc", WARNING_AI_SENSORSUPPLY_NOT_USED},
+      {"bridgeres", "abc", WARNING_AI_BRIDGERESISTANCE_NOT_USED},
+      {"bridgeres", "350 V", WARNING_AI_BRIDGERESISTANCE_NOT_USED},
+      {"bridgeres", "350 kOhm", WARNING_AI_BRIDGERESISTANCE_NOT_USED},
+      {"shunttype", "External", ERROR_AI_SHUNTTYPE_NOT_VALID},
+      {"shuntresistance", "100000", WARNING_AI_SHUNTRESISTANCE_NOT_USED},
+      {"shuntresistance", "100 kOhm", WARNING_AI_SHUNTRESISTANCE_NOT_USED},
+      {"ShuntTarget", "Off", WARNING_AI_SHUNTTARGET_NOT_USED},
+      {"ShuntTarget", "2 mV/mA", WARNING_AI_SHUNTTARGET_NOT_USED},
+      {"SensorType", "pt", WARNING_AI_SENSORTYPE_NOT_USED},
+      {"SensorRes0", "abc", WARNING_AI_SENSORRES0_NOT_USED},
   };
   for (const auto& c : sets) EXPECT_EQ(setText("BoardId0/AI3", c.item, c.value), c.result) << c.item << " " << c.value;
   const struct {
@@ -254,15 +258,16 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
     int result;
     const char* text;
   } gets[] = {
-      {"Excitation[asUnit(mV)]", ERR_COMMAND_INVALID, ""},
-      {"SensorSupply", ERR_NONE, "0"},
-      {"bridgeres", ERR_NONE, "0"},
-      {"bridgeres[asUnit(kOhm)]", ERR_NONE, "0"},
-      {"bridgeres[asUnit(V)]", ERR_COMMAND_INVALID, ""},
-      {"shunttype", ERR_NONE, "Internal"},
-      {"shuntresistance", ERR_NONE, "0"},
-      {"ShuntTarget", ERR_NONE, "0"},
-      {"SensorRes0", ERR_NONE, "0"},
+      // A field without a unit reads as the marker whatever unit is asked.
+      {"Excitation[asUnit(mV)]", ERR_NONE, "PARAM_NOT_USED"},
+      {"SensorSupply", ERR_NONE, "PARAM_NOT_USED"},
+      {"bridgeres", ERR_NONE, "PARAM_NOT_USED"},
+      {"bridgeres[asUnit(kOhm)]", ERR_NONE, "PARAM_NOT_USED"},
+      {"bridgeres[asUnit(V)]", ERR_NONE, "PARAM_NOT_USED"},
+      {"shunttype", ERR_NONE, "PARAM_NOT_USED"},
+      {"shuntresistance", ERR_NONE, "PARAM_NOT_USED"},
+      {"ShuntTarget", ERR_NONE, "PARAM_NOT_USED"},
+      {"SensorRes0", ERR_NONE, "PARAM_NOT_USED"},
   };
   for (const auto& c : gets) {
     const auto answer = getText("BoardId0/AI3", c.item);
@@ -273,7 +278,7 @@ TEST_F(AiPropertyTable, SensorCircuitItemsOfAModeTheBoardDoesNotDescribe) {
   }
   EXPECT_EQ(getText("BoardId0/AI9", "bridgeres").result, ERR_AI_CHANNEL_NOT_VALID);
   stop();
-  EXPECT_FALSE(linesWith(developerLog(), "Mode props not found").empty());
+  EXPECT_TRUE(linesWith(developerLog(), "Mode props not found").empty());
 }
 
 // The IEPE mode of the 4130 feeds its sensor with 4, 8 or 12 mA: a mode
@@ -322,8 +327,8 @@ TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
   EXPECT_EQ(setText("BoardId0/AI2", "inputoffset", "500 mV"), WARNING_AI_RANGE_INPUT_OFFSET_ADJUSTED);
   EXPECT_EQ(getText("BoardId0/AI2", "inputoffset").text, "0 V");
   EXPECT_EQ(setText("BoardId0/AI2", "SampleRateDivider", "12abc"), ERROR_SAMPLERATE_DIVIER_NOT_VALID);
-  // The other channels kept their mode.
-  EXPECT_EQ(getText("BoardId0/AI3", "Mode").text, "Calibration");
+  // The other channels kept the default mode the driver start gave them.
+  EXPECT_EQ(getText("BoardId0/AI3", "Mode").text, "Voltage");
   EXPECT_EQ(setText("BoardId0/AI2", "Used", "False"), ERR_NONE);
   EXPECT_EQ(getText("BoardId0/AI2", "Used").text, "False");
 }

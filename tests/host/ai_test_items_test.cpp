@@ -35,7 +35,8 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
   }
   const TextAnswer offset = getText("BoardId0/AI0", "OffsetCompensation");
   EXPECT_EQ(offset.result, ERR_NONE);
-  EXPECT_EQ(offset.text, "0");
+  // The channel's default mode gives no offset compensation: not used.
+  EXPECT_EQ(offset.text, "PARAM_NOT_USED");
 }
 
 TEST_F(AiTestItemsThroughTheExports, TheLimitMonitorReadsTheBoardsBus) {
@@ -55,10 +56,12 @@ TEST_F(AiTestItemsThroughTheExports, TheLimitMonitorReadsTheBoardsBus) {
 TEST_F(AiTestItemsThroughTheExports, OutputItemsReachTheirHandlers) {
   writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
-  // The 4130's modes define no output items.
-  EXPECT_EQ(setText("BoardId0/AI0", "Frequency", "10"), ERROR_AO_FREQUENCY_NOT_VALID);
-  EXPECT_EQ(setText("BoardId0/AI0", "OutputMode", "HighSpeed"), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(setText("BoardId0/AI0", "Coefficient3", "1e-3x"), ERROR_AO_COEFFICIENT_NOT_VALID);
+  // The 4130's modes define no output items: the driver start gave the
+  // channel its mode's defaults, which mark them not used, and that is
+  // answered before the value is read.
+  EXPECT_EQ(setText("BoardId0/AI0", "Frequency", "10"), WARNING_AO_FREQUENCY_NOT_USED);
+  EXPECT_EQ(setText("BoardId0/AI0", "OutputMode", "HighSpeed"), WARNING_AO_OUTPUTMODE_NOT_USED);
+  EXPECT_EQ(setText("BoardId0/AI0", "Coefficient3", "1e-3x"), WARNING_AO_COEFFICIENT_NOT_USED);
   EXPECT_EQ(getText("BoardId0/AI0", "Amplitude").result, ERR_NONE);
 }
 

@@ -31,9 +31,18 @@ TEST_F(ChannelFrame, ARefusedSelectorCallsNoHandler) {
   }
   stop();
   const std::string log = developerLog();
-  // Only AI7's set reached the handler; no handler ran for the refused
-  // selectors.
-  EXPECT_EQ(linesWith(log, "Entering setChannelPropAiDefault(").size(), 1u) << log;
+  // The resets of the driver start give every channel its defaults the
+  // same number of times; beyond that only AI7's set reached the handler,
+  // and no handler ran for the refused selectors.
+  const auto callsFor = [&log](const std::string& arguments) {
+    return linesWith(log, "Entering setChannelPropAiDefault( " + arguments).size();
+  };
+  EXPECT_EQ(callsFor("int nBoardNo = 0, int nChannelNo = 7,"), callsFor("int nBoardNo = 0, int nChannelNo = 6,") + 1)
+      << log;
+  for (const char* refused : {"int nBoardNo = 0, int nChannelNo = 8,", "int nBoardNo = 0, int nChannelNo = 100,",
+                              "int nBoardNo = 0, int nChannelNo = -1,", "int nBoardNo = 1,"}) {
+    EXPECT_EQ(callsFor(refused), 0u) << refused;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The DMA ring commands of an open simulated 4130 LV board through the
-// exports, before its rings are built: every geometry query answers the
-// not-assigned warning with 0, the read loop's queries find nothing to
+// exports, before its rings are built: the open applies the board's
+// default configuration, which asks for DMA rings, so every geometry query
+// answers the not-assigned error with 0 (the warning once the host turns
+// the rings off), the read loop's queries find nothing to
 // read, addresses need the 64-bit get, block settings keep to the board's
 // limits, and the new-sample callback is not offered.
 #include "sim_support.h"
@@ -54,14 +56,14 @@ TEST_P(RingQueries, AnswerZeroWithTheirCode) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, RingQueries,
     ::testing::Values(
-        RingQuery{"block size", CMD_BUFFER_BLOCK_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"block count", CMD_BUFFER_BLOCK_COUNT, false, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"total size", CMD_BUFFER_TOTAL_MEM_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"scan size", CMD_BUFFER_ONE_SCAN_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"one block size", CMD_BUFFER_ONE_BLOCK_SIZE, false, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"start pointer", CMD_BUFFER_START_POINTER, true, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"end pointer", CMD_BUFFER_END_POINTER, true, WARNING_DMA_NOT_ASSIGNED},
-        RingQuery{"read position", CMD_BUFFER_ACT_SAMPLE_POS, true, WARNING_DMA_NOT_ASSIGNED},
+        RingQuery{"block size", CMD_BUFFER_BLOCK_SIZE, false, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"block count", CMD_BUFFER_BLOCK_COUNT, false, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"total size", CMD_BUFFER_TOTAL_MEM_SIZE, false, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"scan size", CMD_BUFFER_ONE_SCAN_SIZE, false, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"one block size", CMD_BUFFER_ONE_BLOCK_SIZE, false, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"start pointer", CMD_BUFFER_START_POINTER, true, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"end pointer", CMD_BUFFER_END_POINTER, true, ERROR_DMA_NOT_ASSIGNED},
+        RingQuery{"read position", CMD_BUFFER_ACT_SAMPLE_POS, true, ERROR_DMA_NOT_ASSIGNED},
         RingQuery{"read position in 32 bits", CMD_BUFFER_ACT_SAMPLE_POS, false, ERROR_I32_CALLED_INSTEAD_I64},
         RingQuery{"scans waiting", CMD_BUFFER_AVAIL_NO_SAMPLE, false, ERR_NONE},
         RingQuery{"wait for scans", CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, false, ERR_NONE},
@@ -75,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
       PrintTo(info.param, &name);
       return name.str();
     });
+
+// With the rings turned off, a geometry query only warns that none is there.
+TEST_F(OpenBoardWithoutRings, TheGeometryQueriesWarnWhenTheHostTurnedTheRingsOff) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), ERR_NONE);
+  for (const int32_t command : {CMD_BUFFER_BLOCK_SIZE, CMD_BUFFER_BLOCK_COUNT, CMD_BUFFER_ONE_SCAN_SIZE}) {
+    const NumberAnswer answer = getNumber(0, command);
+    EXPECT_EQ(answer.result, WARNING_DMA_NOT_ASSIGNED) << command;
+    EXPECT_EQ(answer.value, 0) << command;
+  }
+  int64_t start = -7;
+  EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), WARNING_DMA_NOT_ASSIGNED);
+  EXPECT_EQ(start, 0);
+}
 
 // The 4130 LV allows block sizes 1..65536 and block counts 2..1024.
 TEST_F(OpenBoardWithoutRings, BlockSettingsAreTakenWithinTheBoardsLimitsOnly) {
