@@ -13,10 +13,6 @@ std::string one4130Lv() {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The 4130 LV's listing names no clock path: a rate is stored as
-// requested and its set answers that no clock path can reach it.
-constexpr int kClockPathMissing = ERR_INTERNAL_ERROR;
-
 class AcqProperties : public HostTest {
  protected:
   void SetUp() override {
@@ -34,13 +30,13 @@ TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
     int result;
     const char* readBack;
   } road[] = {
-      {"SampleRate", "1000", kClockPathMissing, "1000"},
+      {"SampleRate", "1000", 0, "1000"},
       {"DMABuffer0Enabled", "True", 0, "True"},
       {"OperationMode", "Master", 0, "Master"},
       {"ExtTrigger", "PosEdge", 0, "PosEdge"},
       {"ExtClk", "False", 0, "False"},
-      {"SampleRate", "250000", kClockPathMissing, "200000"},  // clamped to ProgMax
-      {"samplerate", "2000", kClockPathMissing, "2000"},
+      {"SampleRate", "250000", WARNING_SAMPLERATE_ADJUSTED, "200000"},  // clamped to ProgMax
+      {"samplerate", "2000", 0, "2000"},
   };
   for (const auto& step : road) {
     EXPECT_EQ(setText(acq, step.item, step.value), step.result) << step.item << " = " << step.value;
@@ -53,9 +49,9 @@ TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
 
   // The ADC delay of the open board's description: none at a clock that
   // has not been programmed. The open applies the board's default
-  // configuration, whose sample rate meets the missing clock path (400003).
+  // configuration in full (0).
   EXPECT_EQ(getNumber(0, CMD_BOARD_ADC_DELAY).result, ERR_BOARD_NOT_OPEN);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_DEFAULT_CONFIG_FAILED);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   const NumberAnswer delay = getNumber(0, CMD_BOARD_ADC_DELAY);
   EXPECT_EQ(delay.result, 0);
   EXPECT_EQ(delay.value, 0);
@@ -63,7 +59,7 @@ TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
 
 TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
   const std::string acq = "BoardId0/AcqProp";
-  ASSERT_EQ(setText(acq, "SampleRate", "5000"), kClockPathMissing);
+  ASSERT_EQ(setText(acq, "SampleRate", "5000"), 0);
   // The driver start left the description's default: DMA rings asked for.
   const std::string dmaBefore = getText(acq, "DMABuffer0Enabled").text;
   EXPECT_EQ(dmaBefore, "True");

@@ -9,9 +9,8 @@
 namespace korva_host {
 namespace {
 
-// The default configuration's sample rate meets the clock path, which is
-// not part of the library yet: the open answers 400003, the board open.
-constexpr int kDefaultConfigApplied = ERROR_DEFAULT_CONFIG_FAILED;
+// The open applies the board's default configuration in full: 0.
+constexpr int kDefaultConfigApplied = 0;
 constexpr int32_t kFreeScans0 = 0x0608;
 
 class BackgroundOnSimulatedBoards : public HostTest {

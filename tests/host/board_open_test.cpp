@@ -29,11 +29,9 @@ class Simulated4130LvOpen : public HostTest {
   }
 };
 
-// The open applies the board's default configuration ("DefaultConfig"),
-// whose sample rate meets the acquisition clock path. That path is not part
-// of the library yet (100011), so the default does not apply fully: 400003,
-// with the board open.
-constexpr int kDefaultConfigApplied = ERROR_DEFAULT_CONFIG_FAILED;
+// The open applies the board's default configuration ("DefaultConfig");
+// every setting of it reaches the board: 0.
+constexpr int kDefaultConfigApplied = 0;
 
 TEST_F(Simulated4130LvOpen, TheOpenLeavesTheBoardOpenAndASecondOpenDoesNothing) {
   EXPECT_EQ(openState(0), 0);

@@ -11,6 +11,8 @@
 namespace korva_host {
 namespace {
 
+constexpr int kUpdatePassesPending = ERR_INTERNAL_ERROR;
+
 class LastConfiguration : public HostTest {
  protected:
   void SetUp() override {
@@ -31,21 +33,22 @@ class LastConfiguration : public HostTest {
 };
 
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
-  // The default configuration's sample rate meets the clock path, which is
-  // not part of the library yet (the open answers 400003, the board open).
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_DEFAULT_CONFIG_FAILED);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  // The reset, and the close's own reset, end with the hardware update
+  // passes; the 4130 LV family's AI updater is not part of the library
+  // yet, so they answer the passes' error. The file is written all the
+  // same.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kUpdatePassesPending);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), kUpdatePassesPending);
   ASSERT_TRUE(std::filesystem::exists(lastFile()));
   const std::string stored = readFile(lastFile());
   EXPECT_EQ(stored.rfind("<Configuration><Acquisition>", 0), 0u) << stored;
 
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_DEFAULT_CONFIG_FAILED);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   const TextAnswer last = getWith("lastconfig", "");
   EXPECT_EQ(last.result, 0);
   EXPECT_EQ(last.text, "<?xml version=\"1.0\"?>" + stored);
-  // Applying it meets the missing clock path with the file's sample rate.
-  EXPECT_EQ(setText("BoardId0", "lastconfig", ""), ERROR_LAST_CONFIG_FAILED);
+  EXPECT_EQ(setText("BoardId0", "lastconfig", ""), 0);
   // A results file of what that load left.
   EXPECT_EQ(getWith("configresultfile", "results").result, 0);
   EXPECT_TRUE(std::filesystem::exists(logFolder() / "results.xml"));

@@ -15,14 +15,6 @@ namespace {
 
 constexpr const char* kVerbose = "driver/api/config/xml";
 
-// The acquisition clock path is not part of the library yet: a sample rate
-// is stored as requested and its set answers 100011. A configuration that
-// holds the sample rate applies with that code, the default configuration
-// with 400003 (the open with it, the board open).
-constexpr int kClockPathMissing = 100011;
-constexpr int kDefaultApplied = ERROR_DEFAULT_CONFIG_FAILED;
-const std::string kSampleRateText = "Error 100011, ERR_FUNCTION_NOT_IMPLEMENTED (100011)";
-
 // The element texts of a document: the declaration and every tag taken
 // out.
 std::string textsOf(const std::string& xml) {
@@ -69,25 +61,27 @@ TEST_F(ConfigDocuments, TheOpenAppliesTheDefaultConfigurationAndKeepsItsResults)
   for (const auto& c : cases) {
     ASSERT_EQ(setText(kVerbose, "configresultdocumentverbose", c.verbose), 0);
     if (c.texts)
-      EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultApplied);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
     else
-      EXPECT_EQ(setText("BoardId0", "DefaultConfig", ""), kDefaultApplied);
+      EXPECT_EQ(setText("BoardId0", "DefaultConfig", ""), 0);
     const TextAnswer results = getText("BoardId0", "configresult");
     EXPECT_EQ(results.result, 0);
-    EXPECT_EQ(results.text.rfind("<?xml version=\"1.0\"?><Results><Acquisition>", 0), 0u) << results.text;
+    // The terse document keeps the sections, empty.
+    EXPECT_EQ(
+        results.text.rfind(std::string("<?xml version=\"1.0\"?><Results><Acquisition") + (c.texts ? ">" : "/>"), 0), 0u)
+        << results.text;
+    const std::string texts = textsOf(results.text);
     if (c.texts) {
       EXPECT_NE(results.text.find("<Channel><AI"), std::string::npos) << results.text;
-      // Nothing but "OK" in every element, but for the sample rate.
-      EXPECT_NE(results.text.find("<SampleRate>" + kSampleRateText + "</SampleRate>"), std::string::npos);
-      std::string texts = textsOf(results.text);
-      texts.erase(texts.find(kSampleRateText), kSampleRateText.size());
+      EXPECT_NE(results.text.find("<SampleRate>OK</SampleRate>"), std::string::npos) << results.text;
+      // Nothing but "OK" in every element.
       const std::size_t oks = countOf(texts, "OK");
       EXPECT_GT(oks, 8u) << results.text;
       std::string expected;
       for (std::size_t i = 0; i < oks; ++i) expected += "OK";
       EXPECT_EQ(texts, expected) << results.text;
     } else {
-      EXPECT_EQ(textsOf(results.text), kSampleRateText) << results.text;
+      EXPECT_EQ(texts, "") << results.text;
     }
   }
 }
@@ -122,7 +116,7 @@ TEST_F(ConfigDocuments, AConfigurationGoesBackAsTextOrAsAFile) {
   const std::string range = getText("BoardId0/AI0", "Range").text;
   const std::string other = range == "10 V" ? "100 V" : "10 V";
   ASSERT_EQ(setText("BoardId0/AI0", "Range", other), 0);
-  EXPECT_EQ(setText("BoardId0", "config", saved), kClockPathMissing);
+  EXPECT_EQ(setText("BoardId0", "config", saved), 0);
   EXPECT_EQ(getText("BoardId0/AI0", "Range").text, range);
 
   // Into a file named by the extended call's argument.
@@ -136,7 +130,7 @@ TEST_F(ConfigDocuments, AConfigurationGoesBackAsTextOrAsAFile) {
   EXPECT_EQ(perms & (std::filesystem::perms::group_write | std::filesystem::perms::others_write),
             std::filesystem::perms::none);
   ASSERT_EQ(setText("BoardId0/AI0", "Range", other), 0);
-  EXPECT_EQ(setText("BoardId0", "configfile", file.string()), kClockPathMissing);
+  EXPECT_EQ(setText("BoardId0", "configfile", file.string()), 0);
   EXPECT_EQ(getText("BoardId0/AI0", "Range").text, range);
 
   const std::filesystem::path notXml = root() / "not.xml";
@@ -158,7 +152,7 @@ TEST_F(ConfigDocuments, AConfigurationGoesBackAsTextOrAsAFile) {
 }
 
 TEST_F(ConfigDocuments, TheDefaultConfigurationIsReadWithoutChangingTheBoard) {
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), kDefaultApplied);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   ASSERT_EQ(setText("BoardId0/AI0", "Mode", "Voltage"), 0);
   const std::string defaultRange = getText("BoardId0/AI0", "Range").text;
   const std::string other = defaultRange == "10 V" ? "100 V" : "10 V";
@@ -168,7 +162,7 @@ TEST_F(ConfigDocuments, TheDefaultConfigurationIsReadWithoutChangingTheBoard) {
   EXPECT_NE(text.text.find("<range Unit=\"V\">" + defaultRange + "</range>"), std::string::npos) << text.text;
   EXPECT_EQ(getText("BoardId0/AI0", "Range").text, other);
 
-  EXPECT_EQ(setText("BoardId0", "defaultconfig", ""), kDefaultApplied);
+  EXPECT_EQ(setText("BoardId0", "defaultconfig", ""), 0);
   EXPECT_EQ(getText("BoardId0/AI0", "Range").text, defaultRange);
   const TextAnswer results = getText("BoardId0", "configresult");
   EXPECT_EQ(results.text.rfind("<?xml version=\"1.0\"?><Results>", 0), 0u) << results.text;

@@ -620,10 +620,10 @@ void wireLibrary() {
   // configuration, the virtual board applies its last configuration file.
   korva_seams::updateBoardConfigXML.fill(&BoardSaveParameters);
   korva_seams::applyLastConfigFile.fill(&applyLastConfigFile);
-  // The default configuration resets the settings alone. The reset has no
-  // settings-only variant yet: a read of the default runs the whole logical
-  // reset too.
-  korva_seams::ResetBoardLogical.fill([](int board, bool) { return ::ResetBoardLogical(board); });
+  // The default configuration resets the settings alone: a read of the
+  // default leaves the discrete outputs and the polling as they are.
+  korva_seams::ResetBoardLogical.fill(
+      [](int board, bool settingsOnly) { return ::ResetBoardLogical(board, settingsOnly); });
 
   // String properties and XML documents.
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,

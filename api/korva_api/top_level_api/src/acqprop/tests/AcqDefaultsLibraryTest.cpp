@@ -31,8 +31,8 @@ class AcqDefaultsInLibrary : public korva_test::SimulatedLibraryFixture {
 
 TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpdate) {
   BOARD_PROP& record = g_boardProps[0];
-  // The 4130 LV's listing names no clock path: the rate is stored, unreached.
-  ASSERT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "SampleRate", "20000"), ERR_INTERNAL_ERROR);
+  // The 4130 LV divides its base clock: the rate is reached.
+  ASSERT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "SampleRate", "20000"), 0);
   ASSERT_EQ(InternalSetParamStruct_str("BoardID0/TRIG1", "Inverted", "True"), 0);
   record.UpdateState = BOARD_UPDATE_STATE{};
   record.UpdateState.BoardPresent = 1;

@@ -25,13 +25,16 @@ int CloseAllAcq(int nBoardNo);
 
 // The record's acquisition defaults, the default acquisition control and
 // the channel resets, without hardware access: the first error (warnings
-// are dropped); `configValid` is set when none of them failed.
-int ResetBoardLogical(int nBoardNo);
+// are dropped); `configValid` is set when none of them failed. With
+// `bSettingsOnly` (a read of the default configuration) the discrete
+// outputs and the polling are left as they are.
+int ResetBoardLogical(int nBoardNo, bool bSettingsOnly = false);
 
 // The channel resets over every channel of the board, the discrete outputs
-// cleared on boards with DIO features, polling switched off. Merged
-// results; the board index's check code when the board is refused.
-int _ResetChannelsBoard(int nBoardNo);
+// cleared on boards with DIO features, polling switched off (both skipped
+// with `bSettingsOnly`). Merged results; the board index's check code when
+// the board is refused.
+int _ResetChannelsBoard(int nBoardNo, bool bSettingsOnly = false);
 
 // Switches the board's asynchronous polling off; 0 without polling back end.
 int _ResetPolling(int nBoardNo);

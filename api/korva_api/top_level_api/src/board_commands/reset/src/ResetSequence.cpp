@@ -119,13 +119,13 @@ int CloseAllAcq(int nBoardNo) {
   return result;
 }
 
-int ResetBoardLogical(int nBoardNo) {
+int ResetBoardLogical(int nBoardNo, bool bSettingsOnly) {
   BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ResetBoardLogical", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   // The first error of the three steps; warnings are dropped.
   int result = ERR_NONE;
-  for (int (*step)(int) : {&ResetAcqDefaults, &SetDefaultAcqCtrl, &_ResetChannelsBoard}) {
-    const int rc = logResult(trace, step(nBoardNo));
+  for (int rc : {logResult(trace, ResetAcqDefaults(nBoardNo)), logResult(trace, SetDefaultAcqCtrl(nBoardNo)),
+                 logResult(trace, _ResetChannelsBoard(nBoardNo, bSettingsOnly))}) {
     if (rc > 0 && result == ERR_NONE) result = rc;
   }
   if (result == ERR_NONE) {
@@ -134,7 +134,7 @@ int ResetBoardLogical(int nBoardNo) {
   return result;
 }
 
-int _ResetChannelsBoard(int nBoardNo) {
+int _ResetChannelsBoard(int nBoardNo, bool bSettingsOnly) {
   BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "_ResetChannelsBoard", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   int result = mergeErrorCode(ERR_NONE, logResult(trace, checkBoardIndex(nBoardNo)));
@@ -149,7 +149,7 @@ int _ResetChannelsBoard(int nBoardNo) {
   result = resetChannels(trace, nBoardNo, counts.MaxChannelCountARef, &_ResetChannelARef, result);
   result = resetChannels(trace, nBoardNo, counts.MaxChannelCountCNT, &_ResetChannelCNT, result);
   result = resetChannels(trace, nBoardNo, counts.MaxChannelCountBoardCNT, &_ResetChannelBDCNT, result);
-  if (dioFeatureCount != 0) {
+  if (dioFeatureCount != 0 && !bSettingsOnly) {
     const int cleared = CmdDiscretStateClear(nBoardNo, CMD_DISCRET_STATE_CLEAR, kAllDiscreteOutputs, true);
     result = mergeErrorCode(result, logResult(trace, cleared));
   }
@@ -158,7 +158,7 @@ int _ResetChannelsBoard(int nBoardNo) {
   result = resetChannels(trace, nBoardNo, counts.MaxChannelCountCANFD, &_ResetChannelCANFD, result);
   // Channel 0 once, whatever the board's UART channels.
   result = mergeErrorCode(result, logResult(trace, _ResetChannelUART(nBoardNo, 0)));
-  result = mergeErrorCode(result, logResult(trace, _ResetPolling(nBoardNo)));
+  if (!bSettingsOnly) result = mergeErrorCode(result, logResult(trace, _ResetPolling(nBoardNo)));
   return result;
 }
 

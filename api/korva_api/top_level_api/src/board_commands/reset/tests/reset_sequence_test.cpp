@@ -137,6 +137,32 @@ TEST_F(ResetSequence, ARefusedBoardIndexResetsNoChannel) {
   EXPECT_FALSE(record().LogicalResetDone);
 }
 
+TEST_F(ResetSequence, ASettingsOnlyResetLeavesDiscreteOutputsAndPolling) {
+  // A board with DIO features: the full logical reset clears the outputs
+  // and switches polling off, the settings-only one resets the channels
+  // alone.
+  const struct {
+    bool settingsOnly;
+    CallList expected;
+  } cases[] = {
+      {false,
+       {"AI0.Mode=Voltage", "AI0.Used=False", "discretClear(100000,1)", "DI0.mode=Input", "DI0.Used=False",
+        "disablePolling"}},
+      {true, {"AI0.Mode=Voltage", "AI0.Used=False", "DI0.mode=Input", "DI0.Used=False"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settingsOnly ? "settings only" : "full");
+    model().clear();
+    describeBoard();
+    record().FeatureInfo.Declared.DigitalIO = 2;
+    record().LogicalResetDone = false;
+    calls.clear();
+    EXPECT_EQ(ResetBoardLogical(0, c.settingsOnly), ERR_NONE);
+    EXPECT_EQ(callsOf({"AI0.", "DI0.", "discret", "disablePolling"}), c.expected);
+    EXPECT_TRUE(record().LogicalResetDone);
+  }
+}
+
 TEST_F(ResetSequence, PollingIsSwitchedOffWhereThereIsPolling) {
   scriptedResults()["disablePolling"].push_back(775);
   EXPECT_EQ(_ResetPolling(0), 775);
