@@ -18,6 +18,13 @@ inline const std::string kDemo4130 =
     "<SimulatedBoards><IDDEMO><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' "
     "FeatureSet='00000000'/></IDDEMO></SimulatedBoards>";
 
+// The evaluation opens, resets and closes the board as the board commands
+// do. The 4130 LV's listing names no timing updater and no clock path yet:
+// the reset's timing pass answers ERR_INTERNAL_ERROR (and the open's default
+// configuration 400003), and the close's reset, the last error, is what the
+// combined result carries. The documents are made all the same.
+constexpr int kEvaluated4130Lv = ERR_INTERNAL_ERROR;
+
 // The library's own answer of a repeated start: the board count, negative
 // while the boards are simulated.
 int32_t repeatedStartAnswer() {
@@ -62,13 +69,11 @@ TEST_F(VirtualTargets, WriteOnlyAndReadOnlyItemsAreRefused) {
   EXPECT_EQ(setText(kVirtualEnclosure, "properties", "<x/>"), ERR_COMMAND_NOT_ALLOWED);
 }
 
-// The board commands behind the evaluation (open, reset, the saved
-// configuration, close) are not part of the library yet: they answer
-// ERR_FUNCTION_NOT_IMPLEMENTED, which the combined result carries. The
-// description and the property document are made all the same.
+// The key describes the board at index 128 and builds its property
+// document; the installed boards are untouched.
 TEST_F(VirtualTargets, TheKeyDescribesTheBoardAndLeavesTheInstalledBoardsAlone) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
-  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
 
   const TextAnswer properties = getText(kVirtualBoard, "properties", 1 << 22);
   ASSERT_EQ(properties.result, 0);
@@ -91,7 +96,7 @@ TEST_F(VirtualTargets, TheKeyDescribesTheBoardAndLeavesTheInstalledBoardsAlone) 
 // all three for its duration only.
 TEST_F(VirtualTargets, TheSettingsAreBackAfterTheEvaluationWithoutSimulation) {
   ASSERT_NO_FATAL_FAILURE(startWith("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>", 0));
-  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
   EXPECT_EQ(getText(kVirtualBoard, "properties", 1 << 22).result, 0);
   EXPECT_EQ(getText("system", "BoardCount").text, "0");
   EXPECT_EQ(repeatedStartAnswer(), 0);
@@ -111,7 +116,7 @@ TEST_F(VirtualTargets, TheSettingsOfAForcedModuleAreBack) {
   ::unsetenv("VEMA_BASE_MODEL");
   ASSERT_TRUE(started(s));
   ASSERT_EQ(s.boards, 1);
-  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
   EXPECT_EQ(getText(kVirtualBoard, "properties", 1 << 22).result, 0);
   EXPECT_EQ(repeatedStartAnswer(), 1);
   EXPECT_EQ(getText("system", "BoardCount").text, "1");
@@ -121,7 +126,7 @@ TEST_F(VirtualTargets, TheSettingsOfAForcedModuleAreBack) {
 // the properties are still those of the last evaluation.
 TEST_F(VirtualTargets, AnUnparsableDescriptionIsRefused) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
-  ASSERT_EQ(setText(kVirtualBoard, "key", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
   const std::string before = getText(kVirtualBoard, "properties", 1 << 22).text;
   for (const char* text : {"not xml", "<SimulatedBoards><IDDEMO>", ""}) {
     EXPECT_EQ(setText(kVirtualBoard, "key", text), ERROR_XML_PARSING_FAILED) << text;
@@ -135,9 +140,9 @@ TEST_F(VirtualTargets, AnUnparsableDescriptionIsRefused) {
 // evaluates the board, but no check result can be kept.
 TEST_F(VirtualTargets, TheCheckResultStaysEmptyUntilASelfTestKeepsOne) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
-  ASSERT_EQ(setText(kVirtualBoard, "key", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
   EXPECT_EQ(getText(kVirtualBoard, "hardwarecheck").result, ERR_PARAM_INVALID);
-  EXPECT_EQ(setText(kVirtualBoard, "selftest", kDemo4130), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(setText(kVirtualBoard, "selftest", kDemo4130), kEvaluated4130Lv);
   EXPECT_EQ(getText(kVirtualBoard, "hardwarecheck").result, ERR_PARAM_INVALID);
   EXPECT_EQ(getText(kVirtualBoard, "properties", 1 << 22).result, 0);
 }

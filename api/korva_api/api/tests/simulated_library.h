@@ -9,6 +9,8 @@
 
 #include "BoardRegisters.h"
 #include "DocumentCache.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "api_configuration.h"
 #include "board_sim/SimChips.h"
 #include "korva_test/plat_root.h"
@@ -33,6 +35,11 @@ class SimulatedLibraryFixture : public PlatRootFixture {
     VeMaDriverDeInit();
     PlatRootFixture::TearDown();
   }
+
+  // The driver start's own checks open and close each board, and that open
+  // runs the bring-up once. A test that watches the bring-up marks it not
+  // run, as the reinit command does, so the next bring-up runs in full.
+  static void forgetBringUp(int board) { getBoardMgr().getBoard(board)->setInitDone(false); }
 
   // The simulated chip of board 0 at the 7-bit address on the bus, or null.
   static std::shared_ptr<korva_api_sim::RegisterChip> chipAt(std::uint32_t bus, std::uint8_t address7) {

@@ -253,15 +253,18 @@ TEST_F(ListedBoardDescription, TheFilterNodesAreTheFrontEndsSettings) {
 }
 
 // The board an unidentified board is described by assembles just as cleanly
-// and offers no channel.
+// and offers no channel. Its key is the one the merge makes for a board the
+// listing does not name, with the unknown board's display name.
 TEST_F(ListedBoardDescription, TheFallbackBoardAssemblesWithoutChannels) {
   korva_test::CapturedDevLog log(LogDeveloperDebug);
   pugi::xml_document keyDocument;
-  merge("Listing/Board[@FamilyName='KORVA' and @BoardName='UNKNOWN' and @BaseModel='FFFFFFFF']",
-        keyDocument.append_child("KEY"));
+  pugi::xml_node key = keyDocument.append_child("KEY");
+  key.append_child("DisplayName").text().set("KORVA-UNKNOWN");
+  merge("Listing/Board[@FamilyName='KORVA' and @BoardName='UNKNOWN' and @BaseModel='FFFFFFFF']", key);
   generate();
   read();
   EXPECT_EQ(complaints(log), "");
+  EXPECT_STREQ(propertyRoot().select_node("BoardInfo/BoardName").node().child_value(), "KORVA-UNKNOWN");
   EXPECT_EQ(g_boardProps[0].FeatureInfo.Declared.AI, 0u);
   EXPECT_TRUE(propertyRoot().child("ChannelProperties"));
   EXPECT_TRUE(propertyRoot().select_node("Variable/ChnCnt/AI"));

@@ -30,6 +30,7 @@ TEST_F(Simulated4130LvInit, EveryChannelExpanderIsSetUpAndTheResultIsTheTrims) {
     chip->reset(0x22);
   }
 
+  forgetBringUp(0);
   const int result = BoardInit::initBoardHighLevel(0);
 
   for (std::uint32_t ch = 0; ch < channels; ++ch) {

@@ -54,6 +54,7 @@ TEST_F(SimulatedBringUp, TheBaseExpanderIsSetUpAndTheListedFamilyIsNotThereYet) 
   // The family's function taken out of the table, as before its family
   // registered it.
   ASSERT_TRUE(board_init::registerInitFunction("initKorva_4130LV", nullptr));
+  forgetBringUp(0);
   // Registers the bring-up must overwrite.
   writeBaseBoardRegister(kBaseExpander7, 3, 0xAA);
   writeBaseBoardRegister(kBaseExpander7, 2, 0x55);
@@ -81,6 +82,7 @@ TEST_F(SimulatedBringUp, TheBaseExpanderIsSetUpAndTheListedFamilyIsNotThereYet) 
 TEST_F(SimulatedBringUp, AClosedAndReopenedBoardDoesNotRunItsSequenceAgain) {
   ASSERT_TRUE(board_init::registerInitFunction("initKorva_4130LV", &countedFamilyInit));
   g_familyInitCalls = 0;
+  forgetBringUp(0);
   korva_test::CapturedDevLog log(LogDeveloperDebug);
   EXPECT_EQ(BoardInit::initBoardHighLevel(0), 0);
   EXPECT_EQ(g_familyInitCalls, 1);
