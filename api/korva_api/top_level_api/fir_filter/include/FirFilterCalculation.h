@@ -11,7 +11,7 @@
 namespace korva_fir {
 
 // One requested filter as the family hands it in.
-struct FIRFilterSpec {
+struct FIRFilterRequest {
   double lowPass = 0.0;   // corner in Hz, or a property marker
   double highPass = 0.0;  // corner in Hz, or a property marker
   double samplingRate = 0.0;
@@ -37,7 +37,7 @@ struct FIRWriterConfig {
   std::uint32_t filterStride = 0;
 };
 
-std::vector<FIRFilterParams> makeFIRFilterParams(const std::vector<FIRFilterSpec>& specs);
+std::vector<FIRFilterParams> makeFIRFilterParams(const std::vector<FIRFilterRequest>& requests);
 
 int toFilterCharacteristic(std::uint32_t stored);
 int toWindowType(std::uint32_t stored);

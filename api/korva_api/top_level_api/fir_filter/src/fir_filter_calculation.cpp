@@ -21,13 +21,13 @@ bool hasNoValue(double v) { return isMarker(v, PROP_MARKER_OTHER) || isMarker(v,
 
 }  // namespace
 
-std::vector<FIRFilterParams> makeFIRFilterParams(const std::vector<FIRFilterSpec>& specs) {
+std::vector<FIRFilterParams> makeFIRFilterParams(const std::vector<FIRFilterRequest>& requests) {
   std::vector<FIRFilterParams> out;
-  out.reserve(specs.size());
-  for (const FIRFilterSpec& spec : specs) {
+  out.reserve(requests.size());
+  for (const FIRFilterRequest& request : requests) {
     FIRFilterParams p;
-    const double f1 = spec.lowPass;
-    const double rate = spec.samplingRate;
+    const double f1 = request.lowPass;
+    const double rate = request.samplingRate;
     p.enabled = true;
     if (hasNoValue(f1)) {
       p.bypass = true;
@@ -39,7 +39,7 @@ std::vector<FIRFilterParams> makeFIRFilterParams(const std::vector<FIRFilterSpec
     } else {
       p.lowPassCutoff = f1;
     }
-    const double f2 = spec.highPass;
+    const double f2 = request.highPass;
     if (!hasNoValue(f2)) {
       p.highPassCutoff = isMarker(f2, PROP_MARKER_AUTO) ? 0.1 : f2;
       p.enabled = true;

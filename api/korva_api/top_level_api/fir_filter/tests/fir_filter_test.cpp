@@ -20,7 +20,7 @@ constexpr double kNotSupported = static_cast<double>(PROP_MARKER_NOT_SUPPORTED);
 TEST(FirParams, FromTheRequestedFilters) {
   const struct Case {
     const char* name;
-    FIRFilterSpec spec;
+    FIRFilterRequest request;
     bool bypass;
     double low, high;
   } cases[] = {
@@ -34,10 +34,10 @@ TEST(FirParams, FromTheRequestedFilters) {
       {"corner above half the rate", {6000, kOff, 10000, 0}, true, 0, 0},
       {"corner just below half the rate", {4999, kOff, 10000, 0}, false, 4999, 0},
   };
-  std::vector<FIRFilterSpec> specs;
-  for (const Case& c : cases) specs.push_back(c.spec);
-  const std::vector<FIRFilterParams> params = makeFIRFilterParams(specs);
-  ASSERT_EQ(params.size(), specs.size());
+  std::vector<FIRFilterRequest> requests;
+  for (const Case& c : cases) requests.push_back(c.request);
+  const std::vector<FIRFilterParams> params = makeFIRFilterParams(requests);
+  ASSERT_EQ(params.size(), requests.size());
   for (std::size_t i = 0; i < params.size(); ++i) {
     const Case& c = cases[i];
     EXPECT_TRUE(params[i].enabled) << c.name;
