@@ -208,7 +208,7 @@ class IfStartStopAcq {
   // Library results: 0, a warning (negative) or an error (positive).
   virtual int startAcquisition(int board) = 0;
   virtual int stopAcquisition(int board) = 0;
-  // The hardware state: 0 idle, 1 armed, 3 running, 255 anything else or a
+  // The hardware state: 0 idle, 1 armed, 3 running, -1 anything else or a
   // failed register read.
   virtual int getAcqState(int board) = 0;
 };

@@ -77,6 +77,7 @@
 #include "ScanDescriptors.h"
 #include "ServiceCommands.h"
 #include "SignalRouting.h"
+#include "StartStopAcq.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
@@ -240,6 +241,7 @@ void wireBoardCommands() {
   // a board.
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
+  korva::registerStartStopAcqBackends();
   s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   // The front door's lock decision for ring-0 frees asks the board's
   // registered mark, without the API lock.
