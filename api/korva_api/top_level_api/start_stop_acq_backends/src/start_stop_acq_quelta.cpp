@@ -43,8 +43,8 @@ StartStopAcqSequence::StartPlan StartStopAcqBresk::planStart(int board, const BO
   const bool master = record.AcqProp.OperationMode == kOperationModeMaster;
   const bool noTrigger = record.AcqProp.ExtTrigger == kExtTriggerFalse;
   StartPlan plan;
-  plan.writeSyncRoute = (master && !timing) || (!timing && noTrigger) ||
-                        (timing && record.SigRouting.AcqSync.Source != kSourcePps);
+  plan.writeSyncRoute =
+      (master && !timing) || (!timing && noTrigger) || (timing && record.SigRouting.AcqSync.Source != kSourcePps);
   plan.writeStartRoute = (!timing && noTrigger) || (timing && record.SigRouting.AcqStart.Source != kSourcePps);
   plan.waitMs = kStartRouteWaitMs;
   return plan;

@@ -29,9 +29,9 @@ constexpr std::uint32_t kBar1 = 1;
 constexpr std::uint32_t kRegBoardControl = 0x08;
 constexpr std::uint32_t kRegRouting = 0x78;
 constexpr std::uint32_t kRegAcqControl = 0x7C;
-constexpr std::uint32_t kAcqReset = 0x100;    // 0x08 bit 8
-constexpr std::uint32_t kAcqEnable = 0x100;   // 0x7C bit 8
-constexpr std::uint32_t kForcedStart = 0x200; // 0x7C bit 9
+constexpr std::uint32_t kAcqReset = 0x100;     // 0x08 bit 8
+constexpr std::uint32_t kAcqEnable = 0x100;    // 0x7C bit 8
+constexpr std::uint32_t kForcedStart = 0x200;  // 0x7C bit 9
 constexpr std::uint32_t kResetPulseMs = 2;
 constexpr int kArchetypeController = 13;  // KBT_CTRL: nothing to start
 
@@ -62,7 +62,9 @@ int boardCheck(int board) {
 
 void resetPulse(int board) { setRegisterBits(board, kBar1, kRegBoardControl, kAcqReset, "10", kResetPulseMs); }
 
-int setEnable(int board, bool on) { return setRegisterBits(board, kBar1, kRegAcqControl, kAcqEnable, on ? "1" : "0", 0); }
+int setEnable(int board, bool on) {
+  return setRegisterBits(board, kBar1, kRegAcqControl, kAcqEnable, on ? "1" : "0", 0);
+}
 
 // One route field set to a constant level; 100010 for a failed access.
 int writeLevelField(const KorvaBoard& object, std::uint32_t shift, bool glitchFilter) {
@@ -176,7 +178,8 @@ int StartStopAcqSequence::stopAcquisition(int board) {
 
   // The routing the configuration holds goes back over the constant levels
   // the start wrote, and only over those.
-  if (syncRouteWritten_) korva_trace::logResult(trace, SignalRoutingRegisterUpdater(board).updateRegisters(kSignalAcqSync));
+  if (syncRouteWritten_)
+    korva_trace::logResult(trace, SignalRoutingRegisterUpdater(board).updateRegisters(kSignalAcqSync));
   if (startRouteWritten_)
     korva_trace::logResult(trace, SignalRoutingRegisterUpdater(board).updateRegisters(kSignalAcqStart));
   syncRouteWritten_ = false;

@@ -110,12 +110,11 @@ TEST_F(StartStopSequences, TheStartRouteWaitsAfterTheRate) {
     float rate;
     std::uint32_t waitMs;
   } cases[] = {
-      {1000.0f, 20},   // 10 + 10000/1000
-      {100.0f, 110},   // 10 + 10000/100
-      {3.0f, 3343},    // 10 + trunc(3333.33)
-      {0.0f, 10},      // no rate: no division
-      {-5.0f, 10},
-      {std::numeric_limits<float>::quiet_NaN(), 10},
+      {1000.0f, 20},  // 10 + 10000/1000
+      {100.0f, 110},  // 10 + 10000/100
+      {3.0f, 3343},   // 10 + trunc(3333.33)
+      {0.0f, 10},     // no rate: no division
+      {-5.0f, 10},   {std::numeric_limits<float>::quiet_NaN(), 10},
   };
   record().SigRouting.AcqStart.Source = kLow;
   for (const auto& c : cases) {
