@@ -66,8 +66,8 @@ int applyMcuConfig(mcu_access::IfMCUAccess& mcu);
 // written}, {100102, false} for a failed read, {100101, false} for a failed
 // write.
 using McuValueModifier = std::function<void(std::uint32_t& value, int board)>;
-std::pair<int, bool> updateMcuValue(int board, mcu_access::IfMCUAccess& mcu, std::uint32_t address,
-                                    std::size_t length, const McuValueModifier& modifier);
+std::pair<int, bool> updateMcuValue(int board, mcu_access::IfMCUAccess& mcu, std::uint32_t address, std::size_t length,
+                                    const McuValueModifier& modifier);
 // The base-2 logarithm of a PTP message interval from its interval code.
 std::int8_t ptpLogIntervalCode(std::uint32_t intervalCode);
 

@@ -73,8 +73,7 @@ int correctionLimitSteps(Trace& trace, int board, const BoardValueWithUnit& limi
   if (property->findAttribute("Unit") == nullptr) return ERR_INTERNAL_ERROR;
   const Prop::ValueVariant* resolution = property->findAttribute("Resolution");
   const Prop::ValueVariant* resolutionUnit = property->findAttribute("ResolutionUnit");
-  if (resolution == nullptr || resolutionUnit == nullptr)
-    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  if (resolution == nullptr || resolutionUnit == nullptr) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const float step = resolution->asFloat();
   // A resolution of 0 or below would divide the limit into nothing.
   if (!(step > 0.0f)) {
@@ -230,8 +229,7 @@ int UpdateTimingLegacy::updateHardware(int board) {
   if (const int rc = correctionLimitSteps(trace, board, t.CorrLimit, steps); rc != ERR_NONE) return rc;
   write(kCorrLimitRegister, steps);
 
-  if (isSet(t.OptionExtClkDiv))
-    write(kExtClkDivRegister, fieldOrZero(trace, "OptionExtClkDiv", t.OptionExtClkDiv, 24));
+  if (isSet(t.OptionExtClkDiv)) write(kExtClkDivRegister, fieldOrZero(trace, "OptionExtClkDiv", t.OptionExtClkDiv, 24));
 
   if (isSet(t.DelayComp)) {
     // The IRIG output's own compensation when the IRIG line carries the

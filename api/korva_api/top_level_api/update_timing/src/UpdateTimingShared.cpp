@@ -179,8 +179,8 @@ int applyMcuConfig(mcu_access::IfMCUAccess& mcu) {
   return readMcuValue(mcu, kApplyMcuConfigAddress, 1).first ? ERR_NONE : ERROR_REGISTER_READ_FAILED;
 }
 
-std::pair<int, bool> updateMcuValue(int board, mcu_access::IfMCUAccess& mcu, std::uint32_t address,
-                                    std::size_t length, const McuValueModifier& modifier) {
+std::pair<int, bool> updateMcuValue(int board, mcu_access::IfMCUAccess& mcu, std::uint32_t address, std::size_t length,
+                                    const McuValueModifier& modifier) {
   const auto [ok, value] = readMcuValue(mcu, address, length);
   if (!ok) return {ERROR_REGISTER_READ_FAILED, false};
   std::uint32_t changed = value;

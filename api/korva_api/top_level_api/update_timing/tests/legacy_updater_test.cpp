@@ -63,11 +63,11 @@ TEST_F(LegacyUpdaterTest, TheCorrectionLimitIsRoundedUpToWholeSteps) {
     const char* unit;
     std::uint32_t steps;
   } cases[] = {
-      {1.5f, "us", 2},       // ceil(1.5 / 1), not rounded to nearest
-      {0.0015f, "ms", 2},    // 1.5 us
-      {3.0f, "us", 3},       // whole steps stay
-      {-4.0f, "us", 0},      // no negative step count: 0
-      {2.0f, "", 0},         // no unit: 0
+      {1.5f, "us", 2},     // ceil(1.5 / 1), not rounded to nearest
+      {0.0015f, "ms", 2},  // 1.5 us
+      {3.0f, "us", 3},     // whole steps stay
+      {-4.0f, "us", 0},    // no negative step count: 0
+      {2.0f, "", 0},       // no unit: 0
   };
   for (const auto& c : cases) {
     registers->writes.clear();

@@ -219,8 +219,9 @@ TEST_F(TimingBoardTest, TheSharedMicrocontrollerByteBodiesNeedTheBoardsAccess) {
   mcu->memory[0x00FF0010] = 0xC3;
   backendFactories().mcuAccess.registerType("MCU_TEST", [mcu](int) { return mcu; });
   auto document = std::make_shared<pugi::xml_document>();
-  ASSERT_TRUE(document->load_string("<Properties><BoardSetup><BaseBoard><McuType>MCU_TEST</McuType>"
-                                    "</BaseBoard></BoardSetup></Properties>"));
+  ASSERT_TRUE(
+      document->load_string("<Properties><BoardSetup><BaseBoard><McuType>MCU_TEST</McuType>"
+                            "</BaseBoard></BoardSetup></Properties>"));
   board().setPropertiesXML(document);
   board().getBackends()->createMcuAccess(0);
 
