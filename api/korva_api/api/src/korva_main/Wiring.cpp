@@ -81,6 +81,7 @@
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
+#include "UpdateTiming.h"
 #include "VirtualTargetCommands.h"
 #include "XK27RAccess.h"
 #include "boardInfoSystemInfo.h"
@@ -161,6 +162,28 @@ void wireBoardAccess() {
     const auto updater = backends ? backends->getUpdateTiming() : nullptr;
     if (!updater) return std::nullopt;
     return s::timingUpdaterMcuByte(*updater, board, address, byte);
+  });
+}
+
+// The timing updaters by their description names, and what the numeric
+// switch and the simulator ask of a board's updater.
+void wireTimingUpdaters() {
+  namespace s = korva_seams;
+  param_update_timing::registerUpdateTimingBackends();
+  s::timingUpdaterMcuByte.fill([](param_update_timing::IfUpdateTiming& updater, int board, uint32_t address,
+                                  uint8_t* byte) { return updater.readMcuByte(board, address, byte); });
+  s::ptp4lConfigText.fill([](const param_update_timing::IfUpdateTiming& updater, std::string& text) {
+    text = updater.getPtp4lConfig();
+    return 0;
+  });
+  // A board without timing updater is in no timing mode.
+  s::isBoardInTimingMode.fill([](int board, bool& flag) {
+    flag = false;
+    if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
+    const auto backends = getBoardMgr().getBoard(board)->getBackends();
+    const auto updater = backends ? backends->getUpdateTiming() : nullptr;
+    flag = updater && updater->isBoardInTimingMode(board);
+    return ERR_NONE;
   });
 }
 
@@ -594,6 +617,7 @@ void wireClockingAndScanLayout() {
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
+  wireTimingUpdaters();
   wireOnBoardBuses();
   wireBoardBusBackends();
   wireServiceCommands();
