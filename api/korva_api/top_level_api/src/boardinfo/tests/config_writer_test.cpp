@@ -84,7 +84,9 @@ TEST_F(ConfigWriter, AttributesModesAndSignalNamesShapeBothDocuments) {
     setVerbose(c.verbose);
     recordedRows().gets.clear();
     EXPECT_EQ(BoardSaveParameters(0), 0);
-    if (c.config) EXPECT_EQ(configText(), c.config) << c.verbose;
+    if (c.config) {
+      EXPECT_EQ(configText(), c.config) << c.verbose;
+    }
     EXPECT_EQ(resultText(), c.result) << c.verbose;
     // The signal's level is read under its name; the mode once.
     int modeReads = 0, levelReads = 0;

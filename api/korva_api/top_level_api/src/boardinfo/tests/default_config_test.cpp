@@ -108,7 +108,9 @@ TEST_F(DefaultConfig, AFailedResetOrWriterIsAnsweredWithItsCode) {
     if (!c.withProperties) getBoardMgr().getBoard(0)->setPropertiesXML(nullptr);
     std::string text = "caller's";
     EXPECT_EQ(GetDefaultConfig(0, text), c.getResult) << c.name;
-    if (c.getResult > 0) EXPECT_EQ(text, "caller's") << c.name;
+    if (c.getResult > 0) {
+      EXPECT_EQ(text, "caller's") << c.name;
+    }
     EXPECT_EQ(InternalSetParamStruct_str("BoardId0", "defaultconfig", ""), c.setResult) << c.name;
     if (!c.withProperties) useBoards(1, kDefaultConfigProperties);
   }

@@ -38,8 +38,12 @@ class ChannelResets : public ResetFixture {
     korva_test::CapturedDevLog log(6);
     EXPECT_EQ(c.reset(0, c.channel), c.result);
     EXPECT_EQ(calls, c.calls);
-    if (*c.logged) EXPECT_NE(log.all().find(c.logged), std::string::npos) << log.all();
-    if (c.silent) EXPECT_EQ(log.all(), "");
+    if (*c.logged) {
+      EXPECT_NE(log.all().find(c.logged), std::string::npos) << log.all();
+    }
+    if (c.silent) {
+      EXPECT_EQ(log.all(), "");
+    }
   }
 };
 

@@ -80,7 +80,9 @@ class CloseAll : public korva_test::PlatRootFixture {
   }
   void startDriver(bool pooled) {
     ASSERT_EQ(korva_test::setThreadSetting("enabled", pooled ? "true" : "false"), 0);
-    if (pooled) ASSERT_EQ(korva_test::setThreadSetting("poolsize", "2"), 0);
+    if (pooled) {
+      ASSERT_EQ(korva_test::setThreadSetting("poolsize", "2"), 0);
+    }
     std::int32_t boards = 0;
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
     ASSERT_EQ(boards, -kBoards);
