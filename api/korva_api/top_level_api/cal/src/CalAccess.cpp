@@ -110,7 +110,9 @@ int CalAccessBase::getHWRangeNode(int nBoardNo, int nChannelNo, int source, std:
   return best.index != -1 ? 0 : korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 }
 
-pugi::xml_node CalAccessBase::getCalMethodNode(int, pugi::xml_node node) { return firstSelected(node, "CalMethod/AI_ADC"); }
+pugi::xml_node CalAccessBase::getCalMethodNode(int, pugi::xml_node node) {
+  return firstSelected(node, "CalMethod/AI_ADC");
+}
 
 pugi::xml_node CalAccessBase::getChannelCalNode(int channel, pugi::xml_node node) {
   return firstSelected(node, ("AI" + std::to_string(channel) + "/ADC").c_str());

@@ -319,8 +319,7 @@ int ChannelUpdateAI_41xx_xxx::finalizeUpdate() {
 }
 
 int ChannelUpdateAI_41xx_xxx::updateDigitalFilters(int channel) {
-  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, traceNames().updateDigitalFilters,
-                                    channel);
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, traceNames().updateDigitalFilters, channel);
   korva_iir::IIRFilterParams params;
   const int fill = korva_trace::logResult(trace, getIIRFilterParams(channel, params));
   const int write = korva_trace::logResult(trace, UpdateAiKorvaIIR(channel, params));
@@ -343,10 +342,10 @@ int ChannelUpdateAI_41xx_xxx::UpdateAiKorvaIIR(int channel, const korva_iir::IIR
     return ERR_INVALID_CHANNEL_NO;
   if (iirRegisterCache.size() < static_cast<std::size_t>(channel) + 1) iirRegisterCache.resize(channel + 1);
   RegisterList copy = iirRegisterCache[channel];
-  const int result = (params.bypass || !params.enabled)
-                         ? korva_iir::UpdateIIRFilter_Bypass(board_, channel, false, kIirLayout, &copy)
-                         : korva_iir::UpdateIIRFilter(board_, channel, false, korva_iir::kLowPass, params,
-                                                      kIirLayout, &copy);
+  const int result =
+      (params.bypass || !params.enabled)
+          ? korva_iir::UpdateIIRFilter_Bypass(board_, channel, false, kIirLayout, &copy)
+          : korva_iir::UpdateIIRFilter(board_, channel, false, korva_iir::kLowPass, params, kIirLayout, &copy);
   korva_trace::logResult(trace, result);
   iirRegisterCache[channel] = std::move(copy);
   return result;

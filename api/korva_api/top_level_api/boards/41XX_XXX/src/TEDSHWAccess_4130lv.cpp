@@ -52,8 +52,9 @@ int TEDSHWAccess_4130lv::prepareHardware(int boardno, int aichnno) {
     // drop every switch in bits 0..5.
     if (!e.read) continue;
     const int value = (e.value & kKeptBits) | e.selectBits;
-    result = mergeErrorCode(result, korva_trace::logResult(trace, i2c_generic::PCA9554::SetPCA9554(
-                                                                      boardno, e.index, kBridgeBus, kOutputRegister, value)));
+    result = mergeErrorCode(
+        result, korva_trace::logResult(
+                    trace, i2c_generic::PCA9554::SetPCA9554(boardno, e.index, kBridgeBus, kOutputRegister, value)));
   }
   delayMs(kSettleMs);
   return result;
