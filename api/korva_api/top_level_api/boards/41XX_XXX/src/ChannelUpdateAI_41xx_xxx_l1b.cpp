@@ -156,8 +156,8 @@ int ChannelUpdateAI_41xx_xxx_l1b::updateExcitation(korva_trace::ChannelnoTrace& 
     result = mergeErrorCode(result, r);
     if (r <= 0) {
       const int written = korva_trace::logResult(
-          trace, i2c_generic::DAC7678::SetDAC7678(board_, l1b::kDac, l1b::kL1bBus, static_cast<std::uint32_t>(channel), dac.code,
-                                                  l1b::kDacUpdateMode));
+          trace, i2c_generic::DAC7678::SetDAC7678(board_, l1b::kDac, l1b::kL1bBus, static_cast<std::uint32_t>(channel),
+                                                  dac.code, l1b::kDacUpdateMode));
       result = mergeErrorCode(result, written);
       dacWritten = written <= 0;
     }
@@ -175,12 +175,14 @@ int ChannelUpdateAI_41xx_xxx_l1b::updateChannelSwitches(korva_trace::ChannelnoTr
   // Bits 6 and 7 of the expander route the TEDS line.
   if (!l1b::hasExcitationVoltage(channel)) return 0;
   const std::uint32_t shunt = g_boardProps[board_].AiChnProp[channel].ShuntType;
-  const bool known = shunt == l1b::kShuntInternal || shunt == l1b::kShuntExternal || shunt == l1b::kNotSupported || shunt == l1b::kMarkerF200;
+  const bool known = shunt == l1b::kShuntInternal || shunt == l1b::kShuntExternal || shunt == l1b::kNotSupported ||
+                     shunt == l1b::kMarkerF200;
   if (!known) {
     // The register is read first, as for a known type, and kept.
     std::uint8_t value = 0;
     const int read = korva_trace::logResult(
-        trace, i2c_generic::PCA9554::GetPCA9554(board_, l1b::kShuntSwitches, l1b::kL1bBus, l1b::kOutputRegister, &value));
+        trace,
+        i2c_generic::PCA9554::GetPCA9554(board_, l1b::kShuntSwitches, l1b::kL1bBus, l1b::kOutputRegister, &value));
     return l1b::logMerge(trace, read, ERR_INTERNAL_ERROR);
   }
   return l1b::switchBit(trace, board_, l1b::kShuntSwitches, channel, shunt == l1b::kShuntInternal);
@@ -209,15 +211,16 @@ int ChannelUpdateAI_41xx_xxx_l1b::GetExcitationCalData(int channel, const VALUEU
     const int tagValue = tagAttribute.as_int();
     if (tagValue == -1) return ERR_INTERNAL_ERROR;
     tag = static_cast<std::uint32_t>(tagValue);
-    const pugi::xpath_node codes = FindNode(
-        root, "BaseCal/AI" + std::to_string(channel) + "/ExcVoltage[@Tag ='" + std::to_string(tag) + "']");
+    const pugi::xpath_node codes =
+        FindNode(root, "BaseCal/AI" + std::to_string(channel) + "/ExcVoltage[@Tag ='" + std::to_string(tag) + "']");
     if (!codes) return ERR_INTERNAL_ERROR;
     for (const pugi::xml_node point : method.children()) {
       if (point.type() != pugi::node_element || std::string_view(point.name()).substr(0, 2) != "ID") continue;
       float voltage = 0.0f;
       std::uint16_t code = 0;
       const pugi::xml_node codeNode = selectXPathNode(codes.node(), point.name());
-      if (!codeNode || !l1b::readVoltage(xpugi::getText(point), voltage) || !l1b::readCode(xpugi::getText(codeNode), code)) {
+      if (!codeNode || !l1b::readVoltage(xpugi::getText(point), voltage) ||
+          !l1b::readCode(xpugi::getText(codeNode), code)) {
         continue;
       }
       table.emplace(voltage, code);  // a voltage already listed keeps its first code

@@ -48,10 +48,11 @@ class L1bExcitation : public i2c_test::I2CBusFixture {
   }
   // The {0 V: 100, 10 V: 4000} table of a channel under tag 1.
   void twoPointTable(int channel) {
-    calibration("<CalMethod><AI_ExcVoltage Unit='V' Tag='1'><ID0>0</ID0><ID1>10</ID1></AI_ExcVoltage></CalMethod>"
-                "<BaseCal><AI" +
-                std::to_string(channel) + "><ExcVoltage Tag='1'><ID0>100</ID0><ID1>4000</ID1></ExcVoltage></AI" +
-                std::to_string(channel) + "></BaseCal>");
+    calibration(
+        "<CalMethod><AI_ExcVoltage Unit='V' Tag='1'><ID0>0</ID0><ID1>10</ID1></AI_ExcVoltage></CalMethod>"
+        "<BaseCal><AI" +
+        std::to_string(channel) + "><ExcVoltage Tag='1'><ID0>100</ID0><ID1>4000</ID1></ExcVoltage></AI" +
+        std::to_string(channel) + "></BaseCal>");
   }
   void requestExcitation(int channel, float value, std::uint32_t unit, bool used = true) {
     BOARD_AI_CHANNEL_PROP& prop = g_boardProps[0].AiChnProp[channel];
@@ -120,15 +121,15 @@ TEST_F(L1bExcitation, CodesLieOnTheLineThroughTheSurroundingPoints) {
     int result;
     int code;
   } cases[] = {
-      {5.0f, 0, 2050},                                  // 100 + 1950
-      {2.5f, 0, 1075},                                  // 100 + 975
-      {10.0f, 0, 4000},                                 // the point itself
-      {0.001f, 0, 100},                                 // 100.39 rounds down
-      {12.0f, WARNING_AI_EXCITATION_ADJUSTED, 4095},    // 100 + 4680 = 4780, limited
-      {-1.0f, WARNING_AI_EXCITATION_ADJUSTED, 0},       // 100 - 390 = -290, limited
-      {22.5f, 0, 1},                                    // 0 + 2.5 * 1 / 5 = 0.5: away from zero
-      {27.5f, 0, 1001},                                 // 1 + 2.5 * 2000 / 5
-      {40.0f, WARNING_AI_EXCITATION_ADJUSTED, 4095},    // 1 + 15 * 400 = 6001, limited
+      {5.0f, 0, 2050},                                // 100 + 1950
+      {2.5f, 0, 1075},                                // 100 + 975
+      {10.0f, 0, 4000},                               // the point itself
+      {0.001f, 0, 100},                               // 100.39 rounds down
+      {12.0f, WARNING_AI_EXCITATION_ADJUSTED, 4095},  // 100 + 4680 = 4780, limited
+      {-1.0f, WARNING_AI_EXCITATION_ADJUSTED, 0},     // 100 - 390 = -290, limited
+      {22.5f, 0, 1},                                  // 0 + 2.5 * 1 / 5 = 0.5: away from zero
+      {27.5f, 0, 1001},                               // 1 + 2.5 * 2000 / 5
+      {40.0f, WARNING_AI_EXCITATION_ADJUSTED, 4095},  // 1 + 15 * 400 = 6001, limited
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volts);
@@ -235,7 +236,7 @@ TEST_F(L1bExcitation, TheShuntSwitchFollowsTheShuntType) {
       {1, 0, "S 76 01 P S 77 rF0 P S 76 01 E0 P"},           // External: off
       {0x7FFFFC00, 0, "S 76 01 P S 77 rF0 P S 76 01 E0 P"},  // not supported: off
       {0x7FFFF200, 0, "S 76 01 P S 77 rF0 P S 76 01 E0 P"},
-      {2, ERR_INTERNAL_ERROR, "S 76 01 P S 77 rF0 P"},       // unknown: kept
+      {2, ERR_INTERNAL_ERROR, "S 76 01 P S 77 rF0 P"},  // unknown: kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shunt);
