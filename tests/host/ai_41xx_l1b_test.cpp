@@ -13,8 +13,7 @@ namespace {
 
 // The L1B is the 4130 LV with feature set 00010000; its own base version
 // picks its EEPROM default, which holds the table {0 V: 100, 10 V: 4000}.
-const std::string kL1bKey =
-    "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>";
+const std::string kL1bKey = "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>";
 const std::string kPlainKey =
     "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
 
@@ -134,10 +133,10 @@ TEST_F(Ai41xxL1b, TheExcitationVoltageReachesTheDacAndSwitchesItsSource) {
 TEST_F(Ai41xxL1b, ACodeBeyondTheDacIsLimited) {
   // A source and table that reach 12 V: the line gives 100 + 390 * 12 =
   // 4780, beyond the DAC's 12 bits.
-  if (runWithListingChanges(
-          {{R"(<Excitation Unit="V" Default="0" ProgMin="0" ProgMax="10">)",
-            R"(<Excitation Unit="V" Default="0" ProgMin="0" ProgMax="12">)"},
-           {R"(<AI_ExcVoltage Unit="V" Tag="1" Min="-1" Max="10">)", R"(<AI_ExcVoltage Unit="V" Tag="1" Min="-1" Max="12">)"}}))
+  if (runWithListingChanges({{R"(<Excitation Unit="V" Default="0" ProgMin="0" ProgMax="10">)",
+                              R"(<Excitation Unit="V" Default="0" ProgMin="0" ProgMax="12">)"},
+                             {R"(<AI_ExcVoltage Unit="V" Tag="1" Min="-1" Max="10">)",
+                              R"(<AI_ExcVoltage Unit="V" Tag="1" Min="-1" Max="12">)"}}))
     return;
   startL1b("LogOnWarning");
   set(2, "Excitation", "12 V");
@@ -180,9 +179,9 @@ TEST_F(Ai41xxL1b, TheShuntTypeSwitchesTheShuntAndTheCurrentModeItsCorrection) {
 }
 
 TEST_F(Ai41xxL1b, ThePlainBoardAndTheL1bOpenAndUpdateSideBySide) {
-  writeConfiguration(loggerSection("LogFuncCalls") +
-                     simulatedBoards({inSlot(kPlainKey, 2), inSlot(kL1bKey, 3)},
-                                     simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+  writeConfiguration(
+      loggerSection("LogFuncCalls") +
+      simulatedBoards({inSlot(kPlainKey, 2), inSlot(kL1bKey, 3)}, simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   ASSERT_EQ(api().SetParam_i32(1, CMD_OPEN_BOARD, 0), 0);

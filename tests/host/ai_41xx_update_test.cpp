@@ -64,7 +64,8 @@ class Ai41xxUpdate : public HostTest {
   // The channels whose update by the family's updater logged `text`, in
   // log order (the lines between a channel update's entry and its exit).
   std::vector<int> channelsLogging(const std::string& text) {
-    static const std::string entry = "Entering paramupdateai::ChannelUpdateAI_41xx_xxx::updateChannel( int channelno = ";
+    static const std::string entry =
+        "Entering paramupdateai::ChannelUpdateAI_41xx_xxx::updateChannel( int channelno = ";
     static const std::string exit = "exiting paramupdateai::ChannelUpdateAI_41xx_xxx::updateChannel.";
     std::vector<int> channels;
     int current = -1;
@@ -78,9 +79,9 @@ class Ai41xxUpdate : public HostTest {
   }
 };
 
-#define KORVA_NEED_EXPANDER_REGISTERS()                                                     \
-  if (!expandersDescribeRegisters()) {                                                      \
-    GTEST_SKIP() << "the simulated TCA6424 does not describe its register groups";        \
+#define KORVA_NEED_EXPANDER_REGISTERS()                                            \
+  if (!expandersDescribeRegisters()) {                                             \
+    GTEST_SKIP() << "the simulated TCA6424 does not describe its register groups"; \
   }
 
 TEST_F(Ai41xxUpdate, AChannelsSettingsReachItsExpander) {
