@@ -35,9 +35,9 @@ class LastConfiguration : public HostTest {
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   // The reset, and the close's own reset, end with the hardware update
-  // passes; the 4130 LV family's AI updater is not part of the library
-  // yet, so they answer the passes' error. The file is written all the
-  // same.
+  // passes; on the 4130 LV the ADC enable, analog reference, buffer and
+  // timing steps still answer ERR_INTERNAL_ERROR, so they answer the
+  // passes' error. The file is written all the same.
   EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kUpdatePassesPending);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), kUpdatePassesPending);
   ASSERT_TRUE(std::filesystem::exists(lastFile()));
