@@ -2,7 +2,6 @@
 #include "KorvaConfig.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <mutex>
 #include <stdexcept>
@@ -12,7 +11,9 @@
 
 namespace {
 
-char lowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII only, as the keys are: no locale is consulted, so the lookups the
+// simulator makes per bus byte stay cheap.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoreCase(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -23,7 +24,7 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
 
 }  // namespace
 
-bool KorvaConfig::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+bool KorvaConfig::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const noexcept {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
 }
@@ -62,18 +63,18 @@ void KorvaConfig::loadDefaults() {
   for (const Entry& e : defaults) map_.insert_or_assign(e.key, Slot{e.type, e.value});
 }
 
-bool KorvaConfig::hasKey(const std::string& key) const {
+bool KorvaConfig::hasKey(std::string_view key) const {
   std::shared_lock lock(mutex_);
   return map_.count(key) != 0;
 }
 
-std::string KorvaConfig::getValue(const std::string& key) const {
+std::string KorvaConfig::getValue(std::string_view key) const {
   std::shared_lock lock(mutex_);
   auto it = map_.find(key);
   return it == map_.end() ? std::string() : it->second.value;
 }
 
-bool KorvaConfig::isTrue(const std::string& key) const {
+bool KorvaConfig::isTrue(std::string_view key) const {
   std::shared_lock lock(mutex_);
   auto it = map_.find(key);
   if (it == map_.end()) return false;
@@ -82,7 +83,7 @@ bool KorvaConfig::isTrue(const std::string& key) const {
   return false;
 }
 
-std::int32_t KorvaConfig::getInt(const std::string& key) const {
+std::int32_t KorvaConfig::getInt(std::string_view key) const {
   std::string text;
   {
     std::shared_lock lock(mutex_);
@@ -91,7 +92,7 @@ std::int32_t KorvaConfig::getInt(const std::string& key) const {
     text = it->second.value;
   }
   std::int32_t value = 0;
-  if (!parseInt(text, value)) throw std::invalid_argument("bad integer setting " + key + ": \"" + text + "\"");
+  if (!parseInt(text, value)) throw std::invalid_argument("bad integer setting " + std::string(key) + ": \"" + text + "\"");
   return value;
 }
 
@@ -104,7 +105,7 @@ bool KorvaConfig::parseInt(const std::string& text, std::int32_t& value) {
   return ec == std::errc() && end == last && !text.empty();
 }
 
-bool KorvaConfig::setValue(const std::string& key, const std::string& value) {
+bool KorvaConfig::setValue(std::string_view key, const std::string& value) {
   std::unique_lock lock(mutex_);
   auto it = map_.find(key);
   if (it == map_.end()) return false;

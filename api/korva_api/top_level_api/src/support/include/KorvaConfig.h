@@ -7,6 +7,7 @@
 #include <map>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The most workers "thread/poolsize" may ask for. The pool runs work per
@@ -32,25 +33,28 @@ class KorvaConfig {
   virtual ~KorvaConfig();
 
   void loadDefaults();
-  bool hasKey(const std::string& key) const;
+  // The lookups take the key as a view: the simulator asks for a setting
+  // on every bus byte, and no key text is copied for it.
+  bool hasKey(std::string_view key) const;
   // Empty for a key that does not exist.
-  std::string getValue(const std::string& key) const;
+  std::string getValue(std::string_view key) const;
   // True when the value is "true", "1", "on" or "yes" (any case, whole text).
-  bool isTrue(const std::string& key) const;
+  bool isTrue(std::string_view key) const;
   // 0 for a key that does not exist; throws std::invalid_argument when the
   // value is not a whole decimal 32-bit integer.
-  std::int32_t getInt(const std::string& key) const;
+  std::int32_t getInt(std::string_view key) const;
   // The whole text as a decimal 32-bit integer (a leading '+' allowed), as
   // getInt reads it; false when it is none.
   static bool parseInt(const std::string& text, std::int32_t& value);
   // Replaces the value of an existing key; false (and no change) otherwise.
-  bool setValue(const std::string& key, const std::string& value);
+  bool setValue(std::string_view key, const std::string& value);
   // All entries in key order.
   std::vector<Entry> entries() const;
 
  private:
   struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const;
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
   };
   struct Slot {
     std::string type;
