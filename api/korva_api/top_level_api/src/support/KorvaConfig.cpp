@@ -92,7 +92,8 @@ std::int32_t KorvaConfig::getInt(std::string_view key) const {
     text = it->second.value;
   }
   std::int32_t value = 0;
-  if (!parseInt(text, value)) throw std::invalid_argument("bad integer setting " + std::string(key) + ": \"" + text + "\"");
+  if (!parseInt(text, value))
+    throw std::invalid_argument("bad integer setting " + std::string(key) + ": \"" + text + "\"");
   return value;
 }
 
