@@ -61,25 +61,53 @@ void KorvaConfig::loadDefaults() {
   };
   std::unique_lock lock(mutex_);
   for (const Entry& e : defaults) map_.insert_or_assign(e.key, Slot{e.type, e.value});
+  indexKeys();
+}
+
+void KorvaConfig::indexKeys() {
+  byFoldedKey_.clear();
+  foldedKeys_.clear();
+  foldedKeys_.reserve(map_.size());
+  for (const auto& entry : map_) {
+    std::string folded = entry.first;
+    for (char& c : folded) c = lowerAscii(c);
+    foldedKeys_.push_back(std::move(folded));
+  }
+  // The views are taken once every folded key has its final place.
+  auto folded = foldedKeys_.begin();
+  for (auto& entry : map_) byFoldedKey_.emplace(*folded++, &entry.second);
+}
+
+const KorvaConfig::Slot* KorvaConfig::findSlot(std::string_view key) const {
+  char buffer[kFoldedKeyRoom];
+  std::string longKey;
+  char* folded = buffer;
+  if (key.size() > sizeof buffer) {
+    longKey.resize(key.size());
+    folded = longKey.data();
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) folded[i] = lowerAscii(key[i]);
+  const auto it = byFoldedKey_.find(std::string_view(folded, key.size()));
+  return it == byFoldedKey_.end() ? nullptr : it->second;
 }
 
 bool KorvaConfig::hasKey(std::string_view key) const {
   std::shared_lock lock(mutex_);
-  return map_.count(key) != 0;
+  return findSlot(key) != nullptr;
 }
 
 std::string KorvaConfig::getValue(std::string_view key) const {
   std::shared_lock lock(mutex_);
-  auto it = map_.find(key);
-  return it == map_.end() ? std::string() : it->second.value;
+  const Slot* slot = findSlot(key);
+  return slot == nullptr ? std::string() : slot->value;
 }
 
 bool KorvaConfig::isTrue(std::string_view key) const {
   std::shared_lock lock(mutex_);
-  auto it = map_.find(key);
-  if (it == map_.end()) return false;
+  const Slot* slot = findSlot(key);
+  if (slot == nullptr) return false;
   for (const char* word : {"true", "1", "on", "yes"})
-    if (equalsIgnoreCase(it->second.value, word)) return true;
+    if (equalsIgnoreCase(slot->value, word)) return true;
   return false;
 }
 
@@ -87,9 +115,9 @@ std::int32_t KorvaConfig::getInt(std::string_view key) const {
   std::string text;
   {
     std::shared_lock lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end()) return 0;
-    text = it->second.value;
+    const Slot* slot = findSlot(key);
+    if (slot == nullptr) return 0;
+    text = slot->value;
   }
   std::int32_t value = 0;
   if (!parseInt(text, value))
@@ -108,9 +136,10 @@ bool KorvaConfig::parseInt(const std::string& text, std::int32_t& value) {
 
 bool KorvaConfig::setValue(std::string_view key, const std::string& value) {
   std::unique_lock lock(mutex_);
-  auto it = map_.find(key);
-  if (it == map_.end()) return false;
-  it->second.value = value;
+  // The index holds the slots of the map, which only this object changes.
+  Slot* slot = const_cast<Slot*>(findSlot(key));
+  if (slot == nullptr) return false;
+  slot->value = value;
   return true;
 }
 

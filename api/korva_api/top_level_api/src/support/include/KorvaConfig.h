@@ -8,6 +8,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The most workers "thread/poolsize" may ask for. The pool runs work per
@@ -60,8 +61,22 @@ class KorvaConfig {
     std::string type;
     std::string value;
   };
+  // Fills the index from the map; the caller holds the lock.
+  void indexKeys();
+  // The slot of the key, compared without regard to case; null when there
+  // is none. The caller holds the lock.
+  const Slot* findSlot(std::string_view key) const;
+
+  // Room for folding a key on the stack; a longer key is folded on the heap.
+  static constexpr std::size_t kFoldedKeyRoom = 64;
+
   // Readers on simulator, pool and sleep threads race writers from host
   // calls, so every access goes through the lock.
-  mutable std::shared_mutex mutex_;  // guards map_
+  mutable std::shared_mutex mutex_;  // guards map_, foldedKeys_ and byFoldedKey_
   std::map<std::string, Slot, CaseInsensitiveLess> map_;
+  // The lookups go through a hash of the key folded to lower case: the
+  // simulator asks for a setting on every bus byte. The views point into
+  // foldedKeys_, the slots into map_, whose nodes never move.
+  std::vector<std::string> foldedKeys_;
+  std::unordered_map<std::string_view, Slot*> byFoldedKey_;
 };

@@ -54,6 +54,12 @@ TEST_F(KorvaConfigTest, KeysGivenAsViewsAreTheirCharactersOnly) {
   EXPECT_FALSE(config().hasKey("thread/enabledx"));
   EXPECT_FALSE(config().setValue("thread/enable", "off"));
   EXPECT_EQ(config().getInt(std::string_view("thread/poolsize/x").substr(0, 15)), config().getInt("thread/poolsize"));
+  // Keys far longer than any setting's are simply not there.
+  const std::string longKey = "i2c_sim/limit_speed" + std::string(300, 'X');
+  EXPECT_FALSE(config().hasKey(longKey));
+  EXPECT_FALSE(config().isTrue(longKey));
+  EXPECT_FALSE(config().setValue(longKey, "true"));
+  EXPECT_EQ(config().getValue(longKey), "");
 }
 
 TEST_F(KorvaConfigTest, IntegersAreWholeDecimalTexts) {
