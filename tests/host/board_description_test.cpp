@@ -3,6 +3,8 @@
 // its property document and reads its property model, so its channel
 // counts, channel checks and property document answer from the model.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "sim_support.h"
 
@@ -37,6 +39,34 @@ TEST_F(Described4130, TheStartDescribesTheBoard) {
   const TextAnswer listing = getText("driver/api", "SystemVersions");
   const std::string besideTheLibrary = (fs::path(libraryPath()).parent_path() / "BoardListing.xml").string();
   EXPECT_NE(listing.text.find("FilePath=\"" + besideTheLibrary + "\""), std::string::npos) << listing.text;
+}
+
+// Three identical boards: the first is described from scratch, the others
+// get the same description, byte for byte, and answer from their own models.
+TEST_F(HostTest, IdenticalBoardsGetTheSameDescription) {
+  std::vector<std::string> boards;
+  for (int slot = 2; slot < 5; ++slot)
+    boards.push_back(
+        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+        "<EncNumber>0</EncNumber><SlotNumber>" +
+        std::to_string(slot) + "</SlotNumber>");
+  writeConfiguration(
+      simulatedBoards({boards[0], boards[1], boards[2]}, simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+  const Start s = start();
+  ASSERT_EQ(s.result, 0);
+  ASSERT_EQ(s.boards, -3);
+  const fs::path systemXml = dataFolder() / "SystemXML";
+  const std::string merged = readFile(systemXml / "Board0_MergeResult.XML");
+  const std::string properties = readFile(systemXml / "Board0_Properties.XML");
+  ASSERT_NE(merged.find("<DisplayName>KORVA-4130-LV</DisplayName>"), std::string::npos) << merged;
+  ASSERT_NE(properties.find("<Properties"), std::string::npos) << properties.substr(0, 200);
+  for (int board = 1; board < 3; ++board) {
+    EXPECT_EQ(readFile(systemXml / ("Board" + std::to_string(board) + "_MergeResult.XML")), merged) << board;
+    EXPECT_EQ(readFile(systemXml / ("Board" + std::to_string(board) + "_Properties.XML")), properties) << board;
+    const std::string target = "BoardId" + std::to_string(board);
+    EXPECT_EQ(getText(target + "/ai", "channels").text, "8") << board;
+    EXPECT_EQ(getText(target + "/AI8", "Used").result, ERR_AI_CHANNEL_NOT_VALID) << board;
+  }
 }
 
 TEST_F(Described4130, ChannelsAnswerFromTheModel) {

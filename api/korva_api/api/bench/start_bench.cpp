@@ -9,6 +9,13 @@
 // The library is linked as hosts load it (the shared object with its
 // listings beside it), in a fresh platform root of its own. The stop after
 // each start is not timed.
+//
+// With the settings at their defaults the start also spends emulated
+// hardware time: the simulated I2C master paces every byte it moves
+// (120 us per chip on the bus, "i2c_sim/limit_speed") and the bring-up
+// waits its settle times ("sleeps/skip"). Neither can be switched off
+// before VeMaDriverInit, so at the defaults the wall time of this start is
+// mostly that time, not the work of reading the documents.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

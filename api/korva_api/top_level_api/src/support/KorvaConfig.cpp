@@ -2,7 +2,6 @@
 #include "KorvaConfig.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <mutex>
 #include <stdexcept>
@@ -12,7 +11,9 @@
 
 namespace {
 
-char lowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII only, as the keys are: no locale is consulted, so the lookups the
+// simulator makes per bus byte stay cheap.
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoreCase(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -23,7 +24,7 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
 
 }  // namespace
 
-bool KorvaConfig::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+bool KorvaConfig::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const noexcept {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
 }
@@ -60,38 +61,67 @@ void KorvaConfig::loadDefaults() {
   };
   std::unique_lock lock(mutex_);
   for (const Entry& e : defaults) map_.insert_or_assign(e.key, Slot{e.type, e.value});
+  indexKeys();
 }
 
-bool KorvaConfig::hasKey(const std::string& key) const {
-  std::shared_lock lock(mutex_);
-  return map_.count(key) != 0;
+void KorvaConfig::indexKeys() {
+  byFoldedKey_.clear();
+  foldedKeys_.clear();
+  foldedKeys_.reserve(map_.size());
+  for (const auto& entry : map_) {
+    std::string folded = entry.first;
+    for (char& c : folded) c = lowerAscii(c);
+    foldedKeys_.push_back(std::move(folded));
+  }
+  // The views are taken once every folded key has its final place.
+  auto folded = foldedKeys_.begin();
+  for (auto& entry : map_) byFoldedKey_.emplace(*folded++, &entry.second);
 }
 
-std::string KorvaConfig::getValue(const std::string& key) const {
-  std::shared_lock lock(mutex_);
-  auto it = map_.find(key);
-  return it == map_.end() ? std::string() : it->second.value;
+const KorvaConfig::Slot* KorvaConfig::findSlot(std::string_view key) const {
+  char buffer[kFoldedKeyRoom];
+  std::string longKey;
+  char* folded = buffer;
+  if (key.size() > sizeof buffer) {
+    longKey.resize(key.size());
+    folded = longKey.data();
+  }
+  for (std::size_t i = 0; i < key.size(); ++i) folded[i] = lowerAscii(key[i]);
+  const auto it = byFoldedKey_.find(std::string_view(folded, key.size()));
+  return it == byFoldedKey_.end() ? nullptr : it->second;
 }
 
-bool KorvaConfig::isTrue(const std::string& key) const {
+bool KorvaConfig::hasKey(std::string_view key) const {
   std::shared_lock lock(mutex_);
-  auto it = map_.find(key);
-  if (it == map_.end()) return false;
+  return findSlot(key) != nullptr;
+}
+
+std::string KorvaConfig::getValue(std::string_view key) const {
+  std::shared_lock lock(mutex_);
+  const Slot* slot = findSlot(key);
+  return slot == nullptr ? std::string() : slot->value;
+}
+
+bool KorvaConfig::isTrue(std::string_view key) const {
+  std::shared_lock lock(mutex_);
+  const Slot* slot = findSlot(key);
+  if (slot == nullptr) return false;
   for (const char* word : {"true", "1", "on", "yes"})
-    if (equalsIgnoreCase(it->second.value, word)) return true;
+    if (equalsIgnoreCase(slot->value, word)) return true;
   return false;
 }
 
-std::int32_t KorvaConfig::getInt(const std::string& key) const {
+std::int32_t KorvaConfig::getInt(std::string_view key) const {
   std::string text;
   {
     std::shared_lock lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end()) return 0;
-    text = it->second.value;
+    const Slot* slot = findSlot(key);
+    if (slot == nullptr) return 0;
+    text = slot->value;
   }
   std::int32_t value = 0;
-  if (!parseInt(text, value)) throw std::invalid_argument("bad integer setting " + key + ": \"" + text + "\"");
+  if (!parseInt(text, value))
+    throw std::invalid_argument("bad integer setting " + std::string(key) + ": \"" + text + "\"");
   return value;
 }
 
@@ -104,11 +134,12 @@ bool KorvaConfig::parseInt(const std::string& text, std::int32_t& value) {
   return ec == std::errc() && end == last && !text.empty();
 }
 
-bool KorvaConfig::setValue(const std::string& key, const std::string& value) {
+bool KorvaConfig::setValue(std::string_view key, const std::string& value) {
   std::unique_lock lock(mutex_);
-  auto it = map_.find(key);
-  if (it == map_.end()) return false;
-  it->second.value = value;
+  // The index holds the slots of the map, which only this object changes.
+  Slot* slot = const_cast<Slot*>(findSlot(key));
+  if (slot == nullptr) return false;
+  slot->value = value;
   return true;
 }
 

@@ -12,6 +12,7 @@
 // peripheral devices, a missing driver singleton) is a runtime error
 // "Singleton not instantiated", thrown with the mutex released.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -30,6 +31,14 @@ struct BoardNameParts {
 // listing entry (nor the "KORVA"/"UNKNOWN" entry of an unknown board), or
 // the merge or the block expansion fails; every miss is logged.
 std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
+
+// Boards whose merge brings the same content to the import resolution (the
+// merged document, the listing's GlobalUsedListing, the board's built-in
+// variables and channel configuration) are resolved once: the result is
+// kept and copied for the next such board. How many results are kept, and
+// dropping them all.
+std::size_t resolvedMergeResultsKept();
+void forgetResolvedMergeResults();
 
 // The listing entry of a board and the nodes the merge starts from: the
 // `General` node, and the `SubType` nodes of the base version (the greatest

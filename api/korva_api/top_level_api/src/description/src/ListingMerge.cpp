@@ -6,7 +6,11 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "ApiLog.h"
@@ -40,6 +44,88 @@ constexpr std::uint32_t kAnyFeatureSet = 0xFFFFFFFFu;
 std::mutex& mergeMutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+// Identical boards are resolved once. The import resolution and the block
+// expansion read nothing but the merged document, the listing's
+// `GlobalUsedListing`, the board's built-in variables and its channel
+// configuration: a finished result is kept under the exact content of all
+// four, and a board that brings the same content again gets a copy of it.
+// Guarded by the merge mutex, like every merge.
+class ResolvedMergeCache {
+ public:
+  // The content of the nodes, one after the other: every node's type,
+  // name, value and attributes, its children and the end of it. Names and
+  // values hold no NUL, so two different trees never give the same text.
+  static std::string keyOf(std::initializer_list<pugi::xml_node> sources) {
+    std::string key;
+    for (const pugi::xml_node& source : sources) {
+      appendContent(key, source);
+      key += '\4';
+    }
+    return key;
+  }
+
+  // A copy of the result kept under the key; null when there is none.
+  std::shared_ptr<pugi::xml_document> copyOf(const std::string& key) const {
+    const auto it = results_.find(key);
+    if (it == results_.end()) return nullptr;
+    auto copy = std::make_shared<pugi::xml_document>();
+    copy->reset(*it->second);
+    return copy;
+  }
+
+  void keep(std::string key, const pugi::xml_document& resolved) {
+    // A few kinds of board per system: a full cache means changed listings,
+    // whose results are not asked for again.
+    if (results_.size() >= kMostResults) results_.clear();
+    auto copy = std::make_unique<pugi::xml_document>();
+    copy->reset(resolved);
+    results_.insert_or_assign(std::move(key), std::move(copy));
+  }
+
+  std::size_t size() const { return results_.size(); }
+  void clear() { results_.clear(); }
+
+ private:
+  static constexpr std::size_t kMostResults = 16;
+
+  static void appendNodeHead(std::string& out, const pugi::xml_node& node) {
+    out += static_cast<char>('0' + static_cast<int>(node.type()));
+    out.append(node.name()).append(1, '\0').append(node.value()).append(1, '\0');
+    for (const pugi::xml_attribute& a : node.attributes())
+      out.append(1, '\1').append(a.name()).append(1, '\0').append(a.value()).append(1, '\0');
+  }
+
+  // Walked without recursion: a deep document costs no stack.
+  static void appendContent(std::string& out, const pugi::xml_node& top) {
+    if (!top) {
+      out += '\3';
+      return;
+    }
+    pugi::xml_node node = top;
+    for (;;) {
+      appendNodeHead(out, node);
+      if (const pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+      out += '\2';
+      while (node != top && !node.next_sibling()) {
+        node = node.parent();
+        out += '\2';
+      }
+      if (node == top) return;
+      node = node.next_sibling();
+    }
+  }
+
+  std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> results_;
+};
+
+ResolvedMergeCache& resolvedMergeCache() {
+  static ResolvedMergeCache cache;
+  return cache;
 }
 
 // The subtype queries of one feature set (a query literal), or of every
@@ -140,6 +226,16 @@ void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoar
 }  // namespace
 
 using namespace listing_merge;
+
+std::size_t resolvedMergeResultsKept() {
+  std::lock_guard lock(mergeMutex());
+  return resolvedMergeCache().size();
+}
+
+void forgetResolvedMergeResults() {
+  std::lock_guard lock(mergeMutex());
+  resolvedMergeCache().clear();
+}
 
 bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::xml_node& conVariantSubType,
                    pugi::xml_node& conSubType, const BoardNameParts& boardNameParts, std::uint32_t bv, std::uint32_t cv,
@@ -256,27 +352,38 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
     root = merged->document_element();
   }
 
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
-  {
-    XMLImportResolver resolver(0);
-    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-    resolver.addDocument(selectXPathNode(listingRoot, "GlobalUsedListing"), "GlobalUsedListing");
-    resolver.addDocument(board.getConfigSourceRoot(), "__API");
-    resolver.resolve(root);
-  }
+  const pugi::xml_node globalUsedListing = selectXPathNode(listingRoot, "GlobalUsedListing");
+  ResolvedMergeCache& cache = resolvedMergeCache();
+  std::string cacheKey = ResolvedMergeCache::keyOf(
+      {*merged, globalUsedListing, board.getConfigSourceRoot(), board.getChannelConfigNode()});
+  if (std::shared_ptr<pugi::xml_document> resolved = cache.copyOf(cacheKey)) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
+    merged = std::move(resolved);
+  } else {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+    {
+      XMLImportResolver resolver(0);
+      resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+      resolver.addDocument(globalUsedListing, "GlobalUsedListing");
+      resolver.addDocument(board.getConfigSourceRoot(), "__API");
+      resolver.resolve(root);
+    }
 
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
-  if (!expandBlockCnt(root)) {
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Error On expanding BlockCnt - childs");
-    return nullptr;
-  }
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
+    if (!expandBlockCnt(root)) {
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Error On expanding BlockCnt - childs");
+      return nullptr;
+    }
 
-  {
-    XMLImportResolver resolver(1);
-    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-    resolver.addDocument(selectXPathNode(listingRoot, "GlobalUsedListing"), "GlobalUsedListing");
-    resolver.addDocument(board.getChannelConfigNode(), "ChannelConfig");
-    resolver.resolve(root);
+    {
+      XMLImportResolver resolver(1);
+      resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+      resolver.addDocument(globalUsedListing, "GlobalUsedListing");
+      resolver.addDocument(board.getChannelConfigNode(), "ChannelConfig");
+      resolver.resolve(root);
+    }
+    cache.keep(std::move(cacheKey), *merged);
   }
 
   // The copy is for inspection only; a folder that cannot be written does

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
+#include "BoardPropertyXML.h"
 #include "BuildInfo.h"
 #include "DataFolders.h"
 #include "ListingMerge.h"
@@ -253,6 +256,149 @@ TEST_F(ListingMerge, VariablesBuiltInsAndBlocksAreResolved) {
   EXPECT_EQ(text(variables), "<__API><Board><board_id>1</board_id><type>AI8</type></Board></__API>");
   mergeAfresh(1);
   EXPECT_EQ(board(1).getBuiltInVariablesXMLShared(), variables) << "a board keeps its built-in variables";
+}
+
+// Identical boards are resolved once, and what they get is what a merge
+// of their own would give, byte for byte, in the merge result, its saved
+// copy and the property document made from it; a board that brings other
+// content to the resolution (listing, identification, built-in variables,
+// channel configuration) is resolved for itself.
+class ListingMergeKeptResults : public ListingMerge {
+ protected:
+  void SetUp() override {
+    ListingMerge::SetUp();
+    forgetResolvedMergeResults();
+    useUnit("mV");
+    korva_seams::appendBuiltInVariables.fill([this](int board, pugi::xml_node parent, const pugi::xml_node& key) {
+      pugi::xml_node variables = parent.append_child("Board");
+      const std::string type = key.child_value("Type");
+      variables.append_child("type").text().set(builtInsNameTheBoard_ ? fmt::format("{}-{}", type, board).c_str()
+                                                                      : type.c_str());
+      return 0;
+    });
+    for (int board = 0; board < 2; ++board) {
+      identify(board, kModel, 0x15, 3, 2, 0);
+      useGain(board, 5);
+    }
+  }
+  void TearDown() override {
+    forgetResolvedMergeResults();
+    ListingMerge::TearDown();
+  }
+  void useGain(int board, int gain) {
+    this->board(board).setModularChannelConfigXML(
+        parseDocument(fmt::format("<Config><Gain>{}</Gain></Config>", gain).c_str()));
+  }
+  // The listing in use, with this unit in its GlobalUsedListing.
+  void useUnit(const char* unit) {
+    DocumentCache::ReleaseInstance();
+    DocumentCache::forgetProcessBoardListing();
+    useListing(
+        fmt::format("{}<GlobalUsedListing><Unit>{}</Unit></GlobalUsedListing>"
+                    "<PropertyTemplate><BoardProperty><Properties Version='1'>"
+                    "<Made Base='[XMLMergeResult:/Properties/Base]' Unit='[XMLMergeResult:/Properties/Info/@Unit]'/>"
+                    "</Properties></BoardProperty></PropertyTemplate><Listing>"
+                    "<Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General>"
+                    "<Variable><ChnCnt><AI>2</AI></ChnCnt></Variable><Base>general</Base>"
+                    "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
+                    " Type='[__API:/Board/type]' Gain='[ChannelConfig:/Config/Gain]'/>"
+                    "<Channels><AI BlockCnt='2'/></Channels></General>"
+                    "<SubType BaseVersion='00010' FeatureSet='00000000'><Base>10</Base></SubType>"
+                    "<SubType BaseVersion='00020' FeatureSet='00000000'><Base>20</Base></SubType>"
+                    "</Board></Listing>",
+                    kMergeKeys, unit));
+  }
+  // What a board's merge gives: the result, its saved copy and the
+  // property document made from it.
+  struct Outcome {
+    std::string merged, saved, properties;
+    bool operator==(const Outcome&) const = default;
+    friend void PrintTo(const Outcome& o, std::ostream* os) { *os << o.merged << "\n" << o.properties; }
+  };
+  Outcome mergeAndDescribe(int board) {
+    // A board keeps its built-in variables: each merge makes them anew.
+    getBoardMgr().boardAt(board)->releaseDocuments();
+    const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(board);
+    if (!merged) return {"(no result)", "", ""};
+    std::string folder;
+    EXPECT_EQ(getSystemXMLFolder(folder), 0);
+    getBoardMgr().boardAt(board)->setMergedListingXML(merged);
+    return {text(merged), fileText(std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", board)),
+            text(GenerateBoardPropertyXML(board, 1))};
+  }
+  // Each board merged with nothing kept from an earlier merge.
+  std::vector<Outcome> mergedAlone() {
+    std::vector<Outcome> outcomes;
+    for (int board = 0; board < 2; ++board) {
+      forgetResolvedMergeResults();
+      outcomes.push_back(mergeAndDescribe(board));
+    }
+    forgetResolvedMergeResults();
+    return outcomes;
+  }
+  std::vector<Outcome> mergedOneAfterTheOther() {
+    std::vector<Outcome> outcomes;
+    for (int board = 0; board < 2; ++board) outcomes.push_back(mergeAndDescribe(board));
+    return outcomes;
+  }
+
+  bool builtInsNameTheBoard_ = false;
+};
+
+TEST_F(ListingMergeKeptResults, IdenticalBoardsGetTheResultOfTheirOwnMerge) {
+  const std::vector<Outcome> alone = mergedAlone();
+  ASSERT_NE(alone[0].merged.find("<Base>10</Base>"), std::string::npos) << alone[0].merged;
+  ASSERT_NE(alone[0].merged.find("Count=\"2\" Unit=\"mV\" Type=\"AI8\" Gain=\"5\""), std::string::npos)
+      << alone[0].merged;
+  ASSERT_NE(alone[0].properties.find("<Made Base=\"10\" Unit=\"mV\""), std::string::npos) << alone[0].properties;
+  ASSERT_EQ(alone[0].saved, alone[0].merged);
+
+  const std::vector<Outcome> together = mergedOneAfterTheOther();
+  EXPECT_EQ(resolvedMergeResultsKept(), 1u) << "the second board was resolved from the first";
+  for (int board = 0; board < 2; ++board) {
+    EXPECT_EQ(together[board].merged, alone[board].merged) << board;
+    EXPECT_EQ(together[board].saved, alone[board].saved) << board;
+    EXPECT_EQ(together[board].properties, alone[board].properties) << board;
+  }
+  // The kept result is a copy: changing one board's document leaves the next board's alone.
+  getBoardMgr().boardAt(0)->getMergedListingXMLShared()->document_element().child("Base").text().set("changed");
+  EXPECT_EQ(mergeAndDescribe(1), alone[1]);
+}
+
+TEST_F(ListingMergeKeptResults, OtherContentIsResolvedForItself) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    const char* inSecondResult;
+  };
+  const Change changes[] = {
+      {"base version", [this] { identify(1, kModel, 0x25, 3, 2, 0); }, "<Base>20</Base>"},
+      {"built-in variables", [this] { builtInsNameTheBoard_ = true; }, "Type=\"AI8-1\""},
+      {"channel configuration", [this] { useGain(1, 7); }, "Gain=\"7\""},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.apply();
+    const std::vector<Outcome> alone = mergedAlone();
+    const std::vector<Outcome> together = mergedOneAfterTheOther();
+    EXPECT_EQ(resolvedMergeResultsKept(), 2u);
+    EXPECT_EQ(together, alone);
+    EXPECT_NE(together[1].merged.find(change.inSecondResult), std::string::npos) << together[1].merged;
+    // Back to two identical boards for the next change.
+    identify(1, kModel, 0x15, 3, 2, 0);
+    builtInsNameTheBoard_ = false;
+    useGain(1, 5);
+    forgetResolvedMergeResults();
+  }
+
+  // A listing read anew with other content: a board of the same
+  // identification is resolved against it.
+  mergedOneAfterTheOther();
+  useUnit("V");
+  const std::vector<Outcome> afterReading = mergedOneAfterTheOther();
+  EXPECT_EQ(resolvedMergeResultsKept(), 2u);
+  EXPECT_NE(afterReading[0].merged.find("Unit=\"V\""), std::string::npos) << afterReading[0].merged;
+  EXPECT_EQ(afterReading, mergedAlone());
 }
 
 class ListingMergePeripherals : public ListingMerge {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "KorvaConfig.h"
@@ -39,6 +40,26 @@ TEST_F(KorvaConfigTest, TruthWordsAreWholeTextsInAnyCase) {
     EXPECT_EQ(config().isTrue("THREAD/ENABLED"), c.expected) << '"' << c.value << '"';
   }
   EXPECT_FALSE(config().isTrue("no/such/key"));
+}
+
+// A key handed over as a view is the view's characters only: a longer text
+// behind it, or a shorter or longer key sharing its start, is another key.
+TEST_F(KorvaConfigTest, KeysGivenAsViewsAreTheirCharactersOnly) {
+  ASSERT_TRUE(config().setValue(std::string_view("Thread/Enabled/more").substr(0, 14), "on"));
+  EXPECT_EQ(config().getValue("thread/enabled"), "on");
+  const std::string_view inLongerText = std::string_view("i2c_sim/LIMIT_SPEEDxyz").substr(0, 19);
+  EXPECT_TRUE(config().isTrue(inLongerText));
+  EXPECT_TRUE(config().hasKey(inLongerText));
+  EXPECT_FALSE(config().hasKey("thread/enable"));
+  EXPECT_FALSE(config().hasKey("thread/enabledx"));
+  EXPECT_FALSE(config().setValue("thread/enable", "off"));
+  EXPECT_EQ(config().getInt(std::string_view("thread/poolsize/x").substr(0, 15)), config().getInt("thread/poolsize"));
+  // Keys far longer than any setting's are simply not there.
+  const std::string longKey = "i2c_sim/limit_speed" + std::string(300, 'X');
+  EXPECT_FALSE(config().hasKey(longKey));
+  EXPECT_FALSE(config().isTrue(longKey));
+  EXPECT_FALSE(config().setValue(longKey, "true"));
+  EXPECT_EQ(config().getValue(longKey), "");
 }
 
 TEST_F(KorvaConfigTest, IntegersAreWholeDecimalTexts) {
