@@ -1,0 +1,184 @@
+// A whole acquisition through the exports, as a host runs it, on two
+// simulated 4130 LV boards: sample rate and used AI channels set as texts,
+// the update and ring commands, start, the read loop over the ring (scans
+// waiting, read position, copy with the wrap at the end pointer, free),
+// stop and close. The samples are taken where the board's scan descriptor
+// document puts them and must be the simulator's sines: the first AI
+// channels get its modulated-analog generator, a sine of R / 100 Hz on AI0
+// and R / 40 Hz on AI1 with a peak of 0.8 of the sample's full scale.
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel_stats.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+constexpr int kBoards = 2;
+constexpr int kChannels = 2;  // AI0 and AI1
+constexpr int kSampleRate = 10000;
+// 0.3 s of scans per board.
+constexpr uint64_t kScansWanted = 3000;
+
+// What the simulator generates at 10000 scans/s on 24-bit samples:
+// AI0 10000 / (100 * 1) = 100 Hz, AI1 10000 / (20 * 2) = 250 Hz;
+// peak 0.8 * (2^23 - 1) = 0.8 * 8388607 = 6710885.6, and the RMS of a
+// sine is its peak / sqrt(2) = 6710885.6 / 1.41421356 = 4745312.7.
+constexpr double kExpectedFrequency[kChannels] = {100.0, 250.0};
+constexpr double kExpectedRms = 4745312.7;
+
+std::string two4130Lvs() {
+  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>",
+                          key + "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+std::string boardTarget(int board, const std::string& rest) { return "BoardId" + std::to_string(board) + "/" + rest; }
+
+// One board's ring as the host sees it, and the statistics of its channels.
+struct BoardRing {
+  int board = 0;
+  KorvaSampleSlot slots[kChannels] = {};
+  uint32_t scanSize = 0;
+  int64_t start = 0;
+  int64_t end = 0;
+  KorvaChannelStats stats[kChannels] = {};
+};
+
+class AcquisitionEndToEnd : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(two4130Lvs());
+    const Start s = start();
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.boards, -kBoards) << "two simulated boards";
+    for (int b = 0; b < kBoards; ++b) ASSERT_NO_FATAL_FAILURE(configure(b));
+  }
+
+  // Open, set the rate and the used channels, apply, build the rings and
+  // learn the ring's geometry and the channels' sample slots.
+  void configure(int board) {
+    ASSERT_EQ(api().SetParam_i32(board, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText(boardTarget(board, "AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
+    const TextAnswer count = getText(boardTarget(board, "ai"), "channels");
+    ASSERT_EQ(count.result, ERR_NONE);
+    for (int c = 0; c < std::stoi(count.text); ++c)
+      ASSERT_EQ(setText(boardTarget(board, "AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"),
+                ERR_NONE)
+          << c;
+    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, 1000), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, 16), ERR_NONE);
+    ASSERT_LE(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+    ASSERT_LE(api().SetParam_i32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+
+    BoardRing ring;
+    ring.board = board;
+    const TextAnswer descriptor = getText(boardTarget(board, "AIAll"), "ScanDescriptor_v3");
+    ASSERT_EQ(descriptor.result, ERR_NONE);
+    const NumberAnswer scanSize = getNumber(board, CMD_BUFFER_ONE_SCAN_SIZE);
+    ASSERT_EQ(scanSize.result, ERR_NONE);
+    ASSERT_GT(scanSize.value, 0);
+    ring.scanSize = static_cast<uint32_t>(scanSize.value);
+    EXPECT_NE(descriptor.text.find("scan_size=\"" + std::to_string(ring.scanSize * 8) + "\""), std::string::npos)
+        << descriptor.text;
+    for (int c = 0; c < kChannels; ++c) {
+      const std::string name = "AI" + std::to_string(c);
+      ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), name.c_str(), &ring.slots[c]), 0) << descriptor.text;
+      EXPECT_EQ(ring.slots[c].size, 24u) << name << ": the 4130 LV samples with 24 bits";
+      EXPECT_LE(ring.slots[c].offset + ring.slots[c].size, ring.scanSize * 8) << name;
+      korvaStatsInit(&ring.stats[c]);
+    }
+    KorvaSampleSlot unused;
+    EXPECT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), "AI2", &unused), -1) << "AI2 is not in the scan";
+
+    ASSERT_EQ(api().GetParam_i64(board, CMD_BUFFER_START_POINTER, &ring.start), ERR_NONE);
+    ASSERT_EQ(api().GetParam_i64(board, CMD_BUFFER_END_POINTER, &ring.end), ERR_NONE);
+    const NumberAnswer total = getNumber(board, CMD_BUFFER_TOTAL_MEM_SIZE);
+    ASSERT_EQ(total.result, ERR_NONE);
+    // 1000 scans a block, 16 blocks.
+    EXPECT_EQ(total.value, static_cast<int32_t>(ring.scanSize) * 1000 * 16);
+    EXPECT_EQ(ring.end - ring.start, total.value);
+    rings_.push_back(ring);
+  }
+
+  // Copies every waiting scan out of the ring and hands the scans back;
+  // the number of scans taken.
+  uint64_t drain(BoardRing& ring) {
+    const NumberAnswer waiting = getNumber(ring.board, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    EXPECT_EQ(waiting.result, ERR_NONE);
+    if (waiting.result != ERR_NONE || waiting.value <= 0) return 0;
+    int64_t position = 0;
+    EXPECT_EQ(api().GetParam_i64(ring.board, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
+    EXPECT_TRUE(position >= ring.start && position < ring.end) << position;
+    if (position < ring.start || position >= ring.end) return 0;
+    for (int32_t i = 0; i < waiting.value; ++i) {
+      int64_t at = position + int64_t{i} * ring.scanSize;
+      if (at >= ring.end) at -= ring.end - ring.start;
+      const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+      for (int c = 0; c < kChannels; ++c)
+        korvaStatsAdd(&ring.stats[c], korvaSampleAt(scan, ring.scanSize, ring.slots[c]));
+    }
+    EXPECT_EQ(api().SetParam_i32(ring.board, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
+    return static_cast<uint64_t>(waiting.value);
+  }
+
+  std::vector<BoardRing> rings_;
+};
+
+TEST_F(AcquisitionEndToEnd, TwoBoardsDeliverTheSimulatorsSinesWhereTheScanDescriptorSays) {
+  for (const BoardRing& ring : rings_) {
+    ASSERT_EQ(api().SetParam_i32(ring.board, CMD_START_ACQUISITION, 0), ERR_NONE);
+    EXPECT_EQ(getNumber(ring.board, CMD_ACQ_STATE).value, 3) << "running";
+  }
+
+  uint64_t taken[kBoards] = {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((taken[0] < kScansWanted || taken[1] < kScansWanted) && std::chrono::steady_clock::now() < deadline) {
+    for (BoardRing& ring : rings_) taken[ring.board] += drain(ring);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  for (const BoardRing& ring : rings_) {
+    EXPECT_EQ(api().SetParam_i32(ring.board, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+    EXPECT_EQ(getNumber(ring.board, CMD_ACQ_STATE).value, 0) << "idle";
+  }
+  for (const BoardRing& ring : rings_) {
+    SCOPED_TRACE("board " + std::to_string(ring.board));
+    ASSERT_GE(taken[ring.board], kScansWanted);
+    for (int c = 0; c < kChannels; ++c) {
+      SCOPED_TRACE("AI" + std::to_string(c));
+      const KorvaChannelStats& stats = ring.stats[c];
+      EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), kExpectedFrequency[c], 0.01 * kExpectedFrequency[c]);
+      EXPECT_NEAR(korvaStatsRms(&stats), kExpectedRms, 0.02 * kExpectedRms);
+      // A sine around 0 whose crests stay within 0.8 of full scale.
+      EXPECT_NEAR(korvaStatsMean(&stats), 0.0, 0.01 * kExpectedRms);
+      EXPECT_LE(stats.max, 6710886);
+      EXPECT_GE(stats.min, -6710886);
+    }
+  }
+  for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+// The simulator's register view of a board answers through the exports; a
+// running board refuses a second start.
+TEST_F(AcquisitionEndToEnd, TheBoardStateQueryAnswersAndARunningBoardRefusesAStart) {
+  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>");
+  EXPECT_EQ(state.result, ERR_NONE);
+  EXPECT_NE(state.text.find("<BoardState>"), std::string::npos) << state.text;
+  EXPECT_NE(state.text.find("<Register Offset=\"0x0000\">0x02000001</Register>"), std::string::npos)
+      << "the board's identification register";
+  EXPECT_EQ(getText(kSystemSim, "<boardstate board=\"2\"/>").result, ERR_INTERNAL_ERROR) << "no third board";
+
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_DAQ_ALREADY_STARTED);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+}  // namespace
+}  // namespace korva_host
