@@ -82,9 +82,7 @@ void korvaStatsAdd(KorvaChannelStats* stats, int32_t sample) {
   ++stats->count;
 }
 
-double korvaStatsMean(const KorvaChannelStats* stats) {
-  return stats->count ? stats->sum / (double)stats->count : 0.0;
-}
+double korvaStatsMean(const KorvaChannelStats* stats) { return stats->count ? stats->sum / (double)stats->count : 0.0; }
 
 double korvaStatsRms(const KorvaChannelStats* stats) {
   return stats->count ? sqrt(stats->sumSquares / (double)stats->count) : 0.0;

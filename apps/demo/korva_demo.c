@@ -117,6 +117,17 @@ static int step(const Api* api, int32_t board, const char* what, int32_t rc) {
   return rc > 0 ? -1 : 0;
 }
 
+/* An update command: a part of the update that this build of the library
+ * does not have yet (100011) is reported, and the demo goes on with what
+ * the other parts set up. */
+static int update(const Api* api, int32_t board, const char* what, int32_t command) {
+  const int32_t rc = api->setI32(board, command, 0);
+  if (rc != ERR_FUNCTION_NOT_IMPLEMENTED) return step(api, board, what, rc);
+  fprintf(stderr, "korva_demo: board %d: %s: %s: a part of it is not in this library yet\n", board, what,
+          api->text(rc));
+  return 0;
+}
+
 static int setText(const Api* api, int32_t board, const char* target, const char* item, const char* value) {
   char fullTarget[64], itemText[64], valueText[64];
   snprintf(fullTarget, sizeof fullTarget, "BoardId%d/%s", board, target);
@@ -143,8 +154,7 @@ static int configure(const Api* api, Ring* ring) {
   }
   if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, 1000)) ||
       step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, 16)) ||
-      step(api, b, "update all", api->setI32(b, CMD_UPDATE_PARAM_ALL, 0)) ||
-      step(api, b, "rings", api->setI32(b, CMD_UPDATE_PARAM_ACQ_BUFFER, 0)))
+      update(api, b, "update all", CMD_UPDATE_PARAM_ALL) || update(api, b, "rings", CMD_UPDATE_PARAM_ACQ_BUFFER))
     return -1;
 
   int32_t scanSize = 0;

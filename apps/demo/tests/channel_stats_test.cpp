@@ -1,11 +1,11 @@
 // The host's read-out code: a channel's slot from the scan descriptor
 // document, its sample out of a scan, and the running statistics.
+#include "channel_stats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-
-#include "channel_stats.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST(SampleSlot, IsTheFirstSampleOfTheChannelWithExactlyThatName) {
   EXPECT_EQ(korvaFindSampleSlot(kDescriptor, "AI0", &slot), -1) << "not in the document";
   EXPECT_EQ(korvaFindSampleSlot(kDescriptor, "CNT0", &slot), -1) << "a channel without samples";
   EXPECT_EQ(korvaFindSampleSlot("", "AI1", &slot), -1);
-  EXPECT_EQ(korvaFindSampleSlot("<Channel name=\"AI1\"><Sample offset=\"x\" size=\"24\"/></Channel>", "AI1", &slot), -1);
+  EXPECT_EQ(korvaFindSampleSlot("<Channel name=\"AI1\"><Sample offset=\"x\" size=\"24\"/></Channel>", "AI1", &slot),
+            -1);
 }
 
 TEST(SampleAt, ReadsLittleEndianAndExtendsTheSign) {
