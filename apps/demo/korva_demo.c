@@ -234,8 +234,6 @@ static int acquire(const Api* api, Ring* rings) {
   }
   for (int i = 0; i < kBoards; ++i)
     if (step(api, rings[i].board, "stop", api->setI32(rings[i].board, CMD_STOP_ACQUISITION, 0))) result = -1;
-  for (int i = 0; i < kBoards; ++i)
-    if (step(api, rings[i].board, "close", api->setI32(rings[i].board, CMD_CLOSE_BOARD, 0))) result = -1;
   return result;
 }
 
@@ -317,6 +315,8 @@ int main(int argc, char** argv) {
                            : "all channels within tolerance (frequency 1 %, RMS 2 %)");
     failed = outside;
   }
+  for (int i = 0; i < kBoards; ++i)
+    if (rings[i].scanSize && step(&api, i, "close", api.setI32(i, CMD_CLOSE_BOARD, 0))) failed = 1;
   printf("VeMaDriverDeInit: %s\n", api.text(api.deinit()));
   if (root[0]) printf("logs: %s/PublicDocuments/Velmaris/Korva/LogFiles\n", root);
   return failed ? 1 : 0;
