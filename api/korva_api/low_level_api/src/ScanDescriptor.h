@@ -5,13 +5,29 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pugi {
 class xml_document;
-}
+class xml_node;
+}  // namespace pugi
 class KorvaBoard;
+
+// Where the simulator writes one entry's samples: the entry's place with
+// the bits of its sample within the 32-bit word the offset falls into. The
+// mask is 64 bits wide so that a sample crossing the word keeps its upper
+// bits.
+struct ScanSampleSlot {
+  std::int32_t type = 0;
+  std::int32_t index = 0;
+  std::int32_t offset = 0;
+  std::uint64_t mask = 0;
+  std::int32_t size = 0;
+  std::int32_t position = -1;
+  bool operator==(const ScanSampleSlot&) const = default;
+};
 
 // One entry: a channel's sample in the scan, or one of its sub-values.
 // Offsets count bits from the start of the scan (little-endian: bit n is
@@ -41,11 +57,17 @@ class ScanDescriptorData {
   // "Analog", "Counter", ... or "Unknown".
   static const char* getTypeName(std::int32_t channelType);
 
-  // The entry's Channel element in document version 1 or 2 (version 1
-  // writes a 24-bit analog sample at the start of its 32-bit word).
-  void toXML(pugi::xml_document& document, int version) const;
+  // A document holding the entry's Channel element in version 1 or 2
+  // (version 1 names the start of the 32-bit word whose upper three bytes
+  // hold a 24-bit analog sample).
+  std::shared_ptr<pugi::xml_document> toXML(int version) const;
   // The same element in compact form; empty when no element was made.
   std::string toXMLString(int version) const;
+  // Appends the Channel element with the entry's type, index and name, the
+  // part that every version writes alike.
+  pugi::xml_node appendChannelElement(pugi::xml_node parent) const;
+  // The entry's place for the simulator.
+  ScanSampleSlot toSampleSlot() const;
 
  private:
   std::int32_t channelType_ = 0;
@@ -56,6 +78,9 @@ class ScanDescriptorData {
   std::int32_t pos_ = 0;
   std::vector<ScanDescriptorData> subEntries_;
 };
+
+// An element printed without declaration, indentation or line breaks.
+std::string compactXML(const pugi::xml_node& element);
 
 using ScanDescriptorEntries = std::vector<ScanDescriptorData>;
 // Names in plain byte order: AI10 before AI2, every "AI" before "BoardCNT".

@@ -577,10 +577,11 @@ void wireUpdateEngineAi() {
 
 }  // namespace
 
-// The scan layouts of the board object, which lies below them, and the
-// clock synthesiser slot of the board back ends.
+// The scan layouts of the board object and of the simulator, which lie
+// below them, and the clock synthesiser slot of the board back ends.
 void wireClockingAndScanLayout() {
   korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
+  korva_seams::simScanLayout.fill(&scanLayoutForSimulator);
   pll::registerPllBackends();
   acq_clk::registerLegacyAcqClkBackends();
   acq_path::registerAcqPathBackends();

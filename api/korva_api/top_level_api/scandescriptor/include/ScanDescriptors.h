@@ -8,10 +8,9 @@
 
 #include "ScanDescriptor.h"
 
-namespace pugi {
-class xml_document;
-class xml_node;
-}  // namespace pugi
+namespace sim {
+struct SimBoardScanLayout;
+}
 
 // The entry map, the scan size and the direction every descriptor shares.
 class ScanDescriptorBase : public IfScanDescriptor {
@@ -85,9 +84,60 @@ class ScanDescriptorCyclone3 : public ScanDescriptorBase {
   int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
 };
 
-// The descriptor of a family; 100011 for the network-node and CAN FD kinds,
-// whose layouts are not part of the library yet.
+// A modular network node: channels may be sampled only every n-th instant
+// (their sample-rate divider), so one scan covers a cycle of sub-scans, the
+// least common multiple of the dividers in use. Within a sub-scan board
+// counters, counters, analog inputs and discrete inputs follow one another
+// packed bit for bit; each sub-scan ends on a 32-bit boundary.
+class ScanDescriptorBRESK : public ScanDescriptorBase {
+ public:
+  // The longest cycle a layout accepts; a longer one fails the update.
+  static constexpr std::uint64_t kMaxSubScans = 4096;
+
+  explicit ScanDescriptorBRESK(int bufferIndex = 0) : ScanDescriptorBase(bufferIndex) {}
+  int getDescriptorKind() const override { return 3; }
+  // The number of sub-scans in one scan for the board's settings; 0 when
+  // the cycle is longer than kMaxSubScans.
+  static std::uint64_t cycleLength(const KorvaBoard& board);
+
+ protected:
+  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  // Each places the channels sampled in sub-scan `subScan` (from 1) from the
+  // bit `offset` on and returns the bit after them.
+  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+                                              ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+                                         ScanDescriptorMap& entries);
+  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+                                        ScanDescriptorMap& entries);
+  virtual std::int32_t addDiscretEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+                                         ScanDescriptorMap& entries);
+};
+
+// A CAN FD board: its scan carries only the board counter and the discrete
+// inputs, one byte per group of eight channels that has a used one.
+class ScanDescriptorCanFd : public ScanDescriptorBase {
+ public:
+  explicit ScanDescriptorCanFd(int bufferIndex = 0) : ScanDescriptorBase(bufferIndex) {}
+  int getDescriptorKind() const override { return 4; }
+
+ protected:
+  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  // Each takes the next free bit offset and returns the one after its part.
+  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addDiscretEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+};
+
+// The descriptor of a family.
 int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor);
+
+// The layout of ring `buffer` of board object `board` as the simulator
+// writes it: the descriptor's entries and sub-values with a sample, its
+// packing kind and scan size; empty for a ring without descriptor. 0, or
+// 100010 for a board index beyond the board objects.
+int scanLayoutForSimulator(int board, int buffer, sim::SimBoardScanLayout& layout);
 
 // The scan descriptor document of a board around `entries` (Channel
 // elements); the scan size comes from the board's buffer-0 descriptor.
@@ -97,8 +147,3 @@ int writeScanDescriptorXML(int board, const std::string& entries, std::string& o
 // Version 3 of one channel: the Channel element of the first entry with
 // the Samples of every valid entry, sorted by offset; empty for no entries.
 std::string scanDescriptorListToXML(const ScanDescriptorEntries& entries);
-// The pieces of the version-3 element.
-void scanDescriptorChannelHeaderXML(const ScanDescriptorData& entry, pugi::xml_document& document);
-pugi::xml_node scanDescriptorAppendSamplesXML(const ScanDescriptorData& entry, pugi::xml_node channel,
-                                              std::int32_t position);
-bool scanDescriptorSampleOffsetLess(const pugi::xml_node& a, const pugi::xml_node& b);

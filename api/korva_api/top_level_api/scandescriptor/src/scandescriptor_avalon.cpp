@@ -11,35 +11,57 @@ using namespace scan_layout;
 namespace scan_layout {
 
 std::int32_t addCounterPart(const BOARD_CNT_CHANNEL_PROP* records, std::uint32_t count, bool boardCounter,
-                            std::int32_t offset, ScanDescriptorMap& entries) {
+                            std::int32_t offset, ScanDescriptorMap& entries, std::uint32_t subScan) {
+  const std::int32_t position = subScan == kNoSubScans ? 0 : static_cast<std::int32_t>(subScan - 1);
   for (std::uint32_t d = 0; d < count; ++d) {
     const bool used = records[d].Used == 1;
     const bool usedSub = records[d].UsedSub == 1;
-    if (!used && !usedSub) continue;
+    if ((!used && !usedSub) || !sampledInSubScan(records[d].SampleRateDivider, subScan)) continue;
     ScanDescriptorData entry(channelName(boardCounter ? "BoardCNT" : "CNT", d), boardCounter ? kBoardCounter : kCounter,
                              static_cast<std::int32_t>(d), 0, 0);
     if (used) {
       entry.setOffset(offset);
       entry.setSize(32);
-      insertEntry(entries, entry);
+      addEntry(entries, entry, subScan);
       offset += 32;
     }
     if (usedSub) {
-      ScanDescriptorData& kept = insertEntry(entries, entry);
+      ScanDescriptorData& first = used ? entries[entry.getName()].front() : addEntry(entries, entry, subScan);
       const auto index = static_cast<std::int32_t>(d);
+      const std::string& name = first.getName();
       if (boardCounter) {
-        kept.addSubEntry(ScanDescriptorData(kept.getName(), kBoardCounterSub, index, offset, 32));
+        first.addSubEntry(ScanDescriptorData(name, kBoardCounterSub, index, offset, 32));
       } else {
         // Bit offset + 31 carries nothing the host reads.
-        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSub, index, offset, 28));
-        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubA, index, offset + 28, 1));
-        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubB, index, offset + 29, 1));
-        kept.addSubEntry(ScanDescriptorData(kept.getName(), kCounterSubZ, index, offset + 30, 1));
+        first.addSubEntry(ScanDescriptorData(name, kCounterSub, index, offset, 28, position));
+        first.addSubEntry(ScanDescriptorData(name, kCounterSubA, index, offset + 28, 1, position));
+        first.addSubEntry(ScanDescriptorData(name, kCounterSubB, index, offset + 29, 1, position));
+        first.addSubEntry(ScanDescriptorData(name, kCounterSubZ, index, offset + 30, 1, position));
       }
       offset += 32;
     }
   }
   return offset;
+}
+
+std::int32_t addDiscreteGroups(const BOARD_PROP& record, std::uint32_t groupSize, std::int32_t start,
+                               ScanDescriptorMap& entries) {
+  std::int32_t taken = 0;
+  std::int32_t usedInGroup = 0;
+  std::int32_t groups = 0;
+  for (std::uint32_t i = 0; i < discreteCount(record); ++i) {
+    const auto c = static_cast<std::int32_t>(i % groupSize);
+    if (c == 0 && usedInGroup != 0) {
+      taken += 8;
+      usedInGroup = 0;
+    }
+    if (!discreteUsed(record, i)) continue;
+    insertEntry(entries, ScanDescriptorData(channelName("Discret", i), kDiscret, static_cast<std::int32_t>(i),
+                                            start + c + taken, 1));
+    if (usedInGroup == 0) ++groups;
+    ++usedInGroup;
+  }
+  return start + 8 * groups;
 }
 
 void dropEntriesBeyondScan(const char* layout, int board, std::int32_t scanBytes, ScanDescriptorMap& entries) {
@@ -117,21 +139,5 @@ std::int32_t ScanDescriptorAvalon::addBoardCounterEntries(KorvaBoard& board, std
 std::int32_t ScanDescriptorAvalon::addDiscreteEntries(KorvaBoard& board, std::int32_t start,
                                                       ScanDescriptorMap& entries) {
   const BOARD_PROP* record = board.getRawBoard();
-  if (!record || discreteCount(*record) == 0) return start;
-  std::int32_t taken = 0;
-  std::int32_t usedInGroup = 0;
-  std::int32_t groups = 0;
-  for (std::uint32_t i = 0; i < discreteCount(*record); ++i) {
-    const auto c = static_cast<std::int32_t>(i % static_cast<std::uint32_t>(groupSize_));
-    if (c == 0 && usedInGroup != 0) {
-      taken += 8;
-      usedInGroup = 0;
-    }
-    if (!discreteUsed(*record, i)) continue;
-    insertEntry(entries, ScanDescriptorData(channelName("Discret", i), kDiscret, static_cast<std::int32_t>(i),
-                                            start + c + taken, 1));
-    if (usedInGroup == 0) ++groups;
-    ++usedInGroup;
-  }
-  return start + 8 * groups;
+  return record ? addDiscreteGroups(*record, static_cast<std::uint32_t>(groupSize_), start, entries) : start;
 }

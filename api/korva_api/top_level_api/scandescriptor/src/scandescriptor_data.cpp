@@ -3,7 +3,6 @@
 // the board object asks for.
 #include <algorithm>
 #include <pugixml.hpp>
-#include <sstream>
 #include <vector>
 
 #include "ApiErrorCodes.h"
@@ -11,7 +10,6 @@
 #include "ScanDescriptors.h"
 
 int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor) {
-  (void)buffer;
   switch (kind) {
     case ScanDescriptorKind::Cyclone3:
       descriptor = std::make_shared<ScanDescriptorCyclone3>();
@@ -26,11 +24,14 @@ int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfSc
       descriptor = std::make_shared<ScanDescriptorAnalogOut1>();
       return 0;
     case ScanDescriptorKind::Bresk:
+      descriptor = std::make_shared<ScanDescriptorBRESK>(buffer);
+      return 0;
     case ScanDescriptorKind::CanFd:
-      break;
+      descriptor = std::make_shared<ScanDescriptorCanFd>(buffer);
+      return 0;
   }
   descriptor.reset();
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
+  return ERR_INTERNAL_ERROR;
 }
 
 int writeScanDescriptorXML(int board, const std::string& entries, std::string& output, const std::string& version) {
@@ -45,51 +46,47 @@ int writeScanDescriptorXML(int board, const std::string& entries, std::string& o
   return 0;
 }
 
-void scanDescriptorChannelHeaderXML(const ScanDescriptorData& entry, pugi::xml_document& document) {
-  pugi::xml_node channel = document.append_child("Channel");
-  channel.append_attribute("type") = ScanDescriptorData::getTypeName(entry.getChannelType());
-  channel.append_attribute("index") = entry.getIndex();
-  channel.append_attribute("name") = entry.getName().c_str();
-}
+namespace {
 
-pugi::xml_node scanDescriptorAppendSamplesXML(const ScanDescriptorData& entry, pugi::xml_node channel,
-                                              std::int32_t position) {
-  if (entry.getSize() == 0) return channel;
+// Version-3 numbers other than an entry's list place are written unsigned.
+unsigned asUnsigned(std::int32_t value) { return static_cast<unsigned>(value); }
+
+// The Sample of one entry at place `position` of its channel's list, then
+// one per sub-entry.
+void appendVersion3Samples(const ScanDescriptorData& entry, pugi::xml_node channel, std::int32_t position) {
   pugi::xml_node sample = channel.append_child("Sample");
   sample.append_attribute("pos") = position;
-  sample.append_attribute("offset") = entry.getOffset();
-  sample.append_attribute("size") = entry.getSize();
-  sample.append_attribute("index") = entry.getIndex();
+  sample.append_attribute("offset") = asUnsigned(entry.getOffset());
+  sample.append_attribute("size") = asUnsigned(entry.getSize());
+  sample.append_attribute("index") = asUnsigned(entry.getIndex());
   for (const ScanDescriptorData& sub : entry.getSubEntries()) {
     pugi::xml_node subSample = channel.append_child("Sample");
     subSample.append_attribute("subchannel") = ScanDescriptorData::getTypeName(sub.getChannelType());
-    subSample.append_attribute("pos") = sub.getPos();
-    subSample.append_attribute("offset") = sub.getOffset();
-    subSample.append_attribute("size") = sub.getSize();
-    subSample.append_attribute("index") = sub.getIndex();
+    subSample.append_attribute("pos") = asUnsigned(sub.getPos());
+    subSample.append_attribute("offset") = asUnsigned(sub.getOffset());
+    subSample.append_attribute("size") = asUnsigned(sub.getSize());
+    subSample.append_attribute("index") = asUnsigned(sub.getIndex());
   }
-  return channel;
 }
 
-bool scanDescriptorSampleOffsetLess(const pugi::xml_node& a, const pugi::xml_node& b) {
-  return a.attribute("offset").as_llong() < b.attribute("offset").as_llong();
-}
+}  // namespace
 
 std::string scanDescriptorListToXML(const ScanDescriptorEntries& entries) {
   if (entries.empty()) return {};
   pugi::xml_document document;
-  scanDescriptorChannelHeaderXML(entries.front(), document);
-  pugi::xml_node channel = document.first_child();
+  pugi::xml_node channel = entries.front().appendChannelElement(document);
   for (std::size_t p = 0; p < entries.size(); ++p) {
-    if (entries[p].isValid()) scanDescriptorAppendSamplesXML(entries[p], channel, static_cast<std::int32_t>(p));
+    // An entry that only groups sub-entries contributes nothing here.
+    if (entries[p].isValid() && entries[p].getSize() != 0)
+      appendVersion3Samples(entries[p], channel, static_cast<std::int32_t>(p));
   }
   std::vector<pugi::xml_node> samples;
-  for (pugi::xml_node sample : channel.children("Sample")) samples.push_back(sample);
+  for (pugi::xml_node sample : channel.children()) samples.push_back(sample);
   std::vector<pugi::xml_node> sorted = samples;
-  std::stable_sort(sorted.begin(), sorted.end(), scanDescriptorSampleOffsetLess);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const pugi::xml_node& a, const pugi::xml_node& b) {
+    return a.attribute("offset").as_uint() < b.attribute("offset").as_uint();
+  });
   for (const pugi::xml_node& sample : sorted) channel.append_copy(sample);
   for (const pugi::xml_node& sample : samples) channel.remove_child(sample);
-  std::ostringstream out;
-  channel.print(out, "", pugi::format_raw);
-  return out.str();
+  return compactXML(channel);
 }

@@ -49,14 +49,47 @@ inline ScanDescriptorData& insertEntry(ScanDescriptorMap& entries, const ScanDes
   return list.front();
 }
 
+// A sample-rate divider of "not supported": the channel has no divider.
+inline constexpr std::uint32_t kNoDivider = 0x7FFFFC00u;
+// Layouts without sub-scans pass this sub-scan number.
+inline constexpr std::uint32_t kNoSubScans = 0;
+
+// Whether a channel with `divider` is sampled in sub-scan `subScan` (from
+// 1): every channel is in sub-scan 1, a channel without divider (0 or the
+// marker) in every one.
+inline bool sampledInSubScan(std::uint32_t divider, std::uint32_t subScan) {
+  return subScan == kNoSubScans || divider == 0 || divider == kNoDivider || (subScan - 1) % divider == 0;
+}
+
+// Sub-scan 1 (and a layout without sub-scans) keeps the first entry under a
+// name; later sub-scans add theirs behind it. Returns the channel's first
+// entry, which carries the sub-entries of all sub-scans.
+inline ScanDescriptorData& addEntry(ScanDescriptorMap& entries, const ScanDescriptorData& entry,
+                                    std::uint32_t subScan) {
+  if (subScan <= 1) return insertEntry(entries, entry);
+  ScanDescriptorEntries& list = entries[entry.getName()];
+  list.push_back(entry);
+  return list.front();
+}
+
 inline std::string channelName(const char* keyword, std::uint32_t index) { return keyword + std::to_string(index); }
 
 // The sum of count x bytes over the channel configuration block.
 inline std::int64_t configuredScanBytes(const KorvaBoard& board) { return board.getChannelConfig().scanSize(); }
 
-// The Used and UsedSub words of a counter record.
+// The counters (or the board counter) placed by their Used and UsedSub
+// words from `offset` on, in sub-scan `subScan` (kNoSubScans: all of them,
+// without dividers); returns the bit after them. A counter's sub-values
+// carry the sub-scan's place in the cycle as their position.
 std::int32_t addCounterPart(const BOARD_CNT_CHANNEL_PROP* records, std::uint32_t count, bool boardCounter,
-                            std::int32_t offset, ScanDescriptorMap& entries);
+                            std::int32_t offset, ScanDescriptorMap& entries, std::uint32_t subScan = kNoSubScans);
+
+// The discrete inputs one bit each from `start` on: channel i at bit
+// i mod groupSize of its group's byte, one byte for each group of
+// `groupSize` channels that has a used one, in channel order. Returns the
+// bit after the last byte.
+std::int32_t addDiscreteGroups(const BOARD_PROP& record, std::uint32_t groupSize, std::int32_t start,
+                               ScanDescriptorMap& entries);
 
 // The scan size follows the channel configuration of the last update pass,
 // the offsets the settings as they stand: entries (and sub-values) that lie

@@ -25,6 +25,9 @@ TEST(ScanDocumentTest, ChannelElementsOfVersionsOneAndTwo) {
             R"(<Channel type="Analog" index="0" name="AI0"><Sample offset="0" size="24"/></Channel>)");
   EXPECT_EQ(analog24.toXMLString(2),
             R"(<Channel type="Analog" index="0" name="AI0"><Sample offset="8" size="24"/></Channel>)");
+  // Packed layout, version 2: the sample's own offset.
+  EXPECT_EQ(ScanDescriptorData("AI0", 0, 0, 0, 24).toXMLString(2),
+            R"(<Channel type="Analog" index="0" name="AI0"><Sample offset="0" size="24"/></Channel>)");
   // Only 24-bit analog samples move in version 1.
   EXPECT_EQ(ScanDescriptorData("AI1", 0, 1, 16, 16).toXMLString(1),
             R"(<Channel type="Analog" index="1" name="AI1"><Sample offset="16" size="16"/></Channel>)");
@@ -39,7 +42,59 @@ TEST(ScanDocumentTest, ChannelElementsOfVersionsOneAndTwo) {
   }
 }
 
+TEST(ScanDocumentTest, VersionOneNamesTheWordOnlyOfA24BitSampleInItsUpperBytes) {
+  // A 24-bit sample in bits 8..31 of a word (the Cyclone III slot) is named
+  // by the word's start; a packed one (Avalon at 0, a network node at 64 or
+  // 88) lies where it is and keeps its offset.
+  const struct {
+    std::int32_t offset;
+    std::int32_t reported;
+  } cases[] = {{8, 0}, {40, 32}, {0, 0}, {24, 24}, {32, 32}, {64, 64}, {88, 88}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const std::string text = ScanDescriptorData("AI1", 0, 1, c.offset, 24).toXMLString(1);
+    EXPECT_EQ(text, R"(<Channel type="Analog" index="1" name="AI1"><Sample offset=")" + std::to_string(c.reported) +
+                        R"(" size="24"/></Channel>)");
+  }
+}
+
+TEST(ScanDocumentTest, TheDocumentHoldsOnlyTheChannelElement) {
+  const auto document = ScanDescriptorData("BoardCNT0", 4, 0, 0, 32).toXML(2);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(std::distance(document->children().begin(), document->children().end()), 1);
+  const pugi::xml_node channel = document->first_child();
+  EXPECT_STREQ(channel.name(), "Channel");
+  EXPECT_STREQ(channel.attribute("type").value(), "BoardCounter");
+  EXPECT_STREQ(channel.child("Sample").attribute("size").value(), "32");
+}
+
+TEST(ScanDocumentTest, SampleSlotsCarryTheSampleBitsWithinTheirWord) {
+  const struct {
+    std::int32_t offset, size;
+    std::uint64_t mask;
+  } cases[] = {
+      {32, 32, 0xFFFFFFFFu},      // a whole word
+      {35, 1, 0x8u},              // bit 35 = bit 3 of the second word
+      {16, 16, 0xFFFF0000u},      // the upper half
+      {88, 24, 0xFFFFFF000000u},  // 88 mod 32 = 24: the sample runs 8 bits into the next word
+      {40, 24, 0xFFFFFF00u},      // 40 mod 32 = 8
+      {0, 40, 0xFFFFFFFFu},       // wider than a word: the word's 32 bits
+      {7, 0, 0},                  // no sample
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + "/" + std::to_string(c.size));
+    const ScanSampleSlot slot = ScanDescriptorData("CNT3", 2, 3, c.offset, c.size, 5).toSampleSlot();
+    EXPECT_EQ(slot, (ScanSampleSlot{2, 3, c.offset, c.mask, c.size, -1}));
+  }
+}
+
 TEST(ScanDocumentTest, VersionThreeSortsSamplesAndCountsListPositions) {
+  // Entries at 96, 0 and 32 come out at 0, 32, 96 with their list places.
+  EXPECT_EQ(scanDescriptorListToXML({ScanDescriptorData("AI3", 0, 3, 96, 32), ScanDescriptorData("AI3", 0, 3, 0, 32),
+                                     ScanDescriptorData("AI3", 0, 3, 32, 32)}),
+            R"(<Channel type="Analog" index="3" name="AI3"><Sample pos="1" offset="0" size="32" index="3"/>)"
+            R"(<Sample pos="2" offset="32" size="32" index="3"/><Sample pos="0" offset="96" size="32" index="3"/>)"
+            R"(</Channel>)");
   // A size-0 entry adds nothing in version 3, its sub-entries included.
   EXPECT_EQ(scanDescriptorListToXML({withSubs("CNT0", 0)}), R"(<Channel type="Counter" index="0" name="CNT0"/>)");
   EXPECT_EQ(scanDescriptorListToXML({}), "");
@@ -67,7 +122,7 @@ TEST(ScanDocumentTest, ValidEntriesNeedANameATypeAndASizeOrSubEntries) {
   EXPECT_FALSE(ScanDescriptorData("AI0", 0, 0, 0, 0).isValid());
   EXPECT_FALSE(ScanDescriptorData("", 0, 0, 0, 16).isValid());
   EXPECT_FALSE(ScanDescriptorData("AI0", 10, 0, 0, 16).isValid());
-  EXPECT_STREQ(ScanDescriptorData::getTypeName(6), "Unknown");
+  for (int unknown : {6, 10, -1}) EXPECT_STREQ(ScanDescriptorData::getTypeName(unknown), "Unknown");
   EXPECT_STREQ(ScanDescriptorData::getTypeName(5), "BoardCounter/Sub");
   // Copies are deep.
   ScanDescriptorData original = withSubs("CNT0", 32);

@@ -223,15 +223,11 @@ TEST(ScanLayoutTest, ARebuildReplacesTheEntriesAndMapOrderIsBytewise) {
   EXPECT_THROW(d.getChannelEntries("AI10"), std::out_of_range);
 }
 
-TEST(ScanLayoutTest, FamiliesWithoutLayoutAnswerNotImplemented) {
+TEST(ScanLayoutTest, EveryFamilyHasItsDescriptor) {
   std::shared_ptr<IfScanDescriptor> made;
-  EXPECT_EQ(makeScanDescriptor(ScanDescriptorKind::Bresk, 0, made), 100011);
-  EXPECT_EQ(made, nullptr);
-  EXPECT_EQ(makeScanDescriptor(ScanDescriptorKind::CanFd, 0, made), 100011);
-  const std::pair<ScanDescriptorKind, int> kinds[] = {{ScanDescriptorKind::Cyclone3, 0},
-                                                      {ScanDescriptorKind::Avalon, 1},
-                                                      {ScanDescriptorKind::AnalogOut0, 1},
-                                                      {ScanDescriptorKind::AnalogOut1, 2}};
+  const std::pair<ScanDescriptorKind, int> kinds[] = {
+      {ScanDescriptorKind::Cyclone3, 0},   {ScanDescriptorKind::Avalon, 1}, {ScanDescriptorKind::AnalogOut0, 1},
+      {ScanDescriptorKind::AnalogOut1, 2}, {ScanDescriptorKind::Bresk, 3},  {ScanDescriptorKind::CanFd, 4}};
   for (const auto& [kind, code] : kinds) {
     ASSERT_EQ(makeScanDescriptor(kind, 0, made), 0);
     ASSERT_NE(made, nullptr);
