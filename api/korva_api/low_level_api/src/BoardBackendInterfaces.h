@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,13 +62,20 @@ namespace param_update_cnt {
 class IfChannelUpdateCnt;
 }
 namespace param_update_timing {
+// Settings a timing updater keeps beyond the board description (only the
+// network-node updater has them).
+struct PersistentSettings;
+
 // The timing updater of a board: its timing hardware, the board's time
-// records and its timing state. Results are library result codes.
+// records and its timing state. An updater keeps no per-board data: every
+// operation names the board. Results are library result codes.
 class IfUpdateTiming {
  public:
   virtual ~IfUpdateTiming() = default;
   virtual bool hasBoardTiming(int board) = 0;
   virtual bool isBoardInTimingMode(int board) = 0;
+  // Writes the board's timing settings to the hardware.
+  virtual int updateHardware(int board) = 0;
   // Resynchronises the board's time to its time source.
   virtual int issueResync(int board) = 0;
   virtual int getTimingState(int board, std::int32_t* state) = 0;
@@ -74,8 +83,14 @@ class IfUpdateTiming {
   // board's clock.
   virtual int updateSystemTimeStruct(int board) = 0;
   virtual int updateAcqStartTimeStruct(int board) = 0;
-  // Writes the board's timing settings to the hardware.
-  virtual int updateHardware(int board) = 0;
+  // One byte of the board's timing microcontroller; an updater without
+  // one answers -100011 and touches nothing.
+  virtual int readMcuByte(int board, std::uint32_t address, std::uint8_t* byte) = 0;
+  virtual int writeMcuByte(int board, std::uint32_t address, std::uint8_t byte) = 0;
+  // The PTP daemon configuration text; empty for an updater without one.
+  virtual std::string getPtp4lConfig() const = 0;
+  // The settings the updater keeps; none for most.
+  virtual std::optional<std::reference_wrapper<PersistentSettings>> getPersistentSettings() { return std::nullopt; }
 };
 }  // namespace param_update_timing
 namespace mcu_access {
@@ -208,7 +223,7 @@ class IfStartStopAcq {
   // Library results: 0, a warning (negative) or an error (positive).
   virtual int startAcquisition(int board) = 0;
   virtual int stopAcquisition(int board) = 0;
-  // The hardware state: 0 idle, 1 armed, 3 running, 255 anything else or a
+  // The hardware state: 0 idle, 1 armed, 3 running, -1 anything else or a
   // failed register read.
   virtual int getAcqState(int board) = 0;
 };

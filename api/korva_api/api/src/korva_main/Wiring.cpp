@@ -77,9 +77,11 @@
 #include "ScanDescriptors.h"
 #include "ServiceCommands.h"
 #include "SignalRouting.h"
+#include "StartStopAcq.h"
 #include "TemperatureAccess.h"
 #include "TrimCommands.h"
 #include "UpdatePasses.h"
+#include "UpdateTiming.h"
 #include "VirtualTargetCommands.h"
 #include "XK27RAccess.h"
 #include "boardInfoSystemInfo.h"
@@ -163,6 +165,28 @@ void wireBoardAccess() {
   });
 }
 
+// The timing updaters by their description names, and what the numeric
+// switch and the simulator ask of a board's updater.
+void wireTimingUpdaters() {
+  namespace s = korva_seams;
+  param_update_timing::registerUpdateTimingBackends();
+  s::timingUpdaterMcuByte.fill([](param_update_timing::IfUpdateTiming& updater, int board, uint32_t address,
+                                  uint8_t* byte) { return updater.readMcuByte(board, address, byte); });
+  s::ptp4lConfigText.fill([](const param_update_timing::IfUpdateTiming& updater, std::string& text) {
+    text = updater.getPtp4lConfig();
+    return 0;
+  });
+  // A board without timing updater is in no timing mode.
+  s::isBoardInTimingMode.fill([](int board, bool& flag) {
+    flag = false;
+    if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
+    const auto backends = getBoardMgr().getBoard(board)->getBackends();
+    const auto updater = backends ? backends->getUpdateTiming() : nullptr;
+    flag = updater && updater->isBoardInTimingMode(board);
+    return ERR_NONE;
+  });
+}
+
 // The board I2C transports and temperature sources of the back ends, and
 // the trim update commands of the numeric switch, which lies below them.
 void wireBoardBusBackends() {
@@ -240,6 +264,7 @@ void wireBoardCommands() {
   // a board.
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
+  korva::registerStartStopAcqBackends();
   s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   // The front door's lock decision for ring-0 frees asks the board's
   // registered mark, without the API lock.
@@ -593,6 +618,7 @@ void wireClockingAndScanLayout() {
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
+  wireTimingUpdaters();
   wireOnBoardBuses();
   wireBoardBusBackends();
   wireServiceCommands();

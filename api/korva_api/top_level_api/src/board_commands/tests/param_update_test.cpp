@@ -188,6 +188,9 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
   int getTimingState(int, std::int32_t*) override { return 0; }
   int updateSystemTimeStruct(int) override { return 0; }
   int updateAcqStartTimeStruct(int) override { return 0; }
+  int readMcuByte(int, std::uint32_t, std::uint8_t*) override { return -100011; }
+  int writeMcuByte(int, std::uint32_t, std::uint8_t) override { return -100011; }
+  std::string getPtp4lConfig() const override { return {}; }
   std::vector<int> boards;
 };
 

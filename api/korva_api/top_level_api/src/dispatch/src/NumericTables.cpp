@@ -302,7 +302,8 @@ int mcuByte(const GetCall& a) {
   uint8_t byte = 0;
   std::optional<int> result = handler(a.board, a.offset | AddressBits, &byte);
   if (!result) return ERR_NONE;  // no timing updater: nothing to read
-  *a.value = byte;
+  // A failed or refused read leaves the host's value as it was.
+  if (*result == ERR_NONE) *a.value = byte;
   return *result;
 }
 

@@ -413,6 +413,23 @@ TEST_F(NumericDispatchTest, HandlerResultsPassThroughAndSelfCalResetReportsTheEE
   int32_t value = -1;
   EXPECT_EQ(0, getI32(kBoard, 0x0510, &value));
   EXPECT_EQ(-1, value);
+  // An updater that reads the byte hands it over; a failed or refused read
+  // leaves the value as it was.
+  korva_seams::readMcuByte.fill([](int, uint32_t address, uint8_t* byte) -> std::optional<int> {
+    if (address == 0x00FF0010) {
+      *byte = 0xA5;
+      return 0;
+    }
+    *byte = 0x11;
+    return address == 0x0020 ? ERROR_REGISTER_READ_FAILED : WARNING_FUNCTION_NOT_IMPLEMENTED;
+  });
+  EXPECT_EQ(0, getI32(kBoard, 0x00100511, &value));
+  EXPECT_EQ(0xA5, value);
+  value = -1;
+  EXPECT_EQ(ERROR_REGISTER_READ_FAILED, getI32(kBoard, 0x00200510, &value));
+  EXPECT_EQ(-1, value);
+  EXPECT_EQ(WARNING_FUNCTION_NOT_IMPLEMENTED, getI32(kBoard, 0x00300510, &value));
+  EXPECT_EQ(-1, value);
 }
 
 TEST_F(NumericDispatchTest, TheOlderReferenceCommandsKeepBothWords) {

@@ -65,6 +65,9 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
     return note("updateAcqStartTimeStruct", board, acqStartTimeResult);
   }
   int updateHardware(int board) override { return note("updateHardware", board, 0); }
+  int readMcuByte(int, std::uint32_t, std::uint8_t*) override { return -100011; }
+  int writeMcuByte(int, std::uint32_t, std::uint8_t) override { return -100011; }
+  std::string getPtp4lConfig() const override { return {}; }
 
   bool hasTiming = true;
   bool inTimingMode = true;

@@ -1,0 +1,100 @@
+// The timing updaters of the boards that keep time: the factory that picks a
+// board's updater from its description, the helpers the register-based
+// updaters share (timing state, board time and its BCD coding, the timing
+// microcontroller's values) and the legacy updater, whose time source is set
+// through registers alone.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "BoardBackendInterfaces.h"
+
+struct BOARD_ACQUISITION_PROP;
+
+namespace param_update_timing {
+
+// Board time registers of BAR1 (byte offsets), shared by the legacy and the
+// microcontroller boards.
+inline constexpr std::uint32_t kTimeOfYearRegister = 0xA0;  // BCD day and time of day
+inline constexpr std::uint32_t kYearRegister = 0xA4;        // BCD year - 2000
+inline constexpr std::uint32_t kSecondOfDayRegister = 0xA8;
+inline constexpr std::uint32_t kSubSecondRegister = 0xB8;  // bits 27..16
+inline constexpr std::uint32_t kTimingControlRegister = 0xBC;
+// The timing state of a board without timing function.
+inline constexpr std::int32_t kNoTimingState = 0xFFFF;
+// The marker of a setting that is not set: the integer, and the same bits
+// read as a float.
+inline constexpr std::uint32_t kUnsetCode = 0x7FFFFC00u;
+inline constexpr float kUnsetFloat = 2147482624.0f;
+
+// The board's updater by its description's "Updater/TimingUpdateType":
+// empty for an index outside 0..128; the legacy updater for a board whose
+// description names none, or one nobody registered.
+std::shared_ptr<IfUpdateTiming> createUpdateTiming(int board);
+// Registers the updaters in the back ends' factory, the legacy one as the
+// default.
+void registerUpdateTimingBackends();
+
+namespace korva_base_compatible {
+// The timing state from the status bits of BAR1 0xBC: 1..6, or 0xFFFF with
+// -270001 when the updater finds no board timing; 100102 when the register
+// cannot be read.
+int getTimingState(IfUpdateTiming& updater, int board, std::int32_t* state);
+}  // namespace korva_base_compatible
+
+// The running board time into Year, Day, Second and SubSecValue of the
+// record: 0 once two readings of the time word agree (5 rounds at most,
+// else 100010 with the last values kept); 100102 when a register cannot be
+// read.
+int readBoardTime(int board, BOARD_ACQUISITION_PROP& time);
+// The preset words for BAR1 0xA0, 0xA4 and 0xA8 from Year, Day and Second.
+void encodeTimeBcd(const BOARD_ACQUISITION_PROP& time, std::uint32_t& timeWord, std::uint32_t& yearWord,
+                   std::uint32_t& secondWord);
+// Four BCD digits of n (n taken modulo 10000).
+std::uint32_t encodeYearBcd(std::uint32_t n);
+
+// Little-endian values of 1..4 bytes at a microcontroller address.
+std::pair<bool, std::uint32_t> readMcuValue(mcu_access::IfMCUAccess& mcu, std::uint32_t address, std::size_t length);
+bool writeMcuValue(mcu_access::IfMCUAccess& mcu, std::uint32_t address, std::uint32_t value, std::size_t length);
+// Makes the microcontroller take its new configuration: 0, or 100102.
+int applyMcuConfig(mcu_access::IfMCUAccess& mcu);
+// Read-modify-write of a microcontroller value: {0, whether it was
+// written}, {100102, false} for a failed read, {100101, false} for a failed
+// write.
+using McuValueModifier = std::function<void(std::uint32_t& value, int board)>;
+std::pair<int, bool> updateMcuValue(int board, mcu_access::IfMCUAccess& mcu, std::uint32_t address, std::size_t length,
+                                    const McuValueModifier& modifier);
+// The base-2 logarithm of a PTP message interval from its interval code.
+std::int8_t ptpLogIntervalCode(std::uint32_t intervalCode);
+
+// The bodies several updaters share: an updater without timing
+// microcontroller and without PTP daemon.
+class UpdateTimingWithoutMcu : public IfUpdateTiming {
+ public:
+  int readMcuByte(int board, std::uint32_t address, std::uint8_t* byte) override;
+  int writeMcuByte(int board, std::uint32_t address, std::uint8_t byte) override;
+  std::string getPtp4lConfig() const override { return {}; }
+};
+
+// The microcontroller bodies of the updaters whose board carries one.
+int readMcuByteOfBoard(int board, std::uint32_t address, std::uint8_t* byte);
+int writeMcuByteOfBoard(int board, std::uint32_t address, std::uint8_t byte);
+
+// The first timing boards: IRIG, GPS or an external clock, set through
+// BAR1 registers.
+class UpdateTimingLegacy final : public UpdateTimingWithoutMcu {
+ public:
+  bool hasBoardTiming(int board) override;
+  bool isBoardInTimingMode(int board) override;
+  int updateHardware(int board) override;
+  int issueResync(int board) override;
+  int getTimingState(int board, std::int32_t* state) override;
+  int updateSystemTimeStruct(int board) override;
+  int updateAcqStartTimeStruct(int board) override;
+};
+
+}  // namespace param_update_timing

@@ -1,0 +1,141 @@
+// The timing updater of a simulated 4130 LV through the exports: the
+// timing state, its resynchronisation, the timing update and the board
+// time, on the board as the project describes it (no timing function) and
+// on one whose listing adds a GPS timing function.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+constexpr int32_t kUntouched = 0x5A5A5A5A;
+
+std::string one4130Lv() {
+  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The stored value of a BAR1 register of simulated board 0 (byte offset),
+// 0 when the simulator's dump does not list it.
+uint32_t storedRegister(uint32_t offset) {
+  const TextAnswer state = getText(kSystemSim, "<boardstate board='0'/>");
+  EXPECT_EQ(state.result, 0);
+  char name[32];
+  std::snprintf(name, sizeof name, "Offset=\"0x%04x\">", offset);
+  const std::size_t at = state.text.find(name);
+  if (at == std::string::npos) return 0;
+  return static_cast<uint32_t>(std::stoul(state.text.substr(at + std::strlen(name)), nullptr, 16));
+}
+
+class TimingUpdate : public HostTest {
+ protected:
+  void startAndOpen() {
+    writeConfiguration(one4130Lv());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  NumberAnswer getUntouched(int32_t command) {
+    NumberAnswer answer;
+    answer.value = kUntouched;
+    answer.result = api().GetParam_i32(0, command, &answer.value);
+    return answer;
+  }
+};
+
+TEST_F(TimingUpdate, ABoardWithoutTimingFunctionReportsNoTimingState) {
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  const NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  EXPECT_EQ(state.result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(state.value, 0xFFFF);
+  // No resynchronisation either, and the timing update writes nothing.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
+  EXPECT_EQ(storedRegister(0xBC), 0u);
+  EXPECT_EQ(storedRegister(0xAC), 0u);
+  // The board is in no timing mode.
+  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+}
+
+TEST_F(TimingUpdate, TheLegacyUpdaterHasNoMicrocontrollerBytes) {
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  // 0x0511 with address 0x0010 in the upper half: controller address
+  // 0x00FF0010; the legacy updater offers none and the value stays.
+  for (int32_t command : {0x00100511, 0x00100510}) {
+    const NumberAnswer answer = getUntouched(command);
+    EXPECT_EQ(answer.result, WARNING_FUNCTION_NOT_IMPLEMENTED) << std::hex << command;
+    EXPECT_EQ(answer.value, kUntouched) << std::hex << command;
+  }
+}
+
+// The 4130 LV with a timing function whose time source defaults to GPS.
+class GpsTimingBoard : public TimingUpdate {
+ protected:
+  bool runWithTimingListing() {
+    if (inInstalledCopy()) return false;
+    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const std::size_t board = listing.find("BoardName=\"4130-LV\"");
+    const std::size_t at = board == std::string::npos ? board : listing.find("</AcqProp>", board);
+    EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130 LV's AcqProp";
+    if (at != std::string::npos)
+      listing.insert(at,
+                     "<Timing><TimeSource Default=\"1\"><ID0>IRIG</ID0><ID1>GPS</ID1></TimeSource>"
+                     "<Enable Default=\"1\"><ID0>False</ID0><ID1>True</ID1></Enable></Timing>");
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
+};
+
+TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
+  if (runWithTimingListing()) return;
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  EXPECT_EQ(getText("BoardId0/AcqProp/Timing", "TimeSource").text, "GPS");
+
+  // The simulated control word reads bits 16 and 18: state 1.
+  NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  EXPECT_EQ(state.result, 0);
+  EXPECT_EQ(state.value, 1);
+
+  // The timing update writes the mode word: GPS is source 00, Enable sets
+  // bit 1 and the time format bit 8 is set: 0x102. No correction limit is
+  // set: 0.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
+  EXPECT_EQ(storedRegister(0xBC), 0x102u);
+
+  // A set requests a resynchronisation: the word read back (with the
+  // status bits 16 and 18, 0x50000) and bit 0. With GPS the request stays
+  // set and the state reads 2 while the board is busy with it.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), 0);
+  EXPECT_EQ(storedRegister(0xBC), 0x50103u);
+  state = getUntouched(CMD_TIMING_STATE);
+  EXPECT_EQ(state.result, 0);
+  EXPECT_EQ(state.value, 2);
+}
+
+TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
+  if (runWithTimingListing()) return;
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  const std::time_t before = std::time(nullptr);
+  // The 4130 LV runs no timing operation mode: a warning, with the time
+  // read all the same.
+  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  const std::time_t after = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&before, &utc);
+  EXPECT_EQ(getText("BoardId0/AcqProp/Timing/SystemTime", "Year").text, std::to_string(utc.tm_year + 1900));
+  const long second = std::stol(getText("BoardId0/AcqProp/Timing/SystemTime", "Sec").text);
+  const long expected = utc.tm_hour * 3600L + utc.tm_min * 60L + utc.tm_sec;
+  // Within the time the call took (a day change aside).
+  EXPECT_GE(second, expected);
+  EXPECT_LE(second, expected + static_cast<long>(after - before) + 1);
+}
+
+}  // namespace
+}  // namespace korva_host
