@@ -33,6 +33,8 @@
 #include "BoardReset.h"
 #include "BoardSaveLoad.h"
 #include "BoardTypeInfo.h"
+#include "CalAccess.h"
+#include "ChannelUpdateAI_41xx_xxx.h"
 #include "CloseCommands.h"
 #include "CommonInitFunctions.h"
 #include "DevAccess.h"
@@ -590,6 +592,7 @@ void wireBoardDescription() {
 void wireUpdateEngineAi() {
   namespace s = korva_seams;
   paramupdateai::registerUpdateAiBackends();
+  paramupdateai::registerChannelUpdateAI_41xx_xxx();
   acq_clk::registerAcqClkBackends();
   s::ParamUpdateChannelAI.fill(&ParamUpdateChannelAI);
   s::ParamUpdateAOPattern.fill(&ParamUpdateAOPattern);
@@ -615,6 +618,25 @@ void wireClockingAndScanLayout() {
   korva_seams::signalRoutingBoardTypeHook.fill(&updateSignalRoutingBoardType);
 }
 
+// The calibration access of every board, and the hardware range of an
+// analog input as the counters' thresholds ask for it: the calibrated
+// range (source 2) of the board's access, written only when found.
+void wireCalibrationAccess() {
+  cal::registerCalAccessBackend();
+  korva_seams::getHWRangeNode.fill([](int board, int channel, int32_t& rangeIndex, float& rangeValue) {
+    const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+    const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
+    if (!access) return static_cast<int>(ERR_INTERNAL_ERROR);
+    _sValNode node{rangeIndex, rangeValue};
+    const int result = access->getHWRangeNode(board, channel, cal::eHWRBASECAL, node);
+    if (result == 0) {
+      rangeIndex = node.index;
+      rangeValue = node.value;
+    }
+    return result;
+  });
+}
+
 void wireLibrary() {
   wireExports();
   wireBoardAccess();
@@ -635,6 +657,7 @@ void wireLibrary() {
   wireEnclosureDocuments();
   wireBoardDescription();
   wireUpdateEngineAi();
+  wireCalibrationAccess();
   wireClockingAndScanLayout();
 
   // A new acquisition sample rate has every AI channel recompute its

@@ -127,7 +127,7 @@ TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
 }
 
 TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
-  describe("<AiUpdateType>AiUpdate_41xx_xxx</AiUpdateType>");
+  describe("<AiUpdateType>AiUpdate_4312_DLV</AiUpdateType>");
   auto family = board().getBackends()->getChannelUpdateAI();
   ASSERT_NE(family, nullptr);
   EXPECT_EQ(family->getBoardIndex(), 0);
