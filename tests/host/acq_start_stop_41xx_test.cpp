@@ -4,12 +4,11 @@
 // the sync and start routes land in their fields of the routing register
 // and the configured routing comes back at the stop; and the back end the
 // description's name chooses, or none.
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 
@@ -81,8 +80,9 @@ class AcqStartStop41xx : public HostTest {
     for (pugi::xml_node route : fragment.children()) acq.prepend_copy(route);
     std::ostringstream text;
     listing.save(text);
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, {{"BoardListing.xml", text.str()},
-                                                       {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", text.str()}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
   }
 
   static int startAcq() { return api().SetParam_i32(0, CMD_START_ACQUISITION, 0); }

@@ -108,14 +108,19 @@ class AcquisitionEndToEnd : public HostTest {
     KorvaSampleSlot unused;
     EXPECT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), "AI2", &unused), -1) << "AI2 is not in the scan";
 
-    ASSERT_EQ(api().GetParam_i64(board, CMD_BUFFER_START_POINTER, &ring.start), ERR_NONE);
-    ASSERT_EQ(api().GetParam_i64(board, CMD_BUFFER_END_POINTER, &ring.end), ERR_NONE);
-    const NumberAnswer total = getNumber(board, CMD_BUFFER_TOTAL_MEM_SIZE);
-    ASSERT_EQ(total.result, ERR_NONE);
     // 1000 scans a block, 16 blocks.
-    EXPECT_EQ(total.value, static_cast<int32_t>(ring.scanSize) * 1000 * 16);
-    EXPECT_EQ(ring.end - ring.start, total.value);
+    ASSERT_NO_FATAL_FAILURE(readRingPlace(ring, 1000 * 16));
     rings_.push_back(ring);
+  }
+
+  // Where the ring lies now (it moves when it is rebuilt with a new size).
+  static void readRingPlace(BoardRing& ring, int32_t scans) {
+    ASSERT_EQ(api().GetParam_i64(ring.board, CMD_BUFFER_START_POINTER, &ring.start), ERR_NONE);
+    ASSERT_EQ(api().GetParam_i64(ring.board, CMD_BUFFER_END_POINTER, &ring.end), ERR_NONE);
+    const NumberAnswer total = getNumber(ring.board, CMD_BUFFER_TOTAL_MEM_SIZE);
+    ASSERT_EQ(total.result, ERR_NONE);
+    EXPECT_EQ(total.value, static_cast<int32_t>(ring.scanSize) * scans);
+    EXPECT_EQ(ring.end - ring.start, total.value);
   }
 
   // Copies every waiting scan out of the ring and hands the scans back;
@@ -176,19 +181,40 @@ TEST_F(AcquisitionEndToEnd, TwoBoardsDeliverTheSimulatorsSinesWhereTheScanDescri
   for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
-// The simulator's register view of a board answers through the exports; a
-// running board refuses a second start.
-TEST_F(AcquisitionEndToEnd, TheBoardStateQueryAnswersAndARunningBoardRefusesAStart) {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>");
-  EXPECT_EQ(state.result, ERR_NONE);
-  EXPECT_NE(state.text.find("<BoardState>"), std::string::npos) << state.text;
-  EXPECT_NE(state.text.find("<Register Offset=\"0x0000\">0x02000001</Register>"), std::string::npos)
-      << "the board's identification register";
-  EXPECT_EQ(getText(kSystemSim, "<boardstate board=\"2\"/>").result, ERR_INTERNAL_ERROR) << "no third board";
-
+// A host that stops reading overruns the ring: the query of the waiting
+// scans reports it from then on; stopped, cleared and started again, the
+// ring delivers the sine again. A running board refuses a second start.
+TEST_F(AcquisitionEndToEnd, AnOverrunIsReportedAndARestartAfterTheClearReadsAgain) {
+  // Two blocks of 1000 scans: full after 0.2 s at 10000 scans/s.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 2), ERR_NONE);
+  ASSERT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+  ASSERT_NO_FATAL_FAILURE(readRingPlace(rings_[0], 2000));
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_DAQ_ALREADY_STARTED);
+
+  int result = ERR_NONE;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (result == ERR_NONE && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    result = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE).result;
+  }
+  ASSERT_EQ(result, ERR_BUFFER_OVERWRITE);
+  EXPECT_EQ(getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE).result, ERR_BUFFER_OVERWRITE) << "until cleared";
+
+  // The recovery a host runs: stop, clear, start again; the ring then
+  // delivers scans again.
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_CLEAR_ERROR, 0), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  uint64_t taken = 0;
+  while (taken < 1000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    taken += drain(rings_[0]);
+  }
+  EXPECT_GE(taken, 1000u);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_NEAR(korvaStatsFrequency(&rings_[0].stats[0], kSampleRate), kExpectedFrequency[0],
+              0.01 * kExpectedFrequency[0]);
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ TEST_F(CalAccessTest, TheFirstRangeThatCoversTheNeedIsChosenElseTheLargest) {
       {"descending: the first that covers", "<ID4>10</ID4><ID5>1</ID5><ID6>0.1</ID6>", 0.5f, {}, 4, 10.0f},
       {"equal largest: the first stays", "<ID0>5</ID0><ID1>5</ID1>", 20.0f, {}, 0, 5.0f},
       {"other names, comments and blanks passed over",
-       "<Range5>3</Range5><!-- 4 V --><IDx>2</IDx><ID3>0.2</ID3><ID7>2 </ID7>", 1.5f, {}, 7, 2.0f},
+       "<Range5>3</Range5><!-- 4 V --><IDx>2</IDx><ID3>0.2</ID3><ID7>2 </ID7>",
+       1.5f,
+       {},
+       7,
+       2.0f},
   };
   for (const Case& c : cases) {
     for (const int source : {cal::eHWRRANGEDEF, cal::eHWRBASECAL}) {

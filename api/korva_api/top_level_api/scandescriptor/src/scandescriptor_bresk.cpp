@@ -58,8 +58,10 @@ int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
   if (subScans == 0) {
     // The ring cannot hold a scan of that many sub-scans in any useful way;
     // the dividers in use need a shorter common cycle.
-    KORVA_TRACE_LOG(trace, LogOnError, "board {}: the channels' sample-rate dividers make a cycle of more than {} "
-                    "sub-scans: {}", board.getBoardId(), kMaxSubScans, getErrorConstantText(ERR_INTERNAL_ERROR));
+    KORVA_TRACE_LOG(trace, LogOnError,
+                    "board {}: the channels' sample-rate dividers make a cycle of more than {} "
+                    "sub-scans: {}",
+                    board.getBoardId(), kMaxSubScans, getErrorConstantText(ERR_INTERNAL_ERROR));
     return ERR_INTERNAL_ERROR;
   }
   std::int32_t offset = 0;
@@ -74,8 +76,8 @@ int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
   return 0;
 }
 
-std::int32_t ScanDescriptorBRESK::addBoardCounterEntries(KorvaBoard& board, std::uint32_t subScan,
-                                                         std::int32_t offset, ScanDescriptorMap& entries) {
+std::int32_t ScanDescriptorBRESK::addBoardCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+                                                         ScanDescriptorMap& entries) {
   const BOARD_PROP* record = board.getRawBoard();
   return record ? addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, offset, entries, subScan)
                 : offset;

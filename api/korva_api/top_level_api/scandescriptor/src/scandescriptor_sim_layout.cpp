@@ -4,11 +4,10 @@
 // them.
 #include <algorithm>
 
-#include "board_sim/BoardSimHost.h"
-
 #include "ApiErrorCodes.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
+#include "board_sim/BoardSimHost.h"
 
 namespace {
 

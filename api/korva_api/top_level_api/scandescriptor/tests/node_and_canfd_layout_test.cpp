@@ -201,11 +201,11 @@ TEST(NodeLayoutTest, CycleLengthIsTheLeastCommonMultipleWithinTheBound) {
   } cases[] = {
       {{}, 1},
       {{1, 2}, 2},
-      {{4, 6}, 12},          // 4 = 2^2, 6 = 2 * 3: 2^2 * 3
-      {{4, 6, 10}, 60},      // and 5
-      {{64, 4096}, 4096},    // the longest cycle accepted
-      {{4096, 3}, 0},        // 12288
-      {{65536}, 0},          // one divider beyond the bound
+      {{4, 6}, 12},        // 4 = 2^2, 6 = 2 * 3: 2^2 * 3
+      {{4, 6, 10}, 60},    // and 5
+      {{64, 4096}, 4096},  // the longest cycle accepted
+      {{4096, 3}, 0},      // 12288
+      {{65536}, 0},        // one divider beyond the bound
       {{0x7FFFFFFFu, 0x7FFFFFFEu}, 0},
   };
   for (const auto& c : cases) {
@@ -244,8 +244,12 @@ TEST(CanFdLayoutTest, BoardCounterAndDiscreteBytes) {
     std::int32_t scanBytes;
   } cases[] = {
       // Two used groups: 0 in byte 0, 9 and 13 in byte 1.
-      {"discrete 0, 9, 13", [](ScanBoard& b) { b.discrete({0, 9, 13}); },
-       {"Discret0@0/1#0", "Discret13@13/1#0", "Discret9@9/1#0"}, 4},
+      {"discrete 0, 9, 13",
+       [](ScanBoard& b) {
+         b.discrete({0, 9, 13});
+       },
+       {"Discret0@0/1#0", "Discret13@13/1#0", "Discret9@9/1#0"},
+       4},
       {"discrete 9 alone", [](ScanBoard& b) { b.discrete({9}); }, {"Discret9@1/1#0"}, 4},
       {"analog inputs and counters have no place",
        [](ScanBoard& b) {
