@@ -67,6 +67,9 @@ class TimingModeDouble : public param_update_timing::IfUpdateTiming {
   int updateSystemTimeStruct(int) override { return 0; }
   int updateAcqStartTimeStruct(int) override { return 0; }
   int updateHardware(int) override { return 0; }
+  int readMcuByte(int, std::uint32_t, std::uint8_t*) override { return 0; }
+  int writeMcuByte(int, std::uint32_t, std::uint8_t) override { return 0; }
+  std::string getPtp4lConfig() const override { return {}; }
 
  private:
   bool timing_;
