@@ -156,6 +156,47 @@ TEST_F(ChannelUpdateAI41xxTest, ChannelZeroIsWrittenBeforeAndAfterItsBoardWideLi
   }
 }
 
+TEST_F(ChannelUpdateAI41xxTest, TheExcitationCurrentSetsBitsTwoAndThree) {
+  constexpr std::uint32_t mA = 0x21003, uA = 0x21006, A = 0x20000, V = 0x10000;
+  const struct Case {
+    const char* name;
+    std::uint32_t input;
+    float value;
+    std::uint32_t unit;
+    std::uint32_t lowNibble;
+    const char* message;
+  } cases[] = {
+      {"8 mA, single-ended", 3, 8.0f, mA, 0x6, nullptr},  // SE 0x2 | 8 mA 0x4
+      {"4 mA", kDiff, 4.0f, mA, 0x8, nullptr},
+      {"12 mA", kDiff, 12.0f, mA, 0xC, nullptr},
+      // Other powers of ten, and a current a float conversion leaves a
+      // little off (11999.99 uA = 11.99999 mA, 0.01 uA from 12 mA): the
+      // supported currents are matched within 0.1 uA, not exactly.
+      {"4000 uA", kDiff, 4000.0f, uA, 0x8, nullptr},
+      {"12000 uA", kDiff, 12000.0f, uA, 0xC, nullptr},
+      {"0.012 A", kDiff, 0.012f, A, 0xC, nullptr},
+      {"11999.99 uA", kDiff, 11999.99f, uA, 0xC, nullptr},
+      {"12.01 mA", kDiff, 12.01f, mA, 0x0, "Unsupported Exitation:  float fExcitationCur = 12.010000,"},
+      {"6 mA", kDiff, 6.0f, mA, 0x0, "Unsupported Exitation:  float fExcitationCur = 6.000000,"},
+      {"volts", kDiff, 5.0f, V, 0x0, "Excitation Unit not convert able to mA?"},
+      {"shorted input", kShort, 8.0f, mA, 0x1, nullptr},
+      {"not supported", kDiff, kNotSupported, UNIT_NONE_MARKER, 0x0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BOARD_AI_CHANNEL_PROP& prop = g_boardProps[0].AiChnProp[2];
+    prop.InputType = c.input;
+    prop.Excitation = c.value;
+    prop.ExcitationUnit = c.unit;
+    korva_test::CapturedDevLog log(LogDeveloperDebug);
+    EXPECT_EQ(updater.updateChannel(2), 0);
+    EXPECT_EQ(g_boardProps[0].UpdateState.AiChannel[2].FamilyState & 0xF, c.lowNibble);
+    if (c.message) {
+      EXPECT_NE(log.all().find(c.message), std::string::npos) << log.all();
+    }
+  }
+}
+
 TEST_F(ChannelUpdateAI41xxTest, ARangeOutsideTheTableWritesTheBitsOfIdZero) {
   const struct Case {
     const char* name;
