@@ -2,12 +2,11 @@
 // simulator's samples in that ring: each used AI channel's sample lies
 // exactly where "BoardId0/AIAll" "ScanDescriptor_v3" says, and nothing is
 // written anywhere else in the scan.
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
