@@ -31,10 +31,11 @@ constexpr uint64_t kScansWanted = 3000;
 constexpr double kExpectedFrequency[kChannels] = {100.0, 250.0};
 constexpr double kExpectedRms = 4745312.7;
 
-// The update-all ends with the FPGA scaling of the AI channels, which the
-// calibration code brings; until that is in the library the command answers
-// its 100011 after every other pass ran. Those passes are checked one by one.
-constexpr int kUpdateAllPending = ERR_FUNCTION_NOT_IMPLEMENTED;
+// The update-all, the AI pass and the close (whose reset runs the
+// update-all) end with the FPGA scaling of the AI channels, which the
+// calibration code brings; until that is in the library they answer its
+// 100011 after every other step ran. The other passes are checked one by one.
+constexpr int kScalingPending = ERR_FUNCTION_NOT_IMPLEMENTED;
 
 std::string two4130Lvs() {
   const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
@@ -79,13 +80,19 @@ class AcquisitionEndToEnd : public HostTest {
           << c;
     ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, 1000), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, 16), ERR_NONE);
-    ASSERT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), kUpdateAllPending);
-    const int32_t parts[][2] = {{CMD_UPDATE_PARAM_ACQ_SR, 0},
-                                {CMD_UPDATE_PARAM_AO_PATTERN, 100000},  // all channels
-                                {CMD_UPDATE_PARAM_CHN_ALL, 0},
-                                {CMD_UPDATE_PARAM_ACQ_ALL, 0}};
+    ASSERT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), kScalingPending);
+    // A pass that failed keeps its changes pending and fails again here.
+    const int32_t parts[][2] = {{CMD_UPDATE_PARAM_ACQ_SR, 0},    {CMD_UPDATE_PARAM_AO_PATTERN, 100000},
+                                {CMD_UPDATE_PARAM_AREF, 100000}, {CMD_UPDATE_PARAM_CNT, 100000},
+                                {CMD_UPDATE_PARAM_DI, 100000},   {CMD_UPDATE_PARAM_BOARD_CNT, 100000},
+                                {CMD_UPDATE_PARAM_CAN, 100000},  {CMD_UPDATE_PARAM_CANFD, 100000},
+                                {CMD_UPDATE_PARAM_UART, 100000}, {CMD_UPDATE_PARAM_ACQ_ALL, 0}};
     for (const auto& [command, value] : parts)
       EXPECT_LE(api().SetParam_i32(board, command, value), ERR_NONE) << command;
+    EXPECT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_AI, 100000), kScalingPending);
+    // The converters of AI0 and AI1 are enabled (one bit a channel in the
+    // low byte of BAR1 0x8C), the others not.
+    EXPECT_EQ(adcEnableByte(board), 0x03u);
     ASSERT_LE(api().SetParam_i32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
 
     BoardRing ring;
@@ -111,6 +118,18 @@ class AcquisitionEndToEnd : public HostTest {
     // 1000 scans a block, 16 blocks.
     ASSERT_NO_FATAL_FAILURE(readRingPlace(ring, 1000 * 16));
     rings_.push_back(ring);
+  }
+
+  // The low byte of BAR1 0x8C as the simulator's register view shows it
+  // (registers holding 0 are not listed).
+  static uint32_t adcEnableByte(int board) {
+    const TextAnswer state = getText(kSystemSim, "<boardstate board=\"" + std::to_string(board) + "\"/>");
+    EXPECT_EQ(state.result, ERR_NONE);
+    const std::string key = "<Register Offset=\"0x008c\">";
+    const std::size_t at = state.text.find(key);
+    return at == std::string::npos
+               ? 0u
+               : static_cast<uint32_t>(std::stoul(state.text.substr(at + key.size()), nullptr, 16)) & 0xFFu;
   }
 
   // Where the ring lies now (it moves when it is rebuilt with a new size).
@@ -178,7 +197,7 @@ TEST_F(AcquisitionEndToEnd, TwoBoardsDeliverTheSimulatorsSinesWhereTheScanDescri
       EXPECT_GE(stats.min, -6710886);
     }
   }
-  for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), kScalingPending);
 }
 
 // A host that stops reading overruns the ring: the query of the waiting
