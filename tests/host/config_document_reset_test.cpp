@@ -11,7 +11,7 @@
 namespace korva_host {
 namespace {
 
-constexpr int kUpdatePassesPending = ERR_INTERNAL_ERROR;
+constexpr int kUpdatePassesPending = ERR_FUNCTION_NOT_IMPLEMENTED;
 
 class LastConfiguration : public HostTest {
  protected:
@@ -35,8 +35,8 @@ class LastConfiguration : public HostTest {
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   // The reset, and the close's own reset, end with the hardware update
-  // passes; the 4130 LV family's AI updater is not part of the library
-  // yet, so they answer the passes' error. The file is written all the
+  // passes; their FPGA scaling of the AI channels is not part of the
+  // library yet, so they answer its error. The file is written all the
   // same.
   EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kUpdatePassesPending);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), kUpdatePassesPending);

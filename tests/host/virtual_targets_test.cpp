@@ -19,11 +19,11 @@ inline const std::string kDemo4130 =
     "FeatureSet='00000000'/></IDDEMO></SimulatedBoards>";
 
 // The evaluation opens, resets and closes the board as the board commands
-// do. The 4130 LV's listing names no timing updater and no clock path yet:
-// the reset's timing pass answers ERR_INTERNAL_ERROR (and the open's default
-// configuration 400003), and the close's reset, the last error, is what the
-// combined result carries. The documents are made all the same.
-constexpr int kEvaluated4130Lv = ERR_INTERNAL_ERROR;
+// do. The close's reset ends with the update passes, whose last step, the
+// FPGA scaling of the AI channels, is not part of the library yet: its
+// ERR_FUNCTION_NOT_IMPLEMENTED, the last error, is what the combined result
+// carries. The documents are made all the same.
+constexpr int kEvaluated4130Lv = ERR_FUNCTION_NOT_IMPLEMENTED;
 
 // The library's own answer of a repeated start: the board count, negative
 // while the boards are simulated.
