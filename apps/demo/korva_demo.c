@@ -37,7 +37,9 @@ typedef int32_t (*GetI32Fn)(int32_t, int32_t, int32_t*);
 typedef int32_t (*SetI32Fn)(int32_t, int32_t, int32_t);
 typedef int32_t (*GetI64Fn)(int32_t, int32_t, int64_t*);
 
-enum { kBoards = 2, kChannels = 2, kSampleRate = 10000, kScansWanted = 10000 };
+/* A second of scans from rings of four blocks of 1000 scans (0.4 s): the
+ * reads go round each ring twice. */
+enum { kBoards = 2, kChannels = 2, kSampleRate = 10000, kScansWanted = 10000, kRingBlocks = 4 };
 
 static const char* const kConfiguration =
     "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></"
@@ -153,7 +155,7 @@ static int configure(const Api* api, Ring* ring) {
     if (setText(api, b, channel, "Used", c < kChannels ? "True" : "False")) return -1;
   }
   if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, 1000)) ||
-      step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, 16)) ||
+      step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, kRingBlocks)) ||
       update(api, b, "update all", CMD_UPDATE_PARAM_ALL) || update(api, b, "rings", CMD_UPDATE_PARAM_ACQ_BUFFER))
     return -1;
 

@@ -21,8 +21,11 @@ namespace {
 constexpr int kBoards = 2;
 constexpr int kChannels = 2;  // AI0 and AI1
 constexpr int kSampleRate = 10000;
-// 0.3 s of scans per board.
-constexpr uint64_t kScansWanted = 3000;
+// Rings of 4 blocks of 1000 scans (0.4 s); 0.6 s of scans per board, so
+// that the read wraps at the end pointer.
+constexpr int32_t kBlockScans = 1000;
+constexpr int32_t kBlocks = 4;
+constexpr uint64_t kScansWanted = 6000;
 
 // What the simulator generates at 10000 scans/s on 24-bit samples:
 // AI0 10000 / (100 * 1) = 100 Hz, AI1 10000 / (20 * 2) = 250 Hz;
@@ -54,6 +57,8 @@ struct BoardRing {
   int64_t start = 0;
   int64_t end = 0;
   KorvaChannelStats stats[kChannels] = {};
+  int64_t lastPosition = 0;
+  int laps = 0;  // times the read position came round to the start again
 };
 
 class AcquisitionEndToEnd : public HostTest {
@@ -78,8 +83,8 @@ class AcquisitionEndToEnd : public HostTest {
       ASSERT_EQ(setText(boardTarget(board, "AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"),
                 ERR_NONE)
           << c;
-    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, 1000), ERR_NONE);
-    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, 16), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, kBlockScans), ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, kBlocks), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), kScalingPending);
     // A pass that failed keeps its changes pending and fails again here.
     const int32_t parts[][2] = {{CMD_UPDATE_PARAM_ACQ_SR, 0},    {CMD_UPDATE_PARAM_AO_PATTERN, 100000},
@@ -115,8 +120,7 @@ class AcquisitionEndToEnd : public HostTest {
     KorvaSampleSlot unused;
     EXPECT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), "AI2", &unused), -1) << "AI2 is not in the scan";
 
-    // 1000 scans a block, 16 blocks.
-    ASSERT_NO_FATAL_FAILURE(readRingPlace(ring, 1000 * 16));
+    ASSERT_NO_FATAL_FAILURE(readRingPlace(ring, kBlockScans * kBlocks));
     rings_.push_back(ring);
   }
 
@@ -152,6 +156,8 @@ class AcquisitionEndToEnd : public HostTest {
     EXPECT_EQ(api().GetParam_i64(ring.board, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
     EXPECT_TRUE(position >= ring.start && position < ring.end) << position;
     if (position < ring.start || position >= ring.end) return 0;
+    if (position < ring.lastPosition) ++ring.laps;
+    ring.lastPosition = position;
     for (int32_t i = 0; i < waiting.value; ++i) {
       int64_t at = position + int64_t{i} * ring.scanSize;
       if (at >= ring.end) at -= ring.end - ring.start;
@@ -186,6 +192,7 @@ TEST_F(AcquisitionEndToEnd, TwoBoardsDeliverTheSimulatorsSinesWhereTheScanDescri
   for (const BoardRing& ring : rings_) {
     SCOPED_TRACE("board " + std::to_string(ring.board));
     ASSERT_GE(taken[ring.board], kScansWanted);
+    EXPECT_GE(ring.laps, 1) << "the reads went round the ring";
     for (int c = 0; c < kChannels; ++c) {
       SCOPED_TRACE("AI" + std::to_string(c));
       const KorvaChannelStats& stats = ring.stats[c];
