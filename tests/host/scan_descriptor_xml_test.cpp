@@ -164,9 +164,13 @@ TEST_F(ScanLayoutOfASimulatedBoard, DocumentAndSimulatedSamplesAgree) {
   for (const auto& [name, samples] : described.channels)
     for (const Sample& s : samples)
       for (unsigned bit = s.offset; bit < s.offset + s.size; bit += 8) covered[bit / 8] = true;
-  for (std::size_t n = 0; n < scans.size(); ++n)
-    for (std::size_t b = 0; b < covered.size(); ++b)
-      if (!covered[b]) ASSERT_EQ(scans[n][b], 0) << "scan " << n << ", byte " << b << " lies outside every sample";
+  for (std::size_t n = 0; n < scans.size(); ++n) {
+    for (std::size_t b = 0; b < covered.size(); ++b) {
+      if (!covered[b]) {
+        ASSERT_EQ(scans[n][b], 0) << "scan " << n << ", byte " << b << " lies outside every sample";
+      }
+    }
+  }
 
   // In its place each channel holds the simulator's sine of 0.8 of full
   // scale: at 10000 scans/s AI0 has 10000 / 100 = 100 Hz (a period of 100

@@ -58,9 +58,7 @@ int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
   if (subScans == 0) {
     // The ring cannot hold a scan of that many sub-scans in any useful way;
     // the dividers in use need a shorter common cycle.
-    KORVA_TRACE_LOG(trace, LogOnError,
-                    "board {}: the channels' sample-rate dividers make a cycle of more than {} "
-                    "sub-scans: {}",
+    KORVA_TRACE_LOG(trace, LogOnError, "board {}: the sample-rate dividers make a cycle of more than {} sub-scans: {}",
                     board.getBoardId(), kMaxSubScans, getErrorConstantText(ERR_INTERNAL_ERROR));
     return ERR_INTERNAL_ERROR;
   }

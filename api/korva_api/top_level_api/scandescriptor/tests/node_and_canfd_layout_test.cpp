@@ -31,6 +31,27 @@ Strings renderWithPositions(const IfScanDescriptor& descriptor) {
 
 void divider(std::uint32_t& field, std::uint32_t value) { field = value; }
 
+// Settings, the entries they give and the scan size in bytes.
+struct LayoutCase {
+  const char* name;
+  std::function<void(ScanBoard&)> setup;
+  Strings expected;
+  std::int32_t scanBytes;
+};
+
+template <class Descriptor, std::size_t N>
+void expectLayouts(const LayoutCase (&cases)[N]) {
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanBoard b;
+    c.setup(b);
+    Descriptor d;
+    ASSERT_EQ(d.update(b.board), 0);
+    EXPECT_EQ(renderWithPositions(d), c.expected);
+    EXPECT_EQ(d.getScanSize(), c.scanBytes);
+  }
+}
+
 TEST(NodeLayoutTest, CounterAndTwoAnalogInputsOverATwoSubScanCycle) {
   // CNT0 value and sub-values every sub-scan (divider 1), AI0 every one,
   // AI1 every second (divider 2): the cycle has 2 sub-scans.
@@ -69,12 +90,7 @@ TEST(NodeLayoutTest, CounterAndTwoAnalogInputsOverATwoSubScanCycle) {
 }
 
 TEST(NodeLayoutTest, LayoutsOfSettings) {
-  const struct {
-    const char* name;
-    std::function<void(ScanBoard&)> setup;
-    Strings expected;
-    std::int32_t scanBytes;
-  } cases[] = {
+  const LayoutCase cases[] = {
       {"nothing used: one empty sub-scan", [](ScanBoard&) {}, {}, 0},
       {"board counter before counter, then 16-bit analog packed",
        [](ScanBoard& b) {
@@ -143,15 +159,7 @@ TEST(NodeLayoutTest, LayoutsOfSettings) {
        {"Discret1@1/1#0", "Discret2@2/1#0", "Discret2@34/1#0"},
        8},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScanBoard b;
-    c.setup(b);
-    ScanDescriptorBRESK d;
-    ASSERT_EQ(d.update(b.board), 0);
-    EXPECT_EQ(renderWithPositions(d), c.expected);
-    EXPECT_EQ(d.getScanSize(), c.scanBytes);
-  }
+  expectLayouts<ScanDescriptorBRESK>(cases);
 }
 
 struct NodeProbe : ScanDescriptorBRESK {
@@ -237,12 +245,7 @@ TEST(NodeLayoutTest, ACycleBeyondTheBoundFailsTheUpdateAndIsLogged) {
 }
 
 TEST(CanFdLayoutTest, BoardCounterAndDiscreteBytes) {
-  const struct {
-    const char* name;
-    std::function<void(ScanBoard&)> setup;
-    Strings expected;
-    std::int32_t scanBytes;
-  } cases[] = {
+  const LayoutCase cases[] = {
       // Two used groups: 0 in byte 0, 9 and 13 in byte 1.
       {"discrete 0, 9, 13",
        [](ScanBoard& b) {
@@ -269,16 +272,8 @@ TEST(CanFdLayoutTest, BoardCounterAndDiscreteBytes) {
        {"BoardCNT0@0/32#0", "BoardCNT0.BoardCounter/Sub@32/32#0", "Discret33@65/1#0"},
        12},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScanBoard b;
-    c.setup(b);
-    ScanDescriptorCanFd d;
-    ASSERT_EQ(d.update(b.board), 0);
-    EXPECT_EQ(renderWithPositions(d), c.expected);
-    EXPECT_EQ(d.getScanSize(), c.scanBytes);
-    EXPECT_EQ(d.getDescriptorKind(), 4);
-  }
+  expectLayouts<ScanDescriptorCanFd>(cases);
+  EXPECT_EQ(ScanDescriptorCanFd().getDescriptorKind(), 4);
 }
 
 }  // namespace

@@ -131,20 +131,7 @@ TEST(ScanDocumentTest, ValidEntriesNeedANameATypeAndASizeOrSubEntries) {
   EXPECT_EQ(original.getSubEntries()[0].getOffset(), 96);
 }
 
-class ScanEnvelopeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    createEnclosureMgr();
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 3;
-  }
-  void TearDown() override {
-    releaseBoardMgr();
-    releaseEnclosureMgr();
-    g_boardCount = 0;
-  }
-};
+using ScanEnvelopeTest = scan_test::BoardManagerTest;
 
 TEST_F(ScanEnvelopeTest, EnvelopeCarriesVersionAndScanSizeInBits) {
   auto descriptor = std::make_shared<ScanDescriptorAvalon>(0, 8);

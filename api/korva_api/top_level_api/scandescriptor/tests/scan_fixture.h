@@ -8,7 +8,10 @@
 
 #include "BoardProp.h"
 #include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
+#include "KorvaEnclosureMgr.h"
 #include "ScanDescriptors.h"
+#include "korva_core/DriverState.h"
 
 namespace scan_test {
 
@@ -38,6 +41,22 @@ struct ScanBoard {
   }
   void discrete(std::initializer_list<int> channels) {
     for (int c : channels) record.DiChnProp[c].Used = 1;
+  }
+};
+
+// A board manager with three found boards for the length of a test.
+class BoardManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createEnclosureMgr();
+    createBoardMgr();
+    getBoardMgr().createBoards();
+    g_boardCount = 3;
+  }
+  void TearDown() override {
+    releaseBoardMgr();
+    releaseEnclosureMgr();
+    g_boardCount = 0;
   }
 };
 

@@ -1,27 +1,13 @@
 // The layout the simulator writes its samples by: a board object's
 // descriptor of a ring turned into the simulator's entries.
-#include "KorvaBoardMgr.h"
-#include "KorvaEnclosureMgr.h"
 #include "board_sim/BoardSimHost.h"
-#include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "scan_fixture.h"
 
 namespace {
 
-class SimLayoutTest : public ::testing::Test {
+class SimLayoutTest : public scan_test::BoardManagerTest {
  protected:
-  void SetUp() override {
-    createEnclosureMgr();
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 3;
-  }
-  void TearDown() override {
-    releaseBoardMgr();
-    releaseEnclosureMgr();
-    g_boardCount = 0;
-  }
   // Board 1 as a network node with its descriptor made the board object's
   // way.
   KorvaBoard& networkNode() {
