@@ -6,7 +6,6 @@
 // description's name chooses, or none.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>

@@ -1,8 +1,8 @@
 // Board 0 over scripted registers for the start/stop back ends: BAR1 0x7C
 // carries an acquisition state that the test scripts or that follows the
 // library's writes as a board's would (the reset pulse on 0x08 idles it,
-// the forced-start bit runs it, clearing the enable bit idles a running
-// board). Pauses are recorded, never slept.
+// the forced-start bit runs it, a write with neither the enable nor the
+// forced-start bit idles it). Pauses are recorded, never slept.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -45,7 +45,6 @@ class ScriptedAcqRegisters : public update_test::RegisterEntries {
   std::int32_t SimDevFinishAcqStop(plat::HANDLE) override { return finishAnswer; }
 
   void setState(std::uint32_t field) { values[kAcqControl] = (values[kAcqControl] & ~kStateField) | (field << 24); }
-  std::uint32_t state() const { return (values.at(kAcqControl) & kStateField) >> 24; }
 
   // Field values the next reads of 0x7C show, one a read.
   std::deque<std::uint32_t> stateReads;
