@@ -182,19 +182,12 @@ class DescribedRouting : public AcqProperties {
   }
   bool runWithRoutingListing() {
     if (inInstalledCopy()) return false;
-    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
-    std::string listing = readFile(folder / "BoardListing.xml");
-    const std::size_t board = listing.find("BoardName=\"4130-LV\"");
-    const std::size_t at = board == std::string::npos ? board : listing.find("</AcquisitionProperties>", board);
-    EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130 LV's acquisition properties";
-    if (at != std::string::npos) {
-      listing.insert(at,
-                     "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
-                     "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>");
-    }
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,
-        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+        listingsWith4130LvInsert(
+            "</AcquisitionProperties>",
+            "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
+            "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>"));
   }
 };
 

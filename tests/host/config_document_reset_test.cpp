@@ -35,8 +35,8 @@ class LastConfiguration : public HostTest {
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   // The reset, and the close's own reset, end with the hardware update
-  // passes; their FPGA scaling of the AI channels is not part of the
-  // library yet, so they answer its error. The file is written all the
+  // passes; one of them still reaches a part that is not in the library
+  // yet, so they answer the passes' 100011. The file is written all the
   // same.
   EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kUpdatePassesPending);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), kUpdatePassesPending);

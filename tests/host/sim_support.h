@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostLibrary.h"
@@ -76,6 +78,24 @@ inline void writeEnclosureInfoValue(const std::filesystem::path& root, const std
   const char noneType[4] = {0, 0, 0, 0};  // REG_NONE
   out.write(noneType, sizeof noneType);
   out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+// The built listings, for HostTest::runInInstalledCopy, with `text`
+// inserted into the 4130 LV's entry just before its first `before` (a
+// closing tag such as "</AcqProp>").
+inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert(const std::string& before,
+                                                                                 const std::string& text) {
+  const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  std::string listing = read(folder / "BoardListing.xml");
+  const std::size_t board = listing.find("BoardName=\"4130-LV\"");
+  const std::size_t at = board == std::string::npos ? board : listing.find(before, board);
+  EXPECT_NE(at, std::string::npos) << "the built listing's 4130 LV entry has no " << before;
+  if (at != std::string::npos) listing.insert(at, text);
+  return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
 // Case texts as they show in test names: letters, digits and '_' only.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "sim_support.h"
@@ -78,18 +77,11 @@ class GpsTimingBoard : public TimingUpdate {
  protected:
   bool runWithTimingListing() {
     if (inInstalledCopy()) return false;
-    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
-    std::string listing = readFile(folder / "BoardListing.xml");
-    const std::size_t board = listing.find("BoardName=\"4130-LV\"");
-    const std::size_t at = board == std::string::npos ? board : listing.find("</AcqProp>", board);
-    EXPECT_NE(at, std::string::npos) << "the built listing no longer describes the 4130 LV's AcqProp";
-    if (at != std::string::npos)
-      listing.insert(at,
-                     "<Timing><TimeSource Default=\"1\"><ID0>IRIG</ID0><ID1>GPS</ID1></TimeSource>"
-                     "<Enable Default=\"1\"><ID0>False</ID0><ID1>True</ID1></Enable></Timing>");
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,
-        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+        listingsWith4130LvInsert("</AcqProp>",
+                                 "<Timing><TimeSource Default=\"1\"><ID0>IRIG</ID0><ID1>GPS</ID1></TimeSource>"
+                                 "<Enable Default=\"1\"><ID0>False</ID0><ID1>True</ID1></Enable></Timing>"));
   }
 };
 

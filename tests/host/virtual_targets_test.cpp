@@ -19,10 +19,10 @@ inline const std::string kDemo4130 =
     "FeatureSet='00000000'/></IDDEMO></SimulatedBoards>";
 
 // The evaluation opens, resets and closes the board as the board commands
-// do. The close's reset ends with the update passes, whose last step, the
-// FPGA scaling of the AI channels, is not part of the library yet: its
-// ERR_FUNCTION_NOT_IMPLEMENTED, the last error, is what the combined result
-// carries. The documents are made all the same.
+// do. The reset's update passes still reach a part that is not in the
+// library yet: they answer 100011 (and the open's default configuration
+// 400003), and the close's reset, the last error, is what the combined
+// result carries. The documents are made all the same.
 constexpr int kEvaluated4130Lv = ERR_FUNCTION_NOT_IMPLEMENTED;
 
 // The library's own answer of a repeated start: the board count, negative

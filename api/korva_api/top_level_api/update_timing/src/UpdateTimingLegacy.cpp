@@ -44,7 +44,7 @@ bool isSet(float value) { return value != kUnsetFloat; }
 template <class Scope>
 std::uint32_t fieldOrZero(Scope& trace, const char* name, double value, unsigned bits) {
   if (const auto field = registerField(value, bits)) return *field;
-  KORVA_TRACE_LOG(trace, LogOnError, "Timing.{} = {} does not fit its {}-bit register field: 0 written", name, value,
+  KORVA_TRACE_LOG(trace, LogOnWarning, "Timing.{} = {} does not fit its {}-bit register field: 0 written", name, value,
                   bits);
   return 0;
 }

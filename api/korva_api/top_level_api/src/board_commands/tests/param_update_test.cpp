@@ -195,6 +195,9 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
 };
 
 TEST_F(ParamUpdateTest, TheTimingUpdateNeedsTheBoardsTimingUpdater) {
+  // Without any timing updater, not even the default one.
+  backendFactories().updateTiming.clear();
+  makeBackends();
   EXPECT_EQ(set(0, 0x001E, 0), ERR_INTERNAL_ERROR);
   auto timing = std::make_shared<RecordingTiming>();
   backendFactories().updateTiming.setDefault([timing](int) { return timing; });
