@@ -41,10 +41,12 @@ class SimulatedLibraryFixture : public PlatRootFixture {
   // run, as the reinit command does, so the next bring-up runs in full.
   static void forgetBringUp(int board) { getBoardMgr().getBoard(board)->setInitDone(false); }
 
-  // The simulated chip of board 0 at the 7-bit address on the bus, or null.
-  static std::shared_ptr<korva_api_sim::RegisterChip> chipAt(std::uint32_t bus, std::uint8_t address7) {
+  // The simulated chip of board 0 at the 7-bit address on the bus, of that
+  // model, or null.
+  template <class Chip = korva_api_sim::RegisterChip>
+  static std::shared_ptr<Chip> chipAt(std::uint32_t bus, std::uint8_t address7) {
     for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
-      auto chip = std::dynamic_pointer_cast<korva_api_sim::RegisterChip>(device);
+      auto chip = std::dynamic_pointer_cast<Chip>(device);
       if (chip && chip->address() == address7) return chip;
     }
     return nullptr;

@@ -252,6 +252,37 @@ TEST_F(ListedBoardDescription, TheFilterNodesAreTheFrontEndsSettings) {
     EXPECT_TRUE(current == 4 || current == 8 || current == 12) << current;
 }
 
+// The L1B variant assembles as cleanly, under its own key and strategies:
+// AI0 to AI5 add an excitation voltage and a current mode with its shunts,
+// and its EEPROM default holds those channels' excitation calibration.
+TEST_F(ListedBoardDescription, TheL1bVariantAssemblesWithItsExcitationVoltages) {
+  korva_test::CapturedDevLog log(LogDeveloperDebug);
+  merge("Listing/Board[@FamilyName='KORVA' and @BoardName='4130-LV-L1B' and @BaseModel='02000001']",
+        listing().select_node("Key2Name/KEY[@BaseModel='02000001' and @FeatureSet='00010000']").node());
+  generate();
+  read();
+  EXPECT_EQ(complaints(log), "");
+  EXPECT_EQ(g_boardProps[0].FeatureInfo.Declared.AI, 8u);
+  EXPECT_STREQ(propertyRoot().select_node("BoardSetup/BaseBoard/Updater/AiUpdateType").node().text().get(),
+               "AiUpdate_41xx_xxx_l1b");
+  EXPECT_STREQ(propertyRoot().select_node("BoardSetup/BaseBoard/InitSequence/Function/@Name").attribute().value(),
+               "initKorva_4130LV_L1B");
+  const pugi::xml_node eeprom =
+      listing().select_node("BaseEEPromDefault/BaseEEPROM[BoardInfo/SelfCal/FeatureSet='00010000']").node();
+  ASSERT_TRUE(eeprom);
+  const pugi::xml_node method = eeprom.select_node("CalMethod/AI_ExcVoltage[@Unit='V']").node();
+  ASSERT_TRUE(method);
+  for (int channel = 0; channel < 8; ++channel) {
+    SCOPED_TRACE(channel);
+    const bool source = channel < 6;
+    EXPECT_EQ(!modeNumbers(channel, "Voltage", "Excitation Unit='V'").empty(), source);
+    EXPECT_EQ(board_.findModeProperty(channel, Prop::kChannelAI, "Current", "shunttype") != nullptr, source);
+    const std::string codes =
+        "BaseCal/AI" + std::to_string(channel) + "/ExcVoltage[@Tag='" + method.attribute("Tag").value() + "']";
+    EXPECT_EQ(static_cast<bool>(eeprom.select_node(codes.c_str())), source);
+  }
+}
+
 // The board an unidentified board is described by assembles just as cleanly
 // and offers no channel. Its key is the one the merge makes for a board the
 // listing does not name, with the unknown board's display name.

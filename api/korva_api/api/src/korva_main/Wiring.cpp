@@ -35,6 +35,7 @@
 #include "BoardTypeInfo.h"
 #include "CalAccess.h"
 #include "ChannelUpdateAI_41xx_xxx.h"
+#include "ChannelUpdateAI_41xx_xxx_l1b.h"
 #include "CloseCommands.h"
 #include "CommonInitFunctions.h"
 #include "DevAccess.h"
@@ -593,6 +594,7 @@ void wireUpdateEngineAi() {
   namespace s = korva_seams;
   paramupdateai::registerUpdateAiBackends();
   paramupdateai::registerChannelUpdateAI_41xx_xxx();
+  paramupdateai::registerChannelUpdateAI_41xx_xxx_l1b();
   acq_clk::registerAcqClkBackends();
   s::ParamUpdateChannelAI.fill(&ParamUpdateChannelAI);
   s::ParamUpdateAOPattern.fill(&ParamUpdateAOPattern);

@@ -63,6 +63,8 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
       return std::make_shared<ad5667::Device>(1);
     case ChipKind::AK4452:
       return std::make_shared<ak4452::Device>(0x10);
+    case ChipKind::DAC7678:
+      return std::make_shared<dac7678::Device>(0x48);
   }
   return nullptr;
 }
@@ -238,7 +240,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       // The L1B variant's second expander and DAC on the second base-board
       // bus; the plain 4130 LV leaves them unaddressed.
       addChip(ChipKind::PCA9554, 0x3B, 0x800);
-      addDevice(0x800, std::make_shared<RegisterChip>("DAC7678", 0x4A));
+      addChip(ChipKind::DAC7678, 0x4A, 0x800);
       break;
     case k4312Dlv:
       addChip(ChipKind::TCA6424, 0x22, 1);

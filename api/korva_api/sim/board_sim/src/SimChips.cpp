@@ -81,6 +81,52 @@ std::uint32_t cy22150::Device::referenceFrequency() const {
   return referenceHz_;
 }
 
+// --- DAC ---
+
+std::uint16_t dac7678::Device::code(std::uint32_t channel) const {
+  std::lock_guard lock(mutex_);
+  return channel < dac_.size() ? dac_[channel] : 0;
+}
+
+void dac7678::Device::describe(pugi::xml_node parent) {
+  RegisterChip::describe(parent);
+  pugi::xml_node self = parent.last_child();
+  std::lock_guard lock(mutex_);
+  for (std::uint32_t c = 0; c < dac_.size(); ++c) {
+    pugi::xml_node ch = self.append_child("Channel");
+    ch.append_attribute("Index") = c;
+    ch.append_attribute("Code") = dac_[c];
+    ch.append_attribute("Input") = input_[c];
+  }
+}
+
+void dac7678::Device::onReset() {
+  frameBytes_ = 0;
+  input_.fill(0);
+  dac_.fill(0);
+}
+
+void dac7678::Device::onWrite(std::uint8_t data) {
+  frame_[frameBytes_++] = data;
+  if (frameBytes_ < 3) return;
+  frameBytes_ = 0;
+  execute();
+}
+
+void dac7678::Device::execute() {
+  const std::uint32_t command = frame_[0] >> 4;
+  const std::uint32_t channel = frame_[0] & 0x0Fu;
+  if (command > 3 || (channel > 7 && channel != 0x0F)) return;
+  const auto value = static_cast<std::uint16_t>(frame_[1] << 4 | frame_[2] >> 4);
+  const std::uint32_t first = channel == 0x0F ? 0 : channel;
+  const std::uint32_t last = channel == 0x0F ? 7 : channel;
+  for (std::uint32_t c = first; c <= last; ++c) {
+    if (command != 1) input_[c] = value;  // 1 updates from the input register
+    if (command == 1 || command == 3) dac_[c] = input_[c];
+  }
+  if (command == 2) dac_ = input_;
+}
+
 // --- multiplexer ---
 
 void pca9546::Device::attachChannel(std::uint32_t channel, std::shared_ptr<IfI2CDevice> chip) {

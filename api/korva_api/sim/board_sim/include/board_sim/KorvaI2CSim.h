@@ -75,7 +75,7 @@ class KorvaI2CSim : public IfKorvaSim {
 
  private:
   using Mux = korva_api_sim::pca9546::Device;
-  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452 };
+  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678 };
 
   void limitSpeed();
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);

@@ -3,9 +3,9 @@
 // after START carries its address, keeps a small register file behind a
 // register pointer, and describes itself. The bus multiplexer passes
 // transfers on to the chips of its enabled channels; the 1-Wire bridge holds
-// the 1-Wire devices of its channels. The chips' own protocols (PLL
-// programming, EEPROM pages, DAC codes, 1-Wire commands) are not modelled
-// here.
+// the 1-Wire devices of its channels; the DAC7678 keeps its channel codes,
+// and the I/O expanders (IoExpanders.h) their register groups. The other
+// chips' own protocols (PLL programming, 1-Wire commands) are not modelled.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -92,9 +92,6 @@ class RegisterChip : public IfI2CDevice {
     explicit Device(std::uint8_t address) : RegisterChip(part, address) {} \
   };                                                                       \
   }
-KORVA_SIM_REGISTER_CHIP(pca9554, "PCA9554")
-KORVA_SIM_REGISTER_CHIP(tca6408, "TCA6408")
-KORVA_SIM_REGISTER_CHIP(tca6424, "TCA6424")
 KORVA_SIM_REGISTER_CHIP(lm73, "LM73")
 KORVA_SIM_REGISTER_CHIP(ad5627r, "AD5627R")
 KORVA_SIM_REGISTER_CHIP(ad5667, "AD5667")
@@ -112,6 +109,34 @@ class Device : public RegisterChip {
   std::uint8_t setting_;
 };
 }  // namespace mcp4725
+
+namespace dac7678 {
+// Eight 12-bit channels, each with an input and a DAC register. A frame is
+// the command byte (command in bits 7..4, channel in bits 3..0, 0xF for
+// all) and two data bytes holding the code left-aligned. Commands 0 (load
+// input), 1 (update from input), 2 (load input, update all) and 3 (load and
+// update) are kept; power, reference and the rest are taken and ignored.
+class Device : public RegisterChip {
+ public:
+  explicit Device(std::uint8_t address) : RegisterChip("DAC7678", address) {}
+  // The DAC register (the output code) of channel 0..7.
+  std::uint16_t code(std::uint32_t channel) const;
+  // Adds <Channel Index="n" Code="c" Input="i"/> for the eight channels.
+  void describe(pugi::xml_node parent) override;
+
+ protected:
+  void onWrite(std::uint8_t data) override;
+  void onReset() override;
+  void onStart() override { frameBytes_ = 0; }
+
+ private:
+  void execute();
+  std::array<std::uint8_t, 3> frame_{};
+  int frameBytes_ = 0;
+  std::array<std::uint16_t, 8> input_{};
+  std::array<std::uint16_t, 8> dac_{};
+};
+}  // namespace dac7678
 
 namespace cy22150 {
 class Device : public RegisterChip {
@@ -190,3 +215,6 @@ class I2CDevice_24LCXX : public korva_api_sim::RegisterChip {
   std::uint32_t cursor_ = 0;
   int addressBytes_ = 0;
 };
+
+// The I/O expanders have their own transaction machine.
+#include "board_sim/IoExpanders.h"  // IWYU pragma: export

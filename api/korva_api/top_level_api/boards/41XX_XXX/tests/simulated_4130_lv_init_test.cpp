@@ -13,9 +13,9 @@ namespace {
 
 class Simulated4130LvInit : public korva_test::SimulatedLibraryFixture {
  protected:
-  // Three registers from `first` on, the first one in bits 7..0.
-  static std::uint32_t word24(const korva_api_sim::RegisterChip& chip, std::uint8_t first) {
-    return chip.registerValue(first) | chip.registerValue(first + 1) << 8 | chip.registerValue(first + 2) << 16;
+  // The three ports of a register group, port 0 in bits 7..0.
+  static std::uint32_t word24(const korva_api_sim::tca6424::Device& chip, std::uint32_t group) {
+    return chip.registerValue(group, 0) | chip.registerValue(group, 1) << 8 | chip.registerValue(group, 2) << 16;
   }
 };
 
@@ -25,7 +25,7 @@ TEST_F(Simulated4130LvInit, EveryChannelExpanderIsSetUpAndTheResultIsTheTrims) {
   ASSERT_LE(channels, 8u);
   // Leftovers the bring-up must overwrite.
   for (std::uint32_t ch = 0; ch < channels; ++ch) {
-    auto chip = chipAt(0x10000u << ch, 0x22);
+    auto chip = chipAt<korva_api_sim::tca6424::Device>(0x10000u << ch, 0x22);
     ASSERT_TRUE(chip) << "channel " << ch;
     chip->reset(0x22);
   }
@@ -35,10 +35,10 @@ TEST_F(Simulated4130LvInit, EveryChannelExpanderIsSetUpAndTheResultIsTheTrims) {
 
   for (std::uint32_t ch = 0; ch < channels; ++ch) {
     SCOPED_TRACE(ch);
-    auto chip = chipAt(0x10000u << ch, 0x22);
+    auto chip = chipAt<korva_api_sim::tca6424::Device>(0x10000u << ch, 0x22);
     ASSERT_TRUE(chip);
-    EXPECT_EQ(word24(*chip, 0x8C), 0u) << "all 24 pins outputs";
-    EXPECT_EQ(word24(*chip, 0x84), 0x010000u) << "port 2 bit 0 high, every other output low";
+    EXPECT_EQ(word24(*chip, korva_api_sim::tca64xx::Configuration), 0u) << "all 24 pins outputs";
+    EXPECT_EQ(word24(*chip, korva_api_sim::tca64xx::Output), 0x010000u) << "port 2 bit 0 high, every other output low";
   }
   // Nothing failed before the trims; the trims answer as they answer on
   // their own, the C-trim taken after the common-mode trim.

@@ -34,7 +34,7 @@ class SimulatedBringUp : public korva_test::SimulatedLibraryFixture {
 
   // A register of the simulated chip at the 7-bit address on the bus.
   static int chipRegister(std::uint32_t bus, std::uint8_t address7, std::uint8_t index) {
-    if (auto chip = chipAt(bus, address7)) return chip->registerValue(index);
+    if (auto chip = chipAt<korva_api_sim::pca9554::Device>(bus, address7)) return chip->registerValue(index);
     ADD_FAILURE() << "no chip at 0x" << std::hex << int{address7} << " on bus 0x" << bus;
     return -1;
   }
