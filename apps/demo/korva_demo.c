@@ -119,9 +119,9 @@ static int step(const Api* api, int32_t board, const char* what, int32_t rc) {
   return rc > 0 ? -1 : 0;
 }
 
-/* An update command: a part of the update that this build of the library
- * does not have yet (100011) is reported, and the demo goes on with what
- * the other parts set up. */
+/* An update command, or the close, whose reset runs the updates: a part of
+ * the update that this build of the library does not have yet (100011) is
+ * reported, and the demo goes on with what the other parts set up. */
 static int update(const Api* api, int32_t board, const char* what, int32_t command) {
   const int32_t rc = api->setI32(board, command, 0);
   if (rc != ERR_FUNCTION_NOT_IMPLEMENTED) return step(api, board, what, rc);
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     failed = outside;
   }
   for (int i = 0; i < kBoards; ++i)
-    if (rings[i].scanSize && step(&api, i, "close", api.setI32(i, CMD_CLOSE_BOARD, 0))) failed = 1;
+    if (rings[i].scanSize && update(&api, i, "close", CMD_CLOSE_BOARD)) failed = 1;
   printf("VeMaDriverDeInit: %s\n", api.text(api.deinit()));
   if (root[0]) printf("logs: %s/PublicDocuments/Velmaris/Korva/LogFiles\n", root);
   return failed ? 1 : 0;
