@@ -1,6 +1,7 @@
 // The scan descriptors of the boards: the common state of every descriptor
-// and the layouts of the Avalon, Cyclone III and analog-output boards, with
-// the scan descriptor document the string items answer.
+// and the layouts of the Avalon, Cyclone III, analog-output, network-node and
+// CAN FD boards, with the scan descriptor document the string items answer
+// and the layout the simulator writes its samples by.
 #pragma once
 #include <cstdint>
 #include <memory>
