@@ -104,6 +104,24 @@ TEST_F(Ai41xxUpdate, AChannelsSettingsReachItsExpander) {
   EXPECT_EQ(group(4, "Configuration"), 0x300000u);
 }
 
+TEST_F(Ai41xxUpdate, TheAutomaticLowPassFollowsTheIirFilter) {
+  ASSERT_NO_FATAL_FAILURE(startBoard());
+  KORVA_NEED_EXPANDER_REGISTERS();
+  // The IIR parameters follow the rate the clock path runs at.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "100000"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_SR, 0), 0);
+  // A 5 kHz IIR corner (below 0.3 x 100 kHz) takes the 30 kHz low-pass
+  // (bits 0x400); a bypassed IIR stage the 1 MHz one, which is the
+  // low-pass off (bit 15).
+  set(1, {{"lpfilter_val", "Auto"}, {"iirfilter_val", "5000"}});
+  set(3, {{"lpfilter_val", "Auto"}, {"iirfilter_val", "Off"}});
+  update();
+  EXPECT_EQ(group(1, "Output") & 0x8600u, 0x400u);
+  EXPECT_EQ(group(3, "Output") & 0x8600u, 0x8000u);
+  // The channel keeps its automatic setting.
+  EXPECT_EQ(getText("BoardId0/AI1", "lpfilter_val").text, "Auto");
+}
+
 TEST_F(Ai41xxUpdate, AShortedAndACalibrationInputOnOneBoardAreAnErrorOfEveryChannel) {
   ASSERT_NO_FATAL_FAILURE(startBoard());
   set(1, {{"InputType", "Short"}});

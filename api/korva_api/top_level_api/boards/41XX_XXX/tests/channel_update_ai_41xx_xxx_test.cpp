@@ -19,6 +19,7 @@
 #include "KorvaBackends.h"
 #include "LowVoltageTrims.h"
 #include "bring_up_fixture.h"
+#include "paramupdateai.h"
 
 namespace board_init_test {
 namespace {
@@ -121,6 +122,30 @@ TEST_F(ChannelUpdateAI41xxTest, AChannelWordIsWrittenThenWrittenAgainWithItsCont
   EXPECT_EQ(bus->log(), outputs(0x312500));
   EXPECT_EQ(entry.FamilyState, 0x312500u);
   EXPECT_TRUE(clock.sleeps.empty()) << "the engine waits between the two";
+}
+
+TEST_F(ChannelUpdateAI41xxTest, AnAiPassWritesEachWordTwiceAndEndsWithChannelZero) {
+  backendFactories().channelUpdateAI.clear();
+  paramupdateai::registerChannelUpdateAI_41xx_xxx();
+  board(0).setPropertiesXML(korva_test::parseDocument(
+      "<BoardProperties><Variable><LPFlt><ID0>30000</ID0></LPFlt><HPFlt><ID0>0</ID0></HPFlt></Variable>"
+      "<BoardSetup><BaseBoard><Updater><AiUpdateType>AiUpdate_41xx_xxx</AiUpdateType></Updater></BaseBoard>"
+      "</BoardSetup></BoardProperties>"));
+  board(0).getBackends()->createAll(0);
+  ASSERT_NE(dynamic_cast<paramupdateai::ChannelUpdateAI_41xx_xxx*>(board(0).getBackends()->getChannelUpdateAI().get()),
+            nullptr);
+  g_boardProps[0].UpdateState.AiChannel[2].UpdateNeeded = 1;
+  bus->clear();
+  ASSERT_EQ(paramupdateai::ParamUpdateChannelAI(0, paramupdateai::kAllAiChannels), 0);
+  // Channel 2: its word, the engine's 10 ms, the post-update word, 10 ms.
+  // Then channel 0 (the same settings): the word before its board-wide
+  // lines, 10 ms, with bit 23 (no shorted input) 0xB42500, 10 ms, and the
+  // post-update word.
+  EXPECT_EQ(bus->log(), outputs(0x342500) + " " + configuration(0) + " " + outputs(0x312500) + " " + outputs(0x342500) +
+                            " " + outputs(0xB42500) + " " + configuration(0) + " " + outputs(0x312500));
+  EXPECT_EQ(clock.sleeps, (std::vector<std::uint32_t>{10, 10, 10, 10}));
+  EXPECT_EQ(g_boardProps[0].UpdateState.AiChannel[2].PostUpdateNeeded, 0) << "the engine's";
+  EXPECT_EQ(g_boardProps[0].UpdateState.AiChannel[0].PostUpdateNeeded, 1) << "the next pass post-updates it again";
 }
 
 TEST_F(ChannelUpdateAI41xxTest, ChannelZeroIsWrittenBeforeAndAfterItsBoardWideLines) {
