@@ -123,20 +123,23 @@ class SingleRegisterDevice : public Device {
 
 }  // namespace tca64xx
 
+// The two one-register models differ in their part number only.
+template <const char* Part>
+class NamedSingleRegisterDevice : public tca64xx::SingleRegisterDevice {
+ public:
+  explicit NamedSingleRegisterDevice(std::uint8_t address) : SingleRegisterDevice(address, Part) {}
+};
+inline constexpr char kPca9554Part[] = "PCA9554";
+inline constexpr char kTca6408Part[] = "TCA6408";
+
 namespace pca9554 {
 using RegisterGroup = tca64xx::SingleRegisterGroup;
-class Device : public tca64xx::SingleRegisterDevice {
- public:
-  explicit Device(std::uint8_t address) : SingleRegisterDevice(address, "PCA9554") {}
-};
+using Device = NamedSingleRegisterDevice<kPca9554Part>;
 }  // namespace pca9554
 
 namespace tca6408 {
 using RegisterGroup = tca64xx::SingleRegisterGroup;
-class Device : public tca64xx::SingleRegisterDevice {
- public:
-  explicit Device(std::uint8_t address) : SingleRegisterDevice(address, "TCA6408") {}
-};
+using Device = NamedSingleRegisterDevice<kTca6408Part>;
 }  // namespace tca6408
 
 namespace tca6424 {

@@ -1,0 +1,57 @@
+// A simulator query describes the chips while the library's thread drives
+// transfers through them: each chip's own lock keeps the two apart.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "ApiReturnCode.h"
+#include "board_sim/SimChips.h"
+
+namespace {
+
+using namespace korva_api_sim;
+
+void writeFrame(IfI2CDevice& chip, std::uint8_t address7, std::initializer_list<std::uint8_t> bytes) {
+  chip.writeByte(static_cast<std::uint8_t>(address7 << 1), true, false);
+  std::size_t i = 0;
+  for (std::uint8_t b : bytes) chip.writeByte(b, false, ++i == bytes.size());
+}
+
+TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
+  tca6424::Device expander(0x22);
+  expander.reset(0x22);
+  dac7678::Device dac(0x4A);
+  dac.reset(0x4A);
+  std::atomic<bool> done{false};
+  std::thread transfers([&] {
+    for (int i = 0; i < 500; ++i) {
+      const auto value = static_cast<std::uint8_t>(i);
+      writeFrame(expander, 0x22, {0x84, value, value, value});
+      writeFrame(dac, 0x4A, {0x32, value, 0x00});
+    }
+    done = true;
+  });
+  int described = 0;
+  while (!done) {
+    pugi::xml_document doc;
+    expander.describe(doc);
+    dac.describe(doc);
+    // The three ports of one frame are written in one transaction, but a
+    // description may fall between two of its bytes: only the shape is
+    // fixed.
+    EXPECT_EQ(std::distance(doc.child("Device").child("MemoryDump").children().begin(),
+                            doc.child("Device").child("MemoryDump").children().end()),
+              4);
+    (void)expander.registerValue(tca64xx::Output, 2);
+    (void)dac.code(2);
+    ++described;
+  }
+  transfers.join();
+  EXPECT_EQ(expander.registerValue(tca64xx::Output, 0), 499 & 0xFF);
+  EXPECT_EQ(dac.code(2), (499 & 0xFF) << 4);
+  EXPECT_GT(described, 0);
+}
+
+}  // namespace
