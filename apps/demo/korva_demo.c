@@ -1,23 +1,45 @@
 /* Demo host: loads the device library by name at run time, as hosts do,
- * resolves its entry points and drives a simulated system.
+ * resolves its entry points and runs one acquisition on a simulated system.
  *
  * Unless $KORVA_PLAT_ROOT names a platform root already, the demo makes a
  * fresh one and puts a configuration document there that simulates two
  * 4130 LV boards in one enclosure, so it never touches the user's own
  * settings or logs. The library describes the boards from the listings
- * installed beside it. */
+ * installed beside it.
+ *
+ * On both boards it sets 10000 scans/s and uses AI0 and AI1, applies the
+ * settings, builds the rings, starts, and reads a second of scans out of
+ * each ring: scans waiting, read position, copy (wrapping at the end
+ * pointer), free. The samples are taken where the board's scan descriptor
+ * document puts them. It prints per channel the count, minimum, maximum,
+ * mean, RMS and a frequency estimate beside what the simulator generates
+ * there, and exits non-zero when a frequency misses by more than 1 % or an
+ * RMS by more than 2 %. */
 #include <dlfcn.h>
+#include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include "channel_stats.h"
 #include "vmpxi_api.h"
+#include "vmpxi_api_codes.h"
 
 typedef int32_t (*DriverInitFn)(int32_t*);
 typedef int32_t (*DriverDeInitFn)(void);
 typedef const char* (*ErrorTextFn)(int32_t);
 typedef int32_t (*GetStrFn)(const char*, const char*, char*, uint32_t);
+typedef int32_t (*SetStrFn)(const char*, const char*, const char*);
+typedef int32_t (*GetI32Fn)(int32_t, int32_t, int32_t*);
+typedef int32_t (*SetI32Fn)(int32_t, int32_t, int32_t);
+typedef int32_t (*GetI64Fn)(int32_t, int32_t, int64_t*);
+
+/* A second of scans from rings of four blocks of 1000 scans (0.4 s): the
+ * reads go round each ring twice. */
+enum { kBoards = 2, kChannels = 2, kSampleRate = 10000, kScansWanted = 10000, kRingBlocks = 4 };
 
 static const char* const kConfiguration =
     "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></"
@@ -67,6 +89,185 @@ static int prepareDemoRoot(char* root, size_t size) {
   return 0;
 }
 
+/* The library's entry points the demo uses. */
+typedef struct Api {
+  DriverInitFn init;
+  DriverDeInitFn deinit;
+  ErrorTextFn text;
+  GetStrFn getStr;
+  SetStrFn setStr;
+  GetI32Fn getI32;
+  SetI32Fn setI32;
+  GetI64Fn getI64;
+} Api;
+
+/* One board's ring and the statistics of its channels. */
+typedef struct Ring {
+  int32_t board;
+  uint32_t scanSize;
+  int64_t start;
+  int64_t end;
+  KorvaSampleSlot slots[kChannels];
+  KorvaChannelStats stats[kChannels];
+  uint64_t scans;
+} Ring;
+
+/* Reports a failed step: errors (positive codes) fail, warnings go on. */
+static int step(const Api* api, int32_t board, const char* what, int32_t rc) {
+  if (rc == 0) return 0;
+  fprintf(stderr, "korva_demo: board %d: %s: %s\n", board, what, api->text(rc));
+  return rc > 0 ? -1 : 0;
+}
+
+/* An update command, or the close, whose reset runs the updates: a part of
+ * the update that this build of the library does not have yet (100011) is
+ * reported, and the demo goes on with what the other parts set up. */
+static int update(const Api* api, int32_t board, const char* what, int32_t command) {
+  const int32_t rc = api->setI32(board, command, 0);
+  if (rc != ERR_FUNCTION_NOT_IMPLEMENTED) return step(api, board, what, rc);
+  fprintf(stderr, "korva_demo: board %d: %s: %s: a part of it is not in this library yet\n", board, what,
+          api->text(rc));
+  return 0;
+}
+
+static int setText(const Api* api, int32_t board, const char* target, const char* item, const char* value) {
+  char fullTarget[64], itemText[64], valueText[64];
+  snprintf(fullTarget, sizeof fullTarget, "BoardId%d/%s", board, target);
+  snprintf(itemText, sizeof itemText, "%s", item);
+  snprintf(valueText, sizeof valueText, "%s", value);
+  return step(api, board, item, api->setStr(fullTarget, itemText, valueText));
+}
+
+/* Open, rate, used channels, apply, rings; then the ring's geometry and
+ * where AI0 and AI1 lie in a scan. */
+static int configure(const Api* api, Ring* ring) {
+  const int32_t b = ring->board;
+  char target[64], value[16384];
+  if (step(api, b, "open", api->setI32(b, CMD_OPEN_BOARD, 0))) return -1;
+  snprintf(value, sizeof value, "%d", kSampleRate);
+  if (setText(api, b, "AcqProp", "SampleRate", value)) return -1;
+  snprintf(target, sizeof target, "BoardId%d/ai", b);
+  if (step(api, b, "AI channel count", api->getStr(target, "channels", value, sizeof value))) return -1;
+  const int channels = atoi(value);
+  for (int c = 0; c < channels; ++c) {
+    char channel[16];
+    snprintf(channel, sizeof channel, "AI%d", c);
+    if (setText(api, b, channel, "Used", c < kChannels ? "True" : "False")) return -1;
+  }
+  if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, 1000)) ||
+      step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, kRingBlocks)) ||
+      update(api, b, "update all", CMD_UPDATE_PARAM_ALL) || update(api, b, "rings", CMD_UPDATE_PARAM_ACQ_BUFFER))
+    return -1;
+
+  int32_t scanSize = 0;
+  if (step(api, b, "scan size", api->getI32(b, CMD_BUFFER_ONE_SCAN_SIZE, &scanSize)) ||
+      step(api, b, "start pointer", api->getI64(b, CMD_BUFFER_START_POINTER, &ring->start)) ||
+      step(api, b, "end pointer", api->getI64(b, CMD_BUFFER_END_POINTER, &ring->end)))
+    return -1;
+  if (scanSize <= 0 || ring->end <= ring->start) {
+    fprintf(stderr, "korva_demo: board %d: no ring to read\n", b);
+    return -1;
+  }
+  ring->scanSize = (uint32_t)scanSize;
+  snprintf(target, sizeof target, "BoardId%d/AIAll", b);
+  if (step(api, b, "scan descriptor", api->getStr(target, "ScanDescriptor_v3", value, sizeof value))) return -1;
+  for (int c = 0; c < kChannels; ++c) {
+    char channel[16];
+    snprintf(channel, sizeof channel, "AI%d", c);
+    if (korvaFindSampleSlot(value, channel, &ring->slots[c]) != 0) {
+      fprintf(stderr, "korva_demo: board %d: %s is not in the scan\n", b, channel);
+      return -1;
+    }
+    korvaStatsInit(&ring->stats[c]);
+  }
+  return 0;
+}
+
+/* Copies the waiting scans out of the ring into the statistics and hands
+ * them back. */
+static int drain(const Api* api, Ring* ring) {
+  const int32_t b = ring->board;
+  int32_t waiting = 0;
+  int64_t position = 0;
+  if (step(api, b, "scans waiting", api->getI32(b, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting))) return -1;
+  if (waiting <= 0) return 0;
+  if (step(api, b, "read position", api->getI64(b, CMD_BUFFER_ACT_SAMPLE_POS, &position))) return -1;
+  if (position < ring->start || position >= ring->end) {
+    fprintf(stderr, "korva_demo: board %d: read position outside the ring\n", b);
+    return -1;
+  }
+  for (int32_t i = 0; i < waiting; ++i) {
+    int64_t at = position + (int64_t)i * ring->scanSize;
+    if (at >= ring->end) at -= ring->end - ring->start;
+    const uint8_t* scan = (const uint8_t*)(uintptr_t)at;
+    for (int c = 0; c < kChannels; ++c)
+      korvaStatsAdd(&ring->stats[c], korvaSampleAt(scan, ring->scanSize, ring->slots[c]));
+  }
+  ring->scans += (uint64_t)waiting;
+  return step(api, b, "free", api->setI32(b, CMD_BUFFER_FREE_NO_SAMPLE, waiting));
+}
+
+static double secondsNow(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+/* Starts every board, reads until each ring gave a second of scans, stops. */
+static int acquire(const Api* api, Ring* rings) {
+  for (int i = 0; i < kBoards; ++i)
+    if (step(api, rings[i].board, "start", api->setI32(rings[i].board, CMD_START_ACQUISITION, 0))) return -1;
+  int result = 0;
+  const double deadline = secondsNow() + 20.0;
+  for (;;) {
+    int done = 1;
+    for (int i = 0; i < kBoards && result == 0; ++i) {
+      result = drain(api, &rings[i]);
+      if (rings[i].scans < kScansWanted) done = 0;
+    }
+    if (done || result != 0) break;
+    if (secondsNow() > deadline) {
+      fprintf(stderr, "korva_demo: too few scans in 20 s\n");
+      result = -1;
+      break;
+    }
+    const struct timespec pause = {0, 5 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+  }
+  for (int i = 0; i < kBoards; ++i)
+    if (step(api, rings[i].board, "stop", api->setI32(rings[i].board, CMD_STOP_ACQUISITION, 0))) result = -1;
+  return result;
+}
+
+/* What the simulator generates on AI channel `channel` (its modulated
+ * analog generator): a sine of R / (100 (i + 1)) Hz for even i and
+ * R / (20 (i + 1)) Hz for odd i (integer division), with a peak of 0.8 of
+ * the sample's full scale; its RMS is the peak / sqrt(2). */
+static double expectedFrequency(int channel) {
+  const unsigned divisor = (channel % 2 ? 20u : 100u) * (unsigned)(channel + 1);
+  return (double)((unsigned)kSampleRate / divisor);
+}
+
+static double expectedRms(uint32_t bits) {
+  const double fullScale = (double)((UINT64_C(1) << (bits - 1)) - 1);
+  return 0.8 * fullScale / sqrt(2.0);
+}
+
+/* Prints one channel's line; 0 when it is within the tolerances. */
+static int report(const Ring* ring, int channel) {
+  const KorvaChannelStats* stats = &ring->stats[channel];
+  const double frequency = korvaStatsFrequency(stats, kSampleRate);
+  const double rms = korvaStatsRms(stats);
+  const double wantedFrequency = expectedFrequency(channel);
+  const double wantedRms = expectedRms(ring->slots[channel].size);
+  const int ok =
+      fabs(frequency - wantedFrequency) <= 0.01 * wantedFrequency && fabs(rms - wantedRms) <= 0.02 * wantedRms;
+  printf("board %d AI%d %8llu %9d %9d %10.1f %10.1f %10.1f %8.2f %8.2f  %s\n", ring->board, channel,
+         (unsigned long long)stats->count, stats->min, stats->max, korvaStatsMean(stats), rms, wantedRms, frequency,
+         wantedFrequency, ok ? "ok" : "OUT OF TOLERANCE");
+  return ok ? 0 : -1;
+}
+
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : KORVA_DEMO_LIBRARY;
   char root[256] = "";
@@ -82,22 +283,43 @@ int main(int argc, char** argv) {
     fprintf(stderr, "System error!\n%s not found.\n", path);
     return 1;
   }
-  DriverInitFn init = (DriverInitFn)resolve(library, "VeMaDriverInit");
-  DriverDeInitFn deinit = (DriverDeInitFn)resolve(library, "VeMaDriverDeInit");
-  ErrorTextFn text = (ErrorTextFn)resolve(library, "VeMaErrorConstantToString");
-  GetStrFn getStr = (GetStrFn)resolve(library, "VeMaGetParamStruct_str");
+  Api api;
+  api.init = (DriverInitFn)resolve(library, "VeMaDriverInit");
+  api.deinit = (DriverDeInitFn)resolve(library, "VeMaDriverDeInit");
+  api.text = (ErrorTextFn)resolve(library, "VeMaErrorConstantToString");
+  api.getStr = (GetStrFn)resolve(library, "VeMaGetParamStruct_str");
+  api.setStr = (SetStrFn)resolve(library, "VeMaSetParamStruct_str");
+  api.getI32 = (GetI32Fn)resolve(library, "VeMaGetParam_i32");
+  api.setI32 = (SetI32Fn)resolve(library, "VeMaSetParam_i32");
+  api.getI64 = (GetI64Fn)resolve(library, "VeMaGetParam_i64");
 
   int32_t boards = 0;
-  int32_t result = init(&boards);
-  printf("VeMaDriverInit: %s, boards: %d%s\n", text(result), boards, boards < 0 ? " (simulated)" : "");
-  const char* items[][2] = {{"driver/api", "Version"},   {"driver/api", "LogLevel"},  {"system", "BoardCount"},
-                            {"BoardId0/ai", "channels"}, {"BoardId1/ai", "channels"}, {"BoardId0/can", "channels"}};
-  for (unsigned i = 0; i < sizeof items / sizeof items[0]; ++i) {
-    char value[256] = "";
-    int32_t rc = getStr(items[i][0], items[i][1], value, sizeof value);
-    printf("%s %s: %s (%s)\n", items[i][0], items[i][1], value, text(rc));
+  int32_t result = api.init(&boards);
+  printf("VeMaDriverInit: %s, boards: %d%s\n", api.text(result), boards, boards < 0 ? " (simulated)" : "");
+  int failed = result > 0 || boards != -kBoards;
+  if (failed) fprintf(stderr, "korva_demo: %d simulated boards expected\n", kBoards);
+
+  Ring rings[kBoards];
+  memset(rings, 0, sizeof rings);
+  for (int i = 0; i < kBoards && !failed; ++i) {
+    rings[i].board = i;
+    failed = configure(&api, &rings[i]) != 0;
   }
-  printf("VeMaDriverDeInit: %s\n", text(deinit()));
+  if (!failed) failed = acquire(&api, rings) != 0;
+  if (!failed) {
+    printf("%d scans/s, AI0 and AI1 of each board; expected: what the simulator generates there\n", kSampleRate);
+    printf("channel     %8s %9s %9s %10s %10s %10s %8s %8s\n", "count", "min", "max", "mean", "RMS", "expected",
+           "freq/Hz", "expected");
+    int outside = 0;
+    for (int i = 0; i < kBoards; ++i)
+      for (int c = 0; c < kChannels; ++c) outside |= report(&rings[i], c) != 0;
+    printf("%s\n", outside ? "some channels out of tolerance (frequency 1 %, RMS 2 %)"
+                           : "all channels within tolerance (frequency 1 %, RMS 2 %)");
+    failed = outside;
+  }
+  for (int i = 0; i < kBoards; ++i)
+    if (rings[i].scanSize && update(&api, i, "close", CMD_CLOSE_BOARD)) failed = 1;
+  printf("VeMaDriverDeInit: %s\n", api.text(api.deinit()));
   if (root[0]) printf("logs: %s/PublicDocuments/Velmaris/Korva/LogFiles\n", root);
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -67,7 +67,13 @@ void KorvaAcqSM::publishState() {
   board_->bar.writeRegister(1, kAdcControl, value, false);
 }
 
-void KorvaAcqSM::onAdcControlWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { publishState(); }
+void KorvaAcqSM::onAdcControlWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
+  // Clearing the acquisition enable ends an armed or running acquisition,
+  // as the board's FPGA does: the library's stop clears it and then waits
+  // for the idle state before it finishes the stop.
+  if ((value & kAcqEnable) == 0 && (state_ == kArmed || state_ == kRunning)) state_ = kIdle;
+  publishState();
+}
 
 void KorvaAcqSM::onControlWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   if (value & 0x100) enter(kIdle);

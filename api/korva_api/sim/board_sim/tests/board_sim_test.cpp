@@ -92,6 +92,34 @@ TEST_F(BoardSimTest, LibraryStartStopThroughRegistersAndCalls) {
   EXPECT_EQ(system.acq.stoppedMaster, 2);  // the group of this board
 }
 
+// The library's stop clears the acquisition enable (0x7C bit 8) and waits
+// for the idle state before it finishes the stop with the device call.
+TEST_F(BoardSimTest, ClearingTheAcquisitionEnableEndsTheAcquisition) {
+  board.setOpen(true);
+  std::uint32_t value = 0;
+  const auto state = [&] {
+    board.readRegister(1, 0x7C, &value);
+    return value & 0x07000000;
+  };
+  board.writeRegister(1, 0x7C, 0x100);
+  EXPECT_EQ(state(), 0u) << "enabling alone does not start";
+  ASSERT_EQ(board.prepareAcquisition(), ApiSuccess);
+  ASSERT_EQ(board.startAcquisition(), ApiSuccess);
+  board.writeRegister(1, 0x7C, 0x100 | 0x10);
+  EXPECT_EQ(state(), 0x03000000u) << "other bits written with the enable kept";
+  board.writeRegister(1, 0x7C, 0x10);
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(value & 0xFF, 0x10u) << "the written bits stay";
+  EXPECT_EQ(board.stopAcquisition(), ApiSuccess);
+  EXPECT_FALSE(system.host.running);
+
+  // Armed but not started yet: the cleared enable disarms.
+  ASSERT_EQ(board.prepareAcquisition(), ApiSuccess);
+  board.writeRegister(1, 0x7C, 0);
+  EXPECT_EQ(state(), 0u);
+  EXPECT_EQ(board.startAcquisition(), ApiFailed) << "no longer armed";
+}
+
 TEST_F(BoardSimTest, DmaBuffers) {
   std::vector<std::uint8_t> memory(4 * 8 * 2, 0xFF);
   const auto address = reinterpret_cast<std::uint64_t>(memory.data());

@@ -804,8 +804,11 @@ std::int32_t KorvaSystemSim::stopAcquisition(std::int32_t board) {
     return b->stopAcquisition() == ApiSuccess ? ApiSuccess : ApiFailed;
   }
   for (auto& p : boards_) {
-    if (p->acquisitionStateMachine().state() == KorvaAcqSM::kIdle) continue;
     const std::int32_t index = p->boardIndex();
+    // The board being stopped is idle already when the library's stop
+    // cleared its enable (or pulsed its reset) before this call; its
+    // simulated acquisition still runs and must end here.
+    if (p->acquisitionStateMachine().state() == KorvaAcqSM::kIdle && index != board) continue;
     const auto pRole = directory_->startRoleWord(index);
     if (!pRole) return ApiFailed;
     std::int32_t result = ApiSuccess;

@@ -181,6 +181,19 @@ TEST_F(SyncTest, LeaderStartsTheArmedFollowers) {
   EXPECT_EQ(state(1), KorvaAcqSM::kIdle);
 }
 
+// The library's stop clears the leader's acquisition enable before the
+// device call: the leader's state machine is idle then, and its simulated
+// acquisition must still end (else its rings could never be set up again).
+TEST_F(SyncTest, TheStopOfALeaderThatWentIdleEndsItsAcquisition) {
+  ASSERT_EQ(system->startAcquisition(1), ApiSuccess);
+  ASSERT_TRUE(system->acq().getBoard(1)->isRunning());
+  system->writeRegister(1, 1, 0x7C, 0);
+  ASSERT_EQ(state(1), KorvaAcqSM::kIdle);
+  ASSERT_EQ(system->stopAcquisition(1), ApiSuccess);
+  EXPECT_FALSE(system->acq().getBoard(1)->isRunning());
+  EXPECT_FALSE(system->acq().getBoard(0)->isRunning()) << "the follower ran on the leader's time base";
+}
+
 TEST_F(SyncTest, CanFdLeaderWritesNoStartTime) {
   directory->board(1).host.archetypeValue = 20;
   system->writeRegister(1, 1, 3088, 77);

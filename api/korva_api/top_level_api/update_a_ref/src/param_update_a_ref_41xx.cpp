@@ -110,6 +110,13 @@ int Korva41xx::updateHardware(int board, int channel) {
   if (channel != 0) return ERR_AREF_CHANNEL_NOT_VALID;
   if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
+  // A mode without a reference value (the output switched off, as the
+  // board's reset leaves it) has nothing to bring into the hardware: its
+  // marker is no voltage to refuse, and every update of the board would fail.
+  if (reference.Value.unit == UNIT_NONE_MARKER) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "No reference value in this mode");
+    return 0;
+  }
   const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
   if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
 

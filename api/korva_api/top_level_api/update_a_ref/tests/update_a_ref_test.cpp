@@ -139,6 +139,23 @@ TEST_F(ARefBoardTest, TheReferenceVoltageBecomesTheCalibrationCode) {
   EXPECT_EQ(updater.updateHardware(0, 0), ERR_INTERNAL_ERROR);
 }
 
+// The reset's mode "RefPosOutDis" has no value: the record holds the
+// not-used marker, which is no voltage to refuse and nothing to write.
+TEST_F(ARefBoardTest, AModeWithoutAValueWritesNothingAndSucceeds) {
+  describe("ARefUpdate_41XX");
+  g_boardProps[0].FeatureInfo.Board.MaxChannelCountARef = 1;
+  calibrate("<ID0>1.0</ID0><ID1>2.0</ID1>", "<ID0>1000</ID0><ID1>2000</ID1>");
+  param_update_a_ref::Korva41xx updater;
+  boards[0]->setReg(1, 0x140, 0x77);
+  setReference(2147482624.0f, 0xFFFF0001u);
+  EXPECT_EQ(updater.updateHardware(0, 0), 0);
+  EXPECT_EQ(pwm(), 0x77u);
+  g_boardProps[0].UpdateState.ARefChannel[0].UpdateNeeded = 1;
+  EXPECT_EQ(ParamUpdateChannelARef(0, 100000), 0);
+  EXPECT_EQ(pwm(), 0x77u);
+  EXPECT_EQ(g_boardProps[0].UpdateState.ARefChannel[0].UpdateNeeded, 0) << "done, not pending";
+}
+
 TEST_F(ARefBoardTest, MissingOrTooFewPointsAreAnError) {
   param_update_a_ref::Korva41xx updater;
   setReference(1.5f, kVolt);

@@ -10,8 +10,8 @@ namespace sim {
 
 // Acquisition control of the board FPGA: driven by the device calls
 // (prepare, start, stop) and by the library's writes of the ADC control
-// register (0x7C bit 9 starts) and the board control register (0x08 bit 8
-// resets). The state is published in 0x7C bits 24..26; 0x18 answers the
+// register (0x7C bit 9 starts, a cleared bit 8 stops) and the board control
+// register (0x08 bit 8 resets). The state is published in 0x7C bits 24..26; 0x18 answers the
 // sample counter.
 class KorvaAcqSM : public IfKorvaSim {
  public:
@@ -25,6 +25,7 @@ class KorvaAcqSM : public IfKorvaSim {
   static constexpr std::uint32_t kAdcControl = 0x7C;
   static constexpr std::uint32_t kAuxCommand = 0x204;
   static constexpr std::uint32_t kStateMask = 0x07000000;
+  static constexpr std::uint32_t kAcqEnable = 0x100;  // 0x7C bit 8
 
   void init(SimBoardContext& board);
   // Archetype 8 boards: 0x204 bit 28 clears itself.
