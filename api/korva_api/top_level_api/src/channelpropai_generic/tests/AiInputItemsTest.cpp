@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "AiFilterItems.h"
 #include "AiInputItems.h"
 #include "ApiErrorCodes.h"
 #include "SensorCircuitBoard.h"
