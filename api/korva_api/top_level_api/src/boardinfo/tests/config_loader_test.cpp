@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardSaveLoad.h"
 #include "KorvaBoardMgr.h"
+#include "TargetInfo.h"
 #include "config_rows.h"
 #include "xpugi/text.h"
 
