@@ -178,6 +178,20 @@ TEST_F(Ai41xxL1b, TheShuntTypeSwitchesTheShuntAndTheCurrentModeItsCorrection) {
   EXPECT_TRUE(linesWith(log, "Entering paramupdateai::GetSpecialGainCurrentShunt( int channelno = 3,)").empty());
 }
 
+// A current range reaches the amplifier as the voltage across the shunt
+// (the board's calibration access says every current channel has one): the
+// internal shunt's 50 Ohm come with its shunt type, and an external shunt
+// of unknown resistance leaves no range the amplifier could take.
+TEST_F(Ai41xxL1b, ACurrentRangeReachesTheAmplifierThroughTheShunt) {
+  startL1b();
+  set(4, "Mode", "Current");
+  EXPECT_EQ(getText("BoardId0/AI4", "shuntresistance").text, "50 Ohm");
+  set(4, "range", "20 mA");
+  EXPECT_EQ(getText("BoardId0/AI4", "range").text, "20 mA");
+  set(4, "shunttype", "External");
+  set(4, "range", "10 mA", ERROR_AI_RANGE_NOT_VALID);
+}
+
 TEST_F(Ai41xxL1b, ThePlainBoardAndTheL1bOpenAndUpdateSideBySide) {
   writeConfiguration(
       loggerSection("LogFuncCalls") +

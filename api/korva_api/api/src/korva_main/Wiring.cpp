@@ -623,11 +623,18 @@ void wireClockingAndScanLayout() {
 // The calibration access of every board, and the hardware range of an
 // analog input as the counters' thresholds ask for it: the calibrated
 // range (source 2) of the board's access, written only when found.
+// The calibration access of a board's back ends; none for a board outside
+// the table or without back ends.
+std::shared_ptr<cal::IfCalAccess> calAccessOf(int board) {
+  if (board < 0 || board >= kBoardPropCount) return nullptr;
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  return backends ? backends->getCalAccess() : nullptr;
+}
+
 void wireCalibrationAccess() {
   cal::registerCalAccessBackend();
   korva_seams::getHWRangeNode.fill([](int board, int channel, int32_t& rangeIndex, float& rangeValue) {
-    const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
-    const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
+    const std::shared_ptr<cal::IfCalAccess> access = calAccessOf(board);
     if (!access) return static_cast<int>(ERR_INTERNAL_ERROR);
     _sValNode node{rangeIndex, rangeValue};
     const int result = access->getHWRangeNode(board, channel, cal::eHWRBASECAL, node);
@@ -636,6 +643,14 @@ void wireCalibrationAccess() {
       rangeValue = node.value;
     }
     return result;
+  });
+  // Whether a current channel measures through a shunt: the board's
+  // calibration access knows its family.
+  korva_seams::calAccessUsesShunt.fill([](int board, int channel, bool& flag) {
+    const std::shared_ptr<cal::IfCalAccess> access = calAccessOf(board);
+    if (!access) return static_cast<int>(ERR_INTERNAL_ERROR);
+    flag = access->usesShunt(board, channel);
+    return static_cast<int>(ERR_NONE);
   });
 }
 
