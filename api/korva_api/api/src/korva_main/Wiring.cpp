@@ -99,6 +99,15 @@
 namespace korva_driver {
 namespace {
 
+// One back end of a board, through the getter of the board's back ends;
+// none for a board outside the table or without back ends.
+template <typename Getter>
+auto backendOf(int board, Getter getter) -> decltype((std::declval<KorvaBoardBackends&>().*getter)()) {
+  if (board < 0 || board >= kBoardPropCount) return nullptr;
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  return backends ? ((*backends).*getter)() : nullptr;
+}
+
 void wireExports() {
   namespace s = korva_seams;
   s::driverInit.fill(&korvaDriverInit);
@@ -161,8 +170,7 @@ void wireBoardAccess() {
   // A microcontroller byte through the board's timing updater; a board
   // without one has nothing to read (0, the value untouched).
   s::readMcuByte.fill([](int board, uint32_t address, uint8_t* byte) -> std::optional<int> {
-    const auto backends = getBoardMgr().getBoard(board)->getBackends();
-    const auto updater = backends ? backends->getUpdateTiming() : nullptr;
+    const auto updater = backendOf(board, &KorvaBoardBackends::getUpdateTiming);
     if (!updater) return std::nullopt;
     return s::timingUpdaterMcuByte(*updater, board, address, byte);
   });
@@ -183,8 +191,7 @@ void wireTimingUpdaters() {
   s::isBoardInTimingMode.fill([](int board, bool& flag) {
     flag = false;
     if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
-    const auto backends = getBoardMgr().getBoard(board)->getBackends();
-    const auto updater = backends ? backends->getUpdateTiming() : nullptr;
+    const auto updater = backendOf(board, &KorvaBoardBackends::getUpdateTiming);
     flag = updater && updater->isBoardInTimingMode(board);
     return ERR_NONE;
   });
@@ -623,18 +630,10 @@ void wireClockingAndScanLayout() {
 // The calibration access of every board, and the hardware range of an
 // analog input as the counters' thresholds ask for it: the calibrated
 // range (source 2) of the board's access, written only when found.
-// The calibration access of a board's back ends; none for a board outside
-// the table or without back ends.
-std::shared_ptr<cal::IfCalAccess> calAccessOf(int board) {
-  if (board < 0 || board >= kBoardPropCount) return nullptr;
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
-  return backends ? backends->getCalAccess() : nullptr;
-}
-
 void wireCalibrationAccess() {
   cal::registerCalAccessBackend();
   korva_seams::getHWRangeNode.fill([](int board, int channel, int32_t& rangeIndex, float& rangeValue) {
-    const std::shared_ptr<cal::IfCalAccess> access = calAccessOf(board);
+    const std::shared_ptr<cal::IfCalAccess> access = backendOf(board, &KorvaBoardBackends::getCalAccess);
     if (!access) return static_cast<int>(ERR_INTERNAL_ERROR);
     _sValNode node{rangeIndex, rangeValue};
     const int result = access->getHWRangeNode(board, channel, cal::eHWRBASECAL, node);
@@ -647,7 +646,7 @@ void wireCalibrationAccess() {
   // Whether a current channel measures through a shunt: the board's
   // calibration access knows its family.
   korva_seams::calAccessUsesShunt.fill([](int board, int channel, bool& flag) {
-    const std::shared_ptr<cal::IfCalAccess> access = calAccessOf(board);
+    const std::shared_ptr<cal::IfCalAccess> access = backendOf(board, &KorvaBoardBackends::getCalAccess);
     if (!access) return static_cast<int>(ERR_INTERNAL_ERROR);
     flag = access->usesShunt(board, channel);
     return static_cast<int>(ERR_NONE);
