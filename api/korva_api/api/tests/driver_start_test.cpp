@@ -11,6 +11,7 @@
 #include "DevAccess.h"
 #include "DocumentCache.h"
 #include "KorvaEnclosureMgr.h"
+#include "ListingMerge.h"
 #include "api_configuration.h"
 #include "korva_core/DriverState.h"
 #include "korva_main/KorvaMain.h"
@@ -146,8 +147,11 @@ TEST_F(DriverStartTest, TheDriverKeepsTheBoardListingDigestsAndMergesTheBoards) 
     EXPECT_NE(text.find("<Properties><Label>unknown</Label>"), std::string::npos) << name << ": " << text;
   }
 
+  EXPECT_GT(resolvedMergeResultsKept(), 0u);
+
   EXPECT_EQ(VeMaDriverDeInit(), 0);
   for (const auto& digest : digests) EXPECT_TRUE(digest.expired());
+  EXPECT_EQ(resolvedMergeResultsKept(), 0u) << "the stop drops the kept merge results";
   DocumentCache::forgetProcessBoardListing();
 }
 

@@ -21,6 +21,7 @@
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
+#include "ListingMerge.h"
 #include "korva_api/frame_log.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
@@ -121,6 +122,8 @@ constexpr Step kEmptied[] = {
     // The parsed board listing stays for the next start.
     {"DocumentCache", [] { return (DocumentCache::ReleaseInstance(), 0); }},
     {"virtual target documents", [] { return (clearVirtualTargetDocuments(), 0); }},
+    // The merge results kept for identical boards live as long as the driver.
+    {"resolved merge results", [] { return (forgetResolvedMergeResults(), 0); }},
 };
 
 }  // namespace
