@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,22 +29,71 @@ struct Setting {
   std::string Unit;
 };
 
+// A container that is empty as a rule, held as one pointer until its first
+// entry: a property of a board document has settings, named elements or
+// sub-properties only now and then, and an empty one costs no more than a
+// null pointer to make, keep and destroy. Copying copies the entries.
+template <class Container>
+class RarelyFilled {
+ public:
+  RarelyFilled() = default;
+  RarelyFilled(const RarelyFilled& other)
+      : held_(other.held_ && !other.held_->empty() ? std::make_unique<Container>(*other.held_) : nullptr) {}
+  RarelyFilled& operator=(const RarelyFilled& other) {
+    if (this != &other) *this = RarelyFilled(other);
+    return *this;
+  }
+  RarelyFilled(RarelyFilled&&) noexcept = default;
+  RarelyFilled& operator=(RarelyFilled&&) noexcept = default;
+
+  // The entries; an empty container (shared, never changed) when none were made.
+  const Container& get() const { return held_ ? *held_ : kEmpty; }
+  Container& make() {
+    if (!held_) held_ = std::make_unique<Container>();
+    return *held_;
+  }
+
+ private:
+  static inline const Container kEmpty{};
+  std::unique_ptr<Container> held_;
+};
+
 // Settings sorted by variable name, byte for byte.
 class SettingMap {
  public:
   // The setting of that name, inserted empty when missing.
   Setting& operator[](std::string_view variableName);
   const Setting* find(std::string_view variableName) const;
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  bool empty() const { return entries_.get().empty(); }
+  std::size_t size() const { return entries_.get().size(); }
+  auto begin() const { return entries_.get().begin(); }
+  auto end() const { return entries_.get().end(); }
 
  private:
-  std::vector<std::pair<std::string, Setting>> entries_;
+  RarelyFilled<std::vector<std::pair<std::string, Setting>>> entries_;
 };
 
-using NamedElement = std::map<std::string, IDElement, std::less<>>;
+// Named elements by name, byte for byte.
+class NamedElement {
+ public:
+  using Map = std::map<std::string, IDElement, std::less<>>;
+
+  bool empty() const { return elements_.get().empty(); }
+  std::size_t size() const { return elements_.get().size(); }
+  Map::const_iterator begin() const { return elements_.get().begin(); }
+  Map::const_iterator end() const { return elements_.get().end(); }
+  Map::const_iterator find(std::string_view name) const { return elements_.get().find(name); }
+  // Throws std::out_of_range for a missing name.
+  const IDElement& at(std::string_view name) const;
+  IDElement& operator[](std::string_view name);
+  template <class... Args>
+  std::pair<Map::iterator, bool> try_emplace(std::string_view name, Args&&... args) {
+    return elements_.make().try_emplace(std::string(name), std::forward<Args>(args)...);
+  }
+
+ private:
+  RarelyFilled<Map> elements_;
+};
 
 class Property;
 
@@ -133,6 +183,11 @@ class PropertyMap {
   PropertyMap& operator=(PropertyMap&&) noexcept = default;
   ~PropertyMap();
 
+  // Room for count properties in all, taken at once when the map is still
+  // empty (a reader that knows how many elements follow); otherwise a
+  // hint that is not needed.
+  void reserve(std::size_t count);
+
   Property& getOrCreate(std::string_view name);
   // A new empty property of that name; null when the name is taken.
   Property* createIfAbsent(std::string_view name);
@@ -140,10 +195,12 @@ class PropertyMap {
   const Property* find(std::string_view name) const;
   Property* find(std::string_view name);
   bool contains(std::string_view name) const { return find(name) != nullptr; }
-  bool empty() const { return sorted_.empty(); }
-  std::size_t size() const { return sorted_.size(); }
-  const_iterator begin() const { return const_iterator(sorted_.data()); }
-  const_iterator end() const { return const_iterator(sorted_.data() + sorted_.size()); }
+  bool empty() const { return !storage_ || storage_->sorted.empty(); }
+  std::size_t size() const { return storage_ ? storage_->sorted.size() : 0; }
+  const_iterator begin() const { return const_iterator(storage_ ? storage_->sorted.data() : nullptr); }
+  const_iterator end() const {
+    return const_iterator(storage_ ? storage_->sorted.data() + storage_->sorted.size() : nullptr);
+  }
   // Throws std::out_of_range with the missing name as message.
   const Property& at(std::string_view name) const;
 
@@ -161,17 +218,26 @@ class PropertyMap {
                                      const Predicate& predicate) const;
 
  private:
-  // The first index entry whose name is not below name.
-  std::vector<value_type*>::const_iterator lowerBound(std::string_view name) const;
+  // The position of the first index entry whose name is not below name.
+  std::size_t lowerBound(std::string_view name) const;
+  // The property at position when it has that name, or null.
+  value_type* entryAt(std::size_t position, std::string_view name) const;
   // Stores a new property after the others in the blocks; the index is the caller's.
   value_type& store(std::string_view name, const Property* copyFrom);
   // Stores a new empty property and indexes it at position.
-  Property& insertAt(std::vector<value_type*>::const_iterator position, std::string_view name);
+  Property& insertAt(std::size_t position, std::string_view name);
 
-  // Blocks of properties, each filled to its capacity and never grown, so
-  // that no property moves; each new block is twice the size of the last.
-  std::vector<std::vector<value_type>> blocks_;
-  std::vector<value_type*> sorted_;
+  // Made with the first property: most properties have no sub-properties,
+  // and their empty map is one null pointer.
+  struct Storage {
+    // Blocks of properties, each filled to its capacity and never grown, so
+    // that no property moves; each new block is twice the size of the last.
+    std::vector<std::vector<value_type>> blocks;
+    std::vector<value_type*> sorted;
+  };
+  Storage& storage();
+
+  std::unique_ptr<Storage> storage_;
 };
 
 const Property* findOrNull(const PropertyMap* map, std::string_view name);

@@ -118,7 +118,7 @@ class AttributeMap {
   auto end() const { return entries_.end(); }
 
  private:
-  boost::container::small_vector<NamedValue, 2> entries_;
+  boost::container::small_vector<NamedValue, 1> entries_;
 };
 
 struct IDElement {

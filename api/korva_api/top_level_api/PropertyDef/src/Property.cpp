@@ -67,25 +67,36 @@ bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
 }
 
 Setting& SettingMap::operator[](std::string_view variableName) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), variableName,
+  auto& entries = entries_.make();
+  auto it = std::lower_bound(entries.begin(), entries.end(), variableName,
                              [](const auto& e, std::string_view n) { return std::string_view(e.first) < n; });
-  if (it == entries_.end() || it->first != variableName) {
-    it = entries_.insert(it, {std::string(variableName), Setting{}});
+  if (it == entries.end() || it->first != variableName) {
+    it = entries.insert(it, {std::string(variableName), Setting{}});
   }
   return it->second;
 }
 
 const Setting* SettingMap::find(std::string_view variableName) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), variableName,
+  const auto& entries = entries_.get();
+  const auto it = std::lower_bound(entries.begin(), entries.end(), variableName,
                                    [](const auto& e, std::string_view n) { return std::string_view(e.first) < n; });
-  return it != entries_.end() && it->first == variableName ? &it->second : nullptr;
+  return it != entries.end() && it->first == variableName ? &it->second : nullptr;
 }
+
+const IDElement& NamedElement::at(std::string_view name) const {
+  const auto it = find(name);
+  if (it == end()) throw std::out_of_range(std::string(name));
+  return it->second;
+}
+
+IDElement& NamedElement::operator[](std::string_view name) { return try_emplace(name).first->second; }
 
 PropertyMap::PropertyMap(const PropertyMap& other) {
   if (other.empty()) return;
-  blocks_.emplace_back().reserve(other.size());
-  sorted_.reserve(other.size());
-  for (const value_type* entry : other.sorted_) sorted_.push_back(&store(entry->first, &entry->second));
+  Storage& mine = storage();
+  mine.blocks.emplace_back().reserve(other.size());
+  mine.sorted.reserve(other.size());
+  for (const value_type* entry : other.storage_->sorted) mine.sorted.push_back(&store(entry->first, &entry->second));
 }
 
 PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
@@ -95,30 +106,55 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
 
 PropertyMap::~PropertyMap() = default;
 
-std::vector<PropertyMap::value_type*>::const_iterator PropertyMap::lowerBound(std::string_view name) const {
+PropertyMap::Storage& PropertyMap::storage() {
+  if (!storage_) storage_ = std::make_unique<Storage>();
+  return *storage_;
+}
+
+void PropertyMap::reserve(std::size_t count) {
+  if (!empty() || count == 0) return;
+  Storage& mine = storage();
+  mine.blocks.reserve(4);
+  mine.blocks.emplace_back().reserve(count);
+  mine.sorted.reserve(count);
+}
+
+std::size_t PropertyMap::lowerBound(std::string_view name) const {
+  if (!storage_) return 0;
+  const std::vector<value_type*>& sorted = storage_->sorted;
   // The names' first eight bytes, kept as numbers, decide most comparisons;
   // of names that share them only the rest is compared.
   const std::uint64_t prefix = PropertyName::prefixOf(name);
-  return std::lower_bound(sorted_.begin(), sorted_.end(), name, [prefix](const value_type* entry, std::string_view n) {
-    const std::uint64_t entryPrefix = entry->first.prefix();
-    if (entryPrefix != prefix) return entryPrefix < prefix;
-    const std::string_view e(entry->first);
-    if (e.size() >= 8 && n.size() >= 8) return e.substr(8) < n.substr(8);
-    return e < n;
-  });
+  const auto at =
+      std::lower_bound(sorted.begin(), sorted.end(), name, [prefix](const value_type* entry, std::string_view n) {
+        const std::uint64_t entryPrefix = entry->first.prefix();
+        if (entryPrefix != prefix) return entryPrefix < prefix;
+        const std::string_view e(entry->first);
+        if (e.size() >= 8 && n.size() >= 8) return e.substr(8) < n.substr(8);
+        return e < n;
+      });
+  return static_cast<std::size_t>(at - sorted.begin());
+}
+
+PropertyMap::value_type* PropertyMap::entryAt(std::size_t position, std::string_view name) const {
+  if (!storage_ || position >= storage_->sorted.size()) return nullptr;
+  value_type* entry = storage_->sorted[position];
+  return entry->first == name ? entry : nullptr;
 }
 
 PropertyMap::value_type& PropertyMap::store(std::string_view name, const Property* copyFrom) {
   constexpr std::size_t kFirstBlockSize = 8;
-  if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-    const std::size_t size = blocks_.empty() ? kFirstBlockSize : 2 * blocks_.back().capacity();
+  Storage& mine = storage();
+  std::vector<std::vector<value_type>>& blocks = mine.blocks;
+  if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+    const std::size_t size = blocks.empty() ? kFirstBlockSize : 2 * blocks.back().capacity();
     // Room for the first four blocks (120 properties) at once.
-    if (blocks_.empty()) blocks_.reserve(4);
-    blocks_.emplace_back().reserve(size);
+    if (blocks.empty()) blocks.reserve(4);
+    blocks.emplace_back().reserve(size);
     // The index grows with the blocks, not one entry at a time.
-    sorted_.reserve(sorted_.size() + size);
+    mine.sorted.reserve(mine.sorted.size() + size);
   }
-  std::vector<value_type>& block = blocks_.back();
+  std::vector<value_type>& block = blocks.back();
   // Within the capacity: nothing already stored moves.
   if (copyFrom != nullptr) {
     return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(*copyFrom));
@@ -126,27 +162,27 @@ PropertyMap::value_type& PropertyMap::store(std::string_view name, const Propert
   return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
 }
 
-Property& PropertyMap::insertAt(std::vector<value_type*>::const_iterator position, std::string_view name) {
-  const auto offset = position - sorted_.begin();
+Property& PropertyMap::insertAt(std::size_t position, std::string_view name) {
   value_type& entry = store(name, nullptr);
+  std::vector<value_type*>& sorted = storage_->sorted;
   try {
-    sorted_.insert(sorted_.begin() + offset, &entry);
+    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(position), &entry);
   } catch (...) {
-    blocks_.back().pop_back();
+    storage_->blocks.back().pop_back();
     throw;
   }
   return entry.second;
 }
 
 Property& PropertyMap::getOrCreate(std::string_view name) {
-  const auto at = lowerBound(name);
-  if (at != sorted_.end() && (*at)->first == name) return (*at)->second;
+  const std::size_t at = lowerBound(name);
+  if (value_type* entry = entryAt(at, name)) return entry->second;
   return insertAt(at, name);
 }
 
 Property* PropertyMap::createIfAbsent(std::string_view name) {
-  const auto at = lowerBound(name);
-  if (at != sorted_.end() && (*at)->first == name) return nullptr;
+  const std::size_t at = lowerBound(name);
+  if (entryAt(at, name) != nullptr) return nullptr;
   return &insertAt(at, name);
 }
 
@@ -156,8 +192,8 @@ int PropertyMap::addValue(std::string_view name, const ValueVariant& value) {
 }
 
 const Property* PropertyMap::find(std::string_view name) const {
-  const auto at = lowerBound(name);
-  return at != sorted_.end() && (*at)->first == name ? &(*at)->second : nullptr;
+  const value_type* entry = entryAt(lowerBound(name), name);
+  return entry != nullptr ? &entry->second : nullptr;
 }
 
 Property* PropertyMap::find(std::string_view name) {
@@ -172,10 +208,11 @@ const Property& PropertyMap::at(std::string_view name) const {
 
 PropertyMap PropertyMap::collectPrefixed(std::string_view prefix) const {
   PropertyMap result;
-  for (const value_type* entry : sorted_) {
+  for (const value_type& entry : *this) {
     // In name order: each one goes to the end of the result's index.
-    if (startsWithIgnoringCase(entry->first, prefix)) {
-      result.sorted_.push_back(&result.store(entry->first, &entry->second));
+    if (startsWithIgnoringCase(entry.first, prefix)) {
+      value_type& copy = result.store(entry.first, &entry.second);
+      result.storage_->sorted.push_back(&copy);
     }
   }
   return result;

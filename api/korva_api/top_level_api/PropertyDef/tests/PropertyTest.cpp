@@ -69,8 +69,13 @@ TEST(PropertyMapNames, ExactLookupsAndCaseFoldingPrefixScans) {
 
 // Readers keep a property while they add its neighbours, and the dumps walk
 // the map in byte order: neither may depend on how many came before.
-TEST(PropertyMapNames, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
+// Taken all at once (a reader that counted its elements), in part, or not
+// at all: the room a map reserves does not change what it holds.
+class PropertyMapGrowth : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PropertyMapGrowth, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
   PropertyMap map;
+  map.reserve(GetParam());
   std::vector<std::pair<std::string, const Property*>> kept;
   for (int n = 0; n < 100; ++n) {
     // Descending and mixed-case names, so that each lands in the middle;
@@ -102,6 +107,8 @@ TEST(PropertyMapNames, AddressesHoldAndOrderIsByteOrderAcrossGrowth) {
   std::size_t i = 0;
   for (const auto& [name, property] : copy) EXPECT_EQ(name, kept[i++].first);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reserved, PropertyMapGrowth, ::testing::Values(0u, 7u, 100u));
 
 // Names around the eight bytes the map compares as one number: shorter
 // and longer ones, shared first bytes, bytes above 0x7F and an embedded
@@ -194,6 +201,41 @@ TEST(PropertyShape, EmptinessAndDump) {
             " Property Sub\n"
             "   Attribute Unit = V\n");
   EXPECT_THROW((void)p.subProperty("Other"), std::out_of_range);
+}
+
+// Settings, named elements and sub-properties are made with their first
+// entry; a copy owns all of them, and so does a property assigned over one
+// that had others.
+TEST(PropertyShape, CopiesOwnEveryPart) {
+  Property p;
+  p.settings["Gain"].Type = "Board";
+  p.namedElements["Source"] = IDElement{ValueVariant(74u), {}};
+  p.subProperties.getOrCreate("Enable").attributes.set("Unit", ValueVariant("V"));
+  IDElement element = elementWithId(5, 0);
+  element.attributes.set("Availability", ValueVariant("HasOption"));
+  p.values.push_back(element);
+
+  Property copy = p;
+  copy.settings["Gain"].Type = "changed";
+  copy.namedElements["Source"].value = ValueVariant(1u);
+  copy.subProperties.getOrCreate("Enable").attributes.set("Unit", ValueVariant("mV"));
+  copy.values[0].attributes.set("Availability", ValueVariant("changed"));
+  EXPECT_EQ(p.settings.find("Gain")->Type, "Board");
+  EXPECT_EQ(p.namedElements.at("Source").value.toString(), "74");
+  EXPECT_EQ(p.subProperty("Enable").findAttribute("Unit")->toString(), "V");
+  EXPECT_EQ(p.values[0].attributes.find("Availability")->toString(), "HasOption");
+  EXPECT_EQ(p.values[0].attributes.find("ID")->toString(), "0");
+
+  Property assigned = copy;
+  assigned = Property();
+  EXPECT_TRUE(assigned.isEmpty());
+  EXPECT_TRUE(Property(assigned).isEmpty());
+  EXPECT_THROW((void)assigned.namedElements.at("Source"), std::out_of_range);
+  EXPECT_EQ(assigned.namedElements.find("Source"), assigned.namedElements.end());
+  assigned = p;
+  EXPECT_EQ(assigned.namedElements.size(), 1u);
+  EXPECT_EQ(assigned.settings.size(), 1u);
+  EXPECT_EQ(copy.namedElements.at("Source").value.toString(), "1");
 }
 
 // The availability of allowed values, with the checker seam filled by the
