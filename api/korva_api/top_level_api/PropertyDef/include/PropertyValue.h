@@ -92,9 +92,11 @@ struct NamedValue {
 };
 
 // Attributes sorted by name; names compare without regard to ASCII case and
-// keep the spelling they were first stored with. Elements and properties
-// carry one or two attributes as a rule ("ID"; "Unit" and "Type"): those
-// live in the map itself, without an allocation of their own.
+// keep the spelling they were first stored with. Every allowed value
+// carries its "ID" and seldom more: one attribute lives in the map itself,
+// without an allocation of its own. A second one moves them to the heap,
+// which costs less than the room for two in every element and property of
+// a board model.
 class AttributeMap {
  public:
   const ValueVariant* find(std::string_view name) const;
