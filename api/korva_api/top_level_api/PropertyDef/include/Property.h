@@ -46,15 +46,20 @@ class RarelyFilled {
   RarelyFilled(RarelyFilled&&) noexcept = default;
   RarelyFilled& operator=(RarelyFilled&&) noexcept = default;
 
-  // The entries; an empty container (shared, never changed) when none were made.
-  const Container& get() const { return held_ ? *held_ : kEmpty; }
+  // The entries; an empty container (shared, never changed) when none were
+  // made. It is made on first use, so that a property read while the
+  // library's other static objects are built finds it constructed.
+  const Container& get() const {
+    if (held_) return *held_;
+    static const Container kEmpty;
+    return kEmpty;
+  }
   Container& make() {
     if (!held_) held_ = std::make_unique<Container>();
     return *held_;
   }
 
  private:
-  static inline const Container kEmpty{};
   std::unique_ptr<Container> held_;
 };
 

@@ -1,12 +1,17 @@
 // Reading the AI channels of a board property document into a fresh model,
 // beside the pugixml parse of the same text: 32 channels of eight modes
 // with about thirty sub-elements each. The read should take at most three
-// times the parse.
+// times the parse. Two more references show what any read costs at least:
+// a walk that visits every node, attribute and text of the parsed document
+// and builds nothing, and the model of the same shape put in directly,
+// without the document.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "ChannelPropAIReaders.h"
 #include "PropBoard.h"
@@ -96,5 +101,95 @@ void BM_ReadAiDocumentIntoFreshModel(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ReadAiDocumentIntoFreshModel);
+
+std::size_t visitAll(pugi::xml_node node) {
+  std::size_t seen = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) {
+      seen += std::strlen(child.value());
+      continue;
+    }
+    seen += std::strlen(child.name());
+    for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+      seen += std::strlen(a.name()) + std::strlen(a.value());
+    }
+    seen += visitAll(child);
+  }
+  return seen;
+}
+
+void BM_WalkAiDocument(benchmark::State& state) {
+  const std::string& text = benchAiDocumentText();
+  pugi::xml_document doc;
+  doc.load_buffer(text.data(), text.size());
+  for (auto _ : state) benchmark::DoNotOptimize(visitAll(doc.document_element()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WalkAiDocument);
+
+// One sub-element of a mode: a property with its attributes and values.
+struct BareProperty {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::size_t values = 0;
+};
+
+struct BareMode {
+  std::string name;
+  std::vector<BareProperty> properties;
+};
+
+// The modes of every channel as the document has them; each sub-element
+// named apart by its place, as the composed keys name them apart.
+std::vector<std::vector<BareMode>> bareShape() {
+  const std::string& text = benchAiDocumentText();
+  pugi::xml_document doc;
+  doc.load_buffer(text.data(), text.size());
+  std::vector<std::vector<BareMode>> channels;
+  for (pugi::xml_node channel = doc.document_element().first_child(); channel; channel = channel.next_sibling()) {
+    std::vector<BareMode>& modes = channels.emplace_back();
+    for (pugi::xml_node mode = channel.child("Mode"); mode; mode = mode.next_sibling("Mode")) {
+      BareMode& bare = modes.emplace_back();
+      bare.name = mode.attribute("Mode").value();
+      for (pugi::xml_node sub = mode.first_child(); sub; sub = sub.next_sibling()) {
+        BareProperty& property = bare.properties.emplace_back();
+        property.name = std::string(sub.name()) + " " + std::to_string(bare.properties.size());
+        for (pugi::xml_attribute a = sub.first_attribute(); a; a = a.next_attribute()) {
+          property.attributes.emplace_back(a.name(), a.value());
+        }
+        for (pugi::xml_node id = sub.first_child(); id; id = id.next_sibling()) ++property.values;
+      }
+    }
+  }
+  return channels;
+}
+
+void BM_BuildBareAiModel(benchmark::State& state) {
+  const std::vector<std::vector<BareMode>> shape = bareShape();
+  for (auto _ : state) {
+    Prop::Board model(128);
+    int n = 0;
+    for (const std::vector<BareMode>& modes : shape) {
+      model.addChannel(n, Prop::kChannelAI);
+      for (const BareMode& mode : modes) {
+        model.addMode(n, Prop::kChannelAI, mode.name);
+        Prop::PropertyMap& properties = model.findMode(n, Prop::kChannelAI, mode.name)->properties;
+        properties.reserve(mode.properties.size());
+        for (const BareProperty& bare : mode.properties) {
+          Prop::Property& property = *properties.createIfAbsent(bare.name);
+          for (const auto& [name, value] : bare.attributes) property.attributes.setText(name, value);
+          for (std::size_t id = 0; id < bare.values; ++id) {
+            Prop::IDElement& element = property.values.emplace_back();
+            element.value.setFloat(1.0f);
+            element.attributes.setUInt("ID", static_cast<uint32_t>(id));
+          }
+        }
+      }
+      ++n;
+    }
+    benchmark::DoNotOptimize(model.channels.size());
+  }
+}
+BENCHMARK(BM_BuildBareAiModel);
 
 }  // namespace
