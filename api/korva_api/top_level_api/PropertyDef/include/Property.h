@@ -188,8 +188,8 @@ class PropertyMap {
   PropertyMap& operator=(PropertyMap&&) noexcept = default;
   ~PropertyMap();
 
-  // Room for count properties in all, taken at once when the map is still
-  // empty (a reader that knows how many elements follow); otherwise a
+  // Room for count properties in all, taken at once while the map has no
+  // room yet (a reader that knows how many elements follow); otherwise a
   // hint that is not needed.
   void reserve(std::size_t count);
 
@@ -232,15 +232,16 @@ class PropertyMap {
   // Stores a new empty property and indexes it at position.
   Property& insertAt(std::size_t position, std::string_view name);
 
-  // Made with the first property: most properties have no sub-properties,
-  // and their empty map is one null pointer.
+  // Made with the first block: most properties have no sub-properties,
+  // and their empty map is one null pointer. Once made it has a block.
   struct Storage {
     // Blocks of properties, each filled to its capacity and never grown, so
     // that no property moves; each new block is twice the size of the last.
     std::vector<std::vector<value_type>> blocks;
     std::vector<value_type*> sorted;
   };
-  Storage& storage();
+  // A new last block with room for size properties.
+  void addBlock(std::size_t size);
 
   std::unique_ptr<Storage> storage_;
 };

@@ -93,10 +93,9 @@ IDElement& NamedElement::operator[](std::string_view name) { return try_emplace(
 
 PropertyMap::PropertyMap(const PropertyMap& other) {
   if (other.empty()) return;
-  Storage& mine = storage();
-  mine.blocks.emplace_back().reserve(other.size());
-  mine.sorted.reserve(other.size());
-  for (const value_type* entry : other.storage_->sorted) mine.sorted.push_back(&store(entry->first, &entry->second));
+  addBlock(other.size());
+  for (const value_type* entry : other.storage_->sorted)
+    storage_->sorted.push_back(&store(entry->first, &entry->second));
 }
 
 PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
@@ -106,17 +105,19 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
 
 PropertyMap::~PropertyMap() = default;
 
-PropertyMap::Storage& PropertyMap::storage() {
-  if (!storage_) storage_ = std::make_unique<Storage>();
-  return *storage_;
+void PropertyMap::addBlock(std::size_t size) {
+  if (!storage_) {
+    storage_ = std::make_unique<Storage>();
+    // Room for the first four blocks (120 properties from the smallest) at once.
+    storage_->blocks.reserve(4);
+  }
+  storage_->blocks.emplace_back().reserve(size);
+  // The index grows with the blocks, not one entry at a time.
+  storage_->sorted.reserve(storage_->sorted.size() + size);
 }
 
 void PropertyMap::reserve(std::size_t count) {
-  if (!empty() || count == 0) return;
-  Storage& mine = storage();
-  mine.blocks.reserve(4);
-  mine.blocks.emplace_back().reserve(count);
-  mine.sorted.reserve(count);
+  if (!storage_ && count > 0) addBlock(count);
 }
 
 std::size_t PropertyMap::lowerBound(std::string_view name) const {
@@ -144,17 +145,12 @@ PropertyMap::value_type* PropertyMap::entryAt(std::size_t position, std::string_
 
 PropertyMap::value_type& PropertyMap::store(std::string_view name, const Property* copyFrom) {
   constexpr std::size_t kFirstBlockSize = 8;
-  Storage& mine = storage();
-  std::vector<std::vector<value_type>>& blocks = mine.blocks;
-  if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
-    const std::size_t size = blocks.empty() ? kFirstBlockSize : 2 * blocks.back().capacity();
-    // Room for the first four blocks (120 properties) at once.
-    if (blocks.empty()) blocks.reserve(4);
-    blocks.emplace_back().reserve(size);
-    // The index grows with the blocks, not one entry at a time.
-    mine.sorted.reserve(mine.sorted.size() + size);
+  if (!storage_) {
+    addBlock(kFirstBlockSize);
+  } else if (storage_->blocks.back().size() == storage_->blocks.back().capacity()) {
+    addBlock(2 * storage_->blocks.back().capacity());
   }
-  std::vector<value_type>& block = blocks.back();
+  std::vector<value_type>& block = storage_->blocks.back();
   // Within the capacity: nothing already stored moves.
   if (copyFrom != nullptr) {
     return block.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(*copyFrom));

@@ -31,6 +31,10 @@ uint32_t XML2Elements_Span(Prop::IDElementVec& Elm, pugi::xml_node pNode, bool* 
 uint32_t XML2Elements_RationalScalar(Prop::IDElementVec& Elm, pugi::xml_node pNode);
 uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, LookupFunction lookup);
 
+// The element nodes among first and the siblings after it: what a reader
+// makes room for before it reads them.
+std::size_t countElementsFrom(pugi::xml_node first);
+
 // roomForMore: attributes the caller adds next, reserved with these.
 uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, std::size_t roomForMore = 0);
 uint32_t readSettings(Prop::SettingMap& settings, pugi::xml_node node);

@@ -132,11 +132,7 @@ uint32_t convertIdChildren(Trace& trace, Prop::IDElementVec& Elm, pugi::xml_node
     // still growing geometrically when a list is filled in several calls;
     // a list that fits the room it has is never counted.
     if (Elm.size() == Elm.capacity()) {
-      std::size_t remaining = 0;
-      for (pugi::xml_node next = child; next; next = next.next_sibling()) {
-        if (next.type() == pugi::node_element) ++remaining;
-      }
-      Elm.reserve(std::max(Elm.size() + remaining, 2 * Elm.size()));
+      Elm.reserve(std::max(Elm.size() + countElementsFrom(child), 2 * Elm.size()));
     }
     int32_t id = 0;
     if (!readIdNumber(child.name(), id)) {
@@ -300,6 +296,14 @@ uint32_t XML2NamedElements_DW(Prop::NamedElement& Elm, pugi::xml_node pNode, Loo
     if (inserted) copyXMLAttributes(it->second.attributes, child);
   }
   return result;
+}
+
+std::size_t countElementsFrom(pugi::xml_node first) {
+  std::size_t count = 0;
+  for (pugi::xml_node node = first; node; node = node.next_sibling()) {
+    if (node.type() == pugi::node_element) ++count;
+  }
+  return count;
 }
 
 uint32_t copyXMLAttributes(Prop::AttributeMap& attributes, pugi::xml_node node, std::size_t roomForMore) {

@@ -7,6 +7,7 @@
 #include "AiValueNames.h"
 #include "BoardProp.h"
 #include "ChannelPropAIReaders.h"
+#include "ElementConverters.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"
 #include "signatures/PropertyReaderSignatures.h"
@@ -78,11 +79,7 @@ uint32_t ProcessChannelPropAIMode(pugi::xml_node pNode, Prop::Board* pBd, int ch
   const AiModeTarget mode{modeName, &channel->modes.find(std::string_view(modeName))->second.properties};
   // Each sub-element makes one property as a rule: the mode takes room for
   // all of them at once rather than in growing blocks.
-  std::size_t subElements = 0;
-  for (pugi::xml_node child = pNode.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) ++subElements;
-  }
-  mode.properties->reserve(subElements);
+  mode.properties->reserve(countElementsFrom(pNode.first_child()));
   return ProcessNode(pNode, table, pBd, channel_id, &mode);
 }
 
