@@ -1,17 +1,18 @@
-// Mode dispatch of the device access layer and the board reset walk.
+// The public operations of the device access layer: each opens its trace
+// scope, makes the checks every mode shares and hands the call to the table
+// of the current device-access mode (DevAccessTable.h); the mode selection;
+// the board reset walk and the slot lookup.
 #include "DevAccess.h"
 
 #include <atomic>
-#include <cstring>
-#include <stdexcept>
+#include <cstdio>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "DeviceEnum.h"
+#include "DevAccessTable.h"
 #include "FunctionTraceScope.h"
 #include "TraceArguments.h"
 #include "korva_core/Seams.h"
-#include "plat/system.h"
 #include "signatures/DeviceAccessSignatures.h"
 
 // Opens the operation's level-2 trace scope `trace`; its entry line prints
@@ -21,16 +22,34 @@
 
 namespace {
 
-// Written only during discovery and simulation set-up (under the API lock);
-// read on every call, also from polling threads.
-std::atomic<std::int32_t> g_deviceAccessMode{DEVICE_ACCESS_DRIVER};
+// The table of each mode; any other value gets the unknown mode's table.
+struct ModeTable {
+  std::int32_t mode;
+  const DevAccessTable* table;
+};
+constexpr ModeTable kModeTables[] = {
+    {DEVICE_ACCESS_SIMULATOR, &kDevAccessSimulator},
+    {DEVICE_ACCESS_DRIVER, &kDevAccessDriver},
+    {DEVICE_ACCESS_NO_DEVICE, &kDevAccessNoDevice},
+};
 
-// The simulator's entries live as long as the library.
-IfSimDeviceEntries& simulator() { return korva_seams::simDeviceEntries(); }
+constexpr const DevAccessTable* tableOfMode(std::int32_t mode) {
+  for (const ModeTable& entry : kModeTables)
+    if (entry.mode == mode) return entry.table;
+  return &kDevAccessUnknownMode;
+}
+
+constexpr std::int32_t kModeAtLoad = DEVICE_ACCESS_DRIVER;
+
+// Both written only during discovery and simulation set-up (under the API
+// lock), the table first; read on every call, also from polling threads.
+// The tables are constants, so a relaxed load of the pointer suffices.
+std::atomic<std::int32_t> g_deviceAccessMode{kModeAtLoad};
+constinit std::atomic<const DevAccessTable*> g_accessTable{tableOfMode(kModeAtLoad)};
+
+const DevAccessTable& access() { return *g_accessTable.load(std::memory_order_relaxed); }
 
 bool validBuffer(int buffer) { return buffer == 0 || buffer == 1; }
-
-std::int32_t noDeviceRegisterAccess(plat::HANDLE h) { return isValidDeviceHandle(h) ? ApiIoctlError : ApiFixmeError; }
 
 // The handle of a board index; false for an index outside the records.
 bool boardHandle(int nBoardNo, plat::HANDLE& h) {
@@ -39,98 +58,61 @@ bool boardHandle(int nBoardNo, plat::HANDLE& h) {
   return true;
 }
 
-std::int32_t mode() { return g_deviceAccessMode.load(std::memory_order_relaxed); }
-
-template <class Scope>
-void invalidI2cCombination(Scope& trace) {
-  KORVA_TRACE_LOG(trace, LogOnError, "Invalid combination of bStart and bStop");
-}
-
 int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
 
-// An operation the simulator and the driver both serve: without a device it
-// answers ApiIoctlError, in any other mode ApiSuccess.
-template <class SimulatorCall, class DriverCall>
-std::int32_t simulatorOrDriver(SimulatorCall&& onSimulator, DriverCall&& onDriver) {
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return onSimulator();
-    case DEVICE_ACCESS_DRIVER:
-      return onDriver();
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiIoctlError;
-    default:
-      return ApiSuccess;
-  }
+// An operation on one of a device's two synchronous rings: the table entry
+// gets the handle, the buffer and the operation's further arguments.
+template <class Entry, class... Args>
+std::int32_t onRing(const char* name, Entry entry, plat::HANDLE hDevice, int buffer_select, Args... args) {
+  DEV_TRACE(DevBufferTrace, name, hDevice, buffer_select);
+  if (!validBuffer(buffer_select)) return ApiFailed;
+  return (access().*entry)(hDevice, buffer_select, args...);
 }
 
-// Frame memory sizes travel in bytes; a frame of 2^30 words or more cannot.
-bool frameBytes(const CanFrameMemory& memory, std::uint32_t& bytes) {
-  if (memory.frameWords > 0x3FFFFFFFu) return false;
-  bytes = memory.frameWords * 4u;
-  return true;
+// The same on a ring of the board with index nBoardNo, through the handle
+// in its record.
+template <class Entry, class... Args>
+std::int32_t onBoardRing(const char* name, Entry entry, int nBoardNo, int buffer_select, Args... args) {
+  DEV_TRACE(DevBoardBufferTrace, name, nBoardNo, buffer_select);
+  if (!validBuffer(buffer_select)) return ApiFailed;
+  plat::HANDLE h = nullptr;
+  if (!boardHandle(nBoardNo, h)) return ApiFailed;
+  return (access().*entry)(h, buffer_select, args...);
+}
+
+// An operation on an asynchronous engine that takes no more than its index.
+std::int32_t onEngine(const char* name, std::int32_t (*DevAccessTable::*entry)(plat::HANDLE, std::uint32_t),
+                      plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  DEV_TRACE(DevHandleTrace, name, hDevice);
+  return (access().*entry)(hDevice, asyncChannel);
 }
 
 }  // namespace
 
-std::int32_t getDeviceAccessMode() { return mode(); }
+const DevAccessTable& currentDevAccessTable() { return access(); }
+
+std::int32_t getDeviceAccessMode() { return g_deviceAccessMode.load(std::memory_order_relaxed); }
 
 void setDeviceAccessMode(std::int32_t newMode) {
-  if (mode() != newMode) g_deviceAccessMode.store(newMode);
+  if (getDeviceAccessMode() == newMode) return;
+  g_accessTable.store(tableOfMode(newMode));
+  g_deviceAccessMode.store(newMode);
 }
 
 std::int32_t DevDeviceOpen(int device_no, const char* pDriverName, BOARD_PROP& record) {
   DEV_TRACE(DevDeviceOpenTrace, "DevDeviceOpen", device_no, pDriverName);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevDeviceOpen(device_no);
-    case DEVICE_ACCESS_DRIVER: {
-      std::string path;
-      plat::HANDLE h = openDeviceInterface(device_no, &path);
-      if (isValidDeviceHandle(h)) {
-        record.hDevice = h;
-        // The device is known by the path it was opened by (as far as the
-        // record's name field holds it).
-        std::memset(record.DeviceName, 0, sizeof record.DeviceName);
-        std::strncpy(record.DeviceName, path.c_str(), sizeof record.DeviceName - 1);
-        return ApiSuccess;
-      }
-      std::string message = plat::errorText(plat::GetLastError()).substr(0, 255);
-      if (!message.empty()) message.pop_back();
-      if (isLogWritten(LogKernelCalls)) {
-        TraceLineBuffer line("open device: ");
-        korva_trace::appendItem<korva_trace::TraceCString<"char* the_msg">>(line, message.c_str());
-        KORVA_TRACE_LOG_TEXT(trace, LogKernelCalls, line.view());
-      }
-      return ApiInvalidDeviceInfo;
-    }
-    case DEVICE_ACCESS_NO_DEVICE:
-      record.hDevice = nullptr;
-      return ApiSuccess;
-    default:
-      return ApiFailed;
-  }
+  return access().deviceOpen(trace, device_no, record);
 }
 
 std::int32_t DevDeviceClose(plat::HANDLE hDevice) {
   DEV_TRACE(DevHandleTrace, "DevDeviceClose", hDevice);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevDeviceClose(hDevice);
-    case DEVICE_ACCESS_DRIVER:
-      closeDeviceHandle(hDevice);
-      return ApiSuccess;
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiSuccess;
-    default:
-      return ApiFailed;
-  }
+  return access().deviceClose(hDevice);
 }
 
 std::int32_t DevDeviceClose(BOARD_PROP& record) {
-  std::int32_t m = mode();
+  const bool forgetHandle = access().closeStoresInvalidHandle;
   std::int32_t result = DevDeviceClose(record.hDevice);
-  if (m == DEVICE_ACCESS_DRIVER || m == DEVICE_ACCESS_NO_DEVICE) record.hDevice = plat::INVALID_HANDLE_VALUE;
+  if (forgetHandle) record.hDevice = plat::INVALID_HANDLE_VALUE;
   return result;
 }
 
@@ -150,7 +132,7 @@ std::int32_t DevPciBoardReset() {
     }
     {
       DEV_TRACE(DevHandleTrace, "DevPciBoardReset", record.hDevice);
-      result = mode() == DEVICE_ACCESS_DRIVER ? ioctlPciBoardReset(record.hDevice) : ApiSuccess;
+      result = access().pciBoardReset(record.hDevice);
     }
     if (result != ApiSuccess) {
       noteFailure(result);
@@ -193,60 +175,40 @@ std::int32_t DevPciBoardReset() {
 
 std::int32_t DevAcqStart(plat::HANDLE hDevice) {
   DEV_TRACE(DevHandleTrace, "DevAcqStart", hDevice);
-  return mode() == DEVICE_ACCESS_SIMULATOR ? simulator().SimDevAcqStart(hDevice) : ApiSuccess;
+  return access().acqStart(hDevice);
 }
 
 std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice) {
   DEV_TRACE(DevHandleTrace, "DevPrepareAcqStop", hDevice);
-  return mode() == DEVICE_ACCESS_NO_DEVICE ? ApiIoctlError : ApiSuccess;
+  return access().prepareAcqStop(hDevice);
 }
 
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice) {
   DEV_TRACE(DevHandleTrace, "DevFinishAcqStop", hDevice);
-  return simulatorOrDriver([&] { return simulator().SimDevFinishAcqStop(hDevice); },
-                           [&] { return ioctlSyncFinishAcqStop(hDevice, 0); });
+  return access().finishAcqStop(hDevice);
 }
 
-#define KORVA_DMA_OP(NAME, SIMCALL, IOCTL)                     \
-  std::int32_t NAME(plat::HANDLE hDevice, int buffer_select) { \
-    DEV_TRACE(DevBufferTrace, #NAME, hDevice, buffer_select);  \
-    if (!validBuffer(buffer_select)) return ApiFailed;         \
-    switch (mode()) {                                          \
-      case DEVICE_ACCESS_SIMULATOR:                            \
-        return simulator().SIMCALL(hDevice, buffer_select);    \
-      case DEVICE_ACCESS_DRIVER:                               \
-        return IOCTL(hDevice, buffer_select);                  \
-      case DEVICE_ACCESS_NO_DEVICE:                            \
-        return ApiIoctlError;                                  \
-      default:                                                 \
-        return ApiSuccess;                                     \
-    }                                                          \
-  }
-KORVA_DMA_OP(DevDmaOpen, SimDevDmaOpen, ioctlSyncDmaAlloc)
-KORVA_DMA_OP(DevDmaStart, SimDevDmaStart, ioctlSyncDmaStart)
-KORVA_DMA_OP(DevDmaClose, SimDevDmaClose, ioctlSyncDmaPartialClose)
-#undef KORVA_DMA_OP
+std::int32_t DevDmaOpen(plat::HANDLE hDevice, int buffer_select) {
+  return onRing("DevDmaOpen", &DevAccessTable::dmaOpen, hDevice, buffer_select);
+}
+
+std::int32_t DevDmaStart(plat::HANDLE hDevice, int buffer_select) {
+  return onRing("DevDmaStart", &DevAccessTable::dmaStart, hDevice, buffer_select);
+}
+
+std::int32_t DevDmaClose(plat::HANDLE hDevice, int buffer_select) {
+  return onRing("DevDmaClose", &DevAccessTable::dmaClose, hDevice, buffer_select);
+}
 
 std::int32_t DevClearBufferError(plat::HANDLE hDevice, int buffer_select) {
-  DEV_TRACE(DevBufferTrace, "DevClearBufferError", hDevice, buffer_select);
-  if (!validBuffer(buffer_select)) return ApiFailed;
-  return mode() == DEVICE_ACCESS_DRIVER ? ioctlSyncDmaClearOverflow(hDevice, buffer_select) : ApiSuccess;
+  return onRing("DevClearBufferError", &DevAccessTable::clearBufferError, hDevice, buffer_select);
 }
 
 std::int32_t devDmaBufferInit(plat::HANDLE hDevice, int buffer_select, std::uint64_t nBuffer, std::uint32_t scanSize,
                               std::uint32_t blockSize, std::uint32_t nBlockCount) {
   DEV_TRACE(DevDmaBufferTrace, "devDmaBufferInit", hDevice, buffer_select, nBuffer, nBlockCount);
   if (!validBuffer(buffer_select)) return ApiFailed;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevDmaBufferInit(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlSyncDmaBufferInit(hDevice, nBuffer, scanSize, blockSize, nBlockCount, buffer_select);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return noDeviceRegisterAccess(hDevice);
-    default:
-      return ApiSuccess;
-  }
+  return access().dmaBufferInit(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
 }
 
 std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint64_t* nBuffer, std::uint32_t* scanSize,
@@ -254,109 +216,56 @@ std::int32_t devDmaBufferGet(plat::HANDLE hDevice, int buffer_select, std::uint6
   DEV_TRACE(DevDmaBufferTrace, "devDmaBufferGet", hDevice, buffer_select, nBuffer ? *nBuffer : 0,
             nBlockCount ? *nBlockCount : 0);
   if (!validBuffer(buffer_select)) return ApiFailed;
-  std::uint64_t address = 0;
-  std::uint32_t scan = 0, block = 0, count = 0;
-  std::int32_t result;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      result = simulator().SimDevDmaBufferGet(hDevice, buffer_select, &address, &scan, &block, &count);
-      break;
-    case DEVICE_ACCESS_DRIVER:
-      result = ioctlSyncDmaBufferGetEditable(hDevice, buffer_select, &address, &scan, &block, &count);
-      break;
-    case DEVICE_ACCESS_NO_DEVICE:
-      return noDeviceRegisterAccess(hDevice);
-    default:
-      return ApiSuccess;
-  }
-  if (result == ApiSuccess) {
-    if (nBuffer) *nBuffer = address;
-    if (scanSize) *scanSize = scan;
-    if (blockSize) *blockSize = block;
-    if (nBlockCount) *nBlockCount = count;
-  }
-  return result;
+  return access().dmaBufferGet(hDevice, buffer_select, nBuffer, scanSize, blockSize, nBlockCount);
 }
 
 std::int32_t devDmaBufferSize(plat::HANDLE hDevice, int buffer_select, std::uint32_t* buffer_size) {
   DEV_TRACE(DevDmaBufferSizeTrace, "devDmaBufferSize", hDevice, buffer_select, buffer_size ? *buffer_size : 0);
   if (!validBuffer(buffer_select)) return ApiFailed;
   if (buffer_size) *buffer_size = 0;
-  return mode() == DEVICE_ACCESS_NO_DEVICE ? noDeviceRegisterAccess(hDevice) : ApiSuccess;
+  return access().dmaBufferSize(hDevice, buffer_select, buffer_size);
 }
 
-// Buffer flow by board index. `noDevice` is the answer of mode 2.
-#define KORVA_FLOW_QUERY(NAME, SIMCALL, IOCTL, NODEVICE)                   \
-  std::int32_t NAME(int nBoardNo, int buffer_select, std::uint32_t* out) { \
-    DEV_TRACE(DevBoardBufferTrace, #NAME, nBoardNo, buffer_select);        \
-    if (!validBuffer(buffer_select)) return ApiFailed;                     \
-    plat::HANDLE h = nullptr;                                              \
-    if (!boardHandle(nBoardNo, h)) return ApiFailed;                       \
-    switch (mode()) {                                                      \
-      case DEVICE_ACCESS_SIMULATOR:                                        \
-        return simulator().SIMCALL(h, buffer_select, out);                 \
-      case DEVICE_ACCESS_DRIVER:                                           \
-        return IOCTL(h, buffer_select, out);                               \
-      case DEVICE_ACCESS_NO_DEVICE:                                        \
-        return NODEVICE;                                                   \
-      default:                                                             \
-        return ApiSuccess;                                                 \
-    }                                                                      \
-  }
-KORVA_FLOW_QUERY(DevGetAvailSampleCount, SimDevGetAvailSampleCount, ioctlSyncBufferGetAvailSamples, ApiIoctlError)
-KORVA_FLOW_QUERY(DevWaitAvailSampleCount, SimDevWaitAvailSampleCount, ioctlSyncBufferWaitAvailSamples, ApiIoctlError)
-KORVA_FLOW_QUERY(DevGetBufferFreeMem, SimDevGetBufferFreeMem, ioctlSyncBufferGetFreeMem, ApiSuccess)
-KORVA_FLOW_QUERY(DevWaitBufferFreeMem, SimDevWaitBufferFreeMem, ioctlSyncBufferWaitFreeMem, ApiSuccess)
-KORVA_FLOW_QUERY(DevGetBoardFreeMem, SimDevGetBoardFreeMem, ioctlSyncBufferGetBoardMemFree, ApiSuccess)
-KORVA_FLOW_QUERY(DevGetBoardMemSize, SimDevGetBoardMemSize, ioctlSyncBufferGetBoardMemSize, ApiSuccess)
-#undef KORVA_FLOW_QUERY
+std::int32_t DevGetAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t* count) {
+  return onBoardRing("DevGetAvailSampleCount", &DevAccessTable::getAvailSampleCount, nBoardNo, buffer_select, count);
+}
+
+std::int32_t DevWaitAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t* count) {
+  return onBoardRing("DevWaitAvailSampleCount", &DevAccessTable::waitAvailSampleCount, nBoardNo, buffer_select, count);
+}
+
+std::int32_t DevGetBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free) {
+  return onBoardRing("DevGetBufferFreeMem", &DevAccessTable::getBufferFreeMem, nBoardNo, buffer_select, free);
+}
+
+std::int32_t DevWaitBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free) {
+  return onBoardRing("DevWaitBufferFreeMem", &DevAccessTable::waitBufferFreeMem, nBoardNo, buffer_select, free);
+}
+
+std::int32_t DevGetBoardFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free) {
+  return onBoardRing("DevGetBoardFreeMem", &DevAccessTable::getBoardFreeMem, nBoardNo, buffer_select, free);
+}
+
+std::int32_t DevGetBoardMemSize(int nBoardNo, int buffer_select, std::uint32_t* size) {
+  return onBoardRing("DevGetBoardMemSize", &DevAccessTable::getBoardMemSize, nBoardNo, buffer_select, size);
+}
 
 std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uint32_t count) {
-  DEV_TRACE(DevBoardBufferTrace, "DevGetBufferCommitSamples", nBoardNo, buffer_select);
-  if (!validBuffer(buffer_select)) return ApiFailed;
-  plat::HANDLE h = nullptr;
-  if (!boardHandle(nBoardNo, h)) return ApiFailed;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevGetBufferCommitSamples(h, buffer_select, count);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlSyncBufferCommitSamples(h, buffer_select, count);
-    default:
-      return ApiSuccess;
-  }
+  return onBoardRing("DevGetBufferCommitSamples", &DevAccessTable::getBufferCommitSamples, nBoardNo, buffer_select,
+                     count);
 }
 
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count) {
-  DEV_TRACE(DevBufferTrace, "DevSetFreeSampleCount", hDevice, buffer_select);
-  if (!validBuffer(buffer_select)) return ApiFailed;
-  return simulatorOrDriver([&] { return simulator().SimDevSetFreeSampleCount(hDevice, buffer_select, count); },
-                           [&] { return ioctlSyncBufferSetFreeSamples(hDevice, buffer_select, count); });
+  return onRing("DevSetFreeSampleCount", &DevAccessTable::setFreeSampleCount, hDevice, buffer_select, count);
 }
 
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
-  DEV_TRACE(DevBufferTrace, "DevGetCurrentStartPos", hDevice, buffer_select);
-  if (!validBuffer(buffer_select)) return ApiFailed;
-  return simulatorOrDriver([&] { return simulator().SimDevGetCurrentStartPos(hDevice, buffer_select, position); },
-                           [&] { return ioctlSyncBufferGetCurStartPos(hDevice, buffer_select, position); });
+  return onRing("DevGetCurrentStartPos", &DevAccessTable::getCurrentStartPos, hDevice, buffer_select, position);
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {
   DEV_TRACE(DevRegisterReadTrace, "DevRegisterRead", hDevice, barIndex, offset);
-  std::int32_t result;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      result = simulator().SimDevRegisterRead(hDevice, barIndex, offset, data);
-      break;
-    case DEVICE_ACCESS_DRIVER:
-      result = ioctlBarGet(hDevice, barIndex, offset, data);
-      break;
-    case DEVICE_ACCESS_NO_DEVICE:
-      result = noDeviceRegisterAccess(hDevice);
-      break;
-    default:
-      result = ApiSuccess;
-      break;
-  }
+  std::int32_t result = access().registerRead(hDevice, barIndex, offset, data);
   // What the output holds afterwards, also after a failed read.
   if (isLogWritten(LogKernelCalls)) {
     if (data)
@@ -370,16 +279,7 @@ std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::
 
 std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t data) {
   DEV_TRACE(DevRegisterWriteTrace, "DevRegisterWrite", hDevice, barIndex, offset, data);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevRegisterWrite(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlBarSet(hDevice, barIndex, offset, data);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return noDeviceRegisterAccess(hDevice);
-    default:
-      return ApiSuccess;
-  }
+  return access().registerWrite(hDevice, barIndex, offset, data);
 }
 
 // One scope: the 32-bit form opens it for both.
@@ -389,185 +289,81 @@ std::int32_t DevRegisterWrite(plat::HANDLE hDevice, std::uint32_t barIndex, std:
 
 std::int32_t DevReadByteI2C(plat::HANDLE hDevice, std::uint8_t* byte, bool bStart, bool bStop) {
   DEV_TRACE(DevI2cByteTrace, "DevReadByteI2C", hDevice, bStart, bStop);
-  std::int32_t m = mode();
-  if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && bStart) {
-    invalidI2cCombination(trace);
-    return ApiInvalidValue;
-  }
-  std::uint8_t value = 0;
-  std::int32_t result;
-  switch (m) {
-    case DEVICE_ACCESS_SIMULATOR:
-      result = simulator().SimDevReadByteI2C(hDevice, bStop, &value);
-      break;
-    case DEVICE_ACCESS_DRIVER:
-      result = bStop ? ioctlI2cReadbyteNostartstop(hDevice, &value) : ioctlI2cReadbyteNostartnostop(hDevice, &value);
-      break;
-    case DEVICE_ACCESS_NO_DEVICE:
-      result = ApiSuccess;
-      break;
-    default:
-      return ApiSuccess;
-  }
-  if (result == ApiSuccess && byte) *byte = value;
-  return result;
+  return access().readByteI2C(trace, hDevice, byte, bStart, bStop);
 }
 
 std::int32_t DevWriteByteI2C(plat::HANDLE hDevice, std::uint8_t byte, bool bStart, bool bStop) {
   DEV_TRACE(DevI2cByteTrace, "DevWriteByteI2C", hDevice, bStart, bStop);
-  std::int32_t m = mode();
-  if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && bStart && bStop) {
-    invalidI2cCombination(trace);
-    return ApiInvalidValue;
-  }
-  switch (m) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevWriteByteI2C(hDevice, bStart, bStop, byte);
-    case DEVICE_ACCESS_DRIVER:
-      if (bStart) return ioctlI2cWritebyteStartnostop(hDevice, byte);
-      return bStop ? ioctlI2cWritebyteNostartstop(hDevice, byte) : ioctlI2cWritebyteNostartnostop(hDevice, byte);
-    default:
-      return ApiSuccess;
-  }
+  return access().writeByteI2C(trace, hDevice, byte, bStart, bStop);
 }
 
 std::int32_t DevGetDriverVersion(plat::HANDLE hDevice, std::string& text) {
   DEV_TRACE(DevHandleTrace, "DevGetDriverVersion", hDevice);
   char buffer[128] = {};
-  std::int32_t result;
-  switch (mode()) {
-    case DEVICE_ACCESS_DRIVER:
-      result = ioctlGetVersionInfoApiVersion(hDevice, buffer, sizeof buffer);
-      break;
-    case DEVICE_ACCESS_NO_DEVICE:
-      result = noDeviceRegisterAccess(hDevice);
-      break;
-    default:
-      result = ApiSuccess;
-      break;
-  }
+  std::int32_t result = access().driverVersion(hDevice, buffer, sizeof buffer);
   buffer[sizeof buffer - 1] = '\0';
   text = buffer;
   return result;
 }
 
 std::int32_t DevSetRamPartition(plat::HANDLE hDevice, std::uint32_t fpgaIndex, std::uint32_t start, std::uint32_t end) {
-  switch (mode()) {
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAvalonSetRamPartition(hDevice, fpgaIndex, start, end);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
+  return access().setRamPartition(hDevice, fpgaIndex, start, end);
 }
 
 std::int32_t devInitDma(plat::HANDLE hDevice, std::uint32_t asyncChannel, const CanFrameMemory& memory) {
   DEV_TRACE(DevHandleTrace, "devInitDma", hDevice);
-  std::uint32_t bytes = 0;
-  std::int32_t m = mode();
-  if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
-  switch (m) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevInitDma(hDevice, memory.address, bytes, memory.frameCount);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncConfigureMemory(hDevice, memory.address, bytes, memory.frameCount, asyncChannel);
-    default:
-      return ApiSuccess;
-  }
+  return access().initDma(hDevice, asyncChannel, memory);
 }
 
 std::int32_t DevSetPXICanNumberOfChannels(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t nChannels) {
   DEV_TRACE(DevHandleTrace, "DevSetPXICanNumberOfChannels", hDevice);
-  return mode() == DEVICE_ACCESS_DRIVER ? ioctlAsyncSetBackendCan(hDevice, nChannels, asyncChannel) : ApiSuccess;
+  return access().setCanBackend(hDevice, asyncChannel, nChannels);
 }
 
 std::int32_t DevSetPXIUARTBackend(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
-  DEV_TRACE(DevHandleTrace, "DevSetPXIUARTBackend", hDevice);
-  return mode() == DEVICE_ACCESS_DRIVER ? ioctlAsyncSetBackendUart(hDevice, asyncChannel) : ApiSuccess;
+  return onEngine("DevSetPXIUARTBackend", &DevAccessTable::setUartBackend, hDevice, asyncChannel);
 }
 
-// Asynchronous engine operations whose simulator answer is SimDevAsyncOk.
-#define KORVA_ASYNC_OP(NAME, IOCTL)                                     \
-  std::int32_t NAME(plat::HANDLE hDevice, std::uint32_t asyncChannel) { \
-    DEV_TRACE(DevHandleTrace, #NAME, hDevice);                          \
-    switch (mode()) {                                                   \
-      case DEVICE_ACCESS_SIMULATOR:                                     \
-        return simulator().SimDevAsyncOk(hDevice);                      \
-      case DEVICE_ACCESS_DRIVER:                                        \
-        return IOCTL(hDevice, asyncChannel);                            \
-      default:                                                          \
-        return ApiSuccess;                                              \
-    }                                                                   \
-  }
-KORVA_ASYNC_OP(DevOpenPxiCan, ioctlAsyncDmaStart)
-KORVA_ASYNC_OP(DevClosePxiCan, ioctlAsyncDmaStop)
-KORVA_ASYNC_OP(DevOpenDmaUart, ioctlAsyncUartStart)
-KORVA_ASYNC_OP(DevStopDmaUart, ioctlAsyncDmaStop)
-#undef KORVA_ASYNC_OP
+std::int32_t DevOpenPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  return onEngine("DevOpenPxiCan", &DevAccessTable::openPxiCan, hDevice, asyncChannel);
+}
+
+std::int32_t DevClosePxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  return onEngine("DevClosePxiCan", &DevAccessTable::closePxiCan, hDevice, asyncChannel);
+}
+
+std::int32_t DevOpenDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  return onEngine("DevOpenDmaUart", &DevAccessTable::openDmaUart, hDevice, asyncChannel);
+}
+
+std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  return onEngine("DevStartDmaUart", &DevAccessTable::startDmaUart, hDevice, asyncChannel);
+}
+
+std::int32_t DevStopDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
+  return onEngine("DevStopDmaUart", &DevAccessTable::stopDmaUart, hDevice, asyncChannel);
+}
 
 std::int32_t DevSetPropPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo,
                               const BOARD_CAN_CHANNEL_PROP_EX& s) {
   DEV_TRACE(DevCanChannelTrace, "DevSetPropPxiCan", hDevice, nChannelNo);
-  std::int32_t m = mode();
-  if (m != DEVICE_ACCESS_SIMULATOR && m != DEVICE_ACCESS_DRIVER) return ApiSuccess;
-  if (s.Mode > 2) return ApiCANBadCounter;
-  if (m == DEVICE_ACCESS_DRIVER)
-    return ioctlAsyncCanConfigureChannel(hDevice, asyncChannel, static_cast<std::uint8_t>(nChannelNo), s.Cnf1, s.Cnf2,
-                                         s.Cnf3, s.ListenOnly, s.ListenOnly ? 0 : s.Flag2,
-                                         static_cast<std::uint8_t>(s.Mode));
-  IfSimDeviceEntries& entries = simulator();
-  std::int32_t result = entries.SimDevSetPropPxiCan(hDevice, nChannelNo, s);
-  if (result != ApiSuccess) return result;
-  return entries.SimDevConfigureCanChannel(hDevice, nChannelNo, s.Cnf1, s.Cnf2, s.Cnf3, s.ListenOnly, s.Mode);
+  return access().setPropPxiCan(hDevice, asyncChannel, nChannelNo, s);
 }
 
 std::int32_t DevStartPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   DEV_TRACE(DevCanChannelTrace, "DevStartPxiCan", hDevice, nChannelNo);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevStartPxiCan(hDevice, nChannelNo);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanStartChannel(hDevice, nChannelNo, asyncChannel);
-    default:
-      return ApiSuccess;
-  }
+  return access().startPxiCan(hDevice, asyncChannel, nChannelNo);
 }
 
 std::int32_t DevStopPxiCan(plat::HANDLE hDevice, std::uint32_t asyncChannel, int nChannelNo) {
   DEV_TRACE(DevCanChannelTrace, "DevStopPxiCan", hDevice, nChannelNo);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevStopPxiCan(hDevice, nChannelNo);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanStopChannel(hDevice, nChannelNo, asyncChannel);
-    default:
-      return ApiSuccess;
-  }
+  return access().stopPxiCan(hDevice, asyncChannel, nChannelNo);
 }
 
 std::int32_t DevCanWrite(plat::HANDLE hDevice, std::uint32_t asyncChannel, bool frameFlag,
                          const CanFrameFields& frame) {
   DEV_TRACE(DevHandleTrace, "DevCanWrite", hDevice);
-  std::int32_t m = mode();
-  if (m != DEVICE_ACCESS_SIMULATOR && m != DEVICE_ACCESS_DRIVER) return ApiSuccess;
-  auto record =
-      makeCanFrameRecord(frame.port, frame.extended, frame.remote, frameFlag, frame.id, frame.length, frame.data);
-  if (!record) return ApiInvalidValue;
-  if (m == DEVICE_ACCESS_SIMULATOR) return simulator().SimDevCanWrite(hDevice, asyncChannel, *record);
-  return ioctlAsyncCanSendFrame(hDevice, asyncChannel, *record);
-}
-
-std::int32_t DevStartDmaUart(plat::HANDLE hDevice, std::uint32_t asyncChannel) {
-  DEV_TRACE(DevHandleTrace, "DevStartDmaUart", hDevice);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevStartDmaUart(hDevice, asyncChannel);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncDmaStart(hDevice, asyncChannel);
-    default:
-      return ApiSuccess;
-  }
+  return access().canWrite(hDevice, asyncChannel, frameFlag, frame);
 }
 
 std::int32_t DevCloseDmaUart(plat::HANDLE hDevice) {
@@ -576,30 +372,14 @@ std::int32_t DevCloseDmaUart(plat::HANDLE hDevice) {
 }
 
 std::int32_t DevSetAsyncPollTime(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t milliseconds) {
-  std::int32_t m = mode();
-  if (m == DEVICE_ACCESS_DRIVER || m == DEVICE_ACCESS_NO_DEVICE)
-    return ioctlAsyncSetPollTimeMs(hDevice, asyncChannel, milliseconds);
-  return ApiSuccess;
+  return access().setAsyncPollTime(hDevice, asyncChannel, milliseconds);
 }
 
 std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t* firstFrame,
                          std::uint32_t* frameCount, std::uint32_t maxFrames) {
   DEV_TRACE(DevHandleTrace, "_async_read", hDevice);
   std::uint32_t first = 0, count = 0;
-  std::int32_t result;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      result = simulator().SimDevAsyncRead(hDevice, &first, &count);
-      break;
-    case DEVICE_ACCESS_DRIVER: {
-      std::uint64_t address = 0;  // not passed on
-      result = ioctlAsyncPollFrames(hDevice, asyncChannel, &address, &first, &count, false, false);
-      break;
-    }
-    default:
-      result = ApiSuccess;
-      break;  // no device: no frames
-  }
+  std::int32_t result = access().asyncRead(hDevice, asyncChannel, &first, &count);
   if (result == ApiSuccess) {
     if (maxFrames != 0 && maxFrames < count) count = maxFrames;
     if (firstFrame) *firstFrame = first;
@@ -610,94 +390,32 @@ std::int32_t _async_read(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::
 
 std::int32_t _async_set_free_sample_count(plat::HANDLE hDevice, std::uint32_t asyncChannel, std::uint32_t frames) {
   DEV_TRACE(DevHandleTrace, "_async_set_free_sample_count", hDevice);
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevAsyncSetFreeSampleCount(hDevice, frames);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncConsumeFrames(hDevice, frames, asyncChannel);
-    default:
-      return ApiSuccess;
-  }
+  return access().asyncSetFreeSampleCount(hDevice, asyncChannel, frames);
 }
 
 std::int32_t devInitTxBuffer(plat::HANDLE hDevice, int nChannelNo, const CanFrameMemory& memory) {
   DEV_TRACE(DevHandleTrace, "devInitTxBuffer", hDevice);
-  std::uint32_t bytes = 0;
-  std::int32_t m = mode();
-  if ((m == DEVICE_ACCESS_SIMULATOR || m == DEVICE_ACCESS_DRIVER) && !frameBytes(memory, bytes)) return ApiInvalidValue;
-  switch (m) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevInitTxBuffer(hDevice, nChannelNo, memory.address, bytes, memory.frameCount);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncConfigureTxMemory(hDevice, memory.address, bytes, memory.frameCount, nChannelNo);
-    default:
-      return ApiSuccess;
-  }
+  return access().initTxBuffer(hDevice, nChannelNo, memory);
 }
 
-std::int32_t DevCanTxStart(plat::HANDLE hDevice, int nChannelNo) {
-  switch (mode()) {
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanTxStart(hDevice, nChannelNo);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
-}
+std::int32_t DevCanTxStart(plat::HANDLE hDevice, int nChannelNo) { return access().canTxStart(hDevice, nChannelNo); }
 
-std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo) {
-  switch (mode()) {
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanTxStop(hDevice, nChannelNo);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
-}
+std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo) { return access().canTxStop(hDevice, nChannelNo); }
 
 std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uint32_t frames) {
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevCanTxCommitFrames(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanTxCommitFrames(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
+  return access().canTxCommitFrames(hDevice, nChannelNo, frames);
 }
 
 std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, std::uint32_t* frames) {
   if (!frames) return ApiNullParam;
   *frames = 0;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
+  return access().canTxGetFramesBuffAvail(hDevice, nChannelNo, frames);
 }
 
 std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint64_t* address) {
   if (!address) return ApiNullParam;
   *address = 0;
-  switch (mode()) {
-    case DEVICE_ACCESS_SIMULATOR:
-      return simulator().SimDevCanTxGetWritePtr(hDevice, nChannelNo, address);
-    case DEVICE_ACCESS_DRIVER:
-      return ioctlAsyncCanTxGetWritePtr(hDevice, nChannelNo, address);
-    case DEVICE_ACCESS_NO_DEVICE:
-      return ApiUnsupportedFunction;
-    default:
-      return ApiSuccess;
-  }
+  return access().canTxGetWritePtr(hDevice, nChannelNo, address);
 }
 
 bool DevGetSlotNumber(int nBoardNo, int* pSlotNo) {

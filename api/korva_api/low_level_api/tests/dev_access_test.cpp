@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "ApiLogSettings.h"
 #include "DevAccess.h"
+#include "DevAccessTable.h"
 #include "DeviceEnum.h"
 #include "lowlevel_fixture.h"
 
@@ -16,83 +21,119 @@ namespace {
 
 const plat::HANDLE kInvalid = plat::INVALID_HANDLE_VALUE;
 
-// Simulator entries that answer 512 and remember the last entry called.
+// The text of one argument in a recorded call: handles and flags as numbers.
+template <class T>
+std::string argumentText(const T& value) {
+  if constexpr (std::is_pointer_v<T>)
+    return std::to_string(reinterpret_cast<std::uintptr_t>(value));
+  else
+    return std::to_string(+value);
+}
+
+// Simulator entries that answer `answer` and remember the last entry called
+// (`last`) and every call with its arguments (`calls`, "name(1,2);...").
 class RecordingSim : public IfSimDeviceEntries {
  public:
   std::string last;
+  std::string calls;
   std::int32_t answer = ApiSuccess;
   CanTxFrame lastFrame;
-  std::int32_t note(const char* name) {
+  template <class... Args>
+  std::int32_t note(const char* name, const Args&... args) {
     last = name;
+    std::string call = name;
+    call += '(';
+    ((call += argumentText(args) + ','), ...);
+    if (call.back() == ',') call.pop_back();
+    calls += (calls.empty() ? "" : ";") + call + ')';
     return answer;
   }
-  std::int32_t SimDevDeviceOpen(int) override { return note("open"); }
-  std::int32_t SimDevDeviceClose(plat::HANDLE) override { return note("close"); }
-  std::int32_t SimDevAcqStart(plat::HANDLE) override { return note("acqstart"); }
-  std::int32_t SimDevFinishAcqStop(plat::HANDLE) override { return note("finish"); }
-  std::int32_t SimDevDmaOpen(plat::HANDLE, int) override { return note("dmaopen"); }
-  std::int32_t SimDevDmaStart(plat::HANDLE, int) override { return note("dmastart"); }
-  std::int32_t SimDevDmaClose(plat::HANDLE, int) override { return note("dmaclose"); }
-  std::int32_t SimDevDmaBufferInit(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t,
-                                   std::uint32_t) override {
-    return note("bufferinit");
+  std::int32_t SimDevDeviceOpen(int n) override { return note("open", n); }
+  std::int32_t SimDevDeviceClose(plat::HANDLE h) override { return note("close", h); }
+  std::int32_t SimDevAcqStart(plat::HANDLE h) override { return note("acqstart", h); }
+  std::int32_t SimDevFinishAcqStop(plat::HANDLE h) override { return note("finish", h); }
+  std::int32_t SimDevDmaOpen(plat::HANDLE h, int b) override { return note("dmaopen", h, b); }
+  std::int32_t SimDevDmaStart(plat::HANDLE h, int b) override { return note("dmastart", h, b); }
+  std::int32_t SimDevDmaClose(plat::HANDLE h, int b) override { return note("dmaclose", h, b); }
+  std::int32_t SimDevDmaBufferInit(plat::HANDLE h, int b, std::uint64_t a, std::uint32_t scan, std::uint32_t block,
+                                   std::uint32_t count) override {
+    return note("bufferinit", h, b, a, scan, block, count);
   }
-  std::int32_t SimDevDmaBufferGet(plat::HANDLE, int, std::uint64_t* a, std::uint32_t*, std::uint32_t*,
+  std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int b, std::uint64_t* a, std::uint32_t*, std::uint32_t*,
                                   std::uint32_t*) override {
     *a = 0x1234;
-    return note("bufferget");
+    return note("bufferget", h, b);
   }
-  std::int32_t SimDevGetAvailSampleCount(plat::HANDLE, int, std::uint32_t*) override { return note("avail"); }
-  std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE, int, std::uint32_t*) override { return note("wait"); }
-  std::int32_t SimDevSetFreeSampleCount(plat::HANDLE, int, std::uint32_t) override { return note("free"); }
-  std::int32_t SimDevGetCurrentStartPos(plat::HANDLE, int, std::uint64_t*) override { return note("startpos"); }
-  std::int32_t SimDevGetBufferFreeMem(plat::HANDLE, int, std::uint32_t*) override { return note("freemem"); }
-  std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE, int, std::uint32_t*) override { return note("waitfree"); }
-  std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE, int, std::uint32_t) override { return note("commit"); }
-  std::int32_t SimDevGetBoardFreeMem(plat::HANDLE, int, std::uint32_t*) override { return note("boardfree"); }
-  std::int32_t SimDevGetBoardMemSize(plat::HANDLE, int, std::uint32_t*) override { return note("boardsize"); }
-  std::int32_t SimDevRegisterRead(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t* d) override {
+  std::int32_t SimDevGetAvailSampleCount(plat::HANDLE h, int b, std::uint32_t*) override { return note("avail", h, b); }
+  std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int b, std::uint32_t*) override { return note("wait", h, b); }
+  std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int b, std::uint32_t n) override {
+    return note("free", h, b, n);
+  }
+  std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int b, std::uint64_t*) override {
+    return note("startpos", h, b);
+  }
+  std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int b, std::uint32_t*) override { return note("freemem", h, b); }
+  std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int b, std::uint32_t*) override {
+    return note("waitfree", h, b);
+  }
+  std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int b, std::uint32_t n) override {
+    return note("commit", h, b, n);
+  }
+  std::int32_t SimDevGetBoardFreeMem(plat::HANDLE h, int b, std::uint32_t*) override { return note("boardfree", h, b); }
+  std::int32_t SimDevGetBoardMemSize(plat::HANDLE h, int b, std::uint32_t*) override { return note("boardsize", h, b); }
+  std::int32_t SimDevRegisterRead(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset, std::uint32_t* d) override {
     *d = 0x5A5A;
-    return note("regread");
+    return note("regread", h, bar, offset);
   }
-  std::int32_t SimDevRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t) override {
-    return note("regwrite");
+  std::int32_t SimDevRegisterWrite(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset, std::uint32_t d) override {
+    return note("regwrite", h, bar, offset, d);
   }
-  std::int32_t SimDevReadByteI2C(plat::HANDLE, bool, std::uint8_t* b) override {
+  std::int32_t SimDevReadByteI2C(plat::HANDLE h, bool stop, std::uint8_t* b) override {
     *b = 0x42;
-    return note("i2cread");
+    return note("i2cread", h, stop);
   }
-  std::int32_t SimDevWriteByteI2C(plat::HANDLE, bool, bool, std::uint8_t) override { return note("i2cwrite"); }
-  std::int32_t SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame& f) override {
+  std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t b) override {
+    return note("i2cwrite", h, start, stop, b);
+  }
+  std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& f) override {
     lastFrame = f;
-    return note("canwrite");
+    return note("canwrite", h, asyncChannel);
   }
-  std::int32_t SimDevAsyncOk(plat::HANDLE) override { return note("asyncok"); }
-  std::int32_t SimDevAsyncRead(plat::HANDLE, std::uint32_t* first, std::uint32_t* count) override {
+  std::int32_t SimDevAsyncOk(plat::HANDLE h) override { return note("asyncok", h); }
+  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first, std::uint32_t* count) override {
     *first = 3;
     *count = 9;
-    return note("asyncread");
+    return note("asyncread", h);
   }
-  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t) override { return note("consume"); }
-  std::int32_t SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t) override {
-    return note("initdma");
+  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t n) override { return note("consume", h, n); }
+  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t a, std::uint32_t bytes, std::uint32_t count) override {
+    return note("initdma", h, a, bytes, count);
   }
-  std::int32_t SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t) override {
-    return note("inittx");
+  std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t a, std::uint32_t bytes,
+                                  std::uint32_t count) override {
+    return note("inittx", h, channel, a, bytes, count);
   }
-  std::int32_t SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&) override {
-    return note("setprop");
+  std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int channel, const BOARD_CAN_CHANNEL_PROP_EX&) override {
+    return note("setprop", h, channel);
   }
-  std::int32_t SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-                                         std::uint32_t) override {
-    return note("configure");
+  std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int channel, std::uint8_t cnf1, std::uint8_t cnf2,
+                                         std::uint8_t cnf3, std::uint8_t flag1, std::uint32_t mode) override {
+    return note("configure", h, channel, cnf1, cnf2, cnf3, flag1, mode);
   }
-  std::int32_t SimDevStartPxiCan(plat::HANDLE, int) override { return note("canstart"); }
-  std::int32_t SimDevStopPxiCan(plat::HANDLE, int) override { return note("canstop"); }
-  std::int32_t SimDevStartDmaUart(plat::HANDLE, std::uint32_t) override { return note("uartstart"); }
-  std::int32_t SimDevCanTxCommitFrames(plat::HANDLE, int, std::uint32_t) override { return note("txcommit"); }
-  std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE, int, std::uint32_t*) override { return note("txavail"); }
-  std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE, int, std::uint64_t*) override { return note("txptr"); }
+  std::int32_t SimDevStartPxiCan(plat::HANDLE h, int channel) override { return note("canstart", h, channel); }
+  std::int32_t SimDevStopPxiCan(plat::HANDLE h, int channel) override { return note("canstop", h, channel); }
+  std::int32_t SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) override {
+    return note("uartstart", h, asyncChannel);
+  }
+  std::int32_t SimDevCanTxCommitFrames(plat::HANDLE h, int channel, std::uint32_t n) override {
+    return note("txcommit", h, channel, n);
+  }
+  std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t*) override {
+    return note("txavail", h, channel);
+  }
+  std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t*) override {
+    return note("txptr", h, channel);
+  }
 };
 
 }  // namespace
@@ -499,4 +540,616 @@ TEST_F(DevAccessTest, AnOpenedDeviceIsNamedByItsPath) {
   BOARD_PROP missing;
   EXPECT_EQ(DevDeviceOpen(5, "", missing), ApiInvalidDeviceInfo);
   EXPECT_EQ(missing.DeviceName[0], '\0');
+}
+
+namespace {
+
+// The outputs of the fixed-answer cases, each holding kUntouched before a
+// case, and a record holding the opened board's handle.
+constexpr std::uint64_t kUntouched = 0xA5;
+enum class Output { None, Word, Wide, Byte, Text, Handle };
+
+struct CaseOutputs {
+  std::uint32_t word = 0;
+  std::uint64_t wide = 0;
+  std::uint8_t byte = 0;
+  std::string text;
+  BOARD_PROP record;
+
+  void reset(plat::HANDLE h) {
+    word = kUntouched;
+    wide = kUntouched;
+    byte = kUntouched;
+    text = "old";
+    record.hDevice = h;
+  }
+  // A text by its length, a handle by its value.
+  std::uint64_t read(Output output) const {
+    switch (output) {
+      case Output::Word:
+        return word;
+      case Output::Wide:
+        return wide;
+      case Output::Byte:
+        return byte;
+      case Output::Text:
+        return text.size();
+      case Output::Handle:
+        return reinterpret_cast<std::uintptr_t>(record.hDevice);
+      case Output::None:
+        break;
+    }
+    return kUntouched;
+  }
+};
+
+CanFrameMemory frameMemory(std::uint32_t frameWords) { return {0x10000, frameWords, 8}; }
+
+BOARD_CAN_CHANNEL_PROP_EX canSettings(std::uint32_t mode) {
+  BOARD_CAN_CHANNEL_PROP_EX settings;
+  settings.Cnf1 = 10;
+  settings.Cnf2 = 20;
+  settings.Cnf3 = 30;
+  settings.ListenOnly = 1;
+  settings.Flag2 = 5;  // not sent with the first flag
+  settings.Mode = mode;
+  return settings;
+}
+
+CanFrameFields canFrame(std::uint32_t port) {
+  CanFrameFields frame;
+  frame.port = port;
+  frame.id = 0x12;
+  frame.length = 1;
+  frame.data[0] = 0x34;
+  return frame;
+}
+
+}  // namespace
+
+// The two tables that reach no board: no device (mode 2) and a mode value
+// the layer does not know (here 7). Every operation answers from its
+// table, on an opened board's handle (and by board index through a record
+// holding it) as on the invalid handle; the outputs hold what the
+// operations set before the mode's answer. Only the poll time reaches the
+// driver, in mode 2; the simulator is never asked.
+TEST_F(DevAccessTest, TablesWithoutABoardAnswerEveryOperation) {
+  makeBoards(1);
+  const plat::HANDLE h = open(0);
+  g_boardProps[0].hDevice = h;
+  const std::uint64_t handle = reinterpret_cast<std::uintptr_t>(h);
+  const std::uint64_t invalid = reinterpret_cast<std::uintptr_t>(kInvalid);
+  auto sim = std::make_shared<RecordingSim>();
+  fillSimDeviceEntries(sim);
+  boards[0]->answerWith(KORVA_ASYNC_SET_POLL_TIME_MS, ApiOverwrite);
+  CaseOutputs out;
+  auto& [word, wide, byte, text, record] = out;
+
+  struct Answer {
+    std::int32_t result;
+    std::uint64_t output = kUntouched;
+  };
+  const struct Case {
+    const char* operation;
+    std::function<std::int32_t()> call;
+    Output output;
+    Answer noDevice, unknownMode;
+  } cases[] = {
+      {"DevDeviceOpen",
+       [&] { return DevDeviceOpen(0, "", record); },
+       Output::Handle,
+       {ApiSuccess, 0},
+       {ApiFailed, handle}},
+      {"DevDeviceClose", [&] { return DevDeviceClose(h); }, Output::None, {ApiSuccess}, {ApiFailed}},
+      {"DevDeviceClose (record)",
+       [&] { return DevDeviceClose(record); },
+       Output::Handle,
+       {ApiSuccess, invalid},
+       {ApiFailed, handle}},
+      {"DevAcqStart", [&] { return DevAcqStart(h); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevPrepareAcqStop", [&] { return DevPrepareAcqStop(h); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevFinishAcqStop", [&] { return DevFinishAcqStop(h); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevDmaOpen", [&] { return DevDmaOpen(h, 0); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevDmaStart", [&] { return DevDmaStart(h, 1); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevDmaClose", [&] { return DevDmaClose(h, 0); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevClearBufferError", [&] { return DevClearBufferError(h, 0); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"devDmaBufferInit",
+       [&] { return devDmaBufferInit(h, 0, 0x10000, 4, 4, 4); },
+       Output::None,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"devDmaBufferInit, invalid handle",
+       [&] { return devDmaBufferInit(kInvalid, 0, 0x10000, 4, 4, 4); },
+       Output::None,
+       {ApiFixmeError},
+       {ApiSuccess}},
+      {"devDmaBufferGet",
+       [&] { return devDmaBufferGet(h, 0, &wide, nullptr, nullptr, nullptr); },
+       Output::Wide,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"devDmaBufferGet, invalid handle",
+       [&] { return devDmaBufferGet(kInvalid, 0, &wide, nullptr, nullptr, nullptr); },
+       Output::Wide,
+       {ApiFixmeError},
+       {ApiSuccess}},
+      {"devDmaBufferSize",
+       [&] { return devDmaBufferSize(h, 0, &word); },
+       Output::Word,
+       {ApiIoctlError, 0},
+       {ApiSuccess, 0}},
+      {"devDmaBufferSize, invalid handle",
+       [&] { return devDmaBufferSize(kInvalid, 0, &word); },
+       Output::Word,
+       {ApiFixmeError, 0},
+       {ApiSuccess, 0}},
+      {"DevGetAvailSampleCount",
+       [&] { return DevGetAvailSampleCount(0, 0, &word); },
+       Output::Word,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"DevWaitAvailSampleCount",
+       [&] { return DevWaitAvailSampleCount(0, 1, &word); },
+       Output::Word,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"DevSetFreeSampleCount",
+       [&] { return DevSetFreeSampleCount(h, 0, 1); },
+       Output::None,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"DevGetCurrentStartPos",
+       [&] { return DevGetCurrentStartPos(h, 0, &wide); },
+       Output::Wide,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"DevGetBufferFreeMem",
+       [&] { return DevGetBufferFreeMem(0, 0, &word); },
+       Output::Word,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevWaitBufferFreeMem",
+       [&] { return DevWaitBufferFreeMem(0, 0, &word); },
+       Output::Word,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevGetBufferCommitSamples",
+       [&] { return DevGetBufferCommitSamples(0, 1, 5); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevGetBoardFreeMem", [&] { return DevGetBoardFreeMem(0, 1, &word); }, Output::Word, {ApiSuccess}, {ApiSuccess}},
+      {"DevGetBoardMemSize", [&] { return DevGetBoardMemSize(0, 1, &word); }, Output::Word, {ApiSuccess}, {ApiSuccess}},
+      {"DevRegisterRead", [&] { return DevRegisterRead(h, 1, 0, &word); }, Output::Word, {ApiIoctlError}, {ApiSuccess}},
+      {"DevRegisterRead, invalid handle",
+       [&] { return DevRegisterRead(kInvalid, 1, 0, &word); },
+       Output::Word,
+       {ApiFixmeError},
+       {ApiSuccess}},
+      {"DevRegisterWrite", [&] { return DevRegisterWrite(h, 1, 0, 1u); }, Output::None, {ApiIoctlError}, {ApiSuccess}},
+      {"DevRegisterWrite, invalid handle",
+       [&] { return DevRegisterWrite(kInvalid, 1, 0, 1u); },
+       Output::None,
+       {ApiFixmeError},
+       {ApiSuccess}},
+      {"DevRegisterWrite (byte)",
+       [&] { return DevRegisterWrite(h, 1, 0, std::uint8_t{1}); },
+       Output::None,
+       {ApiIoctlError},
+       {ApiSuccess}},
+      {"DevReadByteI2C",
+       [&] { return DevReadByteI2C(h, &byte, false, true); },
+       Output::Byte,
+       {ApiSuccess, 0},
+       {ApiSuccess}},
+      {"DevReadByteI2C with START",
+       [&] { return DevReadByteI2C(h, &byte, true, false); },
+       Output::Byte,
+       {ApiSuccess, 0},
+       {ApiSuccess}},
+      {"DevWriteByteI2C with START and STOP",
+       [&] { return DevWriteByteI2C(h, 1, true, true); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevGetDriverVersion",
+       [&] { return DevGetDriverVersion(h, text); },
+       Output::Text,
+       {ApiIoctlError, 0},
+       {ApiSuccess, 0}},
+      {"DevGetDriverVersion, invalid handle",
+       [&] { return DevGetDriverVersion(kInvalid, text); },
+       Output::Text,
+       {ApiFixmeError, 0},
+       {ApiSuccess, 0}},
+      {"DevSetRamPartition",
+       [&] { return DevSetRamPartition(h, 0, 0, 1); },
+       Output::None,
+       {ApiUnsupportedFunction},
+       {ApiSuccess}},
+      {"devInitDma, frame too large",
+       [&] { return devInitDma(h, 0, frameMemory(0x40000000)); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevSetPXICanNumberOfChannels",
+       [&] { return DevSetPXICanNumberOfChannels(h, 0, 4); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevSetPXIUARTBackend", [&] { return DevSetPXIUARTBackend(h, 0); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevOpenPxiCan", [&] { return DevOpenPxiCan(h, 0); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevClosePxiCan", [&] { return DevClosePxiCan(h, 0); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevSetPropPxiCan, mode 3",
+       [&] { return DevSetPropPxiCan(h, 0, 1, canSettings(3)); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevStartPxiCan", [&] { return DevStartPxiCan(h, 0, 1); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevStopPxiCan", [&] { return DevStopPxiCan(h, 0, 1); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevCanWrite, port 4",
+       [&] { return DevCanWrite(h, 0, false, canFrame(4)); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevOpenDmaUart", [&] { return DevOpenDmaUart(h, 1); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevStartDmaUart", [&] { return DevStartDmaUart(h, 1); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevStopDmaUart", [&] { return DevStopDmaUart(h, 1); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevCloseDmaUart", [&] { return DevCloseDmaUart(h); }, Output::None, {ApiSuccess}, {ApiSuccess}},
+      {"DevSetAsyncPollTime (the driver's answer in mode 2)",
+       [&] { return DevSetAsyncPollTime(h, 0, 10); },
+       Output::None,
+       {ApiOverwrite},
+       {ApiSuccess}},
+      {"_async_read: no frames",
+       [&] { return _async_read(h, 0, nullptr, &word, 0); },
+       Output::Word,
+       {ApiSuccess, 0},
+       {ApiSuccess, 0}},
+      {"_async_set_free_sample_count",
+       [&] { return _async_set_free_sample_count(h, 0, 1); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"devInitTxBuffer, frame too large",
+       [&] { return devInitTxBuffer(h, 0, frameMemory(0x40000000)); },
+       Output::None,
+       {ApiSuccess},
+       {ApiSuccess}},
+      {"DevCanTxStart", [&] { return DevCanTxStart(h, 0); }, Output::None, {ApiUnsupportedFunction}, {ApiSuccess}},
+      {"DevCanTxStop", [&] { return DevCanTxStop(h, 0); }, Output::None, {ApiUnsupportedFunction}, {ApiSuccess}},
+      {"DevCanTxCommitFrames",
+       [&] { return DevCanTxCommitFrames(h, 0, 1); },
+       Output::None,
+       {ApiUnsupportedFunction},
+       {ApiSuccess}},
+      {"DevCanTxGetFramesBuffAvail",
+       [&] { return DevCanTxGetFramesBuffAvail(h, 0, &word); },
+       Output::Word,
+       {ApiUnsupportedFunction, 0},
+       {ApiSuccess, 0}},
+      {"DevCanTxGetWritePtr",
+       [&] { return DevCanTxGetWritePtr(h, 0, &wide); },
+       Output::Wide,
+       {ApiUnsupportedFunction, 0},
+       {ApiSuccess, 0}},
+  };
+  for (std::int32_t mode : {DEVICE_ACCESS_NO_DEVICE, 7}) {
+    SCOPED_TRACE(mode);
+    boards[0]->clearRequests();
+    setDeviceAccessMode(mode);
+    for (const Case& c : cases) {
+      const Answer& expected = mode == DEVICE_ACCESS_NO_DEVICE ? c.noDevice : c.unknownMode;
+      out.reset(h);
+      EXPECT_EQ(c.call(), expected.result) << c.operation;
+      EXPECT_EQ(out.read(c.output), expected.output) << c.operation;
+    }
+    EXPECT_EQ(sim->calls, "");
+    const auto requests = boards[0]->requests();
+    ASSERT_EQ(requests.size(), mode == DEVICE_ACCESS_NO_DEVICE ? 1u : 0u);
+    if (!requests.empty()) {
+      EXPECT_EQ(requests[0].code, KORVA_ASYNC_SET_POLL_TIME_MS);
+    }
+  }
+}
+
+// The reset walk without a device accepts every device; with a mode value
+// the layer does not know it accepts none.
+TEST_F(DevAccessTest, ResetWalkWithoutABoard) {
+  const struct {
+    std::int32_t mode;
+    std::int32_t result;
+    int boards;
+  } cases[] = {{DEVICE_ACCESS_NO_DEVICE, ApiSuccess, 2}, {7, ApiFailed, 0}};
+  for (const auto& c : cases) {
+    setDeviceAccessMode(c.mode);
+    g_boardCount = 2;
+    EXPECT_EQ(DevPciBoardReset(), c.result) << c.mode;
+    EXPECT_EQ(g_boardCount, c.boards) << c.mode;
+  }
+}
+
+// In simulator mode each operation calls its simulator entry with the
+// operation's arguments (the operations by board index with the handle in
+// the board's record) and answers what the entry answered; the operations
+// the simulator has no entry for answer 512 and call none.
+TEST_F(DevAccessTest, SimulatorTableCallsTheEntriesWithTheArguments) {
+  setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
+  auto sim = std::make_shared<RecordingSim>();
+  fillSimDeviceEntries(sim);
+  const plat::HANDLE h = reinterpret_cast<plat::HANDLE>(3);
+  g_boardProps[4].hDevice = reinterpret_cast<plat::HANDLE>(5);  // a simulated board holds its index + 1
+  std::uint32_t word = 0, count = 0;
+  std::uint64_t wide = 0;
+  std::uint8_t byte = 0;
+  std::string text;
+  BOARD_PROP record;
+
+  const struct Case {
+    const char* operation;
+    std::function<std::int32_t()> call;
+    const char* calls;                 // the entries called, with their arguments
+    std::int32_t result = ApiSuccess;  // when no entry is called
+  } cases[] = {
+      {"DevDeviceOpen", [&] { return DevDeviceOpen(6, "", record); }, "open(6)"},
+      {"DevDeviceClose", [&] { return DevDeviceClose(h); }, "close(3)"},
+      {"DevAcqStart", [&] { return DevAcqStart(h); }, "acqstart(3)"},
+      {"DevPrepareAcqStop", [&] { return DevPrepareAcqStop(h); }, ""},
+      {"DevFinishAcqStop", [&] { return DevFinishAcqStop(h); }, "finish(3)"},
+      {"DevDmaOpen", [&] { return DevDmaOpen(h, 1); }, "dmaopen(3,1)"},
+      {"DevDmaStart", [&] { return DevDmaStart(h, 1); }, "dmastart(3,1)"},
+      {"DevDmaClose", [&] { return DevDmaClose(h, 0); }, "dmaclose(3,0)"},
+      {"DevClearBufferError", [&] { return DevClearBufferError(h, 1); }, ""},
+      {"devDmaBufferInit", [&] { return devDmaBufferInit(h, 1, 0x4000, 16, 32, 8); }, "bufferinit(3,1,16384,16,32,8)"},
+      {"devDmaBufferGet", [&] { return devDmaBufferGet(h, 1, &wide, &word, nullptr, nullptr); }, "bufferget(3,1)"},
+      {"devDmaBufferSize", [&] { return devDmaBufferSize(h, 1, &word); }, ""},
+      {"DevGetAvailSampleCount", [&] { return DevGetAvailSampleCount(4, 1, &word); }, "avail(5,1)"},
+      {"DevWaitAvailSampleCount", [&] { return DevWaitAvailSampleCount(4, 0, &word); }, "wait(5,0)"},
+      {"DevSetFreeSampleCount", [&] { return DevSetFreeSampleCount(h, 1, 77); }, "free(3,1,77)"},
+      {"DevGetCurrentStartPos", [&] { return DevGetCurrentStartPos(h, 0, &wide); }, "startpos(3,0)"},
+      {"DevGetBufferFreeMem", [&] { return DevGetBufferFreeMem(4, 1, &word); }, "freemem(5,1)"},
+      {"DevWaitBufferFreeMem", [&] { return DevWaitBufferFreeMem(4, 1, &word); }, "waitfree(5,1)"},
+      {"DevGetBufferCommitSamples", [&] { return DevGetBufferCommitSamples(4, 0, 12); }, "commit(5,0,12)"},
+      {"DevGetBoardFreeMem", [&] { return DevGetBoardFreeMem(4, 1, &word); }, "boardfree(5,1)"},
+      {"DevGetBoardMemSize", [&] { return DevGetBoardMemSize(4, 0, &word); }, "boardsize(5,0)"},
+      {"DevRegisterRead", [&] { return DevRegisterRead(h, 1, 0x40, &word); }, "regread(3,1,64)"},
+      {"DevRegisterWrite", [&] { return DevRegisterWrite(h, 1, 0x44, 0xABCDu); }, "regwrite(3,1,68,43981)"},
+      {"DevRegisterWrite (byte)", [&] { return DevRegisterWrite(h, 0, 0x48, std::uint8_t{0xAB}); },
+       "regwrite(3,0,72,171)"},
+      {"DevReadByteI2C", [&] { return DevReadByteI2C(h, &byte, false, true); }, "i2cread(3,1)"},
+      {"DevReadByteI2C with START", [&] { return DevReadByteI2C(h, &byte, true, false); }, "", ApiInvalidValue},
+      {"DevWriteByteI2C", [&] { return DevWriteByteI2C(h, 0x5C, true, false); }, "i2cwrite(3,1,0,92)"},
+      {"DevWriteByteI2C with START and STOP", [&] { return DevWriteByteI2C(h, 0x5C, true, true); }, "",
+       ApiInvalidValue},
+      {"DevGetDriverVersion", [&] { return DevGetDriverVersion(h, text); }, ""},
+      {"DevSetRamPartition", [&] { return DevSetRamPartition(h, 0, 0, 1); }, ""},
+      {"devInitDma", [&] { return devInitDma(h, 1, frameMemory(4)); }, "initdma(3,65536,16,8)"},
+      {"devInitDma, frame too large", [&] { return devInitDma(h, 1, frameMemory(0x40000000)); }, "", ApiInvalidValue},
+      {"DevSetPXICanNumberOfChannels", [&] { return DevSetPXICanNumberOfChannels(h, 1, 4); }, ""},
+      {"DevSetPXIUARTBackend", [&] { return DevSetPXIUARTBackend(h, 1); }, ""},
+      {"DevOpenPxiCan", [&] { return DevOpenPxiCan(h, 1); }, "asyncok(3)"},
+      {"DevClosePxiCan", [&] { return DevClosePxiCan(h, 1); }, "asyncok(3)"},
+      {"DevSetPropPxiCan", [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(2)); },
+       "setprop(3,2);configure(3,2,10,20,30,1,2)"},
+      {"DevSetPropPxiCan, mode 3", [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(3)); }, "", ApiCANBadCounter},
+      {"DevStartPxiCan", [&] { return DevStartPxiCan(h, 1, 2); }, "canstart(3,2)"},
+      {"DevStopPxiCan", [&] { return DevStopPxiCan(h, 1, 2); }, "canstop(3,2)"},
+      {"DevCanWrite", [&] { return DevCanWrite(h, 1, false, canFrame(1)); }, "canwrite(3,1)"},
+      {"DevCanWrite, port 4", [&] { return DevCanWrite(h, 1, false, canFrame(4)); }, "", ApiInvalidValue},
+      {"DevOpenDmaUart", [&] { return DevOpenDmaUart(h, 1); }, "asyncok(3)"},
+      {"DevStartDmaUart", [&] { return DevStartDmaUart(h, 1); }, "uartstart(3,1)"},
+      {"DevStopDmaUart", [&] { return DevStopDmaUart(h, 1); }, "asyncok(3)"},
+      {"DevCloseDmaUart", [&] { return DevCloseDmaUart(h); }, ""},
+      {"DevSetAsyncPollTime", [&] { return DevSetAsyncPollTime(h, 1, 10); }, ""},
+      {"_async_read", [&] { return _async_read(h, 1, &word, &count, 0); }, "asyncread(3)"},
+      {"_async_set_free_sample_count", [&] { return _async_set_free_sample_count(h, 1, 9); }, "consume(3,9)"},
+      {"devInitTxBuffer", [&] { return devInitTxBuffer(h, 2, frameMemory(4)); }, "inittx(3,2,65536,16,8)"},
+      {"devInitTxBuffer, frame too large", [&] { return devInitTxBuffer(h, 2, frameMemory(0x40000000)); }, "",
+       ApiInvalidValue},
+      {"DevCanTxStart", [&] { return DevCanTxStart(h, 2); }, ""},
+      {"DevCanTxStop", [&] { return DevCanTxStop(h, 2); }, ""},
+      {"DevCanTxCommitFrames", [&] { return DevCanTxCommitFrames(h, 2, 6); }, "txcommit(3,2,6)"},
+      {"DevCanTxGetFramesBuffAvail", [&] { return DevCanTxGetFramesBuffAvail(h, 2, &word); }, "txavail(3,2)"},
+      {"DevCanTxGetWritePtr", [&] { return DevCanTxGetWritePtr(h, 2, &wide); }, "txptr(3,2)"},
+  };
+  for (std::int32_t answer : {ApiSuccess, ApiOverwrite}) {
+    sim->answer = answer;
+    for (const Case& c : cases) {
+      sim->calls.clear();
+      const std::int32_t result = c.call();
+      // A failing entry ends an operation that calls two.
+      if (answer == ApiSuccess) {
+        EXPECT_EQ(sim->calls, c.calls) << c.operation;
+      }
+      EXPECT_EQ(result, *c.calls ? answer : c.result) << c.operation << " answering " << answer;
+    }
+  }
+}
+
+// In driver mode each operation sends the one request a direct call of its
+// request wrapper with the operation's arguments sends, and answers what
+// the driver answered; the operations without a request answer 512 and
+// send none.
+TEST_F(DevAccessTest, DriverTableSendsOneRequestPerOperation) {
+  makeBoards(1);
+  const plat::HANDLE h = open(0);
+  g_boardProps[2].hDevice = h;
+  auto board = boards[0];
+  std::uint32_t word = 0, count = 0;
+  std::uint64_t wide = 0;
+  std::uint8_t byte = 0;
+  std::string text;
+  char version[128] = {};
+  std::uint64_t address = 0;
+  const CanTxFrame frame = *makeCanFrameRecord(1, false, false, true, 0x12, 1, canFrame(1).data);
+  const BOARD_CAN_CHANNEL_PROP_EX settings = canSettings(2);
+
+  const struct Case {
+    const char* operation;
+    std::uint32_t code;  // 0: no request
+    std::function<std::int32_t()> call;
+    std::function<std::int32_t()> wrapper;  // the request the operation sends
+    std::int32_t result = ApiSuccess;       // when it sends none
+  } cases[] = {
+      {"DevAcqStart", 0, [&] { return DevAcqStart(h); }, nullptr},
+      {"DevPrepareAcqStop", 0, [&] { return DevPrepareAcqStop(h); }, nullptr},
+      {"DevFinishAcqStop", KORVA_SYNC_FINISH_ACQ_STOP, [&] { return DevFinishAcqStop(h); },
+       [&] { return ioctlSyncFinishAcqStop(h, 0); }},
+      {"DevDmaOpen", KORVA_SYNC_DMA_ALLOC, [&] { return DevDmaOpen(h, 1); }, [&] { return ioctlSyncDmaAlloc(h, 1); }},
+      {"DevDmaStart", KORVA_SYNC_DMA_START, [&] { return DevDmaStart(h, 1); }, [&] { return ioctlSyncDmaStart(h, 1); }},
+      {"DevDmaClose", KORVA_SYNC_DMA_PARTIAL_CLOSE, [&] { return DevDmaClose(h, 1); },
+       [&] { return ioctlSyncDmaPartialClose(h, 1); }},
+      {"DevClearBufferError", KORVA_SYNC_DMA_CLEAR_OVERFLOW, [&] { return DevClearBufferError(h, 1); },
+       [&] { return ioctlSyncDmaClearOverflow(h, 1); }},
+      {"devDmaBufferInit", KORVA_SYNC_DMA_BUFFER_INIT, [&] { return devDmaBufferInit(h, 1, 0x4000, 16, 32, 8); },
+       [&] { return ioctlSyncDmaBufferInit(h, 0x4000, 16, 32, 8, 1); }},
+      {"devDmaBufferGet", KORVA_SYNC_DMA_BUFFER_GET_EDITABLE,
+       [&] { return devDmaBufferGet(h, 1, &wide, &word, nullptr, nullptr); },
+       [&] { return ioctlSyncDmaBufferGetEditable(h, 1, &wide, &word, nullptr, nullptr); }},
+      {"devDmaBufferSize", 0, [&] { return devDmaBufferSize(h, 1, &word); }, nullptr},
+      {"DevGetAvailSampleCount", KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES,
+       [&] { return DevGetAvailSampleCount(2, 1, &word); },
+       [&] { return ioctlSyncBufferGetAvailSamples(h, 1, &word); }},
+      {"DevWaitAvailSampleCount", KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES,
+       [&] { return DevWaitAvailSampleCount(2, 1, &word); },
+       [&] { return ioctlSyncBufferWaitAvailSamples(h, 1, &word); }},
+      {"DevSetFreeSampleCount", KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, [&] { return DevSetFreeSampleCount(h, 1, 77); },
+       [&] { return ioctlSyncBufferSetFreeSamples(h, 1, 77); }},
+      {"DevGetCurrentStartPos", KORVA_SYNC_BUFFER_GET_CUR_START_POS, [&] { return DevGetCurrentStartPos(h, 1, &wide); },
+       [&] { return ioctlSyncBufferGetCurStartPos(h, 1, &wide); }},
+      {"DevGetBufferFreeMem", KORVA_SYNC_BUFFER_GET_FREE_MEM, [&] { return DevGetBufferFreeMem(2, 1, &word); },
+       [&] { return ioctlSyncBufferGetFreeMem(h, 1, &word); }},
+      {"DevWaitBufferFreeMem", KORVA_SYNC_BUFFER_WAIT_FREE_MEM, [&] { return DevWaitBufferFreeMem(2, 1, &word); },
+       [&] { return ioctlSyncBufferWaitFreeMem(h, 1, &word); }},
+      {"DevGetBufferCommitSamples", KORVA_SYNC_BUFFER_COMMIT_SAMPLES,
+       [&] { return DevGetBufferCommitSamples(2, 1, 12); }, [&] { return ioctlSyncBufferCommitSamples(h, 1, 12); }},
+      {"DevGetBoardFreeMem", KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE, [&] { return DevGetBoardFreeMem(2, 1, &word); },
+       [&] { return ioctlSyncBufferGetBoardMemFree(h, 1, &word); }},
+      {"DevGetBoardMemSize", KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE, [&] { return DevGetBoardMemSize(2, 1, &word); },
+       [&] { return ioctlSyncBufferGetBoardMemSize(h, 1, &word); }},
+      {"DevRegisterRead", KORVA_BAR_GET, [&] { return DevRegisterRead(h, 1, 0x40, &word); },
+       [&] { return ioctlBarGet(h, 1, 0x40, &word); }},
+      {"DevRegisterWrite", KORVA_BAR_SET, [&] { return DevRegisterWrite(h, 1, 0x44, 0xABCDu); },
+       [&] { return ioctlBarSet(h, 1, 0x44, 0xABCD); }},
+      {"DevRegisterWrite (byte)", KORVA_BAR_SET, [&] { return DevRegisterWrite(h, 1, 0x48, std::uint8_t{0xAB}); },
+       [&] { return ioctlBarSet(h, 1, 0x48, 0xAB); }},
+      {"DevReadByteI2C", KORVA_I2C_READBYTE_NOSTARTNOSTOP, [&] { return DevReadByteI2C(h, &byte, false, false); },
+       [&] { return ioctlI2cReadbyteNostartnostop(h, &byte); }},
+      {"DevReadByteI2C with STOP", KORVA_I2C_READBYTE_NOSTARTSTOP,
+       [&] { return DevReadByteI2C(h, &byte, false, true); }, [&] { return ioctlI2cReadbyteNostartstop(h, &byte); }},
+      {"DevReadByteI2C with START", 0, [&] { return DevReadByteI2C(h, &byte, true, true); }, nullptr, ApiInvalidValue},
+      {"DevWriteByteI2C", KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP, [&] { return DevWriteByteI2C(h, 0x5C, false, false); },
+       [&] { return ioctlI2cWritebyteNostartnostop(h, 0x5C); }},
+      {"DevWriteByteI2C with START", KORVA_I2C_WRITEBYTE_STARTNOSTOP,
+       [&] { return DevWriteByteI2C(h, 0x5C, true, false); }, [&] { return ioctlI2cWritebyteStartnostop(h, 0x5C); }},
+      {"DevWriteByteI2C with STOP", KORVA_I2C_WRITEBYTE_NOSTARTSTOP,
+       [&] { return DevWriteByteI2C(h, 0x5C, false, true); }, [&] { return ioctlI2cWritebyteNostartstop(h, 0x5C); }},
+      {"DevWriteByteI2C with START and STOP", 0, [&] { return DevWriteByteI2C(h, 0x5C, true, true); }, nullptr,
+       ApiInvalidValue},
+      {"DevGetDriverVersion", KORVA_GET_VERSION_INFO_API_VERSION, [&] { return DevGetDriverVersion(h, text); },
+       [&] { return ioctlGetVersionInfoApiVersion(h, version, sizeof version); }},
+      {"DevSetRamPartition", KORVA_AVALON_SET_RAM_PARTITION, [&] { return DevSetRamPartition(h, 1, 2, 3); },
+       [&] { return ioctlAvalonSetRamPartition(h, 1, 2, 3); }},
+      {"devInitDma", KORVA_ASYNC_CONFIGURE_MEMORY, [&] { return devInitDma(h, 1, frameMemory(4)); },
+       [&] { return ioctlAsyncConfigureMemory(h, 0x10000, 16, 8, 1); }},
+      {"devInitDma, frame too large", 0, [&] { return devInitDma(h, 1, frameMemory(0x40000000)); }, nullptr,
+       ApiInvalidValue},
+      {"DevSetPXICanNumberOfChannels", KORVA_ASYNC_SET_BACKEND_CAN,
+       [&] { return DevSetPXICanNumberOfChannels(h, 1, 4); }, [&] { return ioctlAsyncSetBackendCan(h, 4, 1); }},
+      {"DevSetPXIUARTBackend", KORVA_ASYNC_SET_BACKEND_UART, [&] { return DevSetPXIUARTBackend(h, 1); },
+       [&] { return ioctlAsyncSetBackendUart(h, 1); }},
+      {"DevOpenPxiCan", KORVA_ASYNC_DMA_START, [&] { return DevOpenPxiCan(h, 1); },
+       [&] { return ioctlAsyncDmaStart(h, 1); }},
+      {"DevClosePxiCan", KORVA_ASYNC_DMA_STOP, [&] { return DevClosePxiCan(h, 1); },
+       [&] { return ioctlAsyncDmaStop(h, 1); }},
+      {"DevSetPropPxiCan", KORVA_ASYNC_CAN_CONFIGURE_CHANNEL, [&] { return DevSetPropPxiCan(h, 1, 2, settings); },
+       [&] { return ioctlAsyncCanConfigureChannel(h, 1, 2, 10, 20, 30, 1, 0, 2); }},
+      {"DevSetPropPxiCan, mode 3", 0, [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(3)); }, nullptr,
+       ApiCANBadCounter},
+      {"DevStartPxiCan", KORVA_ASYNC_CAN_START_CHANNEL, [&] { return DevStartPxiCan(h, 1, 2); },
+       [&] { return ioctlAsyncCanStartChannel(h, 2, 1); }},
+      {"DevStopPxiCan", KORVA_ASYNC_CAN_STOP_CHANNEL, [&] { return DevStopPxiCan(h, 1, 2); },
+       [&] { return ioctlAsyncCanStopChannel(h, 2, 1); }},
+      {"DevCanWrite", KORVA_ASYNC_CAN_SEND_FRAME, [&] { return DevCanWrite(h, 1, true, canFrame(1)); },
+       [&] { return ioctlAsyncCanSendFrame(h, 1, frame); }},
+      {"DevCanWrite, port 4", 0, [&] { return DevCanWrite(h, 1, true, canFrame(4)); }, nullptr, ApiInvalidValue},
+      {"DevOpenDmaUart", KORVA_ASYNC_UART_START, [&] { return DevOpenDmaUart(h, 1); },
+       [&] { return ioctlAsyncUartStart(h, 1); }},
+      {"DevStartDmaUart", KORVA_ASYNC_DMA_START, [&] { return DevStartDmaUart(h, 1); },
+       [&] { return ioctlAsyncDmaStart(h, 1); }},
+      {"DevStopDmaUart", KORVA_ASYNC_DMA_STOP, [&] { return DevStopDmaUart(h, 1); },
+       [&] { return ioctlAsyncDmaStop(h, 1); }},
+      {"DevCloseDmaUart", 0, [&] { return DevCloseDmaUart(h); }, nullptr},
+      {"DevSetAsyncPollTime", KORVA_ASYNC_SET_POLL_TIME_MS, [&] { return DevSetAsyncPollTime(h, 1, 10); },
+       [&] { return ioctlAsyncSetPollTimeMs(h, 1, 10); }},
+      {"_async_read", KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF, [&] { return _async_read(h, 1, &word, &count, 0); },
+       [&] { return ioctlAsyncPollFrames(h, 1, &address, &word, &count, false, false); }},
+      {"_async_set_free_sample_count", KORVA_ASYNC_CONSUME_FRAMES,
+       [&] { return _async_set_free_sample_count(h, 1, 9); }, [&] { return ioctlAsyncConsumeFrames(h, 9, 1); }},
+      {"devInitTxBuffer", KORVA_ASYNC_CONFIGURE_TX_MEMORY, [&] { return devInitTxBuffer(h, 2, frameMemory(4)); },
+       [&] { return ioctlAsyncConfigureTxMemory(h, 0x10000, 16, 8, 2); }},
+      {"DevCanTxStart", KORVA_ASYNC_CAN_TX_START, [&] { return DevCanTxStart(h, 2); },
+       [&] { return ioctlAsyncCanTxStart(h, 2); }},
+      {"DevCanTxStop", KORVA_ASYNC_CAN_TX_STOP, [&] { return DevCanTxStop(h, 2); },
+       [&] { return ioctlAsyncCanTxStop(h, 2); }},
+      {"DevCanTxCommitFrames", KORVA_ASYNC_CAN_TX_COMMIT_FRAMES, [&] { return DevCanTxCommitFrames(h, 2, 6); },
+       [&] { return ioctlAsyncCanTxCommitFrames(h, 2, 6); }},
+      {"DevCanTxGetFramesBuffAvail", KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL,
+       [&] { return DevCanTxGetFramesBuffAvail(h, 2, &word); },
+       [&] { return ioctlAsyncCanTxGetFramesBuffAvail(h, 2, &word); }},
+      {"DevCanTxGetWritePtr", KORVA_ASYNC_CAN_TX_GET_WRITE_PTR, [&] { return DevCanTxGetWritePtr(h, 2, &wide); },
+       [&] { return ioctlAsyncCanTxGetWritePtr(h, 2, &wide); }},
+  };
+  for (const Case& c : cases) {
+    board->clearRequests();
+    board->clearInjections();
+    std::vector<RecordedRequest> expected;
+    if (c.code) {
+      board->answerWith(c.code, ApiOverwrite);
+      c.wrapper();
+      expected = board->requests();
+      board->clearRequests();
+    }
+    const std::int32_t result = c.call();
+    const std::vector<RecordedRequest> sent = board->requests();
+    ASSERT_EQ(sent.size(), expected.size()) << c.operation;
+    if (c.code) {
+      EXPECT_EQ(sent[0].code, c.code) << c.operation;
+      EXPECT_EQ(sent[0].input.bytes, expected[0].input.bytes) << c.operation;
+      EXPECT_EQ(result, ApiOverwrite) << c.operation;
+    } else {
+      EXPECT_EQ(result, c.result) << c.operation;
+    }
+  }
+}
+
+// Setting the mode chooses its table once; a value the layer does not know
+// chooses the table of unknown modes, and the mode reads back as set.
+TEST_F(DevAccessTest, SettingTheModeChoosesItsTable) {
+  makeBoards(1);
+  const plat::HANDLE h = open(0);
+  auto sim = std::make_shared<RecordingSim>();
+  sim->answer = ApiOverwrite;
+  fillSimDeviceEntries(sim);
+  const struct {
+    std::int32_t mode;
+    const DevAccessTable* table;
+    std::int32_t registerRead;  // a register read on the opened board's handle
+  } cases[] = {
+      {DEVICE_ACCESS_SIMULATOR, &kDevAccessSimulator, ApiOverwrite},
+      {DEVICE_ACCESS_NO_DEVICE, &kDevAccessNoDevice, ApiIoctlError},
+      {7, &kDevAccessUnknownMode, ApiSuccess},
+      {-1, &kDevAccessUnknownMode, ApiSuccess},
+      {DEVICE_ACCESS_DRIVER, &kDevAccessDriver, ApiSuccess},
+      {DEVICE_ACCESS_DRIVER, &kDevAccessDriver, ApiSuccess},  // setting it again keeps it
+  };
+  EXPECT_EQ(&currentDevAccessTable(), &kDevAccessDriver);
+  for (const auto& c : cases) {
+    setDeviceAccessMode(c.mode);
+    EXPECT_EQ(getDeviceAccessMode(), c.mode);
+    EXPECT_EQ(&currentDevAccessTable(), c.table) << c.mode;
+    std::uint32_t data = 0;
+    EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), c.registerRead) << c.mode;
+  }
+  EXPECT_EQ(boards[0]->requests().size(), 2u) << "the driver mode's two reads";
 }
