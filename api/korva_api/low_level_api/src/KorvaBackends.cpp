@@ -2,6 +2,8 @@
 #include "KorvaBackends.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include "ApiLog.h"
 #include "DmaConfig.h"
@@ -20,37 +22,81 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+struct NamedBackendRegistry::Table {
+  mutable std::mutex mutex;  // guards creators and fallback
+  std::map<std::string, Creator> creators;
+  Creator fallback;
+};
+
+NamedBackendRegistry::NamedBackendRegistry() : table_(std::make_unique<Table>()) {}
+NamedBackendRegistry::~NamedBackendRegistry() = default;
+
+void NamedBackendRegistry::registerType(std::string_view name, Creator creator) {
+  std::lock_guard lock(table_->mutex);
+  table_->creators[lowerAscii(name)] = std::move(creator);
+}
+
+void NamedBackendRegistry::setDefault(Creator creator) {
+  std::lock_guard lock(table_->mutex);
+  table_->fallback = std::move(creator);
+}
+
+void NamedBackendRegistry::clear() {
+  std::lock_guard lock(table_->mutex);
+  table_->creators.clear();
+  table_->fallback = nullptr;
+}
+
+bool NamedBackendRegistry::knows(std::string_view name) const {
+  std::lock_guard lock(table_->mutex);
+  return table_->creators.count(lowerAscii(name)) != 0;
+}
+
+// The creator is copied out so that it runs without the lock: a creator may
+// well ask another factory.
+NamedBackendRegistry::Creator NamedBackendRegistry::choose(bool keyPresent, std::string_view name,
+                                                           BackendChoice& choice) const {
+  Creator creator;
+  choice = keyPresent ? BackendChoice::UnknownType : BackendChoice::KeyMissing;
+  std::lock_guard lock(table_->mutex);
+  if (keyPresent) {
+    auto it = table_->creators.find(lowerAscii(name));
+    if (it != table_->creators.end()) {
+      creator = it->second;
+      choice = BackendChoice::Created;
+    }
+  }
+  if (!creator && table_->fallback) {
+    creator = table_->fallback;
+    choice = BackendChoice::Created;
+  }
+  return creator;
+}
+
 BackendFactories& backendFactories() {
   static BackendFactories factories;
   return factories;
 }
 
+namespace {
+
+template <class T>
+void forgetBackendFactory(NamedBackendFactory<T>& factory) {
+  factory.clear();
+}
+template <class Signature>
+void forgetBackendFactory(std::function<Signature>& factory) {
+  factory = nullptr;
+}
+
+}  // namespace
+
 void resetBackendFactories() {
   BackendFactories& f = backendFactories();
-  f.tedsHWAccess.clear();
-  f.gpsHWAccess = nullptr;
-  f.calAccess.clear();
-  f.channelUpdateAI.clear();
-  f.updateAOPattern.clear();
-  f.updateAoConstValue.clear();
-  f.updateCan = nullptr;
-  f.channelUpdateCnt.clear();
-  f.updateTiming.clear();
-  f.mcuAccess.clear();
-  f.temperatureAccess = nullptr;
-  f.i2cAccess.clear();
-  f.xk27rAccess = nullptr;
-  f.pllAccess.clear();
-  f.acqClkPath.clear();
-  f.discretAccess = nullptr;
-  f.updateAdcEn.clear();
-  f.updateStreamDataEn.clear();
-  f.uartBackend.clear();
-  f.canBackend = nullptr;
-  f.syncOutBackend.clear();
-  f.startStopAcq.clear();
-  f.acqPath.clear();
-  f.pollingBackend.clear();
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, key, ...) \
+  __VA_OPT__(forgetBackendFactory(f.__VA_ARGS__);)
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
 }
 
 namespace {
@@ -80,6 +126,20 @@ std::shared_ptr<T> createNamed(const NamedBackendFactory<T>& factory, int board,
   return backend;
 }
 
+// A microcontroller that cannot be reached leaves the board without MCU
+// access; bring-up goes on.
+template <class T>
+std::shared_ptr<T> createNamedMcuAccess(const NamedBackendFactory<T>& factory, int board, const char* key) {
+  try {
+    return createNamed(factory, board, key);
+  } catch (const std::exception& e) {
+    KORVA_LOG(LogOnWarning, "board {}: no MCU access: {}", board, e.what());
+  } catch (...) {
+    KORVA_LOG(LogOnWarning, "board {}: no MCU access", board);
+  }
+  return nullptr;
+}
+
 template <class T>
 std::shared_ptr<T> createByBoard(const BoardBackendFactory<T>& factory, int board) {
   if (!validBoardIndex(board) || !factory) return nullptr;
@@ -97,74 +157,40 @@ bool readBaseBoardKey(int board, const char* path, std::string& value) {
   return true;
 }
 
-std::shared_ptr<teds::IfTEDSHWAccess> KorvaBackendsInjector::makeTEDSHWAccess(int board) {
-  return createNamed(backendFactories().tedsHWAccess, board, "TedsType");
-}
+// The operations of the Key, Mcu and Board slots, from the slot list; the
+// other rules' operations follow by hand.
+#define KORVA_BACKEND_MAKE_Key(make, Interface, key, factory)         \
+  std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) { \
+    return createNamed(backendFactories().factory, board, key);       \
+  }
+#define KORVA_BACKEND_MAKE_Mcu(make, Interface, key, factory)            \
+  std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) {    \
+    return createNamedMcuAccess(backendFactories().factory, board, key); \
+  }
+#define KORVA_BACKEND_MAKE_Board(make, Interface, key, factory)       \
+  std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) { \
+    return createByBoard(backendFactories().factory, board);          \
+  }
+#define KORVA_BACKEND_MAKE_Receiver(...)
+#define KORVA_BACKEND_MAKE_Can(...)
+#define KORVA_BACKEND_MAKE_CanView(...)
+#define KORVA_BACKEND_MAKE_Dma(...)
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, key, ...) \
+  KORVA_BACKEND_MAKE_##rule(make, Interface, key, __VA_ARGS__)
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
+#undef KORVA_BACKEND_MAKE_Key
+#undef KORVA_BACKEND_MAKE_Mcu
+#undef KORVA_BACKEND_MAKE_Board
+#undef KORVA_BACKEND_MAKE_Receiver
+#undef KORVA_BACKEND_MAKE_Can
+#undef KORVA_BACKEND_MAKE_CanView
+#undef KORVA_BACKEND_MAKE_Dma
+
 std::shared_ptr<gps::IfGPSHWAccess> KorvaBackendsInjector::makeGPSHWAccess(int board, int channel) {
   auto& factory = backendFactories().gpsHWAccess;
   if (!validBoardIndex(board) || !factory) return nullptr;
   return factory(board, channel);
-}
-std::shared_ptr<cal::IfCalAccess> KorvaBackendsInjector::makeCalAccess(int board) {
-  return createNamed(backendFactories().calAccess, board, "CalAccessType");
-}
-std::shared_ptr<paramupdateai::IfChannelUpdate> KorvaBackendsInjector::makeChannelUpdateAI(int board) {
-  return createNamed(backendFactories().channelUpdateAI, board, "Updater/AiUpdateType");
-}
-std::shared_ptr<param_update_ao_pattern::IfUpdateAOPattern> KorvaBackendsInjector::makeUpdateAOPattern(int board) {
-  return createNamed(backendFactories().updateAOPattern, board, "Updater/AiUpdateType");
-}
-std::shared_ptr<paramupdateao_const_value::IfUpdateAoConstValue> KorvaBackendsInjector::makeUpdateAoConstValue(
-    int board) {
-  return createNamed(backendFactories().updateAoConstValue, board, "Updater/AiUpdateType");
-}
-std::shared_ptr<param_update_can::IfUpdateCan> KorvaBackendsInjector::makeUpdateCan(int board) {
-  return createByBoard(backendFactories().updateCan, board);
-}
-std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> KorvaBackendsInjector::makeChannelUpdateCnt(int board) {
-  return createNamed(backendFactories().channelUpdateCnt, board, "Updater/CntUpdateType");
-}
-std::shared_ptr<param_update_timing::IfUpdateTiming> KorvaBackendsInjector::makeUpdateTiming(int board) {
-  return createNamed(backendFactories().updateTiming, board, "Updater/TimingUpdateType");
-}
-std::shared_ptr<mcu_access::IfMCUAccess> KorvaBackendsInjector::makeMCUAccess(int board) {
-  // A microcontroller that cannot be reached leaves the board without MCU
-  // access; bring-up goes on.
-  try {
-    return createNamed(backendFactories().mcuAccess, board, "McuType");
-  } catch (const std::exception& e) {
-    KORVA_LOG(LogOnWarning, "board {}: no MCU access: {}", board, e.what());
-  } catch (...) {
-    KORVA_LOG(LogOnWarning, "board {}: no MCU access", board);
-  }
-  return nullptr;
-}
-std::shared_ptr<sensors::IfTemperatureAccess> KorvaBackendsInjector::makeTemperatureAccess(int board) {
-  return createByBoard(backendFactories().temperatureAccess, board);
-}
-std::shared_ptr<i2c::IfI2CAccess> KorvaBackendsInjector::makeI2CAccess(int board) {
-  return createNamed(backendFactories().i2cAccess, board, "Devices/I2CAccess");
-}
-std::shared_ptr<xk27r::XK27RAccess> KorvaBackendsInjector::makeXK27RAccess(int board) {
-  return createByBoard(backendFactories().xk27rAccess, board);
-}
-std::shared_ptr<pll::IfPLLAccess> KorvaBackendsInjector::makePLLAccess(int board) {
-  return createNamed(backendFactories().pllAccess, board, "Devices/PLL");
-}
-std::shared_ptr<acq_clk::IfAcqClk> KorvaBackendsInjector::makeAcqClkPath(int board) {
-  return createNamed(backendFactories().acqClkPath, board, "Updater/AcqClkPathType");
-}
-std::shared_ptr<discret::IfDiscretAccess> KorvaBackendsInjector::makeDiscretAccess(int board) {
-  return createByBoard(backendFactories().discretAccess, board);
-}
-std::shared_ptr<paramupdateai::IfUpdateAdcEn> KorvaBackendsInjector::makeUpdateAdcEn(int board) {
-  return createNamed(backendFactories().updateAdcEn, board, "Updater/AdcEnUpdateType");
-}
-std::shared_ptr<paramupdateai::IfUpdateStreamDataEn> KorvaBackendsInjector::makeUpdateStreamDataEn(int board) {
-  return createNamed(backendFactories().updateStreamDataEn, board, "Updater/StreamDataEnUpdateType");
-}
-std::shared_ptr<korva::IfUartBackend> KorvaBackendsInjector::makeUartBackend(int board) {
-  return createNamed(backendFactories().uartBackend, board, "Updater/UartUpdateType");
 }
 std::shared_ptr<can::IfCANBackend> KorvaBackendsInjector::makeCANBackend(int board) {
   auto& factory = backendFactories().canBackend;
@@ -177,79 +203,46 @@ std::shared_ptr<can::IfCANBackend> KorvaBackendsInjector::makeCANBackend(int boa
 std::shared_ptr<can::IfCANDataSimulationBackend> KorvaBackendsInjector::getCANDataSimulationBackend(int) {
   return lastCanSimulation_;
 }
-std::shared_ptr<sync_out::IfSyncOutBackend> KorvaBackendsInjector::makeSyncOutBackend(int board) {
-  return createNamed(backendFactories().syncOutBackend, board, "AcqCtrl/SyncOut");
-}
-std::shared_ptr<korva::IfStartStopAcq> KorvaBackendsInjector::makeStartStopAcq(int board) {
-  return createNamed(backendFactories().startStopAcq, board, "AcqCtrl/StartStop");
-}
-std::shared_ptr<acq_path::IfAcqPath> KorvaBackendsInjector::makeAcqPath(int board) {
-  return createNamed(backendFactories().acqPath, board, "Updater/AcqDataPathType");
-}
-std::shared_ptr<polling::IfPollingBackend> KorvaBackendsInjector::makePollingBackend(int board) {
-  return createNamed(backendFactories().pollingBackend, board, "Updater/PollingType");
-}
 std::shared_ptr<dma::IfDmaConfig> KorvaBackendsInjector::makeDmaConfig(int board) { return createDmaConfig(board); }
+
+namespace {
+
+// One slot's request to the injector; the receiver slot asks for UART
+// channel 0.
+template <class T>
+void askInjectorForSlot(std::shared_ptr<T>& slot, IfKorvaBackendsInjector& injector,
+                        std::shared_ptr<T> (IfKorvaBackendsInjector::*make)(int), int board) {
+  slot = (injector.*make)(board);
+}
+template <class T>
+void askInjectorForSlot(std::shared_ptr<T>& slot, IfKorvaBackendsInjector& injector,
+                        std::shared_ptr<T> (IfKorvaBackendsInjector::*make)(int, int), int board) {
+  slot = (injector.*make)(board, 0);
+}
+
+}  // namespace
 
 KorvaBoardBackends::KorvaBoardBackends(std::unique_ptr<IfKorvaBackendsInjector> injector)
     : injector_(std::move(injector)) {}
 
 void KorvaBoardBackends::createAll(int board) {
-  IfKorvaBackendsInjector& in = *injector_;
-  teds_ = in.makeTEDSHWAccess(board);
-  cal_ = in.makeCalAccess(board);
-  gps_ = in.makeGPSHWAccess(board, 0);
-  ai_ = in.makeChannelUpdateAI(board);
-  adcEn_ = in.makeUpdateAdcEn(board);
-  streamDataEn_ = in.makeUpdateStreamDataEn(board);
-  aoPattern_ = in.makeUpdateAOPattern(board);
-  aoConst_ = in.makeUpdateAoConstValue(board);
-  updateCan_ = in.makeUpdateCan(board);
-  cnt_ = in.makeChannelUpdateCnt(board);
-  timing_ = in.makeUpdateTiming(board);
-  temperature_ = in.makeTemperatureAccess(board);
-  i2c_ = in.makeI2CAccess(board);
-  xk27r_ = in.makeXK27RAccess(board);
-  pll_ = in.makePLLAccess(board);
-  acqClk_ = in.makeAcqClkPath(board);
-  acqPath_ = in.makeAcqPath(board);
-  discret_ = in.makeDiscretAccess(board);
-  uart_ = in.makeUartBackend(board);
-  can_ = in.makeCANBackend(board);
-  canSimulation_ = in.getCANDataSimulationBackend(board);  // the view operation 20 stored
-  syncOut_ = in.makeSyncOutBackend(board);
-  startStop_ = in.makeStartStopAcq(board);
-  polling_ = in.makePollingBackend(board);
-  dmaConfig_ = in.makeDmaConfig(board);
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, ...) \
+  if constexpr (backend_rule::rule::kMadeByCreateAll)                \
+    askInjectorForSlot(getter##Slot_, *injector_, &IfKorvaBackendsInjector::make, board);
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
 }
 
-void KorvaBoardBackends::createMcuAccess(int board) { mcu_ = injector_->makeMCUAccess(board); }
+void KorvaBoardBackends::createMcuAccess(int board) {
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, ...) \
+  if constexpr (!backend_rule::rule::kMadeByCreateAll)               \
+    askInjectorForSlot(getter##Slot_, *injector_, &IfKorvaBackendsInjector::make, board);
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
+}
 
 void KorvaBoardBackends::releaseAll() {
-  teds_.reset();
-  gps_.reset();
-  cal_.reset();
-  ai_.reset();
-  aoPattern_.reset();
-  aoConst_.reset();
-  updateCan_.reset();
-  cnt_.reset();
-  timing_.reset();
-  mcu_.reset();
-  temperature_.reset();
-  i2c_.reset();
-  xk27r_.reset();
-  pll_.reset();
-  acqClk_.reset();
-  discret_.reset();
-  adcEn_.reset();
-  streamDataEn_.reset();
-  uart_.reset();
-  can_.reset();
-  canSimulation_.reset();
-  syncOut_.reset();
-  startStop_.reset();
-  acqPath_.reset();
-  polling_.reset();
-  dmaConfig_.reset();
+#define KORVA_BACKEND_SLOT(slot, getter, ...) getter##Slot_.reset();
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
 }

@@ -1,10 +1,14 @@
 // Back-end factories chosen by name from the board description, the slot
 // set of a board, the board's binding of its back ends, and the UART
-// writes through the UART back end.
+// writes through the UART back end. The slot tests walk the slot list
+// itself, so a slot added to the list is tested with the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "ApiErrorCodes.h"
 #include "DmaConfig.h"
@@ -63,6 +67,62 @@ class FakeAiUpdate : public paramupdateai::IfChannelUpdate {
   std::vector<std::string>& log_;
 };
 
+// The test back end of an interface: a pointer of its own, never
+// dereferenced, so that interfaces known only by name can be handed out too.
+template <class T>
+std::shared_ptr<T> slotTestBackend() {
+  static char mark;
+  return std::shared_ptr<T>(reinterpret_cast<T*>(&mark), [](T*) {});
+}
+
+constexpr const char* kSlotTestType = "SlotTest_Type";
+
+// Registers a slot's test back end in its factory: under the test type for a
+// named factory, as the whole factory otherwise.
+template <class T>
+void registerSlotTestBackend(backend_rule::Key, NamedBackendFactory<T>& factory) {
+  factory.registerType(kSlotTestType, [](int) { return slotTestBackend<T>(); });
+}
+template <class T>
+void registerSlotTestBackend(backend_rule::Board, BoardBackendFactory<T>& factory) {
+  factory = [](int) { return slotTestBackend<T>(); };
+}
+template <class T>
+void registerSlotTestBackend(backend_rule::Receiver, std::function<std::shared_ptr<T>(int, int)>& factory) {
+  factory = [](int, int channel) { return channel == 0 ? slotTestBackend<T>() : nullptr; };
+}
+template <class T>
+void registerSlotTestBackend(backend_rule::Can, std::function<CanBackendPair(int)>& factory) {
+  factory = [](int) {
+    return CanBackendPair{slotTestBackend<can::IfCANBackend>(), slotTestBackend<can::IfCANDataSimulationBackend>()};
+  };
+}
+
+struct SlotCase {
+  int slot;
+  const char* getter;
+  const char* key;  // empty when the slot's rule reads none
+  bool madeByCreateAll;
+  bool madeForEveryBoard;  // the DMA set-up: whatever is registered
+  void (*registerTestBackend)();
+  const void* (*held)(const KorvaBoardBackends&);
+  const void* testBackend;
+};
+
+const SlotCase kSlotCases[] = {
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, key, ...)                                        \
+  {slot,                                                                                                         \
+   #getter,                                                                                                      \
+   "" key,                                                                                                       \
+   backend_rule::rule::kMadeByCreateAll,                                                                         \
+   std::is_same_v<backend_rule::rule, backend_rule::Dma>,                                                        \
+   [] { __VA_OPT__(registerSlotTestBackend<Interface>(backend_rule::rule{}, backendFactories().__VA_ARGS__);) }, \
+   [](const KorvaBoardBackends& backends) -> const void* { return backends.getter().get(); },                    \
+   slotTestBackend<Interface>().get()},
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
+};
+
 class BackendsTest : public BoardFixture {
  protected:
   void SetUp() override {
@@ -79,6 +139,24 @@ class BackendsTest : public BoardFixture {
     EXPECT_TRUE(document->load_string(text.c_str()));
     board(0).setPropertiesXML(document);
     return board(0);
+  }
+
+  // Board 0 described with every key of the slot list naming the type.
+  void describeEveryKey(const char* type) {
+    auto document = std::make_shared<pugi::xml_document>();
+    pugi::xml_node base =
+        document->append_child("BoardProperties").append_child("BoardSetup").append_child("BaseBoard");
+    for (const SlotCase& c : kSlotCases) {
+      pugi::xml_node node = base;
+      for (std::string_view rest = c.key; !rest.empty();) {
+        std::string name(rest.substr(0, rest.find('/')));
+        rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+        pugi::xml_node child = node.child(name.c_str());
+        node = child ? child : node.append_child(name.c_str());
+      }
+      if (node != base) node.text().set(type);
+    }
+    board(0).setPropertiesXML(document);
   }
 
   std::shared_ptr<FakeUart> uart = std::make_shared<FakeUart>();
@@ -101,6 +179,44 @@ TEST_F(BackendsTest, NamesAreComparedWithoutRegardToCase) {
     EXPECT_EQ(board(0).getUartBackend() != nullptr, c.filled);
     if (c.filled) {
       EXPECT_EQ(board(0).getUartBackend(), uart);
+    }
+  }
+}
+
+TEST_F(BackendsTest, EverySlotIsMadeByItsFactoryAndAnsweredByItsGetter) {
+  const struct {
+    const char* what;
+    const char* described;  // the type every key names
+    bool registered;
+    bool typeKnown;
+  } phases[] = {
+      {"the test type", kSlotTestType, true, true},
+      {"the test type in capitals", "SLOTTEST_TYPE", true, true},
+      {"an unknown type", "SlotTest_Other", true, false},
+      {"nothing registered", kSlotTestType, false, false},
+  };
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.what);
+    resetBackendFactories();
+    if (phase.registered)
+      for (const SlotCase& c : kSlotCases) c.registerTestBackend();
+    describeEveryKey(phase.described);
+    KorvaBoardBackends backends(std::make_unique<KorvaBackendsInjector>());
+
+    backends.createAll(0);
+    for (bool mcuStepDone : {false, true}) {
+      if (mcuStepDone) backends.createMcuAccess(0);
+      for (const SlotCase& c : kSlotCases) {
+        SCOPED_TRACE(std::string(c.getter) + (mcuStepDone ? " after createMcuAccess" : " after createAll"));
+        const void* held = c.held(backends);
+        if (c.madeForEveryBoard) {
+          EXPECT_NE(held, nullptr);
+          EXPECT_NE(held, c.testBackend);
+          continue;
+        }
+        bool made = (c.madeByCreateAll || mcuStepDone) && phase.registered && (phase.typeKnown || !*c.key);
+        EXPECT_EQ(held, made ? c.testBackend : nullptr) << "slot " << c.slot;
+      }
     }
   }
 }
