@@ -138,10 +138,12 @@ def link_findings(graph: LinkGraph, ours: set, layers: dict, includes) -> list:
     return findings
 
 
-def map_findings(libraries: set, layers: dict, documented: set) -> list:
+def map_findings(graph: LinkGraph, libraries: set, layers: dict, documented: set) -> list:
     findings = []
     for name in sorted(libraries - set(layers)):
-        findings.append(f"{name}: no layer in layers.txt")
+        below = [layers[t] for t in graph.edges.get(name, ()) if t in layers]
+        hint = f" (its links put it at {max(below, key=layer_key)} or above)" if below else ""
+        findings.append(f"{name}: no layer in layers.txt{hint}")
     for name in sorted(set(layers) - libraries):
         findings.append(f"layers.txt names {name}, which is no library target")
     for name in sorted(libraries - documented):
@@ -158,7 +160,7 @@ def check(graph: LinkGraph, targets: dict, compiled, layers: dict, documented: s
     `compiled` None (the build has not run) the includes are not checked."""
     libraries = {name for name, target in targets.items() if target.kind in LIBRARY_TYPES}
     includes = Includes(graph, targets, compiled, root) if compiled is not None else None
-    found = map_findings(libraries, layers, documented) + link_findings(graph, libraries, layers, includes)
+    found = map_findings(graph, libraries, layers, documented) + link_findings(graph, libraries, layers, includes)
     if includes:
         found += includes.findings()
     failures = []
