@@ -152,3 +152,34 @@ function(korva_tsan_target)
     add_dependencies(tsan_tests ${tests})
   endif()
 endfunction()
+
+# korva_write_target_map(): writes "korva_targets.tsv" in the build folder,
+# one line per target of the project: name, type, source folder, its own
+# include folders (PUBLIC/INTERFACE, without those it inherits) and its
+# sources, lists separated by ";". scripts/check-layers reads it to tell
+# which target a header belongs to. Called once, after all modules.
+function(korva_write_target_map)
+  set(lines "")
+  set(pending ${PROJECT_SOURCE_DIR})
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(sources ${target} SOURCES)
+      # Generator expressions name other targets' folders or objects.
+      foreach(list_name includes sources)
+        if(NOT ${list_name})
+          set(${list_name} "")
+        endif()
+        list(FILTER ${list_name} EXCLUDE REGEX "^\\$<")
+      endforeach()
+      string(APPEND lines "${target}\t${type}\t${source_dir}\t${includes}\t${sources}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${CMAKE_BINARY_DIR}/korva_targets.tsv "${lines}")
+endfunction()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 
+#include "ApiStrCommands.h"
 #include "AvailabilityChecker.h"
 #include "ChannelPropSupport.h"
 
@@ -95,7 +96,7 @@ ProgLimitPair evaluateProgLimits(int board, const char* minName, const char* max
   Prop::SettingMap referenced;
   collectReferencedSettings(property, referenced, minText);
   collectReferencedSettings(property, referenced, maxText);
-  AvailabilityChecker checker;
+  AvailabilityChecker checker(InternalGetParamStruct_str);
   checker.setContext(referenced, board);
   const double low = evaluateLimitExpression(checker, minText);
   const double high = evaluateLimitExpression(checker, maxText);

@@ -1,6 +1,6 @@
-// The API configuration document "vmpxi_api_config.xml": where the start
-// finds it, the built-in text used when there is none, and how its Logger,
-// ParamUpdate, Misc and Simulation sections are applied. Log settings go
+// The API configuration document "vmpxi_api_config.xml": how its Logger,
+// ParamUpdate, Misc and Simulation sections are applied (where the start
+// finds it and the built-in text are in ApiConfigDocument.h). Log settings go
 // through the string router on "Driver/API", process-wide settings into
 // KorvaConfig, simulated boards and enclosures into the simulation
 // description. Values that KorvaConfig already holds for the log level, log
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kApiConfigFileName = "vmpxi_api_config.xml";
+#include "ApiConfigDocument.h"
 
 enum ApiSimulationMode : int {
   SIMMODE_OFF = 0,     // never simulate
@@ -43,34 +43,12 @@ struct ApiConfigState {
 ApiConfigState& apiConfigState();
 void clearVirtualTargetDocuments();
 
-// The built-in document text.
-const std::string& defaultApiConfigText();
-
-// The folders searched for the document, in order: the library's own
-// folder, the private temporary folder, the data folder. A folder that
-// cannot be found is left out.
-std::vector<std::string> apiConfigSearchFolders();
-// The same with the given library folder first (none when it is empty).
-std::vector<std::string> apiConfigSearchFolders(const std::string& libraryFolder);
-
-// The document from the first folder that holds a file that parses, else
-// the built-in text. `source` receives the file's path, or "" for the
-// built-in text. A file that exists but does not parse is passed over; the
-// reason is appended to `unreadable` for the caller to log.
-std::shared_ptr<pugi::xml_document> loadApiConfigDocument(const std::vector<std::string>& folders,
-                                                          std::string* source = nullptr,
-                                                          std::vector<std::string>* unreadable = nullptr);
-
 // Reads and applies the document (searching apiConfigSearchFolders()).
 // 0 when a document was applied, -1 when none could be had.
 int applyApiConfiguration();
 // Applies a given document; null behaves as a missing one (-1).
 int applyApiConfigurationDocument(const pugi::xml_document* document);
 
-// Equal length and equal without regard to ASCII case.
-bool equalsIgnoreCase(const std::string& a, const std::string& b);
-// The text begins with the prefix, without regard to ASCII case.
-bool startsWithIgnoreCase(const std::string& text, const std::string& prefix);
 std::string toDecimalText(uint64_t value);
 
 // The simulation mode (SIMMODE_OFF, SIMMODE_NORMAL, SIMMODE_FORCE) that

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Property.h"
 
@@ -15,8 +16,9 @@ class AvailabilityChecker {
   // Reads one item of a target as text: 0, or a result code.
   using ItemReader = std::function<int(const std::string& target, const std::string& item, std::string& value)>;
 
-  // Reads through the string get router (the caller holds the API lock).
-  AvailabilityChecker();
+  // The property items read through the string get router, which lies
+  // above the expressions: its caller hands the router's reader in (and
+  // holds the API lock).
   explicit AvailabilityChecker(ItemReader reader) : reader_(std::move(reader)) {}
 
   // Reads each setting of the board: the item "<Item>[asUnit(<Unit>)]" of

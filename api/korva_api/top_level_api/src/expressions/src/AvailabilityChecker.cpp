@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "ApiStrCommands.h"
-
 namespace {
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
@@ -22,8 +20,6 @@ double wholeNumber(const std::string& text) {
 }
 
 }  // namespace
-
-AvailabilityChecker::AvailabilityChecker() : reader_(InternalGetParamStruct_str) {}
 
 void AvailabilityChecker::setContext(const Prop::SettingMap& settings, int board) {
   for (const auto& [name, setting] : settings) {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ApiConfig.h"
+#include "ApiConfigDocument.h"
 #include "ApiLog.h"
 #include "DataFolders.h"
 #include "XMLSupport.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "ApiConfig.h"
+#include "ApiConfigDocument.h"
 #include "XMLSupport.h"
 #include "xpugi/text.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "ApiConfig.h"
+#include "ApiConfigDocument.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DataFolders.h"

@@ -1,7 +1,7 @@
 // The configuration text the library uses when no "vmpxi_api_config.xml"
 // is found. It is kept byte for byte as installations know it: one line,
 // elements indented by tabs, the explanatory comments included.
-#include "ApiConfig.h"
+#include "ApiConfigDocument.h"
 
 const std::string& defaultApiConfigText() {
   static const std::string text =
