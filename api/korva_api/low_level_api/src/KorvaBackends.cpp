@@ -2,6 +2,7 @@
 #include "KorvaBackends.h"
 
 #include <exception>
+#include <pugixml.hpp>
 
 #include "ApiLog.h"
 #include "DmaConfig.h"
