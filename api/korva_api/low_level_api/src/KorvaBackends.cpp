@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <pugixml.hpp>
 
 #include "ApiLog.h"
 #include "DmaConfig.h"

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <limits>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BackgroundMeasurementState.h"
 #include "BoardOpenForStep.h"
 #include "DevAccess.h"
+#include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
@@ -26,27 +29,7 @@ void emptyDocument(const std::shared_ptr<pugi::xml_document>& document) {
   if (document) document->reset();
 }
 
-std::string aiChannelName(int channel) { return fmt::format("AI{}", channel); }
-
 }  // namespace
-
-std::shared_ptr<BoardTestResult> getChannelResult(const ChannelResultStore& store, int i) {
-  if (i < 0 || i >= kChannelResultSlots) return nullptr;
-  return store.slots[static_cast<std::size_t>(i)];
-}
-
-void setChannelResult(ChannelResultStore& store, int i, std::shared_ptr<BoardTestResult> result) {
-  if (i < 0 || i >= kChannelResultSlots) return;
-  store.slots[static_cast<std::size_t>(i)] = std::move(result);
-}
-
-void clearChannelResults(ChannelResultStore& store) {
-  for (auto& slot : store.slots) slot.reset();
-}
-
-void HWCheckResultSet::clear() {
-  for (auto& slot : slots) slot.reset();
-}
 
 std::int64_t BoardChannelConfig::scanSize() const {
   std::int64_t sum = 0;
@@ -57,15 +40,19 @@ std::int64_t BoardChannelConfig::scanSize() const {
 KorvaBoard::KorvaBoard()
     : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())),
       boardConfigXML_(std::make_shared<pugi::xml_document>()),
-      configResultXML_(std::make_shared<pugi::xml_document>()),
-      aiTedsExXML_(std::make_shared<pugi::xml_document>()) {
+      configResultXML_(std::make_shared<pugi::xml_document>()) {
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
-  // Without the CAN code or the EEPROM code the board has no CAN proxy or
-  // no EEPROM manager.
+  // Without the CAN code the board has no CAN proxy.
   korva_seams::makeCanProxy(canProxy_);
-  korva_seams::makeE2PromManager(e2promMgr_);
+  // Made with the board: the EEPROM manager is taken from the EEPROM code
+  // when the board is built, and the background measurement's mark is read
+  // without the API lock.
+  facet<E2PromFacet>();
+  facet<BackgroundMeasurementState>();
 }
+
+KorvaBoard::~KorvaBoard() = default;
 
 bool KorvaBoard::hasBoardConfigXML() const { return boardConfigXML_ && boardConfigXML_->first_child(); }
 
@@ -88,25 +75,13 @@ void KorvaBoard::clear() {
   emptyDocument(mergedListingXML_);
   emptyDocument(boardConfigXML_);
   emptyDocument(configResultXML_);
-  if (!aiTedsExXML_) aiTedsExXML_ = std::make_shared<pugi::xml_document>();
-  aiTedsExXML_->reset();
-  aiTedsExXML_->append_child("AITEDSEx");
   builtInVariablesXML_.reset();
   modularChannelConfigXML_.reset();
 
-  baseCalNode_ = pugi::xml_node();
-  selfCalNode_ = pugi::xml_node();
-
-  for (auto& store : balanceCheckResults_) clearChannelResults(store);
-  hwCheckResults_.clear();
-  hwCheckAIResults_.clear();
-  for (ChannelResultStore* store : {&modeCheckResults_, &completionVoltageResults_, &lineResistanceResults_,
-                                    &selfJustageResults_, &threeWireOffsetResults_, &offsetCompensationResults_})
-    clearChannelResults(*store);
-
-  baseE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
-  selfCalE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
-  conE2Prom_.setDocument(nullptr, E2PromSourceUnknown);
+  // The TEDS extension data and chain selectors, the calibration nodes, the
+  // test results, the EEPROM documents and data processors; the EEPROM
+  // manager and error counts and the background measurement stay.
+  facets_.clearAll();
 
   if (propBoard_) {
     propBoard_->clear();
@@ -115,8 +90,6 @@ void KorvaBoard::clear() {
 
   realSampleRates_[0] = realSampleRates_[1] = 0.0;
   initSequence_.clear();
-  e2promDataProcessors_.clear();
-  tedsChainSelectors_.clear();
   actSampleValues_.clear();
   archetype_ = 0;
 }
@@ -236,21 +209,6 @@ std::string KorvaBoard::getMCUFirmwareVersionText() const {
   return fmt::format("{:04x}", rawBoard_ ? rawBoard_->TypeInfo.FirmwareWord : 0u);
 }
 
-pugi::xml_node KorvaBoard::getAITEDSExNode(int channel) const {
-  if (!aiTedsExXML_) return {};
-  return aiTedsExXML_->document_element().child(aiChannelName(channel).c_str());
-}
-
-void KorvaBoard::setAITEDSExData(int channel, pugi::xml_node data) {
-  pugi::xml_node root = aiTedsExXML_->document_element();
-  if (!root) root = aiTedsExXML_->append_child("AITEDSEx");
-  std::string name = aiChannelName(channel);
-  pugi::xml_node node = root.child(name.c_str());
-  if (!node) node = root.append_child(name.c_str());
-  while (node.first_child()) node.remove_child(node.first_child());
-  for (pugi::xml_node child : data.children()) node.append_copy(child);
-}
-
 pugi::xml_node KorvaBoard::getChannelConfigNode() const {
   return modularChannelConfigXML_ ? modularChannelConfigXML_->document_element() : pugi::xml_node();
 }
@@ -259,32 +217,6 @@ pugi::xml_node KorvaBoard::getBaseBoardNode() const {
   if (!propertiesXML_) return {};
   pugi::xml_node root = propertiesXML_->document_element();
   return root ? root.first_element_by_path("BoardSetup/BaseBoard") : pugi::xml_node();
-}
-
-namespace {
-// An empty document resets the holder to no document and source 0.
-void setHolder(E2PromXML& holder, std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
-  if (!document || !document->first_child())
-    holder.setDocument(nullptr, E2PromSourceUnknown);
-  else
-    holder.setDocument(std::move(document), source);
-}
-}  // namespace
-
-void KorvaBoard::setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
-  setHolder(baseE2Prom_, std::move(document), source);
-  baseCalNode_ = pugi::xml_node();
-  selfCalNode_ = pugi::xml_node();
-}
-
-void KorvaBoard::setSelfCalE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
-  setHolder(selfCalE2Prom_, std::move(document), source);
-  selfCalNode_ = pugi::xml_node();
-  if (selfCalE2Prom_.getDocument() && propertiesXML_) refreshCalNodes();
-}
-
-void KorvaBoard::setConE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
-  setHolder(conE2Prom_, std::move(document), source);
 }
 
 std::shared_ptr<IfAcqBuffer> KorvaBoard::getDmaBuffer(std::size_t index) const {
@@ -435,11 +367,6 @@ int KorvaBoard::readRegister(std::uint32_t bar, std::uint32_t offset, std::uint3
 int KorvaBoard::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const {
   if (!rawBoard_) return ERR_SET_VALUE;
   return DevRegisterWrite(rawBoard_->hDevice, bar, offset, value) == ApiSuccess ? 0 : ERR_SET_VALUE;
-}
-
-std::string KorvaBoard::getTEDSChainSelector(int channel) const {
-  auto it = tedsChainSelectors_.find(channel);
-  return it == tedsChainSelectors_.end() ? std::string() : it->second;
 }
 
 BoardStateSnapshot snapshotBoardState(int board) {

@@ -1,39 +1,47 @@
 // The board object: one per board index 0..128, where everything the
 // library knows about one board comes together — identity, documents,
-// EEPROM documents, strategy back ends, the two acquisition rings with their
-// scan descriptors and sample counters, test result stores and the
-// simulation information. The plain settings live in the board's BOARD_PROP
-// record, which the object points to while bound.
+// strategy back ends, the two acquisition rings with their scan descriptors
+// and sample counters and the simulation information. The plain settings
+// live in the board's BOARD_PROP record, which the object points to while
+// bound. The state of the subsystems that keep some per board (EEPROM,
+// calibration nodes, TEDS, test results, background measurement) lives in
+// facets of their own (`facet<T>()`, BoardFacets.h); the getters below that
+// reach into a facet only forward to it.
+//
+// No XML library here: documents and nodes are declared, and the users of
+// a node include <pugixml.hpp> themselves.
 //
 // No locks: the object is used under the API lock, except the buffer
-// polling calls, which touch only the atomic counters and the record.
+// polling calls, which touch only the atomic counters and the record, and
+// the background measurement's mark.
 #pragma once
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "AcqBuffer.h"
-#include "BackgroundMeasurementState.h"
 #include "BoardCanProxy.h"
+#include "BoardFacets.h"
 #include "BoardProp.h"
 #include "BoardSimulationInfo.h"
-#include "E2PromManager.h"
-#include "E2PromXML.h"
 #include "KorvaBackends.h"
 #include "PropertyModelInfo.h"
 #include "ScanDescriptor.h"
 
-// The base class of every stored test result.
-class BoardTestResult {
- public:
-  virtual ~BoardTestResult() = default;
-};
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+class IfE2PromManager;
+class IfE2PromXMLDataMgr;
+class BackgroundMeasurementState;
+struct ChannelResultStore;
+struct HWCheckResultSet;
 
 // The command codes the board layer hands to the board commands it calls
 // (CmdOpenBoard, CmdCloseBoard, CmdResetBoard, CmdStopAcq).
@@ -41,23 +49,6 @@ inline constexpr std::uint32_t kCmdOpenBoard = 0x0001;
 inline constexpr std::uint32_t kCmdCloseBoard = 0x0002;
 inline constexpr std::uint32_t kCmdResetBoard = 0x0003;
 inline constexpr std::uint32_t kCmdStopAcq = 0x0005;
-
-inline constexpr int kChannelResultSlots = 32;
-struct ChannelResultStore {
-  std::array<std::shared_ptr<BoardTestResult>, kChannelResultSlots> slots;
-};
-// Slot i for i < 32; null otherwise.
-std::shared_ptr<BoardTestResult> getChannelResult(const ChannelResultStore& store, int i);
-// Replaces slot i for i < 32; nothing otherwise.
-void setChannelResult(ChannelResultStore& store, int i, std::shared_ptr<BoardTestResult> result);
-void clearChannelResults(ChannelResultStore& store);
-
-// 128 result slots in eight groups: 6 single slots, then runs of 32, 1, 16,
-// 64, 1, 4 and 4.
-struct HWCheckResultSet {
-  std::array<std::shared_ptr<BoardTestResult>, 128> slots;
-  void clear();
-};
 
 enum class FpgaType { Legacy = 0, Avalon = 1, Lattice_1 = 2 };
 
@@ -69,12 +60,6 @@ struct BoardChannelConfig {
   std::array<Entry, 6> entries{};
   // Sum of count x size (widened, so a huge layout cannot wrap).
   std::int64_t scanSize() const;
-};
-
-struct E2PromDataProcessorEntry {
-  std::uint32_t id = 0;
-  std::string name;
-  std::shared_ptr<pugi::xml_document> document;
 };
 
 struct InitSequenceEntry {
@@ -99,8 +84,20 @@ inline constexpr int kE2PromNothingWritten = 0x0306;
 class KorvaBoard {
  public:
   KorvaBoard();
+  ~KorvaBoard();
   KorvaBoard(const KorvaBoard&) = delete;
   KorvaBoard& operator=(const KorvaBoard&) = delete;
+
+  // The board's facet of type T (BoardFacets.h), made on first use; the
+  // same object until the board is destroyed.
+  template <class T>
+  T& facet() {
+    return facets_.get<T>();
+  }
+  template <class T>
+  const T& facet() const {
+    return facets_.get<T>();
+  }
 
   // Life cycle.
   void clear();
@@ -147,7 +144,8 @@ class KorvaBoard {
   bool hasConfigResultXML() const;
   pugi::xml_document* getConfigResultXML() const { return configResultXML_.get(); }
   void setConfigResultXML(std::shared_ptr<pugi::xml_document> document) { configResultXML_ = std::move(document); }
-  pugi::xml_document* getAITEDSExXML() const { return aiTedsExXML_.get(); }
+  // The TEDS extension document of the AI channels (TEDS facet).
+  pugi::xml_document* getAITEDSExXML() const;
   pugi::xml_node getAITEDSExNode(int channel) const;
   void setAITEDSExData(int channel, pugi::xml_node data);
   pugi::xml_node getChannelConfigNode() const;
@@ -214,7 +212,6 @@ class KorvaBoard {
   void readMCUData();
   bool usesConnectorBlockTeds() const;
   bool readConnectorBlockDescription();
-  std::vector<E2PromDataProcessorEntry>& e2promDataProcessors() { return e2promDataProcessors_; }
 
   // Initialisation and open.
   // Runs `init` once per board; a run that ends in an error is repeated at
@@ -237,9 +234,9 @@ class KorvaBoard {
   bool hasStopSourceF0F1() const;
   bool hasStopSource17() const;
 
-  // EEPROM access.
-  std::shared_ptr<IfE2PromManager> getE2PromMgr() const { return e2promMgr_; }
-  void setE2PromMgr(std::shared_ptr<IfE2PromManager> manager) { e2promMgr_ = std::move(manager); }
+  // EEPROM access (the EEPROM facet's manager).
+  std::shared_ptr<IfE2PromManager> getE2PromMgr() const;
+  void setE2PromMgr(std::shared_ptr<IfE2PromManager> manager);
   void setupEepromAccess();
   bool checkSelfCalFeatureSet() const;
   bool updateEnclosureIdentity();
@@ -256,27 +253,21 @@ class KorvaBoard {
   // written back; 100010 for every failure.
   int writeBaseE2PromXMLToE2Prom();
 
-  // EEPROM documents.
-  std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const { return baseE2Prom_.getDocument(); }
-  std::shared_ptr<pugi::xml_document> getSelfCalE2PromXML() const { return selfCalE2Prom_.getDocument(); }
-  std::shared_ptr<pugi::xml_document> getConE2PromXML() const { return conE2Prom_.getDocument(); }
+  // EEPROM documents (EEPROM facet) and the calibration nodes selected in
+  // them (calibration facet).
+  std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const;
+  std::shared_ptr<pugi::xml_document> getSelfCalE2PromXML() const;
+  std::shared_ptr<pugi::xml_document> getConE2PromXML() const;
   // Deep copies, null when the board holds no such document.
-  std::shared_ptr<pugi::xml_document> cloneBaseE2PromXML() const { return cloneDocument(baseE2Prom_.getDocument()); }
-  std::shared_ptr<pugi::xml_document> cloneSelfCalE2PromXML() const {
-    return cloneDocument(selfCalE2Prom_.getDocument());
-  }
-  std::int32_t getBaseE2PromXMLSource() const { return baseE2Prom_.getSourceKind(); }
-  std::int32_t getConE2PromXMLSource() const { return conE2Prom_.getSourceKind(); }
+  std::shared_ptr<pugi::xml_document> cloneBaseE2PromXML() const;
+  std::shared_ptr<pugi::xml_document> cloneSelfCalE2PromXML() const;
+  std::int32_t getBaseE2PromXMLSource() const;
+  std::int32_t getConE2PromXMLSource() const;
   void setBaseE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
   void setSelfCalE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
   void setConE2PromXML(std::shared_ptr<pugi::xml_document> document, std::int32_t source);
-  pugi::xml_node getBaseCalNode() const { return baseCalNode_; }
-  pugi::xml_node getSelfCalNode() const { return selfCalNode_; }
-  void setCalNodes(pugi::xml_node baseCal, pugi::xml_node selfCal) {
-    baseCalNode_ = baseCal;
-    selfCalNode_ = selfCal;
-  }
-  E2PromAccessErrorStat& getE2PromAccessErrors() { return e2promAccessErrors_; }
+  pugi::xml_node getBaseCalNode() const;
+  pugi::xml_node getSelfCalNode() const;
 
   // Back ends.
   std::shared_ptr<KorvaBoardBackends> getBackends() const { return backends_; }
@@ -356,16 +347,18 @@ class KorvaBoard {
   int readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& value) const;
   int writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const;
 
-  // Result stores and the hardware-test state.
-  std::array<ChannelResultStore, 2>& getBalanceCheckResults() { return balanceCheckResults_; }
-  HWCheckResultSet& getHWCheckResults() { return hwCheckResults_; }
-  HWCheckResultSet& getHWCheckAIResults() { return hwCheckAIResults_; }
-  ChannelResultStore& getModeCheckResults() { return modeCheckResults_; }
-  ChannelResultStore& getCompletionVoltageResults() { return completionVoltageResults_; }
-  ChannelResultStore& getLineResistanceResults() { return lineResistanceResults_; }
-  ChannelResultStore& getSelfJustageResults() { return selfJustageResults_; }
-  ChannelResultStore& getThreeWireOffsetResults() { return threeWireOffsetResults_; }
-  ChannelResultStore& getOffsetCompensationResults() { return offsetCompensationResults_; }
+  // Result stores (hardware-test facet) and the board's state code.
+  std::array<ChannelResultStore, 2>& getBalanceCheckResults();
+  HWCheckResultSet& getHWCheckResults();
+  HWCheckResultSet& getHWCheckAIResults();
+  ChannelResultStore& getModeCheckResults();
+  ChannelResultStore& getCompletionVoltageResults();
+  ChannelResultStore& getLineResistanceResults();
+  ChannelResultStore& getSelfJustageResults();
+  ChannelResultStore& getThreeWireOffsetResults();
+  ChannelResultStore& getOffsetCompensationResults();
+  // The state code: the result of the last property processing, or 310006
+  // after a critical hardware test.
   std::int32_t getHWTestResult() const { return hwTestState_; }
   void setHWTestResult(std::int32_t state) { hwTestState_ = state; }
   // Sets the state code 310006 and closes the board: the close's result.
@@ -376,13 +369,14 @@ class KorvaBoard {
   void setPropBoard(std::shared_ptr<Prop::Board> model) { propBoard_ = std::move(model); }
   BoardSimulationInfo* getSimulationInfo() { return &simulationInfo_; }
   std::vector<InitSequenceEntry>& initSequence() { return initSequence_; }
+  // TEDS facet.
   std::string getTEDSChainSelector(int channel) const;
-  void setTEDSChainSelector(int channel, std::string text) { tedsChainSelectors_[channel] = std::move(text); }
+  void setTEDSChainSelector(int channel, std::string text);
   std::vector<std::uint32_t>& actSampleValues() { return actSampleValues_; }
-  // The background measurement registered on the board; the board object
-  // keeps it for its whole life (a clear leaves it alone, the registrations
-  // end through the measurement itself).
-  BackgroundMeasurementState& getBackgroundMeasurementState() { return backgroundMeasurement_; }
+  // The background measurement registered on the board (its facet, made
+  // with the board); a clear leaves it alone, the registrations end through
+  // the measurement itself.
+  BackgroundMeasurementState& getBackgroundMeasurementState();
 
  private:
   void rearmPendingSamples();
@@ -410,23 +404,8 @@ class KorvaBoard {
   std::shared_ptr<pugi::xml_document> propertiesXML_;
   std::shared_ptr<pugi::xml_document> boardConfigXML_;
   std::shared_ptr<pugi::xml_document> configResultXML_;
-  std::shared_ptr<pugi::xml_document> aiTedsExXML_;
   std::shared_ptr<pugi::xml_document> builtInVariablesXML_;
   std::shared_ptr<pugi::xml_document> modularChannelConfigXML_;
-  pugi::xml_node baseCalNode_;
-  pugi::xml_node selfCalNode_;
-  std::array<ChannelResultStore, 2> balanceCheckResults_;
-  HWCheckResultSet hwCheckResults_;
-  HWCheckResultSet hwCheckAIResults_;
-  ChannelResultStore modeCheckResults_;
-  ChannelResultStore completionVoltageResults_;
-  ChannelResultStore lineResistanceResults_;
-  ChannelResultStore selfJustageResults_;
-  ChannelResultStore threeWireOffsetResults_;
-  ChannelResultStore offsetCompensationResults_;
-  E2PromXML baseE2Prom_;
-  E2PromXML selfCalE2Prom_;
-  E2PromXML conE2Prom_;
   BOARD_PROP* rawBoard_ = nullptr;
   std::string serialNumber_;
   std::shared_ptr<Prop::Board> propBoard_;
@@ -436,14 +415,10 @@ class KorvaBoard {
   BoardChannelConfig channelConfig_;
   double realSampleRates_[2] = {0.0, 0.0};
   BoardSimulationInfo simulationInfo_;  // kept across clear()
-  E2PromAccessErrorStat e2promAccessErrors_;
   DmaFrameMemory dma1Frames_;
   std::vector<InitSequenceEntry> initSequence_;
-  std::map<std::int32_t, std::string> tedsChainSelectors_;
   std::vector<std::uint32_t> actSampleValues_;
-  std::vector<E2PromDataProcessorEntry> e2promDataProcessors_;
-  std::shared_ptr<IfE2PromManager> e2promMgr_;
-  BackgroundMeasurementState backgroundMeasurement_;
+  BoardFacetHolder facets_;
 };
 
 // A deep copy of the board's record and simulation record.

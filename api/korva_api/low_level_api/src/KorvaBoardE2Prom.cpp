@@ -3,12 +3,14 @@
 #include <fmt/core.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardDocumentRoot.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
+#include "E2PromFacet.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -28,7 +30,8 @@ std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfC
 }  // namespace
 
 void KorvaBoard::setupEepromAccess() {
-  if (!e2promMgr_) {
+  const std::shared_ptr<IfE2PromManager> manager = getE2PromMgr();
+  if (!manager) {
     KORVA_LOG(LogOnError, "board {}: no EEPROM manager", m_board_id);
     return;
   }
@@ -38,7 +41,7 @@ void KorvaBoard::setupEepromAccess() {
     korva_seams::makeE2PromAccess(kind, m_board_id, path, access);
     return access;
   };
-  std::shared_ptr<IfE2PromAccess> current = e2promMgr_->access();
+  std::shared_ptr<IfE2PromAccess> current = manager->access();
   std::shared_ptr<IfE2PromAccess> chosen;
   const std::uint32_t fpgaType = rawBoard_ ? rawBoard_->TypeInfo.FPGAType : 0u;
 
@@ -59,11 +62,11 @@ void KorvaBoard::setupEepromAccess() {
   } else {
     chosen = make(E2PromAccessKind::I2C24LCXX, {});
   }
-  e2promMgr_->init(m_board_id, std::move(chosen));
+  manager->init(m_board_id, std::move(chosen));
 }
 
 bool KorvaBoard::checkSelfCalFeatureSet() const {
-  auto selfCal = selfCalE2Prom_.getDocument();
+  auto selfCal = getSelfCalE2PromXML();
   if (!selfCal) return true;
   std::uint32_t mask = 0;
   bool anyItem = false;
@@ -79,9 +82,9 @@ bool KorvaBoard::checkSelfCalFeatureSet() const {
 
 bool KorvaBoard::updateEnclosureIdentity() {
   if (archetype_ != kNetworkNodeArchetype) return false;
-  pugi::xml_node ident = rootOf(baseE2Prom_.getDocument()).child("EncIdentData");
+  pugi::xml_node ident = rootOf(getBaseE2PromXML()).child("EncIdentData");
   if (!ident) return false;
-  const bool large = (selfCalFeatureSet(selfCalE2Prom_.getDocument()) & kLargeNodeFeature) != 0;
+  const bool large = (selfCalFeatureSet(getSelfCalE2PromXML()) & kLargeNodeFeature) != 0;
   const char* name = large ? "QUELTA-1000" : "QUELTA-200";
   const char* code = large ? "40001000" : "40000000";
   pugi::xml_node encName = ident.child("EncName");
@@ -100,18 +103,20 @@ std::shared_ptr<pugi::xml_document> KorvaBoard::cloneDocument(const std::shared_
 }
 
 bool KorvaBoard::baseDocumentIsWritable() const {
-  const std::int32_t source = baseE2Prom_.getSourceKind();
+  const std::int32_t source = getBaseE2PromXMLSource();
   return source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
          (source == E2PromSourceSimulation && g_simulatedMode.load());
 }
 
 int KorvaBoard::prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
-  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_)) return ERR_INTERNAL_ERROR;
-  headerVersion = e2promMgr_->headerVersion();
+  const E2PromFacet& e2prom = facet<E2PromFacet>();
+  IfE2PromManager& manager = *e2prom.manager();
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(manager)) return ERR_INTERNAL_ERROR;
+  headerVersion = manager.headerVersion();
   if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;
-  auto base = baseE2Prom_.getDocumentCopy();
+  auto base = e2prom.base().getDocumentCopy();
   if (!base || !data->setBaseDocument(std::move(base))) return ERR_INTERNAL_ERROR;
-  if (selfCalE2Prom_.getDocument() && !data->setSelfCalDocument(selfCalE2Prom_.getDocumentCopy()))
+  if (e2prom.selfCal().getDocument() && !data->setSelfCalDocument(e2prom.selfCal().getDocumentCopy()))
     return ERR_INTERNAL_ERROR;
   return 0;
 }
@@ -121,38 +126,41 @@ int KorvaBoard::writeEepromDocuments(bool identityChanged) {
     // Nothing is written: the caller must not take this for a stored
     // self-calibration.
     KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", m_board_id,
-              e2PromSourceName(baseE2Prom_.getSourceKind()));
+              e2PromSourceName(getBaseE2PromXMLSource()));
     return kE2PromNothingWritten;
   }
-  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
+  E2PromFacet& e2prom = facet<E2PromFacet>();
+  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  if (!manager) return ERR_INTERNAL_ERROR;
   int headerVersion = 0;
   std::shared_ptr<IfE2PromXMLDataMgr> data;
   if (int rc = prepareE2PromDataMgr(data, headerVersion); rc != 0) return rc;
-  e2promMgr_->setSerialNumber(getSerialNumberFromE2Prom());
+  manager->setSerialNumber(getSerialNumberFromE2Prom());
 
   bool written = false;
   if (headerVersion == 2 && !identityChanged) {
-    if (!data->isStreamReady(kSelfCalStream) || !e2promMgr_->compressRawStream(kSelfCalStream))
-      return ERR_INTERNAL_ERROR;
-    written = e2promMgr_->writeRawStream(kSelfCalStream);
+    if (!data->isStreamReady(kSelfCalStream) || !manager->compressRawStream(kSelfCalStream)) return ERR_INTERNAL_ERROR;
+    written = manager->writeRawStream(kSelfCalStream);
   } else {
-    if (!data->allStreamsReady() || !e2promMgr_->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
-    written = e2promMgr_->writeImage();
+    if (!data->allStreamsReady() || !manager->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
+    written = manager->writeImage();
   }
-  auto access = e2promMgr_->access();
-  e2promAccessErrors_.addWriteErrors(access ? access->writeErrorCount() : 0u);
+  auto access = manager->access();
+  e2prom.accessErrors().addWriteErrors(access ? access->writeErrorCount() : 0u);
   return written ? 0 : ERR_INTERNAL_ERROR;
 }
 
 int KorvaBoard::readBaseE2PromXML() {
-  if (!e2promMgr_) return ERR_INTERNAL_ERROR;
-  const bool read = e2promMgr_->readImage();
-  auto access = e2promMgr_->access();
-  e2promAccessErrors_.addReadErrors(access ? access->readErrorCount() : 0u);
+  E2PromFacet& e2prom = facet<E2PromFacet>();
+  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  if (!manager) return ERR_INTERNAL_ERROR;
+  const bool read = manager->readImage();
+  auto access = manager->access();
+  e2prom.accessErrors().addReadErrors(access ? access->readErrorCount() : 0u);
   if (!read) return ERROR_E2PROM_I2C_ERROR;
-  if (!e2promMgr_->unpackImage()) return ERR_INTERNAL_ERROR;
+  if (!manager->unpackImage()) return ERR_INTERNAL_ERROR;
   std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*e2promMgr_) || !data->decodeImage())
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*manager) || !data->decodeImage())
     return ERR_INTERNAL_ERROR;
   std::shared_ptr<pugi::xml_document> base = data->baseDocument();
   std::shared_ptr<pugi::xml_document> selfCal = data->selfCalDocument();

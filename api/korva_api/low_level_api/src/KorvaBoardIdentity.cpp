@@ -3,11 +3,13 @@
 #include <fmt/core.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "ApiLog.h"
 #include "BoardDescription.h"
 #include "BoardDocumentRoot.h"
+#include "CalFacet.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
 #include "KorvaBoard.h"
@@ -74,18 +76,19 @@ std::string KorvaBoard::getSlotNoString() const {
 }
 
 std::string KorvaBoard::getSerialNumberFromE2Prom() const {
-  return rootOf(baseE2Prom_.getDocument()).first_element_by_path("BoardInfo/SerialNumber").child_value();
+  return rootOf(getBaseE2PromXML()).first_element_by_path("BoardInfo/SerialNumber").child_value();
 }
 
 std::string KorvaBoard::getConSerialNumberFromE2Prom() const {
-  return rootOf(conE2Prom_.getDocument()).first_element_by_path("BoardInfo/SerialNumber").child_value();
+  return rootOf(getConE2PromXML()).first_element_by_path("BoardInfo/SerialNumber").child_value();
 }
 
 void KorvaBoard::refreshCalNodes() {
-  baseCalNode_ = pugi::xml_node();
-  if (auto base = baseE2Prom_.getDocument()) baseCalNode_ = selectCalNode("BaseCal", base);
-  selfCalNode_ = pugi::xml_node();
-  if (auto selfCal = selfCalE2Prom_.getDocument()) selfCalNode_ = selectCalNode("SelfCal", selfCal);
+  CalFacet& cal = facet<CalFacet>();
+  cal.setBaseCalNode({});
+  if (auto base = getBaseE2PromXML()) cal.setBaseCalNode(selectCalNode("BaseCal", base));
+  cal.setSelfCalNode({});
+  if (auto selfCal = getSelfCalE2PromXML()) cal.setSelfCalNode(selectCalNode("SelfCal", selfCal));
 }
 
 pugi::xml_node KorvaBoard::selectCalNode(const std::string& section,

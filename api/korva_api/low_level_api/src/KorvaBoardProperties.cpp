@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
@@ -15,6 +16,7 @@
 #include "BoardDocumentRoot.h"
 #include "BoardOpenForStep.h"
 #include "DescriptionText.h"
+#include "E2PromFacet.h"
 #include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
@@ -167,7 +169,7 @@ int rebuild(KorvaBoard& board) {
 int KorvaBoard::reloadProperties() {
   if (propertiesXML_) return hwTestState_;
   korva_seams::ensureBoardListing();
-  e2promDataProcessors_.clear();
+  facet<E2PromFacet>().dataProcessors().clear();
   loadDescription();
   setupBoardType();
   // The simulation of the board and its registers start afresh; without
@@ -376,15 +378,16 @@ bool KorvaBoard::readConnectorBlockDescription() {
   if (!detected) return false;
   std::string text;
   korva_seams::connectorBlockDeviceXML(*access, text);
+  std::vector<E2PromDataProcessorEntry>& processors = facet<E2PromFacet>().dataProcessors();
   auto document = std::make_shared<pugi::xml_document>();
   if (document->load_string(text.c_str()) && document->document_element()) {
     E2PromDataProcessorEntry entry;
     entry.id = parseHex(document->first_element_by_path("EEPROM/Model").child_value()).value_or(0u);
     entry.name = document->first_element_by_path("EEPROM/DisplayName").child_value();
     entry.document = std::move(document);
-    e2promDataProcessors_.push_back(std::move(entry));
+    processors.push_back(std::move(entry));
   } else {
-    e2promDataProcessors_.push_back({kDefaultConnectorBlockModel, kDefaultConnectorBlockName, nullptr});
+    processors.push_back({kDefaultConnectorBlockModel, kDefaultConnectorBlockName, nullptr});
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "E2PromFacet.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -239,7 +240,7 @@ TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
   ASSERT_TRUE(data->base && data->selfCal);
   EXPECT_FALSE(data->base->document_element().child("Source"));
   EXPECT_TRUE(data->selfCal->document_element().child("BoardInfo"));
-  EXPECT_EQ(board(0).getE2PromAccessErrors().writeErrors(), 2u);
+  EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().writeErrors(), 2u);
 
   data->ready = false;
   EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
@@ -281,7 +282,7 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
   EXPECT_EQ(board(0).getSelfCalE2PromXML(), data->decodedSelfCal);
   EXPECT_EQ(board(0).getBaseE2PromXMLSource(), E2PromSourceE2Prom);
   EXPECT_EQ(board(0).getSerialNumberFromE2Prom(), "77");
-  EXPECT_EQ(board(0).getE2PromAccessErrors().readErrors(), 4u);
+  EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().readErrors(), 4u);
 
   board(0).setE2PromMgr(nullptr);
   EXPECT_EQ(board(0).readBaseE2PromXML(), ERR_INTERNAL_ERROR);
@@ -317,7 +318,7 @@ TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCount
   manager().version = 1;
   EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
   EXPECT_EQ(manager().steps.back(), "write image") << "header version 1 writes the whole image";
-  EXPECT_EQ(board(0).getE2PromAccessErrors().writeErrors(), 3u);
+  EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().writeErrors(), 3u);
 
   board(0).setE2PromMgr(nullptr);
   EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 
 #include "KorvaBoardMgr.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "ApiErrorCodes.h"
+#include "E2PromXML.h"
+#include "HwTestFacet.h"
 #include "board_fixture.h"
 
 namespace korva_test {

@@ -7,6 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
+#include "E2PromFacet.h"
 #include "PropBoard.h"
 #include "SignalSourceReaders.h"
 #include "board_fixture.h"
@@ -274,10 +275,10 @@ TEST_F(BoardPropertiesTest, AConnectorBlockWithoutReadableDescriptionGetsTheDefa
   };
   b.getBackends()->createAll(0);
   ASSERT_TRUE(b.readConnectorBlockDescription());
-  ASSERT_EQ(b.e2promDataProcessors().size(), 1u);
-  EXPECT_EQ(b.e2promDataProcessors()[0].id, 0x00E27A50u);
-  EXPECT_EQ(b.e2promDataProcessors()[0].name, "KORVA-X-DLV-XK27-D9");
-  EXPECT_EQ(b.e2promDataProcessors()[0].document, nullptr);
+  ASSERT_EQ(b.facet<E2PromFacet>().dataProcessors().size(), 1u);
+  EXPECT_EQ(b.facet<E2PromFacet>().dataProcessors()[0].id, 0x00E27A50u);
+  EXPECT_EQ(b.facet<E2PromFacet>().dataProcessors()[0].name, "KORVA-X-DLV-XK27-D9");
+  EXPECT_EQ(b.facet<E2PromFacet>().dataProcessors()[0].document, nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ApiStrCommands.h"
 #include "ApiXmlParams.h"
 #include "BackgroundMeasurement.h"
+#include "BackgroundMeasurementState.h"
 #include "BoardAdapters.h"
 #include "BoardFeatureCommands.h"
 #include "BoardProp.h"

@@ -1,5 +1,7 @@
 // The clock path of a board without a sample clock of its own, and the
 // factory of the clock-path slot.
+#include <pugixml.hpp>
+
 #include "AcqClkPaths.h"
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"

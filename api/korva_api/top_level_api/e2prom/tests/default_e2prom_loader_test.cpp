@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "DefaultE2PromLoader.h"
 #include "DocumentCache.h"
+#include "E2PromXML.h"
 #include "XMLSupport.h"
 #include "board_fixture.h"
 #include "xpugi/serialize.h"

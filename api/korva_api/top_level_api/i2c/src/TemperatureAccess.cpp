@@ -2,6 +2,7 @@
 #include "TemperatureAccess.h"
 
 #include <fstream>
+#include <pugixml.hpp>
 #include <string_view>
 
 #include "ApiErrorCodes.h"

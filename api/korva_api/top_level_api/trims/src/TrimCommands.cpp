@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 

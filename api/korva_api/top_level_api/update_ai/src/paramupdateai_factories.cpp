@@ -6,6 +6,7 @@
 // delay compensation refreshes the AI setters run after each stored value:
 // those keep the interface's own answer (nothing changed, 0), as before the
 // families had an updater.
+#include <pugixml.hpp>
 #include <string_view>
 
 #include "ApiErrorCodes.h"

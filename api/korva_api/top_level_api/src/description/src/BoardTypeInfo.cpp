@@ -14,6 +14,7 @@
 #include "BreskAccess.h"
 #include "DescriptionText.h"
 #include "DocumentCache.h"
+#include "E2PromXML.h"
 #include "FeatureBitHandler.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"

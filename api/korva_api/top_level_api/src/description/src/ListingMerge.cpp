@@ -21,6 +21,7 @@
 #include "DescriptionBanner.h"
 #include "DescriptionText.h"
 #include "DocumentCache.h"
+#include "E2PromFacet.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
@@ -200,7 +201,7 @@ std::shared_ptr<const pugi::xml_document> peripheralListing() {
 // `ExtType` first overrides the board's description. A device without
 // content of its own takes the listing's default content.
 void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoard& board) {
-  for (E2PromDataProcessorEntry& entry : board.e2promDataProcessors()) {
+  for (E2PromDataProcessorEntry& entry : board.facet<E2PromFacet>().dataProcessors()) {
     const std::shared_ptr<const pugi::xml_document> listing = peripheralListing();
     if (!listing) continue;
     const pugi::xml_node device = selectXPathNode(listing->document_element(),

@@ -6,6 +6,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardRegisters.h"
 #include "BoardTypeInfo.h"
+#include "E2PromXML.h"
 #include "KorvaIoctl.h"
 #include "description_fixture.h"
 #include "korva_test/captured_dev_log.h"

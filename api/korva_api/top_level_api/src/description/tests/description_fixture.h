@@ -8,6 +8,7 @@
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "DocumentCache.h"
+#include "E2PromXML.h"
 #include "KorvaBoard.h"
 #include "board_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "BoardPropertyXML.h"
 #include "BuildInfo.h"
 #include "DataFolders.h"
+#include "E2PromFacet.h"
 #include "ListingMerge.h"
 #include "description_fixture.h"
 #include "korva_test/captured_dev_log.h"
@@ -421,7 +422,7 @@ class ListingMergePeripherals : public ListingMerge {
       return 0;
     });
   }
-  std::vector<E2PromDataProcessorEntry>& entries() { return board(0).e2promDataProcessors(); }
+  std::vector<E2PromDataProcessorEntry>& entries() { return board(0).facet<E2PromFacet>().dataProcessors(); }
 };
 
 TEST_F(ListingMergePeripherals, ListedDevicesAddTheirContentAndExtensions) {

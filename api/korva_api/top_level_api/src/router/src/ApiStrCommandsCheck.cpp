@@ -5,6 +5,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
+#include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "StringUtils.h"
@@ -337,7 +338,7 @@ int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int
     }
     case PeripheralDocument: {
       const std::shared_ptr<KorvaBoard> owner = getBoardMgr().boardAt(board);
-      const std::vector<E2PromDataProcessorEntry>& processors = owner->e2promDataProcessors();
+      const std::vector<E2PromDataProcessorEntry>& processors = owner->facet<E2PromFacet>().dataProcessors();
       if (index < 0 || static_cast<std::size_t>(index) >= processors.size()) return ERR_TARGET_UNKNOWN;
       return documentOr(processors[static_cast<std::size_t>(index)].document.get(), ERR_TARGET_UNKNOWN);
     }

@@ -5,6 +5,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommandsCheck.h"
 #include "BoardProp.h"
+#include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
@@ -192,7 +193,7 @@ TEST_F(TargetGrammar, ResolvingDocumentTargets) {
   base->load_string("<Doc/>");
   const pugi::xml_node root = base->document_element();
   for (const int32_t board : {0, 128}) getBoardMgr().boardAt(board)->setBaseE2PromXML(base, 0);
-  std::vector<E2PromDataProcessorEntry>& processors = getBoardMgr().boardAt(0)->e2promDataProcessors();
+  std::vector<E2PromDataProcessorEntry>& processors = getBoardMgr().boardAt(0)->facet<E2PromFacet>().dataProcessors();
   processors.resize(2);
   processors[0].document = base;  // the second processor holds no document
   getEnclosureMgr().getEnclosure(0).propertyDocument = std::make_shared<pugi::xml_document>();  // empty

@@ -3,6 +3,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiXmlParams.h"
+#include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
@@ -32,7 +33,7 @@ class XmlParams : public RouterTest {
     KorvaBoard& board = *getBoardMgr().boardAt(0);
     board.setBaseE2PromXML(base, 0);
     board.setSelfCalE2PromXML(selfCal, 0);
-    board.e2promDataProcessors().push_back({1, "Sensor", selfCal});
+    board.facet<E2PromFacet>().dataProcessors().push_back({1, "Sensor", selfCal});
   }
 
   std::string get(const std::string& target, const std::string& item, int expected = 0) {

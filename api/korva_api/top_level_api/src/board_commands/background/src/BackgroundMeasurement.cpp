@@ -4,6 +4,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BackgroundMeasurementState.h"
 #include "CommandCodes.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"

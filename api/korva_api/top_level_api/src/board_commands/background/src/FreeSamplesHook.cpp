@@ -4,6 +4,7 @@
 #include "ApiLog.h"
 #include "BackgroundAverage.h"
 #include "BackgroundMeasurement.h"
+#include "BackgroundMeasurementState.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "BackgroundMeasurement.h"
+#include "BackgroundMeasurementState.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/DriverState.h"

@@ -16,6 +16,7 @@
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
 #include "BoardProp.h"
+#include "E2PromFacet.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
@@ -195,7 +196,7 @@ int CmdSetFwWriteProtect(int nBoardNo, int value) {
 
 int CmdWritePeripheralEEPROM(int nBoardNo, int /*nCommandId*/, int index) {
   const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
-  const std::vector<E2PromDataProcessorEntry>& processors = board->e2promDataProcessors();
+  const std::vector<E2PromDataProcessorEntry>& processors = board->facet<E2PromFacet>().dataProcessors();
   if (index < 0 || static_cast<std::size_t>(index) >= processors.size()) return ERR_PARAM_INVALID;
   // The block's EEPROM is erased before it is written: a peripheral without
   // a device XML, or one too long for the EEPROM, would leave it blank.

@@ -14,6 +14,7 @@
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
 #include "BoardProp.h"
+#include "E2PromFacet.h"
 #include "KorvaBackends.h"
 #include "ServiceCommands.h"
 #include "board_fixture.h"
@@ -440,7 +441,7 @@ class PeripheralEEPROMTest : public ServiceCommandTest {
   void addPeripheral(const char* xml) {
     E2PromDataProcessorEntry entry;
     if (xml) entry.document = korva_test::parseDocument(xml);
-    board(0).e2promDataProcessors().push_back(std::move(entry));
+    board(0).facet<E2PromFacet>().dataProcessors().push_back(std::move(entry));
   }
 
   bool confirmed = true;
@@ -487,10 +488,10 @@ TEST_F(PeripheralEEPROMTest, NothingIsWrittenThatTheBlockCannotTake) {
       {"a failed write", {"<EEPROM/>"}, 0, true, false, ERROR_EEPROM_WRITE_FAILED, 9},
   };
   for (const Case& c : cases) {
-    board(0).e2promDataProcessors().clear();
+    board(0).facet<E2PromFacet>().dataProcessors().clear();
     for (const char* xml : c.peripherals) {
       if (xml && *xml == '\0') {
-        board(0).e2promDataProcessors().push_back({0, "", std::make_shared<pugi::xml_document>()});
+        board(0).facet<E2PromFacet>().dataProcessors().push_back({0, "", std::make_shared<pugi::xml_document>()});
       } else {
         addPeripheral(xml);
       }

@@ -14,6 +14,7 @@
 #include "BoardRegisters.h"
 #include "BoardTypeInfo.h"
 #include "DefaultE2PromLoader.h"
+#include "E2PromXML.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"

@@ -16,8 +16,14 @@
 #include <utility>
 #include <vector>
 
-class BackgroundMeasurementState {
+#include "BoardFacetSlots.h"
+
+// The board's background-measurement facet. It is made with the board,
+// since the front door reads its mark without the API lock.
+class BackgroundMeasurementState : public BoardFacet {
  public:
+  static constexpr BoardFacetSlot kFacetSlot = BoardFacetSlot::BackgroundMeasurement;
+
   // Called with every batch of scans freed on the board; its second
   // argument is the registered averaging object.
   using FreeSamplesCallback = std::int32_t (*)(std::uint64_t scans, void* pDataAcq);
@@ -33,6 +39,10 @@ class BackgroundMeasurementState {
   BackgroundMeasurementState() = default;
   BackgroundMeasurementState(const BackgroundMeasurementState&) = delete;
   BackgroundMeasurementState& operator=(const BackgroundMeasurementState&) = delete;
+
+  // A board's clear keeps the record: the registrations end through the
+  // measurement itself.
+  void onBoardClear() override;
 
   FreeSamplesCallback freeSamplesCallback() const { return freeSamples_; }
   void setFreeSamplesCallback(FreeSamplesCallback callback) {

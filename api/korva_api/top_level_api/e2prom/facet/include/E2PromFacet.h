@@ -1,0 +1,59 @@
+// A board's EEPROM state: the base, self-calibration and connector EEPROM
+// documents with their sources, the EEPROM manager that reads and writes
+// the board's image, the access error counts and the data processors of the
+// peripheral-device EEPROMs. The board's EEPROM access and its document
+// getters work on it; the EEPROM maintenance code reaches it through
+// `board.facet<E2PromFacet>()`.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "BoardFacetSlots.h"
+#include "E2PromManager.h"
+#include "E2PromXML.h"
+
+struct E2PromDataProcessorEntry {
+  std::uint32_t id = 0;
+  std::string name;
+  std::shared_ptr<pugi::xml_document> document;
+};
+
+class E2PromFacet : public BoardFacet {
+ public:
+  static constexpr BoardFacetSlot kFacetSlot = BoardFacetSlot::E2Prom;
+
+  // Takes the EEPROM manager from the EEPROM code; without it the board has
+  // none.
+  E2PromFacet();
+
+  E2PromXML& base() { return base_; }
+  const E2PromXML& base() const { return base_; }
+  E2PromXML& selfCal() { return selfCal_; }
+  const E2PromXML& selfCal() const { return selfCal_; }
+  E2PromXML& con() { return con_; }
+  const E2PromXML& con() const { return con_; }
+  // Holds a document with its source; an empty document (null or without
+  // nodes) resets the holder to no document and source 0.
+  static void setDocument(E2PromXML& holder, std::shared_ptr<pugi::xml_document> document, std::int32_t source);
+
+  std::shared_ptr<IfE2PromManager> manager() const { return manager_; }
+  void setManager(std::shared_ptr<IfE2PromManager> manager) { manager_ = std::move(manager); }
+  E2PromAccessErrorStat& accessErrors() { return accessErrors_; }
+  std::vector<E2PromDataProcessorEntry>& dataProcessors() { return dataProcessors_; }
+  const std::vector<E2PromDataProcessorEntry>& dataProcessors() const { return dataProcessors_; }
+
+  // The three documents go back to none and the data processors are
+  // dropped; the manager and the error counts stay.
+  void onBoardClear() override;
+
+ private:
+  E2PromXML base_;
+  E2PromXML selfCal_;
+  E2PromXML con_;
+  std::shared_ptr<IfE2PromManager> manager_;
+  E2PromAccessErrorStat accessErrors_;
+  std::vector<E2PromDataProcessorEntry> dataProcessors_;
+};

@@ -1,0 +1,36 @@
+// A board's TEDS state.
+#include "TedsFacet.h"
+
+#include <fmt/core.h>
+
+namespace {
+constexpr char kAiTedsExRoot[] = "AITEDSEx";
+std::string aiChannelName(int channel) { return fmt::format("AI{}", channel); }
+}  // namespace
+
+TedsFacet::TedsFacet() : aiTedsEx_(std::make_shared<pugi::xml_document>()) {}
+
+std::string TedsFacet::chainSelector(int channel) const {
+  auto it = chainSelectors_.find(channel);
+  return it == chainSelectors_.end() ? std::string() : it->second;
+}
+
+pugi::xml_node TedsFacet::aiTedsExNode(int channel) const {
+  return aiTedsEx_->document_element().child(aiChannelName(channel).c_str());
+}
+
+void TedsFacet::setAiTedsExData(int channel, pugi::xml_node data) {
+  pugi::xml_node root = aiTedsEx_->document_element();
+  if (!root) root = aiTedsEx_->append_child(kAiTedsExRoot);
+  std::string name = aiChannelName(channel);
+  pugi::xml_node node = root.child(name.c_str());
+  if (!node) node = root.append_child(name.c_str());
+  while (node.first_child()) node.remove_child(node.first_child());
+  for (pugi::xml_node child : data.children()) node.append_copy(child);
+}
+
+void TedsFacet::onBoardClear() {
+  chainSelectors_.clear();
+  aiTedsEx_->reset();
+  aiTedsEx_->append_child(kAiTedsExRoot);
+}
