@@ -1,7 +1,9 @@
 // Bringing a described board into service: the once-per-board
 // initialisation and init functions, the DMA buffer objects, the connector
 // block on open and close, the record restore of a re-initialisation, the
-// buffer geometry checks, the polled values and the source predicates.
+// buffer geometry checks, the polled values and the source predicates. The
+// close of a board whose hardware test failed critically is the board life
+// cycle's (board_lifecycle::markHWTestCritical).
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -183,11 +185,6 @@ int KorvaBoard::readPolledValues() {
     if (!rawBoard_ || DevRegisterRead(rawBoard_->hDevice, 1, offset, &value) != ApiSuccess) return ERR_GET_VALUE;
   }
   return 0;
-}
-
-int KorvaBoard::markHWTestCritical() {
-  hwTestState_ = ERR_HW_TEST_CRITICAL;
-  return korva_seams::CmdCloseBoard(m_board_id, kCmdCloseBoard, 0, 0);
 }
 
 namespace {

@@ -99,14 +99,11 @@ void BoardCommandsFixture::makeBackends(bool withStartStop) {
 }
 
 void BoardCommandsFixture::makeScanRings(std::int32_t size0, std::int32_t size1) {
-  korva_seams::makeScanDescriptor.fill(
-      [size0, size1](ScanDescriptorKind, int ring, std::shared_ptr<IfScanDescriptor>& descriptor) {
-        const std::int32_t size = ring == 0 ? size0 : size1;
-        descriptor = size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr;
-        return 0;
-      });
   board(0).setArchetype(16);  // an analog-output board: both rings carry scans
-  board(0).createScanDescriptors();
+  for (int ring : {0, 1}) {
+    const std::int32_t size = ring == 0 ? size0 : size1;
+    board(0).setScanDescriptor(ring, size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr);
+  }
   std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
   for (const auto& ring : rings) {
     ring->setBlockSize(4);
