@@ -269,11 +269,7 @@ void wireBoardCommands() {
   // registered mark, without the API lock.
   s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
   // A stop ends a running background measurement with -100201.
-  s::backgroundAcquisitionStopped.fill([](int board) {
-    if (getBoardMgr().getBoard(board)->getBackgroundMeasurementState().freeSamplesCallback())
-      background::BackGroundAcquisitionError(board, WARNING_BACKGROUNDACQ_DAQ_STOP);
-    return 0;
-  });
+  s::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {

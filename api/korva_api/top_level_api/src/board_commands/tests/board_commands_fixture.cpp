@@ -9,8 +9,8 @@
 #include "KorvaBackends.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"
+#include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
-#include "korva_main/Wiring.h"
 
 namespace board_commands_test {
 
@@ -35,9 +35,10 @@ int RecordingStartStop::getAcqState(int) { return state; }
 
 void BoardCommandsFixture::SetUp() {
   BoardFixture::SetUp();
-  // The commands, the numeric switch's board access and the rest as the
-  // library wires them; the doubles below replace what the tests watch.
-  korva_driver::wireLibrary();
+  // The numeric switch's board access and the acquisition commands; the
+  // doubles below replace what the tests watch.
+  wireBoardAccess();
+  wireAcquisitionCommands();
   namespace s = korva_seams;
   // The board objects take their CAN proxy when they are made.
   s::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {

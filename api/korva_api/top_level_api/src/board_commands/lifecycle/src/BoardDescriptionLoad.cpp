@@ -19,8 +19,7 @@ namespace board_lifecycle {
 
 int processXMLProperties(KorvaBoard& board, Services& services) {
   const int id = board.getBoardId();
-  korva_trace::BoardObjectIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::processXMLProperties",
-                                        id);
+  korva_trace::BoardObjectIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::processXMLProperties", id);
   const std::string argument = fmt::format(" int m_board_id = {},", id);
   const pugi::xml_node root = rootOf(board.getPropertiesXMLShared());
   if (!root) {

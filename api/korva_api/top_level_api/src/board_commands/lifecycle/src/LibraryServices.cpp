@@ -51,8 +51,7 @@ class LibraryServices final : public Services {
   int openBoard(int board) override { return CmdOpenBoard(board, kCmdOpenBoard, 0); }
   int closeBoard(int board, bool skipReset) override { return CmdCloseBoard(board, kCmdCloseBoard, 0, skipReset); }
   int resetBoard(int board) override { return CmdResetBoard(board, kCmdResetBoard, kRescanResetValue); }
-  int makeScanDescriptor(ScanDescriptorKind kind, int buffer,
-                         std::shared_ptr<IfScanDescriptor>& descriptor) override {
+  int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor) override {
     return ::makeScanDescriptor(kind, buffer, descriptor);
   }
   int readTedsChain(int board, int channel, std::string& chain) override {
@@ -69,9 +68,7 @@ class LibraryServices final : public Services {
     if (rc == 0) std::copy_n(data.begin(), std::min<std::size_t>(count, data.size()), bytes);
     return rc;
   }
-  bool detectConnectorBlock(xk27r::XK27RAccess& access, int ledState) override {
-    return access.detectDevice(ledState);
-  }
+  bool detectConnectorBlock(xk27r::XK27RAccess& access, int ledState) override { return access.detectDevice(ledState); }
   std::string connectorBlockDeviceXML(xk27r::XK27RAccess& access) override { return access.getDeviceXML(); }
 };
 

@@ -50,4 +50,3 @@ int CmdReinitBoard(int boardno, int cmdid, int notused) {
   if (result <= 0) result = mergeErrorCode(result, korva_trace::logResult(trace, CmdOpenBoard(boardno, 1, 0)));
   return result;
 }
-

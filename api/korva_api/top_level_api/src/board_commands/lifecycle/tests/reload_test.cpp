@@ -22,8 +22,7 @@ class Reload : public LifecycleFixture {
 
 TEST_F(Reload, ReloadRunsOnceAndRebuildsForCustomBaseClocks) {
   KorvaBoard& b = board(0);
-  services.propertyText =
-      "<P><BoardFeatures><CustomBaseClockSupport>TRUE</CustomBaseClockSupport></BoardFeatures></P>";
+  services.propertyText = "<P><BoardFeatures><CustomBaseClockSupport>TRUE</CustomBaseClockSupport></BoardFeatures></P>";
   services.readerResult = -3;
   EXPECT_EQ(board_lifecycle::reloadProperties(b, services), -3);
   EXPECT_EQ(services.generated, 2) << "the refinement rebuilds the document";
@@ -40,8 +39,7 @@ TEST_F(Reload, ReloadRunsOnceAndRebuildsForCustomBaseClocks) {
 }
 
 TEST_F(Reload, AnErrorOfTheFirstBuildEndsTheReloadBeforeTheRefinements) {
-  services.propertyText =
-      "<P><BoardFeatures><CustomBaseClockSupport>true</CustomBaseClockSupport></BoardFeatures></P>";
+  services.propertyText = "<P><BoardFeatures><CustomBaseClockSupport>true</CustomBaseClockSupport></BoardFeatures></P>";
   services.readerResult = 8;
   EXPECT_EQ(board_lifecycle::reloadProperties(board(0), services), 8);
   EXPECT_EQ(services.generated, 1);
