@@ -164,8 +164,10 @@ class KorvaBoard {
   // Identity and description nodes.
   // Names, archetype, FPGA type and the init functions from the property
   // document; members whose element is missing stay as they were, and the
-  // init functions are appended to those already listed.
-  void setupBoardType();
+  // init functions are appended to those already listed. `lookup` gives the
+  // function of a name (the bring-up's table; empty for an unknown name).
+  using InitFunctionLookup = std::function<int(int board)> (*)(const std::string& name);
+  void setupBoardType(InitFunctionLookup lookup);
   // "BoardFeatures/AI/Channels" as a decimal int32; 0 when missing. Throws
   // std::invalid_argument or std::out_of_range for a text that is no int32.
   std::int32_t getAIChannelCount() const;
@@ -205,8 +207,6 @@ class KorvaBoard {
   // throws std::bad_function_call after the entries before it have run.
   int runInitSequence();
   void createDmaBuffers();
-  int detectConnectorBlockOnOpen();
-  int detectConnectorBlock();
   bool isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const;
   bool setBlockSize(int buffer, std::uint32_t size);
   // 0, 774 without polling back end, 100010 when the value table does not

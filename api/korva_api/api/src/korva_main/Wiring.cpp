@@ -389,15 +389,11 @@ void wireRingCommands() {
       [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
 }
 
-// The XK27R connector block for the board objects, which lie below it: the
-// back-end slot and the detection of the board's open and close.
+// The XK27R connector block: the back-end slot, and for the peripheral
+// EEPROM command the confirmed access and the write of a description.
 void wireConnectorBlock() {
   namespace s = korva_seams;
   xk27r::registerXK27RAccessBackend();
-  s::detectConnectorBlock.fill([](xk27r::XK27RAccess& access, int ledState, bool& detected) {
-    detected = access.detectDevice(ledState);
-    return 0;
-  });
   // The peripheral EEPROM command writes through a confirmed access only.
   s::connectorBlockAccessConfirmed.fill([](xk27r::XK27RAccess& access, bool& confirmed) {
     confirmed = access.hasDeviceAccess();
@@ -409,10 +405,9 @@ void wireConnectorBlock() {
   });
 }
 
-// The init functions of a board's init sequence, looked up by name while
-// the board access layer reads the board's description.
+// The init functions of the boards' init sequences, registered under their
+// table names.
 void wireBringUp() {
-  namespace s = korva_seams;
   board_init::registerCommonInitFunctions();
   family_init::registerGenericInitFunctions();
   boards_41xx_xxx::registerInitFunctions();
@@ -420,10 +415,6 @@ void wireBringUp() {
   boards_5212_dacc::registerInitFunctions();
   boards_5212_dstg::registerInitFunctions();
   boards_di64::registerInitFunctions();
-  s::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
-    function = board_init::getInitFunc(name);
-    return 0;
-  });
 }
 
 // The board open commands; open-all runs on the driver's worker pool.

@@ -183,9 +183,6 @@ using BoardChannelFlagOut = int(int board, int channel, bool& flag);
 using Pca9554Init = int(int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity);
 using Pca9554Read = int(int board, int hwAddress, uint32_t clock, int unused, uint8_t* input);
 using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
-// The init function of a name; empty when the name is unknown.
-using InitFunctionLookup = int(const std::string& name, const std::string& displayName,
-                               std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardDocumentFlags = int(int board, const std::shared_ptr<pugi::xml_document>& document, int32_t flags);
 // The built-in read-only variables of a board, appended below `parent` from
@@ -195,7 +192,6 @@ using BuiltInVariables = int(int board, pugi::xml_node parent, const pugi::xml_n
 // board model (may be null), with the reader's context number: 0, or the
 // result (0xFFFFFFFF as -1 when nothing was read).
 using PropertySectionReader = int(const pugi::xml_node& element, Prop::Board* model, uint32_t context);
-using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
 // Whether the connector block's device access was confirmed by its last
 // detection.
 using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);

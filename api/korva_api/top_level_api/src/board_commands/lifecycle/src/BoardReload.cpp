@@ -11,6 +11,7 @@
 #include "BoardLifecycle.h"
 #include "BoardOpenForStep.h"
 #include "DescriptionText.h"
+#include "InitFunctionTable.h"
 #include "KorvaBoard.h"
 #include "korva_core/DriverState.h"
 
@@ -38,7 +39,7 @@ int reloadProperties(KorvaBoard& board, Services& services) {
   services.ensureBoardListing();
   board.e2promDataProcessors().clear();
   loadDescription(board, services);
-  board.setupBoardType();
+  board.setupBoardType(&board_init::getInitFunc);
   // The simulation of the board and its registers start afresh, for real
   // and simulated boards alike.
   services.resetSimulatedBoard(board.getBoardId());

@@ -20,6 +20,7 @@
 #include "KorvaBoardMgr.h"
 #include "ServiceCommands.h"
 #include "TraceResultLog.h"
+#include "XK27RAccess.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
@@ -42,7 +43,7 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
 
   // The connector block shows the host that the board closes.
-  (void)board->detectConnectorBlock();
+  (void)xk27r::detectConnectorBlock(*board);
   int result = ERR_NONE;
   if (g_boardProps[nBoardNo].LogicalResetDone) {
     std::string path = configFilePath(nBoardNo);
