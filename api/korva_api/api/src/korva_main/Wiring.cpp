@@ -6,12 +6,10 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "ARefItems.h"
 #include "AcqClkLegacy.h"
@@ -29,7 +27,6 @@
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardProp.h"
-#include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardReset.h"
 #include "BoardSaveLoad.h"
