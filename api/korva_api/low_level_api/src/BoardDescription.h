@@ -61,8 +61,3 @@ std::int32_t loadListedFileDataFrom(const std::string& archive, const std::strin
 // the given type; empty without listing or key. The node lives as long as
 // the listing.
 pugi::xml_node findAmplifierKey(const std::shared_ptr<const pugi::xml_document>& listing, std::int32_t amplifierType);
-// Writes the template's properties into the channel element of the
-// channel-module document; false when the template, its amplifier key or
-// an enumerated value is not known. Throws std::runtime_error without the
-// TEDS parser manager.
-bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel);

@@ -7,7 +7,6 @@
 #include "KorvaBoardMgr.h"
 #include "SharedHelpers.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 #include "signatures/SharedSignatures.h"
 
 namespace {
@@ -17,17 +16,11 @@ BOARD_PROP* recordOf(int board) {
   return &g_boardProps[board];
 }
 
-// Stops a running acquisition and closes and resets the rings; false when
-// the acquisition cannot be stopped (no stop command in the library).
-bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
-  if (record.AcqRunning) {
-    if (!korva_seams::CmdStopAcq.filled()) {
-      KORVA_LOG(LogOnError, "board {}: acquisition runs and no stop command is installed", index);
-      return false;
-    }
-    int rc = korva_seams::CmdStopAcq(index, kCmdStopAcq, 0);
-    if (rc != 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
-  }
+// Marks the board closed and closes and resets its rings. A running
+// acquisition is not this layer's to stop: the callers above stop it before
+// they close or reopen a board (stopAcquisitionBeforeClose of the board
+// commands), and a stop the back end refused leaves the flag set here too.
+void closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
   record.Opened = false;
   // A ring the driver did not close may still be written by DMA: its
   // memory stays with the ring object instead of going back to the system.
@@ -41,7 +34,6 @@ bool closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
     board.setDmaOpen(ring, false);
   }
   board.resetDmaBuffersExcept(stillMapped);
-  return true;
 }
 
 }  // namespace
@@ -79,7 +71,7 @@ bool RtClose(int index) {
   if (!record) return false;
   KorvaBoard& board = *getBoardMgr().boardAt(index);
   if (!record->Opened) return true;
-  if (!closeBoardState(index, board, *record)) return false;
+  closeBoardState(index, board, *record);
   if (g_simulatedMode.load()) return true;
   return DevDeviceClose(*record) == ApiSuccess;
 }
@@ -93,7 +85,7 @@ bool RtOpen(int index) {
 
   const bool simulated = g_simulatedMode.load();
   if (record->Opened) {
-    if (!closeBoardState(index, board, *record)) return false;
+    closeBoardState(index, board, *record);
     if (!simulated) DevDeviceClose(*record);
   }
   if (simulated && record->DeviceIndex == -1) record->DeviceIndex = index;

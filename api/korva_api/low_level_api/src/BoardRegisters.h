@@ -24,8 +24,11 @@ int setRegisterBits(int board, std::uint32_t registerSpace, std::uint32_t offset
                     const char* pattern, std::uint32_t delayMs);
 
 // True when the board is open afterwards: a board that was open is closed
-// (acquisition stopped, rings closed and reset) and opened afresh. A board
-// in the critical hardware-test state is never opened.
+// (rings closed and reset) and opened afresh, with its acquisition flag
+// cleared. A board in the critical hardware-test state is never opened.
+// Neither call stops a running acquisition: that is the board commands'
+// (stopAcquisitionBeforeClose), which every caller that may meet a running
+// board calls first.
 bool RtOpen(int board);
 // True when the board is closed afterwards.
 bool RtClose(int board);

@@ -116,7 +116,7 @@ std::int32_t DevDeviceClose(BOARD_PROP& record) {
   return result;
 }
 
-std::int32_t DevPciBoardReset() {
+std::int32_t DevPciBoardReset(BoardTypeReader readType) {
   std::int32_t overall = ApiSuccess;
   auto noteFailure = [&](std::int32_t result) {
     if (overall == ApiSuccess) overall = result;
@@ -142,8 +142,7 @@ std::int32_t DevPciBoardReset() {
     }
     record.DeviceIndex = i;
     record.Opened = true;
-    // Without the board description code the type word stays unread.
-    korva_seams::TypeInfoFromFPGA(a);
+    readType(a);
 
     std::uint32_t type = record.TypeInfo.FPGAType;
     if (type & 0x80000000u) {

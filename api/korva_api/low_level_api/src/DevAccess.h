@@ -75,7 +75,7 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) = 0;
 };
 // The layer's messages go to the developer log. The reset walk reads each
-// board's type word through the seam TypeInfoFromFPGA, the slot lookup the
+// board's type word with the reader its caller hands in, the slot lookup the
 // board's PCA9554 expander through initPCA9554 and getPCA9554.
 
 // The fields of an API CAN frame that DevCanWrite sends.
@@ -102,8 +102,11 @@ std::int32_t DevDeviceClose(BOARD_PROP& record);
 // The reset walk over g_boardCount devices; compacts the records of the
 // devices that opened and reset, sets g_boardCount to their number, and
 // answers 512 only when every device opened and reset (else the first
-// failure's code).
-std::int32_t DevPciBoardReset();
+// failure's code). `readType` fills the type word of each record while its
+// device is open (the description's reading of the FPGA identification,
+// which lies above this layer); its answer is not checked.
+using BoardTypeReader = int (*)(int board);
+std::int32_t DevPciBoardReset(BoardTypeReader readType);
 std::int32_t DevAcqStart(plat::HANDLE hDevice);
 std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice);
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice);

@@ -11,7 +11,6 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BackgroundMeasurementState.h"
-#include "BoardOpenForStep.h"
 #include "DevAccess.h"
 #include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
@@ -105,10 +104,7 @@ void KorvaBoard::releaseDocuments() {
   builtInVariablesXML_.reset();
 }
 
-void KorvaBoard::bindBackends() {
-  backends_->createAll(m_board_id);
-  createScanDescriptors();
-
+void KorvaBoard::connectBackends() {
   if (canProxy_) {
     canProxy_->attachBackends(backends_->getCANBackend(), backends_->getInjectedBackend());
     canProxy_->setFrameDmaChannel(0);
@@ -119,68 +115,6 @@ void KorvaBoard::bindBackends() {
     polling->polledRange(first, end);
     actSampleValues_.resize(end > first ? (end - first) / 4u : 0u, 0u);
   }
-
-  // The MCU access and the AI initialisation need the board open.
-  OpenForStep session(*this);
-  if (!session.boardOpen()) {
-    KORVA_LOG(LogOnWarning, "board {}: no open and close commands, MCU access and AI initialisation skipped",
-              m_board_id);
-    return;
-  }
-  backends_->createMcuAccess(m_board_id);
-  if (auto ai = backends_->getChannelUpdateAI()) {
-    int rc = ai->initFromBoard();
-    if (rc != 0) KORVA_LOG(LogOnError, "{}", getErrorConstantText(rc));
-  }
-}
-
-void KorvaBoard::createScanDescriptors() {
-  struct Choice {
-    bool set = false;
-    ScanDescriptorKind first{};
-    bool second = false;
-  } choice;
-  switch (archetype_) {
-    case 1:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-      choice = {true, ScanDescriptorKind::Cyclone3, false};
-      break;
-    case 2:
-    case 3:
-    case 4:
-    case 14:
-    case 15:
-    case 17:
-    case 19:
-    case 21:
-    case 22:
-    case 23:
-      choice = {true, ScanDescriptorKind::Avalon, false};
-      break;
-    case 16:
-      choice = {true, ScanDescriptorKind::AnalogOut0, true};
-      break;
-    case 18:
-      choice = {true, ScanDescriptorKind::Bresk, false};
-      break;
-    case 20:
-      choice = {true, ScanDescriptorKind::CanFd, false};
-      break;
-    default:
-      return;
-  }
-  if (int rc = korva_seams::makeScanDescriptor(choice.first, 0, scanDescriptors_[0]); rc != 0) {
-    KORVA_LOG(LogOnWarning, "board {}: no scan descriptor: {}", m_board_id, getErrorConstantText(rc));
-    return;
-  }
-  if (choice.second) korva_seams::makeScanDescriptor(ScanDescriptorKind::AnalogOut1, 1, scanDescriptors_[1]);
 }
 
 void KorvaBoard::resetDmaBuffers() { resetDmaBuffersExcept(0); }
@@ -302,6 +236,10 @@ void KorvaBoard::rearmPendingSamples() {
 
 std::shared_ptr<IfScanDescriptor> KorvaBoard::getScanDescriptor(int buffer) const {
   return validRing(buffer) ? scanDescriptors_[buffer] : nullptr;
+}
+
+void KorvaBoard::setScanDescriptor(int buffer, std::shared_ptr<IfScanDescriptor> descriptor) {
+  if (validRing(buffer)) scanDescriptors_[buffer] = std::move(descriptor);
 }
 
 const ScanDescriptorEntries& KorvaBoard::getScanDescriptorProperty(int buffer, const std::string& name) const {

@@ -43,13 +43,6 @@ class BackgroundMeasurementState;
 struct ChannelResultStore;
 struct HWCheckResultSet;
 
-// The command codes the board layer hands to the board commands it calls
-// (CmdOpenBoard, CmdCloseBoard, CmdResetBoard, CmdStopAcq).
-inline constexpr std::uint32_t kCmdOpenBoard = 0x0001;
-inline constexpr std::uint32_t kCmdCloseBoard = 0x0002;
-inline constexpr std::uint32_t kCmdResetBoard = 0x0003;
-inline constexpr std::uint32_t kCmdStopAcq = 0x0005;
-
 enum class FpgaType { Legacy = 0, Avalon = 1, Lattice_1 = 2 };
 
 struct BoardChannelConfig {
@@ -103,10 +96,11 @@ class KorvaBoard {
   void clear();
   void bindBoardProp(std::int32_t board, BOARD_PROP* record);
   void releaseDocuments();
-  // Makes the back ends and scan descriptors and connects the CAN proxy,
-  // the UART back end and the polled-value table.
-  void bindBackends();
-  void createScanDescriptors();
+  // Connects the CAN proxy, the UART back end and the polled-value table to
+  // the back ends made for the board (the board's share of binding its back
+  // ends; the life cycle's bindBackends makes them and opens the board for
+  // the MCU access and the AI initialisation).
+  void connectBackends();
   void resetDmaBuffers();
   // The same, but a ring whose bit is set in `keepMask` (bit 0 ring 0,
   // bit 1 ring 1) keeps its memory: the driver may still write into it.
@@ -168,8 +162,10 @@ class KorvaBoard {
   // Identity and description nodes.
   // Names, archetype, FPGA type and the init functions from the property
   // document; members whose element is missing stay as they were, and the
-  // init functions are appended to those already listed.
-  void setupBoardType();
+  // init functions are appended to those already listed. `lookup` gives the
+  // function of a name (the bring-up's table; empty for an unknown name).
+  using InitFunctionLookup = std::function<int(int board)> (*)(const std::string& name);
+  void setupBoardType(InitFunctionLookup lookup);
   // "BoardFeatures/AI/Channels" as a decimal int32; 0 when missing. Throws
   // std::invalid_argument or std::out_of_range for a text that is no int32.
   std::int32_t getAIChannelCount() const;
@@ -189,29 +185,16 @@ class KorvaBoard {
   // std::runtime_error when the file cannot be written.
   void savePropertiesFile();
 
-  // Property processing.
-  // Builds the property model and the record's tables: the reader's
-  // result, -1 without document, 100011 without the property model code.
-  int processXMLProperties();
+  // Property processing. Reading the property document into the model and
+  // the reload sequence are the board life cycle's (board_lifecycle); the
+  // board builds the record's tables from its model.
   void buildSignalSourceLevels();
   void buildSharedChannelTables();
-  // Drops the document, merges the listing, generates the property
-  // document, runs the identity steps and processes it; the result is also
-  // the state code.
-  int loadDescription();
-  // The reload sequence; the state code. Does nothing while the board has
-  // its property document.
-  int reloadProperties();
-  void rescanChannelModules();
   bool supportsChannelModules() const;
-  struct ChannelModuleResult {
-    int result = 0;
-    bool modulesFound = false;
-  };
-  ChannelModuleResult readChannelModules();
-  void readMCUData();
   bool usesConnectorBlockTeds() const;
-  bool readConnectorBlockDescription();
+  // A new, empty channel-module document (root "ModularChannelConfig"),
+  // replacing the board's; its root.
+  pugi::xml_node resetChannelModuleDocument();
 
   // Initialisation and open.
   // Runs `init` once per board; a run that ends in an error is repeated at
@@ -221,8 +204,6 @@ class KorvaBoard {
   // throws std::bad_function_call after the entries before it have run.
   int runInitSequence();
   void createDmaBuffers();
-  int detectConnectorBlockOnOpen();
-  int detectConnectorBlock();
   bool isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const;
   bool setBlockSize(int buffer, std::uint32_t size);
   // 0, 774 without polling back end, 100010 when the value table does not
@@ -324,6 +305,9 @@ class KorvaBoard {
   BoardChannelConfig getChannelConfig() const { return channelConfig_; }
   void setChannelConfig(const BoardChannelConfig& config) { channelConfig_ = config; }
   std::shared_ptr<IfScanDescriptor> getScanDescriptor(int buffer) const;
+  // Replaces the descriptor of ring 0 or 1 (the life cycle makes them for
+  // the board's archetype); other rings have none.
+  void setScanDescriptor(int buffer, std::shared_ptr<IfScanDescriptor> descriptor);
   bool hasScanDescriptor(int buffer) const { return getScanDescriptor(buffer) != nullptr; }
   // The entries kept under a channel name; one shared empty list when none.
   const ScanDescriptorEntries& getScanDescriptorProperty(int buffer, const std::string& name) const;
@@ -361,8 +345,6 @@ class KorvaBoard {
   // after a critical hardware test.
   std::int32_t getHWTestResult() const { return hwTestState_; }
   void setHWTestResult(std::int32_t state) { hwTestState_ = state; }
-  // Sets the state code 310006 and closes the board: the close's result.
-  int markHWTestCritical();
 
   // Other members.
   std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }

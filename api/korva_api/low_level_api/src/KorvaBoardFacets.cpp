@@ -89,6 +89,4 @@ ChannelResultStore& KorvaBoard::getOffsetCompensationResults() {
   return facet<HwTestFacet>().offsetCompensationResults;
 }
 
-BackgroundMeasurementState& KorvaBoard::getBackgroundMeasurementState() {
-  return facet<BackgroundMeasurementState>();
-}
+BackgroundMeasurementState& KorvaBoard::getBackgroundMeasurementState() { return facet<BackgroundMeasurementState>(); }

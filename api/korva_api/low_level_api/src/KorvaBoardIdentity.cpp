@@ -15,7 +15,6 @@
 #include "KorvaBoard.h"
 #include "KorvaConfig.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 #include "xpugi/serialize.h"
 
 using namespace description_text;
@@ -38,7 +37,7 @@ pugi::xml_node KorvaBoard::getConBoardNode() const {
   return root ? root.first_element_by_path("BoardSetup/ConBoard") : pugi::xml_node();
 }
 
-void KorvaBoard::setupBoardType() {
+void KorvaBoard::setupBoardType(InitFunctionLookup lookup) {
   if (pugi::xml_node root = rootOf(propertiesXML_)) {
     if (pugi::xml_node n = root.first_element_by_path("Key2Name/KEY/DisplayName")) displayName_ = n.child_value();
     if (pugi::xml_node n = root.first_element_by_path("Key2Name/KEY/InternalId/InternalName"))
@@ -55,8 +54,7 @@ void KorvaBoard::setupBoardType() {
       InitSequenceEntry entry;
       entry.name = function.attribute("Name").value();
       entry.board = m_board_id;
-      // Without the init functions every name is unknown.
-      korva_seams::getInitFunc(entry.name, displayName_, entry.function);
+      entry.function = lookup(entry.name);
       initSequence_.push_back(std::move(entry));
     }
   }

@@ -1,7 +1,10 @@
 // Bringing a described board into service: the once-per-board
-// initialisation and init functions, the DMA buffer objects, the connector
-// block on open and close, the record restore of a re-initialisation, the
-// buffer geometry checks, the polled values and the source predicates.
+// initialisation and init functions, the DMA buffer objects, the record
+// restore of a re-initialisation, the buffer geometry checks, the polled
+// values and the source predicates. The connector block's announcement on
+// open and close is the connector block's (xk27r::detectConnectorBlockOnOpen),
+// the close of a board whose hardware test failed critically the board life
+// cycle's (board_lifecycle::markHWTestCritical).
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -19,7 +22,6 @@
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 #include "signatures/BoardObjectSignatures.h"
 #include "signatures/SharedSignatures.h"
 
@@ -75,20 +77,6 @@ void KorvaBoard::createDmaBuffers() {
   else
     KORVA_LOG(LogOnError, "board {}: the size of DMA buffer 0 cannot be read; the board has no buffer", m_board_id);
 }
-
-namespace {
-int detectXK27R(KorvaBoard& board, int mode) {
-  if (!board.usesConnectorBlockTeds()) return 0;
-  auto access = board.getBackends()->getXK27RAccess();
-  bool detected = false;
-  if (access) korva_seams::detectConnectorBlock(*access, mode, detected);
-  return 0;
-}
-}  // namespace
-
-int KorvaBoard::detectConnectorBlockOnOpen() { return detectXK27R(*this, 1); }
-
-int KorvaBoard::detectConnectorBlock() { return detectXK27R(*this, 0); }
 
 void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
   KorvaBoardMgr& manager = getBoardMgr();
@@ -183,11 +171,6 @@ int KorvaBoard::readPolledValues() {
     if (!rawBoard_ || DevRegisterRead(rawBoard_->hDevice, 1, offset, &value) != ApiSuccess) return ERR_GET_VALUE;
   }
   return 0;
-}
-
-int KorvaBoard::markHWTestCritical() {
-  hwTestState_ = ERR_HW_TEST_CRITICAL;
-  return korva_seams::CmdCloseBoard(m_board_id, kCmdCloseBoard, 0, 0);
 }
 
 namespace {

@@ -86,7 +86,7 @@ BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {
   return record;
 }
 
-bool KorvaBoardMgr::initBoards() {
+bool KorvaBoardMgr::initBoards(BoardTypeReader readType) {
   PciLocationMap locations;
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
 
@@ -111,7 +111,7 @@ bool KorvaBoardMgr::initBoards() {
 
   // The walk keeps only the devices that opened and reset and compacts
   // their records; the locations then follow each record's own device.
-  std::int32_t walk = DevPciBoardReset();
+  std::int32_t walk = DevPciBoardReset(readType);
   if (walk != ApiSuccess) KORVA_LOG(LogOnWarning, "board reset walk: a board device was left out ({})", walk);
   applyPciLocations(locations, g_boardProps, g_boardCount);
   // Records of devices that dropped out of the walk no longer name a board.

@@ -36,8 +36,9 @@ class KorvaBoardMgr {
   // Every board object's simulation record back to its initial values.
   void resetSimulationInfo();
 
-  // Discovery; true when boards were found and taken into use.
-  bool initBoards();
+  // Discovery; true when boards were found and taken into use. The reset
+  // walk reads each found board's type word with `readType`.
+  bool initBoards(BoardTypeReader readType);
   // Re-sorts and re-binds after simulated boards were installed. Each
   // object keeps its simulation record, so a record stays with the board
   // record that was installed from it.

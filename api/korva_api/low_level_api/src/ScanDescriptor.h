@@ -1,7 +1,7 @@
 // The layout of one scan in a DMA ring of a board, as the board object
 // holds it: the entry record, the descriptor interface and the descriptor
-// families. The descriptors themselves are made by the scan layout code
-// (through the makeScanDescriptor seam).
+// families. The descriptors themselves are made by the scan layout code,
+// which the board life cycle asks for the board's archetype.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 // Back-end factories chosen by name from the board description, the slot
-// set of a board, the board's binding of its back ends, and the UART
+// set of a board, the board's connection of its back ends, and the UART
 // writes through the UART back end. The slot tests walk the slot list
 // itself, so a slot added to the list is tested with the others.
 #include <gtest/gtest.h>
@@ -16,56 +16,6 @@
 
 namespace korva_test {
 namespace {
-
-class FakeUart : public korva::IfUartBackend {
- public:
-  bool isStarted() const override { return started; }
-  bool isOpen() const override { return true; }
-  std::uint32_t channelCount() const override { return 2; }
-  std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) override {
-    written.emplace_back(channel, std::string(reinterpret_cast<const char*>(bytes), count));
-    return answer;
-  }
-  void setFrameDmaChannel(std::uint32_t channel) override { frameChannel = static_cast<int>(channel); }
-
-  bool started = true;
-  std::int32_t answer = ApiSuccess;
-  int frameChannel = -1;
-  std::vector<std::pair<std::uint32_t, std::string>> written;
-};
-
-class FakePolling : public polling::IfPollingBackend {
- public:
-  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
-    first = 0x100;
-    end = 0x140;
-  }
-  bool isPolled(std::uint32_t) const override { return true; }
-  int disablePolling() override { return 0; }
-};
-
-class FakeAiUpdate : public paramupdateai::IfChannelUpdate {
- public:
-  explicit FakeAiUpdate(std::vector<std::string>& log) : log_(log) {}
-  int initFromBoard() override {
-    log_.push_back("ai init");
-    return 0;
-  }
-  int updateSpecialGain(int) override { return 0; }
-  int updateSpecialOffset(int) override { return 0; }
-  int updateChannel(int) override { return 0; }
-  int postUpdateChannel(int) override { return 0; }
-  int finalizeUpdate() override { return 0; }
-  int updateDataPathDependencies(int) override { return 0; }
-  int getBoardIndex() override { return 0; }
-  int resetUpdater() override { return 0; }
-  bool needsUnusedChannelUpdate(int) override { return false; }
-  int updateDigitalFilters(int) override { return 0; }
-  bool isHighPassActive(int) override { return false; }
-
- private:
-  std::vector<std::string>& log_;
-};
 
 // The test back end of an interface: a pointer of its own, never
 // dereferenced, so that interfaces known only by name can be handed out too.
@@ -266,33 +216,17 @@ TEST_F(BackendsTest, AnMcuFactoryThatThrowsLeavesTheBoardWithoutMcuAccess) {
   EXPECT_FALSE(b.hasMCUAccess());
 }
 
-TEST_F(BackendsTest, BindingOpensTheBoardForTheMcuAndAiStepsAndClosesItAgain) {
-  std::vector<std::string> log;
-  korva_seams::CmdOpenBoard.fill([&](int board, std::uint32_t code, std::int32_t) {
-    log.push_back("open " + std::to_string(board) + " " + std::to_string(code));
-    return 0;
-  });
-  korva_seams::CmdCloseBoard.fill([&](int board, std::uint32_t code, std::int32_t, std::int32_t) {
-    log.push_back("close " + std::to_string(board) + " " + std::to_string(code));
-    return 0;
-  });
+// Opening the board for the MCU and AI steps is the board life cycle's
+// (board_lifecycle::bindBackends).
+TEST_F(BackendsTest, ConnectingTheBackEndsSetsTheUartChannelAndThePolledValues) {
   backendFactories().pollingBackend.registerType("Polling_CC2", [](int) { return std::make_shared<FakePolling>(); });
-  backendFactories().channelUpdateAI.registerType("AiUpdate_None",
-                                                  [&](int) { return std::make_shared<FakeAiUpdate>(log); });
   KorvaBoard& b = describe(
-      "<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType><PollingType>polling_cc2</PollingType>"
-      "<AiUpdateType>AiUpdate_None</AiUpdateType></Updater>");
+      "<Updater><UartUpdateType>UartUpdate_Legacy</UartUpdateType><PollingType>polling_cc2</PollingType></Updater>");
   b.setFpgaType(FpgaType::Avalon);
-
-  b.bindBackends();
-  EXPECT_EQ(log, (std::vector<std::string>{"open 0 1", "ai init", "close 0 2"}));
+  b.getBackends()->createAll(0);
+  b.connectBackends();
   EXPECT_EQ(uart->frameChannel, 1) << "an Avalon board carries UART frames on channel 1";
   EXPECT_EQ(b.actSampleValues().size(), 16u) << "one word per polled register";
-
-  log.clear();
-  g_boardProps[0].Opened = true;
-  b.bindBackends();
-  EXPECT_EQ(log, (std::vector<std::string>{"ai init"})) << "an open board stays open";
 }
 
 TEST_F(BackendsTest, UartWritesAreCheckedInOrder) {

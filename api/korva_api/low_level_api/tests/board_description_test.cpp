@@ -16,15 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every init function name but "Unknown" has a function.
+std::function<int(int)> knownInitFunction(const std::string& name) {
+  if (name == "Unknown") return {};
+  return [](int) { return 0; };
+}
+
 class BoardDescriptionTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    korva_seams::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
-      if (name == "Unknown") return 100011;
-      function = [](int) { return 0; };
-      return 0;
-    });
     board(0).bindBoardProp(0, &g_boardProps[0]);
   }
   KorvaBoard& describe(const char* text) {
@@ -52,7 +53,7 @@ TEST_F(BoardDescriptionTest, FpgaTypeAndArchetypeTextsAreReadWithoutRegardToCase
                        c.fpga + "</FpgaType></BaseBoard></BoardSetup></P>";
     KorvaBoard& b = describe(text.c_str());
     b.setFpgaType(FpgaType::Avalon == c.expectedFpga ? FpgaType::Legacy : FpgaType::Avalon);
-    b.setupBoardType();
+    b.setupBoardType(&knownInitFunction);
     EXPECT_EQ(b.getFpgaType(), c.expectedFpga) << c.fpga;
     EXPECT_EQ(b.getArchetype(), c.expectedArchetype) << c.archetype;
     EXPECT_EQ(b.getDisplayName(), "D");
@@ -64,7 +65,7 @@ TEST_F(BoardDescriptionTest, WithoutBaseBoardNodeFpgaTypeAndInitListStay) {
   b.setNames("Old", "Inner");
   b.setFpgaType(FpgaType::Avalon);
   b.initSequence().push_back({"Kept", 0, {}});
-  b.setupBoardType();
+  b.setupBoardType(&knownInitFunction);
   EXPECT_EQ(b.getDisplayName(), "New");
   EXPECT_EQ(b.getInternalName(), "Inner") << "a missing element keeps the member";
   EXPECT_EQ(b.getFpgaType(), FpgaType::Avalon);
@@ -75,14 +76,14 @@ TEST_F(BoardDescriptionTest, InitFunctionsAreListedInOrderAndAppended) {
   KorvaBoard& b = describe(R"(<P><BoardSetup><BaseBoard><InitSequence>
       <Function Name="First"/><Function Name="Unknown"/><Function Name="Third"/>
     </InitSequence></BaseBoard></BoardSetup></P>)");
-  b.setupBoardType();
+  b.setupBoardType(&knownInitFunction);
   ASSERT_EQ(b.initSequence().size(), 3u);
   EXPECT_EQ(b.initSequence()[0].name, "First");
   EXPECT_TRUE(b.initSequence()[0].function);
   EXPECT_EQ(b.initSequence()[1].name, "Unknown");
   EXPECT_FALSE(b.initSequence()[1].function) << "an unknown name is listed without function";
   EXPECT_TRUE(b.initSequence()[2].function);
-  b.setupBoardType();
+  b.setupBoardType(&knownInitFunction);
   EXPECT_EQ(b.initSequence().size(), 6u);
 }
 

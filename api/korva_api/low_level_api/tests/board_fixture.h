@@ -10,7 +10,10 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ApiErrorCodes.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/DriverState.h"
@@ -52,6 +55,59 @@ class FakeAcqPath : public acq_path::IfAcqPath {
   int result_;
 };
 
+// Back ends of the board tests: a UART back end that records its writes, a
+// polling back end over 16 registers, an AI updater that logs its board
+// initialisation.
+class FakeUart : public korva::IfUartBackend {
+ public:
+  bool isStarted() const override { return started; }
+  bool isOpen() const override { return true; }
+  std::uint32_t channelCount() const override { return 2; }
+  std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) override {
+    written.emplace_back(channel, std::string(reinterpret_cast<const char*>(bytes), count));
+    return answer;
+  }
+  void setFrameDmaChannel(std::uint32_t channel) override { frameChannel = static_cast<int>(channel); }
+
+  bool started = true;
+  std::int32_t answer = ApiSuccess;
+  int frameChannel = -1;
+  std::vector<std::pair<std::uint32_t, std::string>> written;
+};
+
+class FakePolling : public polling::IfPollingBackend {
+ public:
+  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
+    first = 0x100;
+    end = 0x140;
+  }
+  bool isPolled(std::uint32_t) const override { return true; }
+  int disablePolling() override { return 0; }
+};
+
+class FakeAiUpdate : public paramupdateai::IfChannelUpdate {
+ public:
+  explicit FakeAiUpdate(std::vector<std::string>& log) : log_(log) {}
+  int initFromBoard() override {
+    log_.push_back("ai init");
+    return 0;
+  }
+  int updateSpecialGain(int) override { return 0; }
+  int updateSpecialOffset(int) override { return 0; }
+  int updateChannel(int) override { return 0; }
+  int postUpdateChannel(int) override { return 0; }
+  int finalizeUpdate() override { return 0; }
+  int updateDataPathDependencies(int) override { return 0; }
+  int getBoardIndex() override { return 0; }
+  int resetUpdater() override { return 0; }
+  bool needsUnusedChannelUpdate(int) override { return false; }
+  int updateDigitalFilters(int) override { return 0; }
+  bool isHighPassActive(int) override { return false; }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
 class BoardFixture : public LowLevelFixture {
  protected:
   void SetUp() override {
@@ -91,11 +147,15 @@ class BoardFixture : public LowLevelFixture {
       boards[i]->setReg(1, 0x14, slots[i]);
       boards[i]->setPciLocation(0, 10 + static_cast<std::uint32_t>(i), 0, 0);
     }
-    korva_seams::TypeInfoFromFPGA.fill([](int board) {
+    typeReader = [](int board) {
       g_boardProps[board].TypeInfo.FPGAType = 0x02000012u;
       return 0;
-    });
+    };
   }
+
+  // The type reader the discovery's reset walk is given: none of the
+  // description's reading, the type word as makeSlottedBoards sets it.
+  BoardTypeReader typeReader = [](int) { return 0; };
 
   KorvaBoard& board(int i) { return *getBoardMgr().boardAt(i); }
 };

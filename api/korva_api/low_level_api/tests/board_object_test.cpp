@@ -104,49 +104,11 @@ TEST_F(BoardObjectTest, SimulatedBoardsReportTheFixedSerialNumber) {
   EXPECT_EQ(b.getSerialNumber(), "0042ABCD");
 }
 
-TEST_F(BoardObjectTest, ScanDescriptorsFollowTheArchetype) {
-  std::vector<std::pair<ScanDescriptorKind, int>> made;
-  korva_seams::makeScanDescriptor.fill(
-      [&](ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor) {
-        made.emplace_back(kind, buffer);
-        descriptor = std::make_shared<FakeScanDescriptor>(64);
-        return 0;
-      });
-  const struct {
-    int archetype;
-    std::vector<std::pair<ScanDescriptorKind, int>> expected;
-  } cases[] = {
-      {16, {{ScanDescriptorKind::AnalogOut0, 0}, {ScanDescriptorKind::AnalogOut1, 1}}},
-      {1, {{ScanDescriptorKind::Cyclone3, 0}}},
-      {19, {{ScanDescriptorKind::Avalon, 0}}},
-      {18, {{ScanDescriptorKind::Bresk, 0}}},
-      {20, {{ScanDescriptorKind::CanFd, 0}}},
-      {13, {}},
-      {0, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.archetype);
-    KorvaBoard b;
-    b.setArchetype(c.archetype);
-    made.clear();
-    b.createScanDescriptors();
-    EXPECT_EQ(made, c.expected);
-    EXPECT_EQ(b.hasScanDescriptor(1), c.expected.size() == 2);
-    EXPECT_EQ(b.getScanSize(0), c.expected.empty() ? 0 : 64);
-    EXPECT_EQ(b.getScanSize(1), c.expected.size() == 2 ? 64 : 0);
-  }
-}
-
 TEST_F(BoardObjectTest, ScanDescriptorPropertiesFallBackToOneEmptyList) {
   auto descriptor = std::make_shared<FakeScanDescriptor>(8);
   descriptor->entries["AI0"] = {ScanDescriptorData("AI0", 0, 0, 0, 24)};
-  korva_seams::makeScanDescriptor.fill([&](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& made) {
-    made = descriptor;
-    return 0;
-  });
   KorvaBoard b;
-  b.setArchetype(1);
-  b.createScanDescriptors();
+  b.setScanDescriptor(0, descriptor);
   ASSERT_EQ(b.getScanDescriptorProperty(0, "AI0").size(), 1u);
   EXPECT_EQ(b.getScanDescriptorProperty(0, "AI0")[0].getSize(), 24);
   EXPECT_EQ(&b.getScanDescriptorProperty(0, "AI1"), &b.getScanDescriptorProperty(1, "AI0"));

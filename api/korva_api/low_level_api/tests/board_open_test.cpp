@@ -219,17 +219,6 @@ TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
   DevDeviceClose(g_boardProps[0]);
 }
 
-TEST_F(BoardOpenTest, ACriticalTestMarksTheBoardAndClosesIt) {
-  std::vector<int> closed;
-  korva_seams::CmdCloseBoard.fill([&closed](int board, std::uint32_t, std::int32_t, std::int32_t) {
-    closed.push_back(board);
-    return WARNING_BOARD_NOT_OPEN;
-  });
-  EXPECT_EQ(board(0).markHWTestCritical(), WARNING_BOARD_NOT_OPEN);
-  EXPECT_EQ(board(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
-  EXPECT_EQ(closed, std::vector<int>{0});
-}
-
 TEST_F(BoardOpenTest, SourcePredicatesTestTheirCodes) {
   KorvaBoard& b = board(0);
   auto set = [](int field, std::uint32_t code) { g_boardProps[0].AcqRegisterFields[field].Value = code; };

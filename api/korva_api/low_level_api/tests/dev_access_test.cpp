@@ -366,13 +366,19 @@ TEST_F(DevAccessTest, CanChannelSettingsAndFrames) {
   EXPECT_EQ(avail, 0u);
 }
 
+// The walks below look only at the records and the devices: the type word
+// stays as the record holds it.
+namespace {
+int leaveTypeUnread(int) { return 0; }
+}  // namespace
+
 TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
   makeBoards(3);
   driver->failOpen(boardInstance(1), plat::ERROR_ACCESS_DENIED);
   ASSERT_EQ(initApiLogging(), 0);
   setLogLevel(LogKernelCalls);
   g_boardCount = 3;
-  EXPECT_EQ(DevPciBoardReset(), ApiInvalidDeviceInfo);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiInvalidDeviceInfo);
   shutdownApiLogging();
   setLogLevel(LogOff);
   EXPECT_EQ(g_boardCount, 2);
@@ -403,7 +409,7 @@ TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {
   makeBoards(2);
   boards[0]->failCall(KORVA_PCI_BOARD_RESET);
   g_boardCount = 2;
-  EXPECT_EQ(DevPciBoardReset(), ApiIoctlError);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiIoctlError);
   EXPECT_EQ(g_boardCount, 1);
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
   EXPECT_EQ(g_boardProps[0].hDevice, kInvalid);
@@ -411,7 +417,7 @@ TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {
   for (auto& record : g_boardProps) initBoardProp(nullptr, record);
   boards[0]->clearInjections();
   g_boardCount = 2;
-  EXPECT_EQ(DevPciBoardReset(), ApiSuccess);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiSuccess);
   EXPECT_EQ(g_boardCount, 2);
 }
 
@@ -419,12 +425,12 @@ TEST_F(DevAccessTest, ResetWalkReadsTheSlotByTypeWord) {
   makeBoards(2);
   boards[0]->setReg(1, 0x40, 2u << 28);
   boards[1]->setReg(1, 0x14, 0x07);
-  korva_seams::TypeInfoFromFPGA.fill([](int board) {
-    g_boardProps[board].TypeInfo.FPGAType = board == 0 ? 0x8200000Cu : 0x02000012u;
-    return 0;
-  });
   g_boardCount = 2;
-  ASSERT_EQ(DevPciBoardReset(), ApiSuccess);
+  ASSERT_EQ(DevPciBoardReset([](int board) {
+              g_boardProps[board].TypeInfo.FPGAType = board == 0 ? 0x8200000Cu : 0x02000012u;
+              return 0;
+            }),
+            ApiSuccess);
   EXPECT_EQ(g_boardProps[0].SystemInfo.SlotNo, 0);
   EXPECT_EQ(g_boardProps[0].SystemInfo.BoardInternalSegmentNo, 3);
   EXPECT_EQ(g_boardProps[1].SystemInfo.SlotNo, 7);
@@ -864,7 +870,7 @@ TEST_F(DevAccessTest, ResetWalkWithoutABoard) {
   for (const auto& c : cases) {
     setDeviceAccessMode(c.mode);
     g_boardCount = 2;
-    EXPECT_EQ(DevPciBoardReset(), c.result) << c.mode;
+    EXPECT_EQ(DevPciBoardReset([](int) { return 0; }), c.result) << c.mode;
     EXPECT_EQ(g_boardCount, c.boards) << c.mode;
   }
 }

@@ -50,14 +50,10 @@ TEST_F(RegistersTest, ClosingAClosedBoardTouchesNothing) {
   EXPECT_TRUE(boards[0]->requests().empty());
 }
 
-TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) {
-  int stops = 0;
-  korva_seams::CmdStopAcq.fill([&](int board, std::uint32_t code, std::int32_t) {
-    EXPECT_EQ(code, 0x0005u);
-    ++stops;
-    g_boardProps[board].AcqRunning = false;
-    return 0;
-  });
+// The acquisition itself is stopped by the callers above before they reopen
+// (stopAcquisitionBeforeClose of the board commands); the reopen leaves the
+// board not acquiring.
+TEST_F(RegistersTest, ReopeningClosesTheRingsAndOpensAfresh) {
   ASSERT_TRUE(RtOpen(0));
   KorvaBoard& b = board(0);
   auto ring = std::make_shared<AcqBuffer>();
@@ -69,7 +65,6 @@ TEST_F(RegistersTest, ReopeningStopsTheAcquisitionClosesTheRingsAndOpensAfresh) 
   int opensBefore = boards[0]->openCount();
 
   ASSERT_TRUE(RtOpen(0));
-  EXPECT_EQ(stops, 1);
   EXPECT_FALSE(g_boardProps[0].AcqRunning);
   EXPECT_TRUE(g_boardProps[0].Opened);
   EXPECT_FALSE(b.isDmaOpen(0));
@@ -101,11 +96,14 @@ TEST_F(RegistersTest, ARingTheDriverDidNotCloseKeepsItsMemory) {
   EXPECT_EQ(notOpen->address(), nullptr);
 }
 
-TEST_F(RegistersTest, ARunningAcquisitionThatCannotBeStoppedKeepsTheBoardOpen) {
+// A stop the back end refused leaves the board marked running; the close
+// goes on and leaves the flag for the next stop.
+TEST_F(RegistersTest, TheCloseLeavesTheAcquisitionFlagAlone) {
   ASSERT_TRUE(RtOpen(0));
   g_boardProps[0].AcqRunning = true;
-  EXPECT_FALSE(RtClose(0));
-  EXPECT_TRUE(g_boardProps[0].Opened);
+  EXPECT_TRUE(RtClose(0));
+  EXPECT_FALSE(g_boardProps[0].Opened);
+  EXPECT_TRUE(g_boardProps[0].AcqRunning);
   g_boardProps[0].AcqRunning = false;
 }
 
@@ -127,7 +125,7 @@ TEST_F(RegistersTest, OpenOutcomesByBoardState) {
     RtClose(0);
     g_simulatedMode = c.simulated;
     board(0).setHWTestResult(0);
-    if (c.critical) board(0).markHWTestCritical();
+    if (c.critical) board(0).setHWTestResult(ERR_HW_TEST_CRITICAL);
     g_boardProps[0].NoDeviceAccess = c.noDeviceAccess;
     g_boardProps[0].DeviceIndex = c.deviceIndex;
     EXPECT_EQ(RtOpen(0), c.expected);

@@ -28,11 +28,6 @@ class RingSetupTest : public BoardFixture {
   void SetUp() override {
     BoardFixture::SetUp();
     makeBoards(1);
-    korva_seams::makeScanDescriptor.fill(
-        [this](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& descriptor) {
-          descriptor = std::make_shared<FakeScanDescriptor>(scanSize);
-          return 0;
-        });
     backendFactories().acqPath.registerType("AcqDataPath_Legacy",
                                             [this](int) { return std::make_shared<FakeAcqPath>(pathResult); });
     ASSERT_EQ(DevDeviceOpen(0, "", g_boardProps[0]), ApiSuccess);
@@ -53,7 +48,10 @@ class RingSetupTest : public BoardFixture {
     b.setPropertiesXML(document);
     b.setArchetype(archetype);
     b.getBackends()->createAll(0);
-    b.createScanDescriptors();
+    // As the scan layouts give them: two descriptors for archetype 16, none
+    // for 13, one for the other archetypes used here.
+    if (archetype != 13) b.setScanDescriptor(0, std::make_shared<FakeScanDescriptor>(scanSize));
+    if (archetype == 16) b.setScanDescriptor(1, std::make_shared<FakeScanDescriptor>(scanSize));
     std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
     for (auto& ring : rings) {
       ring->setBlockSize(blockSize);

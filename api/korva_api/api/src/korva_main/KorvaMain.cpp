@@ -14,6 +14,8 @@
 #include "ApiErrorCodes.h"
 #include "BoardAdapters.h"
 #include "BoardFanOut.h"
+#include "BoardLifecycle.h"
+#include "BoardTypeInfo.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
@@ -164,7 +166,8 @@ int KorvaMain::discoverBoards() {
   }
   int kind = 0;
   int32_t remembered = g_boardCount;
-  bool anyBoard = getBoardMgr().initBoards();
+  // The reset walk reads each board's type from its FPGA.
+  bool anyBoard = getBoardMgr().initBoards(&TypeInfoFromFPGA);
   if (!anyBoard && mode == 1) {
     g_simulatedMode = true;
     kind = 2;
@@ -301,7 +304,7 @@ int startDriver(int32_t* out) {
   int kind = main.discoverBoards();
   if (kind != 0) g_boardCount = main.getSimulatedBoardCount();
   *out = kind != 0 ? -g_boardCount : g_boardCount;
-  int result = main.postInitBoards(&korva_dispatch::prepareBoard);
+  int result = main.postInitBoards([](int board) { return board_lifecycle::prepareBoard(board); });
   if (kind == 1) releaseApiLockFile();
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() End");
   korva_api::writeVersionManifest(false);

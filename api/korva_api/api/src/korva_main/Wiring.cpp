@@ -6,12 +6,10 @@
 // "pending_seams.txt".
 #include "Wiring.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "ARefItems.h"
 #include "AcqClkLegacy.h"
@@ -28,8 +26,8 @@
 #include "BackgroundMeasurementState.h"
 #include "BoardAdapters.h"
 #include "BoardFeatureCommands.h"
+#include "BoardLifecycle.h"
 #include "BoardProp.h"
-#include "BoardPropertyReader.h"
 #include "BoardPropertyXML.h"
 #include "BoardReset.h"
 #include "BoardSaveLoad.h"
@@ -156,18 +154,14 @@ void wireSimulator() {
 void wireBoardAccess() {
   namespace s = korva_seams;
   s::simDeviceEntries.fill(&sim::simulatorDeviceEntries);
-  // A board's reload resets its simulation and its registers.
-  s::resetSimulatedBoard.fill([](int board) {
-    sim::resetSimulatedBoard(board);
-    return 0;
-  });
   s::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
   s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
-  // The device layer reads a board's type as it resets the boards.
-  s::TypeInfoFromFPGA.fill(&TypeInfoFromFPGA);
   // The board layer's numeric handlers.
   s::RtGetUartStatus.fill(&getUartStatus);
-  s::rescanChannelModules.fill([](int board) { getBoardMgr().getBoard(board)->rescanChannelModules(); });
+  s::rescanChannelModules.fill(
+      [](int board) { board_lifecycle::rescanChannelModules(*getBoardMgr().getBoard(board)); });
+  // The virtual board's description reload.
+  s::reloadProperties.fill([](int board) { return board_lifecycle::reloadProperties(*getBoardMgr().boardAt(board)); });
   // A microcontroller byte through the board's timing updater; a board
   // without one has nothing to read (0, the value untouched).
   s::readMcuByte.fill([](int board, uint32_t address, uint8_t* byte) -> std::optional<int> {
@@ -245,8 +239,8 @@ void wireServiceCommands() {
 }
 
 // The on-board buses and the microcontroller for the board access layer,
-// which lies below them: the slot expander of the slot read, the back-end
-// slot of the MCU access ("McuType") and the board object's MCU data read.
+// which lies below them: the slot expander of the slot read and the
+// back-end slot of the MCU access ("McuType").
 void wireOnBoardBuses() {
   namespace s = korva_seams;
   s::initPCA9554.fill([](int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity) {
@@ -256,12 +250,6 @@ void wireOnBoardBuses() {
     return i2c_generic::PCA9554::GetPCA9554(board, hwAddress, clock, reg, input);
   });
   mcu_access::registerMcuBackends();
-  s::mcuReadData.fill([](mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count) {
-    std::vector<uint8_t> data;
-    const int rc = access.readData(address, count, data);
-    if (rc == 0) std::copy_n(data.begin(), std::min<std::size_t>(count, data.size()), bytes);
-    return rc;
-  });
 }
 
 // The acquisition start, stop and state and the update-parameter commands
@@ -271,8 +259,6 @@ void wireBoardCommands() {
   namespace s = korva_seams;
   s::CmdStartAcq.fill(
       [](int board, uint32_t code, int32_t value) { return CmdStartAcq(board, static_cast<int>(code), value); });
-  // The board layer stops a running acquisition before it reopens or closes
-  // a board.
   s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   s::CmdGetAcqState.fill(&CmdGetAcqState);
   korva::registerStartStopAcqBackends();
@@ -281,11 +267,7 @@ void wireBoardCommands() {
   // registered mark, without the API lock.
   s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
   // A stop ends a running background measurement with -100201.
-  s::backgroundAcquisitionStopped.fill([](int board) {
-    if (getBoardMgr().getBoard(board)->getBackgroundMeasurementState().freeSamplesCallback())
-      background::BackGroundAcquisitionError(board, WARNING_BACKGROUNDACQ_DAQ_STOP);
-    return 0;
-  });
+  s::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {
@@ -405,20 +387,11 @@ void wireRingCommands() {
       [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
 }
 
-// The XK27R connector block for the board objects, which lie below it: the
-// back-end slot, the detection of the board's open and close and the
-// device XML that names the block.
+// The XK27R connector block: the back-end slot, and for the peripheral
+// EEPROM command the confirmed access and the write of a description.
 void wireConnectorBlock() {
   namespace s = korva_seams;
   xk27r::registerXK27RAccessBackend();
-  s::detectConnectorBlock.fill([](xk27r::XK27RAccess& access, int ledState, bool& detected) {
-    detected = access.detectDevice(ledState);
-    return 0;
-  });
-  s::connectorBlockDeviceXML.fill([](xk27r::XK27RAccess& access, std::string& text) {
-    text = access.getDeviceXML();
-    return 0;
-  });
   // The peripheral EEPROM command writes through a confirmed access only.
   s::connectorBlockAccessConfirmed.fill([](xk27r::XK27RAccess& access, bool& confirmed) {
     confirmed = access.hasDeviceAccess();
@@ -430,10 +403,9 @@ void wireConnectorBlock() {
   });
 }
 
-// The init functions of a board's init sequence, looked up by name while
-// the board access layer reads the board's description.
+// The init functions of the boards' init sequences, registered under their
+// table names.
 void wireBringUp() {
-  namespace s = korva_seams;
   board_init::registerCommonInitFunctions();
   family_init::registerGenericInitFunctions();
   boards_41xx_xxx::registerInitFunctions();
@@ -441,10 +413,6 @@ void wireBringUp() {
   boards_5212_dacc::registerInitFunctions();
   boards_5212_dstg::registerInitFunctions();
   boards_di64::registerInitFunctions();
-  s::getInitFunc.fill([](const std::string& name, const std::string&, std::function<int(int)>& function) {
-    function = board_init::getInitFunc(name);
-    return 0;
-  });
 }
 
 // The board open commands; open-all runs on the driver's worker pool.
@@ -485,13 +453,9 @@ void wireResetCommands() {
   s::ResetBoard.fill(&ResetBoard);
 }
 
-// The value readers of the shared helpers lie below the property model;
-// the board objects read their property documents into their models.
+// The value readers of the shared helpers lie below the property model.
 void wirePropertyModel() {
   namespace s = korva_seams;
-  s::ProcessBoardPropertyXML.fill([](const pugi::xml_node& root, Prop::Board& model) {
-    return static_cast<int>(ProcessBoardPropertyXML(root, &model));
-  });
   s::propertyValueSource.fill([](std::shared_ptr<const IfPropertyValueSource>& source) {
     source = Prop::modelValueSource();
     return 0;
@@ -518,13 +482,6 @@ void wireDocumentCache() {
   namespace s = korva_seams;
   s::boardListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
     return cachedListingDocument(&DocumentCache::sharedBoardListing, document, nullptr);
-  });
-  s::tedsListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
-    return cachedListingDocument(&DocumentCache::sharedTedsListing, document, nullptr);
-  });
-  s::ensureBoardListing.fill([] {
-    std::shared_ptr<const pugi::xml_document> listing;
-    return cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
   });
   s::boardListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
     return cachedListingDocument(&DocumentCache::sharedBoardListing, document, &path);
@@ -565,19 +522,10 @@ void wireEnclosureDocuments() {
   });
 }
 
-// The board's description (its listing merge and its property document)
-// and the board listing's share of the start: its digests, kept by the
-// driver, whose peripheral listing the merge reads.
+// The board listing's share of the start: its digests, kept by the driver,
+// whose peripheral listing the listing merge reads.
 void wireBoardDescription() {
   namespace s = korva_seams;
-  s::ProcessBoardListing_Merge.fill([](int board, std::shared_ptr<pugi::xml_document>& document) {
-    document = ProcessBoardListing_Merge(board);
-    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
-  });
-  s::GenerateBoardPropertyXML.fill([](int board, int version, std::shared_ptr<pugi::xml_document>& document) {
-    document = GenerateBoardPropertyXML(board, static_cast<std::uint32_t>(version));
-    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
-  });
   s::loadBoardListings.fill([] {
     KorvaMain::BoardListingDigests digests;
     digests.base = ProcessBoardListing_Base();
@@ -615,10 +563,9 @@ void wireUpdateEngineAi() {
 
 }  // namespace
 
-// The scan layouts of the board object and of the simulator, which lie
-// below them, and the clock synthesiser slot of the board back ends.
+// The scan layouts of the simulator, which lies below them, and the clock
+// synthesiser slot of the board back ends.
 void wireClockingAndScanLayout() {
-  korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
   korva_seams::simScanLayout.fill(&scanLayoutForSimulator);
   pll::registerPllBackends();
   acq_clk::registerLegacyAcqClkBackends();

@@ -30,8 +30,6 @@ struct BOARD_CAN_FD_FRAME_NG;
 
 // The board access layer and the simulator's hooks into it.
 class IfSimDeviceEntries;
-class IfScanDescriptor;
-enum class ScanDescriptorKind;
 class IfBoardCanProxy;
 class IfKADData;
 struct BOARD_AI_CHANNEL_PROP;
@@ -52,9 +50,6 @@ namespace xk27r {
 class XK27RAccess;
 class E2PRomAccess_XK27R;
 }  // namespace xk27r
-namespace mcu_access {
-class IfMCUAccess;
-}
 class IfSelfTestAI;
 namespace korva_dispatch {
 class IfBoardAccess;
@@ -187,25 +182,16 @@ using BoardChannelFlagOut = int(int board, int channel, bool& flag);
 // configuration, polarity inversion) and read the input port.
 using Pca9554Init = int(int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity);
 using Pca9554Read = int(int board, int hwAddress, uint32_t clock, int unused, uint8_t* input);
-using ScanDescriptorMaker = int(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfScanDescriptor>& descriptor);
 using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
-// The init function of a name; empty when the name is unknown.
-using InitFunctionLookup = int(const std::string& name, const std::string& displayName,
-                               std::function<int(int board)>& function);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardDocumentFlags = int(int board, const std::shared_ptr<pugi::xml_document>& document, int32_t flags);
-using BoardEnclosureDocument = int(int board, int enclosure, std::shared_ptr<pugi::xml_document>& document);
 // The built-in read-only variables of a board, appended below `parent` from
 // the board's listing KEY: 0, or the result code.
 using BuiltInVariables = int(int board, pugi::xml_node parent, const pugi::xml_node& key);
-// 0, a positive error or a negative warning.
-using PropertyDocumentReader = int(const pugi::xml_node& root, Prop::Board& model);
 // The reader of one section element of the board property document for a
 // board model (may be null), with the reader's context number: 0, or the
 // result (0xFFFFFFFF as -1 when nothing was read).
 using PropertySectionReader = int(const pugi::xml_node& element, Prop::Board* model, uint32_t context);
-using ConnectorBlockDetect = int(xk27r::XK27RAccess& access, int ledState, bool& detected);
-using ConnectorBlockText = int(xk27r::XK27RAccess& access, std::string& text);
 // Whether the connector block's device access was confirmed by its last
 // detection.
 using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);
@@ -214,7 +200,6 @@ using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);
 using ConnectorBlockWrite = int(xk27r::XK27RAccess& access, const std::string& xml, bool& written);
 // A new EEPROM access of a connector block, not opened yet.
 using ConnectorBlockE2PromMaker = int(std::shared_ptr<xk27r::E2PRomAccess_XK27R>& access);
-using McuRead = int(mcu_access::IfMCUAccess& access, uint32_t address, uint8_t* bytes, uint32_t count);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,

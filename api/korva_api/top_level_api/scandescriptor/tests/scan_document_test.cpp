@@ -142,9 +142,9 @@ TEST_F(ScanEnvelopeTest, EnvelopeCarriesVersionAndScanSizeInBits) {
   config.entries[0] = {4, 4};
   board.setChannelConfig(config);
   board.setArchetype(19);
-  korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
-  board.createScanDescriptors();
-  korva_seams::makeScanDescriptor.clear();
+  std::shared_ptr<IfScanDescriptor> made;
+  ASSERT_EQ(makeScanDescriptor(ScanDescriptorKind::Avalon, 0, made), 0);
+  board.setScanDescriptor(0, made);
   ASSERT_EQ(board.updateScanDescriptor(0), 0);
   std::string out = "old";
   ASSERT_EQ(writeScanDescriptorXML(2, "<X/>", out, "1"), 0);

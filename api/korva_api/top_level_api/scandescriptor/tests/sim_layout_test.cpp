@@ -17,9 +17,9 @@ class SimLayoutTest : public scan_test::BoardManagerTest {
     record.FeatureInfo.Board.MaxChannelCountCNT = 1;
     record.FeatureInfo.Board.MaxChannelCountDiscret = 8;
     board.setArchetype(18);
-    korva_seams::makeScanDescriptor.fill(&makeScanDescriptor);
-    board.createScanDescriptors();
-    korva_seams::makeScanDescriptor.clear();
+    std::shared_ptr<IfScanDescriptor> descriptor;
+    EXPECT_EQ(makeScanDescriptor(ScanDescriptorKind::Bresk, 0, descriptor), 0);
+    board.setScanDescriptor(0, descriptor);
     return board;
   }
 };

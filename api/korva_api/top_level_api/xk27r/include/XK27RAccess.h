@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+class KorvaBoard;
+
 namespace xk27r {
 
 class E2PRomAccess_XK27R;
@@ -64,5 +66,12 @@ std::shared_ptr<XK27RAccess> createXK27RAccess(int board);
 
 // Puts createXK27RAccess into the XK27R slot of the board back ends.
 void registerXK27RAccessBackend();
+
+// The board's share of its open and close (KorvaBoard::detectConnectorBlockOnOpen
+// and KorvaBoard::detectConnectorBlock): a board whose description reads its
+// TEDS through a connector block announces it with the LED state 1 on open
+// and 0 on close. 0 in every case.
+int detectConnectorBlockOnOpen(KorvaBoard& board);
+int detectConnectorBlock(KorvaBoard& board);
 
 }  // namespace xk27r

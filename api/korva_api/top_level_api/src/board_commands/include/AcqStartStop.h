@@ -23,6 +23,12 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal);
 // end's error: the board stays marked running, so the next stop tries
 // again.
 int CmdStopAcq(int nBoardNo);
+// Stops the acquisition of an open board before the board layer closes or
+// reopens it (RtClose and RtOpen leave a running acquisition alone): nothing
+// for a closed board, a board that acquires nothing or an index outside the
+// records; otherwise CmdStopAcq, whose non-zero answer is logged as a
+// warning and does not keep the board from closing.
+void stopAcquisitionBeforeClose(int nBoardNo);
 // The acquisition state: 0 idle, 1 armed, 3 running, 0xFFFF for anything
 // else and for a board without start/stop back end. 100007 for a null
 // pValue, else 0.

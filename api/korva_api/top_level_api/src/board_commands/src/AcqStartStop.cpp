@@ -102,6 +102,13 @@ int CmdStopAcq(int nBoardNo) {
   return ERR_NONE;
 }
 
+void stopAcquisitionBeforeClose(int nBoardNo) {
+  if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return;
+  const BOARD_PROP& record = g_boardProps[nBoardNo];
+  if (!record.Opened || !record.AcqRunning) return;
+  if (const int rc = CmdStopAcq(nBoardNo); rc != 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(rc));
+}
+
 int GetAcqState(int nBoardNo) {
   const std::shared_ptr<korva::IfStartStopAcq> backend = getBoardMgr().getBoard(nBoardNo)->getStartStopAcq();
   if (!backend) return -1;

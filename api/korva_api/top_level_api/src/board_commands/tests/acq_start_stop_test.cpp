@@ -167,6 +167,29 @@ TEST_F(AcqStartStopTest, ARefusedStopIsAskedAgainByTheNextStop) {
   EXPECT_FALSE(running());
 }
 
+// The board layer's close and reopen leave a running acquisition alone:
+// their callers stop it first, and only on an open board that acquires.
+TEST_F(AcqStartStopTest, AStopBeforeTheCloseStopsOnlyARunningOpenBoard) {
+  stopAcquisitionBeforeClose(0);
+  stopAcquisitionBeforeClose(-1);
+  stopAcquisitionBeforeClose(kBoardPropCount);
+  EXPECT_TRUE(calls.empty()) << "nothing runs, or no such record";
+
+  ASSERT_EQ(set(0, 0x0004, 0), ERR_NONE);
+  calls.clear();
+  g_boardProps[0].Opened = false;
+  stopAcquisitionBeforeClose(0);
+  EXPECT_TRUE(calls.empty()) << "a closed board";
+  g_boardProps[0].Opened = true;
+
+  startStop->stopResults = {ERR_INVALID_IOCTL};
+  stopAcquisitionBeforeClose(0);
+  EXPECT_TRUE(running()) << "a refused stop is only logged";
+  stopAcquisitionBeforeClose(0);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(calls, (CallList{"stop(0)", "stop(0)", "canStartStop"}));
+}
+
 // Simulator entries whose acquisition start fails; nothing else is called.
 class RefusingDeviceStart : public AnsweringSimEntries {
  public:

@@ -9,8 +9,8 @@
 #include "KorvaBackends.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"
+#include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
-#include "korva_main/Wiring.h"
 
 namespace board_commands_test {
 
@@ -35,9 +35,10 @@ int RecordingStartStop::getAcqState(int) { return state; }
 
 void BoardCommandsFixture::SetUp() {
   BoardFixture::SetUp();
-  // The commands, the numeric switch's board access and the rest as the
-  // library wires them; the doubles below replace what the tests watch.
-  korva_driver::wireLibrary();
+  // The numeric switch's board access and the acquisition commands; the
+  // doubles below replace what the tests watch.
+  wireBoardAccess();
+  wireAcquisitionCommands();
   namespace s = korva_seams;
   // The board objects take their CAN proxy when they are made.
   s::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
@@ -99,14 +100,11 @@ void BoardCommandsFixture::makeBackends(bool withStartStop) {
 }
 
 void BoardCommandsFixture::makeScanRings(std::int32_t size0, std::int32_t size1) {
-  korva_seams::makeScanDescriptor.fill(
-      [size0, size1](ScanDescriptorKind, int ring, std::shared_ptr<IfScanDescriptor>& descriptor) {
-        const std::int32_t size = ring == 0 ? size0 : size1;
-        descriptor = size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr;
-        return 0;
-      });
   board(0).setArchetype(16);  // an analog-output board: both rings carry scans
-  board(0).createScanDescriptors();
+  for (int ring : {0, 1}) {
+    const std::int32_t size = ring == 0 ? size0 : size1;
+    board(0).setScanDescriptor(ring, size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr);
+  }
   std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
   for (const auto& ring : rings) {
     ring->setBlockSize(4);

@@ -42,20 +42,12 @@ class AiScanDescriptorItemsTest : public ::testing::Test {
     korva_ai_test::openOneAiBoard(std::make_shared<Prop::Board>(0));
     g_boardProps[0].FeatureInfo.Declared.AI = 12;
   }
-  void TearDown() override {
-    korva_seams::makeScanDescriptor.clear();
-    korva_ai_test::closeOneAiBoard();
-  }
+  void TearDown() override { korva_ai_test::closeOneAiBoard(); }
   void install(ScanDescriptorMap entries, FpgaType fpga = FpgaType::Legacy) {
-    auto descriptor = std::make_shared<ListedDescriptor>(std::move(entries));
-    korva_seams::makeScanDescriptor.fill([descriptor](ScanDescriptorKind, int, std::shared_ptr<IfScanDescriptor>& d) {
-      d = descriptor;
-      return 0;
-    });
     KorvaBoard& board = *getBoardMgr().boardAt(0);
     board.setArchetype(19);
     board.setFpgaType(fpga);
-    board.createScanDescriptors();
+    board.setScanDescriptor(0, std::make_shared<ListedDescriptor>(std::move(entries)));
     ASSERT_EQ(board.updateScanDescriptor(0), 0);
   }
   int get(int version, int channel, std::string& value, int board = 0) {

@@ -4,6 +4,7 @@
 #include "VirtualTargetCommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <pugixml.hpp>
@@ -31,6 +32,10 @@
 #include "xpugi/serialize.h"
 
 namespace {
+
+// The command codes the evaluation hands to the open and close commands.
+constexpr std::uint32_t kOpenBoardCommand = 0x0001;
+constexpr std::uint32_t kCloseBoardCommand = 0x0002;
 
 // The board count, the simulated flag and the device-access mode as they
 // were before the evaluation; given back when the scope ends, however it
@@ -101,8 +106,8 @@ void runVirtualBoardSteps(bool withHardwareChecks, int& result) {
     result = mergeErrorCode(result, stepResult);
   };
   step("rebuildBoard", rebuildBoard(board));
-  step("reloadProperties", getBoardMgr().boardAt(board)->reloadProperties());
-  step("CmdOpenBoard", korva_seams::CmdOpenBoard(board, kCmdOpenBoard, 1));
+  step("reloadProperties", korva_seams::reloadProperties(board));
+  step("CmdOpenBoard", korva_seams::CmdOpenBoard(board, kOpenBoardCommand, 1));
   step("ResetBoard", korva_seams::ResetBoard(board, false));
   step("applyLastConfigFile", korva_seams::applyLastConfigFile(board));
 
@@ -173,7 +178,7 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
   // Closed and cleared on every path: an open board 128 would keep its
   // device, rings and back ends until the next evaluation.
   try {
-    const int closed = korva_seams::CmdCloseBoard(board, kCmdCloseBoard, 0, 0);
+    const int closed = korva_seams::CmdCloseBoard(board, kCloseBoardCommand, 0, 0);
     logVirtualBoardStep("CmdCloseBoard", closed);
     result = mergeErrorCode(result, closed);
   } catch (const std::exception& e) {

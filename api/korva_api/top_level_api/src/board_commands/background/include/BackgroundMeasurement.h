@@ -27,6 +27,11 @@ int PerformDataAcq(int nBoardNo);
 // the abnormal-termination callback is called once per registration. A
 // board index outside the found boards has nothing registered. Always 0.
 int BackGroundAcquisitionError(int nBoardNo, int nErrorCode);
+// The board's acquisition stopped: a running measurement (one that frees
+// its samples through its callback) ends with -100201
+// (WARNING_BACKGROUNDACQ_DAQ_STOP); a registration without callback stays.
+// 0.
+int acquisitionStopped(int nBoardNo);
 
 // Drains every board of the list once, in list order: its available scans
 // of ring 0 are freed (0 when it has none, so its own hook still runs),

@@ -29,6 +29,12 @@ bool anyBoardActive(const std::vector<std::int32_t>& boards) { return !allOtherB
 
 }  // namespace
 
+int acquisitionStopped(int nBoardNo) {
+  if (getBoardMgr().getBoard(nBoardNo)->getBackgroundMeasurementState().freeSamplesCallback())
+    BackGroundAcquisitionError(nBoardNo, WARNING_BACKGROUNDACQ_DAQ_STOP);
+  return 0;
+}
+
 int BackGroundAcquisitionError(int nBoardNo, int nErrorCode) {
   korva_trace::BackgroundAcqErrorTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "BackGroundAcquisitionError",
                                              nBoardNo, nErrorCode);

@@ -2,10 +2,11 @@
 
 #include <fmt/core.h>
 
+#include "AcqStartStop.h"
 #include "BackgroundMeasurement.h"
+#include "BoardAdapters.h"
 #include "BoardRegisters.h"
 #include "korva_core/Seams.h"
-#include "korva_main/Wiring.h"
 
 namespace background_test {
 
@@ -17,7 +18,12 @@ void FakeRing::shape(std::uint64_t scanCount, std::int32_t strideBytes) {
 
 void BackgroundFixture::SetUp() {
   BoardFixture::SetUp();
-  korva_driver::wireLibrary();
+  // The numeric switch's board checks and its stop command, which ends a
+  // running measurement; the ring commands the measurement reaches are the
+  // doubles below.
+  korva_seams::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  korva_seams::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
+  korva_seams::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
   releaseBoardMgr();
   createBoardMgr();
   makeBoards(kBoards);

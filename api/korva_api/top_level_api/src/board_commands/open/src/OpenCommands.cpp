@@ -13,6 +13,7 @@
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
+#include "XK27RAccess.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
@@ -53,7 +54,7 @@ int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
 
   // The connector block shows the host that the board is open; its answer
   // does not change the open's.
-  if (result == ERR_NONE) (void)board->detectConnectorBlockOnOpen();
+  if (result == ERR_NONE) (void)xk27r::detectConnectorBlockOnOpen(*board);
 
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "CmdOpenBoard() - end");
   return result;

@@ -1,5 +1,5 @@
-// The board close, reset and reinit commands, and close-all and reset-all
-// over the all-boards fan-out.
+// The board close and reset commands, and close-all and reset-all over the
+// all-boards fan-out (the reinit command is the board life cycle's).
 #pragma once
 
 namespace uni {
@@ -17,12 +17,6 @@ int CmdCloseBoard(int nBoardNo, int nCommandId, int nVal, bool skipReset);
 
 // ResetBoard with the ADC bypass clear-out.
 int CmdResetBoard(int nBoardNo, int nCommandId, int nVal);
-
-// Closes an open board, resets its record and board object to its
-// identity, rebuilds and reloads it, and opens it when the reload gave 0
-// or a warning. The close's error when it fails; else the reload's and
-// open's results merged.
-int CmdReinitBoard(int boardno, int cmdid, int notused);
 
 // CmdCloseBoard for every board, CmdResetBoard for every open board, on
 // `driverPool` when the fan-out takes it; the last non-zero per-board

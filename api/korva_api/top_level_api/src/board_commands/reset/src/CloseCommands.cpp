@@ -1,26 +1,26 @@
-// The board close, reset and reinit commands, and their all-boards forms.
+// The board close and reset commands, and their all-boards forms.
 #include "CloseCommands.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BoardFanOut.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
-#include "BoardRebuild.h"
 #include "BoardRegisters.h"
 #include "BoardReset.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
-#include "OpenCommands.h"
 #include "ServiceCommands.h"
 #include "TraceResultLog.h"
+#include "XK27RAccess.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
@@ -43,7 +43,7 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
 
   // The connector block shows the host that the board closes.
-  (void)board->detectConnectorBlock();
+  (void)xk27r::detectConnectorBlock(*board);
   int result = ERR_NONE;
   if (g_boardProps[nBoardNo].LogicalResetDone) {
     std::string path = configFilePath(nBoardNo);
@@ -52,6 +52,7 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
   }
 
   if (board->getHWTestResult() == ERR_HW_TEST_CRITICAL) {
+    stopAcquisitionBeforeClose(nBoardNo);
     if (!RtClose(nBoardNo)) return ERR_BOARD_CANNOT_CLOSE;
     return result;
   }
@@ -59,6 +60,7 @@ int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset
     if (const int reset = korva_trace::logResult(ResetBoard(nBoardNo, false)); reset > 0) result = reset;
     if (const int led = korva_trace::logResult(CmdIDLEDBoard_Off(nBoardNo, 0, 0)); led > 0) result = led;
   }
+  stopAcquisitionBeforeClose(nBoardNo);
   if (!RtClose(nBoardNo)) return korva_trace::logResult(ERR_BOARD_CANNOT_CLOSE);
   return result;
 }
@@ -68,34 +70,6 @@ int CmdResetBoard(int nBoardNo, int nCommandId, int nVal) {
                                        nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   return ResetBoard(nBoardNo, true);
-}
-
-int CmdReinitBoard(int boardno, int cmdid, int notused) {
-  korva_trace::CommandNotUsedTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdReinitBoard", boardno, cmdid,
-                                         notused);
-  KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  KorvaBoardMgr& manager = getBoardMgr();
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
-  if (board->isBoardOpen()) {
-    const int closed = korva_trace::logResult(trace, CmdCloseBoard(boardno, 2, 0, false));
-    if (closed != ERR_NONE) return closed > 0 ? closed : ERR_NONE;
-  }
-
-  // The record and the board object back to their defaults; the board keeps
-  // only its identity.
-  const BoardStateSnapshot saved = snapshotBoardState(boardno);
-  initBoardProp(&manager, g_boardProps[boardno]);
-  board->clear();
-  board->releaseDocuments();
-  restoreBoardRecord(boardno, saved);
-  board->setInitDone(false);
-
-  (void)korva_trace::logResult(trace, rebuildBoard(boardno));
-  // A reload that only warns leaves a usable board: it is opened as after a
-  // clean reload, and the warning is part of the answer.
-  int result = korva_trace::logResult(trace, board->reloadProperties());
-  if (result <= 0) result = mergeErrorCode(result, korva_trace::logResult(trace, CmdOpenBoard(boardno, 1, 0)));
-  return result;
 }
 
 int CmdCloseBoardAll(uni::ThreadPool* driverPool) {

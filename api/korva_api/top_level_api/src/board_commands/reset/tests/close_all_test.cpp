@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ApiErrorCodes.h"
+#include "BoardLifecycle.h"
 #include "BoardProp.h"
 #include "CloseCommands.h"
 #include "DocumentCache.h"

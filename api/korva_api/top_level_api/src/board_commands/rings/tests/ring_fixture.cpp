@@ -7,6 +7,7 @@
 #include "KorvaBackends.h"
 #include "NumericDispatch.h"
 #include "PropBoard.h"
+#include "RingCommands.h"
 #include "korva_core/Seams.h"
 
 namespace ring_commands_test {
@@ -21,10 +22,59 @@ void allowRange(Prop::PropertyMap& ring, const char* name, const char* min, cons
   ring.getOrCreate(name).attributes.set("ProgMax", Prop::ValueVariant(max));
 }
 
+// Its 64-bit rows hand out signed values; the handlers write the
+// addresses and counts unsigned.
+// The ring commands of the numeric switch, as the library fills them.
+void wireRingCommands() {
+  namespace s = korva_seams;
+  using Out64 = int (*)(int, int, uint64_t*);
+  const auto unsigned64 = [](Out64 handler) {
+    return [handler](int board, int ring, int64_t* value) {
+      return handler(board, ring, reinterpret_cast<uint64_t*>(value));
+    };
+  };
+  s::CmdGetBufferBlockSize.fill(&CmdGetBufferBlockSize);
+  s::CmdGetBufferBlockCount.fill(&CmdGetBufferBlockCount);
+  s::CmdSetBufferBlockSize.fill(&CmdSetBufferBlockSize);
+  s::CmdSetBufferBlockCount.fill(&CmdSetBufferBlockCount);
+  s::CmdGetBufferStartPointer.fill(unsigned64(&CmdGetBufferStartPointer));
+  s::CmdGetBufferEndPointer.fill(unsigned64(&CmdGetBufferEndPointer));
+  s::CmdGetBufferTotalMemSize.fill(&CmdGetBufferTotalMemSize);
+  s::CmdGetBufferOneScanSize.fill(&CmdGetBufferOneScanSize);
+  s::CmdGetBufferOneBlockSize.fill(
+      [](int board, uint32_t, int32_t* value) { return CmdGetBufferOneBlockSize(board, value); });
+  s::CmdGetBufferActSamplePos.fill(unsigned64(&CmdGetBufferActSamplePos));
+  s::CmdGetNumAvailableSamples.fill(&CmdGetNumAvailableSamples);
+  s::CmdWaitNumAvailableSamples.fill(&CmdWaitNumAvailableSamples);
+  s::CmdSetFreeSamples.fill(&CmdSetFreeSamples);
+  s::CmdSetBufferCommitSamples.fill(&CmdSetBufferCommitSamples);
+  s::CmdGetBufferAvailFreeMem.fill(&CmdGetBufferAvailFreeMem);
+  s::CmdGetBufferWaitAvailFreeMem.fill(&CmdGetBufferWaitAvailFreeMem);
+  s::CmdGetBufferBoardMemSize.fill(&CmdGetBufferBoardMemSize);
+  s::CmdGetBufferFreeBoardMemSize.fill(&CmdGetBufferFreeBoardMemSize);
+  s::CmdGetBufferNumSamplesInBoardMem.fill(&CmdGetBufferNumSamplesInBoardMem);
+  s::CmdGetBufferCurSampleCount.fill(&CmdGetBufferCurSampleCount);
+  s::CmdGetBufferCurSampleCount64.fill(unsigned64(&CmdGetBufferCurSampleCount64));
+  s::CmdGetActSampleValueCount.fill(&CmdGetActSampleValueCount);
+  s::CmdGetActSampleValuePointer.fill(
+      [](int board, int64_t* value) { return CmdGetActSampleValuePointer(board, reinterpret_cast<uint64_t*>(value)); });
+  s::CmdGetNewSampleCallbackPointer.fill([](int board, int64_t* value) {
+    return CmdGetNewSampleCallbackPointer(board, reinterpret_cast<uint64_t*>(value));
+  });
+  s::CmdGetNewSampleCallbackContext.fill([](int board, int64_t* value) {
+    return CmdGetNewSampleCallbackContext(board, reinterpret_cast<uint64_t*>(value));
+  });
+  s::CmdSetNewSampleCallbackPointer.fill(
+      [](int board, int64_t value) { return CmdSetNewSampleCallbackPointer(board, static_cast<uint64_t>(value)); });
+  s::CmdSetNewSampleCallbackContext.fill(
+      [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
+}
+
 }  // namespace
 
 void RingFixture::SetUp() {
   BoardCommandsFixture::SetUp();
+  wireRingCommands();
   namespace s = korva_seams;
   s::backgroundAcquisitionError.fill([this](int board, int code) {
     background.push_back(fmt::format("error({},{})", board, code));

@@ -32,10 +32,4 @@ namespace korva_dispatch {
 std::shared_ptr<IfBoardAccess> makeRecordBoardAccess();
 std::shared_ptr<IfBoardRebuild> makeBoardObjectRebuild();
 
-// The start's preparation of one board: the board object is cleared,
-// rebuilt (rebuildBoard) and its properties reloaded; a failed rebuild,
-// else a failed reload, becomes the board's hardware-test state, which is
-// returned.
-int prepareBoard(int board);
-
 }  // namespace korva_dispatch

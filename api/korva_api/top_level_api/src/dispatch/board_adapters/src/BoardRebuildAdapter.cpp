@@ -6,6 +6,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardAdapters.h"
@@ -34,11 +35,25 @@ pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
   return document ? document->document_element() : pugi::xml_node();
 }
 
+// The raw open of the board layer reopens an open board without stopping
+// its acquisition: the rebuild's steps that open the board stop it first,
+// unless the critical hardware-test state keeps the board from opening.
+void stopBeforeRawOpen(int board) {
+  if (board >= 0 && board < kBoardPropCount && boardOf(board).getHWTestResult() != ERR_HW_TEST_CRITICAL)
+    stopAcquisitionBeforeClose(board);
+}
+
 class BoardObjectRebuild final : public IfBoardRebuild {
  public:
   bool isOpen(int board) override { return recordAt(board).Opened; }
-  int rtOpen(int board) override { return RtOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN; }
-  int rtClose(int board) override { return RtClose(board) ? ERR_NONE : ERR_INTERNAL_ERROR; }
+  int rtOpen(int board) override {
+    stopBeforeRawOpen(board);
+    return RtOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  }
+  int rtClose(int board) override {
+    stopAcquisitionBeforeClose(board);
+    return RtClose(board) ? ERR_NONE : ERR_INTERNAL_ERROR;
+  }
   // The record's identification status word.
   void setErrorState(int board, int state) override { recordAt(board).TypeInfo.BaseEEPromResult = state; }
   void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordAt(board)); }
@@ -96,8 +111,15 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   }
 
   int typeInfoFromFPGA(int board) override { return ::TypeInfoFromFPGA(board); }
-  int loadBaseEEPromXML(int board) override { return ::LoadBaseEEPromXML(board); }
-  int reloadBoardEEPromXML(int board) override { return ::reloadBoardEEPromXML(board); }
+  // Both reopen the board for the EEPROM read.
+  int loadBaseEEPromXML(int board) override {
+    stopBeforeRawOpen(board);
+    return ::LoadBaseEEPromXML(board);
+  }
+  int reloadBoardEEPromXML(int board) override {
+    stopBeforeRawOpen(board);
+    return ::reloadBoardEEPromXML(board);
+  }
   int loadDefaultConEEPromXML(int board) override { return ::LoadDefaultConEEPromXML(board); }
   void typeInfoBoardFromXML(int board) override { ::TypeInfoBoardFromXML(board); }
   int typeInfoConnectorFromXML(int board) override { return ::TypeInfoConnectorFromXML(board); }

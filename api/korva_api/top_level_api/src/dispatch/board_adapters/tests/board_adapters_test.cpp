@@ -1,5 +1,5 @@
-// The dispatch's board seams and the board preparation against board
-// objects and records over the board driver model.
+// The dispatch's board seams and the start's board preparation against
+// board objects and records over the board driver model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "board_fixture.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
+#include "lifecycle_fixture.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(BoardAdaptersTest, TheRingErrorResetGoesToTheBoardDriver) {
 }
 
 TEST_F(BoardAdaptersTest, AFailedRebuildBecomesTheBoardsHardwareTestState) {
-  korva_seams::resetSimulatedBoard.fill([](int) { return 0; });
+  korva_test::RecordingServices services;
   ASSERT_TRUE(RtClose(1));
 
   // Neither the FPGA type nor an EEPROM document can be had: the board
@@ -146,7 +147,7 @@ TEST_F(BoardAdaptersTest, AFailedRebuildBecomesTheBoardsHardwareTestState) {
   for (int i : {0, 1}) {
     SCOPED_TRACE(i);
     const bool wasOpen = g_boardProps[i].Opened;
-    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, korva_dispatch::prepareBoard(i));
+    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, board_lifecycle::prepareBoard(i, services));
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, getBoardMgr().getBoard(i)->getHWTestResult());
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, g_boardProps[i].TypeInfo.BaseEEPromResult) << "the error state";
     EXPECT_EQ(&g_boardProps[i], getBoardMgr().getBoard(i)->getRawBoard()) << "bound again after the clear";

@@ -1,14 +1,20 @@
 // The start's preparation of one board over its board object.
-#include "BoardAdapters.h"
+#include <memory>
+
+#include "BoardLifecycle.h"
+#include "BoardRebuild.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
-namespace korva_dispatch {
+namespace board_lifecycle {
 
-int prepareBoard(int index) {
+int prepareBoard(int index) { return prepareBoard(index, libraryServices()); }
+
+int prepareBoard(int index, Services& services) {
   std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(index);
   board->clear();
   const int rebuilt = rebuildBoard(index);
-  const int reloaded = board->reloadProperties();
+  const int reloaded = reloadProperties(*board, services);
   if (rebuilt != 0) {
     board->setHWTestResult(rebuilt);
   } else if (reloaded != 0) {
@@ -17,4 +23,4 @@ int prepareBoard(int index) {
   return board->getHWTestResult();
 }
 
-}  // namespace korva_dispatch
+}  // namespace board_lifecycle
