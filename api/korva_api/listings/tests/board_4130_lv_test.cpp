@@ -15,6 +15,7 @@
 #include "BoardProp.h"
 #include "ChannelPropAIReaders.h"
 #include "ChannelPropDIOARefReaders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"

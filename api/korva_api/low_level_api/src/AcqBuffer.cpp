@@ -7,6 +7,7 @@
 #include "ApiLog.h"
 #include "DevAccess.h"
 #include "FunctionTraceScope.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "plat/memory.h"
 #include "signatures/DeviceAccessSignatures.h"

@@ -4,6 +4,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "SharedHelpers.h"
 #include "korva_core/DriverState.h"

@@ -11,6 +11,7 @@
 #include "ApiLog.h"
 #include "DevAccess.h"
 #include "FunctionTraceScope.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "signatures/DeviceAccessSignatures.h"
 

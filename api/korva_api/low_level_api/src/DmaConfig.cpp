@@ -4,6 +4,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "BreskAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"

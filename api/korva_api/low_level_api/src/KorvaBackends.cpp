@@ -8,6 +8,7 @@
 
 #include "ApiLog.h"
 #include "DmaConfig.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 std::string lowerAscii(std::string_view text) {

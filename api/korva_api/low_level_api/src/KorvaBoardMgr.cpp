@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "BreskAccess.h"
 #include "DeviceEnum.h"
+#include "KorvaBoard.h"
 #include "KorvaEnclosureMgr.h"
 #include "uni/singleton.h"
 
@@ -72,6 +73,8 @@ std::shared_ptr<KorvaBoard> KorvaBoardMgr::boardAt(std::int32_t i) const {
   if (i < 0 || static_cast<std::size_t>(i) >= boards_.size()) throw std::out_of_range("invalid vector subscript");
   return boards_[static_cast<std::size_t>(i)];
 }
+
+BoardSimulationInfo* KorvaBoardMgr::getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
 
 BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {
   // The cleared object is bound again at once: a found board always has its

@@ -12,7 +12,9 @@
 
 #include "AcqBuffer.h"
 #include "DevAccess.h"
-#include "KorvaBoard.h"
+
+class KorvaBoard;
+struct BoardSimulationInfo;
 
 class KorvaBoardMgr {
  public:
@@ -32,7 +34,7 @@ class KorvaBoardMgr {
   std::int32_t getBoardCount() const { return g_boardCount; }
   // The simulation record of board object i (0..128), read and written in
   // place; std::out_of_range "invalid vector subscript" for any other index.
-  BoardSimulationInfo* getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
+  BoardSimulationInfo* getSimulationInfo(std::int32_t i) const;
   // Every board object's simulation record back to its initial values.
   void resetSimulationInfo();
 

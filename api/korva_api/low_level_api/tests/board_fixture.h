@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/DriverState.h"

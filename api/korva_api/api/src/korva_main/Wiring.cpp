@@ -52,6 +52,7 @@
 #include "InitKorva5212dAcc.h"
 #include "InitKorva5212dStg.h"
 #include "InitKorvaDi64.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"

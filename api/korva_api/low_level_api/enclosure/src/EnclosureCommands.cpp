@@ -15,6 +15,7 @@
 #include "BoardProp.h"
 #include "BridgeAccess.h"
 #include "DataFolders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"

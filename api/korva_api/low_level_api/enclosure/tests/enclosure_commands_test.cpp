@@ -7,6 +7,7 @@
 #include "BoardProp.h"
 #include "DataFolders.h"
 #include "EnclosureCommands.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"

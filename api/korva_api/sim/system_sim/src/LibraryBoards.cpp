@@ -5,6 +5,7 @@
 #include "BoardBackendInterfaces.h"
 #include "FeatureBitHandler.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"

@@ -7,6 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "system_sim/SimulatorSingleton.h"

@@ -8,6 +8,7 @@
 #include "BdCntKeywordTable.h"
 #include "BoardProp.h"
 #include "ChannelPropCNTReaders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ModeChannelReaders.h"
 #include "signatures/PropertyReaderSignatures.h"

@@ -10,6 +10,7 @@
 #include "AcqReaderTestSupport.h"
 #include "BoardProp.h"
 #include "ChannelPropCNTReaders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"

@@ -10,6 +10,7 @@
 #include "AcqProperties.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"

@@ -9,6 +9,7 @@
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "PllAccess.h"

@@ -5,6 +5,7 @@
 #include "AcqClkPaths.h"
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace acq_clk {

@@ -8,6 +8,7 @@
 #include "ApiLog.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace acq_path {

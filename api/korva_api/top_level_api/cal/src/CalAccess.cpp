@@ -15,6 +15,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "signatures/UpdaterSignatures.h"

@@ -6,6 +6,7 @@
 #include "AmplifierRangeSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "signatures/RangeSignatures.h"

@@ -15,6 +15,7 @@
 #include "AiRangeChecks.h"
 #include "ApiErrorCodes.h"
 #include "BoardPropertyReader.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ReferenceNodes.h"
 

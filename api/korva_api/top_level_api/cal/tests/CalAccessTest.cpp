@@ -13,6 +13,7 @@
 #include "ApiErrorCodes.h"
 #include "CalAccess.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace cal_access_test {

@@ -13,6 +13,7 @@
 #include "I2CTransfer.h"
 #include "InternalI2C.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "signatures/ClockingSignatures.h"
 #include "system_sim/SimulatorSingleton.h"

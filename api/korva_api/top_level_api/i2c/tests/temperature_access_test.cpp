@@ -7,6 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "TemperatureAccess.h"
 #include "i2c_bus_fixture.h"
 

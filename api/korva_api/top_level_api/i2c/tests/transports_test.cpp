@@ -13,6 +13,7 @@
 #include "I2CBus.h"
 #include "I2CTransports.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "OnBoardChips.h"
 #include "i2c_bus_fixture.h"
 #include "system_sim/InstallSystemSimulator.h"

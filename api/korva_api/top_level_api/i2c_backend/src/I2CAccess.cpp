@@ -1,6 +1,7 @@
 #include "I2CAccess.h"
 
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 std::shared_ptr<i2c::IfI2CAccess> getBoardI2CAccess(int nBoardNo) {

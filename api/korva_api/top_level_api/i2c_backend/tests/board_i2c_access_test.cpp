@@ -7,6 +7,7 @@
 
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

@@ -4,6 +4,7 @@
 
 #include "BoardProp.h"
 #include "IirFilterDesign.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 

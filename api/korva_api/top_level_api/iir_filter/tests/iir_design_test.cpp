@@ -12,6 +12,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "IirFilterDesign.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 #include "iir_reference_table.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "mcu_fixture.h"
 
 namespace mcu_test {

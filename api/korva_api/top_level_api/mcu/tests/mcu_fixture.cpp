@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "KorvaBoard.h"
+
 namespace mcu_test {
 
 void McuRegisterLog::onWrite(sim::KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {

@@ -10,6 +10,7 @@
 #include "I2CBus.h"
 #include "InternalI2C.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PllAccess.h"
 #include "cy22150_search.h"

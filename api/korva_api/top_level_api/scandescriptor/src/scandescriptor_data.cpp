@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 

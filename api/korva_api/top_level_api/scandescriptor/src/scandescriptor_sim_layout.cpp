@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 #include "board_sim/BoardSimHost.h"

@@ -6,6 +6,7 @@
 #include "ApiLog.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StartStopAcq.h"
 #include "StartStopRouteCodes.h"

@@ -12,6 +12,7 @@
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "DevAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateAcq.h"
 #include "SignalRouting.h"

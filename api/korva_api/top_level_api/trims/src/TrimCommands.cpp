@@ -15,6 +15,7 @@
 #include "FunctionTraceScope.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"

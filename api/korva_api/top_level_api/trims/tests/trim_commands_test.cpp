@@ -6,6 +6,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "TrimCommands.h"
 #include "i2c_bus_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "BoardRegisters.h"
 #include "ErrorMerge.h"
 #include "IfUpdateARef.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"

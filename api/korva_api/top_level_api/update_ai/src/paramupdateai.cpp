@@ -10,6 +10,7 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "WaitClock.h"

@@ -11,6 +11,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ExcitationCalculator.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "XMLSupport.h"

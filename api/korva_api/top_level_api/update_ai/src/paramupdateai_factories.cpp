@@ -11,6 +11,7 @@
 
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "paramupdateai.h"
 

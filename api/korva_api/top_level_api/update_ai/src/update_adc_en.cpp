@@ -6,6 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "paramupdateai.h"

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "SpecialCorrections.h"
 #include "ValueText.h"
 #include "update_ai_test_board.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BoardProp.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace update_ai_test {

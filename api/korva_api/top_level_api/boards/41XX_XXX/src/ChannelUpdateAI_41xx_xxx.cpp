@@ -16,6 +16,7 @@
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"

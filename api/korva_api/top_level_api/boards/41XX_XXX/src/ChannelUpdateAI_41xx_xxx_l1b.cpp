@@ -14,6 +14,7 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "SpecialCorrections.h"

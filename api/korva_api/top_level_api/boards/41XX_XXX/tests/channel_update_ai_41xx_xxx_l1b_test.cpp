@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "ChannelUpdateAI_41xx_xxx_l1b.h"
+#include "KorvaBoard.h"
 #include "i2c_bus_fixture.h"
 #include "korva_test/captured_dev_log.h"
 

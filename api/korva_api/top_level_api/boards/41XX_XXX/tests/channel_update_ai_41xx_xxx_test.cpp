@@ -17,6 +17,7 @@
 #include "ChannelUpdateAI_41xx_xxx.h"
 #include "IirFilterHwSetup.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "LowVoltageTrims.h"
 #include "bring_up_fixture.h"
 #include "paramupdateai.h"

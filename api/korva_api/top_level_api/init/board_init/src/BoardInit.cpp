@@ -9,6 +9,7 @@
 #include "BringUpCommon.h"
 #include "BringUpSteps.h"
 #include "I2CBus.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "korva_core/Seams.h"

@@ -16,6 +16,7 @@
 #include "DevAccess.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
 #include "WaitClock.h"

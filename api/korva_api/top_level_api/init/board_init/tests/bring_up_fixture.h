@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BoardProp.h"
+#include "KorvaBoard.h"
 #include "KorvaIoctl.h"
 #include "i2c_bus_fixture.h"
 

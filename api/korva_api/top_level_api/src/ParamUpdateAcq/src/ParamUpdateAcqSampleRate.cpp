@@ -6,6 +6,7 @@
 #include "ApiLog.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateAcq.h"
 #include "TraceResultLog.h"

@@ -11,6 +11,7 @@
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "InternalI2C.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace {

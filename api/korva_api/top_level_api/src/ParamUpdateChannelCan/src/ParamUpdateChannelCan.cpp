@@ -12,6 +12,7 @@
 #include "ErrorMerge.h"
 #include "IfUpdateCan.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "signatures/SharedSignatures.h"

@@ -3,6 +3,7 @@
 
 #include "ApiErrorCodes.h"
 #include "IfUpdateCan.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace param_update_can {

@@ -14,6 +14,7 @@
 #include "BoardCanProxy.h"
 #include "IfUpdateCan.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "ParamUpdateChannelCan.h"
 #include "board_fixture.h"
 #include "korva_test/captured_dev_log.h"

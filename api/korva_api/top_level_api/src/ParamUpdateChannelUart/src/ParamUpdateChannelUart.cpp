@@ -12,6 +12,7 @@
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "ReceiverCommands.h"

@@ -14,6 +14,7 @@
 #include "ApiReturnCode.h"
 #include "BoardBackendInterfaces.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "ParamUpdateChannelUart.h"
 #include "PropBoard.h"
 #include "WaitClock.h"

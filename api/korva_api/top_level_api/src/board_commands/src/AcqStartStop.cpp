@@ -8,6 +8,7 @@
 #include "BoardCanProxy.h"
 #include "CommandResultLog.h"
 #include "DevAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "UpdatePasses.h"
 #include "korva_core/DriverState.h"

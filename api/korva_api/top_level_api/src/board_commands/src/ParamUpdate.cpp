@@ -12,6 +12,7 @@
 #include "CommandResultLog.h"
 #include "DmaConfig.h"
 #include "ErrorMerge.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"

@@ -7,6 +7,7 @@
 #include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaIoctl.h"
 #include "board_commands_fixture.h"
 #include "korva_test/captured_dev_log.h"

@@ -7,6 +7,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardRegisters.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"
 #include "board_commands_wiring.h"

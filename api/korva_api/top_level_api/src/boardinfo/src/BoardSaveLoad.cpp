@@ -24,6 +24,7 @@
 #include "BoardProp.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "ValueText.h"

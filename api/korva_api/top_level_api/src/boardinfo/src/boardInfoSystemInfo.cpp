@@ -13,6 +13,7 @@
 #include "ApiStrCommands.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TargetInfo.h"
 #include "XMLSupport.h"

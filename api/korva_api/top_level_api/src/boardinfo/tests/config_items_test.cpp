@@ -9,6 +9,7 @@
 #include "ApiStrCommands.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "boardInfoSystemInfo.h"
 #include "config_rows.h"

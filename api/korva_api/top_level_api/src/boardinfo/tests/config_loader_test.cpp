@@ -8,6 +8,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardSaveLoad.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TargetInfo.h"
 #include "config_rows.h"

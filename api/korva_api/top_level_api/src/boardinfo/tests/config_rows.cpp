@@ -4,6 +4,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "PropertyTable.h"

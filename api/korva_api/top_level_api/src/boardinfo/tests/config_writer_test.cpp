@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "korva_test/captured_dev_log.h"

@@ -2,6 +2,7 @@
 
 #include "AcqBuffer.h"
 #include "BoardProp.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "korva_core/Seams.h"

@@ -10,6 +10,7 @@
 #include "ApiStrCommands.h"
 #include "BoardProp.h"
 #include "BoardSaveLoad.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "default_config_support.h"

@@ -7,6 +7,7 @@
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 #include "signatures/ChannelEepromSignatures.h"

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ARefTestBoard.h"
+#include "KorvaBoard.h"
 
 namespace aref_items_test {
 

@@ -14,6 +14,7 @@
 #include "ARefItems.h"
 #include "AiPropertyTable.h"
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"

@@ -12,6 +12,7 @@
 #include "AiAdcItems.h"
 #include "AiItemsTestBoard.h"
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "ValueUnit.h"
 
 namespace ai_adc_items_test {

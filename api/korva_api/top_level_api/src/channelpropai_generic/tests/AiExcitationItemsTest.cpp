@@ -11,6 +11,7 @@
 #include "AiRangeHelpers.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "SensorCircuitBoard.h"
 
 namespace sensor_circuit_test::excitation_items {

@@ -16,6 +16,7 @@
 #include "AiChannelAccess.h"
 #include "BoardBackendInterfaces.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"

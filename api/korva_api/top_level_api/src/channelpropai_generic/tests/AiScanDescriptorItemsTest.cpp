@@ -7,6 +7,7 @@
 
 #include "AiScanDescriptorItems.h"
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "OneAiBoard.h"
 #include "ScanDescriptors.h"
 #include "korva_core/Seams.h"

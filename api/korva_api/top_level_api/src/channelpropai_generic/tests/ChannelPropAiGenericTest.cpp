@@ -15,6 +15,7 @@
 #include "BoardBackendInterfaces.h"
 #include "ChannelPropAiGeneric.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"

@@ -9,6 +9,7 @@
 
 #include "BoardProp.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"

@@ -14,6 +14,7 @@
 #include "BoardProp.h"
 #include "ChannelPropAIReaders.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"

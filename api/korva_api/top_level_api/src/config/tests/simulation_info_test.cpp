@@ -5,6 +5,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "EnclosureSetup.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"

@@ -6,6 +6,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "StringUtils.h"

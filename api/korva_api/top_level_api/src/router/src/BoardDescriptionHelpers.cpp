@@ -6,6 +6,7 @@
 
 #include "BoardProp.h"
 #include "DocumentCache.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
 #include "StringUtils.h"

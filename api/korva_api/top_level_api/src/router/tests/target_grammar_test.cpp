@@ -6,6 +6,7 @@
 #include "ApiStrCommandsCheck.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"

@@ -4,6 +4,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiXmlParams.h"
 #include "E2PromFacet.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"

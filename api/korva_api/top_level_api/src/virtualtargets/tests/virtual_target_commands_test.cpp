@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "DevAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"

@@ -13,6 +13,7 @@
 #include "BackgroundMeasurement.h"
 #include "BoardProp.h"
 #include "CommandCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "TraceResultLog.h"

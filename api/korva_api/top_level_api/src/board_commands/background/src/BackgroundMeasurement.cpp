@@ -7,6 +7,7 @@
 #include "BackgroundMeasurementState.h"
 #include "CommandCodes.h"
 #include "ErrorMerge.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "TraceResultLog.h"

@@ -6,6 +6,7 @@
 #include "BackgroundMeasurement.h"
 #include "BackgroundMeasurementState.h"
 #include "ErrorMerge.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "signatures/CommandSignatures.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BackgroundMeasurementState.h"
+#include "KorvaBoard.h"
 #include "ManualWaitClock.h"
 #include "board_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "BackgroundAverage.h"
 #include "BackgroundMeasurement.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "NumericDispatch.h"
 #include "background_fixture.h"
 

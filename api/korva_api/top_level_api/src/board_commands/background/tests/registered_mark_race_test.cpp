@@ -9,6 +9,7 @@
 
 #include "BackgroundMeasurement.h"
 #include "BackgroundMeasurementState.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/DriverState.h"

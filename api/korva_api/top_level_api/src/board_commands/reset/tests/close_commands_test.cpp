@@ -8,6 +8,7 @@
 #include "BoardRegisters.h"
 #include "BoardReset.h"
 #include "CloseCommands.h"
+#include "KorvaBoard.h"
 #include "reset_fixture.h"
 
 namespace reset_test {

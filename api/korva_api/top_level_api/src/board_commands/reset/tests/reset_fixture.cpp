@@ -8,6 +8,7 @@
 #include "BoardBackendInterfaces.h"
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "PropertyTable.h"
 #include "korva_core/Seams.h"
 

@@ -7,6 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardReset.h"
+#include "KorvaBoard.h"
 #include "korva_core/Seams.h"
 #include "pugixml.hpp"
 #include "reset_fixture.h"

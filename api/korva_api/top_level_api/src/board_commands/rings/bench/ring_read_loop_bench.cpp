@@ -14,6 +14,7 @@
 #include "ApiLog.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"

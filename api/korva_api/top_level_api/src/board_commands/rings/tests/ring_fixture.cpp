@@ -5,6 +5,7 @@
 #include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "NumericDispatch.h"
 #include "PropBoard.h"
 #include "RingCommands.h"

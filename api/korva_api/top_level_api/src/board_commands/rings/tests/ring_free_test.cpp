@@ -6,6 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
+#include "KorvaBoard.h"
 #include "KorvaIoctl.h"
 #include "NumericDispatch.h"
 #include "RingCommands.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "KorvaIoctl.h"
 #include "NumericDispatch.h"
 #include "RingCommands.h"

@@ -19,6 +19,7 @@
 #include "E2PromFacet.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "signatures/CommandSignatures.h"

@@ -16,6 +16,7 @@
 #include "BoardProp.h"
 #include "E2PromFacet.h"
 #include "KorvaBackends.h"
+#include "KorvaBoard.h"
 #include "ServiceCommands.h"
 #include "board_fixture.h"
 #include "korva_core/Seams.h"

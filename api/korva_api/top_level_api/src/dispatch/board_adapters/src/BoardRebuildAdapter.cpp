@@ -16,6 +16,7 @@
 #include "BoardTypeInfo.h"
 #include "DefaultE2PromLoader.h"
 #include "E2PromXML.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
