@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "<KEY BaseModel='8200000B'/><KEY BaseModel='8200000D'/></Key2Name></BoardListing>");
     return document;
   }();
-  korva_seams::boardListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+  korva_seams::boardListing.refill([](std::shared_ptr<const pugi::xml_document>& document) {
     document = listing;
     return 0;
   });

@@ -39,7 +39,7 @@ BENCHMARK(BM_MutexAroundIndirectCall);
 
 void runPollingFrame(benchmark::State& state, int level, int command) {
   korva_test::BenchLogs logs(level);
-  korva_seams::getParam_i32.fill(&answerPollAtOnce);
+  korva_seams::getParam_i32.refill(&answerPollAtOnce);
   int32_t value = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(VeMaGetParam_i32(0, command, &value));

@@ -56,7 +56,7 @@ class FrameResultLine : public ::testing::Test {
  protected:
   void SetUp() override {
     korva_seams::clearAllSeams();
-    korva_seams::getParam_i32.fill(&answerAfterThePlan);
+    korva_seams::getParam_i32.refill(&answerAfterThePlan);
   }
   void TearDown() override {
     shutdownApiLogging();

@@ -47,8 +47,8 @@ TEST_F(FrameTest, UnbuiltServicesAnswerNotImplemented) {
 }
 
 TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
-  korva_seams::getParamStruct_str.fill(&answerValue);
-  korva_seams::getParamXML_str.fill(&answerValue);
+  korva_seams::getParamStruct_str.refill(&answerValue);
+  korva_seams::getParamXML_str.refill(&answerValue);
   g_value = "abc";
   g_result = -5;
   struct Case {
@@ -68,11 +68,11 @@ TEST_F(FrameTest, GetCopiesOutOnlyWhatFits) {
 
 TEST_F(FrameTest, OnlyTheStructGetHandsTheBufferContentInAsInput) {
   static std::string seen;
-  korva_seams::getParamStruct_str.fill([](const std::string&, const std::string&, std::string& value) {
+  korva_seams::getParamStruct_str.refill([](const std::string&, const std::string&, std::string& value) {
     seen = value;
     return 0;
   });
-  korva_seams::getParamXML_str.fill([](const std::string& t, const std::string& i, std::string& value) {
+  korva_seams::getParamXML_str.refill([](const std::string& t, const std::string& i, std::string& value) {
     return korva_seams::getParamStruct_str(t, i, value);
   });
   char buffer[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};  // no terminator
@@ -85,7 +85,7 @@ TEST_F(FrameTest, OnlyTheStructGetHandsTheBufferContentInAsInput) {
 }
 
 TEST_F(FrameTest, ExFormWithoutBufferReturnsTheResultAndWritesNothing) {
-  korva_seams::getParamStructEx_str.fill(
+  korva_seams::getParamStructEx_str.refill(
       [](const std::string&, const std::string&, const std::string&, std::string& value) {
         value = "long answer";
         return -7;
@@ -105,8 +105,8 @@ TEST_F(FrameTest, DeprecatedExports) {
   EXPECT_EQ(VeMaReadCANRawFrameEx(0, nullptr, 5, nullptr), ERR_FUNCTION_DEPRECATED);
 
   static int readResult;
-  korva_seams::readCAN.fill([](int, BOARD_CAN_FRAME*, int, int32_t*) { return readResult; });
-  korva_seams::readCANEx.fill([](int, BOARD_CAN_FD_FRAME*, int, int32_t*) { return readResult; });
+  korva_seams::readCAN.refill([](int, BOARD_CAN_FRAME*, int, int32_t*) { return readResult; });
+  korva_seams::readCANEx.refill([](int, BOARD_CAN_FD_FRAME*, int, int32_t*) { return readResult; });
   for (int r : {0, 5, -3}) {
     readResult = r;
     int expected = r == 0 ? WARNING_FUNCTION_DEPRECATED : r;
@@ -118,14 +118,15 @@ TEST_F(FrameTest, DeprecatedExports) {
 [[noreturn]] void fail() { throw std::runtime_error("injected"); }
 
 TEST_F(FrameTest, NothingThrownEverLeavesAnExport) {
-  korva_seams::getParam_i32.fill([](int, int, int32_t*) -> int { fail(); });
-  korva_seams::setParam_i64.fill([](int, int, int64_t, bool) -> int { fail(); });
-  korva_seams::getParamStruct_strLEN.fill([](const std::string&, const std::string&, int32_t*) -> int { fail(); });
-  korva_seams::setParamXML_str.fill([](const std::string&, const std::string&, const std::string&) -> int { fail(); });
-  korva_seams::errorCntCAN.fill([](int, int, int32_t*) -> int { fail(); });
-  korva_seams::readCAN.fill([](int, BOARD_CAN_FRAME*, int, int32_t*) -> int { fail(); });
-  korva_seams::startDmaUart.fill([](int, int) -> int { fail(); });
-  korva_seams::writeDmaUart.fill([](int, int, const uint8_t*, uint32_t, int32_t*) -> int { fail(); });
+  korva_seams::getParam_i32.refill([](int, int, int32_t*) -> int { fail(); });
+  korva_seams::setParam_i64.refill([](int, int, int64_t, bool) -> int { fail(); });
+  korva_seams::getParamStruct_strLEN.refill([](const std::string&, const std::string&, int32_t*) -> int { fail(); });
+  korva_seams::setParamXML_str.refill(
+      [](const std::string&, const std::string&, const std::string&) -> int { fail(); });
+  korva_seams::errorCntCAN.refill([](int, int, int32_t*) -> int { fail(); });
+  korva_seams::readCAN.refill([](int, BOARD_CAN_FRAME*, int, int32_t*) -> int { fail(); });
+  korva_seams::startDmaUart.refill([](int, int) -> int { fail(); });
+  korva_seams::writeDmaUart.refill([](int, int, const uint8_t*, uint32_t, int32_t*) -> int { fail(); });
   int32_t v = 0, len = 0;
   char text[] = "x";
   uint8_t byte = 1;
@@ -164,7 +165,7 @@ TEST_F(FrameTest, UartWriteHandsOverExactlyTheCallersBytes) {
   static uint32_t seenCount;
   static int seenChannel;
   static uint8_t seenLast;
-  korva_seams::writeDmaUart.fill([](int, int channel, const uint8_t* data, uint32_t count, int32_t* written) {
+  korva_seams::writeDmaUart.refill([](int, int channel, const uint8_t* data, uint32_t count, int32_t* written) {
     seenChannel = channel;
     seenCount = count;
     seenLast = data[count - 1];  // ASan catches any read past the buffer
@@ -205,11 +206,11 @@ TEST_F(FrameTest, BufferFreeBeforeTheStartIsAnInternalException) {
 
 TEST_F(FrameTest, TheLockedFlagFollowsTheLockDecision) {
   static std::atomic<int> lastLocked{-1};
-  korva_seams::setParam_i32.fill([](int, int, int32_t, bool locked) {
+  korva_seams::setParam_i32.refill([](int, int, int32_t, bool locked) {
     lastLocked = locked;
     return 0;
   });
-  korva_seams::getParam_i64.fill([](int, int, int64_t*, bool locked) {
+  korva_seams::getParam_i64.refill([](int, int, int64_t*, bool locked) {
     lastLocked = locked;
     return 0;
   });
@@ -223,7 +224,7 @@ TEST_F(FrameTest, TheLockedFlagFollowsTheLockDecision) {
 
   // A registered background measurement makes the buffer-free command lock.
   korva_core::setDriverStarted(true);
-  korva_seams::backgroundMeasurementRegistered.fill([](int board) { return board == 3; });
+  korva_seams::backgroundMeasurementRegistered.refill([](int board) { return board == 3; });
   VeMaSetParam_i32(3, CMD_BUFFER_FREE_NO_SAMPLE, 0);
   EXPECT_EQ(lastLocked, 1);
   VeMaSetParam_i32(2, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
@@ -237,7 +238,7 @@ std::condition_variable gateChanged;
 bool inside = false, release = false;
 
 TEST_F(FrameTest, PollingCommandsRunBesideAHeldApiLock) {
-  korva_seams::setParamStruct_str.fill([](const std::string&, const std::string&, const std::string&) {
+  korva_seams::setParamStruct_str.refill([](const std::string&, const std::string&, const std::string&) {
     std::unique_lock lock(gateMutex);
     inside = true;
     gateChanged.notify_all();
@@ -245,7 +246,7 @@ TEST_F(FrameTest, PollingCommandsRunBesideAHeldApiLock) {
     return 0;
   });
   static std::atomic<int> polls{0};
-  korva_seams::getParam_i32.fill([](int, int, int32_t* v) {
+  korva_seams::getParam_i32.refill([](int, int, int32_t* v) {
     *v = ++polls;
     return 0;
   });

@@ -16,6 +16,8 @@
 #include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
 #include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
+#include "korva_core/Wiring.h"
 #include "korva_main/KorvaMain.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
@@ -258,6 +260,26 @@ TEST_F(LifeCycleTest, CallsLeaveTheirRecordsInTheLogs) {
   EXPECT_NE(developer.find("int nBoardNo = 2,"), std::string::npos) << developer;
   EXPECT_NE(developer.find("int nVal = 7,"), std::string::npos);
   EXPECT_NE(developer.find("exiting"), std::string::npos);
+}
+
+// A start step that answers an error does not end the start: the start
+// goes on and the step's name and result reach the developer log, for a
+// step before the logs run as for one after.
+TEST_F(LifeCycleTest, AFailingStartStepIsLoggedByNameAndTheStartGoesOn) {
+  korva_core::ensureWired();
+  const auto created = korva_seams::createSelfTestAI.refill([] { return ERR_INTERNAL_ERROR; });
+  const auto configured = korva_seams::initTedsParserMgr.refill([] { return ERR_HARDWARE_ALREADY_IN_USE; });
+  int32_t count = 0;
+  const int result = VeMaDriverInit(&count);
+  korva_seams::createSelfTestAI.refill(created);
+  korva_seams::initTedsParserMgr.refill(configured);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(VeMaDriverDeInit(), 0);
+
+  const std::string developer =
+      readFile(root() / "PublicDocuments" / "Velmaris" / "Korva" / "LogFiles" / "VeMaKorva_Dev.log");
+  EXPECT_NE(developer.find("DriverInit() step SelfTestAISingleton answered 100010"), std::string::npos) << developer;
+  EXPECT_NE(developer.find("DriverInit() step TEDS parser answered 1"), std::string::npos) << developer;
 }
 
 TEST_F(LifeCycleTest, ABoardStepThatThrowsOnThePoolFailsTheStart) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korva_core/Seams.h"
@@ -14,8 +16,28 @@
 
 namespace {
 
+// "<number> <name>" lines of the checked-in list of built subsystems.
+std::vector<std::pair<int, std::string>> builtSubsystemLines() {
+  std::ifstream in(KORVA_BUILT_SUBSYSTEMS);
+  std::vector<std::pair<int, std::string>> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int number = 0;
+    std::string name;
+    fields >> number >> std::ws;
+    std::getline(fields, name);
+    lines.emplace_back(number, name);
+  }
+  return lines;
+}
+
 // The subsystems the library holds so far.
-const std::set<int> kBuiltSubsystems = {1, 2, 3, 4};
+std::set<int> builtSubsystems() {
+  std::set<int> numbers;
+  for (const auto& [number, name] : builtSubsystemLines()) numbers.insert(number);
+  return numbers;
+}
 
 std::vector<std::string> pendingList() {
   std::ifstream in(KORVA_PENDING_SEAMS);
@@ -48,11 +70,18 @@ TEST(PendingSeams, TheWiringLeavesEmptyExactlyTheListedSeams) {
   EXPECT_TRUE(filledButListed.empty()) << "filled seams still on the pending list:\n" << joined(filledButListed);
 }
 
+TEST(PendingSeams, TheBuiltSubsystemsAreNamedAsTheSeamsNameThem) {
+  const auto lines = builtSubsystemLines();
+  ASSERT_FALSE(lines.empty()) << "cannot read " << KORVA_BUILT_SUBSYSTEMS;
+  for (const auto& [number, name] : lines) EXPECT_EQ(name, korva_seams::subsystemName(number)) << number;
+}
+
 TEST(PendingSeams, OnlyLaterSubsystemsArePending) {
   korva_core::ensureWired();
+  const std::set<int> built = builtSubsystems();
   for (const korva_seams::SeamBase* seam : korva_seams::allSeams()) {
     if (seam->filled()) continue;
-    EXPECT_FALSE(kBuiltSubsystems.count(seam->subsystem()))
+    EXPECT_FALSE(built.count(seam->subsystem()))
         << seam->name() << " belongs to " << seam->owner() << ", which is part of the library: fill it";
   }
 }

@@ -28,6 +28,8 @@ void SeamBase::reportUnfilled() const noexcept {
   KORVA_LOG(LogOnWarning, "Seam not filled: {} (waits for {})", name_, owner_);
 }
 
+void SeamBase::reportFilledTwice() const { throw std::logic_error(std::string("Seam filled twice: ") + name_); }
+
 const std::vector<SeamBase*>& allSeams() { return registry(); }
 
 std::vector<std::string> unfilledSeams() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "korva_core/Seams.h"
 
@@ -35,6 +36,26 @@ TEST_F(Seams, EmptySeamWithoutResultCodeThrowsWithItsName) {
     EXPECT_EQ(e.code(), 100011);
   }
   EXPECT_THROW(korva_seams::readMcuByte(0, 0, nullptr), SeamNotFilled);
+}
+
+// Two providers of one seam are a wiring fault: the second fill throws with
+// the seam's name and the first provider stays; a test swaps doubles in
+// with refill.
+TEST_F(Seams, SecondFillThrowsWithTheSeamsNameAndKeepsTheFirstProvider) {
+  korva_seams::openCAN.fill([](int board) { return board + 1; });
+  try {
+    korva_seams::openCAN.fill([](int) { return 0; });
+    FAIL() << "no exception";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Seam filled twice: openCAN");
+  }
+  EXPECT_EQ(korva_seams::openCAN(3), 4);
+  const auto first = korva_seams::openCAN.refill([](int board) { return board * 10; });
+  EXPECT_EQ(korva_seams::openCAN(3), 30);
+  EXPECT_EQ(first(3), 4);
+  korva_seams::openCAN.clear();
+  korva_seams::openCAN.fill([](int) { return 7; });
+  EXPECT_EQ(korva_seams::openCAN(3), 7);
 }
 
 TEST_F(Seams, EveryListedSeamIsRegisteredOnceWithAKnownSubsystem) {

@@ -80,17 +80,17 @@ class BoardEepromTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    korva_seams::makeE2PromManager.fill([](std::shared_ptr<IfE2PromManager>& manager) {
+    korva_seams::makeE2PromManager.refill([](std::shared_ptr<IfE2PromManager>& manager) {
       manager = std::make_shared<FakeManager>();
       return 0;
     });
-    korva_seams::makeE2PromAccess.fill(
+    korva_seams::makeE2PromAccess.refill(
         [this](E2PromAccessKind kind, int, const std::string& path, std::shared_ptr<IfE2PromAccess>& access) {
           ++accessesMade;
           access = std::make_shared<FakeAccess>(kind, path);
           return 0;
         });
-    korva_seams::makeE2PromXMLDataMgr.fill([this](std::shared_ptr<IfE2PromXMLDataMgr>& manager) {
+    korva_seams::makeE2PromXMLDataMgr.refill([this](std::shared_ptr<IfE2PromXMLDataMgr>& manager) {
       manager = data;
       return 0;
     });

@@ -92,7 +92,7 @@ TEST_F(BoardFacetsTest, AClearResetsOrKeepsEachFacetsState) {
     d->append_child(root).append_child("BaseCal");
     return d;
   };
-  korva_seams::makeE2PromManager.fill([](std::shared_ptr<IfE2PromManager>& made) {
+  korva_seams::makeE2PromManager.refill([](std::shared_ptr<IfE2PromManager>& made) {
     made = std::make_shared<IdleE2PromManager>();
     return 0;
   });

@@ -456,11 +456,11 @@ TEST_F(DevAccessTest, SlotNumberComesFromTheExpander) {
   int slot = -1;
   EXPECT_FALSE(DevGetSlotNumber(0, &slot)) << "without the expander code nothing is read";
   EXPECT_EQ(slot, -1);
-  korva_seams::initPCA9554.fill([](int, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t) {
+  korva_seams::initPCA9554.refill([](int, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t) {
     return hwAddress == 2 && clock == 0x4000000u && conf == 0x1F ? 0 : 100010;
   });
   int answer = 0;
-  korva_seams::getPCA9554.fill([&answer](int, int, std::uint32_t, int, std::uint8_t* input) {
+  korva_seams::getPCA9554.refill([&answer](int, int, std::uint32_t, int, std::uint8_t* input) {
     *input = 0xE5;
     return answer;
   });

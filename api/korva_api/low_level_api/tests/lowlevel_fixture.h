@@ -61,7 +61,7 @@ class LowLevelFixture : public PlatRootFixture {
 
 // Fills the simulator entries' seam with `entries`, kept alive by the seam.
 inline void fillSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries) {
-  korva_seams::simDeviceEntries.fill([entries]() -> IfSimDeviceEntries& { return *entries; });
+  korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
 }
 
 }  // namespace korva_test

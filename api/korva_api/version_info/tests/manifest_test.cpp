@@ -88,7 +88,7 @@ TEST_F(ManifestTest, HoldsTheElementsInOrderWithoutDeclaration) {
 
 TEST_F(ManifestTest, ConfigurationIsReadThroughTheRouterAndTheSettings) {
   std::vector<std::string> reads;
-  korva_seams::getParamStruct_str.fill(
+  korva_seams::getParamStruct_str.refill(
       [&reads](const std::string& target, const std::string& item, std::string& value) {
         reads.push_back(target + "|" + item);
         if (item == "LogType") return 100007;  // a failed read leaves the element empty

@@ -81,9 +81,9 @@ TEST_F(SystemVersionsTest, ListingFactsAreCopied) {
       return 0;
     };
   };
-  korva_seams::boardListingAndPath.fill(listing("/lists/BoardListing.xml"));
-  korva_seams::enclosureListingAndPath.fill(listing(""));
-  korva_seams::tedsListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>&, std::string& where) {
+  korva_seams::boardListingAndPath.refill(listing("/lists/BoardListing.xml"));
+  korva_seams::enclosureListingAndPath.refill(listing(""));
+  korva_seams::tedsListingAndPath.refill([](std::shared_ptr<const pugi::xml_document>&, std::string& where) {
     where = "/lists/TedsListing.xml";  // a path without document
     return 0;
   });

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
@@ -44,6 +45,7 @@ std::shared_ptr<uni::LockFile>& lockFileHolder() {
 
 // Severities of the life-cycle lines.
 constexpr int kSeverityScope = 0;
+constexpr int kSeverityWarning = 5;
 constexpr int kSeverityError = 6;
 
 // --- the process-wide objects ---------------------------------------------
@@ -79,19 +81,42 @@ constexpr Step kReleased[] = {
     {"SelfTestAISingleton", [] { return korva_seams::releaseSelfTestAI(); }},
 };
 
+// A step that answers non-zero does not end the start or the stop: the
+// driver goes on without that part, as it does for a part not built yet.
+// The step's name and result go to the developer log; the steps that run
+// before the logs start keep theirs until the logs run.
+struct StepFailure {
+  const char* name;
+  int result;
+};
+using StepFailures = std::vector<StepFailure>;
+
 template <std::size_t N>
-void runSteps(const Step (&steps)[N]) {
-  for (const Step& step : steps) step.run();
+void runSteps(const Step (&steps)[N], StepFailures& failures) {
+  for (const Step& step : steps)
+    if (const int rc = step.run(); rc != 0) failures.push_back({step.name, rc});
+}
+
+void logStepFailures(const char* phase, StepFailures& failures) {
+  for (const StepFailure& failure : failures)
+    korva_api::writeLifeCycleLine(
+        kSeverityWarning, std::string(phase) + " step " + failure.name + " answered " + std::to_string(failure.result));
+  failures.clear();
 }
 
 // Every step runs, whatever an earlier one threw.
 template <std::size_t N>
 void runStepsSwallowing(const Step (&steps)[N]) {
+  StepFailures failures;
   for (const Step& step : steps) {
     try {
-      step.run();
+      if (const int rc = step.run(); rc != 0) failures.push_back({step.name, rc});
     } catch (...) {
     }
+  }
+  try {
+    logStepFailures("DriverDeInit()", failures);
+  } catch (...) {
   }
 }
 
@@ -269,7 +294,8 @@ int startDriver(int32_t* out) {
   uni::Singleton<KorvaMain>::createInstance();
   KorvaMain& main = KorvaMain::getInstance();
   std::setlocale(LC_NUMERIC, "C");
-  runSteps(kCreated);
+  StepFailures failures;
+  runSteps(kCreated, failures);
   main.startWorkerPool();
   main.savedAssertHandler = getAssertHandler();
 
@@ -289,12 +315,13 @@ int startDriver(int32_t* out) {
     return rc;
   }
 
-  runSteps(kListings);
+  runSteps(kListings, failures);
   if (int rc = korva_api::startApiLogging(); rc != 0) {
     abandonStart();
     return rc;
   }
-  runSteps(kConfigured);
+  runSteps(kConfigured, failures);
+  logStepFailures("DriverInit()", failures);
 
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() Start");
   KorvaConfig& config = KorvaConfig::getInstance();

@@ -8,7 +8,10 @@
 //
 // Seams are filled while the library is wired, before the first export
 // runs, and not changed while exports run (tests refill them between
-// calls), so calls read them without a lock.
+// calls), so calls read them without a lock. A seam is filled once: a
+// second fill throws std::logic_error naming the seam, so two providers
+// of one seam fail the wiring instead of the later one silently winning.
+// Tests that swap doubles in say so with refill.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -50,6 +53,8 @@ class SeamBase {
   ~SeamBase() = default;
   // Logs "Seam not filled: <name>" into the developer log, once per seam.
   void reportUnfilled() const noexcept;
+  // Throws std::logic_error("Seam filled twice: <name>").
+  [[noreturn]] void reportFilledTwice() const;
 
  private:
   const char* name_;
@@ -67,7 +72,14 @@ class Seam<R(Args...)> final : public SeamBase {
   using Function = std::function<R(Args...)>;
   using SeamBase::SeamBase;
 
-  void fill(Function function) { function_ = std::move(function); }
+  // Fills an empty seam; a filled one throws std::logic_error.
+  void fill(Function function) {
+    if (function_) reportFilledTwice();
+    function_ = std::move(function);
+  }
+  // Replaces whatever the seam holds and hands back what it held (tests
+  // that swap doubles in and put the provider back).
+  Function refill(Function function) { return std::exchange(function_, std::move(function)); }
   void clear() override { function_ = nullptr; }
   bool filled() const noexcept override { return static_cast<bool>(function_); }
 

@@ -254,8 +254,8 @@ TEST_F(EnclosureCommandsTest, ListingEntryAndRegenerationUseTheDocumentServices)
     document = made;
     return 0;
   };
-  korva_seams::enclosureListingEntry.fill(make);
-  korva_seams::generateEnclosurePropertyXML.fill(make);
+  korva_seams::enclosureListingEntry.refill(make);
+  korva_seams::generateEnclosurePropertyXML.refill(make);
   get(GetEnclosureXMLKey_Str, 0, &result);
   EXPECT_EQ(result, ERR_INTERNAL_ERROR);  // no entry
   EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);
@@ -311,7 +311,7 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
   getBoardMgr().getBoard(1)->setSelfCalE2PromXML(selfCal, 0);
 
   std::vector<int> written;
-  korva_seams::BaseEEProm2EEProm.fill([&written](int board) {
+  korva_seams::BaseEEProm2EEProm.refill([&written](int board) {
     written.push_back(board);
     return 0;
   });

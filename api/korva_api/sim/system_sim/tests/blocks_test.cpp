@@ -286,7 +286,7 @@ class UartTest : public SystemSimTest {
  protected:
   void SetUp() override {
     SystemSimTest::SetUp();
-    korva_seams::makeSimConnectorBlock.fill([this](int variant, std::shared_ptr<IfUartDevice>& model) {
+    korva_seams::makeSimConnectorBlock.refill([this](int variant, std::shared_ptr<IfUartDevice>& model) {
       variants.push_back(variant);
       model = block;
       return 0;
@@ -443,7 +443,7 @@ TEST_F(OneWireApiTest, RefusalsLeaveTheChannelAlone) {
 
 TEST_F(OneWireApiTest, ConnectorBlockServesBoardsWithoutABridge) {
   auto block = std::make_shared<FakeConnectorBlock>();
-  korva_seams::makeSimConnectorBlock.fill([block](int, std::shared_ptr<IfUartDevice>& model) {
+  korva_seams::makeSimConnectorBlock.refill([block](int, std::shared_ptr<IfUartDevice>& model) {
     model = block;
     return 0;
   });

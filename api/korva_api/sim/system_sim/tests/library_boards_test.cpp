@@ -99,7 +99,7 @@ class LibraryCanBoardTest : public LibraryBoardTest {
     LibraryBoardTest::SetUp();
     record().FeatureInfo.Board.MaxChannelCountCAN = 1;
     setStartWords(0, 15);
-    korva_seams::simCanBackend.fill([this](int board, IfSimCanBackend*& backend) {
+    korva_seams::simCanBackend.refill([this](int board, IfSimCanBackend*& backend) {
       backend = board == 0 ? &can : nullptr;
       return 0;
     });

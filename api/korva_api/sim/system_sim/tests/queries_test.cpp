@@ -138,7 +138,7 @@ TEST_F(QueryTest, ModelsFillTheirAnswerElements) {
 
 TEST_F(QueryTest, McuAnswersOnceTheBoardMadeOne) {
   directory->board(0).mcuType = "MCU_STM32_PTP_CC2";
-  korva_seams::makeSimMcu.fill([](std::int32_t, std::shared_ptr<IfSimMcu>& model) {
+  korva_seams::makeSimMcu.refill([](std::int32_t, std::shared_ptr<IfSimMcu>& model) {
     model = std::make_shared<StubMcu>();
     return 0;
   });

@@ -12,7 +12,7 @@ using Prop::ValueVariant;
 class ModelValueReaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    korva_seams::propertyValueSource.fill([](std::shared_ptr<const IfPropertyValueSource>& source) {
+    korva_seams::propertyValueSource.refill([](std::shared_ptr<const IfPropertyValueSource>& source) {
       source = Prop::modelValueSource();
       return 0;
     });
@@ -59,7 +59,7 @@ TEST_F(ModelValueReaders, StepsComeFromTheStepMakers) {
   std::optional<FloatSteps> fs;
   EXPECT_EQ(readValueFloatSteps(map, "Rate", fs), 100011) << "no step maker yet";
   EXPECT_FALSE(fs.has_value());
-  korva_seams::makeFloatSteps.fill([](const Prop::Property& property, float value, FloatSteps& steps) {
+  korva_seams::makeFloatSteps.refill([](const Prop::Property& property, float value, FloatSteps& steps) {
     steps.count = static_cast<int64_t>(value) + static_cast<int64_t>(property.values.size());
     return 0;
   });

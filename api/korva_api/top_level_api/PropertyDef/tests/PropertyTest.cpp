@@ -249,7 +249,7 @@ class PropertyAvailability : public ::testing::Test {
   void TearDown() override { korva_seams::availabilityCheck.clear(); }
 
   void answerWith(double result) {
-    korva_seams::availabilityCheck.fill([result](int, const Prop::SettingMap&, const std::string&, double& out) {
+    korva_seams::availabilityCheck.refill([result](int, const Prop::SettingMap&, const std::string&, double& out) {
       out = result;
       return 0;
     });

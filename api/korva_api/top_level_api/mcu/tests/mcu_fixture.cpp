@@ -26,8 +26,8 @@ void McuBoardFixture::SetUp() {
   createBoardMgr();
   getBoardMgr().createBoards();
   sim::createSystemSimulator();
-  korva_seams::simDeviceEntries.fill([]() -> IfSimDeviceEntries& { return sim::simulatorDeviceEntries(); });
-  korva_seams::makeSimMcu.fill([this](std::int32_t, std::shared_ptr<sim::IfSimMcu>& model) {
+  korva_seams::simDeviceEntries.refill([]() -> IfSimDeviceEntries& { return sim::simulatorDeviceEntries(); });
+  korva_seams::makeSimMcu.refill([this](std::int32_t, std::shared_ptr<sim::IfSimMcu>& model) {
     model = peer;
     return 0;
   });

@@ -72,7 +72,7 @@ class UpdateBoardTest : public ::testing::Test {
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     auto entries = std::make_shared<RegisterEntries>();
     registers = entries.get();
-    korva_seams::simDeviceEntries.fill([entries]() -> IfSimDeviceEntries& { return *entries; });
+    korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
     korva::setWaitClock(&clock);
   }
   void TearDown() override {

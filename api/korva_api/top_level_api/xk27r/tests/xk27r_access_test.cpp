@@ -93,7 +93,7 @@ class FakeBlockAccess : public E2PRomAccess_XK27R {
 class XK27RAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    korva_seams::makeXK27RE2PRomAccess.fill([block = block_](std::shared_ptr<E2PRomAccess_XK27R>& access) {
+    korva_seams::makeXK27RE2PRomAccess.refill([block = block_](std::shared_ptr<E2PRomAccess_XK27R>& access) {
       access = std::make_shared<FakeBlockAccess>(block);
       return 0;
     });

@@ -23,7 +23,7 @@ TEST_F(InitKorvaDi64Test, TheDio64SetsItsExpanderAndTurnsTheLedOn) {
   std::vector<std::tuple<int, std::uint32_t, std::int32_t>> ledCalls;
   // Until the board commands land the LED answers that it is not there yet.
   EXPECT_EQ(initKorva_DIO64(0), ERR_FUNCTION_NOT_IMPLEMENTED);
-  korva_seams::CmdIDLEDBoard_On.fill([&](int board, std::uint32_t code, std::int32_t value) {
+  korva_seams::CmdIDLEDBoard_On.refill([&](int board, std::uint32_t code, std::int32_t value) {
     ledCalls.emplace_back(board, code, value);
     return 0;
   });
@@ -36,7 +36,7 @@ TEST_F(InitKorvaDi64Test, TheDio64SetsItsExpanderAndTurnsTheLedOn) {
 }
 
 TEST_F(InitKorvaDi64Test, EachFunctionReportsAFailedSensorAndRunsOn) {
-  korva_seams::CmdIDLEDBoard_On.fill([](int, std::uint32_t, std::int32_t) { return -3; });
+  korva_seams::CmdIDLEDBoard_On.refill([](int, std::uint32_t, std::int32_t) { return -3; });
   bus->refuse = [](const BusByte& b) { return b.start && b.byte == 0x92; };
   EXPECT_EQ(initKorva_DI48(0), ERR_SET_VALUE);
   EXPECT_EQ(bus->log(), "");

@@ -151,11 +151,11 @@ TEST_F(BoardInitTest, OnlyBoardsWithMessageChannelsReachTheirBackEnds) {
       {"UART", 0, 2, {"uart 0"}, -5},
       {"both", 2, 1, {"can 0 2", "uart 0"}, ERR_INVALID_IOCTL},
   };
-  korva_seams::setBoardCanChannelCount.fill([&backEnds](int board, int count) {
+  korva_seams::setBoardCanChannelCount.refill([&backEnds](int board, int count) {
     backEnds.push_back("can " + std::to_string(board) + " " + std::to_string(count));
     return ERR_INVALID_IOCTL;
   });
-  korva_seams::applyBoardUartBackend.fill([&backEnds](int board) {
+  korva_seams::applyBoardUartBackend.refill([&backEnds](int board) {
     backEnds.push_back("uart " + std::to_string(board));
     return -5;
   });

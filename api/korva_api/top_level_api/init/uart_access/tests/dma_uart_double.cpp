@@ -44,21 +44,21 @@ void DmaUartDouble::note(const std::string& call) {
 
 void DmaUartDouble::install() {
   namespace s = korva_seams;
-  s::isDmaUartOpen.fill([this](int board, bool& flag) {
+  s::isDmaUartOpen.refill([this](int board, bool& flag) {
     note("isOpen");
     flag = false;
     if (int rc = boardCheck(board)) return rc;
     flag = uartOpen[board];
     return 0;
   });
-  s::isDmaUartStarted.fill([this](int board, bool& flag) {
+  s::isDmaUartStarted.refill([this](int board, bool& flag) {
     note("isStarted");
     flag = false;
     if (int rc = boardCheck(board)) return rc;
     flag = started[board];
     return 0;
   });
-  s::openDmaUart.fill([this](int board) {
+  s::openDmaUart.refill([this](int board) {
     note("open");
     if (int rc = boardCheck(board)) return rc;
     if (uartOpen[board]) return 0;
@@ -66,7 +66,7 @@ void DmaUartDouble::install() {
     uartOpen[board] = true;
     return 0;
   });
-  s::startDmaUart.fill([this](int board, int channel) {
+  s::startDmaUart.refill([this](int board, int channel) {
     note("start " + std::to_string(channel));
     if (int rc = channelCheck(board, channel)) return rc;
     if (started[board]) return 0;
@@ -74,13 +74,13 @@ void DmaUartDouble::install() {
     started[board] = true;
     return 0;
   });
-  s::stopDmaUart.fill([this](int board, int channel) {
+  s::stopDmaUart.refill([this](int board, int channel) {
     note("stop " + std::to_string(channel));
     if (int rc = channelCheck(board, channel)) return rc;
     started[board] = false;
     return 0;
   });
-  s::closeDmaUart.fill([this](int board) {
+  s::closeDmaUart.refill([this](int board) {
     note("close");
     if (int rc = boardCheck(board)) return rc;
     started[board] = false;

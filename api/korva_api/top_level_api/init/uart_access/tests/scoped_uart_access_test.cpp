@@ -151,7 +151,7 @@ TEST_F(ScopedUartAccessTest, NestedScopesLeaveTheUartToTheOuterOne) {
 
 TEST_F(ScopedUartAccessTest, ExceptionsOfTheUartCalls) {
   // Raised while opening: no scope exists, nothing closes.
-  korva_seams::isDmaUartOpen.fill([](int, bool&) -> int { throw std::runtime_error("Singleton not instantiated"); });
+  korva_seams::isDmaUartOpen.refill([](int, bool&) -> int { throw std::runtime_error("Singleton not instantiated"); });
   EXPECT_THROW(ScopedUartAccess scope(0), std::runtime_error);
   EXPECT_EQ(takeCalls(), Calls{});
 
@@ -160,7 +160,7 @@ TEST_F(ScopedUartAccessTest, ExceptionsOfTheUartCalls) {
   uart.install();
   auto scope = std::make_unique<ScopedUartAccess>(0);
   ASSERT_TRUE(scope->isOpen());
-  korva_seams::stopDmaUart.fill([](int, int) -> int { throw std::runtime_error("Singleton not instantiated"); });
+  korva_seams::stopDmaUart.refill([](int, int) -> int { throw std::runtime_error("Singleton not instantiated"); });
   scope.reset();
   const Calls texts = log.texts();
   ASSERT_GE(texts.size(), 2u);

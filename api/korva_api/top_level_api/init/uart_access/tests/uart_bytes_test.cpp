@@ -80,7 +80,7 @@ class UartBytesTest : public ::testing::Test {
   void SetUp() override {
     korva_seams::clearAllSeams();
     uart.install();
-    korva_seams::simDeviceEntries.fill([this]() -> IfSimDeviceEntries& { return regs; });
+    korva_seams::simDeviceEntries.refill([this]() -> IfSimDeviceEntries& { return regs; });
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
   }
   void TearDown() override {

@@ -36,7 +36,7 @@ class AiUpdateCommandTest : public update_test::UpdateBoardTest {
     apiConfigState().forceUpdateChannel.fill(false);
     paramupdateai::registerUpdateAiBackends();
     sim::createSystemSimulator();
-    korva_seams::SetCalData.fill([this](int board, int32_t selector) {
+    korva_seams::SetCalData.refill([this](int board, int32_t selector) {
       scaled.push_back({board, selector});
       return calDataAnswer;
     });

@@ -83,7 +83,7 @@ class CanUpdateTest : public korva_test::BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    korva_seams::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& p) {
+    korva_seams::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& p) {
       p = proxy;
       return 0;
     });

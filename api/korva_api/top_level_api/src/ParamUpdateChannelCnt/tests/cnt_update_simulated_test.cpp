@@ -299,7 +299,7 @@ TEST_F(CounterUpdateTest, DaccThresholdsFromTheInputRange) {
   r.FeatureInfo.Declared.CNT = 2;
   r.CntChannelMap["Input_AI1"] = {75.0f, 25.0f};
   r.CntChannelMap["Input_AI2"] = {50.0f, 10.0f};
-  korva_seams::getHWRangeNode.fill([](int, int, int32_t& index, float& value) {
+  korva_seams::getHWRangeNode.refill([](int, int, int32_t& index, float& value) {
     index = 3;
     value = 10.0f;
     return 0;
@@ -337,7 +337,7 @@ TEST_F(CounterUpdateTest, DaccThresholdsFromTheInputRange) {
   EXPECT_EQ(dac30->codes(1)[0], code(2000, 100, 1));
 
   // The calibration access fails: its code, nothing written.
-  korva_seams::getHWRangeNode.fill([](int, int, int32_t&, float&) { return ERR_INTERNAL_ERROR; });
+  korva_seams::getHWRangeNode.refill([](int, int, int32_t&, float&) { return ERR_INTERNAL_ERROR; });
   EXPECT_EQ(SetThresholdTrigger(0, 0), ERR_INTERNAL_ERROR);
   EXPECT_EQ(dac24->transferCount(), 2u);
   // A channel the counter commands do not accept: nothing to do.

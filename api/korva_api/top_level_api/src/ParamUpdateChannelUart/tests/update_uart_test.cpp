@@ -101,18 +101,18 @@ class UartUpdateTest : public korva_test::BoardFixture {
     g_boardCount = 1;
     korva::setWaitClock(&clock);
     namespace s = korva_seams;
-    s::isDmaUartOpen.fill([](int, bool& flag) {
+    s::isDmaUartOpen.refill([](int, bool& flag) {
       flag = true;
       return 0;
     });
-    s::isDmaUartStarted.fill([](int, bool& flag) {
+    s::isDmaUartStarted.refill([](int, bool& flag) {
       flag = true;
       return 0;
     });
-    s::openDmaUart.fill([](int) { return 0; });
-    s::startDmaUart.fill([](int, int) { return 0; });
-    s::swFlushUART.fill([](int, int, std::uint32_t) { return 0; });
-    s::readUARTLine.fill([this](int, int, std::uint32_t timeoutMs, std::string& line) -> int {
+    s::openDmaUart.refill([](int) { return 0; });
+    s::startDmaUart.refill([](int, int) { return 0; });
+    s::swFlushUART.refill([](int, int, std::uint32_t) { return 0; });
+    s::readUARTLine.refill([this](int, int, std::uint32_t timeoutMs, std::string& line) -> int {
       ++reads;
       if (uart->hwRate == receiver.rate) {
         clock.now += std::int64_t{10} * 1000000;

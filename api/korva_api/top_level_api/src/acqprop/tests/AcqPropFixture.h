@@ -123,7 +123,7 @@ class AcqPropTest : public ::testing::Test {
     g_boardCount = 1;
     record().UpdateState.BoardPresent = 1;
     getBoardMgr().boardAt(0)->setPropBoard(describedBoard());
-    korva_seams::calculateActualSamplingRate.fill([](int, float, double&) { return 0; });
+    korva_seams::calculateActualSamplingRate.refill([](int, float, double&) { return 0; });
   }
   void TearDown() override {
     korva_seams::calculateActualSamplingRate.clear();

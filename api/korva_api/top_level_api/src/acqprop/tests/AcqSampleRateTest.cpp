@@ -39,7 +39,7 @@ TEST_F(AcqSampleRate, TheRateIsClampedThenStoredAsTheClockReachesIt) {
   EXPECT_EQ(record().SampleRateInfo[0].SampleRate, 200000.0f);
 
   // A clock that reaches 1.5 times the converter rate, with a warning.
-  korva_seams::calculateActualSamplingRate.fill([](int, float rate, double& actual) {
+  korva_seams::calculateActualSamplingRate.refill([](int, float rate, double& actual) {
     actual = 1.5 * rate;
     return -190211;
   });
@@ -55,7 +55,7 @@ TEST_F(AcqSampleRate, TheRateIsClampedThenStoredAsTheClockReachesIt) {
 TEST_F(AcqSampleRate, AnAcceptedRateRecomputesEveryAnalogInput) {
   record().FeatureInfo.Declared.AI = 3;
   std::vector<int> recomputed;
-  korva_seams::updateEffectiveDelayCompensation.fill([&recomputed](int, int channel) {
+  korva_seams::updateEffectiveDelayCompensation.refill([&recomputed](int, int channel) {
     recomputed.push_back(channel);
     return 0;
   });
@@ -105,7 +105,7 @@ TEST_F(AcqSampleRate, AutoOversamplingPicksTheFactorOfTheBoard) {
   // The setter stores the clock's rate divided by the factor.
   record().AcqProp.OverSampling = 1;
   board().setArchetype(4);
-  korva_seams::calculateActualSamplingRate.fill([](int, float rate, double& actual) {
+  korva_seams::calculateActualSamplingRate.refill([](int, float rate, double& actual) {
     EXPECT_EQ(rate, 9880000.0f);
     actual = 9880760.0;
     return 0;

@@ -70,11 +70,11 @@ TEST_F(AcqStartStopTest, StartAndStopKeepTheRecordAroundTheBackEnd) {
 }
 
 TEST_F(AcqStartStopTest, TheStopEndsABackgroundMeasurementAndTheTedsSensorList) {
-  korva_seams::backgroundAcquisitionStopped.fill([this](int b) {
+  korva_seams::backgroundAcquisitionStopped.refill([this](int b) {
     calls.push_back(fmt::format("background({})", b));
     return 0;
   });
-  korva_seams::clearTedsFoundSensors.fill([this](int b) {
+  korva_seams::clearTedsFoundSensors.refill([this](int b) {
     calls.push_back(fmt::format("teds({})", b));
     return 0;
   });

@@ -42,7 +42,7 @@ void BoardCommandsFixture::SetUp() {
   wireAcquisitionCommands();
   namespace s = korva_seams;
   // The board objects take their CAN proxy when they are made.
-  s::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
+  s::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
     proxy = canProxy;
     return 0;
   });

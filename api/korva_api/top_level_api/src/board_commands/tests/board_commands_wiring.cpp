@@ -10,15 +10,15 @@
 namespace board_commands_test {
 
 void wireBoardAccess() {
-  korva_seams::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
 }
 
 void wireAcquisitionCommands() {
   namespace s = korva_seams;
-  s::CmdStartAcq.fill(
+  s::CmdStartAcq.refill(
       [](int board, uint32_t code, int32_t value) { return CmdStartAcq(board, static_cast<int>(code), value); });
-  s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
-  s::CmdGetAcqState.fill(&CmdGetAcqState);
+  s::CmdStopAcq.refill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
+  s::CmdGetAcqState.refill(&CmdGetAcqState);
   using LockedHandler = int (*)(int, int, int, bool);
   using Handler = int (*)(int, int, int);
   const auto locked = [](LockedHandler handler) {
@@ -29,19 +29,19 @@ void wireAcquisitionCommands() {
   const auto plain = [](Handler handler) {
     return [handler](int board, uint32_t code, int32_t value) { return handler(board, static_cast<int>(code), value); };
   };
-  s::CmdUpdateParamAll.fill(locked(&CmdUpdateParamAll));
-  s::CmdUpdateParamAcqAll.fill(locked(&CmdUpdateParamAcqAll));
-  s::CmdUpdateParamChnAll.fill(locked(&CmdUpdateParamChnAll));
-  s::CmdUpdateParamAcq.fill(locked(&CmdUpdateParamAcq));
-  s::CmdUpdateParamAcqSampleRate.fill(locked(&CmdUpdateParamAcqSampleRate));
-  s::CmdUpdateParamAcqBuffer.fill(locked(&CmdUpdateParamAcqBuffer));
-  s::CmdUpdateParamMux.fill(plain(&CmdUpdateParamMux));
-  s::CmdUpdateParamIntsig.fill(plain(&CmdUpdateParamIntsig));
-  s::CmdUpdateParamCAN.fill(plain(&CmdUpdateParamCAN));
-  s::CmdUpdateParamCANFD.fill(plain(&CmdUpdateParamCANFD));
-  s::CmdUpdateParamTiming.fill(plain(&CmdUpdateParamTiming));
-  s::CmdUpdateParamAcqSigRoute.fill(plain(&CmdUpdateParamAcqSigRoute));
-  s::CmdUpdateParamFreqOutExtTrig.fill(
+  s::CmdUpdateParamAll.refill(locked(&CmdUpdateParamAll));
+  s::CmdUpdateParamAcqAll.refill(locked(&CmdUpdateParamAcqAll));
+  s::CmdUpdateParamChnAll.refill(locked(&CmdUpdateParamChnAll));
+  s::CmdUpdateParamAcq.refill(locked(&CmdUpdateParamAcq));
+  s::CmdUpdateParamAcqSampleRate.refill(locked(&CmdUpdateParamAcqSampleRate));
+  s::CmdUpdateParamAcqBuffer.refill(locked(&CmdUpdateParamAcqBuffer));
+  s::CmdUpdateParamMux.refill(plain(&CmdUpdateParamMux));
+  s::CmdUpdateParamIntsig.refill(plain(&CmdUpdateParamIntsig));
+  s::CmdUpdateParamCAN.refill(plain(&CmdUpdateParamCAN));
+  s::CmdUpdateParamCANFD.refill(plain(&CmdUpdateParamCANFD));
+  s::CmdUpdateParamTiming.refill(plain(&CmdUpdateParamTiming));
+  s::CmdUpdateParamAcqSigRoute.refill(plain(&CmdUpdateParamAcqSigRoute));
+  s::CmdUpdateParamFreqOutExtTrig.refill(
       [](int board, uint32_t code, int32_t) { return CmdUpdateParamFreqOutExtTrig(board, static_cast<int>(code)); });
 }
 

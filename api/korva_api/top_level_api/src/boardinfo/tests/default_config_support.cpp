@@ -15,7 +15,7 @@ RecordingReset& recordingReset() {
 }
 
 void installRecordingReset() {
-  korva_seams::ResetBoardLogical.fill([](int board, bool settingsOnly) {
+  korva_seams::ResetBoardLogical.refill([](int board, bool settingsOnly) {
     recordingReset().calls.emplace_back(board, settingsOnly);
     BOARD_PROP& record = g_boardProps[board];
     record.AiChnProp[0].Used = 0;

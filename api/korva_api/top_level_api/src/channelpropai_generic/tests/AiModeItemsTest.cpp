@@ -109,7 +109,7 @@ TEST_F(AiModeItems, ASensorAdapterModeNeedsItsAdapter) {
   // No adapter data at all.
   EXPECT_EQ(SetChannelPropAiMode_Str(0, 0, "KAD-BR-TH-K"), ERROR_AI_MODE_NOT_VALID);
   for (const auto& [type, result] : {std::pair{3, ERROR_AI_MODE_NOT_VALID}, std::pair{2, ERR_NONE}}) {
-    korva_seams::kadAdapterData.fill([type](int, int, std::shared_ptr<const IfKADData>& adapter) {
+    korva_seams::kadAdapterData.refill([type](int, int, std::shared_ptr<const IfKADData>& adapter) {
       adapter = std::make_shared<AdapterOfType>(type);
       return ERR_NONE;
     });

@@ -92,19 +92,19 @@ class AiTestItems : public ::testing::Test {
     calls.clear();
     answer = 0;
     executors = std::make_shared<RecordingExecutors>();
-    korva_seams::selfTestAIExecutors.fill([](std::shared_ptr<IfSelfTestAI>& out) {
+    korva_seams::selfTestAIExecutors.refill([](std::shared_ptr<IfSelfTestAI>& out) {
       out = executors;
       return 0;
     });
-    korva_seams::performAmplifierBalanceCheck.fill([](int b, int c, int32_t ms) {
+    korva_seams::performAmplifierBalanceCheck.refill([](int b, int c, int32_t ms) {
       record("Amplifier" + args(b, c) + "," + std::to_string(ms) + ")");
       return answer;
     });
-    korva_seams::performSensorBalanceCheck.fill([](int b, int c, int32_t ms) {
+    korva_seams::performSensorBalanceCheck.refill([](int b, int c, int32_t ms) {
       record("Sensor" + args(b, c) + "," + std::to_string(ms) + ")");
       return answer;
     });
-    korva_seams::cancelBalanceCheck.fill([] {
+    korva_seams::cancelBalanceCheck.refill([] {
       record("Cancel");
       return answer;
     });
@@ -209,7 +209,7 @@ TEST_F(AiTestItems, StartersPassSelectorsAndResultsOnUnchanged) {
 }
 
 TEST_F(AiTestItems, WithoutTheSelfTestObjectItsItemsAnswerInternalError) {
-  korva_seams::selfTestAIExecutors.fill([](std::shared_ptr<IfSelfTestAI>& out) {
+  korva_seams::selfTestAIExecutors.refill([](std::shared_ptr<IfSelfTestAI>& out) {
     out.reset();
     return 0;
   });

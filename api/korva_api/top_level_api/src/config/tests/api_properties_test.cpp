@@ -139,7 +139,7 @@ TEST_F(ApiPropertiesTest, SimulatorHooksWithoutSimulator) {
 
 TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   std::string seen;
-  korva_seams::systemSimQuery.fill(
+  korva_seams::systemSimQuery.refill(
       [&](const std::string& request, int board, const pugi::xml_node&, std::string& value) {
         seen = request + "@" + std::to_string(board);
         value = "<BoardState/>";
@@ -152,7 +152,7 @@ TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   get("driver/api/KorvaSystemSim", "<mcu", ERR_INTERNAL_ERROR);
 
   int behaviourChannel = 0;
-  korva_seams::systemSimDescribeBoard.fill([&](int, int channel, const pugi::xml_node&) {
+  korva_seams::systemSimDescribeBoard.refill([&](int, int channel, const pugi::xml_node&) {
     behaviourChannel = channel;
     return 0;
   });

@@ -39,7 +39,7 @@ void ConfigFixture::SetUp() {
   resetAll();
   createBoardMgr();
   createEnclosureMgr();
-  korva_seams::setParamStruct_str.fill(&routeToApiLevel);
+  korva_seams::setParamStruct_str.refill(&routeToApiLevel);
 }
 
 void ConfigFixture::TearDown() {

@@ -216,7 +216,7 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
       "<KEY BaseModel='8200000C' FeatureSet='1' Name='CC low'/><KEY BaseModel='8200000C' FeatureSet='4' Name='CC'/>"
       "<KEY BaseModel='8200000C' FeatureSet='' Name='CC none'/><KEY BaseModel='8200000B' Name='SEG'/>"
       "</Key2Name></BoardListing>");
-  korva_seams::boardListing.fill([listing](std::shared_ptr<const pugi::xml_document>& document) {
+  korva_seams::boardListing.refill([listing](std::shared_ptr<const pugi::xml_document>& document) {
     document = listing;
     return 0;
   });
@@ -250,7 +250,7 @@ TEST_F(SimulatedBoardsTest, HugeControllerCountEndsAtTheBoardLimit) {
   listing->load_string(
       "<BoardListing><Key2Name><KEY BaseModel='8200000C'/><KEY BaseModel='8200000B'/>"
       "</Key2Name></BoardListing>");
-  korva_seams::boardListing.fill([listing](std::shared_ptr<const pugi::xml_document>& document) {
+  korva_seams::boardListing.refill([listing](std::shared_ptr<const pugi::xml_document>& document) {
     document = listing;
     return 0;
   });

@@ -58,7 +58,7 @@ class BoardPropertyXml : public DescriptionFixture {
   // Board 0 with every source: built-in variables, both EEPROM documents,
   // and enclosure 0 with its property document.
   void giveEverySource() {
-    korva_seams::appendBuiltInVariables.fill([](int board, pugi::xml_node parent, const pugi::xml_node&) {
+    korva_seams::appendBuiltInVariables.refill([](int board, pugi::xml_node parent, const pugi::xml_node&) {
       parent.append_child("Board").append_child("board_id").text().set(board);
       return 0;
     });

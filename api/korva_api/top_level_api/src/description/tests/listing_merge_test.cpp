@@ -234,7 +234,7 @@ TEST_F(ListingMerge, VariablesBuiltInsAndBlocksAreResolved) {
              "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
              " Id='[__API:/Board/board_id]'/>"
              "<Channels><AI BlockCnt='2'/></Channels></General></Board></Listing>");
-  korva_seams::appendBuiltInVariables.fill([](int board, pugi::xml_node parent, const pugi::xml_node& key) {
+  korva_seams::appendBuiltInVariables.refill([](int board, pugi::xml_node parent, const pugi::xml_node& key) {
     pugi::xml_node variables = parent.append_child("Board");
     variables.append_child("board_id").text().set(board);
     variables.append_child("type").text().set(key.child_value("Type"));
@@ -270,7 +270,7 @@ class ListingMergeKeptResults : public ListingMerge {
     ListingMerge::SetUp();
     forgetResolvedMergeResults();
     useUnit("mV");
-    korva_seams::appendBuiltInVariables.fill([this](int board, pugi::xml_node parent, const pugi::xml_node& key) {
+    korva_seams::appendBuiltInVariables.refill([this](int board, pugi::xml_node parent, const pugi::xml_node& key) {
       pugi::xml_node variables = parent.append_child("Board");
       const std::string type = key.child_value("Type");
       variables.append_child("type").text().set(builtInsNameTheBoard_ ? fmt::format("{}-{}", type, board).c_str()
@@ -417,7 +417,7 @@ class ListingMergePeripherals : public ListingMerge {
         "</PeripheralDevice>"
         "<PeripheralDevice Model='0000BEEF'><EEPROM><Id>beef</Id></EEPROM></PeripheralDevice>"
         "</Listing></Peripherals>");
-    korva_seams::peripheralListing.fill([listing](std::shared_ptr<const pugi::xml_document>& document) {
+    korva_seams::peripheralListing.refill([listing](std::shared_ptr<const pugi::xml_document>& document) {
       document = listing;
       return 0;
     });

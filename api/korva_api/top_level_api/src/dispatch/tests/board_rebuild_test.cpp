@@ -151,7 +151,7 @@ TEST_F(BoardRebuildTest, TheDefaultCommandsKeepTheOpenState) {
   };
   auto closing = std::make_shared<Closing>(log);
   closing->open = true;
-  korva_seams::boardRebuild.fill([closing] { return closing; });
+  korva_seams::boardRebuild.refill([closing] { return closing; });
   EXPECT_EQ(ERR_NONE, reloadDefaultConE2PromXML(0));
   EXPECT_TRUE(closing->open);
   EXPECT_EQ("rtOpen(0)", log.calls.back());

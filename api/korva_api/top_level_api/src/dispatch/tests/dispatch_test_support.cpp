@@ -63,7 +63,7 @@ constexpr bool kPlainResult =
 template <class R, class... A>
 void record(korva_seams::Seam<R(A...)>& seam, const char* name, CallLog& log) {
   if constexpr (kPlainResult<R> && (kPlainArgument<A> && ...)) {
-    seam.fill([name, &log](A... args) -> R {
+    seam.refill([name, &log](A... args) -> R {
       log.calls.push_back(callText(name, args...));
       (fillMarker(args), ...);
       if constexpr (!std::is_void_v<R>) return static_cast<R>(log.answer);
@@ -98,7 +98,7 @@ void registerRecordingHandlers(CallLog& log) {
 #undef KORVA_SEAM
   recordChannelExports(log);
   // No background measurement runs unless a test says so.
-  korva_seams::backgroundMeasurementRegistered.fill([](int) { return false; });
+  korva_seams::backgroundMeasurementRegistered.refill([](int) { return false; });
 }
 
 namespace {
@@ -246,8 +246,8 @@ void DispatchFixture::SetUp() {
   board = std::make_shared<BoardDouble>(log);
   rebuild = std::make_shared<RebuildDouble>(log);
   registerRecordingHandlers(log);
-  korva_seams::boardAccess.fill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
-  korva_seams::boardRebuild.fill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
+  korva_seams::boardAccess.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
+  korva_seams::boardRebuild.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
 }
 
 void DispatchFixture::TearDown() {

@@ -350,8 +350,8 @@ TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   }
 
   // A handler that writes nothing shows the zero of the zero-first codes.
-  korva_seams::CmdGetNumAvailableSamples.fill([](int, int, int32_t*) { return 0; });
-  korva_seams::CmdGetBufferTotalMemSize.fill([](int, int, int32_t*) { return 0; });
+  korva_seams::CmdGetNumAvailableSamples.refill([](int, int, int32_t*) { return 0; });
+  korva_seams::CmdGetBufferTotalMemSize.refill([](int, int, int32_t*) { return 0; });
   int32_t value = -1;
   getI32(kBoard, 0x0606, &value);
   EXPECT_EQ(0, value);
@@ -363,7 +363,7 @@ TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   int64_t wide = -1;
   EXPECT_EQ(0, getI64(kBoard, 0x0607, &wide));
   EXPECT_EQ(kMarker64, wide);
-  korva_seams::CmdGetAcqState.fill([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
+  korva_seams::CmdGetAcqState.refill([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
   EXPECT_EQ(0, getI64(kBoard, 0x0032, &wide));
   EXPECT_EQ(-5, wide);
   wide = -1;
@@ -384,7 +384,7 @@ TEST_F(NumericDispatchTest, TheLockedFlagReachesTheHandlersUnchanged) {
   }
   // Through the export the buffer-free command holds the lock only while a
   // background measurement runs on the board.
-  korva_seams::backgroundMeasurementRegistered.fill([](int) { return true; });
+  korva_seams::backgroundMeasurementRegistered.refill([](int) { return true; });
   log.clear();
   setI32(kBoard, CMD_BUFFER_FREE_NO_SAMPLE, 4);
   EXPECT_EQ("CmdSetFreeSamples(1,0,4,true)", log.joined());
@@ -402,20 +402,20 @@ TEST_F(NumericDispatchTest, HandlerResultsPassThroughAndSelfCalResetReportsTheEE
   EXPECT_EQ(5, setI32(kBoard, CMD_RESET_BOARD, 0));
   EXPECT_EQ(5, setI32(kBoard, CMD_ASYNC_POLLING_TIME, 0));
   // The reset succeeds, the EEPROM write fails.
-  korva_seams::ResetSelfCal.fill([](int) { return 0; });
+  korva_seams::ResetSelfCal.refill([](int) { return 0; });
   EXPECT_EQ(ERROR_BASEEEPROM_WRITE_ERROR, setI32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
-  korva_seams::ResetSelfCal.fill([](int) { return 9; });
+  korva_seams::ResetSelfCal.refill([](int) { return 9; });
   EXPECT_EQ(9, setI32(kBoard, CMD_BOARD_RESET_SELFCAL, 0));
   // No analog-reference updater; no timing updater.
-  korva_seams::ARefSetCalPwm.fill([](int, int32_t) -> std::optional<int> { return std::nullopt; });
+  korva_seams::ARefSetCalPwm.refill([](int, int32_t) -> std::optional<int> { return std::nullopt; });
   EXPECT_EQ(ERR_INTERNAL_ERROR, setI32(kBoard, 0x0433, 1));
-  korva_seams::readMcuByte.fill([](int, uint32_t, uint8_t*) -> std::optional<int> { return std::nullopt; });
+  korva_seams::readMcuByte.refill([](int, uint32_t, uint8_t*) -> std::optional<int> { return std::nullopt; });
   int32_t value = -1;
   EXPECT_EQ(0, getI32(kBoard, 0x0510, &value));
   EXPECT_EQ(-1, value);
   // An updater that reads the byte hands it over; a failed or refused read
   // leaves the value as it was.
-  korva_seams::readMcuByte.fill([](int, uint32_t address, uint8_t* byte) -> std::optional<int> {
+  korva_seams::readMcuByte.refill([](int, uint32_t address, uint8_t* byte) -> std::optional<int> {
     if (address == 0x00FF0010) {
       *byte = 0xA5;
       return 0;
@@ -448,8 +448,8 @@ TEST_F(NumericDispatchTest, TheOlderReferenceCommandsKeepBothWords) {
 TEST_F(NumericDispatchTest, TheOlderReferenceCommandsAnswerAHelpersError) {
   static int modeAnswer = 0;
   static int valueAnswer = 0;
-  korva_seams::SetARef0Mode.fill([](int, int32_t) { return modeAnswer; });
-  korva_seams::SetARef0Val.fill([](int, int32_t) { return valueAnswer; });
+  korva_seams::SetARef0Mode.refill([](int, int32_t) { return modeAnswer; });
+  korva_seams::SetARef0Val.refill([](int, int32_t) { return valueAnswer; });
   const struct {
     int mode;
     int value;

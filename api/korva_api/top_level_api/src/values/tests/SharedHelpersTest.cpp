@@ -151,7 +151,7 @@ class TenfoldConverter : public IfScalarConverter {
 class PropertyReaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    korva_seams::propertyValueSource.fill(
+    korva_seams::propertyValueSource.refill(
         [source = std::make_shared<const FakeSource>()](std::shared_ptr<const IfPropertyValueSource>& out) {
           out = source;
           return 0;

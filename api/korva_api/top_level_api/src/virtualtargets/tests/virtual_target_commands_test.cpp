@@ -39,7 +39,7 @@ class VirtualBoardEvaluation : public korva_test::PlatRootFixture {
     g_boardCount = 2;
     g_simulatedMode = false;
     setDeviceAccessMode(DEVICE_ACCESS_NO_DEVICE);
-    korva_seams::CmdCloseBoard.fill([this](int board, uint32_t code, int32_t, int32_t flag) {
+    korva_seams::CmdCloseBoard.refill([this](int board, uint32_t code, int32_t, int32_t flag) {
       closes.push_back(board);
       EXPECT_EQ(code, 0x0002u);
       EXPECT_EQ(flag, 0);
@@ -84,7 +84,7 @@ TEST_F(VirtualBoardEvaluation, AThrowingStepStillClosesBoard128AndRestoresTheSet
 }
 
 TEST_F(VirtualBoardEvaluation, AThrowingCloseStillRestoresTheSettings) {
-  korva_seams::CmdCloseBoard.fill([](int, uint32_t, int32_t, int32_t) -> int { throw std::runtime_error("close"); });
+  korva_seams::CmdCloseBoard.refill([](int, uint32_t, int32_t, int32_t) -> int { throw std::runtime_error("close"); });
   EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, false), ERR_NONE);
   expectSettingsUnchanged();
 }

@@ -55,12 +55,12 @@ void setUpLibrary() {
     createBoardMgr();
     g_boardCount = 1;
     namespace s = korva_seams;
-    s::boardAccess.fill([access = std::make_shared<OpenBoard>()] { return access; });
-    s::CmdGetBufferStartPointer.fill([](int, int, int64_t* v) { return *v = int64_t(ring().start()), 0; });
-    s::CmdGetBufferEndPointer.fill(
+    s::boardAccess.refill([access = std::make_shared<OpenBoard>()] { return access; });
+    s::CmdGetBufferStartPointer.refill([](int, int, int64_t* v) { return *v = int64_t(ring().start()), 0; });
+    s::CmdGetBufferEndPointer.refill(
         [](int, int, int64_t* v) { return *v = int64_t(ring().start() + ring().memory.size()), 0; });
-    s::CmdGetBufferTotalMemSize.fill([](int, int, int32_t* v) { return *v = int32_t(ring().memory.size()), 0; });
-    s::CmdGetBufferActSamplePos.fill(
+    s::CmdGetBufferTotalMemSize.refill([](int, int, int32_t* v) { return *v = int32_t(ring().memory.size()), 0; });
+    s::CmdGetBufferActSamplePos.refill(
         [](int, int, int64_t* v) { return *v = int64_t(ring().start() + ring().readScan * kStride), 0; });
     for (std::uint64_t i = 0; i < ring().memory.size(); ++i) ring().memory[i] = static_cast<unsigned char>(i * 7);
     for (int c = 0; c < kChannels; ++c) {

@@ -21,9 +21,9 @@ void BackgroundFixture::SetUp() {
   // The numeric switch's board checks and its stop command, which ends a
   // running measurement; the ring commands the measurement reaches are the
   // doubles below.
-  korva_seams::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
-  korva_seams::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
-  korva_seams::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
+  korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  korva_seams::CmdStopAcq.refill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
+  korva_seams::backgroundAcquisitionStopped.refill(&background::acquisitionStopped);
   releaseBoardMgr();
   createBoardMgr();
   makeBoards(kBoards);
@@ -35,7 +35,7 @@ void BackgroundFixture::SetUp() {
 
   namespace s = korva_seams;
   const auto ringOf = [this](int b) -> FakeRing& { return rings[b]; };
-  s::CmdGetNumAvailableSamples.fill([this, ringOf](int b, int, int32_t* value) {
+  s::CmdGetNumAvailableSamples.refill([this, ringOf](int b, int, int32_t* value) {
     calls.push_back(fmt::format("avail({})", b));
     FakeRing& ring = ringOf(b);
     if (ring.available.empty()) return *value = 0;
@@ -44,7 +44,7 @@ void BackgroundFixture::SetUp() {
     *value = count;
     return result;
   });
-  s::CmdSetFreeSamples.fill([this, ringOf](int b, int, int32_t n, bool locked) {
+  s::CmdSetFreeSamples.refill([this, ringOf](int b, int, int32_t n, bool locked) {
     calls.push_back(fmt::format("free({},{})", b, n));
     const int hook = locked ? background::HandleFreeSamplesCallback(b, n, locked) : 0;
     FakeRing& ring = ringOf(b);
@@ -57,24 +57,24 @@ void BackgroundFixture::SetUp() {
     if (ring.scans() > 0) ring.readScan = (ring.readScan + static_cast<std::uint64_t>(n)) % ring.scans();
     return hook;
   });
-  s::CmdGetBufferStartPointer.fill([ringOf](int b, int, int64_t* value) {
+  s::CmdGetBufferStartPointer.refill([ringOf](int b, int, int64_t* value) {
     *value = static_cast<int64_t>(ringOf(b).start());
     return ringOf(b).startResult;
   });
-  s::CmdGetBufferTotalMemSize.fill([ringOf](int b, int, int32_t* value) {
+  s::CmdGetBufferTotalMemSize.refill([ringOf](int b, int, int32_t* value) {
     *value = static_cast<int32_t>(ringOf(b).memory.size());
     return ringOf(b).sizeResult;
   });
-  s::CmdGetBufferEndPointer.fill([ringOf](int b, int, int64_t* value) {
+  s::CmdGetBufferEndPointer.refill([ringOf](int b, int, int64_t* value) {
     *value = static_cast<int64_t>(ringOf(b).start() + ringOf(b).memory.size());
     return ringOf(b).endResult;
   });
-  s::CmdGetBufferActSamplePos.fill([ringOf](int b, int, int64_t* value) {
+  s::CmdGetBufferActSamplePos.refill([ringOf](int b, int, int64_t* value) {
     FakeRing& ring = ringOf(b);
     *value = static_cast<int64_t>(ring.start() + ring.readScan * static_cast<std::uint64_t>(ring.stride));
     return ring.positionResult;
   });
-  s::terminateBoard.fill([this](int b, bool flag) {
+  s::terminateBoard.refill([this](int b, bool flag) {
     calls.push_back(fmt::format("terminate({}{})", b, flag ? ",all" : ""));
     return 0;
   });

@@ -27,7 +27,7 @@ class RegisteredMarkRace : public testing::Test {
     createBoardMgr();
     g_boardCount = 2;
     korva_core::setDriverStarted(true);
-    korva_seams::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
+    korva_seams::backgroundMeasurementRegistered.refill(&background::isBackgroundMeasurementRegistered);
   }
   void TearDown() override {
     korva_seams::backgroundMeasurementRegistered.clear();

@@ -52,8 +52,8 @@ class ChannelModules : public Reload {
   void SetUp() override {
     Reload::SetUp();
     namespace s = korva_seams;
-    s::tedsParserExists.fill([] { return true; });
-    s::findTemplateEntry.fill([](int manufacturer, int number, TedsTemplateEntry& entry) {
+    s::tedsParserExists.refill([] { return true; });
+    s::findTemplateEntry.refill([](int manufacturer, int number, TedsTemplateEntry& entry) {
       if (manufacturer != tedsManufacturerId() || number < 55 || number > 57) return 220001;
       entry = TedsTemplateEntry{{{"AmplifierType", {"SUB-A", "SUB-B"}}, {"Range", {"low", "high"}}}};
       return 0;

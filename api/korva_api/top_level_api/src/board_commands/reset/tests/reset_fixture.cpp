@@ -164,94 +164,94 @@ void ResetFixture::SetUp() {
       return scripted(fmt::format("cmd {:#x}", code));
     };
   };
-  s::CmdStartAcq.fill(command(0x0004));
-  s::CmdStopAcq.fill([](int board, uint32_t, int32_t value) {
+  s::CmdStartAcq.refill(command(0x0004));
+  s::CmdStopAcq.refill([](int board, uint32_t, int32_t value) {
     note(fmt::format("cmd(0x5,{})", value));
     g_boardProps[board].AcqRunning = false;
     return scripted("cmd 0x5");
   });
-  s::CmdUpdateParamAll.fill([](int, uint32_t, int32_t value, bool) {
+  s::CmdUpdateParamAll.refill([](int, uint32_t, int32_t value, bool) {
     note(fmt::format("cmd(0x10,{})", value));
     return scripted("cmd 0x10");
   });
-  s::CmdUpdateParamTiming.fill(command(0x001E));
-  s::CmdSetBufferBlockSize.fill([](int, int, int32_t value) {
+  s::CmdUpdateParamTiming.refill(command(0x001E));
+  s::CmdSetBufferBlockSize.refill([](int, int, int32_t value) {
     note(fmt::format("cmd(0x102,{})", value));
     return scripted("cmd 0x102");
   });
-  s::CmdSetBufferBlockCount.fill([](int, int, int32_t value) {
+  s::CmdSetBufferBlockCount.refill([](int, int, int32_t value) {
     note(fmt::format("cmd(0x107,{})", value));
     return scripted("cmd 0x107");
   });
-  s::CmdGetNumAvailableSamples.fill([](int, int, int32_t* value) {
+  s::CmdGetNumAvailableSamples.refill([](int, int, int32_t* value) {
     note("get(0x25)");
     *value = scripted("available");
     return scripted("get 0x25");
   });
-  s::CmdSetFreeSamples.fill([](int, int, int32_t value, bool) {
+  s::CmdSetFreeSamples.refill([](int, int, int32_t value, bool) {
     note(fmt::format("cmd(0x27,{})", value));
     return scripted("cmd 0x27");
   });
-  s::UpdateIDLed.fill([](int, int32_t colour) {
+  s::UpdateIDLed.refill([](int, int32_t colour) {
     note(fmt::format("led({})", colour));
     return scripted("led");
   });
-  s::ParamUpdateChannelUART.fill([](int, int32_t value) {
+  s::ParamUpdateChannelUART.refill([](int, int32_t value) {
     note(fmt::format("cmd(0x52,{})", value));
     return 0;
   });
 
   // CAN and the DMA-UART.
-  s::stopCAN.fill([](int, int channel) {
+  s::stopCAN.refill([](int, int channel) {
     note(fmt::format("stopCAN({})", channel));
     return scripted("stopCAN");
   });
-  s::closeCAN.fill([](int) {
+  s::closeCAN.refill([](int) {
     note("closeCAN");
     return scripted("closeCAN");
   });
-  s::isDmaUartOpen.fill([this](int, bool& flag) {
+  s::isDmaUartOpen.refill([this](int, bool& flag) {
     flag = uart.open;
     return 0;
   });
-  s::isDmaUartStarted.fill([this](int, bool& flag) {
+  s::isDmaUartStarted.refill([this](int, bool& flag) {
     flag = uart.started;
     return 0;
   });
-  s::openDmaUart.fill([this](int) {
+  s::openDmaUart.refill([this](int) {
     note("openDmaUart");
     const int rc = scripted("openDmaUart");
     if (rc == 0) uart.open = true;
     return rc;
   });
-  s::startDmaUart.fill([this](int, int channel) {
+  s::startDmaUart.refill([this](int, int channel) {
     note(fmt::format("startDmaUart({})", channel));
     const int rc = scripted("startDmaUart");
     if (rc == 0) uart.started = true;
     return rc;
   });
-  s::stopDmaUart.fill([this](int, int channel) {
+  s::stopDmaUart.refill([this](int, int channel) {
     note(fmt::format("stopDmaUart({})", channel));
     uart.started = false;
     return scripted("stopDmaUart");
   });
-  s::closeDmaUart.fill([this](int) {
+  s::closeDmaUart.refill([this](int) {
     note("closeDmaUart");
     uart.open = false;
     return scripted("closeDmaUart");
   });
 
   // The configuration save and restore and the AI updater's cache.
-  s::PushBoardConfig.fill([](int, std::shared_ptr<pugi::xml_document>& document) {
+  s::PushBoardConfig.refill([](int, std::shared_ptr<pugi::xml_document>& document) {
     note("PushBoardConfig");
     document = std::make_shared<pugi::xml_document>();
     return scripted("PushBoardConfig");
   });
-  s::PopBoardConfig.fill([](int, const std::shared_ptr<pugi::xml_document>& document, int32_t flags) {
+  s::PopBoardConfig.refill([](int, const std::shared_ptr<pugi::xml_document>& document, int32_t flags) {
     note(fmt::format("PopBoardConfig({},{})", flags, document ? 1 : 0));
     return scripted("PopBoardConfig");
   });
-  s::clearPendingChannelUpdates.fill([](int) {
+  s::clearPendingChannelUpdates.refill([](int) {
     note("clearPendingChannelUpdates");
     return scripted("clearPendingChannelUpdates");
   });

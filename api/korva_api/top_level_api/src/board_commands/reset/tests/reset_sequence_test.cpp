@@ -64,7 +64,7 @@ TEST_F(ResetSequence, RunsItsStepsInOrder) {
     record().AcqRunning = c.running;
     // The clear-out saves the configuration after the signal-source
     // levels were rebuilt from the description.
-    korva_seams::PushBoardConfig.fill([this](int, std::shared_ptr<pugi::xml_document>& document) {
+    korva_seams::PushBoardConfig.refill([this](int, std::shared_ptr<pugi::xml_document>& document) {
       calls.push_back(record().CntChannelMap.count("Src1") ? "PushBoardConfig levels rebuilt" : "PushBoardConfig");
       document = std::make_shared<pugi::xml_document>();
       return 0;

@@ -51,7 +51,7 @@ class RunningRing {
     korva_driver::wireLibrary();
     // No background measurement in this run: the free runs without the
     // API lock, as a host's reader thread sends it.
-    korva_seams::backgroundMeasurementRegistered.fill([](int) { return false; });
+    korva_seams::backgroundMeasurementRegistered.refill([](int) { return false; });
     createBoardMgr();
     getBoardMgr().createBoards();
     g_boardCount = 1;
@@ -68,7 +68,7 @@ class RunningRing {
     board.setDmaBuffers({ring, std::make_shared<AcqBuffer>()});
     board.setDmaOpen(0, true);
     entries_ = std::make_unique<ImmediateRing>(reinterpret_cast<std::uintptr_t>(ring->address()));
-    korva_seams::simDeviceEntries.fill([this]() -> IfSimDeviceEntries& { return *entries_; });
+    korva_seams::simDeviceEntries.refill([this]() -> IfSimDeviceEntries& { return *entries_; });
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     korva_core::setDriverStarted(true);
   }

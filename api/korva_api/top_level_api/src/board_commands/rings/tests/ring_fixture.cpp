@@ -34,40 +34,40 @@ void wireRingCommands() {
       return handler(board, ring, reinterpret_cast<uint64_t*>(value));
     };
   };
-  s::CmdGetBufferBlockSize.fill(&CmdGetBufferBlockSize);
-  s::CmdGetBufferBlockCount.fill(&CmdGetBufferBlockCount);
-  s::CmdSetBufferBlockSize.fill(&CmdSetBufferBlockSize);
-  s::CmdSetBufferBlockCount.fill(&CmdSetBufferBlockCount);
-  s::CmdGetBufferStartPointer.fill(unsigned64(&CmdGetBufferStartPointer));
-  s::CmdGetBufferEndPointer.fill(unsigned64(&CmdGetBufferEndPointer));
-  s::CmdGetBufferTotalMemSize.fill(&CmdGetBufferTotalMemSize);
-  s::CmdGetBufferOneScanSize.fill(&CmdGetBufferOneScanSize);
-  s::CmdGetBufferOneBlockSize.fill(
+  s::CmdGetBufferBlockSize.refill(&CmdGetBufferBlockSize);
+  s::CmdGetBufferBlockCount.refill(&CmdGetBufferBlockCount);
+  s::CmdSetBufferBlockSize.refill(&CmdSetBufferBlockSize);
+  s::CmdSetBufferBlockCount.refill(&CmdSetBufferBlockCount);
+  s::CmdGetBufferStartPointer.refill(unsigned64(&CmdGetBufferStartPointer));
+  s::CmdGetBufferEndPointer.refill(unsigned64(&CmdGetBufferEndPointer));
+  s::CmdGetBufferTotalMemSize.refill(&CmdGetBufferTotalMemSize);
+  s::CmdGetBufferOneScanSize.refill(&CmdGetBufferOneScanSize);
+  s::CmdGetBufferOneBlockSize.refill(
       [](int board, uint32_t, int32_t* value) { return CmdGetBufferOneBlockSize(board, value); });
-  s::CmdGetBufferActSamplePos.fill(unsigned64(&CmdGetBufferActSamplePos));
-  s::CmdGetNumAvailableSamples.fill(&CmdGetNumAvailableSamples);
-  s::CmdWaitNumAvailableSamples.fill(&CmdWaitNumAvailableSamples);
-  s::CmdSetFreeSamples.fill(&CmdSetFreeSamples);
-  s::CmdSetBufferCommitSamples.fill(&CmdSetBufferCommitSamples);
-  s::CmdGetBufferAvailFreeMem.fill(&CmdGetBufferAvailFreeMem);
-  s::CmdGetBufferWaitAvailFreeMem.fill(&CmdGetBufferWaitAvailFreeMem);
-  s::CmdGetBufferBoardMemSize.fill(&CmdGetBufferBoardMemSize);
-  s::CmdGetBufferFreeBoardMemSize.fill(&CmdGetBufferFreeBoardMemSize);
-  s::CmdGetBufferNumSamplesInBoardMem.fill(&CmdGetBufferNumSamplesInBoardMem);
-  s::CmdGetBufferCurSampleCount.fill(&CmdGetBufferCurSampleCount);
-  s::CmdGetBufferCurSampleCount64.fill(unsigned64(&CmdGetBufferCurSampleCount64));
-  s::CmdGetActSampleValueCount.fill(&CmdGetActSampleValueCount);
-  s::CmdGetActSampleValuePointer.fill(
+  s::CmdGetBufferActSamplePos.refill(unsigned64(&CmdGetBufferActSamplePos));
+  s::CmdGetNumAvailableSamples.refill(&CmdGetNumAvailableSamples);
+  s::CmdWaitNumAvailableSamples.refill(&CmdWaitNumAvailableSamples);
+  s::CmdSetFreeSamples.refill(&CmdSetFreeSamples);
+  s::CmdSetBufferCommitSamples.refill(&CmdSetBufferCommitSamples);
+  s::CmdGetBufferAvailFreeMem.refill(&CmdGetBufferAvailFreeMem);
+  s::CmdGetBufferWaitAvailFreeMem.refill(&CmdGetBufferWaitAvailFreeMem);
+  s::CmdGetBufferBoardMemSize.refill(&CmdGetBufferBoardMemSize);
+  s::CmdGetBufferFreeBoardMemSize.refill(&CmdGetBufferFreeBoardMemSize);
+  s::CmdGetBufferNumSamplesInBoardMem.refill(&CmdGetBufferNumSamplesInBoardMem);
+  s::CmdGetBufferCurSampleCount.refill(&CmdGetBufferCurSampleCount);
+  s::CmdGetBufferCurSampleCount64.refill(unsigned64(&CmdGetBufferCurSampleCount64));
+  s::CmdGetActSampleValueCount.refill(&CmdGetActSampleValueCount);
+  s::CmdGetActSampleValuePointer.refill(
       [](int board, int64_t* value) { return CmdGetActSampleValuePointer(board, reinterpret_cast<uint64_t*>(value)); });
-  s::CmdGetNewSampleCallbackPointer.fill([](int board, int64_t* value) {
+  s::CmdGetNewSampleCallbackPointer.refill([](int board, int64_t* value) {
     return CmdGetNewSampleCallbackPointer(board, reinterpret_cast<uint64_t*>(value));
   });
-  s::CmdGetNewSampleCallbackContext.fill([](int board, int64_t* value) {
+  s::CmdGetNewSampleCallbackContext.refill([](int board, int64_t* value) {
     return CmdGetNewSampleCallbackContext(board, reinterpret_cast<uint64_t*>(value));
   });
-  s::CmdSetNewSampleCallbackPointer.fill(
+  s::CmdSetNewSampleCallbackPointer.refill(
       [](int board, int64_t value) { return CmdSetNewSampleCallbackPointer(board, static_cast<uint64_t>(value)); });
-  s::CmdSetNewSampleCallbackContext.fill(
+  s::CmdSetNewSampleCallbackContext.refill(
       [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
 }
 
@@ -77,11 +77,11 @@ void RingFixture::SetUp() {
   BoardCommandsFixture::SetUp();
   wireRingCommands();
   namespace s = korva_seams;
-  s::backgroundAcquisitionError.fill([this](int board, int code) {
+  s::backgroundAcquisitionError.refill([this](int board, int code) {
     background.push_back(fmt::format("error({},{})", board, code));
     return 0;
   });
-  s::freeSamplesHook.fill([this](int board, int32_t count, bool lockHeld) {
+  s::freeSamplesHook.refill([this](int board, int32_t count, bool lockHeld) {
     background.push_back(fmt::format("hook({},{},{})", board, count, lockHeld));
     return hookResult;
   });

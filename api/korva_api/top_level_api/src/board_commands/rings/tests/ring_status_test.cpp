@@ -129,7 +129,7 @@ class PositionWithStatus : public board_commands_test::AnsweringSimEntries {
 
 TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
   PositionWithStatus entries;
-  korva_seams::simDeviceEntries.fill([&entries]() -> IfSimDeviceEntries& { return entries; });
+  korva_seams::simDeviceEntries.refill([&entries]() -> IfSimDeviceEntries& { return entries; });
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
   const struct Case {
     std::int32_t status;

@@ -127,7 +127,7 @@ class ServiceCommandTest : public korva_test::BoardFixture {
   void remakeBoards(bool withCanProxy) {
     releaseBoardMgr();
     if (withCanProxy) {
-      korva_seams::makeCanProxy.fill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
+      korva_seams::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
         proxy = canProxy;
         return 0;
       });
@@ -362,7 +362,7 @@ TEST_F(ServiceCommandTest, TheTimingCommandsRefuseWhatTheyCannotAsk) {
 
 TEST_F(ServiceCommandTest, TheLedCommandsPassTheColourOrOff) {
   std::vector<std::string> calls;
-  korva_seams::UpdateIDLed.fill([&calls](int board, std::int32_t colour) {
+  korva_seams::UpdateIDLed.refill([&calls](int board, std::int32_t colour) {
     calls.push_back(std::to_string(board) + ":" + std::to_string(colour));
     return colour == 9 ? ERR_SET_VALUE : ERR_NONE;
   });
@@ -377,7 +377,7 @@ TEST_F(ServiceCommandTest, TheLedCommandsPassTheColourOrOff) {
 TEST_F(ServiceCommandTest, TheFirmwareWriteProtectionReadsOneForProtected) {
   std::int32_t hardwareState = 0;
   int readResult = ERR_NONE;
-  korva_seams::fwWriteProtectRead.fill([&](int, std::int32_t* state) {
+  korva_seams::fwWriteProtectRead.refill([&](int, std::int32_t* state) {
     *state = hardwareState;
     return readResult;
   });
@@ -407,7 +407,7 @@ TEST_F(ServiceCommandTest, TheFirmwareWriteProtectionReadsOneForProtected) {
 
 TEST_F(ServiceCommandTest, TheFirmwareWriteProtectionSwitchesOnlyForZeroOrOne) {
   std::vector<bool> switched;
-  korva_seams::fwWriteProtectWrite.fill([&switched](int, bool on) {
+  korva_seams::fwWriteProtectWrite.refill([&switched](int, bool on) {
     switched.push_back(on);
     return ERR_NONE;
   });
@@ -425,12 +425,12 @@ class PeripheralEEPROMTest : public ServiceCommandTest {
   void SetUp() override {
     ServiceCommandTest::SetUp();
     installBackends();
-    korva_seams::connectorBlockAccessConfirmed.fill([this](xk27r::XK27RAccess& block, bool& flag) {
+    korva_seams::connectorBlockAccessConfirmed.refill([this](xk27r::XK27RAccess& block, bool& flag) {
       EXPECT_EQ(&block, connectorBlock.get());
       flag = confirmed;
       return ERR_NONE;
     });
-    korva_seams::connectorBlockSetDeviceXML.fill(
+    korva_seams::connectorBlockSetDeviceXML.refill(
         [this](xk27r::XK27RAccess& block, const std::string& xml, bool& written) {
           EXPECT_EQ(&block, connectorBlock.get());
           writes.push_back(xml);

@@ -39,8 +39,8 @@ class BoardAdaptersTest : public korva_test::BoardFixture {
       g_boardProps[i].DeviceIndex = i;
       ASSERT_TRUE(RtOpen(i));
     }
-    korva_seams::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
-    korva_seams::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
+    korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+    korva_seams::boardRebuild.refill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
   }
   void TearDown() override {
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);

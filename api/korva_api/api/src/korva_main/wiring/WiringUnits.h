@@ -1,0 +1,54 @@
+// The wiring units, one per subsystem: each fills the seams and registers
+// the back ends its subsystem provides. Wiring.cpp runs them in one ordered
+// table; a unit may hold several steps when its fills must interleave with
+// another subsystem's.
+#pragma once
+
+namespace korva_driver::wiring {
+
+// API front door, command dispatch and logging (front_door.cpp).
+void wireExports();
+// Board access layer (board_access.cpp).
+void wireBoardAccess();
+// Simulator core (simulator.cpp).
+void wireSimulator();
+// Board property model (property_model.cpp).
+void wirePropertyModel();
+// XML documents and board description (description.cpp).
+void wireDocumentCache();
+void wireEnclosureDocuments();
+void wireBoardDescription();
+// Board bring-up and on-board buses (bring_up.cpp).
+void wireOnBoardBuses();
+void wireBoardBusBackends();
+void wireConnectorBlock();
+void wireBringUp();
+// Board commands and acquisition properties (board_commands.cpp).
+void wireServiceCommands();
+void wireBoardCommands();
+void wireRingCommands();
+void wireOpenCommands();
+void wireResetCommands();
+void wireLogicalReset();
+void wirePropertyTables();
+// AI channel properties (ai_channels.cpp).
+void wireAiChannelItems();
+// Parameter update engine (update_engine.cpp).
+void wireTrimCommands();
+void wireCounterAndDiscreteUpdates();
+void wireUpdateEngine();
+void wireUpdateAiBackends();
+void wireUpdateEngineAi();
+// Acquisition clocking, timing and scan layout (clocking.cpp).
+void wireTimingUpdaters();
+void wireClockPaths();
+void wireClockingAndScanLayout();
+// The board families (families.cpp).
+void wireFamilyInitFunctions();
+void wireFamilyAiUpdaters();
+// Calibration data, ranges and scaling (calibration.cpp).
+void wireCalibrationAccess();
+// System information, persistence and expressions (system_info.cpp).
+void wireBoardConfigurationDocuments();
+
+}  // namespace korva_driver::wiring

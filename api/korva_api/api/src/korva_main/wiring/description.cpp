@@ -1,0 +1,104 @@
+// The XML documents and board description: the document cache's listings
+// for the parts below it, the enclosure property documents and the board
+// and enclosure listings' share of the start.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "ApiErrorCodes.h"
+#include "BoardPropertyXML.h"
+#include "DocumentCache.h"
+#include "EnclosurePropertyXML.h"
+#include "WiringUnits.h"
+#include "korva_core/Seams.h"
+#include "korva_main/KorvaMain.h"
+#include "uni/singleton.h"
+
+namespace korva_driver::wiring {
+namespace {
+
+// A listing of the document cache for the parts below it; none (and no
+// path) while no cache instance exists.
+int cachedListingDocument(std::shared_ptr<pugi::xml_document> (DocumentCache::*listing)(std::string*),
+                          std::shared_ptr<const pugi::xml_document>& document, std::string* path) {
+  document.reset();
+  if (path) path->clear();
+  std::shared_ptr<DocumentCache> cache;
+  try {
+    cache = uni::Singleton<DocumentCache>::getShared();
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+  document = ((*cache).*listing)(path);
+  return 0;
+}
+
+}  // namespace
+
+void wireDocumentCache() {
+  namespace s = korva_seams;
+  s::boardListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+    return cachedListingDocument(&DocumentCache::sharedBoardListing, document, nullptr);
+  });
+  s::boardListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedBoardListing, document, &path);
+  });
+  s::enclosureListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedEnclosureListing, document, &path);
+  });
+  s::firmwareListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedFirmwareListing, document, &path);
+  });
+  s::tedsListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
+    return cachedListingDocument(&DocumentCache::sharedTedsListing, document, &path);
+  });
+}
+
+// The enclosure property documents and the enclosure listing's share of
+// the start: its digests, kept by the driver, and the option tables.
+void wireEnclosureDocuments() {
+  namespace s = korva_seams;
+  s::generateEnclosurePropertyXML.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
+    document = GenerateEnclosurePropertyXML(enclosure);
+    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
+  });
+  // The enclosure's listing KEY as a document of its own.
+  s::enclosureListingEntry.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
+    document.reset();
+    const pugi::xml_node key = Key2NodeEnclosure(enclosure);
+    if (!key) return ERR_INTERNAL_ERROR;
+    document = std::make_shared<pugi::xml_document>();
+    document->append_copy(key);
+    return ERR_NONE;
+  });
+  s::loadEnclosureListings.fill([] {
+    KorvaMain::getInstance().setEnclosureListingDigests(ProcessEnclosureListing_Key2Name(),
+                                                        ProcessEnclosureListing_Key2NameRaw());
+    loadEnclosureOptionsTable();
+    return ERR_NONE;
+  });
+}
+
+// The board listing's share of the start: its digests, kept by the driver,
+// whose peripheral listing the listing merge reads.
+void wireBoardDescription() {
+  namespace s = korva_seams;
+  s::loadBoardListings.fill([] {
+    KorvaMain::BoardListingDigests digests;
+    digests.base = ProcessBoardListing_Base();
+    digests.con = ProcessBoardListing_Con();
+    digests.key2Name = ProcessBoardListing_Key2Name();
+    digests.samplingRateWhiteList = ProcessSamplingRateWhiteList();
+    digests.peripheralDevices = ProcessPeripheralDevices();
+    KorvaMain::getInstance().setBoardListingDigests(std::move(digests));
+    return ERR_NONE;
+  });
+  s::peripheralListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
+    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+    document = KorvaMain::getInstance().getPeripheralDevicesListing();
+    return ERR_NONE;
+  });
+}
+
+}  // namespace korva_driver::wiring

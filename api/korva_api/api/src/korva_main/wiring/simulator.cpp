@@ -1,0 +1,17 @@
+// The simulator core's seams: the system simulator's queries, its 1-Wire
+// devices and the description of a simulated board.
+#include "WiringUnits.h"
+#include "korva_core/Seams.h"
+#include "system_sim/InstallSystemSimulator.h"
+#include "system_sim/SystemSimQueries.h"
+
+namespace korva_driver::wiring {
+
+void wireSimulator() {
+  namespace s = korva_seams;
+  s::systemSimQuery.fill(&sim::querySystemSim);
+  s::systemSim1WireDevice.fill(&sim::setSystemSim1WireDevice);
+  s::systemSimDescribeBoard.fill(&sim::describeBoard);
+}
+
+}  // namespace korva_driver::wiring

@@ -1,0 +1,85 @@
+// The parameter update engine: the trim update commands, the channel
+// update passes for the numeric switch and the update commands, the
+// counter, board-counter and discrete passes with their strategies, the
+// CAN termination updaters, and the AI and analog-output update commands
+// with the acquisition control registers and the clock path.
+#include <cstdint>
+
+#include "IdLed.h"
+#include "IfUpdateCan.h"
+#include "KorvaBackends.h"
+#include "ParamUpdateAcq.h"
+#include "ParamUpdateChannelARef.h"
+#include "ParamUpdateChannelAi.h"
+#include "ParamUpdateChannelBdCnt.h"
+#include "ParamUpdateChannelCan.h"
+#include "ParamUpdateChannelCnt.h"
+#include "ParamUpdateChannelDi.h"
+#include "ParamUpdateChannelUart.h"
+#include "ParamUpdateCntItf.h"
+#include "ParamUpdateDi.h"
+#include "TrimCommands.h"
+#include "WiringUnits.h"
+#include "korva_core/Seams.h"
+#include "paramupdateai.h"
+
+namespace korva_driver::wiring {
+
+// The trim update commands of the numeric switch, which lies below them.
+void wireTrimCommands() {
+  namespace s = korva_seams;
+  s::CmdUpdateResCMR.fill([](int board, uint32_t code, int32_t channel) {
+    return CmdUpdateResCMR(board, static_cast<int>(code), channel);
+  });
+  s::CmdUpdateCTRIMM.fill([](int board, uint32_t code, int32_t channel) {
+    return CmdUpdateCTRIMM(board, static_cast<int>(code), channel);
+  });
+}
+
+// The counter, board-counter and discrete update passes, the counter
+// strategies and threshold updaters by their description names, and the
+// discrete output access of the board back ends.
+void wireCounterAndDiscreteUpdates() {
+  namespace s = korva_seams;
+  param_update_cnt::registerChannelUpdateCnt();
+  registerCntThresholdUpdaters();
+  paramupdatedi::registerDiscretAccess();
+  s::ParamUpdateChannelCNT.fill(&ParamUpdateChannelCNT);
+  s::ParamUpdateChannelBdCNT.fill(&ParamUpdateChannelBdCNT);
+  s::paramUpdateChannelDI.fill(&paramUpdateChannelDI);
+  s::SetThresholdTriggerALLDAC.fill(&SetThresholdTriggerALLDAC);
+}
+
+// The channel update passes for the numeric switch and the update
+// commands, the analog-reference calibration PWM, the identification LED
+// of the service commands, and the CAN termination updaters of the board
+// back ends.
+void wireUpdateEngine() {
+  namespace s = korva_seams;
+  s::ParamUpdateChannelCAN.fill(&ParamUpdateChannelCAN);
+  s::ParamUpdateChannelCANFD.fill(&ParamUpdateChannelCANFD);
+  s::ParamUpdateChannelARef.fill(&ParamUpdateChannelARef);
+  s::ParamUpdateChannelUART.fill(&ParamUpdateChannelUART);
+  s::ARefSetCalPwm.fill(&ARefSetCalPwm);
+  s::UpdateIDLed.fill(&idled_board::UpdateIDLed);
+  backendFactories().updateCan = &param_update_can::createUpdateCan;
+}
+
+// The AI-side back ends (AI channel updater, analog-output views, ADC and
+// stream-data enable); the families' AI channel updaters follow.
+void wireUpdateAiBackends() { paramupdateai::registerUpdateAiBackends(); }
+
+// The AI update command, the analog-output update commands, the
+// acquisition control registers and the clock path.
+void wireUpdateEngineAi() {
+  namespace s = korva_seams;
+  s::ParamUpdateChannelAI.fill(&ParamUpdateChannelAI);
+  s::ParamUpdateAOPattern.fill(&ParamUpdateAOPattern);
+  s::ParamUpdateAOConstValue.fill(&ParamUpdateAOConstValue);
+  s::ParamUpdateAcqExtFilter.fill(&ParamUpdateAcqFilterExt);
+  s::updateClockPath.fill(&updateClockPath);
+  s::ParamUpdateAcqAdcCon.fill(&ParamUpdateAcqAdcCon);
+  s::calculateActualSamplingRate.fill(&calculateActualSamplingRate);
+}
+
+}  // namespace korva_driver::wiring
