@@ -33,8 +33,6 @@
 #include "BoardSaveLoad.h"
 #include "BoardTypeInfo.h"
 #include "CalAccess.h"
-#include "ChannelUpdateAI_41xx_xxx.h"
-#include "ChannelUpdateAI_41xx_xxx_l1b.h"
 #include "CloseCommands.h"
 #include "CommonInitFunctions.h"
 #include "DevAccess.h"
@@ -47,11 +45,6 @@
 #include "IdLed.h"
 #include "IfUpdateCan.h"
 #include "InitFunctionTable.h"
-#include "InitKorva41xxLv.h"
-#include "InitKorva4326dAcc.h"
-#include "InitKorva5212dAcc.h"
-#include "InitKorva5212dStg.h"
-#include "InitKorvaDi64.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "KorvaMain.h"
@@ -408,11 +401,6 @@ void wireConnectorBlock() {
 void wireBringUp() {
   board_init::registerCommonInitFunctions();
   family_init::registerGenericInitFunctions();
-  boards_41xx_xxx::registerInitFunctions();
-  boards_43xx_acc::registerInitFunctions();
-  boards_5212_dacc::registerInitFunctions();
-  boards_5212_dstg::registerInitFunctions();
-  boards_di64::registerInitFunctions();
 }
 
 // The board open commands; open-all runs on the driver's worker pool.
@@ -549,8 +537,6 @@ void wireBoardDescription() {
 void wireUpdateEngineAi() {
   namespace s = korva_seams;
   paramupdateai::registerUpdateAiBackends();
-  paramupdateai::registerChannelUpdateAI_41xx_xxx();
-  paramupdateai::registerChannelUpdateAI_41xx_xxx_l1b();
   acq_clk::registerAcqClkBackends();
   s::ParamUpdateChannelAI.fill(&ParamUpdateChannelAI);
   s::ParamUpdateAOPattern.fill(&ParamUpdateAOPattern);
