@@ -28,8 +28,8 @@ bool addStaticBackendRegistration(BackendRegistration registration);
 #define KORVA_REGISTRATION_JOIN2(a, b) a##b
 #define KORVA_REGISTRATION_JOIN(a, b) KORVA_REGISTRATION_JOIN2(a, b)
 
-#define KORVA_REGISTER_STRATEGY(factory, name, Type)                                                  \
-  [[maybe_unused]] static const bool KORVA_REGISTRATION_JOIN(korvaStrategyRegistered_, __LINE__) =   \
-      ::korva_registration::addStaticBackendRegistration([](BackendFactories& factories) {            \
+#define KORVA_REGISTER_STRATEGY(factory, name, Type)                                                   \
+  [[maybe_unused]] static const bool KORVA_REGISTRATION_JOIN(korvaStrategyRegistered_, __LINE__) =     \
+      ::korva_registration::addStaticBackendRegistration([](BackendFactories& factories) {             \
         factories.factory.registerType(name, [](int board) { return std::make_shared<Type>(board); }); \
       })

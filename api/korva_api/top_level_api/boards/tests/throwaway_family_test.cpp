@@ -48,9 +48,8 @@ TEST(BoardFamilies, EveryInitRegistrationNamesATableRow) {
   const auto names = board_init::initFunctionNames();
   ASSERT_FALSE(board_init::staticInitRegistrations().empty());
   for (const board_init::StaticInitRegistration& registration : board_init::staticInitRegistrations()) {
-    const bool inTable = std::any_of(names.begin(), names.end(), [&](const char* name) {
-      return std::string_view(name) == registration.name;
-    });
+    const bool inTable = std::any_of(names.begin(), names.end(),
+                                     [&](const char* name) { return std::string_view(name) == registration.name; });
     EXPECT_TRUE(inTable) << registration.name;
   }
 }

@@ -35,6 +35,6 @@ void restoreStaticInitFunctions();
 #define KORVA_INIT_REGISTRATION_JOIN2(a, b) a##b
 #define KORVA_INIT_REGISTRATION_JOIN(a, b) KORVA_INIT_REGISTRATION_JOIN2(a, b)
 
-#define KORVA_REGISTER_INIT_FUNCTION(name, function)                                           \
+#define KORVA_REGISTER_INIT_FUNCTION(name, function)                                                \
   [[maybe_unused]] static const bool KORVA_INIT_REGISTRATION_JOIN(korvaInitRegistered_, __LINE__) = \
       ::board_init::addStaticInitRegistration(name, function)
