@@ -5,11 +5,13 @@
 #include <map>
 #include <mutex>
 #include <pugixml.hpp>
+#include <vector>
 
 #include "ApiLog.h"
 #include "DmaConfig.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "StrategyRegistrar.h"
 
 std::string lowerAscii(std::string_view text) {
   std::string lower(text);
@@ -82,6 +84,27 @@ BackendFactories& backendFactories() {
 
 namespace {
 
+// The registrations the families' registration units made while the
+// library loaded, in load order.
+std::vector<korva_registration::BackendRegistration>& staticBackendRegistrations() {
+  static std::vector<korva_registration::BackendRegistration> registrations;
+  return registrations;
+}
+
+}  // namespace
+
+namespace korva_registration {
+
+bool addStaticBackendRegistration(BackendRegistration registration) {
+  staticBackendRegistrations().push_back(registration);
+  registration(backendFactories());
+  return true;
+}
+
+}  // namespace korva_registration
+
+namespace {
+
 template <class T>
 void forgetBackendFactory(NamedBackendFactory<T>& factory) {
   factory.clear();
@@ -99,6 +122,7 @@ void resetBackendFactories() {
   __VA_OPT__(forgetBackendFactory(f.__VA_ARGS__);)
 #include "KorvaBackendSlots.def"
 #undef KORVA_BACKEND_SLOT
+  for (korva_registration::BackendRegistration registration : staticBackendRegistrations()) registration(f);
 }
 
 namespace {

@@ -143,7 +143,7 @@ struct BackendFactories {
 #undef KORVA_BACKEND_SLOT
 };
 BackendFactories& backendFactories();
-// Forgets every registration (for a library that is torn down and tests).
+// Forgets every registration but the static ones (StrategyRegistrar.h).
 void resetBackendFactories();
 
 // The text of a key below the board's "BoardSetup/BaseBoard" node; false

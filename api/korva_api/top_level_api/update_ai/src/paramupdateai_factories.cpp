@@ -61,11 +61,10 @@ class PendingUpdateStreamDataEn final : public IfUpdateStreamDataEn {
 // The AI updater names in the order they are tried; the last one is the
 // do-nothing updater, the others belong to the board families.
 constexpr const char* kFamilyAiUpdaters[] = {
-    "AiUpdate_5212_DACC",   "AiUpdate_5212_DSTG",   "AiUpdate_5212_V",     "AiUpdate_41xx_xxx_l1b",
-    "AiUpdate_4312_DLV",    "AiUpdate_4312_DLV_32", "AiUpdate_43xx_POWER", "AiUpdate_43xx_POWER_V2",
-    "AiUpdate_43xx_SUB",    "AiUpdate_MULTI_S1",    "AiUpdate_MULTI_STD",  "AiUpdate_AVALON_DEV",
-    "AiUpdate_43xx_MULTI",  "AiUpdate_43xx_ACC",    "AiUpdate_67xx_AO",    "AiUpdate_BRESK",
-    "AiUpdate_52xx_LV_ACC",
+    "AiUpdate_5212_DACC",   "AiUpdate_5212_DSTG",  "AiUpdate_5212_V",        "AiUpdate_4312_DLV",
+    "AiUpdate_4312_DLV_32", "AiUpdate_43xx_POWER", "AiUpdate_43xx_POWER_V2", "AiUpdate_43xx_SUB",
+    "AiUpdate_MULTI_S1",    "AiUpdate_MULTI_STD",  "AiUpdate_AVALON_DEV",    "AiUpdate_43xx_MULTI",
+    "AiUpdate_43xx_ACC",    "AiUpdate_67xx_AO",    "AiUpdate_BRESK",         "AiUpdate_52xx_LV_ACC",
 };
 constexpr const char* kNoAiUpdater = "AiUpdate_None";
 constexpr const char* kAnalogOutputUpdater = "AiUpdate_67xx_AO";

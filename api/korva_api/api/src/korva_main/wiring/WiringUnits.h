@@ -43,9 +43,6 @@ void wireUpdateEngineAi();
 void wireTimingUpdaters();
 void wireClockPaths();
 void wireClockingAndScanLayout();
-// The board families (families.cpp).
-void wireFamilyInitFunctions();
-void wireFamilyAiUpdaters();
 // Calibration data, ranges and scaling (calibration.cpp).
 void wireCalibrationAccess();
 // System information, persistence and expressions (system_info.cpp).

@@ -53,7 +53,8 @@ void wireConnectorBlock() {
 }
 
 // The init functions every family's init sequence may name, registered
-// under their table names; the families' own follow (families.cpp).
+// under their table names; each family registers its own from its folder
+// (boards/<FAMILY>/src/Registration.cpp) when the library loads.
 void wireBringUp() {
   board_init::registerCommonInitFunctions();
   family_init::registerGenericInitFunctions();

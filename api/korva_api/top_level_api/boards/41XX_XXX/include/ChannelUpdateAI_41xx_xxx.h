@@ -118,7 +118,4 @@ class ChannelUpdateAI_41xx_xxx : public IfChannelUpdate {
   std::vector<RegisterList> iirRegisterCache;
 };
 
-// Enters "AiUpdate_41xx_xxx" into the AI channel updater slot.
-void registerChannelUpdateAI_41xx_xxx();
-
 }  // namespace paramupdateai

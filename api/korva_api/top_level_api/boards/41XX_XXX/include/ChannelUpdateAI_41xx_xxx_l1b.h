@@ -51,7 +51,4 @@ class ChannelUpdateAI_41xx_xxx_l1b : public ChannelUpdateAI_41xx_xxx {
   int updateExcitationSwitch(korva_trace::ChannelnoTrace& trace, int channel, bool on);
 };
 
-// Enters "AiUpdate_41xx_xxx_l1b" into the AI channel updater slot.
-void registerChannelUpdateAI_41xx_xxx_l1b();
-
 }  // namespace paramupdateai

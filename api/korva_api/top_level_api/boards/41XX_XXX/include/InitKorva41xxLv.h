@@ -16,8 +16,3 @@ int initKorva_4130LV(int nBoardNo);
 // 2, all channels powered up, internal reference on) on bus 0x8000000.
 // Every result merged.
 int initKorva_4130LV_L1B(int nBoardNo);
-
-namespace boards_41xx_xxx {
-// Enters both functions into the init-function table.
-void registerInitFunctions();
-}  // namespace boards_41xx_xxx

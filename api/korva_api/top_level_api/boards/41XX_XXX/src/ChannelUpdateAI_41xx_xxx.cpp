@@ -352,9 +352,4 @@ int ChannelUpdateAI_41xx_xxx::UpdateAiKorvaIIR(int channel, const korva_iir::IIR
   return result;
 }
 
-void registerChannelUpdateAI_41xx_xxx() {
-  backendFactories().channelUpdateAI.registerType(
-      "AiUpdate_41xx_xxx", [](int board) { return std::make_shared<ChannelUpdateAI_41xx_xxx>(board); });
-}
-
 }  // namespace paramupdateai

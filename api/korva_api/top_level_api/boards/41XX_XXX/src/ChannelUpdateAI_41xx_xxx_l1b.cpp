@@ -273,9 +273,4 @@ int ChannelUpdateAI_41xx_xxx_l1b::GetExcitationDACValues_Volt(int channel, const
   return result;
 }
 
-void registerChannelUpdateAI_41xx_xxx_l1b() {
-  backendFactories().channelUpdateAI.registerType(
-      "AiUpdate_41xx_xxx_l1b", [](int board) { return std::make_shared<ChannelUpdateAI_41xx_xxx_l1b>(board); });
-}
-
 }  // namespace paramupdateai

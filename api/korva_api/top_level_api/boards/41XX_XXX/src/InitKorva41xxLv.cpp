@@ -69,12 +69,3 @@ int initKorva_4130LV_L1B(int nBoardNo) {
   family_init::updateTrims(nBoardNo, merge);
   return result;
 }
-
-namespace boards_41xx_xxx {
-
-void registerInitFunctions() {
-  family_init::registerFamilyInitFunctions(
-      "41XX_XXX", {{"initKorva_4130LV", &initKorva_4130LV}, {"initKorva_4130LV_L1B", &initKorva_4130LV_L1B}});
-}
-
-}  // namespace boards_41xx_xxx

@@ -126,8 +126,7 @@ TEST_F(ChannelUpdateAI41xxTest, AChannelWordIsWrittenThenWrittenAgainWithItsCont
 }
 
 TEST_F(ChannelUpdateAI41xxTest, AnAiPassWritesEachWordTwiceAndEndsWithChannelZero) {
-  backendFactories().channelUpdateAI.clear();
-  paramupdateai::registerChannelUpdateAI_41xx_xxx();
+  // The family's registration unit entered the name while the test loaded.
   board(0).setPropertiesXML(korva_test::parseDocument(
       "<BoardProperties><Variable><LPFlt><ID0>30000</ID0></LPFlt><HPFlt><ID0>0</ID0></HPFlt></Variable>"
       "<BoardSetup><BaseBoard><Updater><AiUpdateType>AiUpdate_41xx_xxx</AiUpdateType></Updater></BaseBoard>"

@@ -9,7 +9,3 @@
 // and the counter DACs. A channel whose expander cannot be read is left
 // alone. A trim text that is not a decimal integer throws.
 int initKorva_4326dACC(int nBoardNo);
-
-namespace boards_43xx_acc {
-void registerInitFunctions();
-}  // namespace boards_43xx_acc

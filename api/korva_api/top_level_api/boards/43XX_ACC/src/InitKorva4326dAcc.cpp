@@ -86,11 +86,3 @@ int initKorva_4326dACC(int nBoardNo) {
   family_init::setUpCounterDacs(nBoardNo, merge);
   return result;
 }
-
-namespace boards_43xx_acc {
-
-void registerInitFunctions() {
-  family_init::registerFamilyInitFunctions("43XX_ACC", {{"initKorva_4326dACC", &initKorva_4326dACC}});
-}
-
-}  // namespace boards_43xx_acc

@@ -7,7 +7,3 @@
 // result is the last failed step's; a warning never replaces an earlier
 // error.
 int initKorva_5212dACC(int nBoardNo);
-
-namespace boards_5212_dacc {
-void registerInitFunctions();
-}  // namespace boards_5212_dacc

@@ -19,11 +19,3 @@ int initKorva_5212dACC(int nBoardNo) {
   family_init::setUpCounterDacs(nBoardNo, take);
   return result;
 }
-
-namespace boards_5212_dacc {
-
-void registerInitFunctions() {
-  family_init::registerFamilyInitFunctions("5212_DACC", {{"initKorva_5212dACC", &initKorva_5212dACC}});
-}
-
-}  // namespace boards_5212_dacc

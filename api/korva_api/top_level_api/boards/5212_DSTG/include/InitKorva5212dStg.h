@@ -7,7 +7,3 @@
 // addresses 0, 1, ...). The result is the last failed step's; a warning
 // never replaces an earlier error.
 int initKorva_5212dSTG(int nBoardNo);
-
-namespace boards_5212_dstg {
-void registerInitFunctions();
-}  // namespace boards_5212_dstg

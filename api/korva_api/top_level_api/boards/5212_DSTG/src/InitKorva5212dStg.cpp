@@ -36,11 +36,3 @@ int initKorva_5212dSTG(int nBoardNo) {
     take(InitPCA9554(nBoardNo, static_cast<int>(i), kDstgBridgeBus, 0, 0));
   return result;
 }
-
-namespace boards_5212_dstg {
-
-void registerInitFunctions() {
-  family_init::registerFamilyInitFunctions("5212_DSTG", {{"initKorva_5212dSTG", &initKorva_5212dSTG}});
-}
-
-}  // namespace boards_5212_dstg

@@ -8,7 +8,3 @@ int initKorva_DIO64(int nBoardNo);
 
 // The LM73 alert pin only; its result.
 int initKorva_DI48(int nBoardNo);
-
-namespace boards_di64 {
-void registerInitFunctions();
-}  // namespace boards_di64

@@ -35,12 +35,3 @@ int initKorva_DI48(int nBoardNo) {
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   return board_init::logStep(trace, bic::initDisableLM73AlertPin(nBoardNo));
 }
-
-namespace boards_di64 {
-
-void registerInitFunctions() {
-  family_init::registerFamilyInitFunctions(
-      "DI64", {{"initKorva_DIO64", &initKorva_DIO64}, {"initKorva_DI48", &initKorva_DI48}});
-}
-
-}  // namespace boards_di64

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "InitFunctionRegistrar.h"
 #include "StringUtils.h"
 #include "signatures/ClockingSignatures.h"
 
@@ -69,7 +71,24 @@ int runInitFunctionEntry(InitFunctionEntry& entry, int board) {
   return ERR_FUNCTION_NOT_IMPLEMENTED;
 }
 
+std::vector<StaticInitRegistration>& staticInitList() {
+  static std::vector<StaticInitRegistration> registrations;
+  return registrations;
+}
+
 }  // namespace
+
+bool addStaticInitRegistration(const char* name, InitFunc function) {
+  staticInitList().push_back({name, function});
+  return registerInitFunction(name, function);
+}
+
+std::span<const StaticInitRegistration> staticInitRegistrations() { return staticInitList(); }
+
+void restoreStaticInitFunctions() {
+  for (const StaticInitRegistration& registration : staticInitList())
+    (void)registerInitFunction(registration.name, registration.function);
+}
 
 std::span<const char* const> initFunctionNames() {
   // The names in table order, the end marker left out.

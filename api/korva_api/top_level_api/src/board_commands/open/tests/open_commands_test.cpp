@@ -17,6 +17,7 @@
 #include "BoardRegisters.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
+#include "InitFunctionRegistrar.h"
 #include "InitFunctionTable.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
@@ -72,7 +73,8 @@ class OpenCommands : public korva_test::PlatRootFixture {
   }
   void TearDown() override {
     VeMaDriverDeInit();
-    (void)board_init::registerInitFunction("initKorva_4130LV", nullptr);
+    // The family's own function again, for the next start.
+    board_init::restoreStaticInitFunctions();
     korva_test::setThreadSetting("enabled", "false");
     korva_test::PlatRootFixture::TearDown();
   }

@@ -13,6 +13,7 @@
 #include "BoardProp.h"
 #include "CloseCommands.h"
 #include "DocumentCache.h"
+#include "InitFunctionRegistrar.h"
 #include "InitFunctionTable.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
@@ -69,7 +70,8 @@ class CloseAll : public korva_test::PlatRootFixture {
   }
   void TearDown() override {
     VeMaDriverDeInit();
-    (void)board_init::registerInitFunction("initKorva_4130LV", nullptr);
+    // The family's own function again, for the next start.
+    board_init::restoreStaticInitFunctions();
     korva_test::setThreadSetting("enabled", "false");
     korva_test::PlatRootFixture::TearDown();
   }
