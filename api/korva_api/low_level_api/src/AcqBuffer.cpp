@@ -118,7 +118,7 @@ int logRingFailure(const char* message, int code) {
 
 int updateAcqDataPath(KorvaBoard& board) { return board.setupAcqPath(); }
 
-int KorvaBoard::setupAcqPath() const {
+int BoardBackendAccess::setupAcqPath() const {
   auto path = getAcqPath();
   return path ? path->setupAcqPath() : ERR_INTERNAL_ERROR;
 }

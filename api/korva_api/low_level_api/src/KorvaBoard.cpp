@@ -36,12 +36,28 @@ std::int64_t BoardChannelConfig::scanSize() const {
   return sum;
 }
 
-KorvaBoard::KorvaBoard()
-    : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())),
-      boardConfigXML_(std::make_shared<pugi::xml_document>()),
-      configResultXML_(std::make_shared<pugi::xml_document>()) {
+BoardDocuments::BoardDocuments()
+    : boardConfigXML_(std::make_shared<pugi::xml_document>()),
+      configResultXML_(std::make_shared<pugi::xml_document>()) {}
+
+BoardDocuments::~BoardDocuments() = default;
+
+BoardRings::BoardRings(const BoardIdentity& identity, const BoardDocuments& documents)
+    : identity_(identity), documents_(documents) {
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
+}
+
+BoardRings::~BoardRings() = default;
+
+BoardBackendAccess::BoardBackendAccess()
+    : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())) {}
+
+BoardBackendAccess::~BoardBackendAccess() = default;
+
+KorvaBoard::KorvaBoard()
+    : BoardRings(static_cast<const BoardIdentity&>(*this), static_cast<const BoardDocuments&>(*this)),
+      BoardFacetAccess(static_cast<const BoardDocuments&>(*this)) {
   // Without the CAN code the board has no CAN proxy.
   korva_seams::makeCanProxy(canProxy_);
   // Made with the board: the EEPROM manager is taken from the EEPROM code
@@ -53,9 +69,9 @@ KorvaBoard::KorvaBoard()
 
 KorvaBoard::~KorvaBoard() = default;
 
-bool KorvaBoard::hasBoardConfigXML() const { return boardConfigXML_ && boardConfigXML_->first_child(); }
+bool BoardDocuments::hasBoardConfigXML() const { return boardConfigXML_ && boardConfigXML_->first_child(); }
 
-bool KorvaBoard::hasConfigResultXML() const { return configResultXML_ && configResultXML_->first_child(); }
+bool BoardDocuments::hasConfigResultXML() const { return configResultXML_ && configResultXML_->first_child(); }
 
 void KorvaBoard::clear() {
   backends_->releaseAll();
@@ -98,7 +114,7 @@ void KorvaBoard::bindBoardProp(std::int32_t board, BOARD_PROP* record) {
   rawBoard_ = record;
 }
 
-void KorvaBoard::releaseDocuments() {
+void BoardDocuments::releaseDocuments() {
   propertiesXML_.reset();
   mergedListingXML_.reset();
   builtInVariablesXML_.reset();
@@ -117,74 +133,74 @@ void KorvaBoard::connectBackends() {
   }
 }
 
-void KorvaBoard::resetDmaBuffers() { resetDmaBuffersExcept(0); }
+void BoardRings::resetDmaBuffers() { resetDmaBuffersExcept(0); }
 
-void KorvaBoard::resetDmaBuffersExcept(unsigned keepMask) {
+void BoardRings::resetDmaBuffersExcept(unsigned keepMask) {
   for (std::size_t ring = 0; ring < dmaBuffers_.size(); ++ring) {
     if (ring < 32 && (keepMask >> ring & 1u) != 0) continue;
     if (dmaBuffers_[ring]) dmaBuffers_[ring]->reset();
   }
 }
 
-void KorvaBoard::setNames(std::string displayName, std::string internalName) {
+void BoardIdentity::setNames(std::string displayName, std::string internalName) {
   displayName_ = std::move(displayName);
   internalName_ = std::move(internalName);
 }
 
-std::string KorvaBoard::getSerialNumber() const {
+std::string BoardIdentity::getSerialNumber() const {
   return g_simulatedMode.load() ? std::string(kSimulatedSerialNumber) : serialNumber_;
 }
 
-std::string KorvaBoard::getBaseFirmwareVersionText() const {
+std::string BoardIdentity::getBaseFirmwareVersionText() const {
   return fmt::format("{:04x}", rawBoard_ ? rawBoard_->TypeInfo.BaseFWRevision : 0u);
 }
 
-std::string KorvaBoard::getMCUFirmwareVersionText() const {
+std::string BoardIdentity::getMCUFirmwareVersionText() const {
   return fmt::format("{:04x}", rawBoard_ ? rawBoard_->TypeInfo.FirmwareWord : 0u);
 }
 
-pugi::xml_node KorvaBoard::getChannelConfigNode() const {
+pugi::xml_node BoardDocuments::getChannelConfigNode() const {
   return modularChannelConfigXML_ ? modularChannelConfigXML_->document_element() : pugi::xml_node();
 }
 
-pugi::xml_node KorvaBoard::getBaseBoardNode() const {
+pugi::xml_node BoardDocuments::getBaseBoardNode() const {
   if (!propertiesXML_) return {};
   pugi::xml_node root = propertiesXML_->document_element();
   return root ? root.first_element_by_path("BoardSetup/BaseBoard") : pugi::xml_node();
 }
 
-std::shared_ptr<IfAcqBuffer> KorvaBoard::getDmaBuffer(std::size_t index) const {
+std::shared_ptr<IfAcqBuffer> BoardRings::getDmaBuffer(std::size_t index) const {
   if (index >= dmaBuffers_.size()) throw std::out_of_range("invalid vector subscript");
   return dmaBuffers_[index];
 }
 
-bool KorvaBoard::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
+bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
 
-void KorvaBoard::setDmaOpen(int ring, bool open) {
+void BoardRings::setDmaOpen(int ring, bool open) {
   if (validRing(ring)) dmaOpen_[ring] = open;
 }
 
-bool KorvaBoard::isAcqBufferActive(int index) const {
+bool BoardRings::isAcqBufferActive(int index) const {
   if (!isDmaOpen(index)) return false;
   auto buffer = getDmaBuffer(static_cast<std::size_t>(index));
   return buffer && buffer->address() != nullptr;
 }
 
-bool KorvaBoard::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
+bool BoardRings::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
 
-bool KorvaBoard::AllocateDMA1BufferUART(std::uint32_t framecount) { return dma1Frames_.allocate(2, framecount); }
+bool BoardRings::AllocateDMA1BufferUART(std::uint32_t framecount) { return dma1Frames_.allocate(2, framecount); }
 
-std::uint64_t KorvaBoard::getBufferPosition(int buffer) const {
+std::uint64_t BoardRings::getBufferPosition(int buffer) const {
   return validRing(buffer) ? sampleCounts_[buffer].load() : 0;
 }
 
-void KorvaBoard::setBufferPosition(int buffer, std::uint64_t value) {
+void BoardRings::setBufferPosition(int buffer, std::uint64_t value) {
   if (!validRing(buffer)) return;
   sampleCounts_[buffer].store(value);
   rearmPendingSamples();
 }
 
-std::uint64_t KorvaBoard::raiseBufferPosition(int buffer, std::uint64_t value) {
+std::uint64_t BoardRings::raiseBufferPosition(int buffer, std::uint64_t value) {
   if (!validRing(buffer)) return 0;
   std::atomic<std::uint64_t>& count = sampleCounts_[buffer];
   std::uint64_t seen = count.load();
@@ -210,23 +226,23 @@ std::uint64_t KorvaBoard::raiseBufferPosition(int buffer, std::uint64_t value) {
   return result;
 }
 
-bool KorvaBoard::countDownSamples(std::int32_t n) {
+bool BoardRings::countDownSamples(std::int32_t n) {
   if (n <= 0) return false;
   std::int64_t before = pendingSamples_.fetch_sub(n);
   return before < n;
 }
 
-std::uint64_t KorvaBoard::extendSampleCount(std::uint64_t stored, std::uint32_t hardware) {
+std::uint64_t BoardRings::extendSampleCount(std::uint64_t stored, std::uint32_t hardware) {
   std::uint64_t high = stored & 0xFFFFFFFF00000000ull;
   std::uint64_t extended = high | hardware;
   if (hardware < static_cast<std::uint32_t>(stored)) extended += 0x100000000ull;
   return extended;
 }
 
-void KorvaBoard::rearmPendingSamples() {
+void BoardRings::rearmPendingSamples() {
   std::int64_t pending = 0;
-  if (rawBoard_) {
-    double samples = 10.0 * static_cast<double>(rawBoard_->SampleRateInfo[0].SampleRate);
+  if (const BOARD_PROP* record = identity_.getRawBoard()) {
+    double samples = 10.0 * static_cast<double>(record->SampleRateInfo[0].SampleRate);
     // A rate that is not a number or beyond the counter's range gives no
     // countdown: the next free refreshes the count.
     if (samples > 0.0 && samples < 9.0e18) pending = static_cast<std::int64_t>(samples);
@@ -234,21 +250,21 @@ void KorvaBoard::rearmPendingSamples() {
   pendingSamples_.store(pending);
 }
 
-std::shared_ptr<IfScanDescriptor> KorvaBoard::getScanDescriptor(int buffer) const {
+std::shared_ptr<IfScanDescriptor> BoardRings::getScanDescriptor(int buffer) const {
   return validRing(buffer) ? scanDescriptors_[buffer] : nullptr;
 }
 
-void KorvaBoard::setScanDescriptor(int buffer, std::shared_ptr<IfScanDescriptor> descriptor) {
+void BoardRings::setScanDescriptor(int buffer, std::shared_ptr<IfScanDescriptor> descriptor) {
   if (validRing(buffer)) scanDescriptors_[buffer] = std::move(descriptor);
 }
 
-const ScanDescriptorEntries& KorvaBoard::getScanDescriptorProperty(int buffer, const std::string& name) const {
+const ScanDescriptorEntries& BoardRings::getScanDescriptorProperty(int buffer, const std::string& name) const {
   static const ScanDescriptorEntries empty;
   auto descriptor = getScanDescriptor(buffer);
   return descriptor && descriptor->hasChannel(name) ? descriptor->getChannelEntries(name) : empty;
 }
 
-std::int32_t KorvaBoard::getScanSize(int buffer) const {
+std::int32_t BoardRings::getScanSize(int buffer) const {
   auto descriptor = getScanDescriptor(buffer);
   return descriptor ? descriptor->getScanSize() : 0;
 }
@@ -258,21 +274,21 @@ int KorvaBoard::updateScanDescriptor(int buffer) {
   return descriptor ? descriptor->update(*this) : 0;
 }
 
-double KorvaBoard::getRealSampleRate(int index) const { return validRing(index) ? realSampleRates_[index] : 0.0; }
+double BoardRings::getRealSampleRate(int index) const { return validRing(index) ? realSampleRates_[index] : 0.0; }
 
-void KorvaBoard::setRealSampleRate(int index, double rate) {
+void BoardRings::setRealSampleRate(int index, double rate) {
   if (validRing(index)) realSampleRates_[index] = rate;
 }
 
-void KorvaBoard::setFeatureSet(std::uint32_t featureSet) {
+void BoardIdentity::setFeatureSet(std::uint32_t featureSet) {
   if (rawBoard_) rawBoard_->TypeInfo.FeatureSet = featureSet;
 }
 
-void KorvaBoard::setAcqRunning(bool running) {
+void BoardIdentity::setAcqRunning(bool running) {
   if (rawBoard_) rawBoard_->AcqRunning = running;
 }
 
-std::uint32_t KorvaBoard::getChannelCountWord(int selector) const {
+std::uint32_t BoardIdentity::getChannelCountWord(int selector) const {
   if (!rawBoard_) return 0;
   const BOARD_DECLARED_COUNTS& d = rawBoard_->FeatureInfo.Declared;
   switch (selector) {
@@ -297,12 +313,12 @@ std::uint32_t KorvaBoard::getChannelCountWord(int selector) const {
   }
 }
 
-int KorvaBoard::readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& value) const {
+int BoardIdentity::readRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t& value) const {
   if (!rawBoard_) return ERR_GET_VALUE;
   return DevRegisterRead(rawBoard_->hDevice, bar, offset, &value) == ApiSuccess ? 0 : ERR_GET_VALUE;
 }
 
-int KorvaBoard::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const {
+int BoardIdentity::writeRegister(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) const {
   if (!rawBoard_) return ERR_SET_VALUE;
   return DevRegisterWrite(rawBoard_->hDevice, bar, offset, value) == ApiSuccess ? 0 : ERR_SET_VALUE;
 }

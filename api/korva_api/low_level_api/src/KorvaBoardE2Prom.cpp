@@ -95,13 +95,6 @@ bool KorvaBoard::updateEnclosureIdentity() {
   return true;
 }
 
-std::shared_ptr<pugi::xml_document> KorvaBoard::cloneDocument(const std::shared_ptr<pugi::xml_document>& document) {
-  if (!document) return nullptr;
-  auto copy = std::make_shared<pugi::xml_document>();
-  copy->reset(*document);
-  return copy;
-}
-
 bool KorvaBoard::baseDocumentIsWritable() const {
   const std::int32_t source = getBaseE2PromXMLSource();
   return source == E2PromSourceDefault || source == E2PromSourceE2Prom ||

@@ -32,7 +32,7 @@ std::uint32_t featureWord(const char* text) { return parsePrefixedHex(text ? tex
 
 }  // namespace
 
-pugi::xml_node KorvaBoard::getConBoardNode() const {
+pugi::xml_node BoardDocuments::getConBoardNode() const {
   pugi::xml_node root = rootOf(propertiesXML_);
   return root ? root.first_element_by_path("BoardSetup/ConBoard") : pugi::xml_node();
 }
@@ -60,7 +60,7 @@ void KorvaBoard::setupBoardType(InitFunctionLookup lookup) {
   }
 }
 
-std::int32_t KorvaBoard::getAIChannelCount() const {
+std::int32_t BoardDocuments::getAIChannelCount() const {
   pugi::xml_node count = rootOf(propertiesXML_).first_element_by_path("BoardFeatures/AI/Channels");
   if (!count) return 0;
   std::string text = count.child_value();
@@ -68,20 +68,20 @@ std::int32_t KorvaBoard::getAIChannelCount() const {
   throw std::invalid_argument("AI channel count is not a number: '" + text + "'");
 }
 
-std::string KorvaBoard::getSlotNoString() const {
+std::string BoardDocuments::getSlotNoString() const {
   pugi::xml_node slot = rootOf(propertiesXML_).first_element_by_path("SystemInfo/SlotNo");
   return slot ? std::string(slot.child_value()) : std::string("SlotNo Failed");
 }
 
-std::string KorvaBoard::getSerialNumberFromE2Prom() const {
+std::string BoardFacetAccess::getSerialNumberFromE2Prom() const {
   return rootOf(getBaseE2PromXML()).first_element_by_path("BoardInfo/SerialNumber").child_value();
 }
 
-std::string KorvaBoard::getConSerialNumberFromE2Prom() const {
+std::string BoardFacetAccess::getConSerialNumberFromE2Prom() const {
   return rootOf(getConE2PromXML()).first_element_by_path("BoardInfo/SerialNumber").child_value();
 }
 
-void KorvaBoard::refreshCalNodes() {
+void BoardFacetAccess::refreshCalNodes() {
   CalFacet& cal = facet<CalFacet>();
   cal.setBaseCalNode({});
   if (auto base = getBaseE2PromXML()) cal.setBaseCalNode(selectCalNode("BaseCal", base));
@@ -89,14 +89,15 @@ void KorvaBoard::refreshCalNodes() {
   if (auto selfCal = getSelfCalE2PromXML()) cal.setSelfCalNode(selectCalNode("SelfCal", selfCal));
 }
 
-pugi::xml_node KorvaBoard::selectCalNode(const std::string& section,
-                                         const std::shared_ptr<pugi::xml_document>& document) const {
+pugi::xml_node BoardFacetAccess::selectCalNode(const std::string& section,
+                                               const std::shared_ptr<pugi::xml_document>& document) const {
   std::vector<pugi::xml_node> found;
   for (pugi::xml_node n : rootOf(document).children(section.c_str())) found.push_back(n);
   if (found.size() == 1) return found.front();
-  if (found.empty() || !propertiesXML_) return {};
-  std::uint32_t fs =
-      featureWord(rootOf(propertiesXML_).first_element_by_path("BoardInfo/BaseBoard/SelfCal/FeatureSet").child_value());
+  if (found.empty() || !documents_.getPropertiesXMLShared()) return {};
+  std::uint32_t fs = featureWord(rootOf(documents_.getPropertiesXMLShared())
+                                     .first_element_by_path("BoardInfo/BaseBoard/SelfCal/FeatureSet")
+                                     .child_value());
   for (pugi::xml_node n : found) {
     std::uint32_t set = featureWord(n.attribute("FeatureSet").value());
     std::uint32_t mask = featureWord(n.attribute("FeatureMask").value());

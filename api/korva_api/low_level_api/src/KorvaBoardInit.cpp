@@ -37,7 +37,7 @@ constexpr std::uint32_t kExternalClock1 = 49;
 
 }  // namespace
 
-int KorvaBoard::initOnce(const std::function<int()>& init) {
+int BoardIdentity::initOnce(const std::function<int()>& init) {
   if (lowLevelInitDone_) return 0;
   if (!init) throw std::bad_function_call();
   int rc = init();
@@ -47,7 +47,7 @@ int KorvaBoard::initOnce(const std::function<int()>& init) {
   return rc;
 }
 
-int KorvaBoard::runInitSequence() {
+int BoardIdentity::runInitSequence() {
   korva_trace::BoardObjectIdTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "KorvaBoard::runInitSequence",
                                         m_board_id);
   int result = 0;
@@ -64,18 +64,20 @@ int KorvaBoard::runInitSequence() {
   return result;
 }
 
-void KorvaBoard::createDmaBuffers() {
+void BoardRings::createDmaBuffers() {
   if (!dmaBuffers_.empty()) return;
-  if (getBaseModel() != kBreskBaseModel || g_simulatedMode.load()) {
+  if (identity_.getBaseModel() != kBreskBaseModel || g_simulatedMode.load()) {
     dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
     dmaBuffers_.push_back(std::make_shared<AcqBuffer>());
     return;
   }
   std::uint32_t capacity = 0;
-  if (rawBoard_ && devDmaBufferSize(rawBoard_->hDevice, 0, &capacity) == ApiSuccess)
+  const BOARD_PROP* record = identity_.getRawBoard();
+  if (record && devDmaBufferSize(record->hDevice, 0, &capacity) == ApiSuccess)
     dmaBuffers_.push_back(std::make_shared<MMAPBuffer>(-1, capacity));
   else
-    KORVA_LOG(LogOnError, "board {}: the size of DMA buffer 0 cannot be read; the board has no buffer", m_board_id);
+    KORVA_LOG(LogOnError, "board {}: the size of DMA buffer 0 cannot be read; the board has no buffer",
+              identity_.getBoardId());
 }
 
 void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
@@ -101,47 +103,50 @@ void restoreBoardRecord(int board, const BoardStateSnapshot& saved) {
   info->uartDataReady = saved.simulation.uartDataReady;
 }
 
-bool KorvaBoard::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {
+bool BoardRings::isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const {
   std::string section = getDmaBufferName(buffer);
-  if (section.empty() || !propBoard_) return false;
+  const std::shared_ptr<Prop::Board> model = documents_.getPropBoard();
+  if (section.empty() || !model) return false;
   // The range is the property's settings "ProgMin" and "ProgMax" (any case).
-  const Prop::ValueVariant* minValue = propBoard_->findSectionPropertyAttribute(section, name, "ProgMin");
-  const Prop::ValueVariant* maxValue = propBoard_->findSectionPropertyAttribute(section, name, "ProgMax");
+  const Prop::ValueVariant* minValue = model->findSectionPropertyAttribute(section, name, "ProgMin");
+  const Prop::ValueVariant* maxValue = model->findSectionPropertyAttribute(section, name, "ProgMax");
   if (minValue == nullptr || maxValue == nullptr) return false;
   auto min = description_text::parseUnsignedDecimal(minValue->toString());
   auto max = description_text::parseUnsignedDecimal(maxValue->toString());
   return min && max && *min <= value && value <= *max;
 }
 
-bool KorvaBoard::setBlockCount(int ring, std::uint32_t count) {
+bool BoardRings::setBlockCount(int ring, std::uint32_t count) {
   if (!isBufferSettingInRange(ring, "BlockCount", count)) return false;
   getDmaBuffer(static_cast<std::size_t>(ring))->setBlockCount(count);
   return true;
 }
 
-bool KorvaBoard::setBlockSize(int ring, std::uint32_t size) {
+bool BoardRings::setBlockSize(int ring, std::uint32_t size) {
   if (!isBufferSettingInRange(ring, "BlockSize", size)) return false;
   getDmaBuffer(static_cast<std::size_t>(ring))->setBlockSize(size);
   return true;
 }
 
-void KorvaBoard::loadDmaBufferDefaults(int buffer) {
+void BoardRings::loadDmaBufferDefaults(int buffer) {
   const std::string section = getDmaBufferName(buffer);
-  if (section.empty() || !propBoard_ || !propBoard_->findSection(section)) return;
+  const std::shared_ptr<Prop::Board> model = documents_.getPropBoard();
+  const std::int32_t board = identity_.getBoardId();
+  if (section.empty() || !model || !model->findSection(section)) return;
   struct Geometry {
     const char* property;
-    bool (KorvaBoard::*apply)(int, std::uint32_t);
+    bool (BoardRings::*apply)(int, std::uint32_t);
   };
-  static constexpr Geometry kGeometry[] = {{"BlockCount", &KorvaBoard::setBlockCount},
-                                           {"BlockSize", &KorvaBoard::setBlockSize}};
+  static constexpr Geometry kGeometry[] = {{"BlockCount", &BoardRings::setBlockCount},
+                                           {"BlockSize", &BoardRings::setBlockSize}};
   for (const Geometry& item : kGeometry) {
-    const Prop::Property* property = propBoard_->findSectionProperty(section, item.property);
+    const Prop::Property* property = model->findSectionProperty(section, item.property);
     if (!property) continue;
     const Prop::ValueVariant* text = property->findAttribute("Default");
     const auto value = text ? description_text::parseSignedDecimal(text->toString()) : std::nullopt;
     if (!value) return;
     if (static_cast<std::size_t>(buffer) >= dmaBuffers_.size()) {
-      KORVA_LOG(LogOnWarning, "board {}: {} has no ring object; its default {} {} is not applied", m_board_id, section,
+      KORVA_LOG(LogOnWarning, "board {}: {} has no ring object; its default {} {} is not applied", board, section,
                 item.property, *value);
       return;
     }
@@ -149,7 +154,7 @@ void KorvaBoard::loadDmaBufferDefaults(int buffer) {
     // description whose default lies outside them must not pass unseen.
     if (!(this->*item.apply)(buffer, static_cast<std::uint32_t>(*value))) {
       KORVA_LOG(LogOnWarning, "board {}: the default {} {} of {} lies outside ProgMin..ProgMax; it is not applied",
-                m_board_id, item.property, *value, section);
+                board, item.property, *value, section);
     }
   }
 }
@@ -180,13 +185,13 @@ std::uint32_t registerField(const BOARD_PROP* record, int field) {
 bool isF0F1(std::uint32_t code) { return code == 0xF0 || code == 0xF1; }
 }  // namespace
 
-bool KorvaBoard::isInExternalClockMode() const {
+bool BoardIdentity::isInExternalClockMode() const {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaBoard::isInExternalClockMode");
   std::uint32_t source = registerField(rawBoard_, kRegisterFieldClockSource);
   return source == kExternalClock0 || source == kExternalClock1;
 }
 
-bool KorvaBoard::hasStartSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStartSource)); }
-bool KorvaBoard::hasStartSource17() const { return registerField(rawBoard_, kRegisterFieldStartSource) == 0x17; }
-bool KorvaBoard::hasStopSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStopSource)); }
-bool KorvaBoard::hasStopSource17() const { return registerField(rawBoard_, kRegisterFieldStopSource) == 0x17; }
+bool BoardIdentity::hasStartSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStartSource)); }
+bool BoardIdentity::hasStartSource17() const { return registerField(rawBoard_, kRegisterFieldStartSource) == 0x17; }
+bool BoardIdentity::hasStopSourceF0F1() const { return isF0F1(registerField(rawBoard_, kRegisterFieldStopSource)); }
+bool BoardIdentity::hasStopSource17() const { return registerField(rawBoard_, kRegisterFieldStopSource) == 0x17; }

@@ -74,6 +74,31 @@ std::shared_ptr<KorvaBoard> KorvaBoardMgr::boardAt(std::int32_t i) const {
   return boards_[static_cast<std::size_t>(i)];
 }
 
+template <class Part>
+std::shared_ptr<Part> KorvaBoardMgr::part(std::int32_t i) const {
+  std::shared_ptr<KorvaBoard> board = getBoard(i);
+  Part* view = board.get();
+  return std::shared_ptr<Part>(std::move(board), view);
+}
+
+template <class Part>
+std::shared_ptr<Part> KorvaBoardMgr::partAt(std::int32_t i) const {
+  std::shared_ptr<KorvaBoard> board = boardAt(i);
+  Part* view = board.get();
+  return std::shared_ptr<Part>(std::move(board), view);
+}
+
+// The parts a board object is made of (KorvaBoard.h).
+#define KORVA_BOARD_PART(Part)                                                  \
+  template std::shared_ptr<Part> KorvaBoardMgr::part<Part>(std::int32_t) const; \
+  template std::shared_ptr<Part> KorvaBoardMgr::partAt<Part>(std::int32_t) const;
+KORVA_BOARD_PART(BoardIdentity)
+KORVA_BOARD_PART(BoardDocuments)
+KORVA_BOARD_PART(BoardRings)
+KORVA_BOARD_PART(BoardBackendAccess)
+KORVA_BOARD_PART(BoardFacetAccess)
+#undef KORVA_BOARD_PART
+
 BoardSimulationInfo* KorvaBoardMgr::getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
 
 BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {

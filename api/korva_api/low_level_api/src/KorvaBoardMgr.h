@@ -14,6 +14,11 @@
 #include "DevAccess.h"
 
 class KorvaBoard;
+class BoardIdentity;
+class BoardDocuments;
+class BoardRings;
+class BoardBackendAccess;
+class BoardFacetAccess;
 struct BoardSimulationInfo;
 
 class KorvaBoardMgr {
@@ -30,6 +35,14 @@ class KorvaBoardMgr {
   // The object at position i whatever the board count (index 128, the
   // simulator); std::out_of_range beyond the 129 objects.
   std::shared_ptr<KorvaBoard> boardAt(std::int32_t i) const;
+  // One part of getBoard(i) (or of boardAt(i)), sharing the board's
+  // ownership: BoardIdentity, BoardDocuments, BoardRings,
+  // BoardBackendAccess or BoardFacetAccess. The caller includes the part's
+  // header only, not the whole board object's.
+  template <class Part>
+  std::shared_ptr<Part> part(std::int32_t i) const;
+  template <class Part>
+  std::shared_ptr<Part> partAt(std::int32_t i) const;
   bool isValidBoard(std::int32_t i) const;
   std::int32_t getBoardCount() const { return g_boardCount; }
   // The simulation record of board object i (0..128), read and written in

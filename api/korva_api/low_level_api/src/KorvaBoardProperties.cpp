@@ -107,13 +107,13 @@ void KorvaBoard::initBuiltInVariables(const pugi::xml_node& key) {
     KORVA_LOG(LogOnError, "board {}: built-in variables: {}", m_board_id, getErrorConstantText(rc));
 }
 
-pugi::xml_node KorvaBoard::getConfigSourceRoot() const {
+pugi::xml_node BoardDocuments::getConfigSourceRoot() const {
   const pugi::xml_node root = rootOf(builtInVariablesXML_);
   return root ? root.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; })
               : pugi::xml_node();
 }
 
-bool KorvaBoard::supportsChannelModules() const {
+bool BoardDocuments::supportsChannelModules() const {
   return textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/ChannelModuleSupport"));
 }
 
@@ -130,7 +130,7 @@ bool KorvaBoard::usesConnectorBlockTeds() const {
   return firmware >= kConnectorBlockTedsFirmware || g_simulatedMode.load();
 }
 
-pugi::xml_node KorvaBoard::resetChannelModuleDocument() {
+pugi::xml_node BoardDocuments::resetChannelModuleDocument() {
   modularChannelConfigXML_ = std::make_shared<pugi::xml_document>();
   return modularChannelConfigXML_->append_child("ModularChannelConfig");
 }

@@ -1,0 +1,86 @@
+// The documents part of a board object: its merged listing, property
+// document and property model, the board configuration and its result, the
+// built-in variables and the channel-module document, with the nodes read
+// from them. The board object (KorvaBoard.h) is made of this part and its
+// siblings; a caller that needs only the documents reaches them through the
+// board manager's `part<BoardDocuments>(board)` and includes this header.
+//
+// No XML library here: documents and nodes are declared, and the users of
+// a node include <pugixml.hpp> themselves.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+namespace Prop {
+class Board;
+}
+
+class BoardDocuments {
+ public:
+  BoardDocuments(const BoardDocuments&) = delete;
+  BoardDocuments& operator=(const BoardDocuments&) = delete;
+
+  // Raw (null when empty) or shared.
+  pugi::xml_document* getPropertiesXML() const { return propertiesXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getPropertiesXMLShared() const { return propertiesXML_; }
+  void setPropertiesXML(std::shared_ptr<pugi::xml_document> document) { propertiesXML_ = std::move(document); }
+  pugi::xml_document* getMergedListingXML() const { return mergedListingXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getMergedListingXMLShared() const { return mergedListingXML_; }
+  void setMergedListingXML(std::shared_ptr<pugi::xml_document> document) { mergedListingXML_ = std::move(document); }
+  pugi::xml_document* getBoardConfigXML() const { return boardConfigXML_.get(); }
+  std::shared_ptr<pugi::xml_document> getBoardConfigXMLShared() const { return boardConfigXML_; }
+  // Null stores none; a document without nodes counts as none as well.
+  void setBoardConfigXML(std::shared_ptr<pugi::xml_document> document) { boardConfigXML_ = std::move(document); }
+  bool hasBoardConfigXML() const;
+  bool hasConfigResultXML() const;
+  pugi::xml_document* getConfigResultXML() const { return configResultXML_.get(); }
+  void setConfigResultXML(std::shared_ptr<pugi::xml_document> document) { configResultXML_ = std::move(document); }
+  // The property document, the merged listing and the built-in variables
+  // are dropped (the board keeps its configuration documents).
+  void releaseDocuments();
+
+  pugi::xml_node getChannelConfigNode() const;
+  std::shared_ptr<pugi::xml_document> getBuiltInVariablesXMLShared() const { return builtInVariablesXML_; }
+  // The first child element of the built-in variables' root; empty without
+  // one.
+  pugi::xml_node getConfigSourceRoot() const;
+  void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
+    modularChannelConfigXML_ = std::move(document);
+  }
+  // A new, empty channel-module document (root "ModularChannelConfig"),
+  // replacing the board's; its root.
+  pugi::xml_node resetChannelModuleDocument();
+  // "BoardSetup/BaseBoard" and "BoardSetup/ConBoard" below the root of the
+  // property document; empty without document or root.
+  pugi::xml_node getBaseBoardNode() const;
+  pugi::xml_node getConBoardNode() const;
+
+  // "BoardFeatures/AI/Channels" as a decimal int32; 0 when missing. Throws
+  // std::invalid_argument or std::out_of_range for a text that is no int32.
+  std::int32_t getAIChannelCount() const;
+  // "SystemInfo/SlotNo"; "SlotNo Failed" when missing.
+  std::string getSlotNoString() const;
+  bool supportsChannelModules() const;
+
+  std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }
+  void setPropBoard(std::shared_ptr<Prop::Board> model) { propBoard_ = std::move(model); }
+
+ protected:
+  // The configuration documents start empty, the others absent.
+  BoardDocuments();
+  ~BoardDocuments();
+
+  std::shared_ptr<pugi::xml_document> mergedListingXML_;
+  std::shared_ptr<pugi::xml_document> propertiesXML_;
+  std::shared_ptr<pugi::xml_document> boardConfigXML_;
+  std::shared_ptr<pugi::xml_document> configResultXML_;
+  std::shared_ptr<pugi::xml_document> builtInVariablesXML_;
+  std::shared_ptr<pugi::xml_document> modularChannelConfigXML_;
+  std::shared_ptr<Prop::Board> propBoard_;
+};
