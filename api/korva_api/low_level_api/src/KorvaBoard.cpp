@@ -16,7 +16,6 @@
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 
 namespace {
 
@@ -42,8 +41,6 @@ KorvaBoard::KorvaBoard()
       configResultXML_(std::make_shared<pugi::xml_document>()) {
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
-  // Without the CAN code the board has no CAN proxy.
-  korva_seams::makeCanProxy(canProxy_);
   // Made with the board: the EEPROM manager is taken from the EEPROM code
   // when the board is built, and the background measurement's mark is read
   // without the API lock.

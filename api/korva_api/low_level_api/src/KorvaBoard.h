@@ -263,6 +263,9 @@ class KorvaBoard {
   std::shared_ptr<sync_out::IfSyncOutBackend> getSyncOutBackend() const { return backends_->getSyncOutBackend(); }
   std::shared_ptr<korva::IfUartBackend> getUartBackend() const { return backends_->getUartBackend(); }
   std::shared_ptr<IfBoardCanProxy> getCANBackendProxy() const { return canProxy_; }
+  // The CAN entry point, made by the life cycle when it binds the board's
+  // back ends; it stays through clear, which only releases its back end.
+  void setCANBackendProxy(std::shared_ptr<IfBoardCanProxy> proxy) { canProxy_ = std::move(proxy); }
 
   // Rings. getDmaBuffer throws std::out_of_range for an index the board
   // has no ring object for.
