@@ -143,12 +143,12 @@ class KorvaBoard {
   pugi::xml_node getAITEDSExNode(int channel) const;
   void setAITEDSExData(int channel, pugi::xml_node data);
   pugi::xml_node getChannelConfigNode() const;
-  // The built-in variable document (root `__API`): made once, when the
-  // board has none, and filled by the built-in variable builder with the
-  // board's variables taken from its listing KEY. A board that has one
-  // keeps it until its documents are released.
-  void initBuiltInVariables(const pugi::xml_node& key);
+  // The built-in variable document (root `__API`), which the listing merge
+  // makes; kept until the board's documents are released.
   std::shared_ptr<pugi::xml_document> getBuiltInVariablesXMLShared() const { return builtInVariablesXML_; }
+  void setBuiltInVariablesXML(std::shared_ptr<pugi::xml_document> document) {
+    builtInVariablesXML_ = std::move(document);
+  }
   // The first child element of that document's root; empty without one.
   pugi::xml_node getConfigSourceRoot() const;
   void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
