@@ -38,7 +38,6 @@ class xml_node;
 }  // namespace pugi
 
 class IfE2PromManager;
-class IfE2PromXMLDataMgr;
 class BackgroundMeasurementState;
 struct ChannelResultStore;
 struct HWCheckResultSet;
@@ -67,12 +66,6 @@ struct BoardStateSnapshot {
   BOARD_PROP record;
   BoardSimulationInfo simulation;
 };
-
-// The answer of the EEPROM write-backs when the base document comes from a
-// source that must never overwrite the EEPROM ("UNKNOWN", "SafeDefault",
-// "Simulation" on hardware): nothing was written, which is neither a
-// success nor a failed write (ERR_NOT_SUPPORTED_FUNCTION).
-inline constexpr int kE2PromNothingWritten = 0x0306;
 
 class KorvaBoard {
  public:
@@ -218,21 +211,6 @@ class KorvaBoard {
   // EEPROM access (the EEPROM facet's manager).
   std::shared_ptr<IfE2PromManager> getE2PromMgr() const;
   void setE2PromMgr(std::shared_ptr<IfE2PromManager> manager);
-  void setupEepromAccess();
-  bool checkSelfCalFeatureSet() const;
-  bool updateEnclosureIdentity();
-  // 0 after a successful write; kE2PromNothingWritten when the base
-  // document's source must not be written back; 100010 for every failure.
-  int writeEepromDocuments(bool identityChanged);
-  // Reads the EEPROM into the base and self-calibration documents (source
-  // "E2PROM"): 0; 240001 when the EEPROM cannot be read; 100010 without a
-  // manager or when the image does not unpack or decode. The documents keep
-  // their contents on every failure.
-  int readBaseE2PromXML();
-  // Writes the base (and self-calibration) document back as a whole image:
-  // 0; kE2PromNothingWritten when the base document's source must not be
-  // written back; 100010 for every failure.
-  int writeBaseE2PromXMLToE2Prom();
 
   // EEPROM documents (EEPROM facet) and the calibration nodes selected in
   // them (calibration facet).
@@ -366,13 +344,6 @@ class KorvaBoard {
  private:
   void rearmPendingSamples();
   static std::shared_ptr<pugi::xml_document> cloneDocument(const std::shared_ptr<pugi::xml_document>& document);
-  // Whether the base document's source lets it be written back.
-  bool baseDocumentIsWritable() const;
-  // A data manager attached to the board's EEPROM manager, in its preferred
-  // format, holding copies of the base and self-calibration documents;
-  // `headerVersion` gets the manager's image version from before the
-  // format is chosen.
-  int prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion);
 
   std::int32_t m_board_id = 0;
   bool lowLevelInitDone_ = false;

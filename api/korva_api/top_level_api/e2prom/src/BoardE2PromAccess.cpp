@@ -1,0 +1,190 @@
+// The storage behind a board's EEPROM manager, the read of the EEPROM and
+// the write-back of the EEPROM documents when the self-calibration data is
+// stored.
+#include "BoardE2PromAccess.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardDocumentRoot.h"
+#include "DataFolders.h"
+#include "DescriptionText.h"
+#include "E2PromFacet.h"
+#include "KorvaBoard.h"
+#include "korva_core/DriverState.h"
+#include "korva_core/Seams.h"
+
+namespace {
+
+constexpr std::uint32_t kAvalonFlashTypes[] = {0x8200000Bu, 0x8200000Cu, 0x8200000Du};
+constexpr std::int32_t kNetworkNodeArchetype = 18;
+constexpr std::uint32_t kLargeNodeFeature = 0x10000000u;
+constexpr int kSelfCalStream = 1;
+
+std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfCal) {
+  const char* text = rootOf(selfCal).first_element_by_path("BoardInfo/SelfCal/FeatureSet").child_value();
+  return description_text::parsePrefixedHex(text).value_or(0u);
+}
+
+}  // namespace
+
+namespace board_e2prom {
+
+void setupEepromAccess(KorvaBoard& board) {
+  const int id = board.getBoardId();
+  const std::shared_ptr<IfE2PromManager> manager = board.getE2PromMgr();
+  if (!manager) {
+    KORVA_LOG(LogOnError, "board {}: no EEPROM manager", id);
+    return;
+  }
+  // Without the EEPROM code the manager gets no storage access.
+  auto make = [&](E2PromAccessKind kind, const std::string& path) {
+    std::shared_ptr<IfE2PromAccess> access;
+    korva_seams::makeE2PromAccess(kind, id, path, access);
+    return access;
+  };
+  std::shared_ptr<IfE2PromAccess> current = manager->access();
+  std::shared_ptr<IfE2PromAccess> chosen;
+  const BOARD_PROP* record = board.getRawBoard();
+  const std::uint32_t fpgaType = record ? record->TypeInfo.FPGAType : 0u;
+
+  if (fpgaType == kBreskBaseModel) {
+    if (g_simulatedMode.load()) {
+      chosen = current && current->kind() == E2PromAccessKind::Sim ? current : make(E2PromAccessKind::Sim, {});
+    } else if (current && current->kind() == E2PromAccessKind::File) {
+      chosen = current;
+    } else {
+      std::string folder;
+      getSystemXMLFolder(folder);
+      chosen =
+          make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", id)).string());
+    }
+  } else if (std::find(std::begin(kAvalonFlashTypes), std::end(kAvalonFlashTypes), fpgaType) !=
+             std::end(kAvalonFlashTypes)) {
+    chosen = current ? current : make(E2PromAccessKind::AvalonFlash, {});
+  } else {
+    chosen = make(E2PromAccessKind::I2C24LCXX, {});
+  }
+  manager->init(id, std::move(chosen));
+}
+
+bool checkSelfCalFeatureSet(const KorvaBoard& board) {
+  auto selfCal = board.getSelfCalE2PromXML();
+  if (!selfCal) return true;
+  std::uint32_t mask = 0;
+  bool anyItem = false;
+  const pugi::xml_document* properties = board.getPropertiesXML();
+  pugi::xml_node list =
+      properties ? properties->document_element().first_element_by_path("BoardInfo/FeatureList") : pugi::xml_node();
+  for (pugi::xml_node item : list.children("FeatureItem")) {
+    anyItem = true;
+    mask |= description_text::parseHex(item.attribute("Mask").value()).value_or(0u);
+  }
+  if (!anyItem || mask == 0) return true;
+  std::uint32_t featureSet = selfCalFeatureSet(selfCal);
+  return (featureSet & ~mask) == 0;
+}
+
+bool updateEnclosureIdentity(KorvaBoard& board) {
+  if (board.getArchetype() != kNetworkNodeArchetype) return false;
+  pugi::xml_node ident = rootOf(board.getBaseE2PromXML()).child("EncIdentData");
+  if (!ident) return false;
+  const bool large = (selfCalFeatureSet(board.getSelfCalE2PromXML()) & kLargeNodeFeature) != 0;
+  const char* name = large ? "QUELTA-1000" : "QUELTA-200";
+  const char* code = large ? "40001000" : "40000000";
+  pugi::xml_node encName = ident.child("EncName");
+  if (std::string_view(encName.child_value()) == code) return false;
+  if (pugi::xml_attribute attribute = ident.attribute("Name")) attribute.set_value(name);
+  if (!encName) encName = ident.append_child("EncName");
+  encName.text().set(code);
+  return true;
+}
+
+namespace {
+
+// Whether the base document's source lets it be written back.
+bool baseDocumentIsWritable(const KorvaBoard& board) {
+  const std::int32_t source = board.getBaseE2PromXMLSource();
+  return source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
+         (source == E2PromSourceSimulation && g_simulatedMode.load());
+}
+
+// A data manager attached to the board's EEPROM manager, in its preferred
+// format, holding copies of the base and self-calibration documents;
+// `headerVersion` gets the manager's image version from before the format
+// is chosen.
+int prepareE2PromDataMgr(KorvaBoard& board, std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
+  const E2PromFacet& e2prom = board.facet<E2PromFacet>();
+  IfE2PromManager& manager = *e2prom.manager();
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(manager)) return ERR_INTERNAL_ERROR;
+  headerVersion = manager.headerVersion();
+  if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;
+  auto base = e2prom.base().getDocumentCopy();
+  if (!base || !data->setBaseDocument(std::move(base))) return ERR_INTERNAL_ERROR;
+  if (e2prom.selfCal().getDocument() && !data->setSelfCalDocument(e2prom.selfCal().getDocumentCopy()))
+    return ERR_INTERNAL_ERROR;
+  return 0;
+}
+
+}  // namespace
+
+int writeEepromDocuments(KorvaBoard& board, bool identityChanged) {
+  if (!baseDocumentIsWritable(board)) {
+    // Nothing is written: the caller must not take this for a stored
+    // self-calibration.
+    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", board.getBoardId(),
+              e2PromSourceName(board.getBaseE2PromXMLSource()));
+    return kE2PromNothingWritten;
+  }
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
+  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  if (!manager) return ERR_INTERNAL_ERROR;
+  int headerVersion = 0;
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (int rc = prepareE2PromDataMgr(board, data, headerVersion); rc != 0) return rc;
+  manager->setSerialNumber(board.getSerialNumberFromE2Prom());
+
+  bool written = false;
+  if (headerVersion == 2 && !identityChanged) {
+    if (!data->isStreamReady(kSelfCalStream) || !manager->compressRawStream(kSelfCalStream)) return ERR_INTERNAL_ERROR;
+    written = manager->writeRawStream(kSelfCalStream);
+  } else {
+    if (!data->allStreamsReady() || !manager->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
+    written = manager->writeImage();
+  }
+  auto access = manager->access();
+  e2prom.accessErrors().addWriteErrors(access ? access->writeErrorCount() : 0u);
+  return written ? 0 : ERR_INTERNAL_ERROR;
+}
+
+int readBaseE2PromXML(KorvaBoard& board) {
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
+  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  if (!manager) return ERR_INTERNAL_ERROR;
+  const bool read = manager->readImage();
+  auto access = manager->access();
+  e2prom.accessErrors().addReadErrors(access ? access->readErrorCount() : 0u);
+  if (!read) return ERROR_E2PROM_I2C_ERROR;
+  if (!manager->unpackImage()) return ERR_INTERNAL_ERROR;
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*manager) || !data->decodeImage())
+    return ERR_INTERNAL_ERROR;
+  std::shared_ptr<pugi::xml_document> base = data->baseDocument();
+  std::shared_ptr<pugi::xml_document> selfCal = data->selfCalDocument();
+  if (!base) return ERR_INTERNAL_ERROR;
+  board.setBaseE2PromXML(std::move(base), E2PromSourceE2Prom);
+  board.setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);
+  return 0;
+}
+
+// The whole image, base and self-calibration document: the same write as
+// the self-calibration write-back after an identity change.
+int writeBaseE2PromXMLToE2Prom(KorvaBoard& board) { return writeEepromDocuments(board, true); }
+
+}  // namespace board_e2prom
