@@ -46,9 +46,13 @@ class BoardDocuments {
   void releaseDocuments();
 
   pugi::xml_node getChannelConfigNode() const;
+  // The built-in variable document (root `__API`), which the listing merge
+  // makes; kept until the board's documents are released.
   std::shared_ptr<pugi::xml_document> getBuiltInVariablesXMLShared() const { return builtInVariablesXML_; }
-  // The first child element of the built-in variables' root; empty without
-  // one.
+  void setBuiltInVariablesXML(std::shared_ptr<pugi::xml_document> document) {
+    builtInVariablesXML_ = std::move(document);
+  }
+  // The first child element of that document's root; empty without one.
   pugi::xml_node getConfigSourceRoot() const;
   void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
     modularChannelConfigXML_ = std::move(document);

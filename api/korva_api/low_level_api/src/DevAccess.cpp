@@ -1,18 +1,16 @@
 // The public operations of the device access layer: each opens its trace
 // scope, makes the checks every mode shares and hands the call to the table
 // of the current device-access mode (DevAccessTable.h); the mode selection;
-// the board reset walk and the slot lookup.
+// the board reset walk.
 #include "DevAccess.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccessTable.h"
 #include "FunctionTraceScope.h"
 #include "TraceArguments.h"
-#include "korva_core/Seams.h"
 #include "signatures/DeviceAccessSignatures.h"
 
 // Opens the operation's level-2 trace scope `trace`; its entry line prints
@@ -57,8 +55,6 @@ bool boardHandle(int nBoardNo, plat::HANDLE& h) {
   h = g_boardProps[nBoardNo].hDevice;
   return true;
 }
-
-int mergeResult(int earlier, int later) { return (earlier != 0 && later <= 0) ? earlier : later; }
 
 // An operation on one of a device's two synchronous rings: the table entry
 // gets the handle, the buffer and the operation's further arguments.
@@ -116,7 +112,7 @@ std::int32_t DevDeviceClose(BOARD_PROP& record) {
   return result;
 }
 
-std::int32_t DevPciBoardReset(BoardTypeReader readType) {
+std::int32_t DevPciBoardReset(BoardTypeReader readType, BoardSlotReader readSlot) {
   std::int32_t overall = ApiSuccess;
   auto noteFailure = [&](std::int32_t result) {
     if (overall == ApiSuccess) overall = result;
@@ -158,7 +154,7 @@ std::int32_t DevPciBoardReset(BoardTypeReader readType) {
       record.SystemInfo.BoardInternalSegmentNo = -1;
     } else {
       int slot = -1;
-      if (DevGetSlotNumber(a, &slot)) {
+      if (readSlot(a, &slot)) {
         record.SystemInfo.SlotNo = slot;
         record.SystemInfo.BoardInternalSegmentNo = -1;
       }
@@ -415,31 +411,4 @@ std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint
   if (!address) return ApiNullParam;
   *address = 0;
   return access().canTxGetWritePtr(hDevice, nChannelNo, address);
-}
-
-bool DevGetSlotNumber(int nBoardNo, int* pSlotNo) {
-  korva_trace::DevGetSlotNumberTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "DevGetSlotNumber", nBoardNo,
-                                           pSlotNo);
-  constexpr int kHwAddress = 2;
-  constexpr std::uint32_t kClock = 0x4000000u;
-  // Without the expander code the slot is not read (100011).
-  int result = korva_seams::initPCA9554(nBoardNo, kHwAddress, kClock, 0x1F, 0);
-  std::uint8_t input = 0;
-  if (result == 0) result = mergeResult(result, korva_seams::getPCA9554(nBoardNo, kHwAddress, kClock, 0, &input));
-  if (result < 0)
-    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(result));
-  else if (result > 0)
-    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(result));
-  if (result <= 0 && pSlotNo) *pSlotNo = input & 0x1F;
-  if (isLogWritten(LogFuncCalls)) {
-    char line[96];
-    if (pSlotNo)
-      std::snprintf(line, sizeof line, " uint32* reinterpret_cast<uint32*>(pSlotNo) = 0x%08X (0x%p),",
-                    static_cast<unsigned>(*pSlotNo), static_cast<const void*>(pSlotNo));
-    else
-      std::snprintf(line, sizeof line, " uint32* reinterpret_cast<uint32*>(pSlotNo) = *NA* (0x%p),",
-                    static_cast<const void*>(pSlotNo));
-    KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, line);
-  }
-  return result <= 0;
 }

@@ -75,8 +75,7 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) = 0;
 };
 // The layer's messages go to the developer log. The reset walk reads each
-// board's type word with the reader its caller hands in, the slot lookup the
-// board's PCA9554 expander through initPCA9554 and getPCA9554.
+// board's type word and slot with the readers its caller hands in.
 
 // The fields of an API CAN frame that DevCanWrite sends.
 struct CanFrameFields {
@@ -102,11 +101,15 @@ std::int32_t DevDeviceClose(BOARD_PROP& record);
 // The reset walk over g_boardCount devices; compacts the records of the
 // devices that opened and reset, sets g_boardCount to their number, and
 // answers 512 only when every device opened and reset (else the first
-// failure's code). `readType` fills the type word of each record while its
-// device is open (the description's reading of the FPGA identification,
-// which lies above this layer); its answer is not checked.
+// failure's code). While a device is open, `readType` fills the type word
+// of its record (the description's reading of the FPGA identification,
+// which lies above this layer; its answer is not checked), and for a board
+// whose type word does not tell the slot `readSlot` reads it (the board's
+// slot expander, whose chip code lies above this layer): true and the slot,
+// or false and the record's slot stays.
 using BoardTypeReader = int (*)(int board);
-std::int32_t DevPciBoardReset(BoardTypeReader readType);
+using BoardSlotReader = bool (*)(int board, int* slot);
+std::int32_t DevPciBoardReset(BoardTypeReader readType, BoardSlotReader readSlot);
 std::int32_t DevAcqStart(plat::HANDLE hDevice);
 std::int32_t DevPrepareAcqStop(plat::HANDLE hDevice);
 std::int32_t DevFinishAcqStop(plat::HANDLE hDevice);
@@ -160,6 +163,3 @@ std::int32_t DevCanTxStop(plat::HANDLE hDevice, int nChannelNo);
 std::int32_t DevCanTxCommitFrames(plat::HANDLE hDevice, int nChannelNo, std::uint32_t frames);
 std::int32_t DevCanTxGetFramesBuffAvail(plat::HANDLE hDevice, int nChannelNo, std::uint32_t* frames);
 std::int32_t DevCanTxGetWritePtr(plat::HANDLE hDevice, int nChannelNo, std::uint64_t* address);
-
-// The board's slot from its PCA9554 expander; true when read without error.
-bool DevGetSlotNumber(int nBoardNo, int* pSlotNo);

@@ -16,7 +16,6 @@
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 
 namespace {
 
@@ -58,8 +57,6 @@ BoardBackendAccess::~BoardBackendAccess() = default;
 KorvaBoard::KorvaBoard()
     : BoardRings(static_cast<const BoardIdentity&>(*this), static_cast<const BoardDocuments&>(*this)),
       BoardFacetAccess(static_cast<const BoardDocuments&>(*this)) {
-  // Without the CAN code the board has no CAN proxy.
-  korva_seams::makeCanProxy(canProxy_);
   // Made with the board: the EEPROM manager is taken from the EEPROM code
   // when the board is built, and the background measurement's mark is read
   // without the API lock.

@@ -14,7 +14,8 @@
 //                       TEDS, test results, background measurement) and the
 //                       getters that forward into them.
 // This header adds what spans the parts: the life cycle of the object and
-// the steps that read one part to fill another. Only the board layer, the
+// the steps that read one part to fill another. The EEPROM read and write
+// orchestration is the EEPROM module's (BoardE2PromAccess.h). Only the board layer, the
 // facets' owners and the board life cycle include it.
 //
 // No XML library here: documents and nodes are declared, and the users of
@@ -31,20 +32,12 @@
 #include "BoardRings.h"
 #include "PropertyModelInfo.h"
 
-class IfE2PromXMLDataMgr;
-
 // The record and simulation record of a board, taken before it is
 // cleared and given back afterwards.
 struct BoardStateSnapshot {
   BOARD_PROP record;
   BoardSimulationInfo simulation;
 };
-
-// The answer of the EEPROM write-backs when the base document comes from a
-// source that must never overwrite the EEPROM ("UNKNOWN", "SafeDefault",
-// "Simulation" on hardware): nothing was written, which is neither a
-// success nor a failed write (ERR_NOT_SUPPORTED_FUNCTION).
-inline constexpr int kE2PromNothingWritten = 0x0306;
 
 class KorvaBoard : public BoardIdentity,
                    public BoardDocuments,
@@ -72,11 +65,6 @@ class KorvaBoard : public BoardIdentity,
   // function of a name (the bring-up's table; empty for an unknown name).
   using InitFunctionLookup = std::function<int(int board)> (*)(const std::string& name);
   void setupBoardType(InitFunctionLookup lookup);
-  // The built-in variable document (root `__API`): made once, when the
-  // board has none, and filled by the built-in variable builder with the
-  // board's variables taken from its listing KEY. A board that has one
-  // keeps it until its documents are released.
-  void initBuiltInVariables(const pugi::xml_node& key);
   // Trims the channel elements of the property document to the record's
   // maxima; true.
   bool limitChannelsToBoard();
@@ -96,32 +84,6 @@ class KorvaBoard : public BoardIdentity,
   int readPolledValues();
   // 0, or the descriptor's failure; 0 without a descriptor.
   int updateScanDescriptor(int buffer);
-
-  // EEPROM access (the EEPROM facet's manager).
-  void setupEepromAccess();
-  bool checkSelfCalFeatureSet() const;
-  bool updateEnclosureIdentity();
-  // 0 after a successful write; kE2PromNothingWritten when the base
-  // document's source must not be written back; 100010 for every failure.
-  int writeEepromDocuments(bool identityChanged);
-  // Reads the EEPROM into the base and self-calibration documents (source
-  // "E2PROM"): 0; 240001 when the EEPROM cannot be read; 100010 without a
-  // manager or when the image does not unpack or decode. The documents keep
-  // their contents on every failure.
-  int readBaseE2PromXML();
-  // Writes the base (and self-calibration) document back as a whole image:
-  // 0; kE2PromNothingWritten when the base document's source must not be
-  // written back; 100010 for every failure.
-  int writeBaseE2PromXMLToE2Prom();
-
- private:
-  // Whether the base document's source lets it be written back.
-  bool baseDocumentIsWritable() const;
-  // A data manager attached to the board's EEPROM manager, in its preferred
-  // format, holding copies of the base and self-calibration documents;
-  // `headerVersion` gets the manager's image version from before the
-  // format is chosen.
-  int prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion);
 };
 
 // A deep copy of the board's record and simulation record.

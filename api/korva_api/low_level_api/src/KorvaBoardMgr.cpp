@@ -114,7 +114,7 @@ BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {
   return record;
 }
 
-bool KorvaBoardMgr::initBoards(BoardTypeReader readType) {
+bool KorvaBoardMgr::initBoards(BoardTypeReader readType, BoardSlotReader readSlot) {
   PciLocationMap locations;
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
 
@@ -139,7 +139,7 @@ bool KorvaBoardMgr::initBoards(BoardTypeReader readType) {
 
   // The walk keeps only the devices that opened and reset and compacts
   // their records; the locations then follow each record's own device.
-  std::int32_t walk = DevPciBoardReset(readType);
+  std::int32_t walk = DevPciBoardReset(readType, readSlot);
   if (walk != ApiSuccess) KORVA_LOG(LogOnWarning, "board reset walk: a board device was left out ({})", walk);
   applyPciLocations(locations, g_boardProps, g_boardCount);
   // Records of devices that dropped out of the walk no longer name a board.

@@ -52,8 +52,9 @@ class KorvaBoardMgr {
   void resetSimulationInfo();
 
   // Discovery; true when boards were found and taken into use. The reset
-  // walk reads each found board's type word with `readType`.
-  bool initBoards(BoardTypeReader readType);
+  // walk reads each found board's type word with `readType` and, where the
+  // type word does not tell it, its slot with `readSlot`.
+  bool initBoards(BoardTypeReader readType, BoardSlotReader readSlot);
   // Re-sorts and re-binds after simulated boards were installed. Each
   // object keeps its simulation record, so a record stays with the board
   // record that was installed from it.

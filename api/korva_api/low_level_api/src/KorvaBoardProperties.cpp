@@ -19,7 +19,6 @@
 #include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 
 using namespace description_text;
 
@@ -94,17 +93,6 @@ void KorvaBoard::buildSharedChannelTables() {
       for (const auto& entry : section.properties) rawBoard_->AoPatternMemory[entry.first] = AoPatternSetting{};
     }
   }
-}
-
-void KorvaBoard::initBuiltInVariables(const pugi::xml_node& key) {
-  if (builtInVariablesXML_) return;
-  builtInVariablesXML_ = std::make_shared<pugi::xml_document>();
-  pugi::xml_node root = builtInVariablesXML_->append_child("__API");
-  // Without the builder the document stays with its bare root: references
-  // to "__API" then find nothing, which the import resolver reports.
-  if (int rc = korva_seams::appendBuiltInVariables(m_board_id, root, key);
-      rc != 0 && rc != ERR_FUNCTION_NOT_IMPLEMENTED)
-    KORVA_LOG(LogOnError, "board {}: built-in variables: {}", m_board_id, getErrorConstantText(rc));
 }
 
 pugi::xml_node BoardDocuments::getConfigSourceRoot() const {

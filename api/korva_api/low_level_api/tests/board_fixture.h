@@ -157,6 +157,9 @@ class BoardFixture : public LowLevelFixture {
   // The type reader the discovery's reset walk is given: none of the
   // description's reading, the type word as makeSlottedBoards sets it.
   BoardTypeReader typeReader = [](int) { return 0; };
+  // The slot reader it is given: no slot expander, the records keep their
+  // slots.
+  BoardSlotReader slotReader = [](int, int*) { return false; };
 
   KorvaBoard& board(int i) { return *getBoardMgr().boardAt(i); }
 };

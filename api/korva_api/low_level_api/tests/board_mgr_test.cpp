@@ -23,7 +23,7 @@ TEST_F(BoardMgrTest, DiscoveryTakesBoardsIntoUseByEnclosureAndSlot) {
   makeSlottedBoards({5, 7, 3});
   setEnclosures({{10, 1}, {11, 0}, {12, 0}});
 
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_DRIVER);
   ASSERT_EQ(g_boardCount, 3);
   const struct { int chassis, slot, device, bus; } expected[] = {{0, 3, 2, 12}, {0, 7, 1, 11}, {1, 5, 0, 10}};
@@ -48,7 +48,7 @@ TEST_F(BoardMgrTest, DiscoveryNamesTheDevicesAndFlushesTheLogs) {
   setEnclosures({{10, 0}});
   ASSERT_EQ(initApiLogging(), 0);
   ASSERT_EQ(setLogType(LogTypeNormal), 0);
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   const std::string name(g_boardProps[0].DeviceName,
                          strnlen(g_boardProps[0].DeviceName, sizeof(BOARD_PROP::DeviceName)));
   EXPECT_FALSE(name.empty());
@@ -78,7 +78,7 @@ TEST_P(BoardCutTest, BoardsOutsideKnownEnclosuresAreCutOnlyUnderOtherModes) {
   makeSlottedBoards(std::vector<std::uint32_t>(static_cast<std::size_t>(c.boards), 4));
   setEnclosures({{11, 0}});
   getEnclosureMgr().setEnumerationMode(static_cast<std::int32_t>(c.mode));
-  EXPECT_TRUE(getBoardMgr().initBoards(typeReader));
+  EXPECT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   EXPECT_EQ(g_boardCount, c.expectedCount);
   EXPECT_EQ(g_boardProps[c.unknownRecord].SystemInfo.PCIBusNo, 10);
   EXPECT_EQ(g_boardProps[c.unknownRecord].SystemInfo.ChassisNo, c.expectedChassisOfUnknown);
@@ -93,7 +93,7 @@ TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
   makeSlottedBoards({2, 3});
   setEnclosures({{10, 0}, {11, 0}});
   boards[0]->failCall(KORVA_PCI_BOARD_RESET);
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   ASSERT_EQ(g_boardCount, 1);
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
   EXPECT_EQ(g_boardProps[0].SystemInfo.PCIBusNo, 11);
@@ -103,7 +103,7 @@ TEST_F(BoardMgrTest, ABoardThatFailsTheResetWalkIsLeftOut) {
 
 TEST_F(BoardMgrTest, WithoutBoardDevicesDiscoveryFindsNothing) {
   MachineBuilder().write();
-  EXPECT_FALSE(getBoardMgr().initBoards(typeReader));
+  EXPECT_FALSE(getBoardMgr().initBoards(typeReader, slotReader));
   EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_SIMULATOR);
   EXPECT_LE(g_boardCount, 0);
 }
@@ -111,7 +111,7 @@ TEST_F(BoardMgrTest, WithoutBoardDevicesDiscoveryFindsNothing) {
 TEST_F(BoardMgrTest, TheEnvironmentForcesOneBreskModuleInNoDeviceMode) {
   MachineBuilder().write();
   setenv("VEMA_BASE_MODEL", "40000000", 1);
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   EXPECT_EQ(getDeviceAccessMode(), DEVICE_ACCESS_NO_DEVICE);
   ASSERT_EQ(g_boardCount, 1);
   const BOARD_PROP& record = g_boardProps[0];
@@ -130,14 +130,14 @@ TEST_F(BoardMgrTest, BaseModelTextsThatForceNoModule) {
     SCOPED_TRACE(text);
     setenv("VEMA_BASE_MODEL", text, 1);
     EXPECT_EQ(breskBaseModelFromEnvironment(), 0u);
-    EXPECT_FALSE(getBoardMgr().initBoards(typeReader)) << "discovery goes on with the board driver";
+    EXPECT_FALSE(getBoardMgr().initBoards(typeReader, slotReader)) << "discovery goes on with the board driver";
   }
 }
 
 TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
   makeSlottedBoards({2, 3});
   setEnclosures({{10, 0}, {11, 0}});
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   KorvaBoardMgr& manager = getBoardMgr();
   for (int index : {-1, 2, 128, 1000}) {
     SCOPED_TRACE(index);
@@ -156,7 +156,7 @@ TEST_F(BoardMgrTest, IndicesOutsideTheFoundBoardsGiveTheEmptyBoard) {
 TEST_F(BoardMgrTest, WritesThroughTheEmptyBoardReachNoOtherCaller) {
   makeSlottedBoards({2});
   setEnclosures({{10, 0}});
-  ASSERT_TRUE(getBoardMgr().initBoards(typeReader));
+  ASSERT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   KorvaBoardMgr& manager = getBoardMgr();
   manager.getBoard(-1)->setNames("Written", "Through -1");
   manager.getBoard(-1)->getBoardConfigXML()->append_child("Left");
@@ -195,7 +195,7 @@ TEST_F(BoardMgrTest, SimulationRecordsLiveThroughDiscoveryAndRebinding) {
 
   makeSlottedBoards({4});
   setEnclosures({{10, 0}});
-  ASSERT_TRUE(manager.initBoards(typeReader));
+  ASSERT_TRUE(manager.initBoards(typeReader, slotReader));
   EXPECT_EQ(manager.getSimulationInfo(0)->connectorBlock, "block0") << "discovery clears, the record stays";
 
   // Installed records in the reverse order of their slots.
@@ -221,7 +221,7 @@ TEST_F(BoardMgrTest, SimulationRecordsLiveThroughDiscoveryAndRebinding) {
 TEST_F(BoardMgrTest, FreshBoardsAfterDiscoveryEmptyEveryRecord) {
   makeSlottedBoards({4});
   setEnclosures({{10, 0}});
-  EXPECT_TRUE(getBoardMgr().initBoards(typeReader));
+  EXPECT_TRUE(getBoardMgr().initBoards(typeReader, slotReader));
   EXPECT_EQ(g_boardCount, 1);
   getBoardMgr().createBoards();
   EXPECT_EQ(g_boardCount, 0);

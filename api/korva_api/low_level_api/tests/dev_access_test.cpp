@@ -370,6 +370,7 @@ TEST_F(DevAccessTest, CanChannelSettingsAndFrames) {
 // stays as the record holds it.
 namespace {
 int leaveTypeUnread(int) { return 0; }
+bool leaveSlotUnread(int, int*) { return false; }
 }  // namespace
 
 TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
@@ -378,7 +379,7 @@ TEST_F(DevAccessTest, ResetWalkCompactsTheRecordsAndReportsFailures) {
   ASSERT_EQ(initApiLogging(), 0);
   setLogLevel(LogKernelCalls);
   g_boardCount = 3;
-  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiInvalidDeviceInfo);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread, leaveSlotUnread), ApiInvalidDeviceInfo);
   shutdownApiLogging();
   setLogLevel(LogOff);
   EXPECT_EQ(g_boardCount, 2);
@@ -409,7 +410,7 @@ TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {
   makeBoards(2);
   boards[0]->failCall(KORVA_PCI_BOARD_RESET);
   g_boardCount = 2;
-  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiIoctlError);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread, leaveSlotUnread), ApiIoctlError);
   EXPECT_EQ(g_boardCount, 1);
   EXPECT_EQ(g_boardProps[0].DeviceIndex, 1);
   EXPECT_EQ(g_boardProps[0].hDevice, kInvalid);
@@ -417,7 +418,7 @@ TEST_F(DevAccessTest, ResetWalkSkipsABoardThatDoesNotAnswer) {
   for (auto& record : g_boardProps) initBoardProp(nullptr, record);
   boards[0]->clearInjections();
   g_boardCount = 2;
-  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread), ApiSuccess);
+  EXPECT_EQ(DevPciBoardReset(leaveTypeUnread, leaveSlotUnread), ApiSuccess);
   EXPECT_EQ(g_boardCount, 2);
 }
 
@@ -426,15 +427,38 @@ TEST_F(DevAccessTest, ResetWalkReadsTheSlotByTypeWord) {
   boards[0]->setReg(1, 0x40, 2u << 28);
   boards[1]->setReg(1, 0x14, 0x07);
   g_boardCount = 2;
-  ASSERT_EQ(DevPciBoardReset([](int board) {
-              g_boardProps[board].TypeInfo.FPGAType = board == 0 ? 0x8200000Cu : 0x02000012u;
-              return 0;
-            }),
+  ASSERT_EQ(DevPciBoardReset(
+                [](int board) {
+                  g_boardProps[board].TypeInfo.FPGAType = board == 0 ? 0x8200000Cu : 0x02000012u;
+                  return 0;
+                },
+                [](int, int*) {
+                  ADD_FAILURE() << "a type word that tells the slot needs no slot reader";
+                  return false;
+                }),
             ApiSuccess);
   EXPECT_EQ(g_boardProps[0].SystemInfo.SlotNo, 0);
   EXPECT_EQ(g_boardProps[0].SystemInfo.BoardInternalSegmentNo, 3);
   EXPECT_EQ(g_boardProps[1].SystemInfo.SlotNo, 7);
   EXPECT_EQ(g_boardProps[1].SystemInfo.BoardInternalSegmentNo, -1);
+}
+
+// Any other type word: the slot comes from the reader handed in, for the
+// record's own board; a board whose slot cannot be read keeps its record's.
+TEST_F(DevAccessTest, ResetWalkReadsOtherSlotsWithTheGivenReader) {
+  makeBoards(2);
+  g_boardCount = 2;
+  for (auto& record : g_boardProps) record.SystemInfo.SlotNo = 99;
+  ASSERT_EQ(DevPciBoardReset(leaveTypeUnread,
+                             [](int board, int* slot) {
+                               if (board == 1) return false;
+                               *slot = 12;
+                               return true;
+                             }),
+            ApiSuccess);
+  EXPECT_EQ(g_boardProps[0].SystemInfo.SlotNo, 12);
+  EXPECT_EQ(g_boardProps[0].SystemInfo.BoardInternalSegmentNo, -1);
+  EXPECT_EQ(g_boardProps[1].SystemInfo.SlotNo, 99);
 }
 
 TEST_F(DevAccessTest, ClosingARecordStoresTheInvalidHandle) {
@@ -448,37 +472,6 @@ TEST_F(DevAccessTest, ClosingARecordStoresTheInvalidHandle) {
   std::uint32_t data = 0;
   EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), ApiIoctlError) << "the old handle is closed";
 }
-
-namespace korva_test {
-namespace {
-
-TEST_F(DevAccessTest, SlotNumberComesFromTheExpander) {
-  int slot = -1;
-  EXPECT_FALSE(DevGetSlotNumber(0, &slot)) << "without the expander code nothing is read";
-  EXPECT_EQ(slot, -1);
-  korva_seams::initPCA9554.refill([](int, int hwAddress, std::uint32_t clock, std::uint8_t conf, std::uint8_t) {
-    return hwAddress == 2 && clock == 0x4000000u && conf == 0x1F ? 0 : 100010;
-  });
-  int answer = 0;
-  korva_seams::getPCA9554.refill([&answer](int, int, std::uint32_t, int, std::uint8_t* input) {
-    *input = 0xE5;
-    return answer;
-  });
-  const struct {
-    int answer;
-    bool read;
-    int slot;
-  } cases[] = {{0, true, 5}, {-100011, true, 5}, {100102, false, -1}};
-  for (const auto& c : cases) {
-    slot = -1;
-    answer = c.answer;
-    EXPECT_EQ(DevGetSlotNumber(0, &slot), c.read) << c.answer;
-    EXPECT_EQ(slot, c.slot) << c.answer;
-  }
-}
-
-}  // namespace
-}  // namespace korva_test
 
 namespace {
 
@@ -870,7 +863,7 @@ TEST_F(DevAccessTest, ResetWalkWithoutABoard) {
   for (const auto& c : cases) {
     setDeviceAccessMode(c.mode);
     g_boardCount = 2;
-    EXPECT_EQ(DevPciBoardReset([](int) { return 0; }), c.result) << c.mode;
+    EXPECT_EQ(DevPciBoardReset([](int) { return 0; }, leaveSlotUnread), c.result) << c.mode;
     EXPECT_EQ(g_boardCount, c.boards) << c.mode;
   }
 }

@@ -116,7 +116,7 @@ TEST_F(DeviceEnumTest, LocationsFollowTheDeviceAfterTheResetWalk) {
 
   boards[1]->failCall(KORVA_PCI_BOARD_RESET);
   g_boardCount = 3;
-  DevPciBoardReset([](int) { return 0; });
+  DevPciBoardReset([](int) { return 0; }, [](int, int*) { return false; });
   ASSERT_EQ(g_boardCount, 2);
   applyPciLocations(map, g_boardProps, g_boardCount);
   EXPECT_EQ(g_boardProps[0].SystemInfo.PCIBusNo, 10);

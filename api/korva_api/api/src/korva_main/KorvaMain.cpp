@@ -25,6 +25,7 @@
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "ListingMerge.h"
+#include "OnBoardChips.h"
 #include "korva_api/frame_log.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
@@ -191,8 +192,9 @@ int KorvaMain::discoverBoards() {
   }
   int kind = 0;
   int32_t remembered = g_boardCount;
-  // The reset walk reads each board's type from its FPGA.
-  bool anyBoard = getBoardMgr().initBoards(&TypeInfoFromFPGA);
+  // The reset walk reads each board's type from its FPGA and, where the
+  // type does not tell it, its slot from the slot expander.
+  bool anyBoard = getBoardMgr().initBoards(&TypeInfoFromFPGA, &DevGetSlotNumber);
   if (!anyBoard && mode == 1) {
     g_simulatedMode = true;
     kind = 2;

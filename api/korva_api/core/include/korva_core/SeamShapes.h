@@ -178,10 +178,6 @@ using BoardFlagOut = int(int board, bool& flag);
 using UartReadLine = int(int board, int channel, uint32_t timeoutMs, std::string& line);
 using UartFlush = int(int board, int channel, uint32_t timeoutMs);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
-// The PCA9554 port expander: configure (hardware address, clock word,
-// configuration, polarity inversion) and read the input port.
-using Pca9554Init = int(int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity);
-using Pca9554Read = int(int board, int hwAddress, uint32_t clock, int unused, uint8_t* input);
 using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 using BoardDocumentFlags = int(int board, const std::shared_ptr<pugi::xml_document>& document, int32_t flags);

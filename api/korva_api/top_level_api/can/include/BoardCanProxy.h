@@ -1,5 +1,6 @@
 // The CAN entry point that a board object holds; made by the CAN code
-// (through the makeCanProxy seam).
+// (through the makeCanProxy seam) when the life cycle binds the board's
+// back ends.
 #pragma once
 #include <cstdint>
 #include <memory>

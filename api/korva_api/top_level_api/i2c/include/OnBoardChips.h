@@ -154,3 +154,11 @@ int I2C_SetAD5245(int nBoardNo, int HWaddress, std::uint8_t S_RegVal);
 // null output.
 int Get_HighLowValues(int Brd, int* LowVoltage, int* HighVoltage);
 int Get_LMonCalValues(int nBoardNo, int nChannelNo, int* PosLow, int* PosHigh, int* NegLow, int* NegHigh);
+
+// The board's slot from the PCA9554 expander at sub-address 2 on the bus of
+// mask 0x4000000 (configured with inputs 0..4, no polarity inversion): the
+// low five bits of its input register. True when read without error (a
+// warning counts as read); the slot is then written. The board access
+// layer's reset walk is handed this reader for the boards whose type word
+// does not tell the slot.
+bool DevGetSlotNumber(int nBoardNo, int* pSlotNo);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "I2CBus.h"
@@ -287,6 +289,49 @@ TEST_F(ChipDriverTest, DriversPutTheirChipsBytesOnTheBus) {
   };
   for (const BusCase& c : cases) {
     word = 0xEEEE, byte = 0xEE, value = -1, degrees = 99.0;
+    expectBusCase(c);
+  }
+}
+
+// The reset walk's slot read: the expander configured, then its input
+// register; its low five bits are the slot. A failed step leaves the slot.
+TEST_F(ChipDriverTest, SlotNumberComesFromTheExpander) {
+  int slot = -1;
+  const auto readSlot = [&] { return DevGetSlotNumber(0, &slot) ? 1 : 0; };
+  constexpr std::uint32_t kSlotBus = 0x4000000;
+  const std::string configured = "S 74 03 1F P S 74 02 00 P";
+  // The register read's command byte goes out on every attempt, its read
+  // address is refused.
+  std::string refusedReads = configured;
+  for (int attempt = 0; attempt < 25; ++attempt) refusedReads += " S 74 00 P";
+  const BusCase cases[] = {
+      {"slot read",
+       readSlot,
+       nullptr,
+       {0xE5},
+       1,
+       configured + " S 74 00 P S 75 rE5 P",
+       {kSlotBus, kSlotBus},
+       [&] { EXPECT_EQ(slot, 5); }},
+      {"expander silent",
+       readSlot,
+       [](const BusByte&) { return true; },
+       {},
+       0,
+       "",
+       {kSlotBus},
+       [&] { EXPECT_EQ(slot, -1); }},
+      {"input register unreadable",
+       readSlot,
+       [](const BusByte& b) { return b.start && (b.byte & 1); },
+       {},
+       0,
+       refusedReads,
+       std::vector<std::uint32_t>(26, kSlotBus),
+       [&] { EXPECT_EQ(slot, -1); }},
+  };
+  for (const BusCase& c : cases) {
+    slot = -1;
     expectBusCase(c);
   }
 }

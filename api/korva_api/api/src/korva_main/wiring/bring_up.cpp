@@ -1,6 +1,5 @@
-// Board bring-up and the on-board buses: the slot expander of the board
-// access layer's slot read, the microcontroller, I2C and temperature back
-// ends, the XK27R connector block and the common init functions.
+// Board bring-up and the on-board buses: the microcontroller, I2C and
+// temperature back ends, the XK27R connector block and the common init functions.
 #include <cstdint>
 #include <string>
 
@@ -8,7 +7,6 @@
 #include "FamilyInitSteps.h"
 #include "I2CTransports.h"
 #include "McuAccess.h"
-#include "OnBoardChips.h"
 #include "TemperatureAccess.h"
 #include "WiringUnits.h"
 #include "XK27RAccess.h"
@@ -16,19 +14,9 @@
 
 namespace korva_driver::wiring {
 
-// The on-board buses and the microcontroller for the board access layer,
-// which lies below them: the slot expander of the slot read and the
+// The microcontroller for the board access layer, which lies below it: the
 // back-end slot of the MCU access ("McuType").
-void wireOnBoardBuses() {
-  namespace s = korva_seams;
-  s::initPCA9554.fill([](int board, int hwAddress, uint32_t clock, uint8_t conf, uint8_t polarity) {
-    return i2c_generic::PCA9554::InitPCA9554(board, hwAddress, clock, conf, polarity);
-  });
-  s::getPCA9554.fill([](int board, int hwAddress, uint32_t clock, int reg, uint8_t* input) {
-    return i2c_generic::PCA9554::GetPCA9554(board, hwAddress, clock, reg, input);
-  });
-  mcu_access::registerMcuBackends();
-}
+void wireOnBoardBuses() { mcu_access::registerMcuBackends(); }
 
 // The board I2C transports and temperature sources of the back ends.
 void wireBoardBusBackends() {

@@ -83,12 +83,9 @@ class CanUpdateTest : public korva_test::BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    korva_seams::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& p) {
-      p = proxy;
-      return 0;
-    });
     releaseBoardMgr();
     createBoardMgr();
+    board(0).setCANBackendProxy(proxy);
     g_boardCount = 1;
     record().Opened = true;
     backendFactories().updateCan = [this](int) { return termination; };

@@ -41,14 +41,11 @@ void BoardCommandsFixture::SetUp() {
   wireBoardAccess();
   wireAcquisitionCommands();
   namespace s = korva_seams;
-  // The board objects take their CAN proxy when they are made.
-  s::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
-    proxy = canProxy;
-    return 0;
-  });
   releaseBoardMgr();
   createBoardMgr();
   makeBoards(1);
+  // The CAN proxy the life cycle gives a board when it binds its back ends.
+  board(0).setCANBackendProxy(canProxy);
   g_boardCount = 1;
   g_boardProps[0].DeviceIndex = 0;
   ASSERT_TRUE(RtOpen(0));

@@ -18,6 +18,8 @@
 #include <pugixml.hpp>
 #include <string>
 
+class KorvaBoard;
+
 // The names a board is listed under: family name, type and connector
 // variant (may be empty) of its listing KEY.
 struct BoardNameParts {
@@ -31,6 +33,14 @@ struct BoardNameParts {
 // listing entry (nor the "KORVA"/"UNKNOWN" entry of an unknown board), or
 // the merge or the block expansion fails; every miss is logged.
 std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
+
+// The board's built-in variable document (root `__API`), made during the
+// merge once, when the board has none, and filled by the built-in variable
+// builder with the board's variables taken from its listing KEY. A board
+// that has one keeps it until its documents are released. Without the
+// builder the document stays with its bare root: references to "__API" then
+// find nothing, which the import resolver reports.
+void initBuiltInVariables(KorvaBoard& board, const pugi::xml_node& key);
 
 // Boards whose merge brings the same content to the import resolution (the
 // merged document, the listing's GlobalUsedListing, the board's built-in

@@ -9,6 +9,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardE2PromAccess.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BreskAccess.h"
@@ -162,7 +163,7 @@ int LoadBaseEEPromXML(int nBoardNo) {
   if (!validIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!RtOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
   KorvaBoard& board = boardObject(nBoardNo);
-  if (board.readBaseE2PromXML() != ERR_NONE) {
+  if (board_e2prom::readBaseE2PromXML(board) != ERR_NONE) {
     if (!simulated()) KORVA_LOG(LogOnError, "API : LoadBaseEEPromXML<> : Read error on board {}", nBoardNo);
     RtClose(nBoardNo);
     return ERROR_BASE_EEPROM_READ;

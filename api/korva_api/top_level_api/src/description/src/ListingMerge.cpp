@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardDocumentRoot.h"
 #include "BoardProp.h"
@@ -282,6 +283,16 @@ bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::x
   return true;
 }
 
+void initBuiltInVariables(KorvaBoard& board, const pugi::xml_node& key) {
+  if (board.getBuiltInVariablesXMLShared()) return;
+  auto variables = std::make_shared<pugi::xml_document>();
+  pugi::xml_node root = variables->append_child("__API");
+  board.setBuiltInVariablesXML(variables);
+  if (int rc = korva_seams::appendBuiltInVariables(board.getBoardId(), root, key);
+      rc != 0 && rc != ERR_FUNCTION_NOT_IMPLEMENTED)
+    KORVA_LOG(LogOnError, "board {}: built-in variables: {}", board.getBoardId(), getErrorConstantText(rc));
+}
+
 std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   std::lock_guard lock(mergeMutex());
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessBoardListing_Merge", nBoardNo);
@@ -346,7 +357,7 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
     key2NameNode.append_copy(key);
   else
     appendUnknownKey(key2NameNode, identification);
-  board.initBuiltInVariables(selectXPathNode(root, "Key2Name/KEY"));
+  initBuiltInVariables(board, selectXPathNode(root, "Key2Name/KEY"));
 
   if (selectXPathNode(root, "BoardSetup/PeripheralSupport")) {
     addPeripheralDevices(merged, board);

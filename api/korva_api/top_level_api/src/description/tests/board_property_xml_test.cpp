@@ -6,6 +6,7 @@
 
 #include "BoardPropertyXML.h"
 #include "KorvaEnclosureMgr.h"
+#include "ListingMerge.h"
 #include "description_fixture.h"
 #include "korva_core/DriverState.h"
 #include "korva_test/captured_dev_log.h"
@@ -62,7 +63,7 @@ class BoardPropertyXml : public DescriptionFixture {
       parent.append_child("Board").append_child("board_id").text().set(board);
       return 0;
     });
-    board(0).initBuiltInVariables(pugi::xml_node());
+    initBuiltInVariables(board(0), pugi::xml_node());
     setDocument(&KorvaBoard::setBaseE2PromXML, board(0),
                 "<E2PromData><BoardInfo><SerialNumber>1234</SerialNumber></BoardInfo></E2PromData>");
     setDocument(&KorvaBoard::setConE2PromXML, board(0),

@@ -50,8 +50,8 @@ int reloadProperties(KorvaBoard& board, Services& services = libraryServices());
 // reads its modules and rebuilds its description.
 void rescanChannelModules(KorvaBoard& board, Services& services = libraryServices());
 
-// KorvaBoard::bindBackends: makes the board's back ends and scan
-// descriptors, connects them, then (the board opened for it when closed)
+// KorvaBoard::bindBackends: makes the board's back ends, scan descriptors
+// and (when it has none) CAN proxy, connects them, then (the board opened for it when closed)
 // makes the MCU access and runs the AI updater's board initialisation.
 void bindBackends(KorvaBoard& board, Services& services = libraryServices());
 

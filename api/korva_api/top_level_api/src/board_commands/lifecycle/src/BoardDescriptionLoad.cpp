@@ -8,11 +8,13 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardCanProxy.h"
 #include "BoardDocumentRoot.h"
 #include "BoardLifecycle.h"
 #include "BoardOpenForStep.h"
 #include "KorvaBoard.h"
 #include "PropBoard.h"
+#include "korva_core/Seams.h"
 #include "signatures/BoardObjectSignatures.h"
 
 namespace board_lifecycle {
@@ -117,6 +119,13 @@ void bindBackends(KorvaBoard& board, Services& services) {
   const int id = board.getBoardId();
   board.getBackends()->createAll(id);
   createScanDescriptors(board, services);
+  // The board's CAN entry point, made once; without the CAN code the board
+  // has none.
+  if (!board.getCANBackendProxy()) {
+    std::shared_ptr<IfBoardCanProxy> proxy;
+    korva_seams::makeCanProxy(proxy);
+    board.setCANBackendProxy(std::move(proxy));
+  }
   board.connectBackends();
 
   // The MCU access and the AI initialisation need the board open.

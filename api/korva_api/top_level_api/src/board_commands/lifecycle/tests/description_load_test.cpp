@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "BoardCanProxy.h"
 #include "SignalSourceReaders.h"
+#include "korva_core/Seams.h"
 #include "lifecycle_fixture.h"
 
 namespace korva_test {
@@ -141,6 +143,43 @@ TEST_F(DescriptionLoad, BindingOpensTheBoardForTheMcuAndAiStepsAndClosesItAgain)
   board_lifecycle::bindBackends(b, services);
   EXPECT_EQ(log, (std::vector<std::string>{"ai init"})) << "an open board stays open";
   g_boardProps[0].Opened = false;
+}
+
+// A CAN proxy that notes the frame channel it is given.
+class FrameChannelCanProxy final : public IfBoardCanProxy {
+ public:
+  void attachBackends(std::shared_ptr<can::IfCANBackend>, std::shared_ptr<can::IfCANDataSimulationBackend>) override {}
+  void setFrameDmaChannel(std::uint32_t channel) override { frameChannel = static_cast<int>(channel); }
+  void releaseBackend() override {}
+  int setAsyncPollingTime(int) override { return 0; }
+  bool isOpen() const override { return false; }
+  bool isStarted() const override { return false; }
+  bool supportsBusFaultReport() const override { return false; }
+  bool isBusFault(int) const override { return false; }
+  void notifyAcquisitionStartStop() override {}
+  int frameChannel = -1;
+};
+
+// The board gets its CAN proxy from the CAN code when its back ends are
+// bound, once: a rebinding connects the proxy it has.
+TEST_F(DescriptionLoad, BindingGivesTheBoardItsCanProxyOnce) {
+  int made = 0;
+  korva_seams::makeCanProxy.refill([&made](std::shared_ptr<IfBoardCanProxy>& proxy) {
+    ++made;
+    proxy = std::make_shared<FrameChannelCanProxy>();
+    return 0;
+  });
+  g_boardCount = 1;
+  KorvaBoard& b = board(0);
+  ASSERT_EQ(b.getCANBackendProxy(), nullptr) << "a board object is made without one";
+  board_lifecycle::bindBackends(b, services);
+  const std::shared_ptr<IfBoardCanProxy> proxy = b.getCANBackendProxy();
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(static_cast<FrameChannelCanProxy&>(*proxy).frameChannel, 0) << "connected to frame channel 0";
+  board_lifecycle::bindBackends(b, services);
+  EXPECT_EQ(b.getCANBackendProxy(), proxy);
+  EXPECT_EQ(made, 1);
+  korva_seams::makeCanProxy.clear();
 }
 
 TEST_F(DescriptionLoad, ACriticalTestMarksTheBoardAndClosesIt) {

@@ -122,19 +122,12 @@ class ServiceCommandTest : public korva_test::BoardFixture {
     BoardFixture::SetUp();
     remakeBoards(true);
   }
-  // One found board; with or without a CAN proxy (the board objects get it
-  // when they are made).
+  // One found board; with or without a CAN proxy (the one the life cycle
+  // gives a board when it binds its back ends).
   void remakeBoards(bool withCanProxy) {
     releaseBoardMgr();
-    if (withCanProxy) {
-      korva_seams::makeCanProxy.refill([this](std::shared_ptr<IfBoardCanProxy>& proxy) {
-        proxy = canProxy;
-        return 0;
-      });
-    } else {
-      korva_seams::makeCanProxy.clear();
-    }
     createBoardMgr();
+    if (withCanProxy) getBoardMgr().boardAt(0)->setCANBackendProxy(canProxy);
     g_boardCount = 1;
   }
   // Board 0 with the recording timing updater, discrete access and

@@ -11,6 +11,7 @@
 #include "ApiLog.h"
 #include "BoardAdapters.h"
 #include "BoardDescriptionHelpers.h"
+#include "BoardE2PromAccess.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BoardTypeInfo.h"
@@ -58,7 +59,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   // The record's identification status word.
   void setErrorState(int board, int state) override { recordAt(board).TypeInfo.BaseEEPromResult = state; }
   void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordAt(board)); }
-  void setupE2PromAccess(int board) override { boardOf(board).setupEepromAccess(); }
+  void setupE2PromAccess(int board) override { board_e2prom::setupEepromAccess(boardOf(board)); }
   // Set for Bresk modules only; such a module takes its EEPROM contents
   // the way a simulated board does.
   bool safeDefaultFlag(int board) override { return recordAt(board).Simulated; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "BoardE2PromAccess.h"
 #include "E2PromFacet.h"
 #include "board_fixture.h"
 
@@ -116,28 +117,28 @@ class BoardEepromTest : public BoardFixture {
 TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
   KorvaBoard& b = board(0);
   g_boardProps[0].TypeInfo.FPGAType = kBreskBaseModel;
-  b.setupEepromAccess();
+  board_e2prom::setupEepromAccess(b);
   ASSERT_NE(access(), nullptr);
   EXPECT_EQ(access()->kind(), E2PromAccessKind::File);
   std::string expected = (root() / "PublicDocuments" / "Velmaris" / "Korva" / "SystemXML" / "eeprom0").string();
   EXPECT_EQ(access()->path, expected);
   auto first = manager().access();
-  b.setupEepromAccess();
+  board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(manager().access(), first) << "a second rebuild reuses the file access";
 
   g_simulatedMode = true;
-  b.setupEepromAccess();
+  board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(access()->kind(), E2PromAccessKind::Sim);
 
   g_boardProps[0].TypeInfo.FPGAType = 0x8200000Cu;  // keeps whatever it holds
   auto held = manager().access();
-  b.setupEepromAccess();
+  board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(manager().access(), held);
 
   g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
   int before = accessesMade;
-  b.setupEepromAccess();
-  b.setupEepromAccess();
+  board_e2prom::setupEepromAccess(b);
+  board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(access()->kind(), E2PromAccessKind::I2C24LCXX);
   EXPECT_EQ(accessesMade, before + 2) << "an I2C EEPROM access is made anew every time";
 }
@@ -153,11 +154,11 @@ TEST_F(BoardEepromTest, SelfCalFeatureSetMustLieWithinTheFeatureList) {
   } cases[] = {{"0x21", true}, {"0x40", false}, {"0X3F", true}, {"21", true}};  // no prefix reads 0
   for (const Case& c : cases) {
     documents(E2PromSourceE2Prom, c.featureSet);
-    EXPECT_EQ(b.checkSelfCalFeatureSet(), c.allowed) << c.featureSet;
+    EXPECT_EQ(board_e2prom::checkSelfCalFeatureSet(b), c.allowed) << c.featureSet;
   }
   b.setPropertiesXML(parseDocument("<P><BoardInfo><FeatureList><FeatureItem Mask='0'/></FeatureList></BoardInfo></P>"));
   documents(E2PromSourceE2Prom, "0x40");
-  EXPECT_TRUE(b.checkSelfCalFeatureSet()) << "a mask of 0 allows everything";
+  EXPECT_TRUE(board_e2prom::checkSelfCalFeatureSet(b)) << "a mask of 0 allows everything";
 }
 
 TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeImage) {
@@ -170,21 +171,21 @@ TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeIma
       parseDocument("<Cal><BoardInfo><SelfCal><FeatureSet>0x10000000</FeatureSet></SelfCal></BoardInfo>"
                     "</Cal>"),
       E2PromSourceE2Prom);
-  bool changed = b.updateEnclosureIdentity();
+  bool changed = board_e2prom::updateEnclosureIdentity(b);
   ASSERT_TRUE(changed);
   pugi::xml_node ident = b.getBaseE2PromXML()->document_element().child("EncIdentData");
   EXPECT_STREQ(ident.attribute("Name").value(), "QUELTA-1000");
   EXPECT_STREQ(ident.child_value("EncName"), "40001000");
-  EXPECT_FALSE(b.updateEnclosureIdentity()) << "already right";
+  EXPECT_FALSE(board_e2prom::updateEnclosureIdentity(b)) << "already right";
 
-  EXPECT_EQ(b.writeEepromDocuments(changed), 0);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(b, changed), 0);
   EXPECT_EQ(manager().steps, (std::vector<std::string>{"compress all", "write image"}));
   EXPECT_EQ(manager().serial, "9");
   ASSERT_TRUE(data->base);
   EXPECT_FALSE(data->base->document_element().child("Source")) << "the copy carries no source stamp";
 
   b.setArchetype(9);
-  EXPECT_FALSE(b.updateEnclosureIdentity()) << "only network nodes";
+  EXPECT_FALSE(board_e2prom::updateEnclosureIdentity(b)) << "only network nodes";
 }
 
 TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
@@ -197,15 +198,15 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
       {E2PromSourceE2Prom, false, 0, true},
       {E2PromSourceDefault, false, 0, true},
       {E2PromSourceSimulation, true, 0, true},
-      {E2PromSourceSimulation, false, kE2PromNothingWritten, false},
-      {E2PromSourceSafeDefault, false, kE2PromNothingWritten, false},
-      {E2PromSourceUnknown, false, kE2PromNothingWritten, false},
+      {E2PromSourceSimulation, false, board_e2prom::kE2PromNothingWritten, false},
+      {E2PromSourceSafeDefault, false, board_e2prom::kE2PromNothingWritten, false},
+      {E2PromSourceUnknown, false, board_e2prom::kE2PromNothingWritten, false},
   };
   for (const Case& c : cases) {
     g_simulatedMode = c.onSimulator;
     documents(c.source);
     manager().steps.clear();
-    EXPECT_EQ(board(0).writeEepromDocuments(false), c.expected) << e2PromSourceName(c.source);
+    EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), c.expected) << e2PromSourceName(c.source);
     // Header version 2 and no identity change: the self-calibration stream alone.
     std::vector<std::string> expected;
     if (c.written) expected = {"compress 1", "write 1"};
@@ -213,7 +214,7 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
 
     // The base write-back follows the same rule and writes the whole image.
     manager().steps.clear();
-    EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), c.expected) << e2PromSourceName(c.source);
+    EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), c.expected) << e2PromSourceName(c.source);
     expected.clear();
     if (c.written) expected = {"compress all", "write image"};
     EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
@@ -223,19 +224,19 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
 // "Nothing written" has an answer of its own: it is not success, and it is
 // not the refusal of a feature set either.
 TEST_F(BoardEepromTest, NothingWrittenIsToldApartFromSuccessAndFromARefusedFeatureSet) {
-  EXPECT_NE(kE2PromNothingWritten, 0);
-  EXPECT_NE(kE2PromNothingWritten, ERROR_BASEEEPROM_WRITE_ERROR);
-  EXPECT_NE(kE2PromNothingWritten, ERR_INTERNAL_ERROR);
+  EXPECT_NE(board_e2prom::kE2PromNothingWritten, 0);
+  EXPECT_NE(board_e2prom::kE2PromNothingWritten, ERROR_BASEEEPROM_WRITE_ERROR);
+  EXPECT_NE(board_e2prom::kE2PromNothingWritten, ERR_INTERNAL_ERROR);
   documents(E2PromSourceSafeDefault);
-  EXPECT_EQ(board(0).writeEepromDocuments(true), ERR_NOT_SUPPORTED_FUNCTION);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), true), ERR_NOT_SUPPORTED_FUNCTION);
 }
 
 TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
   g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
-  board(0).setupEepromAccess();
+  board_e2prom::setupEepromAccess(board(0));
   documents(E2PromSourceE2Prom);
   access()->writeErrors = 2;
-  ASSERT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), 0);
+  ASSERT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), 0);
   EXPECT_EQ(manager().serial, "4711");
   ASSERT_TRUE(data->base && data->selfCal);
   EXPECT_FALSE(data->base->document_element().child("Source"));
@@ -243,17 +244,17 @@ TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
   EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().writeErrors(), 2u);
 
   data->ready = false;
-  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), ERR_INTERNAL_ERROR);
   data->ready = true;
   manager().writeOk = false;
-  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), ERR_INTERNAL_ERROR);
   board(0).setE2PromMgr(nullptr);
-  EXPECT_EQ(board(0).writeBaseE2PromXMLToE2Prom(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), ERR_INTERNAL_ERROR);
 }
 
 TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
   g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
-  board(0).setupEepromAccess();
+  board_e2prom::setupEepromAccess(board(0));
   documents(E2PromSourceDefault);
   const auto oldBase = board(0).getBaseE2PromXML();
   data->decodedBase = parseDocument("<Base><BoardInfo><SerialNumber>77</SerialNumber></BoardInfo></Base>");
@@ -272,12 +273,12 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
     manager().readOk = c.readOk;
     manager().unpackOk = c.unpackOk;
     data->decodeOk = c.decodeOk;
-    EXPECT_EQ(board(0).readBaseE2PromXML(), c.expected) << c.what;
+    EXPECT_EQ(board_e2prom::readBaseE2PromXML(board(0)), c.expected) << c.what;
     EXPECT_EQ(board(0).getBaseE2PromXML(), oldBase) << c.what;
   }
   manager().readOk = manager().unpackOk = data->decodeOk = true;
   access()->readErrors = 4;
-  ASSERT_EQ(board(0).readBaseE2PromXML(), 0);
+  ASSERT_EQ(board_e2prom::readBaseE2PromXML(board(0)), 0);
   EXPECT_EQ(board(0).getBaseE2PromXML(), data->decodedBase);
   EXPECT_EQ(board(0).getSelfCalE2PromXML(), data->decodedSelfCal);
   EXPECT_EQ(board(0).getBaseE2PromXMLSource(), E2PromSourceE2Prom);
@@ -285,7 +286,7 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
   EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().readErrors(), 4u);
 
   board(0).setE2PromMgr(nullptr);
-  EXPECT_EQ(board(0).readBaseE2PromXML(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::readBaseE2PromXML(board(0)), ERR_INTERNAL_ERROR);
 }
 
 TEST_F(BoardEepromTest, ClonesAreDeepCopiesAndNullWithoutADocument) {
@@ -303,25 +304,25 @@ TEST_F(BoardEepromTest, ClonesAreDeepCopiesAndNullWithoutADocument) {
 
 TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCounted) {
   g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
-  board(0).setupEepromAccess();
+  board_e2prom::setupEepromAccess(board(0));
   documents(E2PromSourceE2Prom);
 
   data->ready = false;
-  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
   data->ready = true;
   data->attachOk = false;
-  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
   data->attachOk = true;
 
   access()->writeErrors = 3;
   manager().writeOk = false;
   manager().version = 1;
-  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
   EXPECT_EQ(manager().steps.back(), "write image") << "header version 1 writes the whole image";
   EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().writeErrors(), 3u);
 
   board(0).setE2PromMgr(nullptr);
-  EXPECT_EQ(board(0).writeEepromDocuments(false), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
 }
 
 }  // namespace

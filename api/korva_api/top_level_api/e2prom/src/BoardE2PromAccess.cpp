@@ -1,8 +1,13 @@
-// The storage behind a board's EEPROM manager and the write-back of the
-// EEPROM documents when the self-calibration data is stored.
+// The storage behind a board's EEPROM manager, the read of the EEPROM and
+// the write-back of the EEPROM documents when the self-calibration data is
+// stored.
+#include "BoardE2PromAccess.h"
+
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <pugixml.hpp>
 
 #include "ApiErrorCodes.h"
@@ -29,21 +34,25 @@ std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfC
 
 }  // namespace
 
-void KorvaBoard::setupEepromAccess() {
-  const std::shared_ptr<IfE2PromManager> manager = getE2PromMgr();
+namespace board_e2prom {
+
+void setupEepromAccess(KorvaBoard& board) {
+  const int id = board.getBoardId();
+  const std::shared_ptr<IfE2PromManager> manager = board.getE2PromMgr();
   if (!manager) {
-    KORVA_LOG(LogOnError, "board {}: no EEPROM manager", m_board_id);
+    KORVA_LOG(LogOnError, "board {}: no EEPROM manager", id);
     return;
   }
   // Without the EEPROM code the manager gets no storage access.
   auto make = [&](E2PromAccessKind kind, const std::string& path) {
     std::shared_ptr<IfE2PromAccess> access;
-    korva_seams::makeE2PromAccess(kind, m_board_id, path, access);
+    korva_seams::makeE2PromAccess(kind, id, path, access);
     return access;
   };
   std::shared_ptr<IfE2PromAccess> current = manager->access();
   std::shared_ptr<IfE2PromAccess> chosen;
-  const std::uint32_t fpgaType = rawBoard_ ? rawBoard_->TypeInfo.FPGAType : 0u;
+  const BOARD_PROP* record = board.getRawBoard();
+  const std::uint32_t fpgaType = record ? record->TypeInfo.FPGAType : 0u;
 
   if (fpgaType == kBreskBaseModel) {
     if (g_simulatedMode.load()) {
@@ -54,7 +63,7 @@ void KorvaBoard::setupEepromAccess() {
       std::string folder;
       getSystemXMLFolder(folder);
       chosen =
-          make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", m_board_id)).string());
+          make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", id)).string());
     }
   } else if (std::find(std::begin(kAvalonFlashTypes), std::end(kAvalonFlashTypes), fpgaType) !=
              std::end(kAvalonFlashTypes)) {
@@ -62,15 +71,17 @@ void KorvaBoard::setupEepromAccess() {
   } else {
     chosen = make(E2PromAccessKind::I2C24LCXX, {});
   }
-  manager->init(m_board_id, std::move(chosen));
+  manager->init(id, std::move(chosen));
 }
 
-bool KorvaBoard::checkSelfCalFeatureSet() const {
-  auto selfCal = getSelfCalE2PromXML();
+bool checkSelfCalFeatureSet(const KorvaBoard& board) {
+  auto selfCal = board.getSelfCalE2PromXML();
   if (!selfCal) return true;
   std::uint32_t mask = 0;
   bool anyItem = false;
-  pugi::xml_node list = rootOf(propertiesXML_).first_element_by_path("BoardInfo/FeatureList");
+  const pugi::xml_document* properties = board.getPropertiesXML();
+  pugi::xml_node list =
+      properties ? properties->document_element().first_element_by_path("BoardInfo/FeatureList") : pugi::xml_node();
   for (pugi::xml_node item : list.children("FeatureItem")) {
     anyItem = true;
     mask |= description_text::parseHex(item.attribute("Mask").value()).value_or(0u);
@@ -80,11 +91,11 @@ bool KorvaBoard::checkSelfCalFeatureSet() const {
   return (featureSet & ~mask) == 0;
 }
 
-bool KorvaBoard::updateEnclosureIdentity() {
-  if (archetype_ != kNetworkNodeArchetype) return false;
-  pugi::xml_node ident = rootOf(getBaseE2PromXML()).child("EncIdentData");
+bool updateEnclosureIdentity(KorvaBoard& board) {
+  if (board.getArchetype() != kNetworkNodeArchetype) return false;
+  pugi::xml_node ident = rootOf(board.getBaseE2PromXML()).child("EncIdentData");
   if (!ident) return false;
-  const bool large = (selfCalFeatureSet(getSelfCalE2PromXML()) & kLargeNodeFeature) != 0;
+  const bool large = (selfCalFeatureSet(board.getSelfCalE2PromXML()) & kLargeNodeFeature) != 0;
   const char* name = large ? "QUELTA-1000" : "QUELTA-200";
   const char* code = large ? "40001000" : "40000000";
   pugi::xml_node encName = ident.child("EncName");
@@ -95,14 +106,21 @@ bool KorvaBoard::updateEnclosureIdentity() {
   return true;
 }
 
-bool KorvaBoard::baseDocumentIsWritable() const {
-  const std::int32_t source = getBaseE2PromXMLSource();
+namespace {
+
+// Whether the base document's source lets it be written back.
+bool baseDocumentIsWritable(const KorvaBoard& board) {
+  const std::int32_t source = board.getBaseE2PromXMLSource();
   return source == E2PromSourceDefault || source == E2PromSourceE2Prom ||
          (source == E2PromSourceSimulation && g_simulatedMode.load());
 }
 
-int KorvaBoard::prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
-  const E2PromFacet& e2prom = facet<E2PromFacet>();
+// A data manager attached to the board's EEPROM manager, in its preferred
+// format, holding copies of the base and self-calibration documents;
+// `headerVersion` gets the manager's image version from before the format
+// is chosen.
+int prepareE2PromDataMgr(KorvaBoard& board, std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
+  const E2PromFacet& e2prom = board.facet<E2PromFacet>();
   IfE2PromManager& manager = *e2prom.manager();
   if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(manager)) return ERR_INTERNAL_ERROR;
   headerVersion = manager.headerVersion();
@@ -114,21 +132,23 @@ int KorvaBoard::prepareE2PromDataMgr(std::shared_ptr<IfE2PromXMLDataMgr>& data, 
   return 0;
 }
 
-int KorvaBoard::writeEepromDocuments(bool identityChanged) {
-  if (!baseDocumentIsWritable()) {
+}  // namespace
+
+int writeEepromDocuments(KorvaBoard& board, bool identityChanged) {
+  if (!baseDocumentIsWritable(board)) {
     // Nothing is written: the caller must not take this for a stored
     // self-calibration.
-    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", m_board_id,
-              e2PromSourceName(getBaseE2PromXMLSource()));
+    KORVA_LOG(LogOnWarning, "board {}: EEPROM documents of source {} are not written back", board.getBoardId(),
+              e2PromSourceName(board.getBaseE2PromXMLSource()));
     return kE2PromNothingWritten;
   }
-  E2PromFacet& e2prom = facet<E2PromFacet>();
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
   const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
   if (!manager) return ERR_INTERNAL_ERROR;
   int headerVersion = 0;
   std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (int rc = prepareE2PromDataMgr(data, headerVersion); rc != 0) return rc;
-  manager->setSerialNumber(getSerialNumberFromE2Prom());
+  if (int rc = prepareE2PromDataMgr(board, data, headerVersion); rc != 0) return rc;
+  manager->setSerialNumber(board.getSerialNumberFromE2Prom());
 
   bool written = false;
   if (headerVersion == 2 && !identityChanged) {
@@ -143,8 +163,8 @@ int KorvaBoard::writeEepromDocuments(bool identityChanged) {
   return written ? 0 : ERR_INTERNAL_ERROR;
 }
 
-int KorvaBoard::readBaseE2PromXML() {
-  E2PromFacet& e2prom = facet<E2PromFacet>();
+int readBaseE2PromXML(KorvaBoard& board) {
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
   const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
   if (!manager) return ERR_INTERNAL_ERROR;
   const bool read = manager->readImage();
@@ -158,11 +178,13 @@ int KorvaBoard::readBaseE2PromXML() {
   std::shared_ptr<pugi::xml_document> base = data->baseDocument();
   std::shared_ptr<pugi::xml_document> selfCal = data->selfCalDocument();
   if (!base) return ERR_INTERNAL_ERROR;
-  setBaseE2PromXML(std::move(base), E2PromSourceE2Prom);
-  setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);
+  board.setBaseE2PromXML(std::move(base), E2PromSourceE2Prom);
+  board.setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);
   return 0;
 }
 
 // The whole image, base and self-calibration document: the same write as
 // the self-calibration write-back after an identity change.
-int KorvaBoard::writeBaseE2PromXMLToE2Prom() { return writeEepromDocuments(true); }
+int writeBaseE2PromXMLToE2Prom(KorvaBoard& board) { return writeEepromDocuments(board, true); }
+
+}  // namespace board_e2prom
