@@ -62,8 +62,7 @@ void setupEepromAccess(KorvaBoard& board) {
     } else {
       std::string folder;
       getSystemXMLFolder(folder);
-      chosen =
-          make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", id)).string());
+      chosen = make(E2PromAccessKind::File, (std::filesystem::path(folder) / fmt::format("eeprom{}", id)).string());
     }
   } else if (std::find(std::begin(kAvalonFlashTypes), std::end(kAvalonFlashTypes), fpgaType) !=
              std::end(kAvalonFlashTypes)) {
