@@ -129,5 +129,32 @@ TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
   EXPECT_LE(second, expected + static_cast<long>(after - before) + 1);
 }
 
+// The 4130 LV whose listing names a timing updater not built yet: no other
+// updater stands in, the commands that need it answer 100011 and the
+// developer log names it.
+class PendingTimingUpdaterBoard : public TimingUpdate {
+ protected:
+  bool runWithPendingUpdater() {
+    if (inInstalledCopy()) return false;
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWith4130LvInsert("</Updater>", "<TimingUpdateType>TimingUpdate_CC2</TimingUpdateType>"));
+  }
+};
+
+TEST_F(PendingTimingUpdaterBoard, ItsTimingCommandsAnswerNotImplementedAndTheLogNamesIt) {
+  if (runWithPendingUpdater()) return;
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getUntouched(CMD_TIMING_STATE).result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(storedRegister(0xBC), 0u);
+  EXPECT_EQ(linesWith(developerLog(), "Strategy not built: TimingUpdate_CC2 (Updater/TimingUpdateType)").size(), 1u)
+      << developerLog();
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ApiLog.h"
+#include "PendingStrategyTable.h"
 
 namespace korva_seams {
 namespace {
@@ -23,9 +24,14 @@ SeamBase::SeamBase(const char* name, int subsystem, const char* owner)
   registry().push_back(this);
 }
 
+void reportNotBuiltOnce(std::atomic_flag& reported, std::string_view what, std::string_view name,
+                        std::string_view detailLead, std::string_view detail) noexcept {
+  if (reported.test_and_set()) return;
+  KORVA_LOG(LogOnWarning, "{}: {} ({}{})", what, name, detailLead, detail);
+}
+
 void SeamBase::reportUnfilled() const noexcept {
-  if (reported_.test_and_set()) return;
-  KORVA_LOG(LogOnWarning, "Seam not filled: {} (waits for {})", name_, owner_);
+  reportNotBuiltOnce(reported_, "Seam not filled", name_, "waits for ", owner_);
 }
 
 void SeamBase::reportFilledTwice() const { throw std::logic_error(std::string("Seam filled twice: ") + name_); }

@@ -7,11 +7,13 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DmaConfig.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StrategyRegistrar.h"
+#include "korva_core/PendingStrategies.h"
 
 std::string lowerAscii(std::string_view text) {
   std::string lower(text);
@@ -27,12 +29,13 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 struct NamedBackendRegistry::Table {
-  mutable std::mutex mutex;  // guards creators and fallback
+  mutable std::mutex mutex;  // guards creators, fallback and pendingStandIn
   std::map<std::string, Creator> creators;
   Creator fallback;
+  Creator pendingStandIn;
 };
 
-NamedBackendRegistry::NamedBackendRegistry() : table_(std::make_unique<Table>()) {}
+NamedBackendRegistry::NamedBackendRegistry(const char* slot) : slot_(slot), table_(std::make_unique<Table>()) {}
 NamedBackendRegistry::~NamedBackendRegistry() = default;
 
 void NamedBackendRegistry::registerType(std::string_view name, Creator creator) {
@@ -45,10 +48,16 @@ void NamedBackendRegistry::setDefault(Creator creator) {
   table_->fallback = std::move(creator);
 }
 
+void NamedBackendRegistry::setPendingStandIn(Creator creator) {
+  std::lock_guard lock(table_->mutex);
+  table_->pendingStandIn = std::move(creator);
+}
+
 void NamedBackendRegistry::clear() {
   std::lock_guard lock(table_->mutex);
   table_->creators.clear();
   table_->fallback = nullptr;
+  table_->pendingStandIn = nullptr;
 }
 
 bool NamedBackendRegistry::knows(std::string_view name) const {
@@ -62,19 +71,33 @@ NamedBackendRegistry::Creator NamedBackendRegistry::choose(bool keyPresent, std:
                                                            BackendChoice& choice) const {
   Creator creator;
   choice = keyPresent ? BackendChoice::UnknownType : BackendChoice::KeyMissing;
-  std::lock_guard lock(table_->mutex);
-  if (keyPresent) {
-    auto it = table_->creators.find(lowerAscii(name));
-    if (it != table_->creators.end()) {
-      creator = it->second;
+  {
+    std::lock_guard lock(table_->mutex);
+    if (keyPresent) {
+      auto it = table_->creators.find(lowerAscii(name));
+      if (it != table_->creators.end()) {
+        creator = it->second;
+        choice = BackendChoice::Created;
+      } else if (slot_ && korva_seams::isPendingStrategy(slot_, name)) {
+        creator = table_->pendingStandIn;
+        choice = BackendChoice::Pending;
+      }
+    }
+    if (choice != BackendChoice::Created && choice != BackendChoice::Pending && table_->fallback) {
+      creator = table_->fallback;
       choice = BackendChoice::Created;
     }
   }
-  if (!creator && table_->fallback) {
-    creator = table_->fallback;
-    choice = BackendChoice::Created;
-  }
+  if (choice == BackendChoice::Pending) korva_seams::reportPendingStrategy(slot_, name);
   return creator;
+}
+
+int missingStrategyAnswer(int board, const char* key, int otherwise) {
+  std::string name;
+  if (board >= 0 && board < kBoardPropCount && readBaseBoardKey(board, key, name) &&
+      korva_seams::isPendingStrategy(key, name))
+    return ERR_FUNCTION_NOT_IMPLEMENTED;
+  return otherwise;
 }
 
 BackendFactories& backendFactories() {

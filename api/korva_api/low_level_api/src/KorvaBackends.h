@@ -5,9 +5,14 @@
 // the board's archetype, base model or receiver type.
 //
 // The families register their implementations in backendFactories() when
-// the library loads. A name that nobody registered is an unknown type: the
-// slot stays empty (or gets the slot's default where it has one) and the
-// user of the getter answers with its own result code.
+// the library loads. A name on the pending strategy list
+// (korva_core/PendingStrategies.h) is looked up as no strategy: the slot
+// gets the factory's pending stand-in where it has one (an object that
+// answers 100011), else stays empty, never the slot's default; the name is
+// logged once and the user of an empty slot answers 100011
+// (missingStrategyAnswer). A name that nobody registered and nobody listed
+// is an unknown type: the slot stays empty (or gets the slot's default where
+// it has one) and the user of the getter answers with its own result code.
 //
 // The slots are listed once, in KorvaBackendSlots.def; the factories, the
 // injector's operations, the getters and the slots themselves are made from
@@ -28,6 +33,7 @@ enum class BackendChoice {
   Created,      // a registered name, or the slot's default
   KeyMissing,   // no key in the description (or no description)
   UnknownType,  // a name nobody registered
+  Pending,      // a name on the pending strategy list
 };
 
 std::string lowerAscii(std::string_view text);
@@ -40,21 +46,26 @@ class NamedBackendRegistry {
  public:
   using Creator = std::function<std::shared_ptr<void>(int board)>;
 
-  NamedBackendRegistry();
+  // slot: the description key the factory chooses by, which the pending
+  // strategy list names; null for a factory without one.
+  explicit NamedBackendRegistry(const char* slot = nullptr);
   ~NamedBackendRegistry();
   NamedBackendRegistry(const NamedBackendRegistry&) = delete;
   NamedBackendRegistry& operator=(const NamedBackendRegistry&) = delete;
 
   void registerType(std::string_view name, Creator creator);
   void setDefault(Creator creator);
+  void setPendingStandIn(Creator creator);
   void clear();
   bool knows(std::string_view name) const;
-  // The creator registered for the name (when the key is present), else the
-  // default; empty when there is neither.
+  // The creator registered for the name (when the key is present); for a
+  // pending name the pending stand-in, which may be empty; else the default.
+  // Empty when there is none of them. A pending name is logged once.
   Creator choose(bool keyPresent, std::string_view name, BackendChoice& choice) const;
 
  private:
   struct Table;
+  const char* slot_;
   std::unique_ptr<Table> table_;
 };
 
@@ -64,11 +75,19 @@ class NamedBackendFactory {
  public:
   using Creator = std::function<std::shared_ptr<T>(int board)>;
 
+  NamedBackendFactory() = default;
+  // slot: the description key of the slot (see NamedBackendRegistry).
+  explicit NamedBackendFactory(const char* slot) : registry_(slot) {}
+
   void registerType(std::string_view name, Creator creator) {
     registry_.registerType(name, erased(std::move(creator)));
   }
-  // Used when the key is missing or names no registered type.
+  // Used when the key is missing or names a type nobody registered or listed
+  // as pending.
   void setDefault(Creator creator) { registry_.setDefault(erased(std::move(creator))); }
+  // What a pending name makes: an object whose operations answer 100011
+  // (or nothing, for a slot whose users answer 100011 when it is empty).
+  void setPendingStandIn(Creator creator) { registry_.setPendingStandIn(erased(std::move(creator))); }
   void clear() { registry_.clear(); }
   bool knows(std::string_view name) const { return registry_.knows(name); }
 
@@ -134,11 +153,25 @@ struct CanView : ForBoard {};
 struct Dma : ForBoard {};
 }  // namespace backend_rule
 
+namespace backend_rule {
+// A slot's factory as BackendFactories holds it: a named factory knows the
+// key of its slot.
+template <class F>
+struct SlotFactory {
+  static F made(const char*) { return F{}; }
+};
+template <class T>
+struct SlotFactory<NamedBackendFactory<T>> {
+  static NamedBackendFactory<T> made(const char* slot) { return NamedBackendFactory<T>(slot); }
+};
+}  // namespace backend_rule
+
 // The factories of all slots, one member per slot that has a factory,
 // named in KorvaBackendSlots.def.
 struct BackendFactories {
 #define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, key, ...) \
-  __VA_OPT__(backend_rule::rule::Factory<Interface> __VA_ARGS__;)
+  __VA_OPT__(backend_rule::rule::Factory<Interface> __VA_ARGS__ =         \
+                 backend_rule::SlotFactory<backend_rule::rule::Factory<Interface>>::made("" key);)
 #include "KorvaBackendSlots.def"
 #undef KORVA_BACKEND_SLOT
 };
@@ -149,6 +182,20 @@ void resetBackendFactories();
 // The text of a key below the board's "BoardSetup/BaseBoard" node; false
 // when the board has no description or the key is absent.
 bool readBaseBoardKey(int board, const char* path, std::string& value);
+
+// The description key of each slot by its getter's name
+// (backend_key::getUpdateTiming is "Updater/TimingUpdateType"); empty for
+// the slots chosen otherwise.
+namespace backend_key {
+#define KORVA_BACKEND_SLOT(slot, getter, Interface, make, rule, key, ...) inline constexpr char getter[] = "" key;
+#include "KorvaBackendSlots.def"
+#undef KORVA_BACKEND_SLOT
+}  // namespace backend_key
+
+// The answer of a command that finds the strategy of a slot missing:
+// ERR_FUNCTION_NOT_IMPLEMENTED (100011) when the board's description names
+// a pending strategy under the slot's key, else `otherwise`.
+int missingStrategyAnswer(int board, const char* key, int otherwise);
 
 // One operation per slot, in the order of KorvaBackendSlots.def; each
 // returns a fresh back end for the board (possibly empty).

@@ -10,6 +10,10 @@
 // whole so that the object is kept. The registration is also remembered:
 // resetBackendFactories() enters it again after clearing the factories, so
 // a test that clears them does not lose the families for the next test.
+//
+// A name still waiting for its family is on the pending strategy list
+// (api/korva_api/core/pending_strategies.txt): the change that registers it
+// takes it off, or the pending-strategy test of the assembled library fails.
 #pragma once
 #include <memory>
 

@@ -155,6 +155,11 @@ std::shared_ptr<IfCalAccess> createCalAccess(int board) {
   return std::make_shared<CalAccessBase>();
 }
 
-void registerCalAccessBackend() { backendFactories().calAccess.setDefault(&createCalAccess); }
+// "CalAccessBase" is registered so that the library is seen to hold it; the
+// default serves the other names, as it always has.
+void registerCalAccessBackend() {
+  backendFactories().calAccess.registerType("CalAccessBase", &createCalAccess);
+  backendFactories().calAccess.setDefault(&createCalAccess);
+}
 
 }  // namespace cal

@@ -264,18 +264,43 @@ int I2CAccessNone::writeCommandByte(std::uint8_t, std::uint32_t, std::uint8_t, s
 
 // --- the factory ----------------------------------------------------------
 
+namespace {
+
+template <class Access>
+std::shared_ptr<IfI2CAccess> madeI2CAccess(int board) {
+  return std::make_shared<Access>(board);
+}
+
+// The transports by the name of "Devices/I2CAccess".
+struct I2CAccessRow {
+  const char* name;
+  std::shared_ptr<IfI2CAccess> (*make)(int board);
+};
+constexpr I2CAccessRow kI2CAccessRows[] = {
+    {"KORVA_WISHBONE", &madeI2CAccess<I2CAccessKorvaLegacy>},
+    {"BRESK", &madeI2CAccess<I2CAccessBresk>},
+    {"NONE", &madeI2CAccess<I2CAccessNone>},
+};
+
+}  // namespace
+
 std::shared_ptr<IfI2CAccess> createI2CAccess(int board) {
   const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
   const pugi::xml_node base = object ? object->getBaseBoardNode() : pugi::xml_node();
   const pugi::xml_node node = base.child("Devices").child("I2CAccess");
   if (!node) return nullptr;
   const std::string_view kind = trimmedRight(node.child_value());
-  if (equalsIgnoreCase(kind, "KORVA_WISHBONE")) return std::make_shared<I2CAccessKorvaLegacy>(board);
-  if (equalsIgnoreCase(kind, "BRESK")) return std::make_shared<I2CAccessBresk>(board);
-  if (equalsIgnoreCase(kind, "NONE")) return std::make_shared<I2CAccessNone>(board);
+  for (const I2CAccessRow& row : kI2CAccessRows)
+    if (equalsIgnoreCase(kind, row.name)) return row.make(board);
   return nullptr;
 }
 
-void registerI2CAccessBackend() { backendFactories().i2cAccess.setDefault(&createI2CAccess); }
+// The names are registered so that the library is seen to hold them; the
+// default takes the other names, as it always has.
+void registerI2CAccessBackend() {
+  auto& factory = backendFactories().i2cAccess;
+  for (const I2CAccessRow& row : kI2CAccessRows) factory.registerType(row.name, &createI2CAccess);
+  factory.setDefault(&createI2CAccess);
+}
 
 }  // namespace i2c

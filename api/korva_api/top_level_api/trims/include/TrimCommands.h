@@ -21,9 +21,13 @@ int CmdUpdateResCMR(int nBoardNo, int nCommandId, int nVal);
 // A strategy: (board, channel argument of the command) -> result code.
 using TrimStrategy = std::function<int(int board, int channel)>;
 enum class TrimKind { ResCmr, CTrimm };
-// Installs a board family's strategy under one of the known names; false
-// for a name the table does not know.
+// Installs a board family's strategy under a name of the pending strategy
+// list (the key of the kind); false for any other name, the library's own
+// among them.
 bool registerTrimStrategy(TrimKind kind, std::string_view name, TrimStrategy strategy);
+// Whether the library holds a strategy of the name: its own, or one a family
+// registered.
+bool knowsTrimStrategy(TrimKind kind, std::string_view name);
 // Forgets the families' strategies (tests, library teardown).
 void resetTrimStrategies();
 

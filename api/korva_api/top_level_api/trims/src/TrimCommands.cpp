@@ -89,12 +89,12 @@ TrimSource trimSource(int board, int channel) {
 
 // The command frame: the board's key, its strategy, the result logged.
 template <class Scope>
-int runTrimCommand(Scope& trace, TrimKind kind, const char* key, int missingKeyResult, int board, int channel) {
+int runTrimCommand(Scope& trace, TrimKind kind, int missingKeyResult, int board, int channel) {
   const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
   if (!object) return ERR_BOARD_NOT_FOUND;
   if (!object->getBaseBoardNode()) return ERR_NONE;
   std::string name;
-  if (!readBaseBoardKey(board, key, name)) return missingKeyResult;
+  if (!readBaseBoardKey(board, trimStrategyKey(kind), name)) return missingKeyResult;
   return korva_trace::logResult(trace, runTrimStrategy(kind, name, board, channel));
 }
 
@@ -103,13 +103,13 @@ int runTrimCommand(Scope& trace, TrimKind kind, const char* key, int missingKeyR
 int CmdUpdateCTRIMM(int nBoardNo, int nCommandId, int nChannelNo) {
   korva_trace::CommandChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateCTRIMM", nBoardNo, nCommandId,
                                          nChannelNo);
-  return runTrimCommand(trace, TrimKind::CTrimm, "Updater/CtrimmUpdateType", ERR_TARGET_UNKNOWN, nBoardNo, nChannelNo);
+  return runTrimCommand(trace, TrimKind::CTrimm, ERR_TARGET_UNKNOWN, nBoardNo, nChannelNo);
 }
 
 int CmdUpdateResCMR(int nBoardNo, int nCommandId, int nVal) {
   korva_trace::CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateResCMR", nBoardNo, nCommandId,
                                        nVal);
-  return runTrimCommand(trace, TrimKind::ResCmr, "Updater/ResCmrUpdateType", ERR_NONE, nBoardNo, nVal);
+  return runTrimCommand(trace, TrimKind::ResCmr, ERR_NONE, nBoardNo, nVal);
 }
 
 int KorvaLV_UpdateCTrimm(int boardno, int channelno) {

@@ -1,15 +1,15 @@
 // The tables of trim strategies by name.
 #include <map>
 #include <mutex>
-#include <set>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "ApiErrorCodes.h"
-#include "ApiLog.h"
 #include "KorvaBackends.h"
 #include "TrimCommands.h"
 #include "TrimStrategyTable.h"
+#include "korva_core/PendingStrategies.h"
 
 namespace {
 
@@ -17,24 +17,21 @@ int noTrim(int, int) { return ERR_NONE; }
 
 struct TrimStrategyRow {
   const char* name;
-  int (*strategy)(int board, int channel);  // null: a family's, registered later
+  int (*strategy)(int board, int channel);
 };
 
+// The library's own strategies; the families' names are on the pending
+// strategy list until their families register them.
 constexpr TrimStrategyRow kResCmrRows[] = {
     {"ResCmrUpdate_DACC", &Korva5212dACC_UpdateCMR},
     {"ResCmrUpdate_41XX", &KorvaLV_UpdateCMR},
     {"ResCmrUpdate_MULTI", &KORVA5212MULTI_UpdateCMR},
-    {"ResCmrUpdate_43xx_MULTI", nullptr},
-    {"ResCmrUpdate_43xx_POWER", nullptr},
-    {"ResCmrUpdate_43xx_POWER_V2", nullptr},
-    {"ResCmrUpdate_BRESK", nullptr},
     {"ResCmrUpdate_None", &noTrim},
 };
 
 constexpr TrimStrategyRow kCTrimmRows[] = {
-    {"CtrimmUpdate_41XX", &KorvaLV_UpdateCTrimm},    {"CtrimmUpdate_43xx_POWER_Hf_Tune", nullptr},
-    {"CtrimmUpdate_43xx_POWER_V2_Hf_Tune", nullptr}, {"CtrimmUpdate_43xx_MULTI_Hf_Tune", nullptr},
-    {"CtrimmUpdate_52XX_LV_ACC", nullptr},           {"CtrimmUpdate_None", &noTrim},
+    {"CtrimmUpdate_41XX", &KorvaLV_UpdateCTrimm},
+    {"CtrimmUpdate_None", &noTrim},
 };
 
 std::span<const TrimStrategyRow> rowsOf(TrimKind kind) {
@@ -49,41 +46,41 @@ const TrimStrategyRow* findRow(TrimKind kind, std::string_view name) {
   return nullptr;
 }
 
-// The families' strategies, by row name; the names already reported as
-// missing.
-std::mutex g_trimMutex;  // guards g_familyStrategies and g_reportedMissing
-std::map<std::string, TrimStrategy> g_familyStrategies;
-std::set<std::string> g_reportedMissing;
+// The families' strategies, by kind and lower-case name.
+std::mutex g_trimMutex;  // guards g_familyStrategies
+std::map<std::pair<TrimKind, std::string>, TrimStrategy> g_familyStrategies;
+
+TrimStrategy familyStrategy(TrimKind kind, std::string_view name) {
+  std::lock_guard lock(g_trimMutex);
+  auto it = g_familyStrategies.find({kind, lowerAscii(name)});
+  return it == g_familyStrategies.end() ? TrimStrategy() : it->second;
+}
 
 }  // namespace
 
+const char* trimStrategyKey(TrimKind kind) {
+  return kind == TrimKind::ResCmr ? "Updater/ResCmrUpdateType" : "Updater/CtrimmUpdateType";
+}
+
 bool registerTrimStrategy(TrimKind kind, std::string_view name, TrimStrategy strategy) {
-  const TrimStrategyRow* row = findRow(kind, name);
-  if (row == nullptr || row->strategy != nullptr) return false;
+  if (!korva_seams::isPendingStrategy(trimStrategyKey(kind), name)) return false;
   std::lock_guard lock(g_trimMutex);
-  g_familyStrategies[row->name] = std::move(strategy);
+  g_familyStrategies[{kind, lowerAscii(name)}] = std::move(strategy);
   return true;
 }
 
 void resetTrimStrategies() {
   std::lock_guard lock(g_trimMutex);
   g_familyStrategies.clear();
-  g_reportedMissing.clear();
+}
+
+bool knowsTrimStrategy(TrimKind kind, std::string_view name) {
+  return findRow(kind, name) != nullptr || familyStrategy(kind, name);
 }
 
 int runTrimStrategy(TrimKind kind, std::string_view name, int board, int channel) {
-  const TrimStrategyRow* row = findRow(kind, name);
-  if (row == nullptr) return ERR_INTERNAL_ERROR;
-  if (row->strategy != nullptr) return row->strategy(board, channel);
-  TrimStrategy strategy;
-  {
-    std::lock_guard lock(g_trimMutex);
-    auto it = g_familyStrategies.find(row->name);
-    if (it != g_familyStrategies.end()) {
-      strategy = it->second;
-    } else if (g_reportedMissing.insert(row->name).second) {
-      KORVA_LOG(LogOnError, "{}: {}", row->name, getErrorConstantText(ERR_FUNCTION_NOT_IMPLEMENTED));
-    }
-  }
-  return strategy ? strategy(board, channel) : ERR_FUNCTION_NOT_IMPLEMENTED;
+  if (const TrimStrategyRow* row = findRow(kind, name)) return row->strategy(board, channel);
+  if (const TrimStrategy strategy = familyStrategy(kind, name)) return strategy(board, channel);
+  if (korva_seams::reportPendingStrategy(trimStrategyKey(kind), name)) return ERR_FUNCTION_NOT_IMPLEMENTED;
+  return ERR_INTERNAL_ERROR;
 }

@@ -4,6 +4,9 @@
 
 #include "TrimCommands.h"
 
-// 100010 for a name the table does not know; 100011 for a family's
-// strategy that is not registered; else the strategy's result.
+// The description key that names the board's strategy of the kind.
+const char* trimStrategyKey(TrimKind kind);
+
+// The strategy's result; 100011 (logged once) for a name on the pending
+// strategy list that no family registered; 100010 for any other name.
 int runTrimStrategy(TrimKind kind, std::string_view name, int board, int channel);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace pugi {
 class xml_node;
@@ -26,6 +27,9 @@ class IfUpdateARef {
 // missing key or an unknown name. A new one for every call. Throws
 // "Singleton not instantiated" without a board manager.
 std::shared_ptr<IfUpdateARef> createUpdateARef(int board);
+// Whether the library holds the updater of the name (without regard to
+// case); a name on the pending strategy list is not held.
+bool knowsARefUpdater(std::string_view name);
 
 // A board without an adjustable reference: nothing is written.
 class ARefNone final : public IfUpdateARef {

@@ -1,25 +1,48 @@
 // The analog-reference updaters by the name in the board description.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "IfUpdateARef.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
+#include "korva_core/PendingStrategies.h"
 
 namespace param_update_a_ref {
 namespace {
 
-// The families whose updater belongs to their own code ("ARefUpdate_DACC",
-// "_DSTG", "_4312_DLV", "_43xx_MULTI", "_43xx_POWER", "_BRESK"). Until it is
-// in the library their boards get this one, which touches nothing and says
-// so.
+constexpr char kARefUpdateKey[] = "Updater/ARefUpdateType";
+
+// What a board gets whose updater is on the pending strategy list (the
+// families' own updaters, not built yet): it touches nothing and says so.
 class FamilyARefPending final : public IfUpdateARef {
  public:
   int updateHardware(int, int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
   int setCalPwm(int, int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 };
+
+template <class Updater>
+std::shared_ptr<IfUpdateARef> madeARefUpdater() {
+  return std::make_shared<Updater>();
+}
+
+struct ARefUpdaterRow {
+  const char* name;
+  std::shared_ptr<IfUpdateARef> (*make)();
+};
+
+constexpr ARefUpdaterRow kARefUpdaters[] = {
+    {"ARefUpdate_41XX", &madeARefUpdater<Korva41xx>},
+    {"ARefUpdate_None", &madeARefUpdater<ARefNone>},
+};
+
+const ARefUpdaterRow* aRefUpdaterRow(std::string_view name) {
+  for (const ARefUpdaterRow& row : kARefUpdaters)
+    if (equalsIgnoreCase(name, row.name)) return &row;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -28,14 +51,12 @@ std::shared_ptr<IfUpdateARef> createUpdateARef(int board) {
   static_cast<void>(getBoardMgr());
   if (board < 0 || board >= kBoardPropCount) return nullptr;
   std::string name;
-  if (!readBaseBoardKey(board, "Updater/ARefUpdateType", name)) return nullptr;
-  if (equalsIgnoreCase(name, "ARefUpdate_41XX")) return std::make_shared<Korva41xx>();
-  if (equalsIgnoreCase(name, "ARefUpdate_None")) return std::make_shared<ARefNone>();
-  for (const char* family : {"ARefUpdate_DACC", "ARefUpdate_DSTG", "ARefUpdate_4312_DLV", "ARefUpdate_43xx_MULTI",
-                             "ARefUpdate_43xx_POWER", "ARefUpdate_BRESK"}) {
-    if (equalsIgnoreCase(name, family)) return std::make_shared<FamilyARefPending>();
-  }
+  if (!readBaseBoardKey(board, kARefUpdateKey, name)) return nullptr;
+  if (const ARefUpdaterRow* row = aRefUpdaterRow(name)) return row->make();
+  if (korva_seams::reportPendingStrategy(kARefUpdateKey, name)) return std::make_shared<FamilyARefPending>();
   return nullptr;
 }
+
+bool knowsARefUpdater(std::string_view name) { return aRefUpdaterRow(name) != nullptr; }
 
 }  // namespace param_update_a_ref

@@ -1,11 +1,12 @@
 // The factories of the AI-side back ends: the AI channel updater, the two
 // analog-output views, the ADC-enable and the stream-data-enable updater.
-// The updaters of the board families that are not built yet stand in as
-// pending updaters: they keep the board index, answer false to the two
-// questions and 100011 to every other operation, except the shunt and the
-// delay compensation refreshes the AI setters run after each stored value:
-// those keep the interface's own answer (nothing changed, 0), as before the
-// families had an updater.
+// A name on the pending strategy list (the updaters of the board families
+// not built yet) gets the slot's pending stand-in: the AI one keeps the
+// board index, answers false to the two questions and 100011 to every other
+// operation, except the shunt and the delay compensation refreshes the AI
+// setters run after each stored value: those keep the interface's own
+// answer (nothing changed, 0), as before the families had an updater. The
+// analog-output views stand in only for the analog-output updater's name.
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -58,14 +59,6 @@ class PendingUpdateStreamDataEn final : public IfUpdateStreamDataEn {
   int updateStreamDataEn() override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 };
 
-// The AI updater names in the order they are tried; the last one is the
-// do-nothing updater, the others belong to the board families.
-constexpr const char* kFamilyAiUpdaters[] = {
-    "AiUpdate_5212_DACC",   "AiUpdate_5212_DSTG",  "AiUpdate_5212_V",        "AiUpdate_4312_DLV",
-    "AiUpdate_4312_DLV_32", "AiUpdate_43xx_POWER", "AiUpdate_43xx_POWER_V2", "AiUpdate_43xx_SUB",
-    "AiUpdate_MULTI_S1",    "AiUpdate_MULTI_STD",  "AiUpdate_AVALON_DEV",    "AiUpdate_43xx_MULTI",
-    "AiUpdate_43xx_ACC",    "AiUpdate_67xx_AO",    "AiUpdate_BRESK",         "AiUpdate_52xx_LV_ACC",
-};
 constexpr const char* kNoAiUpdater = "AiUpdate_None";
 constexpr const char* kAnalogOutputUpdater = "AiUpdate_67xx_AO";
 
@@ -91,8 +84,6 @@ bool namesAnalogOutput(int board) {
 std::shared_ptr<IfChannelUpdate> createChannelUpdateAI(int board) {
   std::string_view name;
   if (!baseBoardText(board, "Updater/AiUpdateType", name)) return nullptr;
-  for (const char* family : kFamilyAiUpdaters)
-    if (equalsIgnoreCase(name, family)) return std::make_shared<PendingChannelUpdateAI>(board);
   if (equalsIgnoreCase(name, kNoAiUpdater)) return std::make_shared<ChannelUpdateAI_None>(board);
   return nullptr;
 }
@@ -112,26 +103,20 @@ std::shared_ptr<IfUpdateAdcEn> createUpdateAdcEn(int board) {
   if (equalsIgnoreCase(name, "AdcEnUpdateAvalonTwoReg")) return std::make_shared<UpdateAdcEnAvalonTwoReg>(board);
   if (equalsIgnoreCase(name, "UpdateAdcEnCyclone3WithAi")) return std::make_shared<UpdateAdcEnCyclone3WithAi>(board);
   if (equalsIgnoreCase(name, "UpdateAdcEnNoneUpdater")) return std::make_shared<UpdateAdcEnNoneUpdater>(board);
-  if (equalsIgnoreCase(name, "UpdateAdcEnBreskUpdater")) return std::make_shared<PendingUpdateAdcEn>();
   return nullptr;
-}
-
-std::shared_ptr<IfUpdateStreamDataEn> createUpdateStreamDataEn(int board) {
-  std::string_view name;
-  if (!baseBoardText(board, "Updater/StreamDataEnUpdateType", name)) return nullptr;
-  return equalsIgnoreCase(name, "StreamDataEn_67xx_AO") ? std::make_shared<PendingUpdateStreamDataEn>() : nullptr;
 }
 
 void registerUpdateAiBackends() {
   BackendFactories& f = backendFactories();
-  for (const char* name : kFamilyAiUpdaters) f.channelUpdateAI.registerType(name, &createChannelUpdateAI);
   f.channelUpdateAI.registerType(kNoAiUpdater, &createChannelUpdateAI);
-  f.updateAOPattern.registerType(kAnalogOutputUpdater, &createChannelUpdateAOPattern);
-  f.updateAoConstValue.registerType(kAnalogOutputUpdater, &createChannelUpdateAO);
-  for (const char* name : {"AdcEnUpdateAvalonOneReg", "AdcEnUpdateAvalonTwoReg", "UpdateAdcEnCyclone3WithAi",
-                           "UpdateAdcEnNoneUpdater", "UpdateAdcEnBreskUpdater"})
+  f.channelUpdateAI.setPendingStandIn([](int board) { return std::make_shared<PendingChannelUpdateAI>(board); });
+  f.updateAOPattern.setPendingStandIn(&createChannelUpdateAOPattern);
+  f.updateAoConstValue.setPendingStandIn(&createChannelUpdateAO);
+  for (const char* name :
+       {"AdcEnUpdateAvalonOneReg", "AdcEnUpdateAvalonTwoReg", "UpdateAdcEnCyclone3WithAi", "UpdateAdcEnNoneUpdater"})
     f.updateAdcEn.registerType(name, &createUpdateAdcEn);
-  f.updateStreamDataEn.registerType("StreamDataEn_67xx_AO", &createUpdateStreamDataEn);
+  f.updateAdcEn.setPendingStandIn([](int) { return std::make_shared<PendingUpdateAdcEn>(); });
+  f.updateStreamDataEn.setPendingStandIn([](int) { return std::make_shared<PendingUpdateStreamDataEn>(); });
 }
 
 }  // namespace paramupdateai

@@ -32,8 +32,10 @@ inline constexpr std::uint32_t kUnsetCode = 0x7FFFFC00u;
 inline constexpr float kUnsetFloat = 2147482624.0f;
 
 // The board's updater by its description's "Updater/TimingUpdateType":
-// empty for an index outside 0..128; the legacy updater for a board whose
-// description names none, or one nobody registered.
+// empty for an index outside 0..128 and for a name on the pending strategy
+// list ("TimingUpdate_CC2", "_V3", "_QUELTA": their commands answer 100011);
+// the legacy updater for a board whose description names none, or a name
+// nobody registered or listed.
 std::shared_ptr<IfUpdateTiming> createUpdateTiming(int board);
 // Registers the updaters in the back ends' factory, the legacy one as the
 // default.

@@ -3,6 +3,7 @@
 // updater the board description names ("Updater/BdCntUpdateType").
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 struct BOARD_CNT_CHANNEL_PROP;
 
@@ -11,6 +12,9 @@ struct BOARD_CNT_CHANNEL_PROP;
 int ParamUpdateChannelBdCNT(int nBoardNo, int nChannelNo);
 
 using BdCntUpdater = int (*)(int board, int channel);
+// The updater of the name (without regard to case): every named family
+// shares the generic composer; null for a name the library does not hold.
+BdCntUpdater bdCntUpdaterNamed(std::string_view name);
 // Null for a board without a known updater name.
 BdCntUpdater selectBdCntUpdater(int board);
 // Writes both registers: 160012 for a channel other than 0, 100010 when a

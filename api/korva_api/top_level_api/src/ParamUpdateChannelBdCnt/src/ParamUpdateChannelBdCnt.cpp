@@ -183,6 +183,10 @@ int updateBdCntKorvaGeneric(int nBoardNo, int nChannelNo) {
 BdCntUpdater selectBdCntUpdater(int board) {
   std::string name;
   if (!readBaseBoardKey(board, "Updater/BdCntUpdateType", name)) return nullptr;
+  return bdCntUpdaterNamed(name);
+}
+
+BdCntUpdater bdCntUpdaterNamed(std::string_view name) {
   for (const char* generic : {"BdCntUpdate_41XX", "BdCntUpdate_DACC", "BdCntUpdate_4312_DLV", "BdCntUpdate_43xx_MULTI",
                               "BdCntUpdate_43xx_POWER", "BdCntUpdate_AVALON_DEV", "BdCntUpdate_Base", "BdCntUpdate_CNT",
                               "BdCntUpdate_DI", "BdCntUpdate_67xx_AO"})

@@ -12,6 +12,7 @@
 #include "CommandResultLog.h"
 #include "DmaConfig.h"
 #include "ErrorMerge.h"
+#include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
@@ -165,7 +166,8 @@ int CmdUpdateParamTiming(int nBoardNo, int nCommandId, int nVal) {
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(nBoardNo)->getBackends();
   const std::shared_ptr<param_update_timing::IfUpdateTiming> timing = backends ? backends->getUpdateTiming() : nullptr;
-  if (!timing) return loggedResult(trace, ERR_INTERNAL_ERROR);
+  if (!timing)
+    return loggedResult(trace, missingStrategyAnswer(nBoardNo, backend_key::getUpdateTiming, ERR_INTERNAL_ERROR));
   return loggedResult(trace, timing->updateHardware(nBoardNo));
 }
 

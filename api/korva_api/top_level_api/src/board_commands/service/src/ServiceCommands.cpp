@@ -57,6 +57,12 @@ std::shared_ptr<param_update_timing::IfUpdateTiming> serviceTimingUpdater(int bo
   return backends ? backends->getUpdateTiming() : nullptr;
 }
 
+// 100011 for a board whose description names a timing updater not built
+// yet, else 100010 as for any board left without one.
+int missingTimingUpdaterAnswer(int board) {
+  return missingStrategyAnswer(board, backend_key::getUpdateTiming, ERR_INTERNAL_ERROR);
+}
+
 std::shared_ptr<discret::IfDiscretAccess> serviceDiscretAccess(int board) {
   const auto backends = getBoardMgr().getBoard(board)->getBackends();
   return backends ? backends->getDiscret() : nullptr;
@@ -94,7 +100,7 @@ int CmdGetTimingState(int nBoardNo, int nCommandId, std::int32_t* pVal) {
   if (!serviceBoardInRange(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (pVal == nullptr) return ERR_PARAM_INVALID;
   const auto updater = serviceTimingUpdater(nBoardNo);
-  if (!updater) return ERR_INTERNAL_ERROR;
+  if (!updater) return missingTimingUpdaterAnswer(nBoardNo);
   return serviceLogged(trace, updater->getTimingState(nBoardNo, pVal));
 }
 
@@ -103,7 +109,7 @@ int CmdSetTimingState(int nBoardNo, int nCommandId, int nVal) {
                                        nVal);
   if (!serviceBoardInRange(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   const auto updater = serviceTimingUpdater(nBoardNo);
-  if (!updater) return ERR_INTERNAL_ERROR;
+  if (!updater) return missingTimingUpdaterAnswer(nBoardNo);
   if (!updater->hasBoardTiming(nBoardNo)) return serviceLogged(trace, WARNING_TIMINGSTATE_NOTIMINGMODE);
   return serviceLogged(trace, updater->issueResync(nBoardNo));
 }
@@ -113,7 +119,7 @@ int CmdGetTimingTime(int nBoardNo, int nCommandId, std::int32_t* pVal) {
                                           nCommandId, pVal);
   if (!serviceBoardInRange(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   const auto updater = serviceTimingUpdater(nBoardNo);
-  if (!updater) return ERR_INTERNAL_ERROR;
+  if (!updater) return missingTimingUpdaterAnswer(nBoardNo);
   // The system time first, then the acquisition start time; an error of
   // either ends the refresh, a warning does not.
   if (const int rc = serviceLogged(trace, updater->updateSystemTimeStruct(nBoardNo)); rc > 0) return rc;
