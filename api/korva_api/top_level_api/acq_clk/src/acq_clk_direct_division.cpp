@@ -10,7 +10,9 @@
 #include "AcqProperties.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"
@@ -44,7 +46,7 @@ std::uint32_t skipperRegister(int archetype) {
 std::uint32_t skipperValue(std::uint32_t factor) { return factor <= 1 ? 0 : factor - 1; }
 
 // 0x100000, the settle wait, then factor - 1.
-int writeSkipper(const KorvaBoard& board, std::uint32_t offset, std::uint32_t factor,
+int writeSkipper(const BoardIdentity& board, std::uint32_t offset, std::uint32_t factor,
                  korva_trace::NoArgumentsTrace& trace) {
   if (board.writeRegister(kBar1, offset, kSkipperHold) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   korva::waitClock().sleepMs(kSkipperSettleMs);
@@ -55,7 +57,7 @@ int writeSkipper(const KorvaBoard& board, std::uint32_t offset, std::uint32_t fa
 }  // namespace
 
 std::uint32_t getBaseClock(int board) {
-  const std::shared_ptr<Prop::Board> model = getBoardMgr().getBoard(board)->getPropBoard();
+  const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   const Prop::Property* property = model ? model->findAcqProperty("SampleRate") : nullptr;
   const Prop::ValueVariant* attribute = property ? property->findAttribute("BaseClock") : nullptr;
   if (!attribute) return kDefaultBaseClock;
@@ -127,25 +129,25 @@ int AcqClkPathDirectDivision::calculateSamplingRate(float wanted_sampling_rate, 
 int AcqClkPathDirectDivision::updateAcqClockPath() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "acq_clk::AcqClkPathDirectDivision::updateClockPath");
-  KorvaBoard& board = *getBoardMgr().getBoard(board_);
-  BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(board_);
+  BOARD_PROP* record = board->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   const ClockPathParameters p = calculatePathParameters(record->SampleRateInfo[0].SampleRate, true);
   if (p.divider == 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  board.setRealSampleRate(0, reachedRate(p));
+  getBoardMgr().part<BoardRings>(board_)->setRealSampleRate(0, reachedRate(p));
   const std::pair<std::uint32_t, std::uint32_t> writes[] = {{kRegDivider, p.divider - 1},
                                                             {kRegInterval, p.clkInterval},
                                                             {kRegDenominator, p.clkDenom},
                                                             {kRegNumerator, p.clkNum}};
   for (const auto& [offset, value] : writes)
-    if (board.writeRegister(kBar1, offset, value) != 0) return ERR_INTERNAL_ERROR;
+    if (board->writeRegister(kBar1, offset, value) != 0) return ERR_INTERNAL_ERROR;
   record->SampleRateInfo[0].ClockDivisor = p.oversampling;
-  return writeSkipper(board, skipperRegister(board.getArchetype()), record->SampleRateInfo[0].ClockDivisor, trace);
+  return writeSkipper(*board, skipperRegister(board->getArchetype()), record->SampleRateInfo[0].ClockDivisor, trace);
 }
 
 int AcqClkPathDirectDivision::updateClockPath() {
   const int acquisition = updateAcqClockPath();
-  if (acquisition <= 0 && getBoardMgr().getBoard(board_)->getArchetype() == kArchetypeAnalogOutput)
+  if (acquisition <= 0 && getBoardMgr().part<BoardIdentity>(board_)->getArchetype() == kArchetypeAnalogOutput)
     return updateOutClockPath(1);
   return acquisition;
 }
@@ -153,14 +155,14 @@ int AcqClkPathDirectDivision::updateClockPath() {
 int AcqClkPathDirectDivision::updateOutClockPath(int block) {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "acq_clk::AcqClkPathDirectDivision::updateOutClockPath");
-  KorvaBoard& board = *getBoardMgr().getBoard(board_);
-  BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(board_);
+  BOARD_PROP* record = board->getRawBoard();
   if (!record || block < 0 || block > 1) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const ClockPathParameters p = calculatePathParameters(record->SampleRateInfo[block].SampleRate, true);
   if (p.divider == 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  board.setRealSampleRate(block, reachedRate(p));
+  getBoardMgr().part<BoardRings>(board_)->setRealSampleRate(block, reachedRate(p));
   record->SampleRateInfo[block].ClockDivisor = p.oversampling;
-  return writeSkipper(board, kRegOutputSkipper, p.oversampling, trace);
+  return writeSkipper(*board, kRegOutputSkipper, p.oversampling, trace);
 }
 
 }  // namespace acq_clk

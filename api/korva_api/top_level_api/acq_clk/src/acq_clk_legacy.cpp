@@ -5,11 +5,14 @@
 #include "AcqClkLegacy.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "PllAccess.h"
@@ -35,14 +38,16 @@ int loggedCode(int rc) {
   return rc;
 }
 
-KorvaBoard& boardOf(int board) { return *getBoardMgr().getBoard(board); }
+BoardIdentity& boardOf(int board) { return *getBoardMgr().part<BoardIdentity>(board); }
 BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
 std::uint32_t clockSource(int board) { return recordOf(board).SigRouting.AcqClk.Source & 0xFFFFu; }
 bool externalClock(int board) {
   const std::uint32_t source = clockSource(board);
   return source == kExtClk || source == kExtTrg;
 }
-std::shared_ptr<pll::IfPLLAccess> synthesiser(int board) { return boardOf(board).getBackends()->getPLLDevice(); }
+std::shared_ptr<pll::IfPLLAccess> synthesiser(int board) {
+  return getBoardMgr().part<BoardBackendAccess>(board)->getBackends()->getPLLDevice();
+}
 std::uint32_t aiChannelCount(int board) {
   return std::min<std::uint32_t>(recordOf(board).FeatureInfo.Board.MaxChannelCountAI, 32);
 }
@@ -50,7 +55,8 @@ std::uint32_t aiChannelCount(int board) {
 // The converter settings of the rate the synthesiser reached; a failure is
 // logged and counts as zero settings.
 int settingsOfReachedRate(int board, pll::IfPLLAccess& device, pll::SampleRateSettings& settings) {
-  settings = device.getSampleRateSettings(static_cast<float>(boardOf(board).getRealSampleRate(0)));
+  settings =
+      device.getSampleRateSettings(static_cast<float>(getBoardMgr().part<BoardRings>(board)->getRealSampleRate(0)));
   const int rc = loggedCode(settings.result);
   if (rc != 0) settings = {};
   return rc;
@@ -252,7 +258,7 @@ int AcqClkPathLegacyGen2Skipper::setLRClockSkipper() { return writeLegacySkipper
 std::shared_ptr<IfAcqClk> createLegacyAcqClkPath(int board) {
   getBoardMgr();  // throws without a board manager
   if (board < 0 || board >= kBoardPropCount) return nullptr;
-  const pugi::xml_node base = getBoardMgr().boardAt(board)->getBaseBoardNode();
+  const pugi::xml_node base = getBoardMgr().partAt<BoardDocuments>(board)->getBaseBoardNode();
   const pugi::xml_node node = base ? base.child("Updater").child("AcqClkPathType") : pugi::xml_node();
   if (!node) return nullptr;
   const std::string_view name = node.child_value();

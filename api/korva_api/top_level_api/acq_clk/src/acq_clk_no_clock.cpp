@@ -4,8 +4,8 @@
 
 #include "AcqClkPaths.h"
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace acq_clk {
@@ -20,7 +20,7 @@ std::shared_ptr<IfAcqClk> createAcqClkPath(int board) {
   if (board < 0 || board >= kBoardPropCount) return nullptr;
   // The text as the description holds it: a blank around the name makes
   // it a name nobody knows.
-  const pugi::xml_node base = getBoardMgr().boardAt(board)->getBaseBoardNode();
+  const pugi::xml_node base = getBoardMgr().partAt<BoardDocuments>(board)->getBaseBoardNode();
   const pugi::xml_node node = base ? base.child("Updater").child("AcqClkPathType") : pugi::xml_node();
   if (!node) return nullptr;
   const std::string_view name = node.child_value();

@@ -94,11 +94,11 @@ class LegacyClockTest : public update_test::UpdateBoardTest {
                              "</AcqClkPathType></Updater>" + (pll ? "<Devices><PLL>PLL_TEST</PLL></Devices>" : "") +
                              "</BaseBoard></BoardSetup></Properties>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board().setPropertiesXML(document);
-    board().getBackends()->createAll(0);
+    documents().setPropertiesXML(document);
+    backendAccess().getBackends()->createAll(0);
     ASSERT_NE(path_(), nullptr);
   }
-  static std::shared_ptr<acq_clk::IfAcqClk> path_() { return board().getBackends()->getAcqClkPath(); }
+  static std::shared_ptr<acq_clk::IfAcqClk> path_() { return backendAccess().getBackends()->getAcqClkPath(); }
   Writes writesTo(std::uint32_t offset) const {
     Writes out;
     for (const auto& w : registers->writes)
@@ -185,7 +185,7 @@ TEST_F(LegacyClockTest, SkipperStrobeThenFactorAndLrDivider) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     describePath(c.path);
-    board().setArchetype(c.archetype);
+    identity().setArchetype(c.archetype);
     synth->adcMode = c.mode;
     record().SampleRateInfo[0].ClockDivisor = c.factor;
     clock.sleeps.clear();
@@ -198,7 +198,7 @@ TEST_F(LegacyClockTest, SkipperStrobeThenFactorAndLrDivider) {
   // Off PLL_CLK the skipper holds 0 and no LR divider.
   record().SigRouting.AcqClk.Source = 3;
   describePath("AcqClkPath_Legacy_Gen2_Skipper");
-  board().setArchetype(0);
+  identity().setArchetype(0);
   registers->writes.clear();
   record().ClockChain.Skipper = 9;
   auto& path = dynamic_cast<acq_clk::AcqClkPathLegacyBase&>(*path_());

@@ -32,9 +32,9 @@ class DirectDivisionTest : public update_test::UpdateBoardTest {
     auto model = std::make_shared<Prop::Board>(0);
     Prop::Property& rate = model->sections["AcqProp"].properties.getOrCreate("SampleRate");
     if (text) rate.attributes.set("BaseClock", Prop::ValueVariant(text));
-    board().setPropBoard(model);
+    documents().setPropBoard(model);
   }
-  static std::shared_ptr<acq_clk::IfAcqClk> path() { return board().getBackends()->getAcqClkPath(); }
+  static std::shared_ptr<acq_clk::IfAcqClk> path() { return backendAccess().getBackends()->getAcqClkPath(); }
   static acq_clk::AcqClkPathDirectDivision& direct() {
     return dynamic_cast<acq_clk::AcqClkPathDirectDivision&>(*path());
   }
@@ -96,7 +96,7 @@ TEST_F(DirectDivisionTest, TheUpdateWritesTheDividersAndTheSkipper) {
   record().SampleRateInfo[0].SampleRate = 30000.0f;
   EXPECT_EQ(path()->updateClockPath(), 0);
   EXPECT_EQ(registers->writes, (Writes{{0x68, 6665}, {0x6C, 1}, {0x70, 2}, {0x74, 1}, {0x144, 0x100000}, {0x144, 0}}));
-  EXPECT_EQ(board().getRealSampleRate(0), 30000.0);
+  EXPECT_EQ(rings().getRealSampleRate(0), 30000.0);
   EXPECT_EQ(record().SampleRateInfo[0].ClockDivisor, 1u);
   EXPECT_EQ(clock.sleeps, std::vector<std::uint32_t>{2});
   EXPECT_EQ(path()->getAdcConMask(), 0u);
@@ -104,7 +104,7 @@ TEST_F(DirectDivisionTest, TheUpdateWritesTheDividersAndTheSkipper) {
 
 TEST_F(DirectDivisionTest, OversamplingRunsTheDividersFasterAndSetsTheSkipper) {
   // Archetype 2 chooses its factor from the oversampling rate.
-  board().setArchetype(2);
+  identity().setArchetype(2);
   record().AcqProp.OverSampling = 1;
   describe(kDirect,
            "<AcquisitionProperties><AcqProp><OverSamplingSampleRate><ID0>40000</ID0></OverSamplingSampleRate>"
@@ -113,17 +113,17 @@ TEST_F(DirectDivisionTest, OversamplingRunsTheDividersFasterAndSetsTheSkipper) {
   EXPECT_EQ(path()->updateClockPath(), 0);
   EXPECT_EQ(registers->writes, (Writes{{0x68, 4999}, {0x6C, 0}, {0x70, 0}, {0x74, 0}, {0xFC, 0x100000}, {0xFC, 3}}));
   EXPECT_EQ(record().SampleRateInfo[0].ClockDivisor, 4u);
-  EXPECT_EQ(board().getRealSampleRate(0), 40000.0);
+  EXPECT_EQ(rings().getRealSampleRate(0), 40000.0);
 }
 
 TEST_F(DirectDivisionTest, ARateOutsideOneHertzToTheBaseClockIsRefused) {
   for (float wanted : {0.5f, 0.0f, -3.0f, 200000001.0f * 2}) {
     SCOPED_TRACE(wanted);
     record().SampleRateInfo[0].SampleRate = wanted;
-    board().setRealSampleRate(0, 1234.0);
+    rings().setRealSampleRate(0, 1234.0);
     EXPECT_EQ(path()->updateClockPath(), ERR_INTERNAL_ERROR);
     EXPECT_TRUE(registers->writes.empty());
-    EXPECT_EQ(board().getRealSampleRate(0), 1234.0);
+    EXPECT_EQ(rings().getRealSampleRate(0), 1234.0);
     double actual = -1.0;
     EXPECT_EQ(path()->calculateSamplingRate(wanted, &actual), ERR_INTERNAL_ERROR);
     EXPECT_EQ(actual, -1.0);
@@ -142,13 +142,13 @@ TEST_F(DirectDivisionTest, AFailedWriteEndsTheUpdate) {
 }
 
 TEST_F(DirectDivisionTest, TheAnalogOutputBoardAlsoSetsTheOutputSkipper) {
-  board().setArchetype(16);
+  identity().setArchetype(16);
   record().SampleRateInfo[0].SampleRate = 100000.0f;
   record().SampleRateInfo[1].SampleRate = 50000.0f;
   EXPECT_EQ(path()->updateClockPath(), 0);
   const Writes tail(registers->writes.end() - 2, registers->writes.end());
   EXPECT_EQ(tail, (Writes{{0xF8, 0x100000}, {0xF8, 0}}));
-  EXPECT_EQ(board().getRealSampleRate(1), 50000.0);
+  EXPECT_EQ(rings().getRealSampleRate(1), 50000.0);
   EXPECT_EQ(record().SampleRateInfo[1].ClockDivisor, 1u);
 
   registers->writes.clear();

@@ -6,9 +6,9 @@
 #include "AcqPaths.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace acq_path {
@@ -43,8 +43,8 @@ std::uint32_t dividerCode(std::uint32_t divider) {
 }
 
 int AcqPathQuelta::setupAcqPath() {
-  KorvaBoard& board = *getBoardMgr().getBoard(board_);
-  BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(board_);
+  BOARD_PROP* record = board->getRawBoard();
   if (!record) return ERR_INTERNAL_ERROR;
   const std::uint32_t aiCount = record->FeatureInfo.Board.MaxChannelCountAI;
   // Four bits per channel: a ninth channel would run past the word.
@@ -54,7 +54,7 @@ int AcqPathQuelta::setupAcqPath() {
   }
   int result = 0;
   auto write = [&](std::uint32_t offset, std::uint32_t value) {
-    if (board.writeRegister(1, offset, value) != 0) {
+    if (board->writeRegister(1, offset, value) != 0) {
       KORVA_LOG(LogOnError, "board {}: BAR1 0x{:X}: {}", board_, offset, getErrorConstantText(ERR_INTERNAL_ERROR));
       result = ERR_INTERNAL_ERROR;
     }
@@ -67,7 +67,7 @@ int AcqPathQuelta::setupAcqPath() {
   for (std::uint32_t i = 0; i < counters; ++i) {
     const std::uint32_t offset = i < 4 ? 0x4000 + 4 * i : 0x4010 + 4 * i;
     std::uint32_t current = 0;
-    if (board.readRegister(1, offset, current) != 0) {
+    if (board->readRegister(1, offset, current) != 0) {
       KORVA_LOG(LogOnError, "board {}: BAR1 0x{:X}: {}", board_, offset, getErrorConstantText(ERR_INTERNAL_ERROR));
       result = ERR_INTERNAL_ERROR;
       continue;

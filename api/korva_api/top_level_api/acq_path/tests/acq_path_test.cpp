@@ -55,15 +55,15 @@ TEST_F(AcqPathTest, RefusalsOfTheNetworkNode) {
 
 TEST_F(AcqPathTest, FactoryKeys) {
   describe("<AcqDataPathType>acqdatapath_legacy</AcqDataPathType>");
-  auto legacy = board().getBackends()->getAcqPath();
+  auto legacy = backendAccess().getBackends()->getAcqPath();
   ASSERT_NE(legacy, nullptr);
   EXPECT_EQ(legacy->setupAcqPath(), 0);
   EXPECT_TRUE(registers->writes.empty());
   describe("<AcqDataPathType>AcqDataPath_QUELTA</AcqDataPathType>");
-  EXPECT_NE(dynamic_cast<acq_path::AcqPathQuelta*>(board().getBackends()->getAcqPath().get()), nullptr);
+  EXPECT_NE(dynamic_cast<acq_path::AcqPathQuelta*>(backendAccess().getBackends()->getAcqPath().get()), nullptr);
   describe("");
-  EXPECT_EQ(board().getBackends()->getAcqPath(), nullptr);
-  EXPECT_EQ(board().setupAcqPath(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(backendAccess().getBackends()->getAcqPath(), nullptr);
+  EXPECT_EQ(backendAccess().setupAcqPath(), ERR_INTERNAL_ERROR);
 }
 
 }  // namespace

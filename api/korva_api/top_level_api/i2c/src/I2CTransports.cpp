@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "BoardDocuments.h"
 #include "BreskAccess.h"
 #include "DevAccess.h"
 #include "I2CBus.h"
@@ -13,7 +14,6 @@
 #include "I2CTransfer.h"
 #include "InternalI2C.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "signatures/ClockingSignatures.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -285,7 +285,7 @@ constexpr I2CAccessRow kI2CAccessRows[] = {
 }  // namespace
 
 std::shared_ptr<IfI2CAccess> createI2CAccess(int board) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   const pugi::xml_node base = object ? object->getBaseBoardNode() : pugi::xml_node();
   const pugi::xml_node node = base.child("Devices").child("I2CAccess");
   if (!node) return nullptr;

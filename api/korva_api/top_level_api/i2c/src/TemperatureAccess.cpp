@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 
@@ -66,7 +67,7 @@ pugi::xml_node roleElement(const pugi::xml_node& devices, const char* role) {
 
 int readFpgaTemperature(const TemperatureSource& source, double* value) {
   if (source.bar > 2) return ERR_INTERNAL_ERROR;
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(source.board);
+  const auto board = getBoardMgr().part<BoardIdentity>(source.board);
   if (!board) return ERR_INTERNAL_ERROR;
   std::uint32_t raw = 0;
   if (int rc = board->readRegister(source.bar, static_cast<std::uint32_t>(source.offset), raw)) return rc;
@@ -106,7 +107,7 @@ int TemperatureAccess::readTemperature(int index, double* value) {
 }
 
 std::shared_ptr<IfTemperatureAccess> createTemperatureAccess(int board) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   if (!object) return nullptr;
   std::array<TemperatureSource, kTemperatureSources> sources;
   for (TemperatureSource& s : sources) s.board = board;

@@ -5,9 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -35,8 +36,8 @@ class BoardI2CAccessTest : public BoardFixture {
     const std::string text =
         "<BoardProperties><BoardSetup><BaseBoard>" + baseBoard + "</BaseBoard></BoardSetup></BoardProperties>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board(0).setPropertiesXML(document);
-    board(0).getBackends()->createAll(0);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
   }
   std::shared_ptr<SilentTransport> transport = std::make_shared<SilentTransport>();
 };

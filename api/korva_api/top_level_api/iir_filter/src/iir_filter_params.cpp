@@ -2,9 +2,10 @@
 // board's clock path reached.
 #include <algorithm>
 
+#include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "IirFilterDesign.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 
@@ -17,10 +18,9 @@ bool isMarker(float v, std::uint32_t marker) { return v == static_cast<float>(ma
 
 int makeIIRFilterParams(int board, const IIRFilterSetting& setting, IIRFilterParams& out) {
   out.enabled = false;
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
-  const BOARD_PROP* record = object ? object->getRawBoard() : nullptr;
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
   const double recordRate = record ? record->SampleRateInfo[0].SampleRate : 0.0;
-  double rate = object ? object->getRealSampleRate(0) : 0.0;
+  double rate = getBoardMgr().part<BoardRings>(board)->getRealSampleRate(0);
   if (rate <= 0.0) rate = recordRate;
   out.samplingrate = rate;
   out.order = setting.order;

@@ -11,8 +11,8 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "IirFilterDesign.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 #include "iir_reference_table.h"
@@ -225,7 +225,7 @@ TEST_F(IirParamsBoard, DerivesTheParametersOfTheSetting) {
       {0, 0, {100.0f, 2, 0}, true, -1, 0},
   };
   for (const Case& c : cases) {
-    getBoardMgr().boardAt(0)->setRealSampleRate(0, c.realRate);
+    getBoardMgr().partAt<BoardRings>(0)->setRealSampleRate(0, c.realRate);
     g_boardProps[0].SampleRateInfo[0].SampleRate = c.recordRate;
     korva_iir::IIRFilterParams params;
     params.freq.f_low = -1;

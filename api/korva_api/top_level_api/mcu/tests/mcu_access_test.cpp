@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
 #include "mcu_fixture.h"
 
 namespace mcu_test {
@@ -224,7 +224,7 @@ TEST_F(McuAccessTest, TheDescriptionNamesTheBoardKind) {
   }
   auto document = std::make_shared<pugi::xml_document>();
   ASSERT_TRUE(document->load_string("<BoardProperties><BoardSetup><BaseBoard/></BoardSetup></BoardProperties>"));
-  getBoardMgr().boardAt(0)->setPropertiesXML(document);
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
   EXPECT_EQ(makeAccess(), nullptr) << "no McuType";
   EXPECT_EQ(mcu_access::createMCUAccess(129), nullptr);
 }

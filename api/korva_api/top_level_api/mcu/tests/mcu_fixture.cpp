@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
 
 namespace mcu_test {
 
@@ -62,7 +62,7 @@ void McuBoardFixture::describe(const char* mcuType) {
       "</BoardProperties>",
       mcuType);
   ASSERT_TRUE(document->load_string(text.c_str()));
-  getBoardMgr().boardAt(0)->setPropertiesXML(document);
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
   sim::systemSimulator().resetBoard(0);
   registers.writes.clear();
 }

@@ -7,10 +7,10 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "I2CBus.h"
 #include "InternalI2C.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PllAccess.h"
 #include "cy22150_search.h"
@@ -143,7 +143,7 @@ int PLL_CY22150_Device::setSampleRate(float rate, std::uint32_t* plldivider) {
   record.ClockChain.Q = values.Q;
   record.ClockChain.PDiv = values.PDiv;
   record.ClockChain.PllClk = values.PllClk;
-  getBoardMgr().getBoard(m_board_no)->setRealSampleRate(0, actual);
+  getBoardMgr().part<BoardRings>(m_board_no)->setRealSampleRate(0, actual);
   return 0;
 }
 

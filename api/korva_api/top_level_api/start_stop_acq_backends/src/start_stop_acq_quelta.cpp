@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StartStopAcq.h"
 #include "StartStopRouteCodes.h"
@@ -26,7 +26,7 @@ constexpr std::uint32_t kStartRouteWaitMs = 50;
 
 // A board without timing updater has no timing mode.
 bool inTimingMode(int board) {
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   const auto updater = backends ? backends->getUpdateTiming() : nullptr;
   if (!updater) {
     KORVA_LOG(LogOnWarning, "board {}: no timing updater, the start takes the board as not in timing mode", board);

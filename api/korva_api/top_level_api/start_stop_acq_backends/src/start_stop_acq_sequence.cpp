@@ -9,10 +9,10 @@
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
 #include "BoardAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "DevAccess.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateAcq.h"
 #include "SignalRouting.h"
@@ -58,7 +58,7 @@ constexpr std::uint32_t kIdlePollMs = 1;
 // 256 without boards, 768 beyond them, 261 for a board that is not open.
 int boardCheck(int board) {
   if (int result = korva_dispatch::checkBoardIndex(board)) return result;
-  return getBoardMgr().getBoard(board)->isBoardOpen() ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  return getBoardMgr().part<BoardIdentity>(board)->isBoardOpen() ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
 void resetPulse(int board) { setRegisterBits(board, kBar1, kRegBoardControl, kAcqReset, "10", kResetPulseMs); }
@@ -68,7 +68,7 @@ int setEnable(int board, bool on) {
 }
 
 // One route field set to a constant level; 100010 for a failed access.
-int writeLevelField(const KorvaBoard& object, std::uint32_t shift, bool glitchFilter) {
+int writeLevelField(const BoardIdentity& object, std::uint32_t shift, bool glitchFilter) {
   std::uint32_t value = 0;
   if (object.readRegister(kBar1, kRegRouting, value) != 0) return ERR_INTERNAL_ERROR;
   value &= ~(kLevelClear << shift);
@@ -79,7 +79,7 @@ int writeLevelField(const KorvaBoard& object, std::uint32_t shift, bool glitchFi
 
 // 0x7C with the forced-start bit set (and the enable bit cleared unless
 // kept), or with it released: 775 for a failed read, 776 for a failed write.
-int writeForcedStart(const KorvaBoard& object, bool set, bool keepEnable) {
+int writeForcedStart(const BoardIdentity& object, bool set, bool keepEnable) {
   std::uint32_t value = 0;
   if (object.readRegister(kBar1, kRegAcqControl, value) != 0) return ERR_GET_VALUE;
   if (set) {
@@ -96,9 +96,9 @@ int writeForcedStart(const KorvaBoard& object, bool set, bool keepEnable) {
 int StartStopAcqSequence::startAcquisition(int board) {
   Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, variant_.startName, board);
   if (int result = boardCheck(board)) return korva_trace::logResult(trace, result);
-  const KorvaBoard& object = *getBoardMgr().getBoard(board);
-  if (object.getArchetype() == kArchetypeController) return ERR_NONE;
-  const BOARD_PROP& record = *object.getRawBoard();
+  const auto object = getBoardMgr().part<BoardIdentity>(board);
+  if (object->getArchetype() == kArchetypeController) return ERR_NONE;
+  const BOARD_PROP& record = *object->getRawBoard();
   syncRouteWritten_ = false;
   startRouteWritten_ = false;
 
@@ -126,12 +126,12 @@ int StartStopAcqSequence::startAcquisition(int board) {
   const StartPlan plan = planStart(board, record);
   const bool glitchFilter = record.SigRouting.AcqSync.GlitchFilt != 0;
   if (plan.writeSyncRoute) {
-    if (int result = writeLevelField(object, kSyncFieldShift, glitchFilter)) return failed(result);
+    if (int result = writeLevelField(*object, kSyncFieldShift, glitchFilter)) return failed(result);
     syncRouteWritten_ = true;
   }
   if (plan.waitMs != 0) waitClock().sleepMs(plan.waitMs);
   if (plan.writeStartRoute) {
-    if (int result = writeLevelField(object, kStartFieldShift, glitchFilter)) return failed(result);
+    if (int result = writeLevelField(*object, kStartFieldShift, glitchFilter)) return failed(result);
     startRouteWritten_ = true;
   }
   return pending;
@@ -140,22 +140,22 @@ int StartStopAcqSequence::startAcquisition(int board) {
 int StartStopAcqSequence::stopAcquisition(int board) {
   Trace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, variant_.stopName, board);
   if (int result = boardCheck(board)) return korva_trace::logResult(trace, result);
-  const KorvaBoard& object = *getBoardMgr().getBoard(board);
-  if (object.getArchetype() == kArchetypeController) return ERR_NONE;
-  const plat::HANDLE device = object.getDeviceHandle();
+  const auto object = getBoardMgr().part<BoardIdentity>(board);
+  if (object->getArchetype() == kArchetypeController) return ERR_NONE;
+  const plat::HANDLE device = object->getDeviceHandle();
   if (!variant_.prepareStopLate && DevPrepareAcqStop(device) != ApiSuccess) return ERR_INTERNAL_ERROR;
 
   const int s0 = GetAcqState(board);
   const auto enabled = [&](bool& on) {
     std::uint32_t value = 0;
-    if (object.readRegister(kBar1, kRegAcqControl, value) != 0) return false;
+    if (object->readRegister(kBar1, kRegAcqControl, value) != 0) return false;
     on = (value & kAcqEnable) != 0;
     return true;
   };
   bool enabledAtStop = false;
   const bool mayForce = !variant_.forcedStartOnlyWhenEnabled || (enabled(enabledAtStop) && enabledAtStop);
   if (s0 == kStateArmed && mayForce) {
-    korva_trace::logResult(trace, writeForcedStart(object, true, variant_.forcedStartOnlyWhenEnabled));
+    korva_trace::logResult(trace, writeForcedStart(*object, true, variant_.forcedStartOnlyWhenEnabled));
     bool running = false;
     for (int poll = 0; poll < kForcedStartPolls && !running; ++poll) {
       waitClock().sleepMs(kForcedStartPollMs);
@@ -164,7 +164,7 @@ int StartStopAcqSequence::stopAcquisition(int board) {
     if (!running)
       KORVA_TRACE_LOG(trace, LogOnWarning,
                       "Forced Bit SET: FAILED [ACQUISITION State \"RUNNING\" in Synced Mode not reached]");
-    korva_trace::logResult(trace, writeForcedStart(object, false, true));
+    korva_trace::logResult(trace, writeForcedStart(*object, false, true));
   }
 
   // A board whose enable bit cannot be cleared still acquires: the stop
@@ -208,7 +208,7 @@ int StartStopAcqSequence::getAcqState(int board) {
   Trace trace(getDevLogger(), LogDeveloperDebug, __FILE__, __LINE__, variant_.stateName, board);
   if (board < 0 || board >= kBoardPropCount) return -1;
   std::uint32_t value = 0;
-  if (getBoardMgr().getBoard(board)->readRegister(kBar1, kRegAcqControl, value) != 0) return -1;
+  if (getBoardMgr().part<BoardIdentity>(board)->readRegister(kBar1, kRegAcqControl, value) != 0) return -1;
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 nRegValue = 0x{:08X},", value);
   switch ((value >> 24) & 0x7) {
     case 0:

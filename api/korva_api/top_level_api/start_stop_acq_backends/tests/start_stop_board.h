@@ -99,11 +99,11 @@ class StartStopBoard : public update_test::UpdateBoardTest {
     if (!timingUpdater.empty()) base += "<Updater><TimingUpdateType>" + timingUpdater + "</TimingUpdateType></Updater>";
     const std::string text = "<Properties><BoardSetup><BaseBoard>" + base + "</BaseBoard></BoardSetup></Properties>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board().setPropertiesXML(document);
-    board().getBackends()->createAll(0);
+    documents().setPropertiesXML(document);
+    backendAccess().getBackends()->createAll(0);
     ASSERT_TRUE(backend_()) << backend;
   }
-  static std::shared_ptr<korva::IfStartStopAcq> backend_() { return board().getStartStopAcq(); }
+  static std::shared_ptr<korva::IfStartStopAcq> backend_() { return backendAccess().getStartStopAcq(); }
   static int start() { return backend_()->startAcquisition(0); }
   static int stop() { return backend_()->stopAcquisition(0); }
 

@@ -42,11 +42,11 @@ TEST_F(StartStopSelection, TheDescriptionNamesTheBackEndWithoutRegardToCase) {
           std::string("<Properties><BoardSetup><BaseBoard>") + c.baseBoard + "</BaseBoard></BoardSetup></Properties>";
       ASSERT_TRUE(document->load_string(text.c_str()));
     }
-    board().setPropertiesXML(document);
+    documents().setPropertiesXML(document);
     const char* name = c.baseBoard ? c.baseBoard : "no document";
     EXPECT_EQ(kindOf(korva::createStartStopAcq(0)), c.expected) << name;
-    board().getBackends()->createAll(0);
-    EXPECT_EQ(kindOf(board().getStartStopAcq()), c.expected) << name;
+    backendAccess().getBackends()->createAll(0);
+    EXPECT_EQ(kindOf(backendAccess().getStartStopAcq()), c.expected) << name;
   }
   EXPECT_EQ(korva::createStartStopAcq(129), nullptr);
   EXPECT_EQ(korva::createStartStopAcq(-1), nullptr);

@@ -324,7 +324,7 @@ TEST_F(StartStopSequences, TheBoardCheckComesFirst) {
 }
 
 TEST_F(StartStopSequences, AControllerBoardStartsAndStopsWithoutRegisterAccess) {
-  board().setArchetype(13);
+  identity().setArchetype(13);
   acq->values[kAcqControl] = 0x03000000;
   const int readsBefore = acq->stateReadCount;
   EXPECT_EQ(start(), 0);

@@ -10,12 +10,13 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "FunctionTraceScope.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"
@@ -84,13 +85,13 @@ struct TrimSource {
   std::shared_ptr<pugi::xml_document> e2prom;
 };
 TrimSource trimSource(int board, int channel) {
-  return {trimChannelList(board, channel), getBoardMgr().getBoard(board)->getBaseE2PromXML()};
+  return {trimChannelList(board, channel), getBoardMgr().part<BoardFacetAccess>(board)->getBaseE2PromXML()};
 }
 
 // The command frame: the board's key, its strategy, the result logged.
 template <class Scope>
 int runTrimCommand(Scope& trace, TrimKind kind, int missingKeyResult, int board, int channel) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   if (!object) return ERR_BOARD_NOT_FOUND;
   if (!object->getBaseBoardNode()) return ERR_NONE;
   std::string name;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "TrimCommands.h"
 #include "i2c_bus_fixture.h"
 
@@ -31,12 +33,12 @@ class TrimCommandTest : public I2CBusFixture {
     const std::string base = updater ? std::string("<BaseBoard><Updater>") + updater + "</Updater></BaseBoard>" : "";
     const std::string xml = "<BoardProperties><BoardSetup>" + base + "</BoardSetup></BoardProperties>";
     ASSERT_TRUE(properties->load_string(xml.c_str()));
-    board(0).setPropertiesXML(properties);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(properties);
     auto e2prom = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(e2prom->load_string(("<E2PromData><BaseCal>" + baseCal + "</BaseCal></E2PromData>").c_str()));
-    board(0).setBaseE2PromXML(e2prom, 0);
+    getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(e2prom, 0);
     backendFactories().i2cAccess.setDefault([this](int) { return transport; });
-    board(0).getBackends()->createAll(0);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
   }
 };
 

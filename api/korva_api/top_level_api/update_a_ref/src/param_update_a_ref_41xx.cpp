@@ -11,11 +11,11 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "ErrorMerge.h"
 #include "IfUpdateARef.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"
@@ -64,7 +64,7 @@ int parseCalPointNodes(const pugi::xml_node& calMethod, const pugi::xml_node& ba
 
 int getCalPoints_4130(int board, int channel, CalPoints& points) {
   korva_trace::CalPointsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getCalPoints_4130", board, channel, points);
-  const auto document = getBoardMgr().getBoard(board)->getBaseE2PromXML();
+  const auto document = getBoardMgr().part<BoardFacetAccess>(board)->getBaseE2PromXML();
   const pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
   if (!root) return ERR_INTERNAL_ERROR;
   const pugi::xml_node calMethod = root.first_element_by_path("CalMethod/IntRef");

@@ -10,6 +10,8 @@
 
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardRegisters.h"
 #include "IfUpdateARef.h"
 #include "KorvaIoctl.h"
@@ -92,13 +94,12 @@ class ARefBoardTest : public korva_test::BoardFixture {
     RtClose(0);
     BoardFixture::TearDown();
   }
-  KorvaBoard& describe(const std::string& aRefType) {
+  void describe(const std::string& aRefType) {
     auto document = std::make_shared<pugi::xml_document>();
     const std::string text = "<BoardProperties><BoardSetup><BaseBoard><Updater><ARefUpdateType>" + aRefType +
                              "</ARefUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(text.c_str()));
-    board(0).setPropertiesXML(document);
-    return board(0);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
   }
   // Base EEPROM calibration points "ID0".."IDn".
   void calibrate(const std::string& calMethod, const std::string& baseCal) {
@@ -106,7 +107,7 @@ class ARefBoardTest : public korva_test::BoardFixture {
     const std::string text = "<BaseEEProm><CalMethod><IntRef>" + calMethod + "</IntRef></CalMethod><BaseCal><IntRef>" +
                              baseCal + "</IntRef></BaseCal></BaseEEProm>";
     EXPECT_TRUE(document->load_string(text.c_str()));
-    board(0).setBaseE2PromXML(document, 0);
+    getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(document, 0);
   }
   static void setReference(float value, std::uint32_t unit) {
     g_boardProps[0].ARefChnProp.Value.value = value;
@@ -168,7 +169,7 @@ TEST_F(ARefBoardTest, MissingOrTooFewPointsAreAnError) {
     for (const std::string& line : log.texts()) said |= line.find("Unable to interpolate CalPWM") != std::string::npos;
     EXPECT_TRUE(said);
   }
-  board(0).setBaseE2PromXML(nullptr, 0);
+  getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(nullptr, 0);
   EXPECT_EQ(updater.updateHardware(0, 0), ERR_INTERNAL_ERROR);
   calibrate("<ID0>1.0</ID0><ID1>2.0</ID1>", "");
   EXPECT_EQ(updater.updateHardware(0, 0), ERR_INTERNAL_ERROR) << "no BaseCal partners";

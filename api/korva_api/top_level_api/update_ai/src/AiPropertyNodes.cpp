@@ -7,6 +7,8 @@
 #include "AiCalSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
@@ -23,7 +25,7 @@ using namespace detail;
 // The lists lie below the document element of the board property
 // document ("Variable" is a child of the description's root).
 int lookUp(int board, const char* list, float value, XMLNodeMatch* out) {
-  const pugi::xml_document* document = getBoardMgr().getBoard(board)->getPropertiesXML();
+  const pugi::xml_document* document = getBoardMgr().part<BoardDocuments>(board)->getPropertiesXML();
   if (!document) return ERR_TARGET_UNKNOWN;
   _sValNode node;
   const int rc = GetXMLNodeEqual(document->document_element(), list, value, &node);
@@ -80,12 +82,11 @@ int GetBridgeResNodeForValue(int board, const VALUEUNIT& value, XMLNodeMatch* ou
 }
 
 int readCalValue(int board, const std::string& path, int kind, double& out) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
   std::shared_ptr<pugi::xml_document> document;
   if (kind == kCalDocumentBaseE2Prom) {
-    document = object->getBaseE2PromXML();
+    document = getBoardMgr().part<BoardFacetAccess>(board)->getBaseE2PromXML();
   } else if (kind == kCalDocumentProperties) {
-    document = object->getPropertiesXMLShared();
+    document = getBoardMgr().part<BoardDocuments>(board)->getPropertiesXMLShared();
   }
   if (!document) return ERR_TARGET_UNKNOWN;
   const pugi::xml_node node = selectXPathNode(document->document_element(), path);
@@ -104,12 +105,12 @@ pugi::xml_node findChannelAINodeBase(int board, int channel) {
                                            channel);
   KorvaBoardMgr& manager = getBoardMgr();
   if (!manager.isValidBoard(board)) return {};
-  const std::shared_ptr<KorvaBoard> object = manager.getBoard(board);
-  if (!object->getBaseE2PromXML()) return {};
+  const auto facets = manager.part<BoardFacetAccess>(board);
+  if (!facets->getBaseE2PromXML()) return {};
   char name[260];
   const int length = std::snprintf(name, sizeof(name), "AI%d", channel);
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof(name)) return {};
-  const pugi::xml_node baseCal = object->getBaseCalNode();
+  const pugi::xml_node baseCal = facets->getBaseCalNode();
   if (!baseCal) return {};
   return selectXPathNode(baseCal, name);
 }

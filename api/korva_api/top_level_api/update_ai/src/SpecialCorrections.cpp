@@ -9,6 +9,7 @@
 #include "AiCalSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardFacetAccess.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
@@ -24,7 +25,7 @@ using namespace detail;
 // The number at "BaseCal/AI<channel>/<rest>" of the board's base EEPROM
 // document, or `neutral`.
 float correctionAt(int board, int channel, const std::string& rest, float neutral) {
-  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().getBoard(board)->getBaseE2PromXML();
+  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().part<BoardFacetAccess>(board)->getBaseE2PromXML();
   if (!document) return neutral;
   const std::string path = "BaseCal/AI" + std::to_string(channel) + "/" + rest;
   const pugi::xpath_node node = FindNode(document->document_element(), path);
@@ -48,7 +49,7 @@ float GetSpecialGainCurrentShunt(int board, int channel) {
   const BOARD_AI_CHANNEL_PROP& record = g_boardProps[board].AiChnProp[channel];
   // An external shunt carries no correction of the board.
   if (record.ShuntType != 0) return kNeutral;
-  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().getBoard(board)->getBaseE2PromXML();
+  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().part<BoardFacetAccess>(board)->getBaseE2PromXML();
   if (!document) return kNeutral;
   _sValNode shunt;
   const float ohm = convertValueUnit(record.ShuntResistance, kOhm).Val;

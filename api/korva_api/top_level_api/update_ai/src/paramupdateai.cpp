@@ -8,9 +8,9 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "WaitClock.h"
@@ -31,7 +31,7 @@ bool isAddressed(const BOARD_PROP& record, int selector, std::uint32_t channel) 
 }
 
 std::shared_ptr<IfChannelUpdate> boardUpdater(int board) {
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getChannelUpdateAI() : nullptr;
 }
 

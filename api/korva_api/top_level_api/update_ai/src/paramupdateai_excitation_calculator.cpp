@@ -10,8 +10,8 @@
 #include "AiCalSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardFacetAccess.h"
 #include "ExcitationCalculator.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "XMLSupport.h"
@@ -100,10 +100,10 @@ int ExcitationCalculator::getExcitationCalData(int boardno, int channelno, const
   korva_trace::ExcitationCalculatorCalDataTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                                       "paramupdateai::ExcitationCalculator::getExcitationCalData",
                                                       channelno, excvu, upperExc, lowerExc, &TagTarget);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(boardno);
+  const auto facets = getBoardMgr().part<BoardFacetAccess>(boardno);
   if (!isSameUnitKind(excvu, unit_)) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const float x = convertValueUnit(excvu, unit_).Val;
-  const std::shared_ptr<pugi::xml_document> document = board->getBaseE2PromXML();
+  const std::shared_ptr<pugi::xml_document> document = facets->getBaseE2PromXML();
   if (!document) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const pugi::xml_node root = document->document_element();
   const std::string unitText = unitName(unit_);

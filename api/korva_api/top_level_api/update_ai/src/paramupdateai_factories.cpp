@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "paramupdateai.h"
 
@@ -67,7 +67,7 @@ constexpr const char* kAnalogOutputUpdater = "AiUpdate_67xx_AO";
 bool baseBoardText(int board, const char* path, std::string_view& text) {
   getBoardMgr();  // throws without a board manager
   if (board < 0 || board >= kBoardPropCount) return false;
-  const pugi::xml_node base = getBoardMgr().boardAt(board)->getBaseBoardNode();
+  const pugi::xml_node base = getBoardMgr().partAt<BoardDocuments>(board)->getBaseBoardNode();
   const pugi::xml_node node = base ? base.first_element_by_path(path) : pugi::xml_node();
   if (!node) return false;
   text = node.child_value();

@@ -6,7 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardIdentity.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "paramupdateai.h"
@@ -41,9 +41,9 @@ std::uint32_t usableChannels(const BOARD_PROP& record) {
 // ends it.
 int writeMaskWords(int board, std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> writes,
                    korva_trace::NoArgumentsTrace& trace) {
-  const KorvaBoard& object = *getBoardMgr().getBoard(board);
+  const auto identity = getBoardMgr().part<BoardIdentity>(board);
   for (const auto& [offset, value] : writes)
-    if (object.writeRegister(kBar1, offset, value) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+    if (identity->writeRegister(kBar1, offset, value) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return ERR_NONE;
 }
 
@@ -60,7 +60,7 @@ std::uint64_t computeAdcEnableMask(const BOARD_PROP& record) {
 int UpdateAdcEnAvalonOneReg::updateAdcEn() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "paramupdateai::UpdateAdcEnAvalonOneReg::updateAdcEn");
-  const BOARD_PROP* record = getBoardMgr().getBoard(board_)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
   if (!record) return ERR_BOARD_NOT_FOUND;
   const std::uint64_t mask = computeAdcEnableMask(*record);
   return writeMaskWords(board_, {{kRegAdcEnLow, static_cast<std::uint32_t>(mask)}}, trace);
@@ -69,7 +69,7 @@ int UpdateAdcEnAvalonOneReg::updateAdcEn() {
 int UpdateAdcEnAvalonTwoReg::updateAdcEn() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "paramupdateai::UpdateAdcEnAvalonTwoReg::updateAdcEn");
-  const BOARD_PROP* record = getBoardMgr().getBoard(board_)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
   if (!record) return ERR_BOARD_NOT_FOUND;
   const std::uint64_t mask = computeAdcEnableMask(*record);
   return writeMaskWords(
@@ -81,8 +81,8 @@ int UpdateAdcEnAvalonTwoReg::updateAdcEn() {
 int UpdateAdcEnCyclone3WithAi::updateAdcEn() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "paramupdateai::UpdateAdcEnCyclone3WithAi::updateAdcEn");
-  const KorvaBoard& object = *getBoardMgr().getBoard(board_);
-  const BOARD_PROP* record = object.getRawBoard();
+  const auto identity = getBoardMgr().part<BoardIdentity>(board_);
+  const BOARD_PROP* record = identity->getRawBoard();
   if (!record) return ERR_BOARD_NOT_FOUND;
   // One enable bit per converter: per channel pair at 16 bits, else per
   // channel. The register has eight of them.
@@ -95,14 +95,15 @@ int UpdateAdcEnCyclone3WithAi::updateAdcEn() {
     enable |= 1u << bit;
   }
   std::uint32_t current = 0;
-  if (object.readRegister(kBar1, kRegAdcEnLow, current) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  if (identity->readRegister(kBar1, kRegAdcEnLow, current) != 0)
+    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return writeMaskWords(board_, {{kRegAdcEnLow, (current & ~kCyclone3EnableBits) | enable}}, trace);
 }
 
 int UpdateAdcEnNoneUpdater::updateAdcEn() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "paramupdateai::UpdateAdcEnNoneUpdater::updateAdcEn");
-  return getBoardMgr().getBoard(board_)->getRawBoard() ? ERR_NONE : ERR_BOARD_NOT_FOUND;
+  return getBoardMgr().part<BoardIdentity>(board_)->getRawBoard() ? ERR_NONE : ERR_BOARD_NOT_FOUND;
 }
 
 }  // namespace paramupdateai

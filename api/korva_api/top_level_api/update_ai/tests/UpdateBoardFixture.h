@@ -14,10 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "DevAccess.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "WaitClock.h"
 #include "korva_core/DriverState.h"
@@ -93,8 +96,8 @@ class UpdateBoardTest : public ::testing::Test {
     const std::string text = "<Properties><BoardSetup><BaseBoard><Updater>" + updaterKeys +
                              "</Updater></BaseBoard></BoardSetup>" + more + "</Properties>";
     ASSERT_TRUE(document->load_string(text.c_str())) << text;
-    board().setPropertiesXML(document);
-    board().getBackends()->createAll(0);
+    documents().setPropertiesXML(document);
+    backendAccess().getBackends()->createAll(0);
   }
   // Channels 0..count-1 installed and described; `used` in use.
   static void channels(std::uint32_t count, std::initializer_list<std::uint32_t> used) {
@@ -105,7 +108,11 @@ class UpdateBoardTest : public ::testing::Test {
   }
 
   static BOARD_PROP& record() { return g_boardProps[0]; }
-  static KorvaBoard& board() { return *getBoardMgr().boardAt(0); }
+  // The parts of board 0 the tests set up and read.
+  static BoardIdentity& identity() { return *getBoardMgr().partAt<BoardIdentity>(0); }
+  static BoardDocuments& documents() { return *getBoardMgr().partAt<BoardDocuments>(0); }
+  static BoardRings& rings() { return *getBoardMgr().partAt<BoardRings>(0); }
+  static BoardBackendAccess& backendAccess() { return *getBoardMgr().partAt<BoardBackendAccess>(0); }
 
   RegisterEntries* registers = nullptr;
   RecordingClock clock;

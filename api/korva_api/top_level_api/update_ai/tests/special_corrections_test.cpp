@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardFacetAccess.h"
 #include "SpecialCorrections.h"
 #include "ValueText.h"
 #include "update_ai_test_board.h"
@@ -56,7 +56,7 @@ TEST_F(Corrections, FromTheBaseCalibration) {
 
   // An external shunt: neutral without reading the document.
   channel(3).ShuntType = 1;
-  getBoardMgr().boardAt(0)->setBaseE2PromXML(nullptr, 0);
+  getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(nullptr, 0);
   EXPECT_EQ(GetSpecialGainCurrentShunt(0, 3), 1.0f);
   channel(3).ShuntType = 0;
   EXPECT_EQ(GetSpecialGainCurrentShunt(0, 3), 1.0f);

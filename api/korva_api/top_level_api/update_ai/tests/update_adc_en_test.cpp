@@ -19,7 +19,7 @@ class AdcEnableTest : public update_test::UpdateBoardTest {
   // The ADC-enable updater the key names.
   std::shared_ptr<paramupdateai::IfUpdateAdcEn> updater(const std::string& name) {
     describe("<AdcEnUpdateType>" + name + "</AdcEnUpdateType>");
-    return board().getBackends()->getUpdateAdcEn();
+    return backendAccess().getBackends()->getUpdateAdcEn();
   }
 };
 
@@ -111,7 +111,7 @@ class UpdateAiFactoryTest : public update_test::UpdateBoardTest {
 
 TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
   describe("<AiUpdateType>aiupdate_none</AiUpdateType>");
-  auto none = board().getBackends()->getChannelUpdateAI();
+  auto none = backendAccess().getBackends()->getChannelUpdateAI();
   ASSERT_NE(none, nullptr);
   EXPECT_NE(dynamic_cast<paramupdateai::ChannelUpdateAI_None*>(none.get()), nullptr);
   EXPECT_EQ(none->getBoardIndex(), 0);
@@ -120,7 +120,7 @@ TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
 
   for (const char* name : {" AiUpdate_None", "AiUpdate_Nothing", ""}) {
     describe(std::string("<AiUpdateType>") + name + "</AiUpdateType>");
-    EXPECT_EQ(board().getBackends()->getChannelUpdateAI(), nullptr) << "'" << name << "'";
+    EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAI(), nullptr) << "'" << name << "'";
   }
   describe("");
   EXPECT_EQ(paramupdateai::createChannelUpdateAI(0), nullptr);
@@ -128,7 +128,7 @@ TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
 
 TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
   describe("<AiUpdateType>AiUpdate_4312_DLV</AiUpdateType>");
-  auto family = board().getBackends()->getChannelUpdateAI();
+  auto family = backendAccess().getBackends()->getChannelUpdateAI();
   ASSERT_NE(family, nullptr);
   EXPECT_EQ(family->getBoardIndex(), 0);
   EXPECT_FALSE(family->needsUnusedChannelUpdate(0));
@@ -141,7 +141,7 @@ TEST_F(UpdateAiFactoryTest, TheAnalogOutputBoardGetsThreeViews) {
   describe(
       "<AiUpdateType>AiUpdate_67xx_AO</AiUpdateType><StreamDataEnUpdateType>StreamDataEn_67xx_AO"
       "</StreamDataEnUpdateType>");
-  const auto backends = board().getBackends();
+  const auto backends = backendAccess().getBackends();
   ASSERT_NE(backends->getChannelUpdateAI(), nullptr);
   ASSERT_NE(backends->getChannelUpdateAO(), nullptr);
   ASSERT_NE(backends->getChannelUpdateAOStream(), nullptr);
@@ -149,9 +149,9 @@ TEST_F(UpdateAiFactoryTest, TheAnalogOutputBoardGetsThreeViews) {
   EXPECT_EQ(backends->getChannelUpdateAO()->updateAOPatternMemory(100000), ERR_FUNCTION_NOT_IMPLEMENTED);
 
   describe("<AiUpdateType>AiUpdate_None</AiUpdateType>");
-  EXPECT_EQ(board().getBackends()->getChannelUpdateAO(), nullptr);
-  EXPECT_EQ(board().getBackends()->getChannelUpdateAOStream(), nullptr);
-  EXPECT_EQ(board().getBackends()->getUpdateStreamDataEn(), nullptr);
+  EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAO(), nullptr);
+  EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAOStream(), nullptr);
+  EXPECT_EQ(backendAccess().getBackends()->getUpdateStreamDataEn(), nullptr);
 }
 
 }  // namespace

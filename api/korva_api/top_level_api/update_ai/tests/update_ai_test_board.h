@@ -7,8 +7,9 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace update_ai_test {
@@ -28,10 +29,10 @@ class CalBoard : public ::testing::Test {
   }
   // Empty texts leave the document out.
   void describe(const std::string& properties, const std::string& e2prom) {
-    KorvaBoard& board = *getBoardMgr().boardAt(0);
-    if (!properties.empty()) board.setPropertiesXML(parse(properties));
-    if (!e2prom.empty()) board.setBaseE2PromXML(parse(e2prom), 0);
-    board.refreshCalNodes();
+    if (!properties.empty()) getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(parse(properties));
+    const auto facets = getBoardMgr().partAt<BoardFacetAccess>(0);
+    if (!e2prom.empty()) facets->setBaseE2PromXML(parse(e2prom), 0);
+    facets->refreshCalNodes();
   }
   static std::shared_ptr<pugi::xml_document> parse(const std::string& text) {
     auto document = std::make_shared<pugi::xml_document>();

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "ApiErrorCodes.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
 #include "ParamUpdateCntItf.h"
@@ -39,7 +39,7 @@ const InvertSelectMap& standardInvertMap() {
 
 // The board's listing name (the first name its identification words give).
 bool cntListingNameEndsWith(int board, std::string_view suffix) {
-  const BOARD_PROP* record = getBoardMgr().getBoard(board)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
   if (!record) return false;
   const BOARD_TYPE_INFO& type = record->TypeInfo;
   const Key2NameInfo names = key2Name(type.BaseModel, type.BaseVersion, type.ConModel, type.FeatureSet);

@@ -5,11 +5,11 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateDi.h"
 #include "TraceResultLog.h"
@@ -42,7 +42,7 @@ bool discretIsOutput(std::uint32_t direction) { return direction == 2 || directi
 
 template <class Scope>
 int DiscretCommon::switchOutputs(Scope& trace, int channel, bool on, bool force) {
-  const BOARD_PROP* record = getBoardMgr().getBoard(m_board_id)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(m_board_id)->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   std::uint32_t low = 0, high = 0;
   // Unknown register contents would switch every other output: no write.
@@ -93,7 +93,7 @@ int DiscretCommon::setGroup(int group, std::uint32_t pattern) {
 }
 
 std::shared_ptr<IfDiscretAccess> createDiscretAccess(int board) {
-  const std::int32_t archetype = getBoardMgr().getBoard(board)->getArchetype();
+  const std::int32_t archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
   if (archetype == kArchetype67xxAo || archetype == kArchetypeQuelta) return std::make_shared<DiscretFamilyPending>();
   return std::make_shared<DiscretCommon>(board);
 }

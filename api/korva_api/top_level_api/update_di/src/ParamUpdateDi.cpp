@@ -10,13 +10,14 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "TraceResultLog.h"
@@ -45,7 +46,7 @@ class UpdateDIFamilyPending final : public IfUpdateDI {
 };
 
 BOARD_PROP& diRecord(int board) {
-  BOARD_PROP* record = getBoardMgr().getBoard(board)->getRawBoard();
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
   return record ? *record : g_boardProps[board];
 }
 
@@ -74,7 +75,7 @@ int UpdateDI_Cyclone3::updateDio_filter_set(int board) {
   const BOARD_PROP& record = diRecord(board);
   const std::uint32_t count = std::min(record.FeatureInfo.Declared.Discret, kDiChannels);
   // The codes are the "ID<n>" entries of the description's variable.
-  const pugi::xml_document* description = getBoardMgr().getBoard(board)->getPropertiesXML();
+  const pugi::xml_document* description = getBoardMgr().part<BoardDocuments>(board)->getPropertiesXML();
   const pugi::xml_node root = description ? description->document_element() : pugi::xml_node();
   int result = 0;
   std::uint32_t value = 0;

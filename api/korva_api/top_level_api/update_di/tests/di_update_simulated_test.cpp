@@ -8,10 +8,13 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "BoardRings.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateChannelDi.h"
 #include "ParamUpdateDi.h"
@@ -31,7 +34,7 @@ class DiscreteTest : public korva_test::SimulatedLibraryFixture {
     korva_test::SimulatedLibraryFixture::SetUp();
     setDiUpdateType("DiUpdate_Base");
     // Glitch filter codes of the description: "Off" 0, 10 1, 100 2, 7 9.
-    pugi::xml_node root = board().getBaseBoardNode().parent().parent();
+    pugi::xml_node root = getBoardMgr().part<BoardDocuments>(0)->getBaseBoardNode().parent().parent();
     pugi::xml_node variable = root.child("Variable") ? root.child("Variable") : root.append_child("Variable");
     pugi::xml_node filters = variable.append_child("DIOLPFlt");
     const char* values[] = {"Off", "10", "100", "1", "2", "3", "4", "5", "6", "7"};
@@ -50,11 +53,10 @@ class DiscreteTest : public korva_test::SimulatedLibraryFixture {
     g_simulatedMode = true;
     korva_test::SimulatedLibraryFixture::TearDown();
   }
-  static KorvaBoard& board() { return *getBoardMgr().getBoard(0); }
-  static BOARD_PROP& record() { return *board().getRawBoard(); }
+  static BOARD_PROP& record() { return *getBoardMgr().part<BoardIdentity>(0)->getRawBoard(); }
   static std::uint32_t bar1(int offset) { return RtReadRegister(0, 1, offset); }
   static void setDiUpdateType(const char* name) {
-    pugi::xml_node updater = board().getBaseBoardNode().child("Updater");
+    pugi::xml_node updater = getBoardMgr().part<BoardDocuments>(0)->getBaseBoardNode().child("Updater");
     pugi::xml_node key = updater.child("DiUpdateType");
     if (!key) key = updater.append_child("DiUpdateType");
     key.text().set(name);
@@ -104,7 +106,7 @@ TEST_F(DiscreteTest, BusEnableDirectionsAndTheExpander) {
   EXPECT_EQ(bar1(0x40A4), 0xAu);
   EXPECT_EQ(bar1(0x40A8), 0x2u);
   EXPECT_EQ(expander->registerValue(1), 0xF5);
-  const BoardChannelConfig config = board().getChannelConfig();
+  const BoardChannelConfig config = getBoardMgr().part<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[3].count, 1);
   EXPECT_EQ(config.entries[3].size, 4);
 }
@@ -174,7 +176,7 @@ TEST_F(DiscreteTest, OutputsAreSwitchedInTheirRegisters) {
   r.DiChnProp[3].Direction = 2;
   r.DiChnProp[33].Direction = 3;
   r.DiChnProp[9].Direction = 1;
-  const auto access = board().getBackends()->getDiscret();
+  const auto access = getBoardMgr().part<BoardBackendAccess>(0)->getBackends()->getDiscret();
   ASSERT_TRUE(access) << "the library's discrete access";
 
   ASSERT_TRUE(RtWriteRegister(0, 1, 0x40AC, 0x11));
@@ -215,7 +217,7 @@ TEST_F(DiscreteTest, OutputsAreSwitchedInTheirRegisters) {
 TEST_F(DiscreteTest, RefusedRegistersAreReportedAndKeepTheFlags) {
   BOARD_PROP& r = record();
   r.DiChnProp[3].Direction = 2;
-  const auto access = board().getBackends()->getDiscret();
+  const auto access = getBoardMgr().part<BoardBackendAccess>(0)->getBackends()->getDiscret();
   ASSERT_TRUE(access);
   r.UpdateState.DiChannel[3] = 1;
   // The simulated device refuses every register access while it is closed.

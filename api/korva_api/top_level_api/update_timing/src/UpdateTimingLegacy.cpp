@@ -8,9 +8,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"
@@ -64,7 +64,7 @@ int correctionLimitSteps(Trace& trace, int board, const BoardValueWithUnit& limi
   steps = 0;
   const VALUEUNIT value{limit.value, limit.unit};
   if (!isSet(limit.value) || !isValidValueUnit(value)) return ERR_NONE;
-  const auto model = getBoardMgr().getBoard(board)->getPropBoard();
+  const auto model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   const Prop::Property* property = model ? model->findAcqTimingProperty("CorrLimit") : nullptr;
   if (property == nullptr) {
     KORVA_TRACE_LOG(trace, LogOnError, "Timing.CorrLimit not found");
@@ -196,7 +196,7 @@ bool UpdateTimingLegacy::hasBoardTiming(int board) {
   korva_trace::BoardNoLowerTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
                                        "param_update_timing::UpdateTimingLegacy::hasBoardTiming", board);
   if (board < 0 || board >= kBoardPropCount) return false;
-  const auto model = getBoardMgr().getBoard(board)->getPropBoard();
+  const auto model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   return model && model->findAcqProperty("Timing") != nullptr;
 }
 

@@ -8,10 +8,11 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "McuAccess.h"
 #include "TraceResultLog.h"
@@ -50,7 +51,7 @@ std::uint32_t wholeOf(float value) {
 
 std::shared_ptr<mcu_access::IfMCUAccess> mcuOfBoard(int board) {
   if (board < 0 || board >= kBoardPropCount) return nullptr;
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getMCUAccess() : nullptr;
 }
 
@@ -64,7 +65,7 @@ std::optional<std::uint32_t> registerField(double value, unsigned bits) {
 
 BOARD_PROP* timingRecord(int board) {
   if (board < 0 || board >= kBoardPropCount) return nullptr;
-  return getBoardMgr().getBoard(board)->getRawBoard();
+  return getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
 }
 
 std::shared_ptr<IfUpdateTiming> createUpdateTiming(int board) {

@@ -49,7 +49,7 @@ class TimingBoardTest : public update_test::UpdateBoardTest {
       Prop::Property& limit = timing.subProperties.getOrCreate("CorrLimit");
       for (const auto& [name, value] : attributes) limit.attributes.set(name, Prop::ValueVariant(value));
     }
-    board().setPropBoard(model);
+    documents().setPropBoard(model);
     return timing;
   }
 

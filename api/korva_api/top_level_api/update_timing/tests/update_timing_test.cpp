@@ -32,7 +32,7 @@ TEST_F(TimingBoardTest, TheFactoryMakesTheLegacyUpdaterUnlessTheIndexIsOutOfRang
     describe(d.keys);
     EXPECT_NE(std::dynamic_pointer_cast<UpdateTimingLegacy>(createUpdateTiming(0)), nullptr);
     // The board's back ends hold the same kind.
-    EXPECT_NE(std::dynamic_pointer_cast<UpdateTimingLegacy>(board().getBackends()->getUpdateTiming()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<UpdateTimingLegacy>(backendAccess().getBackends()->getUpdateTiming()), nullptr);
   }
   EXPECT_EQ(createUpdateTiming(-1), nullptr);
   EXPECT_EQ(createUpdateTiming(129), nullptr);
@@ -222,8 +222,8 @@ TEST_F(TimingBoardTest, TheSharedMicrocontrollerByteBodiesNeedTheBoardsAccess) {
   ASSERT_TRUE(
       document->load_string("<Properties><BoardSetup><BaseBoard><McuType>MCU_TEST</McuType>"
                             "</BaseBoard></BoardSetup></Properties>"));
-  board().setPropertiesXML(document);
-  board().getBackends()->createMcuAccess(0);
+  documents().setPropertiesXML(document);
+  backendAccess().getBackends()->createMcuAccess(0);
 
   EXPECT_EQ(readMcuByteOfBoard(0, 0x00FF0010, &byte), 0);
   EXPECT_EQ(byte, 0xC3);

@@ -12,11 +12,12 @@
 #include "AiPropertyNodes.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "CalAccess.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "LowVoltageTrims.h"
 #include "OnBoardChips.h"
@@ -128,7 +129,9 @@ const ChannelUpdateAI_41xx_xxx::TraceNames& ChannelUpdateAI_41xx_xxx::traceNames
   return kNames;
 }
 
-BOARD_PROP* ChannelUpdateAI_41xx_xxx::boardRecord() const { return getBoardMgr().getBoard(board_)->getRawBoard(); }
+BOARD_PROP* ChannelUpdateAI_41xx_xxx::boardRecord() const {
+  return getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
+}
 
 int ChannelUpdateAI_41xx_xxx::initFromBoard() { return 0; }
 int ChannelUpdateAI_41xx_xxx::updateDataPathDependencies(int) { return 0; }
@@ -196,8 +199,7 @@ int ChannelUpdateAI_41xx_xxx::updateChannelSwitches(korva_trace::ChannelnoTrace&
 
 int ChannelUpdateAI_41xx_xxx::updateChannel(int channel) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, traceNames().updateChannel, channel);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(board_);
-  BOARD_PROP* record = board->getRawBoard();
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
   // The record holds 32 channels; no bus serves any other.
   if (!record || channel < 0 || channel >= kRecordChannels)
     return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
@@ -207,7 +209,7 @@ int ChannelUpdateAI_41xx_xxx::updateChannel(int channel) {
   // Hardware range: the described range list, then the calibrated one.
   _sValNode rangeDef{-1, std::numeric_limits<float>::quiet_NaN()};
   _sValNode baseCal = rangeDef;
-  const std::shared_ptr<KorvaBoardBackends> backends = board->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   if (access && access->getHWRangeNode(board_, channel, cal::eHWRRANGEDEF, rangeDef) == 0 &&
       access->getHWRangeNode(board_, channel, cal::eHWRBASECAL, baseCal) == 0) {

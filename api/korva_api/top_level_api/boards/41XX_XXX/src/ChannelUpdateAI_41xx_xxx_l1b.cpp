@@ -12,9 +12,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardFacetAccess.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "SpecialCorrections.h"
@@ -196,7 +196,7 @@ int ChannelUpdateAI_41xx_xxx_l1b::GetExcitationCalData(int channel, const VALUEU
                                             channel, excitation, table, &tag);
   if (unitKind(excitation) != l1b::kVolt) return ERR_INTERNAL_ERROR;
   const double volts = convertValueUnit(excitation, l1b::kVolt).Val;
-  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().getBoard(board_)->getBaseE2PromXML();
+  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().part<BoardFacetAccess>(board_)->getBaseE2PromXML();
   if (!document) return ERR_INTERNAL_ERROR;
   const pugi::xml_node root = document->document_element();
   for (const pugi::xpath_node& selected : root.select_nodes("CalMethod/AI_ExcVoltage")) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "ChannelUpdateAI_41xx_xxx_l1b.h"
-#include "KorvaBoard.h"
 #include "i2c_bus_fixture.h"
 #include "korva_test/captured_dev_log.h"
 
@@ -45,7 +45,8 @@ class L1bExcitation : public i2c_test::I2CBusFixture {
   }
   // A base EEPROM document of the calibration part below its root.
   void calibration(const std::string& content) {
-    board(0).setBaseE2PromXML(korva_test::parseDocument(("<BaseEEPROM>" + content + "</BaseEEPROM>").c_str()), 0);
+    getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(
+        korva_test::parseDocument(("<BaseEEPROM>" + content + "</BaseEEPROM>").c_str()), 0);
   }
   // The {0 V: 100, 10 V: 4000} table of a channel under tag 1.
   void twoPointTable(int channel) {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "ChannelUpdateAI_41xx_xxx.h"
 #include "IirFilterHwSetup.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "LowVoltageTrims.h"
 #include "bring_up_fixture.h"
 #include "paramupdateai.h"
@@ -60,12 +61,12 @@ class ChannelUpdateAI41xxTest : public BringUpFixture {
     BringUpFixture::SetUp();
     // The analog filter corners and a third high-pass entry the family has
     // no bit for.
-    board(0).setPropertiesXML(korva_test::parseDocument(
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(korva_test::parseDocument(
         "<BoardProperties><Variable><LPFlt><ID0>10000</ID0><ID1>30000</ID1><ID2>100000</ID2><ID3>300000</ID3>"
         "<ID4>1000000</ID4></LPFlt><HPFlt><ID0>0</ID0><ID1>1</ID1><ID2>10</ID2></HPFlt></Variable>"
         "</BoardProperties>"));
     backendFactories().calAccess.setDefault([this](int) { return std::make_shared<FixedRangeAccess>(rangeIds); });
-    board(0).getBackends()->createAll(0);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
 
     BOARD_PROP& record = g_boardProps[0];
     record.FeatureInfo.Board.MaxChannelCountAI = 8;
@@ -127,12 +128,13 @@ TEST_F(ChannelUpdateAI41xxTest, AChannelWordIsWrittenThenWrittenAgainWithItsCont
 
 TEST_F(ChannelUpdateAI41xxTest, AnAiPassWritesEachWordTwiceAndEndsWithChannelZero) {
   // The family's registration unit entered the name while the test loaded.
-  board(0).setPropertiesXML(korva_test::parseDocument(
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(korva_test::parseDocument(
       "<BoardProperties><Variable><LPFlt><ID0>30000</ID0></LPFlt><HPFlt><ID0>0</ID0></HPFlt></Variable>"
       "<BoardSetup><BaseBoard><Updater><AiUpdateType>AiUpdate_41xx_xxx</AiUpdateType></Updater></BaseBoard>"
       "</BoardSetup></BoardProperties>"));
-  board(0).getBackends()->createAll(0);
-  ASSERT_NE(dynamic_cast<paramupdateai::ChannelUpdateAI_41xx_xxx*>(board(0).getBackends()->getChannelUpdateAI().get()),
+  getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+  ASSERT_NE(dynamic_cast<paramupdateai::ChannelUpdateAI_41xx_xxx*>(
+                getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->getChannelUpdateAI().get()),
             nullptr);
   g_boardProps[0].UpdateState.AiChannel[2].UpdateNeeded = 1;
   bus->clear();

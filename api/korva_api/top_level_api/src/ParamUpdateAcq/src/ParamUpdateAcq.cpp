@@ -6,10 +6,12 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"
@@ -125,16 +127,16 @@ int filterCode(float setting) {
 
 int setStartDelay(int boardno) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "setStartDelay", boardno);
-  const KorvaBoard& board = *getBoardMgr().getBoard(boardno);
-  const BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(boardno);
+  const BOARD_PROP* record = board->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   const BoardValueWithUnit& delay = record->AcqProp.StartDelay;
-  if (delay.value == kNotSupported || board.isInExternalClockMode()) return ERR_NONE;
+  if (delay.value == kNotSupported || board->isInExternalClockMode()) return ERR_NONE;
 
   std::uint32_t count = 0;
   const VALUEUNIT stored{delay.value, delay.unit};
   if (isValidValueUnit(stored)) {
-    const std::shared_ptr<Prop::Board> model = board.getPropBoard();
+    const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(boardno)->getPropBoard();
     const Prop::Property* property = model ? model->findAcqProperty("StartDelay") : nullptr;
     if (!property) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
     const Prop::ValueVariant* unit = property->findAttribute("Unit");
@@ -151,18 +153,19 @@ int setStartDelay(int boardno) {
     count = static_cast<std::uint32_t>(steps);
   }
   std::uint32_t current = 0;
-  if (board.readRegister(kBar1, kRegStartDelay, current) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  if (board.writeRegister(kBar1, kRegStartDelay, (count << 16) | (current & 0xFFFFu)) != 0)
+  if (board->readRegister(kBar1, kRegStartDelay, current) != 0)
+    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  if (board->writeRegister(kBar1, kRegStartDelay, (count << 16) | (current & 0xFFFFu)) != 0)
     return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return ERR_NONE;
 }
 
 int ParamUpdateAcqAdcCon(int boardno) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "ParamUpdateAcqAdcCon", boardno);
-  const KorvaBoard& board = *getBoardMgr().getBoard(boardno);
-  const BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(boardno);
+  const BOARD_PROP* record = board->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
-  const AdcConInputs in{*record, board.isInExternalClockMode(), board.getArchetype()};
+  const AdcConInputs in{*record, board->isInExternalClockMode(), board->getArchetype()};
   std::uint32_t word = 1;
   int result = korva_trace::logResult(trace, getAdcConMS(word, in, trace));
   getAdcConSyncMode(word, in);
@@ -175,15 +178,15 @@ int ParamUpdateAcqAdcCon(int boardno) {
   if (delay > 0) return delay;
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 dwRegVal = 0x{:08X},", word);
 
-  const std::shared_ptr<KorvaBoardBackends> backends = board.getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(boardno)->getBackends();
   const std::shared_ptr<acq_clk::IfAcqClk> path = backends ? backends->getAcqClkPath() : nullptr;
   if (!path) return ERR_INTERNAL_ERROR;
   const std::uint32_t mask = path->getAdcConMask();
   std::uint32_t current = 0;
   // The path's bits come from the register; a failed read would clear them.
-  if (mask != 0 && board.readRegister(kBar1, kRegAdcControl, current) != 0)
+  if (mask != 0 && board->readRegister(kBar1, kRegAdcControl, current) != 0)
     return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  if (board.writeRegister(kBar1, kRegAdcControl, (current & mask) | (word & ~mask)) != 0)
+  if (board->writeRegister(kBar1, kRegAdcControl, (current & mask) | (word & ~mask)) != 0)
     return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return result;
 }
@@ -191,20 +194,20 @@ int ParamUpdateAcqAdcCon(int boardno) {
 int ParamUpdateAcqStartCount(int boardno) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "ParamUpdateAcqStartCount", boardno);
   if (boardno < 0 || boardno >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
-  const KorvaBoard& board = *getBoardMgr().getBoard(boardno);
+  const auto board = getBoardMgr().part<BoardIdentity>(boardno);
   const BOARD_PROP& record = g_boardProps[boardno];
   std::uint32_t count = record.AcqProp.StartCounter;
   if (record.SampleRateInfo[0].ClockDivisor != 0) count *= record.SampleRateInfo[0].ClockDivisor;
   const std::uint32_t value = count == 0 ? 0 : count - 1;
-  if (board.writeRegister(kBar1, kRegStartCounter, value) != 0)
+  if (board->writeRegister(kBar1, kRegStartCounter, value) != 0)
     return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return ERR_NONE;
 }
 
 int ParamUpdateAcqFilterExt(int boardno) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "ParamUpdateAcqFilterExt", boardno);
-  const KorvaBoard& board = *getBoardMgr().getBoard(boardno);
-  const BOARD_PROP* record = board.getRawBoard();
+  const auto board = getBoardMgr().part<BoardIdentity>(boardno);
+  const BOARD_PROP* record = board->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   const float clockFilter = record->AcqProp.FilterExtClk;
   const float triggerFilter = record->AcqProp.FilterExtTrg;
@@ -213,9 +216,9 @@ int ParamUpdateAcqFilterExt(int boardno) {
   const int triggerCode = filterCode(triggerFilter);
   if (clockCode < 0 || triggerCode < 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   std::uint32_t current = 0;
-  if (board.readRegister(kBar1, kRegFilterExt, current) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  if (board->readRegister(kBar1, kRegFilterExt, current) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   const std::uint32_t value =
       (current & 0xFFFFFF00u) | (static_cast<std::uint32_t>(triggerCode) << 4) | static_cast<std::uint32_t>(clockCode);
-  if (board.writeRegister(kBar1, kRegFilterExt, value) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  if (board->writeRegister(kBar1, kRegFilterExt, value) != 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   return ERR_NONE;
 }

@@ -4,9 +4,10 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateAcq.h"
 #include "TraceResultLog.h"
@@ -16,7 +17,7 @@
 int calculateActualSamplingRate(int board_no, float wanted_sampling_rate, double& actual) {
   korva_trace::BoardWantedSamplingRateTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "calculateActualSamplingRate",
                                                   board_no, wanted_sampling_rate);
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board_no)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_no)->getBackends();
   const std::shared_ptr<acq_clk::IfAcqClk> path = backends ? backends->getAcqClkPath() : nullptr;
   if (!path) return ERR_INTERNAL_ERROR;
   return path->calculateSamplingRate(wanted_sampling_rate, &actual);
@@ -24,10 +25,9 @@ int calculateActualSamplingRate(int board_no, float wanted_sampling_rate, double
 
 int updateClockPath(int board_no) {
   korva_trace::BoardNoLowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "updateClockPath", board_no);
-  const KorvaBoard& board = *getBoardMgr().getBoard(board_no);
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board_no)->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
-  const std::shared_ptr<KorvaBoardBackends> backends = board.getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_no)->getBackends();
   const std::uint32_t channels = std::min<std::uint32_t>(record->FeatureInfo.Board.MaxChannelCountAI, 32);
   const std::shared_ptr<paramupdateai::IfChannelUpdate> updater = backends ? backends->getChannelUpdateAI() : nullptr;
   // Channels that no updater follows would keep filters of the old rate.

@@ -7,11 +7,11 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "InternalI2C.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace {
@@ -87,7 +87,7 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-KorvaBoard& routedBoard(int board) { return *getBoardMgr().getBoard(board); }
+BoardIdentity& routedBoard(int board) { return *getBoardMgr().part<BoardIdentity>(board); }
 
 int intSigDivHigh(int, std::uint32_t, std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t divHigh,
                   std::uint8_t startSync, std::uint32_t* value) {
@@ -207,7 +207,7 @@ int freqOutCounterValue(int, std::uint32_t reg, std::uint32_t, const void* setti
 }
 
 int BoardTypeSpecificUpdaterChassisControllerV1::update(int board) {
-  KorvaBoard& object = routedBoard(board);
+  BoardIdentity& object = routedBoard(board);
   const BOARD_PROP* record = object.getRawBoard();
   if (!record) return ERR_INTERNAL_ERROR;
   std::uint32_t value = 0;
@@ -233,7 +233,7 @@ int BoardTypeSpecificUpdaterChassisControllerV1::update(int board) {
 }
 
 SignalRoutingRegisterUpdater::SignalRoutingRegisterUpdater(int board) : board_(board) {
-  KorvaBoard& object = routedBoard(board);  // throws without a board manager
+  BoardIdentity& object = routedBoard(board);  // throws without a board manager
   if (object.getArchetype() == 13) {
     boardTypeUpdater_ = std::make_unique<BoardTypeSpecificUpdaterChassisControllerV1>();
   } else {
@@ -308,7 +308,7 @@ void SignalRoutingRegisterUpdater::buildRouteTable() {
 }
 
 int SignalRoutingRegisterUpdater::composeRegister(const SignalRoute& route, RegisterValue& value) {
-  KorvaBoard& object = routedBoard(board_);
+  BoardIdentity& object = routedBoard(board_);
   if (!object.getRawBoard()) return ERR_INTERNAL_ERROR;
   std::uint32_t current = 0;
   if (object.readRegister(1, route.reg, current) != 0) return signalLogged(route.sigroute_id, ERR_INTERNAL_ERROR);
@@ -429,7 +429,7 @@ int SignalRoutingRegisterUpdater::updateGroupRegisters(std::uint32_t sigroute_gr
 }
 
 int SignalRoutingRegisterUpdater::updateTriggerMux() {
-  KorvaBoard& object = routedBoard(board_);
+  BoardIdentity& object = routedBoard(board_);
   const BOARD_PROP* record = object.getRawBoard();
   if (!record) return ERR_INTERNAL_ERROR;
   const std::uint32_t model = record->TypeInfo.BaseModel;

@@ -49,7 +49,7 @@ class AcqRegistersTest : public update_test::UpdateBoardTest {
     Prop::Property& delay = model->sections["AcqProp"].properties.getOrCreate("StartDelay");
     delay.attributes.set("Unit", Prop::ValueVariant("ms"));
     delay.attributes.set("Resolution", Prop::ValueVariant("0.3"));
-    board().setPropBoard(model);
+    documents().setPropBoard(model);
     record().AcqProp.StartDelay = {kNotSupported, kNoUnitCode};
     installPath(0, 0);
   }
@@ -60,7 +60,7 @@ class AcqRegistersTest : public update_test::UpdateBoardTest {
     return path;
   }
   static Prop::Property& startDelayProperty() {
-    return board().getPropBoard()->sections["AcqProp"].properties.getOrCreate("StartDelay");
+    return documents().getPropBoard()->sections["AcqProp"].properties.getOrCreate("StartDelay");
   }
   static void externalClock(bool on) {
     record().AcqRegisterFields[kRegisterFieldClockSource].Value = on ? kExtClkSource : 0;
@@ -97,7 +97,7 @@ TEST_F(AcqRegistersTest, TheAdcControlWordFollowsTheAcquisitionSettings) {
     record().AcqProp.StartCondition = c.startCondition;
     record().AcqProp.ExtClk = c.extClk;
     externalClock(c.externalClock);
-    board().setArchetype(c.archetype);
+    identity().setArchetype(c.archetype);
     record().FeatureInfo.Board.MaxChannelCountAI = c.featureChannels;
     record().SampleRateInfo[0].Resolution = c.resolution;
     EXPECT_EQ(ParamUpdateAcqAdcCon(0), c.result);
@@ -173,7 +173,7 @@ TEST_F(AcqRegistersTest, TheStartDelayIsLeftAloneWhereItDoesNotApply) {
   EXPECT_EQ(setStartDelay(0), ERR_INTERNAL_ERROR);
   EXPECT_TRUE(registers->writes.empty());
   registers->failReads.clear();
-  board().getPropBoard()->sections["AcqProp"].properties = {};
+  documents().getPropBoard()->sections["AcqProp"].properties = {};
   EXPECT_EQ(setStartDelay(0), ERR_INTERNAL_ERROR);
   EXPECT_TRUE(registers->writes.empty());
 }

@@ -84,7 +84,7 @@ TEST_F(SignalRoutingTest, AcquisitionGroupWritesOnlyItsFields) {
   ASSERT_EQ(updater.updateGroupRegisters(0x8000), 0);
   EXPECT_EQ(registers->writes, (Writes{{0x78, 0x00582300}}));
   // A network node has only AcqStart and AcqSync.
-  board().setArchetype(18);
+  identity().setArchetype(18);
   registers->writes.clear();
   ASSERT_EQ(SignalRoutingRegisterUpdater(0).updateGroupRegisters(0x8000), 0);
   EXPECT_EQ(registers->writes, (Writes{{0x78, 0x00002300}}));
@@ -96,7 +96,7 @@ TEST_F(SignalRoutingTest, MultiplexerGroupWritesEachRegisterOnceInTableOrder) {
   ASSERT_EQ(updater.updateGroupRegisters(0x4000), 0);
   EXPECT_EQ(writtenOffsets(), (std::vector<std::uint32_t>{0x30, 0x34, 0x48, 0x4C, 0x38, 0x3C, 0x40, 0x44, 0xD8, 0xDC}));
   // Generation 2 controllers: 0x3C with SYNC_OUT5 and SYNC_OUT7 only.
-  board().setArchetype(14);
+  identity().setArchetype(14);
   routing().SyncOut[5] = {240, 0, 0};
   routing().SyncOut[7] = {241, 0, 0};
   registers->values[0x3C] = 0xFFFFFFFF;
@@ -105,7 +105,7 @@ TEST_F(SignalRoutingTest, MultiplexerGroupWritesEachRegisterOnceInTableOrder) {
   EXPECT_EQ(gen2.routeTable().size(), 27u);
   ASSERT_EQ(gen2.updateGroupRegisters(0x4000), 0);
   EXPECT_EQ(registers->values[0x3C], 0x6C002C00u);
-  EXPECT_EQ(SignalRoutingRegisterUpdater((board().setArchetype(13), 0)).routeTable().size(), 19u);
+  EXPECT_EQ(SignalRoutingRegisterUpdater((identity().setArchetype(13), 0)).routeTable().size(), 19u);
 }
 
 TEST_F(SignalRoutingTest, TriggerLineDriversFollowTheDisabledLines) {
@@ -120,7 +120,7 @@ TEST_F(SignalRoutingTest, TriggerLineDriversFollowTheDisabledLines) {
     bool written;
   } cases[] = {{"KORVA-5212-DACC-x", 31, false}, {"korva-5212-dacc", 32, true}};
   for (const auto& c : cases) {
-    board().setNames("display", c.name);
+    identity().setNames("display", c.name);
     record().TypeInfo.BaseVersion = c.version;
     bus->bytes.clear();
     ASSERT_EQ(SignalRoutingRegisterUpdater(0).updateTriggerMux(), 0);
@@ -167,7 +167,7 @@ TEST_F(SignalRoutingTest, FrequencyOutputCounters) {
 }
 
 TEST_F(SignalRoutingTest, ChassisControllerClockSelect) {
-  board().setArchetype(13);
+  identity().setArchetype(13);
   record().AcqProp.ClockSelect = 2;
   registers->values[0x44] = 0x100;
   ASSERT_EQ(SignalRoutingRegisterUpdater(0).updateBoardTypeSpecific(), 0);
@@ -179,7 +179,7 @@ TEST_F(SignalRoutingTest, ChassisControllerClockSelect) {
   registers->failReads.clear();
   record().AcqProp.ClockSelect = 7;
   EXPECT_EQ(SignalRoutingRegisterUpdater(0).updateBoardTypeSpecific(), 100010);
-  board().setArchetype(1);
+  identity().setArchetype(1);
   EXPECT_EQ(SignalRoutingRegisterUpdater(0).updateBoardTypeSpecific(), 0);
   EXPECT_TRUE(registers->writes.empty());
 }

@@ -49,7 +49,7 @@ class AiUpdateCommandTest : public update_test::UpdateBoardTest {
     sim::releaseSystemSimulator();
     UpdateBoardTest::TearDown();
   }
-  static BoardChannelConfig::Entry aiEntry() { return board().getChannelConfig().entries[0]; }
+  static BoardChannelConfig::Entry aiEntry() { return rings().getChannelConfig().entries[0]; }
 
   std::shared_ptr<RecordingAiUpdate> updater;
   std::shared_ptr<StreamDataEnAnswering> streamDataEn;
@@ -61,7 +61,7 @@ TEST_F(AiUpdateCommandTest, UpdatesTheChannelsAndTheBoardWideRegisters) {
   describe(
       "<AiUpdateType>AiUpdate_Recording</AiUpdateType><AdcEnUpdateType>AdcEnUpdateAvalonOneReg</AdcEnUpdateType>"
       "<StreamDataEnUpdateType>StreamDataEn_Failing</StreamDataEnUpdateType>");
-  board().setFpgaType(FpgaType::Avalon);
+  identity().setFpgaType(FpgaType::Avalon);
   channels(4, {0, 2});
   record().SampleRateInfo[0].Resolution = 24;
   record().UpdateState.AiChannel[0].UpdateNeeded = 1;
@@ -110,14 +110,14 @@ TEST_F(AiUpdateCommandTest, TheChannelConfigurationFollowsTheFpgaAndTheResolutio
   };
   channels(4, {0, 3});
   for (const Case& c : cases) {
-    board().setFpgaType(c.fpga);
+    identity().setFpgaType(c.fpga);
     record().SampleRateInfo[0].Resolution = c.resolution;
     const AIChannelConfig config = makeAIChannelConfig(0);
     EXPECT_EQ(config.channelSlots, c.slots) << static_cast<int>(c.fpga) << " " << c.resolution;
     EXPECT_EQ(config.sampleSize, c.size) << static_cast<int>(c.fpga) << " " << c.resolution;
   }
   // Legacy pairs: an odd count's last channel pairs with nobody.
-  board().setFpgaType(FpgaType::Legacy);
+  identity().setFpgaType(FpgaType::Legacy);
   record().SampleRateInfo[0].Resolution = 16;
   channels(3, {2});
   EXPECT_EQ(makeAIChannelConfig(0).channelSlots, 2u);
