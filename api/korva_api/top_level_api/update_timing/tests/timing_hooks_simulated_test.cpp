@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
 #include "BoardProp.h"
 #include "korva_core/Seams.h"
 #include "simulated_library.h"
@@ -31,7 +32,7 @@ TEST_F(TimingHooks, TheSimulatorSeesTheTimingModeTheUpdaterReports) {
 }
 
 TEST_F(TimingHooks, TheLegacyUpdaterHasNoPtpTextAndNoMicrocontrollerByte) {
-  const auto updater = getBoardMgr().getBoard(0)->getBackends()->getUpdateTiming();
+  const auto updater = getBoardMgr().part<BoardBackendAccess>(0)->getBackends()->getUpdateTiming();
   ASSERT_NE(updater, nullptr);
   std::string text = "left over";
   EXPECT_EQ(korva_seams::ptp4lConfigText(*updater, text), 0);
