@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "BoardIdentity.h"
 #include "BoardRegisters.h"
 #include "DocumentCache.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "api_configuration.h"
 #include "board_sim/SimChips.h"
@@ -39,7 +39,7 @@ class SimulatedLibraryFixture : public PlatRootFixture {
   // The driver start's own checks open and close each board, and that open
   // runs the bring-up once. A test that watches the bring-up marks it not
   // run, as the reinit command does, so the next bring-up runs in full.
-  static void forgetBringUp(int board) { getBoardMgr().getBoard(board)->setInitDone(false); }
+  static void forgetBringUp(int board) { getBoardMgr().part<BoardIdentity>(board)->setInitDone(false); }
 
   // The simulated chip of board 0 at the 7-bit address on the bus, of that
   // model, or null.

@@ -268,7 +268,7 @@ std::int32_t BoardRings::getScanSize(int buffer) const {
 
 int KorvaBoard::updateScanDescriptor(int buffer) {
   auto descriptor = getScanDescriptor(buffer);
-  return descriptor ? descriptor->update(*this) : 0;
+  return descriptor ? descriptor->update(ScanDescriptorBoard{*this, *this}) : 0;
 }
 
 double BoardRings::getRealSampleRate(int index) const { return validRing(index) ? realSampleRates_[index] : 0.0; }

@@ -13,7 +13,16 @@ namespace pugi {
 class xml_document;
 class xml_node;
 }  // namespace pugi
-class KorvaBoard;
+class BoardIdentity;
+class BoardRings;
+
+// The parts of a board object a descriptor reads: the record and the board
+// index through the identity, the channel configuration of the last update
+// pass through the rings.
+struct ScanDescriptorBoard {
+  const BoardIdentity& identity;
+  const BoardRings& rings;
+};
 
 // Where the simulator writes one entry's samples: the entry's place with
 // the bits of its sample within the 32-bit word the offset falls into. The
@@ -94,7 +103,7 @@ class IfScanDescriptor {
   virtual void clear() = 0;
   // Rebuilds the entries and the scan size for the board's current channel
   // settings; 0 on success.
-  virtual int update(KorvaBoard& board) = 0;
+  virtual int update(const ScanDescriptorBoard& board) = 0;
   virtual bool hasChannel(const std::string& name) const = 0;
   // Throws std::out_of_range for a name the map does not hold.
   virtual const ScanDescriptorEntries& getChannelEntries(const std::string& name) const = 0;

@@ -33,7 +33,7 @@ class FakeScanDescriptor : public IfScanDescriptor {
  public:
   explicit FakeScanDescriptor(std::int32_t size, int updateResult = 0) : size_(size), updateResult_(updateResult) {}
   void clear() override { entries.clear(); }
-  int update(KorvaBoard&) override { return updateResult_; }
+  int update(const ScanDescriptorBoard&) override { return updateResult_; }
   bool hasChannel(const std::string& name) const override { return entries.count(name) != 0; }
   const ScanDescriptorEntries& getChannelEntries(const std::string& name) const override { return entries.at(name); }
   const ScanDescriptorMap& getEntryMap() const override { return entries; }

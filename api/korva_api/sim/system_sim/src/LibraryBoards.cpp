@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "FeatureBitHandler.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"
@@ -68,7 +70,7 @@ class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
   std::int32_t canFdChannelCount() const override { return count(&BOARD_FEATURE_COUNTS::MaxChannelCountCANFD); }
   std::int32_t uartChannelCount() const override { return count(&BOARD_FEATURE_COUNTS::MaxChannelCountUART); }
   bool isUartChannelActive(std::int32_t channel) const override {
-    const auto backends = getBoardMgr().boardAt(board_)->getBackends();
+    const auto backends = getBoardMgr().partAt<BoardBackendAccess>(board_)->getBackends();
     const auto uart = backends ? backends->getUartBackend() : nullptr;
     return uart && uart->isStarted() && channel >= 0 && static_cast<std::uint32_t>(channel) < uart->channelCount();
   }
@@ -91,9 +93,9 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
  public:
   explicit BoardHost(std::int32_t board) : board_(board) {}
 
-  std::int32_t archetype() const override { return object()->getArchetype(); }
+  std::int32_t archetype() const override { return board()->getArchetype(); }
   std::int32_t aiChannelCount() const override {
-    const pugi::xml_document* document = object()->getPropertiesXML();
+    const pugi::xml_document* document = getBoardMgr().partAt<BoardDocuments>(board_)->getPropertiesXML();
     if (!document) return 0;
     return document->document_element().child("BoardFeatures").child("AI").child("Channels").text().as_int(0);
   }
@@ -106,8 +108,8 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
     return {record().SampleRateInfo[index & 1].SampleRate, acq.SampleRateDivider};
   }
   std::uint32_t externalClock() const override { return record().AcqProp.ExtClk; }
-  void setAcqRunning(bool running) override { object()->setAcqRunning(running); }
-  bool isAcqRunning() const override { return object()->isAcqRunning(); }
+  void setAcqRunning(bool running) override { board()->setAcqRunning(running); }
+  bool isAcqRunning() const override { return board()->isAcqRunning(); }
   // The simulated board's description: its record keeps only the rest of
   // the feature set, and the FPGA's feature bits report the variant field
   // in its place within the word, as the identification reads it back.
@@ -137,7 +139,7 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   }
 
  private:
-  std::shared_ptr<KorvaBoard> object() const { return getBoardMgr().boardAt(board_); }
+  std::shared_ptr<BoardIdentity> board() const { return getBoardMgr().partAt<BoardIdentity>(board_); }
   BOARD_PROP& record() const { return g_boardProps[board_]; }
 
   std::int32_t board_;
@@ -167,7 +169,7 @@ std::string LibraryBoardDirectory::connectorBlock(std::int32_t board) const {
 }
 
 std::string LibraryBoardDirectory::internalName(std::int32_t board) const {
-  return getBoardMgr().boardAt(board)->getInternalName();
+  return getBoardMgr().partAt<BoardIdentity>(board)->getInternalName();
 }
 
 SimChannelUse LibraryBoardDirectory::aiChannel(std::int32_t board, std::int32_t channel) const {

@@ -7,7 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardBackendAccess.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -68,7 +68,7 @@ int queryI2CChip(KorvaSystemSim& system, int board, const pugi::xml_node& elemen
 
 // The board object's timing updater, not the simulator, holds this text.
 int queryPtp4lConfig(int board, std::string& value) {
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   const auto updater = backends ? backends->getUpdateTiming() : nullptr;
   if (!updater) return 0;
   std::string text;

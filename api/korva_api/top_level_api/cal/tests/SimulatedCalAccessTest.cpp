@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BoardBackendAccess.h"
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "KorvaBackends.h"
@@ -27,7 +28,8 @@ class SimulatedCalAccess : public korva_test::SimulatedLibraryFixture {
 };
 
 TEST_F(SimulatedCalAccess, TheSmallestRangeThatCoversTheChannelsRangeIsChosen) {
-  const std::shared_ptr<cal::IfCalAccess> access = getBoardMgr().getBoard(0)->getBackends()->getCalAccess();
+  const std::shared_ptr<cal::IfCalAccess> access =
+      getBoardMgr().part<BoardBackendAccess>(0)->getBackends()->getCalAccess();
   ASSERT_NE(access, nullptr);
   const struct Case {
     const char* range;

@@ -19,7 +19,7 @@ class ScanDescriptorBase : public IfScanDescriptor {
   explicit ScanDescriptorBase(int direction) : direction_(direction) {}
 
   void clear() override { entries_.clear(); }
-  int update(KorvaBoard& board) override { return updateScanDescriptor(board, entries_); }
+  int update(const ScanDescriptorBoard& board) override { return updateScanDescriptor(board, entries_); }
   bool hasChannel(const std::string& name) const override { return entries_.count(name) != 0; }
   const ScanDescriptorEntries& getChannelEntries(const std::string& name) const override { return entries_.at(name); }
   const ScanDescriptorMap& getEntryMap() const override { return entries_; }
@@ -30,7 +30,7 @@ class ScanDescriptorBase : public IfScanDescriptor {
  protected:
   // Rebuilds the entries and the scan size for the board's current channel
   // settings.
-  virtual int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) = 0;
+  virtual int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) = 0;
 
  private:
   ScanDescriptorMap entries_;
@@ -47,12 +47,16 @@ class ScanDescriptorAvalon : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 1; }
 
  protected:
-  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) override;
   // Each takes the next free bit offset and returns the one after its part.
-  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addDiscreteEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addAnalogEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                        ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                         ScanDescriptorMap& entries);
+  virtual std::int32_t addBoardCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                              ScanDescriptorMap& entries);
+  virtual std::int32_t addDiscreteEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                          ScanDescriptorMap& entries);
 
  private:
   std::int32_t groupSize_;
@@ -72,7 +76,7 @@ class ScanDescriptorAnalogOut1 : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 2; }
 
  protected:
-  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) override;
 };
 
 // The Cyclone III core: every kind starts on a 32-bit word.
@@ -82,7 +86,7 @@ class ScanDescriptorCyclone3 : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 0; }
 
  protected:
-  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) override;
 };
 
 // A modular network node: channels may be sampled only every n-th instant
@@ -99,19 +103,19 @@ class ScanDescriptorBRESK : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 3; }
   // The number of sub-scans in one scan for the board's settings; 0 when
   // the cycle is longer than kMaxSubScans.
-  static std::uint64_t cycleLength(const KorvaBoard& board);
+  static std::uint64_t cycleLength(const ScanDescriptorBoard& board);
 
  protected:
-  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) override;
   // Each places the channels sampled in sub-scan `subScan` (from 1) from the
   // bit `offset` on and returns the bit after them.
-  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
-                                              ScanDescriptorMap& entries);
-  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+  virtual std::int32_t addBoardCounterEntries(const ScanDescriptorBoard& board, std::uint32_t subScan,
+                                              std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(const ScanDescriptorBoard& board, std::uint32_t subScan, std::int32_t offset,
                                          ScanDescriptorMap& entries);
-  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+  virtual std::int32_t addAnalogEntries(const ScanDescriptorBoard& board, std::uint32_t subScan, std::int32_t offset,
                                         ScanDescriptorMap& entries);
-  virtual std::int32_t addDiscretEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
+  virtual std::int32_t addDiscretEntries(const ScanDescriptorBoard& board, std::uint32_t subScan, std::int32_t offset,
                                          ScanDescriptorMap& entries);
 };
 
@@ -123,12 +127,16 @@ class ScanDescriptorCanFd : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 4; }
 
  protected:
-  int updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) override;
+  int updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) override;
   // Each takes the next free bit offset and returns the one after its part.
-  virtual std::int32_t addAnalogEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addBoardCounterEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
-  virtual std::int32_t addDiscretEntries(KorvaBoard& board, std::int32_t offset, ScanDescriptorMap& entries);
+  virtual std::int32_t addAnalogEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                        ScanDescriptorMap& entries);
+  virtual std::int32_t addCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                         ScanDescriptorMap& entries);
+  virtual std::int32_t addBoardCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                              ScanDescriptorMap& entries);
+  virtual std::int32_t addDiscretEntries(const ScanDescriptorBoard& board, std::int32_t offset,
+                                         ScanDescriptorMap& entries);
 };
 
 // The descriptor of a family.

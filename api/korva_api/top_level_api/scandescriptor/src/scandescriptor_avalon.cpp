@@ -92,9 +92,9 @@ void dropEntriesBeyondScan(const char* layout, int board, std::int32_t scanBytes
 
 }  // namespace scan_layout
 
-int ScanDescriptorAvalon::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+int ScanDescriptorAvalon::updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) {
   korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                               "ScanDescriptorAvalon::updateScanDescriptor", &board);
+                                               "ScanDescriptorAvalon::updateScanDescriptor", &board.identity);
   clear();
   std::int32_t offset = 0;
   offset = addAnalogEntries(board, offset, entries);
@@ -104,13 +104,13 @@ int ScanDescriptorAvalon::updateScanDescriptor(KorvaBoard& board, ScanDescriptor
   std::int64_t bytes = configuredScanBytes(board);
   bytes = (bytes + 3) / 4 * 4;
   setScanSize(static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX & ~3)));
-  dropEntriesBeyondScan("ScanDescriptorAvalon", board.getBoardId(), getScanSize(), entries);
+  dropEntriesBeyondScan("ScanDescriptorAvalon", board.identity.getBoardId(), getScanSize(), entries);
   return 0;
 }
 
-std::int32_t ScanDescriptorAvalon::addAnalogEntries(KorvaBoard& board, std::int32_t offset,
+std::int32_t ScanDescriptorAvalon::addAnalogEntries(const ScanDescriptorBoard& board, std::int32_t offset,
                                                     ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   if (!record) return offset;
   const std::uint32_t r = resolutionOf(*record, 0);
   // Without a known sample width the samples have no position in the scan.
@@ -124,20 +124,20 @@ std::int32_t ScanDescriptorAvalon::addAnalogEntries(KorvaBoard& board, std::int3
   return offset;
 }
 
-std::int32_t ScanDescriptorAvalon::addCounterEntries(KorvaBoard& board, std::int32_t offset,
+std::int32_t ScanDescriptorAvalon::addCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
                                                      ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addCounterPart(record->CntChnProp, counterCount(*record), false, offset, entries) : offset;
 }
 
-std::int32_t ScanDescriptorAvalon::addBoardCounterEntries(KorvaBoard& board, std::int32_t offset,
+std::int32_t ScanDescriptorAvalon::addBoardCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
                                                           ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, offset, entries) : offset;
 }
 
-std::int32_t ScanDescriptorAvalon::addDiscreteEntries(KorvaBoard& board, std::int32_t start,
+std::int32_t ScanDescriptorAvalon::addDiscreteEntries(const ScanDescriptorBoard& board, std::int32_t start,
                                                       ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addDiscreteGroups(*record, static_cast<std::uint32_t>(groupSize_), start, entries) : start;
 }

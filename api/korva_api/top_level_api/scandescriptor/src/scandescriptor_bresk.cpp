@@ -37,8 +37,8 @@ std::vector<std::uint32_t> collectSampleRateDividers(const BOARD_PROP& record) {
 
 }  // namespace
 
-std::uint64_t ScanDescriptorBRESK::cycleLength(const KorvaBoard& board) {
-  const BOARD_PROP* record = board.getRawBoard();
+std::uint64_t ScanDescriptorBRESK::cycleLength(const ScanDescriptorBoard& board) {
+  const BOARD_PROP* record = board.identity.getRawBoard();
   if (!record) return 1;
   std::uint64_t length = 1;
   for (std::uint32_t divider : collectSampleRateDividers(*record)) {
@@ -49,9 +49,9 @@ std::uint64_t ScanDescriptorBRESK::cycleLength(const KorvaBoard& board) {
   return length;
 }
 
-int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+int ScanDescriptorBRESK::updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) {
   korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                               "ScanDescriptorBRESK::updateScanDescriptor", &board);
+                                               "ScanDescriptorBRESK::updateScanDescriptor", &board.identity);
   const std::uint64_t subScans = cycleLength(board);
   clear();
   setScanSize(0);
@@ -59,7 +59,7 @@ int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
     // The ring cannot hold a scan of that many sub-scans in any useful way;
     // the dividers in use need a shorter common cycle.
     KORVA_TRACE_LOG(trace, LogOnError, "board {}: the sample-rate dividers make a cycle of more than {} sub-scans: {}",
-                    board.getBoardId(), kMaxSubScans, getErrorConstantText(ERR_INTERNAL_ERROR));
+                    board.identity.getBoardId(), kMaxSubScans, getErrorConstantText(ERR_INTERNAL_ERROR));
     return ERR_INTERNAL_ERROR;
   }
   std::int32_t offset = 0;
@@ -74,22 +74,22 @@ int ScanDescriptorBRESK::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
   return 0;
 }
 
-std::int32_t ScanDescriptorBRESK::addBoardCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
-                                                         ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+std::int32_t ScanDescriptorBRESK::addBoardCounterEntries(const ScanDescriptorBoard& board, std::uint32_t subScan,
+                                                         std::int32_t offset, ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, offset, entries, subScan)
                 : offset;
 }
 
-std::int32_t ScanDescriptorBRESK::addCounterEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
-                                                    ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+std::int32_t ScanDescriptorBRESK::addCounterEntries(const ScanDescriptorBoard& board, std::uint32_t subScan,
+                                                    std::int32_t offset, ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addCounterPart(record->CntChnProp, counterCount(*record), false, offset, entries, subScan) : offset;
 }
 
-std::int32_t ScanDescriptorBRESK::addAnalogEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
-                                                   ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+std::int32_t ScanDescriptorBRESK::addAnalogEntries(const ScanDescriptorBoard& board, std::uint32_t subScan,
+                                                   std::int32_t offset, ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.identity.getRawBoard();
   if (!record) return offset;
   const std::uint32_t width = resolutionOf(*record, 0);
   // Without a known sample width the samples take no room, so they have no
@@ -108,9 +108,9 @@ std::int32_t ScanDescriptorBRESK::addAnalogEntries(KorvaBoard& board, std::uint3
   return offset;
 }
 
-std::int32_t ScanDescriptorBRESK::addDiscretEntries(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset,
-                                                    ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+std::int32_t ScanDescriptorBRESK::addDiscretEntries(const ScanDescriptorBoard& board, std::uint32_t subScan,
+                                                    std::int32_t offset, ScanDescriptorMap& entries) {
+  const BOARD_PROP* record = board.identity.getRawBoard();
   if (!record) return offset;
   // Channels 0-7 take a byte, 8-11 a nibble, 12 and above a byte; a group
   // of eight moves on by a byte only after a group that placed a channel.

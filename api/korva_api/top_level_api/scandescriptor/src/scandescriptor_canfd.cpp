@@ -8,9 +8,9 @@
 
 using namespace scan_layout;
 
-int ScanDescriptorCanFd::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+int ScanDescriptorCanFd::updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) {
   korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                               "ScanDescriptorCanFd::updateScanDescriptor", &board);
+                                               "ScanDescriptorCanFd::updateScanDescriptor", &board.identity);
   clear();
   std::int32_t offset = 0;
   offset = addAnalogEntries(board, offset, entries);
@@ -21,22 +21,24 @@ int ScanDescriptorCanFd::updateScanDescriptor(KorvaBoard& board, ScanDescriptorM
   return 0;
 }
 
-std::int32_t ScanDescriptorCanFd::addAnalogEntries(KorvaBoard&, std::int32_t offset, ScanDescriptorMap&) {
+std::int32_t ScanDescriptorCanFd::addAnalogEntries(const ScanDescriptorBoard&, std::int32_t offset,
+                                                   ScanDescriptorMap&) {
   return offset;
 }
 
-std::int32_t ScanDescriptorCanFd::addCounterEntries(KorvaBoard&, std::int32_t offset, ScanDescriptorMap&) {
+std::int32_t ScanDescriptorCanFd::addCounterEntries(const ScanDescriptorBoard&, std::int32_t offset,
+                                                    ScanDescriptorMap&) {
   return offset;
 }
 
-std::int32_t ScanDescriptorCanFd::addBoardCounterEntries(KorvaBoard& board, std::int32_t offset,
+std::int32_t ScanDescriptorCanFd::addBoardCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,
                                                          ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, offset, entries) : offset;
 }
 
-std::int32_t ScanDescriptorCanFd::addDiscretEntries(KorvaBoard& board, std::int32_t offset,
+std::int32_t ScanDescriptorCanFd::addDiscretEntries(const ScanDescriptorBoard& board, std::int32_t offset,
                                                     ScanDescriptorMap& entries) {
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   return record ? addDiscreteGroups(*record, 8, offset, entries) : offset;
 }

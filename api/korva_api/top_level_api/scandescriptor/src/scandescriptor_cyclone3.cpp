@@ -12,11 +12,11 @@ namespace {
 std::int32_t alignToWord(std::int32_t bits) { return (bits + 31) / 32 * 32; }
 }  // namespace
 
-int ScanDescriptorCyclone3::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+int ScanDescriptorCyclone3::updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) {
   korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                               "ScanDescriptorCyclone3::updateScanDescriptor", &board);
+                                               "ScanDescriptorCyclone3::updateScanDescriptor", &board.identity);
   clear();
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   std::int32_t o = 0;
   if (record) {
     const std::uint32_t r = resolutionOf(*record, 0);
@@ -59,6 +59,6 @@ int ScanDescriptorCyclone3::updateScanDescriptor(KorvaBoard& board, ScanDescript
   }
   const std::int64_t bytes = configuredScanBytes(board);
   setScanSize(static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX)));
-  dropEntriesBeyondScan("ScanDescriptorCyclone3", board.getBoardId(), getScanSize(), entries);
+  dropEntriesBeyondScan("ScanDescriptorCyclone3", board.identity.getBoardId(), getScanSize(), entries);
   return 0;
 }

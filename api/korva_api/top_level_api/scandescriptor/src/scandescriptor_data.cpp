@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 
@@ -36,7 +36,7 @@ int makeScanDescriptor(ScanDescriptorKind kind, int buffer, std::shared_ptr<IfSc
 }
 
 int writeScanDescriptorXML(int board, const std::string& entries, std::string& output, const std::string& version) {
-  auto descriptor = getBoardMgr().getBoard(board)->getScanDescriptor(0);
+  auto descriptor = getBoardMgr().part<BoardRings>(board)->getScanDescriptor(0);
   const std::uint64_t scanBits = descriptor ? static_cast<std::uint32_t>(descriptor->getScanSize()) * 8ull : 0;
   std::string text = "<?xml version=\"1.0\" ?><ScanDescriptor><BoardId" + std::to_string(board) +
                      "><ScanDescription version=\"" + version + "\" scan_size=\"" + std::to_string(scanBits) +

@@ -7,11 +7,11 @@
 
 using namespace scan_layout;
 
-int ScanDescriptorAnalogOut1::updateScanDescriptor(KorvaBoard& board, ScanDescriptorMap& entries) {
+int ScanDescriptorAnalogOut1::updateScanDescriptor(const ScanDescriptorBoard& board, ScanDescriptorMap& entries) {
   korva_trace::ScanDescriptorUpdateTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                               "ScanDescriptorAnalogOut1::updateScanDescriptor", &board);
+                                               "ScanDescriptorAnalogOut1::updateScanDescriptor", &board.identity);
   clear();
-  const BOARD_PROP* record = board.getRawBoard();
+  const BOARD_PROP* record = board.identity.getRawBoard();
   std::int32_t o = 0;
   std::int32_t n = 0;
   if (record) {

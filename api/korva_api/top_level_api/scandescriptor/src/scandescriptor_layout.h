@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "BoardIdentity.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "ScanDescriptor.h"
 
 namespace scan_layout {
@@ -75,7 +76,9 @@ inline ScanDescriptorData& addEntry(ScanDescriptorMap& entries, const ScanDescri
 inline std::string channelName(const char* keyword, std::uint32_t index) { return keyword + std::to_string(index); }
 
 // The sum of count x bytes over the channel configuration block.
-inline std::int64_t configuredScanBytes(const KorvaBoard& board) { return board.getChannelConfig().scanSize(); }
+inline std::int64_t configuredScanBytes(const ScanDescriptorBoard& board) {
+  return board.rings.getChannelConfig().scanSize();
+}
 
 // The counters (or the board counter) placed by their Used and UsedSub
 // words from `offset` on, in sub-scan `subScan` (kNoSubScans: all of them,

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 #include "board_sim/BoardSimHost.h"
@@ -28,13 +28,13 @@ sim::SimScanEntry simEntryOf(const ScanDescriptorData& entry) {
 
 int scanLayoutForSimulator(int board, int buffer, sim::SimBoardScanLayout& layout) {
   layout = {};
-  std::shared_ptr<KorvaBoard> object;
+  std::shared_ptr<BoardRings> rings;
   try {
-    object = getBoardMgr().boardAt(board);
+    rings = getBoardMgr().partAt<BoardRings>(board);
   } catch (const std::out_of_range&) {
     return ERR_INTERNAL_ERROR;
   }
-  const std::shared_ptr<IfScanDescriptor> descriptor = object ? object->getScanDescriptor(buffer) : nullptr;
+  const std::shared_ptr<IfScanDescriptor> descriptor = rings ? rings->getScanDescriptor(buffer) : nullptr;
   // A ring without descriptor carries no simulated samples.
   if (!descriptor) return 0;
   for (const auto& [name, list] : descriptor->getEntryMap()) {

@@ -163,7 +163,8 @@ TEST(NodeLayoutTest, LayoutsOfSettings) {
 }
 
 struct NodeProbe : ScanDescriptorBRESK {
-  std::int32_t discrete(KorvaBoard& board, std::uint32_t subScan, std::int32_t offset, ScanDescriptorMap& map) {
+  std::int32_t discrete(const ScanDescriptorBoard& board, std::uint32_t subScan, std::int32_t offset,
+                        ScanDescriptorMap& map) {
     return addDiscretEntries(board, subScan, offset, map);
   }
 };

@@ -136,16 +136,17 @@ using ScanEnvelopeTest = scan_test::BoardManagerTest;
 TEST_F(ScanEnvelopeTest, EnvelopeCarriesVersionAndScanSizeInBits) {
   auto descriptor = std::make_shared<ScanDescriptorAvalon>(0, 8);
   // Not a board archetype with a descriptor of its own: the test installs one.
-  KorvaBoard& board = *getBoardMgr().getBoard(2);
-  ASSERT_EQ(board.getRawBoard(), &g_boardProps[2]);
+  const auto identity = getBoardMgr().part<BoardIdentity>(2);
+  const auto rings = getBoardMgr().part<BoardRings>(2);
+  ASSERT_EQ(identity->getRawBoard(), &g_boardProps[2]);
   BoardChannelConfig config;
   config.entries[0] = {4, 4};
-  board.setChannelConfig(config);
-  board.setArchetype(19);
+  rings->setChannelConfig(config);
+  identity->setArchetype(19);
   std::shared_ptr<IfScanDescriptor> made;
   ASSERT_EQ(makeScanDescriptor(ScanDescriptorKind::Avalon, 0, made), 0);
-  board.setScanDescriptor(0, made);
-  ASSERT_EQ(board.updateScanDescriptor(0), 0);
+  rings->setScanDescriptor(0, made);
+  ASSERT_EQ(rings->getScanDescriptor(0)->update({*identity, *rings}), 0);
   std::string out = "old";
   ASSERT_EQ(writeScanDescriptorXML(2, "<X/>", out, "1"), 0);
   EXPECT_EQ(out, R"(<?xml version="1.0" ?><ScanDescriptor><BoardId2><ScanDescription version="1" scan_size="128" )"

@@ -1,13 +1,15 @@
-// A board object bound to a fresh record, with helpers that set channels
-// in the scan and render a descriptor's entries for comparison.
+// Board 0 of a board manager made for the scan (its record freshly
+// reset), with helpers that set channels in the scan and render a
+// descriptor's entries for comparison. One at a time: it owns the manager.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "BoardIdentity.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "ScanDescriptors.h"
@@ -16,10 +18,15 @@
 namespace scan_test {
 
 struct ScanBoard {
-  BOARD_PROP record;
-  KorvaBoard board;
+  struct Manager {
+    Manager() { createBoardMgr(); }
+    ~Manager() { releaseBoardMgr(); }
+  } manager;
+  std::shared_ptr<BoardIdentity> identity = getBoardMgr().partAt<BoardIdentity>(0);
+  std::shared_ptr<BoardRings> rings = getBoardMgr().partAt<BoardRings>(0);
+  BOARD_PROP& record = *identity->getRawBoard();
+  ScanDescriptorBoard board{*identity, *rings};
   ScanBoard() {
-    board.bindBoardProp(0, &record);
     record.FeatureInfo.Board.MaxChannelCountAI = 8;
     record.FeatureInfo.Board.MaxChannelCountCNT = 2;
     record.FeatureInfo.Board.MaxChannelCountDiscret = 64;
@@ -29,7 +36,7 @@ struct ScanBoard {
   void configureScanBytes(std::int32_t bytes) {
     BoardChannelConfig config;
     config.entries[0] = {bytes, 1};
-    board.setChannelConfig(config);
+    rings->setChannelConfig(config);
   }
   void resolution(std::uint32_t bits, int block = 0) { record.SampleRateInfo[block].Resolution = bits; }
   void ai(std::initializer_list<int> channels) {

@@ -145,21 +145,23 @@ TEST(ScanLayoutTest, AnalogPackingCountersAndDiscreteGroups) {
 TEST(ScanLayoutTest, AvalonDiscreteHookReturnsTheBytesItTook) {
   struct Probe : ScanDescriptorAvalon {
     Probe() : ScanDescriptorAvalon(0, 8) {}
-    std::int32_t discrete(KorvaBoard& board, std::int32_t start) {
+    std::int32_t discrete(const ScanDescriptorBoard& board, std::int32_t start) {
       ScanDescriptorMap map;
       return addDiscreteEntries(board, start, map);
     }
   };
-  ScanBoard b;
+  const struct {
+    std::initializer_list<int> used;
+    std::uint32_t channels;
+    std::int32_t returned;
+  } cases[] = {{{0, 9}, 64, 116}, {{9}, 64, 108}, {{}, 0, 100}};
   Probe probe;
-  b.discrete({0, 9});
-  EXPECT_EQ(probe.discrete(b.board, 100), 116);
-  ScanBoard only9;
-  only9.discrete({9});
-  EXPECT_EQ(probe.discrete(only9.board, 100), 108);
-  ScanBoard none;
-  none.record.FeatureInfo.Board.MaxChannelCountDiscret = 0;
-  EXPECT_EQ(probe.discrete(none.board, 100), 100);
+  for (const auto& c : cases) {
+    ScanBoard b;
+    b.record.FeatureInfo.Board.MaxChannelCountDiscret = c.channels;
+    b.discrete(c.used);
+    EXPECT_EQ(probe.discrete(b.board, 100), c.returned);
+  }
 }
 
 TEST(ScanLayoutTest, ScanSizeComesFromTheChannelConfiguration) {
@@ -168,7 +170,7 @@ TEST(ScanLayoutTest, ScanSizeComesFromTheChannelConfiguration) {
   BoardChannelConfig config;
   config.entries[0] = {1, 4};
   config.entries[3] = {5, 1};
-  b.board.setChannelConfig(config);
+  b.rings->setChannelConfig(config);
   ScanDescriptorAvalon avalon(0, 8);
   ScanDescriptorCyclone3 cyclone;
   avalon.update(b.board);

@@ -10,17 +10,23 @@ class SimLayoutTest : public scan_test::BoardManagerTest {
  protected:
   // Board 1 as a network node with its descriptor made the board object's
   // way.
-  KorvaBoard& networkNode() {
-    KorvaBoard& board = *getBoardMgr().getBoard(1);
-    BOARD_PROP& record = *board.getRawBoard();
+  BoardRings& networkNode() {
+    BoardIdentity& identity = *getBoardMgr().part<BoardIdentity>(1);
+    BoardRings& rings = *getBoardMgr().part<BoardRings>(1);
+    BOARD_PROP& record = *identity.getRawBoard();
     record.FeatureInfo.Board.MaxChannelCountAI = 4;
     record.FeatureInfo.Board.MaxChannelCountCNT = 1;
     record.FeatureInfo.Board.MaxChannelCountDiscret = 8;
-    board.setArchetype(18);
+    identity.setArchetype(18);
     std::shared_ptr<IfScanDescriptor> descriptor;
     EXPECT_EQ(makeScanDescriptor(ScanDescriptorKind::Bresk, 0, descriptor), 0);
-    board.setScanDescriptor(0, descriptor);
-    return board;
+    rings.setScanDescriptor(0, descriptor);
+    return rings;
+  }
+  // What the board object's update of ring 0 does.
+  static int updateRing0() {
+    const auto rings = getBoardMgr().part<BoardRings>(1);
+    return rings->getScanDescriptor(0)->update({*getBoardMgr().part<BoardIdentity>(1), *rings});
   }
 };
 
@@ -44,16 +50,16 @@ std::vector<Place> places(const sim::SimBoardScanLayout& layout) {
 }
 
 TEST_F(SimLayoutTest, EveryEntryWithASampleAtItsPlace) {
-  KorvaBoard& board = networkNode();
-  ASSERT_NE(board.getScanDescriptor(0), nullptr);
-  ASSERT_EQ(board.getScanDescriptor(0)->getDescriptorKind(), 3);
-  BOARD_PROP& record = *board.getRawBoard();
+  BoardRings& rings = networkNode();
+  ASSERT_NE(rings.getScanDescriptor(0), nullptr);
+  ASSERT_EQ(rings.getScanDescriptor(0)->getDescriptorKind(), 3);
+  BOARD_PROP& record = *getBoardMgr().part<BoardIdentity>(1)->getRawBoard();
   record.SampleRateInfo[0].Resolution = 24;
   record.AiChnProp[0].Used = 1;
   record.AiChnProp[1].Used = 1;
   record.CntChnProp[0].UsedSub = 1;
   record.DiChnProp[2].Used = 1;
-  ASSERT_EQ(board.updateScanDescriptor(0), 0);
+  ASSERT_EQ(updateRing0(), 0);
 
   sim::SimBoardScanLayout layout;
   layout.scanSize = 99;

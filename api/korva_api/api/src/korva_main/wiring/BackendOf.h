@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "BoardBackendAccess.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace korva_driver::wiring {
@@ -14,7 +14,7 @@ namespace korva_driver::wiring {
 template <typename Getter>
 auto backendOf(int board, Getter getter) -> decltype((std::declval<KorvaBoardBackends&>().*getter)()) {
   if (board < 0 || board >= kBoardPropCount) return nullptr;
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? ((*backends).*getter)() : nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include "BoardAdapters.h"
 #include "BoardLifecycle.h"
 #include "DmaConfig.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"

@@ -5,11 +5,12 @@
 #include <array>
 
 #include "ApiStrCommandsCheck.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "BringUpCommon.h"
 #include "BringUpSteps.h"
 #include "I2CBus.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "korva_core/Seams.h"
@@ -31,7 +32,7 @@ constexpr std::array<int, 5> kArchetypesWithoutBaseExpander = {13, 14, 15, 18, 2
 int initGenericKorvaLowLevel(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardInit::initGenericKorvaLowLevel",
                                   nBoardNo);
-  const int archetype = getBoardMgr().getBoard(nBoardNo)->getArchetype();
+  const int archetype = getBoardMgr().part<BoardIdentity>(nBoardNo)->getArchetype();
   if (std::ranges::find(kArchetypesWithoutBaseExpander, archetype) != kArchetypesWithoutBaseExpander.end()) return 0;
 
   const std::uint32_t bus = kI2CBaseBoardBusMask;
@@ -46,16 +47,16 @@ int initGenericKorvaLowLevel(int nBoardNo) {
 
 int initBoardHighLevel(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardInit::initBoardHighLevel", nBoardNo);
-  std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto identity = getBoardMgr().part<BoardIdentity>(nBoardNo);
   if (int rc = checkBoardIndex(nBoardNo)) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(rc));
     return rc;
   }
 
   int result = 0;
-  board_init::mergeStep(trace, result, board->initOnce([&board, nBoardNo] {
+  board_init::mergeStep(trace, result, identity->initOnce([&identity, nBoardNo] {
     const int lowLevel = initGenericKorvaLowLevel(nBoardNo);
-    return mergeErrorCode(lowLevel, board->runInitSequence());
+    return mergeErrorCode(lowLevel, identity->runInitSequence());
   }));
 
   // The message channels' back ends hear of the board only when it has
@@ -67,7 +68,7 @@ int initBoardHighLevel(int nBoardNo) {
   if (counts.MaxChannelCountUART != 0)
     board_init::mergeStep(trace, result, korva_seams::applyBoardUartBackend(nBoardNo));
 
-  board->createDmaBuffers();
+  getBoardMgr().part<BoardRings>(nBoardNo)->createDmaBuffers();
   board_init::mergeStep(trace, result, bic::initBoardRamPartition(nBoardNo));
   return result;
 }

@@ -10,13 +10,13 @@
 #include <string_view>
 
 #include "ApiReturnCode.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BringUpSteps.h"
 #include "DevAccess.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
 #include "WaitClock.h"
@@ -74,8 +74,8 @@ void initControlRegister140(int board) {
 }
 
 int initBoardRamPartition(int board) {
-  std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
-  const pugi::xml_document* properties = object->getPropertiesXML();
+  const auto documents = getBoardMgr().part<BoardDocuments>(board);
+  const pugi::xml_document* properties = documents->getPropertiesXML();
   if (properties == nullptr || board < 0 || board >= kBoardPropCount) return 0;
   const pugi::xml_node partition = properties->select_node("//AcquisitionProperties/AcqProp/BoardRamPartition").node();
   int result = 0;

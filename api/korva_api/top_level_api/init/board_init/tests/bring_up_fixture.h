@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "BoardDocuments.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "KorvaIoctl.h"
 #include "i2c_bus_fixture.h"
 
@@ -32,9 +33,10 @@ class BringUpFixture : public i2c_test::I2CBusFixture {
   // Gives board 0 a property document made of `acqProp` inside
   // AcquisitionProperties/AcqProp.
   void describeAcquisition(const std::string& acqProp) {
-    board(0).setPropertiesXML(korva_test::parseDocument(("<BoardProperties><AcquisitionProperties><AcqProp>" + acqProp +
-                                                         "</AcqProp></AcquisitionProperties>" + "</BoardProperties>")
-                                                            .c_str()));
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(
+        korva_test::parseDocument(("<BoardProperties><AcquisitionProperties><AcqProp>" + acqProp +
+                                   "</AcqProp></AcquisitionProperties>" + "</BoardProperties>")
+                                      .c_str()));
   }
 
   std::vector<RamPartitionRequest> ramPartitionRequests() const {

@@ -21,7 +21,7 @@ class ListedDescriptor final : public ScanDescriptorBase {
   int getDescriptorKind() const override { return 1; }
 
  protected:
-  int updateScanDescriptor(KorvaBoard&, ScanDescriptorMap& entries) override {
+  int updateScanDescriptor(const ScanDescriptorBoard&, ScanDescriptorMap& entries) override {
     entries = listed_;
     setScanSize(16);
     return 0;
