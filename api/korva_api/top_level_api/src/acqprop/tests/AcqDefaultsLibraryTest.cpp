@@ -11,6 +11,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "UpdatePasses.h"
@@ -36,7 +37,7 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   ASSERT_EQ(InternalSetParamStruct_str("BoardID0/TRIG1", "Inverted", "True"), 0);
   record.UpdateState = BOARD_UPDATE_STATE{};
   record.UpdateState.BoardPresent = 1;
-  getBoardMgr().getBoard(0)->createDmaBuffers();  // as the open command makes them
+  getBoardMgr().part<BoardRings>(0)->createDmaBuffers();  // as the open command makes them
   korva_test::CapturedDevLog log(LogDeveloperDebug);
   ASSERT_EQ(ResetAcqDefaults(0), 0);
 
@@ -63,8 +64,8 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   // The listing's ring defaults are applied: the block geometry reads them.
   EXPECT_EQ(log.all().find("lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
   for (int ring = 0; ring < 2; ++ring) {
-    EXPECT_EQ(getBoardMgr().getBoard(0)->getDmaBuffer(ring)->blockCount(), 16u) << ring;
-    EXPECT_EQ(getBoardMgr().getBoard(0)->getDmaBuffer(ring)->blockSize(), 1000u) << ring;
+    EXPECT_EQ(getBoardMgr().part<BoardRings>(0)->getDmaBuffer(ring)->blockCount(), 16u) << ring;
+    EXPECT_EQ(getBoardMgr().part<BoardRings>(0)->getDmaBuffer(ring)->blockSize(), 1000u) << ring;
   }
 
   // The four flags are raised, so the next acquisition update runs the
