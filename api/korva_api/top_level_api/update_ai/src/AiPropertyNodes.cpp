@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "XMLSupport.h"
 #include "signatures/CanFilterCalSignatures.h"

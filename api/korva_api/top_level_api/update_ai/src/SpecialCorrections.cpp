@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ChannelPropSupport.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 #include "XMLSupport.h"
