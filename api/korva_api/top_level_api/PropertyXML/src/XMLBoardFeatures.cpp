@@ -11,7 +11,7 @@
 #include "AcquisitionPropReaders.h"
 #include "ApiLog.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardSimulationInfo.h"
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"

@@ -7,8 +7,8 @@
 
 #include "BdCntKeywordTable.h"
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "ChannelPropCNTReaders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ModeChannelReaders.h"
 #include "signatures/PropertyReaderSignatures.h"

@@ -8,7 +8,7 @@
 #include "AcqReaderTestSupport.h"
 #include "AcquisitionPropReaders.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardSimulationInfo.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_test/captured_dev_log.h"

@@ -9,8 +9,8 @@
 
 #include "AcqReaderTestSupport.h"
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "ChannelPropCNTReaders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"

@@ -9,6 +9,7 @@
 #include "ApiLog.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ReferenceNodes.h"
 #include "StringUtils.h"

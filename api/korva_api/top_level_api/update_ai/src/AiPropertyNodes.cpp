@@ -11,6 +11,7 @@
 #include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "XMLSupport.h"
 #include "signatures/CanFilterCalSignatures.h"

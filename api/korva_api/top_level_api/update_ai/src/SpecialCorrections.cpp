@@ -11,6 +11,7 @@
 #include "ApiLog.h"
 #include "BoardFacetAccess.h"
 #include "ChannelPropSupport.h"
+#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 #include "XMLSupport.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "Property.h"
 #include "Scalar.h"
 #include "ValueText.h"

@@ -14,6 +14,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BdCntKeywordTable.h"
+#include "BoardDocuments.h"
 #include "CanKeywordTable.h"
 #include "CntKeywordTable.h"
 #include "DiKeywordTable.h"
@@ -572,7 +573,7 @@ int GetXMLNodeEqual(int board_no, const char* node_path, float val, _sValNode* v
   if (board_no < 0 || board_no >= kBoardPropCount) return ERR_INTERNAL_ERROR;
   if (!val_node) return ERR_PARAM_INVALID;
   val_node->index = -1;
-  const pugi::xml_document* document = manager.getBoard(board_no)->getPropertiesXML();
+  const pugi::xml_document* document = manager.part<BoardDocuments>(board_no)->getPropertiesXML();
   if (!document) return ERR_TARGET_UNKNOWN;
   return GetXMLNodeEqual(*document, node_path, val, val_node);
 }
@@ -581,7 +582,7 @@ int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_
                         const BOARD_CHANNEL_CONFIG& rChannelConfigSub) {
   KorvaBoardMgr& manager = getBoardMgr();
   if (static_cast<uint32_t>(nBoardNo) > static_cast<uint32_t>(kVirtualBoardIndex)) return ERR_BOARD_NO_NOT_VALID;
-  const std::shared_ptr<KorvaBoard> board = manager.boardAt(nBoardNo);
+  const std::shared_ptr<BoardRings> board = manager.partAt<BoardRings>(nBoardNo);
   BoardChannelConfig config = board->getChannelConfig();
   const auto put = [&config](std::size_t slot, const BOARD_CHANNEL_CONFIG& word) {
     config.entries[slot].count = word.count;
@@ -616,7 +617,7 @@ int updateChannelConfig(int nBoardNo, uint32_t ChannelType, const BOARD_CHANNEL_
 
 const Prop::Property* findChannelItemNode(int board, int channel, uint32_t channelType, const char* item, bool byMode) {
   if (!item || board < 0 || board >= kBoardPropCount) return nullptr;
-  const std::shared_ptr<Prop::Board> model = getBoardMgr().getBoard(board)->getPropBoard();
+  const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   if (!model) return nullptr;
   if (!byMode) return model->findChannelProperty(channel, channelType, item);
   const char* mode = GetChannelModeName(g_boardProps[board], channel, channelType);
@@ -733,7 +734,7 @@ int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int chann
         }
         const char* mode = lookupChannelKeywordName(kind.keywords, requestedMode, kind.modeKind);
         const std::shared_ptr<Prop::Board> model =
-            board >= 0 && board < kBoardPropCount ? getBoardMgr().getBoard(board)->getPropBoard() : nullptr;
+            board >= 0 && board < kBoardPropCount ? getBoardMgr().part<BoardDocuments>(board)->getPropBoard() : nullptr;
         const Prop::PropertyMap* properties =
             model && mode && *mode ? model->findModePropertyMap(channel, kind.channelType, mode) : nullptr;
         if (!properties) {

@@ -10,6 +10,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "ChannelPropSupport.h"
 #include "ChannelPropTestRows.h"
 #include "DiKeywordTable.h"
@@ -139,7 +140,7 @@ class ChannelDefaults : public ::testing::Test {
       addProperty(dout, "filter", {Prop::ValueVariant(7u)}, 0);
       addProperty(dout, "Frequency", {Prop::ValueVariant(50u)}, 0);
     }
-    getBoardMgr().boardAt(0)->setPropBoard(model);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropBoard(model);
     for (int c = 0; c < kDefaultsRecords; ++c) {
       g_defaultsFilter[c] = -1.0f;
       g_defaultsFrequency[c] = VALUEUNIT{-1.0f, kHertz};

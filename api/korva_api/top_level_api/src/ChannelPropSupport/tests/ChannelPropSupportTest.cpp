@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardRings.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
 
@@ -306,7 +308,7 @@ class ChannelBoardHelpers : public ::testing::Test {
         document->load_string("<Properties><Variable><LPFlt><ID0>10000</ID0><Note>x</Note><ID1>abc</ID1>"
                               "<ID2>30000</ID2><ID3>off</ID3><ID4x>5</ID4x></LPFlt><Empty/></Variable>"
                               "</Properties>"));
-    getBoardMgr().boardAt(0)->setPropertiesXML(document);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
   }
   void TearDown() override {
     g_boardCount = 0;
@@ -342,11 +344,11 @@ TEST_F(ChannelBoardHelpers, ConfigurationWordsByChannelType) {
   const BOARD_CHANNEL_CONFIG main{3, 4};
   const BOARD_CHANNEL_CONFIG sub{5, 2};
   EXPECT_EQ(updateChannelConfig(0, 1, main, sub), 0);
-  BoardChannelConfig config = getBoardMgr().boardAt(0)->getChannelConfig();
+  BoardChannelConfig config = getBoardMgr().partAt<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[1].count, 3);
   EXPECT_EQ(config.entries[2].size, 2);
   EXPECT_EQ(updateChannelConfig(0, 3, sub, main), 0);
-  config = getBoardMgr().boardAt(0)->getChannelConfig();
+  config = getBoardMgr().partAt<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[4].count, 5);
   EXPECT_EQ(config.entries[5].count, 3);
   for (const uint32_t type : {4u, 9u}) {
@@ -355,7 +357,7 @@ TEST_F(ChannelBoardHelpers, ConfigurationWordsByChannelType) {
   }
   EXPECT_EQ(updateChannelConfig(129, 0, main, sub), ERR_BOARD_NO_NOT_VALID);
   EXPECT_EQ(updateChannelConfig(-1, 0, main, sub), ERR_BOARD_NO_NOT_VALID);
-  config = getBoardMgr().boardAt(0)->getChannelConfig();
+  config = getBoardMgr().partAt<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[0].count, 0) << "unchanged";
   EXPECT_EQ(config.entries[1].count, 3) << "unchanged";
 }

@@ -8,6 +8,8 @@
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
@@ -37,12 +39,14 @@ std::uint32_t avalonSampleSize(std::uint32_t resolution) {
   }
 }
 
-std::shared_ptr<KorvaBoardBackends> backendsOf(int board) { return getBoardMgr().getBoard(board)->getBackends(); }
+std::shared_ptr<KorvaBoardBackends> backendsOf(int board) {
+  return getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
+}
 
 }  // namespace
 
 AIChannelConfig makeAIChannelConfig(int board) {
-  const KorvaBoard& object = *getBoardMgr().getBoard(board);
+  const BoardIdentity& object = *getBoardMgr().part<BoardIdentity>(board);
   const BOARD_PROP& record = g_boardProps[board];
   const std::uint32_t installed = std::min<std::uint32_t>(record.FeatureInfo.Declared.AI, 32);
   const std::uint32_t resolution = record.SampleRateInfo[0].Resolution;

@@ -9,12 +9,12 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateChannelCnt.h"
 #include "TraceResultLog.h"
@@ -155,7 +155,7 @@ int updateBdCntKorvaGeneric(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "updateBdCntKorvaGeneric", nBoardNo,
                                        nChannelNo);
   if (nChannelNo != 0) return korva_trace::logResult(trace, ERR_BOARDCNT_CHANNEL_NOT_VALID);
-  const BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   const BOARD_CNT_CHANNEL_PROP& r = record->BdCntChnProp;
   std::uint32_t enables = 0;
@@ -199,7 +199,7 @@ int ParamUpdateChannelBdCNT(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ParamUpdateChannelBdCNT", nBoardNo,
                                        nChannelNo);
   if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
-  BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard();
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record) record = &g_boardProps[nBoardNo];
   const std::uint32_t count = record->FeatureInfo.Board.MaxChannelCountBoardCNT;
   const bool forced = apiConfigState().forceUpdateChannel[kBdCntForceFlag];

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateChannelBdCnt.h"
 #include "simulated_library.h"
@@ -29,11 +31,11 @@ class BoardCounterUpdateTest : public korva_test::SimulatedLibraryFixture {
     ASSERT_TRUE(RtWriteRegister(0, 1, 0x60, kUntouched));
     ASSERT_TRUE(RtWriteRegister(0, 1, 0x64, kUntouched));
   }
-  static KorvaBoard& board() { return *getBoardMgr().getBoard(0); }
-  static BOARD_PROP& record() { return *board().getRawBoard(); }
+  static BOARD_PROP& record() { return *getBoardMgr().part<BoardIdentity>(0)->getRawBoard(); }
   static std::uint32_t bar1(int offset) { return RtReadRegister(0, 1, offset); }
   static void setBdCntUpdateType(const char* name) {
-    pugi::xml_node key = board().getBaseBoardNode().child("Updater").child("BdCntUpdateType");
+    pugi::xml_node key =
+        getBoardMgr().part<BoardDocuments>(0)->getBaseBoardNode().child("Updater").child("BdCntUpdateType");
     ASSERT_TRUE(key) << "the 4130 LV names its board-counter updater";
     key.text().set(name);
   }
@@ -52,7 +54,7 @@ TEST_F(BoardCounterUpdateTest, EventsCountingDownOnTheFirstTrigger) {
   EXPECT_EQ(bar1(0x60), (1u << 26) | 0x81u << 16 | 0x40u << 8);
   EXPECT_EQ(bar1(0x64), (1u << 22) | (1u << 19) | (1u << 16) | 0x3Cu);
   EXPECT_EQ(record().UpdateState.BdCntChannel[0], 0) << "handled";
-  const BoardChannelConfig config = board().getChannelConfig();
+  const BoardChannelConfig config = getBoardMgr().part<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[4].count, 1);
   EXPECT_EQ(config.entries[4].size, 4);
   EXPECT_EQ(config.entries[5].count, 0);

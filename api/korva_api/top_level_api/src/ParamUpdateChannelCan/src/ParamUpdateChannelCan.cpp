@@ -7,12 +7,13 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardCanProxy.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "IfUpdateCan.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "signatures/SharedSignatures.h"
@@ -28,7 +29,7 @@ constexpr int kRecordChannels = 4;
 
 // The termination of the channel through the board family's updater:
 // 100010 without one. The result is logged.
-int updateCanTermination(BoardChannelTrace& trace, KorvaBoard& board, int nBoardNo, int nChannelNo) {
+int updateCanTermination(BoardChannelTrace& trace, const BoardBackendAccess& board, int nBoardNo, int nChannelNo) {
   const std::shared_ptr<KorvaBoardBackends> backends = board.getBackends();
   const std::shared_ptr<param_update_can::IfUpdateCan> updater = backends ? backends->getParamUpdateCAN() : nullptr;
   if (!updater) {
@@ -41,7 +42,7 @@ int updateCanTermination(BoardChannelTrace& trace, KorvaBoard& board, int nBoard
 
 // The checks both channel updates make first: the board open, its CAN
 // proxy there, the channel not running. 0 when the update may go on.
-int canChannelUpdatable(const KorvaBoard& board, const IfBoardCanProxy* proxy, int nChannelNo) {
+int canChannelUpdatable(const BoardIdentity& board, const IfBoardCanProxy* proxy, int nChannelNo) {
   if (nChannelNo < 0 || nChannelNo >= kRecordChannels) return ERR_INVALID_CHANNEL_NO;
   if (!board.isBoardOpen()) return ERR_BOARD_NOT_OPEN;
   if (!proxy) return ERR_FUNCTION_NOT_IMPLEMENTED;
@@ -71,14 +72,14 @@ int runCanChannels(BoardChannelTrace& trace, int nBoardNo, int nChannelNo, std::
   return result;
 }
 
-KorvaBoard& boardOf(int nBoardNo) { return *getBoardMgr().getBoard(nBoardNo); }
+BoardIdentity& identityOf(int nBoardNo) { return *getBoardMgr().part<BoardIdentity>(nBoardNo); }
+BoardBackendAccess& backendsOf(int nBoardNo) { return *getBoardMgr().part<BoardBackendAccess>(nBoardNo); }
 
 }  // namespace
 
 int ParamUpdateChannelCAN(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ParamUpdateChannelCAN", nBoardNo, nChannelNo);
-  KorvaBoard& board = boardOf(nBoardNo);
-  BOARD_PROP* record = board.getRawBoard();
+  BOARD_PROP* record = identityOf(nBoardNo).getRawBoard();
   if (!record) return ERR_BOARD_NOT_FOUND;
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Start CAN Update Loop");
   const int result = runCanChannels(trace, nBoardNo, nChannelNo, record->FeatureInfo.Board.MaxChannelCountCAN,
@@ -89,8 +90,7 @@ int ParamUpdateChannelCAN(int nBoardNo, int nChannelNo) {
 
 int ParamUpdateChannelCANFD(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ParamUpdateChannelCANFD", nBoardNo, nChannelNo);
-  KorvaBoard& board = boardOf(nBoardNo);
-  BOARD_PROP* record = board.getRawBoard();
+  BOARD_PROP* record = identityOf(nBoardNo).getRawBoard();
   if (!record) return ERR_BOARD_NOT_FOUND;
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Start CANFD Update Loop");
   const std::uint32_t count = record->FeatureInfo.Board.MaxChannelCountCANFD;
@@ -105,15 +105,16 @@ int ParamUpdateChannelCANFD(int nBoardNo, int nChannelNo) {
 
 int updateChannelCAN(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "updateChannelCAN", nBoardNo, nChannelNo);
-  KorvaBoard& board = boardOf(nBoardNo);
-  const std::shared_ptr<IfBoardCanProxy> proxy = board.getCANBackendProxy();
+  const BoardIdentity& board = identityOf(nBoardNo);
+  const BoardBackendAccess& backends = backendsOf(nBoardNo);
+  const std::shared_ptr<IfBoardCanProxy> proxy = backends.getCANBackendProxy();
   if (int rc = canChannelUpdatable(board, proxy.get(), nChannelNo)) {
     // The developer log, never the host's standard output.
     if (rc == ERR_BOARD_NOT_OPEN) KORVA_TRACE_LOG(trace, LogOnError, "Board not open");
     if (rc == ERR_CAN_ALREADY_STARTED) KORVA_TRACE_LOG(trace, LogOnError, "already started");
     return logResult(trace, rc);
   }
-  const int termination = updateCanTermination(trace, board, nBoardNo, nChannelNo);
+  const int termination = updateCanTermination(trace, backends, nBoardNo, nChannelNo);
   const int r = mergeErrorCode(0, termination);
 
   const BOARD_CAN_CHANNEL_PROP_EX& channel = board.getRawBoard()->CanChnProp[nChannelNo];
@@ -151,10 +152,11 @@ bool canFdTiming(const BOARD_CANFD_BIT_TIMING& from, BOARD_CAN_FD_TIMING& to) {
 
 int updateChannelCANFD(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "updateChannelCANFD", nBoardNo, nChannelNo);
-  KorvaBoard& board = boardOf(nBoardNo);
-  const std::shared_ptr<IfBoardCanProxy> proxy = board.getCANBackendProxy();
+  const BoardIdentity& board = identityOf(nBoardNo);
+  const BoardBackendAccess& backends = backendsOf(nBoardNo);
+  const std::shared_ptr<IfBoardCanProxy> proxy = backends.getCANBackendProxy();
   if (int rc = canChannelUpdatable(board, proxy.get(), nChannelNo)) return logResult(trace, rc);
-  const int r = mergeErrorCode(0, updateCanTermination(trace, board, nBoardNo, nChannelNo));
+  const int r = mergeErrorCode(0, updateCanTermination(trace, backends, nBoardNo, nChannelNo));
 
   const BOARD_CANFD_CHANNEL_PROP_EX& channel = board.getRawBoard()->CanFDChnProp[nChannelNo];
   const std::optional<std::uint32_t> nominal = proxy->getAchievableBaudRate(channel.BaudRate, 0, nChannelNo);
@@ -183,7 +185,7 @@ int updateChannelCANFD(int nBoardNo, int nChannelNo) {
 
 int postUpdateChannelCANFD(int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "postUpdateChannelCANFD", nBoardNo, nChannelNo);
-  const std::shared_ptr<IfBoardCanProxy> proxy = boardOf(nBoardNo).getCANBackendProxy();
+  const std::shared_ptr<IfBoardCanProxy> proxy = backendsOf(nBoardNo).getCANBackendProxy();
   if (!proxy) return 0;
   return mergeErrorCode(0, logResult(trace, proxy->postUpdateChore(nChannelNo)));
 }

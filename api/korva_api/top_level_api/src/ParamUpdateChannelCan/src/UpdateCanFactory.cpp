@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "ApiErrorCodes.h"
+#include "BoardIdentity.h"
 #include "IfUpdateCan.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 
 namespace param_update_can {
@@ -38,7 +38,7 @@ bool hasTerminationUpdater(int archetype) {
 }  // namespace
 
 std::shared_ptr<IfUpdateCan> createUpdateCan(int board) {
-  const int archetype = getBoardMgr().getBoard(board)->getArchetype();
+  const int archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
   if (!hasTerminationUpdater(archetype)) return nullptr;
   return std::make_shared<FamilyTerminationPending>();
 }

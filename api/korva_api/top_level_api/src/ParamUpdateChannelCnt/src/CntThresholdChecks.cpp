@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateChannelCnt.h"
 #include "PropBoard.h"
@@ -29,7 +29,7 @@ int checkCntLevelTarget(int board, int channel) {
 // The input range of the analog input with the counter's index when the
 // counter's "SignalSource" names an analog input.
 bool cntAiFedRange(int board, int channel, float& low, float& high) {
-  const std::shared_ptr<Prop::Board> model = getBoardMgr().getBoard(board)->getPropBoard();
+  const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   if (!model) return false;
   const Prop::Property* source = model->findChannelProperty(channel, Prop::kChannelCNT, "SignalSource");
   if (!source || source->values.empty()) return false;

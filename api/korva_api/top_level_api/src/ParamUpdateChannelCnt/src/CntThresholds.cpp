@@ -13,11 +13,11 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiXmlParams.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "ParamUpdateChannelCnt.h"
@@ -78,7 +78,7 @@ int writeThresholdDacs(Scope& trace, int board, int address, int threshold, int 
   return result;
 }
 
-const BOARD_PROP* thresholdRecord(int board) { return getBoardMgr().getBoard(board)->getRawBoard(); }
+const BOARD_PROP* thresholdRecord(int board) { return getBoardMgr().part<BoardIdentity>(board)->getRawBoard(); }
 
 }  // namespace
 

@@ -9,13 +9,14 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateCntItf.h"
 #include "TraceResultLog.h"
@@ -103,7 +104,7 @@ std::uint32_t cntSubInputBits(const BOARD_CNT_CHANNEL_PROP& r) {
 }
 
 std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> cntStrategy(int board) {
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getParamUpdateCnt() : nullptr;
 }
 
@@ -186,7 +187,7 @@ std::uint8_t selectCntInput(int board, int channel, std::uint32_t source, std::u
 int updateCntRegister(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "updateCntRegister", nBoardNo,
                                        nChannelNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardIdentity>(nBoardNo);
   const BOARD_PROP* record = board->getRawBoard();
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   if (nChannelNo < 0 || nChannelNo >= static_cast<int>(kCntProgrammedChannels))
@@ -227,7 +228,7 @@ int updateCntRegister(int nBoardNo, int nChannelNo) {
 int ParamUpdateChannelCNT(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ParamUpdateChannelCNT", nBoardNo,
                                        nChannelNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardIdentity>(nBoardNo);
   if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   BOARD_PROP* record = board->getRawBoard();
   if (!record) record = &g_boardProps[nBoardNo];

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "BoardRings.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "ParamUpdateChannelCnt.h"
@@ -73,20 +77,20 @@ class CounterUpdateTest : public korva_test::SimulatedLibraryFixture {
   // The board description names the counter family; the board's back ends
   // are rebuilt from it.
   static void setCntUpdateType(const char* name) {
-    pugi::xml_node updater = board().getBaseBoardNode().child("Updater");
+    pugi::xml_node updater = getBoardMgr().part<BoardDocuments>(0)->getBaseBoardNode().child("Updater");
     ASSERT_TRUE(updater);
     pugi::xml_node key = updater.child("CntUpdateType");
     if (!key) key = updater.append_child("CntUpdateType");
     key.text().set(name);
-    board().getBackends()->createAll(0);
+    getBoardMgr().part<BoardBackendAccess>(0)->getBackends()->createAll(0);
   }
   void TearDown() override {
     registerCntThresholdUpdaters();
     korva_seams::getHWRangeNode.clear();
     korva_test::SimulatedLibraryFixture::TearDown();
   }
-  static KorvaBoard& board() { return *getBoardMgr().getBoard(0); }
-  static BOARD_PROP& record() { return *board().getRawBoard(); }
+  static BoardIdentity& identity() { return *getBoardMgr().part<BoardIdentity>(0); }
+  static BOARD_PROP& record() { return *identity().getRawBoard(); }
   static std::uint32_t bar1(std::uint32_t offset) { return RtReadRegister(0, 1, static_cast<int>(offset)); }
 
   template <class Chip>
@@ -96,7 +100,7 @@ class CounterUpdateTest : public korva_test::SimulatedLibraryFixture {
   }
   // A text at a path below the base EEPROM document's element.
   static void putCal(const std::string& path, const std::string& item, const std::string& text) {
-    const auto document = board().getBaseE2PromXML();
+    const auto document = getBoardMgr().part<BoardFacetAccess>(0)->getBaseE2PromXML();
     ASSERT_TRUE(document) << "the simulated board holds a base EEPROM document";
     pugi::xml_node node = document->document_element();
     std::string rest = path;
@@ -146,7 +150,7 @@ TEST_F(CounterUpdateTest, AllChannelsProgramsTheFirstSixteenAndKeepsTheirFlags) 
   }
   EXPECT_EQ(ParamUpdateChannelCNT(0, 100000), 0);
   for (std::uint32_t ch : {0u, 5u, 15u}) {
-    const CntRegisterAddresses at = cntRegisterAddresses(board().getArchetype(), static_cast<int>(ch));
+    const CntRegisterAddresses at = cntRegisterAddresses(identity().getArchetype(), static_cast<int>(ch));
     const std::uint32_t sel = bar1(at.sel);
     EXPECT_EQ((sel >> 16) & 0xFF, 0x80u) << ch;
     EXPECT_EQ((sel >> 8) & 0xFF, 0x82u) << ch;
@@ -155,7 +159,7 @@ TEST_F(CounterUpdateTest, AllChannelsProgramsTheFirstSixteenAndKeepsTheirFlags) 
     EXPECT_EQ((bar1(at.mode) >> 2) & 0xF, 7u) << "period, repeating the last value";
     EXPECT_EQ(r.UpdateState.CntChannel[ch], 1) << "the flag stays";
   }
-  const BoardChannelConfig config = board().getChannelConfig();
+  const BoardChannelConfig config = getBoardMgr().part<BoardRings>(0)->getChannelConfig();
   EXPECT_EQ(config.entries[1].count, 8) << "the used counters among the sixteen records";
   EXPECT_EQ(config.entries[1].size, 4);
 }
@@ -185,7 +189,7 @@ TEST_F(CounterUpdateTest, UnchangedRegistersStillHaveTheirThresholdsSet) {
   r.CntChnProp[2].Mode = 1;
   g_thresholdCalls = 0;
   EXPECT_EQ(updateCntRegister(0, 2), 0);
-  const CntRegisterAddresses at = cntRegisterAddresses(board().getArchetype(), 2);
+  const CntRegisterAddresses at = cntRegisterAddresses(identity().getArchetype(), 2);
   const std::uint32_t sel = bar1(at.sel), mode = bar1(at.mode);
   EXPECT_EQ(updateCntRegister(0, 2), 0);
   EXPECT_EQ(bar1(at.sel), sel);

@@ -6,9 +6,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateDi.h"
 #include "TraceResultLog.h"
@@ -57,7 +57,7 @@ int paramUpdateChannelDI(int nBoardNo, int nChannelNo) {
                         "UPDATE_GROUP_CHANNELS"))
     return ERR_INTERNAL_ERROR;
 
-  BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard();
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record) record = &g_boardProps[nBoardNo];
   const std::uint32_t count = std::min<std::uint32_t>(record->FeatureInfo.Board.MaxChannelCountDiscret, 64);
   int result = 0;

@@ -9,7 +9,9 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
 #include "DmaConfig.h"
@@ -33,12 +35,12 @@ bool isUartRecord(int board, int channel) {
 }
 
 std::shared_ptr<korva::IfUartBackend> uartBackendOf(int board) {
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getUartBackend() : nullptr;
 }
 
 std::shared_ptr<gps::IfGPSHWAccess> receiverOf(int board) {
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(board)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getGPSHWAccess() : nullptr;
 }
 
@@ -60,7 +62,7 @@ constexpr std::uint32_t kLineTimeoutMs = 250;
 constexpr std::uint32_t kFlushTimeoutMs = 1000;
 
 const Prop::Property* supportedRates(int board) {
-  const std::shared_ptr<Prop::Board> properties = getBoardMgr().getBoard(board)->getPropBoard();
+  const std::shared_ptr<Prop::Board> properties = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   return properties ? properties->findAcqProperty("OptionGPSUart") : nullptr;
 }
 

@@ -9,10 +9,10 @@
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "ReceiverCommands.h"
@@ -33,7 +33,7 @@ constexpr std::uint32_t kModeNmea = 2;
 
 std::uint8_t getReceiverType(std::uint32_t nBoardNo, int nChannelNo) {
   const std::shared_ptr<Prop::Board> properties =
-      getBoardMgr().getBoard(static_cast<std::int32_t>(nBoardNo))->getPropBoard();
+      getBoardMgr().part<BoardDocuments>(static_cast<std::int32_t>(nBoardNo))->getPropBoard();
   const Prop::Property* type =
       properties ? properties->findChannelProperty(nChannelNo, Prop::kChannelUART, "ReceiverType") : nullptr;
   if (!type || type->values.empty()) {

@@ -16,8 +16,9 @@
 #include "AdcFeatures.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "ChannelPropSupport.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "ValueText.h"
@@ -374,7 +375,7 @@ int getADCDelayForSamplerate(int nBoardNo, float rate, int* delay) {
   korva_trace::AdcDelayForRateTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "getADCDelayForSamplerate", nBoardNo,
                                           rate, delay);
   if (!delay) return ERR_NONE;
-  const int32_t archetype = getBoardMgr().getBoard(nBoardNo)->getArchetype();
+  const int32_t archetype = getBoardMgr().part<BoardIdentity>(nBoardNo)->getArchetype();
   if (archetype == 4 || archetype == 17) {
     // 20 microseconds' worth of converter samples, rounded half away from
     // zero; a rate that gives no int (not finite, huge) gives 0.
@@ -391,10 +392,9 @@ int getADCDelayForSamplerate(int nBoardNo, float rate, int* delay) {
 int GetADCDelay(int nBoardNo, int* nADCDelay) {
   korva_trace::AdcDelayTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "GetADCDelay", nBoardNo, nADCDelay);
   if (!nADCDelay) return ERR_PARAM_INVALID;
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
-  const auto rate = static_cast<float>(board->getRealSampleRate(0));
+  const auto rate = static_cast<float>(getBoardMgr().part<BoardRings>(nBoardNo)->getRealSampleRate(0));
   const int result = getADCDelayForSamplerate(nBoardNo, rate, nADCDelay);
-  const BOARD_PROP* record = board->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(nBoardNo)->getRawBoard();
   const uint32_t divisor = record ? record->SampleRateInfo[0].ClockDivisor : 0;
   if (divisor != 0) *nADCDelay = static_cast<int>(static_cast<uint32_t>(*nADCDelay) / divisor);
   return result;

@@ -10,7 +10,7 @@
 #include "AcqProperties.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardIdentity.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "ValueText.h"
@@ -223,7 +223,7 @@ int SetBoardResolutionAnalog(int nBoardNo, int nTargetNo, const char* key, uint3
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   // A board index that names no found board has no record behind its
   // board object: nothing is touched.
-  BOARD_PROP* record = getBoardMgr().getBoard(nBoardNo)->getRawBoard();
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record || bs < 0 || bs > 1) return ERR_BOARD_NO_NOT_VALID;
   uint32_t& stored = record->SampleRateInfo[bs].Resolution;
   if (stored == kNotUsed) return WARNING_RESOLUTIONAI_NOT_USED;

@@ -9,7 +9,8 @@
 
 #include "AcqClock.h"
 #include "AcqPropSupport.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "korva_core/Seams.h"
@@ -172,7 +173,7 @@ void resetRouting(const AcqDefaultSource& defaults, BOARD_SIG_ROUTING& routing) 
 int ResetAcqDefaults(int nBoardNo) {
   if (!validBoard(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   KorvaBoardMgr& manager = getBoardMgr();
-  const std::shared_ptr<KorvaBoard> board = manager.getBoard(nBoardNo);
+  const auto board = manager.part<BoardDocuments>(nBoardNo);
   const std::shared_ptr<Prop::Board> model = board ? board->getPropBoard() : nullptr;
   const AcqDefaultSource defaults(model.get());
   BOARD_PROP& record = boardRecord(nBoardNo);
@@ -200,9 +201,9 @@ int ResetAcqDefaults(int nBoardNo) {
   raise(flags.IntSigUpdate[0]);
   raise(flags.IntSigUpdate[1]);
 
-  if (board) {
-    board->loadDmaBufferDefaults(0);
-    board->loadDmaBufferDefaults(1);
+  if (const auto rings = manager.part<BoardRings>(nBoardNo)) {
+    rings->loadDmaBufferDefaults(0);
+    rings->loadDmaBufferDefaults(1);
   }
   return ERR_NONE;
 }

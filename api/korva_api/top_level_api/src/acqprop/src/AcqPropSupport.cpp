@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "AcqValueNames.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 
@@ -16,7 +16,7 @@ namespace acqprop {
 std::shared_ptr<Prop::Board> boardModel(int board) {
   KorvaBoardMgr& manager = getBoardMgr();
   if (!validBoard(board)) return nullptr;
-  const std::shared_ptr<KorvaBoard> object = manager.getBoard(board);
+  const auto object = manager.part<BoardDocuments>(board);
   return object ? object->getPropBoard() : nullptr;
 }
 

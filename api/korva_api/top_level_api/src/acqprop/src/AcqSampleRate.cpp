@@ -13,9 +13,10 @@
 #include "AcqProperties.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "StringUtils.h"
 #include "korva_core/Seams.h"
@@ -223,7 +224,7 @@ int SetOversampling(int nBoardNo, int nTargetNo, BOARD_ACQUISITION_PROP BrdAcqPr
 bool supports_oversampling(int boardno, double* oversampling_sr) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "supports_oversampling", boardno);
   if (!validBoard(boardno) || boardRecord(boardno).AcqProp.OverSampling != 1) return false;
-  const pugi::xml_document* document = getBoardMgr().getBoard(boardno)->getPropertiesXML();
+  const pugi::xml_document* document = getBoardMgr().part<BoardDocuments>(boardno)->getPropertiesXML();
   const pugi::xpath_node node = document ? document->document_element().select_node(
                                                "/Properties/AcquisitionProperties/AcqProp/OverSamplingSampleRate/ID0")
                                          : pugi::xpath_node();
@@ -242,7 +243,7 @@ int getFixedOversamplingFactor(int boardno, double rate) {
   if (!validBoard(boardno)) return 1;
   if (!std::isfinite(rate) || rate < 0.0 || rate >= 2147483648.0) return 0;
   const auto r = static_cast<int32_t>(rate);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(boardno);
+  const auto board = getBoardMgr().part<BoardIdentity>(boardno);
   const int32_t archetype = board->getArchetype();
   const auto pick = [r](std::initializer_list<std::pair<int32_t, int>> table) {
     for (const auto& [at, factor] : table) {
@@ -293,7 +294,7 @@ int getFixedOversamplingFactor(int boardno, double rate) {
 
 int getMaxSkipper(int boardno) {
   if (!validBoard(boardno)) return 1;
-  const int32_t archetype = getBoardMgr().getBoard(boardno)->getArchetype();
+  const int32_t archetype = getBoardMgr().part<BoardIdentity>(boardno)->getArchetype();
   if (archetype == 1 || archetype == 3 || archetype == 4 || (archetype >= 14 && archetype <= 22)) return 0xFFFFF;
   if (archetype == 2 || archetype == 7 || archetype == 8) return 4096;
   return 1;

@@ -173,9 +173,9 @@ class AcqDefaults : public AcqPropTest {
     return model;
   }
   void useDefaultsBoard() {
-    board().setPropBoard(defaultsBoard());
-    board().setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
-    board().getDmaBuffer(0)->setBlockSize(500);
+    documents().setPropBoard(defaultsBoard());
+    rings().setDmaBuffers({std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()});
+    rings().getDmaBuffer(0)->setBlockSize(500);
   }
 };
 
@@ -202,8 +202,8 @@ TEST_F(AcqDefaults, DescribedDefaultsAreStoredAndTheRestIsMarkedNotUsed) {
   EXPECT_EQ(r.AcqProp.StartCounter, kMarker);
   EXPECT_EQ(r.AcqProp.DelayCompCode, kMarker);
   EXPECT_EQ(r.AcqProp.AcqStartTime[0], 0u);
-  EXPECT_EQ(board().getDmaBuffer(0)->blockCount(), 32u);
-  EXPECT_EQ(board().getDmaBuffer(0)->blockSize(), 500u) << "an unconvertible size keeps the size";
+  EXPECT_EQ(rings().getDmaBuffer(0)->blockCount(), 32u);
+  EXPECT_EQ(rings().getDmaBuffer(0)->blockSize(), 500u) << "an unconvertible size keeps the size";
 
   // A setting the description does not describe stays refused.
   EXPECT_EQ(set("BoardID0/AcqProp", "StartCounter", "100"), -190410);
@@ -211,7 +211,7 @@ TEST_F(AcqDefaults, DescribedDefaultsAreStoredAndTheRestIsMarkedNotUsed) {
 }
 
 TEST_F(AcqDefaults, WithoutPropertyModelEveryFieldIsMarked) {
-  board().setPropBoard(nullptr);
+  documents().setPropBoard(nullptr);
   BOARD_PROP& r = record();
   r.AcqProp.IrigOutDelayComp = 3.0f;
   r.SigRouting.Star[12].Inverted = 1;

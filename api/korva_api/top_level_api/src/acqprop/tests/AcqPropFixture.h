@@ -14,8 +14,10 @@
 
 #include "AcqProperties.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "PropBoard.h"
@@ -122,7 +124,7 @@ class AcqPropTest : public ::testing::Test {
     createEnclosureMgr();
     g_boardCount = 1;
     record().UpdateState.BoardPresent = 1;
-    getBoardMgr().boardAt(0)->setPropBoard(describedBoard());
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropBoard(describedBoard());
     korva_seams::calculateActualSamplingRate.refill([](int, float, double&) { return 0; });
   }
   void TearDown() override {
@@ -135,8 +137,11 @@ class AcqPropTest : public ::testing::Test {
   }
 
   static BOARD_PROP& record() { return g_boardProps[0]; }
-  static KorvaBoard& board() { return *getBoardMgr().boardAt(0); }
-  static Prop::Board& model() { return *board().getPropBoard(); }
+  // The parts of board 0's object the tests set up.
+  static BoardIdentity& identity() { return *getBoardMgr().partAt<BoardIdentity>(0); }
+  static BoardDocuments& documents() { return *getBoardMgr().partAt<BoardDocuments>(0); }
+  static BoardRings& rings() { return *getBoardMgr().partAt<BoardRings>(0); }
+  static Prop::Board& model() { return *documents().getPropBoard(); }
   static void clearFlags() {
     record().UpdateState = BOARD_UPDATE_STATE{};
     record().UpdateState.BoardPresent = 1;
@@ -160,7 +165,7 @@ class AcqPropTest : public ::testing::Test {
                               .append_child("OverSamplingSampleRate")
                               .append_child("ID0");
     node.text().set(rate);
-    board().setPropertiesXML(document);
+    documents().setPropertiesXML(document);
   }
 };
 

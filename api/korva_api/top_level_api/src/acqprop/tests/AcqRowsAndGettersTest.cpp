@@ -177,8 +177,8 @@ TEST_F(AcqRows, TheAdcDelayFollowsTheAcquisitionClock) {
       {0, 60000.0, 0, 0},    // no entry
   };
   for (const auto& c : cases) {
-    board().setArchetype(c.archetype);
-    board().setRealSampleRate(0, c.clock);
+    identity().setArchetype(c.archetype);
+    rings().setRealSampleRate(0, c.clock);
     record().SampleRateInfo[0].ClockDivisor = c.divisor;
     int32_t delay = -1;
     EXPECT_EQ(GetADCDelay(0, &delay), 0);

@@ -87,8 +87,8 @@ TEST_F(AcqSampleRate, AutoOversamplingPicksTheFactorOfTheBoard) {
   };
   record().AcqProp.OverSampling = 1;
   for (const auto& c : cases) {
-    board().setArchetype(c.archetype);
-    board().setNames("", c.internalName);
+    identity().setArchetype(c.archetype);
+    identity().setNames("", c.internalName);
     describeOversampling(c.oversamplingRate);
     double converterRate = 0.0;
     int factor = 0;
@@ -104,7 +104,7 @@ TEST_F(AcqSampleRate, AutoOversamplingPicksTheFactorOfTheBoard) {
 
   // The setter stores the clock's rate divided by the factor.
   record().AcqProp.OverSampling = 1;
-  board().setArchetype(4);
+  identity().setArchetype(4);
   korva_seams::calculateActualSamplingRate.refill([](int, float rate, double& actual) {
     EXPECT_EQ(rate, 9880000.0f);
     actual = 9880760.0;

@@ -21,10 +21,11 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "ValueText.h"
@@ -320,14 +321,14 @@ struct BoardSettingsSnapshot {
 // default configuration leaves them as the host set them.
 class RingGeometry {
  public:
-  explicit RingGeometry(const KorvaBoard& board) {
+  explicit RingGeometry(const BoardRings& board) {
     for (std::size_t i = 0; i < board.dmaBufferCount(); ++i) {
       const std::shared_ptr<IfAcqBuffer> ring = board.getDmaBuffer(i);
       rings_.push_back(ring ? Ring{ring->blockCount(), ring->blockSize()} : Ring{});
     }
   }
   // Only what the reset changed is written back.
-  void restore(const KorvaBoard& board) const {
+  void restore(const BoardRings& board) const {
     for (std::size_t i = 0; i < rings_.size() && i < board.dmaBufferCount(); ++i) {
       const std::shared_ptr<IfAcqBuffer> ring = board.getDmaBuffer(i);
       if (!ring) continue;
@@ -468,7 +469,7 @@ bool isConfigResultVerbose() { return KorvaConfig::getInstance().isTrue("xml/con
 
 int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
                      std::shared_ptr<pugi::xml_document> result) {
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   const std::shared_ptr<pugi::xml_document> properties = board->getPropertiesXMLShared();
   if (!properties) return ERR_INTERNAL_ERROR;
@@ -514,13 +515,15 @@ int BoardSaveParameters(int nBoardNo) { return WriteBoardConfig(nBoardNo, nullpt
 
 int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetDefaultConfig", nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  KorvaBoardMgr& manager = getBoardMgr();
+  const auto board = manager.part<BoardDocuments>(nBoardNo);
+  const auto rings = manager.part<BoardRings>(nBoardNo);
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   BOARD_PROP& record = g_boardProps[nBoardNo];
   std::optional<BoardSettingsSnapshot> snapshot;
   if (nBoardNo != kVirtualBoardIndex) snapshot.emplace(record);
   std::optional<RingGeometry> geometry;
-  if (use == DefaultConfigUse::Read) geometry.emplace(*board);
+  if (use == DefaultConfigUse::Read) geometry.emplace(*rings);
 
   const int reset = korva_seams::ResetBoardLogical(nBoardNo, use == DefaultConfigUse::Read);
   const int written = BoardSaveParameters(nBoardNo);
@@ -532,7 +535,7 @@ int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
       code = ERR_INTERNAL_ERROR;
   }
   if (snapshot) snapshot->restore(record);
-  if (geometry) geometry->restore(*board);
+  if (geometry) geometry->restore(*rings);
   return code;
 }
 
@@ -556,7 +559,7 @@ int GetLastConfigFileName(int nBoardNo, std::string& sFileName) {
 
 int BoardLoadParameters(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "BoardLoadParameters", nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   int result = ERR_NONE;
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!board->hasBoardConfigXML()) return ERR_NONE;

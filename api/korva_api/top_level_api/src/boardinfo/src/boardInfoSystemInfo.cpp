@@ -11,9 +11,10 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TargetInfo.h"
 #include "XMLSupport.h"
@@ -140,7 +141,7 @@ int GetBoardTypeInfoBoardName_Str(int nBoardNo, int nChannelNo, std::string& sva
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardTypeInfoBoardName_Str", nBoardNo,
                                        nChannelNo, sval);
   if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  sval = getBoardMgr().getBoard(nBoardNo)->getDisplayName();
+  sval = getBoardMgr().part<BoardIdentity>(nBoardNo)->getDisplayName();
   return ERR_NONE;
 }
 
@@ -150,7 +151,7 @@ int GetBoardConfigXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigXML_Str", nBoardNo,
                                        nChannelNo, sval);
   const int written = BoardSaveParameters(nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   if (!board->hasBoardConfigXML()) return ERROR_CONFIG_XML_NULL;
   sval = documentText(*board->getBoardConfigXML());
   return written;
@@ -160,7 +161,7 @@ int GetBoardConfigXMLFile_Str(int nBoardNo, int nChannelNo, const std::string& f
   korva_trace::ConfigFileGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigXMLFile_Str", nBoardNo,
                                            nChannelNo, filename);
   const int written = BoardSaveParameters(nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   if (!board->hasBoardConfigXML()) return ERROR_CONFIG_XML_NULL;
   return saveConfigFile(*board->getBoardConfigXML(), filename) ? written : ERR_INTERNAL_ERROR;
 }
@@ -210,7 +211,7 @@ int GetDefaultBoardConfigXMLFile_Str(int nBoardNo, int, std::string& sval) {
 }
 
 int GetBoardConfigResultXML_Str(int nBoardNo, int, std::string& sval) {
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   if (!board->hasConfigResultXML()) return ERROR_CONFIG_RESULT_NULL;
   sval = documentText(*board->getConfigResultXML());
   return ERR_NONE;
@@ -219,7 +220,7 @@ int GetBoardConfigResultXML_Str(int nBoardNo, int, std::string& sval) {
 int GetBoardConfigResultXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBoardConfigResultXMLFile_Str",
                                        nBoardNo, nChannelNo, sval);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   if (!board->hasConfigResultXML()) return ERROR_CONFIG_RESULT_NULL;
   if (!saveConfigFile(*board->getConfigResultXML(), sval)) return ERR_INTERNAL_ERROR;
   sval.clear();
@@ -236,14 +237,14 @@ int SetBoardConfigXML_Str(int nBoardNo, int, const char* String) {
     LogParsingErrors(parsed);
     return ERR_INTERNAL_ERROR;
   }
-  getBoardMgr().getBoard(nBoardNo)->setBoardConfigXML(document);
+  getBoardMgr().part<BoardDocuments>(nBoardNo)->setBoardConfigXML(document);
   return BoardLoadParameters(nBoardNo);
 }
 
 int SetBoardConfigXMLFile_Str(int nBoardNo, int, const char* String) {
   if (!String) return ERR_PARAM_INVALID;
   if (!pathExists(String)) return ERROR_CONFIG_FILE_NOT_FOUND;
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   board->setBoardConfigXML(OpenXML(String));
   return board->hasBoardConfigXML() ? BoardLoadParameters(nBoardNo) : ERR_INTERNAL_ERROR;
 }
@@ -263,7 +264,7 @@ int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* Strin
   if (GetDefaultConfig(nBoardNo, text, DefaultConfigUse::Apply) != ERR_NONE) return ERROR_DEFAULT_CONFIG_NOT_FOUND;
   auto document = std::make_shared<pugi::xml_document>();
   const pugi::xml_parse_result parsed = document->load_string(text.c_str());
-  getBoardMgr().getBoard(nBoardNo)->setBoardConfigXML(parsed ? document : nullptr);
+  getBoardMgr().part<BoardDocuments>(nBoardNo)->setBoardConfigXML(parsed ? document : nullptr);
   if (!parsed) {
     LogParsingErrors(parsed);
     return ERROR_DEFAULT_CONFIG_FAILED;

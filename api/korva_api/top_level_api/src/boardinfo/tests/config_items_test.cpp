@@ -7,9 +7,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "boardInfoSystemInfo.h"
 #include "config_rows.h"
@@ -93,7 +93,7 @@ TEST_F(ConfigItems, RefusedDocumentsAndTheLastFile) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InternalSetParamStruct_str("BoardId0", c.item, c.value), c.result) << c.value;
-    EXPECT_EQ(getBoardMgr().getBoard(0)->hasBoardConfigXML(), c.documentAfter) << c.value;
+    EXPECT_EQ(getBoardMgr().part<BoardDocuments>(0)->hasBoardConfigXML(), c.documentAfter) << c.value;
   }
   EXPECT_EQ(get("config").result, 0);
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "BoardSaveLoad.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TargetInfo.h"
 #include "config_rows.h"
@@ -46,14 +46,14 @@ class ConfigLoader : public ConfigDocumentTest {
   int load(const std::string& request) {
     auto document = std::make_shared<pugi::xml_document>();
     EXPECT_TRUE(document->load_string(request.c_str()));
-    getBoardMgr().getBoard(0)->setBoardConfigXML(document);
+    getBoardMgr().part<BoardDocuments>(0)->setBoardConfigXML(document);
     recordedRows().sets.clear();
     return BoardLoadParameters(0);
   }
-  static std::string results() { return text(getBoardMgr().getBoard(0)->getConfigResultXML()); }
+  static std::string results() { return text(getBoardMgr().part<BoardDocuments>(0)->getConfigResultXML()); }
   static std::string resultAt(const char* path) { return xpugi::getChildText(selectNode(path)); }
   static pugi::xml_node selectNode(const char* path) {
-    const pugi::xml_document* document = getBoardMgr().getBoard(0)->getConfigResultXML();
+    const pugi::xml_document* document = getBoardMgr().part<BoardDocuments>(0)->getConfigResultXML();
     return document ? document->select_node(path).node() : pugi::xml_node();
   }
 };
@@ -214,7 +214,7 @@ TEST_F(ConfigLoader, DocumentsWithoutTheirSectionsApplyNothing) {
     EXPECT_EQ(load(c.request), c.result) << c.request;
     EXPECT_EQ(recordedRows().sets.size(), c.sets) << c.request;
   }
-  getBoardMgr().getBoard(0)->setBoardConfigXML(nullptr);
+  getBoardMgr().part<BoardDocuments>(0)->setBoardConfigXML(nullptr);
   EXPECT_EQ(BoardLoadParameters(0), 0);
   EXPECT_EQ(BoardLoadParameters(129), ERR_BOARD_NOT_FOUND);
 }

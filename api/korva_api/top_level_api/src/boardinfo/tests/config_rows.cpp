@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "PropertyTable.h"
@@ -112,12 +113,11 @@ void ConfigDocumentTest::useBoards(int count, const char* propertyDocument) {
     record.FeatureInfo.Board.MaxChannelCountAI = 8;
     record.FeatureInfo.Board.MaxChannelCountCNT = 1;
     record.FeatureInfo.Board.MaxChannelCountARef = 1;
-    const std::shared_ptr<KorvaBoard> object = getBoardMgr().boardAt(board);
-    object->bindBoardProp(board, &record);
+    // The manager made board object `board` bound to this record.
     auto document = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(document->load_string(propertyDocument));
-    object->setPropertiesXML(document);
-    object->setNames("PXI 4130", "4130_LV");
+    getBoardMgr().partAt<BoardDocuments>(board)->setPropertiesXML(document);
+    getBoardMgr().partAt<BoardIdentity>(board)->setNames("PXI 4130", "4130_LV");
   }
 }
 

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "BoardSaveLoad.h"
 #include "DataFolders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "korva_test/captured_dev_log.h"
@@ -52,8 +52,8 @@ class ConfigWriter : public ConfigDocumentTest {
                    {"CounterSignalSources/Input1/Level", "TTL"}};
     rows.getCodes = {{"AcqProp/Unknown", ERR_TARGET_UNKNOWN}};
   }
-  std::string configText() { return text(getBoardMgr().getBoard(0)->getBoardConfigXML()); }
-  std::string resultText() { return text(getBoardMgr().getBoard(0)->getConfigResultXML()); }
+  std::string configText() { return text(getBoardMgr().part<BoardDocuments>(0)->getBoardConfigXML()); }
+  std::string resultText() { return text(getBoardMgr().part<BoardDocuments>(0)->getConfigResultXML()); }
 };
 
 TEST_F(ConfigWriter, AttributesModesAndSignalNamesShapeBothDocuments) {

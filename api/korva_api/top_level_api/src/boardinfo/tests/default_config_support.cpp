@@ -2,7 +2,7 @@
 
 #include "AcqBuffer.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "korva_core/Seams.h"
@@ -24,7 +24,7 @@ void installRecordingReset() {
     record.CntChannelMap.clear();
     recordedRows().values["AI0/Range"] = "10 V";
     // The rings take their described defaults.
-    const std::shared_ptr<KorvaBoard> object = getBoardMgr().boardAt(board);
+    const auto object = getBoardMgr().partAt<BoardRings>(board);
     for (std::size_t ring = 0; ring < object->dmaBufferCount(); ++ring) {
       object->getDmaBuffer(ring)->setBlockSize(1000);
       object->getDmaBuffer(ring)->setBlockCount(200);

@@ -8,9 +8,10 @@
 #include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "BoardSaveLoad.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "config_rows.h"
 #include "default_config_support.h"
@@ -39,7 +40,7 @@ TEST_F(DefaultConfig, TheTextIsTheDefaultAndTheRecordKeepsItsSettings) {
   record.LogicalResetDone = false;
   record.CntChannelMap["Input1"] = CounterSignalSourceLevels{};
   const BOARD_PROP before = record;
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(0);
+  const auto board = getBoardMgr().part<BoardRings>(0);
   auto ring = [](std::uint32_t size, std::uint32_t count) {
     auto buffer = std::make_shared<AcqBuffer>();
     buffer->setBlockSize(size);
@@ -85,7 +86,7 @@ TEST_F(DefaultConfig, TheTextIsTheDefaultAndTheRecordKeepsItsSettings) {
     EXPECT_EQ(board->getDmaBuffer(1)->blockCount(), c.blockCount) << c.item;
   }
   // The board keeps the default documents; a load leaves its results.
-  const std::string results = text(getBoardMgr().getBoard(0)->getConfigResultXML());
+  const std::string results = text(getBoardMgr().part<BoardDocuments>(0)->getConfigResultXML());
   EXPECT_EQ(results.rfind("<Results>", 0), 0u) << results;
 }
 
@@ -106,7 +107,7 @@ TEST_F(DefaultConfig, AFailedResetOrWriterIsAnsweredWithItsCode) {
     recordingReset().code = c.resetCode;
     // A configuration of an earlier write must not be answered.
     ASSERT_EQ(BoardSaveParameters(0), 0);
-    if (!c.withProperties) getBoardMgr().getBoard(0)->setPropertiesXML(nullptr);
+    if (!c.withProperties) getBoardMgr().part<BoardDocuments>(0)->setPropertiesXML(nullptr);
     std::string text = "caller's";
     EXPECT_EQ(GetDefaultConfig(0, text), c.getResult) << c.name;
     if (c.getResult > 0) {

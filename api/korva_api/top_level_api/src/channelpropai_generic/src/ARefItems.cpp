@@ -13,6 +13,8 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
 #include "MakeTargetString.h"
@@ -39,7 +41,7 @@ int checkARefAddress(int board, int channel) {
 }
 
 std::shared_ptr<Prop::Board> aRefModel(int board) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   return object ? object->getPropBoard() : nullptr;
 }
 
@@ -66,7 +68,7 @@ std::optional<uint32_t> aRefDefinitionUnit(const Prop::Property& definition) {
 
 // The "BaseCal/IntRef" element of the board's base EEPROM document.
 pugi::xml_node aRefCalibrationNode(int board, const char* path) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardFacetAccess>(board);
   const std::shared_ptr<pugi::xml_document> document = object ? object->getBaseE2PromXML() : nullptr;
   if (!document) return {};
   return document->document_element().select_node(path).node();

@@ -12,6 +12,7 @@
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
@@ -197,7 +198,7 @@ int GetChannelPropAiChannelModule_Str(int nBoardNo, int nChannelNo, std::string&
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropAiChannelModule_Str",
                                        nBoardNo, nChannelNo, sval);
   // An unknown board is the manager's empty board, which has no document.
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   const std::string path = "/ModularChannelConfig/AI" + std::to_string(nChannelNo) + "/ChannelModule";
   const pugi::xml_node config = board ? board->getChannelConfigNode() : pugi::xml_node();
   sval.clear();

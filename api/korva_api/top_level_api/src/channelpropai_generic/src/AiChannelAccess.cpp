@@ -3,7 +3,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardRings.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
@@ -50,9 +52,9 @@ BOARD_CHANNEL_UPDATE_ENTRY& aiUpdateEntry(int board, int channel) {
 }
 
 int refreshEffectiveDelayCompensation(int board, int channel) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
-  if (!(object->getRealSampleRate(0) > 0.0)) return ERR_NONE;
-  const std::shared_ptr<KorvaBoardBackends> backends = object->getBackends();
+  KorvaBoardMgr& manager = getBoardMgr();
+  if (!(manager.part<BoardRings>(board)->getRealSampleRate(0) > 0.0)) return ERR_NONE;
+  const std::shared_ptr<KorvaBoardBackends> backends = manager.part<BoardBackendAccess>(board)->getBackends();
   const std::shared_ptr<paramupdateai::IfChannelUpdate> updater = backends ? backends->getChannelUpdateAI() : nullptr;
   if (!updater) return ERR_INTERNAL_ERROR;
   return updater->updateEffectiveDelayCompensation(channel, aiChannelRecord(board, channel));

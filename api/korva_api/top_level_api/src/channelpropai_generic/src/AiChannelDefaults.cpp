@@ -13,6 +13,7 @@
 #include "AiValueText.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropAiGeneric.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
@@ -172,7 +173,7 @@ int setChannelPropAiDefault(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "setChannelPropAiDefault", nBoardNo,
                                           nChannelNo, valueRecord);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(nBoardNo);
+  const auto object = getBoardMgr().part<BoardDocuments>(nBoardNo);
   const std::shared_ptr<Prop::Board> model = object ? object->getPropBoard() : nullptr;
   const std::string mode = getAIPropertyCodeName(valueRecord.Mode, kModeKind);
   const Prop::PropertyMap* modeMap = model ? model->findModePropertyMap(nChannelNo, Prop::kChannelAI, mode) : nullptr;

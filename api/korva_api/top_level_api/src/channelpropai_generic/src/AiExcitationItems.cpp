@@ -16,7 +16,9 @@
 #include "AmplifierRange.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
@@ -90,7 +92,7 @@ const Prop::Property* firstWithDefault(const Prop::PropertyMap& properties) {
 
 AiChannelModel aiChannelModel(int board, int channel) {
   AiChannelModel found;
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   found.board = object ? object->getPropBoard() : nullptr;
   const char* mode = GetChannelModeName(g_boardProps[board], channel, Prop::kChannelAI);
   found.mode = mode ? mode : "";
@@ -128,7 +130,7 @@ int fitAmplifierRange(int board, int channel, int result, bool takeDerivedResult
 }
 
 int updateChannelShuntResistance(int board, int channel) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardBackendAccess>(board);
   const std::shared_ptr<KorvaBoardBackends> backends = object ? object->getBackends() : nullptr;
   const std::shared_ptr<paramupdateai::IfChannelUpdate> updater = backends ? backends->getChannelUpdateAI() : nullptr;
   if (!updater) return ERR_NONE;

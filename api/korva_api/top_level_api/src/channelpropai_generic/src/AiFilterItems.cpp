@@ -12,6 +12,7 @@
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropAiGeneric.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
@@ -277,7 +278,7 @@ int SetChannelPropAiHPFilterVal(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_P
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiHPFilterVal",
                                           nBoardNo, nChannelNo, AiChnProp);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
   const std::shared_ptr<Prop::Board> model = board ? board->getPropBoard() : nullptr;
   if (!model) return filterDefinitionMissing(trace, "Mode not found");
   const char* mode = GetChannelModeName(g_boardProps[nBoardNo], nChannelNo, 0);

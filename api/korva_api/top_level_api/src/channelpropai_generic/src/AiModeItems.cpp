@@ -12,6 +12,7 @@
 #include "AiValueNames.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropAiGeneric.h"
 #include "ChannelPropSupport.h"
 #include "KadAdapterData.h"
@@ -113,7 +114,7 @@ int SetChannelPropAiMode_Str(int nBoardNo, int nChannelNo, const char* value) {
 
 int SetChannelPropAiMode(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(nBoardNo);
+  const auto object = getBoardMgr().part<BoardDocuments>(nBoardNo);
   const std::shared_ptr<Prop::Board> model = object ? object->getPropBoard() : nullptr;
   const char* name = getAIPropertyCodeName(request.Mode, kModeCodeKind);
   if (!model || !name || !*name || !model->findModePropertyMap(nChannelNo, Prop::kChannelAI, name)) {

@@ -15,6 +15,7 @@
 #include "AmplifierRange.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
@@ -52,7 +53,7 @@ int merged(int result, int step) { return mergeErrorCode(result, korva_trace::lo
 // The mode's range definition for a unit (the variant "range ..." whose
 // unit is of the unit's kind); empty when the board or mode has none.
 Prop::Property rangeDefinition(int board, int channel, uint32_t unit) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   const std::shared_ptr<Prop::Board> model = object ? object->getPropBoard() : nullptr;
   const char* mode = GetChannelModeName(g_boardProps[board], channel, Prop::kChannelAI);
   if (!model || !mode) return {};

@@ -7,7 +7,8 @@
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "ScanDescriptors.h"
 #include "signatures/ChannelEepromSignatures.h"
@@ -16,17 +17,18 @@ int GetChannelAIScanDescriptorGeneric_Str(const TargetInfo& target, const Target
                                           std::string& value, int version) {
   const int board = target.nNo;
   if (board == kAllBoards || subTarget.nNo == kChannelGroup) return ERR_TARGET_UNKNOWN;
-  std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  KorvaBoardMgr& manager = getBoardMgr();
   std::vector<int32_t> channels;
   // A board or channel the expander refuses is answered with its code, not
   // with an empty document that looks like a channel outside the scan.
   if (int rc = expandAIChannelList(channels, board, subTarget.nNo); rc != 0) return rc;
-  const bool avalon = object->getFpgaType() == FpgaType::Avalon;
+  const bool avalon = manager.part<BoardIdentity>(board)->getFpgaType() == FpgaType::Avalon;
+  const auto rings = manager.part<BoardRings>(board);
   std::string entries;
   for (int32_t channel : channels) {
     korva_trace::AiValueGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                           "GetChannelAIScanDescriptorGeneric_Str", board, channel, entries);
-    const ScanDescriptorEntries& list = object->getScanDescriptorProperty(0, "AI" + std::to_string(channel));
+    const ScanDescriptorEntries& list = rings->getScanDescriptorProperty(0, "AI" + std::to_string(channel));
     if (list.empty()) continue;
     if (version == 3) {
       entries += scanDescriptorListToXML(list);

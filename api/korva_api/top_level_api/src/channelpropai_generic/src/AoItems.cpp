@@ -18,6 +18,7 @@
 #include "AiValueText.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "ChannelPropAiGeneric.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
@@ -153,7 +154,7 @@ int numberedItem(const char* item, std::string_view keyword) {
 }
 
 std::shared_ptr<Prop::Board> aoModel(int board) {
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board);
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
   return object ? object->getPropBoard() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
@@ -108,7 +109,7 @@ int storeAgainst(int board, int channel, const T* requested, T* field, int c, co
 }
 
 const Prop::Board* propertyModel(int board, std::shared_ptr<Prop::Board>& holder) {
-  holder = getBoardMgr().getBoard(board)->getPropBoard();
+  holder = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   return holder.get();
 }
 

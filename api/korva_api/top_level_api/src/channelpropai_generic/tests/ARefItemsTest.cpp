@@ -5,7 +5,8 @@
 #include <tuple>
 
 #include "ARefTestBoard.h"
-#include "KorvaBoard.h"
+#include "BoardFacetAccess.h"
+#include "KorvaBoardMgr.h"
 
 namespace aref_items_test {
 
@@ -154,7 +155,7 @@ TEST_F(ARefItems, TheCalibrationLookupTakesTheLastOfTheLargestEntriesNotAbove) {
     EXPECT_FLOAT_EQ(found.Value, c.value) << c.request.Val;
   }
   EXPECT_EQ(lookupRealValue(0, 0, {1.0f, kVolt}, nullptr), ERR_PARAM_INVALID);
-  getBoardMgr().boardAt(0)->setBaseE2PromXML(nullptr, 0);
+  getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(nullptr, 0);
   XMLAREFVAL found;
   EXPECT_EQ(lookupRealValue(0, 0, {1.0f, kVolt}, &found), ERR_INTERNAL_ERROR);
 }

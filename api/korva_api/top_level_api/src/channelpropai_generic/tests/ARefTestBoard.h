@@ -14,7 +14,7 @@
 #include "ARefItems.h"
 #include "AiPropertyTable.h"
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardFacetAccess.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"
@@ -79,7 +79,7 @@ class ARefBoard : public ::testing::Test {
     g_boardProps[0].FeatureInfo.Declared.ARef = 1;
     auto document = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(document->load_string(kEEProm));
-    getBoardMgr().boardAt(0)->setBaseE2PromXML(document, 0);
+    getBoardMgr().partAt<BoardFacetAccess>(0)->setBaseE2PromXML(document, 0);
   }
   void TearDown() override { korva_ai_test::closeOneAiBoard(); }
 

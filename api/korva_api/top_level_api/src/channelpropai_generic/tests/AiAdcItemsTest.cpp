@@ -12,7 +12,8 @@
 #include "AiAdcItems.h"
 #include "AiItemsTestBoard.h"
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
+#include "KorvaBoardMgr.h"
 #include "ValueUnit.h"
 
 namespace ai_adc_items_test {
@@ -150,7 +151,7 @@ TEST_F(AiAdcItems, TheChannelModuleComesFromTheBoardsChannelConfiguration) {
   auto document = std::make_shared<pugi::xml_document>();
   ASSERT_TRUE(document->load_string(
       "<ModularChannelConfig><AI1><ChannelModule> KM-BR-8 \n</ChannelModule></AI1></ModularChannelConfig>"));
-  getBoardMgr().boardAt(0)->setModularChannelConfigXML(document);
+  getBoardMgr().partAt<BoardDocuments>(0)->setModularChannelConfigXML(document);
   const struct {
     int board;
     int channel;

@@ -11,7 +11,8 @@
 #include "AiRangeHelpers.h"
 #include "AiRangeItems.h"
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
+#include "KorvaBoardMgr.h"
 #include "SensorCircuitBoard.h"
 
 namespace sensor_circuit_test::excitation_items {
@@ -224,7 +225,7 @@ TEST_F(AiExcitation, SensorAdaptersAndTheirModes) {
 }
 
 TEST_F(AiExcitation, DefaultsOfTheMode) {
-  const Prop::Board& model = *getBoardMgr().getBoard(0)->getPropBoard();
+  const Prop::Board& model = *getBoardMgr().part<BoardDocuments>(0)->getPropBoard();
   const Prop::PropertyMap& voltage = *model.findModePropertyMap(0, Prop::kChannelAI, "Voltage");
   const AmplitudeOffset volts = getDefaultAmplitudeOffset(voltage, kVolt);
   EXPECT_EQ(volts.amplitude.Val, 2.0f);

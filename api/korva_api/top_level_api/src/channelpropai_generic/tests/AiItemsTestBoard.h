@@ -15,8 +15,8 @@
 
 #include "AiChannelAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardRings.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"
@@ -85,7 +85,7 @@ inline void installCountingUpdater() {
     return updater;
   });
   ASSERT_TRUE(korva_ai_test::describeAiUpdater("AiUpdate_Counting"));
-  getBoardMgr().boardAt(0)->setRealSampleRate(0, 1000.0);
+  getBoardMgr().partAt<BoardRings>(0)->setRealSampleRate(0, 1000.0);
   ASSERT_NE(countingUpdater(), nullptr);
 }
 

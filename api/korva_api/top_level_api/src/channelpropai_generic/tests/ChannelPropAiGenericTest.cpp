@@ -13,9 +13,9 @@
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardRings.h"
 #include "ChannelPropAiGeneric.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"
@@ -117,13 +117,12 @@ RecordingAiUpdate*& installedUpdater() {
   return updater;
 }
 
-void describeWithNoneUpdater(KorvaBoard& board) {
+void describeWithNoneUpdater() {
   backendFactories().channelUpdateAI.registerType("AiUpdate_None", [](int) {
     auto updater = std::make_shared<RecordingAiUpdate>();
     installedUpdater() = updater.get();
     return updater;
   });
-  ASSERT_EQ(&board, getBoardMgr().boardAt(0).get());
   ASSERT_TRUE(korva_ai_test::describeAiUpdater("AiUpdate_None"));
 }
 
@@ -344,16 +343,16 @@ TEST_F(GenericAiSetters, FeaturesAreTheValuesOfTheModesChannelFeatures) {
 }
 
 TEST_F(GenericAiSetters, TheDelayCompensationIsRefreshedOnlyWhileTheBoardSamples) {
-  KorvaBoard& board = *getBoardMgr().boardAt(0);
+  BoardRings& rings = *getBoardMgr().partAt<BoardRings>(0);
   EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), 0) << "no sample rate yet, no updater asked";
-  board.setRealSampleRate(0, 1000.0);
+  rings.setRealSampleRate(0, 1000.0);
   EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), ERR_INTERNAL_ERROR) << "no updater";
-  describeWithNoneUpdater(board);
+  describeWithNoneUpdater();
   ASSERT_NE(installedUpdater(), nullptr);
-  board.setRealSampleRate(0, 0.0);
+  rings.setRealSampleRate(0, 0.0);
   EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), 0);
   EXPECT_TRUE(installedUpdater()->calls.empty());
-  board.setRealSampleRate(0, 1000.0);
+  rings.setRealSampleRate(0, 1000.0);
   EXPECT_EQ(refreshEffectiveDelayCompensation(0, 0), -122611);
   EXPECT_EQ(installedUpdater()->calls, std::vector<int>{0});
   EXPECT_EQ(record().EffectiveDelayCompensation.Val, 1.5f);

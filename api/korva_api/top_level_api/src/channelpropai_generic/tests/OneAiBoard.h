@@ -7,9 +7,10 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
@@ -25,7 +26,7 @@ inline void openOneAiBoard(std::shared_ptr<Prop::Board> model,
   g_boardProps[0] = BOARD_PROP{};
   g_boardProps[0].UpdateState.BoardPresent = 1;
   g_boardProps[0].FeatureInfo.Declared.AI = 1;
-  getBoardMgr().boardAt(0)->setPropBoard(std::move(model));
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropBoard(std::move(model));
 }
 
 // Gives board 0's object a description that names the AI updater type
@@ -35,9 +36,8 @@ inline bool describeAiUpdater(const std::string& typeName) {
   const std::string text = "<BoardProperties><BoardSetup><BaseBoard><Updater><AiUpdateType>" + typeName +
                            "</AiUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>";
   if (!document->load_string(text.c_str())) return false;
-  KorvaBoard& board = *getBoardMgr().boardAt(0);
-  board.setPropertiesXML(document);
-  board.getBackends()->createAll(0);
+  getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+  getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
   return true;
 }
 

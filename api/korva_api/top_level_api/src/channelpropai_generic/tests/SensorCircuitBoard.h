@@ -10,11 +10,12 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "ChannelPropAIReaders.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"
@@ -173,9 +174,8 @@ class SensorCircuitBoard : public ::testing::Test {
     ASSERT_TRUE(document->load_string(
         "<BoardProperties><BoardSetup><BaseBoard><Updater><AiUpdateType>AiUpdate_CountingShunt</AiUpdateType>"
         "</Updater></BaseBoard></BoardSetup></BoardProperties>"));
-    KorvaBoard& board = *getBoardMgr().boardAt(0);
-    board.setPropertiesXML(document);
-    board.getBackends()->createAll(0);
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
     ASSERT_TRUE(shuntUpdater());
   }
   void TearDown() override {

@@ -4,8 +4,8 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "EnclosureSetup.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
@@ -85,7 +85,7 @@ TEST_F(SimulatedBoardsTest, DemoEntryDescribesTheVirtualBoardOnly) {
 
 TEST_F(SimulatedBoardsTest, TheRecordsAreTheBoardObjects) {
   ASSERT_EQ(readSimulatedBoards(boards(board("ID0", key("10") + "<ConnectorBlock>XK</ConnectorBlock>")), false), 0);
-  EXPECT_EQ(getBoardMgr().boardAt(0)->getSimulationInfo()->connectorBlock, "XK");
+  EXPECT_EQ(getBoardMgr().getSimulationInfo(0)->connectorBlock, "XK");
 
   // Without board objects there is nowhere to write.
   releaseBoardMgr();

@@ -11,11 +11,13 @@
 
 #include "ApiLog.h"
 #include "BoardDocumentRoot.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "DescriptionBanner.h"
 #include "DescriptionText.h"
 #include "DocumentCache.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
@@ -124,7 +126,8 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   }
   // The object at the index whatever the board count: the virtual board 128
   // is described like a found one.
-  KorvaBoard& board = *getBoardMgr().boardAt(nBoardNo);
+  KorvaBoardMgr& boards = getBoardMgr();
+  const BoardDocuments& board = *boards.partAt<BoardDocuments>(nBoardNo);
   const pugi::xml_node mergeResult = rootOf(board.getMergedListingXMLShared());
   if (!mergeResult) return nullptr;
   if (dwDesiredVersion == kNewestPropertyTemplate && board.getPropertiesXML() &&
@@ -140,6 +143,7 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   auto document = std::make_shared<pugi::xml_document>();
   const pugi::xml_node root = document->append_copy(templ);
 
+  const BoardFacetAccess& facets = *boards.partAt<BoardFacetAccess>(nBoardNo);
   XMLImportResolver resolver(0);
   resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
   const pugi::xml_document* listing = getBoardListingDocument();
@@ -150,11 +154,11 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   resolver.addDocument(selectXPathNode(listing->document_element(), "GlobalUsedListing"), "GlobalUsedListing");
   resolver.addDocument(board.getConfigSourceRoot(), "__API");
   resolver.addDocument(mergeResult, "XMLMergeResult");
-  if (const pugi::xml_node base = rootOf(board.getBaseE2PromXML()))
+  if (const pugi::xml_node base = rootOf(facets.getBaseE2PromXML()))
     resolver.addDocument(base, "XMLBaseEEProm");
   else
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetBaseEEPROMXML()");
-  if (const pugi::xml_node connector = rootOf(board.getConE2PromXML()))
+  if (const pugi::xml_node connector = rootOf(facets.getConE2PromXML()))
     resolver.addDocument(connector, "XMLConEEProm");
   else
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetConEEPROMXML()");
@@ -170,7 +174,7 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   }
 
   resolver.resolve(root);
-  if (g_simulatedMode.load()) addSimulationInfo(root, *board.getSimulationInfo());
+  if (g_simulatedMode.load()) addSimulationInfo(root, *boards.getSimulationInfo(nBoardNo));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "End"));
   return document;
 }

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "StringUtils.h"
@@ -320,17 +321,18 @@ int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int
     if (document) node = document->document_element();
     return node ? ERR_NONE : code;
   };
+  const std::shared_ptr<BoardFacetAccess> facets = getBoardMgr().partAt<BoardFacetAccess>(board);
   switch (kind) {
     case BaseEEPROMDocument:
-      return documentOr(getBoardMgr().boardAt(board)->getBaseE2PromXML().get(), ERR_TARGET_UNKNOWN);
+      return documentOr(facets->getBaseE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case ConEEPROMDocument:
-      return documentOr(getBoardMgr().boardAt(board)->getConE2PromXML().get(), ERR_TARGET_UNKNOWN);
+      return documentOr(facets->getConE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case SelfCalEEPROMDocument:
-      return documentOr(getBoardMgr().boardAt(board)->getSelfCalE2PromXML().get(), ERR_TARGET_UNKNOWN);
+      return documentOr(facets->getSelfCalE2PromXML().get(), ERR_TARGET_UNKNOWN);
     case BoardPropertiesDocument:
-      return documentOr(getBoardMgr().boardAt(board)->getPropertiesXML(), ERR_INTERNAL_ERROR);
+      return documentOr(getBoardMgr().partAt<BoardDocuments>(board)->getPropertiesXML(), ERR_INTERNAL_ERROR);
     case AITedsExDocument:
-      return documentOr(getBoardMgr().boardAt(board)->getAITEDSExXML(), ERR_INTERNAL_ERROR);
+      return documentOr(facets->getAITEDSExXML(), ERR_INTERNAL_ERROR);
     case EnclosurePropertiesDocument: {
       // `board` is the enclosure number here.
       if (const int code = checkEnclosureIndex(board); code != ERR_NONE) return code;
@@ -338,8 +340,7 @@ int resolveXmlTargetNode(pugi::xml_node& node, int32_t board, int32_t index, int
       return documentOr(document.get(), ERR_INTERNAL_ERROR);
     }
     case PeripheralDocument: {
-      const std::shared_ptr<KorvaBoard> owner = getBoardMgr().boardAt(board);
-      const std::vector<E2PromDataProcessorEntry>& processors = owner->facet<E2PromFacet>().dataProcessors();
+      const std::vector<E2PromDataProcessorEntry>& processors = facets->facet<E2PromFacet>().dataProcessors();
       if (index < 0 || static_cast<std::size_t>(index) >= processors.size()) return ERR_TARGET_UNKNOWN;
       return documentOr(processors[static_cast<std::size_t>(index)].document.get(), ERR_TARGET_UNKNOWN);
     }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "DocumentCache.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
 #include "StringUtils.h"

@@ -4,7 +4,7 @@
 
 #include "BoardDescriptionHelpers.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardSimulationInfo.h"
 #include "KorvaBoardMgr.h"
 #include "document_cache_fixture.h"
 #include "korva_core/Seams.h"

@@ -4,9 +4,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommandsCheck.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
@@ -193,8 +193,9 @@ TEST_F(TargetGrammar, ResolvingDocumentTargets) {
   auto base = std::make_shared<pugi::xml_document>();
   base->load_string("<Doc/>");
   const pugi::xml_node root = base->document_element();
-  for (const int32_t board : {0, 128}) getBoardMgr().boardAt(board)->setBaseE2PromXML(base, 0);
-  std::vector<E2PromDataProcessorEntry>& processors = getBoardMgr().boardAt(0)->facet<E2PromFacet>().dataProcessors();
+  for (const int32_t board : {0, 128}) getBoardMgr().partAt<BoardFacetAccess>(board)->setBaseE2PromXML(base, 0);
+  std::vector<E2PromDataProcessorEntry>& processors =
+      getBoardMgr().partAt<BoardFacetAccess>(0)->facet<E2PromFacet>().dataProcessors();
   processors.resize(2);
   processors[0].document = base;  // the second processor holds no document
   getEnclosureMgr().getEnclosure(0).propertyDocument = std::make_shared<pugi::xml_document>();  // empty

@@ -3,8 +3,8 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiXmlParams.h"
+#include "BoardFacetAccess.h"
 #include "E2PromFacet.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "router_test_support.h"
@@ -31,7 +31,7 @@ class XmlParams : public RouterTest {
     RouterTest::SetUp();
     base->load_string(kBaseDocument);
     selfCal->load_string("<SelfCal><Gain>1</Gain></SelfCal>");
-    KorvaBoard& board = *getBoardMgr().boardAt(0);
+    BoardFacetAccess& board = *getBoardMgr().partAt<BoardFacetAccess>(0);
     board.setBaseE2PromXML(base, 0);
     board.setSelfCalE2PromXML(selfCal, 0);
     board.facet<E2PromFacet>().dataProcessors().push_back({1, "Sensor", selfCal});

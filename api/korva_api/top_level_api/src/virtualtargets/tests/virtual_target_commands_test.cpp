@@ -8,9 +8,9 @@
 
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "DevAccess.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
@@ -79,7 +79,7 @@ TEST_F(VirtualBoardEvaluation, AThrowingStepStillClosesBoard128AndRestoresTheSet
     EXPECT_TRUE(virtualBoardDescribed());
     EXPECT_STREQ(apiConfigState().boardProperties.document_element().name(), "Earlier")
         << "the stores are replaced only by steps that were reached";
-    EXPECT_FALSE(getBoardMgr().boardAt(kVirtualBoardIndex)->getPropertiesXML());
+    EXPECT_FALSE(getBoardMgr().partAt<BoardDocuments>(kVirtualBoardIndex)->getPropertiesXML());
   }
 }
 
