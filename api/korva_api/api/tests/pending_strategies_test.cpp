@@ -44,8 +44,7 @@ std::map<std::string, std::vector<BuiltCheck>> builtChecks() {
       [](std::string_view name) { return knowsTrimStrategy(TrimKind::ResCmr, name); });
   checks["Updater/CtrimmUpdateType"].push_back(
       [](std::string_view name) { return knowsTrimStrategy(TrimKind::CTrimm, name); });
-  checks["Updater/BdCntUpdateType"].push_back(
-      [](std::string_view name) { return bdCntUpdaterNamed(name) != nullptr; });
+  checks["Updater/BdCntUpdateType"].push_back([](std::string_view name) { return bdCntUpdaterNamed(name) != nullptr; });
   return checks;
 }
 
@@ -102,8 +101,7 @@ TEST_F(PendingStrategies, EveryNameTheListingsGiveIsBuiltOrListed) {
   const std::vector<ListedName> names = listingStrategyNames(checks_);
   ASSERT_FALSE(names.empty()) << "no strategy names in " << KORVA_BOARD_LISTINGS;
   for (const ListedName& listed : names) {
-    EXPECT_TRUE(built(checks_.at(listed.slot), listed.name) ||
-                korva_seams::isPendingStrategy(listed.slot, listed.name))
+    EXPECT_TRUE(built(checks_.at(listed.slot), listed.name) || korva_seams::isPendingStrategy(listed.slot, listed.name))
         << listed.file << ": " << listed.slot << " " << listed.name
         << " is neither built nor on the pending strategy list";
   }

@@ -99,6 +99,8 @@ KORVA_BOARD_PART(BoardBackendAccess)
 KORVA_BOARD_PART(BoardFacetAccess)
 #undef KORVA_BOARD_PART
 
+void KorvaBoardMgr::clearBoardAt(std::int32_t i) { boardAt(i)->clear(); }
+
 BoardSimulationInfo* KorvaBoardMgr::getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
 
 BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {

@@ -59,6 +59,9 @@ class KorvaBoardMgr {
   // object keeps its simulation record, so a record stays with the board
   // record that was installed from it.
   void rebindBoards();
+  // Clears the board object at position i (boardAt(i)->clear()) for a
+  // caller that holds no board object of its own.
+  void clearBoardAt(std::int32_t i);
 
   // A new empty board, bound to no record and shared with nobody, so that
   // writes through it reach no other caller.

@@ -44,6 +44,8 @@ int writeEepromDocuments(KorvaBoard& board, bool identityChanged);
 // manager or when the image does not unpack or decode. The documents keep
 // their contents on every failure.
 int readBaseE2PromXML(KorvaBoard& board);
+// The same for the board object at index `board` (whatever the board count).
+int readBaseE2PromXML(int board);
 
 // Writes the base (and self-calibration) document back as a whole image:
 // 0; kE2PromNothingWritten when the base document's source must not be

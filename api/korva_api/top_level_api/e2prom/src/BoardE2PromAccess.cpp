@@ -17,6 +17,7 @@
 #include "DescriptionText.h"
 #include "E2PromFacet.h"
 #include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 
@@ -181,6 +182,8 @@ int readBaseE2PromXML(KorvaBoard& board) {
   board.setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);
   return 0;
 }
+
+int readBaseE2PromXML(int board) { return readBaseE2PromXML(*getBoardMgr().boardAt(board)); }
 
 // The whole image, base and self-calibration document: the same write as
 // the self-calibration write-back after an identity change.

@@ -11,7 +11,6 @@
 #include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "XMLSupport.h"
 #include "signatures/CanFilterCalSignatures.h"

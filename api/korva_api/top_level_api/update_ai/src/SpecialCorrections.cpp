@@ -11,7 +11,6 @@
 #include "ApiLog.h"
 #include "BoardFacetAccess.h"
 #include "ChannelPropSupport.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueText.h"
 #include "XMLSupport.h"

@@ -18,8 +18,6 @@
 #include <pugixml.hpp>
 #include <string>
 
-class KorvaBoard;
-
 // The names a board is listed under: family name, type and connector
 // variant (may be empty) of its listing KEY.
 struct BoardNameParts {
@@ -40,7 +38,7 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
 // that has one keeps it until its documents are released. Without the
 // builder the document stays with its bare root: references to "__API" then
 // find nothing, which the import resolver reports.
-void initBuiltInVariables(KorvaBoard& board, const pugi::xml_node& key);
+void initBuiltInVariables(int board, const pugi::xml_node& key);
 
 // Boards whose merge brings the same content to the import resolution (the
 // merged document, the listing's GlobalUsedListing, the board's built-in

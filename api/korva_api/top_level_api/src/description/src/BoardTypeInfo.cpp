@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardE2PromAccess.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BreskAccess.h"
@@ -17,7 +18,6 @@
 #include "DocumentCache.h"
 #include "E2PromXML.h"
 #include "FeatureBitHandler.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "XMLImportResolver.h"
 #include "korva_core/DriverState.h"
@@ -41,7 +41,7 @@ constexpr std::uint32_t kModelsWithFeatureBits[] = {0x2000005u, 0x2000009u, 0x20
 
 bool validIndex(int board) { return board >= 0 && board < kBoardPropCount; }
 BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
-KorvaBoard& boardObject(int board) { return *getBoardMgr().boardAt(board); }
+BoardFacetAccess& boardObject(int board) { return *getBoardMgr().partAt<BoardFacetAccess>(board); }
 bool simulated() { return g_simulatedMode.load(); }
 
 pugi::xml_node documentRoot(const std::shared_ptr<pugi::xml_document>& document) {
@@ -162,8 +162,8 @@ int TypeInfoFromFPGA(int nBoardNo) {
 int LoadBaseEEPromXML(int nBoardNo) {
   if (!validIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!RtOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
-  KorvaBoard& board = boardObject(nBoardNo);
-  if (board_e2prom::readBaseE2PromXML(board) != ERR_NONE) {
+  BoardFacetAccess& board = boardObject(nBoardNo);
+  if (board_e2prom::readBaseE2PromXML(nBoardNo) != ERR_NONE) {
     if (!simulated()) KORVA_LOG(LogOnError, "API : LoadBaseEEPromXML<> : Read error on board {}", nBoardNo);
     RtClose(nBoardNo);
     return ERROR_BASE_EEPROM_READ;
@@ -176,7 +176,7 @@ int LoadBaseEEPromXML(int nBoardNo) {
 int TypeInfoBoardFromXML(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "TypeInfoBoardFromXML", nBoardNo);
   if (!validIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  KorvaBoard& board = boardObject(nBoardNo);
+  BoardFacetAccess& board = boardObject(nBoardNo);
   const std::shared_ptr<pugi::xml_document> base = board.getBaseE2PromXML();
   const std::shared_ptr<pugi::xml_document> selfCal = board.getSelfCalE2PromXML();
   const pugi::xml_node root = documentRoot(base);
@@ -218,7 +218,7 @@ int reloadBoardEEPromXML(int nBoardNo) {
 int LoadDefaultConEEPromXML(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "LoadDefaultConEEPromXML", nBoardNo);
   if (!validIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  KorvaBoard& board = boardObject(nBoardNo);
+  BoardFacetAccess& board = boardObject(nBoardNo);
   if (board.getConE2PromXML()) return ERR_INTERNAL_ERROR;
   const pugi::xml_document* listing = getBoardListingDocument();
   if (!listing) return ERR_BOARDLISTINGXML_OPEN;

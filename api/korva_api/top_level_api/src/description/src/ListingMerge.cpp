@@ -16,6 +16,8 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardDocumentRoot.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BuildInfo.h"
 #include "DataFolders.h"
@@ -23,7 +25,6 @@
 #include "DescriptionText.h"
 #include "DocumentCache.h"
 #include "E2PromFacet.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ListingKeys.h"
 #include "XMLImportResolver.h"
@@ -201,7 +202,7 @@ std::shared_ptr<const pugi::xml_document> peripheralListing() {
 // adds a `Peripherals` element with its EEPROM content; a device's
 // `ExtType` first overrides the board's description. A device without
 // content of its own takes the listing's default content.
-void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, KorvaBoard& board) {
+void addPeripheralDevices(std::shared_ptr<pugi::xml_document>& merged, BoardFacetAccess& board) {
   for (E2PromDataProcessorEntry& entry : board.facet<E2PromFacet>().dataProcessors()) {
     const std::shared_ptr<const pugi::xml_document> listing = peripheralListing();
     if (!listing) continue;
@@ -283,14 +284,14 @@ bool BoardFromName(pugi::xml_node& general, pugi::xml_node& baseSubType, pugi::x
   return true;
 }
 
-void initBuiltInVariables(KorvaBoard& board, const pugi::xml_node& key) {
-  if (board.getBuiltInVariablesXMLShared()) return;
+void initBuiltInVariables(int board, const pugi::xml_node& key) {
+  const std::shared_ptr<BoardDocuments> documents = getBoardMgr().partAt<BoardDocuments>(board);
+  if (documents->getBuiltInVariablesXMLShared()) return;
   auto variables = std::make_shared<pugi::xml_document>();
   pugi::xml_node root = variables->append_child("__API");
-  board.setBuiltInVariablesXML(variables);
-  if (int rc = korva_seams::appendBuiltInVariables(board.getBoardId(), root, key);
-      rc != 0 && rc != ERR_FUNCTION_NOT_IMPLEMENTED)
-    KORVA_LOG(LogOnError, "board {}: built-in variables: {}", board.getBoardId(), getErrorConstantText(rc));
+  documents->setBuiltInVariablesXML(variables);
+  if (int rc = korva_seams::appendBuiltInVariables(board, root, key); rc != 0 && rc != ERR_FUNCTION_NOT_IMPLEMENTED)
+    KORVA_LOG(LogOnError, "board {}: built-in variables: {}", board, getErrorConstantText(rc));
 }
 
 std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
@@ -304,7 +305,7 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   }
   // The object at the index whatever the board count: the virtual board 128
   // is merged like a found one.
-  KorvaBoard& board = *boards.boardAt(nBoardNo);
+  BoardDocuments& board = *boards.partAt<BoardDocuments>(nBoardNo);
   // A board whose documents were emptied holds no merge result any more.
   if (std::shared_ptr<pugi::xml_document> held = board.getMergedListingXMLShared(); rootOf(held)) return held;
   const BOARD_TYPE_INFO& identity = g_boardProps[nBoardNo].TypeInfo;
@@ -357,10 +358,10 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
     key2NameNode.append_copy(key);
   else
     appendUnknownKey(key2NameNode, identification);
-  initBuiltInVariables(board, selectXPathNode(root, "Key2Name/KEY"));
+  initBuiltInVariables(nBoardNo, selectXPathNode(root, "Key2Name/KEY"));
 
   if (selectXPathNode(root, "BoardSetup/PeripheralSupport")) {
-    addPeripheralDevices(merged, board);
+    addPeripheralDevices(merged, *boards.partAt<BoardFacetAccess>(nBoardNo));
     root = merged->document_element();
   }
 

@@ -63,7 +63,7 @@ class BoardPropertyXml : public DescriptionFixture {
       parent.append_child("Board").append_child("board_id").text().set(board);
       return 0;
     });
-    initBuiltInVariables(board(0), pugi::xml_node());
+    initBuiltInVariables(0, pugi::xml_node());
     setDocument(&KorvaBoard::setBaseE2PromXML, board(0),
                 "<E2PromData><BoardInfo><SerialNumber>1234</SerialNumber></BoardInfo></E2PromData>");
     setDocument(&KorvaBoard::setConE2PromXML, board(0),

@@ -13,13 +13,13 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "BoardRebuild.h"
 #include "DevAccess.h"
 #include "EnclosurePropertyXML.h"
 #include "EnclosureSetup.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "PropertyTable.h"
@@ -112,7 +112,7 @@ void runVirtualBoardSteps(bool withHardwareChecks, int& result) {
   step("applyLastConfigFile", korva_seams::applyLastConfigFile(board));
 
   ApiConfigState& state = apiConfigState();
-  const std::shared_ptr<KorvaBoard> object = getBoardMgr().boardAt(board);
+  const std::shared_ptr<BoardDocuments> object = getBoardMgr().partAt<BoardDocuments>(board);
   replaceVirtualTargetStore(state.boardProperties, object->getPropertiesXMLShared());
   replaceVirtualTargetStore(state.boardConfiguration, object->getBoardConfigXMLShared());
 
@@ -163,8 +163,8 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
     return read;
   }
   initBoardProp(&boards, g_boardProps[board]);
-  boards.boardAt(board)->clear();
-  boards.boardAt(board)->releaseDocuments();
+  boards.clearBoardAt(board);
+  boards.partAt<BoardDocuments>(board)->releaseDocuments();
 
   const VirtualBoardSettingsScope settings;
   int result = ERR_NONE;
@@ -186,7 +186,7 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
   } catch (...) {
     KORVA_LOG(LogOnError, "Virtual board: closing board 128 threw an unknown exception");
   }
-  boards.boardAt(board)->clear();
+  boards.clearBoardAt(board);
   return result;
 }
 
