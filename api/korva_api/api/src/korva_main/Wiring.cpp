@@ -37,6 +37,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"counter and discrete updates", wiring::wireCounterAndDiscreteUpdates},
     {"update engine", wiring::wireUpdateEngine},
     {"ring commands", wiring::wireRingCommands},
+    {"numeric rows", wiring::wireNumericRows},
     {"connector block", wiring::wireConnectorBlock},
     {"bring-up", wiring::wireBringUp},
     {"open commands", wiring::wireOpenCommands},

@@ -27,6 +27,7 @@ void wireBringUp();
 void wireServiceCommands();
 void wireBoardCommands();
 void wireRingCommands();
+void wireNumericRows();
 void wireOpenCommands();
 void wireResetCommands();
 void wireLogicalReset();

@@ -16,11 +16,12 @@
 #include "BoardReset.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
+#include "NumericTableBuilder.h"
 #include "OpenCommands.h"
 #include "ParamUpdate.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
-#include "RingCommands.h"
+#include "RingNumericRows.h"
 #include "ServiceCommands.h"
 #include "StartStopAcq.h"
 #include "UpdatePasses.h"
@@ -128,56 +129,18 @@ void wireBoardCommands() {
   board_commands::installUpdatePasses(std::move(passes));
 }
 
-// The DMA ring commands. Their 64-bit rows hand out signed values; the
-// handlers write the addresses and counts unsigned.
+// The background measurement's part in the DMA ring commands.
 void wireRingCommands() {
   namespace s = korva_seams;
   // A ring command's error ends the board's background measurement, and a
   // free under the API lock first feeds the measurement through its hook.
   s::backgroundAcquisitionError.fill(&background::BackGroundAcquisitionError);
   s::freeSamplesHook.fill(&background::HandleFreeSamplesCallback);
-  using Out64 = int (*)(int, int, uint64_t*);
-  const auto unsigned64 = [](Out64 handler) {
-    return [handler](int board, int ring, int64_t* value) {
-      return handler(board, ring, reinterpret_cast<uint64_t*>(value));
-    };
-  };
-  s::CmdGetBufferBlockSize.fill(&CmdGetBufferBlockSize);
-  s::CmdGetBufferBlockCount.fill(&CmdGetBufferBlockCount);
-  s::CmdSetBufferBlockSize.fill(&CmdSetBufferBlockSize);
-  s::CmdSetBufferBlockCount.fill(&CmdSetBufferBlockCount);
-  s::CmdGetBufferStartPointer.fill(unsigned64(&CmdGetBufferStartPointer));
-  s::CmdGetBufferEndPointer.fill(unsigned64(&CmdGetBufferEndPointer));
-  s::CmdGetBufferTotalMemSize.fill(&CmdGetBufferTotalMemSize);
-  s::CmdGetBufferOneScanSize.fill(&CmdGetBufferOneScanSize);
-  s::CmdGetBufferOneBlockSize.fill(
-      [](int board, uint32_t, int32_t* value) { return CmdGetBufferOneBlockSize(board, value); });
-  s::CmdGetBufferActSamplePos.fill(unsigned64(&CmdGetBufferActSamplePos));
-  s::CmdGetNumAvailableSamples.fill(&CmdGetNumAvailableSamples);
-  s::CmdWaitNumAvailableSamples.fill(&CmdWaitNumAvailableSamples);
-  s::CmdSetFreeSamples.fill(&CmdSetFreeSamples);
-  s::CmdSetBufferCommitSamples.fill(&CmdSetBufferCommitSamples);
-  s::CmdGetBufferAvailFreeMem.fill(&CmdGetBufferAvailFreeMem);
-  s::CmdGetBufferWaitAvailFreeMem.fill(&CmdGetBufferWaitAvailFreeMem);
-  s::CmdGetBufferBoardMemSize.fill(&CmdGetBufferBoardMemSize);
-  s::CmdGetBufferFreeBoardMemSize.fill(&CmdGetBufferFreeBoardMemSize);
-  s::CmdGetBufferNumSamplesInBoardMem.fill(&CmdGetBufferNumSamplesInBoardMem);
-  s::CmdGetBufferCurSampleCount.fill(&CmdGetBufferCurSampleCount);
-  s::CmdGetBufferCurSampleCount64.fill(unsigned64(&CmdGetBufferCurSampleCount64));
-  s::CmdGetActSampleValueCount.fill(&CmdGetActSampleValueCount);
-  s::CmdGetActSampleValuePointer.fill(
-      [](int board, int64_t* value) { return CmdGetActSampleValuePointer(board, reinterpret_cast<uint64_t*>(value)); });
-  s::CmdGetNewSampleCallbackPointer.fill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackPointer(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdGetNewSampleCallbackContext.fill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackContext(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdSetNewSampleCallbackPointer.fill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackPointer(board, static_cast<uint64_t>(value)); });
-  s::CmdSetNewSampleCallbackContext.fill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
 }
+
+// The rows of the numeric command table, each registered by the module
+// that owns the commands.
+void wireNumericRows() { korva_dispatch::installNumericRows({&registerRingNumericRows}); }
 
 // The board open commands; open-all runs on the driver's worker pool.
 void wireOpenCommands() {

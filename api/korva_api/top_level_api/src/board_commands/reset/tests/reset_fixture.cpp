@@ -9,6 +9,7 @@
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
+#include "NumericTableBuilder.h"
 #include "PropertyTable.h"
 #include "korva_core/Seams.h"
 
@@ -151,6 +152,36 @@ ResetFixture::ResetFixture() {
   canProxy = switchableCan;
 }
 
+namespace {
+
+// The ring commands the reset runs, recorded and answered from the script.
+void registerRingStandIns(korva_dispatch::NumericTableBuilder& b) {
+  using korva_dispatch::GetCall;
+  using korva_dispatch::SetCall;
+  b.set(0x0102, [](const SetCall& a) {
+    note(fmt::format("cmd(0x102,{})", a.value));
+    return scripted("cmd 0x102");
+  });
+  b.set(0x0107, [](const SetCall& a) {
+    note(fmt::format("cmd(0x107,{})", a.value));
+    return scripted("cmd 0x107");
+  });
+  b.get(
+      0x0025,
+      [](const GetCall& a) {
+        note("get(0x25)");
+        *a.value = scripted("available");
+        return scripted("get 0x25");
+      },
+      true);
+  b.set(0x0027, [](const SetCall& a) {
+    note(fmt::format("cmd(0x27,{})", a.value));
+    return scripted("cmd 0x27");
+  });
+}
+
+}  // namespace
+
 void ResetFixture::SetUp() {
   BoardCommandsFixture::SetUp();
   scriptedResults().clear();
@@ -175,23 +206,7 @@ void ResetFixture::SetUp() {
     return scripted("cmd 0x10");
   });
   s::CmdUpdateParamTiming.refill(command(0x001E));
-  s::CmdSetBufferBlockSize.refill([](int, int, int32_t value) {
-    note(fmt::format("cmd(0x102,{})", value));
-    return scripted("cmd 0x102");
-  });
-  s::CmdSetBufferBlockCount.refill([](int, int, int32_t value) {
-    note(fmt::format("cmd(0x107,{})", value));
-    return scripted("cmd 0x107");
-  });
-  s::CmdGetNumAvailableSamples.refill([](int, int, int32_t* value) {
-    note("get(0x25)");
-    *value = scripted("available");
-    return scripted("get 0x25");
-  });
-  s::CmdSetFreeSamples.refill([](int, int, int32_t value, bool) {
-    note(fmt::format("cmd(0x27,{})", value));
-    return scripted("cmd 0x27");
-  });
+  korva_dispatch::installNumericRows({&registerRingStandIns});
   s::UpdateIDLed.refill([](int, int32_t colour) {
     note(fmt::format("led({})", colour));
     return scripted("led");
@@ -281,6 +296,7 @@ void ResetFixture::SetUp() {
 void ResetFixture::TearDown() {
   g_calls = nullptr;
   scriptedResults().clear();
+  korva_dispatch::installNumericRows({});
   BoardCommandsFixture::TearDown();
 }
 
