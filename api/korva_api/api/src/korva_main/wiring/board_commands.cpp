@@ -5,12 +5,11 @@
 // and the string property tables.
 #include <cstdint>
 #include <stdexcept>
-#include <utility>
 
 #include "AcqProperties.h"
-#include "AcqStartStop.h"
 #include "AiPropertyTable.h"
 #include "BackgroundMeasurement.h"
+#include "BoardCommandNumericRows.h"
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
@@ -18,13 +17,11 @@
 #include "EnclosureCommands.h"
 #include "NumericTableBuilder.h"
 #include "OpenCommands.h"
-#include "ParamUpdate.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
 #include "RingNumericRows.h"
 #include "ServiceCommands.h"
 #include "StartStopAcq.h"
-#include "UpdatePasses.h"
 #include "VirtualTargetCommands.h"
 #include "WiringUnits.h"
 #include "boardInfoSystemInfo.h"
@@ -74,15 +71,10 @@ void wireServiceCommands() {
   s::CmdSetFwWriteProtect.fill([](int board, int32_t value) { return CmdSetFwWriteProtect(board, value); });
 }
 
-// The acquisition start, stop and state and the update-parameter commands,
-// and the passes the update commands run (their providers are not all
-// built yet).
+// The start/stop back ends, the ADC delay, and the background
+// measurement's part in the acquisition start and stop.
 void wireBoardCommands() {
   namespace s = korva_seams;
-  s::CmdStartAcq.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdStartAcq(board, static_cast<int>(code), value); });
-  s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
-  s::CmdGetAcqState.fill(&CmdGetAcqState);
   korva::registerStartStopAcqBackends();
   s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   // The front door's lock decision for ring-0 frees asks the board's
@@ -90,43 +82,6 @@ void wireBoardCommands() {
   s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
   // A stop ends a running background measurement with -100201.
   s::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
-  using LockedHandler = int (*)(int, int, int, bool);
-  using Handler = int (*)(int, int, int);
-  const auto locked = [](LockedHandler handler) {
-    return [handler](int board, uint32_t code, int32_t value, bool lockHeld) {
-      return handler(board, static_cast<int>(code), value, lockHeld);
-    };
-  };
-  const auto plain = [](Handler handler) {
-    return [handler](int board, uint32_t code, int32_t value) { return handler(board, static_cast<int>(code), value); };
-  };
-  s::CmdUpdateParamAll.fill(locked(&CmdUpdateParamAll));
-  s::CmdUpdateParamAcqAll.fill(locked(&CmdUpdateParamAcqAll));
-  s::CmdUpdateParamChnAll.fill(locked(&CmdUpdateParamChnAll));
-  s::CmdUpdateParamAcq.fill(locked(&CmdUpdateParamAcq));
-  s::CmdUpdateParamAcqSampleRate.fill(locked(&CmdUpdateParamAcqSampleRate));
-  s::CmdUpdateParamAcqBuffer.fill(locked(&CmdUpdateParamAcqBuffer));
-  s::CmdUpdateParamMux.fill(plain(&CmdUpdateParamMux));
-  s::CmdUpdateParamIntsig.fill(plain(&CmdUpdateParamIntsig));
-  s::CmdUpdateParamCAN.fill(plain(&CmdUpdateParamCAN));
-  s::CmdUpdateParamCANFD.fill(plain(&CmdUpdateParamCANFD));
-  s::CmdUpdateParamTiming.fill(plain(&CmdUpdateParamTiming));
-  s::CmdUpdateParamAcqSigRoute.fill(plain(&CmdUpdateParamAcqSigRoute));
-  s::CmdUpdateParamFreqOutExtTrig.fill(
-      [](int board, uint32_t code, int32_t) { return CmdUpdateParamFreqOutExtTrig(board, static_cast<int>(code)); });
-
-  board_commands::UpdatePasses passes;
-  passes.routingGroup = [](int board, int32_t group) { return s::signalRoutingUpdateGroup(board, group); };
-  passes.routingSignal = [](int board, int32_t signal) { return s::signalRoutingUpdateSignal(board, signal); };
-  passes.routingBoardTypeHook = [](int board) { return s::signalRoutingBoardTypeHook(board); };
-  passes.acqExtFilter = [](int board) { return s::ParamUpdateAcqExtFilter(board); };
-  passes.clockPath = [](int board) { return s::updateClockPath(board); };
-  passes.adcControl = [](int board) { return s::ParamUpdateAcqAdcCon(board); };
-  passes.canChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCAN(board, channel); };
-  passes.canFdChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCANFD(board, channel); };
-  passes.calData = [](int board, int32_t channel) { return s::SetCalData(board, channel); };
-  passes.thresholdDacs = [](int board) { return s::SetThresholdTriggerALLDAC(board); };
-  board_commands::installUpdatePasses(std::move(passes));
 }
 
 // The background measurement's part in the DMA ring commands.
@@ -140,7 +95,9 @@ void wireRingCommands() {
 
 // The rows of the numeric command table, each registered by the module
 // that owns the commands.
-void wireNumericRows() { korva_dispatch::installNumericRows({&registerRingNumericRows}); }
+void wireNumericRows() {
+  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerRingNumericRows});
+}
 
 // The board open commands; open-all runs on the driver's worker pool.
 void wireOpenCommands() {

@@ -34,10 +34,6 @@ int seamCodeValue(const SetCall& a) {
   return M(a.board, a.code, a.value);
 }
 template <auto& M>
-int seamCodeValueLocked(const SetCall& a) {
-  return M(a.board, a.code, a.value, a.locked);
-}
-template <auto& M>
 int codeValueExtraZero(const SetCall& a) {
   return M(a.board, a.code, a.value, 0);
 }
@@ -147,32 +143,16 @@ constexpr SetRow kSetTable[] = {
     {0x0001, &fixed<ERR_NONE>, kPlain},
     {0x0002, &fixed<ERR_NONE>, kPlain},
     {0x0003, &seamCodeValue<korva_seams::CmdResetBoard>, kPlain},
-    {0x0004, &seamCodeValue<korva_seams::CmdStartAcq>, kPlain},
-    {0x0005, &seamCodeValue<korva_seams::CmdStopAcq>, kPlain},
-    {0x0010, &seamCodeValueLocked<korva_seams::CmdUpdateParamAll>, kPlain},
-    {0x0011, &seamCodeValueLocked<korva_seams::CmdUpdateParamAcqAll>, kPlain},
-    {0x0012, &seamCodeValueLocked<korva_seams::CmdUpdateParamChnAll>, kPlain},
-    {0x0013, &seamCodeValueLocked<korva_seams::CmdUpdateParamAcq>, kPlain},
-    {0x0014, &seamCodeValue<korva_seams::CmdUpdateParamMux>, kPlain},
-    {0x0015, &seamCodeValue<korva_seams::CmdUpdateParamIntsig>, kPlain},
-    {0x0016, &seamCodeValue<korva_seams::CmdUpdateParamIntsig>, kPlain},
     {0x0017, &seamValue<korva_seams::ParamUpdateChannelAI>, kPlain},
     {0x0018, &seamValue<korva_seams::ParamUpdateChannelCNT>, kPlain},
     {0x0019, &seamValue<korva_seams::paramUpdateChannelDI>, kPlain},
     {0x001A, &seamValue<korva_seams::ParamUpdateChannelBdCNT>, kPlain},
-    {0x001B, &seamCodeValue<korva_seams::CmdUpdateParamCAN>, kLogsText},
     {0x001C, &seamValue<korva_seams::CmdSetAsyncPollingTime>, kReturnedAsIs},
     {0x001D, &fixed<WARNING_CAN_FRAMESIZE_NOT_USED>, kReturnedAsIs},
-    {0x001E, &seamCodeValue<korva_seams::CmdUpdateParamTiming>, kPlain},
     {0x001F, &seamCodeValue<korva_seams::CmdSetTimingState>, kPlain},
     {0x0022, &clearBufferError<0>, kLogsText},
-    {0x0023, &seamCodeValue<korva_seams::CmdUpdateParamCANFD>, kLogsText},
     {0x0033, &seamValue<korva_seams::ParamUpdateChannelARef>, kPlain},
     {0x0035, &seamCodeValue<korva_seams::CmdSetResetGPS>, kPlain},
-    {0x0036, &seamCodeValue<korva_seams::CmdUpdateParamFreqOutExtTrig>, kPlain},
-    {0x0037, &seamCodeValue<korva_seams::CmdUpdateParamFreqOutExtTrig>, kPlain},
-    {0x0041, &seamCodeValueLocked<korva_seams::CmdUpdateParamAcqSampleRate>, kPlain},
-    {0x0042, &seamCodeValueLocked<korva_seams::CmdUpdateParamAcqBuffer>, kPlain},
     {0x0050, &seamCodeValue<korva_seams::CmdDiscretStateSet>, kPlain},
     {0x0051, &codeValueExtraZero<korva_seams::CmdDiscretStateClear>, kPlain},
     {0x0052, &seamValue<korva_seams::ParamUpdateChannelUART>, kPlain},
@@ -184,7 +164,6 @@ constexpr SetRow kSetTable[] = {
     {0x0071, &seamCodeValue<korva_seams::CmdIDLEDBoard_Off>, kPlain},
     {0x0072, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
     {0x0073, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
-    {0x0103, &seamCodeValue<korva_seams::CmdUpdateParamAcqSigRoute>, kPlain},
     {0x0201, &setReferenceValue, kPlain},
     {0x0202, &setReferenceMode, kPlain},
     {0x0205, &updateIntCal, kPlain},
@@ -298,7 +277,6 @@ constexpr GetRow kGetTable[] = {
     {0x0021, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0026, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0030, &seamGetBoard<korva_seams::RtGetUartStatus>, false},
-    {0x0032, &seamGetCode<korva_seams::CmdGetAcqState>, false},
     {0x0034, &seamGetCode<korva_seams::CmdGetTimingTime>, false},
     {0x0038, &seamGetBoard<korva_seams::CmdGetBusFaultAll>, false},
     {0x0040, &pxiLineState, false},

@@ -105,6 +105,34 @@ template <Name N>
 constexpr auto ringOut = &recorded<N, int, int, int32_t*>;
 template <Name N>
 constexpr auto ringOut64 = &recorded<N, int, int, int64_t*>;
+template <Name N>
+constexpr auto recordedCodeValue = &korva_dispatch::codeValue<&recorded<N, int, uint32_t, int32_t>>;
+template <Name N>
+constexpr auto recordedCodeValueLocked = &korva_dispatch::codeValueLocked<&recorded<N, int, uint32_t, int32_t, bool>>;
+template <Name N>
+constexpr auto recordedGetCode = &korva_dispatch::getCode<&recorded<N, int, uint32_t, int32_t*>>;
+
+// The rows the board commands register, recording.
+void recordingBoardCommandRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x0004, recordedCodeValue<"CmdStartAcq">);
+  b.set(0x0005, recordedCodeValue<"CmdStopAcq">);
+  b.get(0x0032, recordedGetCode<"CmdGetAcqState">);
+  b.set(0x0010, recordedCodeValueLocked<"CmdUpdateParamAll">);
+  b.set(0x0011, recordedCodeValueLocked<"CmdUpdateParamAcqAll">);
+  b.set(0x0012, recordedCodeValueLocked<"CmdUpdateParamChnAll">);
+  b.set(0x0013, recordedCodeValueLocked<"CmdUpdateParamAcq">);
+  b.set(0x0041, recordedCodeValueLocked<"CmdUpdateParamAcqSampleRate">);
+  b.set(0x0042, recordedCodeValueLocked<"CmdUpdateParamAcqBuffer">);
+  b.set(0x0014, recordedCodeValue<"CmdUpdateParamMux">);
+  b.set(0x0015, recordedCodeValue<"CmdUpdateParamIntsig">);
+  b.set(0x0016, recordedCodeValue<"CmdUpdateParamIntsig">);
+  b.set(0x001E, recordedCodeValue<"CmdUpdateParamTiming">);
+  b.set(0x0036, recordedCodeValue<"CmdUpdateParamFreqOutExtTrig">);
+  b.set(0x0037, recordedCodeValue<"CmdUpdateParamFreqOutExtTrig">);
+  b.set(0x0103, recordedCodeValue<"CmdUpdateParamAcqSigRoute">);
+  b.set(0x001B, recordedCodeValue<"CmdUpdateParamCAN">, korva_dispatch::kLogsText);
+  b.set(0x0023, recordedCodeValue<"CmdUpdateParamCANFD">, korva_dispatch::kLogsText);
+}
 
 // The rows the ring commands register, with recording handlers under the
 // ring commands' names.
@@ -138,8 +166,9 @@ void recordingRingRows(korva_dispatch::NumericTableBuilder& b) {
 
 }  // namespace
 
-void registerRecordingRingRows(korva_dispatch::NumericTableBuilder& b) {
+void registerRecordingRows(korva_dispatch::NumericTableBuilder& b) {
   using namespace korva_dispatch;
+  recordingBoardCommandRows(b);
   recordingRingRows<0>(b);
   recordingRingRows<1>(b);
   b.set(0x0027, &ringValueLocked<&recorded<"CmdSetFreeSamples", int, int, int32_t, bool>, 0>);
@@ -326,7 +355,7 @@ void DispatchFixture::SetUp() {
   board = std::make_shared<BoardDouble>(log);
   rebuild = std::make_shared<RebuildDouble>(log);
   registerRecordingHandlers(log);
-  korva_dispatch::installNumericRows({&registerRecordingRingRows});
+  korva_dispatch::installNumericRows({&registerRecordingRows});
   korva_seams::boardAccess.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
   korva_seams::boardRebuild.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
 }

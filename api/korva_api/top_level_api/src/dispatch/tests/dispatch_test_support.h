@@ -38,9 +38,9 @@ inline constexpr uint8_t kMarkerByte = 0xA7;
 // as "openCAN", ...); no background measurement runs.
 void registerRecordingHandlers(CallLog& log);
 
-// The rows the ring commands register, with handlers that record as the
-// recording seams do, under the ring commands' names.
-void registerRecordingRingRows(korva_dispatch::NumericTableBuilder& builder);
+// The rows the owning modules register, with handlers that record as the
+// recording seams do, under the handlers' names.
+void registerRecordingRows(korva_dispatch::NumericTableBuilder& builder);
 
 // The numeric commands as the exports hand them over: the locked flag is
 // the export's lock decision.

@@ -338,6 +338,7 @@ TEST_F(NumericDispatchTest, UnregisteredHandlersAnswerNotImplementedNeverSuccess
 }
 
 int answersWithoutWriting(const korva_dispatch::GetCall&) { return 0; }
+int answersMinusFive(const korva_dispatch::GetCall& a) { return *a.value = -5, 0; }
 
 TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   struct Case {
@@ -364,13 +365,14 @@ TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   value = -1;
   getI32(kBoard, 0x0604, &value);
   EXPECT_EQ(-1, value);
-  korva_dispatch::installNumericRows({&registerRecordingRingRows});
+  korva_dispatch::installNumericRows({&registerRecordingRows});
 
   // 64 bits: through a temporary, directly, or widened from the 32-bit get.
   int64_t wide = -1;
   EXPECT_EQ(0, getI64(kBoard, 0x0607, &wide));
   EXPECT_EQ(kMarker64, wide);
-  korva_seams::CmdGetAcqState.refill([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
+  korva_dispatch::installNumericRows(
+      {[](korva_dispatch::NumericTableBuilder& b) { b.get(0x0032, &answersMinusFive); }});
   EXPECT_EQ(0, getI64(kBoard, 0x0032, &wide));
   EXPECT_EQ(-5, wide);
   wide = -1;
@@ -388,9 +390,9 @@ TEST_F(NumericDispatchTest, ACodeRegisteredTwiceFailsLoudlyAndKeepsTheRowsBefore
         b.set(0x0608, &ownerAnswer);
         b.set(0x0608, &ownerAnswer);
       },
-      // The code of a row the recording ring rows register too.
+      // The code of a row the recording rows register too.
       [](NumericTableBuilder& b) {
-        registerRecordingRingRows(b);
+        registerRecordingRows(b);
         b.get64(
             0x0362, [](int, int64_t*) { return 0; }, korva_dispatch::Out64::Direct);
       },

@@ -71,10 +71,12 @@ int position(int b, int, int64_t* value) {
 }
 
 // The rows of the ring commands the measurement reaches, over the doubles
-// above, with the codes and flags the ring commands register.
+// above, with the codes and flags the ring commands register, and the stop
+// command, which ends a running measurement.
 void registerRingDoubles(korva_dispatch::NumericTableBuilder& b) {
   namespace kd = korva_dispatch;
   using kd::Out64;
+  b.set(0x0005, [](const kd::SetCall& a) { return CmdStopAcq(a.board); });
   for (uint16_t code : {0x0025, 0x0606, 0x0626}) b.get(code, &kd::getRing<&available, 0>, true);
   for (uint16_t code : {0x0027, 0x0608, 0x0628}) b.set(code, &kd::ringValueLocked<&freeSamples, 0>);
   for (uint16_t code : {0x0028, 0x0604, 0x0624}) b.get(code, &kd::getRing<&totalSize, 0>);
@@ -89,11 +91,9 @@ void registerRingDoubles(korva_dispatch::NumericTableBuilder& b) {
 
 void BackgroundFixture::SetUp() {
   BoardFixture::SetUp();
-  // The numeric switch's board checks and its stop command, which ends a
-  // running measurement; the ring commands the measurement reaches are the
-  // doubles below.
+  // The numeric switch's board checks; its rows are those of
+  // registerRingDoubles.
   korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
-  korva_seams::CmdStopAcq.refill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
   korva_seams::backgroundAcquisitionStopped.refill(&background::acquisitionStopped);
   releaseBoardMgr();
   createBoardMgr();

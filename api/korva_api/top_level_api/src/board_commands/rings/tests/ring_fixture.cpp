@@ -4,6 +4,7 @@
 
 #include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
+#include "BoardCommandNumericRows.h"
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "NumericDispatch.h"
@@ -29,8 +30,8 @@ void allowRange(Prop::PropertyMap& ring, const char* name, const char* min, cons
 
 void RingFixture::SetUp() {
   BoardCommandsFixture::SetUp();
-  // The ring commands' rows of the numeric switch, as the library installs them.
-  korva_dispatch::installNumericRows({&registerRingNumericRows});
+  // The rows of the numeric switch, as the library installs them.
+  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerRingNumericRows});
   namespace s = korva_seams;
   s::backgroundAcquisitionError.refill([this](int board, int code) {
     background.push_back(fmt::format("error({},{})", board, code));
