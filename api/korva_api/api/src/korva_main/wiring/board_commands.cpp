@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "AcqNumericRows.h"
 #include "AcqProperties.h"
 #include "AiPropertyTable.h"
 #include "BackgroundMeasurement.h"
@@ -21,7 +22,9 @@
 #include "RawI2CCommands.h"
 #include "RingNumericRows.h"
 #include "ServiceCommands.h"
+#include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "TrimNumericRows.h"
 #include "VirtualTargetCommands.h"
 #include "WiringUnits.h"
 #include "boardInfoSystemInfo.h"
@@ -39,44 +42,18 @@ uni::ThreadPool* workerPool() {
 
 }  // namespace
 
-// The board service commands.
+// The identification LED command, which the board families' bring-up
+// sends too.
 void wireServiceCommands() {
-  namespace s = korva_seams;
-  s::CmdSetAsyncPollingTime.fill([](int board, int32_t period) { return CmdSetAsyncPollingTime(board, period); });
-  s::CmdSetTimingState.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdSetTimingState(board, static_cast<int>(code), value); });
-  s::CmdGetTimingState.fill(
-      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingState(board, static_cast<int>(code), value); });
-  s::CmdGetTimingTime.fill(
-      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingTime(board, static_cast<int>(code), value); });
-  s::CmdGetBusFaultAll.fill([](int board, int32_t* value) { return CmdGetBusFaultAll(board, value); });
-  s::CmdDiscretStateSet.fill([](int board, uint32_t code, int32_t channel) {
-    return CmdDiscretStateSet(board, static_cast<int>(code), channel);
-  });
-  // The switch clears without force.
-  s::CmdDiscretStateClear.fill([](int board, uint32_t code, int32_t channel, int32_t force) {
-    return CmdDiscretStateClear(board, static_cast<int>(code), channel, force != 0);
-  });
-  s::CmdDiscretGroup32Set.fill([](int board, uint32_t code, int32_t pattern) {
-    return CmdDiscretGroup32Set(board, static_cast<int>(code), pattern);
-  });
-  s::CmdIDLEDBoard_On.fill(
+  korva_seams::CmdIDLEDBoard_On.fill(
       [](int board, uint32_t code, int32_t colour) { return CmdIDLEDBoard_On(board, static_cast<int>(code), colour); });
-  s::CmdIDLEDBoard_Off.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdIDLEDBoard_Off(board, static_cast<int>(code), value); });
-  s::CmdWritePeripheralEEPROM.fill([](int board, uint32_t code, int32_t index) {
-    return CmdWritePeripheralEEPROM(board, static_cast<int>(code), index);
-  });
-  s::CmdGetFwWriteProtect.fill([](int board, int32_t* value) { return CmdGetFwWriteProtect(board, value); });
-  s::CmdSetFwWriteProtect.fill([](int board, int32_t value) { return CmdSetFwWriteProtect(board, value); });
 }
 
-// The start/stop back ends, the ADC delay, and the background
+// The start/stop back ends and the background
 // measurement's part in the acquisition start and stop.
 void wireBoardCommands() {
   namespace s = korva_seams;
   korva::registerStartStopAcqBackends();
-  s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   // The front door's lock decision for ring-0 frees asks the board's
   // registered mark, without the API lock.
   s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
@@ -96,7 +73,8 @@ void wireRingCommands() {
 // The rows of the numeric command table, each registered by the module
 // that owns the commands.
 void wireNumericRows() {
-  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerRingNumericRows});
+  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerAcqNumericRows,
+                                      &registerServiceNumericRows, &registerTrimNumericRows, &registerRingNumericRows});
 }
 
 // The board open commands; open-all runs on the driver's worker pool.

@@ -11,7 +11,9 @@ namespace kd = korva_dispatch;
 
 // The stop and the frequency-output routing take no value.
 int stopAcq(const kd::SetCall& a) { return CmdStopAcq(a.board); }
-int updateFreqOutExtTrig(const kd::SetCall& a) { return CmdUpdateParamFreqOutExtTrig(a.board, static_cast<int>(a.code)); }
+int updateFreqOutExtTrig(const kd::SetCall& a) {
+  return CmdUpdateParamFreqOutExtTrig(a.board, static_cast<int>(a.code));
+}
 
 }  // namespace
 

@@ -34,10 +34,6 @@ int seamCodeValue(const SetCall& a) {
   return M(a.board, a.code, a.value);
 }
 template <auto& M>
-int codeValueExtraZero(const SetCall& a) {
-  return M(a.board, a.code, a.value, 0);
-}
-template <auto& M>
 int seamValue(const SetCall& a) {
   return M(a.board, a.value);
 }
@@ -147,28 +143,19 @@ constexpr SetRow kSetTable[] = {
     {0x0018, &seamValue<korva_seams::ParamUpdateChannelCNT>, kPlain},
     {0x0019, &seamValue<korva_seams::paramUpdateChannelDI>, kPlain},
     {0x001A, &seamValue<korva_seams::ParamUpdateChannelBdCNT>, kPlain},
-    {0x001C, &seamValue<korva_seams::CmdSetAsyncPollingTime>, kReturnedAsIs},
     {0x001D, &fixed<WARNING_CAN_FRAMESIZE_NOT_USED>, kReturnedAsIs},
-    {0x001F, &seamCodeValue<korva_seams::CmdSetTimingState>, kPlain},
     {0x0022, &clearBufferError<0>, kLogsText},
     {0x0033, &seamValue<korva_seams::ParamUpdateChannelARef>, kPlain},
     {0x0035, &seamCodeValue<korva_seams::CmdSetResetGPS>, kPlain},
-    {0x0050, &seamCodeValue<korva_seams::CmdDiscretStateSet>, kPlain},
-    {0x0051, &codeValueExtraZero<korva_seams::CmdDiscretStateClear>, kPlain},
     {0x0052, &seamValue<korva_seams::ParamUpdateChannelUART>, kPlain},
     {0x0053, &seamValue<korva_seams::ParamUpdateAOPattern>, kPlain},
     {0x0054, &boardOnly<korva_seams::ParamUpdateAOConstValue>, kPlain},
-    {0x0060, &seamCodeValue<korva_seams::CmdDiscretGroup32Set>, kPlain},
-    {0x0061, &seamCodeValue<korva_seams::CmdDiscretGroup32Set>, kPlain},
-    {0x0070, &seamCodeValue<korva_seams::CmdIDLEDBoard_On>, kPlain},
-    {0x0071, &seamCodeValue<korva_seams::CmdIDLEDBoard_Off>, kPlain},
     {0x0072, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
     {0x0073, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
     {0x0201, &setReferenceValue, kPlain},
     {0x0202, &setReferenceMode, kPlain},
     {0x0205, &updateIntCal, kPlain},
     {0x0305, &resetSelfCal, kReturnedAsIs},
-    {0x0350, &seamCodeValue<korva_seams::CmdWritePeripheralEEPROM>, kPlain},
     {0x0401, &boardOnly<korva_seams::BaseEEProm2EEProm>, kPlain},
     {0x0402, &conEEPromWrite, kPlain},
     {0x0403, &boardOnly<korva_seams::BaseEEProm2SelfCalEEProm>, kPlain},
@@ -177,7 +164,6 @@ constexpr SetRow kSetTable[] = {
     {0x0406, &seamValue<korva_seams::CmdBoardAiTEDSExRead>, kPlain},
     {0x0407, &seamValue<korva_seams::CmdBoardAiTEDSExWrite>, kPlain},
     {0x0408, &seamValue<korva_seams::CmdBoardAiTEDSExSynchronize>, kPlain},
-    {0x0409, &seamValue<korva_seams::CmdSetFwWriteProtect>, kPlain},
     {0x040A, &seamValue<korva_seams::CmdBoardAiTEDSExReadChain>, kPlain},
     {0x0410, &reloadConForModel, kPlain},
     {0x0411, &reloadCon, kPlain},
@@ -186,8 +172,6 @@ constexpr SetRow kSetTable[] = {
     {0x0414, &boardOnly<korva_seams::BaseEEPromErase>, kPlain},
     {0x0415, &boardOnly<korva_seams::ConEEPromErase>, kPlain},
     {0x0420, &seamCodeValue<korva_seams::CmdReinitBoard>, kPlain},
-    {0x0430, &seamCodeValue<korva_seams::CmdUpdateResCMR>, kLogsText},
-    {0x0431, &seamCodeValue<korva_seams::CmdUpdateCTRIMM>, kLogsText},
     {0x0432, &seamValue<korva_seams::SetCalData>, kLogsText},
     {0x0433, &setCalPwm, kPlain},
     {0x0450, &fixed<ERR_NONE>, kPlain},
@@ -272,20 +256,15 @@ int mcuByte(const GetCall& a) {
 constexpr GetRow kGetTable[] = {
     {0x0001, &seamGetCode<korva_seams::CmdGetOpenBoardState>, false},
     {0x001C, &getZeroAnd<WARNING_ASYNC_POLLING_TIME_DEPRECATED>, false},
-    {0x001F, &seamGetCode<korva_seams::CmdGetTimingState>, false},
     {0x0020, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0021, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0026, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0030, &seamGetBoard<korva_seams::RtGetUartStatus>, false},
-    {0x0034, &seamGetCode<korva_seams::CmdGetTimingTime>, false},
-    {0x0038, &seamGetBoard<korva_seams::CmdGetBusFaultAll>, false},
     {0x0040, &pxiLineState, false},
     {0x0201, &getReferenceValue, false},
     {0x0202, &getReferenceMode, false},
     {0x0301, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0302, &seamGetBoard<korva_seams::GetADCDelay>, false},
     {0x0303, &getFixed<ERR_FUNCTION_NOT_IMPLEMENTED>, false},
-    {0x0409, &seamGetBoard<korva_seams::CmdGetFwWriteProtect>, false},
     {0x0501, &rawRead<0>, false},
     {0x0502, &rawRead<1>, false},
     {0x0503, &rawRead<2>, false},

@@ -112,6 +112,36 @@ constexpr auto recordedCodeValueLocked = &korva_dispatch::codeValueLocked<&recor
 template <Name N>
 constexpr auto recordedGetCode = &korva_dispatch::getCode<&recorded<N, int, uint32_t, int32_t*>>;
 
+template <Name N>
+constexpr auto recordedValue = &korva_dispatch::value<&recorded<N, int, int32_t>>;
+template <Name N>
+constexpr auto recordedGetBoard = &korva_dispatch::getBoard<&recorded<N, int, int32_t*>>;
+
+// The rows the service commands, the trims and the acquisition items
+// register, recording.
+int recordedDiscretStateClear(const korva_dispatch::SetCall& a) {
+  return recorded<"CmdDiscretStateClear", int, uint32_t, int32_t, int32_t>(a.board, a.code, a.value, 0);
+}
+void recordingServiceRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x001C, recordedValue<"CmdSetAsyncPollingTime">, korva_dispatch::kReturnedAsIs);
+  b.set(0x001F, recordedCodeValue<"CmdSetTimingState">);
+  b.get(0x001F, recordedGetCode<"CmdGetTimingState">);
+  b.get(0x0034, recordedGetCode<"CmdGetTimingTime">);
+  b.get(0x0038, recordedGetBoard<"CmdGetBusFaultAll">);
+  b.set(0x0050, recordedCodeValue<"CmdDiscretStateSet">);
+  b.set(0x0051, &recordedDiscretStateClear);
+  b.set(0x0060, recordedCodeValue<"CmdDiscretGroup32Set">);
+  b.set(0x0061, recordedCodeValue<"CmdDiscretGroup32Set">);
+  b.set(0x0070, recordedCodeValue<"CmdIDLEDBoard_On">);
+  b.set(0x0071, recordedCodeValue<"CmdIDLEDBoard_Off">);
+  b.set(0x0350, recordedCodeValue<"CmdWritePeripheralEEPROM">);
+  b.set(0x0409, recordedValue<"CmdSetFwWriteProtect">);
+  b.get(0x0409, recordedGetBoard<"CmdGetFwWriteProtect">);
+  b.set(0x0430, recordedCodeValue<"CmdUpdateResCMR">, korva_dispatch::kLogsText);
+  b.set(0x0431, recordedCodeValue<"CmdUpdateCTRIMM">, korva_dispatch::kLogsText);
+  b.get(0x0302, recordedGetBoard<"GetADCDelay">);
+}
+
 // The rows the board commands register, recording.
 void recordingBoardCommandRows(korva_dispatch::NumericTableBuilder& b) {
   b.set(0x0004, recordedCodeValue<"CmdStartAcq">);
@@ -169,6 +199,7 @@ void recordingRingRows(korva_dispatch::NumericTableBuilder& b) {
 void registerRecordingRows(korva_dispatch::NumericTableBuilder& b) {
   using namespace korva_dispatch;
   recordingBoardCommandRows(b);
+  recordingServiceRows(b);
   recordingRingRows<0>(b);
   recordingRingRows<1>(b);
   b.set(0x0027, &ringValueLocked<&recorded<"CmdSetFreeSamples", int, int, int32_t, bool>, 0>);
