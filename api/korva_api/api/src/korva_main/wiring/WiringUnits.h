@@ -27,6 +27,7 @@ void wireBringUp();
 void wireServiceCommands();
 void wireBoardCommands();
 void wireRingCommands();
+void wireNumericRows();
 void wireOpenCommands();
 void wireResetCommands();
 void wireLogicalReset();
@@ -34,7 +35,6 @@ void wirePropertyTables();
 // AI channel properties (ai_channels.cpp).
 void wireAiChannelItems();
 // Parameter update engine (update_engine.cpp).
-void wireTrimCommands();
 void wireCounterAndDiscreteUpdates();
 void wireUpdateEngine();
 void wireUpdateAiBackends();

@@ -5,25 +5,26 @@
 // and the string property tables.
 #include <cstdint>
 #include <stdexcept>
-#include <utility>
 
+#include "AcqNumericRows.h"
 #include "AcqProperties.h"
-#include "AcqStartStop.h"
 #include "AiPropertyTable.h"
 #include "BackgroundMeasurement.h"
+#include "BoardCommandNumericRows.h"
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
+#include "NumericTableBuilder.h"
 #include "OpenCommands.h"
-#include "ParamUpdate.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
-#include "RingCommands.h"
+#include "RingNumericRows.h"
 #include "ServiceCommands.h"
+#include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
-#include "UpdatePasses.h"
+#include "TrimNumericRows.h"
 #include "VirtualTargetCommands.h"
 #include "WiringUnits.h"
 #include "boardInfoSystemInfo.h"
@@ -41,142 +42,39 @@ uni::ThreadPool* workerPool() {
 
 }  // namespace
 
-// The board service commands.
+// The identification LED command, which the board families' bring-up
+// sends too.
 void wireServiceCommands() {
-  namespace s = korva_seams;
-  s::CmdSetAsyncPollingTime.fill([](int board, int32_t period) { return CmdSetAsyncPollingTime(board, period); });
-  s::CmdSetTimingState.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdSetTimingState(board, static_cast<int>(code), value); });
-  s::CmdGetTimingState.fill(
-      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingState(board, static_cast<int>(code), value); });
-  s::CmdGetTimingTime.fill(
-      [](int board, uint32_t code, int32_t* value) { return CmdGetTimingTime(board, static_cast<int>(code), value); });
-  s::CmdGetBusFaultAll.fill([](int board, int32_t* value) { return CmdGetBusFaultAll(board, value); });
-  s::CmdDiscretStateSet.fill([](int board, uint32_t code, int32_t channel) {
-    return CmdDiscretStateSet(board, static_cast<int>(code), channel);
-  });
-  // The switch clears without force.
-  s::CmdDiscretStateClear.fill([](int board, uint32_t code, int32_t channel, int32_t force) {
-    return CmdDiscretStateClear(board, static_cast<int>(code), channel, force != 0);
-  });
-  s::CmdDiscretGroup32Set.fill([](int board, uint32_t code, int32_t pattern) {
-    return CmdDiscretGroup32Set(board, static_cast<int>(code), pattern);
-  });
-  s::CmdIDLEDBoard_On.fill(
+  korva_seams::CmdIDLEDBoard_On.fill(
       [](int board, uint32_t code, int32_t colour) { return CmdIDLEDBoard_On(board, static_cast<int>(code), colour); });
-  s::CmdIDLEDBoard_Off.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdIDLEDBoard_Off(board, static_cast<int>(code), value); });
-  s::CmdWritePeripheralEEPROM.fill([](int board, uint32_t code, int32_t index) {
-    return CmdWritePeripheralEEPROM(board, static_cast<int>(code), index);
-  });
-  s::CmdGetFwWriteProtect.fill([](int board, int32_t* value) { return CmdGetFwWriteProtect(board, value); });
-  s::CmdSetFwWriteProtect.fill([](int board, int32_t value) { return CmdSetFwWriteProtect(board, value); });
 }
 
-// The acquisition start, stop and state and the update-parameter commands,
-// and the passes the update commands run (their providers are not all
-// built yet).
+// The start/stop back ends and the background
+// measurement's part in the acquisition start and stop.
 void wireBoardCommands() {
   namespace s = korva_seams;
-  s::CmdStartAcq.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdStartAcq(board, static_cast<int>(code), value); });
-  s::CmdStopAcq.fill([](int board, uint32_t, int32_t) { return CmdStopAcq(board); });
-  s::CmdGetAcqState.fill(&CmdGetAcqState);
   korva::registerStartStopAcqBackends();
-  s::GetADCDelay.fill([](int board, int32_t* delay) { return GetADCDelay(board, delay); });
   // The front door's lock decision for ring-0 frees asks the board's
   // registered mark, without the API lock.
   s::backgroundMeasurementRegistered.fill(&background::isBackgroundMeasurementRegistered);
   // A stop ends a running background measurement with -100201.
   s::backgroundAcquisitionStopped.fill(&background::acquisitionStopped);
-  using LockedHandler = int (*)(int, int, int, bool);
-  using Handler = int (*)(int, int, int);
-  const auto locked = [](LockedHandler handler) {
-    return [handler](int board, uint32_t code, int32_t value, bool lockHeld) {
-      return handler(board, static_cast<int>(code), value, lockHeld);
-    };
-  };
-  const auto plain = [](Handler handler) {
-    return [handler](int board, uint32_t code, int32_t value) { return handler(board, static_cast<int>(code), value); };
-  };
-  s::CmdUpdateParamAll.fill(locked(&CmdUpdateParamAll));
-  s::CmdUpdateParamAcqAll.fill(locked(&CmdUpdateParamAcqAll));
-  s::CmdUpdateParamChnAll.fill(locked(&CmdUpdateParamChnAll));
-  s::CmdUpdateParamAcq.fill(locked(&CmdUpdateParamAcq));
-  s::CmdUpdateParamAcqSampleRate.fill(locked(&CmdUpdateParamAcqSampleRate));
-  s::CmdUpdateParamAcqBuffer.fill(locked(&CmdUpdateParamAcqBuffer));
-  s::CmdUpdateParamMux.fill(plain(&CmdUpdateParamMux));
-  s::CmdUpdateParamIntsig.fill(plain(&CmdUpdateParamIntsig));
-  s::CmdUpdateParamCAN.fill(plain(&CmdUpdateParamCAN));
-  s::CmdUpdateParamCANFD.fill(plain(&CmdUpdateParamCANFD));
-  s::CmdUpdateParamTiming.fill(plain(&CmdUpdateParamTiming));
-  s::CmdUpdateParamAcqSigRoute.fill(plain(&CmdUpdateParamAcqSigRoute));
-  s::CmdUpdateParamFreqOutExtTrig.fill(
-      [](int board, uint32_t code, int32_t) { return CmdUpdateParamFreqOutExtTrig(board, static_cast<int>(code)); });
-
-  board_commands::UpdatePasses passes;
-  passes.routingGroup = [](int board, int32_t group) { return s::signalRoutingUpdateGroup(board, group); };
-  passes.routingSignal = [](int board, int32_t signal) { return s::signalRoutingUpdateSignal(board, signal); };
-  passes.routingBoardTypeHook = [](int board) { return s::signalRoutingBoardTypeHook(board); };
-  passes.acqExtFilter = [](int board) { return s::ParamUpdateAcqExtFilter(board); };
-  passes.clockPath = [](int board) { return s::updateClockPath(board); };
-  passes.adcControl = [](int board) { return s::ParamUpdateAcqAdcCon(board); };
-  passes.canChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCAN(board, channel); };
-  passes.canFdChannels = [](int board, int32_t channel) { return s::ParamUpdateChannelCANFD(board, channel); };
-  passes.calData = [](int board, int32_t channel) { return s::SetCalData(board, channel); };
-  passes.thresholdDacs = [](int board) { return s::SetThresholdTriggerALLDAC(board); };
-  board_commands::installUpdatePasses(std::move(passes));
 }
 
-// The DMA ring commands. Their 64-bit rows hand out signed values; the
-// handlers write the addresses and counts unsigned.
+// The background measurement's part in the DMA ring commands.
 void wireRingCommands() {
   namespace s = korva_seams;
   // A ring command's error ends the board's background measurement, and a
   // free under the API lock first feeds the measurement through its hook.
   s::backgroundAcquisitionError.fill(&background::BackGroundAcquisitionError);
   s::freeSamplesHook.fill(&background::HandleFreeSamplesCallback);
-  using Out64 = int (*)(int, int, uint64_t*);
-  const auto unsigned64 = [](Out64 handler) {
-    return [handler](int board, int ring, int64_t* value) {
-      return handler(board, ring, reinterpret_cast<uint64_t*>(value));
-    };
-  };
-  s::CmdGetBufferBlockSize.fill(&CmdGetBufferBlockSize);
-  s::CmdGetBufferBlockCount.fill(&CmdGetBufferBlockCount);
-  s::CmdSetBufferBlockSize.fill(&CmdSetBufferBlockSize);
-  s::CmdSetBufferBlockCount.fill(&CmdSetBufferBlockCount);
-  s::CmdGetBufferStartPointer.fill(unsigned64(&CmdGetBufferStartPointer));
-  s::CmdGetBufferEndPointer.fill(unsigned64(&CmdGetBufferEndPointer));
-  s::CmdGetBufferTotalMemSize.fill(&CmdGetBufferTotalMemSize);
-  s::CmdGetBufferOneScanSize.fill(&CmdGetBufferOneScanSize);
-  s::CmdGetBufferOneBlockSize.fill(
-      [](int board, uint32_t, int32_t* value) { return CmdGetBufferOneBlockSize(board, value); });
-  s::CmdGetBufferActSamplePos.fill(unsigned64(&CmdGetBufferActSamplePos));
-  s::CmdGetNumAvailableSamples.fill(&CmdGetNumAvailableSamples);
-  s::CmdWaitNumAvailableSamples.fill(&CmdWaitNumAvailableSamples);
-  s::CmdSetFreeSamples.fill(&CmdSetFreeSamples);
-  s::CmdSetBufferCommitSamples.fill(&CmdSetBufferCommitSamples);
-  s::CmdGetBufferAvailFreeMem.fill(&CmdGetBufferAvailFreeMem);
-  s::CmdGetBufferWaitAvailFreeMem.fill(&CmdGetBufferWaitAvailFreeMem);
-  s::CmdGetBufferBoardMemSize.fill(&CmdGetBufferBoardMemSize);
-  s::CmdGetBufferFreeBoardMemSize.fill(&CmdGetBufferFreeBoardMemSize);
-  s::CmdGetBufferNumSamplesInBoardMem.fill(&CmdGetBufferNumSamplesInBoardMem);
-  s::CmdGetBufferCurSampleCount.fill(&CmdGetBufferCurSampleCount);
-  s::CmdGetBufferCurSampleCount64.fill(unsigned64(&CmdGetBufferCurSampleCount64));
-  s::CmdGetActSampleValueCount.fill(&CmdGetActSampleValueCount);
-  s::CmdGetActSampleValuePointer.fill(
-      [](int board, int64_t* value) { return CmdGetActSampleValuePointer(board, reinterpret_cast<uint64_t*>(value)); });
-  s::CmdGetNewSampleCallbackPointer.fill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackPointer(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdGetNewSampleCallbackContext.fill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackContext(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdSetNewSampleCallbackPointer.fill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackPointer(board, static_cast<uint64_t>(value)); });
-  s::CmdSetNewSampleCallbackContext.fill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
+}
+
+// The rows of the numeric command table, each registered by the module
+// that owns the commands.
+void wireNumericRows() {
+  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerAcqNumericRows,
+                                      &registerServiceNumericRows, &registerTrimNumericRows, &registerRingNumericRows});
 }
 
 // The board open commands; open-all runs on the driver's worker pool.

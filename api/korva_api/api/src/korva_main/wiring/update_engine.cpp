@@ -1,8 +1,9 @@
-// The parameter update engine: the trim update commands, the channel
-// update passes for the numeric switch and the update commands, the
-// counter, board-counter and discrete passes with their strategies, the
-// CAN termination updaters, and the AI and analog-output update commands
-// with the acquisition control registers and the clock path.
+// The parameter update engine: the channel update passes for the numeric
+// switch and the update commands, the counter, board-counter and discrete
+// passes with their strategies, the CAN termination updaters, and the AI
+// and analog-output update commands with the acquisition control registers
+// and the clock path. The trim update commands register their numeric rows
+// (board_commands.cpp installs them).
 #include <cstdint>
 
 #include "IdLed.h"
@@ -18,23 +19,11 @@
 #include "ParamUpdateChannelUart.h"
 #include "ParamUpdateCntItf.h"
 #include "ParamUpdateDi.h"
-#include "TrimCommands.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 #include "paramupdateai.h"
 
 namespace korva_driver::wiring {
-
-// The trim update commands of the numeric switch, which lies below them.
-void wireTrimCommands() {
-  namespace s = korva_seams;
-  s::CmdUpdateResCMR.fill([](int board, uint32_t code, int32_t channel) {
-    return CmdUpdateResCMR(board, static_cast<int>(code), channel);
-  });
-  s::CmdUpdateCTRIMM.fill([](int board, uint32_t code, int32_t channel) {
-    return CmdUpdateCTRIMM(board, static_cast<int>(code), channel);
-  });
-}
 
 // The counter, board-counter and discrete update passes, the counter
 // strategies and threshold updaters by their description names, and the

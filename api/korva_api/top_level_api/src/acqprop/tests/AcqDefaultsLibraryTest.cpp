@@ -14,7 +14,6 @@
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
-#include "UpdatePasses.h"
 #include "korva_core/Seams.h"
 #include "korva_test/captured_dev_log.h"
 #include "simulated_library.h"
@@ -75,33 +74,37 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   EXPECT_EQ(record.UpdateState.SigRouteUpdate, 1u);
   EXPECT_EQ(record.UpdateState.IntSigUpdate[0], 1u);
   EXPECT_EQ(record.UpdateState.IntSigUpdate[1], 1u);
-  const board_commands::UpdatePasses installed = board_commands::installedUpdatePasses();
+  // The passes record themselves; the library's come back afterwards.
+  namespace s = korva_seams;
   std::vector<std::string> calls;
-  board_commands::UpdatePasses recorder;
-  recorder.routingGroup = [&calls](int, int32_t group) {
+  const auto libraryGroup = s::signalRoutingUpdateGroup.refill([&calls](int, int32_t group) {
     calls.push_back("group " + std::to_string(group));
     return 0;
-  };
-  recorder.routingSignal = [&calls](int, int32_t signal) {
+  });
+  const auto librarySignal = s::signalRoutingUpdateSignal.refill([&calls](int, int32_t signal) {
     calls.push_back("signal " + std::to_string(signal));
     return 0;
-  };
-  recorder.routingBoardTypeHook = [&calls](int) {
-    calls.push_back("hook");
-    return 0;
-  };
-  for (auto* pass : {&recorder.acqExtFilter, &recorder.clockPath, &recorder.adcControl}) {
-    *pass = [&calls](int) {
-      calls.push_back("acq");
+  });
+  const auto acq = [&calls](const char* name) {
+    return [&calls, name](int) {
+      calls.push_back(name);
       return 0;
     };
-  }
-  board_commands::installUpdatePasses(recorder);
+  };
+  const auto libraryHook = s::signalRoutingBoardTypeHook.refill(acq("hook"));
+  const auto libraryExtFilter = s::ParamUpdateAcqExtFilter.refill(acq("acq"));
+  const auto libraryClockPath = s::updateClockPath.refill(acq("acq"));
+  const auto libraryAdcControl = s::ParamUpdateAcqAdcCon.refill(acq("acq"));
   record.AcqProp.syncDmaEnabled = 0;  // the rings stay out of this update
   InternalSetParam_i32(0, 0x0013, 0, false);
   InternalSetParam_i32(0, 0x0015, 0, false);
   InternalSetParam_i32(0, 0x0016, 0, false);
-  board_commands::installUpdatePasses(installed);
+  s::signalRoutingUpdateGroup.refill(libraryGroup);
+  s::signalRoutingUpdateSignal.refill(librarySignal);
+  s::signalRoutingBoardTypeHook.refill(libraryHook);
+  s::ParamUpdateAcqExtFilter.refill(libraryExtFilter);
+  s::updateClockPath.refill(libraryClockPath);
+  s::ParamUpdateAcqAdcCon.refill(libraryAdcControl);
   const std::vector<std::string> expected = {"group 32768", "group 16384", "signal 53",  "hook",      "acq",
                                              "acq",         "acq",         "signal 193", "signal 194"};
   EXPECT_EQ(calls, expected);

@@ -2,8 +2,9 @@
 // update command, in which order, and how their results become one result.
 // A property setter only stores its value and raises the board record's
 // update-needed flag; these commands carry the stored settings into the
-// hardware. The passes themselves come from the pass table (UpdatePasses.h);
-// the bundled commands run again through the numeric switch, on the same
+// hardware. The passes are reached through the seams of their subsystems
+// (an empty one answers 100011, ERR_FUNCTION_NOT_IMPLEMENTED); the bundled
+// commands run again through the numeric switch, on the same
 // thread, with the caller's `lockHeld`.
 //
 // Every pass runs whatever the earlier ones answered; each non-zero pass
@@ -11,6 +12,13 @@
 // they equal 1, and no command clears them.
 #pragma once
 #include <cstdint>
+
+namespace board_commands {
+
+// The channel argument that addresses every channel of a type.
+inline constexpr int32_t kAllChannels = 100000;
+
+}  // namespace board_commands
 
 // 0x0010: 0x0041, 0x0053 (all channels), 0x0012, 0x0011, then the FPGA
 // scaling of all channels and the counter threshold DACs; merged with

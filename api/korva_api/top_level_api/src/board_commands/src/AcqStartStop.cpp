@@ -10,7 +10,7 @@
 #include "DevAccess.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
-#include "UpdatePasses.h"
+#include "ParamUpdate.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "signatures/CommandSignatures.h"
@@ -53,7 +53,7 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
   board.setBufferPosition(0, 0);
   board.setBufferPosition(1, 0);
   notifyCanOfStartStop(board);
-  loggedResult(trace, board_commands::runPass(board_commands::installedUpdatePasses().calData, nBoardNo, kAllChannels));
+  loggedResult(trace, korva_seams::SetCalData(nBoardNo, kAllChannels));
 
   const std::shared_ptr<korva::IfStartStopAcq> backend = board.getStartStopAcq();
   if (!backend) return loggedResult(trace, ERR_INTERNAL_ERROR);

@@ -16,15 +16,13 @@
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
-#include "UpdatePasses.h"
+#include "korva_core/Seams.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
 
-using board_commands::installedUpdatePasses;
 using board_commands::kAllChannels;
 using board_commands::loggedResult;
-using board_commands::runPass;
 using korva_trace::CommandValueTrace;
 
 constexpr int32_t kRoutingGroupAcquisition = 0x8000;
@@ -74,9 +72,8 @@ int CmdUpdateParamAll(int nBoardNo, int nCommandId, int nVal, bool lockHeld) {
                              {{0x0041, 0}, {0x0053, kAllChannels}, {0x0012, 0}, {0x0011, 0}});
   // The scaling and the threshold DACs are passes like the others: a failure
   // of theirs must not be reported as success.
-  const board_commands::UpdatePasses& passes = installedUpdatePasses();
-  result = mergeErrorCode(result, loggedResult(trace, runPass(passes.calData, nBoardNo, kAllChannels)));
-  result = mergeErrorCode(result, loggedResult(trace, runPass(passes.thresholdDacs, nBoardNo)));
+  result = mergeErrorCode(result, loggedResult(trace, korva_seams::SetCalData(nBoardNo, kAllChannels)));
+  result = mergeErrorCode(result, loggedResult(trace, korva_seams::SetThresholdTriggerALLDAC(nBoardNo)));
   return result;
 }
 
@@ -108,18 +105,17 @@ int CmdUpdateParamAcq(int nBoardNo, int nCommandId, int nVal, bool lockHeld) {
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   if (!validRecordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (g_boardProps[nBoardNo].AcqRunning) return ERR_COMMAND_NOT_ALLOWED;
-  const board_commands::UpdatePasses& passes = installedUpdatePasses();
   int32_t result = ERR_NONE;
   // The flag is asked afresh before each flagged pass.
   const auto flagged = [&](auto&& pass) {
     if (acquisitionUpdateDue(nBoardNo)) result = mergeKeepingFirstError(result, loggedResult(trace, pass()));
   };
-  flagged([&] { return runPass(passes.routingGroup, nBoardNo, kRoutingGroupAcquisition); });
+  flagged([&] { return korva_seams::signalRoutingUpdateGroup(nBoardNo, kRoutingGroupAcquisition); });
   result =
       mergeKeepingFirstError(result, runBundle(trace, MergeRule::FirstErrorStays, nBoardNo, lockHeld, {{0x0014, 0}}));
-  flagged([&] { return runPass(passes.acqExtFilter, nBoardNo); });
-  flagged([&] { return runPass(passes.clockPath, nBoardNo); });
-  flagged([&] { return runPass(passes.adcControl, nBoardNo); });
+  flagged([&] { return korva_seams::ParamUpdateAcqExtFilter(nBoardNo); });
+  flagged([&] { return korva_seams::updateClockPath(nBoardNo); });
+  flagged([&] { return korva_seams::ParamUpdateAcqAdcCon(nBoardNo); });
   return mergeKeepingFirstError(result,
                                 runBundle(trace, MergeRule::FirstErrorStays, nBoardNo, lockHeld, {{0x0042, 0}}));
 }
@@ -129,12 +125,12 @@ int CmdUpdateParamMux(int nBoardNo, int nCommandId, int nVal) {
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   if (!validRecordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!muxUpdateDue(nBoardNo)) return ERR_NONE;
-  const board_commands::UpdatePasses& passes = installedUpdatePasses();
   // Every pass counts: failed routing registers are not hidden behind a
   // board-type hook that worked.
-  int32_t result = loggedResult(trace, runPass(passes.routingGroup, nBoardNo, kRoutingGroupMux));
-  result = mergeErrorCode(result, loggedResult(trace, runPass(passes.routingSignal, nBoardNo, kRoutingSignalMux)));
-  return mergeErrorCode(result, loggedResult(trace, runPass(passes.routingBoardTypeHook, nBoardNo)));
+  int32_t result = loggedResult(trace, korva_seams::signalRoutingUpdateGroup(nBoardNo, kRoutingGroupMux));
+  result =
+      mergeErrorCode(result, loggedResult(trace, korva_seams::signalRoutingUpdateSignal(nBoardNo, kRoutingSignalMux)));
+  return mergeErrorCode(result, loggedResult(trace, korva_seams::signalRoutingBoardTypeHook(nBoardNo)));
 }
 
 int CmdUpdateParamIntsig(int nBoardNo, int nCommandId, int nVal) {
@@ -146,19 +142,19 @@ int CmdUpdateParamIntsig(int nBoardNo, int nCommandId, int nVal) {
   if (nCommandId == 0x0015 && flagRaised(flags.IntSigUpdate[0])) signal = kRoutingSignalIntSig0;
   if (nCommandId == 0x0016 && flagRaised(flags.IntSigUpdate[1])) signal = kRoutingSignalIntSig1;
   if (signal == 0) return ERR_NONE;
-  return loggedResult(trace, runPass(installedUpdatePasses().routingSignal, nBoardNo, signal));
+  return loggedResult(trace, korva_seams::signalRoutingUpdateSignal(nBoardNo, signal));
 }
 
 int CmdUpdateParamCAN(int nBoardNo, int nCommandId, int nVal) {
   CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateParamCAN", nBoardNo, nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  return loggedResult(trace, runPass(installedUpdatePasses().canChannels, nBoardNo, nVal));
+  return loggedResult(trace, korva_seams::ParamUpdateChannelCAN(nBoardNo, nVal));
 }
 
 int CmdUpdateParamCANFD(int nBoardNo, int nCommandId, int nVal) {
   CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateParamCANFD", nBoardNo, nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  return loggedResult(trace, runPass(installedUpdatePasses().canFdChannels, nBoardNo, nVal));
+  return loggedResult(trace, korva_seams::ParamUpdateChannelCANFD(nBoardNo, nVal));
 }
 
 int CmdUpdateParamTiming(int nBoardNo, int nCommandId, int nVal) {
@@ -176,7 +172,7 @@ int CmdUpdateParamFreqOutExtTrig(int nBoardNo, int nCommandId) {
   if (nCommandId == 0x0036) signal = kRoutingSignalFreqOut0;
   if (nCommandId == 0x0037) signal = kRoutingSignalFreqOut1;
   if (signal == 0) return loggedResult(ERR_DAQ_CANNOT_START);
-  return loggedResult(runPass(installedUpdatePasses().routingSignal, nBoardNo, signal));
+  return loggedResult(korva_seams::signalRoutingUpdateSignal(nBoardNo, signal));
 }
 
 int CmdUpdateParamAcqSampleRate(int nBoardNo, int nCommandId, int nVal, bool /*lockHeld*/) {
@@ -186,7 +182,7 @@ int CmdUpdateParamAcqSampleRate(int nBoardNo, int nCommandId, int nVal, bool /*l
   if (!validRecordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (g_boardProps[nBoardNo].AcqRunning) return ERR_COMMAND_NOT_ALLOWED;
   if (!acquisitionUpdateDue(nBoardNo)) return ERR_NONE;
-  return loggedResult(trace, runPass(installedUpdatePasses().clockPath, nBoardNo));
+  return loggedResult(trace, korva_seams::updateClockPath(nBoardNo));
 }
 
 int CmdUpdateParamAcqBuffer(int nBoardNo, int nCommandId, int nVal, bool /*lockHeld*/) {
@@ -207,5 +203,5 @@ int CmdUpdateParamAcqSigRoute(int nBoardNo, int nCommandId, int nVal) {
   CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateParamAcqSigRoute", nBoardNo, nCommandId,
                           nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  return loggedResult(trace, runPass(installedUpdatePasses().routingGroup, nBoardNo, kRoutingGroupAcquisition));
+  return loggedResult(trace, korva_seams::signalRoutingUpdateGroup(nBoardNo, kRoutingGroupAcquisition));
 }

@@ -9,7 +9,6 @@
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "NumericDispatch.h"
-#include "UpdatePasses.h"
 #include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
 
@@ -72,10 +71,18 @@ void BoardCommandsFixture::SetUp() {
                             {&s::ParamUpdateChannelUART, "UART"},
                             {&s::ParamUpdateAOPattern, "AOPattern"}})
     seam->fill(record(name));
-  board_commands::installUpdatePasses({record("routingGroup"), record("routingSignal"), recordBoard("routingHook"),
-                                       recordBoard("extFilter"), recordBoard("clockPath"), recordBoard("adcControl"),
-                                       record("CAN"), record("CANFD"), record("calData"),
-                                       recordBoard("thresholdDacs")});
+  for (auto [seam, name] : {std::pair{&s::signalRoutingUpdateGroup, "routingGroup"},
+                            {&s::signalRoutingUpdateSignal, "routingSignal"},
+                            {&s::ParamUpdateChannelCAN, "CAN"},
+                            {&s::ParamUpdateChannelCANFD, "CANFD"},
+                            {&s::SetCalData, "calData"}})
+    seam->refill(record(name));
+  for (auto [seam, name] : {std::pair{&s::signalRoutingBoardTypeHook, "routingHook"},
+                            {&s::ParamUpdateAcqExtFilter, "extFilter"},
+                            {&s::updateClockPath, "clockPath"},
+                            {&s::ParamUpdateAcqAdcCon, "adcControl"},
+                            {&s::SetThresholdTriggerALLDAC, "thresholdDacs"}})
+    seam->refill(recordBoard(name));
 }
 
 void BoardCommandsFixture::TearDown() {
@@ -83,7 +90,7 @@ void BoardCommandsFixture::TearDown() {
   board(0).setDmaBuffers({});
   g_boardProps[0].AcqRunning = false;
   RtClose(0);
-  board_commands::installUpdatePasses({});
+  korva_dispatch::installNumericRows({});  // the seams go with the board fixture
   apiConfigState().forceUpdateAcquisition.fill(false);
   BoardFixture::TearDown();
 }

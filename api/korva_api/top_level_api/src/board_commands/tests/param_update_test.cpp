@@ -9,8 +9,8 @@
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
 #include "ParamUpdate.h"
-#include "UpdatePasses.h"
 #include "board_commands_fixture.h"
+#include "korva_core/Seams.h"
 
 namespace board_commands_test {
 namespace {
@@ -162,8 +162,8 @@ TEST_F(ParamUpdateTest, TheUnflaggedCommandsRunTheirPassAlways) {
   }
   EXPECT_EQ(CmdUpdateParamFreqOutExtTrig(0, 0x0035), ERR_DAQ_CANNOT_START);
 
-  board_commands::installUpdatePasses({});
-  EXPECT_EQ(set(0, 0x0103, 0), ERR_FUNCTION_NOT_IMPLEMENTED) << "a pass nobody installed";
+  korva_seams::signalRoutingUpdateGroup.clear();
+  EXPECT_EQ(set(0, 0x0103, 0), ERR_FUNCTION_NOT_IMPLEMENTED) << "a pass nobody provides";
 }
 
 TEST_F(ParamUpdateTest, OnlyAnEnabledSyncDmaSetsUpTheRings) {

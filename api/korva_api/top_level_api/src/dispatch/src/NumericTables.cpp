@@ -1,14 +1,20 @@
-// The numeric command tables. Each row says what serves a code: a handler
-// of another part of the library (a seam of the core's list, reached with
-// the arguments written here), a body of the dispatch itself (raw
-// registers, ring errors, the analog-reference words, CAN and DMA-UART), or
-// a fixed answer (deprecated, not implemented, 64-bit only). A handler seam
-// nobody filled answers ERR_FUNCTION_NOT_IMPLEMENTED.
+// The numeric command tables: the dispatch's own rows and the rows the
+// owning modules install. An own row says what serves a code: a handler of
+// another part of the library (a seam of the core's list, reached with the
+// arguments written here), a body of the dispatch itself (raw registers,
+// ring errors, the analog-reference words, CAN and DMA-UART), or a fixed
+// answer (deprecated, not implemented, 64-bit only). A handler seam nobody
+// filled answers ERR_FUNCTION_NOT_IMPLEMENTED; a code no row serves answers
+// ERR_INVALID_PARAM_ID.
 #include "NumericTables.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <functional>
 #include <span>
+#include <stdexcept>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "BoardAccess.h"
@@ -24,32 +30,16 @@ namespace {
 // ---- set rows ----------------------------------------------------------
 
 template <auto& M>
-int codeValue(const SetCall& a) {
+int seamCodeValue(const SetCall& a) {
   return M(a.board, a.code, a.value);
 }
 template <auto& M>
-int codeValueLocked(const SetCall& a) {
-  return M(a.board, a.code, a.value, a.locked);
-}
-template <auto& M>
-int codeValueExtraZero(const SetCall& a) {
-  return M(a.board, a.code, a.value, 0);
-}
-template <auto& M>
-int value(const SetCall& a) {
+int seamValue(const SetCall& a) {
   return M(a.board, a.value);
 }
 template <auto& M>
 int boardOnly(const SetCall& a) {
   return M(a.board);
-}
-template <auto& M, int Ring>
-int ringValue(const SetCall& a) {
-  return M(a.board, Ring, a.value);
-}
-template <auto& M, int Ring>
-int ringValueLocked(const SetCall& a) {
-  return M(a.board, Ring, a.value, a.locked);
 }
 template <int Result>
 int fixed(const SetCall&) {
@@ -148,73 +138,41 @@ int uartStop(const SetCall& a) { return korva_seams::exportStopDmaUart(a.board, 
 constexpr SetRow kSetTable[] = {
     {0x0001, &fixed<ERR_NONE>, kPlain},
     {0x0002, &fixed<ERR_NONE>, kPlain},
-    {0x0003, &codeValue<korva_seams::CmdResetBoard>, kPlain},
-    {0x0004, &codeValue<korva_seams::CmdStartAcq>, kPlain},
-    {0x0005, &codeValue<korva_seams::CmdStopAcq>, kPlain},
-    {0x0010, &codeValueLocked<korva_seams::CmdUpdateParamAll>, kPlain},
-    {0x0011, &codeValueLocked<korva_seams::CmdUpdateParamAcqAll>, kPlain},
-    {0x0012, &codeValueLocked<korva_seams::CmdUpdateParamChnAll>, kPlain},
-    {0x0013, &codeValueLocked<korva_seams::CmdUpdateParamAcq>, kPlain},
-    {0x0014, &codeValue<korva_seams::CmdUpdateParamMux>, kPlain},
-    {0x0015, &codeValue<korva_seams::CmdUpdateParamIntsig>, kPlain},
-    {0x0016, &codeValue<korva_seams::CmdUpdateParamIntsig>, kPlain},
-    {0x0017, &value<korva_seams::ParamUpdateChannelAI>, kPlain},
-    {0x0018, &value<korva_seams::ParamUpdateChannelCNT>, kPlain},
-    {0x0019, &value<korva_seams::paramUpdateChannelDI>, kPlain},
-    {0x001A, &value<korva_seams::ParamUpdateChannelBdCNT>, kPlain},
-    {0x001B, &codeValue<korva_seams::CmdUpdateParamCAN>, kLogsText},
-    {0x001C, &value<korva_seams::CmdSetAsyncPollingTime>, kReturnedAsIs},
+    {0x0003, &seamCodeValue<korva_seams::CmdResetBoard>, kPlain},
+    {0x0017, &seamValue<korva_seams::ParamUpdateChannelAI>, kPlain},
+    {0x0018, &seamValue<korva_seams::ParamUpdateChannelCNT>, kPlain},
+    {0x0019, &seamValue<korva_seams::paramUpdateChannelDI>, kPlain},
+    {0x001A, &seamValue<korva_seams::ParamUpdateChannelBdCNT>, kPlain},
     {0x001D, &fixed<WARNING_CAN_FRAMESIZE_NOT_USED>, kReturnedAsIs},
-    {0x001E, &codeValue<korva_seams::CmdUpdateParamTiming>, kPlain},
-    {0x001F, &codeValue<korva_seams::CmdSetTimingState>, kPlain},
     {0x0022, &clearBufferError<0>, kLogsText},
-    {0x0023, &codeValue<korva_seams::CmdUpdateParamCANFD>, kLogsText},
-    {0x0027, &ringValueLocked<korva_seams::CmdSetFreeSamples, 0>, kPlain},
-    {0x0033, &value<korva_seams::ParamUpdateChannelARef>, kPlain},
-    {0x0035, &codeValue<korva_seams::CmdSetResetGPS>, kPlain},
-    {0x0036, &codeValue<korva_seams::CmdUpdateParamFreqOutExtTrig>, kPlain},
-    {0x0037, &codeValue<korva_seams::CmdUpdateParamFreqOutExtTrig>, kPlain},
-    {0x0041, &codeValueLocked<korva_seams::CmdUpdateParamAcqSampleRate>, kPlain},
-    {0x0042, &codeValueLocked<korva_seams::CmdUpdateParamAcqBuffer>, kPlain},
-    {0x0050, &codeValue<korva_seams::CmdDiscretStateSet>, kPlain},
-    {0x0051, &codeValueExtraZero<korva_seams::CmdDiscretStateClear>, kPlain},
-    {0x0052, &value<korva_seams::ParamUpdateChannelUART>, kPlain},
-    {0x0053, &value<korva_seams::ParamUpdateAOPattern>, kPlain},
+    {0x0033, &seamValue<korva_seams::ParamUpdateChannelARef>, kPlain},
+    {0x0035, &seamCodeValue<korva_seams::CmdSetResetGPS>, kPlain},
+    {0x0052, &seamValue<korva_seams::ParamUpdateChannelUART>, kPlain},
+    {0x0053, &seamValue<korva_seams::ParamUpdateAOPattern>, kPlain},
     {0x0054, &boardOnly<korva_seams::ParamUpdateAOConstValue>, kPlain},
-    {0x0060, &codeValue<korva_seams::CmdDiscretGroup32Set>, kPlain},
-    {0x0061, &codeValue<korva_seams::CmdDiscretGroup32Set>, kPlain},
-    {0x0070, &codeValue<korva_seams::CmdIDLEDBoard_On>, kPlain},
-    {0x0071, &codeValue<korva_seams::CmdIDLEDBoard_Off>, kPlain},
     {0x0072, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
     {0x0073, &fixed<ERR_FUNCTION_NOT_IMPLEMENTED>, kPlain},
-    {0x0102, &ringValue<korva_seams::CmdSetBufferBlockSize, 0>, kPlain},
-    {0x0103, &codeValue<korva_seams::CmdUpdateParamAcqSigRoute>, kPlain},
-    {0x0107, &ringValue<korva_seams::CmdSetBufferBlockCount, 0>, kPlain},
     {0x0201, &setReferenceValue, kPlain},
     {0x0202, &setReferenceMode, kPlain},
     {0x0205, &updateIntCal, kPlain},
     {0x0305, &resetSelfCal, kReturnedAsIs},
-    {0x0350, &codeValue<korva_seams::CmdWritePeripheralEEPROM>, kPlain},
     {0x0401, &boardOnly<korva_seams::BaseEEProm2EEProm>, kPlain},
     {0x0402, &conEEPromWrite, kPlain},
     {0x0403, &boardOnly<korva_seams::BaseEEProm2SelfCalEEProm>, kPlain},
     {0x0404, &boardOnly<korva_seams::loadEEPromDocumentFromFile>, kReturnedAsIs},
     {0x0405, &fixed<ERR_NONE>, kPlain},  // the connector EEPROM backup is not restored here
-    {0x0406, &value<korva_seams::CmdBoardAiTEDSExRead>, kPlain},
-    {0x0407, &value<korva_seams::CmdBoardAiTEDSExWrite>, kPlain},
-    {0x0408, &value<korva_seams::CmdBoardAiTEDSExSynchronize>, kPlain},
-    {0x0409, &value<korva_seams::CmdSetFwWriteProtect>, kPlain},
-    {0x040A, &value<korva_seams::CmdBoardAiTEDSExReadChain>, kPlain},
+    {0x0406, &seamValue<korva_seams::CmdBoardAiTEDSExRead>, kPlain},
+    {0x0407, &seamValue<korva_seams::CmdBoardAiTEDSExWrite>, kPlain},
+    {0x0408, &seamValue<korva_seams::CmdBoardAiTEDSExSynchronize>, kPlain},
+    {0x040A, &seamValue<korva_seams::CmdBoardAiTEDSExReadChain>, kPlain},
     {0x0410, &reloadConForModel, kPlain},
     {0x0411, &reloadCon, kPlain},
     {0x0412, &reloadBase, kPlain},
     {0x0413, &reloadBaseForModel, kPlain},
     {0x0414, &boardOnly<korva_seams::BaseEEPromErase>, kPlain},
     {0x0415, &boardOnly<korva_seams::ConEEPromErase>, kPlain},
-    {0x0420, &codeValue<korva_seams::CmdReinitBoard>, kPlain},
-    {0x0430, &codeValue<korva_seams::CmdUpdateResCMR>, kLogsText},
-    {0x0431, &codeValue<korva_seams::CmdUpdateCTRIMM>, kLogsText},
-    {0x0432, &value<korva_seams::SetCalData>, kLogsText},
+    {0x0420, &seamCodeValue<korva_seams::CmdReinitBoard>, kPlain},
+    {0x0432, &seamValue<korva_seams::SetCalData>, kLogsText},
     {0x0433, &setCalPwm, kPlain},
     {0x0450, &fixed<ERR_NONE>, kPlain},
     {0x0451, &fixed<ERR_NONE>, kPlain},
@@ -232,32 +190,20 @@ constexpr SetRow kSetTable[] = {
     {0x0501, &rawWrite<0>, kLogsText},
     {0x0502, &rawWrite<1>, kLogsText},
     {0x0503, &rawWrite<2>, kLogsText},
-    {0x0600, &ringValue<korva_seams::CmdSetBufferBlockSize, 0>, kPlain},
-    {0x0601, &ringValue<korva_seams::CmdSetBufferBlockCount, 0>, kPlain},
     {0x0605, &clearBufferError<0>, kLogsText},
-    {0x0608, &ringValueLocked<korva_seams::CmdSetFreeSamples, 0>, kPlain},
-    {0x060D, &ringValue<korva_seams::CmdSetBufferCommitSamples, 0>, kPlain},
-    {0x0620, &ringValue<korva_seams::CmdSetBufferBlockSize, 1>, kPlain},
-    {0x0621, &ringValue<korva_seams::CmdSetBufferBlockCount, 1>, kPlain},
     {0x0625, &clearBufferError<1>, kLogsText},
-    {0x0628, &ringValueLocked<korva_seams::CmdSetFreeSamples, 1>, kPlain},
-    {0x062D, &ringValue<korva_seams::CmdSetBufferCommitSamples, 1>, kPlain},
     {0x0A01, &fixed<WARNING_PARAM_GETDATA_TIMEOUT_DEPRECATED>, kPlain},
 };
 
 // ---- 32-bit get rows ---------------------------------------------------
 
 template <auto& M>
-int getCode(const GetCall& a) {
+int seamGetCode(const GetCall& a) {
   return M(a.board, a.code, a.value);
 }
 template <auto& M>
-int getBoard(const GetCall& a) {
+int seamGetBoard(const GetCall& a) {
   return M(a.board, a.value);
-}
-template <auto& M, int Ring>
-int getRing(const GetCall& a) {
-  return M(a.board, Ring, a.value);
 }
 template <int Result>
 int getFixed(const GetCall&) {
@@ -308,115 +254,31 @@ int mcuByte(const GetCall& a) {
 }
 
 constexpr GetRow kGetTable[] = {
-    {0x0001, &getCode<korva_seams::CmdGetOpenBoardState>, false},
-    {0x000A, &getRing<korva_seams::CmdGetBufferCurSampleCount, 0>, false},
+    {0x0001, &seamGetCode<korva_seams::CmdGetOpenBoardState>, false},
     {0x001C, &getZeroAnd<WARNING_ASYNC_POLLING_TIME_DEPRECATED>, false},
-    {0x001F, &getCode<korva_seams::CmdGetTimingState>, false},
     {0x0020, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0021, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0025, &getRing<korva_seams::CmdGetNumAvailableSamples, 0>, true},
     {0x0026, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0028, &getRing<korva_seams::CmdGetBufferTotalMemSize, 0>, false},
-    {0x0029, &getCode<korva_seams::CmdGetBufferOneBlockSize>, false},
-    {0x002A, &getRing<korva_seams::CmdGetBufferOneScanSize, 0>, false},
-    {0x0030, &getBoard<korva_seams::RtGetUartStatus>, false},
-    {0x0031, &getRing<korva_seams::CmdWaitNumAvailableSamples, 0>, true},
-    {0x0032, &getCode<korva_seams::CmdGetAcqState>, false},
-    {0x0034, &getCode<korva_seams::CmdGetTimingTime>, false},
-    {0x0038, &getBoard<korva_seams::CmdGetBusFaultAll>, false},
+    {0x0030, &seamGetBoard<korva_seams::RtGetUartStatus>, false},
     {0x0040, &pxiLineState, false},
-    {0x0102, &getRing<korva_seams::CmdGetBufferBlockSize, 0>, false},
-    {0x0107, &getRing<korva_seams::CmdGetBufferBlockCount, 0>, false},
     {0x0201, &getReferenceValue, false},
     {0x0202, &getReferenceMode, false},
     {0x0301, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0302, &getBoard<korva_seams::GetADCDelay>, false},
     {0x0303, &getFixed<ERR_FUNCTION_NOT_IMPLEMENTED>, false},
-    {0x0360, &getBoard<korva_seams::CmdGetActSampleValueCount>, false},
-    {0x0409, &getBoard<korva_seams::CmdGetFwWriteProtect>, false},
     {0x0501, &rawRead<0>, false},
     {0x0502, &rawRead<1>, false},
     {0x0503, &rawRead<2>, false},
     {0x0510, &mcuByte<0>, false},
     {0x0511, &mcuByte<0x00FF0000u>, false},
-    {0x0600, &getRing<korva_seams::CmdGetBufferBlockSize, 0>, false},
-    {0x0601, &getRing<korva_seams::CmdGetBufferBlockCount, 0>, false},
     {0x0602, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0603, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0604, &getRing<korva_seams::CmdGetBufferTotalMemSize, 0>, false},
-    {0x0606, &getRing<korva_seams::CmdGetNumAvailableSamples, 0>, true},
     {0x0607, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0609, &getRing<korva_seams::CmdGetBufferOneScanSize, 0>, false},
     {0x060A, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x060B, &getRing<korva_seams::CmdGetBufferAvailFreeMem, 0>, true},
-    {0x060C, &getRing<korva_seams::CmdGetBufferWaitAvailFreeMem, 0>, true},
-    {0x060E, &getRing<korva_seams::CmdGetBufferCurSampleCount, 0>, true},
-    {0x060F, &getRing<korva_seams::CmdWaitNumAvailableSamples, 0>, true},
-    {0x0610, &getRing<korva_seams::CmdGetBufferBoardMemSize, 0>, true},
-    {0x0611, &getRing<korva_seams::CmdGetBufferFreeBoardMemSize, 0>, true},
-    {0x0612, &getRing<korva_seams::CmdGetBufferNumSamplesInBoardMem, 0>, true},
-    {0x0620, &getRing<korva_seams::CmdGetBufferBlockSize, 1>, false},
-    {0x0621, &getRing<korva_seams::CmdGetBufferBlockCount, 1>, false},
     {0x0622, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0623, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0624, &getRing<korva_seams::CmdGetBufferTotalMemSize, 1>, false},
-    {0x0626, &getRing<korva_seams::CmdGetNumAvailableSamples, 1>, true},
     {0x0627, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x0629, &getRing<korva_seams::CmdGetBufferOneScanSize, 1>, false},
     {0x062A, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
-    {0x062B, &getRing<korva_seams::CmdGetBufferAvailFreeMem, 1>, true},
-    {0x062C, &getRing<korva_seams::CmdGetBufferWaitAvailFreeMem, 1>, true},
-    {0x062E, &getRing<korva_seams::CmdGetBufferCurSampleCount, 1>, true},
-    {0x062F, &getRing<korva_seams::CmdWaitNumAvailableSamples, 1>, true},
-    {0x0630, &getRing<korva_seams::CmdGetBufferBoardMemSize, 1>, true},
-    {0x0631, &getRing<korva_seams::CmdGetBufferFreeBoardMemSize, 1>, true},
-    {0x0632, &getRing<korva_seams::CmdGetBufferNumSamplesInBoardMem, 1>, true},
     {0x0A01, &getZeroAnd<WARNING_PARAM_GETDATA_TIMEOUT_DEPRECATED>, false},
-};
-
-// ---- 64-bit rows -------------------------------------------------------
-
-template <auto& M, int Ring>
-int ring64(int board, int64_t* value) {
-  return M(board, Ring, value);
-}
-template <auto& M>
-int board64(int board, int64_t* value) {
-  return M(board, value);
-}
-
-// Every other code goes through the 32-bit get.
-constexpr Get64Row kGet64Table[] = {
-    {0x000A, &ring64<korva_seams::CmdGetBufferCurSampleCount64, 0>, Out64::Direct},
-    {0x0020, &ring64<korva_seams::CmdGetBufferStartPointer, 0>, Out64::Temporary},
-    {0x0021, &ring64<korva_seams::CmdGetBufferEndPointer, 0>, Out64::Temporary},
-    {0x0026, &ring64<korva_seams::CmdGetBufferActSamplePos, 0>, Out64::Temporary},
-    {0x0301, &ring64<korva_seams::CmdGetBufferCurSampleCount64, 0>, Out64::Direct},
-    {0x0361, &board64<korva_seams::CmdGetActSampleValuePointer>, Out64::Temporary},
-    {0x0362, &board64<korva_seams::CmdGetNewSampleCallbackPointer>, Out64::Temporary},
-    {0x0363, &board64<korva_seams::CmdGetNewSampleCallbackContext>, Out64::Temporary},
-    {0x0602, &ring64<korva_seams::CmdGetBufferStartPointer, 0>, Out64::Temporary},
-    {0x0603, &ring64<korva_seams::CmdGetBufferEndPointer, 0>, Out64::Temporary},
-    {0x0607, &ring64<korva_seams::CmdGetBufferActSamplePos, 0>, Out64::Temporary},
-    // The write position is answered by the read position's handler.
-    {0x060A, &ring64<korva_seams::CmdGetBufferActSamplePos, 0>, Out64::Temporary},
-    {0x060E, &ring64<korva_seams::CmdGetBufferCurSampleCount64, 0>, Out64::ZeroFirst},
-    {0x0622, &ring64<korva_seams::CmdGetBufferStartPointer, 1>, Out64::Temporary},
-    {0x0623, &ring64<korva_seams::CmdGetBufferEndPointer, 1>, Out64::Temporary},
-    {0x0627, &ring64<korva_seams::CmdGetBufferActSamplePos, 1>, Out64::Temporary},
-    {0x062A, &ring64<korva_seams::CmdGetBufferActSamplePos, 1>, Out64::Temporary},
-    {0x062E, &ring64<korva_seams::CmdGetBufferCurSampleCount64, 1>, Out64::ZeroFirst},
-};
-
-template <auto& M>
-int set64(int board, int64_t value) {
-  return M(board, value);
-}
-
-// Every other code goes to the 32-bit set with the low 32 bits.
-constexpr Set64Row kSet64Table[] = {
-    {0x0362, &set64<korva_seams::CmdSetNewSampleCallbackPointer>},
-    {0x0363, &set64<korva_seams::CmdSetNewSampleCallbackContext>},
 };
 
 template <class Row>
@@ -427,8 +289,6 @@ constexpr bool sortedByCode(std::span<const Row> rows) {
 }
 static_assert(sortedByCode<SetRow>(kSetTable));
 static_assert(sortedByCode<GetRow>(kGetTable));
-static_assert(sortedByCode<Get64Row>(kGet64Table));
-static_assert(sortedByCode<Set64Row>(kSet64Table));
 
 template <class Row>
 const Row* find(std::span<const Row> rows, uint32_t code) {
@@ -436,11 +296,77 @@ const Row* find(std::span<const Row> rows, uint32_t code) {
   return it != rows.end() && it->code == code ? &*it : nullptr;
 }
 
+// The rows the owning modules installed, sorted by code. Installed before
+// the first command runs and not changed while commands run, so lookups
+// read them without a lock.
+struct InstalledRows {
+  std::vector<SetRow> set;
+  std::vector<GetRow> get;
+  std::vector<Get64Row> get64;
+  std::vector<Set64Row> set64;
+};
+InstalledRows& installed() {
+  static InstalledRows rows;
+  return rows;
+}
+
+template <class Row>
+[[noreturn]] void twice(const char* direction, const Row& row) {
+  throw std::logic_error(fmt::format("numeric command 0x{:04X} has two {} rows", row.code, direction));
+}
+
+// Adds a row unless its code is served already, by the dispatch itself
+// (`own`) or by a row added before.
+template <class Row>
+void add(std::vector<Row>& rows, std::span<const Row> own, const char* direction, const Row& row) {
+  if (find<Row>(own, row.code) != nullptr) twice(direction, row);
+  for (const Row& added : rows) {
+    if (added.code == row.code) twice(direction, row);
+  }
+  rows.push_back(row);
+}
+
+template <class Row>
+void sortRows(std::vector<Row>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.code < b.code; });
+}
+
+// The dispatch's own row of a code, else the installed one.
+template <class Row>
+const Row* findEither(std::span<const Row> own, const std::vector<Row>& rows, uint32_t code) {
+  if (const Row* row = find<Row>(own, code)) return row;
+  return find<Row>(std::span<const Row>(rows), code);
+}
+
 }  // namespace
 
-const SetRow* findSetRow(uint32_t code) { return find<SetRow>(kSetTable, code); }
-const GetRow* findGetRow(uint32_t code) { return find<GetRow>(kGetTable, code); }
-const Get64Row* findGet64Row(uint32_t code) { return find<Get64Row>(kGet64Table, code); }
-const Set64Row* findSet64Row(uint32_t code) { return find<Set64Row>(kSet64Table, code); }
+void NumericTableBuilder::set(uint16_t code, int (*run)(const SetCall&), uint8_t flags) {
+  add<SetRow>(setRows, kSetTable, "set", SetRow{code, run, flags});
+}
+void NumericTableBuilder::get(uint16_t code, int (*run)(const GetCall&), bool zeroFirst) {
+  add<GetRow>(getRows, kGetTable, "get", GetRow{code, run, zeroFirst});
+}
+void NumericTableBuilder::get64(uint16_t code, int (*run)(int, int64_t*), Out64 out) {
+  add<Get64Row>(get64Rows, {}, "64-bit get", Get64Row{code, run, out});
+}
+void NumericTableBuilder::set64(uint16_t code, int (*run)(int, int64_t)) {
+  add<Set64Row>(set64Rows, {}, "64-bit set", Set64Row{code, run});
+}
+
+void installNumericRows(std::initializer_list<NumericRowsRegistrar> registrars) {
+  NumericTableBuilder builder;
+  for (NumericRowsRegistrar registrar : registrars) registrar(builder);
+  sortRows(builder.setRows);
+  sortRows(builder.getRows);
+  sortRows(builder.get64Rows);
+  sortRows(builder.set64Rows);
+  installed() = InstalledRows{std::move(builder.setRows), std::move(builder.getRows), std::move(builder.get64Rows),
+                              std::move(builder.set64Rows)};
+}
+
+const SetRow* findSetRow(uint32_t code) { return findEither<SetRow>(kSetTable, installed().set, code); }
+const GetRow* findGetRow(uint32_t code) { return findEither<GetRow>(kGetTable, installed().get, code); }
+const Get64Row* findGet64Row(uint32_t code) { return findEither<Get64Row>({}, installed().get64, code); }
+const Set64Row* findSet64Row(uint32_t code) { return findEither<Set64Row>({}, installed().set64, code); }
 
 }  // namespace korva_dispatch

@@ -2,12 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <pugixml.hpp>
 #include <type_traits>
 
 #include "NumericDispatch.h"
+#include "NumericTableBuilder.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -84,7 +86,145 @@ void recordChannelExports(CallLog& log) {
   record(s::exportStopDmaUart, "stopDmaUart", log);
 }
 
+// A handler name as a template argument, for the recording rows.
+template <size_t N>
+struct Name {
+  char text[N];
+  constexpr Name(const char (&name)[N]) { std::copy_n(name, N, text); }
+};
+
+// A row handler that records its call as the recording seams do.
+template <Name N, class... A>
+int recorded(A... args) {
+  g_log->calls.push_back(callText(N.text, args...));
+  (fillMarker(args), ...);
+  return g_log->answer;
+}
+
+template <Name N>
+constexpr auto ringOut = &recorded<N, int, int, int32_t*>;
+template <Name N>
+constexpr auto ringOut64 = &recorded<N, int, int, int64_t*>;
+template <Name N>
+constexpr auto recordedCodeValue = &korva_dispatch::codeValue<&recorded<N, int, uint32_t, int32_t>>;
+template <Name N>
+constexpr auto recordedCodeValueLocked = &korva_dispatch::codeValueLocked<&recorded<N, int, uint32_t, int32_t, bool>>;
+template <Name N>
+constexpr auto recordedGetCode = &korva_dispatch::getCode<&recorded<N, int, uint32_t, int32_t*>>;
+
+template <Name N>
+constexpr auto recordedValue = &korva_dispatch::value<&recorded<N, int, int32_t>>;
+template <Name N>
+constexpr auto recordedGetBoard = &korva_dispatch::getBoard<&recorded<N, int, int32_t*>>;
+
+// The rows the service commands, the trims and the acquisition items
+// register, recording.
+int recordedDiscretStateClear(const korva_dispatch::SetCall& a) {
+  return recorded<"CmdDiscretStateClear", int, uint32_t, int32_t, int32_t>(a.board, a.code, a.value, 0);
+}
+void recordingServiceRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x001C, recordedValue<"CmdSetAsyncPollingTime">, korva_dispatch::kReturnedAsIs);
+  b.set(0x001F, recordedCodeValue<"CmdSetTimingState">);
+  b.get(0x001F, recordedGetCode<"CmdGetTimingState">);
+  b.get(0x0034, recordedGetCode<"CmdGetTimingTime">);
+  b.get(0x0038, recordedGetBoard<"CmdGetBusFaultAll">);
+  b.set(0x0050, recordedCodeValue<"CmdDiscretStateSet">);
+  b.set(0x0051, &recordedDiscretStateClear);
+  b.set(0x0060, recordedCodeValue<"CmdDiscretGroup32Set">);
+  b.set(0x0061, recordedCodeValue<"CmdDiscretGroup32Set">);
+  b.set(0x0070, recordedCodeValue<"CmdIDLEDBoard_On">);
+  b.set(0x0071, recordedCodeValue<"CmdIDLEDBoard_Off">);
+  b.set(0x0350, recordedCodeValue<"CmdWritePeripheralEEPROM">);
+  b.set(0x0409, recordedValue<"CmdSetFwWriteProtect">);
+  b.get(0x0409, recordedGetBoard<"CmdGetFwWriteProtect">);
+  b.set(0x0430, recordedCodeValue<"CmdUpdateResCMR">, korva_dispatch::kLogsText);
+  b.set(0x0431, recordedCodeValue<"CmdUpdateCTRIMM">, korva_dispatch::kLogsText);
+  b.get(0x0302, recordedGetBoard<"GetADCDelay">);
+}
+
+// The rows the board commands register, recording.
+void recordingBoardCommandRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x0004, recordedCodeValue<"CmdStartAcq">);
+  b.set(0x0005, recordedCodeValue<"CmdStopAcq">);
+  b.get(0x0032, recordedGetCode<"CmdGetAcqState">);
+  b.set(0x0010, recordedCodeValueLocked<"CmdUpdateParamAll">);
+  b.set(0x0011, recordedCodeValueLocked<"CmdUpdateParamAcqAll">);
+  b.set(0x0012, recordedCodeValueLocked<"CmdUpdateParamChnAll">);
+  b.set(0x0013, recordedCodeValueLocked<"CmdUpdateParamAcq">);
+  b.set(0x0041, recordedCodeValueLocked<"CmdUpdateParamAcqSampleRate">);
+  b.set(0x0042, recordedCodeValueLocked<"CmdUpdateParamAcqBuffer">);
+  b.set(0x0014, recordedCodeValue<"CmdUpdateParamMux">);
+  b.set(0x0015, recordedCodeValue<"CmdUpdateParamIntsig">);
+  b.set(0x0016, recordedCodeValue<"CmdUpdateParamIntsig">);
+  b.set(0x001E, recordedCodeValue<"CmdUpdateParamTiming">);
+  b.set(0x0036, recordedCodeValue<"CmdUpdateParamFreqOutExtTrig">);
+  b.set(0x0037, recordedCodeValue<"CmdUpdateParamFreqOutExtTrig">);
+  b.set(0x0103, recordedCodeValue<"CmdUpdateParamAcqSigRoute">);
+  b.set(0x001B, recordedCodeValue<"CmdUpdateParamCAN">, korva_dispatch::kLogsText);
+  b.set(0x0023, recordedCodeValue<"CmdUpdateParamCANFD">, korva_dispatch::kLogsText);
+}
+
+// The rows the ring commands register, with recording handlers under the
+// ring commands' names.
+template <int Ring>
+void recordingRingRows(korva_dispatch::NumericTableBuilder& b) {
+  using namespace korva_dispatch;
+  using korva_dispatch::Out64;
+  constexpr uint16_t base = Ring == 0 ? 0x0600 : 0x0620;
+  b.set(base + 0x00, &ringValue<&recorded<"CmdSetBufferBlockSize", int, int, int32_t>, Ring>);
+  b.set(base + 0x01, &ringValue<&recorded<"CmdSetBufferBlockCount", int, int, int32_t>, Ring>);
+  b.set(base + 0x08, &ringValueLocked<&recorded<"CmdSetFreeSamples", int, int, int32_t, bool>, Ring>);
+  b.set(base + 0x0D, &ringValue<&recorded<"CmdSetBufferCommitSamples", int, int, int32_t>, Ring>);
+  b.get(base + 0x00, &getRing<ringOut<"CmdGetBufferBlockSize">, Ring>);
+  b.get(base + 0x01, &getRing<ringOut<"CmdGetBufferBlockCount">, Ring>);
+  b.get(base + 0x04, &getRing<ringOut<"CmdGetBufferTotalMemSize">, Ring>);
+  b.get(base + 0x06, &getRing<ringOut<"CmdGetNumAvailableSamples">, Ring>, true);
+  b.get(base + 0x09, &getRing<ringOut<"CmdGetBufferOneScanSize">, Ring>);
+  b.get(base + 0x0B, &getRing<ringOut<"CmdGetBufferAvailFreeMem">, Ring>, true);
+  b.get(base + 0x0C, &getRing<ringOut<"CmdGetBufferWaitAvailFreeMem">, Ring>, true);
+  b.get(base + 0x0E, &getRing<ringOut<"CmdGetBufferCurSampleCount">, Ring>, true);
+  b.get(base + 0x0F, &getRing<ringOut<"CmdWaitNumAvailableSamples">, Ring>, true);
+  b.get(base + 0x10, &getRing<ringOut<"CmdGetBufferBoardMemSize">, Ring>, true);
+  b.get(base + 0x11, &getRing<ringOut<"CmdGetBufferFreeBoardMemSize">, Ring>, true);
+  b.get(base + 0x12, &getRing<ringOut<"CmdGetBufferNumSamplesInBoardMem">, Ring>, true);
+  b.get64(base + 0x02, &ring64<ringOut64<"CmdGetBufferStartPointer">, Ring>, Out64::Temporary);
+  b.get64(base + 0x03, &ring64<ringOut64<"CmdGetBufferEndPointer">, Ring>, Out64::Temporary);
+  b.get64(base + 0x07, &ring64<ringOut64<"CmdGetBufferActSamplePos">, Ring>, Out64::Temporary);
+  b.get64(base + 0x0A, &ring64<ringOut64<"CmdGetBufferActSamplePos">, Ring>, Out64::Temporary);
+  b.get64(base + 0x0E, &ring64<ringOut64<"CmdGetBufferCurSampleCount64">, Ring>, Out64::ZeroFirst);
+}
+
 }  // namespace
+
+void registerRecordingRows(korva_dispatch::NumericTableBuilder& b) {
+  using namespace korva_dispatch;
+  recordingBoardCommandRows(b);
+  recordingServiceRows(b);
+  recordingRingRows<0>(b);
+  recordingRingRows<1>(b);
+  b.set(0x0027, &ringValueLocked<&recorded<"CmdSetFreeSamples", int, int, int32_t, bool>, 0>);
+  b.set(0x0102, &ringValue<&recorded<"CmdSetBufferBlockSize", int, int, int32_t>, 0>);
+  b.set(0x0107, &ringValue<&recorded<"CmdSetBufferBlockCount", int, int, int32_t>, 0>);
+  b.get(0x000A, &getRing<ringOut<"CmdGetBufferCurSampleCount">, 0>);
+  b.get(0x0025, &getRing<ringOut<"CmdGetNumAvailableSamples">, 0>, true);
+  b.get(0x0028, &getRing<ringOut<"CmdGetBufferTotalMemSize">, 0>);
+  b.get(0x0029, &getCode<&recorded<"CmdGetBufferOneBlockSize", int, uint32_t, int32_t*>>);
+  b.get(0x002A, &getRing<ringOut<"CmdGetBufferOneScanSize">, 0>);
+  b.get(0x0031, &getRing<ringOut<"CmdWaitNumAvailableSamples">, 0>, true);
+  b.get(0x0102, &getRing<ringOut<"CmdGetBufferBlockSize">, 0>);
+  b.get(0x0107, &getRing<ringOut<"CmdGetBufferBlockCount">, 0>);
+  b.get64(0x000A, &ring64<ringOut64<"CmdGetBufferCurSampleCount64">, 0>, Out64::Direct);
+  b.get64(0x0020, &ring64<ringOut64<"CmdGetBufferStartPointer">, 0>, Out64::Temporary);
+  b.get64(0x0021, &ring64<ringOut64<"CmdGetBufferEndPointer">, 0>, Out64::Temporary);
+  b.get64(0x0026, &ring64<ringOut64<"CmdGetBufferActSamplePos">, 0>, Out64::Temporary);
+  b.get64(0x0301, &ring64<ringOut64<"CmdGetBufferCurSampleCount64">, 0>, Out64::Direct);
+  b.get(0x0360, &getBoard<&recorded<"CmdGetActSampleValueCount", int, int32_t*>>);
+  b.get64(0x0361, &recorded<"CmdGetActSampleValuePointer", int, int64_t*>, Out64::Temporary);
+  b.get64(0x0362, &recorded<"CmdGetNewSampleCallbackPointer", int, int64_t*>, Out64::Temporary);
+  b.get64(0x0363, &recorded<"CmdGetNewSampleCallbackContext", int, int64_t*>, Out64::Temporary);
+  b.set64(0x0362, &recorded<"CmdSetNewSampleCallbackPointer", int, int64_t>);
+  b.set64(0x0363, &recorded<"CmdSetNewSampleCallbackContext", int, int64_t>);
+}
 
 std::string CallLog::joined() const {
   std::string text;
@@ -246,11 +386,13 @@ void DispatchFixture::SetUp() {
   board = std::make_shared<BoardDouble>(log);
   rebuild = std::make_shared<RebuildDouble>(log);
   registerRecordingHandlers(log);
+  korva_dispatch::installNumericRows({&registerRecordingRows});
   korva_seams::boardAccess.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
   korva_seams::boardRebuild.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
 }
 
 void DispatchFixture::TearDown() {
+  korva_dispatch::installNumericRows({});
   korva_seams::clearAllSeams();
   korva_core::setDriverStarted(false);
   g_boardCount = 0;

@@ -14,6 +14,7 @@
 #include "ApiLog.h"
 #include "BoardAccess.h"
 #include "BoardRebuild.h"
+#include "NumericTableBuilder.h"
 #include "korva_test/captured_dev_log.h"
 
 namespace dispatch_test {
@@ -36,6 +37,10 @@ inline constexpr uint8_t kMarkerByte = 0xA7;
 // Fills every seam with a recorder (the CAN and DMA-UART exports recorded
 // as "openCAN", ...); no background measurement runs.
 void registerRecordingHandlers(CallLog& log);
+
+// The rows the owning modules register, with handlers that record as the
+// recording seams do, under the handlers' names.
+void registerRecordingRows(korva_dispatch::NumericTableBuilder& builder);
 
 // The numeric commands as the exports hand them over: the locked flag is
 // the export's lock decision.

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
 #include "NumericDispatch.h"
+#include "NumericTableBuilder.h"
 #include "dispatch_test_support.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -335,6 +337,9 @@ TEST_F(NumericDispatchTest, UnregisteredHandlersAnswerNotImplementedNeverSuccess
   EXPECT_FALSE(korva_seams::unfilledSeams().empty());
 }
 
+int answersWithoutWriting(const korva_dispatch::GetCall&) { return 0; }
+int answersMinusFive(const korva_dispatch::GetCall& a) { return *a.value = -5, 0; }
+
 TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   struct Case {
     uint16_t code;
@@ -350,25 +355,78 @@ TEST_F(NumericDispatchTest, OutValuesFollowTheTables) {
   }
 
   // A handler that writes nothing shows the zero of the zero-first codes.
-  korva_seams::CmdGetNumAvailableSamples.refill([](int, int, int32_t*) { return 0; });
-  korva_seams::CmdGetBufferTotalMemSize.refill([](int, int, int32_t*) { return 0; });
+  korva_dispatch::installNumericRows({[](korva_dispatch::NumericTableBuilder& b) {
+    b.get(0x0606, &answersWithoutWriting, true);
+    b.get(0x0604, &answersWithoutWriting);
+  }});
   int32_t value = -1;
   getI32(kBoard, 0x0606, &value);
   EXPECT_EQ(0, value);
   value = -1;
   getI32(kBoard, 0x0604, &value);
   EXPECT_EQ(-1, value);
+  korva_dispatch::installNumericRows({&registerRecordingRows});
 
   // 64 bits: through a temporary, directly, or widened from the 32-bit get.
   int64_t wide = -1;
   EXPECT_EQ(0, getI64(kBoard, 0x0607, &wide));
   EXPECT_EQ(kMarker64, wide);
-  korva_seams::CmdGetAcqState.refill([](int, uint32_t, int32_t* p) { return *p = -5, 0; });
+  korva_dispatch::installNumericRows(
+      {[](korva_dispatch::NumericTableBuilder& b) { b.get(0x0032, &answersMinusFive); }});
   EXPECT_EQ(0, getI64(kBoard, 0x0032, &wide));
   EXPECT_EQ(-5, wide);
   wide = -1;
   EXPECT_EQ(ERR_INVALID_PARAM_ID, getI64(kBoard, 0x0055, &wide));
   EXPECT_EQ(0, wide);
+}
+
+int ownerAnswer(const korva_dispatch::SetCall&) { return 0; }
+
+TEST_F(NumericDispatchTest, ACodeRegisteredTwiceFailsLoudlyAndKeepsTheRowsBefore) {
+  using korva_dispatch::NumericTableBuilder;
+  const korva_dispatch::NumericRowsRegistrar twice[] = {
+      // Two owners of one code.
+      [](NumericTableBuilder& b) {
+        b.set(0x0608, &ownerAnswer);
+        b.set(0x0608, &ownerAnswer);
+      },
+      // The code of a row the recording rows register too.
+      [](NumericTableBuilder& b) {
+        registerRecordingRows(b);
+        b.get64(
+            0x0362, [](int, int64_t*) { return 0; }, korva_dispatch::Out64::Direct);
+      },
+      // A code the dispatch serves itself.
+      [](NumericTableBuilder& b) { b.set(0x0501, &ownerAnswer); },
+  };
+  for (auto registrar : twice) {
+    try {
+      korva_dispatch::installNumericRows({registrar});
+      ADD_FAILURE() << "a code registered twice was accepted";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find("0x0"), std::string::npos) << e.what();
+    }
+  }
+  int32_t value = 0;
+  log.clear();
+  EXPECT_EQ(0, getI32(kBoard, 0x0606, &value));
+  EXPECT_EQ("CmdGetNumAvailableSamples(1,0,p)", log.joined());
+}
+
+TEST_F(NumericDispatchTest, ACodeNoOwnerRegisteredAnswersAsAnUnknownCode) {
+  korva_dispatch::installNumericRows({});
+  // 0x0055 is no command at all; the others lost their owner's row.
+  for (uint16_t code : {0x0055, 0x0027, 0x0606, 0x0362}) {
+    int32_t value32 = -1;
+    int64_t value64 = -1;
+    EXPECT_EQ(ERR_INVALID_PARAM_ID, setI32(kBoard, code, kValue)) << std::hex << code;
+    EXPECT_EQ(ERR_INVALID_PARAM_ID, setI64(kBoard, code, kWideValue)) << std::hex << code;
+    EXPECT_EQ(ERR_INVALID_PARAM_ID, getI32(kBoard, code, &value32)) << std::hex << code;
+    EXPECT_EQ(-1, value32) << std::hex << code;
+    EXPECT_EQ(ERR_INVALID_PARAM_ID, getI64(kBoard, code, &value64)) << std::hex << code;
+    EXPECT_EQ(0, value64) << std::hex << code;
+  }
+  EXPECT_EQ("", log.joined());
 }
 
 TEST_F(NumericDispatchTest, TheLockedFlagReachesTheHandlersUnchanged) {

@@ -13,6 +13,7 @@
 #include "BoardAccess.h"
 #include "BoardProp.h"
 #include "KorvaBoardMgr.h"
+#include "NumericTableBuilder.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 
@@ -56,12 +57,18 @@ void setUpLibrary() {
     g_boardCount = 1;
     namespace s = korva_seams;
     s::boardAccess.refill([access = std::make_shared<OpenBoard>()] { return access; });
-    s::CmdGetBufferStartPointer.refill([](int, int, int64_t* v) { return *v = int64_t(ring().start()), 0; });
-    s::CmdGetBufferEndPointer.refill(
-        [](int, int, int64_t* v) { return *v = int64_t(ring().start() + ring().memory.size()), 0; });
-    s::CmdGetBufferTotalMemSize.refill([](int, int, int32_t* v) { return *v = int32_t(ring().memory.size()), 0; });
-    s::CmdGetBufferActSamplePos.refill(
-        [](int, int, int64_t* v) { return *v = int64_t(ring().start() + ring().readScan * kStride), 0; });
+    korva_dispatch::installNumericRows({[](korva_dispatch::NumericTableBuilder& b) {
+      using korva_dispatch::Out64;
+      b.get64(
+          0x0020, [](int, int64_t* v) { return *v = int64_t(ring().start()), 0; }, Out64::Temporary);
+      b.get64(
+          0x0021, [](int, int64_t* v) { return *v = int64_t(ring().start() + ring().memory.size()), 0; },
+          Out64::Temporary);
+      b.get(0x0028, [](const korva_dispatch::GetCall& a) { return *a.value = int32_t(ring().memory.size()), 0; });
+      b.get64(
+          0x0026, [](int, int64_t* v) { return *v = int64_t(ring().start() + ring().readScan * kStride), 0; },
+          Out64::Temporary);
+    }});
     for (std::uint64_t i = 0; i < ring().memory.size(); ++i) ring().memory[i] = static_cast<unsigned char>(i * 7);
     for (int c = 0; c < kChannels; ++c) {
       g_boardProps[0].AiChnProp[c].RangeMin = -10.f;

@@ -6,10 +6,13 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardCommandNumericRows.h"
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
+#include "NumericTableBuilder.h"
 #include "PropertyTable.h"
+#include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
 
 namespace reset_test {
@@ -151,47 +154,64 @@ ResetFixture::ResetFixture() {
   canProxy = switchableCan;
 }
 
+namespace {
+
+// The numeric commands the reset and the clear-out send, recorded and
+// answered from the script; the other board commands as the library
+// installs them.
+int sentCommand(const korva_dispatch::SetCall& a) {
+  note(fmt::format("cmd({:#x},{})", a.code, a.value));
+  return scripted(fmt::format("cmd {:#x}", a.code));
+}
+
+void registerCommandStandIns(korva_dispatch::NumericTableBuilder& b) {
+  using korva_dispatch::GetCall;
+  using korva_dispatch::SetCall;
+  b.set(0x0004, &sentCommand);
+  b.set(0x0005, [](const SetCall& a) {
+    note(fmt::format("cmd(0x5,{})", a.value));
+    g_boardProps[a.board].AcqRunning = false;
+    return scripted("cmd 0x5");
+  });
+  b.set(0x0010, [](const SetCall& a) {
+    note(fmt::format("cmd(0x10,{})", a.value));
+    return scripted("cmd 0x10");
+  });
+  b.set(0x001E, &sentCommand);
+  b.set(0x0102, [](const SetCall& a) {
+    note(fmt::format("cmd(0x102,{})", a.value));
+    return scripted("cmd 0x102");
+  });
+  b.set(0x0107, [](const SetCall& a) {
+    note(fmt::format("cmd(0x107,{})", a.value));
+    return scripted("cmd 0x107");
+  });
+  b.get(
+      0x0025,
+      [](const GetCall& a) {
+        note("get(0x25)");
+        *a.value = scripted("available");
+        return scripted("get 0x25");
+      },
+      true);
+  b.set(0x0027, [](const SetCall& a) {
+    note(fmt::format("cmd(0x27,{})", a.value));
+    return scripted("cmd 0x27");
+  });
+}
+
+}  // namespace
+
 void ResetFixture::SetUp() {
   BoardCommandsFixture::SetUp();
   scriptedResults().clear();
   g_calls = &calls;
   namespace s = korva_seams;
 
-  // The numeric commands the reset and the clear-out send.
-  const auto command = [](uint32_t code) {
-    return [code](int, uint32_t, int32_t value) {
-      note(fmt::format("cmd({:#x},{})", code, value));
-      return scripted(fmt::format("cmd {:#x}", code));
-    };
-  };
-  s::CmdStartAcq.refill(command(0x0004));
-  s::CmdStopAcq.refill([](int board, uint32_t, int32_t value) {
-    note(fmt::format("cmd(0x5,{})", value));
-    g_boardProps[board].AcqRunning = false;
-    return scripted("cmd 0x5");
-  });
-  s::CmdUpdateParamAll.refill([](int, uint32_t, int32_t value, bool) {
-    note(fmt::format("cmd(0x10,{})", value));
-    return scripted("cmd 0x10");
-  });
-  s::CmdUpdateParamTiming.refill(command(0x001E));
-  s::CmdSetBufferBlockSize.refill([](int, int, int32_t value) {
-    note(fmt::format("cmd(0x102,{})", value));
-    return scripted("cmd 0x102");
-  });
-  s::CmdSetBufferBlockCount.refill([](int, int, int32_t value) {
-    note(fmt::format("cmd(0x107,{})", value));
-    return scripted("cmd 0x107");
-  });
-  s::CmdGetNumAvailableSamples.refill([](int, int, int32_t* value) {
-    note("get(0x25)");
-    *value = scripted("available");
-    return scripted("get 0x25");
-  });
-  s::CmdSetFreeSamples.refill([](int, int, int32_t value, bool) {
-    note(fmt::format("cmd(0x27,{})", value));
-    return scripted("cmd 0x27");
-  });
+  korva_dispatch::installNumericRows({[](korva_dispatch::NumericTableBuilder& b) {
+    registerCommandStandIns(b);
+    board_commands_test::addMissingRows(b, &registerBoardCommandNumericRows);
+  }});
   s::UpdateIDLed.refill([](int, int32_t colour) {
     note(fmt::format("led({})", colour));
     return scripted("led");
@@ -281,6 +301,7 @@ void ResetFixture::SetUp() {
 void ResetFixture::TearDown() {
   g_calls = nullptr;
   scriptedResults().clear();
+  korva_dispatch::installNumericRows({});
   BoardCommandsFixture::TearDown();
 }
 

@@ -4,11 +4,14 @@
 
 #include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
+#include "BoardCommandNumericRows.h"
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "NumericDispatch.h"
+#include "NumericTableBuilder.h"
 #include "PropBoard.h"
 #include "RingCommands.h"
+#include "RingNumericRows.h"
 #include "korva_core/Seams.h"
 
 namespace ring_commands_test {
@@ -23,59 +26,12 @@ void allowRange(Prop::PropertyMap& ring, const char* name, const char* min, cons
   ring.getOrCreate(name).attributes.set("ProgMax", Prop::ValueVariant(max));
 }
 
-// Its 64-bit rows hand out signed values; the handlers write the
-// addresses and counts unsigned.
-// The ring commands of the numeric switch, as the library fills them.
-void wireRingCommands() {
-  namespace s = korva_seams;
-  using Out64 = int (*)(int, int, uint64_t*);
-  const auto unsigned64 = [](Out64 handler) {
-    return [handler](int board, int ring, int64_t* value) {
-      return handler(board, ring, reinterpret_cast<uint64_t*>(value));
-    };
-  };
-  s::CmdGetBufferBlockSize.refill(&CmdGetBufferBlockSize);
-  s::CmdGetBufferBlockCount.refill(&CmdGetBufferBlockCount);
-  s::CmdSetBufferBlockSize.refill(&CmdSetBufferBlockSize);
-  s::CmdSetBufferBlockCount.refill(&CmdSetBufferBlockCount);
-  s::CmdGetBufferStartPointer.refill(unsigned64(&CmdGetBufferStartPointer));
-  s::CmdGetBufferEndPointer.refill(unsigned64(&CmdGetBufferEndPointer));
-  s::CmdGetBufferTotalMemSize.refill(&CmdGetBufferTotalMemSize);
-  s::CmdGetBufferOneScanSize.refill(&CmdGetBufferOneScanSize);
-  s::CmdGetBufferOneBlockSize.refill(
-      [](int board, uint32_t, int32_t* value) { return CmdGetBufferOneBlockSize(board, value); });
-  s::CmdGetBufferActSamplePos.refill(unsigned64(&CmdGetBufferActSamplePos));
-  s::CmdGetNumAvailableSamples.refill(&CmdGetNumAvailableSamples);
-  s::CmdWaitNumAvailableSamples.refill(&CmdWaitNumAvailableSamples);
-  s::CmdSetFreeSamples.refill(&CmdSetFreeSamples);
-  s::CmdSetBufferCommitSamples.refill(&CmdSetBufferCommitSamples);
-  s::CmdGetBufferAvailFreeMem.refill(&CmdGetBufferAvailFreeMem);
-  s::CmdGetBufferWaitAvailFreeMem.refill(&CmdGetBufferWaitAvailFreeMem);
-  s::CmdGetBufferBoardMemSize.refill(&CmdGetBufferBoardMemSize);
-  s::CmdGetBufferFreeBoardMemSize.refill(&CmdGetBufferFreeBoardMemSize);
-  s::CmdGetBufferNumSamplesInBoardMem.refill(&CmdGetBufferNumSamplesInBoardMem);
-  s::CmdGetBufferCurSampleCount.refill(&CmdGetBufferCurSampleCount);
-  s::CmdGetBufferCurSampleCount64.refill(unsigned64(&CmdGetBufferCurSampleCount64));
-  s::CmdGetActSampleValueCount.refill(&CmdGetActSampleValueCount);
-  s::CmdGetActSampleValuePointer.refill(
-      [](int board, int64_t* value) { return CmdGetActSampleValuePointer(board, reinterpret_cast<uint64_t*>(value)); });
-  s::CmdGetNewSampleCallbackPointer.refill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackPointer(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdGetNewSampleCallbackContext.refill([](int board, int64_t* value) {
-    return CmdGetNewSampleCallbackContext(board, reinterpret_cast<uint64_t*>(value));
-  });
-  s::CmdSetNewSampleCallbackPointer.refill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackPointer(board, static_cast<uint64_t>(value)); });
-  s::CmdSetNewSampleCallbackContext.refill(
-      [](int board, int64_t value) { return CmdSetNewSampleCallbackContext(board, static_cast<uint64_t>(value)); });
-}
-
 }  // namespace
 
 void RingFixture::SetUp() {
   BoardCommandsFixture::SetUp();
-  wireRingCommands();
+  // The rows of the numeric switch, as the library installs them.
+  korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerRingNumericRows});
   namespace s = korva_seams;
   s::backgroundAcquisitionError.refill([this](int board, int code) {
     background.push_back(fmt::format("error({},{})", board, code));
@@ -102,6 +58,7 @@ void RingFixture::SetUp() {
 }
 
 void RingFixture::TearDown() {
+  korva_dispatch::installNumericRows({});
   g_boardProps[0].AcqProp.syncDmaEnabled = 0;
   g_boardProps[0].SampleRateInfo[0] = {};
   BoardCommandsFixture::TearDown();
