@@ -29,7 +29,6 @@ struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
 
 // The board access layer and the simulator's hooks into it.
-class IfSimDeviceEntries;
 class IfBoardCanProxy;
 class IfKADData;
 struct BOARD_AI_CHANNEL_PROP;
@@ -166,8 +165,6 @@ using SelfTestAIExecutors = int(std::shared_ptr<IfSelfTestAI>& executors);
 
 // The board access layer and the simulator's hooks into it. Results are
 // handed out through the last parameter; 0, or the result code.
-// The simulator's entries behind device-access mode 0.
-using SimDeviceEntries = IfSimDeviceEntries&();
 // The numeric dispatch's view of the boards and its board rebuild steps.
 using DispatchBoardAccess = std::shared_ptr<korva_dispatch::IfBoardAccess>();
 using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();

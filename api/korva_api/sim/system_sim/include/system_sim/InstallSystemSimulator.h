@@ -6,6 +6,7 @@
 // and the others of SeamList.def).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pugi {
@@ -19,9 +20,9 @@ namespace sim {
 // manager) and releases it (before the board manager).
 void createSystemSimulator();
 void releaseSystemSimulator();
-// The simulator's entries behind device-access mode 0; they live as long as
-// the process.
-IfSimDeviceEntries& simulatorDeviceEntries();
+// The simulator's entries behind device-access mode 0 (the wiring installs
+// the simulator's device access over them); one set for the process.
+std::shared_ptr<IfSimDeviceEntries> simulatorDeviceEntries();
 // Switches the device access to the simulator, rebinds the board objects
 // and builds `count` simulated boards; returns the count.
 int installSimulatedBoards(int count);
