@@ -63,15 +63,6 @@ void wireEnclosureDocuments() {
     document = GenerateEnclosurePropertyXML(enclosure);
     return document ? ERR_NONE : ERR_INTERNAL_ERROR;
   });
-  // The enclosure's listing KEY as a document of its own.
-  s::enclosureListingEntry.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
-    document.reset();
-    const pugi::xml_node key = Key2NodeEnclosure(enclosure);
-    if (!key) return ERR_INTERNAL_ERROR;
-    document = std::make_shared<pugi::xml_document>();
-    document->append_copy(key);
-    return ERR_NONE;
-  });
   s::loadEnclosureListings.fill([] {
     KorvaMain::getInstance().setEnclosureListingDigests(ProcessEnclosureListing_Key2Name(),
                                                         ProcessEnclosureListing_Key2NameRaw());
