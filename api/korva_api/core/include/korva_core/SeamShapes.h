@@ -54,9 +54,6 @@ namespace korva_dispatch {
 class IfBoardAccess;
 class IfBoardRebuild;
 }  // namespace korva_dispatch
-namespace sim {
-struct SimBoardScanLayout;
-}
 
 namespace korva_seams::shape {
 
@@ -198,7 +195,6 @@ using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
                               std::shared_ptr<IfE2PromAccess>& access);
 using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
-using SimScanLayout = int(int board, int buffer, sim::SimBoardScanLayout& layout);
 // The string router, the enclosure commands, the version texts and the
 // property readers.
 // A document made for one enclosure (null when there is none): 0, or the

@@ -2,8 +2,7 @@
 // creation and release with the driver, the simulator entries of
 // device-access mode 0, the hand-over of the simulated boards, and the
 // "api/KorvaSystemSim" commands. What it reads of a board that the record
-// and the board objects do not offer yet comes through seams (simScanLayout
-// and the others of SeamList.def).
+// and the board objects do not offer yet comes through seams (SeamList.def).
 #pragma once
 #include <cstdint>
 #include <memory>
