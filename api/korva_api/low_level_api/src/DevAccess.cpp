@@ -1,10 +1,12 @@
 // The public operations of the device access layer: each opens its trace
 // scope, makes the checks every mode shares and hands the call to the table
 // of the current device-access mode (DevAccessTable.h); the mode selection;
-// the board reset walk.
+// the board reset walk; the installation of the modes' tables.
 #include "DevAccess.h"
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -20,30 +22,30 @@
 
 namespace {
 
-// The table of each mode; any other value gets the unknown mode's table.
-struct ModeTable {
-  std::int32_t mode;
-  const DevAccessTable* table;
-};
-constexpr ModeTable kModeTables[] = {
-    {DEVICE_ACCESS_SIMULATOR, &kDevAccessSimulator},
-    {DEVICE_ACCESS_DRIVER, &kDevAccessDriver},
-    {DEVICE_ACCESS_NO_DEVICE, &kDevAccessNoDevice},
-};
-
-constexpr const DevAccessTable* tableOfMode(std::int32_t mode) {
-  for (const ModeTable& entry : kModeTables)
-    if (entry.mode == mode) return entry.table;
-  return &kDevAccessUnknownMode;
-}
-
 constexpr std::int32_t kModeAtLoad = DEVICE_ACCESS_DRIVER;
 
-// Both written only during discovery and simulation set-up (under the API
-// lock), the table first; read on every call, also from polling threads.
-// The tables are constants, so a relaxed load of the pointer suffices.
+// The table installed for each of the modes 0, 1 and 2, by mode (null: none
+// installed); the simulator installs its own.
+constexpr std::int32_t kInstallableModes = 3;
+constinit std::atomic<const DevAccessTable*> g_installedTables[kInstallableModes]{nullptr, &kDevAccessDriver,
+                                                                                  &kDevAccessNoDevice};
+
+bool installable(std::int32_t mode) { return mode >= 0 && mode < kInstallableModes; }
+
+// The installed table of a mode, the not-installed one when it has none;
+// any other value gets the unknown mode's table.
+const DevAccessTable* tableOfMode(std::int32_t mode) {
+  if (!installable(mode)) return &kDevAccessUnknownMode;
+  const DevAccessTable* table = g_installedTables[mode].load();
+  return table ? table : &kDevAccessNotInstalled;
+}
+
+// Both written only during wiring, discovery and simulation set-up (under
+// the API lock), the table first; read on every call, also from polling
+// threads. The tables are constants, so a relaxed load of the pointer
+// suffices. At load the mode is the driver's, with its table.
 std::atomic<std::int32_t> g_deviceAccessMode{kModeAtLoad};
-constinit std::atomic<const DevAccessTable*> g_accessTable{tableOfMode(kModeAtLoad)};
+constinit std::atomic<const DevAccessTable*> g_accessTable{&kDevAccessDriver};
 
 const DevAccessTable& access() { return *g_accessTable.load(std::memory_order_relaxed); }
 
@@ -93,6 +95,13 @@ void setDeviceAccessMode(std::int32_t newMode) {
   if (getDeviceAccessMode() == newMode) return;
   g_accessTable.store(tableOfMode(newMode));
   g_deviceAccessMode.store(newMode);
+}
+
+const DevAccessTable* installDevAccessTable(std::int32_t mode, const DevAccessTable* table) {
+  if (!installable(mode)) throw std::invalid_argument("No device-access table for mode " + std::to_string(mode));
+  const DevAccessTable* previous = g_installedTables[mode].exchange(table);
+  if (getDeviceAccessMode() == mode) g_accessTable.store(tableOfMode(mode));
+  return previous;
 }
 
 std::int32_t DevDeviceOpen(int device_no, const char* pDriverName, BOARD_PROP& record) {

@@ -1,6 +1,7 @@
 // The device access layer: every low-level board operation, dispatched by
 // the process-wide device-access mode to the simulator (0), the board
-// driver (1) or a fixed no-device answer (2). All answer driver result codes.
+// driver (1) or a fixed no-device answer (2), through the operations table
+// installed for the mode (DevAccessTable.h). All answer driver result codes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,59 +22,6 @@ void setDeviceAccessMode(std::int32_t mode);
 // The number of boards found or simulated.
 extern std::int32_t g_boardCount;
 
-// The simulator entries that mode 0 calls, handed out by the seam
-// simDeviceEntries (the simulator lies above this layer). While the seam is
-// empty every mode-0 call that needs the simulator throws
-// korva_seams::SeamNotFilled.
-class IfSimDeviceEntries {
- public:
-  virtual ~IfSimDeviceEntries() = default;
-  virtual std::int32_t SimDevDeviceOpen(int deviceNo) = 0;
-  virtual std::int32_t SimDevDeviceClose(plat::HANDLE h) = 0;
-  virtual std::int32_t SimDevAcqStart(plat::HANDLE h) = 0;
-  virtual std::int32_t SimDevFinishAcqStop(plat::HANDLE h) = 0;
-  virtual std::int32_t SimDevDmaOpen(plat::HANDLE h, int buffer) = 0;
-  virtual std::int32_t SimDevDmaStart(plat::HANDLE h, int buffer) = 0;
-  virtual std::int32_t SimDevDmaClose(plat::HANDLE h, int buffer) = 0;
-  virtual std::int32_t SimDevDmaBufferInit(plat::HANDLE h, int buffer, std::uint64_t address, std::uint32_t scanSize,
-                                           std::uint32_t blockSize, std::uint32_t blockCount) = 0;
-  virtual std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int buffer, std::uint64_t* address, std::uint32_t* scanSize,
-                                          std::uint32_t* blockSize, std::uint32_t* blockCount) = 0;
-  virtual std::int32_t SimDevGetAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
-  virtual std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
-  virtual std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
-  virtual std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int buffer, std::uint64_t* position) = 0;
-  virtual std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
-  virtual std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
-  virtual std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
-  virtual std::int32_t SimDevGetBoardFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
-  virtual std::int32_t SimDevGetBoardMemSize(plat::HANDLE h, int buffer, std::uint32_t* size) = 0;
-  virtual std::int32_t SimDevRegisterRead(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset,
-                                          std::uint32_t* data) = 0;
-  virtual std::int32_t SimDevRegisterWrite(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset,
-                                           std::uint32_t data) = 0;
-  virtual std::int32_t SimDevReadByteI2C(plat::HANDLE h, bool stop, std::uint8_t* byte) = 0;
-  virtual std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t byte) = 0;
-  virtual std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& frame) = 0;
-  virtual std::int32_t SimDevAsyncOk(plat::HANDLE h) = 0;
-  virtual std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* firstFrame, std::uint32_t* frameCount) = 0;
-  virtual std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) = 0;
-  virtual std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
-                                     std::uint32_t frameCount) = 0;
-  virtual std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address, std::uint32_t frameBytes,
-                                          std::uint32_t frameCount) = 0;
-  // Keeps the whole settings block, then configures the simulated channel.
-  virtual std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int canChannel,
-                                           const BOARD_CAN_CHANNEL_PROP_EX& settings) = 0;
-  virtual std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int canChannel, std::uint8_t cnf1, std::uint8_t cnf2,
-                                                 std::uint8_t cnf3, std::uint8_t flag1, std::uint32_t mode) = 0;
-  virtual std::int32_t SimDevStartPxiCan(plat::HANDLE h, int canChannel) = 0;
-  virtual std::int32_t SimDevStopPxiCan(plat::HANDLE h, int canChannel) = 0;
-  virtual std::int32_t SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) = 0;
-  virtual std::int32_t SimDevCanTxCommitFrames(plat::HANDLE h, int channel, std::uint32_t frames) = 0;
-  virtual std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t* frames) = 0;
-  virtual std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t* address) = 0;
-};
 // The layer's messages go to the developer log. The reset walk reads each
 // board's type word and slot with the readers its caller hands in.
 

@@ -1,12 +1,15 @@
 // The operations of one device-access mode. The public Dev* functions
 // (DevAccess.cpp) open their trace scope, make the checks every mode shares
 // (buffer selector, board index, null outputs) and hand the call to the
-// table of the current mode, which setDeviceAccessMode picks once:
+// table installed for the current mode, which setDeviceAccessMode picks
+// once:
 //   driver      DevAccessDriver.cpp      one request record per operation
-//   simulator   DevAccessSimulator.cpp   the simulator's device entries
 //   no device   DevAccessNoDevice.cpp    fixed answers (Bresk modules)
+//   simulator   installed by the simulator (sim/device_access), which lies
+//               above this layer
 //   any other   DevAccessUnknownMode.cpp 512 without effect, open/close 513
-// Internal to the device access layer; the tables are constant data.
+// A mode whose table is not installed gets DevAccessNotInstalled.cpp's.
+// The tables are constant data.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -97,9 +100,20 @@ struct DevAccessTable {
 };
 
 extern const DevAccessTable kDevAccessDriver;
-extern const DevAccessTable kDevAccessSimulator;
 extern const DevAccessTable kDevAccessNoDevice;
 extern const DevAccessTable kDevAccessUnknownMode;
+// Every operation of a mode whose table is not installed logs
+// "Device access not installed: <mode>" once per mode and throws
+// korva_seams::SeamNotFilled naming the mode's access ("simulator device
+// access"), which the exports answer with 100011 as for an unfilled seam.
+extern const DevAccessTable kDevAccessNotInstalled;
+
+// Installs the table of device-access mode 0, 1 or 2 (null takes it out)
+// and hands back the one it held; the driver and no-device tables are
+// installed at load. Installing for the current mode takes effect at once.
+// Called while the library is wired or set up (tests), not while
+// operations run; std::invalid_argument for another mode.
+const DevAccessTable* installDevAccessTable(std::int32_t mode, const DevAccessTable* table);
 
 // The table of the current device-access mode.
 const DevAccessTable& currentDevAccessTable();

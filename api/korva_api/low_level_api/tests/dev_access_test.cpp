@@ -13,6 +13,8 @@
 #include "DevAccess.h"
 #include "DevAccessTable.h"
 #include "DeviceEnum.h"
+#include "dev_access_cases.h"
+#include "korva_test/captured_dev_log.h"
 #include "lowlevel_fixture.h"
 
 using namespace korva_test;
@@ -20,121 +22,6 @@ using namespace korva_test;
 namespace {
 
 const plat::HANDLE kInvalid = plat::INVALID_HANDLE_VALUE;
-
-// The text of one argument in a recorded call: handles and flags as numbers.
-template <class T>
-std::string argumentText(const T& value) {
-  if constexpr (std::is_pointer_v<T>)
-    return std::to_string(reinterpret_cast<std::uintptr_t>(value));
-  else
-    return std::to_string(+value);
-}
-
-// Simulator entries that answer `answer` and remember the last entry called
-// (`last`) and every call with its arguments (`calls`, "name(1,2);...").
-class RecordingSim : public IfSimDeviceEntries {
- public:
-  std::string last;
-  std::string calls;
-  std::int32_t answer = ApiSuccess;
-  CanTxFrame lastFrame;
-  template <class... Args>
-  std::int32_t note(const char* name, const Args&... args) {
-    last = name;
-    std::string call = name;
-    call += '(';
-    ((call += argumentText(args) + ','), ...);
-    if (call.back() == ',') call.pop_back();
-    calls += (calls.empty() ? "" : ";") + call + ')';
-    return answer;
-  }
-  std::int32_t SimDevDeviceOpen(int n) override { return note("open", n); }
-  std::int32_t SimDevDeviceClose(plat::HANDLE h) override { return note("close", h); }
-  std::int32_t SimDevAcqStart(plat::HANDLE h) override { return note("acqstart", h); }
-  std::int32_t SimDevFinishAcqStop(plat::HANDLE h) override { return note("finish", h); }
-  std::int32_t SimDevDmaOpen(plat::HANDLE h, int b) override { return note("dmaopen", h, b); }
-  std::int32_t SimDevDmaStart(plat::HANDLE h, int b) override { return note("dmastart", h, b); }
-  std::int32_t SimDevDmaClose(plat::HANDLE h, int b) override { return note("dmaclose", h, b); }
-  std::int32_t SimDevDmaBufferInit(plat::HANDLE h, int b, std::uint64_t a, std::uint32_t scan, std::uint32_t block,
-                                   std::uint32_t count) override {
-    return note("bufferinit", h, b, a, scan, block, count);
-  }
-  std::int32_t SimDevDmaBufferGet(plat::HANDLE h, int b, std::uint64_t* a, std::uint32_t*, std::uint32_t*,
-                                  std::uint32_t*) override {
-    *a = 0x1234;
-    return note("bufferget", h, b);
-  }
-  std::int32_t SimDevGetAvailSampleCount(plat::HANDLE h, int b, std::uint32_t*) override { return note("avail", h, b); }
-  std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int b, std::uint32_t*) override { return note("wait", h, b); }
-  std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int b, std::uint32_t n) override {
-    return note("free", h, b, n);
-  }
-  std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int b, std::uint64_t*) override {
-    return note("startpos", h, b);
-  }
-  std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int b, std::uint32_t*) override { return note("freemem", h, b); }
-  std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int b, std::uint32_t*) override {
-    return note("waitfree", h, b);
-  }
-  std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int b, std::uint32_t n) override {
-    return note("commit", h, b, n);
-  }
-  std::int32_t SimDevGetBoardFreeMem(plat::HANDLE h, int b, std::uint32_t*) override { return note("boardfree", h, b); }
-  std::int32_t SimDevGetBoardMemSize(plat::HANDLE h, int b, std::uint32_t*) override { return note("boardsize", h, b); }
-  std::int32_t SimDevRegisterRead(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset, std::uint32_t* d) override {
-    *d = 0x5A5A;
-    return note("regread", h, bar, offset);
-  }
-  std::int32_t SimDevRegisterWrite(plat::HANDLE h, std::uint32_t bar, std::uint32_t offset, std::uint32_t d) override {
-    return note("regwrite", h, bar, offset, d);
-  }
-  std::int32_t SimDevReadByteI2C(plat::HANDLE h, bool stop, std::uint8_t* b) override {
-    *b = 0x42;
-    return note("i2cread", h, stop);
-  }
-  std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t b) override {
-    return note("i2cwrite", h, start, stop, b);
-  }
-  std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& f) override {
-    lastFrame = f;
-    return note("canwrite", h, asyncChannel);
-  }
-  std::int32_t SimDevAsyncOk(plat::HANDLE h) override { return note("asyncok", h); }
-  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first, std::uint32_t* count) override {
-    *first = 3;
-    *count = 9;
-    return note("asyncread", h);
-  }
-  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t n) override { return note("consume", h, n); }
-  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t a, std::uint32_t bytes, std::uint32_t count) override {
-    return note("initdma", h, a, bytes, count);
-  }
-  std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t a, std::uint32_t bytes,
-                                  std::uint32_t count) override {
-    return note("inittx", h, channel, a, bytes, count);
-  }
-  std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int channel, const BOARD_CAN_CHANNEL_PROP_EX&) override {
-    return note("setprop", h, channel);
-  }
-  std::int32_t SimDevConfigureCanChannel(plat::HANDLE h, int channel, std::uint8_t cnf1, std::uint8_t cnf2,
-                                         std::uint8_t cnf3, std::uint8_t flag1, std::uint32_t mode) override {
-    return note("configure", h, channel, cnf1, cnf2, cnf3, flag1, mode);
-  }
-  std::int32_t SimDevStartPxiCan(plat::HANDLE h, int channel) override { return note("canstart", h, channel); }
-  std::int32_t SimDevStopPxiCan(plat::HANDLE h, int channel) override { return note("canstop", h, channel); }
-  std::int32_t SimDevStartDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) override {
-    return note("uartstart", h, asyncChannel);
-  }
-  std::int32_t SimDevCanTxCommitFrames(plat::HANDLE h, int channel, std::uint32_t n) override {
-    return note("txcommit", h, channel, n);
-  }
-  std::int32_t SimDevCanTxGetFramesBuffAvail(plat::HANDLE h, int channel, std::uint32_t*) override {
-    return note("txavail", h, channel);
-  }
-  std::int32_t SimDevCanTxGetWritePtr(plat::HANDLE h, int channel, std::uint64_t*) override {
-    return note("txptr", h, channel);
-  }
-};
 
 }  // namespace
 
@@ -209,7 +96,7 @@ TEST_F(DevAccessTest, UnknownModeAnswersSuccessWithoutEffectExceptOpenAndClose) 
 TEST_F(DevAccessTest, BadBufferSelectorIsRefusedInEveryMode) {
   makeBoards(1);
   plat::HANDLE h = open(0);
-  fillSimDeviceEntries(std::make_shared<RecordingSim>());
+  // The check comes before the mode's table: mode 0 has none installed here.
   for (std::int32_t mode : {0, 1, 2, 7}) {
     setDeviceAccessMode(mode);
     EXPECT_EQ(DevDmaOpen(h, 2), ApiFailed) << mode;
@@ -227,57 +114,39 @@ TEST_F(DevAccessTest, DriverModeWithoutDeviceFailsTheCall) {
   EXPECT_EQ(data, 7u);
 }
 
-TEST_F(DevAccessTest, SimulatorModeGoesThroughTheInstalledEntries) {
+// A mode whose table nobody installed (here the simulator's, which lies
+// above this layer) answers every operation, also those another table
+// answers without the device, with the one answer of a part that is not
+// there, and logs the mode once.
+TEST_F(DevAccessTest, AModeWithoutItsTableIsNotFilledAndLoggedOnce) {
+  korva_test::CapturedDevLog log(LogDeveloperDebug);
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
-  plat::HANDLE h = reinterpret_cast<plat::HANDLE>(1);
-  std::uint32_t data = 0;
-  try {
-    DevRegisterRead(h, 1, 0, &data);
-    FAIL() << "no simulator installed";
-  } catch (const korva_seams::SeamNotFilled& e) {
-    EXPECT_STREQ(e.seamName(), "simDeviceEntries");
-  }
-  // Entries that do not reach the simulator still answer.
-  EXPECT_EQ(DevPrepareAcqStop(h), ApiSuccess);
+  EXPECT_EQ(&currentDevAccessTable(), &kDevAccessNotInstalled);
+  const plat::HANDLE h = reinterpret_cast<plat::HANDLE>(1);
+  std::uint32_t data = 7;
   std::string text = "x";
-  EXPECT_EQ(DevGetDriverVersion(h, text), ApiSuccess);
-  EXPECT_EQ(text, "");
-
-  auto sim = std::make_shared<RecordingSim>();
-  fillSimDeviceEntries(sim);
-  EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), ApiSuccess);
-  EXPECT_EQ(data, 0x5A5Au);
-  EXPECT_EQ(sim->last, "regread");
-  std::uint64_t address = 0;
-  EXPECT_EQ(devDmaBufferGet(h, 0, &address, nullptr, nullptr, nullptr), ApiSuccess);
-  EXPECT_EQ(address, 0x1234u);
-  sim->answer = ApiFailed;
-  address = 0;
-  EXPECT_EQ(devDmaBufferGet(h, 0, &address, nullptr, nullptr, nullptr), ApiFailed);
-  EXPECT_EQ(address, 0u) << "outputs are copied only on 512";
-  sim->answer = ApiSuccess;
-
-  std::uint32_t first = 0, count = 0;
-  EXPECT_EQ(_async_read(h, 0, &first, &count, 5), ApiSuccess);
-  EXPECT_EQ(first, 3u);
-  EXPECT_EQ(count, 5u);
-  EXPECT_EQ(DevOpenPxiCan(h, 0), ApiSuccess);
-  EXPECT_EQ(sim->last, "asyncok");
-
-  CanFrameFields frame;
-  frame.port = 1;
-  frame.id = 0x123;
-  frame.length = 2;
-  frame.data[0] = 0xAB;
-  EXPECT_EQ(DevCanWrite(h, 0, true, frame), ApiSuccess);
-  EXPECT_EQ(sim->lastFrame.word(0), 0x123u << 18);
-  EXPECT_EQ(sim->lastFrame.word(4), (1u << 29) | (2u << 24));
-  EXPECT_EQ(sim->lastFrame.bytes[20], 1);
-
-  BOARD_CAN_CHANNEL_PROP_EX settings;
-  settings.Mode = 2;
-  EXPECT_EQ(DevSetPropPxiCan(h, 0, 1, settings), ApiSuccess);
-  EXPECT_EQ(sim->last, "configure");
+  BOARD_PROP record;
+  const struct Case {
+    const char* operation;
+    std::function<std::int32_t()> call;
+  } cases[] = {
+      {"DevRegisterRead", [&] { return DevRegisterRead(h, 1, 0, &data); }},
+      {"DevPrepareAcqStop", [&] { return DevPrepareAcqStop(h); }},
+      {"DevGetDriverVersion", [&] { return DevGetDriverVersion(h, text); }},
+      {"DevDeviceOpen", [&] { return DevDeviceOpen(0, "", record); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.operation << " answered without a table";
+    } catch (const korva_seams::SeamNotFilled& e) {
+      EXPECT_STREQ(e.seamName(), "simulator device access") << c.operation;
+      EXPECT_EQ(e.code(), 100011) << c.operation;
+    }
+  }
+  EXPECT_EQ(data, 7u);
+  EXPECT_EQ(text, "x");
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Device access not installed: simulator (mode 0)"});
 }
 
 TEST_F(DevAccessTest, I2cStartRulesAndRequests) {
@@ -582,28 +451,6 @@ struct CaseOutputs {
   }
 };
 
-CanFrameMemory frameMemory(std::uint32_t frameWords) { return {0x10000, frameWords, 8}; }
-
-BOARD_CAN_CHANNEL_PROP_EX canSettings(std::uint32_t mode) {
-  BOARD_CAN_CHANNEL_PROP_EX settings;
-  settings.Cnf1 = 10;
-  settings.Cnf2 = 20;
-  settings.Cnf3 = 30;
-  settings.ListenOnly = 1;
-  settings.Flag2 = 5;  // not sent with the first flag
-  settings.Mode = mode;
-  return settings;
-}
-
-CanFrameFields canFrame(std::uint32_t port) {
-  CanFrameFields frame;
-  frame.port = port;
-  frame.id = 0x12;
-  frame.length = 1;
-  frame.data[0] = 0x34;
-  return frame;
-}
-
 }  // namespace
 
 // The two tables that reach no board: no device (mode 2) and a mode value
@@ -611,15 +458,14 @@ CanFrameFields canFrame(std::uint32_t port) {
 // table, on an opened board's handle (and by board index through a record
 // holding it) as on the invalid handle; the outputs hold what the
 // operations set before the mode's answer. Only the poll time reaches the
-// driver, in mode 2; the simulator is never asked.
+// driver, in mode 2; the simulator is never asked (mode 0 has no table
+// here, so asking it would throw).
 TEST_F(DevAccessTest, TablesWithoutABoardAnswerEveryOperation) {
   makeBoards(1);
   const plat::HANDLE h = open(0);
   g_boardProps[0].hDevice = h;
   const std::uint64_t handle = reinterpret_cast<std::uintptr_t>(h);
   const std::uint64_t invalid = reinterpret_cast<std::uintptr_t>(kInvalid);
-  auto sim = std::make_shared<RecordingSim>();
-  fillSimDeviceEntries(sim);
   boards[0]->answerWith(KORVA_ASYNC_SET_POLL_TIME_MS, ApiOverwrite);
   CaseOutputs out;
   auto& [word, wide, byte, text, record] = out;
@@ -843,7 +689,6 @@ TEST_F(DevAccessTest, TablesWithoutABoardAnswerEveryOperation) {
       EXPECT_EQ(c.call(), expected.result) << c.operation;
       EXPECT_EQ(out.read(c.output), expected.output) << c.operation;
     }
-    EXPECT_EQ(sim->calls, "");
     const auto requests = boards[0]->requests();
     ASSERT_EQ(requests.size(), mode == DEVICE_ACCESS_NO_DEVICE ? 1u : 0u);
     if (!requests.empty()) {
@@ -865,103 +710,6 @@ TEST_F(DevAccessTest, ResetWalkWithoutABoard) {
     g_boardCount = 2;
     EXPECT_EQ(DevPciBoardReset([](int) { return 0; }, leaveSlotUnread), c.result) << c.mode;
     EXPECT_EQ(g_boardCount, c.boards) << c.mode;
-  }
-}
-
-// In simulator mode each operation calls its simulator entry with the
-// operation's arguments (the operations by board index with the handle in
-// the board's record) and answers what the entry answered; the operations
-// the simulator has no entry for answer 512 and call none.
-TEST_F(DevAccessTest, SimulatorTableCallsTheEntriesWithTheArguments) {
-  setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
-  auto sim = std::make_shared<RecordingSim>();
-  fillSimDeviceEntries(sim);
-  const plat::HANDLE h = reinterpret_cast<plat::HANDLE>(3);
-  g_boardProps[4].hDevice = reinterpret_cast<plat::HANDLE>(5);  // a simulated board holds its index + 1
-  std::uint32_t word = 0, count = 0;
-  std::uint64_t wide = 0;
-  std::uint8_t byte = 0;
-  std::string text;
-  BOARD_PROP record;
-
-  const struct Case {
-    const char* operation;
-    std::function<std::int32_t()> call;
-    const char* calls;                 // the entries called, with their arguments
-    std::int32_t result = ApiSuccess;  // when no entry is called
-  } cases[] = {
-      {"DevDeviceOpen", [&] { return DevDeviceOpen(6, "", record); }, "open(6)"},
-      {"DevDeviceClose", [&] { return DevDeviceClose(h); }, "close(3)"},
-      {"DevAcqStart", [&] { return DevAcqStart(h); }, "acqstart(3)"},
-      {"DevPrepareAcqStop", [&] { return DevPrepareAcqStop(h); }, ""},
-      {"DevFinishAcqStop", [&] { return DevFinishAcqStop(h); }, "finish(3)"},
-      {"DevDmaOpen", [&] { return DevDmaOpen(h, 1); }, "dmaopen(3,1)"},
-      {"DevDmaStart", [&] { return DevDmaStart(h, 1); }, "dmastart(3,1)"},
-      {"DevDmaClose", [&] { return DevDmaClose(h, 0); }, "dmaclose(3,0)"},
-      {"DevClearBufferError", [&] { return DevClearBufferError(h, 1); }, ""},
-      {"devDmaBufferInit", [&] { return devDmaBufferInit(h, 1, 0x4000, 16, 32, 8); }, "bufferinit(3,1,16384,16,32,8)"},
-      {"devDmaBufferGet", [&] { return devDmaBufferGet(h, 1, &wide, &word, nullptr, nullptr); }, "bufferget(3,1)"},
-      {"devDmaBufferSize", [&] { return devDmaBufferSize(h, 1, &word); }, ""},
-      {"DevGetAvailSampleCount", [&] { return DevGetAvailSampleCount(4, 1, &word); }, "avail(5,1)"},
-      {"DevWaitAvailSampleCount", [&] { return DevWaitAvailSampleCount(4, 0, &word); }, "wait(5,0)"},
-      {"DevSetFreeSampleCount", [&] { return DevSetFreeSampleCount(h, 1, 77); }, "free(3,1,77)"},
-      {"DevGetCurrentStartPos", [&] { return DevGetCurrentStartPos(h, 0, &wide); }, "startpos(3,0)"},
-      {"DevGetBufferFreeMem", [&] { return DevGetBufferFreeMem(4, 1, &word); }, "freemem(5,1)"},
-      {"DevWaitBufferFreeMem", [&] { return DevWaitBufferFreeMem(4, 1, &word); }, "waitfree(5,1)"},
-      {"DevGetBufferCommitSamples", [&] { return DevGetBufferCommitSamples(4, 0, 12); }, "commit(5,0,12)"},
-      {"DevGetBoardFreeMem", [&] { return DevGetBoardFreeMem(4, 1, &word); }, "boardfree(5,1)"},
-      {"DevGetBoardMemSize", [&] { return DevGetBoardMemSize(4, 0, &word); }, "boardsize(5,0)"},
-      {"DevRegisterRead", [&] { return DevRegisterRead(h, 1, 0x40, &word); }, "regread(3,1,64)"},
-      {"DevRegisterWrite", [&] { return DevRegisterWrite(h, 1, 0x44, 0xABCDu); }, "regwrite(3,1,68,43981)"},
-      {"DevRegisterWrite (byte)", [&] { return DevRegisterWrite(h, 0, 0x48, std::uint8_t{0xAB}); },
-       "regwrite(3,0,72,171)"},
-      {"DevReadByteI2C", [&] { return DevReadByteI2C(h, &byte, false, true); }, "i2cread(3,1)"},
-      {"DevReadByteI2C with START", [&] { return DevReadByteI2C(h, &byte, true, false); }, "", ApiInvalidValue},
-      {"DevWriteByteI2C", [&] { return DevWriteByteI2C(h, 0x5C, true, false); }, "i2cwrite(3,1,0,92)"},
-      {"DevWriteByteI2C with START and STOP", [&] { return DevWriteByteI2C(h, 0x5C, true, true); }, "",
-       ApiInvalidValue},
-      {"DevGetDriverVersion", [&] { return DevGetDriverVersion(h, text); }, ""},
-      {"DevSetRamPartition", [&] { return DevSetRamPartition(h, 0, 0, 1); }, ""},
-      {"devInitDma", [&] { return devInitDma(h, 1, frameMemory(4)); }, "initdma(3,65536,16,8)"},
-      {"devInitDma, frame too large", [&] { return devInitDma(h, 1, frameMemory(0x40000000)); }, "", ApiInvalidValue},
-      {"DevSetPXICanNumberOfChannels", [&] { return DevSetPXICanNumberOfChannels(h, 1, 4); }, ""},
-      {"DevSetPXIUARTBackend", [&] { return DevSetPXIUARTBackend(h, 1); }, ""},
-      {"DevOpenPxiCan", [&] { return DevOpenPxiCan(h, 1); }, "asyncok(3)"},
-      {"DevClosePxiCan", [&] { return DevClosePxiCan(h, 1); }, "asyncok(3)"},
-      {"DevSetPropPxiCan", [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(2)); },
-       "setprop(3,2);configure(3,2,10,20,30,1,2)"},
-      {"DevSetPropPxiCan, mode 3", [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(3)); }, "", ApiCANBadCounter},
-      {"DevStartPxiCan", [&] { return DevStartPxiCan(h, 1, 2); }, "canstart(3,2)"},
-      {"DevStopPxiCan", [&] { return DevStopPxiCan(h, 1, 2); }, "canstop(3,2)"},
-      {"DevCanWrite", [&] { return DevCanWrite(h, 1, false, canFrame(1)); }, "canwrite(3,1)"},
-      {"DevCanWrite, port 4", [&] { return DevCanWrite(h, 1, false, canFrame(4)); }, "", ApiInvalidValue},
-      {"DevOpenDmaUart", [&] { return DevOpenDmaUart(h, 1); }, "asyncok(3)"},
-      {"DevStartDmaUart", [&] { return DevStartDmaUart(h, 1); }, "uartstart(3,1)"},
-      {"DevStopDmaUart", [&] { return DevStopDmaUart(h, 1); }, "asyncok(3)"},
-      {"DevCloseDmaUart", [&] { return DevCloseDmaUart(h); }, ""},
-      {"DevSetAsyncPollTime", [&] { return DevSetAsyncPollTime(h, 1, 10); }, ""},
-      {"_async_read", [&] { return _async_read(h, 1, &word, &count, 0); }, "asyncread(3)"},
-      {"_async_set_free_sample_count", [&] { return _async_set_free_sample_count(h, 1, 9); }, "consume(3,9)"},
-      {"devInitTxBuffer", [&] { return devInitTxBuffer(h, 2, frameMemory(4)); }, "inittx(3,2,65536,16,8)"},
-      {"devInitTxBuffer, frame too large", [&] { return devInitTxBuffer(h, 2, frameMemory(0x40000000)); }, "",
-       ApiInvalidValue},
-      {"DevCanTxStart", [&] { return DevCanTxStart(h, 2); }, ""},
-      {"DevCanTxStop", [&] { return DevCanTxStop(h, 2); }, ""},
-      {"DevCanTxCommitFrames", [&] { return DevCanTxCommitFrames(h, 2, 6); }, "txcommit(3,2,6)"},
-      {"DevCanTxGetFramesBuffAvail", [&] { return DevCanTxGetFramesBuffAvail(h, 2, &word); }, "txavail(3,2)"},
-      {"DevCanTxGetWritePtr", [&] { return DevCanTxGetWritePtr(h, 2, &wide); }, "txptr(3,2)"},
-  };
-  for (std::int32_t answer : {ApiSuccess, ApiOverwrite}) {
-    sim->answer = answer;
-    for (const Case& c : cases) {
-      sim->calls.clear();
-      const std::int32_t result = c.call();
-      // A failing entry ends an operation that calls two.
-      if (answer == ApiSuccess) {
-        EXPECT_EQ(sim->calls, c.calls) << c.operation;
-      }
-      EXPECT_EQ(result, *c.calls ? answer : c.result) << c.operation << " answering " << answer;
-    }
   }
 }
 
@@ -1122,20 +870,21 @@ TEST_F(DevAccessTest, DriverTableSendsOneRequestPerOperation) {
   }
 }
 
-// Setting the mode chooses its table once; a value the layer does not know
-// chooses the table of unknown modes, and the mode reads back as set.
+// Setting the mode chooses its installed table once; a value the layer does
+// not know chooses the table of unknown modes, and the mode reads back as
+// set.
 TEST_F(DevAccessTest, SettingTheModeChoosesItsTable) {
   makeBoards(1);
   const plat::HANDLE h = open(0);
-  auto sim = std::make_shared<RecordingSim>();
-  sim->answer = ApiOverwrite;
-  fillSimDeviceEntries(sim);
+  DevAccessTable simulatorStandIn = kDevAccessUnknownMode;
+  simulatorStandIn.registerRead = answerWith<ApiOverwrite>;
+  installDevAccessTable(DEVICE_ACCESS_SIMULATOR, &simulatorStandIn);
   const struct {
     std::int32_t mode;
     const DevAccessTable* table;
     std::int32_t registerRead;  // a register read on the opened board's handle
   } cases[] = {
-      {DEVICE_ACCESS_SIMULATOR, &kDevAccessSimulator, ApiOverwrite},
+      {DEVICE_ACCESS_SIMULATOR, &simulatorStandIn, ApiOverwrite},
       {DEVICE_ACCESS_NO_DEVICE, &kDevAccessNoDevice, ApiIoctlError},
       {7, &kDevAccessUnknownMode, ApiSuccess},
       {-1, &kDevAccessUnknownMode, ApiSuccess},
@@ -1151,4 +900,23 @@ TEST_F(DevAccessTest, SettingTheModeChoosesItsTable) {
     EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), c.registerRead) << c.mode;
   }
   EXPECT_EQ(boards[0]->requests().size(), 2u) << "the driver mode's two reads";
+  installDevAccessTable(DEVICE_ACCESS_SIMULATOR, nullptr);
+}
+
+// A table installed for the current mode takes over at once and hands back
+// the one it replaces; taking it out leaves the mode without a table. Only
+// the modes 0, 1 and 2 have tables to install.
+TEST_F(DevAccessTest, InstallingATableForTheCurrentModeTakesOverAtOnce) {
+  DevAccessTable standIn = kDevAccessUnknownMode;
+  standIn.acqStart = answerWith<ApiOverwrite>;
+  const plat::HANDLE h = reinterpret_cast<plat::HANDLE>(1);
+  EXPECT_EQ(installDevAccessTable(DEVICE_ACCESS_DRIVER, &standIn), &kDevAccessDriver);
+  EXPECT_EQ(DevAcqStart(h), ApiOverwrite);
+  EXPECT_EQ(installDevAccessTable(DEVICE_ACCESS_DRIVER, nullptr), &standIn);
+  EXPECT_EQ(&currentDevAccessTable(), &kDevAccessNotInstalled);
+  EXPECT_THROW(DevAcqStart(h), korva_seams::SeamNotFilled);
+  EXPECT_EQ(installDevAccessTable(DEVICE_ACCESS_DRIVER, &kDevAccessDriver), nullptr);
+  EXPECT_EQ(&currentDevAccessTable(), &kDevAccessDriver);
+  EXPECT_THROW(installDevAccessTable(7, &standIn), std::invalid_argument);
+  EXPECT_THROW(installDevAccessTable(-1, &standIn), std::invalid_argument);
 }

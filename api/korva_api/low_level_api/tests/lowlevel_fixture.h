@@ -59,9 +59,4 @@ class LowLevelFixture : public PlatRootFixture {
   std::vector<plat::HANDLE> opened;
 };
 
-// Fills the simulator entries' seam with `entries`, kept alive by the seam.
-inline void fillSimDeviceEntries(std::shared_ptr<IfSimDeviceEntries> entries) {
-  korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
-}
-
 }  // namespace korva_test

@@ -29,7 +29,6 @@ struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
 
 // The board access layer and the simulator's hooks into it.
-class IfSimDeviceEntries;
 class IfBoardCanProxy;
 class IfKADData;
 struct BOARD_AI_CHANNEL_PROP;
@@ -55,9 +54,6 @@ namespace korva_dispatch {
 class IfBoardAccess;
 class IfBoardRebuild;
 }  // namespace korva_dispatch
-namespace sim {
-struct SimBoardScanLayout;
-}
 
 namespace korva_seams::shape {
 
@@ -166,8 +162,6 @@ using SelfTestAIExecutors = int(std::shared_ptr<IfSelfTestAI>& executors);
 
 // The board access layer and the simulator's hooks into it. Results are
 // handed out through the last parameter; 0, or the result code.
-// The simulator's entries behind device-access mode 0.
-using SimDeviceEntries = IfSimDeviceEntries&();
 // The numeric dispatch's view of the boards and its board rebuild steps.
 using DispatchBoardAccess = std::shared_ptr<korva_dispatch::IfBoardAccess>();
 using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();
@@ -201,7 +195,6 @@ using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
                               std::shared_ptr<IfE2PromAccess>& access);
 using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
-using SimScanLayout = int(int board, int buffer, sim::SimBoardScanLayout& layout);
 // The string router, the enclosure commands, the version texts and the
 // property readers.
 // A document made for one enclosure (null when there is none): 0, or the

@@ -15,6 +15,7 @@
 #include "BoardProp.h"
 #include "BridgeAccess.h"
 #include "DataFolders.h"
+#include "EnclosurePropertyXML.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
@@ -221,10 +222,12 @@ int GetEnclosurePropertySync_Str(int nEnclosureNo, int nItemNo, std::string& sva
 int GetEnclosureXMLKey_Str(int nEnclosureNo, int nItemNo, std::string& sval) {
   ENCLOSURE_GETTER_TRACE("GetEnclosureXMLKey_Str");
   if (!entryOf(nEnclosureNo)) return ERR_BOARD_NOT_FOUND;
-  std::shared_ptr<pugi::xml_document> doc;
-  if (const int code = korva_seams::enclosureListingEntry(nEnclosureNo, doc); code != ERR_NONE) return code;
-  if (!doc || !doc->document_element()) return ERR_INTERNAL_ERROR;
-  sval = documentText(*doc);
+  // The KEY as a document of its own.
+  const pugi::xml_node key = Key2NodeEnclosure(nEnclosureNo);
+  if (!key) return ERR_INTERNAL_ERROR;
+  pugi::xml_document doc;
+  doc.append_copy(key);
+  sval = documentText(doc);
   return ERR_NONE;
 }
 
@@ -365,7 +368,7 @@ int SetEnclosureRegenXML_Str(int nEnclosureNo, int, const char*) {
   KorvaEnclosure* e = entryOf(nEnclosureNo);
   if (!e) return ERR_BOARD_NOT_FOUND;
   // Without the generator the entry keeps its identification.
-  if (!korva_seams::generateEnclosurePropertyXML.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
+  if (!getEnclosureMgr().canRenewEnclosureDocuments()) return ERR_FUNCTION_NOT_IMPLEMENTED;
   e->SerialNumber = 0;
   e->UserData.clear();
   return getEnclosureMgr().renewEnclosureDocument(static_cast<std::size_t>(nEnclosureNo));

@@ -1,9 +1,8 @@
 // The enclosure string commands: the rows of the enclosure target kinds
 // (15: identification and description items, 16: option values by name)
-// and their handlers. The enclosure listing's entry ("key") and the
-// regenerated description ("RegenXML") come from the document services
-// (seams `enclosureListingEntry` and `generateEnclosurePropertyXML`); the
-// identification of a controller enclosure is stored into the base EEPROM
+// and their handlers. The enclosure listing's entry ("key") comes from the
+// enclosure property documents, the regenerated description ("RegenXML")
+// from the enclosure manager's renewal; the identification of a controller enclosure is stored into the base EEPROM
 // of its controller board, found among the board objects and written by
 // the EEPROM maintenance (seam `BaseEEProm2EEProm`).
 #pragma once

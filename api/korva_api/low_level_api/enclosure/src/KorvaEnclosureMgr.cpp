@@ -261,6 +261,10 @@ int KorvaEnclosureMgr::renewEnclosureDocument(std::size_t index) {
   return applyEnclosureInfoXML(index, document) < 0 ? ERR_INTERNAL_ERROR : 0;
 }
 
+bool KorvaEnclosureMgr::canRenewEnclosureDocuments() const {
+  return korva_seams::generateEnclosurePropertyXML.filled();
+}
+
 int KorvaEnclosureMgr::applyEnclosureInfoXML(std::size_t index, std::shared_ptr<pugi::xml_document> document) {
   if (!document) return -1;
   if (index != kDemoEnclosure && index >= enclosureCount) return -1;

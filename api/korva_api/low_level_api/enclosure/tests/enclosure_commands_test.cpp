@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "DataFolders.h"
+#include "DocumentCache.h"
 #include "EnclosureCommands.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
@@ -239,32 +241,47 @@ TEST_F(EnclosureCommandsTest, DescriptionDocumentTextAndSync) {
   EXPECT_EQ(SetEnclosurePropertiesXML_Str(0, 0, ""), ERR_PARAM_INVALID);
 }
 
-// The listing entry and the regenerated description come from the document
-// services; without them nothing changes.
-TEST_F(EnclosureCommandsTest, ListingEntryAndRegenerationUseTheDocumentServices) {
-  entry().SerialNumber = 0x1F;
+// The listing entry is the enclosure's KEY of the enclosure listing: none
+// without a listing, the KEY of the enclosure's name in a loaded one.
+TEST_F(EnclosureCommandsTest, ListingEntryIsTheEnclosuresKeyOfTheListing) {
+  const std::filesystem::path library = root() / "library";
+  std::filesystem::create_directories(library);
+  DocumentCache::CreateInstance(library.string());
   int result = 0;
   get(GetEnclosureXMLKey_Str, 0, &result);
-  EXPECT_EQ(result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(result, ERR_INTERNAL_ERROR);  // no listing
+  DocumentCache::ReleaseInstance();
+
+  std::ofstream(library / "EnclosureListing.xml")
+      << "<EnclosureListing><Key2Name><KEY EncName=\"01FFFFF0\"><Name>Default</Name></KEY>"
+         "<KEY EncName=\"01040810\"><Name>Rack</Name></KEY></Key2Name></EnclosureListing>";
+  DocumentCache::CreateInstance(library.string());
+  EXPECT_EQ(get(GetEnclosureXMLKey_Str, 0, &result),
+            "<?xml version=\"1.0\"?><KEY EncName=\"01040810\"><Name>Rack</Name></KEY>");
+  EXPECT_EQ(result, 0);
+  entry().EncName = 0x0BADu;  // not in the listing: the default KEY
+  EXPECT_EQ(get(GetEnclosureXMLKey_Str, 0, &result),
+            "<?xml version=\"1.0\"?><KEY EncName=\"01FFFFF0\"><Name>Default</Name></KEY>");
+  EXPECT_EQ(result, 0);
+  DocumentCache::ReleaseInstance();
+}
+
+// The regenerated description comes from the enclosure manager's document
+// generator; without it nothing changes.
+TEST_F(EnclosureCommandsTest, RegenerationUsesTheDocumentGenerator) {
+  entry().SerialNumber = 0x1F;
   EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(entry().SerialNumber, 0x1Fu);
 
   std::shared_ptr<pugi::xml_document> made;
-  const auto make = [&made](int, std::shared_ptr<pugi::xml_document>& document) {
+  korva_seams::generateEnclosurePropertyXML.refill([&made](int, std::shared_ptr<pugi::xml_document>& document) {
     document = made;
     return 0;
-  };
-  korva_seams::enclosureListingEntry.refill(make);
-  korva_seams::generateEnclosurePropertyXML.refill(make);
-  get(GetEnclosureXMLKey_Str, 0, &result);
-  EXPECT_EQ(result, ERR_INTERNAL_ERROR);  // no entry
-  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);
+  });
+  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);  // no document
 
   made = std::make_shared<pugi::xml_document>();
   made->load_string("<Enclosure><EnclosureInfo><Sync>irig</Sync></EnclosureInfo></Enclosure>");
-  EXPECT_EQ(get(GetEnclosureXMLKey_Str, 0, &result),
-            "<?xml version=\"1.0\"?><Enclosure><EnclosureInfo><Sync>irig</Sync></EnclosureInfo></Enclosure>");
-  EXPECT_EQ(result, 0);
   EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), 0);
   EXPECT_EQ(entry().SerialNumber, 0u);
   EXPECT_EQ(entry().propertyDocument, made);

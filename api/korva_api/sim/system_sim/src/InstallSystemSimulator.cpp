@@ -27,8 +27,8 @@ void createSystemSimulator() {
 
 void releaseSystemSimulator() { uni::Singleton<KorvaSystemSim>::releaseInstance(); }
 
-IfSimDeviceEntries& simulatorDeviceEntries() {
-  static SimDevEntries entries;
+std::shared_ptr<IfSimDeviceEntries> simulatorDeviceEntries() {
+  static const std::shared_ptr<IfSimDeviceEntries> entries = std::make_shared<SimDevEntries>();
   return entries;
 }
 

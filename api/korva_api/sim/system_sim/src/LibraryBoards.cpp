@@ -9,6 +9,7 @@
 #include "FeatureBitHandler.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
+#include "ScanDescriptors.h"
 #include "korva_core/Seams.h"
 #include "system_sim/LibraryBoardSimulation.h"
 #include "system_sim/SimulatorSingleton.h"
@@ -132,9 +133,10 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
     }
   }
   std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
-    // No layout (no generator) without the scan layout code.
+    // No layout (no generator) for a ring the board's scan layouts do not
+    // describe.
     SimBoardScanLayout layout;
-    if (korva_seams::simScanLayout(board_, buffer, layout) != 0) return std::nullopt;
+    if (scanLayoutForSimulator(board_, buffer, layout) != 0) return std::nullopt;
     return layout;
   }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "BoardDocuments.h"
+#include "sim_device_access/SimulatorDeviceAccess.h"
 
 namespace mcu_test {
 
@@ -26,7 +27,7 @@ void McuBoardFixture::SetUp() {
   createBoardMgr();
   getBoardMgr().createBoards();
   sim::createSystemSimulator();
-  korva_seams::simDeviceEntries.refill([]() -> IfSimDeviceEntries& { return sim::simulatorDeviceEntries(); });
+  sim::installSimulatorDeviceAccess(sim::simulatorDeviceEntries());
   korva_seams::makeSimMcu.refill([this](std::int32_t, std::shared_ptr<sim::IfSimMcu>& model) {
     model = peer;
     return 0;
@@ -48,6 +49,7 @@ void McuBoardFixture::TearDown() {
   releaseBoardMgr();
   g_simulatedMode = false;
   setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+  sim::installSimulatorDeviceAccess(nullptr);
   korva_seams::clearAllSeams();
   resetBackendFactories();
   g_boardCount = 0;

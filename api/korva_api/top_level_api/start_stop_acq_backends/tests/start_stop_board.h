@@ -81,7 +81,7 @@ class StartStopBoard : public update_test::UpdateBoardTest {
     auto entries = std::make_shared<ScriptedAcqRegisters>();
     acq = entries.get();
     registers = entries.get();
-    korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
+    sim::installSimulatorDeviceAccess(entries);
     korva::registerStartStopAcqBackends();
     backendFactories().updateTiming.registerType("TimingOn",
                                                  [](int) { return std::make_shared<TimingModeDouble>(true); });

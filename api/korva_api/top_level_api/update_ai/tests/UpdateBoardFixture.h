@@ -75,12 +75,13 @@ class UpdateBoardTest : public ::testing::Test {
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     auto entries = std::make_shared<RegisterEntries>();
     registers = entries.get();
-    korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
+    sim::installSimulatorDeviceAccess(entries);
     korva::setWaitClock(&clock);
   }
   void TearDown() override {
     korva::setWaitClock(nullptr);
     korva_seams::clearAllSeams();
+    sim::installSimulatorDeviceAccess(nullptr);
     resetBackendFactories();
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
     record() = BOARD_PROP{};

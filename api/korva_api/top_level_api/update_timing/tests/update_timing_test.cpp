@@ -135,7 +135,7 @@ class RunningClockEntries : public update_test::RegisterEntries {
 
 TEST_F(TimingBoardTest, ABoardTimeThatNeverSettlesOrCannotBeReadIsAnError) {
   auto entries = std::make_shared<RunningClockEntries>();
-  korva_seams::simDeviceEntries.refill([entries]() -> IfSimDeviceEntries& { return *entries; });
+  sim::installSimulatorDeviceAccess(entries);
   BOARD_ACQUISITION_PROP time;
   EXPECT_EQ(readBoardTime(0, time), ERR_INTERNAL_ERROR);
   EXPECT_EQ(entries->timeReads, 6);  // the first reading and one per round

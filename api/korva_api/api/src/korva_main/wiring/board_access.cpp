@@ -1,6 +1,6 @@
-// The board access layer and the numeric dispatch below the board objects
-// reach the simulator, the board objects and the board records through
-// these.
+// The numeric dispatch below the board objects reaches the board objects and
+// the board records through these; the board access layer's numeric
+// handlers.
 #include <cstdint>
 #include <optional>
 
@@ -11,13 +11,11 @@
 #include "KorvaBoardMgr.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
-#include "system_sim/InstallSystemSimulator.h"
 
 namespace korva_driver::wiring {
 
 void wireBoardAccess() {
   namespace s = korva_seams;
-  s::simDeviceEntries.fill(&sim::simulatorDeviceEntries);
   s::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
   s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
   // The board layer's numeric handlers.

@@ -11,7 +11,6 @@
 #include "ApiErrorCodes.h"
 #include "BackendOf.h"
 #include "PllAccess.h"
-#include "ScanDescriptors.h"
 #include "SignalRouting.h"
 #include "UpdateTiming.h"
 #include "WiringUnits.h"
@@ -41,10 +40,9 @@ void wireTimingUpdaters() {
 // The clock-path back ends of the update engine's clock path.
 void wireClockPaths() { acq_clk::registerAcqClkBackends(); }
 
-// The scan layouts of the simulator, which lies below them, and the clock
-// synthesiser slot of the board back ends.
+// The clock synthesiser slot of the board back ends and the acquisition
+// paths.
 void wireClockingAndScanLayout() {
-  korva_seams::simScanLayout.fill(&scanLayoutForSimulator);
   pll::registerPllBackends();
   acq_clk::registerLegacyAcqClkBackends();
   acq_path::registerAcqPathBackends();

@@ -1,5 +1,5 @@
 // The XML documents and board description: the document cache's listings
-// for the parts below it, the enclosure property documents and the board
+// with their paths for the parts below it, the enclosure property documents and the board
 // and enclosure listings' share of the start.
 #include <memory>
 #include <stdexcept>
@@ -13,34 +13,11 @@
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 #include "korva_main/KorvaMain.h"
-#include "uni/singleton.h"
 
 namespace korva_driver::wiring {
-namespace {
-
-// A listing of the document cache for the parts below it; none (and no
-// path) while no cache instance exists.
-int cachedListingDocument(std::shared_ptr<pugi::xml_document> (DocumentCache::*listing)(std::string*),
-                          std::shared_ptr<const pugi::xml_document>& document, std::string* path) {
-  document.reset();
-  if (path) path->clear();
-  std::shared_ptr<DocumentCache> cache;
-  try {
-    cache = uni::Singleton<DocumentCache>::getShared();
-  } catch (const std::runtime_error&) {
-    return 0;
-  }
-  document = ((*cache).*listing)(path);
-  return 0;
-}
-
-}  // namespace
 
 void wireDocumentCache() {
   namespace s = korva_seams;
-  s::boardListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
-    return cachedListingDocument(&DocumentCache::sharedBoardListing, document, nullptr);
-  });
   s::boardListingAndPath.fill([](std::shared_ptr<const pugi::xml_document>& document, std::string& path) {
     return cachedListingDocument(&DocumentCache::sharedBoardListing, document, &path);
   });
@@ -62,15 +39,6 @@ void wireEnclosureDocuments() {
   s::generateEnclosurePropertyXML.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
     document = GenerateEnclosurePropertyXML(enclosure);
     return document ? ERR_NONE : ERR_INTERNAL_ERROR;
-  });
-  // The enclosure's listing KEY as a document of its own.
-  s::enclosureListingEntry.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
-    document.reset();
-    const pugi::xml_node key = Key2NodeEnclosure(enclosure);
-    if (!key) return ERR_INTERNAL_ERROR;
-    document = std::make_shared<pugi::xml_document>();
-    document->append_copy(key);
-    return ERR_NONE;
   });
   s::loadEnclosureListings.fill([] {
     KorvaMain::getInstance().setEnclosureListingDigests(ProcessEnclosureListing_Key2Name(),

@@ -1,7 +1,9 @@
-// The simulator core's seams: the system simulator's queries, its 1-Wire
-// devices and the description of a simulated board.
+// The simulator core: its device access behind device-access mode 0, and
+// its seams: the system simulator's queries, its 1-Wire devices and the
+// description of a simulated board.
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
+#include "sim_device_access/SimulatorDeviceAccess.h"
 #include "system_sim/InstallSystemSimulator.h"
 #include "system_sim/SystemSimQueries.h"
 
@@ -9,6 +11,7 @@ namespace korva_driver::wiring {
 
 void wireSimulator() {
   namespace s = korva_seams;
+  sim::installSimulatorDeviceAccess(sim::simulatorDeviceEntries());
   s::systemSimQuery.fill(&sim::querySystemSim);
   s::systemSim1WireDevice.fill(&sim::setSystemSim1WireDevice);
   s::systemSimDescribeBoard.fill(&sim::describeBoard);

@@ -2,10 +2,10 @@
 // creation and release with the driver, the simulator entries of
 // device-access mode 0, the hand-over of the simulated boards, and the
 // "api/KorvaSystemSim" commands. What it reads of a board that the record
-// and the board objects do not offer yet comes through seams (simScanLayout
-// and the others of SeamList.def).
+// and the board objects do not offer yet comes through seams (SeamList.def).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pugi {
@@ -19,9 +19,9 @@ namespace sim {
 // manager) and releases it (before the board manager).
 void createSystemSimulator();
 void releaseSystemSimulator();
-// The simulator's entries behind device-access mode 0; they live as long as
-// the process.
-IfSimDeviceEntries& simulatorDeviceEntries();
+// The simulator's entries behind device-access mode 0 (the wiring installs
+// the simulator's device access over them); one set for the process.
+std::shared_ptr<IfSimDeviceEntries> simulatorDeviceEntries();
 // Switches the device access to the simulator, rebinds the board objects
 // and builds `count` simulated boards; returns the count.
 int installSimulatedBoards(int count);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "DevAccess.h"
+#include "sim_device_access/SimulatorDeviceAccess.h"
 
 namespace sim {
 

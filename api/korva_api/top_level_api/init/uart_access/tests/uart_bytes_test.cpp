@@ -80,11 +80,13 @@ class UartBytesTest : public ::testing::Test {
   void SetUp() override {
     korva_seams::clearAllSeams();
     uart.install();
-    korva_seams::simDeviceEntries.refill([this]() -> IfSimDeviceEntries& { return regs; });
+    // The registers outlive the installation, which TearDown takes out.
+    sim::installSimulatorDeviceAccess(std::shared_ptr<IfSimDeviceEntries>(std::shared_ptr<void>(), &regs));
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
   }
   void TearDown() override {
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+    sim::installSimulatorDeviceAccess(nullptr);
     g_simulatedMode = false;
     korva_seams::clearAllSeams();
   }

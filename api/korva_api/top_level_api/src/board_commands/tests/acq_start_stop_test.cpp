@@ -219,7 +219,7 @@ TEST_F(AcqStartStopTest, AFailedDeviceStartStopsTheBoardAgain) {
     SCOPED_TRACE(c.name);
     makeScanRings(0, c.scanSize);
     auto device = std::make_shared<RefusingDeviceStart>();
-    korva_test::fillSimDeviceEntries(device);
+    sim::installSimulatorDeviceAccess(device);
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     g_simulatedMode = c.simulated;
     calls.clear();

@@ -3,7 +3,7 @@
 // overrides the entries it watches.
 #pragma once
 #include "ApiReturnCode.h"
-#include "DevAccess.h"
+#include "sim_device_access/SimulatorDeviceAccess.h"
 
 namespace board_commands_test {
 

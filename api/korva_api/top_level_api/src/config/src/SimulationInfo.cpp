@@ -10,11 +10,11 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "DocumentCache.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "NumberText.h"
 #include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
 #include "xpugi/text.h"
 #include "xpugi/xpath.h"
 
@@ -179,7 +179,7 @@ std::vector<pugi::xml_node> controllerEntries(pugi::xml_document& holder, int fi
   const EnclosureRecord& first = simulationDescription().enclosures[0];
   if ((first.family != 2 && first.family != 5) || first.controllerCount < 1) return entries;
   std::shared_ptr<const pugi::xml_document> listing;
-  if (int rc = korva_seams::boardListing(listing); rc != 0 || !listing) {
+  if (int rc = cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr); rc != 0 || !listing) {
     KORVA_LOG(LogOnWarning, "No board listing ({}): the {} controller boards of enclosure 0 are not simulated",
               getErrorConstantText(rc), first.controllerCount);
     return entries;

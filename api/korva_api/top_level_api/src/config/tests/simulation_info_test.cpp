@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "BoardSimulationInfo.h"
+#include "DocumentCache.h"
 #include "EnclosureSetup.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
@@ -15,7 +18,23 @@
 
 namespace {
 
-using SimulatedBoardsTest = ConfigFixture;
+// The configuration fixture; the board listing, where a test gives one,
+// read by a document cache from a fresh library folder.
+class SimulatedBoardsTest : public ConfigFixture {
+ protected:
+  void TearDown() override {
+    DocumentCache::ReleaseInstance();
+    DocumentCache::forgetProcessBoardListing();
+    ConfigFixture::TearDown();
+  }
+  void useBoardListing(const std::string& text) {
+    const std::filesystem::path library = root() / "library";
+    std::filesystem::create_directories(library);
+    std::ofstream(library / "BoardListing.xml") << text;
+    DocumentCache::forgetProcessBoardListing();
+    DocumentCache::CreateInstance(library.string());
+  }
+};
 
 std::string board(const std::string& name, const std::string& inner) {
   return "<" + name + ">" + inner + "</" + name + ">";
@@ -210,16 +229,11 @@ TEST_F(SimulatedBoardsTest, EnclosureEntries) {
 }
 
 TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
-  auto listing = std::make_shared<pugi::xml_document>();
-  listing->load_string(
+  useBoardListing(
       "<BoardListing><Key2Name>"
       "<KEY BaseModel='8200000C' FeatureSet='1' Name='CC low'/><KEY BaseModel='8200000C' FeatureSet='4' Name='CC'/>"
       "<KEY BaseModel='8200000C' FeatureSet='' Name='CC none'/><KEY BaseModel='8200000B' Name='SEG'/>"
       "</Key2Name></BoardListing>");
-  korva_seams::boardListing.refill([listing](std::shared_ptr<const pugi::xml_document>& document) {
-    document = listing;
-    return 0;
-  });
   ASSERT_EQ(readSimulatedEnclosures(
                 "<SimulatedEnclosures><ID0><KEY><Controller>2</Controller></KEY></ID0></SimulatedEnclosures>", false),
             0);
@@ -246,14 +260,9 @@ TEST_F(SimulatedBoardsTest, ControllerFamilyAddsItsBoards) {
 // A controller count of two thousand million builds no entry per segment:
 // only as many as there are board numbers below the virtual board.
 TEST_F(SimulatedBoardsTest, HugeControllerCountEndsAtTheBoardLimit) {
-  auto listing = std::make_shared<pugi::xml_document>();
-  listing->load_string(
+  useBoardListing(
       "<BoardListing><Key2Name><KEY BaseModel='8200000C'/><KEY BaseModel='8200000B'/>"
       "</Key2Name></BoardListing>");
-  korva_seams::boardListing.refill([listing](std::shared_ptr<const pugi::xml_document>& document) {
-    document = listing;
-    return 0;
-  });
   ASSERT_EQ(readSimulatedEnclosures("<SimulatedEnclosures><ID0><KEY><Controller>2026543127</Controller></KEY></ID0>"
                                     "</SimulatedEnclosures>",
                                     false),

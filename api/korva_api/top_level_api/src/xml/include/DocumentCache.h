@@ -90,3 +90,9 @@ pugi::xml_document* getEnclosureListingDocument(std::string* source = nullptr);
 pugi::xml_document* getTedsListingDocument(std::string* source = nullptr);
 pugi::xml_document* getApiConfigDocument();
 std::string getApiConfigFolder();
+// One listing of the instance as a shared document for the parts that keep
+// or hand it on (DocumentCache::sharedBoardListing and the like), with the
+// path it was read from when `path` is given: none (and no path) while no
+// instance exists. Always 0.
+int cachedListingDocument(std::shared_ptr<pugi::xml_document> (DocumentCache::*listing)(std::string*),
+                          std::shared_ptr<const pugi::xml_document>& document, std::string* path);

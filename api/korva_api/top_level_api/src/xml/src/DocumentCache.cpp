@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "ApiConfigDocument.h"
@@ -243,6 +244,20 @@ pugi::xml_document* getBoardListingDocument(std::string* source) {
 
 pugi::xml_document* getEnclosureListingDocument(std::string* source) {
   return uni::Singleton<DocumentCache>::getInstance().getEnclosureListing(source);
+}
+
+int cachedListingDocument(std::shared_ptr<pugi::xml_document> (DocumentCache::*listing)(std::string*),
+                          std::shared_ptr<const pugi::xml_document>& document, std::string* path) {
+  document.reset();
+  if (path) path->clear();
+  std::shared_ptr<DocumentCache> cache;
+  try {
+    cache = uni::Singleton<DocumentCache>::getShared();
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+  document = ((*cache).*listing)(path);
+  return 0;
 }
 
 pugi::xml_document* getTedsListingDocument(std::string* source) {

@@ -67,8 +67,8 @@ class RunningRing {
     ring->allocate(1 << 16);
     board.setDmaBuffers({ring, std::make_shared<AcqBuffer>()});
     board.setDmaOpen(0, true);
-    entries_ = std::make_unique<ImmediateRing>(reinterpret_cast<std::uintptr_t>(ring->address()));
-    korva_seams::simDeviceEntries.refill([this]() -> IfSimDeviceEntries& { return *entries_; });
+    sim::installSimulatorDeviceAccess(
+        std::make_shared<ImmediateRing>(reinterpret_cast<std::uintptr_t>(ring->address())));
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     korva_core::setDriverStarted(true);
   }
@@ -81,10 +81,8 @@ class RunningRing {
     releaseBoardMgr();
     korva_seams::clearAllSeams();
     setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
+    sim::installSimulatorDeviceAccess(nullptr);
   }
-
- private:
-  std::unique_ptr<ImmediateRing> entries_;
 };
 
 int answerAtOnce(int, int, int32_t* value) {

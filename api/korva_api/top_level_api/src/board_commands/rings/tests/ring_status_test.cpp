@@ -128,8 +128,8 @@ class PositionWithStatus : public board_commands_test::AnsweringSimEntries {
 };
 
 TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
-  PositionWithStatus entries;
-  korva_seams::simDeviceEntries.refill([&entries]() -> IfSimDeviceEntries& { return entries; });
+  auto entries = std::make_shared<PositionWithStatus>();
+  sim::installSimulatorDeviceAccess(entries);
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
   const struct Case {
     std::int32_t status;
@@ -140,7 +140,7 @@ TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
                {ApiInvalidStartPos, ERR_INTERNAL_ERROR, 0},
                {ApiFailed, ERR_INTERNAL_ERROR, 0}};
   for (const Case& c : cases) {
-    entries.status = c.status;
+    entries->status = c.status;
     for (std::uint32_t code : {0x0026u, 0x0607u, 0x060Au}) {
       const Answer64 answer = get64(code);
       EXPECT_EQ(answer.result, c.result) << c.status << " " << std::hex << code;

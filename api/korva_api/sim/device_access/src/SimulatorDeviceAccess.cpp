@@ -1,16 +1,23 @@
-// Device-access mode 0: the operations go to the simulator's device entries
-// (the seam simDeviceEntries), which find the simulated board by its
-// handle. An operation the simulator has no entry for answers 512. While the
-// seam is empty every operation that needs an entry throws
-// korva_seams::SeamNotFilled.
+// Device-access mode 0: the operations go to the simulator's device entries,
+// which find the simulated board by its handle. An operation the simulator
+// has no entry for answers 512.
+#include "sim_device_access/SimulatorDeviceAccess.h"
+
+#include <atomic>
+
 #include "DevAccessTable.h"
-#include "korva_core/Seams.h"
 
 namespace {
 namespace simulator_access {
 
-// The simulator's entries live as long as the library.
-IfSimDeviceEntries& entries() { return korva_seams::simDeviceEntries(); }
+// The installed entries, and the pointer the operations read: written only
+// while the library is wired or a test sets up, read on every call, also
+// from polling threads.
+std::shared_ptr<IfSimDeviceEntries> g_entriesOwner;
+std::atomic<IfSimDeviceEntries*> g_entries{nullptr};
+
+// The table is installed only with entries, so there are entries here.
+IfSimDeviceEntries& entries() { return *g_entries.load(std::memory_order_relaxed); }
 
 // The simulator counts the devices itself; the record keeps its handle.
 std::int32_t deviceOpen(korva_trace::DevDeviceOpenTrace&, int deviceNo, BOARD_PROP&) {
@@ -209,4 +216,19 @@ constexpr DevAccessTable kTable{
 }  // namespace simulator_access
 }  // namespace
 
-constinit const DevAccessTable kDevAccessSimulator = simulator_access::kTable;
+namespace sim {
+
+void installSimulatorDeviceAccess(std::shared_ptr<IfSimDeviceEntries> entries) {
+  using namespace simulator_access;
+  // The table never runs without entries: they come first and go last.
+  if (entries) {
+    g_entries.store(entries.get());
+    installDevAccessTable(DEVICE_ACCESS_SIMULATOR, &kTable);
+  } else {
+    installDevAccessTable(DEVICE_ACCESS_SIMULATOR, nullptr);
+    g_entries.store(nullptr);
+  }
+  g_entriesOwner = std::move(entries);
+}
+
+}  // namespace sim
