@@ -11,33 +11,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
 #include "ApiConfig.h"
+#include "DocumentCache.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
 #include "SimulationInfo.h"
-#include "korva_core/Seams.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string root = (std::filesystem::temp_directory_path() / "korva-fuzz-XXXXXX").string();
   if (::mkdtemp(root.data())) ::setenv("KORVA_PLAT_ROOT", root.c_str(), 1);
   createBoardMgr();
   createEnclosureMgr();
-  static const auto listing = [] {
-    auto document = std::make_shared<pugi::xml_document>();
-    document->load_string(
-        "<BoardListing><Key2Name><KEY BaseModel='8200000C' FeatureSet='4'/>"
-        "<KEY BaseModel='8200000B'/><KEY BaseModel='8200000D'/></Key2Name></BoardListing>");
-    return document;
-  }();
-  korva_seams::boardListing.refill([](std::shared_ptr<const pugi::xml_document>& document) {
-    document = listing;
-    return 0;
-  });
+  // The board listing, read by the document cache from the library folder.
+  const std::filesystem::path library = std::filesystem::path(root) / "library";
+  std::filesystem::create_directories(library);
+  std::ofstream(library / "BoardListing.xml")
+      << "<BoardListing><Key2Name><KEY BaseModel='8200000C' FeatureSet='4'/>"
+         "<KEY BaseModel='8200000B'/><KEY BaseModel='8200000D'/></Key2Name></BoardListing>";
+  DocumentCache::CreateInstance(library.string());
   return 0;
 }
 
