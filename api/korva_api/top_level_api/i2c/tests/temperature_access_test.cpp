@@ -6,8 +6,9 @@
 #include <fstream>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "TemperatureAccess.h"
 #include "i2c_bus_fixture.h"
 
@@ -31,9 +32,9 @@ class TemperatureAccessTest : public I2CBusFixture {
     const std::string xml = "<BoardProperties><BoardSetup><BaseBoard>" + base + "</BaseBoard><ConBoard>" + con +
                             "</ConBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(xml.c_str()));
-    board(0).setPropertiesXML(document);
-    board(0).getBackends()->createAll(0);
-    return board(0).getBackends()->getTemperatureAccess();
+    documents(0).setPropertiesXML(document);
+    backends(0).getBackends()->createAll(0);
+    return backends(0).getBackends()->getTemperatureAccess();
   }
   std::string hwmonPath = ::testing::TempDir() + "korva_hwmon_temp1_input";
 };

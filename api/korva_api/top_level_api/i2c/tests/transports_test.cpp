@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "DevAccess.h"
 #include "I2CBus.h"
 #include "I2CTransports.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "OnBoardChips.h"
 #include "i2c_bus_fixture.h"
 #include "system_sim/InstallSystemSimulator.h"
@@ -31,9 +32,9 @@ class I2CTransportTest : public I2CBusFixture {
     const std::string xml = "<BoardProperties><BoardSetup><BaseBoard><Devices>" + devices +
                             "</Devices></BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(xml.c_str()));
-    board(0).setPropertiesXML(document);
+    documents(0).setPropertiesXML(document);
     i2c::registerI2CAccessBackend();
-    board(0).getBackends()->createAll(0);
+    backends(0).getBackends()->createAll(0);
     return getBoardI2CAccess(0);
   }
 };

@@ -97,7 +97,7 @@ class ARefBoardTest : public korva_test::BoardFixture {
     const std::string text = "<BoardProperties><BoardSetup><BaseBoard><Updater><ARefUpdateType>" + aRefType +
                              "</ARefUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(text.c_str()));
-    board(0).setPropertiesXML(document);
+    documents(0).setPropertiesXML(document);
     return board(0);
   }
   // Base EEPROM calibration points "ID0".."IDn".
@@ -106,7 +106,7 @@ class ARefBoardTest : public korva_test::BoardFixture {
     const std::string text = "<BaseEEProm><CalMethod><IntRef>" + calMethod + "</IntRef></CalMethod><BaseCal><IntRef>" +
                              baseCal + "</IntRef></BaseCal></BaseEEProm>";
     EXPECT_TRUE(document->load_string(text.c_str()));
-    board(0).setBaseE2PromXML(document, 0);
+    facets(0).setBaseE2PromXML(document, 0);
   }
   static void setReference(float value, std::uint32_t unit) {
     g_boardProps[0].ARefChnProp.Value.value = value;
@@ -168,7 +168,7 @@ TEST_F(ARefBoardTest, MissingOrTooFewPointsAreAnError) {
     for (const std::string& line : log.texts()) said |= line.find("Unable to interpolate CalPWM") != std::string::npos;
     EXPECT_TRUE(said);
   }
-  board(0).setBaseE2PromXML(nullptr, 0);
+  facets(0).setBaseE2PromXML(nullptr, 0);
   EXPECT_EQ(updater.updateHardware(0, 0), ERR_INTERNAL_ERROR);
   calibrate("<ID0>1.0</ID0><ID1>2.0</ID1>", "");
   EXPECT_EQ(updater.updateHardware(0, 0), ERR_INTERNAL_ERROR) << "no BaseCal partners";
