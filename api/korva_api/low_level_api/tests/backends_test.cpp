@@ -12,6 +12,7 @@
 
 #include "ApiErrorCodes.h"
 #include "DmaConfig.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

@@ -9,6 +9,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

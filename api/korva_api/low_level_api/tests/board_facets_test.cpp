@@ -10,6 +10,7 @@
 #include "CalFacet.h"
 #include "E2PromFacet.h"
 #include "HwTestFacet.h"
+#include "KorvaBoard.h"
 #include "TedsFacet.h"
 #include "board_fixture.h"
 

@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/DriverState.h"
@@ -161,6 +165,14 @@ class BoardFixture : public LowLevelFixture {
   // slots.
   BoardSlotReader slotReader = [](int, int*) { return false; };
 
+  // The parts of board object i (whatever the board count). A test that
+  // calls a method of the whole board object on board(i) includes
+  // KorvaBoard.h itself.
+  BoardIdentity& identity(int i) { return *getBoardMgr().partAt<BoardIdentity>(i); }
+  BoardDocuments& documents(int i) { return *getBoardMgr().partAt<BoardDocuments>(i); }
+  BoardRings& rings(int i) { return *getBoardMgr().partAt<BoardRings>(i); }
+  BoardBackendAccess& backends(int i) { return *getBoardMgr().partAt<BoardBackendAccess>(i); }
+  BoardFacetAccess& facets(int i) { return *getBoardMgr().partAt<BoardFacetAccess>(i); }
   KorvaBoard& board(int i) { return *getBoardMgr().boardAt(i); }
 };
 

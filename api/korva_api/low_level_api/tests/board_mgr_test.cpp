@@ -10,6 +10,7 @@
 
 #include "ApiLogSettings.h"
 #include "BreskAccess.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 #include "korva_core/DriverState.h"
 #include "uni/singleton.h"

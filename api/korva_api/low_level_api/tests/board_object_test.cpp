@@ -7,6 +7,7 @@
 #include "ApiErrorCodes.h"
 #include "E2PromXML.h"
 #include "HwTestFacet.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

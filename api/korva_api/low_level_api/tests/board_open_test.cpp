@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
+#include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "board_fixture.h"
 #include "korva_test/captured_dev_log.h"

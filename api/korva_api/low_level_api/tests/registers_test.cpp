@@ -6,6 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardRegisters.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

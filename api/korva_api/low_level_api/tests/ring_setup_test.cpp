@@ -13,6 +13,7 @@
 #include "ApiLogSettings.h"
 #include "BreskAccess.h"
 #include "DmaConfig.h"
+#include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "board_fixture.h"
 

@@ -12,11 +12,12 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BridgeAccess.h"
 #include "DataFolders.h"
 #include "EnclosurePropertyXML.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
@@ -76,10 +77,10 @@ constexpr std::int32_t kChangedDocumentSource = 4;
 // library). 260104 when there is no such board.
 int storeInControllerBoard(const pugi::xml_node& encIdentData) {
   for (std::int32_t board = 0; board < g_boardCount; ++board) {
-    const std::shared_ptr<KorvaBoard> candidate = getBoardMgr().getBoard(board);
-    const std::int32_t archetype = candidate->getArchetype();
+    const std::int32_t archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
     if (archetype != 13 && archetype != 14 && archetype != 15 && archetype != 18) continue;
     if (archetype != 18 && g_boardProps[board].SystemInfo.BoardInternalSegmentNo != 1) continue;
+    const std::shared_ptr<BoardFacetAccess> candidate = getBoardMgr().part<BoardFacetAccess>(board);
     std::shared_ptr<pugi::xml_document> baseCopy = candidate->cloneBaseE2PromXML();
     std::shared_ptr<pugi::xml_document> selfCalCopy = candidate->cloneSelfCalE2PromXML();
     if (!baseCopy || !selfCalCopy) continue;

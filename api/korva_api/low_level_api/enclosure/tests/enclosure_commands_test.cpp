@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 #include "ApiErrorCodes.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
 #include "EnclosureCommands.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
 #include "KorvaEnclosureMgr.h"
@@ -303,8 +304,8 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
   auto selfCal = std::make_shared<pugi::xml_document>();
   selfCal->load_string("<SelfCal/>");
   for (int board = 0; board < 2; ++board) {
-    KorvaBoard& candidate = *getBoardMgr().getBoard(board);
-    candidate.setArchetype(13);
+    BoardFacetAccess& candidate = *getBoardMgr().part<BoardFacetAccess>(board);
+    getBoardMgr().part<BoardIdentity>(board)->setArchetype(13);
     candidate.setBaseE2PromXML(base, 0);
     candidate.setSelfCalE2PromXML(selfCal, 0);
     g_boardProps[board].SystemInfo.BoardInternalSegmentNo = 2 - board;
@@ -312,20 +313,20 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
   // Without the EEPROM writer the search and the document edit still
   // happen; only the final write answers that it is missing.
   EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
-  ASSERT_NE(getBoardMgr().getBoard(1)->getBaseE2PromXML(), base);
+  ASSERT_NE(getBoardMgr().part<BoardFacetAccess>(1)->getBaseE2PromXML(), base);
   EXPECT_STREQ(getBoardMgr()
-                   .getBoard(1)
+                   .part<BoardFacetAccess>(1)
                    ->getBaseE2PromXML()
                    ->document_element()
                    .child("EncIdentData")
                    .child_value("SerialNumber"),
                "1f");
-  EXPECT_EQ(getBoardMgr().getBoard(0)->getBaseE2PromXML(), base) << "segment 2 is no controller";
+  EXPECT_EQ(getBoardMgr().part<BoardFacetAccess>(0)->getBaseE2PromXML(), base) << "segment 2 is no controller";
   // A controller board without a self-calibration document is passed over.
-  getBoardMgr().getBoard(1)->setSelfCalE2PromXML(nullptr, 0);
+  getBoardMgr().part<BoardFacetAccess>(1)->setSelfCalE2PromXML(nullptr, 0);
   EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), ERROR_EEPROM_WRITE_FAILED);
-  getBoardMgr().getBoard(1)->setBaseE2PromXML(base, 0);
-  getBoardMgr().getBoard(1)->setSelfCalE2PromXML(selfCal, 0);
+  getBoardMgr().part<BoardFacetAccess>(1)->setBaseE2PromXML(base, 0);
+  getBoardMgr().part<BoardFacetAccess>(1)->setSelfCalE2PromXML(selfCal, 0);
 
   std::vector<int> written;
   korva_seams::BaseEEProm2EEProm.refill([&written](int board) {
@@ -334,14 +335,14 @@ TEST_F(EnclosureCommandsTest, StoreDataIntoTheControllerBoard) {
   });
   EXPECT_EQ(SetEnclosureStoreData_Str(0, 0, ""), 0);
   EXPECT_EQ(written, std::vector<int>{1});
-  const auto stored = getBoardMgr().getBoard(1)->getBaseE2PromXML();
+  const auto stored = getBoardMgr().part<BoardFacetAccess>(1)->getBaseE2PromXML();
   ASSERT_NE(stored, base);
   const pugi::xml_node root = stored->document_element();
   EXPECT_EQ(std::distance(root.children("EncIdentData").begin(), root.children("EncIdentData").end()), 1);
   EXPECT_STREQ(root.child("EncIdentData").child_value("SerialNumber"), "1f");
-  EXPECT_NE(getBoardMgr().getBoard(1)->getSelfCalE2PromXML(), selfCal);  // a copy went back
-  EXPECT_EQ(getBoardMgr().getBoard(0)->getBaseE2PromXML(), base);
-  EXPECT_EQ(getBoardMgr().getBoard(1)->getBaseE2PromXMLSource(), 4);
+  EXPECT_NE(getBoardMgr().part<BoardFacetAccess>(1)->getSelfCalE2PromXML(), selfCal);  // a copy went back
+  EXPECT_EQ(getBoardMgr().part<BoardFacetAccess>(0)->getBaseE2PromXML(), base);
+  EXPECT_EQ(getBoardMgr().part<BoardFacetAccess>(1)->getBaseE2PromXMLSource(), 4);
 }
 
 // Description files stay inside the data folders.

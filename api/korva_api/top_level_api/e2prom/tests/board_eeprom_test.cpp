@@ -6,6 +6,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardE2PromAccess.h"
 #include "E2PromFacet.h"
+#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {

@@ -11,6 +11,7 @@
 #include "DefaultE2PromLoader.h"
 #include "DocumentCache.h"
 #include "E2PromXML.h"
+#include "KorvaBoard.h"
 #include "XMLSupport.h"
 #include "board_fixture.h"
 #include "xpugi/serialize.h"

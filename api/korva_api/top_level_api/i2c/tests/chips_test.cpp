@@ -430,7 +430,7 @@ TEST_F(ChipDriverTest, TransportDriversUseTheBoardsTransport) {
     EXPECT_EQ(transport->calls, c.calls);
     EXPECT_DOUBLE_EQ(degrees, c.degrees);
     EXPECT_EQ(bus->log(), "") << "the transport owns the bus";
-    board(0).getBackends()->releaseAll();
+    backends(0).getBackends()->releaseAll();
   }
 }
 
@@ -455,7 +455,7 @@ TEST_F(ChipDriverTest, LimitMonitorValuesComeFromTheBaseDocument) {
     auto document = std::make_shared<pugi::xml_document>();
     const std::string text = std::string("<E2PromData><BaseCal>") + c.baseCal + "</BaseCal></E2PromData>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board(0).setBaseE2PromXML(document, 0);
+    facets(0).setBaseE2PromXML(document, 0);
     int posLow = 7, posHigh = 7, negLow = 7, negHigh = 7;
     EXPECT_EQ(Get_LMonCalValues(0, 2, &posLow, &posHigh, &negLow, &negHigh), c.result);
     EXPECT_EQ(posLow, c.posLow);

@@ -147,7 +147,7 @@ TEST_F(Ds2482Test, ABusyLineIsPolledForTwoHundredAndOneReadsAndAtLeastAReset) {
 }
 
 TEST_F(Ds2482Test, WithoutATransportNothingIsSent) {
-  board(0).getBackends()->releaseAll();
+  backends(0).getBackends()->releaseAll();
   std::uint8_t value = 0x11;
   const std::function<int()> calls[] = {
       [] { return OW_ResetLine(0, 0x30, 0x20000); },

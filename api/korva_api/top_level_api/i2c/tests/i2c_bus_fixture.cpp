@@ -118,8 +118,8 @@ void I2CBusFixture::installTransport() {
   ASSERT_TRUE(
       document->load_string("<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test"
                             "</I2CAccess></Devices></BaseBoard></BoardSetup></BoardProperties>"));
-  board(0).setPropertiesXML(document);
-  board(0).getBackends()->createAll(0);
+  documents(0).setPropertiesXML(document);
+  backends(0).getBackends()->createAll(0);
 }
 
 void I2CBusFixture::expectBusCase(const BusCase& c) {

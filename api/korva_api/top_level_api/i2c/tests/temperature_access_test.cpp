@@ -32,9 +32,9 @@ class TemperatureAccessTest : public I2CBusFixture {
     const std::string xml = "<BoardProperties><BoardSetup><BaseBoard>" + base + "</BaseBoard><ConBoard>" + con +
                             "</ConBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(xml.c_str()));
-    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
-    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
-    return getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->getTemperatureAccess();
+    documents(0).setPropertiesXML(document);
+    backends(0).getBackends()->createAll(0);
+    return backends(0).getBackends()->getTemperatureAccess();
   }
   std::string hwmonPath = ::testing::TempDir() + "korva_hwmon_temp1_input";
 };

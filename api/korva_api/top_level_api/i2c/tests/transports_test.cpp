@@ -32,9 +32,9 @@ class I2CTransportTest : public I2CBusFixture {
     const std::string xml = "<BoardProperties><BoardSetup><BaseBoard><Devices>" + devices +
                             "</Devices></BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(xml.c_str()));
-    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    documents(0).setPropertiesXML(document);
     i2c::registerI2CAccessBackend();
-    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+    backends(0).getBackends()->createAll(0);
     return getBoardI2CAccess(0);
   }
 };

@@ -28,7 +28,7 @@ class TrimsAndMastersTest : public I2CBusFixture {
                              "<MonitorInPos><ID0>4000</ID0><ID1>0</ID1></MonitorInPos>"
                              "<MonitorInNeg><ID0>4000</ID0><ID1>0</ID1></MonitorInNeg></AI5></BaseCal></E2PromData>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board(0).setBaseE2PromXML(document, 0);
+    facets(0).setBaseE2PromXML(document, 0);
   }
   // The values written to a BAR1 register, in order.
   std::vector<std::uint32_t> registerWrites(std::uint32_t offset) const {
@@ -95,7 +95,7 @@ TEST_F(TrimsAndMastersTest, TrimsMonitorAndMastersDriveTheirHardware) {
        }},
       {"no calibration: nothing written, the read's code",
        [&] {
-         board(0).setBaseE2PromXML(nullptr, 0);
+         facets(0).setBaseE2PromXML(nullptr, 0);
          EXPECT_EQ(SetLimitMonitor(0, 5, 0x4000000, 100.0f, 0.0f, 100.0f, 0.0f), ERR_TARGET_UNKNOWN);
          EXPECT_EQ(bus->log(), "");
        }},

@@ -24,7 +24,7 @@ class IdLedTest : public korva_test::BoardFixture {
     const std::string text =
         "<BoardProperties><BoardSetup><BaseBoard>" + baseBoard + "</BaseBoard></BoardSetup></BoardProperties>";
     EXPECT_TRUE(document->load_string(text.c_str()));
-    board(0).setPropertiesXML(document);
+    documents(0).setPropertiesXML(document);
   }
 };
 

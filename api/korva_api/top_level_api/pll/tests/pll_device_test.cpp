@@ -25,7 +25,7 @@ class PllDeviceTest : public i2c_test::I2CBusFixture {
       entry.attributes.set("PLLOverClock", Prop::ValueVariant(std::string("1")));
       features.values.push_back(entry);
     }
-    board(0).setPropBoard(model);
+    documents(0).setPropBoard(model);
   }
   std::string busSelections() const {
     std::string out;
@@ -62,12 +62,12 @@ TEST_F(PllDeviceTest, TenKilohertzProgramsTheNineRegisters) {
   EXPECT_EQ(chain.Q, 5u);
   EXPECT_EQ(chain.PDiv, 4u);
   EXPECT_EQ(chain.PllClk, 99840000.0);
-  EXPECT_EQ(board(0).getRealSampleRate(0), 10000.0);
+  EXPECT_EQ(rings(0).getRealSampleRate(0), 10000.0);
   EXPECT_EQ(g_boardProps[0].SampleRateInfo[0].ClockDivisor, 1u);
 }
 
 TEST_F(PllDeviceTest, RefusalsLeaveTheRecordsAsTheyWere) {
-  board(0).setRealSampleRate(0, 777.0);
+  rings(0).setRealSampleRate(0, 777.0);
   const struct {
     const char* name;
     float rate;
@@ -93,7 +93,7 @@ TEST_F(PllDeviceTest, RefusalsLeaveTheRecordsAsTheyWere) {
     EXPECT_EQ(bus->log(), c.log);
     EXPECT_EQ(divider, 1u);
     EXPECT_EQ(g_boardProps[0].ClockChain.P, 0u);
-    EXPECT_EQ(board(0).getRealSampleRate(0), 777.0);
+    EXPECT_EQ(rings(0).getRealSampleRate(0), 777.0);
   }
 }
 
@@ -140,9 +140,9 @@ TEST_F(PllDeviceTest, TheFactoryReadsDevicesPll) {
     const std::string text = std::string("<BoardProperties><BoardSetup><BaseBoard>") + c.description +
                              "</BaseBoard></BoardSetup></BoardProperties>";
     ASSERT_TRUE(document->load_string(text.c_str()));
-    board(0).setPropertiesXML(document);
-    board(0).getBackends()->createAll(0);
-    auto made = board(0).getBackends()->getPLLDevice();
+    documents(0).setPropertiesXML(document);
+    backends(0).getBackends()->createAll(0);
+    auto made = backends(0).getBackends()->getPLLDevice();
     EXPECT_EQ(made != nullptr, c.made);
     EXPECT_EQ(dynamic_cast<pll::PLL_CY22150_Device*>(made.get()) != nullptr, c.chip);
   }

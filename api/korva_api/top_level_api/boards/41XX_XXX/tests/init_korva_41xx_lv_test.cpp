@@ -42,7 +42,7 @@ class InitKorva41xxLvTest : public BringUpFixture {
   }
   // The board's trim strategies by name, without stored trim values.
   void describeTrims(const char* resCmr, const char* ctrimm) {
-    board(0).setPropertiesXML(korva_test::parseDocument(
+    documents(0).setPropertiesXML(korva_test::parseDocument(
         fmt::format("<BoardProperties><BoardSetup><BaseBoard><Updater><ResCmrUpdateType>{}</ResCmrUpdateType>"
                     "<CtrimmUpdateType>{}</CtrimmUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>",
                     resCmr, ctrimm)

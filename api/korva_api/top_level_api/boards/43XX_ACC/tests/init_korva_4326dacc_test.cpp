@@ -38,7 +38,7 @@ class InitKorva4326dAccTest : public BringUpFixture {
   // The common-mode trim texts of channels 0 and 1 in the base EEPROM
   // description.
   void describeTrims(const char* first, const char* second) {
-    board(0).setBaseE2PromXML(
+    facets(0).setBaseE2PromXML(
         korva_test::parseDocument(fmt::format("<E2PromData><BaseCal><AI0><CMR><ID0>{}</ID0></CMR></AI0>"
                                               "<AI1><CMR><ID0>{}</ID0></CMR></AI1></BaseCal></E2PromData>",
                                               first, second)

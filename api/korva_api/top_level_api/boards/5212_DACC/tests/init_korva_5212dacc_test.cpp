@@ -39,7 +39,7 @@ TEST_F(InitKorva5212dAccTest, TheBaseBoardFrontEndsAndCounterDacsAreSetUp) {
 TEST_F(InitKorva5212dAccTest, AFrontEndFailureIsOne776AndAWarningNeverReplacesIt) {
   g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 0;
   ASSERT_TRUE(registerTrimStrategy(TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI", [](int, int) { return -4; }));
-  board(0).setPropertiesXML(korva_test::parseDocument(
+  documents(0).setPropertiesXML(korva_test::parseDocument(
       "<BoardProperties><BoardSetup><BaseBoard><Updater><ResCmrUpdateType>ResCmrUpdate_43xx_MULTI"
       "</ResCmrUpdateType></Updater></BaseBoard></BoardSetup></BoardProperties>"));
   EXPECT_EQ(initKorva_5212dACC(0), -4) << "alone, the trim's warning is the result";

@@ -31,10 +31,10 @@ class BoardInitTest : public BringUpFixture {
   }
   // An init function of the sequence that records its call.
   void appendInitFunction(const std::string& name, int result) {
-    board(0).initSequence().push_back({name, 0, [this, name, result](int) {
-                                         calls.push_back(name);
-                                         return result;
-                                       }});
+    identity(0).initSequence().push_back({name, 0, [this, name, result](int) {
+                                            calls.push_back(name);
+                                            return result;
+                                          }});
   }
   std::vector<std::string> calls;
 };
@@ -62,13 +62,13 @@ TEST_F(BoardInitTest, TheIndexIsCheckedFirstAndNothingElseRuns) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(boards[0]->requests().empty());
     EXPECT_EQ(bus->log(), "");
-    EXPECT_FALSE(board(0).isInitDone());
+    EXPECT_FALSE(identity(0).isInitDone());
   }
 }
 
 TEST_F(BoardInitTest, TheLowLevelStepSetsUpTheBaseExpanderUnlessTheArchetypeHasNone) {
   for (int archetype : {13, 14, 15, 18, 21}) {
-    board(0).setArchetype(archetype);
+    identity(0).setArchetype(archetype);
     expectBusCase({"no base-board expander",
                    [] { return BoardInit::initGenericKorvaLowLevel(0); },
                    nullptr,
@@ -79,7 +79,7 @@ TEST_F(BoardInitTest, TheLowLevelStepSetsUpTheBaseExpanderUnlessTheArchetypeHasN
                    nullptr});
   }
   for (int archetype : {1, 16}) {
-    board(0).setArchetype(archetype);
+    identity(0).setArchetype(archetype);
     expectBusCase({"base-board expander",
                    [] { return BoardInit::initGenericKorvaLowLevel(0); },
                    nullptr,
@@ -92,20 +92,20 @@ TEST_F(BoardInitTest, TheLowLevelStepSetsUpTheBaseExpanderUnlessTheArchetypeHasN
 }
 
 TEST_F(BoardInitTest, AFailedBusSelectionDoesNotStopTheExpanderCalls) {
-  board(0).setArchetype(16);
+  identity(0).setArchetype(16);
   boards[0]->failNextCalls(KORVA_BAR_SET, 5);  // every write of the first selection
   EXPECT_EQ(BoardInit::initGenericKorvaLowLevel(0), ERR_SET_VALUE);
   EXPECT_EQ(bus->log(), kBaseExpanderSetUp);
 }
 
 TEST_F(BoardInitTest, TheSequenceRunsOnceButTheRamPartitionAtEveryOpen) {
-  board(0).setArchetype(1);
+  identity(0).setArchetype(1);
   appendInitFunction("first", 0);
   appendInitFunction("second", 0);
   EXPECT_EQ(BoardInit::initBoardHighLevel(0), ERR_NONE);
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(bus->log(), kBaseExpanderSetUp);
-  EXPECT_EQ(board(0).dmaBufferCount(), 2u);
+  EXPECT_EQ(rings(0).dmaBufferCount(), 2u);
   EXPECT_EQ(ramPartitionRequests(), (std::vector<RamPartitionRequest>{{0, 0, 0xFFFF}}));
 
   ASSERT_TRUE(RtClose(0));
@@ -115,12 +115,12 @@ TEST_F(BoardInitTest, TheSequenceRunsOnceButTheRamPartitionAtEveryOpen) {
   EXPECT_EQ(BoardInit::initBoardHighLevel(0), ERR_NONE);
   EXPECT_EQ(calls.size(), 2u) << "the sequence does not run again";
   EXPECT_EQ(bus->log(), "") << "nor does the low-level step";
-  EXPECT_EQ(board(0).dmaBufferCount(), 2u);
+  EXPECT_EQ(rings(0).dmaBufferCount(), 2u);
   EXPECT_EQ(ramPartitionRequests(), (std::vector<RamPartitionRequest>{{0, 0, 0xFFFF}}));
 }
 
 TEST_F(BoardInitTest, StepResultsAreMergedAndEveryStepRuns) {
-  board(0).setArchetype(13);  // no low-level traffic
+  identity(0).setArchetype(13);  // no low-level traffic
   appendInitFunction("warns", -3);
   appendInitFunction("fails", ERR_SET_VALUE);
   boards[0]->failNextCalls(KORVA_AVALON_SET_RAM_PARTITION, 1);
@@ -130,15 +130,15 @@ TEST_F(BoardInitTest, StepResultsAreMergedAndEveryStepRuns) {
 }
 
 TEST_F(BoardInitTest, AnUnknownInitFunctionEndsTheBringUpWithAnException) {
-  board(0).setArchetype(13);
+  identity(0).setArchetype(13);
   appendInitFunction("first", 0);
-  board(0).initSequence().push_back({"NoSuchInit", 0, {}});
+  identity(0).initSequence().push_back({"NoSuchInit", 0, {}});
   EXPECT_THROW(BoardInit::initBoardHighLevel(0), std::bad_function_call);
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
 }
 
 TEST_F(BoardInitTest, OnlyBoardsWithMessageChannelsReachTheirBackEnds) {
-  board(0).setArchetype(13);
+  identity(0).setArchetype(13);
   std::vector<std::string> backEnds;
   const struct Case {
     const char* name;
@@ -170,7 +170,7 @@ TEST_F(BoardInitTest, OnlyBoardsWithMessageChannelsReachTheirBackEnds) {
 }
 
 TEST_F(BoardInitTest, BackEndsNotInTheLibraryYetAnswer100011) {
-  board(0).setArchetype(13);
+  identity(0).setArchetype(13);
   g_boardProps[0].FeatureInfo.Board.MaxChannelCountCAN = 1;
   EXPECT_EQ(BoardInit::initBoardHighLevel(0), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(ramPartitionRequests().size(), 1u) << "the RAM partition is sent all the same";

@@ -106,7 +106,7 @@ TEST_F(BringUpCommonTest, RamPartitionEntriesReachTheDriverInDocumentOrder) {
     if (c.acqProp)
       describeAcquisition(c.acqProp + c.partition);
     else
-      board(0).setPropertiesXML(nullptr);
+      documents(0).setPropertiesXML(nullptr);
     boards[0]->clearRequests();
     EXPECT_EQ(bic::initBoardRamPartition(0), ERR_NONE);
     EXPECT_EQ(ramPartitionRequests(), c.sent);

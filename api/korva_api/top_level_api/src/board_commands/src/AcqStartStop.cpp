@@ -5,10 +5,12 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardAccess.h"
+#include "BoardBackendAccess.h"
 #include "BoardCanProxy.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "CommandResultLog.h"
 #include "DevAccess.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdate.h"
 #include "korva_core/DriverState.h"
@@ -32,10 +34,10 @@ constexpr int32_t kUnknownStateCode = 0xFFFF;
 // an index beyond them, 261 for a board that is not open.
 int acqBoardCheck(int board) {
   if (int result = korva_dispatch::checkBoardIndex(board)) return result;
-  return getBoardMgr().getBoard(board)->isBoardOpen() ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  return getBoardMgr().part<BoardIdentity>(board)->isBoardOpen() ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
-void notifyCanOfStartStop(const KorvaBoard& board) {
+void notifyCanOfStartStop(const BoardBackendAccess& board) {
   if (const std::shared_ptr<IfBoardCanProxy> can = board.getCANBackendProxy()) can->notifyAcquisitionStartStop();
 }
 
@@ -47,15 +49,17 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   if (int result = acqBoardCheck(nBoardNo)) return result;
-  KorvaBoard& board = *getBoardMgr().getBoard(nBoardNo);
+  BoardIdentity& board = *getBoardMgr().part<BoardIdentity>(nBoardNo);
+  BoardRings& rings = *getBoardMgr().part<BoardRings>(nBoardNo);
+  const BoardBackendAccess& backends = *getBoardMgr().part<BoardBackendAccess>(nBoardNo);
   if (board.isAcqRunning()) return loggedResult(trace, ERR_DAQ_ALREADY_STARTED);
 
-  board.setBufferPosition(0, 0);
-  board.setBufferPosition(1, 0);
-  notifyCanOfStartStop(board);
+  rings.setBufferPosition(0, 0);
+  rings.setBufferPosition(1, 0);
+  notifyCanOfStartStop(backends);
   loggedResult(trace, korva_seams::SetCalData(nBoardNo, kAllChannels));
 
-  const std::shared_ptr<korva::IfStartStopAcq> backend = board.getStartStopAcq();
+  const std::shared_ptr<korva::IfStartStopAcq> backend = backends.getStartStopAcq();
   if (!backend) return loggedResult(trace, ERR_INTERNAL_ERROR);
   const int started = loggedResult(trace, backend->startAcquisition(nBoardNo));
   if (started > 0) return started;
@@ -63,7 +67,7 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
 
   // The device side has work only on the simulator (it starts the simulated
   // acquisition) and for rings that carry scans.
-  if (g_simulatedMode || board.getScanSize(0) != 0 || board.getScanSize(1) != 0) {
+  if (g_simulatedMode || rings.getScanSize(0) != 0 || rings.getScanSize(1) != 0) {
     if (DevAcqStart(board.getDeviceHandle()) != ApiSuccess) {
       loggedResult(trace, ERR_DAQ_CANNOT_START);
       // The board itself started: stop it again, so the record does not
@@ -80,10 +84,11 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
 int CmdStopAcq(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdStopAcq", nBoardNo);
   if (int result = acqBoardCheck(nBoardNo)) return result;
-  KorvaBoard& board = *getBoardMgr().getBoard(nBoardNo);
+  BoardIdentity& board = *getBoardMgr().part<BoardIdentity>(nBoardNo);
+  const BoardBackendAccess& backends = *getBoardMgr().part<BoardBackendAccess>(nBoardNo);
   if (!board.isAcqRunning()) return WARNING_DAQ_NOT_STARTED;
 
-  const std::shared_ptr<korva::IfStartStopAcq> backend = board.getStartStopAcq();
+  const std::shared_ptr<korva::IfStartStopAcq> backend = backends.getStartStopAcq();
   if (!backend) {
     // Nothing can stop the board: the flag goes, or no start would ever
     // be accepted again.
@@ -97,8 +102,8 @@ int CmdStopAcq(int nBoardNo) {
   board.setAcqRunning(false);
 
   korva_seams::backgroundAcquisitionStopped(nBoardNo);
-  notifyCanOfStartStop(board);
-  if (board.getBackends()->getTEDSHWAccess()) korva_seams::clearTedsFoundSensors(nBoardNo);
+  notifyCanOfStartStop(backends);
+  if (backends.getBackends()->getTEDSHWAccess()) korva_seams::clearTedsFoundSensors(nBoardNo);
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "StopAcq executed");
   return ERR_NONE;
 }
@@ -111,7 +116,8 @@ void stopAcquisitionBeforeClose(int nBoardNo) {
 }
 
 int GetAcqState(int nBoardNo) {
-  const std::shared_ptr<korva::IfStartStopAcq> backend = getBoardMgr().getBoard(nBoardNo)->getStartStopAcq();
+  const std::shared_ptr<korva::IfStartStopAcq> backend =
+      getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getStartStopAcq();
   if (!backend) return -1;
   const int state = backend->getAcqState(nBoardNo);
   return state == 0 || state == 1 || state == kStateRunning ? state : -1;
@@ -132,7 +138,7 @@ int getSampleCountfromHW(int nBoardNo, int bs, uint32_t* count) {
   }
   uint32_t value = 0;
   if (bs == 0 || bs == 1) {
-    if (getBoardMgr().getBoard(nBoardNo)->readRegister(kSampleCounterBar, kSampleCounterOffset, value) != 0)
+    if (getBoardMgr().part<BoardIdentity>(nBoardNo)->readRegister(kSampleCounterBar, kSampleCounterOffset, value) != 0)
       return ERR_INTERNAL_ERROR;
   }
   if (value == kFailedCounterRead)
@@ -144,7 +150,7 @@ int getSampleCountfromHW(int nBoardNo, int bs, uint32_t* count) {
 int updateSampleCount(int nBoardNo, int bs, uint64_t* count) {
   korva_trace::SampleCount64Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "updateSampleCount", nBoardNo, bs,
                                         count);
-  KorvaBoard& board = *getBoardMgr().getBoard(nBoardNo);
+  BoardRings& board = *getBoardMgr().part<BoardRings>(nBoardNo);
   uint32_t raw = 0;
   const int result = getSampleCountfromHW(nBoardNo, bs, &raw);
   if (result == WARNING_DAQ_NOT_STARTED) {
@@ -159,7 +165,7 @@ int updateSampleCount(int nBoardNo, int bs, uint64_t* count) {
   const uint64_t position =
       raw == kFailedCounterRead
           ? board.getBufferPosition(bs)
-          : board.raiseBufferPosition(bs, KorvaBoard::extendSampleCount(board.getBufferPosition(bs), raw));
+          : board.raiseBufferPosition(bs, BoardRings::extendSampleCount(board.getBufferPosition(bs), raw));
   if (count) *count = position;
   return ERR_NONE;
 }

@@ -8,12 +8,12 @@
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardProp.h"
 #include "CommandResultLog.h"
 #include "DmaConfig.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "korva_core/Seams.h"
@@ -160,7 +160,7 @@ int CmdUpdateParamCANFD(int nBoardNo, int nCommandId, int nVal) {
 int CmdUpdateParamTiming(int nBoardNo, int nCommandId, int nVal) {
   CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateParamTiming", nBoardNo, nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().getBoard(nBoardNo)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getBackends();
   const std::shared_ptr<param_update_timing::IfUpdateTiming> timing = backends ? backends->getUpdateTiming() : nullptr;
   if (!timing)
     return loggedResult(trace, missingStrategyAnswer(nBoardNo, backend_key::getUpdateTiming, ERR_INTERNAL_ERROR));
@@ -189,7 +189,7 @@ int CmdUpdateParamAcqBuffer(int nBoardNo, int nCommandId, int nVal, bool /*lockH
   CommandValueTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CmdUpdateParamAcqBuffer", nBoardNo, nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   if (!validRecordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  const std::shared_ptr<dma::IfDmaConfig> dma = getBoardMgr().getBoard(nBoardNo)->getDmaConfig();
+  const std::shared_ptr<dma::IfDmaConfig> dma = getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getDmaConfig();
   if (!dma) return loggedResult(trace, ERR_INTERNAL_ERROR);
   if (g_boardProps[nBoardNo].AcqRunning) return ERR_COMMAND_NOT_ALLOWED;
   // Only 1 enables: a "not used" or other marker a setter may have stored

@@ -6,8 +6,8 @@
 
 #include "AcqStartStop.h"
 #include "ApiErrorCodes.h"
+#include "BoardRings.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaIoctl.h"
 #include "board_commands_fixture.h"
 #include "korva_test/captured_dev_log.h"
@@ -43,14 +43,14 @@ bool logHas(const CapturedDevLog& log, SpdLevel level, const std::string& text) 
 
 TEST_F(AcqStartStopTest, StartAndStopKeepTheRecordAroundTheBackEnd) {
   CapturedDevLog log(LogDeveloperDebug);
-  board(0).setBufferPosition(0, 70);
-  board(0).setBufferPosition(1, 80);
+  rings(0).setBufferPosition(0, 70);
+  rings(0).setBufferPosition(1, 80);
 
   EXPECT_EQ(set(0, 0x0004, 0), ERR_NONE);
   EXPECT_EQ(calls, (CallList{"canStartStop", "calData(0,0x186a0)", "start(0)"}));
   EXPECT_TRUE(running());
-  EXPECT_EQ(board(0).getBufferPosition(0), 0u);
-  EXPECT_EQ(board(0).getBufferPosition(1), 0u);
+  EXPECT_EQ(rings(0).getBufferPosition(0), 0u);
+  EXPECT_EQ(rings(0).getBufferPosition(1), 0u);
   EXPECT_TRUE(logHas(log, SpdLevel::debug, "StartAcq executed"));
 
   calls.clear();
@@ -273,14 +273,14 @@ TEST_F(AcqStartStopTest, AFailedCounterReadNeitherMovesNorLiftsThePosition) {
   uint64_t count = 0xDEAD;
   EXPECT_EQ(updateSampleCount(0, 0, &count), ERR_INTERNAL_ERROR);
   EXPECT_EQ(count, 0xDEADu);
-  EXPECT_EQ(board(0).getBufferPosition(0), 0x60u);
+  EXPECT_EQ(rings(0).getBufferPosition(0), 0x60u);
 }
 
 TEST_F(AcqStartStopTest, APositionReadWhileNothingRunsStartsAgainAtZero) {
-  board(0).setBufferPosition(1, 0x500);
+  rings(0).setBufferPosition(1, 0x500);
   startStop->state = 1;
   EXPECT_EQ(position(1), std::pair(0, uint64_t{0}));
-  EXPECT_EQ(board(0).getBufferPosition(1), 0u);
+  EXPECT_EQ(rings(0).getBufferPosition(1), 0u);
   uint32_t raw = 7;
   EXPECT_EQ(getSampleCountfromHW(0, 0, &raw), WARNING_DAQ_NOT_STARTED);
   EXPECT_EQ(raw, 0u);

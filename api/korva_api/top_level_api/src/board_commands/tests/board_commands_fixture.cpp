@@ -5,9 +5,11 @@
 #include "AcqBuffer.h"
 #include "ApiConfig.h"
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "BoardRegisters.h"
+#include "BoardRings.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "NumericDispatch.h"
 #include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
@@ -44,7 +46,7 @@ void BoardCommandsFixture::SetUp() {
   createBoardMgr();
   makeBoards(1);
   // The CAN proxy the life cycle gives a board when it binds its back ends.
-  board(0).setCANBackendProxy(canProxy);
+  backends(0).setCANBackendProxy(canProxy);
   g_boardCount = 1;
   g_boardProps[0].DeviceIndex = 0;
   ASSERT_TRUE(RtOpen(0));
@@ -87,7 +89,7 @@ void BoardCommandsFixture::SetUp() {
 
 void BoardCommandsFixture::TearDown() {
   korva_dma::devCloseDma(0);
-  board(0).setDmaBuffers({});
+  rings(0).setDmaBuffers({});
   g_boardProps[0].AcqRunning = false;
   RtClose(0);
   korva_dispatch::installNumericRows({});  // the seams go with the board fixture
@@ -101,21 +103,21 @@ void BoardCommandsFixture::makeBackends(bool withStartStop) {
   } else {
     backendFactories().startStopAcq.clear();
   }
-  board(0).getBackends()->createAll(0);
+  backends(0).getBackends()->createAll(0);
 }
 
 void BoardCommandsFixture::makeScanRings(std::int32_t size0, std::int32_t size1) {
-  board(0).setArchetype(16);  // an analog-output board: both rings carry scans
+  identity(0).setArchetype(16);  // an analog-output board: both rings carry scans
   for (int ring : {0, 1}) {
     const std::int32_t size = ring == 0 ? size0 : size1;
-    board(0).setScanDescriptor(ring, size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr);
+    rings(0).setScanDescriptor(ring, size != 0 ? std::make_shared<korva_test::FakeScanDescriptor>(size) : nullptr);
   }
-  std::vector<std::shared_ptr<IfAcqBuffer>> rings{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
-  for (const auto& ring : rings) {
+  std::vector<std::shared_ptr<IfAcqBuffer>> buffers{std::make_shared<AcqBuffer>(), std::make_shared<AcqBuffer>()};
+  for (const auto& ring : buffers) {
     ring->setBlockSize(4);
     ring->setBlockCount(8);
   }
-  board(0).setDmaBuffers(rings);
+  rings(0).setDmaBuffers(buffers);
 }
 
 int BoardCommandsFixture::set(int board, uint32_t code, int32_t value) {

@@ -50,7 +50,7 @@ class BoardPropertyXml : public DescriptionFixture {
         fmt::format("<GlobalUsedListing><Unit>mV</Unit></GlobalUsedListing><PropertyTemplate><BoardProperty>"
                     "<Properties Version='1'><Old/></Properties>{}{}</BoardProperty></PropertyTemplate>",
                     kSourcesTemplate, kSimulationTemplates));
-    board(0).setMergedListingXML(parseDocument("<Properties><BaseModel>02000005</BaseModel></Properties>"));
+    documents(0).setMergedListingXML(parseDocument("<Properties><BaseModel>02000005</BaseModel></Properties>"));
   }
   void TearDown() override {
     g_simulatedMode = false;
@@ -96,7 +96,7 @@ TEST_F(BoardPropertyXml, TheTemplateIsResolvedAgainstTheNamedDocuments) {
   EXPECT_FALSE(GenerateBoardPropertyXML(0, 3)) << "no template of the version";
   EXPECT_FALSE(GenerateBoardPropertyXML(0, 0x80000000u));
   // The newest template of a board that holds its document: a copy of it.
-  board(0).setPropertiesXML(document);
+  documents(0).setPropertiesXML(document);
   const std::shared_ptr<pugi::xml_document> copy = GenerateBoardPropertyXML(0, kNewestPropertyTemplate);
   ASSERT_TRUE(copy);
   EXPECT_NE(copy, document);
@@ -139,7 +139,7 @@ TEST_F(BoardPropertyXml, MissingSourcesAndBoards) {
   EXPECT_NE(log.all().find(std::string(57, '-').append("End").append(59, '-')), std::string::npos);
 
   EXPECT_FALSE(GenerateBoardPropertyXML(1, kNewestPropertyTemplate)) << "no merge result";
-  board(1).setMergedListingXML(std::make_shared<pugi::xml_document>());
+  documents(1).setMergedListingXML(std::make_shared<pugi::xml_document>());
   EXPECT_FALSE(GenerateBoardPropertyXML(1, kNewestPropertyTemplate)) << "an emptied merge result";
   EXPECT_FALSE(GenerateBoardPropertyXML(129, kNewestPropertyTemplate));
   EXPECT_NE(log.all().find("Invalid BoardNumber  int nBoardNo = 129,"), std::string::npos) << log.all();
@@ -147,7 +147,7 @@ TEST_F(BoardPropertyXml, MissingSourcesAndBoards) {
 
 TEST_F(BoardPropertyXml, SimulatedBoardsGetOneSimulationInfo) {
   g_simulatedMode = true;
-  BoardSimulationInfo& simulation = *board(0).getSimulationInfo();
+  BoardSimulationInfo& simulation = *identity(0).getSimulationInfo();
   simulation.canDataFile = "can.txt";
   simulation.nmeaDataFile = "nmea.txt";
   simulation.connectorBlock = "XK27";

@@ -211,26 +211,26 @@ TEST_F(DefaultConnector, ChoosesByVersion) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.simulated << " " << row.wanted);
     g_simulatedMode = row.simulated;
-    board(0).setConE2PromXML(nullptr, E2PromSourceUnknown);
+    facets(0).setConE2PromXML(nullptr, E2PromSourceUnknown);
     type(0).ConModel = 7;
     type(0).ConVersion = row.wanted;
     ASSERT_EQ(LoadDefaultConEEPromXML(0), ERR_NONE);
     EXPECT_EQ(chosenTag(0), row.tag);
-    EXPECT_EQ(board(0).getConE2PromXMLSource(), row.simulated ? E2PromSourceSimulation : E2PromSourceDefault);
+    EXPECT_EQ(facets(0).getConE2PromXMLSource(), row.simulated ? E2PromSourceSimulation : E2PromSourceDefault);
   }
   g_simulatedMode = true;
   type(0).ConVersion = 4;
-  board(0).setConE2PromXML(nullptr, E2PromSourceUnknown);
+  facets(0).setConE2PromXML(nullptr, E2PromSourceUnknown);
   ASSERT_EQ(LoadDefaultConEEPromXML(0), ERR_NONE);
   EXPECT_STREQ(
-      board(0).getConE2PromXML()->document_element().first_element_by_path("BoardInfo/ConVersion").text().get(),
+      facets(0).getConE2PromXML()->document_element().first_element_by_path("BoardInfo/ConVersion").text().get(),
       "    4")
       << "a simulated board's wanted version is written in";
   EXPECT_EQ(LoadDefaultConEEPromXML(0), ERR_INTERNAL_ERROR) << "the board has a connector document";
 
   type(1).ConModel = 8;
   ASSERT_EQ(LoadDefaultConEEPromXML(1), ERR_NONE);
-  EXPECT_FALSE(board(1).getConE2PromXML()) << "no default for that model";
+  EXPECT_FALSE(facets(1).getConE2PromXML()) << "no default for that model";
 }
 
 TEST_F(DefaultConnector, ResolvesImportsAgainstTheListing) {
@@ -241,7 +241,7 @@ TEST_F(DefaultConnector, ResolvesImportsAgainstTheListing) {
       "</ConEEPromDefault>");
   type(0).ConModel = 0xFFFFFFFFu;
   ASSERT_EQ(LoadDefaultConEEPromXML(0), ERR_NONE);
-  const pugi::xml_node root = board(0).getConE2PromXML()->document_element();
+  const pugi::xml_node root = facets(0).getConE2PromXML()->document_element();
   EXPECT_STREQ(root.first_element_by_path("Ranges/Range").text().get(), "10V");
   EXPECT_FALSE(root.first_element_by_path("Ranges/ImportFrom"));
 }

@@ -166,7 +166,7 @@ TEST_F(ListingMerge, ABoardThatHoldsAResultGetsItBackWithoutMerging) {
   identify(1, kModel, 0x15, 3, 2, 0);
   const std::shared_ptr<pugi::xml_document> first = mergeAfresh(1);
   ASSERT_TRUE(first);
-  board(1).setMergedListingXML(first);
+  documents(1).setMergedListingXML(first);
 
   CapturedDevLog log(LogDeveloperDebug);
   EXPECT_EQ(ProcessBoardListing_Merge(1), first);
@@ -252,11 +252,11 @@ TEST_F(ListingMerge, VariablesBuiltInsAndBlocksAreResolved) {
             2)
       << text(merged);
   // The built-in variables were made once, from the board's key.
-  const std::shared_ptr<pugi::xml_document> variables = board(1).getBuiltInVariablesXMLShared();
+  const std::shared_ptr<pugi::xml_document> variables = documents(1).getBuiltInVariablesXMLShared();
   ASSERT_TRUE(variables);
   EXPECT_EQ(text(variables), "<__API><Board><board_id>1</board_id><type>AI8</type></Board></__API>");
   mergeAfresh(1);
-  EXPECT_EQ(board(1).getBuiltInVariablesXMLShared(), variables) << "a board keeps its built-in variables";
+  EXPECT_EQ(documents(1).getBuiltInVariablesXMLShared(), variables) << "a board keeps its built-in variables";
 }
 
 // Identical boards are resolved once, and what they get is what a merge

@@ -185,7 +185,7 @@ TEST_F(DescriptionLoad, BindingGivesTheBoardItsCanProxyOnce) {
 TEST_F(DescriptionLoad, ACriticalTestMarksTheBoardAndClosesIt) {
   services.closeAnswer = WARNING_BOARD_NOT_OPEN;
   EXPECT_EQ(board_lifecycle::markHWTestCritical(board(0), services), WARNING_BOARD_NOT_OPEN);
-  EXPECT_EQ(board(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
+  EXPECT_EQ(identity(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
   EXPECT_EQ(services.log, std::vector<std::string>{"close 0"});
 }
 

@@ -15,6 +15,7 @@
 
 #include "BoardLifecycle.h"
 #include "BoardLifecycleServices.h"
+#include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "board_fixture.h"
 

@@ -62,7 +62,7 @@ class ChannelModules : public Reload {
         <KEY Id="k1"><TEDSInfo><Template><Property Name="AmplifierType">1</Property></Template></TEDSInfo></KEY>
         <KEY Id="k-1"><TEDSInfo><Template><Property Name="AmplifierType">-1</Property></Template></TEDSInfo></KEY>
       </L>)";
-    board(0).setPropertiesXML(parseDocument(
+    documents(0).setPropertiesXML(parseDocument(
         "<P><BoardFeatures><AI><Channels>4</Channels></AI><ChannelModuleSupport>true</ChannelModuleSupport>"
         "</BoardFeatures></P>"));
   }
@@ -72,7 +72,7 @@ class ChannelModules : public Reload {
            extra + "</Template></TEDSInfo></TEDSData>" + data + "</C>";
   }
   pugi::xml_node module(int channel) {
-    return board(0).getChannelConfigNode().child(("AI" + std::to_string(channel)).c_str());
+    return documents(0).getChannelConfigNode().child(("AI" + std::to_string(channel)).c_str());
   }
 };
 

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
 #include "InitFunctionRegistrar.h"
 #include "InitFunctionTable.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "OpenCommands.h"
 #include "PropertyTable.h"
@@ -138,7 +138,7 @@ TEST_F(OpenCommands, WhatTheOpenAnswersBeyondSuccess) {
     g_defaultConfigCalls[0] = 0;
     g_defaultConfigAnswer[0] = c.defaultConfig;
     g_boardProps[0].TypeInfo.BaseEEPromResult = c.initError;
-    getBoardMgr().getBoard(0)->setHWTestResult(c.hwTestState);
+    getBoardMgr().part<BoardIdentity>(0)->setHWTestResult(c.hwTestState);
     EXPECT_EQ(VeMaSetParam_i32(0, CMD_OPEN_BOARD, 0), c.expected);
     EXPECT_EQ(openState(0), c.expectedOpen);
     EXPECT_EQ(calls(0), c.expectedDefaultConfigCalls);

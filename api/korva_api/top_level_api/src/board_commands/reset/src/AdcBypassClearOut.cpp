@@ -9,11 +9,11 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardIdentity.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "SharedHelpers.h"
@@ -49,7 +49,7 @@ constexpr std::int32_t kRestoreWithChannelUpdateAndBuffers = 1 | 4;
 
 int clearOutADCByPass(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "clearOutADCByPass", nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
+  const auto board = board_reset::boardPartOf<BoardIdentity>(nBoardNo);
   const BOARD_PROP* record = board->getRawBoard();
   if (!record || record->FeatureInfo.Declared.AI == 0) return ERR_NONE;
 

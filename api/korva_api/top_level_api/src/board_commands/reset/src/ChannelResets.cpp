@@ -13,6 +13,8 @@
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BdCntKeywordTable.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
@@ -20,7 +22,6 @@
 #include "CntKeywordTable.h"
 #include "DiKeywordTable.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "MakeTargetString.h"
 #include "PropBoard.h"
@@ -147,9 +148,8 @@ int setChannelItem(BoardChannelTrace& trace, const std::string& target, const ch
 int resetChannel(const ChannelKind& kind, int nBoardNo, int nChannelNo) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, kind.function, nBoardNo, nChannelNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
-  BOARD_PROP* record = board->getRawBoard();
-  const std::shared_ptr<Prop::Board> model = board->getPropBoard();
+  BOARD_PROP* record = board_reset::boardPartOf<BoardIdentity>(nBoardNo)->getRawBoard();
+  const std::shared_ptr<Prop::Board> model = board_reset::boardPartOf<BoardDocuments>(nBoardNo)->getPropBoard();
   const Prop::ChannelElement* element = model ? model->findChannelElement(nChannelNo, kind.type) : nullptr;
 
   if (!element) {

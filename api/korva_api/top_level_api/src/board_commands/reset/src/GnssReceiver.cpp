@@ -8,14 +8,16 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
+#include "BoardDocuments.h"
+#include "BoardIdentity.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "CloseCommands.h"
 #include "ErrorMerge.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "PropBoard.h"
@@ -29,7 +31,7 @@
 namespace {
 
 // The lines of the description entry, in their order.
-const Prop::Property* timingEntry(const KorvaBoard& board, const char* name) {
+const Prop::Property* timingEntry(const BoardDocuments& board, const char* name) {
   const std::shared_ptr<Prop::Board> model = board.getPropBoard();
   return model ? model->findAcqTimingProperty(name) : nullptr;
 }
@@ -57,12 +59,12 @@ int sendLines(Scope& trace, int board, const Prop::Property& entry, const gps::I
 
 int InitGPSReceiver(int nBoardNo) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "InitGPSReceiver", nBoardNo);
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
-  const BOARD_PROP* record = board->getRawBoard();
+  const BOARD_PROP* record = board_reset::boardPartOf<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record || record->FeatureInfo.Board.MaxChannelCountUART == 0) return ERR_NONE;
-  const Prop::Property* entry = timingEntry(*board, "GPSReceiverInit");
+  const Prop::Property* entry = timingEntry(*board_reset::boardPartOf<BoardDocuments>(nBoardNo), "GPSReceiverInit");
   if (!entry) return ERR_NONE;
-  const std::shared_ptr<KorvaBoardBackends> backends = board->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends =
+      board_reset::boardPartOf<BoardBackendAccess>(nBoardNo)->getBackends();
   const std::shared_ptr<gps::IfGPSHWAccess> receiver = backends ? backends->getGPSHWAccess() : nullptr;
   if (!receiver) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 
@@ -75,8 +77,7 @@ int InitGPSReceiver(int nBoardNo) {
 int CmdSetResetGPS(int boardno, int cmdid, int notused) {
   korva_trace::CommandNotUsedTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdSetResetGPS", boardno, cmdid,
                                          notused);
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
-  const Prop::Property* entry = timingEntry(*board, "GPSReset");
+  const Prop::Property* entry = timingEntry(*board_reset::boardPartOf<BoardDocuments>(boardno), "GPSReset");
   if (!entry) return korva_trace::logResult(trace, ERROR_OPTIONGPS_NOT_VALID);
   return sendLines(trace, boardno, *entry, nullptr, true);
 }

@@ -10,13 +10,15 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommandsCheck.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardReset.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "OnBoardChips.h"
@@ -86,9 +88,7 @@ int ResetBoard(int nBoardNo, bool bClearOutADCByPass) {
   int result = mergeErrorCode(ERR_NONE, logResult(trace, CloseAllAcq(nBoardNo)));
   result = mergeErrorCode(result, logResult(trace, ResetBoardLogical(nBoardNo)));
 
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
-  board->buildSignalSourceLevels();
-  board->buildSharedChannelTables();
+  board_reset::rebuildChannelTables(nBoardNo);
 
   if (bClearOutADCByPass) result = mergeErrorCode(result, logResult(trace, clearOutADCByPass(nBoardNo)));
   result = mergeErrorCode(result, logResult(trace, InitGPSReceiver(nBoardNo)));
@@ -101,18 +101,19 @@ int ResetBoard(int nBoardNo, bool bClearOutADCByPass) {
 int CloseAllAcq(int nBoardNo) {
   BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "CloseAllAcq", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
+  const auto identity = board_reset::boardPartOf<BoardIdentity>(nBoardNo);
+  const auto backends = board_reset::boardPartOf<BoardBackendAccess>(nBoardNo);
   int result = ERR_NONE;
-  if (const BOARD_PROP* record = board->getRawBoard(); record && record->AcqRunning)
+  if (const BOARD_PROP* record = identity->getRawBoard(); record && record->AcqRunning)
     result = mergeErrorCode(result, logResult(trace, setLocked(nBoardNo, CMD_STOP_ACQUISITION, 0)));
 
   // A CAN close that fails leaves the board's CAN in a state the next open
   // must know of: it is part of the answer like every other step.
-  if (const std::shared_ptr<IfBoardCanProxy> can = board->getCANBackendProxy()) {
+  if (const std::shared_ptr<IfBoardCanProxy> can = backends->getCANBackendProxy()) {
     if (can->isStarted()) result = mergeErrorCode(result, logResult(trace, korva_seams::stopCAN(nBoardNo, -1)));
     if (can->isOpen()) result = mergeErrorCode(result, logResult(trace, korva_seams::closeCAN(nBoardNo)));
   }
-  if (const std::shared_ptr<korva::IfUartBackend> uart = board->getUartBackend()) {
+  if (const std::shared_ptr<korva::IfUartBackend> uart = backends->getUartBackend()) {
     if (uart->isStarted()) result = mergeErrorCode(result, logResult(trace, korva_seams::stopDmaUart(nBoardNo, 0)));
     if (uart->isOpen()) result = mergeErrorCode(result, logResult(trace, korva_seams::closeDmaUart(nBoardNo)));
   }
@@ -129,7 +130,8 @@ int ResetBoardLogical(int nBoardNo, bool bSettingsOnly) {
     if (rc > 0 && result == ERR_NONE) result = rc;
   }
   if (result == ERR_NONE) {
-    if (BOARD_PROP* record = board_reset::boardObjectOf(nBoardNo)->getRawBoard()) record->LogicalResetDone = true;
+    if (BOARD_PROP* record = board_reset::boardPartOf<BoardIdentity>(nBoardNo)->getRawBoard())
+      record->LogicalResetDone = true;
   }
   return result;
 }
@@ -140,7 +142,7 @@ int _ResetChannelsBoard(int nBoardNo, bool bSettingsOnly) {
   int result = mergeErrorCode(ERR_NONE, logResult(trace, checkBoardIndex(nBoardNo)));
   if (result != ERR_NONE) return result;
 
-  const BOARD_PROP* record = board_reset::boardObjectOf(nBoardNo)->getRawBoard();
+  const BOARD_PROP* record = board_reset::boardPartOf<BoardIdentity>(nBoardNo)->getRawBoard();
   if (!record) return ERR_INTERNAL_ERROR;
   const BOARD_FEATURE_COUNTS counts = record->FeatureInfo.Board;
   const std::uint32_t dioFeatureCount = record->FeatureInfo.Declared.DigitalIO;
@@ -165,16 +167,17 @@ int _ResetChannelsBoard(int nBoardNo, bool bSettingsOnly) {
 int _ResetPolling(int nBoardNo) {
   BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "_ResetPolling", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
-  const std::shared_ptr<polling::IfPollingBackend> polling = board_reset::boardObjectOf(nBoardNo)->getPollingBackend();
+  const std::shared_ptr<polling::IfPollingBackend> polling =
+      board_reset::boardPartOf<BoardBackendAccess>(nBoardNo)->getPollingBackend();
   if (!polling) return ERR_NONE;
   return polling->disablePolling();
 }
 
 int executeBoardSpecificResetCode(int boardno) {
   korva_trace::BoardnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "executeBoardSpecificResetCode", boardno);
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(boardno);
-  if (board->getArchetype() != kArchetypeNetworkNodeModule) return ERR_NONE;
-  const std::optional<std::uint32_t> serial = parseHexSerial(board->getSerialNumberFromE2Prom());
+  if (board_reset::boardPartOf<BoardIdentity>(boardno)->getArchetype() != kArchetypeNetworkNodeModule) return ERR_NONE;
+  const std::optional<std::uint32_t> serial =
+      parseHexSerial(board_reset::boardPartOf<BoardFacetAccess>(boardno)->getSerialNumberFromE2Prom());
   if (serial && *serial >= kFirstSerialWithoutPulse) return ERR_NONE;
 
   // Both multiplexers off the bus, then output P0 of the expander high for

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardIdentity.h"
 #include "BoardRegisters.h"
 #include "BoardReset.h"
 #include "CloseCommands.h"
-#include "KorvaBoard.h"
 #include "reset_fixture.h"
 
 namespace reset_test {
@@ -61,11 +61,11 @@ TEST_F(CloseCommands, SkippedResetAndCriticalBoardsAreOnlyReleased) {
   EXPECT_EQ(CmdCloseBoard(0, 2, 0, true), ERR_NONE);
   EXPECT_FALSE(record().Opened);
   ASSERT_TRUE(RtOpen(0));
-  board(0).setHWTestResult(ERR_HW_TEST_CRITICAL);
+  identity(0).setHWTestResult(ERR_HW_TEST_CRITICAL);
   EXPECT_EQ(CmdCloseBoard(0, 2, 0, false), ERR_NONE);
   EXPECT_FALSE(record().Opened);
   EXPECT_EQ(steps(), CallList{});
-  board(0).setHWTestResult(0);
+  identity(0).setHWTestResult(0);
 }
 
 TEST_F(CloseCommands, TheResetCommandAnswersTheSequence) {

@@ -7,9 +7,9 @@
 #include "ApiErrorCodes.h"
 #include "BoardBackendInterfaces.h"
 #include "BoardCommandNumericRows.h"
+#include "BoardDocuments.h"
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "NumericTableBuilder.h"
 #include "PropertyTable.h"
 #include "board_commands_wiring.h"
@@ -294,7 +294,7 @@ void ResetFixture::SetUp() {
   // The router takes the board as a present one.
   g_boardProps[0].UpdateState.BoardPresent = 1;
   model_ = std::make_shared<Prop::Board>(0);
-  board(0).setPropBoard(model_);
+  documents(0).setPropBoard(model_);
   calls.clear();
 }
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardReset.h"
-#include "KorvaBoard.h"
 #include "korva_core/Seams.h"
 #include "pugixml.hpp"
 #include "reset_fixture.h"
@@ -189,19 +190,19 @@ TEST_F(ResetSequence, TheNetworkNodeModulePulsesItsCanExpanderOnEarlySerials) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.serial ? c.serial : "(none)") + " on " + std::to_string(c.archetype));
-    board(0).setArchetype(c.archetype);
+    identity(0).setArchetype(c.archetype);
     std::shared_ptr<pugi::xml_document> base;
     if (c.serial) {
       base = std::make_shared<pugi::xml_document>();
       base->append_child("Base").append_child("BoardInfo").append_child("SerialNumber").text().set(c.serial);
     }
-    board(0).setBaseE2PromXML(base, 0);
+    facets(0).setBaseE2PromXML(base, 0);
     calls.clear();
     EXPECT_EQ(executeBoardSpecificResetCode(0), ERR_NONE);
     EXPECT_EQ(calls, c.expected);
   }
   // A failing write is answered; the other writes still run.
-  board(0).setArchetype(18);
+  identity(0).setArchetype(18);
   scriptedResults()["i2c"] = {0, 0, 100010};
   calls.clear();
   EXPECT_EQ(executeBoardSpecificResetCode(0), ERR_INTERNAL_ERROR);

@@ -12,9 +12,9 @@
 
 #include "AcqBuffer.h"
 #include "ApiLog.h"
+#include "BoardRings.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
@@ -62,7 +62,7 @@ class RunningRing {
     // At 100 kscans/s a free refreshes the sample position once per million
     // scans.
     record.SampleRateInfo[0].SampleRate = 100000.0f;
-    KorvaBoard& board = *getBoardMgr().boardAt(0);
+    BoardRings& board = *getBoardMgr().partAt<BoardRings>(0);
     auto ring = std::make_shared<AcqBuffer>();
     ring->allocate(1 << 16);
     board.setDmaBuffers({ring, std::make_shared<AcqBuffer>()});
@@ -75,7 +75,7 @@ class RunningRing {
   ~RunningRing() {
     korva_core::setDriverStarted(false);
     korva_dma::devCloseDma(0);
-    getBoardMgr().boardAt(0)->setDmaBuffers({});
+    getBoardMgr().partAt<BoardRings>(0)->setDmaBuffers({});
     g_boardProps[0] = BOARD_PROP{};
     g_boardCount = 0;
     releaseBoardMgr();

@@ -17,12 +17,13 @@
 #include "signatures/CommandSignatures.h"
 
 using korva_trace::logResult;
-using ring_commands::boardOf;
 using ring_commands::Count;
+using ring_commands::identityOf;
 using ring_commands::notAssigned;
 using ring_commands::recordIndex;
 using ring_commands::reportToBackground;
 using ring_commands::ringReady;
+using ring_commands::ringsOf;
 using ring_commands::StatusAnswer;
 using ring_commands::StatusMap;
 
@@ -57,8 +58,7 @@ template <class Scope>
 int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsStatus, int board, int bs,
                  int32_t* pVal) {
   if (int refused = checkBoardAndOutput(trace, board, pVal)) return refused;
-  const std::shared_ptr<KorvaBoard> object = boardOf(board);
-  if (!ringReady(*object, bs) || !object->isAcqRunning()) {
+  if (!ringReady(*ringsOf(board), bs) || !identityOf(board)->isAcqRunning()) {
     *pVal = 0;
     return ERR_NONE;
   }
@@ -77,8 +77,8 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!pVal64) return ERR_PARAM_INVALID;
-  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
-  if (!ringReady(*board, bs)) return notAssigned(*board, pVal64);
+  const std::shared_ptr<BoardIdentity> board = identityOf(nBoardNo);
+  if (!ringReady(*ringsOf(nBoardNo), bs)) return notAssigned(*board, pVal64);
   uint64_t position = 0;
   const StatusAnswer answer =
       ring_commands::kPositionMap.answer(DevGetCurrentStartPos(board->getDeviceHandle(), bs, &position));
@@ -115,9 +115,10 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
   if (lockHeld && korva_seams::freeSamplesHook.filled())
     hook = logResult(trace, korva_seams::freeSamplesHook(nBoardNo, nVal, lockHeld));
 
-  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
+  const std::shared_ptr<BoardIdentity> board = identityOf(nBoardNo);
+  const std::shared_ptr<BoardRings> rings = ringsOf(nBoardNo);
   // Nothing to free: the hook's answer is all there is to say.
-  if (!ringReady(*board, bs) || nVal == 0) return hook;
+  if (!ringReady(*rings, bs) || nVal == 0) return hook;
   if (board->isAcqRunning()) {
     const StatusAnswer answer = ring_commands::kMoveMap.answer(
         DevSetFreeSampleCount(board->getDeviceHandle(), bs, static_cast<uint32_t>(nVal)));
@@ -125,7 +126,7 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
   }
   // The scans are freed; a failed hook keeps the counter where it is.
   if (hook > 0) return hook;
-  if (board->countDownSamples(nVal)) updateSampleCount(nBoardNo, bs, nullptr);
+  if (rings->countDownSamples(nVal)) updateSampleCount(nBoardNo, bs, nullptr);
   return hook;
 }
 
@@ -133,8 +134,7 @@ int CmdSetBufferCommitSamples(int nBoardNo, int bs, int nVal) {
   korva_trace::BufferCommitTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdSetBufferCommitSamples", nBoardNo, bs,
                                        nVal);
   if (!recordIndex(nBoardNo)) return logResult(trace, ERR_INVALID_BOARD_NO);
-  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
-  if (!ringReady(*board, bs)) return ERR_NONE;
+  if (!ringReady(*ringsOf(nBoardNo), bs)) return ERR_NONE;
   if (nVal > 0) {
     const StatusAnswer answer =
         ring_commands::kMoveMap.answer(DevGetBufferCommitSamples(nBoardNo, bs, static_cast<uint32_t>(nVal)));
@@ -148,7 +148,7 @@ int CmdGetBufferAvailFreeMem(int nBoardNo, int bs, int32_t* pVal) {
   korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferAvailFreeMem", nBoardNo, bs,
                                       pVal);
   if (int refused = checkBoardAndOutput(trace, nBoardNo, pVal)) return refused;
-  if (!ringReady(*boardOf(nBoardNo), bs)) {
+  if (!ringReady(*ringsOf(nBoardNo), bs)) {
     *pVal = 0;
     return ERR_NONE;
   }
@@ -162,8 +162,8 @@ int CmdGetBufferWaitAvailFreeMem(int nBoardNo, int bs, int32_t* pVal) {
   korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetBufferWaitAvailFreeMem", nBoardNo,
                                       bs, pVal);
   if (int refused = checkBoardAndOutput(trace, nBoardNo, pVal)) return refused;
-  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
-  if (!ringReady(*board, bs)) return notAssigned(*board, pVal);
+  const std::shared_ptr<BoardIdentity> board = identityOf(nBoardNo);
+  if (!ringReady(*ringsOf(nBoardNo), bs)) return notAssigned(*board, pVal);
   if (!board->isAcqRunning()) {
     *pVal = 0;
     return ERR_NONE;
@@ -183,7 +183,7 @@ template <class Scope>
 int deliveredScans(Scope& trace, int board, int bs, uint64_t& scans) {
   uint64_t count = 0;
   const int result = logResult(trace, updateSampleCount(board, bs, &count));
-  const uint32_t skip = boardOf(board)->getRawBoard() ? g_boardProps[board].SampleRateInfo[0].SkipFactor : 0;
+  const uint32_t skip = identityOf(board)->getRawBoard() ? g_boardProps[board].SampleRateInfo[0].SkipFactor : 0;
   scans = skip != 0 ? count / skip : count;
   return result;
 }

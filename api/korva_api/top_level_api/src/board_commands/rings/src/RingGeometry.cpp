@@ -1,6 +1,5 @@
 // The rings' geometry, their place in the host's memory, the board's own
-// memory in front of a ring, the current-value array and the new-sample
-// callback commands.
+// memory in front of a ring and the new-sample callback commands.
 #include <cstddef>
 
 #include "ApiLog.h"
@@ -10,19 +9,20 @@
 #include "TraceResultLog.h"
 #include "signatures/CommandSignatures.h"
 
-using ring_commands::boardOf;
+using ring_commands::identityOf;
 using ring_commands::notAssigned;
 using ring_commands::recordIndex;
 using ring_commands::ringReady;
+using ring_commands::ringsOf;
 
 namespace {
 
 // One value of a ready ring, or the not-assigned answer.
 template <class T, class Read>
 int ringValue(int board, int bs, T* out, Read&& read) {
-  const std::shared_ptr<KorvaBoard> object = boardOf(board);
-  if (!ringReady(*object, bs)) return notAssigned(*object, out);
-  *out = read(*object, *object->getDmaBuffer(static_cast<std::size_t>(bs)));
+  const std::shared_ptr<BoardRings> rings = ringsOf(board);
+  if (!ringReady(*rings, bs)) return notAssigned(*identityOf(board), out);
+  *out = read(*rings, *rings->getDmaBuffer(static_cast<std::size_t>(bs)));
   return ERR_NONE;
 }
 
@@ -30,10 +30,10 @@ int ringValue(int board, int bs, T* out, Read&& read) {
 // unsigned.
 template <class Store>
 int storeBlockSetting(int board, int bs, int value, Store&& store) {
-  const std::shared_ptr<KorvaBoard> object = boardOf(board);
+  const std::shared_ptr<BoardRings> rings = ringsOf(board);
   // A board without ring objects has nowhere to keep the value.
-  if (bs < 0 || static_cast<std::size_t>(bs) >= object->dmaBufferCount()) return ERR_SET_VALUE;
-  return store(*object, static_cast<uint32_t>(value)) ? ERR_NONE : ERR_SET_VALUE;
+  if (bs < 0 || static_cast<std::size_t>(bs) >= rings->dmaBufferCount()) return ERR_SET_VALUE;
+  return store(*rings, static_cast<uint32_t>(value)) ? ERR_NONE : ERR_SET_VALUE;
 }
 
 using BoardMemoryQuery = std::int32_t (*)(int, int, std::uint32_t*);
@@ -61,25 +61,25 @@ int boardMemoryCommand(BoardMemoryQuery query, int board, int bs, int32_t* pVal)
 int CmdGetBufferBlockSize(int nBoardNo, int bs, int32_t* pVal) {
   if (!pVal) return ERR_PARAM_INVALID;
   return ringValue(nBoardNo, bs, pVal,
-                   [](const KorvaBoard&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.blockSize()); });
+                   [](const BoardRings&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.blockSize()); });
 }
 
 int CmdGetBufferBlockCount(int nBoardNo, int bs, int32_t* pVal) {
   if (!pVal) return ERR_PARAM_INVALID;
   return ringValue(nBoardNo, bs, pVal,
-                   [](const KorvaBoard&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.blockCount()); });
+                   [](const BoardRings&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.blockCount()); });
 }
 
 int CmdGetBufferOneScanSize(int nBoardNo, int bs, int32_t* pVal) {
   if (!pVal) return ERR_PARAM_INVALID;
   return ringValue(nBoardNo, bs, pVal,
-                   [bs](const KorvaBoard& board, const IfAcqBuffer&) { return board.getScanSize(bs); });
+                   [bs](const BoardRings& board, const IfAcqBuffer&) { return board.getScanSize(bs); });
 }
 
 int CmdGetBufferStartPointer(int nBoardNo, int bs, uint64_t* pVal64) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!pVal64) return ERR_PARAM_INVALID;
-  return ringValue(nBoardNo, bs, pVal64, [](const KorvaBoard&, const IfAcqBuffer& ring) {
+  return ringValue(nBoardNo, bs, pVal64, [](const BoardRings&, const IfAcqBuffer& ring) {
     return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(ring.address()));
   });
 }
@@ -87,7 +87,7 @@ int CmdGetBufferStartPointer(int nBoardNo, int bs, uint64_t* pVal64) {
 int CmdGetBufferEndPointer(int nBoardNo, int bs, uint64_t* pVal64) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!pVal64) return ERR_PARAM_INVALID;
-  return ringValue(nBoardNo, bs, pVal64, [](const KorvaBoard&, const IfAcqBuffer& ring) {
+  return ringValue(nBoardNo, bs, pVal64, [](const BoardRings&, const IfAcqBuffer& ring) {
     return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(ring.address())) + uint64_t{ring.size()};
   });
 }
@@ -96,7 +96,7 @@ int CmdGetBufferTotalMemSize(int nBoardNo, int bs, int32_t* pVal) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!pVal) return ERR_PARAM_INVALID;
   return ringValue(nBoardNo, bs, pVal,
-                   [](const KorvaBoard&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.size()); });
+                   [](const BoardRings&, const IfAcqBuffer& ring) { return static_cast<int32_t>(ring.size()); });
 }
 
 int CmdGetBufferOneBlockSize(int nBoardNo, int32_t* pVal) {
@@ -108,12 +108,12 @@ int CmdGetBufferOneBlockSize(int nBoardNo, int32_t* pVal) {
 
 int CmdSetBufferBlockSize(int nBoardNo, int bs, int nVal) {
   return storeBlockSetting(nBoardNo, bs, nVal,
-                           [bs](KorvaBoard& board, uint32_t value) { return board.setBlockSize(bs, value); });
+                           [bs](BoardRings& board, uint32_t value) { return board.setBlockSize(bs, value); });
 }
 
 int CmdSetBufferBlockCount(int nBoardNo, int bs, int nVal) {
   return storeBlockSetting(nBoardNo, bs, nVal,
-                           [bs](KorvaBoard& board, uint32_t value) { return board.setBlockCount(bs, value); });
+                           [bs](BoardRings& board, uint32_t value) { return board.setBlockCount(bs, value); });
 }
 
 int CmdGetBufferBoardMemSize(int nBoardNo, int bs, int32_t* pVal) {
@@ -133,29 +133,10 @@ int CmdGetBufferNumSamplesInBoardMem(int nBoardNo, int bs, int32_t* pVal) {
   if (int result = boardMemory(&DevGetBoardFreeMem, nBoardNo, bs, free)) return result;
   // Without a scan descriptor there is no scan size to count in, and more
   // free room than memory is no count of scans at all: 0 scans either way.
-  const int32_t scanSize = boardOf(nBoardNo)->getScanSize(bs);
+  const int32_t scanSize = ringsOf(nBoardNo)->getScanSize(bs);
   if (scanSize <= 0 || free >= size) return ERR_NONE;
   *pVal = static_cast<int32_t>((size - free) / static_cast<uint32_t>(scanSize));
   return ERR_NONE;
-}
-
-int CmdGetActSampleValueCount(int nBoardNo, int32_t* pVal) {
-  korva_trace::SampleValueCountTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetActSampleValueCount", nBoardNo,
-                                           pVal);
-  if (!pVal) return korva_trace::logResult(trace, ERR_PARAM_INVALID);
-  *pVal = static_cast<int32_t>(boardOf(nBoardNo)->actSampleValues().size());
-  return ERR_NONE;
-}
-
-int CmdGetActSampleValuePointer(int nBoardNo, uint64_t* pVal64) {
-  korva_trace::SampleValuePointerTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetActSampleValuePointer",
-                                             nBoardNo, pVal64);
-  if (!pVal64) return korva_trace::logResult(trace, ERR_PARAM_INVALID);
-  const std::shared_ptr<KorvaBoard> board = boardOf(nBoardNo);
-  const int result = board->readPolledValues();
-  *pVal64 =
-      result == ERR_NONE ? static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(board->actSampleValues().data())) : 0;
-  return korva_trace::logResult(trace, result);
 }
 
 // The library offers no new-sample callback: the commands say so and leave

@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "ApiErrorCodes.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 
@@ -14,17 +15,19 @@ namespace ring_commands {
 
 inline bool recordIndex(int board) { return board >= 0 && board < kBoardPropCount; }
 
-// The board object (the static empty board outside the boards found); a
-// missing board manager throws "Singleton not instantiated".
-inline std::shared_ptr<KorvaBoard> boardOf(int board) { return getBoardMgr().getBoard(board); }
+// The rings and the identity of the board object (the static empty board
+// outside the boards found); a missing board manager throws "Singleton not
+// instantiated".
+inline std::shared_ptr<BoardRings> ringsOf(int board) { return getBoardMgr().part<BoardRings>(board); }
+inline std::shared_ptr<BoardIdentity> identityOf(int board) { return getBoardMgr().part<BoardIdentity>(board); }
 
 // The ring is open and holds memory.
-inline bool ringReady(const KorvaBoard& board, int bs) { return board.isAcqBufferActive(bs); }
+inline bool ringReady(const BoardRings& rings, int bs) { return rings.isAcqBufferActive(bs); }
 
 // A ring that is not ready: an error when the host asked for DMA rings
 // (they should be there), a warning when it did not.
 template <class T>
-int notAssigned(const KorvaBoard& board, T* out) {
+int notAssigned(const BoardIdentity& board, T* out) {
   *out = 0;
   const BOARD_PROP* record = board.getRawBoard();
   return record && record->AcqProp.syncDmaEnabled != 0 ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;

@@ -5,8 +5,8 @@
 #include "AcqBuffer.h"
 #include "ApiErrorCodes.h"
 #include "BoardCommandNumericRows.h"
+#include "BoardDocuments.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "NumericDispatch.h"
 #include "NumericTableBuilder.h"
 #include "PropBoard.h"
@@ -48,10 +48,10 @@ void RingFixture::SetUp() {
     allowRange(ring, "BlockSize", "1", "4096");
     allowRange(ring, "BlockCount", "2", max.c_str());
   }
-  board(0).setPropBoard(model);
+  documents(0).setPropBoard(model);
   auto document = std::make_shared<pugi::xml_document>();
   ASSERT_TRUE(document->load_string(kLegacyDataPath));
-  board(0).setPropertiesXML(document);
+  documents(0).setPropertiesXML(document);
   backendFactories().acqPath.registerType("AcqDataPath_Legacy",
                                           [](int) { return std::make_shared<korva_test::FakeAcqPath>(0); });
   makeBackends();

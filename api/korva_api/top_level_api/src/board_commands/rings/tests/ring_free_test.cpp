@@ -6,7 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaIoctl.h"
 #include "NumericDispatch.h"
 #include "RingCommands.h"
@@ -39,7 +39,7 @@ class RingFreeTest : public RingFixture {
 
 TEST_F(RingFreeTest, AFreeReadsTheSampleCounterOnlyWhenTenSecondsOfScansAreFreed) {
   // At 1000 scans/s the counter is armed to 10000 scans.
-  EXPECT_EQ(board(0).pendingSamples(), 10000);
+  EXPECT_EQ(rings(0).pendingSamples(), 10000);
   const int readsAfterFree[] = {0, 0, 1};
   for (int reads : readsAfterFree) {
     ASSERT_EQ(model().produceScans(0, 4000), ApiSuccess);
@@ -47,14 +47,14 @@ TEST_F(RingFreeTest, AFreeReadsTheSampleCounterOnlyWhenTenSecondsOfScansAreFreed
     EXPECT_EQ(counterReads(), reads);
   }
   // The refresh re-armed the counter.
-  EXPECT_EQ(board(0).pendingSamples(), 10000);
+  EXPECT_EQ(rings(0).pendingSamples(), 10000);
   EXPECT_EQ(available(), 0);
 }
 
 TEST_F(RingFreeTest, FreeingNothingRunsTheHookAndLeavesTheCounterAlone) {
   ASSERT_EQ(model().produceScans(0, 10), ApiSuccess);
   EXPECT_EQ(set(0, 0x0027, 0), ERR_NONE);
-  EXPECT_EQ(board(0).pendingSamples(), 10000);
+  EXPECT_EQ(rings(0).pendingSamples(), 10000);
   EXPECT_EQ(requestsOf(KORVA_SYNC_BUFFER_SET_FREE_SAMPLES), 0);
   EXPECT_EQ(available(), 10);
   EXPECT_EQ(background, std::vector<std::string>{"hook(0,0,true)"});
@@ -79,13 +79,13 @@ class FreeHookCases : public RingFreeTest, public ::testing::WithParamInterface<
 TEST_P(FreeHookCases, TheHooksAnswerIsKeptWhereverTheFreeEnds) {
   const FreeCase& c = GetParam();
   ASSERT_EQ(model().produceScans(0, 20), ApiSuccess);
-  if (!c.ringBuilt) board(0).setDmaOpen(0, false);
+  if (!c.ringBuilt) rings(0).setDmaOpen(0, false);
   hookResult = c.hook;
   EXPECT_EQ(InternalSetParam_i32(0, 0x0027, c.count, c.lockHeld), c.result);
   EXPECT_EQ(background, c.background);
   EXPECT_EQ(requestsOf(KORVA_SYNC_BUFFER_SET_FREE_SAMPLES), c.freed > 0 ? 1 : 0);
-  EXPECT_EQ(board(0).pendingSamples(), c.pending);
-  board(0).setDmaOpen(0, true);
+  EXPECT_EQ(rings(0).pendingSamples(), c.pending);
+  rings(0).setDmaOpen(0, true);
   EXPECT_EQ(available(), 20 - c.freed);
 }
 
@@ -139,7 +139,7 @@ TEST_F(RingFreeTest, AFreeTheDriverRefusesIsNotCounted) {
   ASSERT_EQ(model().produceScans(0, 20), ApiSuccess);
   // More than the driver holds.
   EXPECT_EQ(set(0, 0x0027, 21), ERR_BUFFER_INVALID_FREE_POS);
-  EXPECT_EQ(board(0).pendingSamples(), 10000);
+  EXPECT_EQ(rings(0).pendingSamples(), 10000);
   EXPECT_EQ(available(), 20);
 }
 
@@ -174,10 +174,10 @@ TEST_F(RingFreeTest, TheSampleCountIsTheHardwareCountDividedByTheSkipFactor) {
 TEST_F(RingFreeTest, ACommitRefreshesThePositionAndMapsTheDriversRefusal) {
   model().setReg(1, kSampleCounter, 77);
   EXPECT_EQ(set(0, 0x062D, 0), ERR_NONE);
-  EXPECT_EQ(board(0).getBufferPosition(1), 77u);
+  EXPECT_EQ(rings(0).getBufferPosition(1), 77u);
   model().setReg(1, kSampleCounter, 99);
   EXPECT_EQ(set(0, 0x062D, 4), ERR_NONE);
-  EXPECT_EQ(board(0).getBufferPosition(1), 99u);
+  EXPECT_EQ(rings(0).getBufferPosition(1), 99u);
   model().answerWith(KORVA_SYNC_BUFFER_COMMIT_SAMPLES, ApiExceedFreePos);
   EXPECT_EQ(set(0, 0x062D, 4), ERR_BUFFER_EXCEED_FREE_POS);
   EXPECT_TRUE(background.empty()) << "a commit tells no background measurement";

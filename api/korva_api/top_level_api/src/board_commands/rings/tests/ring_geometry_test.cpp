@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardDocuments.h"
+#include "BoardRings.h"
 #include "KorvaIoctl.h"
 #include "NumericDispatch.h"
 #include "RingCommands.h"
@@ -96,11 +97,11 @@ TEST_F(RingGeometryTest, BlockSettingsOutsideTheirLimitsAreRefusedAndNotStored) 
   };
   for (const BlockLimitCase& c : cases) {
     EXPECT_EQ(set(0, c.code, c.value), c.result) << c.name;
-    EXPECT_EQ(board(0).getDmaBuffer(0)->blockCount(), c.stored) << c.name;
+    EXPECT_EQ(rings(0).getDmaBuffer(0)->blockCount(), c.stored) << c.name;
   }
-  EXPECT_EQ(board(0).getDmaBuffer(1)->blockCount(), 8u);
+  EXPECT_EQ(rings(0).getDmaBuffer(1)->blockCount(), 8u);
   // A board whose description names no limits takes nothing.
-  board(0).setPropBoard(nullptr);
+  documents(0).setPropBoard(nullptr);
   EXPECT_EQ(set(0, 0x0102, 16), ERR_SET_VALUE);
 }
 

@@ -13,13 +13,15 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
 #include "FunctionTraceScope.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "korva_core/Seams.h"
 #include "signatures/CommandSignatures.h"
@@ -53,7 +55,7 @@ int serviceLogged(Scope& trace, int code) {
 }
 
 std::shared_ptr<param_update_timing::IfUpdateTiming> serviceTimingUpdater(int board) {
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getUpdateTiming() : nullptr;
 }
 
@@ -64,7 +66,7 @@ int missingTimingUpdaterAnswer(int board) {
 }
 
 std::shared_ptr<discret::IfDiscretAccess> serviceDiscretAccess(int board) {
-  const auto backends = getBoardMgr().getBoard(board)->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getDiscret() : nullptr;
 }
 
@@ -80,7 +82,7 @@ int serviceDiscretOperation(Scope& trace, int board, Operation operation) {
 
 // The board's channel count of a kind, 0 for a board without record.
 std::uint32_t serviceChannelCount(int board, std::uint32_t BOARD_FEATURE_COUNTS::*count) {
-  const BOARD_PROP* record = getBoardMgr().getBoard(board)->getRawBoard();
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
   return record ? record->FeatureInfo.Board.*count : 0;
 }
 
@@ -130,7 +132,7 @@ int CmdGetTimingTime(int nBoardNo, int nCommandId, std::int32_t* pVal) {
 
 int CmdSetAsyncPollingTime(int nBoardNo, int nPeriodMs) {
   if (nPeriodMs < kServicePollingMinMs || nPeriodMs > kServicePollingMaxMs) return ERR_INVALID_VALUE;
-  const auto proxy = getBoardMgr().getBoard(nBoardNo)->getCANBackendProxy();
+  const auto proxy = getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getCANBackendProxy();
   if (!proxy) return ERR_INTERNAL_ERROR;
   return serviceLogged(proxy->setAsyncPollingTime(nPeriodMs));
 }
@@ -174,7 +176,7 @@ int CmdDiscretGroup32Set(int boardno, int cmdid, int val) {
 
 int CmdGetBusFaultAll(int nBoardNo, std::int32_t* pVal) {
   if (pVal == nullptr) return ERR_PARAM_INVALID;
-  const auto proxy = getBoardMgr().getBoard(nBoardNo)->getCANBackendProxy();
+  const auto proxy = getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getCANBackendProxy();
   if (!proxy) return ERR_INTERNAL_ERROR;
   if (!proxy->isOpen()) return ERR_CAN_NOT_OPEN;
   if (!proxy->supportsBusFaultReport()) return ERR_FUNCTION_NOT_VALID_FOR_BOARD;
@@ -202,8 +204,8 @@ int CmdSetFwWriteProtect(int nBoardNo, int value) {
 }
 
 int CmdWritePeripheralEEPROM(int nBoardNo, int /*nCommandId*/, int index) {
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
-  const std::vector<E2PromDataProcessorEntry>& processors = board->facet<E2PromFacet>().dataProcessors();
+  const std::shared_ptr<BoardFacetAccess> facets = getBoardMgr().part<BoardFacetAccess>(nBoardNo);
+  const std::vector<E2PromDataProcessorEntry>& processors = facets->facet<E2PromFacet>().dataProcessors();
   if (index < 0 || static_cast<std::size_t>(index) >= processors.size()) return ERR_PARAM_INVALID;
   // The block's EEPROM is erased before it is written: a peripheral without
   // a device XML, or one too long for the EEPROM, would leave it blank.
@@ -212,7 +214,7 @@ int CmdWritePeripheralEEPROM(int nBoardNo, int /*nCommandId*/, int index) {
   const std::string xml = serviceDeviceXmlText(*document);
   if (xml.size() > kServiceConnectorBlockXmlCapacity) return serviceLogged(ERROR_EEPROM_WRITE_FAILED);
 
-  const auto backends = board->getBackends();
+  const auto backends = getBoardMgr().part<BoardBackendAccess>(nBoardNo)->getBackends();
   const std::shared_ptr<xk27r::XK27RAccess> access = backends ? backends->getXK27RAccess() : nullptr;
   if (!access) return ERROR_EEPROM_WRITE_FAILED;
   bool confirmed = false;

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardBackendAccess.h"
 #include "BoardBackendInterfaces.h"
 #include "BoardCanProxy.h"
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "E2PromFacet.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "ServiceCommands.h"
 #include "board_fixture.h"
 #include "korva_core/Seams.h"
@@ -127,7 +129,7 @@ class ServiceCommandTest : public korva_test::BoardFixture {
   void remakeBoards(bool withCanProxy) {
     releaseBoardMgr();
     createBoardMgr();
-    if (withCanProxy) getBoardMgr().boardAt(0)->setCANBackendProxy(canProxy);
+    if (withCanProxy) getBoardMgr().partAt<BoardBackendAccess>(0)->setCANBackendProxy(canProxy);
     g_boardCount = 1;
   }
   // Board 0 with the recording timing updater, discrete access and
@@ -136,7 +138,7 @@ class ServiceCommandTest : public korva_test::BoardFixture {
     backendFactories().updateTiming.setDefault([this](int) { return timing; });
     backendFactories().discretAccess = [this](int) { return discret; };
     backendFactories().xk27rAccess = [this](int) { return connectorBlock; };
-    board(0).getBackends()->createAll(0);
+    backends(0).getBackends()->createAll(0);
   }
   static BOARD_FEATURE_COUNTS& counts() { return g_boardProps[0].FeatureInfo.Board; }
 
@@ -435,7 +437,7 @@ class PeripheralEEPROMTest : public ServiceCommandTest {
   void addPeripheral(const char* xml) {
     E2PromDataProcessorEntry entry;
     if (xml) entry.document = korva_test::parseDocument(xml);
-    board(0).facet<E2PromFacet>().dataProcessors().push_back(std::move(entry));
+    facets(0).facet<E2PromFacet>().dataProcessors().push_back(std::move(entry));
   }
 
   bool confirmed = true;
@@ -482,10 +484,10 @@ TEST_F(PeripheralEEPROMTest, NothingIsWrittenThatTheBlockCannotTake) {
       {"a failed write", {"<EEPROM/>"}, 0, true, false, ERROR_EEPROM_WRITE_FAILED, 9},
   };
   for (const Case& c : cases) {
-    board(0).facet<E2PromFacet>().dataProcessors().clear();
+    facets(0).facet<E2PromFacet>().dataProcessors().clear();
     for (const char* xml : c.peripherals) {
       if (xml && *xml == '\0') {
-        board(0).facet<E2PromFacet>().dataProcessors().push_back({0, "", std::make_shared<pugi::xml_document>()});
+        facets(0).facet<E2PromFacet>().dataProcessors().push_back({0, "", std::make_shared<pugi::xml_document>()});
       } else {
         addPeripheral(xml);
       }
@@ -506,7 +508,7 @@ TEST_F(PeripheralEEPROMTest, NothingIsWrittenThatTheBlockCannotTake) {
 TEST_F(PeripheralEEPROMTest, ABoardWithoutConnectorBlockWritesNothing) {
   addPeripheral("<EEPROM/>");
   backendFactories().xk27rAccess = nullptr;
-  board(0).getBackends()->createAll(0);
+  backends(0).getBackends()->createAll(0);
   EXPECT_EQ(CmdWritePeripheralEEPROM(0, 0x0350, 0), ERROR_EEPROM_WRITE_FAILED);
   EXPECT_TRUE(writes.empty());
 }

@@ -148,9 +148,9 @@ TEST_F(BoardAdaptersTest, AFailedRebuildBecomesTheBoardsHardwareTestState) {
     SCOPED_TRACE(i);
     const bool wasOpen = g_boardProps[i].Opened;
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, board_lifecycle::prepareBoard(i, services));
-    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, getBoardMgr().getBoard(i)->getHWTestResult());
+    EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, getBoardMgr().part<BoardIdentity>(i)->getHWTestResult());
     EXPECT_EQ(ERROR_BOARD_NAME_UNKNOWN, g_boardProps[i].TypeInfo.BaseEEPromResult) << "the error state";
-    EXPECT_EQ(&g_boardProps[i], getBoardMgr().getBoard(i)->getRawBoard()) << "bound again after the clear";
+    EXPECT_EQ(&g_boardProps[i], getBoardMgr().part<BoardIdentity>(i)->getRawBoard()) << "bound again after the clear";
     EXPECT_EQ(wasOpen, g_boardProps[i].Opened);
   }
 }
