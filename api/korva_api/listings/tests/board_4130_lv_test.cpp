@@ -13,9 +13,9 @@
 
 #include "AcquisitionPropReaders.h"
 #include "BoardProp.h"
+#include "BoardSimulationInfo.h"
 #include "ChannelPropAIReaders.h"
 #include "ChannelPropDIOARefReaders.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ProcessNode.h"
 #include "PropBoard.h"

@@ -21,6 +21,8 @@ namespace Prop {
 class Board;
 }
 
+class BoardIdentity;
+
 class BoardDocuments {
  public:
   BoardDocuments(const BoardDocuments&) = delete;
@@ -74,10 +76,22 @@ class BoardDocuments {
 
   std::shared_ptr<Prop::Board> getPropBoard() const { return propBoard_; }
   void setPropBoard(std::shared_ptr<Prop::Board> model) { propBoard_ = std::move(model); }
+  // The record's tables built from the property model: the counter signal
+  // source levels and the shared channel tables (analog-output constants
+  // and pattern memory). Without record nothing happens; without model the
+  // tables are emptied.
+  void buildSignalSourceLevels();
+  void buildSharedChannelTables();
+  // Whether the board reads its TEDS through the connector block: the
+  // description names "Teds_XK27R" and the base firmware supports it (or
+  // the board is simulated).
+  bool usesConnectorBlockTeds() const;
 
  protected:
-  // The configuration documents start empty, the others absent.
-  BoardDocuments();
+  // The configuration documents start empty, the others absent. The part
+  // reads and fills the board's record through `identity`, a part of the
+  // same board object.
+  explicit BoardDocuments(const BoardIdentity& identity);
   ~BoardDocuments();
 
   std::shared_ptr<pugi::xml_document> mergedListingXML_;
@@ -87,4 +101,7 @@ class BoardDocuments {
   std::shared_ptr<pugi::xml_document> builtInVariablesXML_;
   std::shared_ptr<pugi::xml_document> modularChannelConfigXML_;
   std::shared_ptr<Prop::Board> propBoard_;
+
+ private:
+  const BoardIdentity& identity_;
 };

@@ -21,6 +21,7 @@
 
 class BoardIdentity;
 class BoardDocuments;
+class BoardBackendAccess;
 
 struct BoardChannelConfig {
   struct Entry {
@@ -101,12 +102,17 @@ class BoardRings {
   double getRealSampleRate(int index) const;
   void setRealSampleRate(int index, double rate);
   std::vector<std::uint32_t>& actSampleValues() { return actSampleValues_; }
+  // Reads the polled registers into the polled-value table: 0, 774 without
+  // polling back end, 100010 when the table does not fit the range, 775 at
+  // the first failing read.
+  int readPolledValues();
 
  protected:
   // The part reads the board's record (sample rate, device) through
-  // `identity` and the ring sections of its description through
-  // `documents`, both parts of the same board object.
-  BoardRings(const BoardIdentity& identity, const BoardDocuments& documents);
+  // `identity`, the ring sections of its description through `documents`
+  // and its polling back end through `backends`, all parts of the same
+  // board object.
+  BoardRings(const BoardIdentity& identity, const BoardDocuments& documents, const BoardBackendAccess& backends);
   ~BoardRings();
   // The countdown of the next free: ten times the record's sample rate.
   void rearmPendingSamples();
@@ -124,4 +130,5 @@ class BoardRings {
  private:
   const BoardIdentity& identity_;
   const BoardDocuments& documents_;
+  const BoardBackendAccess& backendAccess_;
 };

@@ -35,14 +35,16 @@ std::int64_t BoardChannelConfig::scanSize() const {
   return sum;
 }
 
-BoardDocuments::BoardDocuments()
+BoardDocuments::BoardDocuments(const BoardIdentity& identity)
     : boardConfigXML_(std::make_shared<pugi::xml_document>()),
-      configResultXML_(std::make_shared<pugi::xml_document>()) {}
+      configResultXML_(std::make_shared<pugi::xml_document>()),
+      identity_(identity) {}
 
 BoardDocuments::~BoardDocuments() = default;
 
-BoardRings::BoardRings(const BoardIdentity& identity, const BoardDocuments& documents)
-    : identity_(identity), documents_(documents) {
+BoardRings::BoardRings(const BoardIdentity& identity, const BoardDocuments& documents,
+                       const BoardBackendAccess& backends)
+    : identity_(identity), documents_(documents), backendAccess_(backends) {
   sampleCounts_[0].store(0);
   sampleCounts_[1].store(0);
 }
@@ -55,7 +57,9 @@ BoardBackendAccess::BoardBackendAccess()
 BoardBackendAccess::~BoardBackendAccess() = default;
 
 KorvaBoard::KorvaBoard()
-    : BoardRings(static_cast<const BoardIdentity&>(*this), static_cast<const BoardDocuments&>(*this)),
+    : BoardDocuments(static_cast<const BoardIdentity&>(*this)),
+      BoardRings(static_cast<const BoardIdentity&>(*this), static_cast<const BoardDocuments&>(*this),
+                 static_cast<const BoardBackendAccess&>(*this)),
       BoardFacetAccess(static_cast<const BoardDocuments&>(*this)) {
   // Made with the board: the EEPROM manager is taken from the EEPROM code
   // when the board is built, and the background measurement's mark is read

@@ -39,10 +39,11 @@ struct BoardStateSnapshot {
   BoardSimulationInfo simulation;
 };
 
+// The parts in the order they are made: a part may read those before it.
 class KorvaBoard : public BoardIdentity,
                    public BoardDocuments,
-                   public BoardRings,
                    public BoardBackendAccess,
+                   public BoardRings,
                    public BoardFacetAccess {
  public:
   KorvaBoard();
@@ -72,16 +73,6 @@ class KorvaBoard : public BoardIdentity,
   // SystemXML folder (the current folder when that is unknown). Throws
   // std::runtime_error when the file cannot be written.
   void savePropertiesFile();
-  // The record's tables built from the board's property model. Reading the
-  // property document into the model and the reload sequence are the board
-  // life cycle's (board_lifecycle).
-  void buildSignalSourceLevels();
-  void buildSharedChannelTables();
-  bool usesConnectorBlockTeds() const;
-
-  // 0, 774 without polling back end, 100010 when the value table does not
-  // fit the range, 775 at the first failing read.
-  int readPolledValues();
   // 0, or the descriptor's failure; 0 without a descriptor.
   int updateScanDescriptor(int buffer);
 };

@@ -159,8 +159,8 @@ void BoardRings::loadDmaBufferDefaults(int buffer) {
   }
 }
 
-int KorvaBoard::readPolledValues() {
-  auto polling = getPollingBackend();
+int BoardRings::readPolledValues() {
+  auto polling = backendAccess_.getPollingBackend();
   if (!polling) return ERR_NOT_SUPPORTED_FUNCTION;
   std::uint32_t first = 0, end = 0;
   polling->polledRange(first, end);
@@ -173,7 +173,8 @@ int KorvaBoard::readPolledValues() {
       value = 0;
       continue;
     }
-    if (!rawBoard_ || DevRegisterRead(rawBoard_->hDevice, 1, offset, &value) != ApiSuccess) return ERR_GET_VALUE;
+    const BOARD_PROP* record = identity_.getRawBoard();
+    if (!record || DevRegisterRead(record->hDevice, 1, offset, &value) != ApiSuccess) return ERR_GET_VALUE;
   }
   return 0;
 }

@@ -101,6 +101,8 @@ KORVA_BOARD_PART(BoardFacetAccess)
 
 void KorvaBoardMgr::clearBoardAt(std::int32_t i) { boardAt(i)->clear(); }
 
+void KorvaBoardMgr::bindRecordAt(std::int32_t i) { boardAt(i)->bindBoardProp(i, &g_boardProps[i]); }
+
 BoardSimulationInfo* KorvaBoardMgr::getSimulationInfo(std::int32_t i) const { return boardAt(i)->getSimulationInfo(); }
 
 BOARD_PROP& KorvaBoardMgr::prepareFoundBoard(int i, const char* driverName) {

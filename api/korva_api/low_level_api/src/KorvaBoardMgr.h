@@ -62,6 +62,8 @@ class KorvaBoardMgr {
   // Clears the board object at position i (boardAt(i)->clear()) for a
   // caller that holds no board object of its own.
   void clearBoardAt(std::int32_t i);
+  // Binds the board object at position i to its record g_boardProps[i].
+  void bindRecordAt(std::int32_t i);
 
   // A new empty board, bound to no record and shared with nobody, so that
   // writes through it reach no other caller.

@@ -67,30 +67,32 @@ std::int32_t defaultAsInt32(const Prop::ValueVariant& value) {
 
 }  // namespace
 
-void KorvaBoard::buildSignalSourceLevels() {
-  if (!rawBoard_) return;
-  rawBoard_->CntChannelMap.clear();
+void BoardDocuments::buildSignalSourceLevels() {
+  BOARD_PROP* record = identity_.getRawBoard();
+  if (!record) return;
+  record->CntChannelMap.clear();
   if (!propBoard_) return;
   for (const auto& [name, source] : propBoard_->signalSources.modes) {
-    CounterSignalSourceLevels& levels = rawBoard_->CntChannelMap[name];
+    CounterSignalSourceLevels& levels = record->CntChannelMap[name];
     levels = {kLevelNotSupported, kLevelNotSupported};
     if (source.properties.contains("Threshold")) levels.threshold = kThresholdLevel;
     if (source.properties.contains("ReTrigger")) levels.retrigger = kReTriggerLevel;
   }
 }
 
-void KorvaBoard::buildSharedChannelTables() {
-  if (!rawBoard_) return;
-  rawBoard_->AoConstantValues.clear();
-  rawBoard_->AoPatternMemory.clear();
+void BoardDocuments::buildSharedChannelTables() {
+  BOARD_PROP* record = identity_.getRawBoard();
+  if (!record) return;
+  record->AoConstantValues.clear();
+  record->AoPatternMemory.clear();
   if (!propBoard_) return;
   for (const auto& [name, section] : propBoard_->sharedSections.modes) {
     if (name == "SourceChannel_A_CONST") {
       for (const auto& [property, entry] : section.properties)
         if (const Prop::ValueVariant* def = entry.findAttribute("Default"))
-          rawBoard_->AoConstantValues[property] = defaultAsInt32(*def);
+          record->AoConstantValues[property] = defaultAsInt32(*def);
     } else if (name == "FGenProperties") {
-      for (const auto& entry : section.properties) rawBoard_->AoPatternMemory[entry.first] = AoPatternSetting{};
+      for (const auto& entry : section.properties) record->AoPatternMemory[entry.first] = AoPatternSetting{};
     }
   }
 }
@@ -111,10 +113,11 @@ pugi::xml_node findAmplifierKey(const std::shared_ptr<const pugi::xml_document>&
   return listing->document_element().select_node(query.c_str()).node();
 }
 
-bool KorvaBoard::usesConnectorBlockTeds() const {
+bool BoardDocuments::usesConnectorBlockTeds() const {
   pugi::xml_node type = rootOf(propertiesXML_).first_element_by_path("BoardSetup/BaseBoard/TedsType");
   if (!type || !equalsNoCase(type.child_value(), "Teds_XK27R")) return false;
-  std::uint32_t firmware = rawBoard_ ? rawBoard_->TypeInfo.BaseFWRevision : 0xFFFFFFFFu;
+  const BOARD_PROP* record = identity_.getRawBoard();
+  std::uint32_t firmware = record ? record->TypeInfo.BaseFWRevision : 0xFFFFFFFFu;
   return firmware >= kConnectorBlockTedsFirmware || g_simulatedMode.load();
 }
 

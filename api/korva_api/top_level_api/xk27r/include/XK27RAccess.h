@@ -16,7 +16,8 @@
 #include <memory>
 #include <string>
 
-class KorvaBoard;
+class BoardDocuments;
+class BoardBackendAccess;
 
 namespace xk27r {
 
@@ -67,11 +68,11 @@ std::shared_ptr<XK27RAccess> createXK27RAccess(int board);
 // Puts createXK27RAccess into the XK27R slot of the board back ends.
 void registerXK27RAccessBackend();
 
-// The board's share of its open and close (KorvaBoard::detectConnectorBlockOnOpen
-// and KorvaBoard::detectConnectorBlock): a board whose description reads its
+// The board's share of its open and close (detectConnectorBlockOnOpen and
+// detectConnectorBlock): a board whose description reads its
 // TEDS through a connector block announces it with the LED state 1 on open
 // and 0 on close. 0 in every case.
-int detectConnectorBlockOnOpen(KorvaBoard& board);
-int detectConnectorBlock(KorvaBoard& board);
+int detectConnectorBlockOnOpen(const BoardDocuments& documents, const BoardBackendAccess& backends);
+int detectConnectorBlock(const BoardDocuments& documents, const BoardBackendAccess& backends);
 
 }  // namespace xk27r

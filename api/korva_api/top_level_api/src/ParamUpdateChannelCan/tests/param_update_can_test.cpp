@@ -14,7 +14,6 @@
 #include "BoardCanProxy.h"
 #include "IfUpdateCan.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "ParamUpdateChannelCan.h"
 #include "board_fixture.h"
 #include "korva_test/captured_dev_log.h"
@@ -85,11 +84,11 @@ class CanUpdateTest : public korva_test::BoardFixture {
     BoardFixture::SetUp();
     releaseBoardMgr();
     createBoardMgr();
-    board(0).setCANBackendProxy(proxy);
+    backends(0).setCANBackendProxy(proxy);
     g_boardCount = 1;
     record().Opened = true;
     backendFactories().updateCan = [this](int) { return termination; };
-    board(0).getBackends()->createAll(0);
+    backends(0).getBackends()->createAll(0);
   }
   static BOARD_PROP& record() { return g_boardProps[0]; }
   void setCounts(std::uint32_t can, std::uint32_t canFd) {
@@ -299,7 +298,7 @@ TEST_F(CanUpdateTest, TerminationAndBackEndResultsAreMergedAndNothingIsPrinted) 
 
   // No termination updater: 100010, the configuration still sent.
   backendFactories().updateCan = nullptr;
-  board(0).getBackends()->createAll(0);
+  backends(0).getBackends()->createAll(0);
   proxy->configureResult = 0;
   proxy->canParams.clear();
   EXPECT_EQ(ParamUpdateChannelCAN(0, 1), ERR_INTERNAL_ERROR);
@@ -314,7 +313,7 @@ TEST_F(CanUpdateTest, TerminationAndBackEndResultsAreMergedAndNothingIsPrinted) 
 TEST_F(CanUpdateTest, TheFamiliesWithATerminationGetAnUpdaterThatSaysItIsNotThereYet) {
   for (int archetype : {0, 1, 2, 3, 7, 9, 14, 15, 18, 20, 21}) {
     SCOPED_TRACE(archetype);
-    board(0).setArchetype(archetype);
+    identity(0).setArchetype(archetype);
     const auto updater = param_update_can::createUpdateCan(0);
     const bool listed = archetype >= 2 && archetype != 21;
     ASSERT_EQ(updater != nullptr, listed);

@@ -14,7 +14,6 @@
 #include "ApiReturnCode.h"
 #include "BoardBackendInterfaces.h"
 #include "KorvaBackends.h"
-#include "KorvaBoard.h"
 #include "ParamUpdateChannelUart.h"
 #include "PropBoard.h"
 #include "WaitClock.h"
@@ -140,7 +139,7 @@ class UartUpdateTest : public korva_test::BoardFixture {
     document->load_string(
         "<BoardProperties><BoardSetup><BaseBoard><Updater><UartUpdateType>UartUpdate_Test</UartUpdateType>"
         "</Updater></BaseBoard></BoardSetup></BoardProperties>");
-    board(0).setPropertiesXML(document);
+    documents(0).setPropertiesXML(document);
     auto model = std::make_shared<Prop::Board>(0);
     if (!rates.empty()) {
       Prop::Property& option = model->sections["AcqProp"].properties.getOrCreate("OptionGPSUart");
@@ -150,8 +149,8 @@ class UartUpdateTest : public korva_test::BoardFixture {
     model->findChannelElement(0, Prop::kChannelUART)
         ->properties.getOrCreate("ReceiverType")
         .appendValue(Prop::ValueVariant(receiverType));
-    board(0).setPropBoard(model);
-    board(0).getBackends()->createAll(0);
+    documents(0).setPropBoard(model);
+    backends(0).getBackends()->createAll(0);
   }
   Texts takeSent() { return std::exchange(receiver.sent, {}); }
 
@@ -303,7 +302,7 @@ TEST_F(UartUpdateTest, ThePassSetsRateReceiverAndSyncCounterPerChannel) {
     SCOPED_TRACE(c.name);
     describe({9600.0f, 115200.0f}, c.receiverType);
     withReceiverAccess = c.receiverAccess;
-    board(0).getBackends()->createAll(0);
+    backends(0).getBackends()->createAll(0);
     record().FeatureInfo.Board.MaxChannelCountUART = 1;
     record().UartChnProp[0].Mode = c.mode;
     record().UartChnProp[0].SyncCounter = 2;

@@ -64,9 +64,9 @@ class BoardPropertyXml : public DescriptionFixture {
       return 0;
     });
     initBuiltInVariables(0, pugi::xml_node());
-    setDocument(&KorvaBoard::setBaseE2PromXML, board(0),
+    setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0),
                 "<E2PromData><BoardInfo><SerialNumber>1234</SerialNumber></BoardInfo></E2PromData>");
-    setDocument(&KorvaBoard::setConE2PromXML, board(0),
+    setDocument(&BoardFacetAccess::setConE2PromXML, facets(0),
                 "<E2PromData><BoardInfo><ConModel>00000003</ConModel></BoardInfo></E2PromData>");
     getEnclosureMgr().setEnclosureCount(1);
     getEnclosureMgr().getEnclosure(0).propertyDocument =

@@ -56,9 +56,9 @@ TEST_F(TypeInfoFromFpga, TheFpgaGivesModelVersionAndTheVariantField) {
 TEST_F(TypeInfoFromFpga, JoinsTheSelfCalibrationFeatureSet) {
   setFpga(0x2000005u, 1, 0x1234u);
   ASSERT_EQ(TypeInfoFromFPGA(0), ERR_NONE);
-  setDocument(&KorvaBoard::setBaseE2PromXML, board(0),
+  setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0),
               "<E2PromData><BoardInfo><BaseModel>02000005</BaseModel></BoardInfo><BoardFeatures/></E2PromData>");
-  setDocument(&KorvaBoard::setSelfCalE2PromXML, board(0),
+  setDocument(&BoardFacetAccess::setSelfCalE2PromXML, facets(0),
               "<E2PromData><BoardInfo><SelfCal><FeatureSet>00010000</FeatureSet></SelfCal></BoardInfo></E2PromData>");
   ASSERT_EQ(TypeInfoBoardFromXML(0), ERR_NONE);
   EXPECT_EQ(type(0).FeatureSet, (0x1234u & 0xF00u) | 0x00010000u) << "the FPGA field and the listed rest";
@@ -106,13 +106,13 @@ TEST_F(TypeInfoFromXml, BaseDocumentGivesIdentityAndCounts) {
   type(0).SerialNumber = 0x55u;
   type(0).FeatureSet = 0xFFFFFFFFu;
   EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR) << "no documents";
-  setDocument(&KorvaBoard::setBaseE2PromXML, board(0),
+  setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0),
               "<E2PromData><BoardInfo><BaseModel> 0200000A </BaseModel><BaseVersion>0x02345</BaseVersion>"
               "<SerialNumber>serial</SerialNumber></BoardInfo>"
               "<BoardFeatures><AI>8</AI><CNT>2</CNT><Discret> 16 </Discret><CAN>x</CAN><UART>4</UART>"
               "</BoardFeatures></E2PromData>");
   EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR) << "no self-calibration document";
-  setDocument(&KorvaBoard::setSelfCalE2PromXML, board(0), "<E2PromData/>");
+  setDocument(&BoardFacetAccess::setSelfCalE2PromXML, facets(0), "<E2PromData/>");
   g_boardProps[0].FeatureInfo.Board.Unused = 9;
   ASSERT_EQ(TypeInfoBoardFromXML(0), ERR_NONE);
   EXPECT_EQ(type(0).BaseModel, 0x200000Au);
@@ -128,17 +128,17 @@ TEST_F(TypeInfoFromXml, BaseDocumentGivesIdentityAndCounts) {
   EXPECT_EQ(counts.MaxChannelCountARef, 0u);
   EXPECT_EQ(counts.Unused, 0u);
 
-  setDocument(&KorvaBoard::setBaseE2PromXML, board(0), "<E2PromData><BoardInfo/></E2PromData>");
+  setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0), "<E2PromData><BoardInfo/></E2PromData>");
   EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR) << "no BoardFeatures";
 }
 
 TEST_F(TypeInfoFromXml, ConnectorDocumentGivesIdentityAndFirstChannelNumbers) {
   EXPECT_EQ(TypeInfoConnectorFromXML(0), ERR_INTERNAL_ERROR);
   EXPECT_EQ(getChannelOffsetInfo(0), ERR_INTERNAL_ERROR);
-  setDocument(&KorvaBoard::setConE2PromXML, board(0), "<E2PromData><Other/></E2PromData>");
+  setDocument(&BoardFacetAccess::setConE2PromXML, facets(0), "<E2PromData><Other/></E2PromData>");
   EXPECT_EQ(TypeInfoConnectorFromXML(0), ERR_INTERNAL_ERROR) << "no BoardInfo";
 
-  setDocument(&KorvaBoard::setConE2PromXML, board(0),
+  setDocument(&BoardFacetAccess::setConE2PromXML, facets(0),
               "<E2PromData><BoardInfo><ConModel>00000003</ConModel><ConVersion>    2</ConVersion>"
               "<SerialNumber>00C0FFEE</SerialNumber></BoardInfo>"
               "<ChannelProperties><ChnNoStart><AI>17</AI><CAN>x</CAN><CANFD>3</CANFD></ChnNoStart>"
@@ -157,7 +157,7 @@ TEST_F(TypeInfoFromXml, ConnectorDocumentGivesIdentityAndFirstChannelNumbers) {
     EXPECT_EQ(offsets.of(kind).First, first) << static_cast<int>(kind);
   }
 
-  setDocument(&KorvaBoard::setConE2PromXML, board(1), "<E2PromData><BoardInfo/></E2PromData>");
+  setDocument(&BoardFacetAccess::setConE2PromXML, facets(1), "<E2PromData><BoardInfo/></E2PromData>");
   ASSERT_EQ(getChannelOffsetInfo(1), ERR_NONE);
   for (const CHANNEL_NUMBER_START& start : g_boardProps[1].ChannelOffsetInfo.ChnNoStart) {
     EXPECT_EQ(start.Valid, 1u);
@@ -186,7 +186,7 @@ class DefaultConnector : public DescriptionFixture {
            "</ConVersion></BoardInfo><Tag>" + tag + "</Tag></ConEEPROM>";
   }
   std::string chosenTag(int board) {
-    auto document = this->board(board).getConE2PromXML();
+    auto document = this->facets(board).getConE2PromXML();
     return document ? document->document_element().child("Tag").text().get() : "";
   }
 };

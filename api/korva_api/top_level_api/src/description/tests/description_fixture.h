@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "DocumentCache.h"
 #include "E2PromXML.h"
-#include "KorvaBoard.h"
 #include "board_fixture.h"
 
 namespace korva_test {
@@ -22,7 +22,7 @@ class DescriptionFixture : public BoardFixture {
     g_boardCount = 2;
     for (int i = 0; i < 2; ++i) {
       g_boardProps[i].DeviceIndex = i;
-      board(i).bindBoardProp(i, &g_boardProps[i]);
+      getBoardMgr().bindRecordAt(i);
     }
     library_ = root() / "library";
     std::filesystem::create_directories(library_);
@@ -41,8 +41,8 @@ class DescriptionFixture : public BoardFixture {
     std::ofstream(library_ / "BoardListing.xml") << "<BoardListing>" << sections << "</BoardListing>";
     DocumentCache::CreateInstance(library_.string());
   }
-  static void setDocument(void (KorvaBoard::*setter)(std::shared_ptr<pugi::xml_document>, std::int32_t),
-                          KorvaBoard& object, const std::string& text) {
+  static void setDocument(void (BoardFacetAccess::*setter)(std::shared_ptr<pugi::xml_document>, std::int32_t),
+                          BoardFacetAccess& object, const std::string& text) {
     (object.*setter)(parseDocument(text.c_str()), E2PromSourceE2Prom);
   }
   BOARD_TYPE_INFO& type(int board) { return g_boardProps[board].TypeInfo; }

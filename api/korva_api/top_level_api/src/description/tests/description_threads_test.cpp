@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "BoardDocuments.h"
 #include "BoardPropertyXML.h"
 #include "ListingMerge.h"
 #include "description_fixture.h"
@@ -62,7 +63,7 @@ TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
   std::vector<std::thread> workers;
   for (int board = 0; board < kDescribedBoards; ++board) {
     workers.emplace_back([board, &answers] {
-      KorvaBoard& object = *getBoardMgr().boardAt(board);
+      BoardDocuments& object = *getBoardMgr().partAt<BoardDocuments>(board);
       for (int round = 0; round < kRounds; ++round) {
         object.setMergedListingXML(nullptr);
         object.setMergedListingXML(ProcessBoardListing_Merge(board));

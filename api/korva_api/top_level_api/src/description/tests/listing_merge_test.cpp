@@ -69,7 +69,7 @@ class ListingMerge : public DescriptionFixture {
   }
   // A merge from scratch: the board's held result is dropped first.
   std::shared_ptr<pugi::xml_document> mergeAfresh(int board) {
-    getBoardMgr().boardAt(board)->setMergedListingXML(nullptr);
+    getBoardMgr().partAt<BoardDocuments>(board)->setMergedListingXML(nullptr);
     return ProcessBoardListing_Merge(board);
   }
   static std::string childText(const std::shared_ptr<pugi::xml_document>& merged, const char* path) {
@@ -287,7 +287,7 @@ class ListingMergeKeptResults : public ListingMerge {
     ListingMerge::TearDown();
   }
   void useGain(int board, int gain) {
-    this->board(board).setModularChannelConfigXML(
+    this->documents(board).setModularChannelConfigXML(
         parseDocument(fmt::format("<Config><Gain>{}</Gain></Config>", gain).c_str()));
   }
   // The listing in use, with this unit in its GlobalUsedListing.
@@ -318,12 +318,12 @@ class ListingMergeKeptResults : public ListingMerge {
   };
   Outcome mergeAndDescribe(int board) {
     // A board keeps its built-in variables: each merge makes them anew.
-    getBoardMgr().boardAt(board)->releaseDocuments();
+    getBoardMgr().partAt<BoardDocuments>(board)->releaseDocuments();
     const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(board);
     if (!merged) return {"(no result)", "", ""};
     std::string folder;
     EXPECT_EQ(getSystemXMLFolder(folder), 0);
-    getBoardMgr().boardAt(board)->setMergedListingXML(merged);
+    getBoardMgr().partAt<BoardDocuments>(board)->setMergedListingXML(merged);
     return {text(merged), fileText(std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", board)),
             text(GenerateBoardPropertyXML(board, 1))};
   }
@@ -362,7 +362,8 @@ TEST_F(ListingMergeKeptResults, IdenticalBoardsGetTheResultOfTheirOwnMerge) {
     EXPECT_EQ(together[board].properties, alone[board].properties) << board;
   }
   // The kept result is a copy: changing one board's document leaves the next board's alone.
-  getBoardMgr().boardAt(0)->getMergedListingXMLShared()->document_element().child("Base").text().set("changed");
+  getBoardMgr().partAt<BoardDocuments>(0)->getMergedListingXMLShared()->document_element().child("Base").text().set(
+      "changed");
   EXPECT_EQ(mergeAndDescribe(1), alone[1]);
 }
 
@@ -422,7 +423,7 @@ class ListingMergePeripherals : public ListingMerge {
       return 0;
     });
   }
-  std::vector<E2PromDataProcessorEntry>& entries() { return board(0).facet<E2PromFacet>().dataProcessors(); }
+  std::vector<E2PromDataProcessorEntry>& entries() { return facets(0).facet<E2PromFacet>().dataProcessors(); }
 };
 
 TEST_F(ListingMergePeripherals, ListedDevicesAddTheirContentAndExtensions) {

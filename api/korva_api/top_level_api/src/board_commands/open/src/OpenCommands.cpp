@@ -6,11 +6,13 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "BoardFanOut.h"
+#include "BoardIdentity.h"
 #include "BoardInit.h"
 #include "BoardRegisters.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "XK27RAccess.h"
@@ -37,10 +39,11 @@ int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
   korva_trace::CommandValueTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "CmdOpenBoard", nBoardNo,
                                        nCommandId, nVal);
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "CmdOpenBoard() - start");
-  const auto board = getBoardMgr().getBoard(nBoardNo);
+  const auto board = getBoardMgr().part<BoardIdentity>(nBoardNo);
+  const auto documents = getBoardMgr().part<BoardDocuments>(nBoardNo);
 
   if (board->getHWTestResult() == ERR_HW_TEST_CRITICAL) return ERR_HW_TEST_CRITICAL;
-  const bool hasDescription = board->getPropertiesXML() != nullptr;
+  const bool hasDescription = documents->getPropertiesXML() != nullptr;
   if (board->isBoardOpen()) return hasDescription ? ERR_NONE : korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 
   int result = ERR_NONE;
@@ -54,7 +57,8 @@ int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
 
   // The connector block shows the host that the board is open; its answer
   // does not change the open's.
-  if (result == ERR_NONE) (void)xk27r::detectConnectorBlockOnOpen(*board);
+  if (result == ERR_NONE)
+    (void)xk27r::detectConnectorBlockOnOpen(*documents, *getBoardMgr().part<BoardBackendAccess>(nBoardNo));
 
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "CmdOpenBoard() - end");
   return result;
@@ -64,7 +68,7 @@ int CmdGetOpenBoardState(int nBoardNo, int nCommandId, int* pVal) {
   korva_trace::CommandValuePtrTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, "CmdGetOpenBoardState",
                                           nBoardNo, nCommandId, pVal);
   if (!pVal) return ERR_PARAM_INVALID;
-  *pVal = getBoardMgr().getBoard(nBoardNo)->isBoardOpen() ? 1 : 0;
+  *pVal = getBoardMgr().part<BoardIdentity>(nBoardNo)->isBoardOpen() ? 1 : 0;
   return ERR_NONE;
 }
 

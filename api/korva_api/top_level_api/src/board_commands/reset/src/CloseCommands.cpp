@@ -9,14 +9,16 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "BoardFanOut.h"
+#include "BoardIdentity.h"
 #include "BoardObjectOf.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BoardReset.h"
 #include "DataFolders.h"
 #include "ErrorMerge.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ServiceCommands.h"
 #include "TraceResultLog.h"
@@ -40,10 +42,11 @@ std::string configFilePath(int board) {
 int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset) {
   if (nBoardNo < 0 || nBoardNo > kVirtualBoard) return ERR_BOARD_NOT_FOUND;
   if (!g_boardProps[nBoardNo].Opened) return WARNING_BOARD_NOT_OPEN;
-  const std::shared_ptr<KorvaBoard> board = board_reset::boardObjectOf(nBoardNo);
+  const std::shared_ptr<BoardIdentity> board = board_reset::boardPartOf<BoardIdentity>(nBoardNo);
 
   // The connector block shows the host that the board closes.
-  (void)xk27r::detectConnectorBlock(*board);
+  (void)xk27r::detectConnectorBlock(*board_reset::boardPartOf<BoardDocuments>(nBoardNo),
+                                    *board_reset::boardPartOf<BoardBackendAccess>(nBoardNo));
   int result = ERR_NONE;
   if (g_boardProps[nBoardNo].LogicalResetDone) {
     std::string path = configFilePath(nBoardNo);

@@ -1,13 +1,11 @@
 // The current-value commands: the count of the board's polled values and
-// the address of the array they are read into. Reading them spans the
-// board object's parts (the polling back end, the registers, the rings),
-// so this unit alone of the ring commands takes the whole board object.
+// the address of the array they are read into.
 #include <cstdint>
 #include <memory>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "KorvaBoard.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "RingCommands.h"
 #include "TraceResultLog.h"
@@ -25,7 +23,7 @@ int CmdGetActSampleValuePointer(int nBoardNo, uint64_t* pVal64) {
   korva_trace::SampleValuePointerTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdGetActSampleValuePointer",
                                              nBoardNo, pVal64);
   if (!pVal64) return korva_trace::logResult(trace, ERR_PARAM_INVALID);
-  const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(nBoardNo);
+  const std::shared_ptr<BoardRings> board = getBoardMgr().part<BoardRings>(nBoardNo);
   const int result = board->readPolledValues();
   *pVal64 =
       result == ERR_NONE ? static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(board->actSampleValues().data())) : 0;

@@ -58,7 +58,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   }
   // The record's identification status word.
   void setErrorState(int board, int state) override { recordAt(board).TypeInfo.BaseEEPromResult = state; }
-  void bindBoardProp(int board) override { boardOf(board).bindBoardProp(board, &recordAt(board)); }
+  void bindBoardProp(int board) override { getBoardMgr().bindRecordAt(board); }
   void setupE2PromAccess(int board) override { board_e2prom::setupEepromAccess(boardOf(board)); }
   // Set for Bresk modules only; such a module takes its EEPROM contents
   // the way a simulated board does.
