@@ -24,6 +24,8 @@ inline constexpr int kE2PromNothingWritten = 0x0306;
 // the 24LCxx EEPROM on its I2C bus. Logged and nothing done without a
 // manager.
 void setupEepromAccess(KorvaBoard& board);
+// The same for the board object at index `board` (whatever the board count).
+void setupEepromAccess(int board);
 
 // Whether the self-calibration document's feature set lies within the
 // masks of the property document's feature list (true without either).

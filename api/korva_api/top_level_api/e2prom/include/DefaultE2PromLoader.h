@@ -54,4 +54,7 @@ class DefaultE2PromLoader {
   // The same with the all-safe feature set, the exact version or else the
   // highest one, and source kind "SafeDefault".
   int loadSafeDefaultIntoBoard(KorvaBoard& board) const;
+  // Both for the board object at index `board` (whatever the board count).
+  int loadIntoBoard(int board, bool simulated, bool bMatchVersion) const;
+  int loadSafeDefaultIntoBoard(int board) const;
 };

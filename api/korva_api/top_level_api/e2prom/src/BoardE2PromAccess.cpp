@@ -185,6 +185,8 @@ int readBaseE2PromXML(KorvaBoard& board) {
 
 int readBaseE2PromXML(int board) { return readBaseE2PromXML(*getBoardMgr().boardAt(board)); }
 
+void setupEepromAccess(int board) { setupEepromAccess(*getBoardMgr().boardAt(board)); }
+
 // The whole image, base and self-calibration document: the same write as
 // the self-calibration write-back after an identity change.
 int writeBaseE2PromXMLToE2Prom(KorvaBoard& board) { return writeEepromDocuments(board, true); }

@@ -16,6 +16,7 @@
 #include "DocumentCache.h"
 #include "E2PromXML.h"
 #include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "XMLImportResolver.h"
 #include "XMLSupport.h"
 #include "signatures/ChannelEepromSignatures.h"
@@ -188,4 +189,12 @@ int DefaultE2PromLoader::loadSafeDefaultIntoBoard(KorvaBoard& board) const {
       !importAllSafeFeatures(document, false) || !resolveImports(document))
     return ERROR_BASEEEPROM_FILE_NULL;
   return storeDefaultIntoBoard(board, document, E2PromSourceSafeDefault);
+}
+
+int DefaultE2PromLoader::loadIntoBoard(int board, bool simulated, bool bMatchVersion) const {
+  return loadIntoBoard(*getBoardMgr().boardAt(board), simulated, bMatchVersion);
+}
+
+int DefaultE2PromLoader::loadSafeDefaultIntoBoard(int board) const {
+  return loadSafeDefaultIntoBoard(*getBoardMgr().boardAt(board));
 }

@@ -12,12 +12,13 @@
 #include "BoardAdapters.h"
 #include "BoardDescriptionHelpers.h"
 #include "BoardE2PromAccess.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "BoardTypeInfo.h"
 #include "DefaultE2PromLoader.h"
 #include "E2PromXML.h"
-#include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
@@ -31,7 +32,7 @@ constexpr uint32_t kEnclosureIdentBit = 0x40000000u;
 constexpr uint32_t kSegmentedBoardBit = 0x80000000u;
 
 BOARD_PROP& recordAt(int board) { return g_boardProps[board]; }
-KorvaBoard& boardOf(int board) { return *getBoardMgr().boardAt(board); }
+BoardFacetAccess& boardOf(int board) { return *getBoardMgr().partAt<BoardFacetAccess>(board); }
 
 pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
   return document ? document->document_element() : pugi::xml_node();
@@ -41,7 +42,8 @@ pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
 // its acquisition: the rebuild's steps that open the board stop it first,
 // unless the critical hardware-test state keeps the board from opening.
 void stopBeforeRawOpen(int board) {
-  if (board >= 0 && board < kBoardPropCount && boardOf(board).getHWTestResult() != ERR_HW_TEST_CRITICAL)
+  if (board >= 0 && board < kBoardPropCount &&
+      getBoardMgr().partAt<BoardIdentity>(board)->getHWTestResult() != ERR_HW_TEST_CRITICAL)
     stopAcquisitionBeforeClose(board);
 }
 
@@ -59,7 +61,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   // The record's identification status word.
   void setErrorState(int board, int state) override { recordAt(board).TypeInfo.BaseEEPromResult = state; }
   void bindBoardProp(int board) override { getBoardMgr().bindRecordAt(board); }
-  void setupE2PromAccess(int board) override { board_e2prom::setupEepromAccess(boardOf(board)); }
+  void setupE2PromAccess(int board) override { board_e2prom::setupEepromAccess(board); }
   // Set for Bresk modules only; such a module takes its EEPROM contents
   // the way a simulated board does.
   bool safeDefaultFlag(int board) override { return recordAt(board).Simulated; }
@@ -80,7 +82,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
   bool hasBaseE2PromXML(int board) override { return boardOf(board).getBaseE2PromXML() != nullptr; }
   bool hasConE2PromXML(int board) override { return boardOf(board).getConE2PromXML() != nullptr; }
   void dropBaseAndSelfCalE2PromXML(int board) override {
-    KorvaBoard& object = boardOf(board);
+    BoardFacetAccess& object = boardOf(board);
     object.setBaseE2PromXML(std::make_shared<pugi::xml_document>(), E2PromSourceUnknown);
     object.setSelfCalE2PromXML(std::make_shared<pugi::xml_document>(), E2PromSourceUnknown);
   }
@@ -131,9 +133,9 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     const BoardIdentification identification{type.BaseModel, type.ConModel, type.FeatureSet, type.BaseVersion};
     return lookupBoardFamilyName(&identification).first;
   }
-  int loadSafeDefaults(int board) override { return DefaultE2PromLoader().loadSafeDefaultIntoBoard(boardOf(board)); }
+  int loadSafeDefaults(int board) override { return DefaultE2PromLoader().loadSafeDefaultIntoBoard(board); }
   int loadDefaultsIntoBoard(int board, bool simulated, bool bMatchVersion) override {
-    return DefaultE2PromLoader().loadIntoBoard(boardOf(board), simulated, bMatchVersion);
+    return DefaultE2PromLoader().loadIntoBoard(board, simulated, bMatchVersion);
   }
   int storeEEPromBackupFiles(int board) override { return korva_seams::storeEEPromBackupFiles(board); }
   int writeBaseEEPromFiles(int board) override { return korva_seams::writeBaseEEPromFiles(board); }
