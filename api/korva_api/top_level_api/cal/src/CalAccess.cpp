@@ -146,8 +146,9 @@ std::shared_ptr<IfCalAccess> createCalAccess(int board) {
   if (type) {
     const std::string name = type.text().get();
     // The family variants register their names with the calibration-access
-    // slot; a variant whose family has not registered it yet is served by
-    // the base access, as an unknown name is.
+    // slot. Through the slot a variant whose family has not registered it
+    // yet is a pending name and gets no access; asked directly, it is
+    // served by the base access, as an unknown name is.
     for (const char* variant : kVariantNames)
       if (equalsIgnoreCase(name, variant) && backendFactories().calAccess.knows(variant))
         return backendFactories().calAccess.create(board, true, variant);
