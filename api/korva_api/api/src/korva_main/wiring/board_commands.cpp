@@ -54,13 +54,6 @@ void registerAllBoardsNumericRows(korva_dispatch::NumericTableBuilder& b) {
 
 }  // namespace
 
-// The identification LED command, which the board families' bring-up
-// sends too.
-void wireServiceCommands() {
-  korva_seams::CmdIDLEDBoard_On.fill(
-      [](int board, uint32_t code, int32_t colour) { return CmdIDLEDBoard_On(board, static_cast<int>(code), colour); });
-}
-
 // The start/stop back ends and the background
 // measurement's part in the acquisition start and stop.
 void wireBoardCommands() {
