@@ -31,7 +31,6 @@ constexpr WiringStep kWiringSteps[] = {
     {"timing updaters", wiring::wireTimingUpdaters},
     {"on-board buses", wiring::wireOnBoardBuses},
     {"board bus back ends", wiring::wireBoardBusBackends},
-    {"service commands", wiring::wireServiceCommands},
     {"board commands", wiring::wireBoardCommands},
     {"counter and discrete updates", wiring::wireCounterAndDiscreteUpdates},
     {"update engine", wiring::wireUpdateEngine},

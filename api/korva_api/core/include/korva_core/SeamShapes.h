@@ -128,7 +128,6 @@ using BoardCodeValueLocked = int(int board, uint32_t code, int32_t value, bool l
 using BoardValue = int(int board, int32_t value);
 using BoardFlag = int(int board, bool flag);
 using BoardAction = void(int board);
-using AllBoards = int();
 using BoardRingValue = int(int board, int ring, int32_t value);
 using BoardRingValueLocked = int(int board, int ring, int32_t value, bool locked);
 // A result code handed to a board's service (an error or a stop ending the
@@ -137,7 +136,6 @@ using BoardCode = int(int board, int code);
 // The free-samples hook of the background acquisitions: `samplesToFree`
 // scans of the board are about to be freed; `lockHeld` as above.
 using FreeSamplesHook = int(int board, int32_t samplesToFree, bool lockHeld);
-using BoardCodeOut = int(int board, uint32_t code, int32_t* value);
 using BoardOut = int(int board, int32_t* value);
 using BoardRingOut = int(int board, int ring, int32_t* value);
 using BoardRingOut64 = int(int board, int ring, int64_t* value);

@@ -24,7 +24,6 @@ void wireBoardBusBackends();
 void wireConnectorBlock();
 void wireBringUp();
 // Board commands and acquisition properties (board_commands.cpp).
-void wireServiceCommands();
 void wireBoardCommands();
 void wireRingCommands();
 void wireNumericRows();

@@ -1,8 +1,9 @@
 // The board commands of the numeric switch, which lies below them: the
-// service commands, the acquisition start, stop and state, the
-// update-parameter commands and the passes they run, the DMA ring
-// commands, the open, close, reset and reinit commands, the logical reset
-// and the string property tables.
+// rows of the numeric command table (the all-boards rows on the driver's
+// worker pool among them), the acquisition start and stop's back ends, the
+// background measurement's part in the ring commands, the open and close
+// for the virtual targets, the board reset, the logical reset and the
+// string property tables.
 #include <cstdint>
 #include <stdexcept>
 
@@ -16,10 +17,13 @@
 #include "BoardReset.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
+#include "LifecycleNumericRows.h"
 #include "NumericTableBuilder.h"
 #include "OpenCommands.h"
+#include "OpenNumericRows.h"
 #include "PropertyTable.h"
 #include "RawI2CCommands.h"
+#include "ResetNumericRows.h"
 #include "RingNumericRows.h"
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
@@ -40,14 +44,15 @@ uni::ThreadPool* workerPool() {
   return &KorvaMain::getInstance().workerPool();
 }
 
-}  // namespace
-
-// The identification LED command, which the board families' bring-up
-// sends too.
-void wireServiceCommands() {
-  korva_seams::CmdIDLEDBoard_On.fill(
-      [](int board, uint32_t code, int32_t colour) { return CmdIDLEDBoard_On(board, static_cast<int>(code), colour); });
+// The all-boards commands run on the driver's worker pool, which the
+// driver singleton owns: their rows are the wiring's.
+void registerAllBoardsNumericRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x0450, [](const korva_dispatch::SetCall&) { return CmdOpenBoardAll(workerPool()); });
+  b.set(0x0451, [](const korva_dispatch::SetCall&) { return CmdCloseBoardAll(workerPool()); });
+  b.set(0x0452, [](const korva_dispatch::SetCall&) { return CmdResetBoardAll(workerPool()); });
 }
+
+}  // namespace
 
 // The start/stop back ends and the background
 // measurement's part in the acquisition start and stop.
@@ -74,35 +79,25 @@ void wireRingCommands() {
 // that owns the commands.
 void wireNumericRows() {
   korva_dispatch::installNumericRows({&registerBoardCommandNumericRows, &registerAcqNumericRows,
-                                      &registerServiceNumericRows, &registerTrimNumericRows, &registerRingNumericRows});
+                                      &registerServiceNumericRows, &registerTrimNumericRows, &registerRingNumericRows,
+                                      &registerOpenNumericRows, &registerResetNumericRows,
+                                      &registerLifecycleNumericRows, &registerAllBoardsNumericRows});
 }
 
-// The board open commands; open-all runs on the driver's worker pool.
+// The open command for the virtual targets, which lie below the open
+// commands (the numeric switch reaches it through its row).
 void wireOpenCommands() {
-  namespace s = korva_seams;
-  s::CmdOpenBoard.fill(
+  korva_seams::CmdOpenBoard.fill(
       [](int board, uint32_t code, int32_t value) { return CmdOpenBoard(board, static_cast<int>(code), value); });
-  s::CmdGetOpenBoardState.fill([](int board, uint32_t code, int32_t* value) {
-    return CmdGetOpenBoardState(board, static_cast<int>(code), value);
-  });
-  s::CmdOpenBoardAll.fill([] { return CmdOpenBoardAll(workerPool()); });
 }
 
-// The close, reset and reinit commands and the board reset; close-all and
-// reset-all run on the driver's worker pool.
+// The close command and the board reset for the virtual targets, which lie
+// below them (the numeric switch reaches the close through its row).
 void wireResetCommands() {
   namespace s = korva_seams;
   s::CmdCloseBoard.fill([](int board, uint32_t code, int32_t value, int32_t skipReset) {
     return CmdCloseBoard(board, static_cast<int>(code), value, skipReset != 0);
   });
-  s::CmdResetBoard.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdResetBoard(board, static_cast<int>(code), value); });
-  s::CmdReinitBoard.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdReinitBoard(board, static_cast<int>(code), value); });
-  s::CmdSetResetGPS.fill(
-      [](int board, uint32_t code, int32_t value) { return CmdSetResetGPS(board, static_cast<int>(code), value); });
-  s::CmdCloseBoardAll.fill([] { return CmdCloseBoardAll(workerPool()); });
-  s::CmdResetBoardAll.fill([] { return CmdResetBoardAll(workerPool()); });
   s::ResetBoard.fill(&ResetBoard);
 }
 

@@ -8,7 +8,7 @@
 #include "I2CBus.h"
 #include "InitFunctionTable.h"
 #include "OnBoardChips.h"
-#include "korva_core/Seams.h"
+#include "ServiceCommands.h"
 #include "signatures/SharedSignatures.h"
 
 namespace {
@@ -26,7 +26,7 @@ int initKorva_DIO64(int nBoardNo) {
   board_init::mergeStep(trace, result,
                         i2c_generic::PCA9554::SetPCA9554(nBoardNo, kDio64Expander, kI2CBaseBoardBusMask,
                                                          kDio64ExpanderOutputs, kDio64ExpanderPattern));
-  board_init::mergeStep(trace, result, korva_seams::CmdIDLEDBoard_On(nBoardNo, 0, kDio64LedColour));
+  board_init::mergeStep(trace, result, CmdIDLEDBoard_On(nBoardNo, 0, kDio64LedColour));
   return result;
 }
 

@@ -14,17 +14,17 @@ using i2c_test::BusByte;
 class InitKorvaDi64Test : public BringUpFixture {
  protected:
   void TearDown() override {
-    korva_seams::CmdIDLEDBoard_On.clear();
+    korva_seams::UpdateIDLed.clear();
     BringUpFixture::TearDown();
   }
 };
 
 TEST_F(InitKorvaDi64Test, TheDio64SetsItsExpanderAndTurnsTheLedOn) {
-  std::vector<std::tuple<int, std::uint32_t, std::int32_t>> ledCalls;
-  // Until the board commands land the LED answers that it is not there yet.
+  std::vector<std::pair<int, std::int32_t>> ledCalls;
+  // Without the LED updaters the LED answers that it is not there yet.
   EXPECT_EQ(initKorva_DIO64(0), ERR_FUNCTION_NOT_IMPLEMENTED);
-  korva_seams::CmdIDLEDBoard_On.refill([&](int board, std::uint32_t code, std::int32_t value) {
-    ledCalls.emplace_back(board, code, value);
+  korva_seams::UpdateIDLed.refill([&](int board, std::int32_t colour) {
+    ledCalls.emplace_back(board, colour);
     return 0;
   });
   bus->clear();
@@ -32,11 +32,11 @@ TEST_F(InitKorvaDi64Test, TheDio64SetsItsExpanderAndTurnsTheLedOn) {
   EXPECT_EQ(initKorva_DIO64(0), 0);
   EXPECT_EQ(bus->log(), "S 92 01 50 P S 74 01 C0 P") << "the LM73, then the output register at 0x3A only";
   EXPECT_EQ(busSelectWrites(), (std::vector<std::uint32_t>{0x4000000, 0x4000000}));
-  EXPECT_EQ(ledCalls, (std::vector<std::tuple<int, std::uint32_t, std::int32_t>>{{0, 0, 0}}));
+  EXPECT_EQ(ledCalls, (std::vector<std::pair<int, std::int32_t>>{{0, 0}})) << "the LED switched on in colour 0";
 }
 
 TEST_F(InitKorvaDi64Test, EachFunctionReportsAFailedSensorAndRunsOn) {
-  korva_seams::CmdIDLEDBoard_On.refill([](int, std::uint32_t, std::int32_t) { return -3; });
+  korva_seams::UpdateIDLed.refill([](int, std::int32_t) { return -3; });
   bus->refuse = [](const BusByte& b) { return b.start && b.byte == 0x92; };
   EXPECT_EQ(initKorva_DI48(0), ERR_SET_VALUE);
   EXPECT_EQ(bus->log(), "");

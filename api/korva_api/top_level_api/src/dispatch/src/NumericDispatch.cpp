@@ -21,17 +21,10 @@ constexpr uint32_t offsetOf(uint32_t word) { return word >> 16; }
 
 constexpr bool isAllBoardsCode(uint32_t code) { return code >= 0x0450 && code <= 0x0452; }
 
-int runAllBoards(uint32_t code) {
-  if (code == 0x0450) return korva_seams::CmdOpenBoardAll();
-  if (code == 0x0451) return korva_seams::CmdCloseBoardAll();
-  return korva_seams::CmdResetBoardAll();
-}
-
 // The checks of the 32-bit set: open and close work on a closed board.
-int setChecks(int board, uint32_t code, int32_t value) {
+int setChecks(int board, uint32_t code) {
   if (int result = checkBoardIndex(board)) return result;
-  if (code == 0x0001) return korva_seams::CmdOpenBoard(board, code, value);
-  if (code == 0x0002) return korva_seams::CmdCloseBoard(board, code, value, 0);
+  if (code == 0x0001 || code == 0x0002) return ERR_NONE;
   return korva_seams::boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
@@ -56,9 +49,9 @@ int InternalSetParam_i32(int nBoardNo, uint32_t commandWord, int32_t nVal, bool 
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   const uint32_t code = codeOf(commandWord);
 
-  int result = setChecks(nBoardNo, code, nVal);
+  int result = setChecks(nBoardNo, code);
   // The all-boards commands work with any index, and with no board at all.
-  if (isAllBoardsCode(code)) result = runAllBoards(code);
+  if (isAllBoardsCode(code)) result = ERR_NONE;
 
   if (result == ERR_NONE) {
     const SetRow* row = findSetRow(code);

@@ -30,10 +30,6 @@ namespace {
 // ---- set rows ----------------------------------------------------------
 
 template <auto& M>
-int seamCodeValue(const SetCall& a) {
-  return M(a.board, a.code, a.value);
-}
-template <auto& M>
 int seamValue(const SetCall& a) {
   return M(a.board, a.value);
 }
@@ -133,12 +129,7 @@ int uartClose(const SetCall& a) { return korva_seams::exportCloseDmaUart(a.board
 int uartStart(const SetCall& a) { return korva_seams::exportStartDmaUart(a.board, a.value); }
 int uartStop(const SetCall& a) { return korva_seams::exportStopDmaUart(a.board, a.value); }
 
-// Open, close and the all-boards commands run before the table (their
-// results are final by then); the table only lets them through.
 constexpr SetRow kSetTable[] = {
-    {0x0001, &fixed<ERR_NONE>, kPlain},
-    {0x0002, &fixed<ERR_NONE>, kPlain},
-    {0x0003, &seamCodeValue<korva_seams::CmdResetBoard>, kPlain},
     {0x0017, &seamValue<korva_seams::ParamUpdateChannelAI>, kPlain},
     {0x0018, &seamValue<korva_seams::ParamUpdateChannelCNT>, kPlain},
     {0x0019, &seamValue<korva_seams::paramUpdateChannelDI>, kPlain},
@@ -146,7 +137,6 @@ constexpr SetRow kSetTable[] = {
     {0x001D, &fixed<WARNING_CAN_FRAMESIZE_NOT_USED>, kReturnedAsIs},
     {0x0022, &clearBufferError<0>, kLogsText},
     {0x0033, &seamValue<korva_seams::ParamUpdateChannelARef>, kPlain},
-    {0x0035, &seamCodeValue<korva_seams::CmdSetResetGPS>, kPlain},
     {0x0052, &seamValue<korva_seams::ParamUpdateChannelUART>, kPlain},
     {0x0053, &seamValue<korva_seams::ParamUpdateAOPattern>, kPlain},
     {0x0054, &boardOnly<korva_seams::ParamUpdateAOConstValue>, kPlain},
@@ -171,12 +161,8 @@ constexpr SetRow kSetTable[] = {
     {0x0413, &reloadBaseForModel, kPlain},
     {0x0414, &boardOnly<korva_seams::BaseEEPromErase>, kPlain},
     {0x0415, &boardOnly<korva_seams::ConEEPromErase>, kPlain},
-    {0x0420, &seamCodeValue<korva_seams::CmdReinitBoard>, kPlain},
     {0x0432, &seamValue<korva_seams::SetCalData>, kLogsText},
     {0x0433, &setCalPwm, kPlain},
-    {0x0450, &fixed<ERR_NONE>, kPlain},
-    {0x0451, &fixed<ERR_NONE>, kPlain},
-    {0x0452, &fixed<ERR_NONE>, kPlain},
     {0x0460, &canOpen, kPlain},
     {0x0461, &canClose, kPlain},
     {0x0462, &canStart, kPlain},
@@ -197,10 +183,6 @@ constexpr SetRow kSetTable[] = {
 
 // ---- 32-bit get rows ---------------------------------------------------
 
-template <auto& M>
-int seamGetCode(const GetCall& a) {
-  return M(a.board, a.code, a.value);
-}
 template <auto& M>
 int seamGetBoard(const GetCall& a) {
   return M(a.board, a.value);
@@ -254,7 +236,6 @@ int mcuByte(const GetCall& a) {
 }
 
 constexpr GetRow kGetTable[] = {
-    {0x0001, &seamGetCode<korva_seams::CmdGetOpenBoardState>, false},
     {0x001C, &getZeroAnd<WARNING_ASYNC_POLLING_TIME_DEPRECATED>, false},
     {0x0020, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},
     {0x0021, &getFixed<ERROR_I32_CALLED_INSTEAD_I64>, false},

@@ -142,6 +142,27 @@ void recordingServiceRows(korva_dispatch::NumericTableBuilder& b) {
   b.get(0x0302, recordedGetBoard<"GetADCDelay">);
 }
 
+// The rows the open, close, reset and reinit commands register, and the
+// wiring's all-boards rows, recording.
+int recordedCloseBoard(const korva_dispatch::SetCall& a) {
+  return recorded<"CmdCloseBoard", int, uint32_t, int32_t, int32_t>(a.board, a.code, a.value, 0);
+}
+template <Name N>
+int recordedAllBoards(const korva_dispatch::SetCall&) {
+  return recorded<N>();
+}
+void recordingLifeCycleRows(korva_dispatch::NumericTableBuilder& b) {
+  b.set(0x0001, recordedCodeValue<"CmdOpenBoard">);
+  b.get(0x0001, recordedGetCode<"CmdGetOpenBoardState">);
+  b.set(0x0002, &recordedCloseBoard);
+  b.set(0x0003, recordedCodeValue<"CmdResetBoard">);
+  b.set(0x0035, recordedCodeValue<"CmdSetResetGPS">);
+  b.set(0x0420, recordedCodeValue<"CmdReinitBoard">);
+  b.set(0x0450, &recordedAllBoards<"CmdOpenBoardAll">);
+  b.set(0x0451, &recordedAllBoards<"CmdCloseBoardAll">);
+  b.set(0x0452, &recordedAllBoards<"CmdResetBoardAll">);
+}
+
 // The rows the board commands register, recording.
 void recordingBoardCommandRows(korva_dispatch::NumericTableBuilder& b) {
   b.set(0x0004, recordedCodeValue<"CmdStartAcq">);
@@ -198,6 +219,7 @@ void recordingRingRows(korva_dispatch::NumericTableBuilder& b) {
 
 void registerRecordingRows(korva_dispatch::NumericTableBuilder& b) {
   using namespace korva_dispatch;
+  recordingLifeCycleRows(b);
   recordingBoardCommandRows(b);
   recordingServiceRows(b);
   recordingRingRows<0>(b);

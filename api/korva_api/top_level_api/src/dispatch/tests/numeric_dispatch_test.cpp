@@ -330,11 +330,17 @@ TEST_F(NumericDispatchTest, UnregisteredHandlersAnswerNotImplementedNeverSuccess
   for (uint16_t code : {0x0003, 0x0010, 0x0027, 0x0201, 0x0205, 0x0305, 0x0405, 0x0433, 0x0450, 0x0483}) {
     EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, setI32(kBoard, code, kValue)) << std::hex << code;
   }
-  for (uint16_t code : {0x0001, 0x0025, 0x0510}) {
+  for (uint16_t code : {0x0025, 0x0510}) {
     EXPECT_EQ(ERR_FUNCTION_NOT_IMPLEMENTED, getI32(kBoard, code, &value)) << std::hex << code;
   }
   EXPECT_EQ(board->refValue, 9) << "a deprecated command without its handlers stores nothing";
   EXPECT_FALSE(korva_seams::unfilledSeams().empty());
+  // The open state, which skips the open check, is the open commands' row:
+  // without their rows the code is not served at all.
+  korva_dispatch::installNumericRows({});
+  value = kMarker32;
+  EXPECT_EQ(ERR_INVALID_PARAM_ID, getI32(kBoard, 0x0001, &value));
+  EXPECT_EQ(kMarker32, value);
 }
 
 int answersWithoutWriting(const korva_dispatch::GetCall&) { return 0; }
