@@ -72,8 +72,6 @@ using GetTextLength = int(const std::string& target, const std::string& item, in
 using SetText = int(const std::string& target, const std::string& item, const std::string& value);
 using Board = int(int board);
 using BoardChannel = int(int board, int channel);
-// A requested rate in, the rate the board's clock really reaches out.
-using BoardClockRate = int(int board, float rate, double& actual);
 using BoardChannelOut = int(int board, int channel, int32_t* value);
 using BoardChannelRange = int(int board, int channel, int32_t& rangeIndex, float& rangeValue);
 using BoardCount = int(int board, int count);

@@ -68,7 +68,6 @@ void wireUpdateEngineAi() {
   s::ParamUpdateAcqExtFilter.fill(&ParamUpdateAcqFilterExt);
   s::updateClockPath.fill(&updateClockPath);
   s::ParamUpdateAcqAdcCon.fill(&ParamUpdateAcqAdcCon);
-  s::calculateActualSamplingRate.fill(&calculateActualSamplingRate);
 }
 
 }  // namespace korva_driver::wiring

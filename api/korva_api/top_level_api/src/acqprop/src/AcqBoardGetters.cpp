@@ -20,6 +20,7 @@
 #include "BoardRings.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
+#include "ParamUpdateAcq.h"
 #include "PropBoard.h"
 #include "ValueText.h"
 #include "ValueUnit.h"
@@ -333,7 +334,7 @@ int GetSampleRateCheck_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   int factor = 1;
   calcOversampling(nBoardNo, rate, &converterRate, &factor);
   double actual = static_cast<float>(converterRate);
-  const int result = korva_seams::calculateActualSamplingRate(nBoardNo, static_cast<float>(actual), actual);
+  const int result = calculateActualSamplingRate(nBoardNo, static_cast<float>(actual), actual);
   actual /= factor;
   if (result < 0) {
     KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(result));

@@ -18,6 +18,7 @@
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
+#include "ParamUpdateAcq.h"
 #include "StringUtils.h"
 #include "korva_core/Seams.h"
 #include "signatures/PropertyHandlerSignatures.h"
@@ -118,7 +119,7 @@ int SetSampleRate(int nBoardNo, int nTargetNo, ANALOG_DATA_ACQUISITION_PARAMETER
   calcOversampling(nBoardNo, stored, &converterRate, &factor);
   stored = static_cast<float>(converterRate);
   double actual = stored;
-  const int f = korva_seams::calculateActualSamplingRate(nBoardNo, stored, actual);
+  const int f = calculateActualSamplingRate(nBoardNo, stored, actual);
   logClockResult(f);
   int result = mergeErrorCode(e, f);
   stored = static_cast<float>(actual / factor);

@@ -1,11 +1,12 @@
 // A found board 0 with a small acquisition description, the string router's
-// acquisition tables, and a clock stand-in that reaches every rate it is
-// asked for. Each test sets the record fields it reads.
+// acquisition tables, and a clock path among its back ends that reaches
+// every rate it is asked for. Each test sets the record fields it reads.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <pugixml.hpp>
@@ -14,10 +15,13 @@
 
 #include "AcqProperties.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
+#include "BoardBackendInterfaces.h"
 #include "BoardDocuments.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
+#include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "PropBoard.h"
@@ -115,6 +119,16 @@ inline std::shared_ptr<Prop::Board> describedBoard() {
   return model;
 }
 
+// The board's clock path: `answer` tells the rate reached for a wanted rate
+// (by default the rate asked for, with 0).
+class StandInClockPath : public acq_clk::IfAcqClk {
+ public:
+  int calculateSamplingRate(float wanted, double* actual) override { return answer(wanted, *actual); }
+  int updateClockPath() override { return 0; }
+  std::uint32_t getAdcConMask() override { return 0; }
+  std::function<int(float wanted, double& actual)> answer = [](float, double&) { return 0; };
+};
+
 class AcqPropTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,16 +139,30 @@ class AcqPropTest : public ::testing::Test {
     g_boardCount = 1;
     record().UpdateState.BoardPresent = 1;
     getBoardMgr().partAt<BoardDocuments>(0)->setPropBoard(describedBoard());
-    korva_seams::calculateActualSamplingRate.refill([](int, float, double&) { return 0; });
+    installClockPath();
   }
   void TearDown() override {
-    korva_seams::calculateActualSamplingRate.clear();
+    resetBackendFactories();
     korva_seams::updateEffectiveDelayCompensation.clear();
     g_boardCount = 0;
     releaseEnclosureMgr();
     releaseBoardMgr();
     for (int board : {0, 1, 128}) initBoardProp(nullptr, g_boardProps[board]);
   }
+
+  // Makes board 0's back ends from a description naming the stand-in as its
+  // clock path; the description is gone again afterwards.
+  void installClockPath() {
+    backendFactories().acqClkPath.registerType("AcqClkPath_StandIn", [path = clockPath](int) { return path; });
+    auto document = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(document->load_string(
+        "<Properties><BoardSetup><BaseBoard><Updater><AcqClkPathType>AcqClkPath_StandIn</AcqClkPathType>"
+        "</Updater></BaseBoard></BoardSetup></Properties>"));
+    documents().setPropertiesXML(document);
+    backends().createAll(0);
+    documents().setPropertiesXML(nullptr);
+  }
+  static KorvaBoardBackends& backends() { return *getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends(); }
 
   static BOARD_PROP& record() { return g_boardProps[0]; }
   // The parts of board 0's object the tests set up.
@@ -146,6 +174,8 @@ class AcqPropTest : public ::testing::Test {
     record().UpdateState = BOARD_UPDATE_STATE{};
     record().UpdateState.BoardPresent = 1;
   }
+
+  std::shared_ptr<StandInClockPath> clockPath = std::make_shared<StandInClockPath>();
 
   static std::string get(const std::string& target, const std::string& item, int expected = 0) {
     std::string value;

@@ -39,16 +39,16 @@ TEST_F(AcqSampleRate, TheRateIsClampedThenStoredAsTheClockReachesIt) {
   EXPECT_EQ(record().SampleRateInfo[0].SampleRate, 200000.0f);
 
   // A clock that reaches 1.5 times the converter rate, with a warning.
-  korva_seams::calculateActualSamplingRate.refill([](int, float rate, double& actual) {
+  clockPath->answer = [](float rate, double& actual) {
     actual = 1.5 * rate;
     return -190211;
-  });
+  };
   EXPECT_EQ(SetSampleRate_Str(0, 0, "1000"), -190211);
   EXPECT_EQ(record().SampleRateInfo[0].SampleRate, 1500.0f);
 
   // Without a clock path the setter says so and keeps the requested rate.
-  korva_seams::calculateActualSamplingRate.clear();
-  EXPECT_EQ(SetSampleRate_Str(0, 0, "2000"), ERR_FUNCTION_NOT_IMPLEMENTED);
+  backends().releaseAll();
+  EXPECT_EQ(SetSampleRate_Str(0, 0, "2000"), ERR_INTERNAL_ERROR);
   EXPECT_EQ(record().SampleRateInfo[0].SampleRate, 2000.0f);
 }
 
@@ -105,11 +105,11 @@ TEST_F(AcqSampleRate, AutoOversamplingPicksTheFactorOfTheBoard) {
   // The setter stores the clock's rate divided by the factor.
   record().AcqProp.OverSampling = 1;
   identity().setArchetype(4);
-  korva_seams::calculateActualSamplingRate.refill([](int, float rate, double& actual) {
+  clockPath->answer = [](float rate, double& actual) {
     EXPECT_EQ(rate, 9880000.0f);
     actual = 9880760.0;
     return 0;
-  });
+  };
   EXPECT_EQ(SetSampleRate_Str(0, 0, "13000"), 0);
   EXPECT_EQ(record().SampleRateInfo[0].SampleRate, static_cast<float>(9880760.0 / 760));
 }
