@@ -61,9 +61,9 @@ KorvaBoard::KorvaBoard()
       BoardRings(static_cast<const BoardIdentity&>(*this), static_cast<const BoardDocuments&>(*this),
                  static_cast<const BoardBackendAccess&>(*this)),
       BoardFacetAccess(static_cast<const BoardDocuments&>(*this)) {
-  // Made with the board: the EEPROM manager is taken from the EEPROM code
-  // when the board is built, and the background measurement's mark is read
-  // without the API lock.
+  // Made with the board: the EEPROM state (the EEPROM code hands it its
+  // manager) and the background measurement's mark, which is read without
+  // the API lock.
   facet<E2PromFacet>();
   facet<BackgroundMeasurementState>();
 }

@@ -93,10 +93,6 @@ TEST_F(BoardFacetsTest, AClearResetsOrKeepsEachFacetsState) {
     d->append_child(root).append_child("BaseCal");
     return d;
   };
-  korva_seams::makeE2PromManager.refill([](std::shared_ptr<IfE2PromManager>& made) {
-    made = std::make_shared<IdleE2PromManager>();
-    return 0;
-  });
   std::shared_ptr<IfE2PromManager> manager;
   const struct {
     const char* facet;
@@ -120,8 +116,8 @@ TEST_F(BoardFacetsTest, AClearResetsOrKeepsEachFacetsState) {
        }},
       {"the EEPROM manager and the access error counts are kept",
        [&](KorvaBoard& b) {
-         manager = b.getE2PromMgr();
-         ASSERT_NE(manager, nullptr) << "made with the board";
+         manager = std::make_shared<IdleE2PromManager>();
+         b.facet<E2PromFacet>().setManager(manager);
          b.facet<E2PromFacet>().accessErrors().addReadErrors(3);
          b.facet<E2PromFacet>().accessErrors().addWriteErrors(4);
        },

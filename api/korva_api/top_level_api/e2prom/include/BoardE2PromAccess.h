@@ -1,15 +1,23 @@
-// A board's EEPROM access through its EEPROM facet: the storage behind the
-// board's EEPROM manager, reading the EEPROM into the base and
+// A board's EEPROM access through its EEPROM facet: the board's EEPROM
+// manager, the storage behind it, reading the EEPROM into the base and
 // self-calibration documents, and writing them back when the
-// self-calibration data is stored. The storage accesses and the data
-// manager that packs the documents come from the EEPROM code (the seams
-// makeE2PromAccess and makeE2PromXMLDataMgr); without it nothing is read or
-// written.
+// self-calibration data is stored. The manager, the storage accesses and
+// the data manager that packs the documents come from the EEPROM code (the
+// seams makeE2PromManager, makeE2PromAccess and makeE2PromXMLDataMgr);
+// without it nothing is read or written.
 #pragma once
+#include <memory>
 
+class IfE2PromManager;
 class KorvaBoard;
 
 namespace board_e2prom {
+
+// The board's EEPROM manager: the one its EEPROM facet holds, else one
+// made by the EEPROM code, which the facet keeps from then on (through the
+// board's clear); null without that code. Every access below takes the
+// manager from here.
+std::shared_ptr<IfE2PromManager> managerOf(KorvaBoard& board);
 
 // The answer of the write-backs when the base document comes from a source
 // that must never overwrite the EEPROM ("UNKNOWN", "SafeDefault",

@@ -37,9 +37,19 @@ std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfC
 
 namespace board_e2prom {
 
+std::shared_ptr<IfE2PromManager> managerOf(KorvaBoard& board) {
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
+  if (!e2prom.manager()) {
+    std::shared_ptr<IfE2PromManager> made;
+    korva_seams::makeE2PromManager(made);
+    e2prom.setManager(std::move(made));
+  }
+  return e2prom.manager();
+}
+
 void setupEepromAccess(KorvaBoard& board) {
   const int id = board.getBoardId();
-  const std::shared_ptr<IfE2PromManager> manager = board.getE2PromMgr();
+  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
   if (!manager) {
     KORVA_LOG(LogOnError, "board {}: no EEPROM manager", id);
     return;
@@ -143,7 +153,7 @@ int writeEepromDocuments(KorvaBoard& board, bool identityChanged) {
     return kE2PromNothingWritten;
   }
   E2PromFacet& e2prom = board.facet<E2PromFacet>();
-  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
   if (!manager) return ERR_INTERNAL_ERROR;
   int headerVersion = 0;
   std::shared_ptr<IfE2PromXMLDataMgr> data;
@@ -165,7 +175,7 @@ int writeEepromDocuments(KorvaBoard& board, bool identityChanged) {
 
 int readBaseE2PromXML(KorvaBoard& board) {
   E2PromFacet& e2prom = board.facet<E2PromFacet>();
-  const std::shared_ptr<IfE2PromManager> manager = e2prom.manager();
+  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
   if (!manager) return ERR_INTERNAL_ERROR;
   const bool read = manager->readImage();
   auto access = manager->access();

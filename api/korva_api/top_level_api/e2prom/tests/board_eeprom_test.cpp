@@ -97,10 +97,17 @@ class BoardEepromTest : public BoardFixture {
       return 0;
     });
     releaseBoardMgr();
-    createBoardMgr();  // the board objects take their managers from the seam
+    createBoardMgr();
     board(0).bindBoardProp(0, &g_boardProps[0]);
   }
-  FakeManager& manager() { return static_cast<FakeManager&>(*board(0).getE2PromMgr()); }
+  // Board 0 without manager, and none to be made: the EEPROM code's answer
+  // when it has no manager to give.
+  void withoutManager() {
+    korva_seams::makeE2PromManager.clear();
+    board(0).setE2PromMgr(nullptr);
+  }
+  // The manager the EEPROM code made for board 0 (on this first use).
+  FakeManager& manager() { return static_cast<FakeManager&>(*board_e2prom::managerOf(board(0))); }
   FakeAccess* access() { return static_cast<FakeAccess*>(manager().access().get()); }
   // A base document of the given source with a self-calibration document.
   void documents(std::int32_t source, const char* featureSet = "0x1") {
@@ -249,7 +256,7 @@ TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
   data->ready = true;
   manager().writeOk = false;
   EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), ERR_INTERNAL_ERROR);
-  board(0).setE2PromMgr(nullptr);
+  withoutManager();
   EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), ERR_INTERNAL_ERROR);
 }
 
@@ -286,7 +293,7 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
   EXPECT_EQ(board(0).getSerialNumberFromE2Prom(), "77");
   EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().readErrors(), 4u);
 
-  board(0).setE2PromMgr(nullptr);
+  withoutManager();
   EXPECT_EQ(board_e2prom::readBaseE2PromXML(board(0)), ERR_INTERNAL_ERROR);
 }
 
@@ -322,7 +329,7 @@ TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCount
   EXPECT_EQ(manager().steps.back(), "write image") << "header version 1 writes the whole image";
   EXPECT_EQ(board(0).facet<E2PromFacet>().accessErrors().writeErrors(), 3u);
 
-  board(0).setE2PromMgr(nullptr);
+  withoutManager();
   EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
 }
 

@@ -25,10 +25,6 @@ class E2PromFacet : public BoardFacet {
  public:
   static constexpr BoardFacetSlot kFacetSlot = BoardFacetSlot::E2Prom;
 
-  // Takes the EEPROM manager from the EEPROM code; without it the board has
-  // none.
-  E2PromFacet();
-
   E2PromXML& base() { return base_; }
   const E2PromXML& base() const { return base_; }
   E2PromXML& selfCal() { return selfCal_; }
@@ -39,6 +35,8 @@ class E2PromFacet : public BoardFacet {
   // nodes) resets the holder to no document and source 0.
   static void setDocument(E2PromXML& holder, std::shared_ptr<pugi::xml_document> document, std::int32_t source);
 
+  // The EEPROM manager, which the EEPROM code hands over the first time it
+  // works on the board (none before, and none without that code).
   std::shared_ptr<IfE2PromManager> manager() const { return manager_; }
   void setManager(std::shared_ptr<IfE2PromManager> manager) { manager_ = std::move(manager); }
   E2PromAccessErrorStat& accessErrors() { return accessErrors_; }

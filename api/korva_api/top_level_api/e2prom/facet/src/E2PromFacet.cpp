@@ -1,10 +1,6 @@
 // A board's EEPROM state.
 #include "E2PromFacet.h"
 
-#include "korva_core/Seams.h"
-
-E2PromFacet::E2PromFacet() { korva_seams::makeE2PromManager(manager_); }
-
 void E2PromFacet::setDocument(E2PromXML& holder, std::shared_ptr<pugi::xml_document> document, std::int32_t source) {
   if (!document || !document->first_child())
     holder.setDocument(nullptr, E2PromSourceUnknown);
