@@ -193,9 +193,6 @@ using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::strin
 using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);
 // The string router, the enclosure commands, the version texts and the
 // property readers.
-// A document made for one enclosure (null when there is none): 0, or the
-// result code.
-using MadeEnclosureDocument = int(int enclosure, std::shared_ptr<pugi::xml_document>& document);
 // A listing document (may be null) and the path it was read from (may be
 // empty): 0, or the result code.
 using ListingAndPath = int(std::shared_ptr<const pugi::xml_document>& document, std::string& path);

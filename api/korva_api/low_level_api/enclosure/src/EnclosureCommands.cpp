@@ -368,11 +368,9 @@ int SetEnclosureVersion_Str(int nEnclosureNo, int, const char* sval) {
 int SetEnclosureRegenXML_Str(int nEnclosureNo, int, const char*) {
   KorvaEnclosure* e = entryOf(nEnclosureNo);
   if (!e) return ERR_BOARD_NOT_FOUND;
-  // Without the generator the entry keeps its identification.
-  if (!getEnclosureMgr().canRenewEnclosureDocuments()) return ERR_FUNCTION_NOT_IMPLEMENTED;
   e->SerialNumber = 0;
   e->UserData.clear();
-  return getEnclosureMgr().renewEnclosureDocument(static_cast<std::size_t>(nEnclosureNo));
+  return renewEnclosurePropertyXML(nEnclosureNo);
 }
 
 int SetEnclosureStoreData_Str(int nEnclosureNo, int, const char*) {

@@ -2,9 +2,9 @@
 // (15: identification and description items, 16: option values by name)
 // and their handlers. The enclosure listing's entry ("key") comes from the
 // enclosure property documents, the regenerated description ("RegenXML")
-// from the enclosure manager's renewal; the identification of a controller enclosure is stored into the base EEPROM
-// of its controller board, found among the board objects and written by
-// the EEPROM maintenance (seam `BaseEEProm2EEProm`).
+// is made from the listing and applied to the enclosure's entry; the identification of a controller enclosure is stored
+// into the base EEPROM of its controller board, found among the board objects and written by the EEPROM maintenance
+// (seam `BaseEEProm2EEProm`).
 #pragma once
 #include <cstdint>
 #include <pugixml.hpp>

@@ -11,7 +11,6 @@
 #include "ApiLog.h"
 #include "BridgeAccess.h"
 #include "TraceArguments.h"
-#include "korva_core/Seams.h"
 #include "signatures/EnclosureSignatures.h"
 #include "signatures/SharedSignatures.h"
 #include "uni/singleton.h"
@@ -252,17 +251,6 @@ int KorvaEnclosureMgr::findEnclosureOfPciLocation(std::uint32_t bus) {
   for (std::size_t i = 0; i < enclosureCount; ++i)
     if (getEnclosure(i).hasPciBus(bus)) return static_cast<int>(i);
   return -1;
-}
-
-int KorvaEnclosureMgr::renewEnclosureDocument(std::size_t index) {
-  std::shared_ptr<pugi::xml_document> document;
-  if (const int code = korva_seams::generateEnclosurePropertyXML(static_cast<int>(index), document); code != 0)
-    return code;
-  return applyEnclosureInfoXML(index, document) < 0 ? ERR_INTERNAL_ERROR : 0;
-}
-
-bool KorvaEnclosureMgr::canRenewEnclosureDocuments() const {
-  return korva_seams::generateEnclosurePropertyXML.filled();
 }
 
 int KorvaEnclosureMgr::applyEnclosureInfoXML(std::size_t index, std::shared_ptr<pugi::xml_document> document) {

@@ -120,12 +120,6 @@ class KorvaEnclosureMgr {
   int enumerateEnclosures();
   int findEnclosureOfPciLocation(std::uint32_t bus);
   int applyEnclosureInfoXML(std::size_t index, std::shared_ptr<pugi::xml_document> document);
-  // Makes the enclosure's property document anew (the document generator's
-  // seam) and applies it: 0, the generator's code, or 100010 when the
-  // document does not apply.
-  int renewEnclosureDocument(std::size_t index);
-  // Whether the document generator is there, so that a renewal can succeed.
-  bool canRenewEnclosureDocuments() const;
   std::shared_ptr<pugi::xml_document> getEnclosurePropertyDocument(std::size_t index);
   std::int32_t getStarHubSlotIndex(std::size_t index);
   void clearSlotFlags();

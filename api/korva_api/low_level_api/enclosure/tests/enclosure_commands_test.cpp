@@ -267,26 +267,36 @@ TEST_F(EnclosureCommandsTest, ListingEntryIsTheEnclosuresKeyOfTheListing) {
   DocumentCache::ReleaseInstance();
 }
 
-// The regenerated description comes from the enclosure manager's document
-// generator; without it nothing changes.
-TEST_F(EnclosureCommandsTest, RegenerationUsesTheDocumentGenerator) {
+// The regenerated description is made from the enclosure listing (the
+// serial number and user data cleared first) and applied to the entry; a
+// description the entry holds is applied again as it is.
+TEST_F(EnclosureCommandsTest, RegenerationMakesTheDescriptionFromTheListing) {
+  const std::filesystem::path library = root() / "library";
+  std::filesystem::create_directories(library);
+  DocumentCache::CreateInstance(library.string());
   entry().SerialNumber = 0x1F;
-  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(entry().SerialNumber, 0x1Fu);
-
-  std::shared_ptr<pugi::xml_document> made;
-  korva_seams::generateEnclosurePropertyXML.refill([&made](int, std::shared_ptr<pugi::xml_document>& document) {
-    document = made;
-    return 0;
-  });
-  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);  // no document
-
-  made = std::make_shared<pugi::xml_document>();
-  made->load_string("<Enclosure><EnclosureInfo><Sync>irig</Sync></EnclosureInfo></Enclosure>");
+  const std::shared_ptr<pugi::xml_document> held = entry().propertyDocument;
   EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), 0);
+  EXPECT_EQ(entry().propertyDocument, held);
   EXPECT_EQ(entry().SerialNumber, 0u);
-  EXPECT_EQ(entry().propertyDocument, made);
+  EXPECT_EQ(entry().UserData, "");
+
+  entry().propertyDocument.reset();
+  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), ERR_INTERNAL_ERROR);  // no listing
+  EXPECT_EQ(entry().propertyDocument, nullptr);
+  DocumentCache::ReleaseInstance();
+
+  std::ofstream(library / "EnclosureListing.xml")
+      << "<EnclosureListing><BaseRevision>3</BaseRevision><Key2Name><KEY EncName=\"01040810\"><Name>Rack</Name>"
+         "<Sync>irig</Sync></KEY></Key2Name></EnclosureListing>";
+  DocumentCache::CreateInstance(library.string());
+  EXPECT_EQ(SetEnclosureRegenXML_Str(0, 0, ""), 0);
+  ASSERT_NE(entry().propertyDocument, nullptr);
+  const pugi::xml_node info = entry().propertyDocument->document_element().child("EnclosureInfo");
+  EXPECT_STREQ(info.child_value("Name"), "Rack");
+  EXPECT_STREQ(info.child_value("SerialNumber"), "00000000");
   EXPECT_EQ(get(GetEnclosurePropertySync_Str), "IRIG");
+  DocumentCache::ReleaseInstance();
 }
 
 // A controller enclosure keeps its identification in the base EEPROM

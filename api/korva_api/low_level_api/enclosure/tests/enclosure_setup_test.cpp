@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentCache.h"
 #include "EncIdentData.h"
 #include "EnclosureSetup.h"
 #include "KorvaConfig.h"
@@ -50,8 +51,9 @@ struct Case {
   std::int32_t idStorage;
 };
 
-// The bridge filter model, a fresh settings map and description, and the
-// enclosure manager the step fills.
+// The bridge filter model, a fresh settings map and description, the
+// enclosure manager the step fills, and a document cache over a library
+// folder without enclosure listing (no enclosure gets a new document).
 class EnclosureSetupFixture : public enclosure_test::EnclosureFixture {
  protected:
   void SetUp() override {
@@ -60,8 +62,11 @@ class EnclosureSetupFixture : public enclosure_test::EnclosureFixture {
     KorvaConfig::releaseInstance();
     simulationDescription().reset();
     createEnclosureMgr();
+    std::filesystem::create_directories(root() / "library");
+    DocumentCache::CreateInstance((root() / "library").string());
   }
   void TearDown() override {
+    DocumentCache::ReleaseInstance();
     releaseEnclosureMgr();
     ::unsetenv("VEMA_BASE_MODEL");
     simulationDescription().reset();

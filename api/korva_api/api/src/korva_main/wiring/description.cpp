@@ -36,10 +36,6 @@ void wireDocumentCache() {
 // the start: its digests, kept by the driver, and the option tables.
 void wireEnclosureDocuments() {
   namespace s = korva_seams;
-  s::generateEnclosurePropertyXML.fill([](int enclosure, std::shared_ptr<pugi::xml_document>& document) {
-    document = GenerateEnclosurePropertyXML(enclosure);
-    return document ? ERR_NONE : ERR_INTERNAL_ERROR;
-  });
   s::loadEnclosureListings.fill([] {
     KorvaMain::getInstance().setEnclosureListingDigests(ProcessEnclosureListing_Key2Name(),
                                                         ProcessEnclosureListing_Key2NameRaw());

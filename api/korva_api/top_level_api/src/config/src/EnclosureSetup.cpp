@@ -15,6 +15,7 @@
 #include "BreskAccess.h"
 #include "DataFolders.h"
 #include "DeviceEnum.h"
+#include "EnclosurePropertyXML.h"
 #include "FeatureBitHandler.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaConfig.h"
@@ -177,9 +178,8 @@ bool clearRegistryContent(const std::string& key, const std::string& valueName) 
 
 int generateEnclosureXMLs() {
   const auto count = static_cast<int>(getEnclosureMgr().getEnclosureCount());
-  // Without the document generator the enclosures keep their documents.
-  for (int i = 0; i < count; ++i)
-    if (getEnclosureMgr().renewEnclosureDocument(static_cast<std::size_t>(i)) == ERR_FUNCTION_NOT_IMPLEMENTED) break;
+  // An enclosure whose document is not made keeps the one it has.
+  for (int i = 0; i < count; ++i) (void)renewEnclosurePropertyXML(i);
   return 0;
 }
 

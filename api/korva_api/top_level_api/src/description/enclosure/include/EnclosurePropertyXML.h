@@ -30,6 +30,11 @@ pugi::xml_node Key2NodeEnclosure(int nEnclosureNo);
 // "BaseRevision", or no KEY for the enclosure.
 std::shared_ptr<pugi::xml_document> GenerateEnclosurePropertyXML(int nEnclosureNo);
 
+// The enclosure's property document made (or handed back) as above and
+// applied to its entry of the enclosure manager: 0; 100010 when no document
+// is made or the manager does not take it.
+int renewEnclosurePropertyXML(int nEnclosureNo);
+
 // Writes the document unformatted as "Enc<n>_Properties.xml" into the
 // SystemXML folder; a failure to write is ignored.
 void saveEnclosurePropertyXML(const std::shared_ptr<pugi::xml_document>& document, int nEnclosureNo);

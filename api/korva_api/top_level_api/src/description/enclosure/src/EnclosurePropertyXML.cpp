@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DataFolders.h"
 #include "DocumentCache.h"
@@ -121,4 +122,12 @@ std::shared_ptr<pugi::xml_document> GenerateEnclosurePropertyXML(int nEnclosureN
 
   saveEnclosurePropertyXML(document, nEnclosureNo);
   return document;
+}
+
+int renewEnclosurePropertyXML(int nEnclosureNo) {
+  std::shared_ptr<pugi::xml_document> document = GenerateEnclosurePropertyXML(nEnclosureNo);
+  if (!document) return ERR_INTERNAL_ERROR;
+  return getEnclosureMgr().applyEnclosureInfoXML(static_cast<std::size_t>(nEnclosureNo), document) < 0
+             ? ERR_INTERNAL_ERROR
+             : ERR_NONE;
 }

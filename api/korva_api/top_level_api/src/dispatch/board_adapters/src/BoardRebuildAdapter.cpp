@@ -19,6 +19,7 @@
 #include "BoardTypeInfo.h"
 #include "DefaultE2PromLoader.h"
 #include "E2PromXML.h"
+#include "EnclosurePropertyXML.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
 #include "korva_core/Seams.h"
@@ -101,9 +102,8 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     }
     korva_enc::applyEncIdentDataXML(enclosures.getEnclosure(static_cast<std::size_t>(enclosure)),
                                     rootOf(boardOf(board).getBaseE2PromXML()).child("EncIdentData"));
-    // Without the enclosure description generator the enclosure keeps its
-    // present description document.
-    if (int rc = enclosures.renewEnclosureDocument(static_cast<std::size_t>(enclosure)); rc != 0)
+    // An enclosure whose description is not made keeps its present one.
+    if (int rc = renewEnclosurePropertyXML(enclosure); rc != 0)
       KORVA_LOG(LogOnError, "board {}: the description of enclosure {} is not renewed: {}", board, enclosure,
                 getErrorConstantText(rc));
   }
