@@ -7,11 +7,12 @@ written again. A target *fills* a seam when a fill of the seam (in the
 wiring) installs or calls a function that the target defines; it *calls* a
 seam when its sources or its own headers name `korva_seams::<seam>` other
 than to fill it."""
+import concurrent.futures
 import re
 import subprocess
 from pathlib import Path
 
-from targets import LIBRARY_TYPES
+from targets import LIBRARY_TYPES, HeaderOwners
 
 BEGIN = "<!-- modules-table: begin (scripts/modules-table --write) -->"
 END = "<!-- modules-table: end -->"
@@ -128,6 +129,39 @@ def providers(name: str, index: dict, namespace: str = "korva_driver") -> set:
         if function in (name, f"{namespace}::{name}") or ("::" in name and function.endswith("::" + name)):
             found.add(target)
     return found
+
+
+def seam_use(sources: dict, seams: set, index: dict) -> tuple:
+    """From each library target's own sources and headers (target -> paths):
+    seam -> the targets that provide the functions its fills name (the
+    filling target itself when none is found), and target -> the seams its
+    code calls."""
+    providers_of, called = {}, {name: set() for name in sources}
+    for name, paths in sources.items():
+        for path in sorted(paths):
+            if path.suffix not in (".cpp", ".c", ".h", ".hpp") or not path.exists():
+                continue
+            text = code_of(path.read_text(errors="replace"))
+            called[name] |= calls(text, seams)
+            for seam, functions in fills(text, seams).items():
+                found = set().union(*(providers(f, index) for f in functions)) if functions else set()
+                providers_of.setdefault(seam, set()).update((found - {name}) or {name})
+    return providers_of, called
+
+
+def load_seam_use(root: Path, build: Path, target_map: dict, graph, compiled: dict, seams: set) -> tuple:
+    """seam_use() on a built build folder: the archives' symbols tell which
+    target defines a function."""
+    libraries = library_targets(target_map)
+    owners = HeaderOwners(target_map, graph, compiled)
+    archives = {name: build / target_map[name].folder.relative_to(root) / f"lib{name}.a"
+                for name in libraries if target_map[name].kind == "STATIC_LIBRARY"}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        symbols = dict(zip(archives, pool.map(load_nm, archives.values())))
+    index = function_index({name: parse_nm(text) for name, text in symbols.items()})
+    sources = {name: set(target_map[name].sources) | {h for h in compiled.get(name, ()) if owners.owner(h) == name}
+               for name in libraries}
+    return seam_use(sources, seams, index)
 
 
 def seams_cell(filled: list, called: list) -> str:
