@@ -7,7 +7,8 @@
 
 #include "AiScanDescriptorItems.h"
 #include "ApiErrorCodes.h"
-#include "KorvaBoard.h"
+#include "BoardIdentity.h"
+#include "BoardRings.h"
 #include "OneAiBoard.h"
 #include "ScanDescriptors.h"
 #include "korva_core/Seams.h"
@@ -45,11 +46,12 @@ class AiScanDescriptorItemsTest : public ::testing::Test {
   }
   void TearDown() override { korva_ai_test::closeOneAiBoard(); }
   void install(ScanDescriptorMap entries, FpgaType fpga = FpgaType::Legacy) {
-    KorvaBoard& board = *getBoardMgr().boardAt(0);
-    board.setArchetype(19);
-    board.setFpgaType(fpga);
-    board.setScanDescriptor(0, std::make_shared<ListedDescriptor>(std::move(entries)));
-    ASSERT_EQ(board.updateScanDescriptor(0), 0);
+    BoardIdentity& identity = *getBoardMgr().partAt<BoardIdentity>(0);
+    BoardRings& rings = *getBoardMgr().partAt<BoardRings>(0);
+    identity.setArchetype(19);
+    identity.setFpgaType(fpga);
+    rings.setScanDescriptor(0, std::make_shared<ListedDescriptor>(std::move(entries)));
+    ASSERT_EQ(rings.getScanDescriptor(0)->update(ScanDescriptorBoard{identity, rings}), 0);
   }
   int get(int version, int channel, std::string& value, int board = 0) {
     return GetChannelAIScanDescriptorGeneric_Str(target(board), target(channel), "", value, version);

@@ -6,6 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardCanProxy.h"
+#include "KorvaBoard.h"
 #include "SignalSourceReaders.h"
 #include "korva_core/Seams.h"
 #include "lifecycle_fixture.h"

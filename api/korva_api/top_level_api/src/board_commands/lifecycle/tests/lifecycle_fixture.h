@@ -15,7 +15,6 @@
 
 #include "BoardLifecycle.h"
 #include "BoardLifecycleServices.h"
-#include "KorvaBoard.h"
 #include "PropBoard.h"
 #include "board_fixture.h"
 
@@ -118,7 +117,7 @@ class LifecycleFixture : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    board(0).bindBoardProp(0, &g_boardProps[0]);
+    getBoardMgr().bindRecordAt(0);
   }
 
   RecordingServices services;

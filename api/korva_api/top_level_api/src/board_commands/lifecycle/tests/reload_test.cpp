@@ -7,6 +7,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
 #include "E2PromFacet.h"
+#include "KorvaBoard.h"
 #include "PropertyModelInfo.h"
 #include "lifecycle_fixture.h"
 
