@@ -189,8 +189,11 @@ struct BOARD_AI_CHANNEL_PROP {
   float AmplRange = 0.0f;
   float SpecialGain = 1.0f;
   float SpecialOffset = 0.0f;
-  BOARD_CAL_SELECTION CalSelection1;
-  BOARD_CAL_SELECTION CalSelection2;
+  // The hardware range of "Variable/RangeDef" and the calibrated ADC range
+  // of the base EEPROM's calibration method that serve the channel, as the
+  // family's AI updater chose them.
+  BOARD_CAL_SELECTION RangeDefNode;
+  BOARD_CAL_SELECTION BaseCalRangeNode;
   float LPFilterVal = 0.0f;
   std::uint32_t LPFilterType = 0;
   std::uint32_t LPFilterOrder = 0;

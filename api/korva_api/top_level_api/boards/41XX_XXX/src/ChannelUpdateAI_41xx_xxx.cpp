@@ -213,16 +213,16 @@ int ChannelUpdateAI_41xx_xxx::updateChannel(int channel) {
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   if (access && access->getHWRangeNode(board_, channel, cal::eHWRRANGEDEF, rangeDef) == 0 &&
       access->getHWRangeNode(board_, channel, cal::eHWRBASECAL, baseCal) == 0) {
-    prop.CalSelection1 = {rangeDef.index, rangeDef.value};
-    prop.CalSelection2 = {baseCal.index, baseCal.value};
+    prop.RangeDefNode = {rangeDef.index, rangeDef.value};
+    prop.BaseCalRangeNode = {baseCal.index, baseCal.value};
   } else {
-    prop.CalSelection1 = {-1, std::numeric_limits<float>::quiet_NaN()};
-    prop.CalSelection2 = prop.CalSelection1;
+    prop.RangeDefNode = {-1, std::numeric_limits<float>::quiet_NaN()};
+    prop.BaseCalRangeNode = prop.RangeDefNode;
   }
 
   std::uint32_t word = 0;
   bool rangeValid = false;
-  word |= x::rangeBits(prop.CalSelection1.Index, rangeValid);
+  word |= x::rangeBits(prop.RangeDefNode.Index, rangeValid);
   if (!rangeValid) result = logMerge(trace, result, ERROR_AI_RANGE_NOT_VALID);
 
   if (prop.InputType == kInputShort || prop.InputType == kInputCalSource)

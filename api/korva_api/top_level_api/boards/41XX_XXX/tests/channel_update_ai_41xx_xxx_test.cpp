@@ -114,8 +114,8 @@ TEST_F(ChannelUpdateAI41xxTest, AChannelWordIsWrittenThenWrittenAgainWithItsCont
   EXPECT_EQ(entry.PostUpdateWaitMs, 10);
   EXPECT_NE(log.all().find("Unknwon InputType"), std::string::npos);
   const BOARD_AI_CHANNEL_PROP& prop = g_boardProps[0].AiChnProp[2];
-  EXPECT_EQ(prop.CalSelection1.Index, 7);
-  EXPECT_EQ(prop.CalSelection2.Value, 2.0f) << "the calibrated range's node";
+  EXPECT_EQ(prop.RangeDefNode.Index, 7);
+  EXPECT_EQ(prop.BaseCalRangeNode.Value, 2.0f) << "the calibrated range's node";
 
   bus->clear();
   ASSERT_EQ(updater.postUpdateChannel(2), 0);
@@ -238,8 +238,8 @@ TEST_F(ChannelUpdateAI41xxTest, ARangeOutsideTheTableWritesTheBitsOfIdZero) {
     EXPECT_EQ(bus->log(), outputs(0x384400) + " " + configuration(0));
   }
   const BOARD_AI_CHANNEL_PROP& prop = g_boardProps[0].AiChnProp[2];
-  EXPECT_EQ(prop.CalSelection1.Index, -1) << "a failed lookup stores no range";
-  EXPECT_TRUE(std::isnan(prop.CalSelection2.Value));
+  EXPECT_EQ(prop.RangeDefNode.Index, -1) << "a failed lookup stores no range";
+  EXPECT_TRUE(std::isnan(prop.BaseCalRangeNode.Value));
 }
 
 TEST_F(ChannelUpdateAI41xxTest, AChannelWithoutItsOwnBusIsRefusedAndNothingIsStored) {

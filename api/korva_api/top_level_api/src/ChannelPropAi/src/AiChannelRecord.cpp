@@ -5,8 +5,8 @@
 
 BOARD_AI_CHANNEL_PROP& initAiChannelPropValues(BOARD_AI_CHANNEL_PROP& record) {
   const BOARD_CAL_SELECTION none{-1, std::numeric_limits<float>::quiet_NaN()};
-  record.CalSelection1 = none;
-  record.CalSelection2 = none;
+  record.RangeDefNode = none;
+  record.BaseCalRangeNode = none;
   const VALUEUNIT empty{0.0f, kNoUnitCode};
   for (VALUEUNIT* field :
        {&record.ShuntResistance, &record.ShuntTarget, &record.PowerPeak, &record.PowerContinous, &record.SensorRes0,

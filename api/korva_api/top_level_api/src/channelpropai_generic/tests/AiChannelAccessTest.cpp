@@ -45,14 +45,14 @@ TEST(AiChannelAccess, AValueRecordStartsWithoutUnitsAndSelections) {
   BOARD_AI_CHANNEL_PROP record;
   record.DutyCycle = {5.0f, 0x90000u};
   record.SensorSupply = {1.0f, 0x10000u};
-  record.CalSelection1 = {3, 1.0f};
+  record.RangeDefNode = {3, 1.0f};
   record.RangeMax = 7.0f;
   initAiChannelPropValues(record);
   EXPECT_EQ(record.DutyCycle.Val, 0.0f);
   EXPECT_EQ(record.DutyCycle.Unit, 0xFFFF0000u);
   EXPECT_EQ(record.SensorSupply.Unit, 0xFFFF0000u);
-  EXPECT_EQ(record.CalSelection1.Index, -1);
-  EXPECT_TRUE(std::isnan(record.CalSelection1.Value));
+  EXPECT_EQ(record.RangeDefNode.Index, -1);
+  EXPECT_TRUE(std::isnan(record.RangeDefNode.Value));
   EXPECT_EQ(record.RangeMax, 7.0f);
 }
 
