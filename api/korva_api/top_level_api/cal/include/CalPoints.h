@@ -47,6 +47,15 @@ int GetDefaultCalPoints(int board, int channel, CalPointIdPair& out);
 // The calibrated sample rates around the board's ADC rate: at or below it
 // (first), above it (second).
 int GetSampleRateCalPoints(int board, int channel, CalPointIdPair& out);
+// The same bracket around a given ADC rate.
+int GetSampleRateCalPointsAt(int board, int channel, float adcRate, CalPointIdPair& out);
+// The lowest and the highest calibrated sample rate of the channel's
+// calibration method (the first and the last entry of its ascending list);
+// 100010 when the method lists none.
+int GetSampleRateCalEnds(int board, int channel, float& lowest, float& highest);
+// The board's ADC rate: its acquisition sample rate after oversampling;
+// 100010 when the oversampling cannot be computed.
+int GetBoardAdcRate(int board, double& adcRate);
 // c0, c1, c2 of the gain polynomial of sample-rate ID SRID.
 int GetPolCoefficients(int nBoardNo, int channel, std::int32_t SRID, double (&coeffs)[3]);
 // The gain at rate x from the lower (A) and upper (B) sample-rate points.
