@@ -119,17 +119,6 @@ static int step(const Api* api, int32_t board, const char* what, int32_t rc) {
   return rc > 0 ? -1 : 0;
 }
 
-/* An update command, or the close, whose reset runs the updates: a part of
- * the update that this build of the library does not have yet (100011) is
- * reported, and the demo goes on with what the other parts set up. */
-static int update(const Api* api, int32_t board, const char* what, int32_t command) {
-  const int32_t rc = api->setI32(board, command, 0);
-  if (rc != ERR_FUNCTION_NOT_IMPLEMENTED) return step(api, board, what, rc);
-  fprintf(stderr, "korva_demo: board %d: %s: %s: a part of it is not in this library yet\n", board, what,
-          api->text(rc));
-  return 0;
-}
-
 static int setText(const Api* api, int32_t board, const char* target, const char* item, const char* value) {
   char fullTarget[64], itemText[64], valueText[64];
   snprintf(fullTarget, sizeof fullTarget, "BoardId%d/%s", board, target);
@@ -156,7 +145,8 @@ static int configure(const Api* api, Ring* ring) {
   }
   if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, 1000)) ||
       step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, kRingBlocks)) ||
-      update(api, b, "update all", CMD_UPDATE_PARAM_ALL) || update(api, b, "rings", CMD_UPDATE_PARAM_ACQ_BUFFER))
+      step(api, b, "update all", api->setI32(b, CMD_UPDATE_PARAM_ALL, 0)) ||
+      step(api, b, "rings", api->setI32(b, CMD_UPDATE_PARAM_ACQ_BUFFER, 0)))
     return -1;
 
   int32_t scanSize = 0;
@@ -318,7 +308,7 @@ int main(int argc, char** argv) {
     failed = outside;
   }
   for (int i = 0; i < kBoards; ++i)
-    if (rings[i].scanSize && update(&api, i, "close", CMD_CLOSE_BOARD)) failed = 1;
+    if (rings[i].scanSize && step(&api, i, "close", api.setI32(i, CMD_CLOSE_BOARD, 0))) failed = 1;
   printf("VeMaDriverDeInit: %s\n", api.text(api.deinit()));
   if (root[0]) printf("logs: %s/PublicDocuments/Velmaris/Korva/LogFiles\n", root);
   return failed ? 1 : 0;

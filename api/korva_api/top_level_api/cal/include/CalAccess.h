@@ -22,9 +22,19 @@ enum HWRangeSource : int {
   eHWRBASECAL = 2,
 };
 
+// The gain factor and the offset (in converter steps once determined) of a
+// channel's FPGA scaling; the neutral pair until a source says more.
+struct CalGainOffset {
+  double gain = 1.0;
+  double offset = 0.0;
+};
+
 class IfCalAccess {
  public:
   virtual ~IfCalAccess() = default;
+  // Determines the channel's gain and offset, writes them to the channel's
+  // FPGA scaling registers, then sets the board's own potentiometers.
+  virtual int writeCalData(int board, int channel) = 0;
   // The node of the list that covers the channel's needed amplitude
   // (skipping the listed values), else the largest one. 0 with valNode
   // set; 100010 for a bad board, no base EEPROM document, an unknown
@@ -47,6 +57,11 @@ class IfCalAccess {
 // family variant.
 class CalAccessBase : public IfCalAccess {
  public:
+  // The gain and offset of determineCalData (through the object's class)
+  // into the registers. A NaN gain or offset writes nothing (100010); a
+  // gain too large for the register still writes both registers and
+  // answers 121212.
+  int writeCalData(int board, int channel) override;
   int getHWRangeNode(int nBoardNo, int nChannelNo, int source, std::vector<float> excluded,
                      _sValNode& valNode) override;
   int getHWRangeNode(int nBoardNo, int nChannelNo, int source, _sValNode& valNode) override;
@@ -64,6 +79,29 @@ class CalAccessBase : public IfCalAccess {
   // "CalMethod/AI_ADC[@Tag='t']" below node, t the tag of the channel's
   // "BaseCal/AI<channel>/ADC" below the same node.
   static pugi::xml_node getCalMethodNodeByTag(int channel, pugi::xml_node node);
+
+  // The channel's gain factor and its offset in converter steps, from the
+  // three calibration sources, the amplifier range, the input offset, the
+  // offset compensation and the family's extra scaling. `out` is written
+  // only on success; 100010 for a channel without a calibrated ADC range
+  // or an amplifier range (also a NaN one).
+  virtual int determineCalData(int board, int channel, CalGainOffset& out);
+
+  // The three sources; each presets `out` to the neutral pair. Offsets in
+  // thousandths of a volt.
+  // The base-board calibration at the channel's calibrated range and the
+  // board's ADC rate (clamped to the calibrated rates, with a warning,
+  // when it lies outside them).
+  int getBaseBoardCal(int board, int channel, CalGainOffset& out);
+  // The connector-panel offset that fits the channel's properties; the
+  // gain stays 1.
+  int getConCal(int board, int channel, CalGainOffset& out);
+  // The self-calibration of the channel's hardware range; 100010 without
+  // a self-calibration document, 0 for missing entries.
+  int getBaseBoardSelfCal(int board, int channel, CalGainOffset& out);
+
+  // The family's extra scaling of the channel (SpecialGain, SpecialOffset).
+  static int getChannelCalGainOffset(const BOARD_PROP& record, int channel, CalGainOffset& out);
 };
 
 // The access the board's "BoardSetup/BaseBoard/CalAccessType" names

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "ApiErrorCodes.h"
 #include "BoardBackendAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "KorvaBackends.h"
@@ -52,6 +54,32 @@ TEST_F(SimulatedCalAccess, TheSmallestRangeThatCoversTheChannelsRangeIsChosen) {
     EXPECT_EQ(index, c.id);
     EXPECT_EQ(value, c.value);
   }
+}
+
+// A determination whose pair the registers cannot hold: a gain far above
+// the plain format's 32 and an offset of -1 step.
+class OversizedGainAccess : public cal::CalAccessBase {
+ public:
+  int determineCalData(int, int, cal::CalGainOffset& out) override {
+    out = {600000.0, -1.0};
+    return 0;
+  }
+};
+
+std::uint32_t bar1(std::uint32_t offset) {
+  std::uint32_t value = 0;
+  EXPECT_EQ(getBoardMgr().part<BoardIdentity>(0)->readRegister(1, offset, value), 0) << offset;
+  return value;
+}
+
+// The simulated 4130 LV keeps the plain gain format (firmware below
+// 0x0017): the gain is limited to the register's 0x00FFFFFF and refused
+// with 121212, and both registers of the channel are written all the same.
+TEST_F(SimulatedCalAccess, AGainTheRegisterCannotHoldIsLimitedWrittenAndRefused) {
+  OversizedGainAccess access;
+  EXPECT_EQ(access.writeCalData(0, 2), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(bar1(0x104 + 8 * 2), 0x00FFFFFFu);
+  EXPECT_EQ(bar1(0x100 + 8 * 2), 0x00FFFFFEu);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The calibration access of every board, and what the counters' thresholds
-// and the current channels ask of it.
+// The calibration access of every board, the channels' FPGA scaling the
+// update paths write, and what the counters' thresholds and the current
+// channels ask of the access.
 #include <cstdint>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "BackendOf.h"
 #include "BoardProp.h"
 #include "CalAccess.h"
+#include "FpgaLinearScaling.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 
@@ -36,6 +38,7 @@ void wireCalibrationAccess() {
     flag = access->usesShunt(board, channel);
     return static_cast<int>(ERR_NONE);
   });
+  korva_seams::SetCalData.fill(&fpga_linear_scaling::SetCalData);
 }
 
 }  // namespace korva_driver::wiring
