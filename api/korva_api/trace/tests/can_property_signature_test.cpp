@@ -133,6 +133,8 @@ TEST_F(CanFilterCalSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<PolynomialCoefficientsTrace>(s, 1, 5); }},
       {kCalPointSampleRateSites, " int nBoardNo = 1, int nChannelNo = 2, int SRID = 5,",
        [](const TraceSite& s) { openAt<CalPointSampleRateTrace>(s, 1, 2, 5); }},
+      {kCalPointConnectorSites, " int board = 0, int channel = 31,",
+       [](const TraceSite& s) { openAt<CalPointConnectorTrace>(s, 0, 31); }},
   });
 }
 

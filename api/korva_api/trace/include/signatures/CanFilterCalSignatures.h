@@ -173,4 +173,7 @@ using CalPointSampleRateTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceDec<"int SRID">>;
 inline constexpr TraceSite kCalPointSampleRateSites[] = {{"cal::GetCalPointInfoSR", 3}};
 
+using CalPointConnectorTrace = FunctionTraceScope<TraceDec<"int board">, TraceDec<"int channel">>;
+inline constexpr TraceSite kCalPointConnectorSites[] = {{"cal::GetCalPointInfoConnector", 4}};
+
 }  // namespace korva_trace
