@@ -1,11 +1,11 @@
 // The AI channel's property nodes: the ID numbers under which the board
 // description lists a channel's bridge resistance, filter values and shunt
-// resistance (the codes the families write into the hardware), one number
-// of the board's documents, and the channel's base calibration node.
+// resistance (the codes the families write into the hardware) and one
+// number of the board's documents. The channel's base calibration node
+// (findChannelAINodeBase) belongs to the calibration (ChannelBaseCalNode.h).
 #pragma once
 #include <cstdint>
 #include <limits>
-#include <pugixml.hpp>
 #include <string>
 
 #include "ValueUnit.h"
@@ -40,7 +40,3 @@ inline constexpr int kCalDocumentProperties = 3;
 int readCalValue(int board, const std::string& path, int kind, double& out);
 
 }  // namespace paramupdateai
-
-// The channel's "AI<n>" node below the board's "BaseCal"; empty for a board
-// that is not valid, one without base EEPROM document, or no such node.
-pugi::xml_node findChannelAINodeBase(int board, int channel);

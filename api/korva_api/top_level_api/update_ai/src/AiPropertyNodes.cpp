@@ -2,8 +2,6 @@
 // calibration numbers of the board's documents.
 #include "AiPropertyNodes.h"
 
-#include <cstdio>
-
 #include "AiCalSupport.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -14,7 +12,6 @@
 #include "KorvaBoardMgr.h"
 #include "XMLSupport.h"
 #include "signatures/CanFilterCalSignatures.h"
-#include "signatures/UpdaterSignatures.h"
 #include "xpugi/text.h"
 
 namespace paramupdateai {
@@ -99,18 +96,3 @@ int readCalValue(int board, const std::string& path, int kind, double& out) {
 }
 
 }  // namespace paramupdateai
-
-pugi::xml_node findChannelAINodeBase(int board, int channel) {
-  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "findChannelAINodeBase", board,
-                                           channel);
-  KorvaBoardMgr& manager = getBoardMgr();
-  if (!manager.isValidBoard(board)) return {};
-  const auto facets = manager.part<BoardFacetAccess>(board);
-  if (!facets->getBaseE2PromXML()) return {};
-  char name[260];
-  const int length = std::snprintf(name, sizeof(name), "AI%d", channel);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof(name)) return {};
-  const pugi::xml_node baseCal = facets->getBaseCalNode();
-  if (!baseCal) return {};
-  return selectXPathNode(baseCal, name);
-}

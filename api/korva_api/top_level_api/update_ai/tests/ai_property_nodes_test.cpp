@@ -1,5 +1,5 @@
-// The property-node lookups of a channel's values, the calibration numbers
-// of the board's documents and the channel's base calibration node.
+// The property-node lookups of a channel's values and the calibration
+// numbers of the board's documents.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,20 +99,9 @@ TEST_F(PropertyNodes, CalibrationNumbers) {
   }
 }
 
-TEST_F(PropertyNodes, ChannelBaseCalibrationNode) {
-  EXPECT_FALSE(findChannelAINodeBase(0, 5));  // no base EEPROM document
-  describe(kProperties, "<E2PromData><BaseCal><AI4/><AI5><X>1</X></AI5></BaseCal></E2PromData>");
-  const pugi::xml_node node = findChannelAINodeBase(0, 5);
-  ASSERT_TRUE(node);
-  EXPECT_STREQ(node.name(), "AI5");
-  EXPECT_FALSE(findChannelAINodeBase(0, 6));
-  EXPECT_FALSE(findChannelAINodeBase(1, 5));  // not a found board
-}
-
 TEST(PropertyNodesNoManager, Throws) {
   XMLNodeMatch match;
   EXPECT_THROW(GetBridgeResNode(0, 0, &match), std::runtime_error);
-  EXPECT_THROW(findChannelAINodeBase(0, 0), std::runtime_error);
 }
 
 }  // namespace

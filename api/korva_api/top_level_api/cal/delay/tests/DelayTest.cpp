@@ -1,0 +1,77 @@
+// The short delays: where they stop spinning and start sleeping, that no
+// wait ends before its time, and that waits of 0 or less return at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "Delay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using delay_detail::microsecondsOfMs;
+using delay_detail::spins;
+
+TEST(Delay, ShortWaitsSpinAndWaitsFromTwentyMillisecondsSleep) {
+  const struct Case {
+    const char* name;
+    std::int64_t microseconds;
+    bool spins;
+  } cases[] = {
+      {"19 ms", microsecondsOfMs(19), true},
+      {"20 ms", microsecondsOfMs(20), false},
+      {"19999 us", 19999, true},
+      {"20000 us", 20000, false},
+      {"0", 0, true},
+      {"-1 us", -1, true},
+      {"-5 ms", microsecondsOfMs(-5), true},
+      {"the longest 32-bit count of ms", microsecondsOfMs(std::numeric_limits<std::uint32_t>::max()), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spins(c.microseconds), c.spins) << c.name;
+}
+
+TEST(Delay, MillisecondCountsBecomeMicrosecondsWithinTheLongestWait) {
+  EXPECT_EQ(microsecondsOfMs(19), 19000);
+  EXPECT_EQ(microsecondsOfMs(std::numeric_limits<std::uint32_t>::max()), 4294967295000);
+  EXPECT_EQ(microsecondsOfMs(std::numeric_limits<std::int64_t>::max()), delay_detail::kLongestWaitUs);
+  EXPECT_EQ(microsecondsOfMs(std::numeric_limits<std::int64_t>::min()), 0);
+}
+
+TEST(Delay, NoWaitEndsEarly) {
+  const struct Case {
+    const char* name;
+    std::function<void()> wait;
+    Clock::duration atLeast;
+  } cases[] = {
+      {"a literal count of ms (spin)", [] { delayMs(3); }, 3ms},
+      {"an unsigned count of ms (spin)", [] { delayMs(std::uint32_t{2}); }, 2ms},
+      {"a 64-bit count of ms (sleep)", [] { delayMs(std::int64_t{21}); }, 21ms},
+      {"1500 us (spin)", [] { delayUs(1500); }, 1500us},
+      {"20000 us (sleep)", [] { delayUs(20000); }, 20000us},
+  };
+  for (const Case& c : cases) {
+    const Clock::time_point start = Clock::now();
+    c.wait();
+    EXPECT_GE(Clock::now() - start, c.atLeast) << c.name;
+  }
+}
+
+TEST(Delay, WaitsOfZeroOrLessReturn) {
+  const std::function<void()> waits[] = {
+      [] { delayMs(0); },
+      [] { delayMs(-5); },
+      [] { delayMs(std::numeric_limits<std::int64_t>::min()); },
+      [] { delayUs(0); },
+      [] { delayUs(-1); },
+      [] { delayUs(std::numeric_limits<std::int64_t>::min()); },
+  };
+  const Clock::time_point start = Clock::now();
+  for (const auto& wait : waits) wait();
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+}  // namespace
