@@ -65,6 +65,8 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
       return std::make_shared<ak4452::Device>(0x10);
     case ChipKind::DAC7678:
       return std::make_shared<dac7678::Device>(0x48);
+    case ChipKind::AD5245:
+      return std::make_shared<ad5245::Device>(0x2C);
   }
   return nullptr;
 }
@@ -109,8 +111,17 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::addTedsBridge(
   return bridge;
 }
 
+std::uint32_t KorvaI2CSim::channelBusKey(std::int32_t index) { return (channelMask(index) >> 16) & 0xFFF; }
+
 void KorvaI2CSim::addTCA6424PerChannel(std::int32_t count) {
-  for (std::int32_t i = 0; i < count; ++i) addChip(ChipKind::TCA6424, 0x22, (channelMask(i) >> 16) & 0xFFF);
+  for (std::int32_t i = 0; i < count; ++i) addChip(ChipKind::TCA6424, 0x22, channelBusKey(i));
+}
+
+void KorvaI2CSim::addAD5245PairPerChannel(std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    addChip(ChipKind::AD5245, 0x2C, channelBusKey(i));
+    addChip(ChipKind::AD5245, 0x2D, channelBusKey(i));
+  }
 }
 
 void KorvaI2CSim::createCommonDevices() {
@@ -235,6 +246,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
   switch (archetype) {
     case k4130Lv:
       addTCA6424PerChannel(count);
+      addAD5245PairPerChannel(count);
       addChip(ChipKind::PCA9554, 0x39, 0x800);
       addChip(ChipKind::LM73, 0x49, 0x400);
       // The L1B variant's second expander and DAC on the second base-board

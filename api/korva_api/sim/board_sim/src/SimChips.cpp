@@ -127,6 +127,45 @@ void dac7678::Device::execute() {
   if (command == 2) dac_ = input_;
 }
 
+// --- potentiometer ---
+
+std::uint8_t ad5245::Device::wiper() const {
+  std::lock_guard lock(mutex_);
+  return wiper_;
+}
+
+bool ad5245::Device::shutDown() const {
+  std::lock_guard lock(mutex_);
+  return shutDown_;
+}
+
+void ad5245::Device::describe(pugi::xml_node parent) {
+  RegisterChip::describe(parent);
+  pugi::xml_node self = parent.last_child();
+  std::lock_guard lock(mutex_);
+  self.append_child("Wiper").text() = static_cast<unsigned>(wiper_);
+  if (shutDown_) self.append_child("Shutdown").text() = 1;
+}
+
+void ad5245::Device::onReset() {
+  frameBytes_ = 0;
+  wiperHeld_ = false;
+  wiper_ = kMidScale;
+  shutDown_ = false;
+}
+
+void ad5245::Device::onWrite(std::uint8_t data) {
+  // Bytes after the wiper byte of a frame are not taken.
+  const int index = frameBytes_ < 2 ? frameBytes_++ : 2;
+  if (index == 0) {
+    shutDown_ = (data & kShutdown) != 0;
+    wiperHeld_ = (data & kReset) != 0;
+    if (wiperHeld_) wiper_ = kMidScale;
+  } else if (index == 1 && !wiperHeld_) {
+    wiper_ = data;
+  }
+}
+
 // --- multiplexer ---
 
 void pca9546::Device::attachChannel(std::uint32_t channel, std::shared_ptr<IfI2CDevice> chip) {

@@ -238,6 +238,40 @@ TEST_F(I2CSimTest, PerChannelBusesAndTheRefusedBoard) {
   }
 }
 
+TEST_F(I2CSimTest, EveryLowVoltageChannelBusCarriesItsTwoPotentiometers) {
+  initWith(1, 8);
+  ASSERT_EQ(i2c.createBoardDevices(), ApiSuccess);
+  for (std::int32_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    // The channel's selection word reaches its expander, then the offset
+    // (0x2C) and gain (0x2D) potentiometers.
+    const std::uint32_t word = KorvaI2CSim::channelMask(i);
+    std::vector<std::pair<std::string, int>> chips;
+    for (const auto& chip : i2c.getDevices(word)) {
+      pugi::xml_document doc;
+      chip->describe(doc);
+      chips.emplace_back(doc.child("Device").attribute("PartNumber").value(), chip->address());
+    }
+    EXPECT_EQ(chips, (std::vector<std::pair<std::string, int>>{{"TCA6424", 0x22}, {"AD5245", 0x2C}, {"AD5245", 0x2D}}));
+    EXPECT_EQ(i2c.busKey(word), 1u << i);
+
+    // The gain potentiometer takes a wiper over the bus and returns it;
+    // the offset potentiometer keeps mid-scale.
+    const auto wiper = static_cast<std::uint8_t>(0x10 + i);
+    i2c.i2cClockSelect(word, 1);
+    EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x5A), ApiSuccess);
+    EXPECT_EQ(i2c.i2cWriteByte(false, false, 0x00), ApiSuccess);
+    EXPECT_EQ(i2c.i2cWriteByte(false, true, wiper), ApiSuccess);
+    std::uint8_t gain = 0, offset = 0;
+    EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x5B), ApiSuccess);
+    EXPECT_EQ(i2c.i2cReadByte(false, true, gain), ApiSuccess);
+    EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x59), ApiSuccess);
+    EXPECT_EQ(i2c.i2cReadByte(false, true, offset), ApiSuccess);
+    EXPECT_EQ(gain, wiper);
+    EXPECT_EQ(offset, 128);
+  }
+}
+
 TEST_F(I2CSimTest, TedsBridgesOfMultiBoards) {
   initWith(3, 8, 8);
   i2c.createBoardDevices();

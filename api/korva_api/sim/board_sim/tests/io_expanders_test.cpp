@@ -1,8 +1,10 @@
-// The expander and DAC7678 models as a bus master drives them byte by byte:
+// The expander, DAC7678 and AD5245 models as a bus master drives them byte
+// by byte:
 // which register a transaction reaches, what is refused and in which state
 // the chip is left, and how the chips describe their registers.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "ApiReturnCode.h"
@@ -215,6 +217,60 @@ TEST(Dac7678Model, KeepsAndDescribesItsChannelCodes) {
   // Channel 0xF loads and updates all eight.
   ASSERT_EQ(bus.writeFrame(0x4A, {0x3F, 0x06, 0x40}), ApiSuccess);
   for (std::uint32_t c = 0; c < 8; ++c) EXPECT_EQ(dac.code(c), 0x064) << c;
+}
+
+TEST(Ad5245Model, KeepsItsWiperAndReadsItBack) {
+  ad5245::Device poti(0);
+  poti.reset(0x2D);
+  Bus bus{poti};
+  const auto readBack = [&] {
+    std::uint8_t wiper = 0;
+    EXPECT_EQ(bus.start(0x5B), ApiSuccess);
+    EXPECT_EQ(bus.read(wiper, true), ApiSuccess);
+    return int{wiper};
+  };
+  EXPECT_EQ(readBack(), 128) << "power-on: mid-scale";
+
+  struct Step {
+    const char* what;
+    std::initializer_list<std::uint8_t> frame;
+    int wiper;
+    bool shutDown;
+  } steps[] = {
+      {"instruction 0, then the wiper", {0x00, 0x9A}, 0x9A, false},
+      {"a byte after the wiper byte is not taken", {0x00, 0x11, 0x22}, 0x11, false},
+      {"shutdown keeps the wiper and takes the new one", {0x20, 0x33}, 0x33, true},
+      {"a frame without SD ends the shutdown", {0x00, 0x44}, 0x44, false},
+      {"RS: mid-scale, the wiper byte not taken", {0x40, 0x05}, 128, false},
+      {"instruction byte alone", {0x00}, 128, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(bus.writeFrame(0x2D, s.frame), ApiSuccess);
+    EXPECT_EQ(readBack(), s.wiper);
+    EXPECT_EQ(poti.wiper(), s.wiper);
+    EXPECT_EQ(poti.shutDown(), s.shutDown);
+  }
+
+  // Another address on the bus: not taken, nothing changes.
+  EXPECT_EQ(bus.writeFrame(0x2C, {0x00, 0x01}), ApiFailed);
+  EXPECT_EQ(poti.wiper(), 128);
+
+  ASSERT_EQ(bus.writeFrame(0x2D, {0x20, 0x07}), ApiSuccess);
+  pugi::xml_document doc;
+  poti.describe(doc);
+  EXPECT_EQ(describe(poti), "AD5245 0x2d");
+  EXPECT_STREQ(doc.child("Device").child_value("Wiper"), "7");
+  EXPECT_STREQ(doc.child("Device").child_value("Shutdown"), "1");
+
+  poti.reset(0x2C);
+  EXPECT_EQ(poti.wiper(), 128);
+  EXPECT_FALSE(poti.shutDown());
+  pugi::xml_document fresh;
+  poti.describe(fresh);
+  std::ostringstream text;
+  fresh.save(text, "", pugi::format_raw | pugi::format_no_declaration);
+  EXPECT_EQ(text.str(), R"(<Device PartNumber="AD5245" Address="0x2c"><Wiper>128</Wiper></Device>)");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class KorvaI2CSim : public IfKorvaSim {
 
  private:
   using Mux = korva_api_sim::pca9546::Device;
-  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678 };
+  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678, AD5245 };
 
   void limitSpeed();
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
@@ -86,7 +86,12 @@ class KorvaI2CSim : public IfKorvaSim {
   std::shared_ptr<IfI2CDevice> addTedsBridge(const std::vector<std::uint32_t>& ids, std::uint8_t address7,
                                              std::uint32_t key, std::uint32_t channels,
                                              const std::vector<std::vector<std::shared_ptr<IfOWDevice>>>& lists);
+  // The bus key of AI channel i's own bus: 1 << i.
+  static std::uint32_t channelBusKey(std::int32_t index);
   void addTCA6424PerChannel(std::int32_t count);
+  // The offset (0x2C) and gain (0x2D) potentiometers of every AI channel,
+  // on the channel's own bus.
+  void addAD5245PairPerChannel(std::int32_t count);
   void addSetA(Mux& mux, std::uint8_t muxAddress8);
   void addSetB(Mux& mux, std::uint32_t busWord, bool eightChannels);
   void addSetC(Mux& mux, std::uint8_t muxAddress8, std::vector<std::uint32_t> channels, std::uint32_t idBase);

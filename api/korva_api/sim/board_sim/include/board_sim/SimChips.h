@@ -4,7 +4,8 @@
 // register pointer, and describes itself. The bus multiplexer passes
 // transfers on to the chips of its enabled channels; the 1-Wire bridge holds
 // the 1-Wire devices of its channels; the DAC7678 keeps its channel codes,
-// and the I/O expanders (IoExpanders.h) their register groups. The other
+// the AD5245 its wiper, and the I/O expanders (IoExpanders.h) their
+// register groups. The other
 // chips' own protocols (PLL programming, 1-Wire commands) are not modelled.
 #pragma once
 #include <array>
@@ -137,6 +138,39 @@ class Device : public RegisterChip {
   std::array<std::uint16_t, 8> dac_{};
 };
 }  // namespace dac7678
+
+namespace ad5245 {
+// The 256-step digital potentiometer: a write frame is the instruction
+// byte, then the wiper byte; a read returns the wiper. Instruction bit 6
+// (RS) sets the wiper to mid-scale and the frame's wiper byte is then not
+// taken; bit 5 (SD) shuts the potentiometer down while it is set, keeping
+// the wiper. Power-on: wiper 128, not shut down.
+class Device : public RegisterChip {
+ public:
+  static constexpr std::uint8_t kMidScale = 128;
+  static constexpr std::uint8_t kReset = 0x40;
+  static constexpr std::uint8_t kShutdown = 0x20;
+
+  explicit Device(std::uint8_t address) : RegisterChip("AD5245", address) {}
+  std::uint8_t wiper() const;
+  bool shutDown() const;
+  // Adds <Wiper>n</Wiper> (decimal), and <Shutdown>1</Shutdown> while shut
+  // down.
+  void describe(pugi::xml_node parent) override;
+
+ protected:
+  void onWrite(std::uint8_t data) override;
+  std::uint8_t onRead() override { return wiper_; }
+  void onReset() override;
+  void onStart() override { frameBytes_ = 0; }
+
+ private:
+  int frameBytes_ = 0;
+  bool wiperHeld_ = false;  // the frame's instruction reset the wiper
+  std::uint8_t wiper_ = kMidScale;
+  bool shutDown_ = false;
+};
+}  // namespace ad5245
 
 namespace cy22150 {
 class Device : public RegisterChip {
