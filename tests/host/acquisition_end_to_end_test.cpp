@@ -34,12 +34,6 @@ constexpr uint64_t kScansWanted = 6000;
 constexpr double kExpectedFrequency[kChannels] = {100.0, 250.0};
 constexpr double kExpectedRms = 4745312.7;
 
-// The update-all, the AI pass and the close (whose reset runs the
-// update-all) end with the FPGA scaling of the AI channels, which the
-// calibration code brings; until that is in the library they answer its
-// 100011 after every other step ran. The other passes are checked one by one.
-constexpr int kScalingPending = ERR_FUNCTION_NOT_IMPLEMENTED;
-
 std::string two4130Lvs() {
   const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
   return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>",
@@ -85,7 +79,7 @@ class AcquisitionEndToEnd : public HostTest {
           << c;
     ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_SIZE, kBlockScans), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(board, CMD_BUFFER_BLOCK_COUNT, kBlocks), ERR_NONE);
-    ASSERT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), kScalingPending);
+    ASSERT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
     // A pass that failed keeps its changes pending and fails again here.
     const int32_t parts[][2] = {{CMD_UPDATE_PARAM_ACQ_SR, 0},    {CMD_UPDATE_PARAM_AO_PATTERN, 100000},
                                 {CMD_UPDATE_PARAM_AREF, 100000}, {CMD_UPDATE_PARAM_CNT, 100000},
@@ -94,7 +88,7 @@ class AcquisitionEndToEnd : public HostTest {
                                 {CMD_UPDATE_PARAM_UART, 100000}, {CMD_UPDATE_PARAM_ACQ_ALL, 0}};
     for (const auto& [command, value] : parts)
       EXPECT_LE(api().SetParam_i32(board, command, value), ERR_NONE) << command;
-    EXPECT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_AI, 100000), kScalingPending);
+    EXPECT_EQ(api().SetParam_i32(board, CMD_UPDATE_PARAM_AI, 100000), ERR_NONE);
     // The converters of AI0 and AI1 are enabled (one bit a channel in the
     // low byte of BAR1 0x8C), the others not.
     EXPECT_EQ(adcEnableByte(board), 0x03u);
@@ -204,7 +198,7 @@ TEST_F(AcquisitionEndToEnd, TwoBoardsDeliverTheSimulatorsSinesWhereTheScanDescri
       EXPECT_GE(stats.min, -6710886);
     }
   }
-  for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), kScalingPending);
+  for (const BoardRing& ring : rings_) EXPECT_EQ(api().SetParam_i32(ring.board, CMD_CLOSE_BOARD, 0), ERR_NONE);
 }
 
 // A host that stops reading overruns the ring: the query of the waiting

@@ -39,8 +39,8 @@ struct ChannelSetting {
   bool ac;
 };
 constexpr ChannelSetting kChannels[] = {
-    {0, "10 V", 10.0, false}, {1, "1 V", 1.0, true},    {2, "100 mV", 0.1, false}, {3, "5 V", 5.0, true},
-    {4, "20 V", 20.0, false}, {5, "50 mV", 0.05, false}, {6, "2 V", 2.0, true},    {7, "100 V", 100.0, false},
+    {0, "10 V", 10.0, false}, {1, "1 V", 1.0, true},     {2, "100 mV", 0.1, false}, {3, "5 V", 5.0, true},
+    {4, "20 V", 20.0, false}, {5, "50 mV", 0.05, false}, {6, "2 V", 2.0, true},     {7, "100 V", 100.0, false},
 };
 
 std::string channelTarget(int channel) { return "BoardId0/AI" + std::to_string(channel); }
@@ -68,7 +68,8 @@ std::vector<std::pair<int, double>> idList(const pugi::xml_node& list) {
   std::vector<std::pair<int, double>> entries;
   for (const pugi::xml_node& child : list.children()) {
     int id = 0;
-    if (std::sscanf(child.name(), "ID%d", &id) == 1) entries.emplace_back(id, std::strtod(child.child_value(), nullptr));
+    if (std::sscanf(child.name(), "ID%d", &id) == 1)
+      entries.emplace_back(id, std::strtod(child.child_value(), nullptr));
   }
   return entries;
 }
@@ -122,12 +123,12 @@ Expected expectedScaling(const pugi::xml_node& method, const pugi::xml_node& cha
 
   // The offset at the rate, relative to the default rate's, scaled from
   // the default range to the channel's, plus the range's own offset (mV).
-  const double rateOff = (rateOffset(upperId) - rateOffset(lowerId)) / (upperRate - lowerRate) *
-                             (sampleRate - lowerRate) +
-                         rateOffset(lowerId);
-  const double baseOffset = (rateOff - rateOffset(defaultRate)) * (setting.volts / defaultRangeValue) *
-                                (rangeGain / defaultRangeGain) +
-                            rangeOffset;
+  const double rateOff =
+      (rateOffset(upperId) - rateOffset(lowerId)) / (upperRate - lowerRate) * (sampleRate - lowerRate) +
+      rateOffset(lowerId);
+  const double baseOffset =
+      (rateOff - rateOffset(defaultRate)) * (setting.volts / defaultRangeValue) * (rangeGain / defaultRangeGain) +
+      rangeOffset;
 
   const pugi::xml_node selfRange = selfCal.first_element_by_path(("ADC/Range/ID" + std::to_string(rangeId)).c_str());
   const double selfGain = selfRange ? std::strtod(selfRange.child_value("Gain"), nullptr) : 1.0;
@@ -190,7 +191,7 @@ class CalibrationScaling : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv());
-    ASSERT_TRUE(started(start()));
+    ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   }
 
@@ -216,8 +217,7 @@ class CalibrationScaling : public HostTest {
     ASSERT_NO_FATAL_FAILURE(readFragment(method, "BoardId0/BaseEEPROM", "CalMethod/AI_ADC"));
     ASSERT_NO_FATAL_FAILURE(readFragment(channelCal, "BoardId0/BaseEEPROM", "BaseCal/" + ai));
     ASSERT_NO_FATAL_FAILURE(readFragment(selfCal, "BoardId0/BaseEEPROMSelfCal", "SelfCal/" + ai));
-    const Expected expected =
-        expectedScaling(method.root(), channelCal.root(), selfCal.root(), setting, sampleRate);
+    const Expected expected = expectedScaling(method.root(), channelCal.root(), selfCal.root(), setting, sampleRate);
     const ScalingPair pair = pairOf(registers, setting.channel);
     EXPECT_NEAR(static_cast<double>(pair.gain), static_cast<double>(gainRegister(expected.gain)), 1.0)
         << ai << " gain " << expected.gain;
@@ -259,8 +259,7 @@ TEST_F(CalibrationScaling, ThePotentiometersHoldTheRangesSettings) {
     for (const auto& [id, value] : idList(method.root().child("Range")))
       if (rangeId == -1 && value >= c.volts * (1 - 1e-6)) rangeId = id;
     Fragment channelCal;
-    ASSERT_NO_FATAL_FAILURE(
-        readFragment(channelCal, "BoardId0/BaseEEPROM", "BaseCal/AI" + std::to_string(c.channel)));
+    ASSERT_NO_FATAL_FAILURE(readFragment(channelCal, "BoardId0/BaseEEPROM", "BaseCal/AI" + std::to_string(c.channel)));
     const std::string range = idPath("ADC/Range", rangeId);
     EXPECT_EQ(wiper(c.channel, 0x5A), static_cast<int>(number(channelCal.root(), range + "/GainDAC"))) << c.channel;
     EXPECT_EQ(wiper(c.channel, 0x58),
@@ -325,11 +324,22 @@ TEST_F(CalibrationScaling, AnUnusedChannelIsLeftAlone) {
   EXPECT_EQ(before.offset, after.offset);
 }
 
-// The close runs the reset's update-all, which now ends with the scaling.
-TEST_F(CalibrationScaling, TheCloseAndTheResetAnswerZero) {
+// The close runs the reset's update-all, which now ends with the scaling:
+// it answers 0. The reset still reaches other parts that are not in the
+// library yet, but no longer the scaling: the developer log names no
+// empty scaling seam.
+TEST_F(CalibrationScaling, TheCloseAndTheResetNoLongerWaitForTheScaling) {
+  stop();
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   ASSERT_NO_FATAL_FAILURE(configure(10000.0));
-  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), 0);
+  (void)api().SetParam_i32(0, CMD_RESET_BOARD, 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), 0);
+  stop();
+  const std::string log = developerLog();
+  EXPECT_NE(log.find("Seam not filled"), std::string::npos) << "the reset's other parts are logged";
+  EXPECT_EQ(log.find("SetCalData"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 namespace korva_host {
 namespace {
 
-constexpr int kUpdatePassesPending = ERR_FUNCTION_NOT_IMPLEMENTED;
+// The reset's saved configurations and its clear-out of pending channel
+// updates are not in the library yet: it answers 100011 after every other
+// step ran. The close, whose reset keeps no configuration, answers 0.
+constexpr int kResetPending = ERR_FUNCTION_NOT_IMPLEMENTED;
 
 class LastConfiguration : public HostTest {
  protected:
@@ -35,11 +38,9 @@ class LastConfiguration : public HostTest {
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   // The reset, and the close's own reset, end with the hardware update
-  // passes; one of them still reaches a part that is not in the library
-  // yet, so they answer the passes' 100011. The file is written all the
-  // same.
-  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kUpdatePassesPending);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), kUpdatePassesPending);
+  // passes. The file is written whatever the reset answers.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kResetPending);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
   ASSERT_TRUE(std::filesystem::exists(lastFile()));
   const std::string stored = readFile(lastFile());
   EXPECT_EQ(stored.rfind("<Configuration><Acquisition>", 0), 0u) << stored;

@@ -52,15 +52,16 @@ TEST_F(UpdateEngine, TheUsedChannelsReachTheAdcEnableRegister) {
     const bool used = channel == 0 || channel == 2;
     ASSERT_EQ(setText("BoardId0/AI" + std::to_string(channel), "Used", used ? "True" : "False"), 0) << channel;
   }
-  // The FPGA scaling of the calibration data is not part of the library
-  // yet: its step answers 100011, after the channels and the registers.
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // Without the family's AI updater no channel has a calibrated range to
+  // scale: the FPGA scaling, the pass's last step after the channels and
+  // the registers, answers 100010.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), ERR_INTERNAL_ERROR);
   const NumberAnswer enable = bar1(0x8C);
   ASSERT_EQ(enable.result, 0);
   EXPECT_EQ(enable.value, 0x11) << "channels 0 and 2 at 24 bits";
 
   ASSERT_EQ(setText("BoardId0/AI2", "Used", "False"), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), ERR_INTERNAL_ERROR);
   EXPECT_EQ(bar1(0x8C).value, 0x01);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AO_PATTERN, 100000), 0) << "no analog outputs";
 }

@@ -19,11 +19,8 @@ inline const std::string kDemo4130 =
     "FeatureSet='00000000'/></IDDEMO></SimulatedBoards>";
 
 // The evaluation opens, resets and closes the board as the board commands
-// do. The reset's update passes still reach a part that is not in the
-// library yet: they answer 100011 (and the open's default configuration
-// 400003), and the close's reset, the last error, is what the combined
-// result carries. The documents are made all the same.
-constexpr int kEvaluated4130Lv = ERR_FUNCTION_NOT_IMPLEMENTED;
+// do; the close's result is what the combined result carries: 0.
+constexpr int kEvaluated4130Lv = ERR_NONE;
 
 // The library's own answer of a repeated start: the board count, negative
 // while the boards are simulated.

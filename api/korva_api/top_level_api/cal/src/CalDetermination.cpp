@@ -128,8 +128,8 @@ int CalAccessBase::getBaseBoardCal(int board, int channel, CalGainOffset& out) {
   // The offset follows the acquisition sample rate, not the ADC rate.
   const double sampleRate = g_boardProps[board].SampleRateInfo[0].SampleRate;
   float offset = 0.0f;
-  result = CalcSampleRateOffset(offset, sampleRate, IsChannelACCoupled(board, channel) ? 1 : 0, defaultRate,
-                                lowerRate, upperRate, range, defaultRange);
+  result = CalcSampleRateOffset(offset, sampleRate, IsChannelACCoupled(board, channel) ? 1 : 0, defaultRate, lowerRate,
+                                upperRate, range, defaultRange);
   if (result != 0) return korva_trace::logResult(trace, result);
   out = CalGainOffset{gain, offset};
   return 0;
@@ -153,8 +153,8 @@ int CalAccessBase::getConCal(int board, int channel, CalGainOffset& out) {
 }
 
 int CalAccessBase::getBaseBoardSelfCal(int board, int channel, CalGainOffset& out) {
-  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                       "cal::CalAccessBase::getBaseBoardSelfCal", board, channel);
+  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::CalAccessBase::getBaseBoardSelfCal",
+                                       board, channel);
   if (!getBoardMgr().isValidBoard(board) || !validChannel(board, channel)) return ERR_INTERNAL_ERROR;
   const bool ac = IsChannelACCoupled(board, channel);
   out = CalGainOffset{};
@@ -213,8 +213,8 @@ int CalAccessBase::determineCalData(int board, int channel, CalGainOffset& out) 
 }
 
 int CalAccessBase::writeCalData(int board, int channel) {
-  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::CalAccessBase::writeCalData",
-                                       board, channel);
+  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "cal::CalAccessBase::writeCalData", board,
+                                       channel);
   CalGainOffset data;
   const int determined = korva_trace::logResult(trace, determineCalData(board, channel, data));
   int result = mergeErrorCode(0, determined);
@@ -225,8 +225,9 @@ int CalAccessBase::writeCalData(int board, int channel) {
 
   const std::uint32_t offsetRegister = fpga_linear_scaling::determineOffsetRegisterVal(static_cast<float>(data.offset));
   std::uint32_t gainRegister = 0;
-  result = mergeErrorCode(result, korva_trace::logResult(trace, fpga_linear_scaling::determineGainRegisterVal(
-                                                                    board, static_cast<float>(data.gain), &gainRegister)));
+  result =
+      mergeErrorCode(result, korva_trace::logResult(trace, fpga_linear_scaling::determineGainRegisterVal(
+                                                               board, static_cast<float>(data.gain), &gainRegister)));
   std::int32_t scalingChannel = -1;
   const int scaling = korva_trace::logResult(trace, getScalingChannel(board, channel, scalingChannel));
   result = mergeErrorCode(result, scaling);

@@ -6,13 +6,14 @@
 // method, channel and range nodes lie, so a family variant's layout is
 // followed. Number texts are read as the C library's atof reads them, but
 // without regard to the host's locale.
+#include "CalPoints.h"
+
 #include <cctype>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
 #include "AcqProperties.h"
-#include "AiPropertyNodes.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
@@ -20,7 +21,7 @@
 #include "BoardFacetAccess.h"
 #include "CalAccess.h"
 #include "CalNumbers.h"
-#include "CalPoints.h"
+#include "ChannelBaseCalNode.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
@@ -33,9 +34,7 @@ namespace {
 // "<prefix><n>": the paths of the lookups are built from numbers only.
 std::string numberedPath(const char* prefix, std::int32_t n) { return prefix + std::to_string(n); }
 
-float textAsFloat(const pugi::xml_node& node) {
-  return static_cast<float>(text::leadingDouble(node.text().get()));
-}
+float textAsFloat(const pugi::xml_node& node) { return static_cast<float>(text::leadingDouble(node.text().get())); }
 
 // The number of the named child; false when there is no such child.
 bool childNumber(const pugi::xml_node& parent, const char* name, double& out) {
@@ -317,8 +316,8 @@ int GetSampleRateCalEnds(int board, int channel, float& lowest, float& highest) 
 }
 
 int GetPolCoefficients(int nBoardNo, int channel, std::int32_t SRID, double (&coeffs)[3]) {
-  korva_trace::PolynomialCoefficientsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "cal::GetPolCoefficients", nBoardNo,
-                                          SRID);
+  korva_trace::PolynomialCoefficientsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "cal::GetPolCoefficients",
+                                                 nBoardNo, SRID);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
   if (!getBoardMgr().isValidBoard(nBoardNo)) return ERR_INTERNAL_ERROR;
   const std::shared_ptr<pugi::xml_document> baseE2Prom = pointBaseE2Prom(nBoardNo);

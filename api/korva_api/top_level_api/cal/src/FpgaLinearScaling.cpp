@@ -61,9 +61,8 @@ struct PlainGainFormat {
   std::uint32_t exponentFormatFrom;
 };
 constexpr PlainGainFormat kPlainGainFormats[] = {
-    {"korva-5212-v", 0x1009},    {"korva-5212-dstg", 0x1118}, {"korva-5212-dacc", 0x1117},
-    {"korva-5210-dstg", 0x1118}, {"korva-4130-lv", 0x0017},   {"korva-4130-acc", 0x0017},
-    {"korva-4113-lv", 0x0A0C},   {"korva-5212-multi", 0x0029},
+    {"korva-5212-v", 0x1009},  {"korva-5212-dstg", 0x1118}, {"korva-5212-dacc", 0x1117}, {"korva-5210-dstg", 0x1118},
+    {"korva-4130-lv", 0x0017}, {"korva-4130-acc", 0x0017},  {"korva-4113-lv", 0x0A0C},   {"korva-5212-multi", 0x0029},
 };
 
 // The AI records of a board.
@@ -183,8 +182,9 @@ int writeFPGAGainOffsetRegister(int board_no, int chn_no, std::uint32_t gain_reg
   const std::uint32_t pair = kRegisterPairSize * static_cast<std::uint32_t>(chn_no);
   const std::uint32_t gainAddress = kGainRegisterBase + pair;
   const std::uint32_t offsetAddress = kOffsetRegisterBase + pair;
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Gain:  uint32 dwAddrGain = 0x{:08X}, uint32 gain_register_value = 0x{:08X},",
-                  gainAddress, gain_register_value);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug,
+                  "Gain:  uint32 dwAddrGain = 0x{:08X}, uint32 gain_register_value = 0x{:08X},", gainAddress,
+                  gain_register_value);
   KORVA_TRACE_LOG(trace, LogDeveloperDebug,
                   "Offset:  uint32 dwAddrOffset = 0x{:08X}, uint32 offset_register_value = 0x{:08X},", offsetAddress,
                   offset_register_value);
@@ -198,8 +198,8 @@ int writeFPGAGainOffsetRegister(int board_no, int chn_no, std::uint32_t gain_reg
 }
 
 int SetBoardSpecCalData(int nBoardNo, int nChannelNo) {
-  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "fpga_linear_scaling::SetBoardSpecCalData",
-                                       nBoardNo, nChannelNo);
+  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                       "fpga_linear_scaling::SetBoardSpecCalData", nBoardNo, nChannelNo);
   KorvaBoardMgr& manager = getBoardMgr();
   if (!manager.isValidBoard(nBoardNo)) return ERR_INTERNAL_ERROR;
   if (!hasPotentiometers(manager.part<BoardIdentity>(nBoardNo)->getInternalName())) return ERR_NONE;
@@ -216,8 +216,7 @@ int SetBoardSpecCalData(int nBoardNo, int nChannelNo) {
     range = channelNode.select_node(("ADC/Range/ID" + std::to_string(channel.RangeDefNode.Index)).c_str()).node();
   // No calibration of the current range: mid-scale, so that no earlier
   // range's settings stay on the channel.
-  if (!range)
-    return setPotentiometers(trace, nBoardNo, nChannelNo, kPotentiometerMidScale, kPotentiometerMidScale);
+  if (!range) return setPotentiometers(trace, nBoardNo, nChannelNo, kPotentiometerMidScale, kPotentiometerMidScale);
 
   const pugi::xml_node gain = range.child("GainDAC");
   if (!gain) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);

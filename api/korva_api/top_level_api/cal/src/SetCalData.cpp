@@ -37,8 +37,8 @@ int SetCalData(int nBoardNo, int nChannelNo) {
   if (nChannelNo == kCalDataAllChannels || nChannelNo == kCalDataChannelGroup) {
     int result = 0;
     const auto each = [&](std::uint32_t channel) {
-      result = mergeErrorCode(
-          result, korva_trace::logResult(trace, SetCalData(nBoardNo, static_cast<std::int32_t>(channel))));
+      result = mergeErrorCode(result,
+                              korva_trace::logResult(trace, SetCalData(nBoardNo, static_cast<std::int32_t>(channel))));
     };
     if (nChannelNo == kCalDataAllChannels) {
       const std::uint32_t count = std::min(record.FeatureInfo.Declared.AI, kCalDataChannels);

@@ -51,6 +51,10 @@ class CalDetermination : public ::testing::Test {
     g_boardProps[0].SampleRateInfo[0].SampleRate = 10000.0f;
     board().setBaseE2PromXML(parse(kNeutralBase), 0);
     selectCalNodes();
+    // The calibration points reach the documents through the board's own
+    // calibration access.
+    cal::registerCalAccessBackend();
+    board().getBackends()->createAll(0);
     channel() = BOARD_AI_CHANNEL_PROP{};
     channel().Used = 1;
     channel().Mode = 1;
@@ -123,10 +127,8 @@ TEST_F(CalDetermination, AChannelWithoutAScaleIsRefusedAndKeepsThePair) {
     float low;
     float high;
   } cases[] = {
-      {"no calibrated range", {-1, 10.0f}, -5.0f, 5.0f},
-      {"calibrated range 0", {0, 0.0f}, -5.0f, 5.0f},
-      {"NaN calibrated range", {0, nan}, -5.0f, 5.0f},
-      {"empty amplifier range", {0, 10.0f}, 5.0f, 5.0f},
+      {"no calibrated range", {-1, 10.0f}, -5.0f, 5.0f}, {"calibrated range 0", {0, 0.0f}, -5.0f, 5.0f},
+      {"NaN calibrated range", {0, nan}, -5.0f, 5.0f},   {"empty amplifier range", {0, 10.0f}, 5.0f, 5.0f},
       {"NaN amplifier range", {0, 10.0f}, nan, 5.0f},
   };
   for (const Case& c : cases) {

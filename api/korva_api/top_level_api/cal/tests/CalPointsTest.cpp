@@ -198,8 +198,12 @@ TEST_F(CalPointsTest, TheCalibratedRatesAroundTheAdcRateAreTheLastBelowAndTheFir
     std::int32_t firstId;
     std::int32_t secondId;
   } cases[] = {
-      {1000.0f, 0, 0, 1},  {5000.0f, 0, 0, 1},  {6000.0f, 0, 1, 2}, {20000.0f, 0, 1, 2},
-      {500.0f, ERR_INTERNAL_ERROR, -1, 0},      {30000.0f, ERR_INTERNAL_ERROR, 2, -1},
+      {1000.0f, 0, 0, 1},
+      {5000.0f, 0, 0, 1},
+      {6000.0f, 0, 1, 2},
+      {20000.0f, 0, 1, 2},
+      {500.0f, ERR_INTERNAL_ERROR, -1, 0},
+      {30000.0f, ERR_INTERNAL_ERROR, 2, -1},
   };
   const float rates[] = {1000.0f, 5000.0f, 20000.0f};
   for (const Case& c : cases) {

@@ -69,8 +69,8 @@ TEST_F(SimulatedConnectorCalPoint, TheNodeMatchingMostPropertiesWins) {
     bool valid;
     double gain;
   } cases[] = {
-      {"mode and range beat mode alone",
-       rangeNode(mode, "1.5") + rangeNode(mode + attribute("Range", range_), "2.5"), true, 2.5},
+      {"mode and range beat mode alone", rangeNode(mode, "1.5") + rangeNode(mode + attribute("Range", range_), "2.5"),
+       true, 2.5},
       {"another range disqualifies the node",
        rangeNode(mode, "1.5") + rangeNode(mode + attribute("Range", "99 kV"), "2.5"), true, 1.5},
       {"equal scores: the first stays", rangeNode(mode, "1.5") + rangeNode(mode, "2.5"), true, 1.5},

@@ -62,12 +62,8 @@ TEST(Delay, NoWaitEndsEarly) {
 
 TEST(Delay, WaitsOfZeroOrLessReturn) {
   const std::function<void()> waits[] = {
-      [] { delayMs(0); },
-      [] { delayMs(-5); },
-      [] { delayMs(std::numeric_limits<std::int64_t>::min()); },
-      [] { delayUs(0); },
-      [] { delayUs(-1); },
-      [] { delayUs(std::numeric_limits<std::int64_t>::min()); },
+      [] { delayMs(0); }, [] { delayMs(-5); }, [] { delayMs(std::numeric_limits<std::int64_t>::min()); },
+      [] { delayUs(0); }, [] { delayUs(-1); }, [] { delayUs(std::numeric_limits<std::int64_t>::min()); },
   };
   const Clock::time_point start = Clock::now();
   for (const auto& wait : waits) wait();
