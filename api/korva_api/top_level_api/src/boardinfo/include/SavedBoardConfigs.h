@@ -16,7 +16,7 @@
 #include <string>
 
 struct BoardConfigEntry {
-  std::string sConfig;       // the "Config" text of the push
+  std::string sConfig;        // the "Config" text of the push
   bool bBufferSaved = false;  // the geometry below was taken by a push and not yet restored
   int nBlockSize = 0;         // CMD_BUFFER_0_BLOCK_SIZE at the push
   int nBlockCount = 0;        // CMD_BUFFER_0_BLOCK_COUNT at the push

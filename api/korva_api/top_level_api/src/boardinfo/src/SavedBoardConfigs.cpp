@@ -53,8 +53,10 @@ void restoreBoard(Scope& trace, int nBoardNo, BoardConfigEntry& entry, std::uint
       logFailedStep(trace, rc, "Failed to restore block count for ", "sTarget", target);
     entry.bBufferSaved = false;
   }
-  if (flags & kPopUpdateChannels) korva_trace::logResult(trace, InternalSetParam_i32(nBoardNo, CMD_UPDATE_PARAM_CHN_ALL, 0, true));
-  if (flags & kPopUpdateAll) korva_trace::logResult(trace, InternalSetParam_i32(nBoardNo, CMD_UPDATE_PARAM_ALL, 0, true));
+  if (flags & kPopUpdateChannels)
+    korva_trace::logResult(trace, InternalSetParam_i32(nBoardNo, CMD_UPDATE_PARAM_CHN_ALL, 0, true));
+  if (flags & kPopUpdateAll)
+    korva_trace::logResult(trace, InternalSetParam_i32(nBoardNo, CMD_UPDATE_PARAM_ALL, 0, true));
 }
 
 // The entry a one-board pop restores; null, logged, for a board number

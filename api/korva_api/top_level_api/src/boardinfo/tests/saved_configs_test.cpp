@@ -1,9 +1,8 @@
 // Saved board configurations through the real router and the real
 // configuration items, with recording rows for the properties and for the
 // numeric commands a save and a restore send.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
