@@ -233,8 +233,9 @@ int SetLastBoardConfigXML_Str(int nBoardNo, int, const char*) {
   if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   std::string fileName;
   if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) return ERROR_LAST_CONFIG_NOT_FOUND;
+  // A warning of the load is no failure, as for the default configuration.
   const int applied = InternalSetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "configfile", fileName);
-  return applied == ERR_NONE ? ERR_NONE : ERROR_LAST_CONFIG_FAILED;
+  return applied > 0 ? ERROR_LAST_CONFIG_FAILED : ERR_NONE;
 }
 
 int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* String) {
