@@ -169,9 +169,11 @@ TEST_F(ConfigDocuments, TheDefaultConfigurationIsReadWithoutChangingTheBoard) {
 }
 
 TEST_F(ConfigDocuments, TheBoardInformationItemsReachTheirRows) {
-  const TextAnswer prefixed = getText("BoardId0", "ScanDescriptor_v2/BUFFER1");
+  // The prefix row and the exact row reach the same handler.
+  const TextAnswer prefixed = getText("BoardId0", "ScanDescriptor_v2/BUFFER0");
   const TextAnswer exact = getText("BoardId0", "scandescriptor_V2");
   EXPECT_EQ(prefixed.result, exact.result);
+  EXPECT_EQ(prefixed.text, exact.text);
   const TextAnswer viaBoardInfo = getText("BoardId0/BoardInfo", "Config");
   EXPECT_EQ(viaBoardInfo.result, 0);
   EXPECT_EQ(viaBoardInfo.text, config());

@@ -75,14 +75,8 @@ class ScanLayoutOfASimulatedBoard : public HostTest {
       const bool used = std::find(std::begin(kUsedChannels), std::end(kUsedChannels), c) != std::end(kUsedChannels);
       ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", used ? "True" : "False"), ERR_NONE) << c;
     }
-    ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 100), ERR_NONE);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 16), ERR_NONE);
-    // The update passes bring the used channels into the channel
-    // configuration that the ring and its descriptor are built from. What
-    // this test checks needs only the ring; the passes' own results are
-    // other tests' concern.
-    api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
-    ringResult_ = api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
+    // What this test checks needs only the ring.
+    ringResult_ = buildRingOfBoard0(100, 16);
   }
 
   // Scans copied out of the ring until `wanted` were taken.

@@ -98,6 +98,18 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
+// Board 0's ring of `blockCount` blocks of `blockSize` scans, then the
+// update passes that bring the used channels into the channel
+// configuration that the ring and its descriptor are built from. The
+// passes' own results are other tests' concern: the answer is the ring
+// command's.
+inline int buildRingOfBoard0(int32_t blockSize, int32_t blockCount) {
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, blockSize), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, blockCount), ERR_NONE);
+  api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
+  return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
+}
+
 // Case texts as they show in test names: letters, digits and '_' only.
 inline void printCase(std::ostream* os, std::initializer_list<std::string> parts) {
   std::string name;

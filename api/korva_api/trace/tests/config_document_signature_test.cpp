@@ -8,6 +8,8 @@
 
 namespace {
 
+const char* const g_fileName = "bp.xml";
+
 using namespace korva_trace;
 using trace_test::fakeAddress;
 using trace_test::hexAddress;
@@ -17,6 +19,7 @@ class ConfigDocumentSignatures : public trace_test::SignatureCatalogueTest {};
 
 TEST_F(ConfigDocumentSignatures, EveryListRendersItsSampleCall) {
   const std::string value = hexAddress(fakeAddress(0xA0));
+  const std::string file = "'bp.xml' (" + hexAddress(g_fileName) + ")";
   expectCatalogue({
       {kConfigNodeSites, " std::string sPropertyPath = 'BoardId00/AI0',",
        [](const TraceSite& s) { openAt<ConfigNodeTrace>(s, std::string("BoardId00/AI0")); }},
@@ -27,6 +30,12 @@ TEST_F(ConfigDocumentSignatures, EveryListRendersItsSampleCall) {
        [](const TraceSite& s) { openAt<ConfigFileGetterTrace>(s, 0, 0, std::string("cfg")); }},
       {kDefaultConfigSetterSites, " int nBoardNo = 1, int nChannelNo = 0, void* String = " + value + ",",
        [](const TraceSite& s) { openAt<DefaultConfigSetterTrace>(s, 1, 0, fakeAddress(0xA0)); }},
+      {kBoardTextSetterSites, " int nBoardNo = 2, char* String = " + file + ",",
+       [](const TraceSite& s) { openAt<BoardTextSetterTrace>(s, 2, g_fileName); }},
+      {kFileWriterSites, " const char* String = " + file + ",",
+       [](const TraceSite& s) { openAt<FileWriterTrace>(s, g_fileName); }},
+      {kScanBufferSites, " int static_cast<int>(buffer_sel) = 1,",
+       [](const TraceSite& s) { openAt<ScanBufferTrace>(s, 1); }},
   });
 }
 

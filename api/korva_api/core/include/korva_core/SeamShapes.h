@@ -170,7 +170,6 @@ using UartFlush = int(int board, int channel, uint32_t timeoutMs);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
 using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
-using BoardDocumentFlags = int(int board, const std::shared_ptr<pugi::xml_document>& document, int32_t flags);
 // The built-in read-only variables of a board, appended below `parent` from
 // the board's listing KEY: 0, or the result code.
 using BuiltInVariables = int(int board, pugi::xml_node parent, const pugi::xml_node& key);

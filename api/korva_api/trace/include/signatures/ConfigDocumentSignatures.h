@@ -1,7 +1,8 @@
 // Traced argument lists of the board configuration documents: the writer's
 // node walk and property read, the default configuration, the last
 // configuration file, the loader, and the configuration items that trace
-// other lists than the string getters'.
+// other lists than the string getters'; and the other board-information
+// items with lists of their own.
 #pragma once
 #include "FunctionTraceScope.h"
 #include "TraceSite.h"
@@ -28,5 +29,14 @@ inline constexpr TraceSite kConfigFileGetterSites[] = {{"GetBoardConfigXMLFile_S
 using DefaultConfigSetterTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceAddress<"void* String">>;
 inline constexpr TraceSite kDefaultConfigSetterSites[] = {{"SetDefaultBoardConfigXML_Str", 4}};
+
+using BoardTextSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCString<"char* String">>;
+inline constexpr TraceSite kBoardTextSetterSites[] = {{"SetBoardBaseModel_Str", 4}};
+
+using FileWriterTrace = FunctionTraceScope<TraceCString<"const char* String">>;
+inline constexpr TraceSite kFileWriterSites[] = {{"WriteFile", 3}};
+
+using ScanBufferTrace = FunctionTraceScope<TraceDec<"int static_cast<int>(buffer_sel)">>;
+inline constexpr TraceSite kScanBufferSites[] = {{"GetBoardScanDescriptorAdditionalBuffers_Str", 4}};
 
 }  // namespace korva_trace

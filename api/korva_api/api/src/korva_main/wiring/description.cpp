@@ -15,6 +15,17 @@
 #include "korva_main/KorvaMain.h"
 
 namespace korva_driver::wiring {
+namespace {
+
+// A document the driver keeps from its start, handed to the parts below it.
+template <std::shared_ptr<pugi::xml_document> (KorvaMain::*Kept)() const>
+int keptDocument(std::shared_ptr<const pugi::xml_document>& document) {
+  if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
+  document = (KorvaMain::getInstance().*Kept)();
+  return ERR_NONE;
+}
+
+}  // namespace
 
 void wireDocumentCache() {
   namespace s = korva_seams;
@@ -45,7 +56,8 @@ void wireEnclosureDocuments() {
 }
 
 // The board listing's share of the start: its digests, kept by the driver,
-// whose peripheral listing the listing merge reads.
+// whose peripheral listing the listing merge reads and whose cross-board
+// sampling rates the board information items answer.
 void wireBoardDescription() {
   namespace s = korva_seams;
   s::loadBoardListings.fill([] {
@@ -58,11 +70,8 @@ void wireBoardDescription() {
     KorvaMain::getInstance().setBoardListingDigests(std::move(digests));
     return ERR_NONE;
   });
-  s::peripheralListing.fill([](std::shared_ptr<const pugi::xml_document>& document) {
-    if (!KorvaMain::exists()) throw std::runtime_error("Singleton not instantiated");
-    document = KorvaMain::getInstance().getPeripheralDevicesListing();
-    return ERR_NONE;
-  });
+  s::peripheralListing.fill(&keptDocument<&KorvaMain::getPeripheralDevicesListing>);
+  s::crossBoardSamplingRates.fill(&keptDocument<&KorvaMain::getSamplingRateWhiteList>);
 }
 
 }  // namespace korva_driver::wiring

@@ -36,8 +36,9 @@ enum class DefaultConfigUse { Read, Apply };
 int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use = DefaultConfigUse::Read);
 // The path of the board's last configuration file ("Board{n}_Config.XML"
 // in the system XML folder) when it loads and names the board's current
-// "BoardName"; 0. Otherwise the name is cleared: -400000, or 100010 when
-// the board's own name cannot be read.
+// "BoardName" and, where the file and the board both carry one, its
+// "SerialNumber"; 0. Otherwise the name is cleared: -400000, or 100010
+// when the board's own name cannot be read.
 int GetLastConfigFileName(int nBoardNo, std::string& sFileName);
 
 // Applies the board's configuration document through the string router,

@@ -4,9 +4,11 @@
 // configuration items and the board name. Items whose handlers other parts
 // of the library provide answer through the board-information seams.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "PropertyTable.h"
+#include "TargetInfo.h"
 
 void registerBoardInfoProperties(PropertyTableBuilder& tables);
 
@@ -18,6 +20,81 @@ int ListingIsReadOnly_Str(int nBoardNo, int nChannelNo, const char* String);
 
 // "boardname": the board's display name.
 int GetBoardTypeInfoBoardName_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// The type words of the board record in upper-case hexadecimal ("basemodel"
+// "%X", "baseversion" "%X", "basefwrevision" "%X", "conmodel" "%08X",
+// "conversion" "%04X"); 256 for a board number outside 0..128. The setters
+// read the text as strtoul with base 0 does, in 64 bits held at 0xFFFFFFFF,
+// into the record only; 100007 without a text.
+int GetBoardTypeInfoBaseModel_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBoardTypeInfoBaseVersion_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBoardTypeInfoBaseFWRevision_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBoardTypeInfoConnectorPanelModel_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBoardTypeInfoConnectorPanelVersion_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBoardTypeInfoBaseModel_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetBoardTypeInfoBaseVersion_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetBoardTypeInfoConnectorPanelModel_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetBoardTypeInfoConnectorPanelVersion_Str(int nBoardNo, int nChannelNo, const char* String);
+// "serialnumber": "BoardInfo/SerialNumber" of the base EEPROM document in
+// memory; 100010 without it. An empty text set leaves it as it is.
+int GetBoardTypeInfoSerialNumber_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBoardTypeInfoSerialNumber_Str(int nBoardNo, int nChannelNo, const char* String);
+// "boardassembly" and the "rebase" setter: 100011.
+int GetBoardTypeInfoBoardAssembly_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBoardBaseModel_Str(int nBoardNo, int nChannelNo, const char* String);
+// "key": the board listing's KEY element of the board's type words as a
+// document (the text cleared first); 100010 without listing or element.
+int GetBoardXMLKey_Str(int nBoardNo, int nChannelNo, std::string& sval);
+// "boardproperties": the property document without its "Variable" element;
+// "boardpropertiesfile": the whole document into the file its result names
+// on entry (the text cleared, 100010 when not written). 100007 without a
+// property document.
+int GetBoardPropertiesXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBoardPropertiesXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// The system-information items: the enclosure's "EnclosureInfo/Name"
+// (100007 without it), the enclosure index, PCI bus and device and the slot
+// number, decimal (slot 0, not known: -100501 and an empty text); 256 for a
+// board number outside 0..128.
+int GetSystemInfoChassisName_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetSystemInfoChassisNo_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetSystemInfoPCIBusNo_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetSystemInfoDevNo_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetSystemInfoSlotNo_Str(int nBoardNo, int nChannelNo, std::string& sval);
+// The data folder of the sub-target's keyword ("config": where the API
+// configuration document was found, "log", "systemxml", "testresults",
+// "backup"), whatever the item; 100007 for another keyword.
+int GetApiPath_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item_str, std::string& sval);
+// The enclosure listing and the cross-board sampling-rate document, whole;
+// 100010 without them.
+int GetEnclosureListingRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetCrossBoardSamplingRates_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// The board scan descriptor document ("ScanDescriptor" / "BoardId<n>" /
+// "ScanDescription") of buffer 0 in `version`, with the Channel elements of
+// every channel kind's "ScanDescriptor" item; 100008 for all boards, all
+// channels or the channel group. A kind whose descriptor cannot be had is
+// left out.
+int GetBoardScanDescriptorGeneric_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                                      std::string& sval, int version);
+// The document of the board's DMA buffer `buffer_sel` from its descriptor
+// entries, version 2 only (else 100008); 100010 without a descriptor.
+int GetBoardScanDescriptorAdditionalBuffers_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                                                std::string& sval, int version, int buffer_sel);
+// "scandescriptor" (version 1), and "scandescriptor_v2" and
+// "scandescriptor_v3" with an optional "/buffer0" or "/buffer1" (any case;
+// empty parts ignored; buffer 1 in version 2 only).
+int GetBoardScanDescriptorV1_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                                 std::string& sval);
+int GetBoardScanDescriptorV2_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                                 std::string& sval);
+int GetBoardScanDescriptorV3_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                                 std::string& sval);
+
+// Writes `nBytes` bytes to the file at `path`, replacing its content: 0
+// once they are on disk, 100010 for a negative count or when the file
+// cannot be created, written or closed (logged).
+int WriteFile(const char* path, const void* data, std::int64_t nBytes);
 
 // The configuration items. A file-name getter takes the name from the
 // text its result holds on entry ("configfile": from its argument).

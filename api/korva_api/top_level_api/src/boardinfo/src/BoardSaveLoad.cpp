@@ -553,6 +553,14 @@ int GetLastConfigFileName(int nBoardNo, std::string& sFileName) {
   if (InternalGetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "BoardName", current) != ERR_NONE)
     return ERR_INTERNAL_ERROR;
   if (xpugi::getText(stored) != current) return -ERROR_LAST_CONFIG_NOT_FOUND;
+  // Boards of one model share their name: where the file and the board
+  // both carry a serial number, it must be the board's own as well.
+  if (const pugi::xml_node storedSerial = selectXPathNode(document.document_element(), "BoardInfo/SerialNumber")) {
+    std::string serial;
+    if (InternalGetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "SerialNumber", serial) == ERR_NONE &&
+        xpugi::getText(storedSerial) != serial)
+      return -ERROR_LAST_CONFIG_NOT_FOUND;
+  }
   sFileName = path;
   return ERR_NONE;
 }

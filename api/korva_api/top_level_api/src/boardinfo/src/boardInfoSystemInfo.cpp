@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -65,20 +67,6 @@ int checkSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*
 }
 
 // Row keywords that name a pending handler.
-constexpr char kSerialNumber[] = "serialnumber";
-constexpr char kBoardAssembly[] = "boardassembly";
-constexpr char kBaseModel[] = "basemodel";
-constexpr char kBaseVersion[] = "baseversion";
-constexpr char kBaseFwRevision[] = "basefwrevision";
-constexpr char kConModel[] = "conmodel";
-constexpr char kConVersion[] = "conversion";
-constexpr char kChassisName[] = "chassisname";
-constexpr char kChassisNo[] = "chassisno";
-constexpr char kPciBusNo[] = "pcibusno";
-constexpr char kDevNo[] = "devno";
-constexpr char kSlotNo[] = "slotno";
-constexpr char kBoardProperties[] = "boardproperties";
-constexpr char kBoardPropertiesFile[] = "boardpropertiesfile";
 constexpr char kBaseEEProm[] = "baseeeprom";
 constexpr char kBaseEEPromFile[] = "baseeepromfile";
 constexpr char kBaseEEPromBinFile[] = "baseeeprombinfile";
@@ -101,15 +89,10 @@ constexpr char kGroupBdCnt[] = "groupbdcnt";
 constexpr char kGroupDiscret[] = "groupdiscret";
 constexpr char kWriteUart[] = "WriteUart";
 constexpr char kReadUart[] = "ReadUart";
-constexpr char kKey[] = "key";
 constexpr char kDataTransferCheck[] = "datatransfercheck";
 constexpr char kHardwareCheck[] = "hardwarecheck";
 constexpr char kI2CCheck[] = "i2ccheck";
 constexpr char kCanCheck[] = "cancheck";
-constexpr char kScanDescriptor[] = "scandescriptor";
-constexpr char kScanDescriptorV2[] = "scandescriptor_v2";
-constexpr char kScanDescriptorV3[] = "scandescriptor_v3";
-constexpr char kRebase[] = "rebase";
 constexpr char kPtpMacAddress[] = "ptpmacaddress";
 constexpr char kClockCompensation[] = "clockcompensationvalue";
 constexpr char kEntriesShort[] = "entriesshort";
@@ -122,13 +105,10 @@ constexpr char kDeviceWrite[] = "deviceeeprom/write";
 constexpr char kKey2NameEntries[] = "key2name/entries";
 constexpr char kKey2NameRaw[] = "key2name/raw";
 constexpr char kListingRaw[] = "listing/raw";
-constexpr char kCrossBoardRates[] = "crossboardsamplingrates";
 constexpr char kPeripheralEntries[] = "peripherals/entries";
 constexpr char kPeripheralDefault[] = "peripherals/default/";
-constexpr char kEnclosureListingRaw[] = "enclosurelisting/raw";
 constexpr char kEncKey2NameEntries[] = "enclosurelisting/key2name/entries";
 constexpr char kEncKey2NameRaw[] = "enclosurelisting/key2name/raw";
-constexpr char kApiPath[] = "path";
 
 }  // namespace
 
@@ -253,8 +233,9 @@ int SetLastBoardConfigXML_Str(int nBoardNo, int, const char*) {
   if (!isBoardIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   std::string fileName;
   if (GetLastConfigFileName(nBoardNo, fileName) != ERR_NONE) return ERROR_LAST_CONFIG_NOT_FOUND;
+  // A warning of the load is no failure, as for the default configuration.
   const int applied = InternalSetParamStruct_str(fmt::format("BoardId{}", nBoardNo), "configfile", fileName);
-  return applied == ERR_NONE ? ERR_NONE : ERROR_LAST_CONFIG_FAILED;
+  return applied > 0 ? ERROR_LAST_CONFIG_FAILED : ERR_NONE;
 }
 
 int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* String) {
@@ -270,6 +251,42 @@ int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* Strin
     return ERROR_DEFAULT_CONFIG_FAILED;
   }
   return BoardLoadParameters(nBoardNo) > 0 ? ERROR_DEFAULT_CONFIG_FAILED : ERR_NONE;
+}
+
+// ---- the unit's file writer -------------------------------------------------
+
+namespace {
+
+// The path as the function's trace writes its argument.
+std::string pathArgumentText(const char* path) {
+  if (!path) return fmt::format(" const char* String = *NA* ({}),", static_cast<const void*>(path));
+  return fmt::format(" const char* String = '{}' ({}),", path, static_cast<const void*>(path));
+}
+
+}  // namespace
+
+int WriteFile(const char* path, const void* data, std::int64_t nBytes) {
+  korva_trace::FileWriterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "WriteFile", path);
+  if (nBytes < 0) return ERR_INTERNAL_ERROR;
+  std::ofstream file;
+  if (path) file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!file.is_open()) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Could not create the file: {}", pathArgumentText(path));
+    return ERR_INTERNAL_ERROR;
+  }
+  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(nBytes));
+  if (!file) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Write operation failed: {}", pathArgumentText(path));
+    return ERR_INTERNAL_ERROR;
+  }
+  // The bytes may still wait in the stream's buffer: only a good close
+  // puts them on disk.
+  file.close();
+  if (!file) {
+    KORVA_TRACE_LOG(trace, LogOnError, "Close operation failed: {}", pathArgumentText(path));
+    return ERR_INTERNAL_ERROR;
+  }
+  return ERR_NONE;
 }
 
 int applyLastConfigFile(int nBoardNo) {
@@ -292,21 +309,25 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
 
   static constexpr PropertyTableEntry kBoardInfoRows[] = {
       {kRefuseEach, callSpec(&GetBoardTypeInfoBoardName_Str, kEach), "boardname"},
-      {callSpec(&pendingSet<kSerialNumber>, kEach), callSpec(&pendingGet<kSerialNumber>, kEach), kSerialNumber},
-      {kRefuseEach, callSpec(&pendingGet<kBoardAssembly>, kEach), kBoardAssembly},
-      {callSpec(&pendingSet<kBaseModel>, kEach), callSpec(&pendingGet<kBaseModel>, kEach), kBaseModel},
-      {callSpec(&pendingSet<kBaseVersion>, kEach), callSpec(&pendingGet<kBaseVersion>, kEach), kBaseVersion},
-      {kRefuseEach, callSpec(&pendingGet<kBaseFwRevision>, kEach), kBaseFwRevision},
-      {callSpec(&pendingSet<kConModel>, kEach), callSpec(&pendingGet<kConModel>, kEach), kConModel},
-      {callSpec(&pendingSet<kConVersion>, kEach), callSpec(&pendingGet<kConVersion>, kEach), kConVersion},
-      {kRefuseEach, callSpec(&pendingGet<kChassisName>, kEach), kChassisName},
-      {kRefuseEach, callSpec(&pendingGet<kChassisNo>, kEach), kChassisNo},
-      {kRefuseEach, callSpec(&pendingGet<kPciBusNo>, kEach), kPciBusNo},
-      {kRefuseEach, callSpec(&pendingGet<kDevNo>, kEach), kDevNo},
-      {kRefuseEach, callSpec(&pendingGet<kSlotNo>, kEach), kSlotNo},
-      {kRefuseEach, callSpec(&pendingGet<kBoardProperties>, kEach), kBoardProperties},
+      {callSpec(&SetBoardTypeInfoSerialNumber_Str, kOne), callSpec(&GetBoardTypeInfoSerialNumber_Str, kEach),
+       "serialnumber"},
+      {kRefuseEach, callSpec(&GetBoardTypeInfoBoardAssembly_Str, kEach), "boardassembly"},
+      {callSpec(&SetBoardTypeInfoBaseModel_Str, kOne), callSpec(&GetBoardTypeInfoBaseModel_Str, kEach), "basemodel"},
+      {callSpec(&SetBoardTypeInfoBaseVersion_Str, kOne), callSpec(&GetBoardTypeInfoBaseVersion_Str, kEach),
+       "baseversion"},
+      {kRefuseEach, callSpec(&GetBoardTypeInfoBaseFWRevision_Str, kEach), "basefwrevision"},
+      {callSpec(&SetBoardTypeInfoConnectorPanelModel_Str, kOne),
+       callSpec(&GetBoardTypeInfoConnectorPanelModel_Str, kEach), "conmodel"},
+      {callSpec(&SetBoardTypeInfoConnectorPanelVersion_Str, kOne),
+       callSpec(&GetBoardTypeInfoConnectorPanelVersion_Str, kEach), "conversion"},
+      {kRefuseEach, callSpec(&GetSystemInfoChassisName_Str, kEach), "chassisname"},
+      {kRefuseEach, callSpec(&GetSystemInfoChassisNo_Str, kEach), "chassisno"},
+      {kRefuseEach, callSpec(&GetSystemInfoPCIBusNo_Str, kEach), "pcibusno"},
+      {kRefuseEach, callSpec(&GetSystemInfoDevNo_Str, kEach), "devno"},
+      {kRefuseEach, callSpec(&GetSystemInfoSlotNo_Str, kEach), "slotno"},
+      {kRefuseEach, callSpec(&GetBoardPropertiesXML_Str, kEach), "boardproperties"},
       // One file per call: all boards would write into the same file.
-      {kRefuseOne, callSpec(&pendingGet<kBoardPropertiesFile>, kOne), kBoardPropertiesFile},
+      {kRefuseOne, callSpec(&GetBoardPropertiesXMLFile_Str, kOne), "boardpropertiesfile"},
       {callSpec(&pendingSet<kBaseEEProm>, kOne), callSpec(&pendingGet<kBaseEEProm>, kEach), kBaseEEProm},
       {callSpec(&pendingSet<kBaseEEPromFile>, kOne), callSpec(&pendingGet<kBaseEEPromFile>, kOne), kBaseEEPromFile},
       {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBinFile>, kOne), kBaseEEPromBinFile},
@@ -337,18 +358,18 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {callSpec(&pendingSet<kGroupDiscret>, kEach), callSpec(&pendingGet<kGroupDiscret>, kEach), kGroupDiscret},
       {callSpec(&pendingSet<kWriteUart>, kEach), callSpec(&NotAllowedGet_Str, kEach), kWriteUart},
       {kRefuseEach, callSpec(&pendingGet<kReadUart>, kEach), kReadUart},
-      {kRefuseEach, callSpec(&pendingGet<kKey>, kEach), kKey},
+      {kRefuseEach, callSpec(&GetBoardXMLKey_Str, kEach), "key"},
       {callSpec(&checkSet4<kDataTransferCheck>, kPass), callSpec(&checkGet4<kDataTransferCheck>, kPass),
        kDataTransferCheck},
       {callSpec(&checkSet4<kHardwareCheck>, kPass), callSpec(&checkGet4<kHardwareCheck>, kPass), kHardwareCheck},
       {callSpec(&checkSet4<kI2CCheck>, kPass), callSpec(&checkGet4<kI2CCheck>, kPass), kI2CCheck},
       {callSpec(&checkSet4<kCanCheck>, kPass), callSpec(&checkGet4<kCanCheck>, kPass), kCanCheck},
-      {kNoCall, callSpec(&pendingGet4<kScanDescriptor>, kEach), kScanDescriptor},
-      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV2>, kEach), "scandescriptor_v2/", kMatchPrefix},
-      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV2>, kEach), kScanDescriptorV2},
-      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV3>, kEach), "scandescriptor_v3/", kMatchPrefix},
-      {kNoCall, callSpec(&pendingGet4<kScanDescriptorV3>, kEach), kScanDescriptorV3},
-      {callSpec(&pendingSet<kRebase>, kOne), kNoCall, kRebase},
+      {kNoCall, callSpec(&GetBoardScanDescriptorV1_Str, kEach), "scandescriptor"},
+      {kNoCall, callSpec(&GetBoardScanDescriptorV2_Str, kEach), "scandescriptor_v2/", kMatchPrefix},
+      {kNoCall, callSpec(&GetBoardScanDescriptorV2_Str, kEach), "scandescriptor_v2"},
+      {kNoCall, callSpec(&GetBoardScanDescriptorV3_Str, kEach), "scandescriptor_v3/", kMatchPrefix},
+      {kNoCall, callSpec(&GetBoardScanDescriptorV3_Str, kEach), "scandescriptor_v3"},
+      {callSpec(&SetBoardBaseModel_Str, kOne), kNoCall, "rebase"},
       {callSpec(&pendingSet<kPtpMacAddress>, kEach), callSpec(&pendingGet<kPtpMacAddress>, kEach), kPtpMacAddress},
       {callSpec(&pendingSet<kClockCompensation>, kEach), callSpec(&pendingGet<kClockCompensation>, kEach),
        kClockCompensation},
@@ -374,21 +395,21 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kReadOnlyListing, callSpec(&pendingGet<kListingRaw>, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kCrossBoardRows[] = {
-      {kNoCall, callSpec(&pendingGet<kCrossBoardRates>, kOne), "", kMatchExact, 1},
+      {kNoCall, callSpec(&GetCrossBoardSamplingRates_Str, kOne), "", kMatchExact, 1},
   };
   static constexpr PropertyTableEntry kPeripheralRows[] = {
       {kNoCall, callSpec(&pendingGet<kPeripheralEntries>, kPass), "entries"},
       {kNoCall, callSpec(&pendingGet4<kPeripheralDefault>, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kEnclosureListingRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kEnclosureListingRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetEnclosureListingRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kEncKey2NameRows[] = {
       {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameEntries>, kOne), "entries"},
       {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameRaw>, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kFolderRows[] = {
-      {kNoCall, callSpec(&pendingGet4<kApiPath>, kOne), kApiPath, kMatchExact, 1},
+      {kNoCall, callSpec(&GetApiPath_Str, kOne), "path", kMatchExact, 1},
   };
   tables.add(TargetKind::BoardInfo, kBoardInfoRows);
   tables.add(TargetKind::ListingBaseEEPROM, kBaseListingRows);

@@ -28,9 +28,7 @@ class ConfigItems : public ConfigDocumentTest {
  protected:
   void SetUp() override {
     ConfigDocumentTest::SetUp();
-    useBoards(1, kDefaultConfigProperties);
-    installRecordingReset();
-    recordedRows().values = {{"AcqProp/SampleRate", "1000 Hz"}, {"AI0/Range", "10 V"}};
+    useOneItemsBoard();
     std::string folder;
     ASSERT_EQ(getLogFilesFolder(folder), 0);
     logFiles_ = folder;

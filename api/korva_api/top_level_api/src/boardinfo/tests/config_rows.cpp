@@ -10,6 +10,7 @@
 #include "KorvaConfig.h"
 #include "PropertyTable.h"
 #include "boardInfoSystemInfo.h"
+#include "default_config_support.h"
 #include "korva_core/DriverState.h"
 #include "xpugi/serialize.h"
 
@@ -119,6 +120,12 @@ void ConfigDocumentTest::useBoards(int count, const char* propertyDocument) {
     getBoardMgr().partAt<BoardDocuments>(board)->setPropertiesXML(document);
     getBoardMgr().partAt<BoardIdentity>(board)->setNames("PXI 4130", "4130_LV");
   }
+}
+
+void ConfigDocumentTest::useOneItemsBoard() {
+  useBoards(1, kDefaultConfigProperties);
+  installRecordingReset();
+  recordedRows().values = {{"AcqProp/SampleRate", "1000 Hz"}, {"AI0/Range", "10 V"}};
 }
 
 void ConfigDocumentTest::setVerbose(bool verbose) {

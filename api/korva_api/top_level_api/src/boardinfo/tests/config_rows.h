@@ -46,6 +46,9 @@ class ConfigDocumentTest : public korva_test::PlatRootFixture {
   // The board count, each board with one AI, counter and reference channel
   // and the property document below.
   void useBoards(int count, const char* propertyDocument);
+  // One board of the default configuration's property document, its reset
+  // recorded, its sample rate and AI0 range answered.
+  void useOneItemsBoard();
   void setVerbose(bool verbose);
   static std::string text(const pugi::xml_node& node);
   static std::string text(const pugi::xml_document* document);

@@ -3,7 +3,6 @@
 // restore of the board's configuration. Every action goes through the
 // host's own command paths, so each is checked and logged by its handler.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "ApiErrorCodes.h"
@@ -16,6 +15,7 @@
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
+#include "SavedBoardConfigs.h"
 #include "SharedHelpers.h"
 #include "TraceResultLog.h"
 #include "korva_core/Seams.h"
@@ -40,10 +40,9 @@ constexpr ClearOutItem sMap[] = {
 constexpr std::int32_t kClearOutBlockSize = 1000;
 constexpr std::int32_t kClearOutBlockCount = 200;
 constexpr std::uint32_t kClearOutWaitMs = 50;
-// The restore runs the channel update afterwards (1) and puts the buffer
-// block size and count back too (4): the clear-out's geometry must not
-// outlive it.
-constexpr std::int32_t kRestoreWithChannelUpdateAndBuffers = 1 | 4;
+// The restore runs the channel update afterwards and puts the buffer block
+// size and count back too: the clear-out's geometry must not outlive it.
+constexpr std::uint8_t kRestoreWithChannelUpdateAndBuffers = kPopUpdateChannels | kPopRestoreBuffer;
 
 }  // namespace
 
@@ -53,9 +52,10 @@ int clearOutADCByPass(int nBoardNo) {
   const BOARD_PROP* record = board->getRawBoard();
   if (!record || record->FeatureInfo.Declared.AI == 0) return ERR_NONE;
 
-  std::shared_ptr<pugi::xml_document> snapshot;
-  if (const int saved = korva_seams::PushBoardConfig(nBoardNo, snapshot); saved > 0)
-    return korva_trace::logResult(trace, saved);
+  // The clear-out's own saved configuration: no other caller's save is
+  // touched.
+  _mBoardConfig saved;
+  if (const int rc = PushBoardConfig(saved, nBoardNo); rc > 0) return korva_trace::logResult(trace, rc);
 
   int a = ERR_NONE;
   const auto merge = [&trace, &a](int rc) { a = mergeErrorCodeKeepFirst(a, korva_trace::logResult(trace, rc)); };
@@ -99,8 +99,7 @@ int clearOutADCByPass(int nBoardNo) {
     }
   }
   apiSleepMs(kClearOutWaitMs, false);
-  // A restore that fails leaves the board in the clear-out's set-up: the
-  // caller must know.
-  merge(korva_seams::PopBoardConfig(nBoardNo, snapshot, kRestoreWithChannelUpdateAndBuffers));
+  // The restore logs its own failures.
+  PopBoardConfig(saved, nBoardNo, kRestoreWithChannelUpdateAndBuffers);
   return a;
 }

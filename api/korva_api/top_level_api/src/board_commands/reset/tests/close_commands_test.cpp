@@ -23,7 +23,7 @@ class CloseCommands : public ResetFixture {
   }
   // The configuration stores, the resets' channel items and the
   // clear-out's save, in order.
-  CallList steps() const { return callsOf({"Board.get ConfigFile", "AI0.Mode", "PushBoardConfig"}); }
+  CallList steps() const { return callsOf({"Board.get ConfigFile", "AI0.Mode", "Board.get Config="}); }
 };
 
 TEST_F(CloseCommands, ClosingTwiceDoesNothingTheSecondTime) {
@@ -44,7 +44,7 @@ TEST_F(CloseCommands, TheConfigurationIsStoredOnlyOnceAResetMadeItValid) {
   ASSERT_TRUE(RtOpen(0));
   calls.clear();
   ASSERT_EQ(CmdResetBoard(0, 3, 0), ERR_NONE);
-  EXPECT_EQ(steps(), (CallList{"AI0.Mode=Voltage", "PushBoardConfig"})) << "the command clears the bypass out";
+  EXPECT_EQ(steps(), (CallList{"AI0.Mode=Voltage", "Board.get Config="})) << "the command clears the bypass out";
   ASSERT_TRUE(record().LogicalResetDone);
   calls.clear();
   scriptedResults()["Board.get ConfigFile"].push_back(100005);

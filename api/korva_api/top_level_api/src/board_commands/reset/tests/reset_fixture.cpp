@@ -20,7 +20,10 @@ namespace {
 
 CallList* g_calls = nullptr;
 
-int scripted(const std::string& key) { return board_commands_test::nextResult(scriptedResults()[key]); }
+int scripted(const std::string& key) {
+  if (const auto action = scriptedActions().find(key); action != scriptedActions().end()) action->second();
+  return board_commands_test::nextResult(scriptedResults()[key]);
+}
 
 void note(const std::string& call) {
   if (g_calls) g_calls->push_back(call);
@@ -149,6 +152,11 @@ std::map<std::string, std::deque<int>>& scriptedResults() {
   return results;
 }
 
+std::map<std::string, std::function<void()>>& scriptedActions() {
+  static std::map<std::string, std::function<void()>> actions;
+  return actions;
+}
+
 ResetFixture::ResetFixture() {
   switchableCan = std::make_shared<SwitchableCanProxy>(calls);
   canProxy = switchableCan;
@@ -173,6 +181,7 @@ void registerCommandStandIns(korva_dispatch::NumericTableBuilder& b) {
     g_boardProps[a.board].AcqRunning = false;
     return scripted("cmd 0x5");
   });
+  b.set(0x0012, &sentCommand);
   b.set(0x0010, [](const SetCall& a) {
     note(fmt::format("cmd(0x10,{})", a.value));
     return scripted("cmd 0x10");
@@ -205,6 +214,7 @@ void registerCommandStandIns(korva_dispatch::NumericTableBuilder& b) {
 void ResetFixture::SetUp() {
   BoardCommandsFixture::SetUp();
   scriptedResults().clear();
+  scriptedActions().clear();
   g_calls = &calls;
   namespace s = korva_seams;
 
@@ -261,16 +271,7 @@ void ResetFixture::SetUp() {
     return scripted("closeDmaUart");
   });
 
-  // The configuration save and restore and the AI updater's cache.
-  s::PushBoardConfig.refill([](int, std::shared_ptr<pugi::xml_document>& document) {
-    note("PushBoardConfig");
-    document = std::make_shared<pugi::xml_document>();
-    return scripted("PushBoardConfig");
-  });
-  s::PopBoardConfig.refill([](int, const std::shared_ptr<pugi::xml_document>& document, int32_t flags) {
-    note(fmt::format("PopBoardConfig({},{})", flags, document ? 1 : 0));
-    return scripted("PopBoardConfig");
-  });
+  // The AI updater's cache.
   s::clearPendingChannelUpdates.refill([](int) {
     note("clearPendingChannelUpdates");
     return scripted("clearPendingChannelUpdates");
@@ -301,6 +302,7 @@ void ResetFixture::SetUp() {
 void ResetFixture::TearDown() {
   g_calls = nullptr;
   scriptedResults().clear();
+  scriptedActions().clear();
   korva_dispatch::installNumericRows({});
   BoardCommandsFixture::TearDown();
 }

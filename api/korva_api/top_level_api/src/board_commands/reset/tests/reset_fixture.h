@@ -3,12 +3,16 @@
 // (every item of the channel, acquisition and board targets lands in the
 // call list as "AI0.Mode=Voltage"), the numeric commands the reset sends
 // ("cmd(0x10,0)"), CAN and the DMA-UART ("closeCAN"), the discrete outputs,
-// polling, the I2C writes and the configuration save and restore. Each
+// polling and the I2C writes. The clear-out's configuration save and
+// restore are the library's own, through the board target's "Config" item
+// ("Board.get Config=", "Board.Config=") and the numeric commands. Each
 // recorder answers the next scripted result of its key ("AI.Mode",
-// "cmd 0x10", "closeCAN" ...), 0 once the script is used up.
+// "cmd 0x10", "closeCAN" ...), 0 once the script is used up, after the
+// scripted action of the key, if any.
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,5 +75,7 @@ class ResetFixture : public board_commands_test::BoardCommandsFixture {
 
 // The scripted results of the recorders, by key.
 std::map<std::string, std::deque<int>>& scriptedResults();
+// Run by a recorder of the key before it answers.
+std::map<std::string, std::function<void()>>& scriptedActions();
 
 }  // namespace reset_test

@@ -9,7 +9,6 @@
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
 #include "BoardReset.h"
-#include "korva_core/Seams.h"
 #include "pugixml.hpp"
 #include "reset_fixture.h"
 
@@ -48,10 +47,12 @@ TEST_F(ResetSequence, RunsItsStepsInOrder) {
        true,
        2,
        true,
-       {"cmd(0x5,0)", "AI0.Mode=Voltage", "AI0.Used=False", "discretClear(100000,1)", "DI0.mode=Input",
-        "DI0.Used=False", "UART0.Mode=NMEA", "UART0.Used=False", "disablePolling", "PushBoardConfig levels rebuilt",
-        "AcqProp.OperationMode=Slave", "cmd(0x10,0)", "cmd(0x10,0)", "cmd(0x5,0)", "PopBoardConfig(5,1)", "openDmaUart",
-        "closeDmaUart", "cmd(0x10,0)", "cmd(0x1e,0)"}},
+       {"cmd(0x5,0)",     "AI0.Mode=Voltage",  "AI0.Used=False",  "discretClear(100000,1)",
+        "DI0.mode=Input", "DI0.Used=False",    "UART0.Mode=NMEA", "UART0.Used=False",
+        "disablePolling", "Board.get Config=", "levels rebuilt",  "AcqProp.OperationMode=Slave",
+        "cmd(0x10,0)",    "cmd(0x10,0)",       "cmd(0x5,0)",      "Board.Config=",
+        "cmd(0x12,0)",    "openDmaUart",       "closeDmaUart",    "cmd(0x10,0)",
+        "cmd(0x1e,0)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,15 +66,14 @@ TEST_F(ResetSequence, RunsItsStepsInOrder) {
     record().AcqRunning = c.running;
     // The clear-out saves the configuration after the signal-source
     // levels were rebuilt from the description.
-    korva_seams::PushBoardConfig.refill([this](int, std::shared_ptr<pugi::xml_document>& document) {
-      calls.push_back(record().CntChannelMap.count("Src1") ? "PushBoardConfig levels rebuilt" : "PushBoardConfig");
-      document = std::make_shared<pugi::xml_document>();
-      return 0;
-    });
+    scriptedActions()["Board.get Config"] = [this] {
+      calls.push_back(record().CntChannelMap.count("Src1") ? "levels rebuilt" : "levels not rebuilt");
+    };
     calls.clear();
     EXPECT_EQ(ResetBoard(0, c.clearOut), ERR_NONE);
     EXPECT_EQ(callsOf({"cmd(0x5,", "cmd(0x10,", "cmd(0x1e,", "AI0.", "DI0.", "UART0.", "discret", "disablePolling",
-                       "Push", "Pop", "AcqProp.OperationMode", "openDmaUart", "closeDmaUart"}),
+                       "levels", "Board.get Config=", "Board.Config=", "cmd(0x12,", "AcqProp.OperationMode",
+                       "openDmaUart", "closeDmaUart"}),
               c.expected);
     EXPECT_FALSE(record().AcqRunning);
     EXPECT_TRUE(record().LogicalResetDone);
