@@ -324,21 +324,19 @@ TEST_F(CalibrationScaling, AnUnusedChannelIsLeftAlone) {
   EXPECT_EQ(before.offset, after.offset);
 }
 
-// The close runs the reset's update-all, which now ends with the scaling:
-// it answers 0. The reset still reaches other parts that are not in the
-// library yet, but no longer the scaling: the developer log names no
-// empty scaling seam.
-TEST_F(CalibrationScaling, TheCloseAndTheResetNoLongerWaitForTheScaling) {
+// The reset and the close (which runs the reset's update-all) end with the
+// scaling: both answer 0, and the developer log names no empty seam of
+// the scaling.
+TEST_F(CalibrationScaling, TheResetAndTheCloseAnswerZero) {
   stop();
   writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   ASSERT_NO_FATAL_FAILURE(configure(10000.0));
-  (void)api().SetParam_i32(0, CMD_RESET_BOARD, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), 0);
   stop();
   const std::string log = developerLog();
-  EXPECT_NE(log.find("Seam not filled"), std::string::npos) << "the reset's other parts are logged";
   EXPECT_EQ(log.find("SetCalData"), std::string::npos) << log;
 }
 

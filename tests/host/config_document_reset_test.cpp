@@ -11,11 +11,6 @@
 namespace korva_host {
 namespace {
 
-// The reset's saved configurations and its clear-out of pending channel
-// updates are not in the library yet: it answers 100011 after every other
-// step ran. The close, whose reset keeps no configuration, answers 0.
-constexpr int kResetPending = ERR_FUNCTION_NOT_IMPLEMENTED;
-
 class LastConfiguration : public HostTest {
  protected:
   void SetUp() override {
@@ -38,8 +33,8 @@ class LastConfiguration : public HostTest {
 TEST_F(LastConfiguration, TheCloseAfterAResetLeavesTheFileTheNextOpenFinds) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   // The reset, and the close's own reset, end with the hardware update
-  // passes. The file is written whatever the reset answers.
-  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), kResetPending);
+  // passes.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
   ASSERT_TRUE(std::filesystem::exists(lastFile()));
   const std::string stored = readFile(lastFile());

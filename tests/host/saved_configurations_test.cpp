@@ -11,9 +11,9 @@
 namespace korva_host {
 namespace {
 
-// The reset's own answer: its AI update still reaches a part of the
-// calibration that is not in the library yet.
-constexpr int kResetAnswer = ERR_FUNCTION_NOT_IMPLEMENTED;
+// The reset's own answer: every step of it, the AI update's calibrated
+// scaling included, succeeds on the listed 4130 LV.
+constexpr int kResetAnswer = ERR_NONE;
 
 class SavedConfigurations : public HostTest {
  protected:
