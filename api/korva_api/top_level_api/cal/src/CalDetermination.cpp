@@ -8,6 +8,7 @@
 // values depend on it (an offset of -4194303.5 steps, not the -4194303.75
 // of exact arithmetic); the folder is built without contraction of float
 // operations.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -65,22 +66,28 @@ const char* selectedText(const pugi::xml_node& node, const std::string& path) {
 
 // The calibrated sample rates around the board's ADC rate. A rate outside
 // the calibrated rates takes the nearest end rate, so that a range change
-// still writes the new range's scaling; `adcRate` then holds that end.
+// still writes the new range's scaling; `adcRate` then holds that end and
+// `span` the calibrated rates.
+struct CalibratedSpan {
+  bool clamped = false;
+  float lowest = 0.0f;
+  float highest = 0.0f;
+};
 template <class Scope>
-int sampleRatePoints(Scope& trace, int board, int channel, CalPointIdPair& rates, double& adcRate) {
+int sampleRatePoints(Scope& trace, int board, int channel, CalPointIdPair& rates, double& adcRate,
+                     CalibratedSpan& span) {
   const int bracketed = GetSampleRateCalPoints(board, channel, rates);
   if (GetBoardAdcRate(board, adcRate) != 0) return bracketed;
   if (bracketed == 0) return 0;
-  float lowest = 0.0f;
-  float highest = 0.0f;
-  if (GetSampleRateCalEnds(board, channel, lowest, highest) != 0) return bracketed;
+  if (GetSampleRateCalEnds(board, channel, span.lowest, span.highest) != 0) return bracketed;
   const float rate = static_cast<float>(adcRate);
-  if (rate >= lowest && rate <= highest) return bracketed;
-  const float end = rate < lowest ? lowest : highest;
+  if (rate >= span.lowest && rate <= span.highest) return bracketed;
+  const float end = rate < span.lowest ? span.lowest : span.highest;
   KORVA_TRACE_LOG(trace, LogOnWarning,
                   "ADC rate {:g} Hz outside the calibrated rates {:g} to {:g} Hz: the calibration of {:g} Hz is used",
-                  adcRate, lowest, highest, end);
+                  adcRate, span.lowest, span.highest, end);
   adcRate = end;
+  span.clamped = true;
   return GetSampleRateCalPointsAt(board, channel, end, rates);
 }
 
@@ -105,6 +112,7 @@ int CalAccessBase::getBaseBoardCal(int board, int channel, CalGainOffset& out) {
   CalPointIdPair defaults{-1, nan, -1, nan};
   CalPointIdPair rates{-1, nan, -1, nan};
   double adcRate = 0.0;
+  CalibratedSpan span;
   double coefficients[3] = {0.0, 0.0, 0.0};
   CalPointInfo defaultRange;
   CalPointInfo range;
@@ -112,7 +120,7 @@ int CalAccessBase::getBaseBoardCal(int board, int channel, CalGainOffset& out) {
   CalPointInfo lowerRate;
   CalPointInfo upperRate;
   int result = GetDefaultCalPoints(board, channel, defaults);
-  if (result == 0) result = sampleRatePoints(trace, board, channel, rates, adcRate);
+  if (result == 0) result = sampleRatePoints(trace, board, channel, rates, adcRate, span);
   if (result == 0) result = GetPolCoefficients(board, channel, rates.firstId, coefficients);
   if (result == 0) result = GetCalPointInfoRange(board, channel, defaults.firstId, defaultRange);
   if (result == 0) result = GetCalPointInfoRange(board, channel, prop.BaseCalRangeNode.Index, range);
@@ -125,8 +133,11 @@ int CalAccessBase::getBaseBoardCal(int board, int channel, CalGainOffset& out) {
   result = CalcSampleRateGain(&rateGain, coefficients, adcRate, lowerRate, upperRate);
   if (result != 0) return korva_trace::logResult(trace, result);
   const float gain = static_cast<float>(range.gain * rateGain);
-  // The offset follows the acquisition sample rate, not the ADC rate.
-  const double sampleRate = g_boardProps[board].SampleRateInfo[0].SampleRate;
+  // The offset follows the acquisition sample rate, not the ADC rate;
+  // beside a clamped ADC rate it stays within the calibrated rates too, so
+  // that the rate offsets are not extrapolated.
+  double sampleRate = g_boardProps[board].SampleRateInfo[0].SampleRate;
+  if (span.clamped) sampleRate = std::clamp(sampleRate, double{span.lowest}, double{span.highest});
   float offset = 0.0f;
   result = CalcSampleRateOffset(offset, sampleRate, IsChannelACCoupled(board, channel) ? 1 : 0, defaultRate, lowerRate,
                                 upperRate, range, defaultRange);

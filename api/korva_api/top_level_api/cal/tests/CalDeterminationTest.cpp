@@ -119,6 +119,33 @@ TEST_F(CalDetermination, TheAmplifierRangeAndTheCompensationMakeGainAndOffset) {
   }
 }
 
+// Rate gains 1.01 at 1 kHz and 0.99 at 100 kHz, the polynomial flat: the
+// gain follows the line between them, and a rate outside the calibrated
+// rates takes the nearest end's, so the channel is still scaled.
+TEST_F(CalDetermination, ARateOutsideTheCalibratedRatesTakesTheNearestEnd) {
+  std::string base = kNeutralBase;
+  const std::string neutralRates =
+      "<ID0><Gain>1</Gain><Offset>0</Offset></ID0><ID1><Gain>1</Gain><Offset>0</Offset></ID1>";
+  base.replace(base.find(neutralRates), neutralRates.size(),
+               "<ID0><Gain>1.01</Gain><Offset>0</Offset></ID0><ID1><Gain>0.99</Gain><Offset>0</Offset></ID1>");
+  board().setBaseE2PromXML(parse(base), 0);
+  selectCalNodes();
+  const struct Case {
+    float rate;
+    double rateGain;
+  } cases[] = {
+      {1000.0f, 1.01}, {100000.0f, 0.99}, {50500.0f, 1.0}, {500.0f, 1.01}, {1.0f, 1.01}, {200000.0f, 0.99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    g_boardProps[0].SampleRateInfo[0].SampleRate = c.rate;
+    cal::CalGainOffset base{0.0, 0.0};
+    ASSERT_EQ(access.getBaseBoardCal(0, 0, base), 0);
+    // The base gain passes through a float.
+    EXPECT_EQ(base.gain, static_cast<double>(static_cast<float>(c.rateGain)));
+  }
+}
+
 TEST_F(CalDetermination, AChannelWithoutAScaleIsRefusedAndKeepsThePair) {
   const float nan = std::nanf("");
   const struct Case {
