@@ -18,6 +18,7 @@
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ReferenceNodes.h"
+#include "one_board_fixture.h"
 
 namespace airange_check_test {
 
@@ -296,13 +297,10 @@ TEST(RangeProperty, SelectedByUnitKindAndType) {
 
 // Board 0 is a 4130 LV: its AI channel 0 read from the family's listing
 // by the library's property reader.
-class Described4130Ranges : public ::testing::Test {
+class Described4130Ranges : public cal_test::OneBoardTest {
  protected:
   void SetUp() override {
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
+    OneBoardTest::SetUp();
     std::ifstream in(KORVA_4130_LISTING);
     std::stringstream text;
     text << in.rdbuf();
@@ -318,11 +316,6 @@ class Described4130Ranges : public ::testing::Test {
     ASSERT_EQ(ProcessBoardPropertyXML(document.document_element(), model.get()), 0u);
     getBoardMgr().boardAt(0)->setPropBoard(model);
     g_boardProps[0].AiChnProp[0].Mode = 1;  // "Voltage"
-  }
-  void TearDown() override {
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
   }
 };
 

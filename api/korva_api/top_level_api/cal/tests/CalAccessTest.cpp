@@ -15,30 +15,18 @@
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "one_board_fixture.h"
 
 namespace cal_access_test {
 namespace {
 
-std::shared_ptr<pugi::xml_document> parse(const std::string& text) {
-  auto document = std::make_shared<pugi::xml_document>();
-  EXPECT_TRUE(document->load_string(text.c_str())) << text;
-  return document;
-}
+using cal_test::parse;
 
-class CalAccessTest : public ::testing::Test {
+class CalAccessTest : public cal_test::OneBoardTest {
  protected:
   void SetUp() override {
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
+    OneBoardTest::SetUp();
     describe("<ID0>0.1</ID0><ID1>1</ID1><ID2>10</ID2>");
-  }
-  void TearDown() override {
-    resetBackendFactories();
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
   }
   // The same entries as the described ranges and as channel 0's calibrated
   // ranges.

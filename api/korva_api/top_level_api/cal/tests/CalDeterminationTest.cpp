@@ -19,15 +19,12 @@
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "ValueUnit.h"
+#include "one_board_fixture.h"
 
 namespace cal_determination_test {
 namespace {
 
-std::shared_ptr<pugi::xml_document> parse(const std::string& text) {
-  auto document = std::make_shared<pugi::xml_document>();
-  EXPECT_TRUE(document->load_string(text.c_str())) << text;
-  return document;
-}
+using cal_test::parse;
 
 // One calibrated range of 10 V and two rates around the board's 10 kHz,
 // every gain 1 and every offset 0: the base-board source is neutral.
@@ -41,13 +38,10 @@ constexpr const char* kNeutralBase =
     "<SampleRate><ID0><Gain>1</Gain><Offset>0</Offset></ID0><ID1><Gain>1</Gain><Offset>0</Offset></ID1>"
     "</SampleRate></ADC></AI0></BaseCal></BaseE2Prom>";
 
-class CalDetermination : public ::testing::Test {
+class CalDetermination : public cal_test::OneBoardTest {
  protected:
   void SetUp() override {
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
+    OneBoardTest::SetUp();
     g_boardProps[0].SampleRateInfo[0].SampleRate = 10000.0f;
     board().setBaseE2PromXML(parse(kNeutralBase), 0);
     selectCalNodes();
@@ -63,12 +57,6 @@ class CalDetermination : public ::testing::Test {
     channel().BaseCalRangeNode = {0, 10.0f};
     channel().RangeDefNode = {0, 10.0f};
     channel().OffsetCompensation = VALUEUNIT{0.0f, UNIT_NONE};
-  }
-  void TearDown() override {
-    resetBackendFactories();
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
   }
   KorvaBoard& board() { return *getBoardMgr().boardAt(0); }
   static BOARD_AI_CHANNEL_PROP& channel(int n = 0) { return g_boardProps[0].AiChnProp[n]; }

@@ -23,6 +23,7 @@
 #include "CalPoints.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
+#include "one_board_fixture.h"
 #include "paramupdateai.h"
 
 namespace cal_points_test {
@@ -53,11 +54,7 @@ constexpr const char* kBaseE2Prom = R"(<BaseE2Prom>
   </ADC></AI0></BaseCal>
 </BaseE2Prom>)";
 
-std::shared_ptr<pugi::xml_document> parse(const std::string& text) {
-  auto document = std::make_shared<pugi::xml_document>();
-  EXPECT_TRUE(document->load_string(text.c_str())) << text;
-  return document;
-}
+using cal_test::parse;
 
 // An AI updater that reports a high-pass filter on channel 1 only.
 class HighPassOnChannelOne : public paramupdateai::ChannelUpdateAI_None {
@@ -66,22 +63,13 @@ class HighPassOnChannelOne : public paramupdateai::ChannelUpdateAI_None {
   bool isHighPassActive(int channel) override { return channel == 1; }
 };
 
-class CalPointsTest : public ::testing::Test {
+class CalPointsTest : public cal_test::OneBoardTest {
  protected:
   void SetUp() override {
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 1;
-    g_boardProps[0] = BOARD_PROP{};
+    OneBoardTest::SetUp();
     cal::registerCalAccessBackend();
     backends().getBackends()->createAll(0);
     setBaseE2Prom(kBaseE2Prom);
-  }
-  void TearDown() override {
-    resetBackendFactories();
-    g_boardProps[0] = BOARD_PROP{};
-    g_boardCount = 0;
-    releaseBoardMgr();
   }
   static BoardFacetAccess& facets() { return *getBoardMgr().partAt<BoardFacetAccess>(0); }
   static BoardBackendAccess& backends() { return *getBoardMgr().partAt<BoardBackendAccess>(0); }
