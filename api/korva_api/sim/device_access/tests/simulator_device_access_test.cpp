@@ -149,8 +149,6 @@ class SimulatorDeviceAccessTest : public ::testing::Test {
   std::shared_ptr<RecordingSim> sim = std::make_shared<RecordingSim>();
 };
 
-}  // namespace
-
 // The outputs are copied only on 512; the engines' open and the CAN
 // settings go through the entries that check and configure.
 TEST_F(SimulatorDeviceAccessTest, TheOperationsGoThroughTheInstalledEntries) {
@@ -315,3 +313,5 @@ TEST_F(SimulatorDeviceAccessTest, TheInstallationKeepsTheEntriesUntilTakenOut) {
   EXPECT_EQ(DevRegisterRead(h, 1, 0, &data), ApiOverwrite);
   EXPECT_EQ(again->last, "regread");
 }
+
+}  // namespace
