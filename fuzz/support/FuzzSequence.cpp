@@ -11,6 +11,10 @@ namespace korva_fuzz {
 namespace {
 
 constexpr int kRequestsPerInput = 40;
+// The longer steps (scan documents, virtual board, configuration change,
+// acquisition) take up to a second each under the sanitizers: a few per
+// input, or an input of repeated ones only measures the sanitizers.
+constexpr int kLongStepsPerInput = 3;
 
 // One (target, item, value) of a board's configuration document.
 struct Setting {
@@ -218,10 +222,13 @@ void acquireShortly(InputReader& in, int board) {
 void runExportSequence(const std::uint8_t* data, std::size_t size) {
   boardSettings();
   InputReader in(data, size);
+  int longSteps = 0;
   for (int request = 0; request < kRequestsPerInput && !in.empty(); ++request) {
     const std::uint8_t kind = in.byte();
     const int board = kind >> 7;
-    switch ((kind & 0x7F) % 12) {
+    const int step = (kind & 0x7F) % 12;
+    if (step >= 8 && longSteps++ >= kLongStepsPerInput) continue;
+    switch (step) {
       case 0:
       case 1:
         setText(drawRequest(in));
