@@ -5,8 +5,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "vmpxi_api_codes.h"
 
 namespace korva_fuzz {
 namespace {
@@ -23,22 +27,47 @@ constexpr const char* kFuzzConfiguration =
     "<SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
     "</SimulatedBoards></Simulation>"
     "</Configuration></vmpxi_api_config>\n";
+// Two 4130 LVs in slots of the default enclosure, as the demo host has them.
+constexpr const char* kFuzz4130LvConfiguration =
+    "<vmpxi_api_config><Configuration>"
+    "<Logger><LogLevel>LogOff</LogLevel></Logger>"
+    "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+    "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
+    "<ID0><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0>"
+    "<ID1><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID1>"
+    "</SimulatedBoards></Simulation>"
+    "</Configuration></vmpxi_api_config>\n";
+// What follows every checked get's buffer.
+constexpr unsigned char kMarker = 0xA5;
+constexpr std::size_t kMarkerBytes = 16;
 
 [[noreturn]] void fuzzSetUpFailed(const std::string& what) {
   std::fprintf(stderr, "fuzz set-up: %s\n", what.c_str());
   std::abort();
 }
 
-void loadAndStart() {
+void loadAndStart(FuzzBoards boards) {
   std::string pattern = (fs::temp_directory_path() / "korva-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) fuzzSetUpFailed("no platform root");
   ::setenv("KORVA_PLAT_ROOT", pattern.c_str(), 1);
   const fs::path data = fs::path(pattern) / "PublicDocuments" / "Velmaris" / "Korva";
   fs::create_directories(data);
-  std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary) << kFuzzConfiguration;
-  int32_t boards = 0;
-  VeMaDriverInit(&boards);
-  if (boards != -2) fuzzSetUpFailed("the two simulated boards did not start");
+  std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+      << (boards == FuzzBoards::Unlisted ? kFuzzConfiguration : kFuzz4130LvConfiguration);
+  int32_t count = 0;
+  VeMaDriverInit(&count);
+  if (count != -2) fuzzSetUpFailed("the two simulated boards did not start");
+  if (boards == FuzzBoards::Opened4130Lv)
+    for (int32_t board = 0; board < 2; ++board)
+      if (const int32_t result = VeMaSetParam_i32(board, CMD_OPEN_BOARD, 0))
+        fuzzSetUpFailed("board " + std::to_string(board) + " did not open: " + VeMaErrorConstantToString(result));
+}
+
+[[noreturn]] void fuzzFoundFault(const std::string& what) {
+  std::fprintf(stderr, "fuzz: %s\n", what.c_str());
+  std::abort();
 }
 
 std::string lowerCopy(const std::string& text) {
@@ -47,11 +76,45 @@ std::string lowerCopy(const std::string& text) {
   return lower;
 }
 
+std::int32_t checkedGet(std::int32_t (*get)(char*, char*, char*, std::uint32_t), const std::string& target,
+                        const std::string& item, std::uint32_t capacity, std::string* text) {
+  std::vector<char> buffer(capacity + kMarkerBytes, static_cast<char>(kMarker));
+  std::string targetText = target, itemText = item;
+  const std::int32_t result = get(targetText.data(), itemText.data(), buffer.data(), capacity);
+  for (std::size_t i = capacity; i < buffer.size(); ++i)
+    if (static_cast<unsigned char>(buffer[i]) != kMarker)
+      fuzzFoundFault("the get of " + target + " " + item + " wrote past the " + std::to_string(capacity) +
+                     " bytes given");
+  if (text) text->assign(buffer.data(), ::strnlen(buffer.data(), capacity));
+  return result;
+}
+
+std::int32_t structGet(char* target, char* item, char* buffer, std::uint32_t capacity) {
+  return VeMaGetParamStruct_str(target, item, buffer, capacity);
+}
+
 }  // namespace
 
-void startFuzzLibrary() {
-  static const bool started = (loadAndStart(), true);
+void startFuzzLibrary(FuzzBoards boards) {
+  static const bool started = (loadAndStart(boards), true);
   (void)started;
+}
+
+std::int32_t checkedTextGet(const std::string& target, const std::string& item, std::uint32_t capacity,
+                            std::string* text) {
+  return checkedGet(&structGet, target, item, capacity, text);
+}
+
+std::int32_t checkedXmlGet(const std::string& target, const std::string& item, std::uint32_t capacity) {
+  return checkedGet(&VeMaGetParamXML_str, target, item, capacity, nullptr);
+}
+
+bool namesAHostFile(const std::string& text) {
+  static const char* const kFileWords[] = {"file", "path", "folder", "dir", "location"};
+  const std::string lower = lowerCopy(text);
+  for (const char* word : kFileWords)
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
 }
 
 bool namesAFileLocation(const std::string& target, const std::string& item) {

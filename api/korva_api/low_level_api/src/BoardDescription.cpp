@@ -3,7 +3,6 @@
 #include "BoardDescription.h"
 
 #include <fmt/core.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "ArchiveEntry.h"
 #include "DataFolders.h"
 #include "DescriptionText.h"
 
@@ -116,34 +116,25 @@ std::optional<std::string> listingArchivePath() {
   return (fs::path(buffer).parent_path() / "VmKorva.lst").string();
 }
 
-// Reads one entry; false when the archive cannot be opened or the entry
-// cannot be read, `found` false for a missing entry.
-bool readArchiveEntry(const std::string& archive, const std::string& entry, std::string& bytes, bool& found) {
+// Reads one entry, in pieces and bounded: 0 with `found` false for a
+// missing entry; 260010 when the archive cannot be opened or the entry
+// cannot be read; 100010 for an entry above the archive entry limit
+// (logged with its name), of which nothing is kept.
+std::int32_t readListedEntry(const std::string& archive, const std::string& entry, std::string& bytes, bool& found) {
   found = false;
-  int error = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-  if (!zip) return false;
-  bool ok = true;
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat(zip, entry.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
-    found = true;
-    zip_file_t* file = zip_fopen(zip, entry.c_str(), 0);
-    if (!file) {
-      ok = false;
-    } else {
-      std::string data;
-      data.resize(static_cast<std::size_t>(stat.size));
-      zip_int64_t n = data.empty() ? 0 : zip_fread(file, data.data(), data.size());
-      zip_fclose(file);
-      if (n < 0 || static_cast<zip_uint64_t>(n) != stat.size)
-        ok = false;
-      else
-        bytes = std::move(data);
-    }
+  switch (korva_archive::readArchiveEntry(archive, entry, korva_archive::EntryMatch::Exact, bytes)) {
+    case korva_archive::ArchiveRead::Read:
+      found = true;
+      return 0;
+    case korva_archive::ArchiveRead::Missing:
+      return 0;
+    case korva_archive::ArchiveRead::TooLarge:
+      return ERR_INTERNAL_ERROR;
+    case korva_archive::ArchiveRead::NoArchive:
+    case korva_archive::ArchiveRead::Unreadable:
+      break;
   }
-  zip_discard(zip);
-  return ok;
+  return ERROR_LISTING_FILE_ERROR;
 }
 
 }  // namespace
@@ -269,8 +260,8 @@ std::int32_t loadListedFileFrom(const std::string& archive, const std::string& f
                                 std::string& text) {
   std::string bytes;
   bool found = false;
-  if (!readArchiveEntry(archive, entryName(folder, name), bytes, found)) return ERROR_LISTING_FILE_ERROR;
-  text = found ? std::move(bytes) : std::string();
+  if (const std::int32_t result = readListedEntry(archive, entryName(folder, name), bytes, found)) return result;
+  text = std::move(bytes);
   return 0;
 }
 
@@ -285,7 +276,8 @@ std::int32_t loadListedFileDataFrom(const std::string& archive, const std::strin
   const std::string entry = entryName(folder, name);
   std::string bytes;
   bool found = false;
-  if (!readArchiveEntry(archive, entry, bytes, found) || !found) return ERROR_LISTING_FILE_ERROR;
+  if (const std::int32_t result = readListedEntry(archive, entry, bytes, found)) return result;
+  if (!found) return ERROR_LISTING_FILE_ERROR;
 
   // A private folder of its own for every extraction: no other user or
   // concurrent caller can plant or replace the file.

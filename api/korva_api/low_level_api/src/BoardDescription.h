@@ -44,15 +44,19 @@ std::string checkPowerSubModuleProperty(pugi::xml_node teds, const std::string& 
 
 // Reads entry folder/name of the listing archive "VmKorva.lst" next to the
 // library into `text` (empty for a missing entry): 0, -260001 when the
-// library's folder is unknown, 260010 when the archive cannot be opened.
+// library's folder is unknown, 260010 when the archive cannot be opened,
+// 100010 (logged with the entry's name) for an entry that claims or
+// decompresses to more than korva_archive::kArchiveEntryLimit; `text` is
+// left as it was unless the answer is 0.
 std::int32_t loadListedFile(const std::string& folder, const std::string& name, std::string& text);
 // The same from the given archive file.
 std::int32_t loadListedFileFrom(const std::string& archive, const std::string& folder, const std::string& name,
                                 std::string& text);
 // Extracts the entry into a new private folder of the user's temporary
 // folder and sets `path` to the file, which keeps the entry's file name
-// (the caller removes file and folder): 0, -260001, or 260010 when the
-// archive, the entry or the destination fails.
+// (the caller removes file and folder): 0, -260001, 100010 for an entry
+// above the entry limit, or 260010 when the archive, the entry or the
+// destination fails.
 std::int32_t loadListedFileData(const std::string& folder, const std::string& name, std::string& path);
 std::int32_t loadListedFileDataFrom(const std::string& archive, const std::string& folder, const std::string& name,
                                     std::string& path);

@@ -2,15 +2,21 @@
 // channel trimming, the saved property file, TEDS value bounds and the
 // listing archive.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ApiErrorCodes.h"
 #include "BoardDescription.h"
 #include "KorvaBoard.h"
 #include "board_fixture.h"
+#include "korva_test/captured_dev_log.h"
+#include "korva_test/forged_archive.h"
 
 namespace korva_test {
 namespace {
@@ -234,6 +240,71 @@ TEST_F(ListingArchiveTest, ExtractedFilesArePrivateAndNeverShared) {
   std::string path = "unchanged";
   EXPECT_EQ(loadListedFileDataFrom(archive, "Teds", "none.xml", path), ERROR_LISTING_FILE_ERROR);
   EXPECT_EQ(path, "unchanged");
+}
+
+// How far the peak resident size of a child process grows while it runs
+// `work`, in KiB; -1 when the child fails.
+long peakGrowthKiB(const std::function<void()>& work) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    work();
+    ::getrusage(RUSAGE_SELF, &after);
+    const long growth = after.ru_maxrss - before.ru_maxrss;
+    const bool written = ::write(channel[1], &growth, sizeof growth) == static_cast<ssize_t>(sizeof growth);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(channel[1]);
+  long growth = -1;
+  if (child < 0 || ::read(channel[0], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth)) growth = -1;
+  ::close(channel[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? growth : -1;
+}
+
+// The 142-byte archive whose board listing claims 0xFFFFFFF1 bytes: the
+// reader answers 100010, logs the entry, keeps nothing, and takes no more
+// memory than reading a listing of the installed size.
+TEST_F(ListingArchiveTest, AnEntryClaimingGigabytesIsRefusedWithoutTakingThem) {
+  const std::string forged = (root() / "forged" / "VmKorva.lst").string();
+  fs::create_directories(fs::path(forged).parent_path());
+  std::ofstream(forged, std::ios::binary) << forgedSizeArchive();
+  ASSERT_EQ(fs::file_size(forged), 142u);
+  const std::string installed = (root() / "installed.lst").string();
+  const std::string listing = "<BoardListing>" + std::string(160000, ' ') + "</BoardListing>";
+  int error = 0;
+  zip_t* zip = zip_open(installed.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  ASSERT_GE(zip_file_add(zip, "XML/BoardListing.xml", zip_source_buffer(zip, listing.data(), listing.size(), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+
+  CapturedDevLog log(LogOnError);
+  std::string text = "unchanged";
+  EXPECT_EQ(loadListedFileFrom(forged, "XML", "BoardListing.xml", text), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(text, "unchanged");
+  std::string path = "unchanged";
+  EXPECT_EQ(loadListedFileDataFrom(forged, "XML", "BoardListing.xml", path), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(path, "unchanged");
+  const std::vector<std::string> lines = log.texts();
+  ASSERT_EQ(lines.size(), 2u) << log.all();
+  EXPECT_NE(lines[0].find("XML/BoardListing.xml in " + forged + " claims more than"), std::string::npos) << lines[0];
+
+  const long normal = peakGrowthKiB([&] {
+    std::string read;
+    if (loadListedFileFrom(installed, "XML", "BoardListing.xml", read) != 0 || read != listing) ::_exit(2);
+  });
+  const long refused = peakGrowthKiB([&] {
+    std::string read;
+    if (loadListedFileFrom(forged, "XML", "BoardListing.xml", read) != ERR_INTERNAL_ERROR) ::_exit(2);
+  });
+  ASSERT_GE(normal, 0);
+  ASSERT_GE(refused, 0);
+  EXPECT_LE(refused, normal + 8 * 1024) << "KiB of peak growth, a listing of the installed size taking " << normal;
 }
 
 }  // namespace

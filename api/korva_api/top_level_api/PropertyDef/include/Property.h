@@ -200,7 +200,9 @@ class PropertyMap {
   const Property* find(std::string_view name) const;
   Property* find(std::string_view name);
   bool contains(std::string_view name) const { return find(name) != nullptr; }
-  bool empty() const { return !storage_ || storage_->sorted.empty(); }
+  // Defined after Property: comparing the index's iterators looks up an
+  // operator in the entry type, which needs Property complete.
+  bool empty() const;
   std::size_t size() const { return storage_ ? storage_->sorted.size() : 0; }
   const_iterator begin() const { return const_iterator(storage_ ? storage_->sorted.data() : nullptr); }
   const_iterator end() const {
@@ -280,6 +282,7 @@ class Property {
 
 inline PropertyMap::const_iterator::reference PropertyMap::const_iterator::operator*() const { return **at_; }
 inline PropertyMap::const_iterator::pointer PropertyMap::const_iterator::operator->() const { return *at_; }
+inline bool PropertyMap::empty() const { return !storage_ || storage_->sorted.empty(); }
 
 const ValueVariant* findAttributeOf(const Property* property, std::string_view name);
 

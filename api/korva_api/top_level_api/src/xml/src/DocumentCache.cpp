@@ -1,8 +1,6 @@
 // The document cache: search, parse once, publish.
 #include "DocumentCache.h"
 
-#include <zip.h>
-
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 
 #include "ApiConfigDocument.h"
 #include "ApiLog.h"
+#include "ArchiveEntry.h"
 #include "DataFolders.h"
 #include "XMLSupport.h"
 #include "uni/singleton.h"
@@ -56,18 +55,6 @@ std::string folderOfLibrary() {
   return std::filesystem::path(buffer).parent_path().string();
 }
 
-// The whole entry, read in pieces: the size its header claims is not
-// trusted for an allocation.
-bool readArchiveEntry(zip_t* archive, zip_int64_t index, std::vector<char>& bytes) {
-  zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-  if (!file) return false;
-  char chunk[65536];
-  zip_int64_t read = 0;
-  while ((read = zip_fread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + read);
-  zip_fclose(file);
-  return read == 0;
-}
-
 }  // namespace
 
 DocumentCache::DocumentCache(std::optional<std::string> libraryFolder)
@@ -90,17 +77,14 @@ bool DocumentCache::loadFromListingArchive(pugi::xml_document& document, const s
   document.reset();
   const std::string entryName = folderInArchive.empty() ? fileName : folderInArchive + "/" + fileName;
   const std::string archivePath = listingArchivePath(archiveFolder);
-  int openError = 0;
-  zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &openError);
-  if (!archive) return false;
-  std::vector<char> bytes;
-  const zip_int64_t index = zip_name_locate(archive, entryName.c_str(), ZIP_FL_NOCASE);
-  const bool read = index >= 0 && readArchiveEntry(archive, index, bytes);
-  zip_discard(archive);
-  if (!read) {
-    if (index >= 0) KORVA_LOG(LogOnError, "{} in {} cannot be read; taken as missing", entryName, archivePath);
-    return false;
-  }
+  std::string bytes;
+  // In pieces and bounded: an entry above the limit is logged by the
+  // reader and taken as missing.
+  const korva_archive::ArchiveRead read =
+      korva_archive::readArchiveEntry(archivePath, entryName, korva_archive::EntryMatch::IgnoringCase, bytes);
+  if (read == korva_archive::ArchiveRead::Unreadable)
+    KORVA_LOG(LogOnError, "{} in {} cannot be read; taken as missing", entryName, archivePath);
+  if (read != korva_archive::ArchiveRead::Read) return false;
   const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
     // A partial tree is no listing: nothing of it is kept.

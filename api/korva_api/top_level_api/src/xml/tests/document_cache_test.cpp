@@ -9,6 +9,7 @@
 #include "DataFolders.h"
 #include "document_cache_fixture.h"
 #include "korva_test/captured_dev_log.h"
+#include "korva_test/forged_archive.h"
 
 namespace {
 
@@ -83,6 +84,16 @@ TEST_F(DocumentCacheTest, ACorruptArchiveEntryCountsAsMissing) {
   // Searched again once repaired.
   writeListingArchive({{"XML/FirmwareListing.xml", "<FirmwareListing/>"}});
   EXPECT_EQ(rootNameOf(cache.getFirmwareListing()), "FirmwareListing");
+}
+
+// The 142-byte archive whose board listing claims 0xFFFFFFF1 bytes: the
+// entry is refused unread, logged, and the listing taken as missing.
+TEST_F(DocumentCacheTest, AnArchiveEntryClaimingGigabytesCountsAsMissing) {
+  writeLibraryFile(kListingArchiveName, korva_test::forgedSizeArchive());
+  korva_test::CapturedDevLog log(LogOnError);
+  EXPECT_EQ(startCache().getBoardListing(), nullptr);
+  EXPECT_NE(log.all().find("XML/BoardListing.xml in " + archivePath() + " claims more than the"), std::string::npos)
+      << log.all();
 }
 
 TEST_F(DocumentCacheTest, AMissingEnclosureListingIsRememberedAsEmpty) {

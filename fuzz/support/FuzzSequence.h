@@ -1,0 +1,20 @@
+// A sequence of export requests decoded from one fuzz input, run on the two
+// opened simulated 4130 LVs (FuzzBoards::Opened4130Lv): string, XML and
+// numeric sets and gets whose targets, items and values are mostly drawn
+// from the boards' own configuration documents, some free text, and a few
+// longer sequences (scan layout and scan descriptor documents, a virtual
+// board evaluation, a changed configuration applied and read back, a short
+// acquisition with its ring read). Every text get checks that nothing is
+// written past the size it gave. Requests that name host files or paths
+// are not sent.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace korva_fuzz {
+
+// Runs the requests of one input (at most a few dozen); afterwards both
+// boards are stopped and open again.
+void runExportSequence(const std::uint8_t* data, std::size_t size);
+
+}  // namespace korva_fuzz
