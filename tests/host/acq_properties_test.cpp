@@ -112,8 +112,12 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
       {"BoardId0/FreqOut2", "ContinuousOutput", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
       {"BoardId0/FreqOut2", "Inverted", ERR_INTSIG_CHANNEL_NOT_VALID, ""},
       {"BoardId0/AUX", "Divider", ERR_TARGET_UNKNOWN, ""},
-      {"BoardId0/TRIG1", "TrigSource", ERR_TARGET_UNKNOWN, ""},
-      {"BoardId0/FreqOut1", "TrigSource", 0, nullptr},
+      // The trigger source of frequency output [index] whatever the
+      // keyword: the board describes none.
+      {"BoardId0/FreqOut1", "TrigSource", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG1", "TrigSource", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/FreqOut2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
   };
   for (const auto& c : reads) {
     const TextAnswer answer = getText(c.target, c.item);
@@ -187,7 +191,8 @@ class DescribedRouting : public AcqProperties {
         listingsWith4130LvInsert(
             "</AcquisitionProperties>",
             "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
-            "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>"));
+            "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>"
+            "<FreqOut1><TrigSource Default='0'><ID0>TRIG0</ID0><ID1>TRIG2</ID1></TrigSource></FreqOut1>"));
   }
 };
 
@@ -204,6 +209,7 @@ TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
       {"BoardID0/TRIG_IN3", "Source", "TRIG7", ERR_SIGROUTE_ITEM_NOT_VALID, "TRIG5"},
       {"BoardID0/IntSig1", "Divider", "10", 0, "10"},
       {"BoardID0/IntSig1", "Divider", "1001", ERROR_INTSIG_DIVIDER_TOO_HIGH, "10"},
+      {"BoardID0/FreqOut1", "TrigSource", "TRIG2", 0, "TRIG2"},
   };
   for (const auto& step : road) {
     EXPECT_EQ(setText(step.target, step.item, step.value), step.result) << step.target << " " << step.value;
@@ -211,6 +217,13 @@ TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
     EXPECT_EQ(answer.result, 0) << step.target << " " << step.item;
     EXPECT_EQ(answer.text, step.readBack) << step.target << " " << step.item;
   }
+  // Any keyword reads the trigger source of frequency output [index].
+  for (const char* target : {"BoardID0/TRIG1", "BoardID0/IntSig1", "BoardID0/TRIG_IN1"}) {
+    const TextAnswer answer = getText(target, "TrigSource");
+    EXPECT_EQ(answer.result, 0) << target;
+    EXPECT_EQ(answer.text, "TRIG2") << target;
+  }
+  EXPECT_EQ(getText("BoardID0/TRIG0", "TrigSource").text, "PARAM_NOT_USED") << "frequency output 0 is not described";
 }
 
 }  // namespace
