@@ -22,28 +22,34 @@ class AcqProperties : public HostTest {
   }
 };
 
-TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
-  const std::string acq = "BoardId0/AcqProp";
-  const struct {
-    const char* item;
-    const char* value;
-    int result;
-    const char* readBack;
-  } road[] = {
-      {"SampleRate", "1000", 0, "1000"},
-      {"DMABuffer0Enabled", "True", 0, "True"},
-      {"OperationMode", "Master", 0, "Master"},
-      {"ExtTrigger", "PosEdge", 0, "PosEdge"},
-      {"ExtClk", "False", 0, "False"},
-      {"SampleRate", "250000", WARNING_SAMPLERATE_ADJUSTED, "200000"},  // clamped to ProgMax
-      {"samplerate", "2000", 0, "2000"},
-  };
-  for (const auto& step : road) {
-    EXPECT_EQ(setText(acq, step.item, step.value), step.result) << step.item << " = " << step.value;
-    const TextAnswer answer = getText(acq, step.item);
+// One set of an item of a target, its answer and what the item reads after
+// it.
+struct AcqStep {
+  const char* item;
+  const char* value;
+  int result;
+  const char* readBack;
+};
+void expectAcqRoad(const std::string& target, std::initializer_list<AcqStep> road) {
+  for (const AcqStep& step : road) {
+    EXPECT_EQ(setText(target, step.item, step.value), step.result) << step.item << " = " << step.value;
+    const TextAnswer answer = getText(target, step.item);
     EXPECT_EQ(answer.result, 0) << step.item;
-    EXPECT_EQ(answer.text, step.readBack) << step.item;
+    EXPECT_EQ(answer.text, step.readBack) << step.item << " = " << step.value;
   }
+}
+
+TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
+  expectAcqRoad("BoardId0/AcqProp",
+                {
+                    {"SampleRate", "1000", 0, "1000"},
+                    {"DMABuffer0Enabled", "True", 0, "True"},
+                    {"OperationMode", "Master", 0, "Master"},
+                    {"ExtTrigger", "PosEdge", 0, "PosEdge"},
+                    {"ExtClk", "False", 0, "False"},
+                    {"SampleRate", "250000", WARNING_SAMPLERATE_ADJUSTED, "200000"},  // clamped to ProgMax
+                    {"samplerate", "2000", 0, "2000"},
+                });
   EXPECT_EQ(getText("BoardId0/IntSig1", "SampleRate").text, "2000");
   EXPECT_EQ(getText("BoardId0/ai", "channels").text, "8");
 
@@ -171,12 +177,20 @@ TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
   }
 }
 
-// A 4130 LV whose listing also describes a trigger input and the divider
-// of an internal signal, each with a default so that the driver start's
-// reset leaves them in use: what a host sets there reads back as it was set.
-class DescribedRouting : public AcqProperties {
+TEST_F(AcqProperties, TheDayOfTheYearTakesZeroTo366) {
+  expectAcqRoad("BoardId0/AcqProp/Timing/SystemTime", {
+                                                          {"Day", "0", 0, "0"},
+                                                          {"Day", "366.9", 0, "366.9"},
+                                                          {"Day", "367", ERROR_SYSTIME_DAY_NOT_VALID, "366.9"},
+                                                          {"Day", "-1", ERROR_SYSTIME_DAY_NOT_VALID, "366.9"},
+                                                          {"Day", "1", 0, "1"},
+                                                      });
+}
+
+// A 4130 LV whose listing has more than the built one: the parent process
+// only installs the copy with that listing and runs the child.
+class ExtendedListing : public AcqProperties {
  protected:
-  // The parent process only installs the copy and runs the child.
   void SetUp() override {
     if (inInstalledCopy()) {
       AcqProperties::SetUp();
@@ -184,6 +198,46 @@ class DescribedRouting : public AcqProperties {
       HostTest::SetUp();
     }
   }
+};
+
+// A 4130 LV whose listing describes the external filters and a start
+// delay of 10 us steps, in seconds.
+class DescribedAcqControl : public ExtendedListing {
+ protected:
+  bool runWithAcqControlListing() {
+    if (inInstalledCopy()) return false;
+    const std::string filter = "Default='0'><ID0>Off</ID0><ID1>0.1</ID1><ID2>1</ID2><ID3>5</ID3>";
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWith4130LvInsert("</AcqProp>", "<FilterExtClk " + filter + "</FilterExtClk><FilterExtTrg " + filter +
+                                                   "</FilterExtTrg><StartDelay Unit='sec' Resolution='0.00001' "
+                                                   "Default='0' ProgMin='0' ProgMax='0.65535'><ID0>0</ID0>"
+                                                   "</StartDelay>"));
+  }
+};
+
+TEST_F(DescribedAcqControl, FiltersAndStartDelayTakeWhatTheListingAllows) {
+  if (runWithAcqControlListing()) return;
+  expectAcqRoad("BoardId0/AcqProp",
+                {
+                    {"FilterExtClk", "5", 0, "5"},
+                    {"FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, "0.1"},  // no number: 0.0, below every filter
+                    {"FilterExtTrg", "2", WARNING_FILTER_EXT_ADJUSTED, "1"},
+                    {"FilterExtTrg", "Off", 0, "Off"},
+                    // Whole steps of 10 us, however the float of the value falls.
+                    {"StartDelay", "0.5 sec", 0, "0.5 sec"},
+                    {"StartDelay", "3 ms", 0, "3 msec"},
+                    {"StartDelay", "0.12345 sec", 0, "0.12345 sec"},
+                    {"StartDelay", "3.004 ms", WARNING_STARTDELAY_ADJUSTED, "3.01 msec"},
+                    {"StartDelay", "1 sec", ERROR_STARTDELAY_TOO_HIGH, "3.01 msec"},
+                });
+}
+
+// A 4130 LV whose listing also describes a trigger input and the divider
+// of an internal signal, each with a default so that the driver start's
+// reset leaves them in use: what a host sets there reads back as it was set.
+class DescribedRouting : public ExtendedListing {
+ protected:
   bool runWithRoutingListing() {
     if (inInstalledCopy()) return false;
     return runInInstalledCopy(
