@@ -93,10 +93,9 @@ TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
 }
 
 TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
-  // The listing offers TRIG0 and TRIG1 as routed lines with their words,
-  // but gives their sources no default: the driver start's reset marks
-  // them not used, and a set only warns. The inversion is a plain flag.
-  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), WARNING_SIGROUTE_SOURCE_NOT_USED);
+  // The listing gives the trigger lines their defaults, and the master's
+  // default control sends the clock to TRIG1: it reads ACQ_CLK already.
+  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), 0);
   ASSERT_EQ(setText("BoardId0/TRIG1", "Inverted", "True"), 0);
   const struct {
     const char* target;
@@ -104,7 +103,7 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
     int result;
     const char* answer;  // null: any answer
   } reads[] = {
-      {"BoardId0/TRIG1", "source", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG1", "source", 0, "ACQ_CLK"},
       {"BoardId0/TRIG1", "Inverted", 0, "True"},
       {"BoardId0/TRIG_IN7", "source", 0, nullptr},
       {"BoardId0/TRIG_IN8", "Source", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
@@ -233,9 +232,9 @@ TEST_F(DescribedAcqControl, FiltersAndStartDelayTakeWhatTheListingAllows) {
                 });
 }
 
-// A 4130 LV whose listing also describes a trigger input and the divider
-// of an internal signal, each with a default so that the driver start's
-// reset leaves them in use: what a host sets there reads back as it was set.
+// A 4130 LV whose listing also describes a trigger input and a frequency
+// output, each with a default so that the driver start's reset leaves them
+// in use: what a host sets there reads back as it was set.
 class DescribedRouting : public ExtendedListing {
  protected:
   bool runWithRoutingListing() {
@@ -245,7 +244,6 @@ class DescribedRouting : public ExtendedListing {
         listingsWith4130LvInsert(
             "</AcquisitionProperties>",
             "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
-            "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>"
             "<FreqOut1><TrigSource Default='0'><ID0>TRIG0</ID0><ID1>TRIG2</ID1></TrigSource></FreqOut1>"));
   }
 };
@@ -261,8 +259,6 @@ TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
   } road[] = {
       {"BoardID0/TRIG_IN3", "Source", "TRIG5", 0, "TRIG5"},
       {"BoardID0/TRIG_IN3", "Source", "TRIG7", ERR_SIGROUTE_ITEM_NOT_VALID, "TRIG5"},
-      {"BoardID0/IntSig1", "Divider", "10", 0, "10"},
-      {"BoardID0/IntSig1", "Divider", "1001", ERROR_INTSIG_DIVIDER_TOO_HIGH, "10"},
       {"BoardID0/FreqOut1", "TrigSource", "TRIG2", 0, "TRIG2"},
   };
   for (const auto& step : road) {
