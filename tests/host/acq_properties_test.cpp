@@ -22,28 +22,34 @@ class AcqProperties : public HostTest {
   }
 };
 
-TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
-  const std::string acq = "BoardId0/AcqProp";
-  const struct {
-    const char* item;
-    const char* value;
-    int result;
-    const char* readBack;
-  } road[] = {
-      {"SampleRate", "1000", 0, "1000"},
-      {"DMABuffer0Enabled", "True", 0, "True"},
-      {"OperationMode", "Master", 0, "Master"},
-      {"ExtTrigger", "PosEdge", 0, "PosEdge"},
-      {"ExtClk", "False", 0, "False"},
-      {"SampleRate", "250000", WARNING_SAMPLERATE_ADJUSTED, "200000"},  // clamped to ProgMax
-      {"samplerate", "2000", 0, "2000"},
-  };
-  for (const auto& step : road) {
-    EXPECT_EQ(setText(acq, step.item, step.value), step.result) << step.item << " = " << step.value;
-    const TextAnswer answer = getText(acq, step.item);
+// One set of an item of a target, its answer and what the item reads after
+// it.
+struct AcqStep {
+  const char* item;
+  const char* value;
+  int result;
+  const char* readBack;
+};
+void expectAcqRoad(const std::string& target, std::initializer_list<AcqStep> road) {
+  for (const AcqStep& step : road) {
+    EXPECT_EQ(setText(target, step.item, step.value), step.result) << step.item << " = " << step.value;
+    const TextAnswer answer = getText(target, step.item);
     EXPECT_EQ(answer.result, 0) << step.item;
-    EXPECT_EQ(answer.text, step.readBack) << step.item;
+    EXPECT_EQ(answer.text, step.readBack) << step.item << " = " << step.value;
   }
+}
+
+TEST_F(AcqProperties, AHostSetsUpTheAcquisitionAndReadsTheRateBack) {
+  expectAcqRoad("BoardId0/AcqProp",
+                {
+                    {"SampleRate", "1000", 0, "1000"},
+                    {"DMABuffer0Enabled", "True", 0, "True"},
+                    {"OperationMode", "Master", 0, "Master"},
+                    {"ExtTrigger", "PosEdge", 0, "PosEdge"},
+                    {"ExtClk", "False", 0, "False"},
+                    {"SampleRate", "250000", WARNING_SAMPLERATE_ADJUSTED, "200000"},  // clamped to ProgMax
+                    {"samplerate", "2000", 0, "2000"},
+                });
   EXPECT_EQ(getText("BoardId0/IntSig1", "SampleRate").text, "2000");
   EXPECT_EQ(getText("BoardId0/ai", "channels").text, "8");
 
@@ -87,10 +93,9 @@ TEST_F(AcqProperties, RefusedValuesLeaveTheBoardAsItWas) {
 }
 
 TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
-  // The listing offers TRIG0 and TRIG1 as routed lines with their words,
-  // but gives their sources no default: the driver start's reset marks
-  // them not used, and a set only warns. The inversion is a plain flag.
-  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), WARNING_SIGROUTE_SOURCE_NOT_USED);
+  // The listing gives the trigger lines their defaults, and the master's
+  // default control sends the clock to TRIG1: it reads ACQ_CLK already.
+  ASSERT_EQ(setText("BoardId0/TRIG1", "Source", "ACQ_CLK"), 0);
   ASSERT_EQ(setText("BoardId0/TRIG1", "Inverted", "True"), 0);
   const struct {
     const char* target;
@@ -98,7 +103,7 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
     int result;
     const char* answer;  // null: any answer
   } reads[] = {
-      {"BoardId0/TRIG1", "source", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG1", "source", 0, "ACQ_CLK"},
       {"BoardId0/TRIG1", "Inverted", 0, "True"},
       {"BoardId0/TRIG_IN7", "source", 0, nullptr},
       {"BoardId0/TRIG_IN8", "Source", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
@@ -112,8 +117,12 @@ TEST_F(AcqProperties, TheRoutingOfTheBoardReadsBackByKeywordAndIndex) {
       {"BoardId0/FreqOut2", "ContinuousOutput", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
       {"BoardId0/FreqOut2", "Inverted", ERR_INTSIG_CHANNEL_NOT_VALID, ""},
       {"BoardId0/AUX", "Divider", ERR_TARGET_UNKNOWN, ""},
-      {"BoardId0/TRIG1", "TrigSource", ERR_TARGET_UNKNOWN, ""},
-      {"BoardId0/FreqOut1", "TrigSource", 0, nullptr},
+      // The trigger source of frequency output [index] whatever the
+      // keyword: the board describes none.
+      {"BoardId0/FreqOut1", "TrigSource", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG1", "TrigSource", 0, "PARAM_NOT_USED"},
+      {"BoardId0/TRIG2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
+      {"BoardId0/FreqOut2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID, ""},
   };
   for (const auto& c : reads) {
     const TextAnswer answer = getText(c.target, c.item);
@@ -167,12 +176,20 @@ TEST_F(AcqProperties, TheTimingItemsAnswerOnTheBoard) {
   }
 }
 
-// A 4130 LV whose listing also describes a trigger input and the divider
-// of an internal signal, each with a default so that the driver start's
-// reset leaves them in use: what a host sets there reads back as it was set.
-class DescribedRouting : public AcqProperties {
+TEST_F(AcqProperties, TheDayOfTheYearTakesZeroTo366) {
+  expectAcqRoad("BoardId0/AcqProp/Timing/SystemTime", {
+                                                          {"Day", "0", 0, "0"},
+                                                          {"Day", "366.9", 0, "366.9"},
+                                                          {"Day", "367", ERROR_SYSTIME_DAY_NOT_VALID, "366.9"},
+                                                          {"Day", "-1", ERROR_SYSTIME_DAY_NOT_VALID, "366.9"},
+                                                          {"Day", "1", 0, "1"},
+                                                      });
+}
+
+// A 4130 LV whose listing has more than the built one: the parent process
+// only installs the copy with that listing and runs the child.
+class ExtendedListing : public AcqProperties {
  protected:
-  // The parent process only installs the copy and runs the child.
   void SetUp() override {
     if (inInstalledCopy()) {
       AcqProperties::SetUp();
@@ -180,6 +197,46 @@ class DescribedRouting : public AcqProperties {
       HostTest::SetUp();
     }
   }
+};
+
+// A 4130 LV whose listing describes the external filters and a start
+// delay of 10 us steps, in seconds.
+class DescribedAcqControl : public ExtendedListing {
+ protected:
+  bool runWithAcqControlListing() {
+    if (inInstalledCopy()) return false;
+    const std::string filter = "Default='0'><ID0>Off</ID0><ID1>0.1</ID1><ID2>1</ID2><ID3>5</ID3>";
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWith4130LvInsert("</AcqProp>", "<FilterExtClk " + filter + "</FilterExtClk><FilterExtTrg " + filter +
+                                                   "</FilterExtTrg><StartDelay Unit='sec' Resolution='0.00001' "
+                                                   "Default='0' ProgMin='0' ProgMax='0.65535'><ID0>0</ID0>"
+                                                   "</StartDelay>"));
+  }
+};
+
+TEST_F(DescribedAcqControl, FiltersAndStartDelayTakeWhatTheListingAllows) {
+  if (runWithAcqControlListing()) return;
+  expectAcqRoad("BoardId0/AcqProp",
+                {
+                    {"FilterExtClk", "5", 0, "5"},
+                    {"FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, "0.1"},  // no number: 0.0, below every filter
+                    {"FilterExtTrg", "2", WARNING_FILTER_EXT_ADJUSTED, "1"},
+                    {"FilterExtTrg", "Off", 0, "Off"},
+                    // Whole steps of 10 us, however the float of the value falls.
+                    {"StartDelay", "0.5 sec", 0, "0.5 sec"},
+                    {"StartDelay", "3 ms", 0, "3 msec"},
+                    {"StartDelay", "0.12345 sec", 0, "0.12345 sec"},
+                    {"StartDelay", "3.004 ms", WARNING_STARTDELAY_ADJUSTED, "3.01 msec"},
+                    {"StartDelay", "1 sec", ERROR_STARTDELAY_TOO_HIGH, "3.01 msec"},
+                });
+}
+
+// A 4130 LV whose listing also describes a trigger input and a frequency
+// output, each with a default so that the driver start's reset leaves them
+// in use: what a host sets there reads back as it was set.
+class DescribedRouting : public ExtendedListing {
+ protected:
   bool runWithRoutingListing() {
     if (inInstalledCopy()) return false;
     return runInInstalledCopy(
@@ -187,7 +244,7 @@ class DescribedRouting : public AcqProperties {
         listingsWith4130LvInsert(
             "</AcquisitionProperties>",
             "<TRIG_IN3><Source Default='0'><ID0>TRIG0</ID0><ID1>TRIG5</ID1></Source></TRIG_IN3>"
-            "<IntSig1><Divider Default='0' ProgMin='1' ProgMax='1000'><ID0>1</ID0></Divider></IntSig1>"));
+            "<FreqOut1><TrigSource Default='0'><ID0>TRIG0</ID0><ID1>TRIG2</ID1></TrigSource></FreqOut1>"));
   }
 };
 
@@ -202,8 +259,7 @@ TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
   } road[] = {
       {"BoardID0/TRIG_IN3", "Source", "TRIG5", 0, "TRIG5"},
       {"BoardID0/TRIG_IN3", "Source", "TRIG7", ERR_SIGROUTE_ITEM_NOT_VALID, "TRIG5"},
-      {"BoardID0/IntSig1", "Divider", "10", 0, "10"},
-      {"BoardID0/IntSig1", "Divider", "1001", ERROR_INTSIG_DIVIDER_TOO_HIGH, "10"},
+      {"BoardID0/FreqOut1", "TrigSource", "TRIG2", 0, "TRIG2"},
   };
   for (const auto& step : road) {
     EXPECT_EQ(setText(step.target, step.item, step.value), step.result) << step.target << " " << step.value;
@@ -211,6 +267,13 @@ TEST_F(DescribedRouting, WhatAHostSetsOnTheDescribedLinesReadsBack) {
     EXPECT_EQ(answer.result, 0) << step.target << " " << step.item;
     EXPECT_EQ(answer.text, step.readBack) << step.target << " " << step.item;
   }
+  // Any keyword reads the trigger source of frequency output [index].
+  for (const char* target : {"BoardID0/TRIG1", "BoardID0/IntSig1", "BoardID0/TRIG_IN1"}) {
+    const TextAnswer answer = getText(target, "TrigSource");
+    EXPECT_EQ(answer.result, 0) << target;
+    EXPECT_EQ(answer.text, "TRIG2") << target;
+  }
+  EXPECT_EQ(getText("BoardID0/TRIG0", "TrigSource").text, "PARAM_NOT_USED") << "frequency output 0 is not described";
 }
 
 }  // namespace

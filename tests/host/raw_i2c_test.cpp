@@ -1,7 +1,8 @@
 // The raw I2C items of "BoardID<n>/i2c" and the trim update commands
 // through the exports, on simulated boards. On a closed board the byte
-// primitives refuse and the items pass that on (261); the bus selection and
-// the register behind "i2cchannel" work on a closed board; an opened board
+// primitives refuse (261): an item of one bus action passes that on, an
+// item of several answers its own failure code; the bus selection and the
+// register behind "i2cchannel" work on a closed board; an opened board
 // takes the transfers.
 #include "sim_support.h"
 
@@ -19,30 +20,50 @@ class SimulatedBoardI2C : public HostTest {
 
 inline const std::string kBoardI2C = "BoardID0/i2c";
 
+// A set of one item and the answer it gets.
+struct RawI2CSet {
+  const char* item;
+  const char* value;
+  int result;
+};
+void expectRawI2CSets(std::initializer_list<RawI2CSet> sets) {
+  for (const RawI2CSet& c : sets) EXPECT_EQ(setText(kBoardI2C, c.item, c.value), c.result) << c.item << " " << c.value;
+}
+
 TEST_F(SimulatedBoardI2C, TheItemsParseTheirValuesAndAnswerTheirCodes) {
-  const struct Case {
-    const char* item;
-    const char* value;
-    int result;
-  } cases[] = {
+  expectRawI2CSets({
       {"i2cchannel", "zz", 12121212},  // no hexadecimal number: the bus selection's failure code
       {"bytestop", "zz", ERR_PARAM_INVALID},
       {"ctrlbytestop", "90", ERR_PARAM_INVALID},
       {"wordnostop", "zz", 12121212},
-      {"ctrlbytestop", "90 1F", ERR_BOARD_NOT_OPEN},  // the primitive's refusal of the board
-      {"CtrlByteStop", "90 1F", ERR_BOARD_NOT_OPEN},  // item names without regard to case
-      {"BYTESTOP", "1F", ERR_BOARD_NOT_OPEN},
-      {"ctrlwordnostop", "90 1234", ERR_BOARD_NOT_OPEN},
-      {"wordstop", "1A2B", ERR_BOARD_NOT_OPEN},
-      {"i2cchannel_ctrlbytestop", "20000 90 1F", ERR_BOARD_NOT_OPEN},
       {"nosuchitem", "1", ERR_TARGET_UNKNOWN},
-  };
-  for (const Case& c : cases) EXPECT_EQ(setText(kBoardI2C, c.item, c.value), c.result) << c.item << " " << c.value;
+  });
+}
+
+// The primitives refuse every transfer of a closed board.
+TEST_F(SimulatedBoardI2C, OnAClosedBoardItemsOfSeveralActionsAnswerTheirFailureCode) {
+  expectRawI2CSets({
+      // one bus action: the primitive's own answer
+      {"ctrlnostop", "90", ERR_BOARD_NOT_OPEN},
+      {"BYTESTOP", "1F", ERR_BOARD_NOT_OPEN},  // item names without regard to case
+      {"bytenostop", "1F", ERR_BOARD_NOT_OPEN},
+      // several: a failed write
+      {"ctrlbytenostop", "90 1F", ERR_SET_VALUE},
+      {"ctrlbytestop", "90 1F", ERR_SET_VALUE},
+      {"CtrlByteStop", "90 1F", ERR_SET_VALUE},
+      {"ctrlwordnostop", "90 1234", ERR_SET_VALUE},
+      {"ctrlwordstop", "90 1234", ERR_SET_VALUE},
+      {"wordstop", "1A2B", ERR_SET_VALUE},
+      {"wordnostop", "1A2B", ERR_GET_VALUE},
+      // the retried sequences, bus selection included, fail every attempt
+      {"i2cchannel_ctrlbytestop", "20000 90 1F", ERR_SET_VALUE},
+      {"i2cchannel_ctrlwordstop", "4000000 90 1234", ERR_SET_VALUE},
+  });
 }
 
 TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardAreRefused) {
   // The retried item selects the bus before the primitives refuse the board.
-  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlwordstop", "4000000 90 1234"), ERR_BOARD_NOT_OPEN);
+  EXPECT_EQ(setText(kBoardI2C, "i2cchannel_ctrlwordstop", "4000000 90 1234"), ERR_SET_VALUE);
   TextAnswer selected = getText(kBoardI2C, "i2cchannel");
   EXPECT_EQ(selected.result, 0);
   EXPECT_EQ(selected.text, "04000000");

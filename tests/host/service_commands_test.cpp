@@ -87,5 +87,19 @@ TEST_F(ServiceCommands, OnAnOpenBoardTheyCheckTheirOwnValues) {
     EXPECT_NE(api().SetParam_i32(0, CMD_ASYNC_POLLING_TIME, period), ERR_INVALID_VALUE) << period;
 }
 
+// Every board has its CAN entry point; on a board whose CAN is not open
+// (here a board without CAN channels) the bus-fault query says so and
+// leaves the mask alone.
+TEST_F(ServiceCommands, TheBusFaultQueryOfABoardWithoutOpenCanAnswersNotOpen) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  NumberAnswer answer;
+  answer.value = kUntouched;
+  answer.result = api().GetParam_i32(0, CMD_IS_BUS_FAULT_ALL, &answer.value);
+  EXPECT_EQ(answer.result, ERR_CAN_NOT_OPEN);
+  EXPECT_EQ(answer.value, kUntouched);
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -26,12 +26,12 @@ class BoardBackendAccess {
   std::shared_ptr<sync_out::IfSyncOutBackend> getSyncOutBackend() const { return backends_->getSyncOutBackend(); }
   std::shared_ptr<korva::IfUartBackend> getUartBackend() const { return backends_->getUartBackend(); }
   std::shared_ptr<IfBoardCanProxy> getCANBackendProxy() const { return canProxy_; }
-  // The CAN entry point, made by the life cycle when it binds the board's
-  // back ends; it stays through clear, which only releases its back end.
+  // The CAN entry point, made with the board; it stays through clear, which
+  // only releases its back end. Tests put a proxy of their own in its place.
   void setCANBackendProxy(std::shared_ptr<IfBoardCanProxy> proxy) { canProxy_ = std::move(proxy); }
 
  protected:
-  // Empty back ends with the board's injector; no CAN proxy.
+  // Empty back ends with the board's injector; a CAN proxy without back end.
   BoardBackendAccess();
   ~BoardBackendAccess();
 

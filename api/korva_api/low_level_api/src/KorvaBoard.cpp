@@ -11,6 +11,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BackgroundMeasurementState.h"
+#include "CANBackendProxy.h"
 #include "DevAccess.h"
 #include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
@@ -52,7 +53,8 @@ BoardRings::BoardRings(const BoardIdentity& identity, const BoardDocuments& docu
 BoardRings::~BoardRings() = default;
 
 BoardBackendAccess::BoardBackendAccess()
-    : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())) {}
+    : backends_(std::make_shared<KorvaBoardBackends>(std::make_unique<KorvaBackendsInjector>())),
+      canProxy_(std::make_shared<can::CANBackendProxy>()) {}
 
 BoardBackendAccess::~BoardBackendAccess() = default;
 

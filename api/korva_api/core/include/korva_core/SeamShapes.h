@@ -29,7 +29,6 @@ struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
 
 // The board access layer and the simulator's hooks into it.
-class IfBoardCanProxy;
 class IfKADData;
 struct BOARD_AI_CHANNEL_PROP;
 class IfE2PromManager;
@@ -168,7 +167,6 @@ using BoardFlagOut = int(int board, bool& flag);
 using UartReadLine = int(int board, int channel, uint32_t timeoutMs, std::string& line);
 using UartFlush = int(int board, int channel, uint32_t timeoutMs);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
-using CanProxyMaker = int(std::shared_ptr<IfBoardCanProxy>& proxy);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 // The built-in read-only variables of a board, appended below `parent` from
 // the board's listing KEY: 0, or the result code.

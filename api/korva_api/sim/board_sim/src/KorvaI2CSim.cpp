@@ -127,13 +127,20 @@ std::uint32_t KorvaI2CSim::channelMask(std::int32_t index) {
   return 0x10000u << index;
 }
 
+// One Bus element per bus key, with the bus's chips in the order they were
+// added.
 pugi::xml_node KorvaI2CSim::describe(pugi::xml_node parent) const {
   pugi::xml_node i2c = parent.append_child("I2C");
+  pugi::xml_node bus;
+  std::uint32_t busKey = 0;
   for (const auto& [key, chip] : devices_) {
-    pugi::xml_node bus = i2c.append_child("Bus");
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", key);
-    bus.append_attribute("Key") = text;
+    if (!bus || key != busKey) {
+      bus = i2c.append_child("Bus");
+      busKey = key;
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%04x", key);
+      bus.append_attribute("Key") = text;
+    }
     chip->describe(bus);
   }
   return i2c;

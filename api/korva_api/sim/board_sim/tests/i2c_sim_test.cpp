@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ApiReturnCode.h"
 #include "KorvaConfig.h"
@@ -62,9 +66,10 @@ class I2CSimTest : public ::testing::Test {
     pugi::xml_document doc;
     std::vector<std::tuple<std::uint32_t, std::string, int>> chips;
     for (pugi::xml_node bus : i2c.describe(doc).children("Bus")) {
-      pugi::xml_node device = bus.child("Device");
-      chips.emplace_back(std::stoul(bus.attribute("Key").value(), nullptr, 16), device.attribute("PartNumber").value(),
-                         std::stoi(device.attribute("Address").value(), nullptr, 16));
+      for (pugi::xml_node device : bus.children("Device"))
+        chips.emplace_back(std::stoul(bus.attribute("Key").value(), nullptr, 16),
+                           device.attribute("PartNumber").value(),
+                           std::stoi(device.attribute("Address").value(), nullptr, 16));
     }
     return chips;
   }
@@ -168,6 +173,20 @@ TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
                                          {0x800, "24LCXX", 0x50}}));
   EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
   EXPECT_THROW(KorvaI2CSim::channelMask(8), std::runtime_error);
+}
+
+// The state query's I2C element: each bus once, its chips inside.
+TEST_F(I2CSimTest, TheDescriptionListsEveryBusOnceWithItsChips) {
+  initWith(0);
+  pugi::xml_document doc;
+  std::vector<std::pair<std::string, std::size_t>> buses;
+  for (pugi::xml_node bus : i2c.describe(doc).children("Bus")) {
+    const auto devices = bus.children("Device");
+    buses.emplace_back(bus.attribute("Key").value(),
+                       static_cast<std::size_t>(std::distance(devices.begin(), devices.end())));
+  }
+  EXPECT_EQ(buses, (std::vector<std::pair<std::string, std::size_t>>{
+                       {"0x0100", 1}, {"0x0200", 1}, {"0x0400", 2}, {"0x0800", 1}}));
 }
 
 TEST_F(I2CSimTest, ChipSetsOfArchetypes) {

@@ -1,6 +1,6 @@
-// The CAN entry point that a board object holds; made by the CAN code
-// (through the makeCanProxy seam) when the life cycle binds the board's
-// back ends.
+// The CAN entry point that a board object holds (CANBackendProxy.h, made
+// with the board); the life cycle attaches the board's CAN back end to it
+// when it binds the board's back ends.
 #pragma once
 #include <cstdint>
 #include <memory>

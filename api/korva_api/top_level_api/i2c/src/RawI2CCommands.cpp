@@ -28,18 +28,22 @@ constexpr int kRawI2CGeneralFailure = 12121212;
 bool rawI2CBoardValid(int board) { return board >= 0 && board < kBoardPropCount; }
 
 // The primitives' answers for a board they do not serve at all: no boards,
-// an index beyond them, a board that is not open. An item passes these on;
+// an index beyond them, a board that is not open. A read passes these on;
 // any other failure is a failed transfer.
 bool rawI2CBoardRefused(int rc) {
   return rc == ERR_BOARD_NOT_FOUND || rc == ERR_INVALID_BOARD_NO || rc == ERR_BOARD_NOT_OPEN;
 }
 
-// The answer of an item of several bus actions: 0, the board refusal, or
-// `transferCode` for a failed transfer.
-int rawI2CStepsResult(int rc, int transferCode) {
+// The answer of a read: 0, the board refusal, or 775 for a failed transfer.
+int rawI2CReadResult(int rc) {
   if (rc == 0) return ERR_NONE;
-  return rawI2CBoardRefused(rc) ? rc : transferCode;
+  return rawI2CBoardRefused(rc) ? rc : ERR_GET_VALUE;
 }
+
+// The answer of an item of several bus actions: 0, or `failureCode` for any
+// failure, a board the primitives refuse included (hosts test for it). An
+// item of one action answers the primitive's own code instead.
+int rawI2CStepsResult(int rc, int failureCode) { return rc == 0 ? ERR_NONE : failureCode; }
 
 // The hexadecimal fields of the value text; false unless all were read.
 template <class... Fields>
@@ -81,7 +85,7 @@ int rawI2CRead(int board, int count, bool stop, std::string& sval) {
     int byte = 0;
     const bool last = i == count - 1;
     const int rc = last && stop ? VemaI2C_ReadNoStartStop(board, &byte) : VemaI2C_ReadNoStartNoStop(board, &byte);
-    if (rc != 0) return rawI2CStepsResult(rc, ERR_GET_VALUE);
+    if (rc != 0) return rawI2CReadResult(rc);
     text += fmt::format("{:02X}", byte & 0xFF);
   }
   sval = text;
@@ -89,15 +93,13 @@ int rawI2CRead(int board, int count, bool stop, std::string& sval) {
 }
 
 // The two items that select the bus themselves: the whole sequence up to 11
-// times. A board the primitives refuse ends the attempts at once: no
-// attempt can succeed on it.
+// times, whatever failed; the eleventh failure is logged and answers 776.
 template <class Scope>
 int retriedSequence(Scope& trace, int board, unsigned mask, unsigned ctrl, std::span<const unsigned> bytes) {
   for (int attempt = 0; attempt < kRawI2CRetries; ++attempt) {
     int rc = I2C_SetChnClkSource(board, static_cast<int>(mask));
     if (rc == 0) rc = rawI2CSend(board, ctrl, bytes, true);
     if (rc == 0) return ERR_NONE;
-    if (rawI2CBoardRefused(rc)) return rc;
   }
   return korva_i2c::reportResult(trace, ERR_SET_VALUE);
 }

@@ -147,7 +147,8 @@ int setStartDelay(int boardno) {
     // A step that is not above 0 gives no count.
     if (!(step > 0.0f) || !std::isfinite(step)) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
     const VALUEUNIT converted = convertValueUnit(stored, unitFromName(unit->toString()));
-    const double steps = std::ceil(static_cast<double>(converted.Val) / step);
+    // The count the setter took the delay in: a delay on a step is that step.
+    const double steps = resolutionSteps(converted.Val, step).steps;
     // The register holds 16 bits: a longer delay would wrap to a short one.
     if (!(steps >= 0.0) || steps > kMaxStartDelayCount) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
     count = static_cast<std::uint32_t>(steps);

@@ -155,13 +155,15 @@ int SetAcqStartDelay(int nBoardNo, int nTargetNo, BOARD_ACQUISITION_PROP BrdAcqP
   double v = converted.Val;
   bool adjusted = false;
   // A resolution of 0 (or one that is no number) leaves the value as it is.
+  // A value on a step is taken as written: "3 ms" in steps of 10 us is 300
+  // steps, though the float of 0.003 is no whole multiple of that of 1e-5.
   if (const Prop::ValueVariant* resolution = property->findAttribute("Resolution")) {
     const double r = resolution->asFloat();
     if (std::isfinite(r) && r > 0.0) {
-      const double steps = std::ceil(v / r);
-      if (std::isfinite(steps)) {
-        adjusted = std::fmod(v, r) != 0.0;
-        v = r * steps;
+      const ResolutionSteps steps = resolutionSteps(v, r);
+      if (std::isfinite(steps.steps)) {
+        adjusted = !steps.onStep;
+        v = r * steps.steps;
       }
     }
   }
@@ -175,7 +177,11 @@ int SetAcqStartDelay(int nBoardNo, int nTargetNo, BOARD_ACQUISITION_PROP BrdAcqP
       break;
   }
   const VALUEUNIT back = convertValueUnit(VALUEUNIT{static_cast<float>(v), unit}, requested.Unit);
-  record.AcqProp.StartDelay = asStored(back.Unit == UNIT_NONE ? VALUEUNIT{static_cast<float>(v), unit} : back);
+  if (!adjusted) {
+    record.AcqProp.StartDelay = asStored(requested);
+  } else {
+    record.AcqProp.StartDelay = asStored(back.Unit == UNIT_NONE ? VALUEUNIT{static_cast<float>(v), unit} : back);
+  }
   raise(record.UpdateState.AcqUpdate);
   return adjusted ? WARNING_STARTDELAY_ADJUSTED : ERR_NONE;
 }

@@ -30,21 +30,22 @@ struct RoutedItem {
   uint32_t (*intSig)(const BOARD_INT_SIG_PROP&);
   uint32_t (*freqOut)(const BOARD_FREQ_OUT_PROP&);
   int freqOutRangeError;
+  bool everyKeywordNamesFreqOut = false;  // the index names the frequency output
 };
 
 // The field the keyword and index name, or the code refusing them.
 int readField(const RoutedItem& item, BOARD_SIG_ROUTING& routing, const std::string& keyword, int index,
               uint32_t& value) {
+  if (item.everyKeywordNamesFreqOut || sameText(keyword, "FreqOut")) {
+    if (!item.freqOut) return ERR_TARGET_UNKNOWN;
+    if (index < 0 || index > 1) return item.freqOutRangeError;
+    value = item.freqOut(routing.FreqOut[index]);
+    return ERR_NONE;
+  }
   if (sameText(keyword, "IntSig")) {
     if (!item.intSig) return ERR_TARGET_UNKNOWN;
     if (index < 0 || index > 1) return ERR_INTSIG_CHANNEL_NOT_VALID;
     value = item.intSig(routing.IntSig[index]);
-    return ERR_NONE;
-  }
-  if (sameText(keyword, "FreqOut")) {
-    if (!item.freqOut) return ERR_TARGET_UNKNOWN;
-    if (index < 0 || index > 1) return item.freqOutRangeError;
-    value = item.freqOut(routing.FreqOut[index]);
     return ERR_NONE;
   }
   const RouteLine* line = item.route ? findRouteLine(keyword) : nullptr;
@@ -208,9 +209,8 @@ int GetAcqSigRouteStartSync_Str(const TargetInfo& target, const TargetInfo& subT
   return answerRouted(kItem, target, subTarget, pcTarget, sval);
 }
 
-// Only the frequency outputs have a trigger source: another keyword would
-// read a frequency output the target does not name, so it is refused as
-// the setter refuses it.
+// Only the frequency outputs have a trigger source: whatever the keyword,
+// its index names the frequency output, as for the setter.
 int GetAcqSigRouteTrigSource_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* pcTarget,
                                  std::string& sval) {
   static constexpr RoutedItem kItem{"GetAcqSigRouteTrigSource_Str",
@@ -219,6 +219,7 @@ int GetAcqSigRouteTrigSource_Str(const TargetInfo& target, const TargetInfo& sub
                                     false,
                                     nullptr,
                                     [](const BOARD_FREQ_OUT_PROP& f) { return f.TrigSource; },
-                                    ERR_SIGROUTE_CHANNEL_NOT_VALID};
+                                    ERR_SIGROUTE_CHANNEL_NOT_VALID,
+                                    true};
   return answerRouted(kItem, target, subTarget, pcTarget, sval);
 }

@@ -52,8 +52,9 @@ int setFilter(int nBoardNo, float value, const char* item, float BOARD_ACQUISITI
   return ERR_NONE;
 }
 
-// "Off" the "Off" marker, a null text the not-used marker, else the whole
-// text as a number (100007 for one that is not).
+// "Off" the "Off" marker, a null text the not-used marker, else the number
+// the text begins with, 0.0 for a text that begins with none (the rounding
+// then refuses it as too low).
 int setFilterText(const char* function, int nBoardNo, int nTargetNo, const char* value,
                   float BOARD_ACQUISITION_PROP::*field, int (*setter)(int, float)) {
   korva_trace::ExternalFilterSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, function, nBoardNo, nTargetNo,
@@ -64,9 +65,8 @@ int setFilterText(const char* function, int nBoardNo, int nTargetNo, const char*
   if (value && sameText(value, "Off")) {
     requested = kOffFloat;
   } else if (value) {
-    double number = 0.0;
-    if (!readWholeNumber(value, number)) return ERR_PARAM_INVALID;
-    requested = static_cast<float>(number);
+    requested = 0.0f;
+    readLeadingNumber(value, requested);
   }
   return setter(nBoardNo, requested);
 }
@@ -391,11 +391,11 @@ int SetTimingSysTimeYear(int nBoardNo, int nTargetNo, const char* value) {
       [](float year) { return year >= 2000.0f; }, WARNING_SYSTIME_YEAR_NOT_USED, ERROR_SYSTIME_YEAR_NOT_VALID);
 }
 
-// Days count from 1 (1 January).
+// Days count from 1 (1 January); 0 is taken as well.
 int SetTimingSysTimeDay(int nBoardNo, int nTargetNo, const char* value) {
   return setSystemTime(
       "SetTimingSysTimeDay", nBoardNo, nTargetNo, value, &BOARD_ACQUISITION_PROP::Day,
-      [](float day) { return day >= 1.0f && std::trunc(day) <= 366.0f; }, WARNING_SYSTIME_DAY_NOT_USED,
+      [](float day) { return day >= 0.0f && std::trunc(day) <= 366.0f; }, WARNING_SYSTIME_DAY_NOT_USED,
       ERROR_SYSTIME_DAY_NOT_VALID);
 }
 

@@ -49,12 +49,15 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
       {"BoardID0/AcqProp", "OperationMode", "Master"},
       {"BoardID0/AcqProp", "DMABuffer0Enabled", "True"},
       {"BoardID0/AcqProp", "ResolutionAI", "24"},
-      {"BoardID0/TRIG1", "Inverted", "False"},  // no "Default" in the listing: byte 0
+      {"BoardID0/TRIG1", "Inverted", "False"},
+      {"BoardID0/TRIG2", "Source", "Disable"},
+      {"BoardID0/AcqProp", "StartCounter", "0"},
       {"BoardID0/AcqProp/Timing", "TimeSource", "PARAM_NOT_USED"},
   };
   for (const auto& r : reads) EXPECT_EQ(get(r.target, r.item), r.text) << r.target << " " << r.item;
-  EXPECT_EQ(record.AcqProp.StartCounter, 0x7FFFFC00u);
-  EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "StartCounter", "100"), -190410);
+  // What the listing does not describe is marked not used.
+  EXPECT_EQ(record.SampleRateInfo[1].Resolution, 0x7FFFFC00u);
+  EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "ResolutionAO", "16"), -190510);
   EXPECT_GE(record.AcqProp.Year, 2024.0f);
   // The empty seam is skipped (the reset answered 0); it names itself once
   // per process, which the start's board checks (an open and a close with

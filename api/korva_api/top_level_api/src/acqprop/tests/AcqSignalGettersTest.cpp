@@ -75,6 +75,10 @@ TEST_F(AcqSignalGetters, KeywordAndIndexPickTheRecordAndItsField) {
       {"BoardID0/FreqOut1", "ContinuousOutput", 0, "True"},
       {"BoardID0/FreqOut1", "TrigSource", 0, "ACQ_CLK"},
       {"BoardID0/FreqOut0", "TrigSource", 0, "EXT_TRG"},
+      // Any keyword: the index names the frequency output.
+      {"BoardID0/TRIG1", "TrigSource", 0, "ACQ_CLK"},
+      {"BoardID0/IntSig1", "TrigSource", 0, "ACQ_CLK"},
+      {"BoardID0/Star0", "TrigSource", 0, "EXT_TRG"},
   };
   for (const auto& c : cases) EXPECT_EQ(get(c.target, c.item, c.result), c.answer) << c.target << " " << c.item;
   // The frequency outputs' trigger source and divider survive the reset
@@ -107,10 +111,9 @@ TEST_F(AcqSignalGetters, RefusedKeywordsAndIndicesAnswerTheirCodes) {
       {"BoardID0/FreqOut0", "DivHigh", ERR_TARGET_UNKNOWN},
       {"BoardID0/IntSig0", "ClkNum", ERR_TARGET_UNKNOWN},
       {"BoardID0/TRIG0", "Inverted_Input", ERR_TARGET_UNKNOWN},
-      // A trigger source belongs to a frequency output only: TRIG1 does not
-      // name frequency output 1.
-      {"BoardID0/TRIG1", "TrigSource", ERR_TARGET_UNKNOWN},
-      {"BoardID0/IntSig1", "TrigSource", ERR_TARGET_UNKNOWN},
+      // A trigger source of any keyword names frequency output 0 or 1.
+      {"BoardID0/TRIG2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID},
+      {"BoardID0/IntSig2", "TrigSource", ERR_SIGROUTE_CHANNEL_NOT_VALID},
   };
   for (const auto& c : cases) EXPECT_EQ(get(c.target, c.item, c.result), "") << c.target << " " << c.item;
 }

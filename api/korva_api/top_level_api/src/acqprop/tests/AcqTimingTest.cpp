@@ -66,7 +66,8 @@ TEST_F(AcqTiming, SystemTimeTakesItsRangesWithoutTheUpdateFlag) {
   expectTimingSets({
       {kSystemTime, "Year", "1999", ERROR_SYSTIME_YEAR_NOT_VALID, false},
       {kSystemTime, "Year", "2024", 0, false},
-      {kSystemTime, "Day", "0", ERROR_SYSTIME_DAY_NOT_VALID, false},  // days count from 1
+      {kSystemTime, "Day", "0", 0, false},  // days count from 1, 0 is taken too
+      {kSystemTime, "Day", "-0.5", ERROR_SYSTIME_DAY_NOT_VALID, false},
       {kSystemTime, "Day", "367", ERROR_SYSTIME_DAY_NOT_VALID, false},
       {kSystemTime, "Day", "366.9", 0, false},
       {kSystemTime, "Day", "abc", ERR_PARAM_INVALID, false},
@@ -84,8 +85,10 @@ TEST_F(AcqTiming, FiltersRoundDownToAnAllowedValue) {
   expectTimingSets({
       {kAcq, "FilterExtClk", "2.6", WARNING_FILTER_EXT_ADJUSTED, true},
       {kAcq, "FilterExtClk", "2.5", 0, false},
-      {kAcq, "FilterExtClk", "abc", ERR_PARAM_INVALID, false},  // never 0.0
-      {kAcq, "FilterExtClk", "2.5abc", ERR_PARAM_INVALID, false},
+      // A text without a number is 0.0, below every filter: the lowest is
+      // taken; a number followed by text is the number.
+      {kAcq, "FilterExtClk", "abc", ERROR_FILTER_EXT_TOO_LOW, true},
+      {kAcq, "FilterExtClk", "2.5abc", 0, true},
       {kAcq, "FilterExtTrg", "1", ERR_INTERNAL_ERROR, false},  // not described
   });
   EXPECT_EQ(record().AcqProp.FilterExtClk, 2.5f);

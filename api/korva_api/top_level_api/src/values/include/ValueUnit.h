@@ -93,6 +93,17 @@ VALUEUNIT& scaleValueUnitInPlace(VALUEUNIT& v, float f);
 float valueUnitRatio(const VALUEUNIT& a, const VALUEUNIT& b);
 VALUEUNIT absValueUnit(const VALUEUNIT& v);
 
+// The whole steps of `resolution` that `value` takes, rounded up, and
+// whether the value lies on a step. The numbers come from floats, whose
+// decimal values are rarely whole multiples of each other in binary (3 ms
+// in steps of 10 us): a quotient within a few float units of a whole number
+// lies on that step.
+struct ResolutionSteps {
+  double steps;
+  bool onStep;
+};
+ResolutionSteps resolutionSteps(double value, double resolution);
+
 // Three-way comparison: the left operand is converted to the unit of the right
 // one, then the numbers are compared exactly. The result is unordered when the
 // pair cannot be compared: different kinds, a value without unit on either

@@ -1,6 +1,8 @@
 #include "ValueUnit.h"
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -190,6 +192,13 @@ bool valueUnitLess(const VALUEUNIT& a, const VALUEUNIT& b) { return compareValue
 bool valueUnitLessEqual(const VALUEUNIT& a, const VALUEUNIT& b) { return compareValueUnits(a, b) <= 0; }
 bool valueUnitGreater(const VALUEUNIT& a, const VALUEUNIT& b) { return compareValueUnits(a, b) > 0; }
 bool valueUnitGreaterEqual(const VALUEUNIT& a, const VALUEUNIT& b) { return compareValueUnits(a, b) >= 0; }
+
+ResolutionSteps resolutionSteps(double value, double resolution) {
+  const double quotient = value / resolution;
+  const double nearest = std::round(quotient);
+  if (std::fabs(quotient - nearest) <= std::max(std::fabs(quotient), 1.0) * 4.0 * FLT_EPSILON) return {nearest, true};
+  return {std::ceil(quotient), false};
+}
 
 std::ostream& writeValueUnit(std::ostream& os, const VALUEUNIT& v) {
   char buf[80];

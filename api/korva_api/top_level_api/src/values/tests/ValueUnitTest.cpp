@@ -230,6 +230,31 @@ TEST(Printing, FormatUsesUpperCaseGeneralFormOrTheNameCallback) {
   EXPECT_EQ(valueUnitTraceText(VALUEUNIT{1.5f, kMilliV}), "{Val = 1.500000; Unit = 0x00011003}");
 }
 
+// Values given as floats: their decimal value decides whether they lie on a
+// step, not the binary quotient of the two floats.
+TEST(ResolutionSteps, FloatsOfWholeMultiplesLieOnTheirStep) {
+  const struct {
+    float value;
+    float resolution;
+    double steps;
+    bool onStep;
+  } cases[] = {
+      {0.5f, 0.00001f, 50000, true},
+      {0.003f, 0.00001f, 300, true},
+      {0.12345f, 0.00001f, 12345, true},
+      {0.0f, 0.00001f, 0, true},
+      {0.003004f, 0.00001f, 301, false},
+      {1.0f, 0.3f, 4, false},
+      {0.9f, 0.3f, 3, true},
+      {2.5f, 1.0f, 3, false},
+  };
+  for (const auto& c : cases) {
+    const ResolutionSteps r = resolutionSteps(c.value, c.resolution);
+    EXPECT_EQ(r.steps, c.steps) << c.value << " / " << c.resolution;
+    EXPECT_EQ(r.onStep, c.onStep) << c.value << " / " << c.resolution;
+  }
+}
+
 // Our formatting is locale independent; in the "C" locale it must match the C library exactly.
 TEST(Printing, MatchesTheCLibraryFormats) {
   std::mt19937 rng(42);

@@ -8,7 +8,6 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
-#include "BoardCanProxy.h"
 #include "BoardDocumentRoot.h"
 #include "BoardLifecycle.h"
 #include "BoardOpenForStep.h"
@@ -119,13 +118,6 @@ void bindBackends(KorvaBoard& board, Services& services) {
   const int id = board.getBoardId();
   board.getBackends()->createAll(id);
   createScanDescriptors(board, services);
-  // The board's CAN entry point, made once; without the CAN code the board
-  // has none.
-  if (!board.getCANBackendProxy()) {
-    std::shared_ptr<IfBoardCanProxy> proxy;
-    korva_seams::makeCanProxy(proxy);
-    board.setCANBackendProxy(std::move(proxy));
-  }
   board.connectBackends();
 
   // The MCU access and the AI initialisation need the board open.

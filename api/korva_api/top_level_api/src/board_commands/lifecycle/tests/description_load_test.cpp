@@ -161,26 +161,20 @@ class FrameChannelCanProxy final : public IfBoardCanProxy {
   int frameChannel = -1;
 };
 
-// The board gets its CAN proxy from the CAN code when its back ends are
-// bound, once: a rebinding connects the proxy it has.
-TEST_F(DescriptionLoad, BindingGivesTheBoardItsCanProxyOnce) {
-  int made = 0;
-  korva_seams::makeCanProxy.refill([&made](std::shared_ptr<IfBoardCanProxy>& proxy) {
-    ++made;
-    proxy = std::make_shared<FrameChannelCanProxy>();
-    return 0;
-  });
+// A board object is made with its CAN proxy; binding its back ends
+// connects the proxy it has to frame channel 0 and keeps it.
+TEST_F(DescriptionLoad, BindingConnectsTheCanProxyTheBoardWasMadeWith) {
   g_boardCount = 1;
   KorvaBoard& b = board(0);
-  ASSERT_EQ(b.getCANBackendProxy(), nullptr) << "a board object is made without one";
+  const std::shared_ptr<IfBoardCanProxy> made = b.getCANBackendProxy();
+  ASSERT_NE(made, nullptr) << "a board object is made with one";
+  EXPECT_FALSE(made->isOpen());
+  const auto proxy = std::make_shared<FrameChannelCanProxy>();
+  b.setCANBackendProxy(proxy);
   board_lifecycle::bindBackends(b, services);
-  const std::shared_ptr<IfBoardCanProxy> proxy = b.getCANBackendProxy();
-  ASSERT_NE(proxy, nullptr);
-  EXPECT_EQ(static_cast<FrameChannelCanProxy&>(*proxy).frameChannel, 0) << "connected to frame channel 0";
-  board_lifecycle::bindBackends(b, services);
+  EXPECT_EQ(proxy->frameChannel, 0) << "connected to frame channel 0";
   EXPECT_EQ(b.getCANBackendProxy(), proxy);
-  EXPECT_EQ(made, 1);
-  korva_seams::makeCanProxy.clear();
+  b.setCANBackendProxy(made);
 }
 
 TEST_F(DescriptionLoad, ACriticalTestMarksTheBoardAndClosesIt) {

@@ -124,12 +124,12 @@ class ServiceCommandTest : public korva_test::BoardFixture {
     BoardFixture::SetUp();
     remakeBoards(true);
   }
-  // One found board; with or without a CAN proxy (the one the life cycle
-  // gives a board when it binds its back ends).
-  void remakeBoards(bool withCanProxy) {
+  // One found board; with the recording CAN proxy, or with the proxy the
+  // board is made with, which has no CAN back end.
+  void remakeBoards(bool withRecordingProxy) {
     releaseBoardMgr();
     createBoardMgr();
-    if (withCanProxy) getBoardMgr().partAt<BoardBackendAccess>(0)->setCANBackendProxy(canProxy);
+    if (withRecordingProxy) getBoardMgr().partAt<BoardBackendAccess>(0)->setCANBackendProxy(canProxy);
     g_boardCount = 1;
   }
   // Board 0 with the recording timing updater, discrete access and
@@ -168,7 +168,7 @@ TEST_F(ServiceCommandTest, ThePollingPeriodMustLieBetween10And1000Ms) {
     EXPECT_EQ(canProxy->periods, c.handedOn) << c.period;
   }
   remakeBoards(false);
-  EXPECT_EQ(CmdSetAsyncPollingTime(0, 100), ERR_INTERNAL_ERROR) << "a board without CAN proxy";
+  EXPECT_EQ(CmdSetAsyncPollingTime(0, 100), ERR_FUNCTION_NOT_IMPLEMENTED) << "a board without CAN back end";
   EXPECT_EQ(CmdSetAsyncPollingTime(0, 5), ERR_INVALID_VALUE) << "the range comes first";
 }
 
@@ -270,7 +270,7 @@ TEST_F(ServiceCommandTest, BusFaultsNeedAnOpenBackEndThatReportsThem) {
   EXPECT_EQ(CmdGetBusFaultAll(0, nullptr), ERR_PARAM_INVALID);
   remakeBoards(false);
   std::int32_t mask = kUntouched;
-  EXPECT_EQ(CmdGetBusFaultAll(0, &mask), ERR_INTERNAL_ERROR) << "a board without CAN proxy";
+  EXPECT_EQ(CmdGetBusFaultAll(0, &mask), ERR_CAN_NOT_OPEN) << "a board without CAN back end";
   EXPECT_EQ(mask, kUntouched);
 }
 
