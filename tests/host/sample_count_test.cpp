@@ -1,8 +1,9 @@
-// The sample count of a simulated 4130 LV through the exports. While the
-// board acquires, every sample-count command tells the scans the board
-// delivered since the start: the rate times the time elapsed, within one
-// block (the simulator hands scans over in whole blocks), and never less
-// than it told before.
+// The sample count and the ring positions of a simulated 4130 LV through
+// the exports. While the board acquires, every sample-count command tells
+// the scans the board delivered since the start: the rate times the time
+// elapsed, within one block (the simulator hands scans over in whole
+// blocks), and never less than it told before. Outside a run the read and
+// write positions answer 0.
 #include <chrono>
 #include <iterator>
 #include <string>
@@ -80,6 +81,19 @@ class SampleCount : public OpenSimulated4130Lv {
       ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
     }
   }
+
+  // The read position (0x0026, 0x0607) and the write position (0x060A) of
+  // ring 0: 0, with no address outside the ring.
+  static void expectPositionsOutsideARun() {
+    int64_t start = 0, end = 0;
+    ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+    ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
+    for (int32_t code : {CMD_BUFFER_ACT_SAMPLE_POS, CMD_BUFFER_0_ACT_SAMPLE_POS, CMD_BUFFER_0_WRITE_SAMPLE_POS}) {
+      int64_t position = -1;
+      EXPECT_EQ(api().GetParam_i64(0, code, &position), ERR_NONE) << std::hex << code;
+      EXPECT_TRUE(position == 0 || (position >= start && position < end)) << std::hex << code << " " << position;
+    }
+  }
 };
 
 class SampleCountAtRate : public SampleCount, public ::testing::WithParamInterface<RateCase> {};
@@ -117,8 +131,26 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SampleCountAtRate,
-                         ::testing::Values(RateCase{"10 kHz", nullptr, 10000, 0}), PrintedCaseName());
+INSTANTIATE_TEST_SUITE_P(Rates, SampleCountAtRate, ::testing::Values(RateCase{"10 kHz", nullptr, 10000, 0}),
+                         PrintedCaseName());
+
+TEST_F(SampleCount, ThePositionsAnswerZeroBeforeTheStartAndAfterTheStop) {
+  ASSERT_NO_FATAL_FAILURE(configure({"10 kHz", nullptr, 10000, 0}));
+  {
+    SCOPED_TRACE("before the start");
+    expectPositionsOutsideARun();
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("after stop " + std::to_string(run + 1));
+    ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    int64_t position = 0;
+    EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE) << "while it runs";
+    EXPECT_NE(position, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+    expectPositionsOutsideARun();
+  }
+}
 
 }  // namespace
 }  // namespace korva_host

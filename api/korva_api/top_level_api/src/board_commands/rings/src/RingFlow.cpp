@@ -82,8 +82,6 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   uint64_t position = 0;
   const StatusAnswer answer =
       ring_commands::kPositionMap.answer(DevGetCurrentStartPos(board->getDeviceHandle(), bs, &position));
-  // Only a position the device layer vouched for goes out: anything else
-  // would be an address into nowhere.
   *pVal64 = answer.count == Count::AsWritten ? position : 0;
   return logResult(answer.result);
 }
