@@ -131,7 +131,8 @@ TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
 
 // The 4130 LV with a timing function whose settings reach its registers:
 // the external clock divider (BAR1 0xC8, 24 bits) and the control value
-// (BAR1 0xD4, 32 bits), each masked to its field.
+// (BAR1 0xD4, 32 bits), each masked to its field, and the delay
+// compensation (BAR1 0xCC) in milliseconds and cycles of the system clock.
 class TimingRegistersBoard : public TimingUpdate {
  protected:
   bool runWithTimingListing() {
@@ -143,6 +144,7 @@ class TimingRegistersBoard : public TimingUpdate {
             "<Timing><TimeSource Default=\"1\"><ID0>IRIG</ID0><ID1>GPS</ID1></TimeSource>"
             "<OptionExtClkDiv Default=\"0\" ProgMin=\"1\" ProgMax=\"100000000\"><ID0>1</ID0></OptionExtClkDiv>"
             "<ControlValue Default=\"0\" ProgMin=\"0\" ProgMax=\"5000000000\"><ID0>0</ID0></ControlValue>"
+            "<DelayComp Default=\"0\" ProgMin=\"-1000\" ProgMax=\"1000\"><ID0>0</ID0></DelayComp>"
             "</Timing>"));
   }
 };
@@ -174,6 +176,24 @@ TEST_F(TimingRegistersBoard, AValueBeyondItsFieldIsMaskedAndRefused) {
     ASSERT_EQ(setText(timing, c.item, c.value), 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), c.result);
     EXPECT_EQ(storedRegister(c.offset), c.written);
+  }
+}
+
+// The listing gives the 4130 LV's system clock as 80000000 Hz; the
+// compensation counts its cycles in MHz: 2.5 ms is 2 whole milliseconds in
+// bits 31..20 and 0.5 x 80 x 1000 = 40000 cycles below.
+TEST_F(TimingRegistersBoard, TheDelayCompensationCountsCyclesOfTheSystemClock) {
+  if (runWithTimingListing()) return;
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  const struct {
+    const char* delay;
+    uint32_t written;
+  } cases[] = {{"2.5", 2u << 20 | 40000u}, {"-0.25", 999u << 20 | 60000u}, {"0.125", 10000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delay);
+    ASSERT_EQ(setText("BoardId0/AcqProp/Timing", "DelayComp", c.delay), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
+    EXPECT_EQ(storedRegister(0xCC), c.written);
   }
 }
 
