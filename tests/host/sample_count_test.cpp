@@ -2,8 +2,9 @@
 // the exports. While the board acquires, every sample-count command tells
 // the scans the board delivered since the start: the rate times the time
 // elapsed, within one block (the simulator hands scans over in whole
-// blocks), and never less than it told before. Outside a run the read and
-// write positions answer 0.
+// blocks), and never less than it told before; also when the converter
+// oversamples and the board's counter counts converter clocks. Outside a
+// run the read and write positions answer 0.
 #include <chrono>
 #include <iterator>
 #include <string>
@@ -131,7 +132,12 @@ TEST_P(SampleCountAtRate, IsTheRateTimesTheTimeElapsedAndNeverDecreases) {
   ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SampleCountAtRate, ::testing::Values(RateCase{"10 kHz", nullptr, 10000, 0}),
+INSTANTIATE_TEST_SUITE_P(Rates, SampleCountAtRate,
+                         ::testing::Values(RateCase{"10 kHz", nullptr, 10000, 0},
+                                           // The converter runs at 2 MHz: factor 200.
+                                           RateCase{"10 kHz oversampled", "Auto", 10000, 199},
+                                           // The board's own factor for 11 kHz: 180.
+                                           RateCase{"11 kHz oversampled", "Auto", 11000, 179}),
                          PrintedCaseName());
 
 TEST_F(SampleCount, ThePositionsAnswerZeroBeforeTheStartAndAfterTheStop) {
