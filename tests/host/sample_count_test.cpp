@@ -58,7 +58,7 @@ void PrintTo(const RateCase& c, std::ostream* os) { printCase(os, {c.name}); }
 class SampleCount : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    OpenSimulated4130Lv::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     for (int c = 0; c < 8; ++c)
       ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c == 0 ? "True" : "False"), ERR_NONE);
   }
