@@ -13,8 +13,10 @@
  * pointer), free. The samples are taken where the board's scan descriptor
  * document puts them. It prints per channel the count, minimum, maximum,
  * mean, RMS and a frequency estimate beside what the simulator generates
- * there, and exits non-zero when a frequency misses by more than 1 % or an
- * RMS by more than 2 %. */
+ * there, and per board the scans it read beside the board's sample count
+ * taken before the stop; it exits non-zero when a frequency misses by more
+ * than 1 %, an RMS by more than 2 %, or a sample count disagrees with the
+ * scans read. */
 #include <dlfcn.h>
 #include <math.h>
 #include <stdint.h>
@@ -39,7 +41,7 @@ typedef int32_t (*GetI64Fn)(int32_t, int32_t, int64_t*);
 
 /* A second of scans from rings of four blocks of 1000 scans (0.4 s): the
  * reads go round each ring twice. */
-enum { kBoards = 2, kChannels = 2, kSampleRate = 10000, kScansWanted = 10000, kRingBlocks = 4 };
+enum { kBoards = 2, kChannels = 2, kSampleRate = 10000, kScansWanted = 10000, kBlockScans = 1000, kRingBlocks = 4 };
 
 static const char* const kConfiguration =
     "<vmpxi_api_config><Configuration><Logger><LogLevel>LogCommand</LogLevel></"
@@ -110,6 +112,11 @@ typedef struct Ring {
   KorvaSampleSlot slots[kChannels];
   KorvaChannelStats stats[kChannels];
   uint64_t scans;
+  /* Before the stop: the scans waiting in the ring, then the board's
+   * sample count (0x060E), and the seconds between the two queries. */
+  int32_t waiting;
+  int64_t sampleCount;
+  double countGap;
 } Ring;
 
 /* Reports a failed step: errors (positive codes) fail, warnings go on. */
@@ -143,7 +150,7 @@ static int configure(const Api* api, Ring* ring) {
     snprintf(channel, sizeof channel, "AI%d", c);
     if (setText(api, b, channel, "Used", c < kChannels ? "True" : "False")) return -1;
   }
-  if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, 1000)) ||
+  if (step(api, b, "block size", api->setI32(b, CMD_BUFFER_BLOCK_SIZE, kBlockScans)) ||
       step(api, b, "block count", api->setI32(b, CMD_BUFFER_BLOCK_COUNT, kRingBlocks)) ||
       step(api, b, "update all", api->setI32(b, CMD_UPDATE_PARAM_ALL, 0)) ||
       step(api, b, "rings", api->setI32(b, CMD_UPDATE_PARAM_ACQ_BUFFER, 0)))
@@ -203,7 +210,19 @@ static double secondsNow(void) {
   return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-/* Starts every board, reads until each ring gave a second of scans, stops. */
+/* The scans waiting and then the board's sample count, while it runs. */
+static int countScans(const Api* api, Ring* ring) {
+  const int32_t b = ring->board;
+  const double before = secondsNow();
+  if (step(api, b, "scans waiting", api->getI32(b, CMD_BUFFER_AVAIL_NO_SAMPLE, &ring->waiting)) ||
+      step(api, b, "sample count", api->getI64(b, CMD_BUFFER_0_SAMPLE_COUNT, &ring->sampleCount)))
+    return -1;
+  ring->countGap = secondsNow() - before;
+  return 0;
+}
+
+/* Starts every board, reads until each ring gave a second of scans, counts,
+ * stops. */
 static int acquire(const Api* api, Ring* rings) {
   for (int i = 0; i < kBoards; ++i)
     if (step(api, rings[i].board, "start", api->setI32(rings[i].board, CMD_START_ACQUISITION, 0))) return -1;
@@ -224,6 +243,7 @@ static int acquire(const Api* api, Ring* rings) {
     const struct timespec pause = {0, 5 * 1000 * 1000};
     nanosleep(&pause, NULL);
   }
+  for (int i = 0; i < kBoards && result == 0; ++i) result = countScans(api, &rings[i]);
   for (int i = 0; i < kBoards; ++i)
     if (step(api, rings[i].board, "stop", api->setI32(rings[i].board, CMD_STOP_ACQUISITION, 0))) result = -1;
   return result;
@@ -255,6 +275,20 @@ static int report(const Ring* ring, int channel) {
   printf("board %d AI%d %8llu %9d %9d %10.1f %10.1f %10.1f %8.2f %8.2f  %s\n", ring->board, channel,
          (unsigned long long)stats->count, stats->min, stats->max, korvaStatsMean(stats), rms, wantedRms, frequency,
          wantedFrequency, ok ? "ok" : "OUT OF TOLERANCE");
+  return ok ? 0 : -1;
+}
+
+/* Prints one board's scans beside its sample count; 0 when they agree: the
+ * board counted every scan read or waiting, and beyond them no more than
+ * the block it had not handed over yet and the scans of the time between
+ * the two queries. */
+static int reportCount(const Ring* ring) {
+  const int64_t delivered = (int64_t)ring->scans + ring->waiting;
+  const int64_t ahead = ring->sampleCount - delivered;
+  const int64_t allowed = kBlockScans + (int64_t)ceil(ring->countGap * kSampleRate);
+  const int ok = ahead >= 0 && ahead <= allowed;
+  printf("board %d      %8llu scans read, %5d waiting, sample count %8lld  %s\n", ring->board,
+         (unsigned long long)ring->scans, ring->waiting, (long long)ring->sampleCount, ok ? "ok" : "OUT OF TOLERANCE");
   return ok ? 0 : -1;
 }
 
@@ -305,7 +339,11 @@ int main(int argc, char** argv) {
       for (int c = 0; c < kChannels; ++c) outside |= report(&rings[i], c) != 0;
     printf("%s\n", outside ? "some channels out of tolerance (frequency 1 %, RMS 2 %)"
                            : "all channels within tolerance (frequency 1 %, RMS 2 %)");
-    failed = outside;
+    int disagree = 0;
+    for (int i = 0; i < kBoards; ++i) disagree |= reportCount(&rings[i]) != 0;
+    printf("%s\n", disagree ? "some sample counts disagree with the scans read"
+                            : "the sample counts agree with the scans read (within one block)");
+    failed = outside || disagree;
   }
   for (int i = 0; i < kBoards; ++i)
     if (rings[i].scanSize && step(&api, i, "close", api.setI32(i, CMD_CLOSE_BOARD, 0))) failed = 1;

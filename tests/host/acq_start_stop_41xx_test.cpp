@@ -48,6 +48,9 @@ class AcqStartStop41xx : public HostTest {
     writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    // The tests look at the board's start and stop alone: the host asks
+    // for no DMA ring, so the start does not wait for one.
+    ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), 0);
   }
 
   // Runs the test in a copy of the library whose 4130 LV listing entry names

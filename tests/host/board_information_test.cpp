@@ -162,13 +162,10 @@ TEST_F(BoardInSlotZero, TheSlotIsUnknownAndTheCallersTextIsCleared) {
 }
 
 // The board's scan descriptor document with two AI channels in the scan.
-class BoardScanDescriptor : public HostTest {
+class BoardScanDescriptor : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     for (const char* channel : {"BoardId0/AI0", "BoardId0/AI3"}) ASSERT_EQ(setText(channel, "Used", "True"), 0);
     buildRingOfBoard0(100, 16);
   }

@@ -61,13 +61,10 @@ int32_t sampleAt(const std::vector<uint8_t>& scan, unsigned bitOffset) {
   return static_cast<int32_t>(raw << 8) >> 8;
 }
 
-class ScanLayoutOfASimulatedBoard : public HostTest {
+class ScanLayoutOfASimulatedBoard : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
     const TextAnswer count = getText("BoardId0/ai", "channels");
     ASSERT_EQ(count.result, ERR_NONE);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,17 @@ inline std::string oneSimulated4130Lv(const std::string& before = {}) {
                                    "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                                   simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
+
+// A test on one simulated 4130 LV (oneSimulated4130Lv), started and open.
+class OpenSimulated4130Lv : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(oneSimulated4130Lv());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
+};
 
 // The registry stand-in keeps HKLM below the platform root, one folder per
 // lower-cased key segment; a value file holds a 4-byte little-endian type
@@ -119,6 +131,17 @@ inline void printCase(std::ostream* os, std::initializer_list<std::string> parts
   }
   *os << name;
 }
+
+// The test name of a parameter that has a PrintTo (printCase), for
+// INSTANTIATE_TEST_SUITE_P.
+struct PrintedCaseName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    std::ostringstream name;
+    PrintTo(info.param, &name);
+    return name.str();
+  }
+};
 
 // A 32-bit numeric command's get: result and value.
 struct NumberAnswer {

@@ -129,20 +129,88 @@ TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
   EXPECT_LE(second, expected + static_cast<long>(after - before) + 1);
 }
 
+// The 4130 LV with a timing function whose settings reach its registers:
+// the external clock divider (BAR1 0xC8, 24 bits) and the control value
+// (BAR1 0xD4, 32 bits), each masked to its field, and the delay
+// compensation (BAR1 0xCC) in milliseconds and cycles of the system clock.
+class TimingRegistersBoard : public TimingUpdate {
+ protected:
+  bool runWithTimingListing() {
+    if (inInstalledCopy()) return false;
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWith4130LvInsert(
+            "</AcqProp>",
+            "<Timing><TimeSource Default=\"1\"><ID0>IRIG</ID0><ID1>GPS</ID1></TimeSource>"
+            "<OptionExtClkDiv Default=\"0\" ProgMin=\"1\" ProgMax=\"100000000\"><ID0>1</ID0></OptionExtClkDiv>"
+            "<ControlValue Default=\"0\" ProgMin=\"0\" ProgMax=\"5000000000\"><ID0>0</ID0></ControlValue>"
+            "<DelayComp Default=\"0\" ProgMin=\"-1000\" ProgMax=\"1000\"><ID0>0</ID0></DelayComp>"
+            "</Timing>"));
+  }
+};
+
+// A value too big for its field is written masked to the field and the
+// update answers 100010.
+TEST_F(TimingRegistersBoard, AValueBeyondItsFieldIsMaskedAndRefused) {
+  if (runWithTimingListing()) return;
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  const std::string timing = "BoardId0/AcqProp/Timing";
+  const struct {
+    const char* item;
+    const char* value;
+    uint32_t offset;
+    uint32_t written;
+    int result;
+  } cases[] = {
+      {"OptionExtClkDiv", "1000", 0xC8, 1000, 0},
+      {"ControlValue", "4000000000", 0xD4, 4000000000u, 0},
+      // 20 000 000 & 0xFFFFFF = 0x312D00.
+      {"OptionExtClkDiv", "20000000", 0xC8, 0x312D00, ERR_INTERNAL_ERROR},
+      // 2^32 in 32 bits.
+      {"ControlValue", "4294967296", 0xD4, 0, ERR_INTERNAL_ERROR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.value);
+    ASSERT_EQ(setText(timing, "OptionExtClkDiv", "1000"), 0);
+    ASSERT_EQ(setText(timing, "ControlValue", "0"), 0);
+    ASSERT_EQ(setText(timing, c.item, c.value), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), c.result);
+    EXPECT_EQ(storedRegister(c.offset), c.written);
+  }
+}
+
+// The listing gives the 4130 LV's system clock as 80000000 Hz; the
+// compensation counts its cycles in MHz: 2.5 ms is 2 whole milliseconds in
+// bits 31..20 and 0.5 x 80 x 1000 = 40000 cycles below.
+TEST_F(TimingRegistersBoard, TheDelayCompensationCountsCyclesOfTheSystemClock) {
+  if (runWithTimingListing()) return;
+  ASSERT_NO_FATAL_FAILURE(startAndOpen());
+  const struct {
+    const char* delay;
+    uint32_t written;
+  } cases[] = {{"2.5", 2u << 20 | 40000u}, {"-0.25", 999u << 20 | 60000u}, {"0.125", 10000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.delay);
+    ASSERT_EQ(setText("BoardId0/AcqProp/Timing", "DelayComp", c.delay), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
+    EXPECT_EQ(storedRegister(0xCC), c.written);
+  }
+}
+
 // The 4130 LV whose listing names a timing updater not built yet: no other
 // updater stands in, the commands that need it answer 100011 and the
 // developer log names it.
-class PendingTimingUpdaterBoard : public TimingUpdate {
+class PendingTimingUpdaterBoard : public TimingUpdate, public ::testing::WithParamInterface<std::string> {
  protected:
   bool runWithPendingUpdater() {
     if (inInstalledCopy()) return false;
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,
-        listingsWith4130LvInsert("</Updater>", "<TimingUpdateType>TimingUpdate_CC2</TimingUpdateType>"));
+        listingsWith4130LvInsert("</Updater>", "<TimingUpdateType>" + GetParam() + "</TimingUpdateType>"));
   }
 };
 
-TEST_F(PendingTimingUpdaterBoard, ItsTimingCommandsAnswerNotImplementedAndTheLogNamesIt) {
+TEST_P(PendingTimingUpdaterBoard, ItsTimingCommandsAnswerNotImplementedAndTheLogNamesIt) {
   if (runWithPendingUpdater()) return;
   writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
   ASSERT_EQ(start().result, 0);
@@ -152,9 +220,13 @@ TEST_F(PendingTimingUpdaterBoard, ItsTimingCommandsAnswerNotImplementedAndTheLog
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(storedRegister(0xBC), 0u);
-  EXPECT_EQ(linesWith(developerLog(), "Strategy not built: TimingUpdate_CC2 (Updater/TimingUpdateType)").size(), 1u)
+  EXPECT_EQ(linesWith(developerLog(), "Strategy not built: " + GetParam() + " (Updater/TimingUpdateType)").size(), 1u)
       << developerLog();
 }
+
+INSTANTIATE_TEST_SUITE_P(Updaters, PendingTimingUpdaterBoard,
+                         ::testing::Values("TimingUpdate_V3", "TimingUpdate_CC2", "TimingUpdate_QUELTA"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace korva_host

@@ -72,15 +72,15 @@ struct BOARD_ACQUISITION_PROP {
 
 // One sample-rate block of the clock chain: index 0 the acquisition (and
 // the analog inputs' resolution), 1 the output (and the analog outputs').
-// The divisor is what the clock path programs; 0 until then. The board's
-// sample counters size their refresh countdown from the acquisition rate.
-// The skip factor divides the board's sample counter into delivered scans
-// (0 and 1: no division).
+// The divisor is the oversampling factor the clock path programs (0 until
+// then): the converter runs that many times faster than the scans, so the
+// board's sample counter, which counts converter clocks, divides by it into
+// delivered scans (0 and 1: no division). The board's sample counters size
+// their refresh countdown from the acquisition rate.
 struct BOARD_SAMPLE_RATE_INFO {
   float SampleRate = 0.0f;
   std::uint32_t Resolution = 0;
   std::uint32_t ClockDivisor = 0;
-  std::uint32_t SkipFactor = 0;
 };
 
 // One routed signal.

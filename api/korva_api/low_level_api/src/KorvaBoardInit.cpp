@@ -186,9 +186,11 @@ std::uint32_t registerField(const BOARD_PROP* record, int field) {
 bool isF0F1(std::uint32_t code) { return code == 0xF0 || code == 0xF1; }
 }  // namespace
 
+// The source the routing setters stored for the acquisition clock (its
+// value, without the kind in the upper half).
 bool BoardIdentity::isInExternalClockMode() const {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "KorvaBoard::isInExternalClockMode");
-  std::uint32_t source = registerField(rawBoard_, kRegisterFieldClockSource);
+  const std::uint32_t source = rawBoard_ ? rawBoard_->SigRouting.AcqClk.Source & 0xFFFFu : 0;
   return source == kExternalClock0 || source == kExternalClock1;
 }
 

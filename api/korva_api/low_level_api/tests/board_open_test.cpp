@@ -223,14 +223,19 @@ TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
 TEST_F(BoardOpenTest, SourcePredicatesTestTheirCodes) {
   KorvaBoard& b = board(0);
   auto set = [](int field, std::uint32_t code) { g_boardProps[0].AcqRegisterFields[field].Value = code; };
+  // The acquisition clock's routed source, with or without its kind.
   struct Case {
     std::uint32_t code;
     bool external;
-  } clocks[] = {{47, false}, {48, true}, {49, true}, {50, false}};
+  } clocks[] = {{47, false}, {48, true}, {49, true}, {50, false}, {0x00050030, true}, {0x0005000D, false}};
   for (const Case& c : clocks) {
-    set(kRegisterFieldClockSource, c.code);
+    g_boardProps[0].SigRouting.AcqClk.Source = c.code;
     EXPECT_EQ(b.isInExternalClockMode(), c.external) << c.code;
   }
+  // The composed register field does not decide it.
+  g_boardProps[0].SigRouting.AcqClk.Source = 13;
+  set(kRegisterFieldClockSource, 48);
+  EXPECT_FALSE(b.isInExternalClockMode());
   set(kRegisterFieldStartSource, 0xF1);
   set(kRegisterFieldStopSource, 0x17);
   EXPECT_TRUE(b.hasStartSourceF0F1());

@@ -3,6 +3,13 @@
 #include "ApiReturnCode.h"
 
 namespace sim {
+namespace {
+
+// The library's value codes from here up are markers ("not used", "off"),
+// valid in every value kind.
+constexpr std::uint32_t kFirstMarkerCode = 0x7FFF0000u;
+
+}  // namespace
 
 void KorvaAcqSM::init(SimBoardContext& board) {
   board_ = &board;
@@ -86,9 +93,12 @@ void KorvaAcqSM::onAuxControlWritten(KorvaBarSim& bar, std::uint32_t, std::uint3
 std::uint32_t KorvaAcqSM::readSampleCounter() {
   std::uint64_t count = 0;
   if (board_->system) count = board_->system->acquisition().generatedSamples(board_->boardIndex);
+  // The counter counts converter clocks: the clock divider's worth per
+  // scan. A divider that is no count (0, negative as a 32-bit number, or
+  // one of the library's markers from 0x7FFF0000 up) counts as 1.
   if (board_->host) {
     const std::uint32_t divider = board_->host->sampleRate(0).clockDivider;
-    if (divider != 0) count *= divider;
+    if (static_cast<std::int32_t>(divider) > 0 && divider < kFirstMarkerCode) count *= divider;
   }
   const auto value = static_cast<std::uint32_t>(count);
   board_->bar.writeRegister(1, kSampleCounter, value, false);

@@ -244,6 +244,19 @@ TEST_F(AcqSMTest, SampleCounterFollowsGenerationAndDivider) {
   EXPECT_EQ(v, 1000u);
 }
 
+// A divider that is no count of clocks counts as 1: none programmed yet,
+// a negative word, the "not used" marker.
+TEST_F(AcqSMTest, SampleCounterCountsScansForADividerThatIsNoCount) {
+  system.acq.generated = 250;
+  for (std::uint32_t divider : {0u, 0xFFFFFFFFu, 0x7FFFFC00u, 0x7FFF0000u}) {
+    SCOPED_TRACE(divider);
+    system.host.rate.clockDivider = divider;
+    std::uint32_t v = 0;
+    board.bar.readRegister(1, 0x18, v);
+    EXPECT_EQ(v, 250u);
+  }
+}
+
 TEST(DmaSMTest, LifeCycleCodes) {
   sim::KorvaDmaSM fresh;
   EXPECT_EQ(fresh.close(), ApiFixmeError);

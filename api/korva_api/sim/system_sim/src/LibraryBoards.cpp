@@ -105,8 +105,8 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
   }
   std::uint32_t featureSet() const override { return record().TypeInfo.FeatureSet; }
   SimSampleRate sampleRate(std::int32_t index) const override {
-    const BOARD_ACQUISITION_PROP& acq = record().AcqProp;
-    return {record().SampleRateInfo[index & 1].SampleRate, acq.SampleRateDivider};
+    const BOARD_SAMPLE_RATE_INFO& rate = record().SampleRateInfo[index & 1];
+    return {rate.SampleRate, rate.ClockDivisor};
   }
   std::uint32_t externalClock() const override { return record().AcqProp.ExtClk; }
   void setAcqRunning(bool running) override { board()->setAcqRunning(running); }

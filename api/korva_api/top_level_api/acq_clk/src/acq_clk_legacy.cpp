@@ -28,8 +28,6 @@ constexpr std::uint32_t kSourceDivider = 0x84;
 constexpr std::uint32_t kAdcControl = 0x7C;
 constexpr std::uint32_t kSkipperStrobe = 0x100000;
 constexpr std::uint32_t kPllClk = 13;
-constexpr std::uint32_t kExtClk = 48;
-constexpr std::uint32_t kExtTrg = 49;
 constexpr std::uint32_t kLegacySkipperSettleMs = 2;
 
 int loggedCode(int rc) {
@@ -41,10 +39,7 @@ int loggedCode(int rc) {
 BoardIdentity& boardOf(int board) { return *getBoardMgr().part<BoardIdentity>(board); }
 BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }
 std::uint32_t clockSource(int board) { return recordOf(board).SigRouting.AcqClk.Source & 0xFFFFu; }
-bool externalClock(int board) {
-  const std::uint32_t source = clockSource(board);
-  return source == kExtClk || source == kExtTrg;
-}
+bool externalClock(int board) { return boardOf(board).isInExternalClockMode(); }
 std::shared_ptr<pll::IfPLLAccess> synthesiser(int board) {
   return getBoardMgr().part<BoardBackendAccess>(board)->getBackends()->getPLLDevice();
 }

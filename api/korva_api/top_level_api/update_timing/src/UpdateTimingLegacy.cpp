@@ -40,13 +40,19 @@ using Trace = korva_trace::BoardNoLowerTrace;
 bool isSet(std::uint32_t code) { return code != kUnsetCode; }
 bool isSet(float value) { return value != kUnsetFloat; }
 
-// A setting as a register field; 0, logged, when it does not fit.
+// A setting as a register field of `bits` bits: its whole part masked to
+// the field, as the register takes it. A whole part that does not fit (below
+// 0, beyond the field, no number) is logged and the update answers 100010;
+// the sequence goes on.
 template <class Scope>
-std::uint32_t fieldOrZero(Scope& trace, const char* name, double value, unsigned bits) {
+std::uint32_t maskedField(Scope& trace, const char* name, double value, unsigned bits, int& result) {
   if (const auto field = registerField(value, bits)) return *field;
-  KORVA_TRACE_LOG(trace, LogOnWarning, "Timing.{} = {} does not fit its {}-bit register field: 0 written", name, value,
-                  bits);
-  return 0;
+  KORVA_TRACE_LOG(trace, LogOnError, "Timing.{} = {} does not fit its {}-bit register field", name, value, bits);
+  result = ERR_INTERNAL_ERROR;
+  const double whole = std::trunc(value);
+  if (!std::isfinite(whole) || std::fabs(whole) >= 9.0e18) return 0;
+  const std::uint64_t mask = bits >= 32 ? 0xFFFFFFFFu : (std::uint64_t{1} << bits) - 1;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(whole)) & mask);
 }
 
 // Writes a register; a failure is logged and kept in `result`, and the
@@ -59,8 +65,8 @@ void writeTimingRegister(Trace& trace, int board, std::uint32_t offset, std::uin
 
 // The correction limit in resolution steps (BAR1 0xAC): 0 when it is not
 // set or has no unit; 100010 when the description lacks what the
-// conversion needs.
-int correctionLimitSteps(Trace& trace, int board, const BoardValueWithUnit& limit, std::uint32_t& steps) {
+// conversion needs. A count beyond the register is kept in `result`.
+int correctionLimitSteps(Trace& trace, int board, const BoardValueWithUnit& limit, std::uint32_t& steps, int& result) {
   steps = 0;
   const VALUEUNIT value{limit.value, limit.unit};
   if (!isSet(limit.value) || !isValidValueUnit(value)) return ERR_NONE;
@@ -86,22 +92,22 @@ int correctionLimitSteps(Trace& trace, int board, const BoardValueWithUnit& limi
                     resolutionUnit->toString());
     return ERR_INTERNAL_ERROR;
   }
-  steps = fieldOrZero(trace, "CorrLimit", std::ceil(converted.Val / step), 32);
+  steps = maskedField(trace, "CorrLimit", std::ceil(converted.Val / step), 32, result);
   return ERR_NONE;
 }
 
 // The delay compensation word (BAR1 0xCC): the whole milliseconds in bits
 // 31..20, the fraction as clock cycles in bits 19..0.
-std::uint32_t delayCompensationWord(Trace& trace, float v, float systemClk) {
+std::uint32_t delayCompensationWord(Trace& trace, float v, float systemClk, int& result) {
   if (v < 0.0f) v += 1000.0f;
   const float whole = std::trunc(v);
   const float fraction = v - whole;
   // The cycle count is formed in single precision, then scaled in double.
   const float cycles = fraction * systemClk * 1000000.0f;
   const double count = static_cast<double>(cycles) * 0.001;
-  const std::uint32_t wholeField = fieldOrZero(trace, "DelayComp", whole, 12);
-  const std::uint32_t fractionField = fieldOrZero(trace, "DelayComp fraction", count, 20);
-  return (fractionField & 0xFFFFFu) | (wholeField << 20);
+  const std::uint32_t wholeField = maskedField(trace, "DelayComp", whole, 12, result);
+  const std::uint32_t fractionField = maskedField(trace, "DelayComp fraction", count, 20, result);
+  return fractionField | (wholeField << 20);
 }
 
 void logInconclusiveTimeSource(Trace& trace, std::uint32_t timeSource) {
@@ -225,27 +231,31 @@ int UpdateTimingLegacy::updateHardware(int board) {
     write(kSecondOfDayRegister, secondWord);
   }
 
+  const auto field = [&](const char* name, double value, unsigned bits) {
+    return maskedField(trace, name, value, bits, result);
+  };
+
   std::uint32_t steps = 0;
-  if (const int rc = correctionLimitSteps(trace, board, t.CorrLimit, steps); rc != ERR_NONE) return rc;
+  if (const int rc = correctionLimitSteps(trace, board, t.CorrLimit, steps, result); rc != ERR_NONE) return rc;
   write(kCorrLimitRegister, steps);
 
-  if (isSet(t.OptionExtClkDiv)) write(kExtClkDivRegister, fieldOrZero(trace, "OptionExtClkDiv", t.OptionExtClkDiv, 24));
+  if (isSet(t.OptionExtClkDiv)) write(kExtClkDivRegister, field("OptionExtClkDiv", t.OptionExtClkDiv, 24));
 
   if (isSet(t.DelayComp)) {
     // The IRIG output's own compensation when the IRIG line carries the
     // output; one that is not set writes nothing.
     const float v = record->SigRouting.IrigIO.Source == kSourceIrigOut ? t.IrigOutDelayComp : t.DelayComp;
-    if (isSet(v)) write(kDelayCompRegister, delayCompensationWord(trace, v, t.SystemClk));
+    if (isSet(v)) write(kDelayCompRegister, delayCompensationWord(trace, v, t.SystemClk, result));
   }
 
   if (isSet(t.PropCoeff) || isSet(t.IntCoeff)) {
     // A coefficient that is not set contributes 0.
-    const std::uint32_t integral = isSet(t.IntCoeff) ? fieldOrZero(trace, "IntCoeff", t.IntCoeff, 16) : 0;
-    const std::uint32_t proportional = isSet(t.PropCoeff) ? fieldOrZero(trace, "PropCoeff", t.PropCoeff, 16) : 0;
+    const std::uint32_t integral = isSet(t.IntCoeff) ? field("IntCoeff", t.IntCoeff, 16) : 0;
+    const std::uint32_t proportional = isSet(t.PropCoeff) ? field("PropCoeff", t.PropCoeff, 16) : 0;
     write(kCoefficientRegister, integral << 16 | proportional);
   }
 
-  if (isSet(t.ControlValue)) write(kControlValueRegister, fieldOrZero(trace, "ControlValue", t.ControlValue, 32));
+  if (isSet(t.ControlValue)) write(kControlValueRegister, field("ControlValue", t.ControlValue, 32));
 
   if (isSet(t.Enable) || isSet(t.TimeSource) || isSet(t.OptionIrig) || isSet(t.ExtClk))
     write(kTimingControlRegister, timingModeWord(trace, *record));

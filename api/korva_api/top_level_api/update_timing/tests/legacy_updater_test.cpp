@@ -62,17 +62,19 @@ TEST_F(LegacyUpdaterTest, TheCorrectionLimitIsRoundedUpToWholeSteps) {
     float value;
     const char* unit;
     std::uint32_t steps;
+    int result;
   } cases[] = {
-      {1.5f, "us", 2},     // ceil(1.5 / 1), not rounded to nearest
-      {0.0015f, "ms", 2},  // 1.5 us
-      {3.0f, "us", 3},     // whole steps stay
-      {-4.0f, "us", 0},    // no negative step count: 0
-      {2.0f, "", 0},       // no unit: 0
+      {1.5f, "us", 2, 0},     // ceil(1.5 / 1), not rounded to nearest
+      {0.0015f, "ms", 2, 0},  // 1.5 us
+      {3.0f, "us", 3, 0},     // whole steps stay
+      // No negative step count: -4 in 32 bits, and the update answers 100010.
+      {-4.0f, "us", 0xFFFFFFFC, ERR_INTERNAL_ERROR},
+      {2.0f, "", 0, 0},  // no unit: 0
   };
   for (const auto& c : cases) {
     registers->writes.clear();
     timing().CorrLimit = BoardValueWithUnit{c.value, *c.unit ? unitFromName(c.unit) : kNoUnitCode};
-    EXPECT_EQ(legacy.updateHardware(0), 0) << c.value << c.unit;
+    EXPECT_EQ(legacy.updateHardware(0), c.result) << c.value << c.unit;
     EXPECT_EQ(writesTo(0xAC), Words{c.steps}) << c.value << c.unit;
   }
 }
@@ -110,19 +112,20 @@ TEST_F(LegacyUpdaterTest, TheDelayCompensationSplitsMillisecondsAndClockCycles) 
     std::uint32_t irigIoSource;
     float delayComp, irigOutDelayComp;
     Words written;
+    int result;
   } cases[] = {
       // -0.25 ms + 1000 = 999.75: 999 << 20 = 0x3E700000, and 0.75 x 100
       // x 10^6 x 0.001 = 75000 = 0x124F8 cycles: 0x3E7124F8.
-      {"negative delay", 0, -0.25f, kUnsetFloat, {0x3E7124F8}},
+      {"negative delay", 0, -0.25f, kUnsetFloat, {0x3E7124F8}, 0},
       // 2.5 ms: 2 << 20 = 0x00200000, 0.5 x 100 x 1000 = 50000 = 0xC350.
-      {"positive delay", 0, 2.5f, kUnsetFloat, {0x0020C350}},
+      {"positive delay", 0, 2.5f, kUnsetFloat, {0x0020C350}, 0},
       // The IRIG line carries the output: its compensation, 0.125 ms =
       // 12500 = 0x30D4 cycles.
-      {"IRIG output", 21, 2.5f, 0.125f, {0x000030D4}},
-      {"IRIG output not set", 21, 2.5f, kUnsetFloat, {}},
-      // 5000 ms does not fit 12 bits: the whole part is 0, the fraction
-      // stays (0.5 -> 0xC350).
-      {"beyond the field", 0, 5000.5f, kUnsetFloat, {0x0000C350}},
+      {"IRIG output", 21, 2.5f, 0.125f, {0x000030D4}, 0},
+      {"IRIG output not set", 21, 2.5f, kUnsetFloat, {}, 0},
+      // 5000 ms does not fit 12 bits: masked to 5000 & 0xFFF = 0x388, the
+      // fraction stays (0.5 -> 0xC350); the update answers 100010.
+      {"beyond the field", 0, 5000.5f, kUnsetFloat, {0x3880C350}, ERR_INTERNAL_ERROR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,26 +133,39 @@ TEST_F(LegacyUpdaterTest, TheDelayCompensationSplitsMillisecondsAndClockCycles) 
     record().SigRouting.IrigIO.Source = c.irigIoSource;
     timing().DelayComp = c.delayComp;
     timing().IrigOutDelayComp = c.irigOutDelayComp;
-    EXPECT_EQ(legacy.updateHardware(0), 0);
+    EXPECT_EQ(legacy.updateHardware(0), c.result);
     EXPECT_EQ(writesTo(0xCC), c.written);
   }
 }
 
-TEST_F(LegacyUpdaterTest, CoefficientsDividerAndControlValueTakeOnlyWhatFits) {
+TEST_F(LegacyUpdaterTest, CoefficientsDividerAndControlValueAreMaskedToTheirFields) {
   giveBoardTiming();
   const struct {
     const char* name;
     float propCoeff, intCoeff, extClkDiv, controlValue;
     Words coefficients, divider, control;
+    int result;
   } cases[] = {
       // IntCoeff in bits 31..16, PropCoeff in 15..0: 3 << 16 | 5.
-      {"both set", 5.9f, 3.2f, 1000.0f, 42.0f, {0x00030005}, {1000}, {42}},
+      {"both set", 5.9f, 3.2f, 1000.0f, 42.0f, {0x00030005}, {1000}, {42}, 0},
       // A partner that is not set contributes 0, not its marker.
-      {"IntCoeff not set", 5.0f, kUnsetFloat, kUnsetFloat, kUnsetFloat, {0x00000005}, {}, {}},
-      {"PropCoeff not set", kUnsetFloat, 7.0f, kUnsetFloat, kUnsetFloat, {0x00070000}, {}, {}},
-      // Beyond 16 bits, 24 bits or negative: 0 in the field.
-      {"out of range", 70000.0f, -3.0f, 16777216.0f, -1.0f, {0}, {0}, {0}},
-      {"largest fitting", 65535.0f, 65535.0f, 16777215.0f, 4294967040.0f, {0xFFFFFFFF}, {0xFFFFFF}, {0xFFFFFF00}},
+      {"IntCoeff not set", 5.0f, kUnsetFloat, kUnsetFloat, kUnsetFloat, {0x00000005}, {}, {}, 0},
+      {"PropCoeff not set", kUnsetFloat, 7.0f, kUnsetFloat, kUnsetFloat, {0x00070000}, {}, {}, 0},
+      // Beyond 16 bits, 24 bits or negative: the whole part masked to the
+      // field (70000 & 0xFFFF = 0x1170, -3 & 0xFFFF = 0xFFFD, 2^24 & 0xFFFFFF
+      // = 0, -1 as 32 bits), and the update answers 100010.
+      {"out of range", 70000.0f, -3.0f, 16777216.0f, -1.0f, {0xFFFD1170}, {0}, {0xFFFFFFFF}, ERR_INTERNAL_ERROR},
+      // 20 000 000 & 0xFFFFFF = 0x312D00; 2^32 as 32 bits is 0.
+      {"divider and control value too big",
+       kUnsetFloat,
+       kUnsetFloat,
+       20000000.0f,
+       4294967296.0f,
+       {},
+       {0x312D00},
+       {0},
+       ERR_INTERNAL_ERROR},
+      {"largest fitting", 65535.0f, 65535.0f, 16777215.0f, 4294967040.0f, {0xFFFFFFFF}, {0xFFFFFF}, {0xFFFFFF00}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +174,7 @@ TEST_F(LegacyUpdaterTest, CoefficientsDividerAndControlValueTakeOnlyWhatFits) {
     timing().IntCoeff = c.intCoeff;
     timing().OptionExtClkDiv = c.extClkDiv;
     timing().ControlValue = c.controlValue;
-    EXPECT_EQ(legacy.updateHardware(0), 0);
+    EXPECT_EQ(legacy.updateHardware(0), c.result);
     EXPECT_EQ(writesTo(0xD0), c.coefficients);
     EXPECT_EQ(writesTo(0xC8), c.divider);
     EXPECT_EQ(writesTo(0xD4), c.control);

@@ -23,7 +23,9 @@ struct SimBoardIdentity {
   std::uint32_t featureField = 0;
 };
 
-// Acquisition sample-rate record of one buffer.
+// Acquisition sample-rate record of one buffer: the scan rate and the
+// clock divider the library's clock path programmed (the converter clocks
+// of one scan; 0 before the clock path ran).
 struct SimSampleRate {
   double rateHz = 0;
   std::uint32_t clockDivider = 0;

@@ -62,9 +62,7 @@ class AcqRegistersTest : public update_test::UpdateBoardTest {
   static Prop::Property& startDelayProperty() {
     return documents().getPropBoard()->sections["AcqProp"].properties.getOrCreate("StartDelay");
   }
-  static void externalClock(bool on) {
-    record().AcqRegisterFields[kRegisterFieldClockSource].Value = on ? kExtClkSource : 0;
-  }
+  static void externalClock(bool on) { record().SigRouting.AcqClk.Source = on ? kExtClkSource : 0; }
 };
 
 TEST_F(AcqRegistersTest, TheAdcControlWordFollowsTheAcquisitionSettings) {

@@ -13,11 +13,14 @@
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
+#include "ValueUnit.h"
 #include "korva_core/Seams.h"
 
 using namespace acqprop;
 
 namespace {
+
+constexpr uint32_t kMegahertz = makeUnitCode(UNITKIND_FREQUENCY, 6);
 
 // The defaults of one board's description in their record forms.
 class AcqDefaultSource {
@@ -34,6 +37,16 @@ class AcqDefaultSource {
   }
   BoardValueWithUnit withUnit(const char* section, const char* item) const {
     return asStored(getBoardPropertyDefault(model_, section, item, kDefaultAsValueUnit).asValueUnit());
+  }
+  // The system clock in MHz, the unit in which the timing's delay
+  // compensation counts clock cycles: a default with a frequency unit is
+  // converted, one without a unit is taken as MHz already.
+  float systemClockMHz() const {
+    const float plain = real("AcqProp", "SystemClk");
+    const VALUEUNIT clock = getBoardPropertyDefault(model_, "AcqProp", "SystemClk", kDefaultAsValueUnit).asValueUnit();
+    if (!isValidValueUnit(clock)) return plain;
+    const VALUEUNIT mhz = convertValueUnit(clock, kMegahertz);
+    return mhz.Unit == UNIT_NONE ? plain : mhz.Val;
   }
 
   uint32_t timingCode(const char* item) const { return timing(item, kDefaultAsInteger).asUInt(); }
@@ -57,7 +70,7 @@ class AcqDefaultSource {
 void resetBoardItems(const AcqDefaultSource& defaults, BOARD_PROP& record) {
   BOARD_ACQUISITION_PROP& acq = record.AcqProp;
   const char* const kAcq = "AcqProp";
-  acq.SystemClk = defaults.real(kAcq, "SystemClk");
+  acq.SystemClk = defaults.systemClockMHz();
   acq.OverSampling = defaults.code(kAcq, "OverSampling");
   record.SampleRateInfo[0].SampleRate = defaults.real(kAcq, "SampleRate");
   record.SampleRateInfo[1].SampleRate = defaults.real(kAcq, "OutputSampleRate");

@@ -210,6 +210,26 @@ TEST_F(AcqDefaults, DescribedDefaultsAreStoredAndTheRestIsMarkedNotUsed) {
   EXPECT_EQ(r.AcqProp.StartCounter, kMarker);
 }
 
+// The record keeps the system clock in MHz, whatever unit the description
+// gives it in; a number without unit is MHz already.
+TEST_F(AcqDefaults, TheSystemClockIsStoredInMegahertz) {
+  const struct {
+    const char* unit;
+    float value;
+    float stored;
+  } cases[] = {{"Hz", 80000000.0f, 80.0f}, {"kHz", 100000.0f, 100.0f}, {"MHz", 25.0f, 25.0f}, {nullptr, 40.0f, 40.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit ? c.unit : "no unit");
+    auto model = std::make_shared<Prop::Board>(0);
+    Prop::Property& clock =
+        withFloats(described(model->sections["AcqProp"].properties.getOrCreate("SystemClk"), "0"), {c.value});
+    if (c.unit) withAttributes(clock, {{"Unit", c.unit}});
+    documents().setPropBoard(model);
+    ASSERT_EQ(ResetAcqDefaults(0), 0);
+    EXPECT_FLOAT_EQ(record().AcqProp.SystemClk, c.stored);
+  }
+}
+
 TEST_F(AcqDefaults, WithoutPropertyModelEveryFieldIsMarked) {
   documents().setPropBoard(nullptr);
   BOARD_PROP& r = record();

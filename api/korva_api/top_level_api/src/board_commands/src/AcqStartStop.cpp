@@ -61,6 +61,12 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
 
   const std::shared_ptr<korva::IfStartStopAcq> backend = backends.getStartStopAcq();
   if (!backend) return loggedResult(trace, ERR_INTERNAL_ERROR);
+  // A host that asked for DMA rings starts once the acquisition ring is
+  // built: the board would acquire with nowhere to put its scans. The
+  // answer is the ring commands' for that ring.
+  const BOARD_PROP* record = board.getRawBoard();
+  if (record && record->AcqProp.syncDmaEnabled != 0 && !rings.isAcqBufferActive(0))
+    return loggedResult(trace, ERROR_DMA_NOT_ASSIGNED);
   const int started = loggedResult(trace, backend->startAcquisition(nBoardNo));
   if (started > 0) return started;
   board.setAcqRunning(true);

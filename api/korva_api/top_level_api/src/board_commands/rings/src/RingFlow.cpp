@@ -82,8 +82,6 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   uint64_t position = 0;
   const StatusAnswer answer =
       ring_commands::kPositionMap.answer(DevGetCurrentStartPos(board->getDeviceHandle(), bs, &position));
-  // Only a position the device layer vouched for goes out: anything else
-  // would be an address into nowhere.
   *pVal64 = answer.count == Count::AsWritten ? position : 0;
   return logResult(answer.result);
 }
@@ -177,14 +175,15 @@ int CmdGetBufferWaitAvailFreeMem(int nBoardNo, int bs, int32_t* pVal) {
 
 namespace {
 
-// The ring's 64-bit sample position divided by the skip factor (0 and 1
-// divide by nothing).
+// The ring's 64-bit sample position, which counts converter clocks,
+// divided by the oversampling factor the clock path programmed (0 and 1
+// divide by nothing): the scans delivered.
 template <class Scope>
 int deliveredScans(Scope& trace, int board, int bs, uint64_t& scans) {
   uint64_t count = 0;
   const int result = logResult(trace, updateSampleCount(board, bs, &count));
-  const uint32_t skip = identityOf(board)->getRawBoard() ? g_boardProps[board].SampleRateInfo[0].SkipFactor : 0;
-  scans = skip != 0 ? count / skip : count;
+  const uint32_t factor = identityOf(board)->getRawBoard() ? g_boardProps[board].SampleRateInfo[0].ClockDivisor : 0;
+  scans = factor != 0 ? count / factor : count;
   return result;
 }
 

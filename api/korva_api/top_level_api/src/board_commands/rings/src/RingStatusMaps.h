@@ -1,8 +1,8 @@
 // What each ring command answers for the device layer's status, one table
 // per command family. A row keeps the count the device layer wrote, or
-// hands out 0; a status no row names gets the table's last answer, with
-// the count 0, so a failed query never hands out what the device layer
-// left in its output.
+// hands out 0; a status no row names gets the table's last answer, as a
+// rule with the count 0, so a failed query never hands out what the device
+// layer left in its output.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -28,11 +28,12 @@ struct StatusAnswer {
 struct StatusMap {
   std::span<const StatusRow> rows;
   int otherwise;
+  Count otherwiseCount = Count::Zero;
 
   StatusAnswer answer(int32_t status) const {
     for (const StatusRow& row : rows)
       if (row.status == status) return {row.result, row.count};
-    return {otherwise, Count::Zero};
+    return {otherwise, otherwiseCount};
   }
 };
 
@@ -77,11 +78,12 @@ inline constexpr StatusRow kMoveRows[] = {
 };
 inline constexpr StatusMap kMoveMap{kMoveRows, ERR_INTERNAL_ERROR};
 
-// The read and write positions: only a success carries an address.
+// The read and write positions: an overrun ring has no oldest unread scan;
+// every other answer is a position, whatever the device layer wrote (outside
+// a run the device layer has none and says so with a failure status).
 inline constexpr StatusRow kPositionRows[] = {
-    {ApiSuccess, ERR_NONE, Count::AsWritten},
     {ApiOverwrite, ERR_BUFFER_OVERWRITE, Count::Zero},
 };
-inline constexpr StatusMap kPositionMap{kPositionRows, ERR_INTERNAL_ERROR};
+inline constexpr StatusMap kPositionMap{kPositionRows, ERR_NONE, Count::AsWritten};
 
 }  // namespace ring_commands

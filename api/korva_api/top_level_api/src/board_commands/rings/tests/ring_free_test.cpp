@@ -1,7 +1,8 @@
 // Freeing scans: the free-samples hook of the background acquisitions and
 // what becomes of its answer, the refused counts, and the pending-sample
 // counter that lets a free read the hardware sample counter only once per
-// about ten seconds of scans; the sample count divided by the skip factor.
+// about ten seconds of scans; the sample count divided by the oversampling
+// factor.
 #include <gtest/gtest.h>
 
 #include "ApiErrorCodes.h"
@@ -144,16 +145,16 @@ TEST_F(RingFreeTest, AFreeTheDriverRefusesIsNotCounted) {
 }
 
 struct SampleCountCase {
-  std::uint32_t skipFactor;
+  std::uint32_t oversampling;
   std::uint32_t hardwareCount;
   std::int64_t scans;
 };
 
-TEST_F(RingFreeTest, TheSampleCountIsTheHardwareCountDividedByTheSkipFactor) {
+TEST_F(RingFreeTest, TheSampleCountIsTheHardwareCountDividedByTheOversamplingFactor) {
   const SampleCountCase cases[] = {{4, 1002, 250}, {0, 1002, 1002}, {1, 1002, 1002}, {3, 1002, 334}};
   for (const SampleCountCase& c : cases) {
-    SCOPED_TRACE(c.skipFactor);
-    g_boardProps[0].SampleRateInfo[0].SkipFactor = c.skipFactor;
+    SCOPED_TRACE(c.oversampling);
+    g_boardProps[0].SampleRateInfo[0].ClockDivisor = c.oversampling;
     model().setReg(1, kSampleCounter, c.hardwareCount);
     for (std::uint32_t code : {0x000Au, 0x060Eu}) {
       const Answer answer = get32(code);

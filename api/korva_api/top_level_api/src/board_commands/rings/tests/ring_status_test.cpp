@@ -82,7 +82,7 @@ TEST_P(RingStatusTable, EveryCommandMapsTheStatusAndHandsOutNothing) {
   }
   std::uint64_t position = 0xDEADBEEF;
   EXPECT_EQ(CmdGetBufferActSamplePos(0, 0, &position), c.position);
-  EXPECT_EQ(position, 0u) << "a failed position query hands out no address";
+  EXPECT_EQ(position, 0u) << "the driver wrote no position";
   EXPECT_EQ(set(0, 0x0027, 5), c.free);
 
   // The waits and the available query end the background measurement on
@@ -96,23 +96,24 @@ TEST_P(RingStatusTable, EveryCommandMapsTheStatusAndHandsOutNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, RingStatusTable,
+    // The position answers 0 for every status but the overrun.
     ::testing::Values(StatusCase{ApiOverwrite, ERR_BUFFER_OVERWRITE, ERR_BUFFER_OVERWRITE, ERR_BUFFER_OVERWRITE,
                                  ERR_BUFFER_OVERWRITE, ERR_BUFFER_UNDERFLOW, ERR_BUFFER_OVERWRITE},
                       StatusCase{ApiInvalidStartPos, ERR_BUFFER_INVALID_START_POS, ERR_BUFFER_INVALID_START_POS,
-                                 ERR_INTERNAL_ERROR, ERR_BUFFER_INVALID_START_POS, ERR_BUFFER_INVALID_START_POS,
+                                 ERR_NONE, ERR_BUFFER_INVALID_START_POS, ERR_BUFFER_INVALID_START_POS,
                                  ERR_BUFFER_INVALID_START_POS},
-                      StatusCase{ApiNoAvailData, ERR_NONE, ERR_NONE, ERR_INTERNAL_ERROR, ERR_BUFFER_NO_AVAIL_DATA,
+                      StatusCase{ApiNoAvailData, ERR_NONE, ERR_NONE, ERR_NONE, ERR_BUFFER_NO_AVAIL_DATA,
                                  ERR_BUFFER_NO_AVAIL_DATA, ERR_NONE},
-                      StatusCase{ApiExceedFreePos, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR,
+                      StatusCase{ApiExceedFreePos, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_NONE,
                                  ERR_BUFFER_EXCEED_FREE_POS, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR},
-                      StatusCase{ApiInvalidFreePos, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR,
+                      StatusCase{ApiInvalidFreePos, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_NONE,
                                  ERR_BUFFER_INVALID_FREE_POS, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR},
                       // An interrupted wait found nothing; the queries that do not wait
                       // were not interrupted and fail.
-                      StatusCase{ApiInterruptedSystemCall, ERR_INTERNAL_ERROR, ERR_NONE, ERR_INTERNAL_ERROR,
-                                 ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_NONE},
-                      StatusCase{ApiFailed, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR,
-                                 ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR}),
+                      StatusCase{ApiInterruptedSystemCall, ERR_INTERNAL_ERROR, ERR_NONE, ERR_NONE, ERR_INTERNAL_ERROR,
+                                 ERR_INTERNAL_ERROR, ERR_NONE},
+                      StatusCase{ApiFailed, ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR, ERR_NONE, ERR_INTERNAL_ERROR,
+                                 ERR_INTERNAL_ERROR, ERR_INTERNAL_ERROR}),
     [](const auto& info) { return "status" + std::to_string(info.param.status); });
 
 // A device layer that writes a position whatever it answers, as the
@@ -127,7 +128,9 @@ class PositionWithStatus : public board_commands_test::AnsweringSimEntries {
   std::int32_t status = ApiSuccess;
 };
 
-TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
+// Outside a run the driver has no position and answers a failure: the
+// query answers 0 with what the driver wrote. Only an overrun withholds it.
+TEST_F(RingStatusTest, OnlyAnOverrunWithholdsThePosition) {
   auto entries = std::make_shared<PositionWithStatus>();
   sim::installSimulatorDeviceAccess(entries);
   setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
@@ -137,8 +140,8 @@ TEST_F(RingStatusTest, OnlyASuccessfulPositionQueryHandsOutTheAddress) {
     std::int64_t position;
   } cases[] = {{ApiSuccess, ERR_NONE, 0xBAD0BAD0},
                {ApiOverwrite, ERR_BUFFER_OVERWRITE, 0},
-               {ApiInvalidStartPos, ERR_INTERNAL_ERROR, 0},
-               {ApiFailed, ERR_INTERNAL_ERROR, 0}};
+               {ApiInvalidStartPos, ERR_NONE, 0xBAD0BAD0},
+               {ApiFailed, ERR_NONE, 0xBAD0BAD0}};
   for (const Case& c : cases) {
     entries->status = c.status;
     for (std::uint32_t code : {0x0026u, 0x0607u, 0x060Au}) {

@@ -1,0 +1,99 @@
+// Each board the project's listings describe, simulated, through the
+// exports as a host drives it: it opens, its updates answer 0, its ring is
+// built, it acquires scans and stops, and it closes. A start before any
+// ring is built is refused with the ring's error and leaves the board idle,
+// unless the host turned the rings off.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+constexpr int32_t kBlockScans = 1000;
+constexpr int32_t kBlocks = 8;
+constexpr int32_t kScansWanted = 2000;
+
+struct ListedBoard {
+  const char* name;
+  const char* key;
+  const char* boardName;
+};
+
+void PrintTo(const ListedBoard& b, std::ostream* os) { printCase(os, {b.name}); }
+
+class ListedBoardAcquires : public HostTest, public ::testing::WithParamInterface<ListedBoard> {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(
+        simulatedBoards({std::string(GetParam().key) + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                        simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(getText("BoardId0", "boardname").text, GetParam().boardName);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+    for (int c = 0; c < 8; ++c)
+      ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < 2 ? "True" : "False"), ERR_NONE);
+  }
+};
+
+TEST_P(ListedBoardAcquires, OpensUpdatesAcquiresAndStops) {
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kBlockScans), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, kBlocks), ERR_NONE);
+  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
+                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
+    EXPECT_EQ(api().SetParam_i32(0, command, value), ERR_NONE) << std::hex << command;
+  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+  ASSERT_EQ(scanSize.result, ERR_NONE);
+  EXPECT_GT(scanSize.value, 0);
+
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 3);
+  int32_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (taken < kScansWanted && std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, ERR_NONE);
+    if (waiting.value > 0) {
+      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
+      taken += waiting.value;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(taken, kScansWanted);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+}
+
+// The open asks for DMA rings (the description's default) and builds none.
+TEST_P(ListedBoardAcquires, AStartWithoutARingIsRefusedAndTheBoardStaysIdle) {
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERROR_DMA_NOT_ASSIGNED);
+  const NumberAnswer state = getNumber(0, CMD_ACQ_STATE);
+  EXPECT_EQ(state.result, ERR_NONE);
+  EXPECT_EQ(state.value, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), WARNING_DAQ_NOT_STARTED) << "nothing was started";
+
+  // A host that turned the rings off needs none.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 3);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ListedBoardAcquires,
+    ::testing::Values(
+        ListedBoard{"4130 LV",
+                    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-4130-LV"},
+        ListedBoard{"4130 LV L1B",
+                    "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>",
+                    "KORVA-4130-LV-L1B"}),
+    PrintedCaseName());
+
+}  // namespace
+}  // namespace korva_host
