@@ -216,5 +216,27 @@ TEST_F(Ai41xxL1b, ThePlainBoardAndTheL1bOpenAndUpdateSideBySide) {
     EXPECT_TRUE(linesWith(log, complaint).empty()) << complaint << "\n" << linesWith(log, complaint).front();
 }
 
+// An excitation whose number equals a marker's ("2147482624 nV" is
+// 2.147 V, inside the source's 0..10 V) is a value: it reads back as that
+// number in the host's unit and converted, and the next value is taken.
+TEST_F(Ai41xxL1b, AnExcitationEqualToAMarkersNumberIsAValue) {
+  startL1b();
+  const struct {
+    const char* value;
+    const char* readBack;
+    const char* volts;
+  } cases[] = {
+      {"2147482624 nV", "2.147483E+09 nV", "2.147483"},  // the not-used marker's number
+      {"2147480064 nV", "2.14748E+09 nV", "2.14748"},    // "Off"'s
+  };
+  for (const auto& c : cases) {
+    set(2, "Excitation", c.value);
+    EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, c.readBack) << c.value;
+    EXPECT_EQ(getText("BoardId0/AI2", "Excitation[asUnit(V)]").text, c.volts) << c.value;
+    set(2, "Excitation", "5 V");
+    EXPECT_EQ(getText("BoardId0/AI2", "Excitation").text, "5 V") << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -333,5 +333,40 @@ TEST_F(AiPropertyTable, TheModeBringsItsDefaultsAndTheExcitationItsCurrents) {
   EXPECT_EQ(getText("BoardId0/AI2", "Used").text, "False");
 }
 
+// The plain 4130 LV's voltage range made programmable (or given offset
+// limits) in a copy of the listing.
+std::vector<std::pair<std::string, std::string>> listingsWithVoltageRange(const std::string& attributes) {
+  return listingsWithEdits({{R"(BoardName="4130-LV")", R"(<range Unit="V" Default="10">)",
+                             R"(<range Unit="V" Default="10" )" + attributes + ">"}});
+}
+
+// A programmable range whose ends equal a marker's number (2147482624 nV is
+// 2.1 V) is a range like any: the next range is taken, in its own unit.
+TEST_F(AiPropertyTable, ARangeEqualToAMarkersNumberIsARange) {
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithVoltageRange(R"(ProgMin="-10" ProgMax="10")"))) return;
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText("BoardId0/AI0", "range", "2147482624 nV"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI0", "range").text, "2.147483E+09 nV");
+  EXPECT_EQ(setText("BoardId0/AI0", "range", "10 V"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI0", "range").text, "10 V");
+}
+
+// The input offset is held in the range's unit: a range in another unit of
+// the same kind keeps the offset's value (2000 mV become 2 V).
+TEST_F(AiPropertyTable, TheInputOffsetKeepsItsValueAcrossARangeUnit) {
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                         listingsWithVoltageRange(R"(MinInputOffset="-50" MaxInputOffset="50" )"
+                                                  R"(MinTotalOffset="-100" MaxTotalOffset="100")")))
+    return;
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText("BoardId0/AI0", "range", "10000 mV"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AI0", "inputoffset", "2 V"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI0", "inputoffset").text, "2000 mV");
+  EXPECT_EQ(setText("BoardId0/AI0", "range", "10 V"), ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/AI0", "inputoffset").text, "2 V");
+}
+
 }  // namespace
 }  // namespace korva_host

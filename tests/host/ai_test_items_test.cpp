@@ -39,7 +39,11 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
   EXPECT_EQ(offset.text, "PARAM_NOT_USED");
 }
 
+// A 4130 LV whose description names a limit monitor reads it on the bus.
 TEST_F(AiTestItemsThroughTheExports, TheLimitMonitorReadsTheBoardsBus) {
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                         listingsWithEdits({{R"(BoardName="4130-LV")", "<Devices>", "<Devices><LimitMonitor/>"}})))
+    return;
   writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   for (const char* item : {"InputPos", "InputNegScaled", "LimitsPosScaled"}) {
@@ -51,6 +55,21 @@ TEST_F(AiTestItemsThroughTheExports, TheLimitMonitorReadsTheBoardsBus) {
     EXPECT_EQ(getText("BoardId0/AI1", item).result, ERR_SET_VALUE) << item;
   }
   EXPECT_EQ(getText("BoardId0/AI40", "LimitsNegScaled").result, ERR_AI_CHANNEL_NOT_VALID);
+}
+
+// The 4130 LV describes no limit monitor: its items answer not used and
+// reach no chip (its front-end expander sits at one of the monitor's
+// addresses).
+TEST_F(AiTestItemsThroughTheExports, ABoardWithoutLimitMonitorAnswersNotUsed) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  for (int channel = 0; channel < 8; ++channel) {
+    for (const char* item :
+         {"InputPos", "InputNeg", "InputPosScaled", "InputNegScaled", "LimitsPosScaled", "LimitsNegScaled"}) {
+      EXPECT_EQ(getText("BoardId0/AI" + std::to_string(channel), item).result, WARNING_AI_USED_NOT_USED)
+          << channel << " " << item;
+    }
+  }
 }
 
 TEST_F(AiTestItemsThroughTheExports, OutputItemsReachTheirHandlers) {

@@ -78,5 +78,24 @@ TEST_F(ARefProperties, TheNumericReferenceCommandsSetModeAndCalibratedValue) {
   EXPECT_GE(linesWith(developerLog(), "ERROR_INTCAL_REF_VAL_NOT_VALID (210112)").size(), 2u);
 }
 
+// A value is a value in the unit the host writes: one whose number equals
+// a marker's (2147482624 nV is 2.1 V, within the mode's 0..10 V) reads back
+// as that number, and the next value is taken as ever.
+TEST_F(ARefProperties, AValueEqualToAMarkersNumberStaysAValue) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(setText(kARef, "Mode", "RefPosOutEn"), ERR_NONE);
+  const struct {
+    const char* value;
+    const char* readBack;
+  } cases[] = {{"2147482624 nV", "2.147483E+09 nV"}, {"2147480064 nV", "2.14748E+09 nV"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText(kARef, "Value", c.value), ERR_NONE) << c.value;
+    EXPECT_EQ(getText(kARef, "Value").text, c.readBack) << c.value;
+    EXPECT_EQ(setText(kARef, "Value", "2 V"), ERR_NONE) << c.value;
+    EXPECT_EQ(getText(kARef, "Value").text, "2 V") << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -110,6 +110,32 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
+// One change of the built board listing: `text` replaced by `replacement`
+// at its first place after `anchor`.
+struct ListingEdit {
+  std::string anchor;
+  std::string text;
+  std::string replacement;
+};
+
+inline void PrintTo(const ListingEdit& edit, std::ostream* os) { *os << edit.text << " -> " << edit.replacement; }
+
+// The built listings, for HostTest::runInInstalledCopy, with the edits
+// applied in order; nothing in the copy's own process.
+inline std::vector<std::pair<std::string, std::string>> listingsWithEdits(const std::vector<ListingEdit>& edits) {
+  // The installed copy's listings hold the edits already.
+  if (inInstalledCopy()) return {};
+  std::vector<std::pair<std::string, std::string>> files = listingsWith4130LvInsert("</Variable>", "");
+  std::string& listing = files[0].second;
+  for (const ListingEdit& edit : edits) {
+    const std::size_t anchor = listing.find(edit.anchor);
+    const std::size_t at = anchor == std::string::npos ? anchor : listing.find(edit.text, anchor);
+    EXPECT_NE(at, std::string::npos) << "the built listing no longer holds " << edit.text << " after " << edit.anchor;
+    if (at != std::string::npos) listing.replace(at, edit.text.size(), edit.replacement);
+  }
+  return files;
+}
+
 // Board 0's ring of `blockCount` blocks of `blockSize` scans, then the
 // update passes that bring the used channels into the channel
 // configuration that the ring and its descriptor are built from. The

@@ -172,12 +172,16 @@ struct BOARD_CAL_SELECTION {
 
 // The settings of one AI channel (also of an analog-output channel, whose
 // items share the record), as the AI property setters store them, and the
-// amplifier and calibration values derived from them. All fields are 32
-// bits wide. A code field holds the value number n of its value-name kind
-// or a whole marker (0x7FFFFC00 not supported on the channel, 0x7FFFF800,
-// 0x7FFFF400, 0x7FFFF200, 0x7FFFF100); a float field holds a marker as its
-// float (2147482624.0 for 0x7FFFFC00); a value with unit holds it as its
-// value. The simulator's channel view reads Used and Mode.
+// amplifier and calibration values derived from them. All fields up to the
+// two not-used states at the end are 32 bits wide. A code field holds the
+// value number n of its value-name kind or a whole marker (0x7FFFFC00 not
+// supported on the channel, 0x7FFFF800, 0x7FFFF400, 0x7FFFF200,
+// 0x7FFFF100); a float field holds a marker as its float (2147482624.0 for
+// 0x7FFFFC00); a value with unit holds it as its value. The range and the
+// excitation, whose values a host writes in any unit of their kind (and so
+// may write the marker's number, 2147482624 nV being 2.1 V), keep "not
+// supported on the channel" as a state of its own beside the value. The
+// simulator's channel view reads Used and Mode.
 struct BOARD_AI_CHANNEL_PROP {
   std::uint32_t Used = 0;
   std::uint32_t Mode = 0;
@@ -264,6 +268,10 @@ struct BOARD_AI_CHANNEL_PROP {
   VALUEUNIT SensorSupply{0.0f, kNoUnitCode};
   std::uint32_t SampleRateDivider = 0;
   float Coefficient[9] = {};
+  // The channel's mode has no range (RangeMin, RangeMax and RangeUnit then
+  // mean nothing), or no excitation (Excitation and ExcitationUnit).
+  bool RangeNotUsed = false;
+  bool ExcitationNotUsed = false;
 };
 using tagBOARD_AI_CHANNEL_PROP = BOARD_AI_CHANNEL_PROP;
 
@@ -390,6 +398,9 @@ struct BOARD_CANFD_CHANNEL_PROP_EX {
 struct BOARD_AREF_CHANNEL_PROP {
   std::uint32_t Mode = 0;
   BoardValueWithUnit Value;
+  // The mode has no value to set: a state of its own, as any number with a
+  // unit a host writes is a value.
+  bool ValueNotUsed = false;
 };
 // A UART channel: the low 16 bits of the UART keyword codes, the rates in
 // bit/s.

@@ -81,7 +81,7 @@ ShuntCalculation calculateShunt(const BOARD_AI_CHANNEL_PROP& record, const std::
     return out;
   };
   const VALUEUNIT channelExcitation{record.Excitation, record.ExcitationUnit};
-  if (isPropertyMarkerValue(record.Excitation) || isPropertyMarkerValue(record.BridgeResistance) ||
+  if (record.ExcitationNotUsed || isPropertyMarkerValue(record.BridgeResistance) ||
       isPropertyMarkerValue(record.ShuntTarget.Val)) {
     return notUsed();
   }

@@ -72,6 +72,11 @@ BOARD_AI_CHANNEL_PROP bridge(float excitation, std::uint32_t unit, float ohm, VA
   return r;
 }
 
+BOARD_AI_CHANNEL_PROP notUsedExcitation(BOARD_AI_CHANNEL_PROP r) {
+  r.ExcitationNotUsed = true;
+  return r;
+}
+
 constexpr std::uint32_t kVolt = 0x10000, kMilliAmpere = 0x21003, kMilliVoltPerVolt = 0x50000;
 
 TEST(Shunt, InternalShuntOfABridge) {
@@ -149,7 +154,7 @@ TEST(Shunt, NoShuntWithoutAVoltageFedBridge) {
       {"zero excitation", bridge(0.0f, kVolt, 350.0f, {0.5f, kMilliVoltPerVolt}), std::nullopt},
       {"negative excitation", bridge(-5.0f, kVolt, 350.0f, {0.5f, kMilliVoltPerVolt}), std::nullopt},
       {"zero bridge and target", bridge(5.0f, kVolt, 0.0f, {0.0f, kMilliVoltPerVolt}), std::nullopt},
-      {"marker excitation", bridge(marker, kVolt, 350.0f, {0.5f, kMilliVoltPerVolt}), std::nullopt},
+      {"excitation not used", notUsedExcitation(bridge(5.0f, kVolt, 350.0f, {0.5f, kMilliVoltPerVolt})), std::nullopt},
       {"marker target", bridge(5.0f, kVolt, 350.0f, {marker, kMilliVoltPerVolt}), std::nullopt},
       {"given current excitation", bridge(5.0f, kVolt, 350.0f, {0.5f, kMilliVoltPerVolt}),
        VALUEUNIT{4.0f, kMilliAmpere}},

@@ -190,7 +190,7 @@ std::uint32_t ChannelUpdateAI_41xx_xxx::excitationCurrentBits(korva_trace::Chann
 int ChannelUpdateAI_41xx_xxx::updateExcitation(korva_trace::ChannelnoTrace& trace, int channel, std::uint32_t& word) {
   word &= ~x::kExcitationMask;
   const BOARD_AI_CHANNEL_PROP& prop = g_boardProps[board_].AiChnProp[channel];
-  if (prop.InputType == kInputShort || truncated(prop.Excitation) == kNotSupported) return 0;
+  if (prop.InputType == kInputShort || prop.ExcitationNotUsed) return 0;
   word |= excitationCurrentBits(trace, VALUEUNIT{prop.Excitation, prop.ExcitationUnit});
   return 0;
 }

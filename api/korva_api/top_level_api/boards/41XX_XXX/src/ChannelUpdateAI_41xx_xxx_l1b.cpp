@@ -49,10 +49,6 @@ constexpr std::uint32_t kShuntExternal = 1;
 constexpr std::uint32_t kNotSupported = 0x7FFFFC00;
 constexpr std::uint32_t kMarkerF200 = 0x7FFFF200;
 
-bool isNotSupported(float value) {
-  return !std::isnan(value) && std::fabs(value) < 9.0e18f && static_cast<std::int64_t>(value) == kNotSupported;
-}
-
 int logMerge(korva_trace::ChannelnoTrace& trace, int merged, int step) {
   return mergeErrorCode(merged, korva_trace::logResult(trace, step));
 }
@@ -132,7 +128,7 @@ int ChannelUpdateAI_41xx_xxx_l1b::updateExcitation(korva_trace::ChannelnoTrace& 
   const bool used = prop.Used == 1;
   // An unused channel's excitation voltage goes to 0 V.
   const VALUEUNIT excitation = used ? VALUEUNIT{prop.Excitation, prop.ExcitationUnit} : VALUEUNIT{0.0f, l1b::kVolt};
-  const bool notSupported = used && l1b::isNotSupported(excitation.Val);
+  const bool notSupported = used && prop.ExcitationNotUsed;
   const bool voltage = isSameUnitKind(excitation, l1b::kVolt);
   const float volts = voltage ? convertValueUnit(excitation, l1b::kVolt).Val : 0.0f;
   int result = 0;

@@ -56,12 +56,13 @@ class L1bExcitation : public i2c_test::I2CBusFixture {
         std::to_string(channel) + "><ExcVoltage Tag='1'><ID0>100</ID0><ID1>4000</ID1></ExcVoltage></AI" +
         std::to_string(channel) + "></BaseCal>");
   }
-  void requestExcitation(int channel, float value, std::uint32_t unit, bool used = true) {
+  void requestExcitation(int channel, float value, std::uint32_t unit, bool used = true, bool excitationUsed = true) {
     BOARD_AI_CHANNEL_PROP& prop = g_boardProps[0].AiChnProp[channel];
     prop.Used = used ? 1 : 0;
     prop.InputType = 3;  // SE
     prop.Excitation = value;
     prop.ExcitationUnit = unit;
+    prop.ExcitationNotUsed = !excitationUsed;
   }
   ExposedL1b updater{0};
 };
@@ -158,26 +159,27 @@ TEST_F(L1bExcitation, TheDacCodeAndTheVoltageSwitchReachTheBus) {
     float value;
     std::uint32_t unit;
     bool used;
+    bool excitationUsed;
     std::uint8_t switchBefore;
     int result;
     std::string log;
     std::uint32_t bits;
   } cases[] = {
       // 2050 = 0x802: command 0x32 (write and update channel 2), 80 20.
-      {"5 V", 5.0f, kVolt, true, 0x00, 0, "S 94 32 80 20 P S 72 01 P S 73 r00 P S 72 01 04 P", 0},
-      {"12 V, limited", 12.0f, kVolt, true, 0x00, WARNING_AI_EXCITATION_ADJUSTED,
+      {"5 V", 5.0f, kVolt, true, true, 0x00, 0, "S 94 32 80 20 P S 72 01 P S 73 r00 P S 72 01 04 P", 0},
+      {"12 V, limited", 12.0f, kVolt, true, true, 0x00, WARNING_AI_EXCITATION_ADJUSTED,
        "S 94 32 FF F0 P S 72 01 P S 73 r00 P S 72 01 04 P", 0},
       // 0 V: the code for 0 V, the source off.
-      {"unused", 5.0f, kVolt, false, 0xFF, 0, "S 94 32 06 40 P S 72 01 P S 73 rFF P S 72 01 FB P", 0},
-      {"not supported", 2147482624.0f, kVolt, true, 0xFF, 0, "S 72 01 P S 73 rFF P S 72 01 FB P", 0},
+      {"unused", 5.0f, kVolt, false, true, 0xFF, 0, "S 94 32 06 40 P S 72 01 P S 73 rFF P S 72 01 FB P", 0},
+      {"not supported", 2147482624.0f, kVolt, true, false, 0xFF, 0, "S 72 01 P S 73 rFF P S 72 01 FB P", 0},
       // A current: its word bits, the switch left alone.
-      {"8 mA", 8.0f, kMilliAmpere, true, 0xFF, 0, "", 0x4},
+      {"8 mA", 8.0f, kMilliAmpere, true, true, 0xFF, 0, "", 0x4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bus->clear();
     bus->reads = {c.switchBefore};
-    requestExcitation(2, c.value, c.unit, c.used);
+    requestExcitation(2, c.value, c.unit, c.used, c.excitationUsed);
     std::uint32_t word = 0xC;
     EXPECT_EQ(updater.excitation(2, word), c.result);
     EXPECT_EQ(bus->log(), c.log);

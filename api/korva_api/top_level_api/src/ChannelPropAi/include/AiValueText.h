@@ -20,6 +20,9 @@ inline constexpr uint32_t kAiAnyKind = 0xFFFF0000u;
 // happens to equal a value code (65536) prints as a number; a value that is
 // not finite or beyond 32 bits always prints as a number.
 std::string formatAiFloat(float value, uint32_t kindMask);
+// A number as "%0.7G", never a value name: the value of a field that holds
+// a value with a unit.
+std::string formatAiNumber(float value);
 // The same for a double, the number with 17 significant digits ("%.*g").
 std::string formatAiDouble(double value, uint32_t kindMask);
 

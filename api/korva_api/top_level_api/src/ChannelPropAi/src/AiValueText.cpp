@@ -106,6 +106,10 @@ std::vector<std::string_view> splitElements(std::string_view text) {
 
 std::string formatAiFloat(float value, uint32_t kindMask) {
   if (const char* name = nameOfIntegerPart(value, kindMask)) return name;
+  return formatAiNumber(value);
+}
+
+std::string formatAiNumber(float value) {
   char text[64];
   std::snprintf(text, sizeof text, "%0.7G", static_cast<double>(value));
   return text;

@@ -260,6 +260,27 @@ TEST_F(CounterUpdateTest, ThresholdsOfTheCounterBoardFromItsTwoPointTables) {
   }
 }
 
+// Channels 6 and 7 switch their high-pass bit both ways, as the lower
+// channels do; the switch follows whatever the DAC step answered.
+TEST_F(CounterUpdateTest, TheUpperChannelsSwitchTheirHighPassBothWays) {
+  setCntUpdateType("CntUpdate_CNT");
+  BOARD_PROP& r = record();
+  r.FeatureInfo.Board.MaxChannelCountCNT = 8;
+  auto expander = addChip(0x4000000u, std::make_shared<korva_api_sim::pca9554::Device>(0x3E));
+  expander->reset(0x3E);
+  ASSERT_EQ(i2c_generic::PCA9554::SetPCA9554(0, 6, 0x4000000, 1, 0xFF), 0);
+  const struct {
+    int channel;
+    float highPass;
+    std::uint8_t expanderAfter;
+  } cases[] = {{6, 0.0f, 0xBF}, {7, 0.0f, 0x3F}, {6, 1.0f, 0x7F}, {7, 1.0f, 0xFF}};
+  for (const auto& c : cases) {
+    r.CntChnProp[c.channel].HPFilterA = c.highPass;
+    EXPECT_EQ(SetThresholdTrigger(0, c.channel), ERR_TARGET_UNKNOWN) << "no threshold codes for " << c.channel;
+    EXPECT_EQ(expander->registerValue(1), c.expanderAfter) << c.channel << " " << c.highPass;
+  }
+}
+
 TEST_F(CounterUpdateTest, CounterBoardCalibrationFaultsWriteNoDac) {
   setCntUpdateType("CntUpdate_CNT");
   BOARD_PROP& r = record();

@@ -23,6 +23,11 @@ struct LimitMonitorBus {
   // at them (positive input item 1, item 0, negative input item 1, item 0).
   int (*references)(int board, int* high, int* low);
   int (*channelCodes)(int board, int channel, int* pos1, int* pos0, int* neg1, int* neg0);
+  // Whether the board has the monitor: its description names the converter
+  // ("BoardSetup/BaseBoard/Devices/LimitMonitor"). Without it the items
+  // answer -121010 and reach no chip, as another chip may sit at the
+  // converter's addresses.
+  bool (*present)(int board);
 };
 const LimitMonitorBus& libraryLimitMonitorBus();
 

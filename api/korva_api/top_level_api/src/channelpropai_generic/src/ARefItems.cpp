@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "ARefOutputTable.h"
+#include "AiValueText.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
@@ -112,6 +113,7 @@ float aRefEntryAsFloat(const Prop::ValueVariant& value) {
 }
 
 std::string aRefValueText(float value) { return formatChannelFloat(getARefOutputTable(), value); }
+std::string aRefNumberText(float value) { return formatAiNumber(value); }
 
 // Whether the current mode defines the value in a unit of wanted's kind.
 bool aRefUnitAccepted(int board, int channel, uint32_t wanted) {
@@ -162,7 +164,8 @@ int SetChannelPropARefDefault(int nBoardNo, int nChannelNo, const BOARD_AREF_CHA
   // A mode without a value definition does not use the value; one whose
   // definitions name no valid default starts from 0 without unit, so that
   // no value of the previous mode survives the change.
-  stored.Value.value = definitions.empty() ? kNotUsedFloat : 0.0f;
+  stored.ValueNotUsed = definitions.empty();
+  stored.Value.value = stored.ValueNotUsed ? kNotUsedFloat : 0.0f;
   for (const auto& [definitionName, definition] : definitions) {
     const Prop::IDElement* entry = aRefDefaultEntry(definition);
     if (!entry) continue;
@@ -189,8 +192,14 @@ int GetChannelPropARefValue_Str(int nBoardNo, int nChannelNo, std::string& sval)
   if (const int rc = checkARefAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   std::string unitText;
   GetChannelPropARefValueUnit_Str(nBoardNo, nChannelNo, unitText);
-  const BoardValueWithUnit& stored = aRefRecord(nBoardNo).Value;
-  std::string valueText = aRefValueText(stored.value);
+  const BOARD_AREF_CHANNEL_PROP& record = aRefRecord(nBoardNo);
+  if (record.ValueNotUsed) {
+    sval = aRefValueText(kNotUsedFloat) + " " + unitText;
+    return ERR_NONE;
+  }
+  const BoardValueWithUnit& stored = record.Value;
+  // A value with a unit is a number, whatever marker its number equals.
+  std::string valueText = aRefHasUnit(stored.unit) ? aRefNumberText(stored.value) : aRefValueText(stored.value);
   if (aRefHasUnit(stored.unit)) {
     KORVA_LOG(LogDeveloperDebug, " VALUEUNIT vu = {{Val = {:f}; Unit = 0x{:08X}}}, ", stored.value, stored.unit);
     const Prop::Property definition = aRefValueDefinition(nBoardNo, nChannelNo, aRefModeName(nBoardNo), stored.unit);
@@ -199,7 +208,7 @@ int GetChannelPropARefValue_Str(int nBoardNo, int nChannelNo, std::string& sval)
       if (lookupRealValue(nBoardNo, nChannelNo, VALUEUNIT{stored.value, stored.unit}, &calibrated) != ERR_NONE) {
         return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
       }
-      valueText = aRefValueText(convertValueUnit(VALUEUNIT{calibrated.Value, calibrated.Unit}, stored.unit).Val);
+      valueText = aRefNumberText(convertValueUnit(VALUEUNIT{calibrated.Value, calibrated.Unit}, stored.unit).Val);
     }
   }
   sval = valueText + " " + unitText;
@@ -224,7 +233,7 @@ int SetChannelPropARefValue_Str(int nBoardNo, int nChannelNo, const char* value)
   if (!value) return ERROR_AREF_VALUE_NOT_VALID;
   if (const int rc = checkARefAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AREF_CHANNEL_PROP& stored = aRefRecord(nBoardNo);
-  if (isNotUsedFloat(stored.Value.value)) return WARNING_AREF_VALUE_NOT_USED;
+  if (stored.ValueNotUsed) return WARNING_AREF_VALUE_NOT_USED;
   const VALUEUNIT parsed = parseValueUnit(value, lookupARefKeywordCode);
   if (!aRefHasUnit(parsed.Unit)) return ERROR_AREF_VALUE_NOT_VALID;
   VALUEUNIT request{parsed.Val, unitFromCName(unitName(parsed.Unit))};

@@ -158,9 +158,11 @@ void writeRangeDefault(int board, int channel, BOARD_AI_CHANNEL_PROP& rec) {
   if (value.isSpan()) {
     rec.RangeMax = value.asSpan().high;
     rec.RangeMin = value.asSpan().low;
+    rec.RangeNotUsed = false;
   } else if (value.tag() != Prop::ValueVariant::None) {
     rec.RangeMax = value.asFloat();
     rec.RangeMin = -rec.RangeMax;
+    rec.RangeNotUsed = false;
   }
   if (const Prop::ValueVariant* unit = range.findAttribute("Unit")) rec.RangeUnit = unitFromName(unit->toString());
 }
@@ -197,6 +199,9 @@ int setChannelPropAiDefault(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL
       writeChannelDefault(field, modeMap->defaultValueOf(field.keyword));
     }
   }
+  // Until the mode's definitions give them.
+  rec.RangeNotUsed = true;
+  rec.ExcitationNotUsed = true;
 
   const Prop::Property bridge = inputTypeDefinition(*modeMap, rec.InputType, "bridgeres", true);
   if (bridge.defaultElement()) rec.BridgeResistance = bridge.defaultElement()->value.asFloat();
@@ -233,7 +238,7 @@ int setChannelPropAiDefault(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL
 
   // Leaving or entering an excitation monitor keeps the excitation the
   // channel had.
-  if (!isNotUsedFloat(rec.RangeMax) && (isMonitorMode(old.Mode) || isMonitorMode(rec.Mode))) {
+  if (!rec.RangeNotUsed && (isMonitorMode(old.Mode) || isMonitorMode(rec.Mode))) {
     korva_trace::logResult(trace, SetChannelPropAiExcitation(nBoardNo, nChannelNo, old));
   }
   (void)CalculateRangeForHW(nBoardNo, nChannelNo);

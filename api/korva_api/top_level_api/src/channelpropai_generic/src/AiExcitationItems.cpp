@@ -73,11 +73,13 @@ float inUnit(float value, uint32_t unit, uint32_t target) {
   return convertValueUnit(VALUEUNIT{value, unit}, target).Val;
 }
 
-// A default value of a property, or the not-used value when its "Default"
-// names none of its values.
-float defaultOrNotUsed(const Prop::Property& property) {
+// The excitation a property's "Default" names; the channel's excitation is
+// not used when it names none of its values.
+void writeExcitationDefault(const Prop::Property& property, uint32_t unit, BOARD_AI_CHANNEL_PROP& record) {
   const Prop::IDElement* element = property.defaultElement();
-  return element ? element->value.asFloat() : kNotUsedFloat;
+  record.ExcitationNotUsed = element == nullptr;
+  record.Excitation = element ? element->value.asFloat() : kNotUsedFloat;
+  record.ExcitationUnit = element ? unit : UNIT_NONE_MARKER;
 }
 
 // The first property of the mode named prefix... that has a "Default".
@@ -160,18 +162,21 @@ int GetChannelPropAiExcitation_Str(int nBoardNo, int nChannelNo, const char* pcI
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   const BOARD_AI_CHANNEL_PROP& stored = aiChannelRecord(nBoardNo, nChannelNo);
   const std::string unit = unitName(stored.ExcitationUnit);
-  if (isNotUsedFloat(stored.Excitation)) {
-    sval = formatAiFloat(stored.Excitation, kAiAnyKind);
+  if (stored.ExcitationNotUsed) {
+    sval = formatAiFloat(kNotUsedFloat, kAiAnyKind);
     return ERR_NONE;
   }
+  // The stored excitation is a value in its unit, whatever marker its
+  // number equals.
   if (pcItem && StringUtils::equalsNoCase(pcItem, "Excitation")) {
-    sval = formatAiFloat(stored.Excitation, kAiAnyKind) + " " + unit;
+    sval = formatAiNumber(stored.Excitation) + " " + unit;
     return ERR_NONE;
   }
   float converted = 0.0f;
-  const int rc = valueForAsUnitItem("Excitation", pcItem, VALUEUNIT{stored.Excitation, unitFromName(unit)}, &converted);
+  const int rc =
+      valueForAsUnitItem("Excitation", pcItem, VALUEUNIT{stored.Excitation, unitFromName(unit)}, &converted, true);
   if (rc != ERR_NONE) return korva_trace::logResult(trace, rc);
-  sval = formatAiFloat(converted, kAiAnyKind);
+  sval = formatAiNumber(converted);
   return ERR_NONE;
 }
 
@@ -179,7 +184,7 @@ int SetChannelPropAiExcitation_Str(int nBoardNo, int nChannelNo, const char* val
   BOARD_AI_CHANNEL_PROP request;
   initAiChannelPropValues(request);
   if (const int rc = checkAiChannelAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
-  if (aiChannelRecord(nBoardNo, nChannelNo).Excitation == kNotUsedFloat) return WARNING_AI_EXCITATION_NOT_USED;
+  if (aiChannelRecord(nBoardNo, nChannelNo).ExcitationNotUsed) return WARNING_AI_EXCITATION_NOT_USED;
   VALUEUNIT parsed{0.0f, UNIT_NONE};
   if (!parseValueUnitChecked(&parsed, value, getAIPropertyCodeFromName) || !hasUnit(parsed.Unit)) {
     return ERROR_AI_EXCITATION_NOT_VALID;
@@ -193,6 +198,9 @@ int SetChannelPropAiExcitation(int nBoardNo, int nChannelNo, const BOARD_AI_CHAN
   korva_trace::AiChannelSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropAiExcitation", nBoardNo,
                                           nChannelNo, request);
   BOARD_AI_CHANNEL_PROP& rec = aiChannelRecord(nBoardNo, nChannelNo);
+  // A request that uses no excitation (the mode before a monitor mode, say)
+  // asks for none.
+  if (request.ExcitationNotUsed) return WARNING_AI_EXCITATION_NOT_USED;
   const VALUEUNIT req{request.Excitation, request.ExcitationUnit};
   uint32_t rangeUnit = rec.RangeUnit;
   if (rec.Mode == kBridgeModeCode) {
@@ -256,6 +264,7 @@ int SetChannelPropAiExcitation(int nBoardNo, int nChannelNo, const BOARD_AI_CHAN
   rec.RangeUnit = rangeUnit;
   rec.Excitation = convertValueUnit(VALUEUNIT{work, conv.Unit}, req.Unit).Val;
   rec.ExcitationUnit = req.Unit;
+  rec.ExcitationNotUsed = false;
   korva_trace::logResult(trace, result);
 
   result = fitAmplifierRange(nBoardNo, nChannelNo, result, true);
@@ -289,6 +298,7 @@ int _setExcitationForBridge(int nBoardNo, int nChannelNo) {
   const Prop::ValueVariant value = model.modeMap ? model.modeMap->defaultValueOf(key) : Prop::ValueVariant();
   rec.Excitation = value.asFloat();
   rec.ExcitationUnit = unit;
+  rec.ExcitationNotUsed = false;
   return korva_trace::logResult(trace, updateChannelShuntResistance(nBoardNo, nChannelNo));
 }
 
@@ -318,6 +328,7 @@ int _setExcitationForResistance(int nBoardNo, int nChannelNo) {
   }
   rec.Excitation = currents.values[position].value.asFloat();
   rec.ExcitationUnit = unitFromName(currentUnit->toString());
+  rec.ExcitationNotUsed = false;
   return korva_trace::logResult(trace, updateChannelShuntResistance(nBoardNo, nChannelNo));
 }
 
@@ -400,18 +411,16 @@ int SetChannelPropAiSensorSupply(int nBoardNo, int nChannelNo, const BOARD_AI_CH
 
 void getExcitationDefault(const Prop::Board& model, const Prop::PropertyMap& modeMap, int nBoardNo, int nChannelNo,
                           const char* modeName, BOARD_AI_CHANNEL_PROP& record) {
-  if (isNotUsedFloat(record.RangeMax)) return;
+  if (record.RangeNotUsed) return;
   const std::string mode = modeName ? modeName : "";
   const uint32_t unit = excitationUnitForRangeUnit(record.RangeUnit);
   if (unit == kNoExcitationUnit) {
     const Prop::PropertyMap variants = model.collectModeProperties(nChannelNo, Prop::kChannelAI, mode, "Excitation ");
     const Prop::Property* variant = firstWithDefault(variants);
     if (!variant) return;
-    record.Excitation = defaultOrNotUsed(*variant);
-    if (const Prop::ValueVariant* variantUnit = variant->findAttribute("Unit")) {
-      record.ExcitationUnit = unitFromName(variantUnit->toString());
-    }
-    if (record.Excitation == kNotUsedFloat) record.ExcitationUnit = UNIT_NONE_MARKER;
+    const Prop::ValueVariant* variantUnit = variant->findAttribute("Unit");
+    writeExcitationDefault(*variant, variantUnit ? unitFromName(variantUnit->toString()) : record.ExcitationUnit,
+                           record);
     return;
   }
   (void)getBoardMgr();
@@ -419,8 +428,7 @@ void getExcitationDefault(const Prop::Board& model, const Prop::PropertyMap& mod
       excitationByReference(modeMap, aiChannelRecord(nBoardNo, nChannelNo), unit,
                             model.resolveProperty(nChannelNo, Prop::kChannelAI, mode, "Excitation", unit));
   if (!definition.findAttribute("Default")) return;
-  record.Excitation = defaultOrNotUsed(definition);
-  record.ExcitationUnit = record.Excitation == kNotUsedFloat ? UNIT_NONE_MARKER : unit;
+  writeExcitationDefault(definition, unit, record);
 }
 
 void getSensorSupplyDefault(const Prop::Board& model, const Prop::PropertyMap& modeMap, int nChannelNo,
@@ -435,7 +443,8 @@ void getSensorSupplyDefault(const Prop::Board& model, const Prop::PropertyMap& m
   }
   const Prop::ValueVariant* unit = variant->findAttribute("Unit");
   if (!unit) return;
-  const float value = defaultOrNotUsed(*variant);
+  const Prop::IDElement* element = variant->defaultElement();
+  const float value = element ? element->value.asFloat() : kNotUsedFloat;
   record.SensorSupply = VALUEUNIT{value, value == kNotUsedFloat ? UNIT_NONE_MARKER : unitFromName(unit->toString())};
 }
 

@@ -106,6 +106,12 @@ int SetChannelPropAiRangeUnit(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
   }
   BOARD_AI_CHANNEL_PROP& stored = aiChannelRecord(nBoardNo, nChannelNo);
   if (stored.RangeUnit != request.RangeUnit) {
+    // The input offset is held in the range's unit: it keeps its value
+    // (2000 mV become 2 V).
+    if (hasRealUnit(stored.RangeUnit) && !isPropertyMarkerValue(stored.InputOffset)) {
+      const VALUEUNIT offset = convertValueUnit(VALUEUNIT{stored.InputOffset, stored.RangeUnit}, request.RangeUnit);
+      if (hasRealUnit(offset.Unit)) stored.InputOffset = offset.Val;
+    }
     stored.RangeUnit = request.RangeUnit;
     aiUpdateEntry(nBoardNo, nChannelNo).UpdateNeeded = 1;
   }
@@ -115,7 +121,7 @@ int SetChannelPropAiRangeUnit(int nBoardNo, int nChannelNo, const BOARD_AI_CHANN
 int SetChannelPropAiRange(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL_PROP& request) {
   if (const int rc = checkAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AI_CHANNEL_PROP& stored = aiChannelRecord(nBoardNo, nChannelNo);
-  if (stored.RangeMax == kNotUsedFloat) return WARNING_AI_RANGE_NOT_USED;
+  if (stored.RangeNotUsed) return WARNING_AI_RANGE_NOT_USED;
   BOARD_AI_CHANNEL_PROP wanted = request;
   aiUpdateEntry(nBoardNo, nChannelNo).UpdateNeeded = 1;
   stored.RangeMax = wanted.RangeMax;
@@ -149,6 +155,8 @@ int SetChannelPropAiRange_Str(int nBoardNo, int nChannelNo, const char* value) {
   if (const int rc = checkAddress(nBoardNo, nChannelNo); rc != ERR_NONE) return rc;
   BOARD_AI_CHANNEL_PROP& stored = aiChannelRecord(nBoardNo, nChannelNo);
   const BOARD_AI_CHANNEL_PROP before = stored;
+  // Refused before the unit could change.
+  if (stored.RangeNotUsed) return WARNING_AI_RANGE_NOT_USED;
   if (!value) return ERROR_AI_RANGE_NOT_VALID;
   ValueUnitRange range;
   bool ok = false;
@@ -179,12 +187,13 @@ int GetChannelPropAiRange_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   const std::string unit = unitName(stored.RangeUnit);
   KORVA_LOG(LogDeveloperDebug, " VALUEUNIT vuHigh = {}, ", valueUnitTraceText({stored.RangeMax, stored.RangeUnit}));
   KORVA_LOG(LogDeveloperDebug, " VALUEUNIT vuLow = {}, ", valueUnitTraceText({stored.RangeMin, stored.RangeUnit}));
-  if (stored.RangeUnit == UNIT_NONE_MARKER) {
-    sval = formatAiFloat(stored.RangeMax, kAiAnyKind);
+  if (stored.RangeNotUsed || stored.RangeUnit == UNIT_NONE_MARKER) {
+    sval = formatAiFloat(stored.RangeNotUsed ? kNotUsedFloat : stored.RangeMax, kAiAnyKind);
     return ERR_NONE;
   }
-  const std::string low = formatAiFloat(stored.RangeMin, kAiAnyKind);
-  const std::string high = formatAiFloat(stored.RangeMax, kAiAnyKind);
+  // The ends are values in the range's unit, whatever marker they equal.
+  const std::string low = formatAiNumber(stored.RangeMin);
+  const std::string high = formatAiNumber(stored.RangeMax);
   if (std::fabs(std::atof(low.c_str())) != std::fabs(std::atof(high.c_str()))) {
     sval = low + ".." + high + " " + unit;
   } else {

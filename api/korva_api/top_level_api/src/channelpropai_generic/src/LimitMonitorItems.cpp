@@ -3,14 +3,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <pugixml.hpp>
 
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "ChannelPropSupport.h"
 #include "I2CBus.h"
 #include "InternalI2C.h"
+#include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "SharedHelpers.h"
 #include "TraceResultLog.h"
@@ -104,12 +108,19 @@ std::string monitorText(float value) {
 
 void waitForMonitor(uint32_t milliseconds) { apiSleepMs(milliseconds); }
 
+bool describesLimitMonitor(int board) {
+  const auto object = getBoardMgr().part<BoardDocuments>(board);
+  const std::shared_ptr<pugi::xml_document> document = object ? object->getPropertiesXMLShared() : nullptr;
+  return document && document->document_element().first_element_by_path("BoardSetup/BaseBoard/Devices/LimitMonitor");
+}
+
 }  // namespace
 
 const LimitMonitorBus& libraryLimitMonitorBus() {
   static const LimitMonitorBus bus{I2C_SetChnClkSource,      VemaI2C_WriteStartNoStop,  VemaI2C_WriteNoStartNoStop,
                                    VemaI2C_WriteNoStartStop, VemaI2C_ReadNoStartNoStop, VemaI2C_ReadNoStartStop,
-                                   waitForMonitor,           Get_HighLowValues,         Get_LMonCalValues};
+                                   waitForMonitor,           Get_HighLowValues,         Get_LMonCalValues,
+                                   describesLimitMonitor};
   return bus;
 }
 
@@ -178,6 +189,7 @@ int getLimitMonitorItem(const LimitMonitorBus& bus, LimitMonitorItem item, int k
                         std::string& sval) {
   if (nBoardNo < 0 || nBoardNo >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   if (nChannelNo < 0 || nChannelNo >= kAiChannelRecordCount) return ERR_AI_CHANNEL_NOT_VALID;
+  if (!bus.present(nBoardNo)) return WARNING_AI_USED_NOT_USED;
   if (item == LimitMonitorItem::Limits) {
     int low = 0;
     int high = 0;

@@ -77,7 +77,7 @@ TEST_F(AiExcitation, RefusedTextsChangeNothing) {
   EXPECT_EQ(SetChannelPropAiExcitation_Str(0, 0, "4 mA"), ERROR_AI_EXCITATION_NOT_VALID);
   EXPECT_EQ(record().RangeUnit, kVolt);
   bridgeChannel();
-  record().Excitation = kNotUsed;
+  record().ExcitationNotUsed = true;
   EXPECT_EQ(SetChannelPropAiExcitation_Str(0, 0, "5 V"), WARNING_AI_EXCITATION_NOT_USED);
   EXPECT_EQ(SetChannelPropAiExcitation_Str(0, 32, "5 V"), ERR_AI_CHANNEL_NOT_VALID);
   EXPECT_EQ(SetChannelPropAiExcitation_Str(129, 0, "5 V"), ERR_BOARD_NOT_FOUND);
@@ -150,7 +150,7 @@ TEST_F(AiExcitation, ReadInItsUnitOrInTheAskedOne) {
                                                   });
   record().Excitation = 2.5f;
   EXPECT_EQ(excitationText(), "2.5 V");
-  record().Excitation = kNotUsed;
+  record().ExcitationNotUsed = true;
   EXPECT_EQ(excitationText("ExcitationUnit"), "PARAM_NOT_USED");
   std::string text;
   EXPECT_EQ(GetChannelPropAiExcitation_Str(0, 32, "Excitation", text), ERR_AI_CHANNEL_NOT_VALID);
@@ -248,9 +248,10 @@ TEST_F(AiExcitation, DefaultsOfTheMode) {
   filled.RangeUnit = kOhm;
   getExcitationDefault(model, resistance, 0, 0, "Resistance", filled);
   EXPECT_EQ(filled.Excitation, kNotUsed);
+  EXPECT_TRUE(filled.ExcitationNotUsed);
   EXPECT_EQ(filled.ExcitationUnit, kNoUnitMarker);
   // Without a range the excitation is left alone.
-  filled.RangeMax = kNotUsed;
+  filled.RangeNotUsed = true;
   filled.Excitation = 3.0f;
   getExcitationDefault(model, bridge, 0, 0, "Bridge", filled);
   EXPECT_EQ(filled.Excitation, 3.0f);

@@ -148,6 +148,7 @@ TEST_F(AiRangeItems, EndsTheRangeCheckClampsAreStored) {
 }
 
 TEST_F(AiRangeItems, ARangeTheModeDoesNotUseIsLeftAlone) {
+  record().RangeNotUsed = true;
   record().RangeMax = 2147482624.0f;
   record().RangeMin = 0.0f;
   BOARD_AI_CHANNEL_PROP request = record();

@@ -27,6 +27,7 @@ struct Script {
   int high = 10000, low = 0, pos1 = 3000, pos0 = 1000, neg1 = 2000, neg0 = 0;
   int referencesAnswer = 0;
   int codesAnswer = 0;
+  bool present = true;
 };
 Script script;
 
@@ -71,6 +72,7 @@ const LimitMonitorBus kScriptedBus{
       *n0 = script.neg0;
       return script.codesAnswer;
     },
+    [](int) { return script.present; },
 };
 
 std::string joined() {
@@ -217,6 +219,23 @@ TEST_F(LimitMonitorItems, RefusalsAndFailuresLeaveTheTextAlone) {
   EXPECT_EQ(ReadLimitMonitorADC(kScriptedBus, 2, 0, 3, &value), ERR_INTERNAL_ERROR);
   EXPECT_EQ(ReadLimitMonitorADC(kScriptedBus, 2, 0, 1, nullptr), ERR_PARAM_INVALID);
   EXPECT_EQ(ReadLimitMonitorLimit(kScriptedBus, 2, 0, 1, &value, nullptr), ERR_PARAM_INVALID);
+}
+
+// A board whose description has no monitor: every item answers not used
+// and no chip is addressed, whatever sits at the converter's addresses.
+TEST_F(LimitMonitorItems, ABoardWithoutMonitorReachesNoChip) {
+  for (LimitMonitorItem item : {LimitMonitorItem::Input, LimitMonitorItem::InputScaled, LimitMonitorItem::Limits}) {
+    for (int channel : {0, 2, 6}) {
+      script = Script{};
+      script.present = false;
+      std::string text = "untouched";
+      EXPECT_EQ(getLimitMonitorItem(kScriptedBus, item, kMonitorPositiveInput, 2, channel, text),
+                WARNING_AI_USED_NOT_USED)
+          << channel;
+      EXPECT_EQ(text, "untouched");
+      EXPECT_TRUE(script.steps.empty()) << joined();
+    }
+  }
 }
 
 TEST_F(LimitMonitorItems, AScaledItemWithoutValidCalibrationAnswersTheReadsCode) {

@@ -44,8 +44,10 @@ struct EnclosureRecord {
   int32_t type = -1;
   int32_t version = -1;
   std::vector<EnclosureOption> options;
-  // 0 and 3 registry, 1 and 2 simulated (controller entry below 1 / at
-  // least 1), 4 nowhere.
+  // Where the identification is kept (the enclosure's EncFamily): 0 and 3
+  // registry, 1 the bridge, 2 and 4 a controller board's EEPROM. A
+  // simulated enclosure takes the family its EncFamily names, else 2 with a
+  // controller entry of at least 1 and 1 below.
   int32_t idStorage = 0;
   uint32_t modelCode = 0xFFFFFFF0u;
   std::array<bool, kEnclosureSlotFlags> slotFlags{};  // flag k: slot k + 1

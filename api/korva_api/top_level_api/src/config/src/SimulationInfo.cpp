@@ -68,7 +68,13 @@ void readEnclosureEntry(const pugi::xml_node& entry, int index, EnclosureRecord&
         enclosure.idStorage = 1;
       }
     }
-    if (pugi::xml_node family = key.child("EncFamily")) enclosure.family = enclosureFamilyFromName(textOf(family));
+    // A named family also says where the identification is kept: a VEMA3
+    // (2) or BRESK (4) enclosure keeps it in a controller board's EEPROM,
+    // whatever the controller entry said.
+    if (pugi::xml_node family = key.child("EncFamily")) {
+      enclosure.family = enclosureFamilyFromName(textOf(family));
+      enclosure.idStorage = enclosure.family;
+    }
   }
   if (pugi::xml_node serial = entry.child("SerialNumber")) {
     uint32_t value = hexOr(textOf(serial), 0);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -79,22 +80,41 @@ bool fixFeatureSetBitOrdering(int nBoardNo, std::uint32_t dwBaseModelNo, std::ui
   return true;
 }
 
+struct FeatureCountKind {
+  const char* name;
+  std::uint32_t BOARD_FEATURE_COUNTS::*count;
+};
+constexpr FeatureCountKind kFeatureCountKinds[] = {
+    {"AI", &BOARD_FEATURE_COUNTS::MaxChannelCountAI},
+    {"CNT", &BOARD_FEATURE_COUNTS::MaxChannelCountCNT},
+    {"BoardCNT", &BOARD_FEATURE_COUNTS::MaxChannelCountBoardCNT},
+    {"CAN", &BOARD_FEATURE_COUNTS::MaxChannelCountCAN},
+    {"CANFD", &BOARD_FEATURE_COUNTS::MaxChannelCountCANFD},
+    {"Discret", &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret},
+    {"ARef", &BOARD_FEATURE_COUNTS::MaxChannelCountARef},
+    {"UART", &BOARD_FEATURE_COUNTS::MaxChannelCountUART},
+};
+
 void readBoardFeatureCounts(const pugi::xml_node& features, BOARD_FEATURE_COUNTS& counts) {
-  const struct {
-    const char* name;
-    std::uint32_t BOARD_FEATURE_COUNTS::*count;
-  } kinds[] = {
-      {"AI", &BOARD_FEATURE_COUNTS::MaxChannelCountAI},
-      {"CNT", &BOARD_FEATURE_COUNTS::MaxChannelCountCNT},
-      {"BoardCNT", &BOARD_FEATURE_COUNTS::MaxChannelCountBoardCNT},
-      {"CAN", &BOARD_FEATURE_COUNTS::MaxChannelCountCAN},
-      {"CANFD", &BOARD_FEATURE_COUNTS::MaxChannelCountCANFD},
-      {"Discret", &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret},
-      {"ARef", &BOARD_FEATURE_COUNTS::MaxChannelCountARef},
-      {"UART", &BOARD_FEATURE_COUNTS::MaxChannelCountUART},
-  };
-  for (const auto& kind : kinds) counts.*kind.count = decimalField(features.child(kind.name)).value_or(0);
+  for (const auto& kind : kFeatureCountKinds) counts.*kind.count = decimalField(features.child(kind.name)).value_or(0);
   counts.Unused = 0;
+}
+
+// The first node of the base document's features that leaves the board's
+// channel counts unknown: no "BoardFeatures", an import left unresolved in
+// it, or a count that is no decimal number of zero or more. Empty when the
+// counts are all readable (a kind not named has no channels).
+std::string unreadableFeatureNode(const pugi::xml_node& root) {
+  const pugi::xml_node features = root.child("BoardFeatures");
+  if (!features) return "BoardFeatures";
+  if (const pugi::xml_node import =
+          features.find_node([](const pugi::xml_node& node) { return std::string_view(node.name()) == "ImportFrom"; }))
+    return fmt::format("BoardFeatures ImportFrom src=\"{}\"", import.attribute("src").value());
+  for (const auto& kind : kFeatureCountKinds) {
+    const pugi::xml_node count = features.child(kind.name);
+    if (count && !decimalField(count)) return fmt::format("BoardFeatures/{} \"{}\"", kind.name, count.text().get());
+  }
+  return {};
 }
 
 // The default connector document among the candidates: a simulated board
@@ -182,7 +202,12 @@ int TypeInfoBoardFromXML(int nBoardNo) {
   const pugi::xml_node root = documentRoot(base);
   const pugi::xml_node info = root.child("BoardInfo");
   const pugi::xml_node features = root.child("BoardFeatures");
-  if (!selfCal || !info || !features) return ERR_INTERNAL_ERROR;
+  if (!selfCal || !info) return ERR_INTERNAL_ERROR;
+  const std::string unreadable = unreadableFeatureNode(root);
+  if (!unreadable.empty()) {
+    KORVA_TRACE_LOG(trace, LogOnError, "board {}: the base EEPROM document gives no channel counts: {}", nBoardNo,
+                    unreadable);
+  }
 
   BOARD_PROP& record = recordOf(nBoardNo);
   BOARD_TYPE_INFO& type = record.TypeInfo;
@@ -200,7 +225,7 @@ int TypeInfoBoardFromXML(int nBoardNo) {
     type.FeatureSet = variant | listed;
   }
   readBoardFeatureCounts(features, record.FeatureInfo.Board);
-  return ERR_NONE;
+  return unreadable.empty() ? ERR_NONE : ERR_INTERNAL_ERROR;
 }
 
 int reloadBoardEEPromXML(int nBoardNo) {

@@ -114,7 +114,8 @@ TEST_F(TypeInfoFromXml, BaseDocumentGivesIdentityAndCounts) {
   EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR) << "no self-calibration document";
   setDocument(&BoardFacetAccess::setSelfCalE2PromXML, facets(0), "<E2PromData/>");
   g_boardProps[0].FeatureInfo.Board.Unused = 9;
-  ASSERT_EQ(TypeInfoBoardFromXML(0), ERR_NONE);
+  // The count that is no number is reported; the others are read.
+  ASSERT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR);
   EXPECT_EQ(type(0).BaseModel, 0x200000Au);
   EXPECT_EQ(type(0).BaseVersion, 0x2345u);
   EXPECT_EQ(type(0).SerialNumber, 0x55u) << "a text that is no number leaves the field";
@@ -130,6 +131,38 @@ TEST_F(TypeInfoFromXml, BaseDocumentGivesIdentityAndCounts) {
 
   setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0), "<E2PromData><BoardInfo/></E2PromData>");
   EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR) << "no BoardFeatures";
+}
+
+// Features whose counts cannot be read leave the board without those
+// channels and are reported with the node that could not be read.
+TEST_F(TypeInfoFromXml, UnreadableFeaturesAreReportedWithTheirNode) {
+  setDocument(&BoardFacetAccess::setSelfCalE2PromXML, facets(0), "<E2PromData/>");
+  const struct {
+    const char* features;
+    int result;
+    const char* logged;  // nullptr: nothing logged
+  } cases[] = {
+      {"<BoardFeatures><AI>8</AI><UART>0</UART></BoardFeatures>", ERR_NONE, nullptr},
+      {"<BoardFeatures/>", ERR_NONE, nullptr},
+      {"", ERR_INTERNAL_ERROR, "no channel counts: BoardFeatures"},
+      {"<BoardFeatures><AI>abc</AI></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/AI \"abc\""},
+      {"<BoardFeatures><AI>8</AI><CNT>-1</CNT></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/CNT \"-1\""},
+      {"<BoardFeatures><AI><ImportFrom src=\"Variable:/Variable/Nothing\"/></AI></BoardFeatures>", ERR_INTERNAL_ERROR,
+       "ImportFrom src=\"Variable:/Variable/Nothing\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.features);
+    setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0),
+                std::string("<E2PromData><BoardInfo/>") + c.features + "</E2PromData>");
+    korva_test::CapturedDevLog log(LogOnError);
+    EXPECT_EQ(TypeInfoBoardFromXML(0), c.result);
+    if (c.logged) {
+      EXPECT_NE(log.all().find(c.logged), std::string::npos) << log.all();
+      EXPECT_NE(log.all().find("board 0"), std::string::npos) << log.all();
+    } else {
+      EXPECT_EQ(log.all(), "");
+    }
+  }
 }
 
 TEST_F(TypeInfoFromXml, ConnectorDocumentGivesIdentityAndFirstChannelNumbers) {

@@ -61,7 +61,9 @@ class IfBoardRebuild {
   virtual int loadBaseEEPromXML(int board) = 0;
   virtual int reloadBoardEEPromXML(int board) = 0;
   virtual int loadDefaultConEEPromXML(int board) = 0;
-  virtual void typeInfoBoardFromXML(int board) = 0;
+  // The identity and feature counts from the base EEPROM document; 100010
+  // when its features are missing or unreadable.
+  virtual int typeInfoBoardFromXML(int board) = 0;
   virtual int typeInfoConnectorFromXML(int board) = 0;
   // The board listing holds a connector model for the board's base model.
   virtual bool lookupKey2NameByBaseModel(int board) = 0;

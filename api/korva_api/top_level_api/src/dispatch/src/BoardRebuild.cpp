@@ -140,7 +140,14 @@ int rebuildBoard(int nBoardNo) {
 
   if (board.hasBaseE2PromXML(nBoardNo)) {
     if (board.carriesEnclosureIdent(nBoardNo) && board.hasEncIdentData(nBoardNo)) board.applyEncIdentData(nBoardNo);
-    board.typeInfoBoardFromXML(nBoardNo);
+    // Features that cannot be read leave the board without channels: the
+    // rebuild goes on, but the board reports it.
+    const int features = board.typeInfoBoardFromXML(nBoardNo);
+    logStep(trace, features);
+    if (features != ERR_NONE) {
+      board.setErrorState(nBoardNo, features);
+      result.set(features);
+    }
     if (!simulated) board.setConModel(nBoardNo, 0xFFFFFFFFu);
     // The connector steps start afresh; a failure before stays in the result.
     result.set(ERR_NONE);

@@ -70,6 +70,16 @@ TEST_F(BoardRebuildTest, DefaultsReplaceAnUnreadEEPromButNoLaterFailureIsHidden)
   EXPECT_FALSE(called("typeInfoConnectorFromXML"));
 }
 
+// Features that give no channel counts leave the board without channels:
+// the rebuild goes on through the connector steps, but reports the board in
+// its result and its error state.
+TEST_F(BoardRebuildTest, UnreadableFeaturesAreReportedWhileTheRebuildGoesOn) {
+  rebuild->answers = {{"typeInfoBoardFromXML", ERR_INTERNAL_ERROR}};
+  EXPECT_EQ(ERR_INTERNAL_ERROR, rebuildBoard(0));
+  EXPECT_EQ(ERR_INTERNAL_ERROR, rebuild->errorState);
+  EXPECT_TRUE(called("typeInfoConnectorFromXML(0)"));
+}
+
 TEST_F(BoardRebuildTest, TheDefaultLoaderDependsOnSimulationSafeDefaultFlagAndSetting) {
   struct Case {
     bool simulated;

@@ -370,7 +370,9 @@ int RebuildDouble::loadDefaultConEEPromXML(int board) {
   if (result == 0) conDoc = true;
   return result;
 }
-void RebuildDouble::typeInfoBoardFromXML(int board) { act(callText("typeInfoBoardFromXML", board), ""); }
+int RebuildDouble::typeInfoBoardFromXML(int board) {
+  return act(callText("typeInfoBoardFromXML", board), "typeInfoBoardFromXML");
+}
 int RebuildDouble::typeInfoConnectorFromXML(int board) {
   return act(callText("typeInfoConnectorFromXML", board), "typeInfoConnectorFromXML");
 }

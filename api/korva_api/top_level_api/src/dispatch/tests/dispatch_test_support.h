@@ -129,7 +129,7 @@ class RebuildDouble : public korva_dispatch::IfBoardRebuild {
   int loadBaseEEPromXML(int board) override;
   int reloadBoardEEPromXML(int board) override;
   int loadDefaultConEEPromXML(int board) override;
-  void typeInfoBoardFromXML(int board) override;
+  int typeInfoBoardFromXML(int board) override;
   int typeInfoConnectorFromXML(int board) override;
   bool lookupKey2NameByBaseModel(int) override { return conModelListed; }
   bool key2Name(int board) override;

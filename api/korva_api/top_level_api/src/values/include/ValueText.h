@@ -148,5 +148,8 @@ VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* tex
 // ---------------------------------------------------------------------------
 // The asUnit item form: "<property>[asUnit(<unit>)]", the property name in any
 // case, "asUnit" exactly. Writes value converted to that unit (or unchanged for
-// "NoUnit" or a marker) to out. 0, or 100009 (ERR_COMMAND_INVALID).
-int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out);
+// "NoUnit" or a marker) to out. 0, or 100009 (ERR_COMMAND_INVALID). With
+// markerIsValue the value is converted whatever marker its number equals
+// (a field whose not-used state is kept apart from its value).
+int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out,
+                       bool markerIsValue = false);

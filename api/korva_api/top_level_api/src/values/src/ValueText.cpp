@@ -450,7 +450,8 @@ VALUEUNIT* parseValueUnitBounds(VALUEUNIT* low, VALUEUNIT* high, const char* tex
   return low;
 }
 
-int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out) {
+int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUNIT& value, float* out,
+                       bool markerIsValue) {
   if (item == nullptr || propertyName == nullptr || out == nullptr) {
     return kErrCommandInvalid;
   }
@@ -460,7 +461,7 @@ int valueForAsUnitItem(const char* propertyName, const char* item, const VALUEUN
   if (!boost::regex_match(item, match, pattern)) {
     return kErrCommandInvalid;
   }
-  if (isPropertyMarkerValue(value.Val)) {
+  if (!markerIsValue && isPropertyMarkerValue(value.Val)) {
     *out = value.Val;
     return 0;
   }

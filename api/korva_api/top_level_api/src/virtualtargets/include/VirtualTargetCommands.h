@@ -20,8 +20,10 @@ class PropertyTableBuilder;
 // reloads, opens, resets and configures it, keeps its property and
 // configuration documents and its base firmware check, with
 // `withHardwareChecks` also the result of its hardware checks, and closes
-// and clears it again. The combined result of the steps; 100031 with 128 or
-// more boards present, 100015 while an acquisition runs, 260803 for a
+// and clears it again. The combined result of the steps; 100010 when the
+// board's description cannot be built or a step threw (the property and
+// configuration stores are then empty, never an earlier board's); 100031
+// with 128 or more boards present, 100015 while an acquisition runs, 260803 for a
 // description that is no XML document (nothing changed in each case). The
 // board count, the simulated flag and the device-access mode are back at
 // their values when it returns, also when a step threw; board 128 is closed

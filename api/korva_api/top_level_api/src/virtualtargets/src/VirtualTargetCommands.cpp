@@ -95,8 +95,8 @@ void logVirtualBoardStep(const char* step, int result) {
 
 // Steps 6 to 8 of the evaluation up to the close: the combined result goes
 // into `result` as each step finishes, so a step that throws leaves the
-// result of those before it.
-void runVirtualBoardSteps(bool withHardwareChecks, int& result) {
+// result of those before it; `described` receives the description's result.
+void runVirtualBoardSteps(bool withHardwareChecks, int& result, int& described) {
   constexpr int board = kVirtualBoardIndex;
   installConnectorBlock(board);
   sim::systemSimulator().initVirtualBoard();
@@ -106,7 +106,8 @@ void runVirtualBoardSteps(bool withHardwareChecks, int& result) {
     result = mergeErrorCode(result, stepResult);
   };
   step("rebuildBoard", rebuildBoard(board));
-  step("reloadProperties", korva_seams::reloadProperties(board));
+  described = korva_seams::reloadProperties(board);
+  step("reloadProperties", described);
   step("CmdOpenBoard", korva_seams::CmdOpenBoard(board, kOpenBoardCommand, 1));
   step("ResetBoard", korva_seams::ResetBoard(board, false));
   step("applyLastConfigFile", korva_seams::applyLastConfigFile(board));
@@ -126,6 +127,15 @@ void runVirtualBoardSteps(bool withHardwareChecks, int& result) {
     logVirtualBoardStep("GetHardwareCheck", korva_seams::GetHardwareCheck(board, 0, checks));
     replaceVirtualTargetStoreFromText(state.boardCheckResult, checks);
   }
+}
+
+// An evaluation that did not finish describes no board: the documents of
+// an earlier evaluation, of another board, must not stand for it.
+int abandonVirtualBoardDocuments(int result) {
+  ApiConfigState& state = apiConfigState();
+  state.boardProperties.reset();
+  state.boardConfiguration.reset();
+  return mergeErrorCode(result, ERR_INTERNAL_ERROR);
 }
 
 int answerVirtualTargetStore(const pugi::xml_document& store, std::string& sval) {
@@ -168,12 +178,15 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
 
   const VirtualBoardSettingsScope settings;
   int result = ERR_NONE;
+  int described = ERR_NONE;
   try {
-    runVirtualBoardSteps(withHardwareChecks, result);
+    runVirtualBoardSteps(withHardwareChecks, result, described);
   } catch (const std::exception& e) {
     KORVA_LOG(LogOnError, "Virtual board: evaluation ended by an exception: {}", e.what());
+    result = abandonVirtualBoardDocuments(result);
   } catch (...) {
     KORVA_LOG(LogOnError, "Virtual board: evaluation ended by an unknown exception");
+    result = abandonVirtualBoardDocuments(result);
   }
   // Closed and cleared on every path: an open board 128 would keep its
   // device, rings and back ends until the next evaluation.
@@ -187,6 +200,9 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
     KORVA_LOG(LogOnError, "Virtual board: closing board 128 threw an unknown exception");
   }
   boards.clearBoardAt(board);
+  // A description that could not be built is the evaluation's answer,
+  // whatever the later steps and the close of the undescribed board answered.
+  if (described > 0) result = mergeErrorCode(result, described);
   return result;
 }
 

@@ -69,23 +69,26 @@ class VirtualBoardEvaluation : public korva_test::PlatRootFixture {
   std::vector<int> closes;
 };
 
+// An evaluation that an exception ended answers 100010 and keeps no
+// document of an earlier evaluation, another board's, for the host.
 TEST_F(VirtualBoardEvaluation, AThrowingStepStillClosesBoard128AndRestoresTheSettings) {
-  apiConfigState().boardProperties.load_string("<Earlier/>");
   for (bool withChecks : {false, true}) {
+    apiConfigState().boardProperties.load_string("<Earlier/>");
+    apiConfigState().boardConfiguration.load_string("<Earlier/>");
     closes.clear();
-    EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, withChecks), ERR_NONE);
+    EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, withChecks), ERR_INTERNAL_ERROR);
     EXPECT_EQ(closes, std::vector<int>{kVirtualBoardIndex}) << withChecks;
     expectSettingsUnchanged();
     EXPECT_TRUE(virtualBoardDescribed());
-    EXPECT_STREQ(apiConfigState().boardProperties.document_element().name(), "Earlier")
-        << "the stores are replaced only by steps that were reached";
+    EXPECT_FALSE(apiConfigState().boardProperties.first_child()) << "no other board's document stands for it";
+    EXPECT_FALSE(apiConfigState().boardConfiguration.first_child());
     EXPECT_FALSE(getBoardMgr().partAt<BoardDocuments>(kVirtualBoardIndex)->getPropertiesXML());
   }
 }
 
 TEST_F(VirtualBoardEvaluation, AThrowingCloseStillRestoresTheSettings) {
   korva_seams::CmdCloseBoard.refill([](int, uint32_t, int32_t, int32_t) -> int { throw std::runtime_error("close"); });
-  EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, false), ERR_NONE);
+  EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, false), ERR_INTERNAL_ERROR) << "the steps' exception";
   expectSettingsUnchanged();
 }
 
@@ -123,7 +126,7 @@ TEST_F(VirtualBoardEvaluation, RefusalsChangeNothing) {
 // A board beyond the board count is no board: its flag does not block.
 TEST_F(VirtualBoardEvaluation, AnAcquisitionFlagBeyondTheBoardsDoesNotBlock) {
   g_boardProps[2].AcqRunning = true;
-  EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, false), ERR_NONE);
+  EXPECT_EQ(evaluateVirtualBoard(kDemoBoard, false), ERR_INTERNAL_ERROR) << "the missing simulator's exception";
   EXPECT_EQ(closes, std::vector<int>{kVirtualBoardIndex});
 }
 

@@ -3,8 +3,10 @@
 // reference selects and reference texts in attribute values with the text
 // they select. References name a registered document and an XPath
 // ("Doc:/a/b", "[Doc:a/b]", "${Doc:/a/b}") or give an XPath alone, then
-// evaluated at the element that holds it. One resolver serves one job and
-// one thread.
+// evaluated at the element that holds it. A relative XPath of a named
+// document is evaluated at the registered element ("Variable:ChnCnt" is the
+// registered Variable's ChnCnt), an absolute one from its document's root.
+// One resolver serves one job and one thread.
 #pragma once
 #include <map>
 #include <memory>
@@ -93,9 +95,10 @@ class XMLImportResolver {
     pugi::xml_node node;
     std::shared_ptr<pugi::xml_document> copy;
     bool readInPlace = false;  // registered without a copy
-    // The document node its queries start from, and the element its
-    // ranges are taken from.
-    pugi::xml_node context() const { return copy ? pugi::xml_node(*copy) : node.parent(); }
+    // The registered element: a relative query of the document
+    // ("Doc:First/Second") starts there, as its ranges do, and an absolute
+    // one ("Doc:/Root/First") at the document around it.
+    pugi::xml_node context() const { return root(); }
     pugi::xml_node root() const { return copy ? copy->first_child() : node; }
   };
   void makePrivateCopy(Source& source);

@@ -190,6 +190,11 @@ void expandBlockElement(pugi::xml_node& element, std::vector<pugi::xml_node>& pl
     KORVA_LOG(LogOnError, "BlockCnt {} of {} is above {}: no copies made", countText, element.name(), kMaxBlockCount);
     count = 0;
   }
+  // A count that is no number (a reference left unresolved, say) removes
+  // the element like 0 does; the listing's author learns of it here.
+  if (count <= 0 && countText != "0")
+    KORVA_LOG(LogOnError, "BlockCnt \"{}\" of {} is no count above 0: the element is removed", countText,
+              element.name());
   for (const char* name : {"BlockCnt", "BlockStart", "BlockSuffix"}) element.remove_attribute(name);
   if (count > 0) expandBlockCnt(element);
 

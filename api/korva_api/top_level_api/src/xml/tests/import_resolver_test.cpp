@@ -41,9 +41,11 @@ TEST(XmlImportResolver, AttributeReferences) {
     const char* target;
     const char* expected;
   } cases[] = {
-      {"<T v='[Doc:A/B]'/>", "<T v=\"xy\"/>"},                               // the range cache: B's children
-      {"<T v='[Doc:/Root/A/B]'/>", "<T v=\"xy\"/>"},                         // XPath: B itself
-      {"<T v='${Doc:/Root/V/X}'/>", "<T v=\"12.5\"/>"},                      // value, evaluated once more
+      {"<T v='[Doc:A/B]'/>", "<T v=\"xy\"/>"},            // the range cache: B's children
+      {"<T v='[Doc:/Root/A/B]'/>", "<T v=\"xy\"/>"},      // XPath: B itself
+      {"<T v='[Doc:A/B/C]'/>", "<T v=\"y\"/>"},           // a relative XPath starts at the registered element
+      {"<T v='[Doc:string(V/X)]'/>", "<T v=\"12.5\"/>"},  // and so does a relative value
+      {"<T v='${Doc:/Root/V/X}'/>", "<T v=\"12.5\"/>"},   // value, evaluated once more
       {"<T v='${Doc:/Root/V/Three}-${Doc:/Root/V/One}'/>", "<T v=\"2\"/>"},  // two value references
       {"<T><Label>L</Label><E v='[../Label]'/></T>", "<T><Label>L</Label><E v=\"L\"/></T>"},
       {"<T><ChannelProperties><AI0 v='[Doc:/Root/$CURRENT_CHANNEL/$CURRENT_PARENT]'/></ChannelProperties></T>",
@@ -65,6 +67,8 @@ TEST(XmlImportResolver, ImportFromElements) {
     const char* expected;
   } cases[] = {
       {"<T><ImportFrom src='Doc:A/B'/></T>", "<T>x<C>y</C></T>"},
+      {"<T><ImportFrom src='Doc:A'/></T>", "<T><A><B>x<C>y</C></B></A></T>"},  // below the registered Root
+      {"<T><ImportFrom src='Doc:Root/A'/></T>", "<T><ImportFrom src=\"Doc:Root/A\"/></T>"},  // no Root below Root
       {"<T><ImportFrom src='Doc:/Root/Ranges/R'/></T>", "<T><R Unit=\"V\"/><R Unit=\"mV\"/></T>"},
       {"<T><ImportFrom src='Doc:/Root/None' default-src='Doc:/Root/A/B/C'/></T>", "<T><C>y</C></T>"},
       {"<T><ImportFrom src='${Doc:/Root/V/Three}'/></T>", "<T>3</T>"},

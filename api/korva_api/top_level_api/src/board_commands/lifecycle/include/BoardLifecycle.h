@@ -28,14 +28,15 @@ namespace board_lifecycle {
 
 // KorvaBoard::processXMLProperties: a new property model read from the
 // property document, then the record's tables built from it whatever the
-// reader answered. The reader's result; -1 (logged) without document or
-// root element, the old model kept.
+// reader answered. The reader's result; 100010 (logged with the board)
+// without document or root element, the old model kept.
 int processXMLProperties(KorvaBoard& board, Services& services = libraryServices());
 
 // KorvaBoard::loadDescription: drops the property document, merges the
 // listing, generates the property document, trims its channels, selects the
 // calibration nodes, saves the document and processes it; the result is
-// also the board's state code.
+// also the board's state code. A step that throws leaves the board without
+// documents and model, logged, with the state 100010.
 int loadDescription(KorvaBoard& board, Services& services = libraryServices());
 
 // KorvaBoard::reloadProperties: the reload sequence (the listing, the

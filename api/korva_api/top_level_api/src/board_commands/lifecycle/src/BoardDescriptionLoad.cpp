@@ -3,6 +3,7 @@
 // descriptors made for the description.
 #include <fmt/core.h>
 
+#include <exception>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -24,8 +25,12 @@ int processXMLProperties(KorvaBoard& board, Services& services) {
   const std::string argument = fmt::format(" int m_board_id = {},", id);
   const pugi::xml_node root = rootOf(board.getPropertiesXMLShared());
   if (!root) {
-    KORVA_LOG(LogOnError, "Board does not have a valid Property.XML{}", argument);
-    return -1;
+    // The listing gave no property template (or none with a version) for
+    // the board: it is as undescribed as a document without any readable
+    // section, and answers the same.
+    KORVA_LOG(LogOnError, "Board does not have a valid Property.XML{} (board {} has no property document)", argument,
+              id);
+    return ERR_INTERNAL_ERROR;
   }
   KORVA_LOG(LogDeveloperDebug, "Adding new Board to Config-Structure: {}", argument);
   // Other holders of the old model see it empty from now on.
@@ -44,12 +49,26 @@ int loadDescription(KorvaBoard& board, Services& services) {
   const int id = board.getBoardId();
   board.setPropertiesXML(nullptr);
   board.setMergedListingXML(nullptr);
-  board.setMergedListingXML(services.mergeListing(id));
-  board.setPropertiesXML(services.generatePropertyDocument(id));
-  board.limitChannelsToBoard();
-  board.refreshCalNodes();
-  board.savePropertiesFile();
-  const int state = processXMLProperties(board, services);
+  int state = ERR_NONE;
+  try {
+    board.setMergedListingXML(services.mergeListing(id));
+    board.setPropertiesXML(services.generatePropertyDocument(id));
+    board.limitChannelsToBoard();
+    board.refreshCalNodes();
+    board.savePropertiesFile();
+    state = processXMLProperties(board, services);
+  } catch (const std::exception& e) {
+    // A description that cannot be built (an import cycle, a count that is
+    // no number) makes this board unusable, not the library: it keeps no
+    // half-built document or model, and its items answer as those of a
+    // board without description.
+    KORVA_LOG(LogOnError, "board {}: its description cannot be built ({}); the board is not usable", id, e.what());
+    board.setPropertiesXML(nullptr);
+    board.setMergedListingXML(nullptr);
+    if (const std::shared_ptr<Prop::Board> model = board.getPropBoard()) model->clear();
+    board.setPropBoard(nullptr);
+    state = ERR_INTERNAL_ERROR;
+  }
   board.setHWTestResult(state);
   return state;
 }

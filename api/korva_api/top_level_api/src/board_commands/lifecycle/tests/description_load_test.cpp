@@ -4,6 +4,8 @@
 // after a critical hardware test.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "ApiErrorCodes.h"
 #include "BoardCanProxy.h"
 #include "KorvaBoard.h"
@@ -20,7 +22,7 @@ using DescriptionLoad = LifecycleFixture;
 
 TEST_F(DescriptionLoad, TheModelAndRecordTablesAreBuiltWhateverTheReaderAnswers) {
   KorvaBoard& b = board(0);
-  EXPECT_EQ(board_lifecycle::processXMLProperties(b, services), -1) << "no document";
+  EXPECT_EQ(board_lifecycle::processXMLProperties(b, services), ERR_INTERNAL_ERROR) << "no document";
   EXPECT_EQ(b.getPropBoard(), nullptr);
 
   b.setPropertiesXML(parseDocument("<P/>"));
@@ -72,6 +74,19 @@ TEST_F(DescriptionLoad, TheReadSourcesOfTheDocumentReachTheRecordTables) {
   EXPECT_EQ(r.AoConstantValues.at("Const0"), 2);
   EXPECT_EQ(r.AoConstantValues.at("Const1"), -7);
   EXPECT_EQ(r.AoPatternMemory.count("LookupCsv0"), 1u);
+}
+
+// A description that cannot be built leaves the board without document and
+// model, with the state 100010: one board's fault is not the library's.
+TEST_F(DescriptionLoad, ADescriptionThatThrowsLeavesTheBoardUndescribed) {
+  KorvaBoard& b = board(0);
+  services.reader = [](const pugi::xml_node&, Prop::Board&) -> int {
+    throw std::runtime_error("Recursion error in Variable/tmp");
+  };
+  EXPECT_EQ(board_lifecycle::loadDescription(b, services), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(b.getHWTestResult(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(b.getPropertiesXML(), nullptr);
+  EXPECT_EQ(b.getPropBoard(), nullptr);
 }
 
 TEST_F(DescriptionLoad, EachProcessingReadsIntoANewModelAndClearsTheOldOne) {

@@ -125,7 +125,7 @@ class BoardObjectRebuild final : public IfBoardRebuild {
     return ::reloadBoardEEPromXML(board);
   }
   int loadDefaultConEEPromXML(int board) override { return ::LoadDefaultConEEPromXML(board); }
-  void typeInfoBoardFromXML(int board) override { ::TypeInfoBoardFromXML(board); }
+  int typeInfoBoardFromXML(int board) override { return ::TypeInfoBoardFromXML(board); }
   int typeInfoConnectorFromXML(int board) override { return ::TypeInfoConnectorFromXML(board); }
   bool lookupKey2NameByBaseModel(int board) override { return ::lookupKey2NameByBaseModel(board); }
   bool key2Name(int board) override {
