@@ -107,7 +107,6 @@ class MCUAccessStm32 final : public IfMCUAccess {
   int receiveData(std::size_t count, std::vector<std::uint8_t>& data);
 
  private:
-  int board_;
   std::shared_ptr<IfMCUReset> reset_;
   std::shared_ptr<IfMCUUartAccess> uart_;
   std::shared_ptr<IfMCUSetBaudrate> baudrate_;

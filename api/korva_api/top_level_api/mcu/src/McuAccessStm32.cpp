@@ -24,9 +24,10 @@ constexpr std::uint8_t kOpcodes[] = {0x11, 0x31, 0x44};  // Read Memory, Write M
 
 }  // namespace
 
-MCUAccessStm32::MCUAccessStm32(int board, std::shared_ptr<IfMCUReset> reset, std::shared_ptr<IfMCUUartAccess> uart,
+// The board is reached only through the reset and UART objects made for it.
+MCUAccessStm32::MCUAccessStm32(int /*board*/, std::shared_ptr<IfMCUReset> reset, std::shared_ptr<IfMCUUartAccess> uart,
                                std::shared_ptr<IfMCUSetBaudrate> baudrate)
-    : board_(board), reset_(std::move(reset)), uart_(std::move(uart)), baudrate_(std::move(baudrate)) {
+    : reset_(std::move(reset)), uart_(std::move(uart)), baudrate_(std::move(baudrate)) {
   if (!uart_ || !baudrate_ || baudrate_->setBaudrate(kApplication) != 0)
     throw std::runtime_error("Unable to configure communication");
 }

@@ -34,16 +34,14 @@ class IfPLLAccess {
   virtual SampleRateSettings getSampleRateSettings(float rate) = 0;
 };
 
-// A board whose clock needs no synthesiser programming.
+// A board whose clock needs no synthesiser programming; it keeps nothing of
+// its board, since it never touches it.
 class PLL_NONE_Device final : public IfPLLAccess {
  public:
-  explicit PLL_NONE_Device(int board) : m_board_no(board) {}
+  explicit PLL_NONE_Device(int /*board*/) {}
   int calcPLL(float, double*, int, std::uint32_t*) override { return 0; }
   int setSampleRate(float, std::uint32_t*) override { return 0; }
   SampleRateSettings getSampleRateSettings(float) override { return {}; }
-
- private:
-  int m_board_no;
 };
 
 // The Cypress CY22150 on the board's I2C bus, fed by 12.8 MHz.
