@@ -18,27 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Two simulated boards and one enclosure whose property document the
-// programs change; logging off, so nothing but the fixed log names is used.
-constexpr const char* kFuzzConfiguration =
-    "<vmpxi_api_config><Configuration>"
-    "<Logger><LogLevel>LogOff</LogLevel></Logger>"
-    "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-    "<SimulatedEnclosures><ID0><KEY EncName='1A2B3C40'/></ID0></SimulatedEnclosures>"
-    "<SimulatedBoards><ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>"
-    "</SimulatedBoards></Simulation>"
-    "</Configuration></vmpxi_api_config>\n";
+// programs change.
+const std::string kUnlistedBoards = "<ID0><KEY BaseModel='82000001'/></ID0><ID1><KEY BaseModel='82000002'/></ID1>";
+const std::string kUnlistedEnclosure = "1A2B3C40";
 // Two 4130 LVs in slots of the default enclosure, as the demo host has them.
-constexpr const char* kFuzz4130LvConfiguration =
-    "<vmpxi_api_config><Configuration>"
-    "<Logger><LogLevel>LogOff</LogLevel></Logger>"
-    "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-    "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
-    "<ID0><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0>"
-    "<ID1><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID1>"
-    "</SimulatedBoards></Simulation>"
-    "</Configuration></vmpxi_api_config>\n";
+const std::string kTwo4130Lv = simulatedBoardEntry(0, kFuzz4130LvKey, 2) + simulatedBoardEntry(1, kFuzz4130LvKey, 3);
 // What follows every checked get's buffer.
 constexpr unsigned char kMarker = 0xA5;
 constexpr std::size_t kMarkerBytes = 16;
@@ -55,7 +39,8 @@ void loadAndStart(FuzzBoards boards) {
   const fs::path data = fs::path(pattern) / "PublicDocuments" / "Velmaris" / "Korva";
   fs::create_directories(data);
   std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-      << (boards == FuzzBoards::Unlisted ? kFuzzConfiguration : kFuzz4130LvConfiguration);
+      << (boards == FuzzBoards::Unlisted ? fuzzConfiguration(kUnlistedBoards, kUnlistedEnclosure)
+                                         : fuzzConfiguration(kTwo4130Lv));
   int32_t count = 0;
   VeMaDriverInit(&count);
   if (count != -2) fuzzSetUpFailed("the two simulated boards did not start");
@@ -94,6 +79,22 @@ std::int32_t structGet(char* target, char* item, char* buffer, std::uint32_t cap
 }
 
 }  // namespace
+
+std::string simulatedBoardEntry(int id, const std::string& key, int slot) {
+  const std::string tag = "ID" + std::to_string(id);
+  return "<" + tag + ">" + key + "<EncNumber>0</EncNumber><SlotNumber>" + std::to_string(slot) + "</SlotNumber></" +
+         tag + ">";
+}
+
+std::string fuzzConfiguration(const std::string& boards, const std::string& enclosure) {
+  return "<vmpxi_api_config><Configuration>"
+         "<Logger><LogLevel>LogOff</LogLevel></Logger>"
+         "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+         "<SimulatedEnclosures><ID0><KEY EncName='" +
+         enclosure + "'/></ID0></SimulatedEnclosures><SimulatedBoards>" + boards +
+         "</SimulatedBoards></Simulation>"
+         "</Configuration></vmpxi_api_config>\n";
+}
 
 void startFuzzLibrary(FuzzBoards boards) {
   static const bool started = (loadAndStart(boards), true);

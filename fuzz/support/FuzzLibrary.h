@@ -19,6 +19,19 @@ enum class FuzzBoards {
   Opened4130Lv,
 };
 
+// The simulated-board key of a 4130 LV and of a 4130 LV L1B.
+inline constexpr const char* kFuzz4130LvKey =
+    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
+inline constexpr const char* kFuzz4130LvL1bKey =
+    "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>";
+// One entry of the simulated boards: the board with that key in a slot of
+// enclosure 0.
+std::string simulatedBoardEntry(int id, const std::string& key, int slot);
+// The configuration document of a fuzz program: simulation forced, these
+// simulated boards in one simulated enclosure (the default one unless
+// named), logging off, so nothing but the fixed log names is used.
+std::string fuzzConfiguration(const std::string& boards, const std::string& enclosure = "01FFFFF0");
+
 // Starts the library on first use; aborts when it does not start (or an
 // opened board does not open). A program starts it on one set of boards.
 void startFuzzLibrary(FuzzBoards boards = FuzzBoards::Unlisted);
