@@ -81,8 +81,15 @@ struct Expected {
   double gain = 0.0;
   double offsetSteps = 0.0;
 };
+// The rates the calibration takes: the ADC rate picks the two calibrated
+// rates around it and the rate gain; the offset follows the acquisition's
+// sample rate on the line through those two rates.
+struct CalibrationRates {
+  double adc;
+  double sample;
+};
 Expected expectedScaling(const pugi::xml_node& method, const pugi::xml_node& channelCal, const pugi::xml_node& selfCal,
-                         const ChannelSetting& setting, double sampleRate) {
+                         const ChannelSetting& setting, CalibrationRates at) {
   // The calibrated range that covers the channel's range, and the defaults.
   const pugi::xml_node ranges = method.child("Range");
   int rangeId = -1;
@@ -92,10 +99,9 @@ Expected expectedScaling(const pugi::xml_node& method, const pugi::xml_node& cha
   const pugi::xml_node rates = method.child("SampleRate");
   const int defaultRate = rates.attribute("Default").as_int(-1);
   const auto rateList = idList(rates);
-  // The calibrated rates around the ADC rate (the 4130 LV does not
-  // oversample: the ADC rate is the sample rate).
+  // The calibrated rates around the ADC rate.
   std::size_t upper = 0;
-  while (upper < rateList.size() && rateList[upper].second < sampleRate) ++upper;
+  while (upper < rateList.size() && rateList[upper].second < at.adc) ++upper;
   if (upper == 0) upper = 1;
   const auto [lowerId, lowerRate] = rateList[upper - 1];
   const auto [upperId, upperRate] = rateList[upper];
@@ -118,13 +124,12 @@ Expected expectedScaling(const pugi::xml_node& method, const pugi::xml_node& cha
   const double a = rateGain(lowerId);
   const double b = rateGain(upperId);
   const double mismatch = poly(upperRate - lowerRate) - b / a;
-  const double atRate =
-      (poly(sampleRate - lowerRate) - (sampleRate - lowerRate) / (upperRate - lowerRate) * mismatch) * a;
+  const double atRate = (poly(at.adc - lowerRate) - (at.adc - lowerRate) / (upperRate - lowerRate) * mismatch) * a;
 
   // The offset at the rate, relative to the default rate's, scaled from
   // the default range to the channel's, plus the range's own offset (mV).
   const double rateOff =
-      (rateOffset(upperId) - rateOffset(lowerId)) / (upperRate - lowerRate) * (sampleRate - lowerRate) +
+      (rateOffset(upperId) - rateOffset(lowerId)) / (upperRate - lowerRate) * (at.sample - lowerRate) +
       rateOffset(lowerId);
   const double baseOffset =
       (rateOff - rateOffset(defaultRate)) * (setting.volts / defaultRangeValue) * (rangeGain / defaultRangeGain) +
@@ -209,7 +214,7 @@ class CalibrationScaling : public HostTest {
 
   // The channel's scaling pair as its documents give it.
   void expectCalibrated(const std::map<uint32_t, uint32_t>& registers, const ChannelSetting& setting,
-                        double sampleRate) {
+                        CalibrationRates at) {
     Fragment method;
     Fragment channelCal;
     Fragment selfCal;
@@ -217,7 +222,7 @@ class CalibrationScaling : public HostTest {
     ASSERT_NO_FATAL_FAILURE(readFragment(method, "BoardId0/BaseEEPROM", "CalMethod/AI_ADC"));
     ASSERT_NO_FATAL_FAILURE(readFragment(channelCal, "BoardId0/BaseEEPROM", "BaseCal/" + ai));
     ASSERT_NO_FATAL_FAILURE(readFragment(selfCal, "BoardId0/BaseEEPROMSelfCal", "SelfCal/" + ai));
-    const Expected expected = expectedScaling(method.root(), channelCal.root(), selfCal.root(), setting, sampleRate);
+    const Expected expected = expectedScaling(method.root(), channelCal.root(), selfCal.root(), setting, at);
     const ScalingPair pair = pairOf(registers, setting.channel);
     EXPECT_NEAR(static_cast<double>(pair.gain), static_cast<double>(gainRegister(expected.gain)), 1.0)
         << ai << " gain " << expected.gain;
@@ -236,7 +241,7 @@ TEST_F(CalibrationScaling, EveryUsedChannelGetsTheScalingOfItsDocuments) {
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0);
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 100000), 0);
   const std::map<uint32_t, uint32_t> registers = bar1();
-  for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, kRate);
+  for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {kRate, kRate});
 }
 
 // A rate between two calibrated rates takes the rate gain between theirs.
@@ -244,7 +249,31 @@ TEST_F(CalibrationScaling, ARateBetweenCalibratedRatesIsInterpolated) {
   constexpr double kRate = 20000.0;
   ASSERT_NO_FATAL_FAILURE(configure(kRate));
   const std::map<uint32_t, uint32_t> registers = bar1();
-  for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, kRate);
+  for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {kRate, kRate});
+}
+
+// Oversampled, the converter runs far above the highest calibrated rate
+// (10 kHz "Auto": 200 x 10 kHz = 2 MHz against 200 kHz): every channel
+// takes the rate gain of that end rate, its offset follows the 10 kHz on
+// the line through the two highest rates, and the developer log says so.
+TEST_F(CalibrationScaling, AnOversampledRateAboveTheCalibratedRatesTakesTheHighestOne) {
+  stop();
+  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "OverSampling", "Auto"), 0);
+  ASSERT_NO_FATAL_FAILURE(configure(10000.0));
+  Fragment method;
+  ASSERT_NO_FATAL_FAILURE(readFragment(method, "BoardId0/BaseEEPROM", "CalMethod/AI_ADC"));
+  const auto rates = idList(method.root().child("SampleRate"));
+  ASSERT_FALSE(rates.empty());
+  const double highest = rates.back().second;
+  ASSERT_LT(highest, 2.0e6) << "the oversampled converter must lie above the calibrated rates";
+  const std::map<uint32_t, uint32_t> registers = bar1();
+  for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {highest, 10000.0});
+  stop();
+  const std::string log = developerLog();
+  EXPECT_NE(log.find("outside the calibrated rates"), std::string::npos) << log;
 }
 
 // The potentiometers of each channel hold the settings of its current
@@ -294,7 +323,7 @@ TEST_F(CalibrationScaling, AChangedCalibrationValueChangesOnlyItsChannel) {
       const ScalingPair now = pairOf(after, c.channel);
       if (c.channel == 3) {
         EXPECT_TRUE(was.gain != now.gain || was.offset != now.offset) << change.item;
-        expectCalibrated(after, c, kRate);
+        expectCalibrated(after, c, {kRate, kRate});
       } else {
         EXPECT_EQ(was.gain, now.gain) << c.channel;
         EXPECT_EQ(was.offset, now.offset) << c.channel;

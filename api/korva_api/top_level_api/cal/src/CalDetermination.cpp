@@ -133,9 +133,10 @@ int CalAccessBase::getBaseBoardCal(int board, int channel, CalGainOffset& out) {
   result = CalcSampleRateGain(&rateGain, coefficients, adcRate, lowerRate, upperRate);
   if (result != 0) return korva_trace::logResult(trace, result);
   const float gain = static_cast<float>(range.gain * rateGain);
-  // The offset follows the acquisition sample rate, not the ADC rate;
-  // beside a clamped ADC rate it stays within the calibrated rates too, so
-  // that the rate offsets are not extrapolated.
+  // The offset follows the acquisition sample rate, not the ADC rate, on
+  // the line through the two calibrated rates around the ADC rate (for an
+  // oversampled board those lie above the sample rate). Beside a clamped
+  // ADC rate the sample rate is kept within the calibrated rates too.
   double sampleRate = g_boardProps[board].SampleRateInfo[0].SampleRate;
   if (span.clamped) sampleRate = std::clamp(sampleRate, double{span.lowest}, double{span.highest});
   float offset = 0.0f;
