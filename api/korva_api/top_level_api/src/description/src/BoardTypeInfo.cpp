@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -80,30 +81,45 @@ bool fixFeatureSetBitOrdering(int nBoardNo, std::uint32_t dwBaseModelNo, std::ui
   return true;
 }
 
+// The count kinds of "BoardFeatures" with the channel records a board has
+// of each: a count above them would send the channel loops past the
+// records (and a count of billions, which a damaged EEPROM can give, would
+// keep the start busy for hours).
 struct FeatureCountKind {
   const char* name;
   std::uint32_t BOARD_FEATURE_COUNTS::*count;
+  std::uint32_t records;
 };
+constexpr std::uint32_t kOneRecord = 1;
 constexpr FeatureCountKind kFeatureCountKinds[] = {
-    {"AI", &BOARD_FEATURE_COUNTS::MaxChannelCountAI},
-    {"CNT", &BOARD_FEATURE_COUNTS::MaxChannelCountCNT},
-    {"BoardCNT", &BOARD_FEATURE_COUNTS::MaxChannelCountBoardCNT},
-    {"CAN", &BOARD_FEATURE_COUNTS::MaxChannelCountCAN},
-    {"CANFD", &BOARD_FEATURE_COUNTS::MaxChannelCountCANFD},
-    {"Discret", &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret},
-    {"ARef", &BOARD_FEATURE_COUNTS::MaxChannelCountARef},
-    {"UART", &BOARD_FEATURE_COUNTS::MaxChannelCountUART},
+    {"AI", &BOARD_FEATURE_COUNTS::MaxChannelCountAI, std::extent_v<decltype(BOARD_PROP::AiChnProp)>},
+    {"CNT", &BOARD_FEATURE_COUNTS::MaxChannelCountCNT, std::extent_v<decltype(BOARD_PROP::CntChnProp)>},
+    {"BoardCNT", &BOARD_FEATURE_COUNTS::MaxChannelCountBoardCNT, kOneRecord},
+    {"CAN", &BOARD_FEATURE_COUNTS::MaxChannelCountCAN, std::extent_v<decltype(BOARD_PROP::CanChnProp)>},
+    {"CANFD", &BOARD_FEATURE_COUNTS::MaxChannelCountCANFD, std::extent_v<decltype(BOARD_PROP::CanFDChnProp)>},
+    {"Discret", &BOARD_FEATURE_COUNTS::MaxChannelCountDiscret, std::extent_v<decltype(BOARD_PROP::DiChnProp)>},
+    {"ARef", &BOARD_FEATURE_COUNTS::MaxChannelCountARef, kOneRecord},
+    {"UART", &BOARD_FEATURE_COUNTS::MaxChannelCountUART, std::extent_v<decltype(BOARD_PROP::UartChnProp)>},
 };
 
+// A count of its kind: a decimal number of zero or more, up to the kind's
+// records; nullopt otherwise.
+std::optional<std::uint32_t> featureCount(const pugi::xml_node& features, const FeatureCountKind& kind) {
+  const std::optional<std::uint32_t> count = decimalField(features.child(kind.name));
+  if (count && *count > kind.records) return std::nullopt;
+  return count;
+}
+
 void readBoardFeatureCounts(const pugi::xml_node& features, BOARD_FEATURE_COUNTS& counts) {
-  for (const auto& kind : kFeatureCountKinds) counts.*kind.count = decimalField(features.child(kind.name)).value_or(0);
+  for (const auto& kind : kFeatureCountKinds) counts.*kind.count = featureCount(features, kind).value_or(0);
   counts.Unused = 0;
 }
 
 // The first node of the base document's features that leaves the board's
 // channel counts unknown: no "BoardFeatures", an import left unresolved in
-// it, or a count that is no decimal number of zero or more. Empty when the
-// counts are all readable (a kind not named has no channels).
+// it, or a count that is no decimal number of zero or more, or more than
+// the board's records of its kind. Empty when the counts are all readable
+// (a kind not named has no channels).
 std::string unreadableFeatureNode(const pugi::xml_node& root) {
   const pugi::xml_node features = root.child("BoardFeatures");
   if (!features) return "BoardFeatures";
@@ -112,7 +128,11 @@ std::string unreadableFeatureNode(const pugi::xml_node& root) {
     return fmt::format("BoardFeatures ImportFrom src=\"{}\"", import.attribute("src").value());
   for (const auto& kind : kFeatureCountKinds) {
     const pugi::xml_node count = features.child(kind.name);
-    if (count && !decimalField(count)) return fmt::format("BoardFeatures/{} \"{}\"", kind.name, count.text().get());
+    if (!count) continue;
+    if (!decimalField(count)) return fmt::format("BoardFeatures/{} \"{}\"", kind.name, count.text().get());
+    if (!featureCount(features, kind))
+      return fmt::format("BoardFeatures/{} \"{}\" is more than the {} channel records of its kind", kind.name,
+                         count.text().get(), kind.records);
   }
   return {};
 }

@@ -149,6 +149,15 @@ TEST_F(TypeInfoFromXml, UnreadableFeaturesAreReportedWithTheirNode) {
       {"<BoardFeatures><AI>8</AI><CNT>-1</CNT></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/CNT \"-1\""},
       {"<BoardFeatures><AI><ImportFrom src=\"Variable:/Variable/Nothing\"/></AI></BoardFeatures>", ERR_INTERNAL_ERROR,
        "ImportFrom src=\"Variable:/Variable/Nothing\""},
+      // As many channels as the board's records of each kind hold.
+      {"<BoardFeatures><AI>32</AI><CNT>16</CNT><Discret>64</Discret><BoardCNT>1</BoardCNT><CAN>4</CAN><CANFD>4</CANFD>"
+       "<ARef>1</ARef><UART>4</UART></BoardFeatures>",
+       ERR_NONE, nullptr},
+      {"<BoardFeatures><AI>33</AI></BoardFeatures>", ERR_INTERNAL_ERROR,
+       "BoardFeatures/AI \"33\" is more than the 32 channel records of its kind"},
+      {"<BoardFeatures><AI>4294967294</AI></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/AI \"4294967294\""},
+      {"<BoardFeatures><Discret>65</Discret></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/Discret \"65\""},
+      {"<BoardFeatures><ARef>2</ARef></BoardFeatures>", ERR_INTERNAL_ERROR, "BoardFeatures/ARef \"2\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.features);
@@ -163,6 +172,20 @@ TEST_F(TypeInfoFromXml, UnreadableFeaturesAreReportedWithTheirNode) {
       EXPECT_EQ(log.all(), "");
     }
   }
+}
+
+// A count above the board's records leaves the board without channels of
+// that kind; the other kinds keep theirs.
+TEST_F(TypeInfoFromXml, ACountAboveTheRecordsGivesNoChannelsOfItsKind) {
+  setDocument(&BoardFacetAccess::setSelfCalE2PromXML, facets(0), "<E2PromData/>");
+  setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(0),
+              "<E2PromData><BoardInfo/><BoardFeatures><AI>4294967294</AI><CNT>3</CNT><CAN>5</CAN></BoardFeatures>"
+              "</E2PromData>");
+  EXPECT_EQ(TypeInfoBoardFromXML(0), ERR_INTERNAL_ERROR);
+  const BOARD_FEATURE_COUNTS& counts = g_boardProps[0].FeatureInfo.Board;
+  EXPECT_EQ(counts.MaxChannelCountAI, 0u);
+  EXPECT_EQ(counts.MaxChannelCountCNT, 3u);
+  EXPECT_EQ(counts.MaxChannelCountCAN, 0u);
 }
 
 TEST_F(TypeInfoFromXml, ConnectorDocumentGivesIdentityAndFirstChannelNumbers) {
