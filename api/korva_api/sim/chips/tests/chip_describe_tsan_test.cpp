@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "ApiReturnCode.h"
-#include "board_sim/SimChips.h"
+#include "sim_chips/Dac7678.h"
+#include "sim_chips/IoExpanders.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ void writeFrame(IfI2CDevice& chip, std::uint8_t address7, std::initializer_list<
 
 TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
   tca6424::Device expander(0x22);
-  expander.reset(0x22);
+  expander.setAddress(0x22);
   dac7678::Device dac(0x4A);
-  dac.reset(0x4A);
+  dac.setAddress(0x4A);
   std::atomic<bool> done{false};
   std::thread transfers([&] {
     for (int i = 0; i < 500; ++i) {
