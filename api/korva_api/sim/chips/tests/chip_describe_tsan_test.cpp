@@ -1,14 +1,18 @@
 // A simulator query describes the chips while the library's thread drives
-// transfers through them: each chip's own lock keeps the two apart.
+// transfers through them: each chip's own lock keeps the two apart, and a
+// multiplexer takes its lock before the locks of the chips behind it.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "ApiReturnCode.h"
 #include "sim_chips/Dac7678.h"
 #include "sim_chips/IoExpanders.h"
+#include "sim_chips/Lm73.h"
+#include "sim_chips/Pca9546.h"
 
 namespace {
 
@@ -52,6 +56,43 @@ TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
   transfers.join();
   EXPECT_EQ(expander.registerValue(tca64xx::Output, 0), 499 & 0xFF);
   EXPECT_EQ(dac.code(2), (499 & 0xFF) << 4);
+  EXPECT_GT(described, 0);
+}
+
+// Transfers forwarded through the multiplexer, beside descriptions and
+// read probes that walk the same chips from the multiplexer down.
+TEST(ChipDescribeTsan, AMultiplexerForwardsBesideItsDescription) {
+  auto mux = std::make_shared<pca9546::Device>(0x70);
+  auto expander = std::make_shared<tca6408::Device>(0x20);
+  auto sensor = std::make_shared<lm73::Device>(0x48);
+  expander->setAddress(0x20);
+  sensor->setAddress(0x48);
+  mux->addDevice(0, expander);
+  mux->addDevice(1, sensor);
+  mux->setAddress(0x70);
+  writeFrame(*mux, 0x70, {0x03});
+  std::atomic<bool> done{false};
+  std::thread transfers([&] {
+    for (int i = 0; i < 300; ++i) {
+      writeFrame(*mux, 0x20, {0x01, static_cast<std::uint8_t>(i)});
+      writeFrame(*mux, 0x48, {0x00});
+      mux->writeByte(0x91, true, false);
+      std::uint8_t byte = 0;
+      mux->readByte(&byte, false, false);
+      mux->readByte(&byte, false, true);
+    }
+    done = true;
+  });
+  int described = 0;
+  while (!done) {
+    pugi::xml_document doc;
+    const pugi::xml_node device = mux->describe(doc);
+    EXPECT_EQ(std::distance(device.children("Channel").begin(), device.children("Channel").end()), 4);
+    (void)mux->drivesNextRead();
+    ++described;
+  }
+  transfers.join();
+  EXPECT_EQ(expander->registerValue(tca64xx::Output), 299 & 0xFF);
   EXPECT_GT(described, 0);
 }
 
