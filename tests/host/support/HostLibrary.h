@@ -68,7 +68,9 @@ struct TextAnswer {
   int result = 0;
   std::string text;
 };
-TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity = 1 << 16);
+// The default capacity holds a simulated board's state, whose EEPROMs are
+// dumped whole.
+TextAnswer getText(const std::string& target, const std::string& item, std::size_t capacity = 1 << 18);
 int setText(const std::string& target, const std::string& item, const std::string& value);
 TextAnswer getXml(const std::string& target, const std::string& item, std::size_t capacity = 1 << 20);
 int setXml(const std::string& target, const std::string& item, const std::string& value);

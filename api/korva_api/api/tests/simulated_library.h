@@ -12,8 +12,8 @@
 #include "DocumentCache.h"
 #include "KorvaBoardMgr.h"
 #include "api_configuration.h"
-#include "board_sim/SimChips.h"
 #include "korva_test/plat_root.h"
+#include "sim_chips/SimChips.h"
 #include "simulated_4130_lv.h"
 #include "system_sim/SimulatorSingleton.h"
 #include "vmpxi_api.h"
@@ -43,7 +43,7 @@ class SimulatedLibraryFixture : public PlatRootFixture {
 
   // The simulated chip of board 0 at the 7-bit address on the bus, of that
   // model, or null.
-  template <class Chip = korva_api_sim::RegisterChip>
+  template <class Chip = IfI2CDevice>
   static std::shared_ptr<Chip> chipAt(std::uint32_t bus, std::uint8_t address7) {
     for (const auto& device : sim::systemSimulator().getI2CDevices(0, bus)) {
       auto chip = std::dynamic_pointer_cast<Chip>(device);

@@ -8,6 +8,7 @@
 #include "ApiReturnCode.h"
 #include "board_sim/KorvaI2CSim.h"
 #include "board_sim/OneWireDevices.h"
+#include "sim_chips/SimChips.h"
 
 namespace sim {
 
@@ -46,7 +47,7 @@ constexpr std::uint8_t kBaseBoardExpander = 0x3C;  // PCA9554 at hardware addres
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
   switch (kind) {
     case ChipKind::AD5627R:
-      return std::make_shared<ad5627r::Device>(0);
+      return std::make_shared<ad5627r::Device>(false);
     case ChipKind::LM73:
       return std::make_shared<lm73::Device>(0);
     case ChipKind::PCA9554:
@@ -56,11 +57,11 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
     case ChipKind::TCA6408:
       return std::make_shared<tca6408::Device>(0x20);
     case ChipKind::TPL0401:
-      return std::make_shared<tpl0401x::Device>(0);
+      return std::make_shared<tpl0401x::Device>(tpl0401x::Device::A);
     case ChipKind::MCP4725:
-      return std::make_shared<mcp4725::Device>(0, 0);
+      return std::make_shared<mcp4725::Device>(false, false);
     case ChipKind::AD5667:
-      return std::make_shared<ad5667::Device>(1);
+      return std::make_shared<ad5667::Device>(true);
     case ChipKind::AK4452:
       return std::make_shared<ak4452::Device>(0x10);
     case ChipKind::DAC7678:
@@ -73,7 +74,7 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key) {
   auto chip = makeChip(kind);
-  chip->reset(address7);
+  chip->setAddress(address7);
   addDevice(key, chip);
   return chip;
 }
@@ -89,17 +90,17 @@ void KorvaI2CSim::attachBehindMux(Mux& mux, std::uint8_t muxAddress8, ChipKind k
   if (channels.empty()) channels = kAllMuxChannels;
   for (std::uint32_t c : channels) {
     auto chip = makeChip(kind);
-    chip->reset(static_cast<std::uint8_t>(chipAddress8 >> 1));
-    if (c <= 3) mux.attachChannel(c, chip);
+    chip->setAddress(static_cast<std::uint8_t>(chipAddress8 >> 1));
+    mux.addDevice(c, chip);  // a channel beyond 3 takes no chip
   }
-  mux.reset(static_cast<std::uint8_t>(muxAddress8 >> 1));
+  mux.setAddress(static_cast<std::uint8_t>(muxAddress8 >> 1));
 }
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::addTedsBridge(
     const std::vector<std::uint32_t>& ids, std::uint8_t address7, std::uint32_t key, std::uint32_t channels,
     const std::vector<std::vector<std::shared_ptr<IfOWDevice>>>& lists) {
   auto bridge = std::make_shared<ds2482::Device>(address7, channels);
-  bridge->reset(address7);
+  bridge->setAddress(address7);
   for (std::uint32_t i = 0; i < channels; ++i) {
     if (i < lists.size() && !lists[i].empty()) {
       bridge->attach(i, lists[i].front());
@@ -126,13 +127,13 @@ void KorvaI2CSim::addAD5245PairPerChannel(std::int32_t count) {
 
 void KorvaI2CSim::createCommonDevices() {
   auto pll = std::make_shared<cy22150::Device>(0x69);
-  pll->reset(0x69);
+  pll->setAddress(0x69);
   pll->setReferenceFrequency(12800000);
   addDevice(0x100, pll);
   for (std::uint32_t key : {0x200u, 0x800u}) {
     auto eeprom = std::make_shared<I2CDevice_24LCXX>();
-    eeprom->reset(0x50);
-    eeprom->setSize(0x8000);
+    eeprom->setAddress(0x50);
+    eeprom->setMemorySize(0x8000);
     addDevice(key, eeprom);
   }
   addChip(ChipKind::PCA9554, 0x74, 0x400);
@@ -165,12 +166,12 @@ void KorvaI2CSim::addSetB(Mux& mux, std::uint32_t busWord, bool eightChannels) {
   addSetA(mux, kMux8);
   for (std::uint32_t k = 0; k < 4; ++k) {
     auto bridge = std::make_shared<ds2482::Device>(0x18, 1);
-    bridge->reset(0x30 >> 1);
+    bridge->setAddress(0x30 >> 1);
     const std::int32_t id = tedsChannelOf(eightChannels, kMux8, busWord, k);
     if (id >= 0) oneWireMasters_[static_cast<std::uint32_t>(id)] = OneWireMasterEntry{bridge, 0};
-    mux.attachChannel(k, bridge);
+    mux.addDevice(k, bridge);
   }
-  mux.reset(kMux8 >> 1);
+  mux.setAddress(kMux8 >> 1);
 }
 
 void KorvaI2CSim::addSetC(Mux& mux, std::uint8_t muxAddress8, std::vector<std::uint32_t> channels,
@@ -179,17 +180,17 @@ void KorvaI2CSim::addSetC(Mux& mux, std::uint8_t muxAddress8, std::vector<std::u
   attachBehindMux(mux, muxAddress8, ChipKind::MCP4725, 0xC0, channels);
   for (std::uint32_t k = 0; k < 4; ++k) {
     auto bridge = std::make_shared<ds2482::Device>(0x18, 1);
-    bridge->reset(0x30 >> 1);
+    bridge->setAddress(0x30 >> 1);
     oneWireMasters_[idBase + k] = OneWireMasterEntry{bridge, 0};
-    mux.attachChannel(k, bridge);
+    mux.addDevice(k, bridge);
   }
-  mux.reset(static_cast<std::uint8_t>(muxAddress8 >> 1));
+  mux.setAddress(static_cast<std::uint8_t>(muxAddress8 >> 1));
 }
 
 void KorvaI2CSim::addSetD(Mux& mux, std::uint8_t muxAddress8) {
   attachBehindMux(mux, muxAddress8, ChipKind::TCA6408, 0x40);
-  for (std::uint32_t k = 0; k < 4; ++k) mux.attachChannel(k, makeChip(ChipKind::AK4452));
-  mux.reset(static_cast<std::uint8_t>(muxAddress8 >> 1));
+  for (std::uint32_t k = 0; k < 4; ++k) mux.addDevice(k, makeChip(ChipKind::AK4452));
+  mux.setAddress(static_cast<std::uint8_t>(muxAddress8 >> 1));
 }
 
 void KorvaI2CSim::addSubModuleBridge(std::uint32_t channels) {

@@ -89,17 +89,30 @@ void KorvaI2CSim::limitSpeed() {
   }
 }
 
+// A chip's fault stays inside the bus: it is logged and counts as a
+// refused byte.
+template <class Operation>
+std::uint32_t KorvaI2CSim::offer(IfI2CDevice& chip, Operation&& operation) {
+  limitSpeed();
+  std::uint32_t answer = ApiFailed;
+  try {
+    answer = operation(chip);
+  } catch (const std::exception& e) {
+    KORVA_LOG(LogOnError, "Error: simulated I2C chip at 0x{:02x} failed: {}", chip.address(), e.what());
+  }
+  lastAccessNs_ = nowNs();
+  return answer;
+}
+
 std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data) {
   if (clockSource_ == kNoClockSource) KORVA_LOG(LogOnError, "Error: No I2C Clock Source set");
   if (start) {
     if (stop) return ApiFailed;
     transactionActive_ = true;
   }
-  for (const auto& chip : getDevices(clockSource_)) {
-    limitSpeed();
-    chip->writeByte(data, start, stop);
-    lastAccessNs_ = nowNs();
-  }
+  // Every chip sees the byte; the bus does not use their answers.
+  for (const auto& chip : getDevices(clockSource_))
+    offer(*chip, [&](IfI2CDevice& c) { return c.writeByte(data, start, stop); });
   if (stop) transactionActive_ = false;
   return ApiSuccess;
 }
@@ -107,19 +120,23 @@ std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data
 std::uint32_t KorvaI2CSim::i2cReadByte(bool start, bool stop, std::uint8_t& out) {
   if (clockSource_ == kNoClockSource) KORVA_LOG(LogOnError, "Error: No I2C Clock Source set");
   if (start) return ApiFailed;
-  // The byte is defined whatever happens: a bus where no chip answers
-  // reads 0, and the read is refused, so the caller never takes an old
-  // buffer value for chip data.
+  // Idle chips answer a read with 512 and no data, so the chips say
+  // beforehand whether they drive it. The byte is defined whatever
+  // happens: a read no chip drives gives 0 and is refused, so the caller
+  // never takes an old buffer value for chip data.
   std::uint8_t value = 0;
-  bool answered = false;
+  bool driven = false;
   for (const auto& chip : getDevices(clockSource_)) {
-    limitSpeed();
-    if (chip->readByte(value, false, stop) == ApiSuccess) answered = true;
-    lastAccessNs_ = nowNs();
+    const std::uint32_t answer = offer(*chip, [&](IfI2CDevice& c) {
+      const bool drives = c.drivesNextRead();
+      const std::uint32_t rc = c.readByte(&value, false, stop);
+      return drives && rc == ApiSuccess ? ApiSuccess : ApiFailed;
+    });
+    driven = driven || answer == ApiSuccess;
   }
   if (stop) transactionActive_ = false;
-  out = answered ? value : 0;
-  return answered ? ApiSuccess : ApiFailed;
+  out = driven ? value : 0;
+  return driven ? ApiSuccess : ApiFailed;
 }
 
 std::uint32_t KorvaI2CSim::channelMask(std::int32_t index) {

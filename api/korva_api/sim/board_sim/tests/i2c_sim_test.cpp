@@ -12,37 +12,45 @@
 #include "board_sim/KorvaI2CSim.h"
 #include "board_sim/OneWireDevices.h"
 #include "fake_system.h"
+#include "sim_chips/Pca9546.h"
 
 namespace {
 
 using sim::KorvaI2CSim;
 
-// A chip that records every byte it is handed and when.
+// A chip that records every byte it is handed and when; it drives reads
+// of a read transfer addressed to it.
 class ProbeChip : public IfI2CDevice {
  public:
   explicit ProbeChip(std::uint8_t address, std::uint8_t answer = 0) : address_(address), answer_(answer) {}
-  void describe(pugi::xml_node parent) override { parent.append_child("Device"); }
-  void reset(std::uint8_t address) override { address_ = address; }
+  pugi::xml_node describe(pugi::xml_node parent) override { return parent.append_child("Device"); }
+  bool setAddress(std::uint8_t address) override {
+    address_ = address;
+    return true;
+  }
   std::uint8_t address() const override { return address_; }
   std::uint32_t writeByte(std::uint8_t data, bool start, bool) override {
     bytes.push_back(data);
     times.push_back(std::chrono::steady_clock::now());
-    if (start) selected_ = (data >> 1) == address_;
-    return selected_ ? ApiSuccess : ApiFailed;
-  }
-  std::uint32_t readByte(std::uint8_t& out, bool, bool) override {
-    times.push_back(std::chrono::steady_clock::now());
-    if (!selected_) return ApiFailed;
-    out = answer_;
+    if (start) reading_ = data == (address_ << 1 | 1);
+    if (throwing) throw std::runtime_error("probe fault");
     return ApiSuccess;
   }
+  std::uint32_t readByte(std::uint8_t* out, bool, bool) override {
+    times.push_back(std::chrono::steady_clock::now());
+    if (throwing) throw std::runtime_error("probe fault");
+    if (reading_ && out) *out = answer_;
+    return ApiSuccess;
+  }
+  bool drivesNextRead() const override { return reading_; }
   std::vector<std::uint8_t> bytes;
   std::vector<std::chrono::steady_clock::time_point> times;
+  bool throwing = false;
 
  private:
   std::uint8_t address_;
   std::uint8_t answer_;
-  bool selected_ = false;
+  bool reading_ = false;
 };
 
 class I2CSimTest : public ::testing::Test {
@@ -120,7 +128,7 @@ TEST_F(I2CSimTest, RefusedBytesAndReadsNoChipAnswers) {
   EXPECT_EQ(i2c.i2cWriteByte(true, true, 0x90), ApiFailed);
   EXPECT_FALSE(i2c.transactionActive());
 
-  // Chips on the bus, none addressed (0x10 is nobody's address): the read
+  // Chips on the bus, none driving (0x10 is nobody's address): the read
   // is refused with a defined byte instead of the caller's old value.
   i2c.i2cWriteByte(true, false, 0x21);
   byte = 0x77;
@@ -132,6 +140,30 @@ TEST_F(I2CSimTest, RefusedBytesAndReadsNoChipAnswers) {
   byte = 0x77;
   EXPECT_EQ(i2c.i2cReadByte(false, true, byte), ApiFailed);
   EXPECT_EQ(byte, 0);
+}
+
+// A chip's fault stays at the bus: the write still succeeds, the chips
+// after it still see the byte, and a read it would drive counts as not
+// driven.
+TEST_F(I2CSimTest, AFaultingChipCountsAsRefusingAndTheOthersStillSeeTheByte) {
+  initWith(11);
+  auto faulty = std::make_shared<ProbeChip>(0x21, 0x11);
+  auto after = std::make_shared<ProbeChip>(0x22, 0x5A);
+  i2c.addDevice(0x400, faulty);
+  i2c.addDevice(0x400, after);
+  i2c.i2cClockSelect(0x4000000, 1);
+  faulty->throwing = true;
+  EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x43), ApiSuccess);
+  EXPECT_EQ(after->bytes, std::vector<std::uint8_t>{0x43});
+  faulty->throwing = false;
+  EXPECT_EQ(i2c.i2cWriteByte(true, false, 0x43), ApiSuccess);  // the faulty chip's read address
+  faulty->throwing = true;
+  std::uint8_t byte = 0x77;
+  EXPECT_EQ(i2c.i2cReadByte(false, false, byte), ApiFailed);
+  EXPECT_EQ(byte, 0);
+  faulty->throwing = false;
+  EXPECT_EQ(i2c.i2cReadByte(false, true, byte), ApiSuccess);
+  EXPECT_EQ(byte, 0x11);
 }
 
 TEST_F(I2CSimTest, AddDeviceReplacesSameAddressAndSkipsAddressZero) {
@@ -167,10 +199,10 @@ TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
   initWith(0);
   using Chip = std::tuple<std::uint32_t, std::string, int>;
   EXPECT_EQ(layout(), (std::vector<Chip>{{0x100, "CY22150", 0x69},
-                                         {0x200, "24LCXX", 0x50},
+                                         {0x200, "24LCxx", 0x50},
                                          {0x400, "PCA9554", 0x74},
                                          {0x400, "PCA9554", 0x3C},
-                                         {0x800, "24LCXX", 0x50}}));
+                                         {0x800, "24LCxx", 0x50}}));
   EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
   EXPECT_THROW(KorvaI2CSim::channelMask(8), std::runtime_error);
 }
@@ -219,12 +251,12 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
     SCOPED_TRACE(c.archetype);
     initWith(c.archetype);
     EXPECT_EQ(i2c.createBoardDevices(), ApiSuccess);
-    std::vector<Chip> expected{{0x100, "CY22150", 0x69}, {0x200, "24LCXX", 0x50}};
+    std::vector<Chip> expected{{0x100, "CY22150", 0x69}, {0x200, "24LCxx", 0x50}};
     if (c.archetype != 13) {
       expected.emplace_back(0x400, "PCA9554", 0x74);
       expected.emplace_back(0x400, "PCA9554", 0x3C);
     }
-    expected.emplace_back(0x800, "24LCXX", 0x50);
+    expected.emplace_back(0x800, "24LCxx", 0x50);
     for (const auto& chip : c.extra) expected.push_back(chip);
     std::stable_sort(expected.begin(), expected.end(),
                      [](const Chip& x, const Chip& y) { return std::get<0>(x) < std::get<0>(y); });
@@ -300,7 +332,7 @@ TEST_F(I2CSimTest, TedsBridgesOfMultiBoards) {
   auto mux = std::dynamic_pointer_cast<korva_api_sim::pca9546::Device>(i2c.devicesOnKey(8).at(0));
   ASSERT_TRUE(mux);
   bool found = false;
-  for (const auto& chip : mux->channel(2)) found |= std::dynamic_pointer_cast<IfOWMaster>(chip) == entry.master;
+  for (const auto& chip : mux->devicesOn(2)) found |= std::dynamic_pointer_cast<IfOWMaster>(chip) == entry.master;
   EXPECT_TRUE(found);
 
   initWith(3, 4, 0);
@@ -321,11 +353,11 @@ TEST_F(I2CSimTest, LvAccBoardHasEightTedsIdsOnTwoMultiplexers) {
     auto master = i2c.getOneWireMaster(id).master;
     ASSERT_TRUE(master) << id;
     auto& mux = id < 4 ? first : second;
-    const auto behind = mux->channel(id % 4);
+    const auto behind = mux->devicesOn(id % 4);
     EXPECT_EQ(std::dynamic_pointer_cast<IfOWMaster>(behind.back()), master) << id;
   }
-  EXPECT_EQ(second->channel(1).size(), 3u);  // expander, DAC, bridge
-  EXPECT_EQ(second->channel(2).size(), 1u);  // bridge only
+  EXPECT_EQ(second->devicesOn(1).size(), 3u);  // expander, DAC, bridge
+  EXPECT_EQ(second->devicesOn(2).size(), 1u);  // bridge only
 }
 
 TEST_F(I2CSimTest, SubModuleMemoriesAndAdapters) {

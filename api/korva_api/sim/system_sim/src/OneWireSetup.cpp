@@ -7,6 +7,7 @@
 
 #include "ApiReturnCode.h"
 #include "board_sim/OneWireMemories.h"
+#include "sim_chips/RegisterFileChips.h"
 #include "system_sim/KorvaSystemSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/OneWireList.h"

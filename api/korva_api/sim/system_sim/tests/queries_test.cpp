@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ApiErrorCodes.h"
-#include "board_sim/SimChips.h"
 #include "korva_core/Seams.h"
+#include "sim_chips/SimChips.h"
 #include "system_fixture.h"
 #include "system_sim/SimPeripherals.h"
 #include "system_sim/SystemSimQueries.h"
@@ -29,13 +29,19 @@ struct StubMcu : IfSimMcu {
 
 struct StubChip : IfI2CDevice {
   explicit StubChip(std::uint8_t a) : address_(a) {}
-  void describe(pugi::xml_node parent) override {
-    parent.append_child("Device").append_attribute("Address") = address_;
+  pugi::xml_node describe(pugi::xml_node parent) override {
+    pugi::xml_node device = parent.append_child("Device");
+    device.append_attribute("Address") = address_;
+    return device;
   }
-  void reset(std::uint8_t a) override { address_ = a; }
+  bool setAddress(std::uint8_t a) override {
+    address_ = a;
+    return true;
+  }
   std::uint8_t address() const override { return address_; }
-  std::uint32_t writeByte(std::uint8_t, bool, bool) override { return 513; }
-  std::uint32_t readByte(std::uint8_t&, bool, bool) override { return 513; }
+  std::uint32_t writeByte(std::uint8_t, bool, bool) override { return 512; }
+  std::uint32_t readByte(std::uint8_t*, bool, bool) override { return 512; }
+  bool drivesNextRead() const override { return false; }
   std::uint8_t address_;
 };
 

@@ -98,7 +98,7 @@ TEST_F(DiscreteTest, BusEnableDirectionsAndTheExpander) {
   r.DiChnProp[5].Direction = 1;
   r.DiChnProp[33].Direction = 2;
   auto expander = std::make_shared<korva_api_sim::pca9554::Device>(0x38);
-  expander->reset(0x38);
+  expander->setAddress(0x38);
   sim::systemSimulator().getBoardSim(0).i2c().addDevice((kDiExpanderBus >> 16) & 0xFFF, expander);
   r.UpdateState.DiChannel[40] = 1;
   EXPECT_EQ(paramUpdateChannelDI(0, 40), 0);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "board_sim/SimBlock.h"
-#include "board_sim/SimChips.h"
+#include "sim_chips/IfI2CDevice.h"
+#include "sim_chips/OneWire.h"
 
 namespace korva_api_sim::pca9546 {
 class Device;
@@ -40,9 +41,11 @@ class KorvaI2CSim : public IfKorvaSim {
   // Always 512; keeps the selection during a transaction.
   std::uint32_t i2cClockSelect(std::uint32_t chanSel, std::uint32_t clock400kHz);
   // 513 with START (a read never opens a transaction). 513 also when no
-  // chip on the selected bus takes part; the byte is then 0.
+  // chip on the selected bus drives the read (drivesNextRead); the byte is
+  // then 0. When several chips drive, the last one's byte counts.
   std::uint32_t i2cReadByte(bool start, bool stop, std::uint8_t& out);
-  // 513 with START and STOP together; otherwise 512 whoever acknowledges.
+  // 513 with START and STOP together; otherwise 512 whatever the chips
+  // answer.
   std::uint32_t i2cWriteByte(bool start, bool stop, std::uint8_t data);
 
   void onCtrlRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
@@ -78,6 +81,10 @@ class KorvaI2CSim : public IfKorvaSim {
   enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678, AD5245 };
 
   void limitSpeed();
+  // Runs one chip operation at the bus's speed; an error out of the chip is
+  // logged and answers 513.
+  template <class Operation>
+  std::uint32_t offer(IfI2CDevice& chip, Operation&& operation);
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
   std::shared_ptr<Mux> addMux(std::uint8_t address8, std::uint32_t key);
   static std::shared_ptr<IfI2CDevice> makeChip(ChipKind kind);

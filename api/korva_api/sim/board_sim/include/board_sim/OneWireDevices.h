@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board_sim/SimChips.h"
+#include "sim_chips/OneWire.h"
 
 namespace korva_api_sim {
 

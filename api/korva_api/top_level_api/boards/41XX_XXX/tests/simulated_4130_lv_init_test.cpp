@@ -27,7 +27,7 @@ TEST_F(Simulated4130LvInit, EveryChannelExpanderIsSetUpAndTheResultIsTheTrims) {
   for (std::uint32_t ch = 0; ch < channels; ++ch) {
     auto chip = chipAt<korva_api_sim::tca6424::Device>(0x10000u << ch, 0x22);
     ASSERT_TRUE(chip) << "channel " << ch;
-    chip->reset(0x22);
+    chip->setAddress(0x22);
   }
 
   forgetBringUp(0);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,9 @@ using Rational = boost::rational<std::int64_t>;
 
 // An AD5627R that keeps every transfer addressed to it: command byte, high
 // and low data byte.
-class RecordingAd5627r : public korva_api_sim::ad5627r::Device {
+class RecordingAd5627r : public IfI2CDevice {
  public:
-  explicit RecordingAd5627r(std::uint8_t address7) : Device(address7) { reset(address7); }
+  explicit RecordingAd5627r(std::uint8_t address7) : chip_(false) { chip_.setAddress(address7); }
   // The 16-bit codes written to DAC channel 0 and 1, in order.
   std::vector<int> codes(int dacChannel) const {
     std::lock_guard lock(mutex_);
@@ -52,17 +53,31 @@ class RecordingAd5627r : public korva_api_sim::ad5627r::Device {
     return transfers_.size();
   }
 
- protected:
-  void onStart() override {
-    Device::onStart();
-    transfers_.emplace_back();
+  // The write transfers addressed to the DAC are recorded, then the DAC
+  // model takes every byte.
+  std::uint32_t writeByte(std::uint8_t data, bool start, bool stop) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (start) {
+        recording_ = (data >> 1) == chip_.address() && (data & 1) == 0;
+        if (recording_) transfers_.emplace_back();
+      } else if (recording_) {
+        transfers_.back().push_back(data);
+      }
+      if (stop) recording_ = false;
+    }
+    return chip_.writeByte(data, start, stop);
   }
-  void onWrite(std::uint8_t data) override {
-    Device::onWrite(data);
-    if (!transfers_.empty()) transfers_.back().push_back(data);
-  }
+  pugi::xml_node describe(pugi::xml_node parent) override { return chip_.describe(parent); }
+  bool setAddress(std::uint8_t address) override { return chip_.setAddress(address); }
+  std::uint8_t address() const override { return chip_.address(); }
+  std::uint32_t readByte(std::uint8_t* out, bool start, bool stop) override { return chip_.readByte(out, start, stop); }
+  bool drivesNextRead() const override { return chip_.drivesNextRead(); }
 
  private:
+  korva_api_sim::ad5627r::Device chip_;
+  mutable std::mutex mutex_;  // guards the recording below
+  bool recording_ = false;
   std::vector<std::vector<int>> transfers_;
 };
 
@@ -223,7 +238,7 @@ TEST_F(CounterUpdateTest, ThresholdsOfTheCounterBoardFromItsTwoPointTables) {
   putCal("BaseCal/CNT2/ReTrigger", "ID1", "2100");
   auto dac = addChip(0x10000u << 2, std::make_shared<RecordingAd5627r>(0x0C));
   auto expander = addChip(0x4000000u, std::make_shared<korva_api_sim::pca9554::Device>(0x3E));
-  expander->reset(0x3E);
+  expander->setAddress(0x3E);
 
   // The line through the calibration points, exactly, then limited and
   // masked as the DAC takes it.
@@ -267,7 +282,7 @@ TEST_F(CounterUpdateTest, TheUpperChannelsSwitchTheirHighPassBothWays) {
   BOARD_PROP& r = record();
   r.FeatureInfo.Board.MaxChannelCountCNT = 8;
   auto expander = addChip(0x4000000u, std::make_shared<korva_api_sim::pca9554::Device>(0x3E));
-  expander->reset(0x3E);
+  expander->setAddress(0x3E);
   ASSERT_EQ(i2c_generic::PCA9554::SetPCA9554(0, 6, 0x4000000, 1, 0xFF), 0);
   const struct {
     int channel;
@@ -304,7 +319,7 @@ TEST_F(CounterUpdateTest, CounterBoardCalibrationFaultsWriteNoDac) {
   // DACs are written all the same.
   EXPECT_GT(SetThresholdTrigger(0, 1), 0) << "the expander read fails";
   EXPECT_EQ(dac1->transferCount(), 2u);
-  addChip(0x4000000u, std::make_shared<korva_api_sim::pca9554::Device>(0x3E))->reset(0x3E);
+  addChip(0x4000000u, std::make_shared<korva_api_sim::pca9554::Device>(0x3E))->setAddress(0x3E);
   EXPECT_EQ(SetThresholdTrigger(0, 1), 0);
   EXPECT_EQ(dac1->transferCount(), 4u);
 

@@ -3,13 +3,15 @@
 // command byte that picks a register group), Reading after a read address.
 // A refused byte raises its message inside the machine; the operation
 // answers 513 and the chip keeps its state.
-#include "board_sim/IoExpanders.h"
+#include "sim_chips/IoExpanders.h"
 
 #include <fmt/format.h>
 
 #include <stdexcept>
 
 #include "ApiReturnCode.h"
+#include "sim_chips/ChipText.h"
+#include "xpugi/text.h"
 
 namespace korva_api_sim::tca64xx {
 
@@ -19,14 +21,15 @@ constexpr bool isReadAddress(std::uint8_t byte) { return (byte & 1) != 0; }
 constexpr bool isDataByte(bool start, bool stop) { return !start || stop; }
 }  // namespace
 
-// The states answer whether the chip took part; errors are thrown.
+// A refused byte is thrown as an error with its message.
 class Device::State {
  public:
   explicit State(Device& device) : device_(device) {}
   virtual ~State() = default;
   virtual void enter(RegisterGroup* group) { group_ = group; }
-  virtual bool write(std::uint8_t byte, bool start, bool stop) = 0;
-  virtual bool read(std::uint8_t* out, bool start, bool stop) = 0;
+  virtual void write(std::uint8_t byte, bool start, bool stop) = 0;
+  virtual void read(std::uint8_t* out, bool start, bool stop) = 0;
+  bool hasGroup() const { return group_ != nullptr; }
 
  protected:
   Device& device_;
@@ -37,37 +40,36 @@ class Device::Idle : public State {
  public:
   using State::State;
   void enter(RegisterGroup*) override {}
-  bool write(std::uint8_t byte, bool start, bool stop) override;
-  bool read(std::uint8_t*, bool, bool) override { return false; }
+  void write(std::uint8_t byte, bool start, bool stop) override;
+  void read(std::uint8_t*, bool, bool) override {}
 };
 
 class Device::Writing : public State {
  public:
   using State::State;
-  bool write(std::uint8_t byte, bool start, bool stop) override;
-  bool read(std::uint8_t*, bool, bool) override { throw std::runtime_error("Cannot read in writing state"); }
+  void write(std::uint8_t byte, bool start, bool stop) override;
+  void read(std::uint8_t*, bool, bool) override { throw std::runtime_error("Cannot read in writing state"); }
 };
 
 class Device::Reading : public State {
  public:
   using State::State;
-  bool write(std::uint8_t byte, bool start, bool stop) override;
-  bool read(std::uint8_t* out, bool start, bool stop) override;
+  void write(std::uint8_t byte, bool start, bool stop) override;
+  void read(std::uint8_t* out, bool start, bool stop) override;
 };
 
-bool Device::Idle::write(std::uint8_t byte, bool start, bool stop) {
-  if (isDataByte(start, stop)) return false;
-  if ((byte >> 1) != device_.address_) return false;  // another chip's transaction
+void Device::Idle::write(std::uint8_t byte, bool start, bool stop) {
+  if (isDataByte(start, stop)) return;
+  if ((byte >> 1) != device_.address_) return;  // another chip's transaction
   if (isReadAddress(byte)) {
     if (!device_.readGroup_) throw std::runtime_error("Would not know where to read from");
     device_.enterState(*device_.reading_, device_.readGroup_);
   } else {
     device_.enterState(*device_.writing_, nullptr);
   }
-  return true;
 }
 
-bool Device::Writing::write(std::uint8_t byte, bool start, bool stop) {
+void Device::Writing::write(std::uint8_t byte, bool start, bool stop) {
   if (isDataByte(start, stop)) {
     if (!group_) {
       // The command byte; a group chosen whose port is refused stays
@@ -79,7 +81,7 @@ bool Device::Writing::write(std::uint8_t byte, bool start, bool stop) {
       group_->write(byte);
     }
     if (stop) device_.enterState(*device_.idle_, nullptr);
-    return true;
+    return;
   }
   device_.checkAddress(byte);
   if (isReadAddress(byte)) {
@@ -87,23 +89,20 @@ bool Device::Writing::write(std::uint8_t byte, bool start, bool stop) {
   } else {
     group_ = nullptr;  // a new command byte follows
   }
-  return true;
 }
 
-bool Device::Reading::write(std::uint8_t byte, bool start, bool stop) {
+void Device::Reading::write(std::uint8_t byte, bool start, bool stop) {
   if (isDataByte(start, stop)) throw std::runtime_error("Expecting start of write transaction");
   device_.checkAddress(byte);
   if (!isReadAddress(byte)) device_.enterState(*device_.writing_, nullptr);
-  return true;
 }
 
-bool Device::Reading::read(std::uint8_t* out, bool start, bool stop) {
+void Device::Reading::read(std::uint8_t* out, bool start, bool stop) {
   if (start) throw std::runtime_error("Write already initiated");
   if (!group_) throw std::runtime_error("Do not know where to read from");
   const std::uint8_t value = group_->read();
   if (out) *out = value;
   if (stop) device_.enterState(*device_.idle_, nullptr);
-  return true;
 }
 
 Device::Device(std::uint8_t address)
@@ -120,20 +119,20 @@ void Device::enterState(State& state, RegisterGroup* group) {
   current_ = &state;
 }
 
-void Device::describe(pugi::xml_node parent) {
+pugi::xml_node Device::describe(pugi::xml_node parent) {
   std::lock_guard lock(mutex_);
-  pugi::xml_node device = parent.append_child("Device");
-  device.append_attribute("PartNumber") = partNumber().c_str();
-  device.append_attribute("Address") = fmt::format("0x{:x}", address_).c_str();
-  dumpRegisters(device);
+  pugi::xml_node device = appendDevice(parent, partNumber(), hexAddress(address_));
+  if (device) dumpRegisters(device);
+  return device;
 }
 
-void Device::reset(std::uint8_t address) {
+bool Device::setAddress(std::uint8_t address) {
   std::lock_guard lock(mutex_);
   address_ = address;
   resetRegisters();
   readGroup_ = nullptr;
   enterState(*idle_, nullptr);
+  return true;
 }
 
 std::uint8_t Device::address() const {
@@ -141,22 +140,33 @@ std::uint8_t Device::address() const {
   return address_;
 }
 
-std::uint32_t Device::writeByte(std::uint8_t data, bool start, bool stop) {
-  std::lock_guard lock(mutex_);
+template <class Step>
+std::uint32_t Device::run(bool stop, Step&& step) {
+  std::uint32_t answer = ApiSuccess;
   try {
-    return current_->write(data, start, stop) ? ApiSuccess : ApiFailed;
+    step();
   } catch (const std::exception&) {
-    return ApiFailed;
+    answer = ApiFailed;
   }
+  // A STOP ends the transaction even when its byte was refused, so the data
+  // bytes of the next transfer, for another chip, never reach a register.
+  if (stop) enterState(*idle_, nullptr);
+  return answer;
 }
 
-std::uint32_t Device::readByte(std::uint8_t& out, bool start, bool stop) {
+std::uint32_t Device::writeByte(std::uint8_t data, bool start, bool stop) {
   std::lock_guard lock(mutex_);
-  try {
-    return current_->read(&out, start, stop) ? ApiSuccess : ApiFailed;
-  } catch (const std::exception&) {
-    return ApiFailed;
-  }
+  return run(stop, [&] { current_->write(data, start, stop); });
+}
+
+std::uint32_t Device::readByte(std::uint8_t* out, bool start, bool stop) {
+  std::lock_guard lock(mutex_);
+  return run(stop, [&] { current_->read(out, start, stop); });
+}
+
+bool Device::drivesNextRead() const {
+  std::lock_guard lock(mutex_);
+  return current_ == reading_.get() && reading_->hasGroup();
 }
 
 std::uint8_t Device::registerValue(std::uint32_t group, std::uint32_t port) const {
@@ -169,7 +179,7 @@ void Device::dumpRegisters(pugi::xml_node element) {
   pugi::xml_node dump = element.append_child("MemoryDump");
   for (std::uint32_t index = 0; index < 4; ++index) {
     pugi::xml_node group = dump.append_child("RegisterGroup");
-    group.append_attribute("Semantic") = kSemantics[index];
+    xpugi::appendAttribute(group, "Semantic", kSemantics[index]);
     registerGroup(index).dump(group);
   }
 }
@@ -183,8 +193,8 @@ void Device::checkAddress(std::uint8_t byte) const {
 namespace {
 void dumpRegister(pugi::xml_node group, std::uint32_t port, std::uint8_t value) {
   pugi::xml_node reg = group.append_child("Register");
-  reg.append_attribute("Port") = port;
-  reg.text() = fmt::format("{:08b}", value).c_str();
+  xpugi::appendAttribute(reg, "Port", std::to_string(port));
+  xpugi::setText(reg, binaryDigits(value, 8));
 }
 }  // namespace
 

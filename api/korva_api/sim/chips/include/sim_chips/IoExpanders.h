@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "board_sim/SimChips.h"
+#include "sim_chips/IfI2CDevice.h"
 
 namespace korva_api_sim {
 
@@ -46,16 +46,17 @@ class Device : public IfI2CDevice {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  void describe(pugi::xml_node parent) override;
-  // Stores the address, sets the power-on register values and ends any
+  pugi::xml_node describe(pugi::xml_node parent) override;
+  // Stores any address, sets the power-on register values and ends any
   // transaction.
-  void reset(std::uint8_t address) override;
+  bool setAddress(std::uint8_t address) override;
   std::uint8_t address() const override;
-  // A chip that is not addressed answers 513 and leaves `out` unchanged,
-  // so that the bus sees which chip acknowledged. A refused byte answers
-  // 513 as well and leaves the chip in its state.
+  // A byte of another chip's transaction answers 512 and leaves `out`
+  // unchanged. A refused byte answers 513 and leaves the chip in its state,
+  // except that a STOP always ends the transaction.
   std::uint32_t writeByte(std::uint8_t data, bool start, bool stop) override;
-  std::uint32_t readByte(std::uint8_t& out, bool start, bool stop) override;
+  std::uint32_t readByte(std::uint8_t* out, bool start, bool stop) override;
+  bool drivesNextRead() const override;
 
   // Register content as the host would see it (for the board's own checks).
   std::uint8_t registerValue(std::uint32_t group, std::uint32_t port = 0) const;
@@ -84,6 +85,10 @@ class Device : public IfI2CDevice {
 
  private:
   void enterState(State& state, RegisterGroup* group);
+  // Runs one step of the current state, with the answer and the STOP rule
+  // of writeByte and readByte.
+  template <class Step>
+  std::uint32_t run(bool stop, Step&& step);
   mutable std::mutex mutex_;  // guards every member below
   std::uint8_t address_;
   std::unique_ptr<Idle> idle_;

@@ -1,0 +1,99 @@
+// A simulator query describes the chips while the library's thread drives
+// transfers through them: each chip's own lock keeps the two apart, and a
+// multiplexer takes its lock before the locks of the chips behind it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ApiReturnCode.h"
+#include "sim_chips/Dac7678.h"
+#include "sim_chips/IoExpanders.h"
+#include "sim_chips/Lm73.h"
+#include "sim_chips/Pca9546.h"
+
+namespace {
+
+using namespace korva_api_sim;
+
+void writeFrame(IfI2CDevice& chip, std::uint8_t address7, std::initializer_list<std::uint8_t> bytes) {
+  chip.writeByte(static_cast<std::uint8_t>(address7 << 1), true, false);
+  std::size_t i = 0;
+  for (std::uint8_t b : bytes) chip.writeByte(b, false, ++i == bytes.size());
+}
+
+TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
+  tca6424::Device expander(0x22);
+  expander.setAddress(0x22);
+  dac7678::Device dac(0x4A);
+  dac.setAddress(0x4A);
+  std::atomic<bool> done{false};
+  std::thread transfers([&] {
+    for (int i = 0; i < 500; ++i) {
+      const auto value = static_cast<std::uint8_t>(i);
+      writeFrame(expander, 0x22, {0x84, value, value, value});
+      writeFrame(dac, 0x4A, {0x32, value, 0x00});
+    }
+    done = true;
+  });
+  int described = 0;
+  while (!done) {
+    pugi::xml_document doc;
+    expander.describe(doc);
+    dac.describe(doc);
+    // The three ports of one frame are written in one transaction, but a
+    // description may fall between two of its bytes: only the shape is
+    // fixed.
+    EXPECT_EQ(std::distance(doc.child("Device").child("MemoryDump").children().begin(),
+                            doc.child("Device").child("MemoryDump").children().end()),
+              4);
+    (void)expander.registerValue(tca64xx::Output, 2);
+    (void)dac.code(2);
+    ++described;
+  }
+  transfers.join();
+  EXPECT_EQ(expander.registerValue(tca64xx::Output, 0), 499 & 0xFF);
+  EXPECT_EQ(dac.code(2), (499 & 0xFF) << 4);
+  EXPECT_GT(described, 0);
+}
+
+// Transfers forwarded through the multiplexer, beside descriptions and
+// read probes that walk the same chips from the multiplexer down.
+TEST(ChipDescribeTsan, AMultiplexerForwardsBesideItsDescription) {
+  auto mux = std::make_shared<pca9546::Device>(0x70);
+  auto expander = std::make_shared<tca6408::Device>(0x20);
+  auto sensor = std::make_shared<lm73::Device>(0x48);
+  expander->setAddress(0x20);
+  sensor->setAddress(0x48);
+  mux->addDevice(0, expander);
+  mux->addDevice(1, sensor);
+  mux->setAddress(0x70);
+  writeFrame(*mux, 0x70, {0x03});
+  std::atomic<bool> done{false};
+  std::thread transfers([&] {
+    for (int i = 0; i < 300; ++i) {
+      writeFrame(*mux, 0x20, {0x01, static_cast<std::uint8_t>(i)});
+      writeFrame(*mux, 0x48, {0x00});
+      mux->writeByte(0x91, true, false);
+      std::uint8_t byte = 0;
+      mux->readByte(&byte, false, false);
+      mux->readByte(&byte, false, true);
+    }
+    done = true;
+  });
+  int described = 0;
+  while (!done) {
+    pugi::xml_document doc;
+    const pugi::xml_node device = mux->describe(doc);
+    EXPECT_EQ(std::distance(device.children("Channel").begin(), device.children("Channel").end()), 4);
+    (void)mux->drivesNextRead();
+    ++described;
+  }
+  transfers.join();
+  EXPECT_EQ(expander->registerValue(tca64xx::Output), 299 & 0xFF);
+  EXPECT_GT(described, 0);
+}
+
+}  // namespace
