@@ -13,9 +13,10 @@
 // waiting, so the ring never overflows, and such a free comes once in
 // about a million polls. Board 1 (200000 scans/s, rings of 64 blocks of 100
 // scans) serves the frees: each round first waits, untimed, until 16
-// blocks are waiting, then times the 16 block reads. A block read frees
-// one block; the simulator's writing of the samples (the hardware's DMA on
-// a real board) falls into the untimed wait.
+// blocks are waiting, reads one untimed, then times the other 15 block
+// reads. A block read frees one block; the simulator's writing of the
+// samples (the hardware's DMA on a real board) falls into the untimed
+// wait.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -216,8 +217,10 @@ bool gatherBlocks(PolledLibrary& api, int blocks) {
   return true;
 }
 
-// Times `round` once per iteration after an untimed gather of 16 blocks;
-// the items are block reads.
+// Per iteration: an untimed gather of 16 blocks and one untimed `round`
+// (after the gather's polls the free's code and data are out of the
+// caches, and a host that reads block after block keeps them there), then
+// the other 15 rounds timed. The time per iteration is the time per round.
 template <class Round>
 void timeRounds(benchmark::State& state, Round&& round) {
   PolledLibrary& api = library();
@@ -228,10 +231,11 @@ void timeRounds(benchmark::State& state, Round&& round) {
       ++failures;
       break;
     }
+    failures += round(api);
     const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBlocksPerRound; ++i) failures += round(api);
+    for (int i = 1; i < kBlocksPerRound; ++i) failures += round(api);
     const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - begin).count() / kBlocksPerRound);
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count() / (kBlocksPerRound - 1));
   }
   if (failures != 0) state.SkipWithError("the block reads failed");
   labelled(state);
