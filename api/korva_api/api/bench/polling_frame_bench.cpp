@@ -194,12 +194,14 @@ void BM_ScansWaiting_0x0025(benchmark::State& state) {
 }
 BENCHMARK(BM_ScansWaiting_0x0025);
 
-// The read position of board 0's ring.
+// The read position of board 0's ring, after the scans waiting were asked
+// once, as a host asks them before it reads.
 void BM_ReadPosition_0x0026(benchmark::State& state) {
   PolledLibrary& api = library();
   Acquiring running(0);
   int64_t position = 0;
-  int failures = 0;
+  int32_t waiting = 0;
+  int failures = api.getI32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0;
   for (auto _ : state) failures += api.getI64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position) != 0;
   if (!running.started() || failures != 0 || position == 0) state.SkipWithError("the reads failed");
   labelled(state);
