@@ -7,6 +7,9 @@
 // handler seam is filled with the immediate answer, so what is measured is
 // the frame alone: trace scope, "Call" record check, start mark, lock
 // decision, seam call, result line and trace exit.
+//
+// A second thread is alive for the whole run, as in a host's process (the
+// library starts one in VeMaDriverInit); each row's label says so.
 #include <benchmark/benchmark.h>
 
 #include <mutex>
@@ -15,9 +18,12 @@
 #include "CommandCodes.h"
 #include "korva_core/Seams.h"
 #include "korva_test/bench_logs.h"
+#include "korva_test/bench_threads.h"
 #include "vmpxi_api.h"
 
 namespace {
+
+const korva_test::SecondThread g_secondThread;
 
 int answerPollAtOnce(int, int, int32_t* value) {
   *value = 4096;
@@ -34,6 +40,7 @@ void BM_MutexAroundIndirectCall(benchmark::State& state) {
     std::lock_guard lock(g_floorMutex);
     benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
   }
+  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_MutexAroundIndirectCall);
 
@@ -45,6 +52,7 @@ void runPollingFrame(benchmark::State& state, int level, int command) {
     benchmark::DoNotOptimize(VeMaGetParam_i32(0, command, &value));
   }
   korva_seams::getParam_i32.clear();
+  state.SetLabel(korva_test::processLabel());
 }
 
 // A polling command (no API lock) and, for comparison, a command that takes

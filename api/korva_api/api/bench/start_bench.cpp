@@ -1,4 +1,4 @@
-// The start of the assembled library with sixteen simulated 4130 LV
+// The start of the assembled library with 1, 16 and 128 simulated 4130 LV
 // boards: VeMaDriverInit identifies, merges, describes and models every
 // board from the listings the build placed beside the library. Beside it
 // the floor it is judged against: pugixml parsing the documents the start
@@ -13,9 +13,12 @@
 // With the settings at their defaults the start also spends emulated
 // hardware time: the simulated I2C master paces every byte it moves
 // (120 us per chip on the bus, "i2c_sim/limit_speed") and the bring-up
-// waits its settle times ("sleeps/skip"). Neither can be switched off
-// before VeMaDriverInit, so at the defaults the wall time of this start is
-// mostly that time, not the work of reading the documents.
+// waits its settle times ("sleeps/skip"). A host switches both off through
+// VeMaSetParamStruct_str before the start ("driver/api/config/i2c_sim"
+// "limit_speed" false, "driver/api/config/sleeps" "skip" true), and the
+// start keeps them; so the library's own work is measured, and the
+// emulated start of sixteen boards beside it. The settings go back to their
+// defaults with each stop, so they are set again before each start.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,10 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kBoards = 16;
-
-std::string configurationText() { return korva_test::simulated4130LvConfiguration(kBoards); }
-
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -45,12 +44,15 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
-// A platform root of its own with the configuration in its data folder.
+// A platform root of its own with the configuration of `boards` boards in
+// its data folder.
 class StartRoot {
  public:
-  StartRoot() : root_(fs::temp_directory_path() / ("korva_start_bench_" + std::to_string(::getpid()))) {
+  explicit StartRoot(int boards)
+      : root_(fs::temp_directory_path() / ("korva_start_bench_" + std::to_string(::getpid()))),
+        configuration_(korva_test::simulated4130LvConfiguration(boards)) {
     fs::create_directories(dataFolder());
-    std::ofstream(dataFolder() / "vmpxi_api_config.xml", std::ios::binary) << configurationText();
+    std::ofstream(dataFolder() / "vmpxi_api_config.xml", std::ios::binary) << configuration_;
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
   }
   ~StartRoot() {
@@ -60,27 +62,42 @@ class StartRoot {
   StartRoot(const StartRoot&) = delete;
   StartRoot& operator=(const StartRoot&) = delete;
   fs::path dataFolder() const { return root_ / "PublicDocuments" / "Velmaris" / "Korva"; }
+  const std::string& configuration() const { return configuration_; }
 
  private:
   fs::path root_;
+  std::string configuration_;
 };
 
-bool startSixteen() {
-  int32_t boards = 0;
-  return VeMaDriverInit(&boards) == 0 && boards == -kBoards;
+// One setting through the string export, which takes writable texts.
+bool setSetting(std::string target, std::string item, std::string value) {
+  return VeMaSetParamStruct_str(target.data(), item.data(), value.data()) == 0;
+}
+
+// The bus pacing and the settle waits switched off for the next start.
+bool emulationOff() {
+  return setSetting("driver/api/config/i2c_sim", "limit_speed", "false") &&
+         setSetting("driver/api/config/sleeps", "skip", "true");
+}
+
+bool startBoards(int boards) {
+  int32_t found = 0;
+  return VeMaDriverInit(&found) == 0 && found == -boards;
 }
 
 void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
-  StartRoot root;
-  if (!startSixteen()) {
-    state.SkipWithError("the start did not bring up the sixteen boards");
+  const int boards = static_cast<int>(state.range(0));
+  StartRoot root(boards);
+  const bool started = emulationOff() && startBoards(boards);
+  VeMaDriverDeInit();
+  if (!started) {
+    state.SkipWithError("the start did not bring up the boards");
     return;
   }
-  VeMaDriverDeInit();
   const fs::path folder = fs::path(KORVA_LIBRARY_FOLDER);
   std::vector<std::string> texts = {fileText(folder / "BoardListing.xml"), fileText(folder / "EnclosureListing.xml"),
-                                    configurationText()};
-  for (int i = 0; i < kBoards; ++i) {
+                                    root.configuration()};
+  for (int i = 0; i < boards; ++i) {
     const fs::path systemXml = root.dataFolder() / "SystemXML";
     texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_MergeResult.XML")));
     texts.push_back(fileText(systemXml / ("Board" + std::to_string(i) + "_Properties.XML")));
@@ -95,21 +112,34 @@ void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_ParseTheDocumentsTheStartReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTheDocumentsTheStartReads)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 
-void BM_DriverInitSixteen4130Lv(benchmark::State& state) {
-  StartRoot root;
+// Starts and stops `boards` boards; only the start is timed. The "board"
+// counter is the time per board.
+void runStarts(benchmark::State& state, int boards, bool emulated) {
+  StartRoot root(boards);
   for (auto _ : state) {
-    const bool started = startSixteen();
+    state.PauseTiming();
+    const bool set = emulated || emulationOff();
+    state.ResumeTiming();
+    const bool started = set && startBoards(boards);
     state.PauseTiming();
     VeMaDriverDeInit();
     if (!started) {
-      state.SkipWithError("the start did not bring up the sixteen boards");
+      state.SkipWithError("the start did not bring up the boards");
       break;
     }
     state.ResumeTiming();
   }
+  state.counters["board"] =
+      benchmark::Counter(boards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel(emulated ? "emulated bus and settle times" : "emulation off");
 }
-BENCHMARK(BM_DriverInitSixteen4130Lv)->Unit(benchmark::kMillisecond);
+
+void BM_DriverInit4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), false); }
+BENCHMARK(BM_DriverInit4130Lv)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+
+void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
+BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // A configuration document of simulated 4130 LV boards, the first family
 // the installed listings describe: `boards` boards in slots 2, 3, ... of
 // enclosure 0, which the simulation describes by the listing's default key.
+// `sections` goes into the Configuration element before the Simulation
+// section (a Logger section, say).
 #pragma once
 #include <string>
 
 namespace korva_test {
 
-inline std::string simulated4130LvConfiguration(int boards) {
+inline std::string simulated4130LvConfiguration(int boards, const std::string& sections = {}) {
   std::string entries;
   for (int i = 0; i < boards; ++i) {
     const std::string id = "ID" + std::to_string(i);
@@ -15,7 +17,8 @@ inline std::string simulated4130LvConfiguration(int boards) {
                "<EncNumber>0</EncNumber><SlotNumber>" +
                std::to_string(i + 2) + "</SlotNumber></" + id + ">";
   }
-  return "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
+  return "<vmpxi_api_config><Configuration>" + sections +
+         "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
          "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
          entries + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
 }

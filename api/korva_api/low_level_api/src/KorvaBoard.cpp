@@ -185,7 +185,9 @@ void BoardRings::setDmaOpen(int ring, bool open) {
 
 bool BoardRings::isAcqBufferActive(int index) const {
   if (!isDmaOpen(index)) return false;
-  auto buffer = getDmaBuffer(static_cast<std::size_t>(index));
+  // Looked at in place: the polling commands ask this on every call.
+  if (static_cast<std::size_t>(index) >= dmaBuffers_.size()) throw std::out_of_range("invalid vector subscript");
+  const std::shared_ptr<IfAcqBuffer>& buffer = dmaBuffers_[static_cast<std::size_t>(index)];
   return buffer && buffer->address() != nullptr;
 }
 

@@ -88,10 +88,16 @@ std::shared_ptr<Part> KorvaBoardMgr::partAt(std::int32_t i) const {
   return std::shared_ptr<Part>(std::move(board), view);
 }
 
+template <class Part>
+Part* KorvaBoardMgr::foundPart(std::int32_t i) const {
+  return isValidBoard(i) ? boards_[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
 // The parts a board object is made of (KorvaBoard.h).
-#define KORVA_BOARD_PART(Part)                                                  \
-  template std::shared_ptr<Part> KorvaBoardMgr::part<Part>(std::int32_t) const; \
-  template std::shared_ptr<Part> KorvaBoardMgr::partAt<Part>(std::int32_t) const;
+#define KORVA_BOARD_PART(Part)                                                    \
+  template std::shared_ptr<Part> KorvaBoardMgr::part<Part>(std::int32_t) const;   \
+  template std::shared_ptr<Part> KorvaBoardMgr::partAt<Part>(std::int32_t) const; \
+  template Part* KorvaBoardMgr::foundPart<Part>(std::int32_t) const;
 KORVA_BOARD_PART(BoardIdentity)
 KORVA_BOARD_PART(BoardDocuments)
 KORVA_BOARD_PART(BoardRings)

@@ -43,6 +43,13 @@ class KorvaBoardMgr {
   std::shared_ptr<Part> part(std::int32_t i) const;
   template <class Part>
   std::shared_ptr<Part> partAt(std::int32_t i) const;
+  // The same part of a found board, borrowed: valid while the manager keeps
+  // its board objects (until the next createBoards or the manager's
+  // release, which the driver's start and stop do under the API lock); null
+  // outside the found boards. The polling commands reach their board so,
+  // without touching its shared count on every call.
+  template <class Part>
+  Part* foundPart(std::int32_t i) const;
   bool isValidBoard(std::int32_t i) const;
   std::int32_t getBoardCount() const { return g_boardCount; }
   // The simulation record of board object i (0..128), read and written in

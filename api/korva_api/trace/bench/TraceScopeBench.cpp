@@ -1,19 +1,24 @@
 // Cost of one traced call: at LogOnError a scope that logs nothing (the
 // common case in the field), beside the same function without a scope, and
 // at LogFuncCalls a level-3 scope that writes its entry and exit lines into
-// a logger whose sink drops them.
+// a logger whose sink drops them. A second thread is alive for the whole
+// run, as in a host's process (the library starts one in VeMaDriverInit);
+// each row's label says so.
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <string>
 
+#include "korva_test/bench_threads.h"
 #include "signatures/PropertyHandlerSignatures.h"
 #include "signatures/SharedSignatures.h"
 
 namespace {
 
 using namespace korva_trace;
+
+const korva_test::SecondThread g_secondThread;
 
 void bindNullLogger(int apiLogLevel) {
   auto logger = std::make_shared<spdlog::logger>("D", std::make_shared<spdlog::sinks::null_sink_mt>());
@@ -53,6 +58,7 @@ void runCalls(benchmark::State& state, int apiLogLevel, SetterUnderTest setter) 
     benchmark::DoNotOptimize(setter(1, 2, value.c_str()));
   }
   getDevLogger().detach();
+  state.SetLabel(korva_test::processLabel());
 }
 
 void BM_UntracedCall(benchmark::State& state) { runCalls(state, LogOnError, &untracedSetter); }

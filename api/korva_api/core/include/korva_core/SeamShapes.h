@@ -158,7 +158,10 @@ using SelfTestAIExecutors = int(std::shared_ptr<IfSelfTestAI>& executors);
 // The board access layer and the simulator's hooks into it. Results are
 // handed out through the last parameter; 0, or the result code.
 // The numeric dispatch's view of the boards and its board rebuild steps.
-using DispatchBoardAccess = std::shared_ptr<korva_dispatch::IfBoardAccess>();
+// The board access is borrowed: the filler keeps it for as long as the
+// seam is filled, so the polling commands reach it without touching a
+// shared count.
+using DispatchBoardAccess = korva_dispatch::IfBoardAccess&();
 using DispatchBoardRebuild = std::shared_ptr<korva_dispatch::IfBoardRebuild>();
 // A question without an argument; unfilled, the caller cannot go on.
 using Question = bool();

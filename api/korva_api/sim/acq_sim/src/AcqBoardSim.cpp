@@ -24,6 +24,14 @@ std::uint64_t mulDiv(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
                                                               : static_cast<std::uint64_t>(quotient);
 }
 
+// Raises `value` to `tick` unless it holds a later reading already, also
+// when several threads raise it at once.
+void raiseTo(std::atomic<std::uint64_t>& value, std::uint64_t tick) {
+  std::uint64_t seen = value.load(std::memory_order_acquire);
+  while (seen < tick && !value.compare_exchange_weak(seen, tick, std::memory_order_acq_rel)) {
+  }
+}
+
 std::uint32_t clampTo32(std::int64_t value) {
   if (value <= 0) return 0;
   return value > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
@@ -85,6 +93,8 @@ std::uint64_t AcqBoardTimeBase::refreshNow() {
   return tick;
 }
 
+void AcqBoardTimeBase::advanceNow(std::uint64_t tick) { raiseTo(now_, tick); }
+
 std::uint64_t AcqBoardTimeBase::scansSinceStart(std::uint64_t rate) const {
   const std::uint64_t current = counter_->counter();
   const std::uint64_t begin = start();
@@ -99,7 +109,7 @@ AcqBoardSim::SampleDataGeneratorItem::~SampleDataGeneratorItem() {
   generator.reset();
 }
 
-AcqBoardSim::AcqBoardSim() = default;
+AcqBoardSim::AcqBoardSim() : pollCounter_(systemPerformanceCounter()) {}
 
 AcqBoardSim::~AcqBoardSim() {
   {
@@ -113,6 +123,7 @@ void AcqBoardSim::init(AcqSystemSim* system, std::int32_t boardIndex) {
   std::lock_guard<std::mutex> hold(stateMutex_);
   system_ = system;
   boardIndex_ = boardIndex;
+  pollCounter_ = counter();
 }
 
 std::shared_ptr<const IfPerformanceCounter> AcqBoardSim::counter() const {
@@ -124,6 +135,7 @@ void AcqBoardSim::setSampleRate(std::uint32_t rate) { rate_.store(rate, std::mem
 void AcqBoardSim::setSyncRole(std::int32_t role) {
   std::lock_guard<std::mutex> hold(stateMutex_);
   syncRole_ = role;
+  withdrawQuiet();
 }
 
 std::int32_t AcqBoardSim::syncRole() const {
@@ -146,6 +158,7 @@ bool AcqBoardSim::hasScanDescriptor() const {
 bool AcqBoardSim::attachBuffer(bool checkOnly, MeasurementBuffer* ring) {
   if (ring == nullptr) return false;
   std::lock_guard<std::mutex> hold(stateMutex_);
+  withdrawQuiet();
   if (!ring->isSetUp()) {
     if (!checkOnly) ring_ = nullptr;
     return false;
@@ -160,6 +173,7 @@ bool AcqBoardSim::attachBuffer(bool checkOnly, MeasurementBuffer* ring) {
 bool AcqBoardSim::setUpRings(const std::function<bool()>& setUp) {
   std::lock_guard<std::mutex> hold(stateMutex_);
   if (running_.load(std::memory_order_acquire)) return false;
+  withdrawQuiet();
   return setUp();
 }
 
@@ -183,6 +197,7 @@ bool AcqBoardSim::removeChannelGenerators(std::uint32_t channelType, std::uint32
     return item->channelType == channelType && item->channelIndex == channelIndex;
   };
   if (!pregenerated_) items_.remove_if(matches);
+  withdrawQuiet();
   return std::none_of(items_.begin(), items_.end(), matches);
 }
 
@@ -192,6 +207,7 @@ void AcqBoardSim::clearChannelGenerators() {
   items_.clear();
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
+  withdrawQuiet();
 }
 
 bool AcqBoardSim::hasChannelGenerator(std::uint32_t channelType, std::uint32_t channelIndex) const {
@@ -206,6 +222,7 @@ bool AcqBoardSim::hasChannelGenerator(std::uint32_t channelType, std::uint32_t c
 
 bool AcqBoardSim::prepare() {
   std::lock_guard<std::mutex> state(stateMutex_);
+  withdrawQuiet();
   if (running_.exchange(false)) {
     if (master_ != nullptr) master_->running_.store(false, std::memory_order_release);
   }
@@ -294,6 +311,9 @@ void AcqBoardSim::pregenerate() {
 
 bool AcqBoardSim::start() {
   std::lock_guard<std::mutex> state(stateMutex_);
+  withdrawQuiet();
+  lastQuietPoll_.store(0, std::memory_order_relaxed);
+  led_ = false;  // the boards that followed the last run follow again
   timeBase_ = std::make_shared<AcqBoardTimeBase>(counter());
   if (syncRole_ != kSyncFollower) timeBase_->refreshNow();
   now_ = timeBase_->now();
@@ -314,9 +334,17 @@ bool AcqBoardSim::followMaster(AcqBoardSim& master) {
   {
     std::lock_guard<std::mutex> other(master.stateMutex_);
     shared = master.timeBase_;
+    // From now on the master's polls keep the shared time base current.
+    if (shared) {
+      master.withdrawQuiet();
+      master.led_ = true;
+      shared->advanceNow(master.lastQuietPoll_.load(std::memory_order_relaxed));
+    }
   }
   if (!shared) return false;  // a master that never started has no time to share
   std::lock_guard<std::mutex> state(stateMutex_);
+  withdrawQuiet();
+  lastQuietPoll_.store(0, std::memory_order_relaxed);
   master_ = &master;
   timeBase_ = std::move(shared);
   now_ = timeBase_->now();
@@ -336,6 +364,7 @@ bool AcqBoardSim::follows(const AcqBoardSim& master) const {
 
 bool AcqBoardSim::stop() {
   std::lock_guard<std::mutex> state(stateMutex_);
+  withdrawQuiet();
   running_.store(false, std::memory_order_release);
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
@@ -433,13 +462,81 @@ bool AcqBoardSim::tick() {
 
 bool AcqBoardSim::advanceTime() {
   std::lock_guard<std::mutex> state(stateMutex_);
-  return tick();
+  const bool ticked = tick();
+  publishQuiet();
+  return ticked;
 }
 
 bool AcqBoardSim::availableScans(std::uint32_t& scans) {
+  QuietAnswer quiet;
+  if (readQuiet(quiet, true)) {
+    scans = quiet.waiting;
+    return true;
+  }
   std::lock_guard<std::mutex> state(stateMutex_);
-  if (!tick()) return false;
+  const bool ticked = tick();
+  publishQuiet();
+  if (!ticked) return false;
   scans = clampTo32(waitingScans());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The published answer between blocks
+
+void AcqBoardSim::storeQuiet(std::uint64_t until, const QuietAnswer& answer) {
+  const std::uint64_t version = quietVersion_.load(std::memory_order_relaxed);
+  quietVersion_.store(version + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  quietUntil_.store(until, std::memory_order_relaxed);
+  quietRate_.store(rate_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  quietWaiting_.store(answer.waiting, std::memory_order_relaxed);
+  quietReadPointer_.store(answer.readPointer, std::memory_order_relaxed);
+  quietVersion_.store(version + 2, std::memory_order_release);
+}
+
+void AcqBoardSim::withdrawQuiet() {
+  if (quietUntil_.load(std::memory_order_relaxed) != 0) storeQuiet(0, QuietAnswer{});
+}
+
+void AcqBoardSim::publishQuiet() {
+  // Only a board on its own clock: a follower reads the master's polls, and
+  // a master with followers keeps their shared time base current on every
+  // poll.
+  const bool ownClock = timeBase_ && syncRole_ != kSyncFollower && master_ == nullptr && !led_;
+  const std::uint64_t rate = rate_.load(std::memory_order_relaxed);
+  if (!running_.load(std::memory_order_acquire) || !ownClock || overflow_ != 0 || ring_ == nullptr ||
+      !ring_->isSetUp() || rate == 0 || ring_->blockSize() == 0 || scanDivider_ == 0) {
+    withdrawQuiet();
+    return;
+  }
+  // The tick generates once floor((now - last) * rate / frequency) reaches
+  // a block of scans (times the divider), that is from
+  // last + ceil(scans * frequency / rate) on.
+  const unsigned __int128 scans = static_cast<unsigned __int128>(ring_->blockSize()) * scanDivider_;
+  const unsigned __int128 wait = (scans * timeBase_->frequency() + rate - 1) / rate;
+  const unsigned __int128 due = wait + lastGenerated_.load(std::memory_order_relaxed);
+  const std::uint64_t until = due >= std::numeric_limits<std::uint64_t>::max()
+                                  ? std::numeric_limits<std::uint64_t>::max()
+                                  : static_cast<std::uint64_t>(due);
+  storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position});
+}
+
+bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
+  const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
+  if ((version & 1) != 0) return false;
+  const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
+  const std::uint64_t rate = quietRate_.load(std::memory_order_relaxed);
+  answer.waiting = quietWaiting_.load(std::memory_order_relaxed);
+  answer.readPointer = quietReadPointer_.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (quietVersion_.load(std::memory_order_relaxed) != version || until == 0) return false;
+  // A stop by a follower's prepare, or a new rate, takes the tick again.
+  if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
+  if (!needsClock) return true;
+  const std::uint64_t reading = pollCounter_->counter();
+  if (reading >= until) return false;
+  raiseTo(lastQuietPoll_, reading);
   return true;
 }
 
@@ -455,6 +552,9 @@ bool AcqBoardSim::freeScans(std::uint32_t scans) {
     outstandingScans_ -= scans;
   }
   ring_->advanceReadPosition(scans);
+  // A free moves no block's due reading: a published answer keeps it.
+  const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
+  if (until != 0) storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position});
   return true;
 }
 
@@ -492,7 +592,8 @@ ElapsedTime AcqBoardSim::elapsedTime() const {
 std::optional<TimeBaseTicks> AcqBoardSim::timeBaseTicks() const {
   std::lock_guard<std::mutex> state(stateMutex_);
   if (!timeBase_) return std::nullopt;
-  return TimeBaseTicks{timeBase_->start(), timeBase_->now(), timeBase_->frequency()};
+  const std::uint64_t lastUpdate = std::max(timeBase_->now(), lastQuietPoll_.load(std::memory_order_relaxed));
+  return TimeBaseTicks{timeBase_->start(), lastUpdate, timeBase_->frequency()};
 }
 
 std::int32_t AcqBoardSim::overflow() const {
@@ -500,7 +601,12 @@ std::int32_t AcqBoardSim::overflow() const {
   return overflow_;
 }
 
-bool AcqBoardSim::readPointer(std::uint8_t*& position) const {
+bool AcqBoardSim::readPointer(std::uint8_t*& position) {
+  QuietAnswer quiet;
+  if (readQuiet(quiet, false)) {
+    position = quiet.readPointer;
+    return true;
+  }
   std::lock_guard<std::mutex> state(stateMutex_);
   if (ring_ == nullptr || !ring_->isSetUp()) return true;
   if (!running_.load(std::memory_order_acquire)) {

@@ -83,6 +83,10 @@ AcqSystemSim::BoardPtr AcqSystemSim::getBoard(std::uint32_t board) const {
   return board < boardCount_ && board < boards_.size() ? boards_[board] : nullptr;
 }
 
+AcqBoardSim* AcqSystemSim::boardAt(std::uint32_t board) const {
+  return board < boardCount_ && board < boards_.size() ? boards_[board].get() : nullptr;
+}
+
 SampleDataGeneratorPtr AcqSystemSim::makeChannelGenerator(std::uint32_t board, std::uint32_t channelType,
                                                           std::uint32_t channelIndex,
                                                           const std::string& generatorName) {
@@ -148,12 +152,12 @@ bool AcqSystemSim::stop(std::uint32_t board) {
 }
 
 bool AcqSystemSim::availableScans(std::uint32_t board, std::uint32_t& scans) {
-  BoardPtr target = getBoard(board);
+  AcqBoardSim* target = boardAt(board);
   return target && target->availableScans(scans);
 }
 
 bool AcqSystemSim::freeScans(std::uint32_t board, std::uint32_t scans) {
-  BoardPtr target = getBoard(board);
+  AcqBoardSim* target = boardAt(board);
   return target && target->freeScans(scans);
 }
 
@@ -178,7 +182,7 @@ std::int32_t AcqSystemSim::overflowState(std::uint32_t board) const {
 }
 
 bool AcqSystemSim::readPointer(std::uint32_t board, std::uint8_t*& position) const {
-  BoardPtr target = getBoard(board);
+  AcqBoardSim* target = boardAt(board);
   return target && target->readPointer(position);
 }
 

@@ -244,6 +244,45 @@ TEST_F(BoardFixture, ReadPointerTimeAndStop) {
   EXPECT_EQ(position, nullptr);
 }
 
+// Between two blocks the polls answer from what the last tick published:
+// the same scans and read position as the tick would, the last update
+// moving on with every poll, and the next block on exactly the counter
+// reading at which the tick generates it. At 3000 scans/s a block of 10
+// scans takes 3333 1/3 ticks: the tick snaps its time down to 3333 ticks
+// after the start, and the second block is due when another 10 periods
+// have passed since then, 3333 + ceil(3333 1/3) = 6667 ticks after the
+// start.
+TEST_F(BoardFixture, PollsBetweenBlocksAnswerAsTheTickAndMoveTheLastUpdate) {
+  system.setSampleRate(0, 3000);
+  startBoard();
+  const std::uint64_t start = clock->counter();
+  clock->set(start + 3334);
+  ASSERT_EQ(available(), 10u);
+  for (const std::uint64_t at : {3400u, 5000u, 6666u}) {
+    clock->set(start + at);
+    EXPECT_EQ(available(), 10u) << at;
+    EXPECT_EQ(board().timeBaseTicks()->lastUpdate, start + at);
+  }
+  ASSERT_TRUE(system.freeScans(0, 4));
+  EXPECT_EQ(available(), 6u);
+  std::uint8_t* position = nullptr;
+  EXPECT_TRUE(system.readPointer(0, position));
+  EXPECT_EQ(position, ring.base() + 4 * 8);
+  clock->set(start + 6667);
+  EXPECT_EQ(available(), 16u);
+  EXPECT_EQ(slot(19), 19u);
+
+  // A new rate counts from the next poll on: the tick snapped the second
+  // block's time to 6666 ticks, and at 6000 scans/s the third block is due
+  // ceil(1666 2/3) ticks after it.
+  system.setSampleRate(0, 6000);
+  clock->set(start + 6666 + 1667);
+  EXPECT_EQ(available(), 26u);
+  system.stop(0);
+  std::uint32_t scans = 0;
+  EXPECT_FALSE(system.availableScans(0, scans));
+}
+
 // The default sine's sample n of a channel whose frequency is num/den of the
 // sample rate: the phase is reduced to a fraction of a period in whole
 // numbers first, then taken in long double.

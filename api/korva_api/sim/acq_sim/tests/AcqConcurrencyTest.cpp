@@ -114,5 +114,68 @@ TEST(Pregeneration, ChannelsSharingWordsMatchSequentialGeneration) {
   EXPECT_EQ(memory, expected);
 }
 
+// Between blocks the polls answer without the board's lock. A reader
+// thread polls the scans waiting and the read position while the main
+// thread reads and frees and a third moves time in eighths of a block, so
+// that most polls fall between blocks: every answer the reader gets is one
+// the board had (a read position on a scan of the ring, no more scans
+// waiting than the ring holds), and the main thread still gets every scan
+// once and in order.
+TEST_F(BoardFixture, PollsBetweenBlocksBesideTheReadLoop) {
+  constexpr std::uint32_t kTotal = 400;
+  startBoard();
+  std::atomic<std::uint32_t> freed{0};
+  std::atomic<bool> done{false};
+  std::thread clockThread([&] {
+    std::uint64_t advanced = 0;  // in eighths of a block
+    while (!done && advanced < kTotal * 8 / 10) {
+      if (advanced * 10 / 8 < freed.load() + 20) {
+        clock->advance(kBlockTicks / 8);
+        ++advanced;
+      }
+      std::this_thread::yield();
+    }
+  });
+  std::atomic<bool> consistent{true};
+  std::thread reader([&] {
+    while (!done) {
+      std::uint32_t scans = 0;
+      std::uint8_t* position = nullptr;
+      if (system.availableScans(0, scans)) consistent = consistent && scans <= 40;
+      if (system.readPointer(0, position)) {
+        const std::ptrdiff_t offset = position - ring.base();
+        consistent = consistent && offset >= 0 && offset < 40 * 8 && offset % 8 == 0;
+      }
+    }
+  });
+  std::uint32_t next = 0;
+  for (int round = 0; round < 2000000 && next < kTotal; ++round) {
+    std::uint32_t scans = 0;
+    if (!system.availableScans(0, scans) || scans == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    std::uint8_t* position = nullptr;
+    if (!system.readPointer(0, position)) {
+      ADD_FAILURE() << "no read position at scan " << next;
+      break;
+    }
+    const std::size_t first = static_cast<std::size_t>(position - ring.base()) / 8;
+    bool inOrder = true;
+    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((first + k) % 40) == next + k;
+    EXPECT_TRUE(inOrder) << "from scan " << next;
+    if (!inOrder || !system.freeScans(0, scans)) break;
+    next += scans;
+    freed = next;
+  }
+  done = true;
+  clockThread.join();
+  reader.join();
+  EXPECT_TRUE(consistent);
+  EXPECT_EQ(next, kTotal);
+  EXPECT_EQ(system.overflowState(0), 0);
+  EXPECT_EQ(board().generatedScans(), kTotal);
+}
+
 }  // namespace
 }  // namespace acq_sim

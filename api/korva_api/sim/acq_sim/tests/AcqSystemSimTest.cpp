@@ -113,6 +113,22 @@ TEST_F(SyncFixture, FollowersRunOnTheMastersTime) {
   EXPECT_FALSE(system.getBoard(1)->isRunning());
 }
 
+// The followers read the master's polls: each poll of the master, also one
+// between its blocks, moves the time base they share.
+TEST_F(SyncFixture, EveryPollOfTheMasterMovesTheSharedTime) {
+  system.setSyncRole(3, kSyncMaster);
+  system.setSyncRole(0, kSyncFollower);
+  ASSERT_TRUE(system.startSynchronized({0}));
+  elapse(1);
+  ASSERT_EQ(waiting(3), 10u);
+  for (int poll = 0; poll < 3; ++poll) {
+    elapse(0.25);
+    EXPECT_EQ(waiting(3), 10u);
+    EXPECT_EQ(system.getBoard(0)->timeBaseTicks()->lastUpdate, clock->counter()) << poll;
+  }
+  EXPECT_EQ(waiting(0), 10u);
+}
+
 // Boards 0 and 1 follow master 3; board 2 runs on its own throughout and
 // keeps its time, its waiting scans and its run.
 TEST_F(SyncFixture, TheGroupLeavesOtherBoardsAlone) {

@@ -234,7 +234,7 @@ TEST_F(LegacyClockTest, ChannelModeBitsOfShiftRegistersAndExpanders) {
   describePath("AcqClkPath_Legacy_Gen2_Multi");
   auto& multi = dynamic_cast<acq_clk::AcqClkPathLegacyGen2Multi&>(*path_());
   auto bus = std::make_shared<RecordingI2C>();
-  korva_seams::boardAccess.refill([bus] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(bus); });
+  korva_seams::boardAccess.refill([bus]() -> korva_dispatch::IfBoardAccess& { return *bus; });
   EXPECT_EQ(multi.setAcdModeMux(1), ERR_INVALID_CHANNEL_NO);
   EXPECT_EQ(bus->addresses, std::vector<std::uint8_t>(8, 0x44)) << "one expander write per channel 0..7";
   for (std::uint32_t ch = 0; ch < 8; ++ch) EXPECT_EQ(record().UpdateState.AiChannel[ch].FamilyState, 0x40000u) << ch;

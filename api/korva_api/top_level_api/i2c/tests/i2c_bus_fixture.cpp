@@ -103,7 +103,7 @@ void I2CBusFixture::SetUp() {
   g_boardCount = 1;
   g_boardProps[0].DeviceIndex = 0;
   ASSERT_TRUE(RtOpen(0));
-  korva_seams::boardAccess.refill([access = bus] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(access); });
+  korva_seams::boardAccess.refill([access = bus]() -> korva_dispatch::IfBoardAccess& { return *access; });
   boards[0]->clearRequests();
 }
 

@@ -16,7 +16,8 @@ namespace korva_driver::wiring {
 
 void wireBoardAccess() {
   namespace s = korva_seams;
-  s::boardAccess.fill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  s::boardAccess.fill(
+      [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
   s::boardRebuild.fill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
   // The board layer's numeric handlers.
   s::RtGetUartStatus.fill(&getUartStatus);

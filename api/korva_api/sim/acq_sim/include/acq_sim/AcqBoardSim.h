@@ -2,6 +2,14 @@
 // blocks of scans, has each channel's generator write them into the attached
 // ring and counts the scans the host has not yet taken. Nothing runs in the
 // background; time becomes samples only when the board is polled.
+//
+// Between two generated blocks a poll changes nothing but the time of the
+// last poll: after each locked tick the board publishes what a poll would
+// answer until the next block is due (the scans waiting, the read
+// position) and the counter reading at which that block is due. The polls
+// of a board that runs on its own clock read that answer without the lock
+// and without dividing, until the due reading; the first poll at or after
+// it takes the locked tick again.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -30,6 +38,9 @@ class AcqBoardTimeBase {
   explicit AcqBoardTimeBase(std::shared_ptr<const IfPerformanceCounter> counter);
 
   std::uint64_t refreshNow();
+  // Moves now forward to `tick` (a later counter reading taken elsewhere);
+  // an earlier one changes nothing.
+  void advanceNow(std::uint64_t tick);
   std::uint64_t now() const { return now_.load(std::memory_order_acquire); }
   std::uint64_t start() const { return start_.load(std::memory_order_acquire); }
   void setStart(std::uint64_t tick) { start_.store(tick, std::memory_order_release); }
@@ -122,7 +133,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // None until the board is started the first time.
   std::optional<TimeBaseTicks> timeBaseTicks() const;
   std::int32_t overflow() const;
-  bool readPointer(std::uint8_t*& position) const;
+  bool readPointer(std::uint8_t*& position);
 
   bool isRunning() const { return running_.load(std::memory_order_acquire); }
   bool isPregenerated() const;
@@ -143,6 +154,21 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::uint64_t refreshTime();
   bool tick();
   void pregenerate();
+
+  // The published answer between blocks ("quiet"). Written under
+  // stateMutex_ as a sequence: the version is odd while it changes.
+  struct QuietAnswer {
+    std::uint32_t waiting = 0;
+    std::uint8_t* readPointer = nullptr;
+  };
+  // After a tick or a free: publishes the answer when the board runs on its
+  // own clock with a set-up ring, else withdraws it.
+  void publishQuiet();
+  void withdrawQuiet();
+  void storeQuiet(std::uint64_t until, const QuietAnswer& answer);
+  // The published answer while the counter reads below its due reading;
+  // false when there is none (the caller takes the lock).
+  bool readQuiet(QuietAnswer& answer, bool needsClock);
 
   // Everything but the item list is guarded by stateMutex_; the fields that
   // generators read during a tick, and the flags other boards read, are
@@ -168,7 +194,22 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::uint32_t scansPerBlock_ = 0;
   std::int64_t outstandingBlocks_ = 0;
   std::int64_t outstandingScans_ = 0;  // may be negative
+  bool led_ = false;                   // another board follows this one's time base
   mutable std::mutex stateMutex_;
+
+  // The counter the polls read (the system's, fixed from init on).
+  std::shared_ptr<const IfPerformanceCounter> pollCounter_;
+  // The published answer: version (odd while written), the counter reading
+  // at which the next block is due (0: none published), the rate it was
+  // worked out for, the answer itself.
+  std::atomic<std::uint64_t> quietVersion_{0};
+  std::atomic<std::uint64_t> quietUntil_{0};
+  std::atomic<std::uint64_t> quietRate_{0};
+  std::atomic<std::uint32_t> quietWaiting_{0};
+  std::atomic<std::uint8_t*> quietReadPointer_{nullptr};
+  // The latest counter reading of a poll answered from the published
+  // answer; the time base's last update is the later of its own and this.
+  std::atomic<std::uint64_t> lastQuietPoll_{0};
 };
 
 }  // namespace acq_sim

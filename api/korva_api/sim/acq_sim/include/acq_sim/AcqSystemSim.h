@@ -65,6 +65,9 @@ class AcqSystemSim {
 
   // Per board.
   BoardPtr getBoard(std::uint32_t board) const;
+  // The same board borrowed, for the polls: valid until the next
+  // setBoardCount or clear (both under the API lock); null beyond the boards.
+  AcqBoardSim* boardAt(std::uint32_t board) const;
   SampleDataGeneratorPtr makeChannelGenerator(std::uint32_t board, std::uint32_t channelType,
                                               std::uint32_t channelIndex, const std::string& generatorName);
   // Note the order: channel index before channel type.

@@ -44,7 +44,7 @@ class SignalRoutingTest : public update_test::UpdateBoardTest {
  protected:
   void SetUp() override {
     UpdateBoardTest::SetUp();
-    korva_seams::boardAccess.refill([bus = bus] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(bus); });
+    korva_seams::boardAccess.refill([bus = bus]() -> korva_dispatch::IfBoardAccess& { return *bus; });
   }
   // The routing registers written, without the I2C bus selection (0x50).
   std::vector<std::uint32_t> writtenOffsets() const {

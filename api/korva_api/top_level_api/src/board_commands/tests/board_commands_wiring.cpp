@@ -18,7 +18,8 @@ bool holds(const std::vector<Row>& rows, uint16_t code) {
 }  // namespace
 
 void wireBoardAccess() {
-  korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  korva_seams::boardAccess.refill(
+      [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
 }
 
 void addMissingRows(korva_dispatch::NumericTableBuilder& b, korva_dispatch::NumericRowsRegistrar registrar) {

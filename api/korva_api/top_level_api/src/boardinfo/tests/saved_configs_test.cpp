@@ -72,7 +72,8 @@ class SavedConfigs : public ConfigDocumentTest {
     numeric().values = {{kBlockSize, 512}, {kBlockCount, 8}};
     // The numeric commands' board checks read the records: every board open.
     for (int board = 0; board < kBoards; ++board) g_boardProps[board].Opened = true;
-    korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+    korva_seams::boardAccess.refill(
+        [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
     korva_dispatch::installNumericRows({&registerNumericRecorders});
     // The dispatch's own row of the AI update reaches the update engine.
     korva_seams::ParamUpdateChannelAI.refill([](int board, int32_t value) {

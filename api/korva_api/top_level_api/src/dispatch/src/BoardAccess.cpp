@@ -15,7 +15,7 @@ int checkBoardIndex(int board) {
 
 int checkBoardOpen(int board) {
   if (int result = checkBoardIndex(board)) return result;
-  return korva_seams::boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  return korva_seams::boardAccess().isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
 }  // namespace korva_dispatch

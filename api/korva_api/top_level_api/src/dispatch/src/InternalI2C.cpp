@@ -15,7 +15,7 @@ int readByte(const char* name, int board, int* data, bool stop) {
   if (int result = checkBoardOpen(board)) return result;
   if (data == nullptr) return ERR_PARAM_INVALID;
   uint8_t byte = 0;
-  if (korva_seams::boardAccess()->readByteI2C(board, &byte, false, stop) != kDriverSuccess) {
+  if (korva_seams::boardAccess().readByteI2C(board, &byte, false, stop) != kDriverSuccess) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_SET_VALUE));
     return ERR_SET_VALUE;
   }
@@ -27,7 +27,7 @@ int readByte(const char* name, int board, int* data, bool stop) {
 int writeByte(const char* name, int board, uint32_t data, bool start, bool stop, bool dataRecord) {
   korva_trace::I2CWriteByteTrace trace(getDevLogger(), LogFuncCalls, __FILE__, __LINE__, name, board, data);
   if (int result = checkBoardOpen(board)) return result;
-  if (korva_seams::boardAccess()->writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) !=
+  if (korva_seams::boardAccess().writeByteI2C(board, static_cast<uint8_t>(data & 0xFFu), start, stop) !=
       kDriverSuccess) {
     KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_SET_VALUE));
     if (dataRecord) KORVA_TRACE_LOG(trace, LogDeveloperDebug, " uint32 nData = 0x{:08X},", data);

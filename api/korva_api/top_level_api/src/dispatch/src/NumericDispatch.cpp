@@ -25,7 +25,7 @@ constexpr bool isAllBoardsCode(uint32_t code) { return code >= 0x0450 && code <=
 int setChecks(int board, uint32_t code) {
   if (int result = checkBoardIndex(board)) return result;
   if (code == 0x0001 || code == 0x0002) return ERR_NONE;
-  return korva_seams::boardAccess()->isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
+  return korva_seams::boardAccess().isOpen(board) ? ERR_NONE : ERR_BOARD_NOT_OPEN;
 }
 
 template <class Scope>
@@ -74,7 +74,7 @@ int InternalGetParam_i32(int nBoardNo, uint32_t commandWord, int32_t* pVal) {
   const uint32_t code = codeOf(commandWord);
 
   if (int result = checkBoardIndex(nBoardNo)) return result;
-  if (code != 0x0001 && !korva_seams::boardAccess()->isOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
+  if (code != 0x0001 && !korva_seams::boardAccess().isOpen(nBoardNo)) return ERR_BOARD_NOT_OPEN;
 
   const GetRow* row = findGetRow(code);
   if (row == nullptr) return ERR_INVALID_PARAM_ID;

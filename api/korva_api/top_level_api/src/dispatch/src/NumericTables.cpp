@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -44,7 +45,7 @@ int fixed(const SetCall&) {
 
 template <int Ring>
 int clearBufferError(const SetCall& a) {
-  return korva_seams::boardAccess()->clearBufferError(a.board, Ring) == kDriverSuccess ? ERR_NONE : ERR_SET_VALUE;
+  return korva_seams::boardAccess().clearBufferError(a.board, Ring) == kDriverSuccess ? ERR_NONE : ERR_SET_VALUE;
 }
 
 // A 32-bit register lies wholly inside the region, or it is not touched.
@@ -54,11 +55,10 @@ bool registerInside(IfBoardAccess& access, int board, uint32_t bar, uint32_t off
 
 template <uint32_t Bar>
 int rawWrite(const SetCall& a) {
-  auto access = korva_seams::boardAccess();
-  if (!registerInside(*access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
-  return access->writeRegister(a.board, Bar, a.offset, static_cast<uint32_t>(a.value)) == kDriverSuccess
-             ? ERR_NONE
-             : ERR_SET_VALUE;
+  IfBoardAccess& access = korva_seams::boardAccess();
+  if (!registerInside(access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
+  return access.writeRegister(a.board, Bar, a.offset, static_cast<uint32_t>(a.value)) == kDriverSuccess ? ERR_NONE
+                                                                                                        : ERR_SET_VALUE;
 }
 
 // The older analog-reference commands keep both words in the record and
@@ -74,15 +74,15 @@ int applyReference(int board, int32_t mode, int32_t value) {
 }
 int setReferenceValue(const SetCall& a) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  auto access = korva_seams::boardAccess();
-  access->setReferenceValue(a.board, a.value);
-  return applyReference(a.board, access->referenceMode(a.board), a.value);
+  IfBoardAccess& access = korva_seams::boardAccess();
+  access.setReferenceValue(a.board, a.value);
+  return applyReference(a.board, access.referenceMode(a.board), a.value);
 }
 int setReferenceMode(const SetCall& a) {
   if (!korva_seams::SetARef0Mode.filled() || !korva_seams::SetARef0Val.filled()) return ERR_FUNCTION_NOT_IMPLEMENTED;
-  auto access = korva_seams::boardAccess();
-  access->setReferenceMode(a.board, a.value);
-  return applyReference(a.board, a.value, access->referenceValue(a.board));
+  IfBoardAccess& access = korva_seams::boardAccess();
+  access.setReferenceMode(a.board, a.value);
+  return applyReference(a.board, a.value, access.referenceValue(a.board));
 }
 
 int updateIntCal(const SetCall& a) {
@@ -199,27 +199,27 @@ int getZeroAnd(const GetCall& a) {
 
 int pxiLineState(const GetCall& a) {
   uint32_t value = 0;
-  if (korva_seams::boardAccess()->readRegister(a.board, 1, 0x1C, &value) != kDriverSuccess) value = 0;
+  if (korva_seams::boardAccess().readRegister(a.board, 1, 0x1C, &value) != kDriverSuccess) value = 0;
   *a.value = static_cast<int32_t>(value);
   return ERR_NONE;
 }
 
 template <uint32_t Bar>
 int rawRead(const GetCall& a) {
-  auto access = korva_seams::boardAccess();
-  if (!registerInside(*access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
+  IfBoardAccess& access = korva_seams::boardAccess();
+  if (!registerInside(access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
   uint32_t value = 0;
-  if (access->readRegister(a.board, Bar, a.offset, &value) != kDriverSuccess) return ERROR_REGISTER_READ_FAILED;
+  if (access.readRegister(a.board, Bar, a.offset, &value) != kDriverSuccess) return ERROR_REGISTER_READ_FAILED;
   *a.value = static_cast<int32_t>(value);
   return ERR_NONE;
 }
 
 int getReferenceValue(const GetCall& a) {
-  *a.value = korva_seams::boardAccess()->referenceValue(a.board);
+  *a.value = korva_seams::boardAccess().referenceValue(a.board);
   return ERR_NONE;
 }
 int getReferenceMode(const GetCall& a) {
-  *a.value = korva_seams::boardAccess()->referenceMode(a.board);
+  *a.value = korva_seams::boardAccess().referenceMode(a.board);
   return ERR_NONE;
 }
 
@@ -277,14 +277,45 @@ const Row* find(std::span<const Row> rows, uint32_t code) {
   return it != rows.end() && it->code == code ? &*it : nullptr;
 }
 
-// The rows the owning modules installed, sorted by code. Installed before
-// the first command runs and not changed while commands run, so lookups
-// read them without a lock.
+// The codes below this one are found through a direct index (every named
+// command lies there); the others by a search of the sorted rows.
+constexpr uint32_t kIndexedCodes = 0x1000;
+
+// The rows of one direction, the dispatch's own and the installed ones
+// together, sorted by code, with the direct index: 1 + a row's position
+// for each indexed code that has a row, 0 for the others.
+template <class Row>
+class DirectionRows {
+ public:
+  DirectionRows(std::span<const Row> own, std::vector<Row> added) : rows_(std::move(added)) {
+    rows_.insert(rows_.end(), own.begin(), own.end());
+    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.code < b.code; });
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].code < kIndexedCodes) slots_[rows_[i].code] = static_cast<uint16_t>(i + 1);
+    }
+  }
+
+  const Row* find(uint32_t code) const {
+    if (code < kIndexedCodes) {
+      const uint16_t slot = slots_[code];
+      return slot != 0 ? &rows_[slot - 1u] : nullptr;
+    }
+    return korva_dispatch::find<Row>(std::span<const Row>(rows_), code);
+  }
+
+ private:
+  std::vector<Row> rows_;
+  std::array<uint16_t, kIndexedCodes> slots_{};
+};
+
+// The rows of the four directions. Installed before the first command runs
+// and not changed while commands run, so lookups read them without a lock;
+// until then they hold the dispatch's own rows.
 struct InstalledRows {
-  std::vector<SetRow> set;
-  std::vector<GetRow> get;
-  std::vector<Get64Row> get64;
-  std::vector<Set64Row> set64;
+  DirectionRows<SetRow> set{kSetTable, {}};
+  DirectionRows<GetRow> get{kGetTable, {}};
+  DirectionRows<Get64Row> get64{{}, {}};
+  DirectionRows<Set64Row> set64{{}, {}};
 };
 InstalledRows& installed() {
   static InstalledRows rows;
@@ -307,18 +338,6 @@ void add(std::vector<Row>& rows, std::span<const Row> own, const char* direction
   rows.push_back(row);
 }
 
-template <class Row>
-void sortRows(std::vector<Row>& rows) {
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.code < b.code; });
-}
-
-// The dispatch's own row of a code, else the installed one.
-template <class Row>
-const Row* findEither(std::span<const Row> own, const std::vector<Row>& rows, uint32_t code) {
-  if (const Row* row = find<Row>(own, code)) return row;
-  return find<Row>(std::span<const Row>(rows), code);
-}
-
 }  // namespace
 
 void NumericTableBuilder::set(uint16_t code, int (*run)(const SetCall&), uint8_t flags) {
@@ -337,17 +356,15 @@ void NumericTableBuilder::set64(uint16_t code, int (*run)(int, int64_t)) {
 void installNumericRows(std::initializer_list<NumericRowsRegistrar> registrars) {
   NumericTableBuilder builder;
   for (NumericRowsRegistrar registrar : registrars) registrar(builder);
-  sortRows(builder.setRows);
-  sortRows(builder.getRows);
-  sortRows(builder.get64Rows);
-  sortRows(builder.set64Rows);
-  installed() = InstalledRows{std::move(builder.setRows), std::move(builder.getRows), std::move(builder.get64Rows),
-                              std::move(builder.set64Rows)};
+  installed() = InstalledRows{{kSetTable, std::move(builder.setRows)},
+                              {kGetTable, std::move(builder.getRows)},
+                              {{}, std::move(builder.get64Rows)},
+                              {{}, std::move(builder.set64Rows)}};
 }
 
-const SetRow* findSetRow(uint32_t code) { return findEither<SetRow>(kSetTable, installed().set, code); }
-const GetRow* findGetRow(uint32_t code) { return findEither<GetRow>(kGetTable, installed().get, code); }
-const Get64Row* findGet64Row(uint32_t code) { return findEither<Get64Row>({}, installed().get64, code); }
-const Set64Row* findSet64Row(uint32_t code) { return findEither<Set64Row>({}, installed().set64, code); }
+const SetRow* findSetRow(uint32_t code) { return installed().set.find(code); }
+const GetRow* findGetRow(uint32_t code) { return installed().get.find(code); }
+const Get64Row* findGet64Row(uint32_t code) { return installed().get64.find(code); }
+const Set64Row* findSet64Row(uint32_t code) { return installed().set64.find(code); }
 
 }  // namespace korva_dispatch

@@ -411,7 +411,7 @@ void DispatchFixture::SetUp() {
   rebuild = std::make_shared<RebuildDouble>(log);
   registerRecordingHandlers(log);
   korva_dispatch::installNumericRows({&registerRecordingRows});
-  korva_seams::boardAccess.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardAccess>(board); });
+  korva_seams::boardAccess.refill([this]() -> korva_dispatch::IfBoardAccess& { return *board; });
   korva_seams::boardRebuild.refill([this] { return std::shared_ptr<korva_dispatch::IfBoardRebuild>(rebuild); });
 }
 

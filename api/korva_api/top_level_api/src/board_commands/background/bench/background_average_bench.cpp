@@ -56,7 +56,8 @@ void setUpLibrary() {
     createBoardMgr();
     g_boardCount = 1;
     namespace s = korva_seams;
-    s::boardAccess.refill([access = std::make_shared<OpenBoard>()] { return access; });
+    s::boardAccess.refill(
+        [access = std::make_shared<OpenBoard>()]() -> korva_dispatch::IfBoardAccess& { return *access; });
     korva_dispatch::installNumericRows({[](korva_dispatch::NumericTableBuilder& b) {
       using korva_dispatch::Out64;
       b.get64(

@@ -65,8 +65,9 @@ bool allOtherBoardsFinished(const std::vector<std::int32_t>& vOtherBoards) {
 }
 
 bool isBackgroundMeasurementRegistered(int board) {
-  const KorvaBoardMgr& boards = getBoardMgr();
-  return boards.isValidBoard(board) && boards.boardAt(board)->getBackgroundMeasurementState().isRegistered();
+  // Asked on every free of a host's read loop: the board is borrowed.
+  BoardFacetAccess* facets = getBoardMgr().foundPart<BoardFacetAccess>(board);
+  return facets && facets->getBackgroundMeasurementState().isRegistered();
 }
 
 int pumpOtherBoards(const std::vector<std::int32_t>& vOtherBoards, bool lockHeld) {

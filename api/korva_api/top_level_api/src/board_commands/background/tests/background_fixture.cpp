@@ -93,7 +93,8 @@ void BackgroundFixture::SetUp() {
   BoardFixture::SetUp();
   // The numeric switch's board checks; its rows are those of
   // registerRingDoubles.
-  korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+  korva_seams::boardAccess.refill(
+      [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
   korva_seams::backgroundAcquisitionStopped.refill(&background::acquisitionStopped);
   releaseBoardMgr();
   createBoardMgr();

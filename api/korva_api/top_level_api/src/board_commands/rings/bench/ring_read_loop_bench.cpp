@@ -4,7 +4,9 @@
 // once (simulator entries that hand out a fixed count and position). What
 // is measured is the library: export frame, lock decision, numeric switch
 // and ring handler. Beside it the floor it is judged against: an
-// uncontended mutex lock and unlock around an indirect call.
+// uncontended mutex lock and unlock around an indirect call. A second
+// thread is alive for the whole run, as in a host's process (the library
+// starts one in VeMaDriverInit); each row's label says so.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,10 +22,13 @@
 #include "korva_core/Seams.h"
 #include "korva_main/Wiring.h"
 #include "korva_test/bench_logs.h"
+#include "korva_test/bench_threads.h"
 #include "sim_entries_double.h"
 #include "vmpxi_api.h"
 
 namespace {
+
+const korva_test::SecondThread g_secondThread;
 
 constexpr std::uint32_t kScansWaiting = 16;
 
@@ -101,6 +106,7 @@ void BM_MutexAroundIndirectCall(benchmark::State& state) {
     benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_MutexAroundIndirectCall);
 
@@ -118,6 +124,7 @@ void BM_RingReadLoopThroughTheExports(benchmark::State& state) {
   }
   if (waiting != static_cast<int32_t>(kScansWaiting) || position == 0) state.SkipWithError("the loop did not run");
   state.SetItemsProcessed(3 * state.iterations());
+  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_RingReadLoopThroughTheExports);
 

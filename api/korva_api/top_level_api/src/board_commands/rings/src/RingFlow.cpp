@@ -20,6 +20,7 @@ using korva_trace::logResult;
 using ring_commands::Count;
 using ring_commands::identityOf;
 using ring_commands::notAssigned;
+using ring_commands::PolledBoard;
 using ring_commands::recordIndex;
 using ring_commands::reportToBackground;
 using ring_commands::ringReady;
@@ -58,7 +59,8 @@ template <class Scope>
 int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsStatus, int board, int bs,
                  int32_t* pVal) {
   if (int refused = checkBoardAndOutput(trace, board, pVal)) return refused;
-  if (!ringReady(*ringsOf(board), bs) || !identityOf(board)->isAcqRunning()) {
+  const PolledBoard parts(board);
+  if (!ringReady(parts.rings(), bs) || !parts.identity().isAcqRunning()) {
     *pVal = 0;
     return ERR_NONE;
   }
@@ -77,11 +79,11 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!pVal64) return ERR_PARAM_INVALID;
-  const std::shared_ptr<BoardIdentity> board = identityOf(nBoardNo);
-  if (!ringReady(*ringsOf(nBoardNo), bs)) return notAssigned(*board, pVal64);
+  const PolledBoard parts(nBoardNo);
+  if (!ringReady(parts.rings(), bs)) return notAssigned(parts.identity(), pVal64);
   uint64_t position = 0;
   const StatusAnswer answer =
-      ring_commands::kPositionMap.answer(DevGetCurrentStartPos(board->getDeviceHandle(), bs, &position));
+      ring_commands::kPositionMap.answer(DevGetCurrentStartPos(parts.identity().getDeviceHandle(), bs, &position));
   *pVal64 = answer.count == Count::AsWritten ? position : 0;
   return logResult(answer.result);
 }
@@ -113,18 +115,17 @@ int CmdSetFreeSamples(int nBoardNo, int bs, int nVal, bool lockHeld) {
   if (lockHeld && korva_seams::freeSamplesHook.filled())
     hook = logResult(trace, korva_seams::freeSamplesHook(nBoardNo, nVal, lockHeld));
 
-  const std::shared_ptr<BoardIdentity> board = identityOf(nBoardNo);
-  const std::shared_ptr<BoardRings> rings = ringsOf(nBoardNo);
+  const PolledBoard parts(nBoardNo);
   // Nothing to free: the hook's answer is all there is to say.
-  if (!ringReady(*rings, bs) || nVal == 0) return hook;
-  if (board->isAcqRunning()) {
+  if (!ringReady(parts.rings(), bs) || nVal == 0) return hook;
+  if (parts.identity().isAcqRunning()) {
     const StatusAnswer answer = ring_commands::kMoveMap.answer(
-        DevSetFreeSampleCount(board->getDeviceHandle(), bs, static_cast<uint32_t>(nVal)));
+        DevSetFreeSampleCount(parts.identity().getDeviceHandle(), bs, static_cast<uint32_t>(nVal)));
     if (answer.result != ERR_NONE) return logResult(trace, answer.result);
   }
   // The scans are freed; a failed hook keeps the counter where it is.
   if (hook > 0) return hook;
-  if (rings->countDownSamples(nVal)) updateSampleCount(nBoardNo, bs, nullptr);
+  if (parts.rings().countDownSamples(nVal)) updateSampleCount(nBoardNo, bs, nullptr);
   return hook;
 }
 

@@ -21,6 +21,36 @@ inline bool recordIndex(int board) { return board >= 0 && board < kBoardPropCoun
 inline std::shared_ptr<BoardRings> ringsOf(int board) { return getBoardMgr().part<BoardRings>(board); }
 inline std::shared_ptr<BoardIdentity> identityOf(int board) { return getBoardMgr().part<BoardIdentity>(board); }
 
+// The same two parts for the commands of a host's read loop, which run on
+// every poll: a found board's are borrowed from the board manager (no
+// shared count touched), any other index's are the empty board's, held for
+// the call.
+class PolledBoard {
+ public:
+  explicit PolledBoard(int board) {
+    const KorvaBoardMgr& manager = getBoardMgr();
+    rings_ = manager.foundPart<BoardRings>(board);
+    identity_ = manager.foundPart<BoardIdentity>(board);
+    if (!rings_ || !identity_) {
+      heldRings_ = manager.part<BoardRings>(board);
+      heldIdentity_ = manager.part<BoardIdentity>(board);
+      rings_ = heldRings_.get();
+      identity_ = heldIdentity_.get();
+    }
+  }
+  PolledBoard(const PolledBoard&) = delete;
+  PolledBoard& operator=(const PolledBoard&) = delete;
+
+  BoardRings& rings() const { return *rings_; }
+  BoardIdentity& identity() const { return *identity_; }
+
+ private:
+  BoardRings* rings_ = nullptr;
+  BoardIdentity* identity_ = nullptr;
+  std::shared_ptr<BoardRings> heldRings_;
+  std::shared_ptr<BoardIdentity> heldIdentity_;
+};
+
 // The ring is open and holds memory.
 inline bool ringReady(const BoardRings& rings, int bs) { return rings.isAcqBufferActive(bs); }
 

@@ -39,7 +39,8 @@ class BoardAdaptersTest : public korva_test::BoardFixture {
       g_boardProps[i].DeviceIndex = i;
       ASSERT_TRUE(RtOpen(i));
     }
-    korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
+    korva_seams::boardAccess.refill(
+        [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
     korva_seams::boardRebuild.refill([rebuild = korva_dispatch::makeBoardObjectRebuild()] { return rebuild; });
   }
   void TearDown() override {

@@ -1,0 +1,268 @@
+// Cost of a host's polling frame through the exports: the library loaded
+// with dlopen, as hosts load it, two simulated 4130 LV boards opened and
+// configured as the demo host does (AI0 and AI1 used, a rate, the ring
+// geometry, update all, the rings) and acquiring, at LogOnError. Timed are
+// the scans waiting (0x0025), the read position (0x0026) and the free
+// (0x0027), each alone and the three together as a host reads one block.
+// Beside them, in the same process, the floor they are judged against: an
+// uncontended mutex lock and unlock around an indirect call, measured with
+// the library's own thread alive (VeMaDriverInit starts it).
+//
+// Board 0 runs as the demo's boards do (10000 scans/s, rings of four
+// blocks of 1000 scans): the poll of 0x0025 frees a block when one is
+// waiting, so the ring never overflows, and such a free comes once in
+// about a million polls. Board 1 (200000 scans/s, rings of 64 blocks of 100
+// scans) serves the frees: each round first waits, untimed, until 16
+// blocks are waiting, reads one untimed, then times the other 15 block
+// reads. A block read frees one block; the simulator's writing of the
+// samples (the hardware's DMA on a real board) falls into the untimed
+// wait.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "korva_test/bench_threads.h"
+#include "simulated_4130_lv.h"
+#include "vmpxi_api.h"
+#include "vmpxi_api_codes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBoards = 2;
+
+// The two boards' settings.
+struct Geometry {
+  int rate;
+  int blockScans;
+  int blocks;
+};
+constexpr Geometry kDemoBoard{10000, 1000, 4};
+constexpr Geometry kFreeBoard{200000, 100, 64};
+constexpr int kBlocksPerRound = 16;
+
+template <class F>
+F resolved(void* library, const char* name) {
+  void* symbol = ::dlsym(library, name);
+  if (!symbol) throw std::runtime_error(std::string("no export ") + name);
+  return reinterpret_cast<F>(symbol);
+}
+
+// The library with two configured boards, loaded on first use and kept
+// until the process ends.
+class PolledLibrary {
+ public:
+  PolledLibrary() : root_(fs::temp_directory_path() / ("korva_polling_bench_" + std::to_string(::getpid()))) {
+    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
+    fs::create_directories(data);
+    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
+        << korva_test::simulated4130LvConfiguration(kBoards, "<Logger><LogLevel>LogOnError</LogLevel></Logger>");
+    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+
+    library_ = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) throw std::runtime_error(::dlerror());
+    init_ = resolved<decltype(&VeMaDriverInit)>(library_, "VeMaDriverInit");
+    deinit_ = resolved<decltype(&VeMaDriverDeInit)>(library_, "VeMaDriverDeInit");
+    setStr_ = resolved<decltype(&VeMaSetParamStruct_str)>(library_, "VeMaSetParamStruct_str");
+    getStr_ = resolved<decltype(&VeMaGetParamStruct_str)>(library_, "VeMaGetParamStruct_str");
+    getI32 = resolved<decltype(&VeMaGetParam_i32)>(library_, "VeMaGetParam_i32");
+    setI32 = resolved<decltype(&VeMaSetParam_i32)>(library_, "VeMaSetParam_i32");
+    getI64 = resolved<decltype(&VeMaGetParam_i64)>(library_, "VeMaGetParam_i64");
+
+    // The start's emulated bus and settle times are of no interest here.
+    setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
+    setSetting("driver/api/config/sleeps", "skip", "true");
+    int32_t boards = 0;
+    if (init_(&boards) > 0 || boards != -kBoards) throw std::runtime_error("the start did not bring up the boards");
+    configure(0, kDemoBoard);
+    configure(1, kFreeBoard);
+  }
+  ~PolledLibrary() {
+    for (int b = 0; b < kBoards; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
+    deinit_();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  PolledLibrary(const PolledLibrary&) = delete;
+  PolledLibrary& operator=(const PolledLibrary&) = delete;
+
+  decltype(&VeMaGetParam_i32) getI32 = nullptr;
+  decltype(&VeMaSetParam_i32) setI32 = nullptr;
+  decltype(&VeMaGetParam_i64) getI64 = nullptr;
+
+ private:
+  static void check(int32_t result, const std::string& what) {
+    if (result > 0) throw std::runtime_error(what + ": " + std::to_string(result));
+  }
+
+  // The string export takes writable texts.
+  void setSetting(std::string target, std::string item, std::string value) {
+    check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
+  }
+  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
+    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
+  }
+
+  void configure(int board, const Geometry& geometry) {
+    check(setI32(board, CMD_OPEN_BOARD, 0), "open");
+    setText(board, "AcqProp", "SampleRate", std::to_string(geometry.rate));
+    std::string target = "BoardId" + std::to_string(board) + "/ai";
+    std::string item = "channels";
+    char text[64] = "";
+    check(getStr_(target.data(), item.data(), text, sizeof text), "channels");
+    const int channels = std::atoi(text);
+    for (int c = 0; c < channels; ++c) setText(board, "AI" + std::to_string(c), "Used", c < 2 ? "True" : "False");
+    check(setI32(board, CMD_BUFFER_BLOCK_SIZE, geometry.blockScans), "block size");
+    check(setI32(board, CMD_BUFFER_BLOCK_COUNT, geometry.blocks), "block count");
+    check(setI32(board, CMD_UPDATE_PARAM_ALL, 0), "update all");
+    check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
+  }
+
+  fs::path root_;
+  void* library_ = nullptr;
+  decltype(&VeMaDriverInit) init_ = nullptr;
+  decltype(&VeMaDriverDeInit) deinit_ = nullptr;
+  decltype(&VeMaSetParamStruct_str) setStr_ = nullptr;
+  decltype(&VeMaGetParamStruct_str) getStr_ = nullptr;
+};
+
+PolledLibrary& library() {
+  static PolledLibrary loaded;
+  return loaded;
+}
+
+// A board acquiring for the length of one benchmark run: started at the
+// beginning, stopped at the end (neither timed), so that no board runs
+// unpolled into an overflow while another benchmark runs.
+class Acquiring {
+ public:
+  explicit Acquiring(int board) : board_(board) { started_ = library().setI32(board_, CMD_START_ACQUISITION, 0) <= 0; }
+  ~Acquiring() { library().setI32(board_, CMD_STOP_ACQUISITION, 0); }
+  Acquiring(const Acquiring&) = delete;
+  Acquiring& operator=(const Acquiring&) = delete;
+  bool started() const { return started_; }
+
+ private:
+  int board_;
+  bool started_ = false;
+};
+
+void labelled(benchmark::State& state) { state.SetLabel(korva_test::processLabel()); }
+
+int answerAtOnce(int, int, int32_t* value) {
+  *value = kDemoBoard.blockScans;
+  return 0;
+}
+
+// The floor: what any serialised call through a table costs.
+std::mutex g_floorMutex;
+int (*volatile g_floorHandler)(int, int, int32_t*) = &answerAtOnce;
+
+void BM_MutexAroundIndirectCall(benchmark::State& state) {
+  library();
+  int32_t value = 0;
+  for (auto _ : state) {
+    std::lock_guard lock(g_floorMutex);
+    benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
+  }
+  labelled(state);
+}
+BENCHMARK(BM_MutexAroundIndirectCall);
+
+// Scans waiting on board 0; a waiting block is freed (once a million polls).
+void BM_ScansWaiting_0x0025(benchmark::State& state) {
+  PolledLibrary& api = library();
+  Acquiring running(0);
+  int32_t waiting = 0;
+  int failures = 0;
+  for (auto _ : state) {
+    failures += api.getI32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0;
+    if (waiting >= kDemoBoard.blockScans) failures += api.setI32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting) != 0;
+  }
+  if (!running.started() || failures != 0) state.SkipWithError("the polls failed");
+  labelled(state);
+}
+BENCHMARK(BM_ScansWaiting_0x0025);
+
+// The read position of board 0's ring, after the scans waiting were asked
+// once, as a host asks them before it reads.
+void BM_ReadPosition_0x0026(benchmark::State& state) {
+  PolledLibrary& api = library();
+  Acquiring running(0);
+  int64_t position = 0;
+  int32_t waiting = 0;
+  int failures = api.getI32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0;
+  for (auto _ : state) failures += api.getI64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position) != 0;
+  if (!running.started() || failures != 0 || position == 0) state.SkipWithError("the reads failed");
+  labelled(state);
+}
+BENCHMARK(BM_ReadPosition_0x0026);
+
+// Polls board 1 untimed until `blocks` blocks are waiting.
+bool gatherBlocks(PolledLibrary& api, int blocks) {
+  int32_t waiting = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (waiting < blocks * kFreeBoard.blockScans) {
+    if (api.getI32(1, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0) return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  }
+  return true;
+}
+
+// Per iteration: an untimed gather of 16 blocks and one untimed `round`
+// (after the gather's polls the free's code and data are out of the
+// caches, and a host that reads block after block keeps them there), then
+// the other 15 rounds timed. The time per iteration is the time per round.
+template <class Round>
+void timeRounds(benchmark::State& state, Round&& round) {
+  PolledLibrary& api = library();
+  Acquiring running(1);
+  int failures = running.started() ? 0 : 1;
+  for (auto _ : state) {
+    if (!gatherBlocks(api, kBlocksPerRound)) {
+      ++failures;
+      break;
+    }
+    failures += round(api);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 1; i < kBlocksPerRound; ++i) failures += round(api);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count() / (kBlocksPerRound - 1));
+  }
+  if (failures != 0) state.SkipWithError("the block reads failed");
+  labelled(state);
+}
+
+// The free of one block on board 1.
+void BM_FreeOneBlock_0x0027(benchmark::State& state) {
+  timeRounds(state, [](PolledLibrary& api) {
+    return api.setI32(1, CMD_BUFFER_FREE_NO_SAMPLE, kFreeBoard.blockScans) != 0 ? 1 : 0;
+  });
+}
+BENCHMARK(BM_FreeOneBlock_0x0027)->UseManualTime()->Iterations(200);
+
+// One block read as a host does it: scans waiting, read position, free.
+void BM_BlockRead_0x0025_0x0026_0x0027(benchmark::State& state) {
+  timeRounds(state, [](PolledLibrary& api) {
+    int32_t waiting = 0;
+    int64_t position = 0;
+    int failed = api.getI32(1, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0;
+    failed += api.getI64(1, CMD_BUFFER_ACT_SAMPLE_POS, &position) != 0;
+    failed += waiting < kFreeBoard.blockScans || position == 0;
+    failed += api.setI32(1, CMD_BUFFER_FREE_NO_SAMPLE, kFreeBoard.blockScans) != 0;
+    return failed;
+  });
+}
+BENCHMARK(BM_BlockRead_0x0025_0x0026_0x0027)->UseManualTime()->Iterations(200);
+
+}  // namespace
