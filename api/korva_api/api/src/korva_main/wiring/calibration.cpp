@@ -1,6 +1,6 @@
 // The calibration access of every board, the channels' FPGA scaling the
 // update paths write, and what the counters' thresholds and the current
-// channels ask of the access.
+// channels ask of the access; the self-calibration reset.
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +9,7 @@
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "FpgaLinearScaling.h"
+#include "SelfCal.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 
@@ -39,6 +40,8 @@ void wireCalibrationAccess() {
     return static_cast<int>(ERR_NONE);
   });
   korva_seams::SetCalData.fill(&fpga_linear_scaling::SetCalData);
+  // The self-calibration document back to the model's default.
+  korva_seams::ResetSelfCal.fill(&ResetSelfCal);
 }
 
 }  // namespace korva_driver::wiring

@@ -22,6 +22,7 @@
 // files through their seams (100011 while their code is not in the
 // library).
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "BoardAccess.h"
@@ -30,6 +31,9 @@
 namespace korva_dispatch {
 
 std::shared_ptr<IfBoardAccess> makeRecordBoardAccess();
+// The size in bytes of BAR `bar` of a board in the current device-access
+// mode, as the board access answers it (the same for every board).
+uint64_t deviceBarSize(uint32_t bar);
 std::shared_ptr<IfBoardRebuild> makeBoardObjectRebuild();
 
 }  // namespace korva_dispatch

@@ -36,10 +36,7 @@ class RecordBoardAccess final : public IfBoardAccess {
     return record && record->Opened;
   }
 
-  uint64_t barSize(int, uint32_t bar) override {
-    if (bar >= kSimulatorBarBytes.size()) return 0;
-    return getDeviceAccessMode() == DEVICE_ACCESS_SIMULATOR ? kSimulatorBarBytes[bar] : kDriverBarBytes;
-  }
+  uint64_t barSize(int, uint32_t bar) override { return deviceBarSize(bar); }
 
   int32_t readRegister(int board, uint32_t bar, uint32_t offset, uint32_t* value) override {
     if (!value) return ApiNullParam;
@@ -80,6 +77,11 @@ class RecordBoardAccess final : public IfBoardAccess {
 };
 
 }  // namespace
+
+uint64_t deviceBarSize(uint32_t bar) {
+  if (bar >= kSimulatorBarBytes.size()) return 0;
+  return getDeviceAccessMode() == DEVICE_ACCESS_SIMULATOR ? kSimulatorBarBytes[bar] : kDriverBarBytes;
+}
 
 std::shared_ptr<IfBoardAccess> makeRecordBoardAccess() { return std::make_shared<RecordBoardAccess>(); }
 
