@@ -1,5 +1,6 @@
-// The raw register reads of the FPGA target and the self-calibration reset
-// on a simulated 4130 LV, through the exports.
+// The raw register reads of the FPGA target, the self-calibration reset
+// and the internal calibration update on a simulated 4130 LV, through the
+// exports.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +100,25 @@ TEST_F(SelfCalReset, TheDefaultComesBackWithTheBoardsFeatureSet) {
   EXPECT_EQ(selfCalText(kAdmin, "FeatureSet"), "00000007");
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 0), 0);
   EXPECT_EQ(scalingOfChannel0(), neutral);
+}
+
+// The 4130 LV has no internal calibration source: the deprecated update
+// answers as it always does and leaves the base board's expanders alone.
+TEST_F(FpgaRegisterItems, TheInternalCalibrationUpdateLeavesTheExpandersAlone) {
+  const auto expanders = [] {
+    std::string states;
+    for (const char* request :
+         {"<i2c board='0' address='120' clock='4000000'/>", "<i2c board='0' address='232' clock='4000000'/>"}) {
+      const TextAnswer answer = getText(kSystemSim, request);
+      EXPECT_EQ(answer.result, 0) << request;
+      states += answer.text;
+    }
+    return states;
+  };
+  const std::string before = expanders();
+  ASSERT_NE(before.find("PCA9554"), std::string::npos) << before;
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_INTCAL, 0), WARNING_FUNCTION_DEPRECATED);
+  EXPECT_EQ(expanders(), before);
 }
 
 }  // namespace
