@@ -73,6 +73,12 @@ void KorvaBoardModel::clearInjections() {
   failCalls_.clear();
   failNext_.clear();
   answers_.clear();
+  refusedWrites_.clear();
+}
+
+void KorvaBoardModel::refuseRegisterWrite(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
+  std::lock_guard lock(mutex_);
+  refusedWrites_.push_back({bar, offset, value});
 }
 
 void KorvaBoardModel::setPciLocation(std::uint32_t busHigh, std::uint32_t busLow, std::uint32_t device,
@@ -231,6 +237,8 @@ std::int32_t KorvaBoardModel::barAccess(KorvaRequestRecord& r, bool write, bool&
     return ApiSuccess;
   }
   std::uint32_t value = r.u32(16);
+  for (const RefusedWrite& refused : refusedWrites_)
+    if (refused.bar == bar && refused.offset == offset && refused.value == value) return ApiFailed;
   if (bar == 1 && offset == kI2cControlRegister && (value & 0x0FFF0000u)) {
     // A clock-source selection, not a register write.
     std::uint32_t bits = value & 0x0FFF0000u;

@@ -48,6 +48,9 @@ class KorvaBoardModel {
   // The next `count` calls of the code fail as failCall makes them fail.
   void failNextCalls(std::uint32_t code, int count);
   void answerWith(std::uint32_t code, std::int32_t result);
+  // A write of exactly `value` to the register is refused (513), the
+  // register unchanged.
+  void refuseRegisterWrite(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
   void clearInjections();
 
   void setPciLocation(std::uint32_t busHigh, std::uint32_t busLow, std::uint32_t device, std::uint32_t function);
@@ -107,6 +110,10 @@ class KorvaBoardModel {
   std::map<std::uint32_t, bool> failCalls_;
   std::map<std::uint32_t, int> failNext_;
   std::map<std::uint32_t, std::int32_t> answers_;
+  struct RefusedWrite {
+    std::uint32_t bar, offset, value;
+  };
+  std::vector<RefusedWrite> refusedWrites_;
   std::uint32_t pci_[4] = {0, 0, 0, 0};
   std::string version_ = "korva 1.0";
   std::deque<std::uint8_t> i2cRead_;

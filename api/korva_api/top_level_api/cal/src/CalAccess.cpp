@@ -7,13 +7,13 @@
 #include <boost/lexical_cast.hpp>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "AiRangeChecks.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "CalNumbers.h"
 #include "KorvaBackends.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
@@ -36,14 +36,6 @@ float elementValue(const pugi::xml_node& element) {
   std::string text = element.text().get();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
   return boost::lexical_cast<float>(text);
-}
-
-// n of a name "ID<n>" (as "ID%d" reads it); false for any other name.
-bool rangeId(const char* name, std::int32_t& id) {
-  int value = 0;
-  if (std::sscanf(name, "ID%d", &value) != 1) return false;
-  id = value;
-  return true;
 }
 
 // The variant names of the families, in the order they are compared.
@@ -97,7 +89,7 @@ int CalAccessBase::getHWRangeNode(int nBoardNo, int nChannelNo, int source, std:
     const float value = elementValue(child);
     if (std::find(excluded.begin(), excluded.end(), value) != excluded.end()) continue;
     std::int32_t id = -1;
-    if (!rangeId(child.name(), id)) continue;
+    if (!text::rangeId(child.name(), id)) continue;
     if (best.index == -1 || value > best.value) best = {id, value};
     if (value >= need) {
       valNode = {id, value};

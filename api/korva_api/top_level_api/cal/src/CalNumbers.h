@@ -4,6 +4,8 @@
 #pragma once
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace cal::text {
@@ -52,6 +54,15 @@ inline bool wholeInt(const char* text, int& out) {
   const auto [end, error] = std::from_chars(begin, last, value);
   if (error != std::errc() || end != last || end == begin) return false;
   out = value;
+  return true;
+}
+
+// n of a range element's name "ID<n>" (as "ID%d" reads it); false for any
+// other name.
+inline bool rangeId(const char* name, std::int32_t& id) {
+  int value = 0;
+  if (std::sscanf(name, "ID%d", &value) != 1) return false;
+  id = value;
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "BoardReset.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
+#include "FpgaRegisterItems.h"
 #include "LifecycleNumericRows.h"
 #include "NumericTableBuilder.h"
 #include "OpenCommands.h"
@@ -112,7 +113,7 @@ void wireLogicalReset() {
 void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties});
+                       registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties});
 }
 
 }  // namespace korva_driver::wiring

@@ -1,6 +1,7 @@
 // The calibration access of every board, the channels' FPGA scaling the
 // update paths write, and what the counters' thresholds and the current
-// channels ask of the access.
+// channels ask of the access; the self-calibration reset and the internal
+// calibration source.
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "FpgaLinearScaling.h"
+#include "IntCal.h"
+#include "SelfCal.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 
@@ -39,6 +42,10 @@ void wireCalibrationAccess() {
     return static_cast<int>(ERR_NONE);
   });
   korva_seams::SetCalData.fill(&fpga_linear_scaling::SetCalData);
+  // The self-calibration document back to the model's default.
+  korva_seams::ResetSelfCal.fill(&ResetSelfCal);
+  // The internal calibration source of CMD_UPDATE_PARAM_INTCAL.
+  korva_seams::ParamUpdateIntCal.fill(&ParamUpdateIntCal);
 }
 
 }  // namespace korva_driver::wiring

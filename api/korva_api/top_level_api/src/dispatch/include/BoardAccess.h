@@ -44,6 +44,12 @@ class IfBoardAccess {
   virtual void setReferenceMode(int board, int32_t mode) = 0;
 };
 
+// Whether the 32-bit register at the byte offset lies wholly inside a
+// region of `barBytes` bytes: a register outside is never touched.
+inline bool registerInsideBar(uint64_t barBytes, uint32_t offset) {
+  return uint64_t{offset} + sizeof(uint32_t) <= barBytes;
+}
+
 // The board checks shared by the numeric commands and the I2C primitives,
 // on g_boardCount: 256 without boards, 768 for an index outside 0 .. count-1,
 // else 0.

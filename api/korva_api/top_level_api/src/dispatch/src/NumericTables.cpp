@@ -48,15 +48,10 @@ int clearBufferError(const SetCall& a) {
   return korva_seams::boardAccess().clearBufferError(a.board, Ring) == kDriverSuccess ? ERR_NONE : ERR_SET_VALUE;
 }
 
-// A 32-bit register lies wholly inside the region, or it is not touched.
-bool registerInside(IfBoardAccess& access, int board, uint32_t bar, uint32_t offset) {
-  return uint64_t{offset} + sizeof(uint32_t) <= access.barSize(board, bar);
-}
-
 template <uint32_t Bar>
 int rawWrite(const SetCall& a) {
   IfBoardAccess& access = korva_seams::boardAccess();
-  if (!registerInside(access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
+  if (!registerInsideBar(access.barSize(a.board, Bar), a.offset)) return ERR_PARAM_INVALID;
   return access.writeRegister(a.board, Bar, a.offset, static_cast<uint32_t>(a.value)) == kDriverSuccess ? ERR_NONE
                                                                                                         : ERR_SET_VALUE;
 }
@@ -207,7 +202,7 @@ int pxiLineState(const GetCall& a) {
 template <uint32_t Bar>
 int rawRead(const GetCall& a) {
   IfBoardAccess& access = korva_seams::boardAccess();
-  if (!registerInside(access, a.board, Bar, a.offset)) return ERR_PARAM_INVALID;
+  if (!registerInsideBar(access.barSize(a.board, Bar), a.offset)) return ERR_PARAM_INVALID;
   uint32_t value = 0;
   if (access.readRegister(a.board, Bar, a.offset, &value) != kDriverSuccess) return ERROR_REGISTER_READ_FAILED;
   *a.value = static_cast<int32_t>(value);

@@ -14,7 +14,8 @@
 //   no BAR 3 or above anywhere;
 // - the internal-reference value and the reference mode of the older
 //   analog-reference commands: the record has no words for them, so they
-//   are kept here, one pair per record (0 until written).
+//   are kept here, one pair per record (0 until written), shared by every
+//   access object.
 //
 // Board rebuild (IfBoardRebuild): the board object and its record, RtOpen
 // and RtClose, the enclosure manager, the board listing questions, the board
@@ -22,6 +23,7 @@
 // files through their seams (100011 while their code is not in the
 // library).
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "BoardAccess.h"
@@ -30,6 +32,13 @@
 namespace korva_dispatch {
 
 std::shared_ptr<IfBoardAccess> makeRecordBoardAccess();
+// The size in bytes of BAR `bar` of a board in the current device-access
+// mode, as the board access answers it (the same for every board).
+uint64_t deviceBarSize(uint32_t bar);
+// The internal-reference value code and the reference mode code the
+// commands stored for the board (0 until written, and outside 0..128).
+int32_t recordReferenceValue(int board);
+int32_t recordReferenceMode(int board);
 std::shared_ptr<IfBoardRebuild> makeBoardObjectRebuild();
 
 }  // namespace korva_dispatch

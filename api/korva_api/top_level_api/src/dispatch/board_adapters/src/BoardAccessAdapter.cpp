@@ -29,6 +29,19 @@ int32_t onDevice(int board, Call&& call) {
   return record ? call(record->hDevice) : ApiNullParam;
 }
 
+// The two reference words of every record, process-wide like the records:
+// read by the polling gets without the API lock, written under it.
+using ReferenceWords = std::array<std::atomic<int32_t>, kBoardPropCount>;
+ReferenceWords referenceValues{};
+ReferenceWords referenceModes{};
+
+int32_t load(const ReferenceWords& words, int board) {
+  return recordOf(board) ? words[static_cast<std::size_t>(board)].load() : 0;
+}
+void store(ReferenceWords& words, int board, int32_t value) {
+  if (recordOf(board)) words[static_cast<std::size_t>(board)].store(value);
+}
+
 class RecordBoardAccess final : public IfBoardAccess {
  public:
   bool isOpen(int board) override {
@@ -36,10 +49,7 @@ class RecordBoardAccess final : public IfBoardAccess {
     return record && record->Opened;
   }
 
-  uint64_t barSize(int, uint32_t bar) override {
-    if (bar >= kSimulatorBarBytes.size()) return 0;
-    return getDeviceAccessMode() == DEVICE_ACCESS_SIMULATOR ? kSimulatorBarBytes[bar] : kDriverBarBytes;
-  }
+  uint64_t barSize(int, uint32_t bar) override { return deviceBarSize(bar); }
 
   int32_t readRegister(int board, uint32_t bar, uint32_t offset, uint32_t* value) override {
     if (!value) return ApiNullParam;
@@ -59,27 +69,21 @@ class RecordBoardAccess final : public IfBoardAccess {
     return onDevice(board, [&](plat::HANDLE h) { return DevWriteByteI2C(h, byte, start, stop); });
   }
 
-  int32_t referenceValue(int board) override { return load(values_, board); }
-  void setReferenceValue(int board, int32_t value) override { store(values_, board, value); }
-  int32_t referenceMode(int board) override { return load(modes_, board); }
-  void setReferenceMode(int board, int32_t mode) override { store(modes_, board, mode); }
-
- private:
-  using Words = std::array<std::atomic<int32_t>, kBoardPropCount>;
-
-  static int32_t load(const Words& words, int board) {
-    return recordOf(board) ? words[static_cast<std::size_t>(board)].load() : 0;
-  }
-  static void store(Words& words, int board, int32_t value) {
-    if (recordOf(board)) words[static_cast<std::size_t>(board)].store(value);
-  }
-
-  // Read by the polling gets without the API lock, written under it.
-  Words values_{};
-  Words modes_{};
+  int32_t referenceValue(int board) override { return recordReferenceValue(board); }
+  void setReferenceValue(int board, int32_t value) override { store(referenceValues, board, value); }
+  int32_t referenceMode(int board) override { return recordReferenceMode(board); }
+  void setReferenceMode(int board, int32_t mode) override { store(referenceModes, board, mode); }
 };
 
 }  // namespace
+
+int32_t recordReferenceValue(int board) { return load(referenceValues, board); }
+int32_t recordReferenceMode(int board) { return load(referenceModes, board); }
+
+uint64_t deviceBarSize(uint32_t bar) {
+  if (bar >= kSimulatorBarBytes.size()) return 0;
+  return getDeviceAccessMode() == DEVICE_ACCESS_SIMULATOR ? kSimulatorBarBytes[bar] : kDriverBarBytes;
+}
 
 std::shared_ptr<IfBoardAccess> makeRecordBoardAccess() { return std::make_shared<RecordBoardAccess>(); }
 
