@@ -44,6 +44,7 @@ void wireClockPaths();
 void wireClockingAndScanLayout();
 // Calibration data, ranges and scaling (calibration.cpp).
 void wireCalibrationAccess();
+void wireLinearizationTables();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 

@@ -1,6 +1,7 @@
 // The calibration access of every board, the channels' FPGA scaling the
 // update paths write, and what the counters' thresholds and the current
-// channels ask of the access.
+// channels ask of the access; the linearization tables of the RTD and KAD
+// range conversions.
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "BoardProp.h"
 #include "CalAccess.h"
 #include "FpgaLinearScaling.h"
+#include "Linearization.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 
@@ -39,6 +41,14 @@ void wireCalibrationAccess() {
     return static_cast<int>(ERR_NONE);
   });
   korva_seams::SetCalData.fill(&fpga_linear_scaling::SetCalData);
+}
+
+// The RTD bounds of a channel's table and the KAD table steps, which the
+// range conversions of the AI items reach through their seams.
+void wireLinearizationTables() {
+  korva_seams::rtdElectricalBounds.fill(&KorvaLinearization::rtdElectricalBoundsOfBoard);
+  korva_seams::rtdPhysicalBounds.fill(&KorvaLinearization::rtdPhysicalBoundsOfBoard);
+  korva_seams::kadLinearizedRange.fill(&KorvaLinearization::kadLinearizedRange);
 }
 
 }  // namespace korva_driver::wiring
