@@ -205,16 +205,6 @@ using AvailabilityCheck = int(int board, const Prop::SettingMap& settings, const
 // The AI range conversions. The sensor adapter of an AI channel (null when
 // the channel has none): 0, or the result code.
 using KadAdapterData = int(int board, int channel, std::shared_ptr<const IfKADData>& adapter);
-// The RTD table of a channel: the electrical values (Ohm) at two
-// temperatures and the table's nominal resistance (Ohm); the temperatures at
-// two resistances. 0, or the result code.
-using RtdElectricalBounds = int(int board, const BOARD_AI_CHANNEL_PROP& record, double low, double high,
-                                double& electricalLow, double& electricalHigh, double& res0Ohm);
-using RtdPhysicalBounds = int(int board, const BOARD_AI_CHANNEL_PROP& record, double rLow, double rHigh, double& low,
-                              double& high);
-// The table steps of the KAD RTD and thermocouple modes (fill, rescale onto
-// the adapter, clip, resample, store): the amplifier range into the record.
-using KadLinearizedRange = int(int board, int channel, BOARD_AI_CHANNEL_PROP& record, const IfKADData* adapter);
 // A value divided into steps of a property's resolution: 0, or the code.
 using FloatStepsMaker = int(const Prop::Property& property, float value, FloatSteps& steps);
 using ScalarStepsMaker = int(const Prop::Property& property, const RationalScalar& value, ScalarSteps& steps);

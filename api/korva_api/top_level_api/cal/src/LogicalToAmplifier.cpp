@@ -8,6 +8,7 @@
 #include "ApiLog.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "Linearization.h"
 #include "korva_core/Seams.h"
 #include "signatures/RangeSignatures.h"
 
@@ -376,16 +377,16 @@ AmplifierRangeContext makeAmplifierRangeContext(int board, int channel, const BO
     case RangeConversion::KadThermocouple:
       context.adapterResult = korva_seams::kadAdapterData(board, channel, context.adapter);
       context.kadLinearizedRange = [board, channel](BOARD_AI_CHANNEL_PROP& r, const IfKADData* adapter) {
-        return korva_seams::kadLinearizedRange(board, channel, r, adapter);
+        return KorvaLinearization::kadLinearizedRange(board, channel, r, adapter);
       };
       break;
     case RangeConversion::RtdTemperature:
       context.rtdElectricalBounds = [board, &record](double low, double high, double& rLow, double& rHigh,
                                                      double& res0) {
-        return korva_seams::rtdElectricalBounds(board, record, low, high, rLow, rHigh, res0);
+        return KorvaLinearization::rtdElectricalBoundsOfBoard(board, record, low, high, rLow, rHigh, res0);
       };
       context.rtdPhysicalBounds = [board, &record](double rLow, double rHigh, double& low, double& high) {
-        return korva_seams::rtdPhysicalBounds(board, record, rLow, rHigh, low, high);
+        return KorvaLinearization::rtdPhysicalBoundsOfBoard(board, record, rLow, rHigh, low, high);
       };
       break;
     default:
