@@ -15,6 +15,7 @@
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
+#include "ChannelPropCAN.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
 #include "LifecycleNumericRows.h"
@@ -112,7 +113,7 @@ void wireLogicalReset() {
 void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties});
+                       registerARefProperties, registerBoardInfoProperties, registerCanProperties});
 }
 
 }  // namespace korva_driver::wiring
