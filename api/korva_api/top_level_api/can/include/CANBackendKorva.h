@@ -8,6 +8,7 @@
 // loops written ones back for the simulator.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -130,10 +131,13 @@ class CANBackendKorva final : public IfCANBackend, public IfCANDataSimulationBac
   int ex_;
   std::uint32_t pollingTimeMs_ = 100;
   std::uint32_t deviceIndex_ = 0;
-  bool open_ = false;
-  bool started_ = false;
-  bool idle_ = true;
-  std::array<bool, kChannels> channelStarted_{};
+  // Read by the reads and the writes, which run at the same time under
+  // their own mutexes; changed by open, close, start and stop, which
+  // exclude both, and by a read that finds the board idle.
+  std::atomic<bool> open_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> idle_{true};
+  std::array<std::atomic<bool>, kChannels> channelStarted_{};
   std::array<CanChannelTimeState, kChannels> time_{};
   DmaFrameMemory ring_;
 };

@@ -210,7 +210,7 @@ int CANBackendKorva::open() {
       result = ERR_INVALID_IOCTL;
     }
   }
-  channelStarted_ = {};
+  for (auto& s : channelStarted_) s = false;
   started_ = false;
   idle_ = true;
   return result;
@@ -222,7 +222,7 @@ int CANBackendKorva::close() {
   for (int ch = 0; ch < kChannels; ++ch) {
     if (channelStarted_[static_cast<std::size_t>(ch)]) DevStopPxiCan(device, deviceIndex_, ch);
   }
-  channelStarted_ = {};
+  for (auto& s : channelStarted_) s = false;
   started_ = false;
   idle_ = true;
   const int result = DevClosePxiCan(device, deviceIndex_) == ApiSuccess ? 0 : ERR_INVALID_IOCTL;
@@ -249,7 +249,8 @@ int CANBackendKorva::stopChannel(int channel) {
     channelStarted_[static_cast<std::size_t>(channel)] = false;
     result = 0;
   }
-  if (std::none_of(channelStarted_.begin(), channelStarted_.end(), [](bool s) { return s; })) {
+  if (std::none_of(channelStarted_.begin(), channelStarted_.end(),
+                   [](const std::atomic<bool>& s) { return s.load(); })) {
     idle_ = true;
     started_ = false;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BoardAdapters.h"
 #include "CANBackendKorva.h"
 #include "DevAccessTable.h"
 #include "board_fixture.h"
@@ -64,6 +65,8 @@ class CanBackendTest : public korva_test::BoardFixture {
     setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
     g_boardCount = 1;
     g_boardProps[0].AcqRunning = 1;
+    // The board time of the status records comes from the numeric dispatch.
+    korva_seams::boardAccess.refill([access = korva_dispatch::makeRecordBoardAccess()] { return access; });
     backend = std::make_unique<can::CANBackendKorva>(0, 0);
     backend->allocateRxBuffer(64);
     ASSERT_EQ(backend->open(), 0);
@@ -257,6 +260,46 @@ TEST(Mcp2515Timing, TimingsOfTheRequestedRates) {
   }
   EXPECT_EQ(can::determineBestAchievableBaudRateTimings(83333)->achievable, 83333u);
   EXPECT_FALSE(can::determineBestAchievableBaudRateTimings(3000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanBackendTest, StatusRecordsFollowTheFramesOfOnPollChannels) {
+  g_boardProps[0].CanChnProp[1].Used = 1;
+  g_boardProps[0].CanChnProp[1].StatusMessages = 1;
+  g_boardProps[0].CanChnProp[2].Used = 0;
+  g_boardProps[0].CanChnProp[2].StatusMessages = 1;  // not used: no record
+  addFrame(0x048C0000, 0x20000000, 5000);
+  BOARD_CAN_FRAME frames[8] = {};
+  int count = 0;
+  ASSERT_EQ(backend->readFrames(frames, 8, &count), 0);
+  ASSERT_EQ(count, 2);
+  const BOARD_CAN_FRAME& status = frames[1];
+  EXPECT_EQ(status.Port, 1);
+  EXPECT_EQ(status.Id, 0xFFFFFFFFu);
+  EXPECT_EQ(status.DataLength, 5u);
+  EXPECT_EQ(status.Data[0], 2);
+  // The board time (the simulated sample counter is 0) lies before twice
+  // the polling time: the channel's last frame dates the record.
+  EXPECT_EQ(status.TimeStampEx, 5000u);
+  // A record only while the caller's array has room.
+  g_fake.words.clear();
+  addFrame(0x048C0000, 0x20000000, 6000);
+  count = 0;
+  ASSERT_EQ(backend->readFrames(frames, 1, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(frames[0].Id, 0x123u);
+  g_boardProps[0].CanChnProp[1] = {};
+  g_boardProps[0].CanChnProp[2] = {};
+}
+
+TEST_F(CanBackendTest, ARateWithoutTimingIsAnInternalError) {
+  BOARD_CAN_PARAM param;
+  param.BaudRate = 3000;
+  EXPECT_EQ(backend->setChannelProperty(0, param), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(backend->calcAchievableBaudRate(3000, 0, 0), nullptr);
 }
 
 }  // namespace
