@@ -205,7 +205,9 @@ TEST_F(CanCalls, ReplayedFramesArriveOnEveryStartedUsedChannelInFileOrder) {
       EXPECT_EQ(frames[i].DataLength, first ? 8u : 3u);
       EXPECT_EQ(frames[i].Data[0], first ? 0x11 : 0x01);
       EXPECT_EQ(frames[i].Data[frames[i].DataLength - 1], first ? 0x88 : 0x03);
-      if (i > 0) EXPECT_EQ(frames[i].TimeStampEx - frames[i - 1].TimeStampEx, 100000u);
+      if (i > 0) {
+        EXPECT_EQ(frames[i].TimeStampEx - frames[i - 1].TimeStampEx, 100000u);
+      }
     }
   }
 }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "ApiErrorCodes.h"
 #include "BoardAdapters.h"
 #include "CANBackendKorva.h"
+#include "CANBackendProxy.h"
 #include "DevAccessTable.h"
 #include "board_fixture.h"
 
@@ -300,6 +302,52 @@ TEST_F(CanBackendTest, ARateWithoutTimingIsAnInternalError) {
   param.BaudRate = 3000;
   EXPECT_EQ(backend->setChannelProperty(0, param), ERR_INTERNAL_ERROR);
   EXPECT_EQ(backend->calcAchievableBaudRate(3000, 0, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class CanBackendFactory : public korva_test::BoardFixture {};
+
+TEST_F(CanBackendFactory, TheClassicCoreServesEveryArchetypeButTheOnesStillToCome) {
+  const struct Case {
+    int archetype;
+    bool simulated;
+    bool classic;
+  } cases[] = {{9, false, true},  {1, false, true},   {18, false, true},
+               {18, true, false}, {20, false, false}, {20, true, false}};
+  g_boardCount = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archetype);
+    g_simulatedMode = c.simulated;
+    getBoardMgr().part<BoardIdentity>(0)->setArchetype(c.archetype);
+    const can::CanBackendViews made = can::createCANBackend(0);
+    EXPECT_EQ(made.backend != nullptr, c.classic);
+    EXPECT_EQ(dynamic_cast<can::CANBackendKorva*>(made.backend.get()) != nullptr, c.classic);
+    // Both views are one object.
+    EXPECT_EQ(static_cast<void*>(dynamic_cast<can::CANBackendKorva*>(made.simulation.get())),
+              static_cast<void*>(dynamic_cast<can::CANBackendKorva*>(made.backend.get())));
+  }
+  g_simulatedMode = false;
+}
+
+TEST(CanProxyWithoutBackend, AnswersWithoutTouchingAnything) {
+  can::CANBackendProxy proxy;
+  BOARD_CAN_FRAME frames[2];
+  int count = 7;
+  EXPECT_EQ(proxy.readFrames(frames, 2, &count), 774);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(proxy.open(), 774);
+  EXPECT_EQ(proxy.setAsyncPollingTime(100), 774);
+  EXPECT_FALSE(proxy.isOpen());
+  EXPECT_FALSE(proxy.wantsAcquisitionStartTime());
+  EXPECT_TRUE(std::isnan(proxy.getClockFrequency(0)));
+  std::string text = "old";
+  EXPECT_EQ(proxy.getTransceiverInfo(0, text), -100011);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(proxy.rawFrameSize(), 0u);
+  EXPECT_FALSE(proxy.popSimFrame(0.0, frames));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The CAN channel items: rows, getters, setters and defaults.
 #include "ChannelPropCAN.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -146,18 +147,28 @@ const ChannelDefaultKind& canDefaultKind() {
 
 }  // namespace
 
-int expandCANChannelList(std::vector<int32_t>& list, int32_t board, int32_t channel) {
-  list.clear();
-  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
-  const int32_t count = static_cast<int32_t>(
-      std::min<uint32_t>(g_boardProps[board].FeatureInfo.Board.MaxChannelCountCAN, static_cast<uint32_t>(kCanRecords)));
+namespace {
+
+// -1 and 100000 select channels 0..count-1 (at most four), a channel below
+// the count itself; anything else `error` and no channel.
+int selectCanChannels(std::vector<int32_t>& list, uint32_t described, int32_t channel, int error) {
+  const auto count = static_cast<int32_t>(std::min<uint32_t>(described, static_cast<uint32_t>(kCanRecords)));
   if (channel == -1 || channel == kCanAllChannels) {
     for (int32_t c = 0; c < count; ++c) list.push_back(c);
     return ERR_NONE;
   }
-  if (channel < 0 || channel >= count) return ERR_CAN_CHANNEL_NOT_VALID;
+  if (channel < 0 || channel >= count) return error;
   list.push_back(channel);
   return ERR_NONE;
+}
+
+}  // namespace
+
+int expandCANChannelList(std::vector<int32_t>& list, int32_t board, int32_t channel) {
+  list.clear();
+  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
+  return selectCanChannels(list, g_boardProps[board].FeatureInfo.Board.MaxChannelCountCAN, channel,
+                           ERR_CAN_CHANNEL_NOT_VALID);
 }
 
 int checkCANChannel(std::vector<int32_t>& list, int& kind, int32_t board, int32_t channel) {
@@ -167,18 +178,11 @@ int checkCANChannel(std::vector<int32_t>& list, int& kind, int32_t board, int32_
   const BOARD_FEATURE_COUNTS& counts = g_boardProps[board].FeatureInfo.Board;
   if (counts.MaxChannelCountCAN != 0) {
     kind = 1;
-    return expandCANChannelList(list, board, channel);
+    return selectCanChannels(list, counts.MaxChannelCountCAN, channel, ERR_CAN_CHANNEL_NOT_VALID);
   }
   if (counts.MaxChannelCountCANFD != 0) {
     kind = 2;
-    const int32_t count =
-        static_cast<int32_t>(std::min<uint32_t>(counts.MaxChannelCountCANFD, static_cast<uint32_t>(kCanRecords)));
-    if (channel == -1 || channel == kCanAllChannels) {
-      for (int32_t c = 0; c < count; ++c) list.push_back(c);
-      return ERR_NONE;
-    }
-    if (channel < 0 || channel >= count) return ERR_CANFD_CHANNEL_NOT_VALID;
-    list.push_back(channel);
+    return selectCanChannels(list, counts.MaxChannelCountCANFD, channel, ERR_CANFD_CHANNEL_NOT_VALID);
   }
   return ERR_NONE;
 }
