@@ -18,6 +18,8 @@
 #include "PropBoard.h"
 #include "PropertyTable.h"
 #include "StringUtils.h"
+#include "signatures/ChannelFrameSignatures.h"
+#include "signatures/PropertyHandlerSignatures.h"
 
 namespace {
 
@@ -36,7 +38,24 @@ uint8_t& updateFlagOf(int board, int channel) { return g_boardProps[board].Updat
 // channels 0..3; a direct call with another channel stores nothing.
 bool channelOutside(int channel) { return channel < 0 || channel >= kCanRecords; }
 
-void propertyNotFound(const char* item) { KORVA_LOG(LogOnError, "Property not found: {}", item); }
+using korva_trace::CanRecordSetterTrace;
+using korva_trace::StringGetterTrace;
+using korva_trace::StringSetterTrace;
+
+// The record setters trace at 3 with the record (printed as "{...}"), the
+// getters and text setters at 4.
+#define KORVA_CAN_RECORD_TRACE(name) \
+  CanRecordSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, name, nBoardNo, nChannelNo, nChannelNo)
+#define KORVA_CAN_GETTER_TRACE(name) \
+  StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, nBoardNo, nChannelNo, value)
+#define KORVA_CAN_SETTER_TRACE(name) \
+  StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, nBoardNo, nChannelNo, value)
+
+// Below the handler's trace scope: the text follows its entry.
+template <class Trace>
+void propertyNotFound(Trace& trace) {
+  KORVA_TRACE_LOG(trace, LogOnError, "Property not found");
+}
 
 // Stores a value that differs, raising the channel's update-needed flag.
 int storeChanged(int board, int channel, uint32_t& field, uint32_t value) {
@@ -49,6 +68,9 @@ int storeChanged(int board, int channel, uint32_t& field, uint32_t value) {
 
 // One code item of the common record-setter form.
 struct CanCodeItem {
+  const char* getterName;
+  const char* setterName;
+  const char* recordSetterName;
   const char* property;
   uint32_t keywordGroup;
   uint32_t BOARD_CAN_CHANNEL_PROP_EX::*field;
@@ -56,28 +78,55 @@ struct CanCodeItem {
   int notValid;
 };
 
-constexpr CanCodeItem kListenOnly{"ListenOnly", 3, &BOARD_CAN_CHANNEL_PROP_EX::ListenOnly,
-                                  ERROR_CAN_LISTENONLY_NOT_USED, ERROR_CAN_LISTENONLY_NOT_VALID};
-constexpr CanCodeItem kTermination{"Termination", 4, &BOARD_CAN_CHANNEL_PROP_EX::Termination,
-                                   ERROR_CAN_TERMINATION_NOT_USED, ERROR_CAN_TERMINATION_NOT_VALID};
-constexpr CanCodeItem kPhyLayer{"PhyLayer", 5, &BOARD_CAN_CHANNEL_PROP_EX::PhyLayer, ERROR_CAN_PHYLAYER_NOT_USED,
-                                ERROR_CAN_PHYLAYER_NOT_VALID};
-constexpr CanCodeItem kSyncCounter{"SyncCounter", 6, &BOARD_CAN_CHANNEL_PROP_EX::SyncCounter,
-                                   ERROR_CAN_SYNCCOUNTER_NOT_USED, ERROR_CAN_SYNCCOUNTER_NOT_VALID};
-constexpr CanCodeItem kLoopback{"Loopback", 7, &BOARD_CAN_CHANNEL_PROP_EX::Loopback, ERROR_CAN_LOOPBACK_NOT_USED,
-                                ERROR_CAN_LOOPBACK_NOT_VALID};
-constexpr CanCodeItem kWriteFrameRetransmit{"WriteFrameRetransmit", 8, &BOARD_CAN_CHANNEL_PROP_EX::WriteFrameRetransmit,
+constexpr CanCodeItem kListenOnly{"GetChannelPropCANListenOnly_Str",
+                                  "SetChannelPropCANListenOnly_Str",
+                                  "SetChannelPropCANListenOnly",
+                                  "ListenOnly",
+                                  3,
+                                  &BOARD_CAN_CHANNEL_PROP_EX::ListenOnly,
+                                  ERROR_CAN_LISTENONLY_NOT_USED,
+                                  ERROR_CAN_LISTENONLY_NOT_VALID};
+constexpr CanCodeItem kTermination{"GetChannelPropCANTermination_Str",
+                                   "SetChannelPropCANTermination_Str",
+                                   "SetChannelPropCANTermination",
+                                   "Termination",
+                                   4,
+                                   &BOARD_CAN_CHANNEL_PROP_EX::Termination,
+                                   ERROR_CAN_TERMINATION_NOT_USED,
+                                   ERROR_CAN_TERMINATION_NOT_VALID};
+constexpr CanCodeItem kPhyLayer{
+    "GetChannelPropCANPhyLayer_Str",      "SetChannelPropCANPhyLayer_Str", "SetChannelPropCANPhyLayer", "PhyLayer", 5,
+    &BOARD_CAN_CHANNEL_PROP_EX::PhyLayer, ERROR_CAN_PHYLAYER_NOT_USED,     ERROR_CAN_PHYLAYER_NOT_VALID};
+constexpr CanCodeItem kSyncCounter{"GetChannelPropCANSyncCounter_Str",
+                                   "SetChannelPropCANSyncCounter_Str",
+                                   "SetChannelPropCANSyncCounter",
+                                   "SyncCounter",
+                                   6,
+                                   &BOARD_CAN_CHANNEL_PROP_EX::SyncCounter,
+                                   ERROR_CAN_SYNCCOUNTER_NOT_USED,
+                                   ERROR_CAN_SYNCCOUNTER_NOT_VALID};
+constexpr CanCodeItem kLoopback{
+    "GetChannelPropCANLoopback_Str",      "SetChannelPropCANLoopback_Str", "SetChannelPropCANLoopback", "Loopback", 7,
+    &BOARD_CAN_CHANNEL_PROP_EX::Loopback, ERROR_CAN_LOOPBACK_NOT_USED,     ERROR_CAN_LOOPBACK_NOT_VALID};
+constexpr CanCodeItem kWriteFrameRetransmit{"GetChannelPropCANWriteFrameRetransmit_Str",
+                                            "SetChannelPropCANWriteFrameRetransmit_Str",
+                                            "SetChannelPropCANWriteFrameRetransmit",
+                                            "WriteFrameRetransmit",
+                                            8,
+                                            &BOARD_CAN_CHANNEL_PROP_EX::WriteFrameRetransmit,
                                             ERROR_CAN_WRITEFRAMERETRANSMIT_NOT_USED,
                                             ERROR_CAN_WRITEFRAMERETRANSMIT_NOT_VALID};
 
 int setCodeItem(const CanCodeItem& item, int board, int channel, const BOARD_CAN_CHANNEL_PROP_EX& requested) {
+  const int nBoardNo = board, nChannelNo = channel;
+  KORVA_CAN_RECORD_TRACE(item.recordSetterName);
   if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(channel)) return ERR_CAN_CHANNEL_NOT_VALID;
   uint32_t& stored = recordOf(board, channel).*item.field;
   if (stored == kMarkerParamNotUsed) return item.notUsed;
   const Prop::Property* node = findChannelItemNode(board, channel, Prop::kChannelCAN, item.property, true);
   if (!node) {
-    propertyNotFound(item.property);
+    propertyNotFound(trace);
     return ERR_INTERNAL_ERROR;
   }
   const uint32_t value = requested.*item.field;
@@ -88,13 +137,18 @@ int setCodeItem(const CanCodeItem& item, int board, int channel, const BOARD_CAN
 // The text setter of a code item: the value's name in the item's group (an
 // unknown word arrives as 0x7FFFF800 and is refused by the record setter).
 int setCodeItemText(const CanCodeItem& item, int board, int channel, const char* text) {
+  const int nBoardNo = board, nChannelNo = channel;
+  const char* value = text;
+  KORVA_CAN_SETTER_TRACE(item.setterName);
   BOARD_CAN_CHANNEL_PROP_EX requested{};
   requested.*item.field = lookupCANKeywordCode(text, group(item.keywordGroup));
   return setCodeItem(item, board, channel, requested);
 }
 
-int getCodeItem(uint32_t BOARD_CAN_CHANNEL_PROP_EX::*field, uint32_t keywordGroup, int board, int channel,
-                std::string& value) {
+int getCodeItem(const char* name, uint32_t BOARD_CAN_CHANNEL_PROP_EX::*field, uint32_t keywordGroup, int board,
+                int channel, std::string& value) {
+  const int nBoardNo = board, nChannelNo = channel;
+  KORVA_CAN_GETTER_TRACE(name);
   if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(channel)) return ERR_CAN_CHANNEL_NOT_VALID;
   value = formatChannelCode(getCANKeywordTable(), recordOf(board, channel).*field, group(keywordGroup));
@@ -107,7 +161,7 @@ int setItemText(int board, int channel, const char* text) {
 }
 template <const CanCodeItem& Item>
 int getItem(int board, int channel, std::string& value) {
-  return getCodeItem(Item.field, Item.keywordGroup, board, channel, value);
+  return getCodeItem(Item.getterName, Item.field, Item.keywordGroup, board, channel, value);
 }
 
 // The channel-level "Used", by its own keyword when the mode has none.
@@ -201,11 +255,12 @@ int SetChannelPropCANWriteFrameRetransmit(int b, int c, BOARD_CAN_CHANNEL_PROP_E
 }
 
 int SetChannelPropCANUsed(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_EX CanChnProp) {
+  KORVA_CAN_RECORD_TRACE("SetChannelPropCANUsed");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   const Prop::Property* node = findChannelItemNode(nBoardNo, nChannelNo, Prop::kChannelCAN, "Used", false);
   if (!node) {
-    propertyNotFound("Used");
+    propertyNotFound(trace);
     return ERR_INTERNAL_ERROR;
   }
   if (Prop::indexOf(node->values, Prop::ValueVariant(CanChnProp.Used)) < 0) return ERROR_CAN_USED_NOT_VALID;
@@ -213,6 +268,7 @@ int SetChannelPropCANUsed(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_E
 }
 
 int SetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, const char* value) {
+  KORVA_CAN_SETTER_TRACE("SetChannelPropCANUsed_Str");
   // Only the two words switch a channel: "1" or a typo must not switch it
   // off.
   const uint32_t code = lookupCANKeywordCode(value, group(kUsedGroup));
@@ -223,17 +279,19 @@ int SetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, const char* value) {
 }
 
 int GetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, std::string& value) {
-  return getCodeItem(&BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo, nChannelNo, value);
+  return getCodeItem("GetChannelPropCANUsed_Str", &BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo, nChannelNo,
+                     value);
 }
 
 int SetChannelPropCANBaudRate(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_EX CanChnProp) {
+  KORVA_CAN_RECORD_TRACE("SetChannelPropCANBaudRate");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   uint32_t& stored = recordOf(nBoardNo, nChannelNo).BaudRate;
   if (stored == kMarkerParamNotUsed) return ERROR_CAN_BAUDRATE_NOT_USED;
   const Prop::Property* node = findChannelItemNode(nBoardNo, nChannelNo, Prop::kChannelCAN, "BaudRate", true);
   if (!node) {
-    propertyNotFound("BaudRate");
+    propertyNotFound(trace);
     return ERR_INTERNAL_ERROR;
   }
   const uint32_t requested = CanChnProp.BaudRate;
@@ -251,6 +309,7 @@ int SetChannelPropCANBaudRate(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PR
 }
 
 int SetChannelPropCANBaudRate_Str(int nBoardNo, int nChannelNo, const char* value) {
+  KORVA_CAN_SETTER_TRACE("SetChannelPropCANBaudRate_Str");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   if (recordOf(nBoardNo, nChannelNo).BaudRate == kMarkerParamNotUsed) return ERROR_CAN_BAUDRATE_NOT_USED;
@@ -269,6 +328,7 @@ int SetChannelPropCANBaudRate_Str(int nBoardNo, int nChannelNo, const char* valu
 }
 
 int GetChannelPropCANBaudRate_Str(int nBoardNo, int nChannelNo, std::string& value) {
+  KORVA_CAN_GETTER_TRACE("GetChannelPropCANBaudRate_Str");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   const uint32_t stored = recordOf(nBoardNo, nChannelNo).BaudRate;
@@ -277,6 +337,7 @@ int GetChannelPropCANBaudRate_Str(int nBoardNo, int nChannelNo, std::string& val
 }
 
 int SetChannelPropCANMode(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_EX CanChnProp) {
+  KORVA_CAN_RECORD_TRACE("SetChannelPropCANMode");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   const char* mode = lookupCANKeywordName(CanChnProp.Mode, group(kModeGroup));
@@ -289,14 +350,15 @@ int SetChannelPropCANMode(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_E
 }
 
 int SetChannelPropCANMode_Str(int nBoardNo, int nChannelNo, const char* value) {
+  KORVA_CAN_SETTER_TRACE("SetChannelPropCANMode_Str");
   BOARD_CAN_CHANNEL_PROP_EX requested{};
   requested.Mode = lookupCANKeywordCode(value, group(kModeGroup));
   return SetChannelPropCANMode(nBoardNo, nChannelNo, requested);
 }
 
 int GetChannelPropCANMode_Str(int nBoardNo, int nChannelNo, std::string& value) {
+  KORVA_CAN_GETTER_TRACE("GetChannelPropCANMode_Str");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  (void)nChannelNo;
   value = lookupCANKeywordName(kCanModeHighSpeed, group(kModeGroup));
   return ERR_NONE;
 }
@@ -306,6 +368,7 @@ int SetChannelPropCANDefault(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PRO
 }
 
 int SetChannelPropCANStatusMessages(int nBoardNo, int nChannelNo, const char*, const char* value) {
+  KORVA_CAN_SETTER_TRACE("SetChannelPropCANStatusMessages");
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CAN_CHANNEL_NOT_VALID;
   recordOf(nBoardNo, nChannelNo).StatusMessages = lookupCANKeywordCode(value, group(kStatusGroup));
@@ -314,9 +377,14 @@ int SetChannelPropCANStatusMessages(int nBoardNo, int nChannelNo, const char*, c
 
 namespace {
 int getStatusMessages(int board, int channel, std::string& value) {
-  return getCodeItem(&BOARD_CAN_CHANNEL_PROP_EX::StatusMessages, kStatusGroup, board, channel, value);
+  return getCodeItem("GetChannelPropCANStatusMessages_Str", &BOARD_CAN_CHANNEL_PROP_EX::StatusMessages, kStatusGroup,
+                     board, channel, value);
 }
 }  // namespace
+
+#undef KORVA_CAN_RECORD_TRACE
+#undef KORVA_CAN_GETTER_TRACE
+#undef KORVA_CAN_SETTER_TRACE
 
 void registerCanProperties(PropertyTableBuilder& tables) {
   static constexpr Fanout kChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandCANChannelList};
