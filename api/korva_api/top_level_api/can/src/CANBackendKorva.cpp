@@ -545,7 +545,9 @@ std::uint32_t CANBackendKorva::syncCounterOf(int channel) const {
 std::uint32_t CANBackendKorva::simTimeStampWord(int channel, double time) const {
   switch (syncCounterOf(channel)) {
     case 2:
-      return static_cast<std::uint32_t>(static_cast<std::uint64_t>(time * kTicksPerSecond));
+      // The nearest 100 ns tick: a time 0.1 ms on from another is 1000
+      // ticks on, whatever its binary fraction.
+      return time > 0 ? static_cast<std::uint32_t>(std::llround(time * kTicksPerSecond)) : 0;
     case 1:
       return static_cast<std::uint32_t>(
           static_cast<std::uint64_t>(g_boardProps[board_].SampleRateInfo[0].SampleRate * time));
