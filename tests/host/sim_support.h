@@ -65,6 +65,14 @@ inline std::string oneSimulated4130Lv(const std::string& before = {}) {
                                   simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
+// A simulated CAN-4 (the "KBT_CAN" entry) as board 0, with `extra` in its
+// entry, and a simulated 4130 LV as board 1.
+inline std::string simulatedCan4And4130Lv(const std::string& extra = {}) {
+  return simulatedBoards(
+      {"<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>" + extra,
+       "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"});
+}
+
 // A test on one simulated 4130 LV (oneSimulated4130Lv), started and open.
 class OpenSimulated4130Lv : public HostTest {
  protected:

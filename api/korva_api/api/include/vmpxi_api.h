@@ -7,6 +7,7 @@
 #ifndef VMPXI_API_H
 #define VMPXI_API_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(VMPXI_API_BUILD)
@@ -19,10 +20,75 @@
 extern "C" {
 #endif
 
-/* Frame records of the CAN calls. */
-typedef struct BOARD_CAN_FRAME BOARD_CAN_FRAME;
-typedef struct BOARD_CAN_FD_FRAME BOARD_CAN_FD_FRAME;
-typedef struct BOARD_CAN_FD_FRAME_NG BOARD_CAN_FD_FRAME_NG;
+/* Frame records of the CAN calls: plain little-endian records whose offsets
+ * and sizes, padding included, are fixed. "Port" is a CAN channel 0..3 of
+ * the board. A status record (identifier 0xFFFFFFFF) carries its kind in
+ * data byte 0: kind 1, length 2, a bus fault in byte 1; kind 2, length 5,
+ * the channel's error-counter word in bytes 1..4, most significant first. */
+
+/* One classic CAN frame or status record, 48 bytes. */
+typedef struct BOARD_CAN_FRAME {
+  uint8_t Port;
+  uint8_t Reserved0[3];
+  uint32_t Id;         /* 11-bit or 29-bit identifier */
+  uint32_t DataLength; /* 0..8 */
+  uint8_t Data[8];     /* data byte 0 first */
+  uint32_t Extended;   /* 1: 29-bit identifier */
+  uint32_t Remote;     /* 1: remote frame */
+  uint32_t TimeStamp;  /* the channel's time counter, low 32 bits */
+  uint32_t Status;     /* low 24 bits of the frame's status word */
+  uint8_t Reserved1[4];
+  uint64_t TimeStampEx; /* TimeStamp widened to 64 bits per port */
+} BOARD_CAN_FRAME, *PBOARD_CAN_FRAME;
+
+/* Frame flags of the CAN FD records. */
+#define BOARD_CAN_FLAG_REMOTE 0x1u
+#define BOARD_CAN_FLAG_FD 0x2u
+#define BOARD_CAN_FLAG_BIT_RATE_SWITCH 0x4u
+#define BOARD_CAN_FLAG_ERROR_STATE 0x8u
+
+/* One CAN FD frame (VeMaReadCANEx, VeMaWriteCANEx), 104 bytes. */
+typedef struct BOARD_CAN_FD_FRAME {
+  uint8_t Port;
+  uint8_t Reserved0[3];
+  uint32_t Id;
+  uint32_t DataLength; /* 0..64 */
+  uint32_t Extended;
+  uint32_t Flags;     /* BOARD_CAN_FLAG_... */
+  uint32_t Reserved1; /* 0 */
+  uint32_t Reserved2; /* 0 */
+  uint8_t Reserved3[4];
+  int64_t TimeStamp; /* 100 ns units since the acquisition start */
+  uint8_t Data[64];
+} BOARD_CAN_FD_FRAME, *PBOARD_CAN_FD_FRAME;
+
+/* One frame of either core (VeMaReadCANNg), 104 bytes. */
+typedef struct BOARD_CAN_FD_FRAME_NG {
+  uint8_t CoreKind; /* 0 classic core, 1 CAN FD core */
+  uint8_t Port;
+  uint8_t Reserved0[2];
+  uint32_t Id;
+  uint32_t DataLength;
+  uint32_t Extended;
+  uint32_t Flags;      /* BOARD_CAN_FLAG_...; the classic core sets only REMOTE */
+  uint32_t Status;     /* classic core: low 24 bits of the status word */
+  int64_t Seconds;     /* time since the acquisition start */
+  int32_t Nanoseconds; /* 0..999999999 */
+  uint8_t Data[64];
+  uint8_t Reserved1[4];
+} BOARD_CAN_FD_FRAME_NG, *PBOARD_CAN_FD_FRAME_NG;
+
+#ifdef __cplusplus
+#define VMPXI_API_STATIC_ASSERT(condition, text) static_assert(condition, text)
+#else
+#define VMPXI_API_STATIC_ASSERT(condition, text) _Static_assert(condition, text)
+#endif
+VMPXI_API_STATIC_ASSERT(sizeof(BOARD_CAN_FRAME) == 48, "BOARD_CAN_FRAME is 48 bytes");
+VMPXI_API_STATIC_ASSERT(sizeof(BOARD_CAN_FD_FRAME) == 104, "BOARD_CAN_FD_FRAME is 104 bytes");
+VMPXI_API_STATIC_ASSERT(sizeof(BOARD_CAN_FD_FRAME_NG) == 104, "BOARD_CAN_FD_FRAME_NG is 104 bytes");
+VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FRAME, TimeStampEx) == 40, "BOARD_CAN_FRAME time stamp at 40");
+VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FD_FRAME, Data) == 40, "BOARD_CAN_FD_FRAME data at 40");
+VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FD_FRAME_NG, Data) == 36, "BOARD_CAN_FD_FRAME_NG data at 36");
 
 /* Life cycle. *pBoardCount receives the number of boards, negative when the
  * boards are simulated. */

@@ -78,20 +78,21 @@ static void callEveryExport(const char* phase) {
   EXPECT(phase, "VeMaGetParamXML_strLEN", CALL(FnStrLen, VeMaGetParamXML_strLEN)(target, item, &len), noDocument);
   EXPECT(phase, "VeMaSetParamXML_str", CALL(FnStrSet, VeMaSetParamXML_str)(target, item, value), noDocument);
 
-  EXPECT(phase, "VeMaOpenCAN", CALL(Fn1, VeMaOpenCAN)(0), missing);
-  EXPECT(phase, "VeMaCloseCAN", CALL(Fn1, VeMaCloseCAN)(0), missing);
-  EXPECT(phase, "VeMaStartCAN", CALL(Fn2, VeMaStartCAN)(0, 0), missing);
-  EXPECT(phase, "VeMaStopCAN", CALL(Fn2, VeMaStopCAN)(0, 0), missing);
-  EXPECT(phase, "VeMaErrorCntCAN", CALL(FnI32Get, VeMaErrorCntCAN)(0, 0, &v32), missing);
-  EXPECT(phase, "VeMaFreeFramesCAN", CALL(Fn2, VeMaFreeFramesCAN)(0, 1), missing);
-  EXPECT(phase, "VeMaReadCAN", CALL(FnFrames, VeMaReadCAN)(0, NULL, 0, &count), missing);
-  EXPECT(phase, "VeMaReadCANEx", CALL(FnFrames, VeMaReadCANEx)(0, NULL, 0, &count), missing);
-  EXPECT(phase, "VeMaReadCANNg", CALL(FnFrames, VeMaReadCANNg)(0, NULL, 0, &count), missing);
+  /* The CAN calls without boards; a read needs its frame array. */
+  EXPECT(phase, "VeMaOpenCAN", CALL(Fn1, VeMaOpenCAN)(0), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaCloseCAN", CALL(Fn1, VeMaCloseCAN)(0), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaStartCAN", CALL(Fn2, VeMaStartCAN)(0, 0), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaStopCAN", CALL(Fn2, VeMaStopCAN)(0, 0), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaErrorCntCAN", CALL(FnI32Get, VeMaErrorCntCAN)(0, 0, &v32), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaFreeFramesCAN", CALL(Fn2, VeMaFreeFramesCAN)(0, 1), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaReadCAN", CALL(FnFrames, VeMaReadCAN)(0, NULL, 0, &count), ERR_INTERNAL_ERROR);
+  EXPECT(phase, "VeMaReadCANEx", CALL(FnFrames, VeMaReadCANEx)(0, NULL, 0, &count), ERR_INTERNAL_ERROR);
+  EXPECT(phase, "VeMaReadCANNg", CALL(FnFrames, VeMaReadCANNg)(0, NULL, 0, &count), ERR_INTERNAL_ERROR);
   EXPECT(phase, "VeMaReadCANRawFrame", CALL(FnRaw, VeMaReadCANRawFrame)(0, NULL, NULL), ERR_FUNCTION_DEPRECATED);
   EXPECT(phase, "VeMaReadCANRawFrameEx", CALL(FnRawEx, VeMaReadCANRawFrameEx)(0, NULL, 0, NULL),
          ERR_FUNCTION_DEPRECATED);
-  EXPECT(phase, "VeMaWriteCAN", CALL(FnFrames, VeMaWriteCAN)(0, NULL, 0, &count), missing);
-  EXPECT(phase, "VeMaWriteCANEx", CALL(FnFrames, VeMaWriteCANEx)(0, NULL, 0, &count), missing);
+  EXPECT(phase, "VeMaWriteCAN", CALL(FnFrames, VeMaWriteCAN)(0, NULL, 0, &count), ERR_BOARD_NOT_FOUND);
+  EXPECT(phase, "VeMaWriteCANEx", CALL(FnFrames, VeMaWriteCANEx)(0, NULL, 0, &count), ERR_BOARD_NOT_FOUND);
 
   EXPECT(phase, "VeMaOpenDmaUart", CALL(Fn1, VeMaOpenDmaUart)(0), missing);
   EXPECT(phase, "VeMaCloseDmaUart", CALL(Fn1, VeMaCloseDmaUart)(0), missing);

@@ -34,6 +34,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"board commands", wiring::wireBoardCommands},
     {"counter and discrete updates", wiring::wireCounterAndDiscreteUpdates},
     {"update engine", wiring::wireUpdateEngine},
+    {"message channels", wiring::wireMessageChannels},
     {"ring commands", wiring::wireRingCommands},
     {"numeric rows", wiring::wireNumericRows},
     {"connector block", wiring::wireConnectorBlock},

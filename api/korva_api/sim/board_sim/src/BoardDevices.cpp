@@ -282,9 +282,13 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       addChip(ChipKind::PCA9554, 0x70, 0x10);
       addChip(ChipKind::PCA9554, 0x71, 0x400);
       break;
+    case kCan:
+      addChip(ChipKind::LM73, 0x49, 0x400);
+      // The bus termination of the four channels, one output bit each.
+      addChip(ChipKind::PCA9554, 0x3B, 0x400);
+      break;
     case k5212Dstg:
     case k5212V:
-    case kCan:
     case kDi64:
     case kTiming:
       addChip(ChipKind::LM73, 0x49, 0x400);

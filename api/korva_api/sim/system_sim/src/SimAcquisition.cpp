@@ -47,4 +47,11 @@ std::optional<IfSimAcquisition::TimeBase> SimAcquisition::timeBase(std::int32_t 
   return TimeBase{ticks->start, ticks->lastUpdate, ticks->frequency};
 }
 
+std::optional<IfSimAcquisition::Elapsed> SimAcquisition::elapsedNow(std::int32_t board) {
+  const auto target = acq_.getBoard(index(board));
+  if (!target || !target->timeBaseTicks()) return std::nullopt;
+  const acq_sim::ElapsedTime now = target->elapsedTime();
+  return Elapsed{now.seconds, now.nanoseconds};
+}
+
 }  // namespace sim

@@ -58,6 +58,9 @@ class SimAcquisition : public IfSimAcquisition {
   bool stopBoard(std::int32_t board) override { return acq_.stop(index(board)); }
   bool stopAll(std::int32_t master) override { return acq_.stopAll(index(master)); }
   std::optional<TimeBase> timeBase(std::int32_t board) override;
+  // From the counter at the moment of the call, also between polls (the
+  // message channels stamp their frames with it).
+  std::optional<Elapsed> elapsedNow(std::int32_t board) override;
 
  private:
   // A negative index is beyond every board.

@@ -48,7 +48,12 @@ using CntRecordSetterTrace = KindRecordTrace<"BOARD_CNT_CHANNEL_PROP CntChnProp"
 inline constexpr TraceSite kCntRecordSetterSites[] = {{"SetChannelPropCntDefault", 3}};
 
 using CanRecordSetterTrace = KindRecordTrace<"BOARD_CAN_CHANNEL_PROP_EX CanChnProp">;
-inline constexpr TraceSite kCanRecordSetterSites[] = {{"SetChannelPropCANDefault", 3}};
+inline constexpr TraceSite kCanRecordSetterSites[] = {
+    {"SetChannelPropCANDefault", 3},    {"SetChannelPropCANMode", 3},
+    {"SetChannelPropCANUsed", 3},       {"SetChannelPropCANBaudRate", 3},
+    {"SetChannelPropCANListenOnly", 3}, {"SetChannelPropCANTermination", 3},
+    {"SetChannelPropCANPhyLayer", 3},   {"SetChannelPropCANSyncCounter", 3},
+    {"SetChannelPropCANLoopback", 3},   {"SetChannelPropCANWriteFrameRetransmit", 3}};
 
 using CanFdRecordSetterTrace = KindRecordTrace<"BOARD_CANFD_CHANNEL_PROP_EX CanFDChnProp">;
 inline constexpr TraceSite kCanFdRecordSetterSites[] = {{"SetChannelPropCANFDDefault", 3}};

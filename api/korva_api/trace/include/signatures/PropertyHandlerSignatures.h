@@ -88,6 +88,17 @@ inline constexpr TraceSite kAdcDelayForRateSites[] = {{"getADCDelayForSamplerate
 using StringSetterTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceCString<"const char* String">>;
 inline constexpr TraceSite kStringSetterSites[] = {
+    // ChannelPropCAN
+    {"SetChannelPropCANMode_Str", 4},
+    {"SetChannelPropCANUsed_Str", 4},
+    {"SetChannelPropCANBaudRate_Str", 4},
+    {"SetChannelPropCANListenOnly_Str", 4},
+    {"SetChannelPropCANTermination_Str", 4},
+    {"SetChannelPropCANPhyLayer_Str", 4},
+    {"SetChannelPropCANSyncCounter_Str", 4},
+    {"SetChannelPropCANLoopback_Str", 4},
+    {"SetChannelPropCANWriteFrameRetransmit_Str", 4},
+    {"SetChannelPropCANStatusMessages", 4},
     // AcquisitionProp
     {"SetSampleRate_Str", 3},
     {"SetOutputSampleRate_Str", 3},
@@ -142,6 +153,16 @@ inline constexpr TraceSite kSampleRateSetterSites[] = {
 using StringGetterTrace =
     FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceString<"std::string sval">>;
 inline constexpr TraceSite kStringGetterSites[] = {
+    {"GetChannelPropCANMode_Str", 4},
+    {"GetChannelPropCANUsed_Str", 4},
+    {"GetChannelPropCANBaudRate_Str", 4},
+    {"GetChannelPropCANListenOnly_Str", 4},
+    {"GetChannelPropCANTermination_Str", 4},
+    {"GetChannelPropCANPhyLayer_Str", 4},
+    {"GetChannelPropCANSyncCounter_Str", 4},
+    {"GetChannelPropCANLoopback_Str", 4},
+    {"GetChannelPropCANWriteFrameRetransmit_Str", 4},
+    {"GetChannelPropCANStatusMessages_Str", 4},
     {"GetSampleRate_Str", 3},
     {"GetOutputSampleRate_Str", 3},
     {"GetSampleRateCheck_Str", 3},

@@ -44,6 +44,8 @@ void wireClockPaths();
 void wireClockingAndScanLayout();
 // Calibration data, ranges and scaling (calibration.cpp).
 void wireCalibrationAccess();
+// Message channels: CAN, UART and GNSS (message_channels.cpp).
+void wireMessageChannels();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 

@@ -15,6 +15,7 @@
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
+#include "ChannelPropCAN.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
@@ -113,7 +114,8 @@ void wireLogicalReset() {
 void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties});
+                       registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
+                       registerCanProperties});
 }
 
 }  // namespace korva_driver::wiring

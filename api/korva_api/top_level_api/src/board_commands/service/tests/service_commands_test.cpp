@@ -168,7 +168,7 @@ TEST_F(ServiceCommandTest, ThePollingPeriodMustLieBetween10And1000Ms) {
     EXPECT_EQ(canProxy->periods, c.handedOn) << c.period;
   }
   remakeBoards(false);
-  EXPECT_EQ(CmdSetAsyncPollingTime(0, 100), ERR_FUNCTION_NOT_IMPLEMENTED) << "a board without CAN back end";
+  EXPECT_EQ(CmdSetAsyncPollingTime(0, 100), ERR_NOT_SUPPORTED_FUNCTION) << "a board without CAN back end";
   EXPECT_EQ(CmdSetAsyncPollingTime(0, 5), ERR_INVALID_VALUE) << "the range comes first";
 }
 

@@ -1,0 +1,43 @@
+// Message channels: the CAN back end of every board by its archetype, the
+// simulator's view of it, the CAN channel count a board's bring-up hands to
+// it, and the exported CAN calls.
+#include "ApiErrorCodes.h"
+#include "ApiMainCAN.h"
+#include "CANBackendKorva.h"
+#include "KorvaBackends.h"
+#include "SimCanBackendAdapter.h"
+#include "WiringUnits.h"
+#include "korva_core/Seams.h"
+
+namespace korva_driver::wiring {
+
+void wireMessageChannels() {
+  namespace s = korva_seams;
+  backendFactories().canBackend = [](int board) {
+    can::CanBackendViews made = can::createCANBackend(board);
+    return CanBackendPair{std::move(made.backend), std::move(made.simulation)};
+  };
+  s::simCanBackend.fill([](int board, sim::IfSimCanBackend*& backend) {
+    backend = can::simCanBackendOf(board);
+    return backend ? 0 : ERR_INVALID_BOARD_NO;
+  });
+  s::setBoardCanChannelCount.fill(&can::setBoardCanChannelCount);
+  // The exported CAN calls.
+  s::openCAN.fill(&InternalOpenCAN);
+  s::closeCAN.fill(&InternalCloseCAN);
+  s::startCAN.fill(&InternalStartCAN);
+  s::stopCAN.fill(&InternalStopCAN);
+  s::errorCntCAN.fill(&InternalErrorCntCAN);
+  s::freeFramesCAN.fill(&InternalFreeFramesCAN);
+  s::readCAN.fill(&InternalReadCAN);
+  s::readCANEx.fill(&InternalReadCANEx);
+  s::readCANNg.fill(&InternalReadCANNg);
+  s::writeCAN.fill([](int board, BOARD_CAN_FRAME* frames, int count, int32_t* written) {
+    return InternalWriteCAN(board, frames, count, written);
+  });
+  s::writeCANEx.fill([](int board, BOARD_CAN_FD_FRAME* frames, int count, int32_t* written) {
+    return InternalWriteCANEx(board, frames, count, written);
+  });
+}
+
+}  // namespace korva_driver::wiring
