@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "ApiReturnCode.h"
@@ -374,12 +375,20 @@ class OneWireApiTest : public SystemSimTest {
     SystemSimTest::TearDown();
   }
   std::int32_t savedBoardCount = 0;
+  // The part of every device on the channel's bridge slot, by the family
+  // code of the ROM the bridge lists.
   std::vector<std::string> devicesOn(int channel) {
-    std::vector<std::string> parts;
     const auto entry = system->getBoardSim(0).i2c().getOneWireMaster(static_cast<std::uint32_t>(channel));
-    for (const auto& device : entry.master->devicesOn(static_cast<std::uint32_t>(entry.channel)))
-      parts.push_back(device->partNumber());
-    return parts;
+    pugi::xml_document doc;
+    const pugi::xml_node bridge = std::dynamic_pointer_cast<IfI2CDevice>(entry.master)->describe(doc);
+    const std::map<std::string, std::string> parts{
+        {"12", "DS2406"}, {"14", "DS2430A"}, {"2D", "DS2431"}, {"23", "DS2433"}};
+    std::vector<std::string> names;
+    for (pugi::xml_node device :
+         bridge.find_child_by_attribute("OneWireChannel", "Index", std::to_string(entry.channel).c_str())
+             .children("OneWireDevice"))
+      names.push_back(parts.at(std::string(device.attribute("ROM").value()).substr(0, 2)));
+    return names;
   }
   const std::string teds = "<TEDSData><MemoryRegion Name='EEPROM'><Data>0102A0ff</Data></MemoryRegion></TEDSData>";
 };
@@ -452,8 +461,9 @@ TEST_F(OneWireApiTest, ConnectorBlockServesBoardsWithoutABridge) {
   system->resetBoard(1);
   korva_seams::makeSimConnectorBlock.clear();
   EXPECT_EQ(setSystemSim1WireDevice("BoardId1/AI3", "DS2431|" + teds), 0);
-  ASSERT_TRUE(block->plugged[3]);
-  EXPECT_EQ(block->plugged[3]->partNumber(), "DS2431");
+  const auto plugged = std::dynamic_pointer_cast<korva_api_sim::onewire::BaseDevice>(block->plugged[3]);
+  ASSERT_TRUE(plugged);
+  EXPECT_EQ(plugged->rom()[0], 0x2D);  // a DS2431
 }
 
 }  // namespace
