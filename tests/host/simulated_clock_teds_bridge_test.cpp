@@ -2,34 +2,13 @@
 // TEDS bridge: their descriptions through the simulator's I2C query, and
 // their registers reached byte by byte through the raw I2C items.
 #include <map>
-#include <pugixml.hpp>
 
-#include "sim_support.h"
+#include "simulated_chip_query.h"
 
 namespace korva_host {
 namespace {
 
-inline const std::string kBoardI2C = "BoardId0/i2c";
-
-class SimulatedClockAndBridge : public OpenSimulated4130Lv {
- protected:
-  // The chip's Device element from the I2C query (8-bit address, bus word).
-  static pugi::xml_node device(pugi::xml_document& document, const std::string& address8, const std::string& bus) {
-    const TextAnswer answer =
-        getText(kSystemSim, "<i2c board=\"0\" address=\"" + address8 + "\" clock=\"" + bus + "\"/>");
-    EXPECT_EQ(answer.result, 0) << address8 << " on " << bus;
-    EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-    return document.child("Device");
-  }
-  static void set(const char* item, const std::string& value) {
-    EXPECT_EQ(setText(kBoardI2C, item, value), 0) << item << " " << value;
-  }
-  static std::string get(const char* item) {
-    const TextAnswer answer = getText(kBoardI2C, item);
-    EXPECT_EQ(answer.result, 0) << item;
-    return answer.text;
-  }
-};
+using SimulatedClockAndBridge = SimulatedChipsOf4130Lv;
 
 // --- CY22150 --------------------------------------------------------------
 

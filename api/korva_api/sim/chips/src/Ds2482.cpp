@@ -34,7 +34,7 @@ enum Command : std::uint8_t {
 }  // namespace
 
 Device::Device(std::uint8_t address, std::uint32_t channelCount)
-    : channels_("DS2482", channelCount), address_(address) {}
+    : LockedChainMaster("DS2482", channelCount), address_(address) {}
 
 void Device::powerOn() {
   state_ = kIdle;
@@ -132,7 +132,7 @@ std::uint32_t Device::parameterByte(std::uint8_t data, bool start, bool stop) {
     case kChannelParameter:
       // A refused selection still moves the read pointer.
       readPointer_ = kChannelSelection;
-      if (!isValidCode(data) || valueOf(data) >= channels_.count()) return ApiFailed;
+      if (!isValidCode(data) || valueOf(data) >= chains_.count()) return ApiFailed;
       channelSelection_ = valueOf(data);
       return ApiSuccess;
     case kConfigurationParameter:
@@ -179,7 +179,7 @@ std::uint32_t Device::readByte(std::uint8_t* out, bool start, bool stop) {
 }
 
 const std::vector<std::shared_ptr<IfOWDevice>>& Device::selectedChain() const {
-  return channels_.chain(channelSelection_);
+  return chains_.chain(channelSelection_);
 }
 
 void Device::oneWireReset() {
@@ -223,26 +223,11 @@ std::uint32_t Device::oneWireTriplet(std::uint8_t direction) {
   return ApiSuccess;
 }
 
-void Device::setDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) {
-  std::lock_guard lock(mutex_);
-  channels_.setDevice(channel, std::move(device));
-}
-
-std::shared_ptr<IfOWDevice> Device::device(std::uint64_t channel) {
-  std::lock_guard lock(mutex_);
-  return channels_.first(channel);
-}
-
-void Device::addDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) {
-  std::lock_guard lock(mutex_);
-  channels_.addDevice(channel, std::move(device));
-}
-
 pugi::xml_node Device::describe(pugi::xml_node parent) {
   std::lock_guard lock(mutex_);
   pugi::xml_node device = appendDevice(parent, "DS2482", hexAddress(address_));
   if (!device) return device;
-  xpugi::appendAttribute(device, "NumChannels", std::to_string(channels_.count()));
+  xpugi::appendAttribute(device, "NumChannels", std::to_string(chains_.count()));
   const auto appendRegister = [&](const char* name, const std::string& text) {
     xpugi::appendAttribute(appendTextElement(device, "Register", text), "Name", name);
   };
@@ -250,7 +235,7 @@ pugi::xml_node Device::describe(pugi::xml_node parent) {
   appendRegister("ReadData", binaryDigits(readData_, 8));
   appendRegister("ChannelSelection", std::to_string(channelSelection_));
   appendRegister("Configuration", binaryDigits(configuration_, 8));
-  channels_.list(device, "OneWireChannel");
+  chains_.list(device, "OneWireChannel");
   return device;
 }
 

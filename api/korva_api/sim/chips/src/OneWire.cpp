@@ -48,6 +48,21 @@ void Chains::list(pugi::xml_node parent, const char* elementName) const {
   }
 }
 
+void LockedChainMaster::setDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) {
+  std::lock_guard lock(mutex_);
+  chains_.setDevice(channel, std::move(device));
+}
+
+std::shared_ptr<IfOWDevice> LockedChainMaster::device(std::uint64_t channel) {
+  std::lock_guard lock(mutex_);
+  return chains_.first(channel);
+}
+
+void LockedChainMaster::addDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) {
+  std::lock_guard lock(mutex_);
+  chains_.addDevice(channel, std::move(device));
+}
+
 bool resetPulseOn(const std::vector<std::shared_ptr<IfOWDevice>>& chain) {
   bool presence = false;
   for (const auto& device : chain) presence = device->resetPulse() || presence;  // every slave gets the pulse

@@ -3,10 +3,10 @@
 namespace korva_api_sim::onewire {
 
 LineSwitch::LineSwitch(std::size_t lineCount, std::function<std::size_t()> selectedLine)
-    : lines_("1-Wire line switch", lineCount), selectedLine_(std::move(selectedLine)) {}
+    : LockedChainMaster("1-Wire line switch", lineCount), selectedLine_(std::move(selectedLine)) {}
 
 const std::vector<std::shared_ptr<IfOWDevice>>& LineSwitch::selectedChain() const {
-  return lines_.chain(selectedLine_ ? selectedLine_() : lines_.count());
+  return chains_.chain(selectedLine_ ? selectedLine_() : chains_.count());
 }
 
 bool LineSwitch::resetPulse() {
@@ -34,24 +34,9 @@ std::uint32_t LineSwitch::writeBit(std::uint8_t bit) {
   return writeBitOn(selectedChain(), bit);
 }
 
-void LineSwitch::setDevice(std::uint64_t line, std::shared_ptr<IfOWDevice> device) {
-  std::lock_guard lock(mutex_);
-  lines_.setDevice(line, std::move(device));
-}
-
-std::shared_ptr<IfOWDevice> LineSwitch::device(std::uint64_t line) {
-  std::lock_guard lock(mutex_);
-  return lines_.first(line);
-}
-
-void LineSwitch::addDevice(std::uint64_t line, std::shared_ptr<IfOWDevice> device) {
-  std::lock_guard lock(mutex_);
-  lines_.addDevice(line, std::move(device));
-}
-
 void LineSwitch::list(pugi::xml_node channel) const {
   std::lock_guard lock(mutex_);
-  lines_.list(channel, "Line");
+  chains_.list(channel, "Line");
 }
 
 }  // namespace korva_api_sim::onewire

@@ -7,14 +7,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "sim_chips/IfI2CDevice.h"
 #include "sim_chips/OneWire.h"
 
 namespace korva_api_sim::ds2482 {
 
-class Device : public IfI2CDevice, public IfOWChainMaster {
+class Device : public IfI2CDevice, public onewire::LockedChainMaster {
  public:
   // Status register bits.
   static constexpr std::uint8_t k1WB = 0x01, kPPD = 0x02, kRST = 0x10, kSBR = 0x20, kTSB = 0x40, kDIR = 0x80;
@@ -32,11 +31,6 @@ class Device : public IfI2CDevice, public IfOWChainMaster {
   std::uint32_t writeByte(std::uint8_t data, bool start, bool stop) override;
   std::uint32_t readByte(std::uint8_t* out, bool start, bool stop) override;
   bool drivesNextRead() const override;
-
-  // A channel at or beyond the count is ignored and logged.
-  void setDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) override;
-  std::shared_ptr<IfOWDevice> device(std::uint64_t channel) override;
-  void addDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) override;
 
  private:
   enum TransferState : std::uint8_t {
@@ -61,8 +55,7 @@ class Device : public IfI2CDevice, public IfOWChainMaster {
   std::uint32_t oneWireReadByte();
   std::uint32_t oneWireTriplet(std::uint8_t direction);
 
-  mutable std::mutex mutex_;  // guards every member below, and the slaves
-  onewire::Chains channels_;
+  // Guarded by mutex_, like the chains.
   std::uint8_t address_ = 0;
   std::uint8_t state_ = kIdle;
   std::uint8_t status_ = 0;

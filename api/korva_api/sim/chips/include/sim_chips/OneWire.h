@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -76,6 +77,22 @@ class Chains {
 
   std::string owner_;
   std::vector<std::vector<std::shared_ptr<IfOWDevice>>> chains_;
+};
+
+// The chain operations of a bridge or line switch under the one lock that
+// also guards the rest of the owner's state.
+class LockedChainMaster : public IfOWChainMaster {
+ public:
+  // A channel at or beyond the count is ignored and logged.
+  void setDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) override;
+  std::shared_ptr<IfOWDevice> device(std::uint64_t channel) override;
+  void addDevice(std::uint64_t channel, std::shared_ptr<IfOWDevice> device) override;
+
+ protected:
+  LockedChainMaster(std::string owner, std::size_t count) : chains_(std::move(owner), count) {}
+
+  mutable std::mutex mutex_;  // guards chains_, the slaves on them and the owner's state
+  Chains chains_;
 };
 
 // The operations of a bridge on one chain, as on a shared line: every

@@ -2,18 +2,18 @@
 // of several lines, each with its own chain of slaves: as a slave on the
 // bridge channel it presents the chain of the line that its select inputs
 // choose at the moment of each operation; as a master it holds the chains
-// of all lines. A selection beyond the lines connects nothing.
+// of all lines (its channels). A selection beyond the lines connects
+// nothing.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "sim_chips/OneWire.h"
 
 namespace korva_api_sim::onewire {
 
-class LineSwitch : public IfOWDevice, public IfOWChainMaster, public IfOWListed {
+class LineSwitch : public IfOWDevice, public LockedChainMaster, public IfOWListed {
  public:
   // `selectedLine` reads the select inputs; it is called under the
   // switch's lock and must not call back into the switch.
@@ -25,20 +25,13 @@ class LineSwitch : public IfOWDevice, public IfOWChainMaster, public IfOWListed 
   std::uint32_t readBit(std::uint8_t* bit) override;
   std::uint32_t writeBit(std::uint8_t bit) override;
 
-  // A line at or beyond the count is ignored and logged.
-  void setDevice(std::uint64_t line, std::shared_ptr<IfOWDevice> device) override;
-  std::shared_ptr<IfOWDevice> device(std::uint64_t line) override;
-  void addDevice(std::uint64_t line, std::shared_ptr<IfOWDevice> device) override;
-
   // One <Line Index="n"> per line with the ROM codes of its slaves.
   void list(pugi::xml_node channel) const override;
 
  private:
   const std::vector<std::shared_ptr<IfOWDevice>>& selectedChain() const;
 
-  mutable std::mutex mutex_;  // guards lines_ and the slaves on them
-  onewire::Chains lines_;
-  std::function<std::size_t()> selectedLine_;
+  const std::function<std::size_t()> selectedLine_;
 };
 
 }  // namespace korva_api_sim::onewire
