@@ -402,6 +402,24 @@ TEST_F(OneWireApiTest, ListsPlugDevicesIntoTheChannelsBridge) {
   EXPECT_EQ(devicesOn(1), (std::vector<std::string>{"DS2431", "DS2433"}));
 }
 
+// A TEDS document's bytes land in checksummed pages of the memory: read
+// back with Skip ROM and Read Memory, the page sums to 0 modulo 256.
+TEST_F(OneWireApiTest, TheTedsDocumentFillsTheFirstPage) {
+  EXPECT_EQ(setSystemSim1WireDevice("BoardId0/AI2", "DS2431|" + teds), 0);
+  const auto entry = system->getBoardSim(0).i2c().getOneWireMaster(2);
+  const auto memory = entry.master->device(static_cast<std::uint64_t>(entry.channel));
+  ASSERT_TRUE(memory);
+  ASSERT_TRUE(memory->resetPulse());
+  for (std::uint8_t b : {0xCC, 0xF0, 0x00, 0x00}) ASSERT_EQ(memory->writeByte(b), ApiSuccess);
+  std::vector<std::uint8_t> page(32, 0xFF);
+  for (auto& b : page) ASSERT_EQ(memory->readByte(&b), ApiSuccess);
+  EXPECT_EQ(std::vector<std::uint8_t>(page.begin() + 1, page.begin() + 6),
+            (std::vector<std::uint8_t>{0x01, 0x02, 0xA0, 0xFF, 0x00}));
+  unsigned sum = 0;
+  for (std::uint8_t b : page) sum += b;
+  EXPECT_EQ(sum % 256, 0u);
+}
+
 // A slot that holds two devices still takes the next list, which replaces
 // them all; an empty list clears it.
 TEST_F(OneWireApiTest, ANewListReplacesEveryDeviceOfTheSlot) {
