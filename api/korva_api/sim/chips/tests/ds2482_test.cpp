@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chip_bus.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace korva_api_sim::ds2482 {
 namespace {
@@ -218,8 +219,11 @@ TEST_F(Ds2482Test, ChannelsBeyondTheCount) {
   EXPECT_EQ(command(0xC3, 0xD2), ApiFailed);
   EXPECT_EQ(readRegister(), 0xB8);
   auto slave = std::make_shared<RecordingSlave>();
+  korva_test::CapturedDevLog log(LogOnError);
   bridge.setDevice(1, slave);  // ignored and logged
   bridge.addDevice(5, slave);
+  EXPECT_NE(log.all().find("DS2482 setDevice: 1-Wire channel 1 beyond its 1 channels"), std::string::npos) << log.all();
+  EXPECT_NE(log.all().find("DS2482 addDevice: 1-Wire channel 5"), std::string::npos);
   EXPECT_FALSE(bridge.device(1));
   EXPECT_FALSE(bridge.device(5));
   EXPECT_EQ(slave.use_count(), 1);
