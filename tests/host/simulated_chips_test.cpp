@@ -1,33 +1,15 @@
 // What a host sees of the simulated chips of an opened 4130 LV: the
 // temperature sensor and the two EEPROMs described through the simulator's
 // I2C query, and reached byte by byte through the raw I2C items.
-#include <pugixml.hpp>
-
-#include "sim_support.h"
+#include "simulated_chip_query.h"
 
 namespace korva_host {
 namespace {
 
 inline const std::string kBoardI2C = "BoardId0/i2c";
 
-class SimulatedChips : public OpenSimulated4130Lv {
+class SimulatedChips : public SimulatedChipsOf4130Lv {
  protected:
-  // The chip's Device element from the I2C query (8-bit address, bus word).
-  static pugi::xml_node device(pugi::xml_document& document, const std::string& address8, const std::string& bus) {
-    const TextAnswer answer =
-        getText(kSystemSim, "<i2c board=\"0\" address=\"" + address8 + "\" clock=\"" + bus + "\"/>");
-    EXPECT_EQ(answer.result, 0) << address8 << " on " << bus;
-    EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-    return document.child("Device");
-  }
-  static void set(const char* item, const std::string& value) {
-    EXPECT_EQ(setText(kBoardI2C, item, value), 0) << item << " " << value;
-  }
-  static std::string get(const char* item) {
-    const TextAnswer answer = getText(kBoardI2C, item);
-    EXPECT_EQ(answer.result, 0) << item;
-    return answer.text;
-  }
   // The LM73 on the base-board bus, with the pointer set to `pointer`
   // and a repeated START with its read address.
   static void readLm73From(const std::string& pointer) {

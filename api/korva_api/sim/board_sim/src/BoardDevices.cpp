@@ -7,7 +7,6 @@
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
 #include "board_sim/KorvaI2CSim.h"
-#include "board_sim/OneWireDevices.h"
 #include "sim_chips/SimChips.h"
 
 namespace sim {
@@ -103,13 +102,35 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::addTedsBridge(
   bridge->setAddress(address7);
   for (std::uint32_t i = 0; i < channels; ++i) {
     if (i < lists.size() && !lists[i].empty()) {
-      bridge->attach(i, lists[i].front());
-      for (std::size_t d = 1; d < lists[i].size(); ++d) bridge->addOneWireDevice(i, lists[i][d]);
+      bridge->setDevice(i, lists[i].front());
+      for (std::size_t d = 1; d < lists[i].size(); ++d) bridge->addDevice(i, lists[i][d]);
     }
     if (i < ids.size()) oneWireMasters_[ids[i]] = OneWireMasterEntry{bridge, static_cast<std::int32_t>(i)};
   }
   addDevice(key, bridge);
   return bridge;
+}
+
+void KorvaI2CSim::addRoutedTedsBridge(const std::shared_ptr<IfI2CDevice>& selectLow,
+                                      const std::shared_ptr<IfI2CDevice>& selectHigh) {
+  // The expanders as the switch reads them; one that is gone connects no
+  // line.
+  const std::weak_ptr<tca64xx::Device> low = std::dynamic_pointer_cast<tca64xx::Device>(selectLow);
+  const std::weak_ptr<tca64xx::Device> high = std::dynamic_pointer_cast<tca64xx::Device>(selectHigh);
+  constexpr std::size_t kLines = 8;
+  auto lineSwitch = std::make_shared<onewire::LineSwitch>(kLines, [low, high]() -> std::size_t {
+    const auto a = low.lock(), b = high.lock();
+    if (!a || !b) return kLines;
+    const std::uint8_t lowBits = a->registerValue(tca64xx::Output), highBits = b->registerValue(tca64xx::Output);
+    return std::size_t{(lowBits >> 6) & 1u} | std::size_t{(highBits >> 6) & 1u} << 1 |
+           std::size_t{(highBits >> 7) & 1u} << 2;
+  });
+  auto bridge = std::make_shared<ds2482::Device>(0x18, 1);
+  bridge->setAddress(0x18);
+  bridge->setDevice(0, lineSwitch);
+  for (std::uint32_t i = 0; i < kLines; ++i)
+    oneWireMasters_[i] = OneWireMasterEntry{lineSwitch, static_cast<std::int32_t>(i)};
+  addDevice(0x800, bridge);
 }
 
 std::uint32_t KorvaI2CSim::channelBusKey(std::int32_t index) { return (channelMask(index) >> 16) & 0xFFF; }
@@ -245,16 +266,20 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
   }
 
   switch (archetype) {
-    case k4130Lv:
+    case k4130Lv: {
       addTCA6424PerChannel(count);
       addAD5245PairPerChannel(count);
-      addChip(ChipKind::PCA9554, 0x39, 0x800);
+      const auto selectLow = addChip(ChipKind::PCA9554, 0x39, 0x800);
       addChip(ChipKind::LM73, 0x49, 0x400);
       // The L1B variant's second expander and DAC on the second base-board
-      // bus; the plain 4130 LV leaves them unaddressed.
-      addChip(ChipKind::PCA9554, 0x3B, 0x800);
+      // bus; the plain 4130 LV leaves them unaddressed. Output bits 6 and 7
+      // of the second expander and bit 6 of the first select the AI
+      // channel that the TEDS bridge reaches.
+      const auto selectHigh = addChip(ChipKind::PCA9554, 0x3B, 0x800);
       addChip(ChipKind::DAC7678, 0x4A, 0x800);
+      addRoutedTedsBridge(selectLow, selectHigh);
       break;
+    }
     case k4312Dlv:
       addChip(ChipKind::TCA6424, 0x22, 1);
       addChip(ChipKind::LM73, 0x48, 2);

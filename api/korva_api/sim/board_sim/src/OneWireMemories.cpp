@@ -124,7 +124,7 @@ std::shared_ptr<ds2430a::Device> makeDS2430A(const std::vector<std::uint8_t>& ap
                                              std::optional<std::uint64_t> serial) {
   auto device = std::make_shared<ds2430a::Device>(serial.value_or(defaultSerial("DS2430")));
   if (!applicationRegister.empty()) {
-    device->writeApplicationRegister(applicationRegister.data(), applicationRegister.size(), 0);
+    device->loadApplicationRegister(applicationRegister.data(), applicationRegister.size(), 0);
     device->lockApplicationRegister();
   }
   if (!data.empty()) {
@@ -132,8 +132,8 @@ std::shared_ptr<ds2430a::Device> makeDS2430A(const std::vector<std::uint8_t>& ap
     const std::size_t registerBytes = std::min<std::size_t>(applicationRegister.size(), 8);
     const std::uint8_t checksum =
         checksumOf(sumOf(applicationRegister.data(), registerBytes) + sumOf(data.data(), count));
-    device->writeMemory(&checksum, 1, 0);
-    device->writeMemory(data.data(), count, 1);
+    device->loadMemory(&checksum, 1, 0);
+    device->loadMemory(data.data(), count, 1);
   }
   return device;
 }
@@ -145,8 +145,8 @@ std::shared_ptr<ds2431::Device> makeDS2431(const std::vector<std::uint8_t>& data
     if (first >= data.size()) break;
     const std::size_t count = std::min<std::size_t>(31, data.size() - first);
     const std::uint8_t checksum = checksumOf(sumOf(data.data() + first, count));
-    device->writeMemory(&checksum, 1, 32 * page);
-    device->writeMemory(data.data() + first, count, 32 * page + 1);
+    device->loadMemory(&checksum, 1, 32 * page);
+    device->loadMemory(data.data() + first, count, 32 * page + 1);
   }
   return device;
 }

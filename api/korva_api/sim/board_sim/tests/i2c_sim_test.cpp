@@ -10,8 +10,10 @@
 #include "ApiReturnCode.h"
 #include "KorvaConfig.h"
 #include "board_sim/KorvaI2CSim.h"
-#include "board_sim/OneWireDevices.h"
+#include "board_sim/OneWireMemories.h"
 #include "fake_system.h"
+#include "sim_chips/IoExpanders.h"
+#include "sim_chips/OneWireLineSwitch.h"
 #include "sim_chips/Pca9546.h"
 
 namespace {
@@ -229,7 +231,12 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
   } cases[] = {
       {11, {{0x400, "LM73", 0x49}}},
       {13, {}},
-      {1, {{0x400, "LM73", 0x49}, {0x800, "PCA9554", 0x39}, {0x800, "PCA9554", 0x3B}, {0x800, "DAC7678", 0x4A}}},
+      {1,
+       {{0x400, "LM73", 0x49},
+        {0x800, "PCA9554", 0x39},
+        {0x800, "PCA9554", 0x3B},
+        {0x800, "DAC7678", 0x4A},
+        {0x800, "DS2482", 0x18}}},
       {2, {{1, "TCA6424", 0x22}, {2, "LM73", 0x48}}},
       {10,
        {{1, "AD5627R", 0x0C},
@@ -323,6 +330,55 @@ TEST_F(I2CSimTest, EveryLowVoltageChannelBusCarriesItsTwoPotentiometers) {
   }
 }
 
+// The family codes of the ROMs a bridge lists for the entry's channel.
+std::vector<int> romFamiliesOn(const sim::OneWireMasterEntry& entry) {
+  pugi::xml_document doc;
+  const pugi::xml_node bridge = std::dynamic_pointer_cast<IfI2CDevice>(entry.master)->describe(doc);
+  std::vector<int> families;
+  const pugi::xml_node channel =
+      bridge.find_child_by_attribute("OneWireChannel", "Index", std::to_string(entry.channel).c_str());
+  for (pugi::xml_node device : channel.children("OneWireDevice"))
+    families.push_back(std::stoi(std::string(device.attribute("ROM").value()).substr(0, 2), nullptr, 16));
+  return families;
+}
+
+// The 4130 LV's one bridge reaches AI channel i's line through the select
+// bits of the two expanders; every TEDS id is a line of its switch.
+TEST_F(I2CSimTest, TheLowVoltageBoardRoutesItsBridgeToTheSelectedChannel) {
+  initWith(1, 8);
+  ASSERT_EQ(i2c.createBoardDevices(), ApiSuccess);
+  const auto lineSwitch = std::dynamic_pointer_cast<korva_api_sim::onewire::LineSwitch>(i2c.getOneWireMaster(0).master);
+  ASSERT_TRUE(lineSwitch);
+  for (std::uint32_t id = 0; id < 8; ++id) {
+    EXPECT_EQ(i2c.getOneWireMaster(id).master, lineSwitch) << id;
+    EXPECT_EQ(i2c.getOneWireMaster(id).channel, static_cast<std::int32_t>(id));
+  }
+  EXPECT_FALSE(i2c.getOneWireMaster(8).master);
+  // A slave on line 6 answers the bridge's reset only while the select
+  // bits (0x39 bit 6, 0x3B bits 6 and 7) say 6.
+  lineSwitch->setDevice(6, sim::makeOneWireDeviceWithoutData("DS2431"));
+  const auto setOutputs = [&](std::uint8_t first, std::uint8_t second) {
+    i2c.i2cClockSelect(0x8000000, 1);
+    for (auto [address8, value] : {std::pair<std::uint8_t, std::uint8_t>{0x72, first}, {0x76, second}}) {
+      i2c.i2cWriteByte(true, false, address8);
+      i2c.i2cWriteByte(false, false, 0x01);  // the output register
+      i2c.i2cWriteByte(false, true, value);
+    }
+  };
+  const auto statusAfterReset = [&] {
+    i2c.i2cWriteByte(true, false, 0x30);
+    i2c.i2cWriteByte(false, true, 0xB4);
+    i2c.i2cWriteByte(true, false, 0x31);
+    std::uint8_t status = 0;
+    EXPECT_EQ(i2c.i2cReadByte(false, true, status), ApiSuccess);
+    return status;
+  };
+  setOutputs(0xBF, 0xC0);  // line 6 = 0b110
+  EXPECT_EQ(statusAfterReset(), 0x13);
+  setOutputs(0x40, 0x40);  // line 3
+  EXPECT_EQ(statusAfterReset(), 0x11);
+}
+
 TEST_F(I2CSimTest, TedsBridgesOfMultiBoards) {
   initWith(3, 8, 8);
   i2c.createBoardDevices();
@@ -367,10 +423,8 @@ TEST_F(I2CSimTest, SubModuleMemoriesAndAdapters) {
   for (std::uint32_t id = 0; id < 8; ++id) EXPECT_TRUE(i2c.getOneWireMaster(id).master) << id;
   const auto entry = i2c.getOneWireMaster(2);
   EXPECT_EQ(entry.channel, 2);
-  const auto devices = entry.master->devicesOn(2);
-  ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0]->partNumber(), "DS2431");
-  EXPECT_TRUE(entry.master->devicesOn(1).empty());
+  EXPECT_EQ(romFamiliesOn(entry), std::vector<int>{0x2D});  // a DS2431
+  EXPECT_TRUE(romFamiliesOn(i2c.getOneWireMaster(1)).empty());
 
   system.host.modules = {{"AI0", "kad-123"}, {"AI1", "XKAD"}};
   initWith(19, 2);

@@ -1,8 +1,11 @@
+// The 1-Wire memories the simulator builds from device texts, adapter and
+// sub-module images, read back through the chips' own 1-Wire commands.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <numeric>
 
+#include "ApiReturnCode.h"
 #include "board_sim/KorvaI2CSim.h"
 #include "board_sim/OneWireMemories.h"
 
@@ -10,14 +13,45 @@ namespace {
 
 using namespace korva_api_sim;
 
-std::vector<std::uint8_t> serialBytes(const IfOWDevice& device) {
-  const auto rom = device.registrationNumber();
+std::vector<std::uint8_t> serialBytes(const onewire::BaseDevice& device) {
+  const auto rom = device.rom();
   return {rom[6], rom[5], rom[4], rom[3], rom[2], rom[1]};  // most significant first
 }
 
 std::uint8_t sum(const std::vector<std::uint8_t>& bytes, std::size_t first = 0, std::size_t count = SIZE_MAX) {
   count = std::min(count, bytes.size() - first);
   return static_cast<std::uint8_t>(std::accumulate(bytes.begin() + first, bytes.begin() + first + count, 0u));
+}
+
+// After a reset pulse and Skip ROM, the command bytes, then `count` reads.
+std::vector<std::uint8_t> transaction(IfOWDevice& device, std::initializer_list<std::uint8_t> command,
+                                      std::size_t count) {
+  EXPECT_TRUE(device.resetPulse());
+  EXPECT_EQ(device.writeByte(0xCC), ApiSuccess);
+  for (std::uint8_t b : command) EXPECT_EQ(device.writeByte(b), ApiSuccess);
+  std::vector<std::uint8_t> bytes(count, 0xFF);
+  for (auto& b : bytes) EXPECT_EQ(device.readByte(&b), ApiSuccess);
+  return bytes;
+}
+// The data area through Read Memory from address 0.
+std::vector<std::uint8_t> memoryOf(IfOWDevice& device, std::size_t size) {
+  if (size == 32) return transaction(device, {0xF0, 0x00}, size);  // DS2430A: one address byte
+  return transaction(device, {0xF0, 0x00, 0x00}, size);
+}
+
+const char* partOf(const onewire::BaseDevice& device) {
+  switch (device.rom()[0]) {
+    case 0x12:
+      return "DS2406";
+    case 0x14:
+      return "DS2430A";
+    case 0x2D:
+      return "DS2431";
+    case 0x23:
+      return "DS2433";
+    default:
+      return "?";
+  }
 }
 
 TEST(OneWireMemoryTest, DevicesFromDeviceListTexts) {
@@ -38,21 +72,13 @@ TEST(OneWireMemoryTest, DevicesFromDeviceListTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto device = sim::makeOneWireDeviceWithoutData(c.text);
+    auto device = std::dynamic_pointer_cast<onewire::BaseDevice>(sim::makeOneWireDeviceWithoutData(c.text));
     ASSERT_TRUE(device);
-    EXPECT_EQ(device->partNumber(), c.part);
+    EXPECT_STREQ(partOf(*device), c.part);
     EXPECT_EQ(serialBytes(*device), c.serial);
-    const auto rom = device->registrationNumber();
-    EXPECT_EQ(crc8Maxim(rom.data(), 7), rom[7]);
   }
   EXPECT_FALSE(sim::makeOneWireDeviceWithoutData(""));
   EXPECT_FALSE(sim::makeOneWireDeviceWithoutData("DS1990"));
-}
-
-TEST(OneWireMemoryTest, CrcIsTheMaximOne) {
-  // The worked example of the 1-Wire CRC application note.
-  const std::uint8_t rom[] = {0x02, 0x1C, 0xB8, 0x01, 0x00, 0x00, 0x00};
-  EXPECT_EQ(crc8Maxim(rom, 7), 0xA2);
 }
 
 TEST(OneWireMemoryTest, PagesSumToZero) {
@@ -60,37 +86,38 @@ TEST(OneWireMemoryTest, PagesSumToZero) {
   std::iota(data.begin(), data.end(), 7);
   auto ds2430 = std::dynamic_pointer_cast<ds2430a::Device>(sim::makeOneWireDevice("DS2430A", data));
   ASSERT_TRUE(ds2430);
-  EXPECT_EQ(sum(ds2430->memory()), 0);
-  EXPECT_EQ(ds2430->memory()[1], 7);
+  EXPECT_EQ(sum(memoryOf(*ds2430, 32)), 0);
+  EXPECT_EQ(memoryOf(*ds2430, 32)[1], 7);
 
   auto adapter = sim::makeAdapterTedsMemory(
       "KAD-1", [&](const std::string& name) { return name == "KAD-1" ? data : std::vector<std::uint8_t>{}; });
   ASSERT_TRUE(adapter);
-  const auto reg = adapter->applicationRegister();
+  // Locked: Read Application Register shows the register itself.
+  const auto reg = transaction(*adapter, {0xC3, 0x00}, 8);
   EXPECT_EQ(reg[0], '0');
   EXPECT_EQ(reg[7], '7');
-  EXPECT_EQ(adapter->statusByte() & 3, 0);
-  EXPECT_EQ(static_cast<std::uint8_t>(sum(adapter->memory()) + sum({reg.begin(), reg.end()})), 0);
+  EXPECT_EQ(transaction(*adapter, {0x66, 0x00}, 1)[0] & 3, 0);
+  EXPECT_EQ(static_cast<std::uint8_t>(sum(memoryOf(*adapter, 32)) + sum(reg)), 0);
   EXPECT_FALSE(sim::makeAdapterTedsMemory("KAD-2", [&](const std::string&) { return std::vector<std::uint8_t>{}; }));
 
   // Short data writes only what is there.
   auto shortPage = sim::makeDS2431({1, 2, 3});
-  EXPECT_EQ(sum(shortPage->memory(), 0, 32), 0);
-  EXPECT_EQ(shortPage->memory()[3], 3);
-  EXPECT_EQ(shortPage->memory()[4], 0);
+  const auto shortMemory = memoryOf(*shortPage, 128);
+  EXPECT_EQ(sum(shortMemory, 0, 32), 0);
+  EXPECT_EQ(shortMemory[3], 3);
+  EXPECT_EQ(shortMemory[4], 0);
 }
 
 TEST(OneWireMemoryTest, SubModuleImagesAndMemories) {
   sim::KorvaI2CSim i2c;
   auto ct = i2c.createSubModuleMemories("korva-sub-ct", 0);
   ASSERT_EQ(ct.size(), 2u);
-  EXPECT_EQ(ct[0]->partNumber(), "DS2431");
-  EXPECT_EQ(ct[1]->partNumber(), "DS2406");
+  EXPECT_STREQ(partOf(dynamic_cast<onewire::BaseDevice&>(*ct[0])), "DS2431");
+  EXPECT_STREQ(partOf(dynamic_cast<onewire::BaseDevice&>(*ct[1])), "DS2406");
   EXPECT_EQ(i2c.createSubModuleMemories("KORVA-SUB-CT-EXTRA", 0).size(), 2u);
   EXPECT_TRUE(i2c.createSubModuleMemories("KORVA-UNKNOWN", 0).empty());
 
-  auto memory =
-      std::dynamic_pointer_cast<ds2431::Device>(i2c.createSubModuleMemories("KORVA-SUB-XV", 2).at(0))->memory();
+  const auto memory = memoryOf(*i2c.createSubModuleMemories("KORVA-SUB-XV", 2).at(0), 128);
   std::vector<std::uint8_t> checksums;
   for (std::size_t page = 0; page < 4; ++page) {
     EXPECT_EQ(sum(memory, 32 * page, 32), 0) << page;

@@ -9,9 +9,13 @@
 #include <thread>
 
 #include "ApiReturnCode.h"
+#include "sim_chips/Cy22150.h"
 #include "sim_chips/Dac7678.h"
+#include "sim_chips/Ds2482.h"
 #include "sim_chips/IoExpanders.h"
 #include "sim_chips/Lm73.h"
+#include "sim_chips/OneWireLineSwitch.h"
+#include "sim_chips/OneWireSlaves.h"
 #include "sim_chips/Pca9546.h"
 
 namespace {
@@ -94,6 +98,70 @@ TEST(ChipDescribeTsan, AMultiplexerForwardsBesideItsDescription) {
   transfers.join();
   EXPECT_EQ(expander->registerValue(tca64xx::Output), 299 & 0xFF);
   EXPECT_GT(described, 0);
+}
+
+// The clock generator computes its outputs for a description (device lock,
+// then register lock per access) while a transfer programs it.
+TEST(ChipDescribeTsan, TheClockGeneratorDescribesBesideItsProgramming) {
+  cy22150::Device pll(0x69);
+  pll.setAddress(0x69);
+  pll.setReferenceFrequency(12800000);
+  std::atomic<bool> done{false};
+  std::thread transfers([&] {
+    for (int i = 0; i < 300; ++i) {
+      writeFrame(pll, 0x69, {0x40, 0x04, static_cast<std::uint8_t>(0x10 + i % 8), 0x00});
+      writeFrame(pll, 0x69, {0x09, 0x3F});
+    }
+    done = true;
+  });
+  int described = 0;
+  while (!done) {
+    pugi::xml_document doc;
+    const pugi::xml_node device = pll.describe(doc);
+    EXPECT_EQ(std::distance(device.child("Output").children().begin(), device.child("Output").children().end()), 6);
+    (void)pll.drivesNextRead();
+    ++described;
+  }
+  transfers.join();
+  EXPECT_EQ(pll.registerValue(0x41), 0x10 + 299 % 8);
+  EXPECT_GT(described, 0);
+}
+
+// 1-Wire commands through a bridge and its line switch while the simulator
+// plugs sensors onto the lines and a query describes the bridge: bridge
+// lock, then switch lock, then the select expander's lock.
+TEST(ChipDescribeTsan, SensorsArePluggedWhileTheBridgeRunsCommands) {
+  auto select = std::make_shared<tca6408::Device>(0x20);
+  select->setAddress(0x20);
+  auto lineSwitch = std::make_shared<onewire::LineSwitch>(
+      2, [select] { return std::size_t{select->registerValue(tca64xx::Output) & 1u}; });
+  ds2482::Device bridge(0x18, 1);
+  bridge.setAddress(0x18);
+  bridge.setDevice(0, lineSwitch);
+  std::atomic<bool> done{false};
+  std::thread commands([&] {
+    for (int i = 0; i < 300; ++i) {
+      writeFrame(*select, 0x20, {0x01, static_cast<std::uint8_t>(i)});
+      writeFrame(bridge, 0x18, {0xB4});
+      writeFrame(bridge, 0x18, {0xA5, 0x33});
+      writeFrame(bridge, 0x18, {0x96});
+    }
+    done = true;
+  });
+  int plugged = 0;
+  while (!done) {
+    lineSwitch->setDevice(plugged % 2, std::make_shared<ds2431::Device>(static_cast<std::uint64_t>(plugged)));
+    if (plugged % 64 == 0) lineSwitch->addDevice(1, std::make_shared<ds2406::Device>(1));
+    pugi::xml_document doc;
+    const pugi::xml_node device = bridge.describe(doc);
+    EXPECT_EQ(std::distance(device.child("OneWireChannel").children("Line").begin(),
+                            device.child("OneWireChannel").children("Line").end()),
+              2);
+    (void)lineSwitch->device(0);
+    ++plugged;
+  }
+  commands.join();
+  EXPECT_GT(plugged, 0);
 }
 
 }  // namespace

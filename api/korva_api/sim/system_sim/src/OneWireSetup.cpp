@@ -7,7 +7,7 @@
 
 #include "ApiReturnCode.h"
 #include "board_sim/OneWireMemories.h"
-#include "sim_chips/RegisterFileChips.h"
+#include "sim_chips/OneWire.h"
 #include "system_sim/KorvaSystemSim.h"
 #include "system_sim/KorvaUARTSim.h"
 #include "system_sim/OneWireList.h"
@@ -155,16 +155,15 @@ std::int32_t KorvaSystemSim::plugOneWire(std::int32_t board, std::int32_t channe
   KorvaBoardSim& target = *selectB(board);
   const OneWireMasterEntry entry = target.i2c().getOneWireMaster(static_cast<std::uint32_t>(channel));
   if (entry.master) {
-    const auto slot = static_cast<std::uint32_t>(entry.channel);
-    // Only a DS2482 carries several devices on one slot; a list it cannot
-    // hold is refused with the slot unchanged.
-    auto bridge = std::dynamic_pointer_cast<korva_api_sim::ds2482::Device>(entry.master);
-    if (devices.size() > 1 && (!listForm || !bridge)) return ApiFailed;
+    const auto slot = static_cast<std::uint64_t>(entry.channel);
+    // Only a master with chains (a DS2482, a line switch) carries several
+    // devices on one slot; a list it cannot hold is refused with the slot
+    // unchanged.
+    auto chains = std::dynamic_pointer_cast<IfOWChainMaster>(entry.master);
+    if (devices.size() > 1 && (!listForm || !chains)) return ApiFailed;
     // The new devices replace all that the slot held.
-    entry.master->detachAll(slot);
-    if (devices.empty()) return ApiSuccess;
-    entry.master->attach(slot, devices.front());
-    for (std::size_t d = 1; d < devices.size(); ++d) bridge->addOneWireDevice(slot, devices[d]);
+    entry.master->setDevice(slot, devices.empty() ? nullptr : devices.front());
+    for (std::size_t d = 1; d < devices.size(); ++d) chains->addDevice(slot, devices[d]);
     return ApiSuccess;
   }
   KorvaUARTSim* uart = getUartSim(board);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "ApiReturnCode.h"
@@ -374,12 +375,20 @@ class OneWireApiTest : public SystemSimTest {
     SystemSimTest::TearDown();
   }
   std::int32_t savedBoardCount = 0;
+  // The part of every device on the channel's bridge slot, by the family
+  // code of the ROM the bridge lists.
   std::vector<std::string> devicesOn(int channel) {
-    std::vector<std::string> parts;
     const auto entry = system->getBoardSim(0).i2c().getOneWireMaster(static_cast<std::uint32_t>(channel));
-    for (const auto& device : entry.master->devicesOn(static_cast<std::uint32_t>(entry.channel)))
-      parts.push_back(device->partNumber());
-    return parts;
+    pugi::xml_document doc;
+    const pugi::xml_node bridge = std::dynamic_pointer_cast<IfI2CDevice>(entry.master)->describe(doc);
+    const std::map<std::string, std::string> parts{
+        {"12", "DS2406"}, {"14", "DS2430A"}, {"2D", "DS2431"}, {"23", "DS2433"}};
+    std::vector<std::string> names;
+    for (pugi::xml_node device :
+         bridge.find_child_by_attribute("OneWireChannel", "Index", std::to_string(entry.channel).c_str())
+             .children("OneWireDevice"))
+      names.push_back(parts.at(std::string(device.attribute("ROM").value()).substr(0, 2)));
+    return names;
   }
   const std::string teds = "<TEDSData><MemoryRegion Name='EEPROM'><Data>0102A0ff</Data></MemoryRegion></TEDSData>";
 };
@@ -391,6 +400,24 @@ TEST_F(OneWireApiTest, ListsPlugDevicesIntoTheChannelsBridge) {
   // A second list replaces the first device rather than adding to it.
   EXPECT_EQ(setSystemSim1WireDevice("BoardId0/AI1", "  DS2431 , DS2433|" + teds), 0);
   EXPECT_EQ(devicesOn(1), (std::vector<std::string>{"DS2431", "DS2433"}));
+}
+
+// A TEDS document's bytes land in checksummed pages of the memory: read
+// back with Skip ROM and Read Memory, the page sums to 0 modulo 256.
+TEST_F(OneWireApiTest, TheTedsDocumentFillsTheFirstPage) {
+  EXPECT_EQ(setSystemSim1WireDevice("BoardId0/AI2", "DS2431|" + teds), 0);
+  const auto entry = system->getBoardSim(0).i2c().getOneWireMaster(2);
+  const auto memory = entry.master->device(static_cast<std::uint64_t>(entry.channel));
+  ASSERT_TRUE(memory);
+  ASSERT_TRUE(memory->resetPulse());
+  for (std::uint8_t b : {0xCC, 0xF0, 0x00, 0x00}) ASSERT_EQ(memory->writeByte(b), ApiSuccess);
+  std::vector<std::uint8_t> page(32, 0xFF);
+  for (auto& b : page) ASSERT_EQ(memory->readByte(&b), ApiSuccess);
+  EXPECT_EQ(std::vector<std::uint8_t>(page.begin() + 1, page.begin() + 6),
+            (std::vector<std::uint8_t>{0x01, 0x02, 0xA0, 0xFF, 0x00}));
+  unsigned sum = 0;
+  for (std::uint8_t b : page) sum += b;
+  EXPECT_EQ(sum % 256, 0u);
 }
 
 // A slot that holds two devices still takes the next list, which replaces
@@ -452,8 +479,9 @@ TEST_F(OneWireApiTest, ConnectorBlockServesBoardsWithoutABridge) {
   system->resetBoard(1);
   korva_seams::makeSimConnectorBlock.clear();
   EXPECT_EQ(setSystemSim1WireDevice("BoardId1/AI3", "DS2431|" + teds), 0);
-  ASSERT_TRUE(block->plugged[3]);
-  EXPECT_EQ(block->plugged[3]->partNumber(), "DS2431");
+  const auto plugged = std::dynamic_pointer_cast<korva_api_sim::onewire::BaseDevice>(block->plugged[3]);
+  ASSERT_TRUE(plugged);
+  EXPECT_EQ(plugged->rom()[0], 0x2D);  // a DS2431
 }
 
 }  // namespace

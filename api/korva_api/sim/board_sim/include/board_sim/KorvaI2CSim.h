@@ -93,6 +93,11 @@ class KorvaI2CSim : public IfKorvaSim {
   std::shared_ptr<IfI2CDevice> addTedsBridge(const std::vector<std::uint32_t>& ids, std::uint8_t address7,
                                              std::uint32_t key, std::uint32_t channels,
                                              const std::vector<std::vector<std::shared_ptr<IfOWDevice>>>& lists);
+  // The 4130 LV's DS2482-100 at 0x18 on key 0x800 under the TEDS ids 0..7:
+  // its one channel reaches the line of AI channel i = (first expander's
+  // output bit 6) | (second's bit 6) << 1 | (second's bit 7) << 2.
+  void addRoutedTedsBridge(const std::shared_ptr<IfI2CDevice>& selectLow,
+                           const std::shared_ptr<IfI2CDevice>& selectHigh);
   // The bus key of AI channel i's own bus: 1 << i.
   static std::uint32_t channelBusKey(std::int32_t index);
   void addTCA6424PerChannel(std::int32_t count);

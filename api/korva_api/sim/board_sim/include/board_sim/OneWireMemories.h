@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "board_sim/OneWireDevices.h"
+#include "sim_chips/OneWireSlaves.h"
 
 namespace sim {
 
