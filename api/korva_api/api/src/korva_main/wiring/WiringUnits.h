@@ -44,6 +44,8 @@ void wireClockPaths();
 void wireClockingAndScanLayout();
 // Calibration data, ranges and scaling (calibration.cpp).
 void wireCalibrationAccess();
+// EEPROM and firmware maintenance (eeprom.cpp).
+void wireBoardEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 
