@@ -4,6 +4,7 @@
 // rebuild reads it into its base and self-calibration documents.
 #include <fstream>
 #include <iterator>
+#include <pugixml.hpp>
 
 #include "sim_support.h"
 
@@ -11,9 +12,9 @@ namespace korva_host {
 namespace {
 
 inline const std::string kBoardI2C = "BoardId0/i2c";
-// The script's image: the files end at byte 540, the extended header lies
-// at 16328.
-constexpr std::size_t kFilesEnd = 540;
+// The script's image of the 4130 LV's default document: the files end at
+// byte 3732 (its images.txt), the extended header lies at 16328.
+constexpr std::size_t kFilesEnd = 3732;
 constexpr std::size_t kExtendedAt = 16328;
 
 std::vector<std::uint8_t> image(const char* name) {
@@ -22,8 +23,15 @@ std::vector<std::uint8_t> image(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class BaseEepromImage : public OpenSimulated4130Lv {
+// One simulated 4130 LV, started with error logging and open.
+class BaseEepromImage : public HostTest {
  protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
   static void set(const char* item, const std::string& value) {
     ASSERT_EQ(setText(kBoardI2C, item, value), 0) << item << " " << value;
   }
@@ -37,7 +45,7 @@ class BaseEepromImage : public OpenSimulated4130Lv {
   static void writeRange(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
     for (std::size_t page = from; page < to; page = (page / 32 + 1) * 32) {
       const std::size_t end = std::min(to, (page / 32 + 1) * 32);
-      char address[8];
+      char address[24];
       std::snprintf(address, sizeof address, "%04zX", page);
       set("ctrlwordnostop", std::string("A0 ") + address);
       std::size_t i = page;
@@ -61,29 +69,39 @@ class BaseEepromImage : public OpenSimulated4130Lv {
     EXPECT_TRUE(document.load_string(answer.text.c_str()));
     return document.child("Device").child("MemoryDump").text().get();
   }
-  static std::string base(const char* item) { return getText("BoardId0/BaseEEPROM", item).text; }
+  // The element at `path` of a board document (an empty document when the
+  // call fails).
+  static std::shared_ptr<pugi::xml_document> element(const std::string& target, const char* path) {
+    auto document = std::make_shared<pugi::xml_document>();
+    const TextAnswer answer = getXml(target, path);
+    if (answer.result == 0) document->load_string(answer.text.c_str());
+    return document;
+  }
+  static std::string source() { return getXml("BoardId0/BaseEEPROM", "Source").text; }
 };
 
 TEST_F(BaseEepromImage, TheRebuildReadsBothFilesOfTheImage) {
-  writeImage(image("v2_16k.bin"));
+  writeImage(image("v2_4130lv.bin"));
   ASSERT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), ERR_NONE);
-  EXPECT_EQ(base("Source"), "E2PROM");
-  EXPECT_EQ(base("BaseCal/AI0/@Gain"), "1.0") << "file 0";
-  EXPECT_EQ(base("SelfCal/New/@Offset"), "7") << "file 1's SelfCal";
-  EXPECT_EQ(base("BoardInfo/SelfCal/FeatureSet"), "0x3");
-  EXPECT_EQ(base("count(SelfCal/Old)"), "0.000000") << "file 0's own SelfCal is replaced";
-  EXPECT_EQ(getText("BoardId0/BaseEEPROMSelfCal", "SelfCal/New/@Offset").text, "7");
-  EXPECT_EQ(getText("BoardId0/BaseEEPROMSelfCal", "count(BaseCal)").text, "0.000000");
+  EXPECT_EQ(source(), "E2PROM");
+  EXPECT_EQ(getXml("BoardId0/BaseEEPROM", "BoardInfo/BaseModel").text, "02000001") << "file 0";
+  const auto selfCal = element("BoardId0/BaseEEPROM", "SelfCal");
+  EXPECT_STREQ(selfCal->child("SelfCal").child("New").attribute("Offset").value(), "7") << "file 1's SelfCal";
+  EXPECT_FALSE(selfCal->child("SelfCal").child("Old")) << "file 0's own SelfCal is replaced";
+  EXPECT_STREQ(
+      element("BoardId0/BaseEEPROMSelfCal", "SelfCal")->child("SelfCal").child("New").attribute("Offset").value(), "7");
+  EXPECT_EQ(getXml("BoardId0/BaseEEPROMSelfCal", "BaseCal").result, getXml("BoardId0/BaseEEPROM", "NoSuchNode").result)
+      << "the self-calibration document holds no BaseCal";
 }
 
 TEST_F(BaseEepromImage, AnImageThatDoesNotUnzipLeavesTheSimulationDocuments) {
-  writeImage(image("v2_16k_eocd.bin"));
+  writeImage(image("v2_4130lv_eocd.bin"));
   const std::string before = eepromDump();
-  ASSERT_EQ(setText("driver/api", "loglevel", "LogOnError"), ERR_NONE);
   api().SetParam_i32(0, CMD_BOARD_REINIT, 0);
-  EXPECT_NE(developerLog().find("mz_zip_reader_init_mem failed"), std::string::npos);
-  EXPECT_EQ(base("Source"), "Simulation");
+  EXPECT_EQ(source(), "Simulation");
   EXPECT_EQ(eepromDump(), before) << "the 24LC is left as it was";
+  stop();
+  EXPECT_NE(developerLog().find("mz_zip_reader_init_mem failed"), std::string::npos);
 }
 
 }  // namespace

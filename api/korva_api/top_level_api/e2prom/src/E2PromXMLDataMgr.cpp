@@ -32,16 +32,6 @@ std::shared_ptr<pugi::xml_document> deepCopy(const pugi::xml_document& document)
   return copy;
 }
 
-// Removes the root's SelfCal children and "BoardInfo/SelfCal".
-bool strip(pugi::xml_document& document) {
-  pugi::xml_node root = document.document_element();
-  if (!root) return false;
-  while (pugi::xml_node selfCal = root.child(kSelfCal)) root.remove_child(selfCal);
-  pugi::xml_node info = root.child(kBoardInfo);
-  if (pugi::xml_node selfCal = info.child(kSelfCal)) info.remove_child(selfCal);
-  return true;
-}
-
 void appendChildrenCopies(pugi::xml_node to, pugi::xml_node from) {
   for (pugi::xml_node child : from.children()) to.append_copy(child);
 }
@@ -126,8 +116,11 @@ bool E2PromXMLDataProcBase_V1::store(std::size_t index) {
 
 bool E2PromXMLDataProcBase_V2::load() {
   if (!manager_ || manager_->getXmlStreamCount() != 2) return false;
+  // Stream 0 keeps its self-calibration parts until the merge: those that
+  // stream 1 does not hold (the feature set of "BoardInfo/SelfCal" in
+  // every default document) stay.
   auto document = parse(manager_->getXmlStream(0));
-  if (!document || !strip(*document)) return false;
+  if (!document || !document->document_element()) return false;
   base_ = std::move(document);
   auto selfCal = parse(manager_->getXmlStream(1));
   if (!selfCal) return false;

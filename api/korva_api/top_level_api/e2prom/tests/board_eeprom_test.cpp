@@ -149,6 +149,12 @@ TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
   EXPECT_EQ(access()->kind(), E2PromAccessKind::File);
   std::string expected = (root() / "PublicDocuments" / "Velmaris" / "Korva" / "SystemXML" / "eeprom0").string();
   EXPECT_EQ(access()->path, expected);
+  g_boardProps[3].TypeInfo.FPGAType = kBreskBaseModel;
+  board_e2prom::setupEepromAccess(board(3));
+  auto* third = static_cast<FakeAccess*>(board(3).facet<E2PromFacet>().access().get());
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(std::filesystem::path(third->path).filename(), "eeprom3");
+  EXPECT_EQ(std::filesystem::path(third->path).parent_path().filename(), "SystemXML");
   auto first = manager().access();
   board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(manager().access(), first) << "a second rebuild reuses the file access";

@@ -55,15 +55,22 @@ TEST_F(E2PromMgrTest, AVersion2ImageLoadsStream1sSelfCalOverStream0s) {
   EXPECT_EQ(text(data->getSelfCalXML(), "BoardInfo/SelfCal/FeatureSet"), "0x3");
 }
 
-TEST_F(E2PromMgrTest, AVersion2MergeKeepsTheSelfCalPartsTheSelfCalDocumentLacks) {
-  E2PromXMLDataProcBase_V2 processor;
-  processor.setBaseXML(
-      xmlOf("<B><BoardInfo><SelfCal><FeatureSet>0x1</FeatureSet></SelfCal></BoardInfo><SelfCal/></B>"));
-  processor.setSelfCalXML(xmlOf("<B/>"));
-  auto merged = processor.merge();
-  ASSERT_TRUE(merged);
-  EXPECT_EQ(text(merged, "BoardInfo/SelfCal/FeatureSet"), "0x1") << "the feature set survives";
-  EXPECT_TRUE(merged->document_element().child("SelfCal"));
+TEST_F(E2PromMgrTest, AVersion2LoadKeepsTheSelfCalPartsStream1Lacks) {
+  auto manager = managerOver({});
+  ASSERT_TRUE(manager->setXmlStream(0,
+                                    "<B><BoardInfo><SelfCal><FeatureSet>0x1</FeatureSet></SelfCal></BoardInfo>"
+                                    "<SelfCal><Kept/></SelfCal></B>"));
+  ASSERT_TRUE(manager->setXmlStream(1, "<B><BoardInfo/></B>"));
+  manager->setVersion(2);
+  E2PromXMLDataMgrBaseE2Prom data;
+  ASSERT_TRUE(data.setE2PromMgr(manager));
+  ASSERT_TRUE(data.loadFromE2PromMgr());
+  auto base = data.getBaseXML();
+  EXPECT_EQ(text(base, "BoardInfo/SelfCal/FeatureSet"), "0x1") << "the feature set survives";
+  EXPECT_TRUE(base->document_element().first_element_by_path("SelfCal/Kept"));
+  // And a second round through the stores keeps it.
+  ASSERT_TRUE(data.storeAllXmlStreams());
+  EXPECT_NE(manager->getXmlStream(0).find("<FeatureSet>0x1</FeatureSet>"), std::string::npos);
 }
 
 TEST_F(E2PromMgrTest, AZipOfTwoEntriesIsRefused) {
