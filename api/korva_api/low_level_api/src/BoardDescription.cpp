@@ -28,11 +28,18 @@ using namespace description_text;
 
 namespace {
 
-constexpr const char* kArchetypeNames[] = {
-    "KBT_4130_LV",    "KBT_4312_DLV", "KBT_43XX_MULTI",  "KBT_43XX_POWER", "KBT_5212_DACC", "KBT_5212_DSTG",
-    "KBT_5212_MULTI", "KBT_5212_V",   "KBT_CAN",         "KBT_COUNTER",    "KBT_DI64",      "KBT_TIMING",
-    "KBT_CTRL",       "KBT_CTRL_V2",  "KBT_CTRL_V2A",    "KBT_67XX_AO",    "KBT_43XX_SUB",  "KBT_QUELTA",
-    "KBT_43XX_ACC",   "KBT_CAN_FD",   "KBT_52XX_LV_ACC", "KBT_74XX_POWER", "KBT_TIMING3",
+// The archetype names of the board descriptions with their codes, matched
+// in this order.
+struct ArchetypeName {
+  const char* name;
+  std::int32_t code;
+};
+constexpr ArchetypeName kArchetypeNames[] = {
+    {"KBT_4130_LV", 1},      {"KBT_4312_DLV", 2},    {"KBT_43XX_MULTI", 3}, {"KBT_43XX_POWER", 4}, {"KBT_5212_DACC", 5},
+    {"KBT_5212_DSTG", 6},    {"KBT_5212_MULTI", 7},  {"KBT_5212_V", 8},     {"KBT_CAN", 9},        {"KBT_COUNTER", 10},
+    {"KBT_DI64", 11},        {"KBT_TIMING", 12},     {"KBT_CTRL", 13},      {"KBT_CTRL_V2", 14},   {"KBT_CTRL_V2A", 15},
+    {"KBT_67XX_AO", 16},     {"KBT_43XX_SUB", 17},   {"KBT_QUELTA", 18},    {"KBT_43XX_ACC", 19},  {"KBT_CAN_FD", 20},
+    {"KBT_52XX_LV_ACC", 21}, {"KBT_74XX_POWER", 22}, {"KBT_TIMING3", 23},
 };
 
 // "<digits>" after a non-empty prefix without digits: the prefix and the
@@ -139,9 +146,9 @@ std::int32_t readListedEntry(const std::string& archive, const std::string& entr
 
 }  // namespace
 
-std::int32_t archetypeFromName(const std::string& name) {
-  for (std::size_t i = 0; i < std::size(kArchetypeNames); ++i)
-    if (equalsNoCase(name, kArchetypeNames[i])) return static_cast<std::int32_t>(i + 1);
+int parseBoardTypeName(const std::string& name) {
+  for (const ArchetypeName& entry : kArchetypeNames)
+    if (equalsNoCase(name, entry.name)) return entry.code;
   return 0;
 }
 

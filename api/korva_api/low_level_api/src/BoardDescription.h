@@ -8,9 +8,9 @@
 #include <pugixml.hpp>
 #include <string>
 
-// The archetype number of an archetype name ("KBT_CAN_FD" 20), compared
-// without regard to case; 0 for any other text.
-std::int32_t archetypeFromName(const std::string& name);
+// The archetype code of an archetype name ("KBT_CAN_FD" 20), the whole
+// text compared without regard to case; 0 for any other text.
+int parseBoardTypeName(const std::string& name);
 
 // The section names of the two DMA buffers; empty for any other index.
 std::string getDmaBufferName(int buffer);

@@ -23,7 +23,7 @@ class xml_node;
 }  // namespace pugi
 
 class BoardDocuments;
-class IfE2PromManager;
+class IfE2PromMgr;
 class BackgroundMeasurementState;
 struct ChannelResultStore;
 struct HWCheckResultSet;
@@ -45,8 +45,8 @@ class BoardFacetAccess {
   }
 
   // EEPROM manager and documents (EEPROM facet).
-  std::shared_ptr<IfE2PromManager> getE2PromMgr() const;
-  void setE2PromMgr(std::shared_ptr<IfE2PromManager> manager);
+  std::shared_ptr<IfE2PromMgr> getE2PromMgr() const;
+  void setE2PromMgr(std::shared_ptr<IfE2PromMgr> manager);
   std::shared_ptr<pugi::xml_document> getBaseE2PromXML() const;
   std::shared_ptr<pugi::xml_document> getSelfCalE2PromXML() const;
   std::shared_ptr<pugi::xml_document> getConE2PromXML() const;

@@ -27,9 +27,9 @@ BoardFacetAccess::BoardFacetAccess(const BoardDocuments& documents) : documents_
 
 BoardFacetAccess::~BoardFacetAccess() = default;
 
-std::shared_ptr<IfE2PromManager> BoardFacetAccess::getE2PromMgr() const { return facet<E2PromFacet>().manager(); }
+std::shared_ptr<IfE2PromMgr> BoardFacetAccess::getE2PromMgr() const { return facet<E2PromFacet>().manager(); }
 
-void BoardFacetAccess::setE2PromMgr(std::shared_ptr<IfE2PromManager> manager) {
+void BoardFacetAccess::setE2PromMgr(std::shared_ptr<IfE2PromMgr> manager) {
   facet<E2PromFacet>().setManager(std::move(manager));
 }
 

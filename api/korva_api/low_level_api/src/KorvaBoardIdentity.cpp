@@ -43,7 +43,7 @@ void KorvaBoard::setupBoardType(InitFunctionLookup lookup) {
     if (pugi::xml_node n = root.first_element_by_path("Key2Name/KEY/InternalId/InternalName"))
       internalName_ = n.child_value();
     if (pugi::xml_node n = root.first_element_by_path("Key2Name/KEY/InternalId/Archetype"))
-      archetype_ = archetypeFromName(n.child_value());
+      archetype_ = parseBoardTypeName(n.child_value());
   }
   pugi::xml_node base = getBaseBoardNode();
   if (!base) return;

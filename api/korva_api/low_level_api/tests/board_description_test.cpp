@@ -194,6 +194,16 @@ TEST(PlausibleRangeTest, ValuesAreBoundedToTheTemplateRange) {
     EXPECT_EQ(checkPowerSubModuleProperty(key, c.name, c.value), c.expected) << c.name << " " << c.value;
 }
 
+TEST(BoardTypeNameTest, WholeNamesMatchWithoutRegardToCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"kbt_can_fd", 20},     {"KBT_CAN", 9},     {"KBT_TIMING3", 23},
+      {"KBT_TIMING", 12},     {"KBT_4130_LV", 1}, {" KBT_CAN", 0},
+      {"KBT_CAN ", 0},        {"KBT_CA", 0},      {"", 0},
+      {"KBT_74XX_POWER", 22},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(parseBoardTypeName(name), code) << '"' << name << '"';
+}
+
 TEST(DmaBufferNameTest, OnlyTheTwoBuffersHaveNames) {
   EXPECT_EQ(getDmaBufferName(0), "DMABuffer0");
   EXPECT_EQ(getDmaBufferName(1), "DMABuffer1");

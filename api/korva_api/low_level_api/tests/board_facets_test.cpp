@@ -72,18 +72,26 @@ TEST_F(BoardFacetsTest, EachBoardHasFacetsOfItsOwn) {
 std::int32_t noScans(std::uint64_t, void*) { return 0; }
 
 // A manager nothing is read from or written to: only its identity counts.
-class IdleE2PromManager : public IfE2PromManager {
+class IdleE2PromManager : public IfE2PromMgr {
  public:
-  void init(int, std::shared_ptr<IfE2PromAccess>) override {}
-  std::shared_ptr<IfE2PromAccess> access() const override { return nullptr; }
-  int headerVersion() const override { return 2; }
+  bool init(std::uint32_t, std::shared_ptr<IfE2PromAccess>) override { return false; }
+  bool readE2Prom() override { return false; }
+  bool writeE2PromFile(std::size_t) override { return false; }
+  bool unzipRawStreams() override { return false; }
+  bool zipToRawStreams() override { return false; }
+  bool zipToRawStreams(std::size_t) override { return false; }
+  std::size_t getXmlStreamCount() override { return 0; }
+  std::string getXmlStream(std::size_t) override { return {}; }
+  bool setXmlStream(std::size_t, const std::string&) override { return false; }
+  std::string getSerialNumber() override { return {}; }
+  std::uint8_t getVersion() override { return 2; }
+  void setVersion(std::uint8_t) override {}
+  void eraseRawStream(std::size_t) override {}
+  void eraseXmlStream(std::size_t) override {}
+  std::uint32_t getRetryCount() override { return 0; }
+  bool writeE2Prom() override { return false; }
   void setSerialNumber(const std::string&) override {}
-  bool readImage() override { return false; }
-  bool unpackImage() override { return false; }
-  bool compressRawStream(int) override { return false; }
-  bool compressAllRawStreams() override { return false; }
-  bool writeRawStream(int) override { return false; }
-  bool writeImage() override { return false; }
+  bool imageFits() override { return false; }
 };
 
 // For every facet: state set through the board, then what a clear leaves.
@@ -93,7 +101,7 @@ TEST_F(BoardFacetsTest, AClearResetsOrKeepsEachFacetsState) {
     d->append_child(root).append_child("BaseCal");
     return d;
   };
-  std::shared_ptr<IfE2PromManager> manager;
+  std::shared_ptr<IfE2PromMgr> manager;
   const struct {
     const char* facet;
     std::function<void(KorvaBoard&)> fill;

@@ -49,6 +49,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"clock paths", wiring::wireClockPaths},
     {"AI update commands", wiring::wireUpdateEngineAi},
     {"calibration access", wiring::wireCalibrationAccess},
+    {"board EEPROM", wiring::wireBoardEeprom},
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},

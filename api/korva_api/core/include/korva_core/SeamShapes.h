@@ -31,7 +31,7 @@ struct BOARD_CAN_FD_FRAME_NG;
 // The board access layer and the simulator's hooks into it.
 class IfKADData;
 struct BOARD_AI_CHANNEL_PROP;
-class IfE2PromManager;
+class IfE2PromMgr;
 class IfE2PromAccess;
 class IfE2PromXMLDataMgr;
 enum class E2PromAccessKind;
@@ -187,7 +187,7 @@ using ConnectorBlockWrite = int(xk27r::XK27RAccess& access, const std::string& x
 // A new EEPROM access of a connector block, not opened yet.
 using ConnectorBlockE2PromMaker = int(std::shared_ptr<xk27r::E2PRomAccess_XK27R>& access);
 using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
-using E2PromManagerMaker = int(std::shared_ptr<IfE2PromManager>& manager);
+using E2PromManagerMaker = int(std::shared_ptr<IfE2PromMgr>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
                               std::shared_ptr<IfE2PromAccess>& access);
 using E2PromXMLDataMgrMaker = int(std::shared_ptr<IfE2PromXMLDataMgr>& manager);

@@ -8,7 +8,7 @@
 #pragma once
 #include <memory>
 
-class IfE2PromManager;
+class IfE2PromMgr;
 class KorvaBoard;
 
 namespace board_e2prom {
@@ -17,7 +17,7 @@ namespace board_e2prom {
 // made by the EEPROM code, which the facet keeps from then on (through the
 // board's clear); null without that code. Every access below takes the
 // manager from here.
-std::shared_ptr<IfE2PromManager> managerOf(KorvaBoard& board);
+std::shared_ptr<IfE2PromMgr> managerOf(KorvaBoard& board);
 
 // The answer of the write-backs when the base document comes from a source
 // that must never overwrite the EEPROM ("UNKNOWN", "SafeDefault",
@@ -44,7 +44,9 @@ bool checkSelfCalFeatureSet(const KorvaBoard& board);
 bool updateEnclosureIdentity(KorvaBoard& board);
 
 // 0 after a successful write; kE2PromNothingWritten when the base
-// document's source must not be written back; 100010 for every failure.
+// document's source must not be written back; 240000 (ERROR_E2PROM_SIZE),
+// with nothing written, when the files do not fit the storage; 100010 for
+// every other failure.
 // Without an identity change a version-2 image gets the self-calibration
 // stream alone, else the whole image is written.
 int writeEepromDocuments(KorvaBoard& board, bool identityChanged);

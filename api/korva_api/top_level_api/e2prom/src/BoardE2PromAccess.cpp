@@ -37,10 +37,10 @@ std::uint32_t selfCalFeatureSet(const std::shared_ptr<pugi::xml_document>& selfC
 
 namespace board_e2prom {
 
-std::shared_ptr<IfE2PromManager> managerOf(KorvaBoard& board) {
+std::shared_ptr<IfE2PromMgr> managerOf(KorvaBoard& board) {
   E2PromFacet& e2prom = board.facet<E2PromFacet>();
   if (!e2prom.manager()) {
-    std::shared_ptr<IfE2PromManager> made;
+    std::shared_ptr<IfE2PromMgr> made;
     korva_seams::makeE2PromManager(made);
     e2prom.setManager(std::move(made));
   }
@@ -49,7 +49,7 @@ std::shared_ptr<IfE2PromManager> managerOf(KorvaBoard& board) {
 
 void setupEepromAccess(KorvaBoard& board) {
   const int id = board.getBoardId();
-  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
+  const std::shared_ptr<IfE2PromMgr> manager = managerOf(board);
   if (!manager) {
     KORVA_LOG(LogOnError, "board {}: no EEPROM manager", id);
     return;
@@ -60,7 +60,8 @@ void setupEepromAccess(KorvaBoard& board) {
     korva_seams::makeE2PromAccess(kind, id, path, access);
     return access;
   };
-  std::shared_ptr<IfE2PromAccess> current = manager->access();
+  E2PromFacet& e2prom = board.facet<E2PromFacet>();
+  std::shared_ptr<IfE2PromAccess> current = e2prom.access();
   std::shared_ptr<IfE2PromAccess> chosen;
   const BOARD_PROP* record = board.getRawBoard();
   const std::uint32_t fpgaType = record ? record->TypeInfo.FPGAType : 0u;
@@ -81,7 +82,8 @@ void setupEepromAccess(KorvaBoard& board) {
   } else {
     chosen = make(E2PromAccessKind::I2C24LCXX, {});
   }
-  manager->init(id, std::move(chosen));
+  e2prom.setAccess(chosen);
+  manager->init(static_cast<std::uint32_t>(id), std::move(chosen));
 }
 
 bool checkSelfCalFeatureSet(const KorvaBoard& board) {
@@ -125,21 +127,11 @@ bool baseDocumentIsWritable(const KorvaBoard& board) {
          (source == E2PromSourceSimulation && g_simulatedMode.load());
 }
 
-// A data manager attached to the board's EEPROM manager, in its preferred
-// format, holding copies of the base and self-calibration documents;
-// `headerVersion` gets the manager's image version from before the format
-// is chosen.
-int prepareE2PromDataMgr(KorvaBoard& board, std::shared_ptr<IfE2PromXMLDataMgr>& data, int& headerVersion) {
-  const E2PromFacet& e2prom = board.facet<E2PromFacet>();
-  IfE2PromManager& manager = *e2prom.manager();
-  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(manager)) return ERR_INTERNAL_ERROR;
-  headerVersion = manager.headerVersion();
-  if (!data->selectHeaderVersion(data->preferredHeaderVersion())) return ERR_INTERNAL_ERROR;
-  auto base = e2prom.base().getDocumentCopy();
-  if (!base || !data->setBaseDocument(std::move(base))) return ERR_INTERNAL_ERROR;
-  if (e2prom.selfCal().getDocument() && !data->setSelfCalDocument(e2prom.selfCal().getDocumentCopy()))
-    return ERR_INTERNAL_ERROR;
-  return 0;
+// A new data manager on the board's manager.
+std::shared_ptr<IfE2PromXMLDataMgr> newDataMgr(const std::shared_ptr<IfE2PromMgr>& manager) {
+  std::shared_ptr<IfE2PromXMLDataMgr> data;
+  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->setE2PromMgr(manager)) return nullptr;
+  return data;
 }
 
 }  // namespace
@@ -153,40 +145,52 @@ int writeEepromDocuments(KorvaBoard& board, bool identityChanged) {
     return kE2PromNothingWritten;
   }
   E2PromFacet& e2prom = board.facet<E2PromFacet>();
-  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
+  const std::shared_ptr<IfE2PromMgr> manager = managerOf(board);
   if (!manager) return ERR_INTERNAL_ERROR;
-  int headerVersion = 0;
-  std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (int rc = prepareE2PromDataMgr(board, data, headerVersion); rc != 0) return rc;
-  manager->setSerialNumber(board.getSerialNumberFromE2Prom());
+  const std::shared_ptr<IfE2PromXMLDataMgr> data = newDataMgr(manager);
+  if (!data) return ERR_INTERNAL_ERROR;
+  const std::uint8_t keptVersion = manager->getVersion();
+  const bool selfCalOnly = keptVersion == 2 && !identityChanged;
+  // Every step before the write that fails gives the manager its version back.
+  auto refuse = [&](int code) {
+    data->createDataProc(keptVersion);
+    return code;
+  };
+  if (!data->createDataProc(data->getLatestVersion())) return refuse(ERR_INTERNAL_ERROR);
+  auto base = e2prom.base().getDocumentCopy();
+  if (!base || !data->setBaseXML(std::move(base))) return refuse(ERR_INTERNAL_ERROR);
+  if (e2prom.selfCal().getDocument() && !data->setSelfCalXML(e2prom.selfCal().getDocumentCopy()))
+    return refuse(ERR_INTERNAL_ERROR);
 
   bool written = false;
-  if (headerVersion == 2 && !identityChanged) {
-    if (!data->isStreamReady(kSelfCalStream) || !manager->compressRawStream(kSelfCalStream)) return ERR_INTERNAL_ERROR;
-    written = manager->writeRawStream(kSelfCalStream);
+  if (selfCalOnly) {
+    if (!data->storeXmlStream(kSelfCalStream) || !manager->zipToRawStreams(kSelfCalStream))
+      return refuse(ERR_INTERNAL_ERROR);
+    if (!manager->imageFits()) return refuse(ERROR_E2PROM_SIZE);
+    written = manager->writeE2PromFile(kSelfCalStream);
   } else {
-    if (!data->allStreamsReady() || !manager->compressAllRawStreams()) return ERR_INTERNAL_ERROR;
-    written = manager->writeImage();
+    if (!data->storeAllXmlStreams() || !manager->zipToRawStreams()) return refuse(ERR_INTERNAL_ERROR);
+    manager->setSerialNumber(board.getSerialNumberFromE2Prom());
+    // A document too large for the storage writes nothing.
+    if (!manager->imageFits()) return refuse(ERROR_E2PROM_SIZE);
+    written = manager->writeE2Prom();
   }
-  auto access = manager->access();
-  e2prom.accessErrors().addWriteErrors(access ? access->writeErrorCount() : 0u);
+  e2prom.accessErrors().addWriteErrors(manager->getRetryCount());
   return written ? 0 : ERR_INTERNAL_ERROR;
 }
 
 int readBaseE2PromXML(KorvaBoard& board) {
   E2PromFacet& e2prom = board.facet<E2PromFacet>();
-  const std::shared_ptr<IfE2PromManager> manager = managerOf(board);
+  const std::shared_ptr<IfE2PromMgr> manager = managerOf(board);
   if (!manager) return ERR_INTERNAL_ERROR;
-  const bool read = manager->readImage();
-  auto access = manager->access();
-  e2prom.accessErrors().addReadErrors(access ? access->readErrorCount() : 0u);
+  const bool read = manager->readE2Prom();
+  e2prom.accessErrors().addReadErrors(manager->getRetryCount());
   if (!read) return ERROR_E2PROM_I2C_ERROR;
-  if (!manager->unpackImage()) return ERR_INTERNAL_ERROR;
-  std::shared_ptr<IfE2PromXMLDataMgr> data;
-  if (korva_seams::makeE2PromXMLDataMgr(data) != 0 || !data || !data->attach(*manager) || !data->decodeImage())
-    return ERR_INTERNAL_ERROR;
-  std::shared_ptr<pugi::xml_document> base = data->baseDocument();
-  std::shared_ptr<pugi::xml_document> selfCal = data->selfCalDocument();
+  if (!manager->unzipRawStreams()) return ERR_INTERNAL_ERROR;
+  const std::shared_ptr<IfE2PromXMLDataMgr> data = newDataMgr(manager);
+  if (!data || !data->loadFromE2PromMgr()) return ERR_INTERNAL_ERROR;
+  std::shared_ptr<pugi::xml_document> base = data->getBaseXML();
+  std::shared_ptr<pugi::xml_document> selfCal = data->getSelfCalXML();
   if (!base) return ERR_INTERNAL_ERROR;
   board.setBaseE2PromXML(std::move(base), E2PromSourceE2Prom);
   board.setSelfCalE2PromXML(std::move(selfCal), E2PromSourceE2Prom);

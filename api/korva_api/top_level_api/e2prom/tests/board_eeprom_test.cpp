@@ -8,6 +8,7 @@
 #include "E2PromFacet.h"
 #include "KorvaBoard.h"
 #include "board_fixture.h"
+#include "uni/buffer.h"
 
 namespace korva_test {
 namespace {
@@ -15,37 +16,54 @@ namespace {
 class FakeAccess : public IfE2PromAccess {
  public:
   FakeAccess(E2PromAccessKind kind, std::string path) : path(std::move(path)), kind_(kind) {}
+  bool init(std::uint32_t, std::uint8_t, std::uint32_t, int) override { return true; }
+  bool read(std::shared_ptr<uni::ManagedBuffer>, std::size_t, std::size_t, std::size_t*) override { return false; }
+  bool write(std::shared_ptr<uni::ManagedBuffer>, std::size_t, std::size_t, std::size_t*) override { return false; }
+  bool isSizeKnown() override { return true; }
+  std::size_t getSize() override { return 16384; }
+  std::uint32_t getRetryCount() override { return retries; }
+  bool erase(E2PromKind) override { return false; }
   E2PromAccessKind kind() const override { return kind_; }
-  std::uint32_t readErrorCount() const override { return readErrors; }
-  std::uint32_t writeErrorCount() const override { return writeErrors; }
   std::string path;
-  std::uint32_t readErrors = 0;
-  std::uint32_t writeErrors = 0;
+  std::uint32_t retries = 0;
 
  private:
   E2PromAccessKind kind_;
 };
 
-class FakeManager : public IfE2PromManager {
+class FakeManager : public IfE2PromMgr {
  public:
-  void init(int, std::shared_ptr<IfE2PromAccess> a) override { access_ = std::move(a); }
-  std::shared_ptr<IfE2PromAccess> access() const override { return access_; }
-  int headerVersion() const override { return version; }
+  bool init(std::uint32_t, std::shared_ptr<IfE2PromAccess> a) override {
+    access_ = std::move(a);
+    return true;
+  }
+  std::shared_ptr<IfE2PromAccess> access() const { return access_; }
+  std::uint8_t getVersion() override { return version; }
+  void setVersion(std::uint8_t v) override { version = v; }
   void setSerialNumber(const std::string& s) override { serial = s; }
-  bool compressRawStream(int stream) override { return log("compress " + std::to_string(stream)); }
-  bool compressAllRawStreams() override { return log("compress all"); }
-  bool writeRawStream(int stream) override { return log("write " + std::to_string(stream)) && writeOk; }
-  bool writeImage() override { return log("write image") && writeOk; }
-  bool readImage() override { return log("read image") && readOk; }
-  bool unpackImage() override { return log("unpack") && unpackOk; }
+  bool zipToRawStreams(std::size_t stream) override { return log("zip " + std::to_string(stream)); }
+  bool zipToRawStreams() override { return log("zip all"); }
+  bool writeE2PromFile(std::size_t stream) override { return log("write file " + std::to_string(stream)) && writeOk; }
+  bool writeE2Prom() override { return log("write image") && writeOk; }
+  bool readE2Prom() override { return log("read image") && readOk; }
+  bool unzipRawStreams() override { return log("unpack") && unpackOk; }
+  bool imageFits() override { return fits; }
+  std::size_t getXmlStreamCount() override { return 0; }
+  std::string getXmlStream(std::size_t) override { return {}; }
+  bool setXmlStream(std::size_t, const std::string&) override { return true; }
+  std::string getSerialNumber() override { return serial; }
+  void eraseRawStream(std::size_t) override {}
+  void eraseXmlStream(std::size_t) override {}
+  std::uint32_t getRetryCount() override { return access_ ? access_->getRetryCount() : 0u; }
   bool log(const std::string& step) {
     steps.push_back(step);
     return true;
   }
-  int version = 2;
+  std::uint8_t version = 2;
   bool writeOk = true;
   bool readOk = true;
   bool unpackOk = true;
+  bool fits = true;
   std::string serial;
   std::vector<std::string> steps;
 
@@ -55,22 +73,23 @@ class FakeManager : public IfE2PromManager {
 
 class FakeDataMgr : public IfE2PromXMLDataMgr {
  public:
-  bool attach(IfE2PromManager&) override { return attachOk; }
-  int preferredHeaderVersion() const override { return 2; }
-  bool selectHeaderVersion(int v) override { return v == 2; }
-  bool setBaseDocument(std::shared_ptr<pugi::xml_document> d) override {
+  bool setE2PromMgr(std::shared_ptr<IfE2PromMgr>) override { return attachOk; }
+  bool createDataProc(std::uint32_t v) override { return v == 1 || v == 2; }
+  std::uint32_t getLatestVersion() override { return 2; }
+  bool loadFromE2PromMgr() override { return decodeOk; }
+  bool storeXmlStream(std::size_t) override { return ready; }
+  bool storeAllXmlStreams() override { return ready; }
+  std::shared_ptr<pugi::xml_document> getBaseXML() override { return decodedBase; }
+  std::shared_ptr<pugi::xml_document> getSelfCalXML() override { return decodedSelfCal; }
+  bool setBaseXML(std::shared_ptr<pugi::xml_document> d) override {
     base = std::move(d);
     return true;
   }
-  bool setSelfCalDocument(std::shared_ptr<pugi::xml_document> d) override {
+  bool setSelfCalXML(std::shared_ptr<pugi::xml_document> d) override {
     selfCal = std::move(d);
     return true;
   }
-  bool isStreamReady(int) const override { return ready; }
-  bool allStreamsReady() const override { return ready; }
-  bool decodeImage() override { return decodeOk; }
-  std::shared_ptr<pugi::xml_document> baseDocument() const override { return decodedBase; }
-  std::shared_ptr<pugi::xml_document> selfCalDocument() const override { return decodedSelfCal; }
+  std::uint8_t getVersion() override { return 2; }
   bool attachOk = true;
   bool ready = true;
   bool decodeOk = true;
@@ -82,7 +101,7 @@ class BoardEepromTest : public BoardFixture {
  protected:
   void SetUp() override {
     BoardFixture::SetUp();
-    korva_seams::makeE2PromManager.refill([](std::shared_ptr<IfE2PromManager>& manager) {
+    korva_seams::makeE2PromManager.refill([](std::shared_ptr<IfE2PromMgr>& manager) {
       manager = std::make_shared<FakeManager>();
       return 0;
     });
@@ -130,6 +149,12 @@ TEST_F(BoardEepromTest, StorageIsChosenByFpgaTypeAndKeptWhereThePartSays) {
   EXPECT_EQ(access()->kind(), E2PromAccessKind::File);
   std::string expected = (root() / "PublicDocuments" / "Velmaris" / "Korva" / "SystemXML" / "eeprom0").string();
   EXPECT_EQ(access()->path, expected);
+  g_boardProps[3].TypeInfo.FPGAType = kBreskBaseModel;
+  board_e2prom::setupEepromAccess(board(3));
+  auto* third = static_cast<FakeAccess*>(board(3).facet<E2PromFacet>().access().get());
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(std::filesystem::path(third->path).filename(), "eeprom3");
+  EXPECT_EQ(std::filesystem::path(third->path).parent_path().filename(), "SystemXML");
   auto first = manager().access();
   board_e2prom::setupEepromAccess(b);
   EXPECT_EQ(manager().access(), first) << "a second rebuild reuses the file access";
@@ -187,7 +212,7 @@ TEST_F(BoardEepromTest, ANetworkNodeGetsTheIdentityOfItsFeatureSetAndTheWholeIma
   EXPECT_FALSE(board_e2prom::updateEnclosureIdentity(b)) << "already right";
 
   EXPECT_EQ(board_e2prom::writeEepromDocuments(b, changed), 0);
-  EXPECT_EQ(manager().steps, (std::vector<std::string>{"compress all", "write image"}));
+  EXPECT_EQ(manager().steps, (std::vector<std::string>{"zip all", "write image"}));
   EXPECT_EQ(manager().serial, "9");
   ASSERT_TRUE(data->base);
   EXPECT_FALSE(data->base->document_element().child("Source")) << "the copy carries no source stamp";
@@ -217,14 +242,14 @@ TEST_F(BoardEepromTest, OnlyDocumentsFromARealSourceAreWrittenBack) {
     EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), c.expected) << e2PromSourceName(c.source);
     // Header version 2 and no identity change: the self-calibration stream alone.
     std::vector<std::string> expected;
-    if (c.written) expected = {"compress 1", "write 1"};
+    if (c.written) expected = {"zip 1", "write file 1"};
     EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
 
     // The base write-back follows the same rule and writes the whole image.
     manager().steps.clear();
     EXPECT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), c.expected) << e2PromSourceName(c.source);
     expected.clear();
-    if (c.written) expected = {"compress all", "write image"};
+    if (c.written) expected = {"zip all", "write image"};
     EXPECT_EQ(manager().steps, expected) << e2PromSourceName(c.source);
   }
 }
@@ -243,7 +268,7 @@ TEST_F(BoardEepromTest, BaseWriteBackCarriesBothDocumentsAndCountsWriteErrors) {
   g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
   board_e2prom::setupEepromAccess(board(0));
   documents(E2PromSourceE2Prom);
-  access()->writeErrors = 2;
+  access()->retries = 2;
   ASSERT_EQ(board_e2prom::writeBaseE2PromXMLToE2Prom(board(0)), 0);
   EXPECT_EQ(manager().serial, "4711");
   ASSERT_TRUE(data->base && data->selfCal);
@@ -285,7 +310,7 @@ TEST_F(BoardEepromTest, ReadingTheEepromFillsBothDocumentsOrKeepsTheOldOnes) {
     EXPECT_EQ(board(0).getBaseE2PromXML(), oldBase) << c.what;
   }
   manager().readOk = manager().unpackOk = data->decodeOk = true;
-  access()->readErrors = 4;
+  access()->retries = 4;
   ASSERT_EQ(board_e2prom::readBaseE2PromXML(board(0)), 0);
   EXPECT_EQ(board(0).getBaseE2PromXML(), data->decodedBase);
   EXPECT_EQ(board(0).getSelfCalE2PromXML(), data->decodedSelfCal);
@@ -322,7 +347,7 @@ TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCount
   EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
   data->attachOk = true;
 
-  access()->writeErrors = 3;
+  access()->retries = 3;
   manager().writeOk = false;
   manager().version = 1;
   EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
@@ -331,6 +356,18 @@ TEST_F(BoardEepromTest, WriteBackFailuresAreInternalErrorsAndWriteErrorsAreCount
 
   withoutManager();
   EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), false), ERR_INTERNAL_ERROR);
+}
+
+TEST_F(BoardEepromTest, FilesThatDoNotFitTheStorageAreNotWritten) {
+  g_boardProps[0].TypeInfo.FPGAType = 0x02000012u;
+  board_e2prom::setupEepromAccess(board(0));
+  documents(E2PromSourceE2Prom);
+  manager().fits = false;
+  for (bool whole : {false, true}) {
+    manager().steps.clear();
+    EXPECT_EQ(board_e2prom::writeEepromDocuments(board(0), whole), ERROR_E2PROM_SIZE);
+    for (const std::string& step : manager().steps) EXPECT_EQ(step.rfind("write", 0), std::string::npos) << step;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ void wireClockingAndScanLayout();
 void wireCalibrationAccess();
 // Message channels: CAN, UART and GNSS (message_channels.cpp).
 void wireMessageChannels();
+// EEPROM and firmware maintenance (eeprom.cpp).
+void wireBoardEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 

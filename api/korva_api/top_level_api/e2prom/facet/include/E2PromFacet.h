@@ -37,21 +37,26 @@ class E2PromFacet : public BoardFacet {
 
   // The EEPROM manager, which the EEPROM code hands over the first time it
   // works on the board (none before, and none without that code).
-  std::shared_ptr<IfE2PromManager> manager() const { return manager_; }
-  void setManager(std::shared_ptr<IfE2PromManager> manager) { manager_ = std::move(manager); }
+  std::shared_ptr<IfE2PromMgr> manager() const { return manager_; }
+  void setManager(std::shared_ptr<IfE2PromMgr> manager) { manager_ = std::move(manager); }
+  // The storage back end the manager was last bound to, or one injected
+  // before the board's EEPROM is set up (none before).
+  std::shared_ptr<IfE2PromAccess> access() const { return access_; }
+  void setAccess(std::shared_ptr<IfE2PromAccess> access) { access_ = std::move(access); }
   E2PromAccessErrorStat& accessErrors() { return accessErrors_; }
   std::vector<E2PromDataProcessorEntry>& dataProcessors() { return dataProcessors_; }
   const std::vector<E2PromDataProcessorEntry>& dataProcessors() const { return dataProcessors_; }
 
   // The three documents go back to none and the data processors are
-  // dropped; the manager and the error counts stay.
+  // dropped; the manager, its back end and the error counts stay.
   void onBoardClear() override;
 
  private:
   E2PromXML base_;
   E2PromXML selfCal_;
   E2PromXML con_;
-  std::shared_ptr<IfE2PromManager> manager_;
+  std::shared_ptr<IfE2PromMgr> manager_;
+  std::shared_ptr<IfE2PromAccess> access_;
   E2PromAccessErrorStat accessErrors_;
   std::vector<E2PromDataProcessorEntry> dataProcessors_;
 };

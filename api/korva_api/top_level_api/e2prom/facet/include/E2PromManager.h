@@ -1,64 +1,102 @@
-// The board's EEPROM manager, its storage accesses and the XML data
-// manager, as the board object uses them; made by the EEPROM code (through
-// the makeE2PromManager, makeE2PromAccess and makeE2PromXMLDataMgr seams).
+// The interfaces of a board's EEPROM: the storage back end, the manager
+// that moves the image between the storage and its XML texts, and the XML
+// data manager that turns the texts into the board's documents. The board
+// object keeps the manager and the back end; the EEPROM code makes them
+// (through the makeE2PromManager, makeE2PromAccess and makeE2PromXMLDataMgr
+// seams).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
-// The storage behind a board's EEPROM manager.
+namespace uni {
+class ManagedBuffer;
+}
+
+// The storage kinds a board's back end is made for.
 enum class E2PromAccessKind {
-  I2C24LCXX,    // I2C EEPROM of the board
-  AvalonFlash,  // flash behind the FPGA, per board index
-  File,         // a file per board index
-  Sim,          // simulated
+  I2C24LCXX,    // the board's 24LC I2C EEPROM
+  AvalonFlash,  // the image area of the FPGA configuration flash
+  File,         // the image file of a Bresk module
+  Sim,          // the in-memory store of a simulated Bresk module
 };
 
+// The EEPROMs an erase addresses: 1 the base board EEPROM (bus word
+// 0x2000000, 16384 bytes), 2 the connector board EEPROM (0x8000000, 4096
+// bytes), both at device address 0x50.
+enum E2PromKind : std::uint32_t { E2PromKindBase = 1, E2PromKindConnector = 2 };
+inline constexpr std::uint8_t kE2PromDeviceAddress = 0x50;
+inline constexpr std::uint32_t kBaseE2PromBusWord = 0x2000000;
+inline constexpr int kBaseE2PromSize = 16384;
+inline constexpr std::uint32_t kConE2PromBusWord = 0x8000000;
+inline constexpr int kConE2PromSize = 4096;
+
+// One EEPROM-like storage: byte ranges read and written into the first
+// `length` bytes of a caller's buffer.
 class IfE2PromAccess {
  public:
   virtual ~IfE2PromAccess() = default;
+  virtual bool init(std::uint32_t board, std::uint8_t deviceAddress, std::uint32_t busWord, int size) = 0;
+  virtual bool read(std::shared_ptr<uni::ManagedBuffer> destination, std::size_t offset, std::size_t length,
+                    std::size_t* count) = 0;
+  virtual bool write(std::shared_ptr<uni::ManagedBuffer> source, std::size_t offset, std::size_t length,
+                     std::size_t* count) = 0;
+  virtual bool isSizeKnown() = 0;
+  virtual std::size_t getSize() = 0;
+  // The failed attempts of the last transfer.
+  virtual std::uint32_t getRetryCount() = 0;
+  // Fills the storage with zero bytes; true on success.
+  virtual bool erase(E2PromKind kind) = 0;
+  // The kind the back end was made for.
   virtual E2PromAccessKind kind() const = 0;
-  virtual std::uint32_t readErrorCount() const = 0;
-  virtual std::uint32_t writeErrorCount() const = 0;
 };
 
-// The board's EEPROM manager: one storage access at a time, the image with
-// its raw streams.
-class IfE2PromManager {
+// A board's base EEPROM manager: the image read into raw streams (one zip
+// archive per file) and XML streams (one text with a zero byte per file).
+class IfE2PromMgr {
  public:
-  virtual ~IfE2PromManager() = default;
-  virtual void init(int board, std::shared_ptr<IfE2PromAccess> access) = 0;
-  virtual std::shared_ptr<IfE2PromAccess> access() const = 0;
-  // 1 or 2.
-  virtual int headerVersion() const = 0;
+  virtual ~IfE2PromMgr() = default;
+  virtual bool init(std::uint32_t board, std::shared_ptr<IfE2PromAccess> access) = 0;
+  virtual bool readE2Prom() = 0;
+  virtual bool writeE2PromFile(std::size_t file) = 0;
+  virtual bool unzipRawStreams() = 0;
+  virtual bool zipToRawStreams() = 0;
+  virtual bool zipToRawStreams(std::size_t index) = 0;
+  virtual std::size_t getXmlStreamCount() = 0;
+  virtual std::string getXmlStream(std::size_t index) = 0;
+  virtual bool setXmlStream(std::size_t index, const std::string& text) = 0;
+  virtual std::string getSerialNumber() = 0;
+  virtual std::uint8_t getVersion() = 0;
+  virtual void setVersion(std::uint8_t version) = 0;
+  virtual void eraseRawStream(std::size_t index) = 0;
+  virtual void eraseXmlStream(std::size_t index) = 0;
+  virtual std::uint32_t getRetryCount() = 0;
+  // Beside the manager's own operations: the whole image written, and the
+  // header's serial number for the next write.
+  virtual bool writeE2Prom() = 0;
   virtual void setSerialNumber(const std::string& serial) = 0;
-  // Reads the EEPROM into the image; true on success.
-  virtual bool readImage() = 0;
-  // Unpacks the image read into its raw streams; true on success.
-  virtual bool unpackImage() = 0;
-  virtual bool compressRawStream(int stream) = 0;
-  virtual bool compressAllRawStreams() = 0;
-  // Writes and commits; true on success.
-  virtual bool writeRawStream(int stream) = 0;
-  virtual bool writeImage() = 0;
+  // Whether the raw streams fit the storage in an image of the present
+  // version (false without a back end or raw streams): a write that does
+  // not fit writes nothing.
+  virtual bool imageFits() = 0;
 };
 
-// Turns the EEPROM XML documents into the manager's image.
+// Turns a manager's XML streams into the base and self-calibration
+// documents and back; made for one load or one write.
 class IfE2PromXMLDataMgr {
  public:
   virtual ~IfE2PromXMLDataMgr() = default;
-  // False on failure or when already attached.
-  virtual bool attach(IfE2PromManager& manager) = 0;
-  virtual int preferredHeaderVersion() const = 0;
-  virtual bool selectHeaderVersion(int version) = 0;
-  virtual bool setBaseDocument(std::shared_ptr<pugi::xml_document> document) = 0;
-  virtual bool setSelfCalDocument(std::shared_ptr<pugi::xml_document> document) = 0;
-  virtual bool isStreamReady(int stream) const = 0;
-  virtual bool allStreamsReady() const = 0;
-  // Decodes the attached manager's unpacked image into the two documents;
-  // true on success.
-  virtual bool decodeImage() = 0;
-  virtual std::shared_ptr<pugi::xml_document> baseDocument() const = 0;
-  virtual std::shared_ptr<pugi::xml_document> selfCalDocument() const = 0;
+  virtual bool setE2PromMgr(std::shared_ptr<IfE2PromMgr> manager) = 0;
+  virtual bool createDataProc(std::uint32_t version) = 0;
+  virtual std::uint32_t getLatestVersion() = 0;
+  virtual bool loadFromE2PromMgr() = 0;
+  virtual bool storeXmlStream(std::size_t index) = 0;
+  virtual std::shared_ptr<pugi::xml_document> getBaseXML() = 0;
+  virtual std::shared_ptr<pugi::xml_document> getSelfCalXML() = 0;
+  virtual bool setBaseXML(std::shared_ptr<pugi::xml_document> document) = 0;
+  virtual bool setSelfCalXML(std::shared_ptr<pugi::xml_document> document) = 0;
+  virtual std::uint8_t getVersion() = 0;
+  virtual bool storeAllXmlStreams() = 0;
 };
