@@ -43,7 +43,8 @@ TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
     done = true;
   });
   int described = 0;
-  while (!done) {
+  // At least one round, however soon the other thread ends.
+  do {
     pugi::xml_document doc;
     expander.describe(doc);
     dac.describe(doc);
@@ -56,7 +57,7 @@ TEST(ChipDescribeTsan, DescriptionsRunBesideTransfers) {
     (void)expander.registerValue(tca64xx::Output, 2);
     (void)dac.code(2);
     ++described;
-  }
+  } while (!done);
   transfers.join();
   EXPECT_EQ(expander.registerValue(tca64xx::Output, 0), 499 & 0xFF);
   EXPECT_EQ(dac.code(2), (499 & 0xFF) << 4);
@@ -88,13 +89,14 @@ TEST(ChipDescribeTsan, AMultiplexerForwardsBesideItsDescription) {
     done = true;
   });
   int described = 0;
-  while (!done) {
+  // At least one round, however soon the other thread ends.
+  do {
     pugi::xml_document doc;
     const pugi::xml_node device = mux->describe(doc);
     EXPECT_EQ(std::distance(device.children("Channel").begin(), device.children("Channel").end()), 4);
     (void)mux->drivesNextRead();
     ++described;
-  }
+  } while (!done);
   transfers.join();
   EXPECT_EQ(expander->registerValue(tca64xx::Output), 299 & 0xFF);
   EXPECT_GT(described, 0);
@@ -115,13 +117,14 @@ TEST(ChipDescribeTsan, TheClockGeneratorDescribesBesideItsProgramming) {
     done = true;
   });
   int described = 0;
-  while (!done) {
+  // At least one round, however soon the other thread ends.
+  do {
     pugi::xml_document doc;
     const pugi::xml_node device = pll.describe(doc);
     EXPECT_EQ(std::distance(device.child("Output").children().begin(), device.child("Output").children().end()), 6);
     (void)pll.drivesNextRead();
     ++described;
-  }
+  } while (!done);
   transfers.join();
   EXPECT_EQ(pll.registerValue(0x41), 0x10 + 299 % 8);
   EXPECT_GT(described, 0);
@@ -149,7 +152,8 @@ TEST(ChipDescribeTsan, SensorsArePluggedWhileTheBridgeRunsCommands) {
     done = true;
   });
   int plugged = 0;
-  while (!done) {
+  // At least one round, however soon the other thread ends.
+  do {
     lineSwitch->setDevice(plugged % 2, std::make_shared<ds2431::Device>(static_cast<std::uint64_t>(plugged)));
     if (plugged % 64 == 0) lineSwitch->addDevice(1, std::make_shared<ds2406::Device>(1));
     pugi::xml_document doc;
@@ -159,7 +163,7 @@ TEST(ChipDescribeTsan, SensorsArePluggedWhileTheBridgeRunsCommands) {
               2);
     (void)lineSwitch->device(0);
     ++plugged;
-  }
+  } while (!done);
   commands.join();
   EXPECT_GT(plugged, 0);
 }
