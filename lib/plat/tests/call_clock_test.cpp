@@ -19,9 +19,10 @@ TEST(CallClock, AMarkConvertsToTheTickOfItsMoment) {
     const CallMark mark = markCallStart();
     const DWORD after = timeGetTime();
     const DWORD tick = tickAtMark(mark);
-    // The conversion may land a microsecond off, across a tick boundary.
+    // The conversion may land a microsecond off, across a tick boundary,
+    // on either side.
     EXPECT_LE(static_cast<DWORD>(before - 1), tick) << round;
-    EXPECT_LE(tick, after) << round;
+    EXPECT_LE(tick, static_cast<DWORD>(after + 1)) << round;
   }
 }
 
