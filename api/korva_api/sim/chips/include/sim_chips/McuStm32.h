@@ -58,7 +58,6 @@ class Mmu {
   // Fills the flash with 0xFF, protected or not.
   void erase();
   void setProtected(std::uint32_t flag) { protected_ = flag; }
-  bool isProtected() const { return protected_ != 0; }
   // <MMU> with the flash in Base64 and the small windows' contents.
   void describe(pugi::xml_node parent) const;
 
@@ -103,8 +102,6 @@ class MCUSTM32 final : public sim::IfSimMcu {
   // <Device PartNumber="STM32F207"><StateInfo> with the operation mode and
   // the memory.
   pugi::xml_node describe(pugi::xml_node parent) const override;
-
-  const stm32::Mmu& memory() const { return memory_; }
 
   class State {
    public:
