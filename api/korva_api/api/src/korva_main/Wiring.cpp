@@ -56,6 +56,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"logical reset", wiring::wireLogicalReset},
     {"property tables", wiring::wirePropertyTables},
     {"simulator", wiring::wireSimulator},
+    {"peripheral chips", wiring::wirePeripheralChips},
 };
 
 }  // namespace

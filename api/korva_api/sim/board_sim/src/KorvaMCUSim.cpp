@@ -44,12 +44,12 @@ void KorvaMCUSim::setUp() {
 }
 
 void KorvaMCUSim::onDataWrite(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
-  if (mcu_) mcu_->receiveByte(static_cast<std::uint8_t>(value & 0xFF));
+  if (mcu_) mcu_->writeByte(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 std::uint32_t KorvaMCUSim::dataRead() {
-  if (!mcu_ || mcu_->hasNoOutput()) return kNoData;
-  return mcu_->takeOutputByte();
+  if (!mcu_ || mcu_->isEmpty()) return kNoData;
+  return mcu_->readByte();
 }
 
 void KorvaMCUSim::onControlV3(KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t) {
@@ -61,7 +61,7 @@ void KorvaMCUSim::onControlV3(KorvaBarSim& bar, std::uint32_t, std::uint32_t off
     // Before the first write the line's level is unknown: the first write
     // always sets the boot level.
     if (!controlV3Written_ || bit(e, 6) != bit(previousControlV3_, 6))
-      mcu_->setBootLevel(static_cast<std::int32_t>(bit(e, 6)));
+      mcu_->setBootPin(static_cast<std::int32_t>(bit(e, 6)));
     if (bit(e, 7) && !bit(previousControlV3_, 7)) mcu_->reset();
   }
   previousControlV3_ = v;
@@ -73,7 +73,7 @@ void KorvaMCUSim::onControlCC2(KorvaBarSim& bar, std::uint32_t, std::uint32_t of
   std::uint32_t v = 0;
   bar.readRegister(1, offset, v, true);
   if (mcu_) {
-    if (bit(v, 1) != bit(previousControlCC2_, 1)) mcu_->setBootLevel(static_cast<std::int32_t>(bit(v, 1)));
+    if (bit(v, 1) != bit(previousControlCC2_, 1)) mcu_->setBootPin(static_cast<std::int32_t>(bit(v, 1)));
     if (!bit(v, 0) && bit(previousControlCC2_, 0)) mcu_->reset();
   }
   previousControlCC2_ = v;

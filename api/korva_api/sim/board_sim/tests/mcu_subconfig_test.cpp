@@ -20,16 +20,18 @@ struct RecordingMcu : sim::IfSimMcu {
   std::vector<std::uint8_t> received;
   std::deque<std::uint8_t> output;
   void reset() override { ++resets; }
-  void setBootLevel(std::int32_t level) override { bootLevels.push_back(level); }
-  void receiveByte(std::uint8_t byte) override { received.push_back(byte); }
-  bool hasNoOutput() const override { return output.empty(); }
-  std::uint8_t takeOutputByte() override {
+  void setBootPin(std::int32_t level) override { bootLevels.push_back(level); }
+  void writeByte(std::uint8_t byte) override { received.push_back(byte); }
+  bool isEmpty() const override { return output.empty(); }
+  std::uint8_t readByte() override {
     const std::uint8_t b = output.front();
     output.pop_front();
     return b;
   }
-  void describe(pugi::xml_node parent) const override {
-    parent.append_child("Device").append_attribute("PartNumber") = "RecordingMcu";
+  pugi::xml_node describe(pugi::xml_node parent) const override {
+    pugi::xml_node device = parent.append_child("Device");
+    device.append_attribute("PartNumber") = "RecordingMcu";
+    return device;
   }
 };
 

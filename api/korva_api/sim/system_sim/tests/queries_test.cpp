@@ -18,12 +18,14 @@ namespace {
 
 struct StubMcu : IfSimMcu {
   void reset() override {}
-  void setBootLevel(std::int32_t) override {}
-  void receiveByte(std::uint8_t) override {}
-  bool hasNoOutput() const override { return true; }
-  std::uint8_t takeOutputByte() override { return 0; }
-  void describe(pugi::xml_node parent) const override {
-    parent.append_child("Device").append_attribute("PartNumber") = "STM32F207";
+  void setBootPin(std::int32_t) override {}
+  void writeByte(std::uint8_t) override {}
+  bool isEmpty() const override { return true; }
+  std::uint8_t readByte() override { return 0; }
+  pugi::xml_node describe(pugi::xml_node parent) const override {
+    pugi::xml_node device = parent.append_child("Device");
+    device.append_attribute("PartNumber") = "STM32F207";
+    return device;
   }
 };
 

@@ -11,14 +11,16 @@ void An3155Peer::reset() {
   state_ = bootLevel_ ? State::AwaitSync : State::Application;
 }
 
-std::uint8_t An3155Peer::takeOutputByte() {
+std::uint8_t An3155Peer::readByte() {
   const std::uint8_t byte = output_.front();
   output_.pop_front();
   return byte;
 }
 
-void An3155Peer::describe(pugi::xml_node parent) const {
-  parent.append_child("Device").append_attribute("PartNumber") = "An3155Peer";
+pugi::xml_node An3155Peer::describe(pugi::xml_node parent) const {
+  pugi::xml_node device = parent.append_child("Device");
+  device.append_attribute("PartNumber") = "An3155Peer";
+  return device;
 }
 
 void An3155Peer::commandDone() {
@@ -26,7 +28,7 @@ void An3155Peer::commandDone() {
   state_ = State::Command;
 }
 
-void An3155Peer::receiveByte(std::uint8_t byte) {
+void An3155Peer::writeByte(std::uint8_t byte) {
   received.push_back(byte);
   frame_.push_back(byte);
   switch (state_) {

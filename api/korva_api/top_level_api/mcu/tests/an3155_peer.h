@@ -22,11 +22,11 @@ class An3155Peer final : public sim::IfSimMcu {
   };
 
   void reset() override;
-  void setBootLevel(std::int32_t level) override { bootLevel_ = level; }
-  void receiveByte(std::uint8_t byte) override;
-  bool hasNoOutput() const override { return output_.empty(); }
-  std::uint8_t takeOutputByte() override;
-  void describe(pugi::xml_node parent) const override;
+  void setBootPin(std::int32_t level) override { bootLevel_ = level; }
+  void writeByte(std::uint8_t byte) override;
+  bool isEmpty() const override { return output_.empty(); }
+  std::uint8_t readByte() override;
+  pugi::xml_node describe(pugi::xml_node parent) const override;
 
   // Never answers anything.
   bool mute = false;

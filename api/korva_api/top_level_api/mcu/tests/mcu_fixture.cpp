@@ -79,10 +79,10 @@ std::shared_ptr<mcu_access::IfMCUAccess> McuBoardFixture::makeAccess() {
 }
 
 void McuBoardFixture::startBootLoader() {
-  peer->setBootLevel(1);
+  peer->setBootPin(1);
   peer->reset();
-  peer->receiveByte(mcu_access::kSync);
-  peer->takeOutputByte();  // its acknowledge
+  peer->writeByte(mcu_access::kSync);
+  peer->readByte();  // its acknowledge
   peer->received.clear();
 }
 

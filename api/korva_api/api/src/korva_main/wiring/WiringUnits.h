@@ -12,6 +12,8 @@ void wireExports();
 void wireBoardAccess();
 // Simulator core (simulator.cpp).
 void wireSimulator();
+// Simulated peripheral chips (peripheral_chips.cpp).
+void wirePeripheralChips();
 // Board property model (property_model.cpp).
 void wirePropertyModel();
 // XML documents and board description (description.cpp).

@@ -19,22 +19,9 @@
 #include <string>
 
 #include "board_sim/KorvaBoardSim.h"
+#include "sim_chips/IfSimMcu.h"
 
 namespace sim {
-
-// A simulated microcontroller as the access registers drive it.
-class IfSimMcu {
- public:
-  virtual ~IfSimMcu() = default;
-  // Restarts in the state the last boot level chooses.
-  virtual void reset() = 0;
-  virtual void setBootLevel(std::int32_t level) = 0;
-  virtual void receiveByte(std::uint8_t byte) = 0;
-  virtual bool hasNoOutput() const = 0;
-  virtual std::uint8_t takeOutputByte() = 0;
-  // Appends the device's description (its "Device" element) to the parent.
-  virtual void describe(pugi::xml_node parent) const = 0;
-};
 
 // What the block needs from outside: the board description's "McuType"
 // (none without that element) and the boot-loader model of a variant
