@@ -47,6 +47,15 @@ DecodedCanFDFrame decodeCanFDFrame(const std::uint8_t* raw);
 // frames, the bit-rate switch only for CAN FD frames, all 64 data bytes.
 CanFDRawFrame encodeCanFDFrame(const BOARD_CAN_FD_FRAME& record);
 
+// The raw frame of a simulated frame received on `port` at `time` seconds:
+// its identifier, length, extended and CAN FD flags, its bytes (at most
+// 64) followed by zeros; word 3 the whole seconds, word 2 the nanoseconds.
+CanFDRawFrame encodeCanFDSimFrame(int port, double time, const SimulatedCanFrame& frame, bool fd);
+// The time words of a raw frame as seconds (word 2 taken whole), and set
+// from seconds (both parts truncated).
+double canFDRawFrameTime(const std::uint8_t* raw);
+void setCanFDRawFrameTime(std::uint8_t* raw, double time);
+
 // The records of a kept frame, cleared first.
 void fillCanFDRecord(const DecodedCanFDFrame& frame, std::int64_t timeStamp, BOARD_CAN_FD_FRAME& record);
 void fillCanFDRecord(const DecodedCanFDFrame& frame, const CanFrameTime& time, BOARD_CAN_FD_FRAME_NG& record);

@@ -45,6 +45,10 @@ std::pair<std::int64_t, std::int64_t> lessTwoPolls(std::uint32_t seconds, std::i
   return {(total - twoPolls) / perSecond, (total - twoPolls) % perSecond};
 }
 
+std::uint32_t identifierWord(std::uint32_t id, bool extended) {
+  return extended ? (id & kExtendedIdMask) : ((id & kStandardIdMask) << kStandardIdShift);
+}
+
 template <class Record>
 void fillStatusPair(Record* two, std::uint8_t port, bool busFault, std::uint32_t errorCounters) {
   two[0].Port = port;
@@ -116,10 +120,34 @@ CanFDRawFrame encodeCanFDFrame(const BOARD_CAN_FD_FRAME& record) {
   }
   w0 |= static_cast<std::uint32_t>(record.Port & 0xFu) << kPortShift;
   setWordAt(raw.data(), 0, w0);
-  setWordAt(raw.data(), 1,
-            extended ? (record.Id & kExtendedIdMask) : ((record.Id & kStandardIdMask) << kStandardIdShift));
+  setWordAt(raw.data(), 1, identifierWord(record.Id, extended));
   std::memcpy(raw.data() + 4 * kDataWord, record.Data, kCanFDDataBytes);
   return raw;
+}
+
+CanFDRawFrame encodeCanFDSimFrame(int port, double time, const SimulatedCanFrame& frame, bool fd) {
+  CanFDRawFrame raw{};
+  std::uint32_t w0 = canFDLengthCode(frame.length, fd) | (static_cast<std::uint32_t>(port & 0xF) << kPortShift);
+  if (frame.extended) w0 |= kExtended;
+  if (fd) w0 |= kFd;
+  setWordAt(raw.data(), 0, w0);
+  setWordAt(raw.data(), 1, identifierWord(frame.id, frame.extended));
+  setCanFDRawFrameTime(raw.data(), time);
+  if (frame.data != nullptr)
+    std::memcpy(raw.data() + 4 * kDataWord, frame.data, std::min<std::size_t>(frame.length, kCanFDDataBytes));
+  return raw;
+}
+
+double canFDRawFrameTime(const std::uint8_t* raw) {
+  return static_cast<double>(wordAt(raw, 3)) + static_cast<double>(wordAt(raw, 2)) / 1e9;
+}
+
+void setCanFDRawFrameTime(std::uint8_t* raw, double time) {
+  // The words hold no time before 0; converting one would be undefined.
+  if (!(time > 0.0)) time = 0.0;
+  const auto seconds = static_cast<std::uint32_t>(time);
+  setWordAt(raw, 3, seconds);
+  setWordAt(raw, 2, static_cast<std::uint32_t>((time - seconds) * 1e9));
 }
 
 void fillCanFDRecord(const DecodedCanFDFrame& frame, std::int64_t timeStamp, BOARD_CAN_FD_FRAME& record) {

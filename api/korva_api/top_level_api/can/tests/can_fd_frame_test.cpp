@@ -245,4 +245,32 @@ TEST(CanFDTimeStampTest, StatusTimeIsTheBoardTimeLessTwoPollPeriods) {
   EXPECT_EQ(can::canFDStatusTimeStamp(1, 0, 100, can::CanFDTimeBase{}), -1);
 }
 
+TEST(CanFDSimFrameTest, SimulatedFrameWithItsTimeWords) {
+  const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const can::SimulatedCanFrame frame{0x1ABCDE0F, 12, bytes.data(), true};
+  CanFDRawFrame raw = can::encodeCanFDSimFrame(2, 3.25, frame, true);
+  EXPECT_EQ(can::wordAt(raw.data(), 0), 0x200000C9u);
+  EXPECT_EQ(can::wordAt(raw.data(), 1), 0x1ABCDE0Fu);
+  EXPECT_EQ(can::wordAt(raw.data(), 3), 3u);
+  EXPECT_EQ(can::wordAt(raw.data(), 2), 250000000u);
+  EXPECT_EQ(std::memcmp(raw.data() + 16, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(raw[16 + 12], 0);
+  EXPECT_EQ(can::canFDRawFrameTime(raw.data()), 3.25);
+  const can::DecodedCanFDFrame f = can::decodeCanFDFrame(raw.data());
+  EXPECT_EQ(f.length, 12u);
+  EXPECT_EQ(f.flags, BOARD_CAN_FLAG_FD);
+
+  // A classic frame of the simulation: standard identifier, at most 8 bytes.
+  raw = can::encodeCanFDSimFrame(0, 0.0, {0x123, 12, bytes.data(), false}, false);
+  EXPECT_EQ(can::wordAt(raw.data(), 0), 0x00000008u);
+  EXPECT_EQ(can::wordAt(raw.data(), 1), 0x048C0000u);
+  EXPECT_EQ(can::canFDRawFrameTime(raw.data()), 0.0);
+
+  can::setCanFDRawFrameTime(raw.data(), 7.5);
+  EXPECT_EQ(can::wordAt(raw.data(), 3), 7u);
+  EXPECT_EQ(can::wordAt(raw.data(), 2), 500000000u);
+  can::setCanFDRawFrameTime(raw.data(), -1.0);
+  EXPECT_EQ(can::canFDRawFrameTime(raw.data()), 0.0);
+}
+
 }  // namespace
