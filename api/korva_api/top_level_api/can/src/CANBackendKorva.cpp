@@ -14,6 +14,7 @@
 #include "BoardBackendAccess.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "CanRawFrameWords.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
 #include "KorvaBoardMgr.h"
@@ -33,20 +34,6 @@ constexpr std::uint32_t kClassicDataBytes = 8;
 constexpr auto kSendRetry = std::chrono::milliseconds(2);
 constexpr int kArchetypeNetworkNode = 18;
 constexpr int kArchetypeCanFd = 20;
-
-std::uint32_t wordAt(const std::uint8_t* raw, std::size_t index) {
-  std::uint32_t v;
-  std::memcpy(&v, raw + 4 * index, 4);
-  return v;
-}
-
-void setWordAt(std::uint8_t* raw, std::size_t index, std::uint32_t v) { std::memcpy(raw + 4 * index, &v, 4); }
-
-// Codes 0..8 are their length; 9..15 give 12, 16, 20, 24, 32, 48, 64.
-std::uint32_t dlcLength(std::uint32_t code) {
-  static constexpr std::uint32_t kLong[] = {12, 16, 20, 24, 32, 48, 64};
-  return code <= 8 ? code : kLong[code - 9];
-}
 
 // The channel of a one-hot port field; none for any other value.
 std::optional<int> channelOfPort(std::uint32_t port) {
