@@ -63,6 +63,7 @@ class BlockRegisters : public board_commands_test::AnsweringSimEntries {
     if (bar == 2 && offset == 0xC4) {
       std::uint8_t byte = 0;
       *value = heard() && block_.readByte(byte) == ApiSuccess ? byte : kRxEmpty;
+      if (*value != kRxEmpty && replacement >= 0) *value = static_cast<std::uint32_t>(replacement);
     } else if (bar == 2 && offset == 0x148) {
       *value = 0x60;
     }
@@ -86,6 +87,7 @@ class BlockRegisters : public board_commands_test::AnsweringSimEntries {
   Bytes sent;
   std::uint32_t bridgeBaud = 115200;
   bool silent = false;
+  int replacement = -1;  // 0..255: every byte the block sends arrives as this
 
  private:
   korva_api_sim::uart::XK27Device& block_;
@@ -174,6 +176,18 @@ TEST_F(SC18IM700AccessTest, ABridgeAt9600BaudIsSwitchedTo115200) {
   // A bridge that answers at neither rate.
   regs.silent = true;
   EXPECT_FALSE(access->open(0, 0x4000));
+}
+
+TEST_F(SC18IM700AccessTest, TheProbeNeedsTheBridgesDeviceResetFlag) {
+  const struct Case {
+    int status;
+    bool opens;
+  } cases[] = {{0x18, true}, {0x10, true}, {0xEF, false}, {0x08, false}};
+  for (const Case& c : cases) {
+    regs.replacement = c.status;
+    SC18IM700E2PRomAccess probed;
+    EXPECT_EQ(probed.open(0, 0x4000), c.opens) << c.status;
+  }
 }
 
 TEST_F(SC18IM700AccessTest, ReadsInStepsOfEightThatKeepInsideAPage) {
