@@ -50,6 +50,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"AI update commands", wiring::wireUpdateEngineAi},
     {"calibration access", wiring::wireCalibrationAccess},
     {"board EEPROM", wiring::wireBoardEeprom},
+    {"connector block EEPROM", wiring::wireConnectorBlockEeprom},
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},

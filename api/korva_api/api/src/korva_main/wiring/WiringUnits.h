@@ -50,6 +50,8 @@ void wireCalibrationAccess();
 void wireMessageChannels();
 // EEPROM and firmware maintenance (eeprom.cpp).
 void wireBoardEeprom();
+// (connector_block_eeprom.cpp)
+void wireConnectorBlockEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 
