@@ -11,71 +11,11 @@
 #include "ApiReturnCode.h"
 #include "E2PromAccess.h"
 #include "board_fixture.h"
+#include "e2prom_test_bus.h"
 #include "e2prom_test_storage.h"
-#include "sim_device_access/SimulatorDeviceAccess.h"
 
 namespace korva_test {
 namespace {
-
-// The simulator entries as a bus that records every I2C byte: "W<byte>"
-// with "S" for START and "P" for STOP, "R" and "RP" for reads.
-class RecordingBus : public IfSimDeviceEntries {
- public:
-#define KORVA_OK_ENTRY(signature) \
-  std::int32_t signature override { return ApiSuccess; }
-  KORVA_OK_ENTRY(SimDevDeviceOpen(int))
-  KORVA_OK_ENTRY(SimDevDeviceClose(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevAcqStart(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevFinishAcqStop(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevDmaOpen(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaStart(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaClose(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaBufferInit(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevDmaBufferGet(plat::HANDLE, int, std::uint64_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevWaitAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevSetFreeSampleCount(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevGetCurrentStartPos(plat::HANDLE, int, std::uint64_t*))
-  KORVA_OK_ENTRY(SimDevGetBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevWaitBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetBufferCommitSamples(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevGetBoardFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetBoardMemSize(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame&))
-  KORVA_OK_ENTRY(SimDevAsyncOk(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t*, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&))
-  KORVA_OK_ENTRY(SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-                                           std::uint32_t))
-  KORVA_OK_ENTRY(SimDevStartPxiCan(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevStopPxiCan(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevStartDmaUart(plat::HANDLE, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanTxCommitFrames(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanTxGetFramesBuffAvail(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevCanTxGetWritePtr(plat::HANDLE, int, std::uint64_t*))
-#undef KORVA_OK_ENTRY
-  std::int32_t SimDevRegisterRead(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t* value) override {
-    *value = 0;
-    return ApiSuccess;
-  }
-  std::int32_t SimDevWriteByteI2C(plat::HANDLE, bool start, bool stop, std::uint8_t byte) override {
-    char text[16];
-    std::snprintf(text, sizeof text, "%sW%02X%s", start ? "S" : "", byte, stop ? "P" : "");
-    traffic.emplace_back(text);
-    return ApiSuccess;
-  }
-  std::int32_t SimDevReadByteI2C(plat::HANDLE, bool stop, std::uint8_t* byte) override {
-    traffic.emplace_back(stop ? "RP" : "R");
-    *byte = 0x5A;
-    return readAnswer;
-  }
-  std::vector<std::string> traffic;
-  std::int32_t readAnswer = ApiSuccess;
-};
 
 class E2PromAccessTest : public BoardFixture {
  protected:
