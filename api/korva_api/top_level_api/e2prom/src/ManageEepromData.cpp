@@ -404,7 +404,9 @@ int DevConEEPromXml2Stream(int nBoardNo, int eEEPromType, pugi::xml_document& do
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
   } writer;
   document.save(writer, "", pugi::format_raw);
-  const auto zip = writer.text.empty() ? nullptr : e2prom_zip::zipSingleEntry(writer.text.data(), writer.text.size());
+  // A document without root element has no text to store.
+  const auto zip =
+      document.document_element() ? e2prom_zip::zipSingleEntry(writer.text.data(), writer.text.size()) : nullptr;
   if (!zip) return kZipNotWritten;
   return binStreamFromZipBytes(nBoardNo, eEEPromType, *zip, std::move(stream));
 }

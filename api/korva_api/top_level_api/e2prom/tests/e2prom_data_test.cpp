@@ -121,6 +121,32 @@ TEST_F(E2PromDataTest, AZipFileBecomesAnImageWithItsSizeInTheHeader) {
   EXPECT_EQ(_generateBinStreamFromZip(0, 1, "", stream), ERR_PARAM_INVALID);
 }
 
+TEST_F(E2PromDataTest, ADocumentBecomesAnImageOfItsRawTextWithoutSource) {
+  pugi::xml_document document;
+  ASSERT_TRUE(
+      document.load_string("<ConEEProm><Source>E2PROM</Source><BoardInfo><SerialNumber>12AB34CD</SerialNumber>"
+                           "</BoardInfo></ConEEProm>"));
+  board(0).setConE2PromXML(parseDocument("<C><BoardInfo><SerialNumber>12AB34CD</SerialNumber></BoardInfo></C>"),
+                           E2PromSourceE2Prom);
+  auto stream = std::make_shared<uni::ManagedBuffer>();
+  ASSERT_EQ(DevConEEPromXml2Stream(0, 2, document, stream), 0);
+  const std::vector<std::uint8_t> bytes = bytesOf(*stream);
+  EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 24), "12AB34CD");
+  auto xml = std::make_shared<uni::ManagedBuffer>();
+  ASSERT_EQ(DevReadEepromXmlFile(0, 2, xml, 0, stream->chars(), stream->size()), 0);
+  EXPECT_EQ(
+      std::string(xml->chars()),
+      "<?xml version=\"1.0\"?><ConEEProm><BoardInfo><SerialNumber>12AB34CD</SerialNumber></BoardInfo></ConEEProm>");
+  EXPECT_EQ(board(0).getSerialNumber(), "12AB34CD") << "a connector header's serial is cached";
+
+  // A document of nothing gives no archive: the stream stays empty.
+  pugi::xml_document empty;
+  auto untouched = std::make_shared<uni::ManagedBuffer>();
+  EXPECT_EQ(DevConEEPromXml2Stream(0, 2, empty, untouched), kZipNotWritten);
+  EXPECT_EQ(untouched->size(), 0u);
+  EXPECT_EQ(DevConEEPromXml2Stream(1, 2, document, untouched), ERR_INVALID_BOARD_NO);
+}
+
 TEST_F(E2PromDataTest, TheStreamWritersCheckBoardAndKindBeforeAnyTraffic) {
   auto stream = bufferOf(std::vector<std::uint8_t>(40, 1));
   EXPECT_EQ(DevWriteEEPromStreamOfType(0, 3, stream), kImageKindInvalid);
@@ -191,6 +217,15 @@ TEST_F(AutomaticRestoreTest, ACorruptImageWithABackupIsRestoredAndRewritten) {
   EXPECT_EQ(manager->getVersion(), 2);
   EXPECT_NE(manager->getXmlStream(0).find("<Offset>3</Offset>"), std::string::npos);
   EXPECT_EQ(manager->getSerialNumber(), kSerial);
+}
+
+TEST_F(AutomaticRestoreTest, ABackupHoldingAWholeImageIsWrittenBackAsItIs) {
+  const std::vector<std::uint8_t> image = referenceImage("v2_16k.bin");
+  std::ofstream(backupFolder / "Board_base_0A1B2C3D.xml", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  ASSERT_TRUE(_getEEPromXML(0, 1, nullptr, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(bus->memory.begin(), bus->memory.begin() + 16384), image);
+  EXPECT_NE(commandLog().find("Board0 base Eprom Zip file corrupted but restored successfully"), std::string::npos);
 }
 
 TEST_F(AutomaticRestoreTest, WithoutABackupNothingIsRestored) {
