@@ -13,3 +13,16 @@
 // self-calibration document a bare root. False when the source has no
 // root element or a copy fails.
 bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal);
+
+// The in-place split of a restore: the top-level "SelfCal" elements and
+// then "BoardInfo/SelfCal" move from doc into selfCal (a root of doc's name
+// and attributes). Without top-level "SelfCal" elements selfCal is empty
+// and doc unchanged. False when doc has no root element or a copy fails
+// (selfCal then empty).
+bool MoveSelfCalXML(pugi::xml_document& doc, pugi::xml_document& selfCal);
+
+// Puts the self-calibration parts back into a base document: the children
+// of selfCal's "BoardInfo" when base has no "BoardInfo/SelfCal", its
+// top-level "SelfCal" elements when base has none. False when either
+// document lacks a root element.
+bool JoinBaseEEPromXML(pugi::xml_document& base, const pugi::xml_document& selfCal);

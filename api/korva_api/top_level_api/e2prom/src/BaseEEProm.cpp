@@ -52,3 +52,48 @@ bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& ma
   selfCal.reset(selfCalPart);
   return true;
 }
+
+bool MoveSelfCalXML(pugi::xml_document& doc, pugi::xml_document& selfCal) {
+  pugi::xml_node root = doc.document_element();
+  if (!root) return false;
+  selfCal.reset();
+  pugi::xml_node selfCalRoot = appendBareRootCopy(selfCal, root);
+  if (!root.child("SelfCal")) {
+    // "BoardInfo/SelfCal" then stays in the document.
+    selfCal.reset();
+    return true;
+  }
+  for (pugi::xml_node element = root.child("SelfCal"); element;) {
+    const pugi::xml_node next = element.next_sibling("SelfCal");
+    if (!selfCalRoot.append_copy(element)) {
+      selfCal.reset();
+      return false;
+    }
+    root.remove_child(element);
+    element = next;
+  }
+  if (pugi::xml_node boardSelfCal = selectXPathNode(root, "BoardInfo/SelfCal")) {
+    if (!selfCalRoot.append_child("BoardInfo").append_copy(boardSelfCal)) {
+      selfCal.reset();
+      return false;
+    }
+    boardSelfCal.parent().remove_child(boardSelfCal);
+  }
+  return true;
+}
+
+bool JoinBaseEEPromXML(pugi::xml_document& base, const pugi::xml_document& selfCal) {
+  if (!base.document_element() || !selfCal.document_element()) return false;
+  pugi::xml_document joined;
+  joined.reset(base);
+  pugi::xml_node root = joined.document_element();
+  const pugi::xml_node selfCalRoot = selfCal.document_element();
+  pugi::xml_node boardInfo = root.child("BoardInfo");
+  const pugi::xml_node selfCalBoardInfo = selfCalRoot.child("BoardInfo");
+  if (!selectXPathNode(root, "BoardInfo/SelfCal") && boardInfo && selfCalBoardInfo)
+    for (const pugi::xml_node child : selfCalBoardInfo.children()) boardInfo.append_copy(child);
+  if (!root.child("SelfCal"))
+    for (const pugi::xml_node element : selfCalRoot.children("SelfCal")) root.append_copy(element);
+  base.reset(joined);
+  return true;
+}
