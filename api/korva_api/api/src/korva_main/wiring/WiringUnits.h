@@ -52,5 +52,6 @@ void wireMessageChannels();
 void wireBoardEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
+void wireAvailabilityChecker();
 
 }  // namespace korva_driver::wiring
