@@ -25,3 +25,25 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vmpxi_api.pc DESTINATION ${CMAKE_INSTA
   COMPONENT development)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korva COMPONENT runtime)
+
+# The Debian packages (scripts/package): the run-time package with the
+# library and its listings, the development package with the headers and
+# the package files, depending on the run-time package of the same version.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korva)
+set(CPACK_PACKAGE_VENDOR Velmaris)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Korva device library for PC-based data acquisition boards")
+set(CPACK_PACKAGE_CONTACT "Korva maintainers <korva@velmaris.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_COMPONENTS_ALL runtime development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvmpxi-api${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvmpxi-api-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "libvmpxi-api${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+include(CPack)

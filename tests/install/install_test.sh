@@ -1,27 +1,80 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
-# Installs BUILD into a scratch prefix and checks what users get (see
-# CMakeLists.txt). Exits non-zero at the first failed check.
+# install_test.sh tree|packages BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
+# tree: installs BUILD into a scratch prefix and checks what users get (see
+# CMakeLists.txt). packages: makes the Debian packages of BUILD, checks
+# their file lists and builds the CMake example against them unpacked.
+# Exits non-zero at the first failed check.
 set -euo pipefail
-build=$1
-source=$2
-expected=$3
-flags=$4
+mode=$1
+build=$2
+source=$3
+expected=$4
+flags=$5
 
 fail() {
   echo "install test: $*" >&2
   exit 1
 }
 
+# The expected files of a package (runtime, development) or of all.
+expectedFiles() {
+  awk -v want="$1" '/^#/ { next } /^\[/ { section = substr($0, 2, length($0) - 2); next }
+                     want == "all" || section == want' "$expected" | LC_ALL=C sort
+}
+
+# The files below a folder, the build type's file name made "<config>".
+filesBelow() {
+  (cd "$1" && find . \( -type f -o -type l \) | sed -e 's|^\./||' -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' |
+    LC_ALL=C sort)
+}
+
+# Configures, builds and runs the CMake example against a prefix: it must
+# print the eight AI channels of board 0.
+runCMakeExample() {
+  cmake -S "$source/examples/host-cmake" -B "$2" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+  cmake --build "$2" >/dev/null
+  local channels
+  channels=$("$2/korva_host_cmake")
+  [[ $channels == 8 ]] || fail "the CMake example against $1 printed '$channels', not 8"
+}
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
 trap '[[ -n ${KORVA_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
+if [[ $mode == packages ]]; then
+  # The packages as scripts/package makes them, uncompressed for speed.
+  (cd "$build" && cpack -G DEB -B "$scratch/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
+  installPrefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+  for component in runtime development; do
+    shopt -s nullglob
+    debs=("$scratch/deb"/libvmpxi-api*.deb)
+    package=""
+    for deb in "${debs[@]}"; do
+      name=$(dpkg-deb -f "$deb" Package)
+      if [[ $component == runtime && $name != *-dev ]] || [[ $component == development && $name == *-dev ]]; then
+        package=$deb
+      fi
+    done
+    [[ -n $package ]] || fail "no $component package"
+    dpkg-deb -x "$package" "$scratch/root"
+    dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '/$' | sed -e "s|^\.$installPrefix/||" \
+      -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' | LC_ALL=C sort >"$scratch/$component.txt"
+    diff -u <(expectedFiles "$component") "$scratch/$component.txt" ||
+      fail "the $component package's files differ from $expected (- expected, + packaged)"
+  done
+  grep -q "libvmpxi-api1 (= " <(dpkg-deb -f "$scratch/deb"/libvmpxi-api-dev*.deb Depends) ||
+    fail "the development package does not depend on its run-time package"
+  runCMakeExample "$scratch/root$installPrefix" "$scratch/host-cmake"
+  echo "install test: packages passed"
+  exit 0
+fi
+
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 # The file list, missing and unexpected files alike.
-(cd "$prefix" && find . \( -type f -o -type l \) | sed -e 's|^\./||' -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' |
-  LC_ALL=C sort) >"$scratch/files.txt"
-if ! diff -u <(grep -v '^#' "$expected" | LC_ALL=C sort) "$scratch/files.txt"; then
+filesBelow "$prefix" >"$scratch/files.txt"
+if ! diff -u <(expectedFiles all) "$scratch/files.txt"; then
   fail "the installed files differ from $expected (- expected, + installed)"
 fi
 
@@ -36,11 +89,7 @@ for text in "$prefix"/lib/cmake/Korva/*.cmake "$prefix"/lib/pkgconfig/vmpxi_api.
 done
 
 # Each example against the prefix alone: eight AI channels on board 0.
-cmake -S "$source/examples/host-cmake" -B "$scratch/host-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build "$scratch/host-cmake" >/dev/null
-channels=$("$scratch/host-cmake/korva_host_cmake")
-[[ $channels == 8 ]] || fail "the CMake example printed '$channels', not 8"
+runCMakeExample "$prefix" "$scratch/host-cmake"
 
 cp -r "$source/examples" "$scratch/examples"
 PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$scratch/examples/host-pkgconfig" CFLAGS="$flags" \
@@ -67,4 +116,4 @@ loaded=$(grep -o 'calling init: .*libvmpxi_api[^ ]*' "$scratch/demo.err" | sed '
 while read -r library; do
   [[ $library == "$scratch/moved/"* ]] || fail "korva-demo loaded $library, not the moved library"
 done <<<"$loaded"
-echo "install test: passed"
+echo "install test: tree passed"
