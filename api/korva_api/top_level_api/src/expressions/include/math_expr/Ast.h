@@ -119,14 +119,10 @@ struct Formula {
 }  // namespace ast
 }  // namespace math_expr
 
+// The nodes the grammar fills by attribute; the one-member nodes and the
+// call are filled by its semantic actions.
 BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::ChannelName, name, index)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Symbol, name)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::MeasurementHeader, name)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::VectorConstant, values)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Identifier, name)
 BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Unary, op, operand)
 BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Operation, op, operand)
 BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Expression, first, rest)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::FunctionCall, name, args)
 BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::IfExpression, condition, ifTrue, ifFalse)
-BOOST_FUSION_ADAPT_STRUCT(math_expr::ast::Formula, expression)
