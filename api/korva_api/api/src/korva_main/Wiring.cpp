@@ -54,6 +54,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},
+    {"availability checker", wiring::wireAvailabilityChecker},
     {"logical reset", wiring::wireLogicalReset},
     {"property tables", wiring::wirePropertyTables},
     {"simulator", wiring::wireSimulator},

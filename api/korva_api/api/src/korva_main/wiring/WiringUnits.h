@@ -54,5 +54,6 @@ void wireBoardEeprom();
 void wireConnectorBlockEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
+void wireAvailabilityChecker();
 
 }  // namespace korva_driver::wiring
