@@ -285,6 +285,8 @@ class StructArray : public Node {
   const Node* child(std::size_t position) const;
   const NodeList& children() const { return children_; }
   const std::string& name() const { return name_; }
+  const std::string& description() const { return description_; }
+  AccessLevel accessLevel() const { return accessLevel_; }
 
  private:
   std::string name_;
