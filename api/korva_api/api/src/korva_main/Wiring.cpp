@@ -50,6 +50,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"AI update commands", wiring::wireUpdateEngineAi},
     {"calibration access", wiring::wireCalibrationAccess},
     {"board EEPROM", wiring::wireBoardEeprom},
+    {"TEDS templates", wiring::wireTeds},
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},

@@ -50,6 +50,8 @@ void wireCalibrationAccess();
 void wireMessageChannels();
 // EEPROM and firmware maintenance (eeprom.cpp).
 void wireBoardEeprom();
+// TEDS (teds.cpp).
+void wireTeds();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -101,6 +102,10 @@ class TEDSParser {
   // the instance through its template.
   bool encodeTemplate(TEDSBitStream& writer, std::uint32_t manufacturerId, const TEDSTemplateInstance& instance) const;
   void clear();
+  // Parses a template description text and adds its completed templates
+  // (those before a syntax error too), each after binding its enumerations
+  // and, when they all bind, its units. Returns how many were taken.
+  std::size_t load(std::string_view text);
 
  private:
   TEDSTemplateGroup* findGroup(std::uint32_t manufacturerId) const;

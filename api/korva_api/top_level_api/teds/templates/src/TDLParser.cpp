@@ -919,3 +919,18 @@ int parseTemplates(std::string_view text, TDLParseResult& result) {
   Parser parser(text, result);
   return parser.run();
 }
+
+std::size_t TEDSParser::load(std::string_view text) {
+  TDLParseResult result;
+  parseTemplates(text, result);
+  std::size_t taken = 0;
+  for (auto& templ : result.templates) {
+    if (templ->resolveEnums()) {
+      templ->resolveUnits();
+    }
+    if (addTemplate(std::move(templ))) {
+      ++taken;
+    }
+  }
+  return taken;
+}

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "IeeeGoldenImages.h"
+#include "TDLParser.h"
 #include "TEDSBitStream.h"
 #include "TEDSTemplate.h"
 
@@ -339,6 +342,43 @@ TEST(IeeeTemplateImages, FixedValueOfWidthEightRoundTrips) {
   EXPECT_EQ(std::get<double>(instance.propertyAt(1)->value), 2.0);
   EXPECT_EQ(std::get<std::uint32_t>(instance.propertyAt(2)->value), 5U);
   EXPECT_EQ(encodeInstance(parser, instance, bytes.size()), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// The standard templates as the shipped template file describes them.
+std::unique_ptr<TEDSParser> shippedTemplates() {
+  std::ifstream in(KORVA_TDL_SOURCES "/default.tdl", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty());
+  TDLParseResult result;
+  EXPECT_EQ(parseTemplates(text, result), kTdlAccepted);
+  auto parser = std::make_unique<TEDSParser>();
+  for (auto& templ : result.templates) {
+    EXPECT_TRUE(templ->resolveEnums()) << templ->templateId;
+    EXPECT_TRUE(parser->addTemplate(std::move(templ)));
+  }
+  return parser;
+}
+
+TEST(IeeeTemplateImages, TheShippedTemplateFileDecodesAndEncodesThemAlike) {
+  const auto parserHolder = shippedTemplates();
+  const TEDSParser& parser = *parserHolder;
+  for (const auto& image : golden::all()) {
+    ASSERT_NE(teds::findTemplateEntry(parser, 0, image.templateId), nullptr) << image.key;
+    const Instance instance = decodeImage(parser, image.bytes);
+    EXPECT_EQ(instance.key(), image.key);
+    expectValues(instance, image);
+    EXPECT_EQ(encodeInstance(parser, instance, image.bytes.size()), image.bytes) << image.key;
+  }
+  // The voltage case names its range by the measurand's descriptions.
+  const auto* select = teds::findTemplateEntry(parser, 0, 30)->collectNodes<SelectCase>().at(0);
+  const auto* minimum = dynamic_cast<const Property*>(select->node(41, 0));
+  ASSERT_NE(minimum, nullptr);
+  EXPECT_EQ(minimum->name(), "MinPhysVal");
+  EXPECT_EQ(minimum->description(), "Minimum Voltage");
 }
 
 }  // namespace

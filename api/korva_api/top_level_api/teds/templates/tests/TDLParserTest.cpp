@@ -274,3 +274,25 @@ TEST(TDLParser, DeepNestingIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TEDSParserLoad, TakesTheTemplatesBeforeASyntaxError) {
+  TEDSParser parser;
+  EXPECT_EQ(parser.load("TEMPLATE 0, 8, 25,\nENUMERATE E, a, b\n%P, , , 1, E, ,\n%Q, , , 2, UNINT, \"V\", \"Volt\"\n"
+                        "PHYSICAL_UNIT \"Volt\", (0, 0, 0, 2, 1, -3, -1, 0, 0, 0, 1, 0)\nENDTEMPLATE\n"
+                        "TEMPLATE 0, 8, 26,\nENDTEMPLATE\nTEMPLATE 0, 8, 27,\nbroken\n"),
+            2U);
+  const TEDSTemplate* first = teds::findTemplateEntry(parser, 0, 25);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->collectNodes<EnumProperty>()[0]->enumeration(), nullptr);
+  EXPECT_NE(first->collectNodes<Property>()[0]->unit(), nullptr);
+  EXPECT_NE(teds::findTemplateEntry(parser, 0, 26), nullptr);
+  EXPECT_EQ(teds::findTemplateEntry(parser, 0, 27), nullptr);
+  // A duplicate counts as taken; another template-ID width is refused.
+  EXPECT_EQ(parser.load("TEMPLATE 0, 8, 26,\nENDTEMPLATE\n" + std::string("VALIDATION_KEYCODE 1\n")), 1U);
+  EXPECT_EQ(parser.load("TEMPLATE 0, 6, 28,\nENDTEMPLATE\nVALIDATION_KEYCODE 1\n"), 0U);
+  EXPECT_EQ(parser.load(""), 0U);
+}
+
+}  // namespace
