@@ -67,22 +67,25 @@ inline Image template25() {
 }
 
 // Template 30, measurand 41 with the singles -2.5 and 2.5 (0xC0200000,
-// 0x40200000) and the electrical range -10 to 10 V; SensorImped code 2 of
-// (1, 0.0001) is 1.00040004; RespTime code 1 of (1E-6, 0.15) is 1.3E-6.
-// ExciteCurrentDraw and CalDate hold all ones.
+// 0x40200000), the electrical range -10 to 10 V in the 11-bit precision
+// (case 2: codes 24 and 2024 of ConRes(-10.24, 0.01)), AC coupling, an
+// excitation (case 1); SensorImped code 2 of (1, 0.0025) is 1.005^2;
+// RespTime code 1 of (1E-6, 0.15) is 1.3E-6. ExciteCurrentDraw and CalDate
+// hold all ones.
 inline Image template30() {
   BitImage image;
-  image.put(30, 8).put(41, 6).put(0xC0200000, 32).put(0x40200000, 32).put(0xC1200000, 32).put(0x41200000, 32);
-  image.put(2, 18).put(1, 6).put(99, 9).put(49, 9).put(299, 9).put(63, 6);
+  image.put(30, 8).put(41, 6).put(0xC0200000, 32).put(0x40200000, 32).put(2, 2).put(24, 11).put(2024, 11);
+  image.put(1, 1).put(2, 12).put(1, 6).put(1, 2).put(99, 9).put(49, 9).put(299, 9).put(63, 6);
   calibration(image, 0xFFFF, "XYZ", 0, 5);
-  return {30,
-          "I30-41",
-          image.bytes(),
-          {choice("ElecSigType", 0, "Voltage Sensor"), real("MinPhysVal", -2.5), real("MaxPhysVal", 2.5),
-           real("MinElecVal", -10.0), real("MaxElecVal", 10.0), choice("MapMeth", 0, "Linear"),
-           real("SensorImped", 1.00040004), real("RespTime", 1.3e-6), real("ExciteAmplNom", 10.0),
-           real("ExciteAmplMin", 5.0), real("ExciteAmplMax", 30.0), none("ExciteCurrentDraw"), none("CalDate"),
-           text("CalInitials", "XYZ"), integer("CalPeriod", 0), integer("MeasID", 5)}};
+  return {
+      30,
+      "I30-41-2-1",
+      image.bytes(),
+      {choice("ElecSigType", 0, "Voltage Sensor"), real("MinPhysVal", -2.5), real("MaxPhysVal", 2.5),
+       real("MinElecVal", -10.0), real("MaxElecVal", 10.0), choice("MapMeth", 0, "Linear"),
+       choice("ACDCCoupling", 1, "AC"), real("SensorImped", 1.010025), real("RespTime", 1.3e-6),
+       real("ExciteAmplNom", 10.0), real("ExciteAmplMin", 5.0), real("ExciteAmplMax", 30.0), none("ExciteCurrentDraw"),
+       none("CalDate"), text("CalInitials", "XYZ"), integer("CalPeriod", 0), integer("MeasID", 5)}};
 }
 
 // Template 33, measurand 12 from 0 to 1000 (0x447A0000), electrical range 0

@@ -127,8 +127,8 @@ std::unique_ptr<TEDSTemplate> template25() {
   return lines.calibration().done();
 }
 
-// Templates 30 and 33 share the measurand with its physical range, the
-// electrical range and the excitation.
+// The bridge template's measurand with its physical range, the electrical
+// range and the excitation.
 TemplateLines& ranges(TemplateLines& lines, const std::string& elecSigType) {
   using L = TemplateLines;
   return lines.add(L::fixed("ElecSigType", "ElecSigType", elecSigType))
@@ -138,7 +138,7 @@ TemplateLines& ranges(TemplateLines& lines, const std::string& elecSigType) {
       .add(L::fixed("MapMeth", "MapMeth", "Linear"));
 }
 
-TemplateLines& excitation(TemplateLines& lines) {
+TemplateLines& bridgeExcitation(TemplateLines& lines) {
   using L = TemplateLines;
   return lines.add(L::conRelRes("SensorImped", 18, 1, 0.0001))
       .add(L::conRelRes("RespTime", 6, 1e-6, 0.15))
@@ -148,15 +148,34 @@ TemplateLines& excitation(TemplateLines& lines) {
 }
 
 std::unique_ptr<TEDSTemplate> template30() {
+  using L = TemplateLines;
   auto lines = common(30);
-  excitation(ranges(lines, "Voltage Sensor")).add(TemplateLines::conRelRes("ExciteCurrentDraw", 6, 1e-6, 0.15));
+  lines.enumeration("ACDCCoupling", {"DC", "AC"});
+  lines.add(L::fixed("ElecSigType", "ElecSigType", "Voltage Sensor")).add(L::measurand());
+  auto precision = std::make_unique<SelectCase>("Full Scale Electrical Value Precision", AccessLevel::Id, 2);
+  const std::pair<std::int32_t, double> conResCases[] = {{8, 0.08}, {16, 0.0003125}, {11, 0.01}};
+  for (std::size_t c = 0; c < 3; ++c) {
+    precision->addNode(c, L::conRes("MinElecVal", conResCases[c].first, -10.24, conResCases[c].second));
+    precision->addNode(c, L::conRes("MaxElecVal", conResCases[c].first, -10.24, conResCases[c].second));
+  }
+  lines.add(std::move(precision))
+      .add(L::fixed("MapMeth", "MapMeth", "Linear"))
+      .add(L::choice("ACDCCoupling", 1, "ACDCCoupling"))
+      .add(L::conRelRes("SensorImped", 12, 1, 0.0025))
+      .add(L::conRelRes("RespTime", 6, 1e-6, 0.15));
+  auto excitation = std::make_unique<SelectCase>("Excitation/Power Requirements", AccessLevel::Id, 2);
+  excitation->addNode(1, L::conRes("ExciteAmplNom", 9, 0.1, 0.1));
+  excitation->addNode(1, L::conRes("ExciteAmplMin", 9, 0.1, 0.1));
+  excitation->addNode(1, L::conRes("ExciteAmplMax", 9, 0.1, 0.1));
+  excitation->addNode(1, L::conRelRes("ExciteCurrentDraw", 6, 1e-6, 0.15));
+  lines.add(std::move(excitation));
   return lines.calibration().done();
 }
 
 std::unique_ptr<TEDSTemplate> template33() {
   auto lines = common(33);
   lines.enumeration("BridgeType", {"Quarter", "Half", "Full"});
-  excitation(ranges(lines, "Bridge Sensor").add(TemplateLines::choice("BridgeType", 2, "BridgeType")));
+  bridgeExcitation(ranges(lines, "Bridge Sensor").add(TemplateLines::choice("BridgeType", 2, "BridgeType")));
   return lines.calibration().done();
 }
 
@@ -280,18 +299,21 @@ TEST(IeeeTemplateImages, RoundTripBitForBit) {
 TEST(IeeeTemplateImages, NoValueInEveryNumericFieldRoundTrips) {
   const auto parserHolder = standardTemplates();
   const TEDSParser& parser = *parserHolder;
-  // Template 30 with every field after the measurand all ones.
+  // Template 30 with every field after the measurand all ones: the last
+  // precision and excitation cases hold no fields.
   BitImage image;
   image.put(30, 8).put(41, 6);
-  for (const unsigned bits : {32U, 32U, 32U, 32U, 18U, 6U, 9U, 9U, 9U, 6U, 16U}) {
+  for (const unsigned bits : {32U, 32U, 2U, 1U, 12U, 6U, 2U, 16U}) {
     image.put(~0ULL, bits);
   }
   image.chr5("ABC").put(~0ULL, 12).put(~0ULL, 11);
   const auto bytes = image.bytes();
   const Instance instance = decodeImage(parser, bytes);
+  EXPECT_EQ(instance.key(), "I30-41-3-3");
   Instance::Property property;
-  ASSERT_TRUE(instance.getProperty(6, property));
-  EXPECT_EQ(property.type, golden::ValueType::None);  // SensorImped
+  ASSERT_TRUE(instance.getProperty(5, property));
+  EXPECT_EQ(property.name, "SensorImped");
+  EXPECT_EQ(property.type, golden::ValueType::None);
   EXPECT_EQ(encodeInstance(parser, instance, bytes.size()), bytes);
 }
 
