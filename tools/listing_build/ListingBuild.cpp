@@ -269,10 +269,12 @@ void writeArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
 int runListingBuild(const std::vector<std::string>& arguments, std::string& errors) {
   std::map<std::string, std::string> single;
   std::vector<std::string> familyPaths;
+  std::vector<std::string> filePairs;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool known = option == "--skeleton" || option == "--family" || option == "--enclosure" ||
-                       option == "--board-out" || option == "--enclosure-out" || option == "--archive-out";
+                       option == "--board-out" || option == "--enclosure-out" || option == "--archive-out" ||
+                       option == "--file";
     if (!known || i + 1 == arguments.size()) {
       errors = "listing_build: unknown option or missing value: " + option + "\n";
       return 2;
@@ -280,6 +282,8 @@ int runListingBuild(const std::vector<std::string>& arguments, std::string& erro
     const std::string& value = arguments[++i];
     if (option == "--family")
       familyPaths.push_back(value);
+    else if (option == "--file")
+      filePairs.push_back(value);
     else
       single[option] = value;
   }
@@ -287,7 +291,7 @@ int runListingBuild(const std::vector<std::string>& arguments, std::string& erro
     if (!single.count(needed)) {
       errors = std::string("listing_build: missing ") + needed +
                "\nusage: listing_build --skeleton FILE [--family FILE]... --enclosure FILE --board-out FILE "
-               "--enclosure-out FILE --archive-out FILE\n";
+               "--enclosure-out FILE --archive-out FILE [--file ENTRY=FILE]...\n";
       return 2;
     }
   }
@@ -309,8 +313,16 @@ int runListingBuild(const std::vector<std::string>& arguments, std::string& erro
     const std::string boardText = documentText(board);
     writeFileAtomically(single["--board-out"], boardText);
     writeFileAtomically(single["--enclosure-out"], enclosureText);
-    writeArchive(single["--archive-out"],
-                 {{"XML/BoardListing.xml", boardText}, {"XML/EnclosureListing.xml", enclosureText}});
+    std::vector<ArchiveEntry> entries = {{"XML/BoardListing.xml", boardText},
+                                         {"XML/EnclosureListing.xml", enclosureText}};
+    // Further files are packed as they are, under the entry names given.
+    for (const std::string& pair : filePairs) {
+      const std::size_t equals = pair.find('=');
+      if (equals == 0 || equals == std::string::npos || equals + 1 == pair.size())
+        throw ListingBuildError("--file " + pair + ": expected ENTRY=FILE");
+      entries.push_back({pair.substr(0, equals), readWholeFile(pair.substr(equals + 1))});
+    }
+    writeArchive(single["--archive-out"], entries);
   } catch (const std::exception& error) {
     errors = std::string("listing_build: ") + error.what() + "\n";
     return 1;

@@ -225,6 +225,28 @@ TEST_F(ListingBuildRun, WritesBothListingsAndTheArchiveWithBothEntries) {
   EXPECT_EQ(readFile(root() / "out/VmKorva.lst"), firstArchive);
 }
 
+TEST_F(ListingBuildRun, FurtherFilesArePackedUnderTheirEntryNames) {
+  fs::create_directories(root() / "out");
+  std::string errors;
+  auto args = arguments(write("in/41XX_XXX.xml", familyText("4130", "02000001")));
+  const std::string text = "TEMPLATE 0, 8, 25,\r\nENDTEMPLATE\n";
+  for (const std::string& file : {"TDL/default.tdl=" + write("in/default.tdl", text).string(),
+                                  "TDL/power.tdl=" + write("in/power.tdl", "").string()}) {
+    args.push_back("--file");
+    args.push_back(file);
+  }
+  ASSERT_EQ(listing_build::runListingBuild(args, errors), 0) << errors;
+  EXPECT_EQ(archiveEntry(root() / "out/VmKorva.lst", "TDL/default.tdl"), text);
+  EXPECT_EQ(archiveEntry(root() / "out/VmKorva.lst", "TDL/power.tdl"), "");
+
+  for (const char* bad : {"TDL/x.tdl", "=in/default.tdl", "TDL/x.tdl="}) {
+    auto wrong = arguments(root() / "in/41XX_XXX.xml");
+    wrong.push_back("--file");
+    wrong.push_back(bad);
+    EXPECT_EQ(listing_build::runListingBuild(wrong, errors), 1) << bad;
+  }
+}
+
 TEST_F(ListingBuildRun, AMalformedFamilyFileFailsAndWritesNothing) {
   fs::create_directories(root() / "out");
   std::string errors;

@@ -51,6 +51,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"calibration access", wiring::wireCalibrationAccess},
     {"board EEPROM", wiring::wireBoardEeprom},
     {"connector block EEPROM", wiring::wireConnectorBlockEeprom},
+    {"TEDS templates", wiring::wireTeds},
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},

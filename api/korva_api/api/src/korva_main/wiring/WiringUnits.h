@@ -52,6 +52,8 @@ void wireMessageChannels();
 void wireBoardEeprom();
 // (connector_block_eeprom.cpp)
 void wireConnectorBlockEeprom();
+// TEDS (teds.cpp).
+void wireTeds();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 void wireAvailabilityChecker();
