@@ -28,6 +28,8 @@
 #include "IfCANBackend.h"
 #include "plat/file.h"
 
+struct BOARD_CANFD_CHANNEL_PROP_EX;
+
 namespace can {
 
 namespace korva_can_fd {
