@@ -4,11 +4,10 @@
 // into the simulated cores (checked against the 120 MHz core clock), and
 // frames written with VeMaWriteCANEx looped back through VeMaReadCANEx and
 // VeMaReadCANNg with their status records.
-#include <pugixml.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +83,8 @@ class CanFdBoard : public HostTest {
     uint64_t brp = 0, prop = 0, ph1 = 0, ph2 = 0;
   };
   static CoreTiming coreTiming(int channel, const char* phase) {
-    const TextAnswer answer = getText(kSystemSim, "<cansim board='0' channels='" + std::to_string(1 << channel) + "'/>");
+    const TextAnswer answer =
+        getText(kSystemSim, "<cansim board='0' channels='" + std::to_string(1 << channel) + "'/>");
     EXPECT_EQ(answer.result, 0);
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_string(answer.text.c_str())) << answer.text;
@@ -128,8 +128,7 @@ TEST_F(CanFdBoard, RatesPublishTheirCandidatesAndTheStoredTimingIsOneOfThem) {
   const std::string before = get(0, "BitTiming");
   EXPECT_EQ(set(0, "bittiming", candidate), ERROR_CANFD_BITTIMING_PARAM_NOT_VALID) << "the item's case counts";
   EXPECT_EQ(set(0, "BitTiming", "garbage"), ERROR_CANFD_BITTIMING_PARAM_NOT_VALID);
-  EXPECT_EQ(set(0, "BitTiming", "<CANBitTimingParameters SamplePoint=\"80\"/>"),
-            ERROR_CANFD_BITTIMING_PARAM_NOT_VALID)
+  EXPECT_EQ(set(0, "BitTiming", "<CANBitTimingParameters SamplePoint=\"80\"/>"), ERROR_CANFD_BITTIMING_PARAM_NOT_VALID)
       << "an incomplete set";
   EXPECT_EQ(get(0, "BitTiming"), before) << "nothing stored";
 
@@ -246,7 +245,8 @@ TEST_F(CanFdBoard, WrittenFramesComeBackWithTheirFlagsLengthsAndStatusRecords) {
   EXPECT_EQ(written, 3);
   std::vector<BOARD_CAN_FD_FRAME> frames, status;
   for (const auto& r : collect<BOARD_CAN_FD_FRAME>(
-           3, 20, WARNING_FUNCTION_DEPRECATED, [](BOARD_CAN_FD_FRAME* f, int32_t max, int32_t* n) { return api().ReadCANEx(0, f, max, n); }))
+           3, 20, WARNING_FUNCTION_DEPRECATED,
+           [](BOARD_CAN_FD_FRAME*f, int32_t max, int32_t*n) { return api().ReadCANEx(0, f, max, n); }))
     (r.Id == 0xFFFFFFFFu ? status : frames).push_back(r);
   ASSERT_EQ(frames.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -274,7 +274,8 @@ TEST_F(CanFdBoard, WrittenFramesComeBackWithTheirFlagsLengthsAndStatusRecords) {
   ASSERT_EQ(api().WriteCANEx(0, const_cast<BOARD_CAN_FD_FRAME*>(sent.data()), 3, &written), ERR_NONE);
   std::vector<BOARD_CAN_FD_FRAME_NG> ng;
   for (const auto& r : collect<BOARD_CAN_FD_FRAME_NG>(
-           3, 3, ERR_NONE, [](BOARD_CAN_FD_FRAME_NG* f, int32_t max, int32_t* n) { return api().ReadCANNg(0, f, max, n); }))
+           3, 3, ERR_NONE,
+           [](BOARD_CAN_FD_FRAME_NG*f, int32_t max, int32_t*n) { return api().ReadCANNg(0, f, max, n); }))
     if (r.Id != 0xFFFFFFFFu) ng.push_back(r);
   ASSERT_EQ(ng.size(), 3u);
   EXPECT_EQ(ng[0].CoreKind, 1);

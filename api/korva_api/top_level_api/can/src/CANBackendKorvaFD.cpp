@@ -2,9 +2,10 @@
 // the transmit buffers, status records, bit timing and the simulation side.
 #include "CANBackendKorvaFD.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -226,7 +227,9 @@ std::uint32_t CANBackendKorvaFD::address(int channel, std::uint32_t offset, std:
       .address;
 }
 
-std::uint32_t CANBackendKorvaFD::read(std::uint32_t a) const { return RtReadRegister(board_, kBar, static_cast<int>(a)); }
+std::uint32_t CANBackendKorvaFD::read(std::uint32_t a) const {
+  return RtReadRegister(board_, kBar, static_cast<int>(a));
+}
 
 bool CANBackendKorvaFD::write(std::uint32_t a, std::uint32_t value) const {
   return RtWriteRegister(board_, kBar, static_cast<int>(a), value);
@@ -293,7 +296,8 @@ int CANBackendKorvaFD::setChannelProperty(int channel, const BOARD_CAN_FD_PARAM&
     return ERR_INTERNAL_ERROR;
   }
   std::uint32_t mode = 0;
-  if (!modify(core(canfd_reg::kCoreMode), [](std::uint32_t v) { return v & ~canfd_reg::kCoreModeEnable; }, &mode))
+  if (!modify(
+          core(canfd_reg::kCoreMode), [](std::uint32_t v) { return v & ~canfd_reg::kCoreModeEnable; }, &mode))
     return ERR_INTERNAL_ERROR;
   const bool wasEnabled = (mode & canfd_reg::kCoreModeEnable) != 0;
   if (!modify(frontEnd(canfd_reg::kFrontendMode),
@@ -304,7 +308,8 @@ int CANBackendKorvaFD::setChannelProperty(int channel, const BOARD_CAN_FD_PARAM&
         return canFDCoreMode(v, p.ListenOnly, p.TxSelfAcknowledge, p.WriteFrameRetransmit);
       }))
     return ERR_INTERNAL_ERROR;
-  if (!modify(core(canfd_reg::kCoreRxSettings), [](std::uint32_t v) { return v | canfd_reg::kCoreRxTimeStampAtStart; })) {
+  if (!modify(core(canfd_reg::kCoreRxSettings),
+              [](std::uint32_t v) { return v | canfd_reg::kCoreRxTimeStampAtStart; })) {
     logStepFailure("Setting timestamp to start of frame failed for channel: ", channel);
     return ERR_INTERNAL_ERROR;
   }
@@ -397,7 +402,8 @@ int CANBackendKorvaFD::startChannel(int channel) {
   if (!modify(frontEnd(canfd_reg::kFrontendControl), [](std::uint32_t v) { return canFDFrontendLoopback(v, true); }))
     return fail("Setting internal loopback failed for channel: ");
   std::uint32_t mode = 0;
-  if (!modify(core(canfd_reg::kCoreMode), [](std::uint32_t v) { return v | canfd_reg::kCoreModeEnable; }, &mode))
+  if (!modify(
+          core(canfd_reg::kCoreMode), [](std::uint32_t v) { return v | canfd_reg::kCoreModeEnable; }, &mode))
     return ERR_INTERNAL_ERROR;
   if (!(mode & canfd_reg::kCoreModeEnable) && !waitCoreReady(channel)) {
     KORVA_LOG(LogOnError, "Reached timeout limit while trying to enable ip core for channel: int chn = {},", channel);

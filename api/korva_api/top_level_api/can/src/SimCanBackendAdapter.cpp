@@ -26,9 +26,9 @@ class BoardSimCanBackend final : public sim::IfSimCanBackend {
   bool putReplayFrame(std::int32_t channel, double time, const SIMULATION_CAN_FRAME& frame,
                       std::uint8_t* record) override {
     const auto p = proxy();
-    return p && p->encodeSimFrame(channel, time,
-                                  {frame.id, frame.length, frame.data, frame.isExtended != 0, frame.isCanFd != 0},
-                                  record);
+    return p &&
+           p->encodeSimFrame(channel, time,
+                             {frame.id, frame.length, frame.data, frame.isExtended != 0, frame.isCanFd != 0}, record);
   }
   void resetSimulation() override {
     if (const auto p = proxy()) p->clearSimFrames();

@@ -370,7 +370,8 @@ TEST_F(CanFdBackendTest, FailedReadsDeliverNothing) {
   const struct {
     std::int32_t driver;
     int result;
-  } cases[] = {{542, ERR_STATUS_FIFO_FULL}, {544, ERR_STATUS_OVERWRITE}, {545, ERR_STATUS_INT}, {513, ERR_INTERNAL_ERROR}};
+  } cases[] = {
+      {542, ERR_STATUS_FIFO_FULL}, {544, ERR_STATUS_OVERWRITE}, {545, ERR_STATUS_INT}, {513, ERR_INTERNAL_ERROR}};
   for (const auto& c : cases) {
     g_fd.readResult = c.driver;
     count = 0;

@@ -186,8 +186,8 @@ int SetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, const char* value) {
 }
 
 int GetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, std::string& value) {
-  return getCodeItem<Kind>("GetChannelPropCANUsed_Str", &BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo, nChannelNo,
-                     value);
+  return getCodeItem<Kind>("GetChannelPropCANUsed_Str", &BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo,
+                           nChannelNo, value);
 }
 
 int SetChannelPropCANBaudRate(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_EX CanChnProp) {
@@ -273,8 +273,8 @@ int SetChannelPropCANStatusMessages(int nBoardNo, int nChannelNo, const char*, c
 
 namespace {
 int getStatusMessages(int board, int channel, std::string& value) {
-  return getCodeItem<Kind>("GetChannelPropCANStatusMessages_Str", &BOARD_CAN_CHANNEL_PROP_EX::StatusMessages, kStatusGroup,
-                     board, channel, value);
+  return getCodeItem<Kind>("GetChannelPropCANStatusMessages_Str", &BOARD_CAN_CHANNEL_PROP_EX::StatusMessages,
+                           kStatusGroup, board, channel, value);
 }
 }  // namespace
 
@@ -327,12 +327,12 @@ void registerCanProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(getItem<Kind, kListenOnly>, kChannels), "listenonly"},
       {callSpec<SetterForm1>(setItemText<Kind, kTermination>, kChannels),
        callSpec<GetterForm1>(getItem<Kind, kTermination>, kChannels), "termination"},
-      {callSpec<SetterForm1>(setItemText<Kind, kPhyLayer>, kChannels), callSpec<GetterForm1>(getItem<Kind, kPhyLayer>, kChannels),
-       "phylayer"},
+      {callSpec<SetterForm1>(setItemText<Kind, kPhyLayer>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kPhyLayer>, kChannels), "phylayer"},
       {callSpec<SetterForm1>(setItemText<Kind, kSyncCounter>, kChannels),
        callSpec<GetterForm1>(getItem<Kind, kSyncCounter>, kChannels), "synccounter"},
-      {callSpec<SetterForm1>(setItemText<Kind, kLoopback>, kChannels), callSpec<GetterForm1>(getItem<Kind, kLoopback>, kChannels),
-       "loopback"},
+      {callSpec<SetterForm1>(setItemText<Kind, kLoopback>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kLoopback>, kChannels), "loopback"},
       {callSpec<SetterForm1>(setItemText<Kind, kWriteFrameRetransmit>, kChannels),
        callSpec<GetterForm1>(getItem<Kind, kWriteFrameRetransmit>, kChannels), "WriteFrameRetransmit"},
       {callSpec<SetterForm2>(SetChannelPropCANStatusMessages, kChannels),

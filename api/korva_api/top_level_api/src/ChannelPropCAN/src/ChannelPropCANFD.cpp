@@ -61,12 +61,12 @@ can::CanBitTiming toBackend(const BOARD_CANFD_BIT_TIMING& t) {
           static_cast<uint32_t>(t.TSeg1), static_cast<uint32_t>(t.TSeg2)};
 }
 BOARD_CANFD_BIT_TIMING toRecord(const can::CanBitTiming& t) {
-  return {t.samplePoint, static_cast<int32_t>(t.prescaler), static_cast<int32_t>(t.btl),
-          static_cast<int32_t>(t.tSeg1), static_cast<int32_t>(t.tSeg2)};
+  return {t.samplePoint, static_cast<int32_t>(t.prescaler), static_cast<int32_t>(t.btl), static_cast<int32_t>(t.tSeg1),
+          static_cast<int32_t>(t.tSeg2)};
 }
 CANBitTiming toText(const can::CanBitTiming& t) {
-  return {t.samplePoint, static_cast<int32_t>(t.prescaler), static_cast<int32_t>(t.btl),
-          static_cast<int32_t>(t.tSeg1), static_cast<int32_t>(t.tSeg2)};
+  return {t.samplePoint, static_cast<int32_t>(t.prescaler), static_cast<int32_t>(t.btl), static_cast<int32_t>(t.tSeg1),
+          static_cast<int32_t>(t.tSeg2)};
 }
 can::CanBitTiming fromText(const CANBitTiming& t) {
   return {t.SamplePoint, static_cast<uint32_t>(t.Prescaler), static_cast<uint32_t>(t.BTL),
@@ -79,53 +79,53 @@ bool sameTiming(const can::CanBitTiming& a, const can::CanBitTiming& b) {
 }
 
 constexpr FdCodeItem kFdListenOnly{"GetChannelPropCANFDListenOnly_Str",
-                                 "SetChannelPropCANFDListenOnly_Str",
-                                 "SetChannelPropCANFDListenOnly",
-                                 "ListenOnly",
-                                 3,
-                                 &FdRecord::ListenOnly,
-                                 ERROR_CANFD_LISTENONLY_NOT_USED,
-                                 ERROR_CANFD_LISTENONLY_NOT_VALID};
+                                   "SetChannelPropCANFDListenOnly_Str",
+                                   "SetChannelPropCANFDListenOnly",
+                                   "ListenOnly",
+                                   3,
+                                   &FdRecord::ListenOnly,
+                                   ERROR_CANFD_LISTENONLY_NOT_USED,
+                                   ERROR_CANFD_LISTENONLY_NOT_VALID};
 constexpr FdCodeItem kFdTermination{"GetChannelPropCANFDTermination_Str",
-                                  "SetChannelPropCANFDTermination_Str",
-                                  "SetChannelPropCANFDTermination",
-                                  "Termination",
-                                  4,
-                                  &FdRecord::Termination,
-                                  ERROR_CANFD_TERMINATION_NOT_USED,
-                                  ERROR_CANFD_TERMINATION_NOT_VALID};
+                                    "SetChannelPropCANFDTermination_Str",
+                                    "SetChannelPropCANFDTermination",
+                                    "Termination",
+                                    4,
+                                    &FdRecord::Termination,
+                                    ERROR_CANFD_TERMINATION_NOT_USED,
+                                    ERROR_CANFD_TERMINATION_NOT_VALID};
 constexpr FdCodeItem kFdPhyLayer{"GetChannelPropCANFDPhyLayer_Str",
-                               "SetChannelPropCANFDPhyLayer_Str",
-                               "SetChannelPropCANFDPhyLayer",
-                               "PhyLayer",
-                               5,
-                               &FdRecord::PhyLayer,
-                               ERROR_CANFD_PHYLAYER_NOT_USED,
-                               ERROR_CANFD_PHYLAYER_NOT_VALID};
+                                 "SetChannelPropCANFDPhyLayer_Str",
+                                 "SetChannelPropCANFDPhyLayer",
+                                 "PhyLayer",
+                                 5,
+                                 &FdRecord::PhyLayer,
+                                 ERROR_CANFD_PHYLAYER_NOT_USED,
+                                 ERROR_CANFD_PHYLAYER_NOT_VALID};
 constexpr FdCodeItem kFdSyncCounter{"GetChannelPropCANFDSyncCounter_Str",
-                                  "SetChannelPropCANFDSyncCounter_Str",
-                                  "SetChannelPropCANFDSyncCounter",
-                                  "SyncCounter",
-                                  6,
-                                  &FdRecord::SyncCounter,
-                                  ERROR_CANFD_SYNCCOUNTER_NOT_USED,
-                                  ERROR_CANFD_SYNCCOUNTER_NOT_VALID};
+                                    "SetChannelPropCANFDSyncCounter_Str",
+                                    "SetChannelPropCANFDSyncCounter",
+                                    "SyncCounter",
+                                    6,
+                                    &FdRecord::SyncCounter,
+                                    ERROR_CANFD_SYNCCOUNTER_NOT_USED,
+                                    ERROR_CANFD_SYNCCOUNTER_NOT_VALID};
 constexpr FdCodeItem kFdLoopback{"GetChannelPropCANFDLoopback_Str",
-                               "SetChannelPropCANFDLoopback_Str",
-                               "SetChannelPropCANFDLoopback",
-                               "Loopback",
-                               7,
-                               &FdRecord::Loopback,
-                               ERROR_CANFD_LOOPBACK_NOT_USED,
-                               ERROR_CANFD_LOOPBACK_NOT_VALID};
+                                 "SetChannelPropCANFDLoopback_Str",
+                                 "SetChannelPropCANFDLoopback",
+                                 "Loopback",
+                                 7,
+                                 &FdRecord::Loopback,
+                                 ERROR_CANFD_LOOPBACK_NOT_USED,
+                                 ERROR_CANFD_LOOPBACK_NOT_VALID};
 constexpr FdCodeItem kFdWriteFrameRetransmit{"GetChannelPropCANFDWriteFrameRetransmit_Str",
-                                           "SetChannelPropCANFDWriteFrameRetransmit_Str",
-                                           "SetChannelPropCANFDWriteFrameRetransmit",
-                                           "WriteFrameRetransmit",
-                                           8,
-                                           &FdRecord::WriteFrameRetransmit,
-                                           ERROR_CANFD_WRITEFRAMERETRANSMIT_NOT_USED,
-                                           ERROR_CANFD_WRITEFRAMERETRANSMIT_NOT_VALID};
+                                             "SetChannelPropCANFDWriteFrameRetransmit_Str",
+                                             "SetChannelPropCANFDWriteFrameRetransmit",
+                                             "WriteFrameRetransmit",
+                                             8,
+                                             &FdRecord::WriteFrameRetransmit,
+                                             ERROR_CANFD_WRITEFRAMERETRANSMIT_NOT_USED,
+                                             ERROR_CANFD_WRITEFRAMERETRANSMIT_NOT_VALID};
 
 // The channel-level "Used", by its own keyword when the mode has none.
 void loadFdUsedDefault(int board, int channel) {
@@ -295,8 +295,8 @@ int setUnvalidated(const char* name, uint32_t keywordGroup, uint32_t FdRecord::*
 
 // The row handlers.
 int setModeText(int board, int channel, const char* value) {
-  korva_trace::StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropCANFDMode", board,
-                                       channel, value);
+  korva_trace::StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropCANFDMode", board, channel,
+                                       value);
   FdRecord requested{};
   requested.Mode = lookupCANFDKeywordCode(value, group(kModeGroup));
   return SetChannelPropCANFDMode(board, channel, requested);
@@ -324,17 +324,21 @@ int getFdUsed(int board, int channel, std::string& value) {
 int setBaudRateHighText(int b, int c, const char* v) {
   return setBaudRateText("SetChannelPropCANFDBaudRateHigh_Str", 1, b, c, v);
 }
-int getBaudRateHigh(int b, int c, std::string& v) { return getBaudRate("GetChannelPropCANFDBaudRateHigh_Str", 1, b, c, v); }
+int getBaudRateHigh(int b, int c, std::string& v) {
+  return getBaudRate("GetChannelPropCANFDBaudRateHigh_Str", 1, b, c, v);
+}
 int setBaudRateNominalText(int b, int c, const char* v) {
   return setBaudRateText("SetChannelPropCANFDBaudRate_Str", 0, b, c, v);
 }
-int getBaudRateNominal(int b, int c, std::string& v) { return getBaudRate("GetChannelPropCANFDBaudRate_Str", 0, b, c, v); }
+int getBaudRateNominal(int b, int c, std::string& v) {
+  return getBaudRate("GetChannelPropCANFDBaudRate_Str", 0, b, c, v);
+}
 int setTxAcknowledge(int b, int c, const char*, const char* v) {
   return setUnvalidated("SetChannelPropCANFDTxAcknowledge", kTxAckGroup, &FdRecord::TxSelfAcknowledge, b, c, v);
 }
 int getTxAcknowledge(int b, int c, std::string& v) {
-  return getCodeItem<FdKind>("GetChannelPropCANFDTxSelfAcknowledge_Str", &FdRecord::TxSelfAcknowledge, kTxAckGroup, b, c,
-                           v);
+  return getCodeItem<FdKind>("GetChannelPropCANFDTxSelfAcknowledge_Str", &FdRecord::TxSelfAcknowledge, kTxAckGroup, b,
+                             c, v);
 }
 int setFdStatusMessages(int b, int c, const char*, const char* v) {
   return setUnvalidated("SetChannelPropCANFDStatusMessages", kStatusGroup, &FdRecord::StatusMessages, b, c, v);
@@ -375,7 +379,7 @@ int SetChannelPropCANFDWriteFrameRetransmit(int b, int c, FdRecord r) {
 
 int SetChannelPropCANFDUsed(int nBoardNo, int nChannelNo, FdRecord CanFDChnProp) {
   korva_trace::CanRecordSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropCANFDUsed", nBoardNo,
-                                            nChannelNo, nChannelNo);
+                                          nChannelNo, nChannelNo);
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CANFD_CHANNEL_NOT_VALID;
   const Prop::Property* node = findChannelItemNode(nBoardNo, nChannelNo, Prop::kChannelCANFD, "Used", false);
@@ -384,7 +388,8 @@ int SetChannelPropCANFDUsed(int nBoardNo, int nChannelNo, FdRecord CanFDChnProp)
     return ERR_INTERNAL_ERROR;
   }
   if (Prop::indexOf(node->values, Prop::ValueVariant(CanFDChnProp.Used)) < 0) return ERROR_CANFD_USED_NOT_VALID;
-  return can_items::storeChanged(fdFlagOf(nBoardNo, nChannelNo), fdRecordOf(nBoardNo, nChannelNo).Used, CanFDChnProp.Used);
+  return can_items::storeChanged(fdFlagOf(nBoardNo, nChannelNo), fdRecordOf(nBoardNo, nChannelNo).Used,
+                                 CanFDChnProp.Used);
 }
 
 int SetChannelPropCANFDBaudRate(int nBoardNo, int nChannelNo, FdRecord CanFDChnProp) {
@@ -397,7 +402,7 @@ int SetChannelPropCANFDBaudRateHigh(int nBoardNo, int nChannelNo, FdRecord CanFD
 
 int SetChannelPropCANFDMode(int nBoardNo, int nChannelNo, FdRecord CanFDChnProp) {
   korva_trace::CanRecordSetterTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropCANFDMode", nBoardNo,
-                                            nChannelNo, nChannelNo);
+                                          nChannelNo, nChannelNo);
   if (boardOutside(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (channelOutside(nChannelNo)) return ERR_CANFD_CHANNEL_NOT_VALID;
   const char* mode = lookupCANFDKeywordName(CanFDChnProp.Mode, group(kModeGroup));
@@ -520,8 +525,8 @@ void registerCanFdProperties(PropertyTableBuilder& tables) {
        "StatusMessages"},
       {callSpec<SetterForm2>(setBitTimingHighText, kChannels), callSpec<GetterForm2>(getBitTimingHigh, kChannels),
        "BitTimingHigh", kMatchPrefix},
-      {callSpec<SetterForm2>(setBitTimingNominalText, kChannels),
-       callSpec<GetterForm2>(getBitTimingNominal, kChannels), "BitTiming", kMatchPrefix},
+      {callSpec<SetterForm2>(setBitTimingNominalText, kChannels), callSpec<GetterForm2>(getBitTimingNominal, kChannels),
+       "BitTiming", kMatchPrefix},
   };
   tables.add(TargetKind::CANFD, kRows);
 }
