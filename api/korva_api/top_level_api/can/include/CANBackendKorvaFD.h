@@ -195,7 +195,7 @@ class CANBackendKorvaFD final : public IfCANBackend, public IfCANDataSimulationB
   CanFDTimingLimits nominal_;
   CanFDTimingLimits data_;
   std::vector<int> pending_;
-  std::array<std::map<int, std::vector<CanBitTiming>>, 2> candidates_;
+  CanBitTimingCandidates candidates_;
   // The board-wide LED word and the core mode words are changed by the
   // update pass and the exported calls, which do not exclude each other.
   std::mutex coreMutex_;

@@ -15,6 +15,7 @@
 #include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "CANBackendKorvaFD.h"
+#include "CANBackendSocket.h"
 #include "CanRawFrameWords.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
@@ -614,8 +615,8 @@ CanBackendViews createCANBackend(int board) {
     return {backend, backend};
   }
   if (archetype == kArchetypeNetworkNode && g_simulatedMode.load()) {
-    KORVA_LOG(LogOnError, "BoardId {}: the CAN back end of archetype {} is not built yet", board, archetype);
-    return {};
+    auto backend = std::make_shared<CANBackendSocket>(board, std::make_shared<SocketCANImplMock>(board));
+    return {backend, backend};
   }
   auto backend = std::make_shared<CANBackendKorva>(board, 0);
   return {backend, backend};

@@ -274,17 +274,11 @@ std::vector<CanBitTiming> CANBackendKorvaFD::calcBitTimings(int phase, std::uint
 }
 
 int CANBackendKorvaFD::getBitTimingCandidates(int phase, int channel, std::vector<CanBitTiming>& timings) {
-  if (phase != 0 && phase != 1) return ERR_INTERNAL_ERROR;
-  const auto& stored = candidates_[static_cast<std::size_t>(phase)];
-  const auto it = stored.find(channel);
-  timings = it == stored.end() ? std::vector<CanBitTiming>{} : it->second;
-  return 0;
+  return candidates_.get(phase, channel, timings);
 }
 
 int CANBackendKorvaFD::setBitTimingCandidates(int phase, int channel, const std::vector<CanBitTiming>& timings) {
-  if (phase != 0 && phase != 1) return ERR_INTERNAL_ERROR;
-  candidates_[static_cast<std::size_t>(phase)][channel] = timings;
-  return 0;
+  return candidates_.set(phase, channel, timings);
 }
 
 int CANBackendKorvaFD::setChannelProperty(int channel, const BOARD_CAN_FD_PARAM& p) {

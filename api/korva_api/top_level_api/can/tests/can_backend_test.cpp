@@ -312,21 +312,22 @@ namespace {
 
 class CanBackendFactory : public korva_test::BoardFixture {};
 
+// The network nodes' socket back end needs the simulator
+// (can_socket_backend_test.cpp).
 TEST_F(CanBackendFactory, EachArchetypeGetsItsCoresBackEnd) {
-  enum Kind { None, Classic, Fd };
+  enum Kind { Classic, Fd };
   const struct Case {
     int archetype;
     bool simulated;
     Kind kind;
-  } cases[] = {{9, false, Classic}, {1, false, Classic}, {18, false, Classic},
-               {18, true, None},    {20, false, Fd},     {20, true, Fd}};
+  } cases[] = {{9, false, Classic}, {1, false, Classic}, {18, false, Classic}, {20, false, Fd}, {20, true, Fd}};
   g_boardCount = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archetype);
     g_simulatedMode = c.simulated;
     getBoardMgr().part<BoardIdentity>(0)->setArchetype(c.archetype);
     const can::CanBackendViews made = can::createCANBackend(0);
-    EXPECT_EQ(made.backend != nullptr, c.kind != None);
+    ASSERT_NE(made.backend, nullptr);
     EXPECT_EQ(dynamic_cast<can::CANBackendKorva*>(made.backend.get()) != nullptr, c.kind == Classic);
     EXPECT_EQ(dynamic_cast<can::CANBackendKorvaFD*>(made.backend.get()) != nullptr, c.kind == Fd);
     // Both views are one object.
