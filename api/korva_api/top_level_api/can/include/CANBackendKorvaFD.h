@@ -87,8 +87,12 @@ class CanFDBackendKorvaCanFDImpl {
   std::optional<std::int64_t> statusTimeStamp();
   std::optional<CanFrameTime> statusTimeStampNg();
 
-  std::int64_t& lastTimeStamp(int channel) { return last_.at(static_cast<std::size_t>(channel)); }
-  CanFrameTime& lastTimeStampNg(int channel) { return lastNg_.at(static_cast<std::size_t>(channel)); }
+  // The time stamp of the channel's last frame, kept under the time-base
+  // lock: the acquisition start and stop reset it from another thread.
+  std::int64_t lastTimeStamp(int channel);
+  CanFrameTime lastTimeStampNg(int channel);
+  void setLastTimeStamp(int channel, std::int64_t t);
+  void setLastTimeStampNg(int channel, const CanFrameTime& t);
 
  private:
   TimeBaseState takeTimeBaseLocked();

@@ -162,6 +162,26 @@ CanFrameTime CanFDBackendKorvaCanFDImpl::timeStampNg(std::uint64_t seconds, std:
   return canFDTimeStampNg(seconds, nanoseconds, baseNg_);
 }
 
+std::int64_t CanFDBackendKorvaCanFDImpl::lastTimeStamp(int channel) {
+  std::lock_guard lock(timeBaseMutex_);
+  return last_.at(static_cast<std::size_t>(channel));
+}
+
+CanFrameTime CanFDBackendKorvaCanFDImpl::lastTimeStampNg(int channel) {
+  std::lock_guard lock(timeBaseMutex_);
+  return lastNg_.at(static_cast<std::size_t>(channel));
+}
+
+void CanFDBackendKorvaCanFDImpl::setLastTimeStamp(int channel, std::int64_t t) {
+  std::lock_guard lock(timeBaseMutex_);
+  last_.at(static_cast<std::size_t>(channel)) = t;
+}
+
+void CanFDBackendKorvaCanFDImpl::setLastTimeStampNg(int channel, const CanFrameTime& t) {
+  std::lock_guard lock(timeBaseMutex_);
+  lastNg_.at(static_cast<std::size_t>(channel)) = t;
+}
+
 bool CanFDBackendKorvaCanFDImpl::readBoardTime(std::uint32_t& seconds, std::uint32_t& nanoseconds) const {
   return RtReadRegisterChecked(board_, kBar, static_cast<int>(canfd_reg::kBoardTimeSeconds), seconds) &&
          RtReadRegisterChecked(board_, kBar, static_cast<int>(canfd_reg::kBoardTimeNanoseconds), nanoseconds);
@@ -489,7 +509,8 @@ struct FdExRecord {
     return d.timeStamp(f.seconds, f.nanoseconds);
   }
   static std::optional<Time> statusTime(CanFDBackendKorvaCanFDImpl& d) { return d.statusTimeStamp(); }
-  static Time& last(CanFDBackendKorvaCanFDImpl& d, int c) { return d.lastTimeStamp(c); }
+  static Time last(CanFDBackendKorvaCanFDImpl& d, int c) { return d.lastTimeStamp(c); }
+  static void setLast(CanFDBackendKorvaCanFDImpl& d, int c, Time t) { d.setLastTimeStamp(c, t); }
   static Time laterOf(Time a, Time b) { return std::max(a, b); }
 };
 
@@ -500,7 +521,8 @@ struct FdNgRecord {
     return d.timeStampNg(f.seconds, f.nanoseconds);
   }
   static std::optional<Time> statusTime(CanFDBackendKorvaCanFDImpl& d) { return d.statusTimeStampNg(); }
-  static Time& last(CanFDBackendKorvaCanFDImpl& d, int c) { return d.lastTimeStampNg(c); }
+  static Time last(CanFDBackendKorvaCanFDImpl& d, int c) { return d.lastTimeStampNg(c); }
+  static void setLast(CanFDBackendKorvaCanFDImpl& d, int c, const Time& t) { d.setLastTimeStampNg(c, t); }
   static Time laterOf(const Time& a, const Time& b) { return laterTime(b, a) ? b : a; }
 };
 
@@ -529,7 +551,7 @@ int CANBackendKorvaFD::readRing(Record* frames, std::uint32_t max, int* count) {
       const typename Traits::Time t = Traits::stamp(*device_, f);
       if (!Traits::valid(t)) continue;
       fillCanFDRecord(f, t, frames[*count]);
-      Traits::last(*device_, static_cast<int>(f.port)) = t;
+      Traits::setLast(*device_, static_cast<int>(f.port), t);
       ++*count;
     }
     if (n > 0) device_->consume(n);
