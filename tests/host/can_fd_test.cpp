@@ -132,6 +132,15 @@ TEST_F(CanFdBoard, RatesPublishTheirCandidatesAndTheStoredTimingIsOneOfThem) {
       << "an incomplete set";
   EXPECT_EQ(get(0, "BitTiming"), before) << "nothing stored";
 
+  // Within 0.25 % of what the core reaches the request stays (777777 bit/s:
+  // 120 MHz / 154 quanta gives 779221); farther off the nearest rate is
+  // kept: 4.7 Mbit/s becomes 4.8 Mbit/s (5 quanta of 5 clocks).
+  EXPECT_EQ(set(0, "BaudRate", "777777"), ERR_NONE);
+  EXPECT_EQ(get(0, "BaudRate"), "777777");
+  EXPECT_EQ(set(0, "BaudRateHigh", "4700000"), WARNING_CANFD_BAUDRATE_ADJUSTED);
+  EXPECT_EQ(get(0, "BaudRateHigh"), "4800000");
+  EXPECT_EQ(set(0, "BaudRateHigh", "6000000"), ERROR_CANFD_BAUDRATE_NOT_VALID) << "above its limit";
+
   // The mode reloads the defaults and both timings.
   ASSERT_EQ(set(0, "BaudRate", "250000"), ERR_NONE);
   ASSERT_EQ(set(0, "mode", "HighSpeed"), ERR_NONE);

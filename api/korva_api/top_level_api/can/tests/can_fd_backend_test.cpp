@@ -27,6 +27,7 @@ constexpr std::uint32_t frontEnd(std::uint32_t ch, std::uint32_t offset) { retur
 struct FakeFdDevice {
   std::map<std::uint32_t, std::uint32_t> regs;
   std::set<std::uint32_t> failedReads;
+  std::set<std::uint32_t> failedWrites;
   int registerAccesses = 0;
   bool coreReady = true;
   int coreStateReads = 0;
@@ -68,6 +69,7 @@ std::int32_t fdRegisterRead(plat::HANDLE, std::uint32_t, std::uint32_t offset, s
 }
 std::int32_t fdRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t offset, std::uint32_t data) {
   ++g_fd.registerAccesses;
+  if (g_fd.failedWrites.count(offset)) return ApiFailed;
   if (offset >= frontEnd(0, 0x10) && (offset - frontEnd(0, 0x10)) % 0x20 == 0) g_fd.xcvrRequest = data;
   g_fd.regs[offset] = data;
   return ApiSuccess;
@@ -282,6 +284,17 @@ TEST_F(CanFdBackendTest, SettingsOnAnEnabledCoreWaitForThePostUpdateChore) {
   EXPECT_EQ(backend->postUpdateChore(2), ERR_INTERNAL_ERROR);
   EXPECT_EQ(g_fd.regs[frontEnd(2, 0x00)] & 0x300u, 0u) << "the loopback is released all the same";
   EXPECT_EQ((g_fd.regs[0x40C0] >> 8) & 0xFu, 4u);
+}
+
+TEST_F(CanFdBackendTest, EveryRefusedWriteOfTheSetUpIsReported) {
+  BOARD_CAN_FD_PARAM p;
+  for (const std::uint32_t offset : {core(1, 0x14), core(1, 0x24), core(1, 0x28), 0x40C0u}) {
+    SCOPED_TRACE(offset);
+    g_fd.failedWrites = {offset};
+    EXPECT_EQ(backend->setChannelProperty(1, p), ERR_INTERNAL_ERROR);
+  }
+  g_fd.failedWrites.clear();
+  EXPECT_EQ(backend->setChannelProperty(1, p), 0);
 }
 
 TEST_F(CanFdBackendTest, TheTransceiverTextAndItsBusyByte) {
