@@ -5,6 +5,8 @@
 // start resets the time stamps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -20,17 +22,26 @@ namespace {
 std::mutex g_registerMutex;
 std::map<std::uint32_t, std::uint32_t> g_registers;
 
-std::int32_t fileRead(plat::HANDLE, std::uint32_t, std::uint32_t offset, std::uint32_t* data) {
+constexpr std::uint32_t kLed = 0x40C0;
+
+std::uint32_t led() {
   std::lock_guard lock(g_registerMutex);
-  std::uint32_t value = g_registers[offset];
-  if ((offset & 0xFFF) == 0x2C) value |= 1u << 16;  // every core ready
-  *data = value;
+  return g_registers[kLed];
+}
+
+std::int32_t fileRead(plat::HANDLE, std::uint32_t, std::uint32_t offset, std::uint32_t* data) {
+  {
+    std::lock_guard lock(g_registerMutex);
+    std::uint32_t value = g_registers[offset];
+    if ((offset & 0xFFF) == 0x2C) value |= 1u << 16;  // every core ready
+    *data = value;
+  }
+  // A pause between the read of the LED word and the write of its change
+  // widens the window in which another thread's change would be lost.
+  if (offset == kLed) std::this_thread::sleep_for(std::chrono::microseconds(50));
   return ApiSuccess;
 }
 std::int32_t fileWrite(plat::HANDLE, std::uint32_t, std::uint32_t offset, std::uint32_t data) {
-  // A pause between the read and the write of a change widens the window
-  // in which another thread's change would be lost.
-  std::this_thread::yield();
   std::lock_guard lock(g_registerMutex);
   g_registers[offset] = data;
   return ApiSuccess;
@@ -81,19 +92,26 @@ class CanFdBackendConcurrency : public korva_test::BoardFixture {
 };
 
 TEST_F(CanFdBackendConcurrency, NoLedChangeIsLostBetweenAnUpdateAndAStart) {
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 200;
+  std::atomic<bool> updating{true};
   std::thread update([&] {
     BOARD_CAN_FD_PARAM p;
-    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(backend_->setChannelProperty(0, p), 0);
+    while (updating) EXPECT_EQ(backend_->setChannelProperty(0, p), 0);
   });
+  // The update only ever sets channel 0's LED: channel 1's stays what its
+  // last start or stop made it.
+  int lost = 0;
   for (int i = 0; i < kRounds; ++i) {
     EXPECT_EQ(backend_->startChannel(1), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (((led() >> 4) & 0xF) != 4) ++lost;
     EXPECT_EQ(backend_->stopChannel(1), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (((led() >> 4) & 0xF) != 0) ++lost;
   }
-  EXPECT_EQ(backend_->startChannel(1), 0);
+  updating = false;
   update.join();
-  std::lock_guard lock(g_registerMutex);
-  EXPECT_EQ(g_registers[0x40C0], 0x40u) << "channel 1 runs, channel 0 is configured";
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(CanFdBackendConcurrency, AReadRunsWhileTheTimeStampsAreReset) {
