@@ -432,3 +432,37 @@ TEST_F(CanFdBackendTest, WrittenFramesWrapInTheTransmitBufferAndCountOnlyWhenCom
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanFdBackendTest, TheSimulationSideEncodesReplayedFramesAndStampsLoopedOnes) {
+  const std::uint8_t bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  can::SimulatedCanFrame replayed{0x1ABCDEF0, 12, bytes, true, true};
+  std::uint8_t raw[80];
+  ASSERT_TRUE(backend->encodeSimFrame(2, 1.5, replayed, raw));
+  EXPECT_EQ(can::wordAt(raw, 0), (2u << 28) | (1u << 7) | (1u << 6) | 9u) << "port, CAN FD, extended, 12 bytes";
+  EXPECT_EQ(can::wordAt(raw, 1), 0x1ABCDEF0u);
+  EXPECT_EQ(can::wordAt(raw, 3), 1u);
+  EXPECT_EQ(can::wordAt(raw, 2), 500000000u);
+  EXPECT_EQ(raw[16 + 11], 12);
+  EXPECT_EQ(raw[16 + 12], 0) << "zeros after the frame's bytes";
+  const can::CanFrameTime t = backend->simFrameTime(raw);
+  EXPECT_EQ(t.seconds, 1);
+  EXPECT_EQ(t.nanoseconds, 500000000);
+
+  // A queued frame with a time of its own waits for it; one without is
+  // stamped when it is taken.
+  std::uint8_t out[80];
+  backend->pushSimFrame(raw);
+  EXPECT_FALSE(backend->popSimFrame(1.25, out)) << "not due yet";
+  EXPECT_TRUE(backend->popSimFrame(1.75, out));
+  EXPECT_EQ(can::wordAt(out, 2), 500000000u) << "its own time kept";
+  std::uint8_t timeless[80] = {};
+  backend->pushSimFrame(timeless);
+  EXPECT_TRUE(backend->popSimFrame(2.25, out));
+  EXPECT_EQ(can::wordAt(out, 3), 2u);
+  EXPECT_EQ(can::wordAt(out, 2), 250000000u);
+  EXPECT_FALSE(backend->hasSimFrames());
+}
+
+}  // namespace
