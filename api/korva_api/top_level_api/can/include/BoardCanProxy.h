@@ -30,7 +30,7 @@ struct BOARD_CAN_PARAM {
 // One phase's bit timing in a CAN FD channel configuration.
 struct BOARD_CAN_FD_TIMING {
   float SamplePoint = 0.0f;
-  bool TimingGiven = false;
+  std::uint8_t Sjw = 0;  // synchronisation jump width in time quanta
   std::uint8_t TSeg1 = 0;
   std::uint8_t TSeg2 = 0;
   std::uint32_t Prescaler = 0;

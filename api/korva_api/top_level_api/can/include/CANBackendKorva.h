@@ -142,10 +142,11 @@ class CANBackendKorva final : public IfCANBackend, public IfCANDataSimulationBac
   DmaFrameMemory ring_;
 };
 
-// The back end of a board by its archetype: the classic core for every
-// archetype but 20 (CAN FD) and 18 (network node) in simulation, whose back
-// ends are not part of the library yet (none: the board's CAN calls answer
-// 774). Throws "Singleton not instantiated" without a board manager.
+// The back end of a board by its archetype: the CAN FD core's for 20
+// (KBT_CAN_FD), the socket-CAN one over its in-memory implementation for 18
+// (KBT_QUELTA, the network nodes) while the library simulates boards, the
+// classic core's for every other. Throws "Singleton not instantiated"
+// without a board manager.
 struct CanBackendViews {
   std::shared_ptr<IfCANBackend> backend;
   std::shared_ptr<IfCANDataSimulationBackend> simulation;

@@ -5,8 +5,10 @@
 // achievable rate and for timing candidates at a sample point, and the
 // packing of a timing into the two bit-timing registers.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -128,6 +130,22 @@ std::vector<float> canFDSampleSweep(float from, float to, float step);
 // rate nearest `baud`, a run of equal timings listed once.
 std::vector<CanBitTiming> canFDBitTimings(double clock, int phase, std::uint32_t baud, float spFrom, float spTo,
                                           float spStep);
+// The same search within other limits: a core whose TSeg1 limits are
+// given whole has them as ph1Min/ph1Max with propMin = propMax = 0.
+std::vector<CanBitTiming> canFDBitTimings(double clock, const CanFDTimingLimits& limits, std::uint32_t baud,
+                                          float spFrom, float spTo, float spStep);
+
+// The bit-timing candidates a property layer hands a back end, per phase
+// (0 nominal, 1 data) and channel; any other phase answers 100010 and
+// leaves the list alone.
+class CanBitTimingCandidates {
+ public:
+  int get(int phase, int channel, std::vector<CanBitTiming>& timings) const;
+  int set(int phase, int channel, const std::vector<CanBitTiming>& timings);
+
+ private:
+  std::array<std::map<int, std::vector<CanBitTiming>>, 2> lists_;
+};
 
 // A bit-timing register image: prop = TSeg1 / 2 in bits 0..6, phase 1 =
 // TSeg1 - prop in bits 7..12, TSeg2 in bits 13..18, the prescaler's low

@@ -84,6 +84,7 @@ struct SimulatedCanFrame {
   std::uint32_t length = 0;
   const std::uint8_t* data = nullptr;  // `length` bytes
   bool extended = false;
+  bool fd = false;  // a CAN FD frame
 };
 
 // A time since the acquisition start.

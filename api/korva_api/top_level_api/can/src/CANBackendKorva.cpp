@@ -14,6 +14,8 @@
 #include "BoardBackendAccess.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "CANBackendKorvaFD.h"
+#include "CANBackendSocket.h"
 #include "CanRawFrameWords.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
@@ -608,9 +610,13 @@ CanFrameTime CANBackendKorva::simFrameTime(const void* raw) const {
 
 CanBackendViews createCANBackend(int board) {
   const int archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
-  if (archetype == kArchetypeCanFd || (archetype == kArchetypeNetworkNode && g_simulatedMode.load())) {
-    KORVA_LOG(LogOnError, "BoardId {}: the CAN back end of archetype {} is not built yet", board, archetype);
-    return {};
+  if (archetype == kArchetypeCanFd) {
+    auto backend = std::make_shared<CANBackendKorvaFD>(board);
+    return {backend, backend};
+  }
+  if (archetype == kArchetypeNetworkNode && g_simulatedMode.load()) {
+    auto backend = std::make_shared<CANBackendSocket>(board, std::make_shared<SocketCANImplMock>(board));
+    return {backend, backend};
   }
   auto backend = std::make_shared<CANBackendKorva>(board, 0);
   return {backend, backend};

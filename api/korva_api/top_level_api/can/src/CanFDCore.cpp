@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ApiErrorCodes.h"
+
 namespace can {
 
 namespace {
@@ -177,7 +179,11 @@ std::vector<float> canFDSampleSweep(float from, float to, float step) {
 
 std::vector<CanBitTiming> canFDBitTimings(double clock, int phase, std::uint32_t baud, float spFrom, float spTo,
                                           float spStep) {
-  const CanFDTimingLimits limits = CanFDTimingLimits::forPhase(phase);
+  return canFDBitTimings(clock, CanFDTimingLimits::forPhase(phase), baud, spFrom, spTo, spStep);
+}
+
+std::vector<CanBitTiming> canFDBitTimings(double clock, const CanFDTimingLimits& limits, std::uint32_t baud,
+                                          float spFrom, float spTo, float spStep) {
   if (!(clock >= 0.0)) return {};
   const std::optional<std::uint32_t> best = canFDAchievableBaudRate(static_cast<std::uint32_t>(clock), baud, limits);
   if (!best) return {};
@@ -191,6 +197,20 @@ std::vector<CanBitTiming> canFDBitTimings(double clock, int phase, std::uint32_t
   };
   out.erase(std::unique(out.begin(), out.end(), sameTiming), out.end());
   return out;
+}
+
+int CanBitTimingCandidates::get(int phase, int channel, std::vector<CanBitTiming>& timings) const {
+  if (phase != 0 && phase != 1) return ERR_INTERNAL_ERROR;
+  const auto& stored = lists_[static_cast<std::size_t>(phase)];
+  const auto it = stored.find(channel);
+  timings = it == stored.end() ? std::vector<CanBitTiming>{} : it->second;
+  return 0;
+}
+
+int CanBitTimingCandidates::set(int phase, int channel, const std::vector<CanBitTiming>& timings) {
+  if (phase != 0 && phase != 1) return ERR_INTERNAL_ERROR;
+  lists_[static_cast<std::size_t>(phase)][channel] = timings;
+  return 0;
 }
 
 std::uint32_t packCanFDBitTiming(const CanBitTiming& timing, std::uint32_t jumpWidth) {

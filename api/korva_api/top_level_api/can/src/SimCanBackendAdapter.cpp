@@ -7,6 +7,8 @@
 #include "BoardBackendAccess.h"
 #include "BoardCanProxy.h"
 #include "BoardProp.h"
+#include "CanFDFrame.h"
+#include "CanRawFrameWords.h"
 #include "KorvaBoardMgr.h"
 
 namespace can {
@@ -24,7 +26,9 @@ class BoardSimCanBackend final : public sim::IfSimCanBackend {
   bool putReplayFrame(std::int32_t channel, double time, const SIMULATION_CAN_FRAME& frame,
                       std::uint8_t* record) override {
     const auto p = proxy();
-    return p && p->encodeSimFrame(channel, time, {frame.id, frame.length, frame.data, frame.isExtended != 0}, record);
+    return p &&
+           p->encodeSimFrame(channel, time,
+                             {frame.id, frame.length, frame.data, frame.isExtended != 0, frame.isCanFd != 0}, record);
   }
   void resetSimulation() override {
     if (const auto p = proxy()) p->clearSimFrames();
@@ -40,10 +44,16 @@ class BoardSimCanBackend final : public sim::IfSimCanBackend {
   void injectFrame(const std::uint8_t* record, std::size_t size) override {
     const auto p = proxy();
     if (!p || !record || size < 8) return;
-    // The send record's port: bits 29..31 of its second word, else port 0.
-    std::uint32_t word = 0;
-    std::memcpy(&word, record + 4, 4);
-    const int port = (word & (1u << 31)) ? 3 : (word & (1u << 30)) ? 2 : (word & (1u << 29)) ? 1 : 0;
+    int port = 0;
+    if (p->rawFrameSize() == kCanFDRawFrameBytes) {
+      // A CAN FD transmit frame: the port in bits 28..31 of its first word.
+      if (size < kCanFDRawFrameBytes) return;
+      port = static_cast<int>(wordAt(record, 0) >> 28);
+    } else {
+      // The classic send record: bits 29..31 of its second word, else port 0.
+      const std::uint32_t word = wordAt(record, 1);
+      port = (word & (1u << 31)) ? 3 : (word & (1u << 30)) ? 2 : (word & (1u << 29)) ? 1 : 0;
+    }
     if (p->isLoopbackEnabled(port)) p->pushSimFrame(record);
   }
   std::pair<std::uint32_t, std::uint32_t> frameTime(const std::uint8_t* record) const override {

@@ -12,6 +12,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardAdapters.h"
 #include "CANBackendKorva.h"
+#include "CANBackendKorvaFD.h"
 #include "CANBackendProxy.h"
 #include "DevAccessTable.h"
 #include "board_fixture.h"
@@ -311,24 +312,26 @@ namespace {
 
 class CanBackendFactory : public korva_test::BoardFixture {};
 
-TEST_F(CanBackendFactory, TheClassicCoreServesEveryArchetypeButTheOnesStillToCome) {
+// The network nodes' socket back end needs the simulator
+// (can_socket_backend_test.cpp).
+TEST_F(CanBackendFactory, EachArchetypeGetsItsCoresBackEnd) {
+  enum Kind { Classic, Fd };
   const struct Case {
     int archetype;
     bool simulated;
-    bool classic;
-  } cases[] = {{9, false, true},  {1, false, true},   {18, false, true},
-               {18, true, false}, {20, false, false}, {20, true, false}};
+    Kind kind;
+  } cases[] = {{9, false, Classic}, {1, false, Classic}, {18, false, Classic}, {20, false, Fd}, {20, true, Fd}};
   g_boardCount = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archetype);
     g_simulatedMode = c.simulated;
     getBoardMgr().part<BoardIdentity>(0)->setArchetype(c.archetype);
     const can::CanBackendViews made = can::createCANBackend(0);
-    EXPECT_EQ(made.backend != nullptr, c.classic);
-    EXPECT_EQ(dynamic_cast<can::CANBackendKorva*>(made.backend.get()) != nullptr, c.classic);
+    ASSERT_NE(made.backend, nullptr);
+    EXPECT_EQ(dynamic_cast<can::CANBackendKorva*>(made.backend.get()) != nullptr, c.kind == Classic);
+    EXPECT_EQ(dynamic_cast<can::CANBackendKorvaFD*>(made.backend.get()) != nullptr, c.kind == Fd);
     // Both views are one object.
-    EXPECT_EQ(static_cast<void*>(dynamic_cast<can::CANBackendKorva*>(made.simulation.get())),
-              static_cast<void*>(dynamic_cast<can::CANBackendKorva*>(made.backend.get())));
+    EXPECT_EQ(dynamic_cast<void*>(made.simulation.get()), dynamic_cast<void*>(made.backend.get()));
   }
   g_simulatedMode = false;
 }

@@ -56,7 +56,17 @@ inline constexpr TraceSite kCanRecordSetterSites[] = {
     {"SetChannelPropCANLoopback", 3},   {"SetChannelPropCANWriteFrameRetransmit", 3}};
 
 using CanFdRecordSetterTrace = KindRecordTrace<"BOARD_CANFD_CHANNEL_PROP_EX CanFDChnProp">;
-inline constexpr TraceSite kCanFdRecordSetterSites[] = {{"SetChannelPropCANFDDefault", 3}};
+inline constexpr TraceSite kCanFdRecordSetterSites[] = {{"SetChannelPropCANFDDefault", 3},
+                                                        {"SetChannelPropCANFDMode", 3},
+                                                        {"SetChannelPropCANFDUsed", 3},
+                                                        {"SetChannelPropCANFDBaudRate", 3},
+                                                        {"SetChannelPropCANFDBaudRateHigh", 3},
+                                                        {"SetChannelPropCANFDListenOnly", 3},
+                                                        {"SetChannelPropCANFDTermination", 3},
+                                                        {"SetChannelPropCANFDPhyLayer", 3},
+                                                        {"SetChannelPropCANFDSyncCounter", 3},
+                                                        {"SetChannelPropCANFDLoopback", 3},
+                                                        {"SetChannelPropCANFDWriteFrameRetransmit", 3}};
 
 using UartRecordSetterTrace = KindRecordTrace<"tagBOARD_UART_CHANNEL_PROP_EX ChnProp">;
 inline constexpr TraceSite kUartRecordSetterSites[] = {{"SetChannelPropUARTDefault", 3}};

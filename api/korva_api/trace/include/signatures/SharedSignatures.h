@@ -113,6 +113,10 @@ inline constexpr TraceSite kBoardResetSites[] = {
 using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
 inline constexpr TraceSite kBoardChannelSites[] = {
     {"VeMaStartCAN", 3},
+    {"SetChannelPropCANFDBitTiming", 3},
+    {"SetChannelPropCANFDBitTimingHigh", 3},
+    {"SetChannelPropCANFDBitTimingUnchecked", 3},
+    {"SetChannelPropCANFDBitTimingHighUnchecked", 3},
     {"VeMaStopCAN", 3},
     {"InternalStopCAN", 3},
     {"cal::CalAccess_43xxPower::writeCalData", kLevelBySite},

@@ -25,4 +25,5 @@ const char* lookupCANKeywordName(uint32_t code, uint32_t context);
 inline constexpr uint32_t kCanModeHighSpeed = 0;
 
 const CodeNameRow* getCANFDKeywordTable();
+uint32_t lookupCANFDKeywordCode(const char* name, uint32_t context);
 const char* lookupCANFDKeywordName(uint32_t code, uint32_t context);

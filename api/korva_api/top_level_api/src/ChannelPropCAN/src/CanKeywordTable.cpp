@@ -48,6 +48,10 @@ const char* lookupCANKeywordName(uint32_t code, uint32_t context) {
 
 const CodeNameRow* getCANFDKeywordTable() { return kCanFdKeywords.data(); }
 
+uint32_t lookupCANFDKeywordCode(const char* name, uint32_t context) {
+  return nameToGroupValue(name, context, getCANFDKeywordTable());
+}
+
 const char* lookupCANFDKeywordName(uint32_t code, uint32_t context) {
   return codeToName(code, context, getCANFDKeywordTable());
 }

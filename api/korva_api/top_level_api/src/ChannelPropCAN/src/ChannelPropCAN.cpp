@@ -12,6 +12,7 @@
 #include "BoardBackendAccess.h"
 #include "BoardCanProxy.h"
 #include "BoardDocuments.h"
+#include "CanItemsCommon.h"
 #include "CanKeywordTable.h"
 #include "ChannelPropSupport.h"
 #include "KorvaBoardMgr.h"
@@ -23,20 +24,13 @@
 
 namespace {
 
-constexpr int kCanRecords = 4;
-constexpr uint32_t kModeGroup = 1, kUsedGroup = 2, kStatusGroup = 10;
-constexpr int kCanAllChannels = 100000;
-// The keyword of a name in a group, low 16 bits (markers whole).
-uint32_t group(uint32_t g) { return g << 16; }
+using namespace can_items;
+using Kind = CanKind;
+using CanCodeItem = CodeItem<CanKind>;
+constexpr int kCanRecords = kRecords;
 
-bool boardOutside(int board) { return board < 0 || board >= kBoardPropCount; }
-
-BOARD_CAN_CHANNEL_PROP_EX& recordOf(int board, int channel) { return g_boardProps[board].CanChnProp[channel]; }
-uint8_t& updateFlagOf(int board, int channel) { return g_boardProps[board].UpdateState.CanChannel[channel]; }
-
-// A handler is reached only through the channel selection, which admits
-// channels 0..3; a direct call with another channel stores nothing.
-bool channelOutside(int channel) { return channel < 0 || channel >= kCanRecords; }
+BOARD_CAN_CHANNEL_PROP_EX& recordOf(int board, int channel) { return CanKind::record(board, channel); }
+uint8_t& updateFlagOf(int board, int channel) { return CanKind::updateFlag(board, channel); }
 
 using korva_trace::CanRecordSetterTrace;
 using korva_trace::StringGetterTrace;
@@ -51,32 +45,9 @@ using korva_trace::StringSetterTrace;
 #define KORVA_CAN_SETTER_TRACE(name) \
   StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, nBoardNo, nChannelNo, value)
 
-// Below the handler's trace scope: the text follows its entry.
-template <class Trace>
-void propertyNotFound(Trace& trace) {
-  KORVA_TRACE_LOG(trace, LogOnError, "Property not found");
-}
-
-// Stores a value that differs, raising the channel's update-needed flag.
 int storeChanged(int board, int channel, uint32_t& field, uint32_t value) {
-  if (field != value) {
-    field = value;
-    updateFlagOf(board, channel) = 1;
-  }
-  return ERR_NONE;
+  return can_items::storeChanged(updateFlagOf(board, channel), field, value);
 }
-
-// One code item of the common record-setter form.
-struct CanCodeItem {
-  const char* getterName;
-  const char* setterName;
-  const char* recordSetterName;
-  const char* property;
-  uint32_t keywordGroup;
-  uint32_t BOARD_CAN_CHANNEL_PROP_EX::*field;
-  int notUsed;
-  int notValid;
-};
 
 constexpr CanCodeItem kListenOnly{"GetChannelPropCANListenOnly_Str",
                                   "SetChannelPropCANListenOnly_Str",
@@ -117,53 +88,6 @@ constexpr CanCodeItem kWriteFrameRetransmit{"GetChannelPropCANWriteFrameRetransm
                                             ERROR_CAN_WRITEFRAMERETRANSMIT_NOT_USED,
                                             ERROR_CAN_WRITEFRAMERETRANSMIT_NOT_VALID};
 
-int setCodeItem(const CanCodeItem& item, int board, int channel, const BOARD_CAN_CHANNEL_PROP_EX& requested) {
-  const int nBoardNo = board, nChannelNo = channel;
-  KORVA_CAN_RECORD_TRACE(item.recordSetterName);
-  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
-  if (channelOutside(channel)) return ERR_CAN_CHANNEL_NOT_VALID;
-  uint32_t& stored = recordOf(board, channel).*item.field;
-  if (stored == kMarkerParamNotUsed) return item.notUsed;
-  const Prop::Property* node = findChannelItemNode(board, channel, Prop::kChannelCAN, item.property, true);
-  if (!node) {
-    propertyNotFound(trace);
-    return ERR_INTERNAL_ERROR;
-  }
-  const uint32_t value = requested.*item.field;
-  if (Prop::indexOf(node->values, Prop::ValueVariant(value)) < 0) return item.notValid;
-  return storeChanged(board, channel, stored, value);
-}
-
-// The text setter of a code item: the value's name in the item's group (an
-// unknown word arrives as 0x7FFFF800 and is refused by the record setter).
-int setCodeItemText(const CanCodeItem& item, int board, int channel, const char* text) {
-  const int nBoardNo = board, nChannelNo = channel;
-  const char* value = text;
-  KORVA_CAN_SETTER_TRACE(item.setterName);
-  BOARD_CAN_CHANNEL_PROP_EX requested{};
-  requested.*item.field = lookupCANKeywordCode(text, group(item.keywordGroup));
-  return setCodeItem(item, board, channel, requested);
-}
-
-int getCodeItem(const char* name, uint32_t BOARD_CAN_CHANNEL_PROP_EX::*field, uint32_t keywordGroup, int board,
-                int channel, std::string& value) {
-  const int nBoardNo = board, nChannelNo = channel;
-  KORVA_CAN_GETTER_TRACE(name);
-  if (boardOutside(board)) return ERR_BOARD_NOT_FOUND;
-  if (channelOutside(channel)) return ERR_CAN_CHANNEL_NOT_VALID;
-  value = formatChannelCode(getCANKeywordTable(), recordOf(board, channel).*field, group(keywordGroup));
-  return ERR_NONE;
-}
-
-template <const CanCodeItem& Item>
-int setItemText(int board, int channel, const char* text) {
-  return setCodeItemText(Item, board, channel, text);
-}
-template <const CanCodeItem& Item>
-int getItem(int board, int channel, std::string& value) {
-  return getCodeItem(Item.getterName, Item.field, Item.keywordGroup, board, channel, value);
-}
-
 // The channel-level "Used", by its own keyword when the mode has none.
 void loadUsedDefault(int board, int channel) {
   BOARD_CAN_CHANNEL_PROP_EX& record = recordOf(board, channel);
@@ -197,23 +121,6 @@ const ChannelDefaultKind& canDefaultKind() {
       [](int board, int channel) -> uint8_t* { return &updateFlagOf(board, channel); },
       &loadUsedDefault};
   return kind;
-}
-
-}  // namespace
-
-namespace {
-
-// -1 and 100000 select channels 0..count-1 (at most four), a channel below
-// the count itself; anything else `error` and no channel.
-int selectCanChannels(std::vector<int32_t>& list, uint32_t described, int32_t channel, int error) {
-  const auto count = static_cast<int32_t>(std::min<uint32_t>(described, static_cast<uint32_t>(kCanRecords)));
-  if (channel == -1 || channel == kCanAllChannels) {
-    for (int32_t c = 0; c < count; ++c) list.push_back(c);
-    return ERR_NONE;
-  }
-  if (channel < 0 || channel >= count) return error;
-  list.push_back(channel);
-  return ERR_NONE;
 }
 
 }  // namespace
@@ -279,8 +186,8 @@ int SetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, const char* value) {
 }
 
 int GetChannelPropCANUsed_Str(int nBoardNo, int nChannelNo, std::string& value) {
-  return getCodeItem("GetChannelPropCANUsed_Str", &BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo, nChannelNo,
-                     value);
+  return getCodeItem<Kind>("GetChannelPropCANUsed_Str", &BOARD_CAN_CHANNEL_PROP_EX::Used, kUsedGroup, nBoardNo,
+                           nChannelNo, value);
 }
 
 int SetChannelPropCANBaudRate(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PROP_EX CanChnProp) {
@@ -300,10 +207,7 @@ int SetChannelPropCANBaudRate(int nBoardNo, int nChannelNo, BOARD_CAN_CHANNEL_PR
   if (!proxy) return ERR_INTERNAL_ERROR;
   const std::shared_ptr<uint32_t> achievable = proxy->calcAchievableBaudRate(requested, 0, nChannelNo);
   if (!achievable) return ERROR_CANFD_BAUDRATE_NOT_VALID;
-  // The request stays when the controller comes within 0.25 % of it.
-  const float difference = std::fabs(static_cast<float>(requested) - static_cast<float>(*achievable));
-  const bool near = requested != 0 && static_cast<double>(difference) * 100.0 / requested <= 0.25;
-  const uint32_t kept = near ? requested : *achievable;
+  const uint32_t kept = keptBaudRate(requested, *achievable);
   storeChanged(nBoardNo, nChannelNo, stored, kept);
   return kept == requested ? ERR_NONE : WARNING_CANFD_BAUDRATE_ADJUSTED;
 }
@@ -315,15 +219,7 @@ int SetChannelPropCANBaudRate_Str(int nBoardNo, int nChannelNo, const char* valu
   if (recordOf(nBoardNo, nChannelNo).BaudRate == kMarkerParamNotUsed) return ERROR_CAN_BAUDRATE_NOT_USED;
   if (!value) return ERROR_CAN_BAUDRATE_NOT_VALID;
   BOARD_CAN_CHANNEL_PROP_EX requested{};
-  // A name of the table (its value, a marker whole), else a decimal number
-  // with its leading digits; the rate keeps all 32 bits.
-  requested.BaudRate = lookupCANKeywordCode(value, kAnyKeywordKind);
-  if (requested.BaudRate == kMarkerParamNotKnown) {
-    char* end = nullptr;
-    const long long number = std::strtoll(value, &end, 10);
-    if (end == value || number < INT32_MIN || number > INT32_MAX) return ERROR_CAN_BAUDRATE_NOT_VALID;
-    requested.BaudRate = static_cast<uint32_t>(static_cast<int32_t>(number));
-  }
+  if (!parseBaudRateText(value, lookupCANKeywordCode, requested.BaudRate)) return ERROR_CAN_BAUDRATE_NOT_VALID;
   return SetChannelPropCANBaudRate(nBoardNo, nChannelNo, requested);
 }
 
@@ -377,14 +273,46 @@ int SetChannelPropCANStatusMessages(int nBoardNo, int nChannelNo, const char*, c
 
 namespace {
 int getStatusMessages(int board, int channel, std::string& value) {
-  return getCodeItem("GetChannelPropCANStatusMessages_Str", &BOARD_CAN_CHANNEL_PROP_EX::StatusMessages, kStatusGroup,
-                     board, channel, value);
+  return getCodeItem<Kind>("GetChannelPropCANStatusMessages_Str", &BOARD_CAN_CHANNEL_PROP_EX::StatusMessages,
+                           kStatusGroup, board, channel, value);
 }
 }  // namespace
 
 #undef KORVA_CAN_RECORD_TRACE
 #undef KORVA_CAN_GETTER_TRACE
 #undef KORVA_CAN_SETTER_TRACE
+
+namespace can_items {
+
+uint32_t keptBaudRate(uint32_t requested, uint32_t achievable) {
+  const float difference = std::fabs(static_cast<float>(requested) - static_cast<float>(achievable));
+  const bool near = requested != 0 && static_cast<double>(difference) * 100.0 / requested <= 0.25;
+  return near ? requested : achievable;
+}
+
+bool parseBaudRateText(const char* value, uint32_t (*lookup)(const char*, uint32_t), uint32_t& rate) {
+  if (!value) return false;
+  rate = lookup(value, kAnyKeywordKind);
+  if (rate != kMarkerParamNotKnown) return true;
+  char* end = nullptr;
+  const long long number = std::strtoll(value, &end, 10);
+  if (end == value || number < INT32_MIN || number > INT32_MAX) return false;
+  rate = static_cast<uint32_t>(static_cast<int32_t>(number));
+  return true;
+}
+
+int selectCanChannels(std::vector<int32_t>& list, uint32_t described, int32_t channel, int error) {
+  const auto count = static_cast<int32_t>(std::min<uint32_t>(described, static_cast<uint32_t>(kRecords)));
+  if (channel == -1 || channel == 100000) {
+    for (int32_t c = 0; c < count; ++c) list.push_back(c);
+    return ERR_NONE;
+  }
+  if (channel < 0 || channel >= count) return error;
+  list.push_back(channel);
+  return ERR_NONE;
+}
+
+}  // namespace can_items
 
 void registerCanProperties(PropertyTableBuilder& tables) {
   static constexpr Fanout kChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandCANChannelList};
@@ -395,18 +323,18 @@ void registerCanProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(GetChannelPropCANUsed_Str, kChannels), "used"},
       {callSpec<SetterForm1>(SetChannelPropCANBaudRate_Str, kChannels),
        callSpec<GetterForm1>(GetChannelPropCANBaudRate_Str, kChannels), "baudrate"},
-      {callSpec<SetterForm1>(setItemText<kListenOnly>, kChannels),
-       callSpec<GetterForm1>(getItem<kListenOnly>, kChannels), "listenonly"},
-      {callSpec<SetterForm1>(setItemText<kTermination>, kChannels),
-       callSpec<GetterForm1>(getItem<kTermination>, kChannels), "termination"},
-      {callSpec<SetterForm1>(setItemText<kPhyLayer>, kChannels), callSpec<GetterForm1>(getItem<kPhyLayer>, kChannels),
-       "phylayer"},
-      {callSpec<SetterForm1>(setItemText<kSyncCounter>, kChannels),
-       callSpec<GetterForm1>(getItem<kSyncCounter>, kChannels), "synccounter"},
-      {callSpec<SetterForm1>(setItemText<kLoopback>, kChannels), callSpec<GetterForm1>(getItem<kLoopback>, kChannels),
-       "loopback"},
-      {callSpec<SetterForm1>(setItemText<kWriteFrameRetransmit>, kChannels),
-       callSpec<GetterForm1>(getItem<kWriteFrameRetransmit>, kChannels), "WriteFrameRetransmit"},
+      {callSpec<SetterForm1>(setItemText<Kind, kListenOnly>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kListenOnly>, kChannels), "listenonly"},
+      {callSpec<SetterForm1>(setItemText<Kind, kTermination>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kTermination>, kChannels), "termination"},
+      {callSpec<SetterForm1>(setItemText<Kind, kPhyLayer>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kPhyLayer>, kChannels), "phylayer"},
+      {callSpec<SetterForm1>(setItemText<Kind, kSyncCounter>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kSyncCounter>, kChannels), "synccounter"},
+      {callSpec<SetterForm1>(setItemText<Kind, kLoopback>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kLoopback>, kChannels), "loopback"},
+      {callSpec<SetterForm1>(setItemText<Kind, kWriteFrameRetransmit>, kChannels),
+       callSpec<GetterForm1>(getItem<Kind, kWriteFrameRetransmit>, kChannels), "WriteFrameRetransmit"},
       {callSpec<SetterForm2>(SetChannelPropCANStatusMessages, kChannels),
        callSpec<GetterForm1>(getStatusMessages, kChannels), "StatusMessages"},
   };

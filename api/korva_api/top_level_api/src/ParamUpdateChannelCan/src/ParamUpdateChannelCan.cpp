@@ -141,7 +141,7 @@ namespace {
 bool canFdTiming(const BOARD_CANFD_BIT_TIMING& from, BOARD_CAN_FD_TIMING& to) {
   if (from.TSeg1 < 0 || from.TSeg1 > 255 || from.TSeg2 < 0 || from.TSeg2 > 255) return false;
   to.SamplePoint = from.SamplePoint;
-  to.TimingGiven = true;
+  to.Sjw = 1;
   to.TSeg1 = static_cast<std::uint8_t>(from.TSeg1);
   to.TSeg2 = static_cast<std::uint8_t>(from.TSeg2);
   to.Prescaler = static_cast<std::uint32_t>(from.Prescaler);
@@ -156,7 +156,7 @@ int updateChannelCANFD(int nBoardNo, int nChannelNo) {
   const BoardBackendAccess& backends = backendsOf(nBoardNo);
   const std::shared_ptr<IfBoardCanProxy> proxy = backends.getCANBackendProxy();
   if (int rc = canChannelUpdatable(board, proxy.get(), nChannelNo)) return logResult(trace, rc);
-  const int r = mergeErrorCode(0, updateCanTermination(trace, backends, nBoardNo, nChannelNo));
+  // The CAN FD back end switches the termination itself (front-end block).
 
   const BOARD_CANFD_CHANNEL_PROP_EX& channel = board.getRawBoard()->CanFDChnProp[nChannelNo];
   const std::optional<std::uint32_t> nominal = proxy->getAchievableBaudRate(channel.BaudRate, 0, nChannelNo);
@@ -179,8 +179,7 @@ int updateChannelCANFD(int nBoardNo, int nChannelNo) {
   if (!canFdTiming(channel.BitTiming, param.NominalTiming) || !canFdTiming(channel.BitTimingHigh, param.DataTiming))
     return logResult(trace, ERROR_CANFD_BAUDRATE_NOT_VALID);
   param.TxSelfAcknowledge = channel.TxSelfAcknowledge == 1;
-  const int s = logResult(trace, proxy->setChannelProperty(nChannelNo, param));
-  return mergeErrorCode(r, s);
+  return logResult(trace, proxy->setChannelProperty(nChannelNo, param));
 }
 
 int postUpdateChannelCANFD(int nBoardNo, int nChannelNo) {

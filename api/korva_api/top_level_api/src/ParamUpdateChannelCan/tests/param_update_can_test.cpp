@@ -194,8 +194,7 @@ TEST_F(CanUpdateTest, TheCanFdRecordReachesTheBackEndFieldByField) {
   proxy->achievable[2000000] = 1999000;
   record().UpdateState.CanFdChannel[1] = 1;
   EXPECT_EQ(ParamUpdateChannelCANFD(0, 100000), 0);
-  EXPECT_EQ(takeCalls(),
-            (Calls{"termination(0,1)", "rate(500000,0,1)", "rate(2000000,1,1)", "canfd(1)", "post(0)", "post(1)"}));
+  EXPECT_EQ(takeCalls(), (Calls{"rate(500000,0,1)", "rate(2000000,1,1)", "canfd(1)", "post(0)", "post(1)"}));
   ASSERT_EQ(proxy->fdParams.size(), 1u);
   const BOARD_CAN_FD_PARAM& p = proxy->fdParams[0];
   EXPECT_TRUE(p.Used);
@@ -208,7 +207,8 @@ TEST_F(CanUpdateTest, TheCanFdRecordReachesTheBackEndFieldByField) {
   EXPECT_EQ(p.PhyLayer, 4u);
   EXPECT_EQ(p.SyncCounter, 2u);
   EXPECT_FLOAT_EQ(p.NominalTiming.SamplePoint, 0.875f);
-  EXPECT_TRUE(p.NominalTiming.TimingGiven);
+  EXPECT_EQ(p.NominalTiming.Sjw, 1);
+  EXPECT_EQ(p.DataTiming.Sjw, 1);
   EXPECT_EQ(p.NominalTiming.TSeg1, 16);
   EXPECT_EQ(p.NominalTiming.TSeg2, 3);
   EXPECT_EQ(p.NominalTiming.Prescaler, 4u);
