@@ -55,7 +55,7 @@ namespace {
 using korva_trace::BoardChannelTrace;
 using korva_trace::logResult;
 
-constexpr std::uint32_t kSyncCounterNone = 3;
+constexpr std::int32_t kSyncCounterNone = 3;
 constexpr std::uint32_t kKnownRateTestMs = 250;
 constexpr std::uint32_t kSearchTestMs = 2000;
 constexpr std::uint32_t kLineTimeoutMs = 250;
@@ -84,7 +84,7 @@ std::int32_t setBdRateToHW(int nBoardNo, int chn_no, int BaudRate) {
 std::int32_t setFreeRunning(int nBoardNo, int chn_no) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "uart::setFreeRunning", nBoardNo, chn_no);
   const std::shared_ptr<korva::IfUartBackend> backend = gps_uart::uartBackendOf(nBoardNo);
-  if (!backend || backend->setSyncCounterMode(kSyncCounterNone) != ApiSuccess)
+  if (!backend || backend->setSyncCounter(kSyncCounterNone) != ApiSuccess)
     return logResult(trace, ERR_INTERNAL_ERROR);
   return 0;
 }
@@ -97,7 +97,7 @@ std::int32_t getAdjustedUartBaudRate(int nBoardNo) {
   // Without supported rates the rate read back cannot be rounded to one.
   if (!backend || !rates) throw std::runtime_error("Error adjusting queried UART Baud");
   float adjusted = 0.0f;
-  const int rc = AdjustFloatToLower(nullptr, &adjusted, static_cast<float>(backend->readBaudRate()), *rates);
+  const int rc = AdjustFloatToLower(nullptr, &adjusted, static_cast<float>(backend->getBaudRate()), *rates);
   if (rc != 0 && rc != 11 && rc != -11) throw std::runtime_error("Error adjusting queried UART Baud");
   return static_cast<std::int32_t>(adjusted);
 }
