@@ -16,6 +16,7 @@
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
 #include "ChannelPropCAN.h"
+#include "ChannelPropUART.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
@@ -115,7 +116,7 @@ void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties});
+                       registerCanProperties, registerUartProperties});
 }
 
 }  // namespace korva_driver::wiring

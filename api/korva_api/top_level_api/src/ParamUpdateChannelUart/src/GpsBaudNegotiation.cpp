@@ -63,7 +63,8 @@ constexpr std::uint32_t kFlushTimeoutMs = 1000;
 
 const Prop::Property* supportedRates(int board) {
   const std::shared_ptr<Prop::Board> properties = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
-  return properties ? properties->findAcqProperty("OptionGPSUart") : nullptr;
+  // The rates are the "OptionGPSUart" item of the board's timing property.
+  return properties ? properties->findAcqTimingProperty("OptionGPSUart") : nullptr;
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }

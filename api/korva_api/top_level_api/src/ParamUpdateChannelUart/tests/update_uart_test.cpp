@@ -140,7 +140,8 @@ class UartUpdateTest : public korva_test::BoardFixture {
     documents(0).setPropertiesXML(document);
     auto model = std::make_shared<Prop::Board>(0);
     if (!rates.empty()) {
-      Prop::Property& option = model->sections["AcqProp"].properties.getOrCreate("OptionGPSUart");
+      Prop::Property& option =
+          model->sections["AcqProp"].properties.getOrCreate("Timing").subProperties.getOrCreate("OptionGPSUart");
       for (float rate : rates) option.appendValue(Prop::ValueVariant(rate));
     }
     model->addChannel(0, Prop::kChannelUART);
