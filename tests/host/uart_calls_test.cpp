@@ -232,9 +232,25 @@ TEST_F(UartCalls, ReplayedSentencesArriveInOrderWithTheirLineEnds) {
   ASSERT_EQ(api().StartDmaUart(0, -1), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
 
-  // The first step comes at once, the second one a second later.
+  // The first step comes at once, the second one a second later. Read one
+  // byte at a time, the first sentence comes whole well before the second
+  // step: every unread byte stays readable.
   std::string received;
   uint64_t lastStamp = 0;
+  const std::string first = gga + "\r\n";
+  const auto oneByOne = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  while (received.size() < first.size() && std::chrono::steady_clock::now() < oneByOne) {
+    BOARD_UART_FRAME frame{};
+    int32_t count = 0;
+    ASSERT_EQ(api().ReadDmaUart(0, &frame, 1, &count), ERR_NONE);
+    ASSERT_LE(count, 1);
+    if (count == 1) {
+      received.push_back(static_cast<char>(frame.Data));
+      EXPECT_GE(frame.TimeStamp, lastStamp);
+      lastStamp = frame.TimeStamp;
+    }
+  }
+  EXPECT_EQ(received, first);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
     BOARD_UART_FRAME frames[512] = {};
