@@ -216,6 +216,14 @@ TEST_F(UartCalls, TheUpdateSetsTheLegacyDivisorAndTimeStampSource) {
     EXPECT_EQ((bar1(0xC0) >> 24) & 7u, source.bits);
     EXPECT_EQ(bar1(0xC0) & 0xFFFFu, 13u);
   }
+
+  // In the NMEA mode the NV08C's sentence selection goes out byte by byte
+  // through the transmit register; its last byte ends the line.
+  ASSERT_EQ(set("Mode", "NMEA"), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, bar1Register(0xC4), 0x5A), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_UART, 0), ERR_NONE);
+  EXPECT_EQ(bar1(0xC4), 0x0Au);
+  EXPECT_EQ(api().CloseDmaUart(0), ERR_NONE) << "the update gave the port back";
 }
 
 TEST_F(UartCalls, ReplayedSentencesArriveInOrderWithTheirLineEnds) {

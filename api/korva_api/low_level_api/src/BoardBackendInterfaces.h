@@ -21,18 +21,19 @@ namespace gps {
 class IfGPSHWAccess {
  public:
   virtual ~IfGPSHWAccess() = default;
-  // The NMEA message selection of the channel record.
-  virtual std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
-  // The receiver settings of the channel record, one command each.
-  virtual std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
-  // A command the receiver answers, and whether a received line is that
-  // answer.
+  // A command the receiver answers (complete with its line ends; empty when
+  // the receiver has none), and whether a received line is that answer at
+  // the baud rate.
   virtual std::string getCommTestCommand(int board, int channel) = 0;
   virtual bool checkCommTestAnswer(int board, int channel, const std::string& line, std::uint32_t baudRate) = 0;
   // Switches the receiver's serial port to the baud rate.
-  virtual std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX& record, std::uint32_t baudRate) = 0;
+  virtual std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX& record, std::uint32_t baudRate) = 0;
+  // The NMEA sentence selection of the channel record, in one text.
+  virtual std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
   // The line as the receiver takes it (checksum, line end ...).
   virtual std::string makeCommand(const std::string& line) const = 0;
+  // The receiver settings of the channel record, one command each.
+  virtual std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
 };
 }  // namespace gps
 namespace cal {

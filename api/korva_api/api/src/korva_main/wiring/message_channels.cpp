@@ -6,6 +6,7 @@
 #include "ApiMainCAN.h"
 #include "ApiMainUart.h"
 #include "CANBackendKorva.h"
+#include "GPSHWAccess.h"
 #include "KorvaBackends.h"
 #include "SimCanBackendAdapter.h"
 #include "UartBackends.h"
@@ -43,6 +44,7 @@ void wireMessageChannels() {
   });
 
   korva::registerUartBackends();
+  backendFactories().gpsHWAccess = &gps::createGPSHWAccess;
   s::applyBoardUartBackend.fill(&selectBoardUartBackend);
   // The exported DMA-UART calls and the library's own use of the port.
   s::openDmaUart.fill(&InternalOpenDmaUart);

@@ -166,7 +166,7 @@ int setBaudRateToReceiver(gps::IfGPSHWAccess& receiver, int nBoardNo, int chn_no
   if (!gps_uart::isUartRecord(nBoardNo, chn_no)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   uart::ScopedUartAccess access(nBoardNo);
   if (!access.isOpen()) return 0;
-  const std::string command = receiver.getSetBaudRateCommand(g_boardProps[nBoardNo].UartChnProp[chn_no], BaudRate);
+  const std::string command = receiver.getBaudRateCommand(g_boardProps[nBoardNo].UartChnProp[chn_no], BaudRate);
   return logResult(trace, gps_uart::sendToReceiver(nBoardNo, chn_no, command));
 }
 

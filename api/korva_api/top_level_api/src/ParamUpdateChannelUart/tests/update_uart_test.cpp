@@ -83,7 +83,7 @@ class ScriptedGps : public gps::IfGPSHWAccess {
   std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX&) override { return settings; }
   std::string getCommTestCommand(int, int) override { return "TEST"; }
   bool checkCommTestAnswer(int, int, const std::string& line, std::uint32_t) override { return line == "ACK"; }
-  std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t rate) override {
+  std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t rate) override {
     return "SWITCH " + std::to_string(rate);
   }
   std::string makeCommand(const std::string& line) const override { return line; }

@@ -114,7 +114,7 @@ class FramingReceiver : public gps::IfGPSHWAccess {
   std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX&) override { return {}; }
   std::string getCommTestCommand(int, int) override { return {}; }
   bool checkCommTestAnswer(int, int, const std::string&, std::uint32_t) override { return false; }
-  std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t) override { return {}; }
+  std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t) override { return {}; }
 };
 
 class RecordingDiscret : public discret::IfDiscretAccess {
