@@ -4,11 +4,10 @@
 // data file into the ring while the acquisition runs, the raw-frame pair,
 // the UART items with their validation, and the update of the legacy
 // port's baud divisor and time-stamp source.
-#include <pugixml.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +37,8 @@ uint32_t bar1(uint32_t offset) {
 }
 
 std::string timingBoard(const std::string& extra = {}) {
-  return simulatedBoards({"<KEY BaseModel='0200000A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>" +
-                          extra});
+  return simulatedBoards(
+      {"<KEY BaseModel='0200000A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>" + extra});
 }
 
 // "$<body>*<XOR of the body>".

@@ -384,8 +384,8 @@ std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std
   startPosition = static_cast<std::uint32_t>((read - asyncRing_.base()) / recordBytes);
   // Every unread record counts, not only those written now: a host that
   // reads fewer than came gets the rest with its next read.
-  count = static_cast<std::uint32_t>(std::min<std::uint64_t>(asyncRing_.usedBytes() / recordBytes,
-                                                             (asyncRing_.end() - read) / recordBytes));
+  count = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(asyncRing_.usedBytes() / recordBytes, (asyncRing_.end() - read) / recordBytes));
   overflow = full ? 1 : 0;
   return full ? ApiOverwrite : ApiSuccess;
 }

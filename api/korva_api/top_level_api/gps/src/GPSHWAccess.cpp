@@ -67,8 +67,8 @@ std::uint32_t receiverCrc32(const std::string& bytes) {
 
 std::string crcFramed(const std::string& text) {
   if (text.empty() || text[0] != '#' || contains(text, "*")) return text;
-  const std::string body = text.substr(text.find_first_not_of('#') == std::string::npos ? text.size()
-                                                                                        : text.find_first_not_of('#'));
+  const std::string body =
+      text.substr(text.find_first_not_of('#') == std::string::npos ? text.size() : text.find_first_not_of('#'));
   return text + "*" + fmt::format("{:08X}", receiverCrc32(body)) + "\r\n";
 }
 
@@ -200,7 +200,8 @@ std::string GPSHWAccess_NV08C::getNMEAMessagesCommand(const BOARD_UART_CHANNEL_P
   std::string selection = "$PORZB";
   for (const Sentence s : kGgaFirst) {
     // The receiver's interval is in tenths of a second: rates above 10 give 0.
-    if (enabledWithRate(record, s)) selection += std::string(",") + kNames[s] + "," + std::to_string(10 / rateOf(record, s));
+    if (enabledWithRate(record, s))
+      selection += std::string(",") + kNames[s] + "," + std::to_string(10 / rateOf(record, s));
   }
   return nmeaChecksum("$PORZB") + "\r\n" + nmeaChecksum(selection) + "\r\n";
 }

@@ -114,9 +114,10 @@ TEST(GpsTexts, Oem719) {
   settings.PositionSmoothing = 2;  // Normal
   settings.SBAS = 5;               // EGNOS
   settings.VelocityType = 2;       // Doppler
-  EXPECT_EQ(oem.getReceiverSettingsCommands(settings),
-            (std::vector<std::string>{gps::crcFramed("#DYNAMICS;LAND"), "PDPFILTER,enable\r\nPDPMODE,normal,dynamic\r\n",
-                                      "SBASCONTROL,enable,egnos\r\n", gps::crcFramed("#BESTVELTYPE;doppler")}));
+  EXPECT_EQ(
+      oem.getReceiverSettingsCommands(settings),
+      (std::vector<std::string>{gps::crcFramed("#DYNAMICS;LAND"), "PDPFILTER,enable\r\nPDPMODE,normal,dynamic\r\n",
+                                "SBASCONTROL,enable,egnos\r\n", gps::crcFramed("#BESTVELTYPE;doppler")}));
   settings.ReceiverDynamic = 1;  // Stationary: no command
   settings.PositionSmoothing = 0x7FFFFC00;
   settings.SBAS = 1;

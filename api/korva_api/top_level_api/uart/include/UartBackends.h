@@ -79,17 +79,17 @@ class UartBackendCommon : public virtual IfUartBackend {
 
 // Where a port generation keeps its registers.
 struct UartPortLayout {
-  std::uint32_t bar;               // of every register below
-  std::uint32_t baudOffset;        // divisor in bits 0..15
-  std::uint32_t divisors[8];       // 9600 .. 921600 by doubling; 0 none
-  std::uint32_t syncOffset;        // time-stamp source bits
-  std::uint32_t syncMask;          // the bits the codes write
-  std::uint32_t syncBits[4];       // codes 1 .. 4
-  std::uint32_t statusOffset;      // transmitter state
-  std::uint32_t readyMask;         // the bit that tells "takes a byte"
-  bool readyWhenSet;               // ready when that bit is set (else clear)
-  std::uint32_t dataOffset;        // transmit data
-  std::uint32_t emptyMask;         // set when the transmitter is empty; 0 no final wait
+  std::uint32_t bar;           // of every register below
+  std::uint32_t baudOffset;    // divisor in bits 0..15
+  std::uint32_t divisors[8];   // 9600 .. 921600 by doubling; 0 none
+  std::uint32_t syncOffset;    // time-stamp source bits
+  std::uint32_t syncMask;      // the bits the codes write
+  std::uint32_t syncBits[4];   // codes 1 .. 4
+  std::uint32_t statusOffset;  // transmitter state
+  std::uint32_t readyMask;     // the bit that tells "takes a byte"
+  bool readyWhenSet;           // ready when that bit is set (else clear)
+  std::uint32_t dataOffset;    // transmit data
+  std::uint32_t emptyMask;     // set when the transmitter is empty; 0 no final wait
 };
 
 // The register operations every generation shares, over its layout.

@@ -64,9 +64,9 @@ std::int32_t UartBackendCommon::close() {
 }
 
 std::int32_t UartBackendCommon::initFrameMemory() {
-  return devInitDma(deviceOf(board_), driverChannel(driverChannel_),
-                    CanFrameMemory{reinterpret_cast<std::uint64_t>(frames_.address), frames_.frameWords,
-                                   frames_.frameCount});
+  return devInitDma(
+      deviceOf(board_), driverChannel(driverChannel_),
+      CanFrameMemory{reinterpret_cast<std::uint64_t>(frames_.address), frames_.frameWords, frames_.frameCount});
 }
 
 std::int32_t UartBackendCommon::readFramePositions(std::uint32_t& first, std::uint32_t& count, std::int32_t maxCount) {

@@ -1,3 +1,5 @@
+#include "UartBackends.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "BoardRegisters.h"
 #include "KorvaBackends.h"
 #include "SharedHelpers.h"
-#include "UartBackends.h"
 #include "korva_core/DriverState.h"
 #include "vmpxi_api.h"
 
@@ -27,10 +28,8 @@ constexpr std::uint32_t kOneMHzCount = 2;
 constexpr std::uint32_t kNoCounter = 3;
 constexpr std::uint32_t kTenMHzCount = 4;
 
-constexpr UartPortLayout k4312dlv = {2,     0x150, {10417, 5208, 2604, 1736, 868, 434, 217, 0},
-                                     0xC0,  0x3,   {1, 0, 0, 2},
-                                     0x148, 0x40,  true,
-                                     0x144, 0};
+constexpr UartPortLayout k4312dlv = {
+    2, 0x150, {10417, 5208, 2604, 1736, 868, 434, 217, 0}, 0xC0, 0x3, {1, 0, 0, 2}, 0x148, 0x40, true, 0x144, 0};
 // The CC2 port divides 460800 by 14, not 15.
 constexpr UartPortLayout kCC2 = {2,    0xC0,       {767, 383, 191, 127, 63, 31, 14, 7},
                                  0xC0, 0xC0000000, {0x40000000, 0x80000000, 0, 0},
@@ -62,7 +61,7 @@ std::int32_t UartPortBackend::setBaudRate(std::uint32_t baudRate) {
   const int board = getBoardIndex();
   const std::uint32_t word = RtReadRegister(board, reg(layout_.bar), reg(layout_.baudOffset));
   return RtWriteRegister(board, reg(layout_.bar), reg(layout_.baudOffset), (word & 0xFFFF0000u) | divisor) ? ApiSuccess
-                                                                                                          : ApiFailed;
+                                                                                                           : ApiFailed;
 }
 
 std::uint32_t UartPortBackend::getBaudRate() {
@@ -165,13 +164,11 @@ std::uint32_t UartBackend4312dlv::readFrames(std::uint32_t first, std::uint32_t 
   return written;
 }
 
-UartBackendCC2::UartBackendCC2(std::int32_t board, bool simulated)
-    : UartPortBackend(board, kCC2, simulated) {}
+UartBackendCC2::UartBackendCC2(std::int32_t board, bool simulated) : UartPortBackend(board, kCC2, simulated) {}
 
 std::uint32_t UartBackendCC2::getConfiguredBaudRate(std::int32_t) const { return optionGpsUart(getBoardIndex()); }
 
-UartBackendLegacy::UartBackendLegacy(std::int32_t board, bool simulated)
-    : UartPortBackend(board, kLegacy, simulated) {}
+UartBackendLegacy::UartBackendLegacy(std::int32_t board, bool simulated) : UartPortBackend(board, kLegacy, simulated) {}
 
 std::uint32_t UartBackendLegacy::getConfiguredBaudRate(std::int32_t) const { return optionGpsUart(getBoardIndex()); }
 

@@ -23,7 +23,7 @@ namespace {
 // What the fake device layer answers and saw.
 struct FakeUartDevice {
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> regs;  // (bar, offset) -> word
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;           // (offset, value) in order
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;            // (offset, value) in order
   std::int32_t startResult = ApiSuccess;
   std::int32_t stopResult = ApiSuccess;
   int starts = 0;
@@ -285,8 +285,7 @@ TEST_F(UartBackendTest, SyncTimesOfTheCc2AndLegacyPorts) {
 }
 
 TEST_F(UartBackendTest, ADlvFrameWithBit31GivesNoRecordInTheCountingCodes) {
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> raw = {
-      {0x41, 100}, {0x80000042u, 200}, {0x43, 300}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> raw = {{0x41, 100}, {0x80000042u, 200}, {0x43, 300}};
   for (std::uint32_t code : {1u, 4u, 2u, 3u}) {
     SCOPED_TRACE(code);
     korva::UartBackend4312dlv uart(0);
@@ -330,9 +329,8 @@ TEST_F(UartBackendTest, TheFactoryChoosesByTheUpdateTypeName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    const std::string text =
-        std::string("<BoardProperties><BoardSetup><BaseBoard><Updater>") + c.key +
-        "</Updater></BaseBoard></BoardSetup></BoardProperties>";
+    const std::string text = std::string("<BoardProperties><BoardSetup><BaseBoard><Updater>") + c.key +
+                             "</Updater></BaseBoard></BoardSetup></BoardProperties>";
     getBoardMgr().part<BoardDocuments>(0)->setPropertiesXML(korva_test::parseDocument(text.c_str()));
     const auto uart = korva::createUartBackend(0, false);
     if (!c.expected) {

@@ -39,7 +39,8 @@ int GetChannelPropUARTSyncCounter_Str(int board_no, int channel_no, std::string&
 // that is no number or a unit of another kind is refused (282212).
 int SetChannelPropUARTNMEMsg_Str(const TargetInfo& Target, const TargetInfo& SubTarget, const char* pcItem,
                                  const char* pcVal);
-int SetChannelPropUARTNMEMsg(int nBoardNo, int nTargetNo, const char* sTarget, const BOARD_UART_CHANNEL_PROP_EX& ChnProp);
+int SetChannelPropUARTNMEMsg(int nBoardNo, int nTargetNo, const char* sTarget,
+                             const BOARD_UART_CHANNEL_PROP_EX& ChnProp);
 int GetChannelPropUARTNMEMsg_Str(const TargetInfo& Target, const TargetInfo& SubTarget, const char* pcItem,
                                  std::string& pcVal);
 int SetChannelPropUARTNMEMsgUpdateRate_Str(const TargetInfo& Target, const TargetInfo& SubTarget, const char* pcItem,

@@ -105,8 +105,8 @@ struct UART_ChannelPropEnumAccess {
   static constexpr uint32_t keywordGroup = kFirstReceiverSettingGroup + Setting;
 
   static int setValue_str(int nBoardNo, int nChannelNo, const char* value) {
-    StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UART_ChannelPropEnumAccess::setValue_str",
-                            nBoardNo, nChannelNo, value);
+    StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UART_ChannelPropEnumAccess::setValue_str", nBoardNo,
+                            nChannelNo, value);
     if (const int check = checkAddress(nBoardNo, nChannelNo)) return check;
     const uint32_t code = lookupUARTKeywordCode(value, group(keywordGroup));
     return setModeCode(trace, nBoardNo, nChannelNo, setting.name, recordOf(nBoardNo, nChannelNo).*setting.field, code,
@@ -127,7 +127,8 @@ int sentenceOf(const char* item, std::string_view suffix) {
   if (!item) return -1;
   const std::string_view text(item);
   for (std::size_t i = 0; i < kSentences.size(); ++i) {
-    if (text.size() == kSentences[i].size() + suffix.size() && StringUtils::equalsNoCase(text.substr(0, 3), kSentences[i]) &&
+    if (text.size() == kSentences[i].size() + suffix.size() &&
+        StringUtils::equalsNoCase(text.substr(0, 3), kSentences[i]) &&
         StringUtils::equalsNoCase(text.substr(3), suffix))
       return static_cast<int>(i);
   }
@@ -174,7 +175,8 @@ int SetChannelPropUARTMode_Str(int nBoardNo, int nChannelNo, const char* value) 
 }
 
 int GetChannelPropUARTMode_Str(int board_no, int channel_no, std::string& val) {
-  return getCode("GetChannelPropUARTMode_Str", &BOARD_UART_CHANNEL_PROP_EX::Mode, kModeGroup, board_no, channel_no, val);
+  return getCode("GetChannelPropUARTMode_Str", &BOARD_UART_CHANNEL_PROP_EX::Mode, kModeGroup, board_no, channel_no,
+                 val);
 }
 
 // ---- Used --------------------------------------------------------------
@@ -197,7 +199,8 @@ int SetChannelPropUARTUsed_Str(int nBoardNo, int nChannelNo, const char* value) 
 }
 
 int GetChannelPropUARTUsed_Str(int board_no, int channel_no, std::string& val) {
-  return getCode("GetChannelPropUARTUsed_Str", &BOARD_UART_CHANNEL_PROP_EX::Used, kUsedGroup, board_no, channel_no, val);
+  return getCode("GetChannelPropUARTUsed_Str", &BOARD_UART_CHANNEL_PROP_EX::Used, kUsedGroup, board_no, channel_no,
+                 val);
 }
 
 // ---- BaudRate ----------------------------------------------------------
@@ -211,8 +214,8 @@ int SetChannelPropUARTBaudRate(int board_no, int channel_no, uint32_t baud_rate)
 }
 
 int SetChannelPropUARTBaudRate_Str(int board_no, int channel_no, const char* s) {
-  StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropUARTBaudRate_Str", board_no,
-                          channel_no, s);
+  StringSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetChannelPropUARTBaudRate_Str", board_no, channel_no,
+                          s);
   if (!s) return ERR_PARAM_INVALID;
   const char* digits = s;
   const bool negative = *digits == '-';
@@ -229,8 +232,8 @@ int SetChannelPropUARTBaudRate_Str(int board_no, int channel_no, const char* s) 
 }
 
 int GetChannelPropUARTBaudRate_Str(int board_no, int channel_no, std::string& val) {
-  StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropUARTBaudRate_Str", board_no,
-                          channel_no, val);
+  StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropUARTBaudRate_Str", board_no, channel_no,
+                          val);
   if (const int check = checkAddress(board_no, channel_no)) return check;
   val = std::to_string(recordOf(board_no, channel_no).BaudRate);
   return ERR_NONE;
@@ -239,8 +242,7 @@ int GetChannelPropUARTBaudRate_Str(int board_no, int channel_no, std::string& va
 // ---- SyncCounter -------------------------------------------------------
 
 int SetChannelPropUARTSyncCounter(int nBoardNo, int nChannelNo, int32_t sync_counter) {
-  BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropUARTSyncCounter", nBoardNo,
-                          nChannelNo);
+  BoardChannelTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetChannelPropUARTSyncCounter", nBoardNo, nChannelNo);
   if (const int check = checkAddress(nBoardNo, nChannelNo)) return check;
   return setModeCode(trace, nBoardNo, nChannelNo, "SyncCounter", recordOf(nBoardNo, nChannelNo).SyncCounter,
                      static_cast<uint32_t>(sync_counter), WARNING_UART_SYNCCOUNTER_NOT_USED,
@@ -334,8 +336,8 @@ int SetChannelPropUARTNMEMsgUpdateRate_Str(const TargetInfo& Target, const Targe
 
 int GetChannelPropUARTNMEMsgUpdateRate_Str(const TargetInfo& Target, const TargetInfo& SubTarget, const char* pcItem,
                                            std::string& pcVal) {
-  SigRouteGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropUARTNMEMsgUpdateRate_Str",
-                            Target.nNo, SubTarget.nNo, pcItem, pcVal);
+  SigRouteGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelPropUARTNMEMsgUpdateRate_Str", Target.nNo,
+                            SubTarget.nNo, pcItem, pcVal);
   const int sentence = sentenceOf(pcItem, kRate);
   if (sentence < 0) return ERR_TARGET_UNKNOWN;
   if (const int check = checkAddress(Target.nNo, SubTarget.nNo)) return check;
@@ -368,7 +370,8 @@ std::vector<ChannelDefaultField> uartDefaultFields(int board, int channel) {
     }
     return names;
   }();
-  for (std::size_t i = 0; i < kNames.size(); ++i) fields.push_back({&r.Messages[i], nullptr, nullptr, kNames[i].c_str()});
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    fields.push_back({&r.Messages[i], nullptr, nullptr, kNames[i].c_str()});
   return fields;
 }
 
@@ -413,16 +416,28 @@ void registerUartProperties(PropertyTableBuilder& tables) {
        callSpec<GetterForm1>(UART_ChannelPropEnumAccess<2>::getValue_str, kChannels), "SBAS"},
       {callSpec<SetterForm1>(UART_ChannelPropEnumAccess<3>::setValue_str, kChannels),
        callSpec<GetterForm1>(UART_ChannelPropEnumAccess<3>::getValue_str, kChannels), "VelocityType"},
-#define KORVA_UART_MSG_ROW(name)                                  \
+#define KORVA_UART_MSG_ROW(name)                                   \
   {callSpec<SetterForm4>(SetChannelPropUARTNMEMsg_Str, kChannels), \
    callSpec<GetterForm4>(GetChannelPropUARTNMEMsg_Str, kChannels), name "_msg"}
-#define KORVA_UART_RATE_ROW(name)                                                \
-  {callSpec<SetterForm4>(SetChannelPropUARTNMEMsgUpdateRate_Str, kChannels),     \
-   callSpec<GetterForm4>(GetChannelPropUARTNMEMsgUpdateRate_Str, kChannels), name "_updaterate"}
-      KORVA_UART_MSG_ROW("zda"),  KORVA_UART_MSG_ROW("gga"),  KORVA_UART_MSG_ROW("gll"),  KORVA_UART_MSG_ROW("gsa"),
-      KORVA_UART_MSG_ROW("gsv"),  KORVA_UART_MSG_ROW("rmc"),  KORVA_UART_MSG_ROW("vtg"),  KORVA_UART_RATE_ROW("zda"),
-      KORVA_UART_RATE_ROW("gga"), KORVA_UART_RATE_ROW("gll"), KORVA_UART_RATE_ROW("gsa"), KORVA_UART_RATE_ROW("gsv"),
-      KORVA_UART_RATE_ROW("rmc"), KORVA_UART_RATE_ROW("vtg"),
+#define KORVA_UART_RATE_ROW(name)                                                                    \
+  {                                                                                                  \
+    callSpec<SetterForm4>(SetChannelPropUARTNMEMsgUpdateRate_Str, kChannels),                        \
+        callSpec<GetterForm4>(GetChannelPropUARTNMEMsgUpdateRate_Str, kChannels), name "_updaterate" \
+  }
+      KORVA_UART_MSG_ROW("zda"),
+      KORVA_UART_MSG_ROW("gga"),
+      KORVA_UART_MSG_ROW("gll"),
+      KORVA_UART_MSG_ROW("gsa"),
+      KORVA_UART_MSG_ROW("gsv"),
+      KORVA_UART_MSG_ROW("rmc"),
+      KORVA_UART_MSG_ROW("vtg"),
+      KORVA_UART_RATE_ROW("zda"),
+      KORVA_UART_RATE_ROW("gga"),
+      KORVA_UART_RATE_ROW("gll"),
+      KORVA_UART_RATE_ROW("gsa"),
+      KORVA_UART_RATE_ROW("gsv"),
+      KORVA_UART_RATE_ROW("rmc"),
+      KORVA_UART_RATE_ROW("vtg"),
 #undef KORVA_UART_MSG_ROW
 #undef KORVA_UART_RATE_ROW
   };

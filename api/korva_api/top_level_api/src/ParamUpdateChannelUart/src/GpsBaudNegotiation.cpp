@@ -85,8 +85,7 @@ std::int32_t setBdRateToHW(int nBoardNo, int chn_no, int BaudRate) {
 std::int32_t setFreeRunning(int nBoardNo, int chn_no) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "uart::setFreeRunning", nBoardNo, chn_no);
   const std::shared_ptr<korva::IfUartBackend> backend = gps_uart::uartBackendOf(nBoardNo);
-  if (!backend || backend->setSyncCounter(kSyncCounterNone) != ApiSuccess)
-    return logResult(trace, ERR_INTERNAL_ERROR);
+  if (!backend || backend->setSyncCounter(kSyncCounterNone) != ApiSuccess) return logResult(trace, ERR_INTERNAL_ERROR);
   return 0;
 }
 
