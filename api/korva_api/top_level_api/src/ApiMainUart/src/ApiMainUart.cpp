@@ -13,6 +13,7 @@
 #include "BoardBackendInterfaces.h"
 #include "BoardProp.h"
 #include "BoardRings.h"
+#include "DmaUartRead.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "UartBackends.h"
@@ -51,6 +52,27 @@ int ringReadError(std::int32_t driverCode, int otherwise) {
       return otherwise;
   }
 }
+
+// The frame operations of the board's back end as the board-level frame
+// read takes them.
+class BackendFrameRing final : public korva::IfUartFrameRing {
+ public:
+  explicit BackendFrameRing(korva::IfUartBackend& uart) : uart_(uart) {}
+  bool isStarted() const override { return uart_.isStarted(); }
+  std::int32_t readPending(std::uint32_t maxFrames, std::uint32_t& position, std::uint32_t& count) override {
+    if (maxFrames > static_cast<std::uint32_t>(INT32_MAX)) return ApiFailed;
+    return uart_.readFramePositions(position, count, static_cast<std::int32_t>(maxFrames));
+  }
+  std::int32_t copyFrames(std::uint32_t position, std::uint32_t count, void* buffer) override {
+    return static_cast<std::int32_t>(uart_.readFrames(position, count, static_cast<BOARD_UART_FRAME*>(buffer)));
+  }
+  void releaseFrames(std::uint32_t count) override {
+    if (count <= static_cast<std::uint32_t>(INT32_MAX)) uart_.freeFrames(static_cast<std::int32_t>(count));
+  }
+
+ private:
+  korva::IfUartBackend& uart_;
+};
 
 std::int64_t deadlineNs(korva::IfWaitClock& clock, std::uint32_t timeoutMs) {
   return clock.nowNs() + static_cast<std::int64_t>(timeoutMs) * 1000000;
@@ -104,17 +126,8 @@ int InternalReadDmaUart(int nBoardNo, BOARD_UART_FRAME* pData, int nMaxDataCount
   // A maximum of 0 would ask for every waiting frame, up to the whole ring,
   // and a negative one is no count: both would overrun the host's array.
   if (nMaxDataCount < 1 || !pData) return ERR_PARAM_INVALID;
-  std::uint32_t first = 0, count = 0;
-  const std::int32_t rc = uart->readFramePositions(first, count, nMaxDataCount);
-  if (rc != ApiSuccess) return ringReadError(rc, ERR_INTERNAL_ERROR);
-  // The driver cuts the run to the maximum; a longer one is not written.
-  if (count > static_cast<std::uint32_t>(nMaxDataCount)) return ERR_INTERNAL_ERROR;
-  if (count > 0) {
-    const std::uint32_t records = uart->readFrames(first, count, pData);
-    if (nRealDataCount) *nRealDataCount = static_cast<int32_t>(records);
-    uart->freeFrames(static_cast<std::int32_t>(count));
-  }
-  return ERR_NONE;
+  BackendFrameRing ring(*uart);
+  return InternalReadDmaUart(nBoardNo, pData, static_cast<std::uint32_t>(nMaxDataCount), nRealDataCount, &ring);
 }
 
 int InternalReadDmaUartRawFrame(int nBoardNo, uint64_t* pFrameAddress, int32_t* nRealFrameCount) {
