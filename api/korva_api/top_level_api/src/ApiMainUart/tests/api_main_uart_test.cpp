@@ -30,9 +30,11 @@ class RingUart : public korva_test::UartBackendDouble {
     return readResult;
   }
   std::uint32_t readFrames(std::uint32_t, std::uint32_t count, BOARD_UART_FRAME* records) override {
-    for (std::uint32_t i = 0; i < count; ++i) records[i].Data = waiting[i];
+    // A 4312 dLV port gives no record for a frame without a byte.
+    const std::uint32_t made = count > skipped ? count - skipped : 0;
+    for (std::uint32_t i = 0; i < made; ++i) records[i].Data = waiting[i];
     batches.push_back(count);
-    return count;
+    return made;
   }
   std::int32_t freeFrames(std::int32_t count) override {
     waiting.erase(waiting.begin(), waiting.begin() + count);
@@ -45,6 +47,7 @@ class RingUart : public korva_test::UartBackendDouble {
   }
 
   bool started = true;
+  std::uint32_t skipped = 0;
   std::deque<std::uint8_t> waiting;
   std::int32_t readResult = ApiSuccess;
   int positionReads = 0;
@@ -131,6 +134,13 @@ TEST_F(ApiMainUartTest, ReadsConsumeNothingOnABadMaximumOrARingError) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(frames[1].Data, 'b');
   EXPECT_EQ(uart->waiting.size(), 1u);
+
+  // Frames that give no record go back to the ring as well.
+  queue("de");
+  uart->skipped = 1;
+  EXPECT_EQ(InternalReadDmaUart(0, frames, 4, &count), ERR_NONE);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(uart->waiting.empty()) << "all three frames freed";
   uart->started = false;
   EXPECT_EQ(InternalReadDmaUart(0, frames, 2, &count), ERR_UART_NOT_STARTED);
 }
