@@ -78,6 +78,15 @@ typedef struct BOARD_CAN_FD_FRAME_NG {
   uint8_t Reserved1[4];
 } BOARD_CAN_FD_FRAME_NG, *PBOARD_CAN_FD_FRAME_NG;
 
+/* One byte received on (VeMaReadDmaUart) or to be sent over
+ * (VeMaWriteDmaUart, which sends Data alone) a board's DMA-UART, 24 bytes. */
+typedef struct BOARD_UART_FRAME {
+  uint8_t Data;
+  uint8_t Reserved[7];
+  uint64_t SyncTime;  /* the time-stamp counter at the latest sync event */
+  uint64_t TimeStamp; /* the time-stamp counter at the byte's reception */
+} BOARD_UART_FRAME, *PBOARD_UART_FRAME;
+
 #ifdef __cplusplus
 #define VMPXI_API_STATIC_ASSERT(condition, text) static_assert(condition, text)
 #else
@@ -89,6 +98,9 @@ VMPXI_API_STATIC_ASSERT(sizeof(BOARD_CAN_FD_FRAME_NG) == 104, "BOARD_CAN_FD_FRAM
 VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FRAME, TimeStampEx) == 40, "BOARD_CAN_FRAME time stamp at 40");
 VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FD_FRAME, Data) == 40, "BOARD_CAN_FD_FRAME data at 40");
 VMPXI_API_STATIC_ASSERT(offsetof(BOARD_CAN_FD_FRAME_NG, Data) == 36, "BOARD_CAN_FD_FRAME_NG data at 36");
+VMPXI_API_STATIC_ASSERT(sizeof(BOARD_UART_FRAME) == 24, "BOARD_UART_FRAME is 24 bytes");
+VMPXI_API_STATIC_ASSERT(offsetof(BOARD_UART_FRAME, SyncTime) == 8, "BOARD_UART_FRAME sync time at 8");
+VMPXI_API_STATIC_ASSERT(offsetof(BOARD_UART_FRAME, TimeStamp) == 16, "BOARD_UART_FRAME time stamp at 16");
 
 /* Life cycle. *pBoardCount receives the number of boards, negative when the
  * boards are simulated. */
@@ -146,6 +158,8 @@ VMPXI_API_EXPORT int32_t VeMaStopDmaUart(int32_t nBoardNo, int32_t nChannelNo);
 VMPXI_API_EXPORT int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, int32_t* nRealDataCount);
 VMPXI_API_EXPORT int32_t VeMaReadDmaUartRawFrame(int32_t nBoardNo, uint64_t* pFrameAddress, int32_t* nRealFrameCount);
 VMPXI_API_EXPORT int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount);
+/* pData points to nDataCount BOARD_UART_FRAME records; the byte of each is
+ * sent. */
 VMPXI_API_EXPORT int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, int32_t* nDataWritten);
 
 /* Deprecated: return 100017 at once, reading no argument. */

@@ -1,4 +1,4 @@
-/* The CAN frame records as a C compiler lays them out: every field at the
+/* The CAN and UART frame records as a C compiler lays them out: every field at the
  * offset hosts rely on, and the record sizes. Exits non-zero on the first
  * field that moved. */
 #include <stddef.h>
@@ -51,5 +51,10 @@ int main(void) {
   AT(BOARD_CAN_FD_FRAME_NG, Seconds, 24);
   AT(BOARD_CAN_FD_FRAME_NG, Nanoseconds, 32);
   AT(BOARD_CAN_FD_FRAME_NG, Data, 36);
+
+  expectAt("sizeof BOARD_UART_FRAME", sizeof(BOARD_UART_FRAME), 24);
+  AT(BOARD_UART_FRAME, Data, 0);
+  AT(BOARD_UART_FRAME, SyncTime, 8);
+  AT(BOARD_UART_FRAME, TimeStamp, 16);
   return failures == 0 ? 0 : 1;
 }

@@ -126,10 +126,10 @@ TEST_F(FrameTest, NothingThrownEverLeavesAnExport) {
   korva_seams::errorCntCAN.refill([](int, int, int32_t*) -> int { fail(); });
   korva_seams::readCAN.refill([](int, BOARD_CAN_FRAME*, int, int32_t*) -> int { fail(); });
   korva_seams::startDmaUart.refill([](int, int) -> int { fail(); });
-  korva_seams::writeDmaUart.refill([](int, int, const uint8_t*, uint32_t, int32_t*) -> int { fail(); });
+  korva_seams::writeDmaUart.refill([](int, int, const BOARD_UART_FRAME*, uint32_t, int32_t*) -> int { fail(); });
   int32_t v = 0, len = 0;
   char text[] = "x";
-  uint8_t byte = 1;
+  BOARD_UART_FRAME record{};
   EXPECT_EQ(VeMaGetParam_i32(0, CMD_OPEN_BOARD, &v), ERR_INTERNAL_EXCEPTION);
   EXPECT_EQ(VeMaSetParam_i64(0, CMD_OPEN_BOARD, 1), ERR_INTERNAL_EXCEPTION);
   EXPECT_EQ(VeMaGetParamStruct_strLEN("t", "i", &len), ERR_INTERNAL_EXCEPTION);
@@ -137,7 +137,7 @@ TEST_F(FrameTest, NothingThrownEverLeavesAnExport) {
   EXPECT_EQ(VeMaErrorCntCAN(0, 0, &v), ERR_INTERNAL_EXCEPTION);
   EXPECT_EQ(VeMaReadCAN(0, nullptr, 1, &v), ERR_INTERNAL_EXCEPTION);
   EXPECT_EQ(VeMaStartDmaUart(0, 0), ERR_INTERNAL_EXCEPTION);
-  EXPECT_EQ(VeMaWriteDmaUart(0, &byte, 1, &v), ERR_INTERNAL_EXCEPTION);
+  EXPECT_EQ(VeMaWriteDmaUart(0, &record.Data, 1, &v), ERR_INTERNAL_EXCEPTION);
   // The locks were released on the way out.
   EXPECT_TRUE(korva_api::apiMutex().try_lock());
   korva_api::apiMutex().unlock();
@@ -161,25 +161,29 @@ TEST_F(FrameTest, NullPointersAreRefused) {
   EXPECT_EQ(VeMaDriverInit(nullptr), ERR_PARAM_INVALID);
 }
 
-TEST_F(FrameTest, UartWriteHandsOverExactlyTheCallersBytes) {
+TEST_F(FrameTest, UartWriteHandsOverExactlyTheCallersRecords) {
   static uint32_t seenCount;
   static int seenChannel;
   static uint8_t seenLast;
-  korva_seams::writeDmaUart.refill([](int, int channel, const uint8_t* data, uint32_t count, int32_t* written) {
-    seenChannel = channel;
-    seenCount = count;
-    seenLast = data[count - 1];  // ASan catches any read past the buffer
-    *written = static_cast<int32_t>(count);
-    return 0;
-  });
-  auto data = std::make_unique<uint8_t[]>(3);
-  data[2] = 0x7E;
-  int32_t written = 0;
-  EXPECT_EQ(VeMaWriteDmaUart(4, data.get(), 3, &written), 0);
+  korva_seams::writeDmaUart.refill(
+      [](int, int channel, const BOARD_UART_FRAME* frames, uint32_t count, int32_t* written) {
+        seenChannel = channel;
+        seenCount = count;
+        seenLast = frames[count - 1].Data;  // ASan catches any read past the records
+        *written = static_cast<int32_t>(count);
+        return 0;
+      });
+  auto records = std::make_unique<BOARD_UART_FRAME[]>(3);
+  records[2].Data = 0x7E;
+  int32_t written = -1;
+  EXPECT_EQ(VeMaWriteDmaUart(4, &records[0].Data, 3, &written), 0);
   EXPECT_EQ(seenCount, 3u);
   EXPECT_EQ(seenChannel, 0);
   EXPECT_EQ(seenLast, 0x7E);
   EXPECT_EQ(written, 3);
+  written = -1;
+  EXPECT_EQ(VeMaWriteDmaUart(4, nullptr, 3, &written), ERR_PARAM_INVALID);
+  EXPECT_EQ(written, 0) << "the written count is set on every path";
 }
 
 TEST(NeedsApiLock, DecidesOnTheLowSixteenBits) {

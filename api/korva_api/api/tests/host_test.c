@@ -50,12 +50,11 @@ typedef int32_t (*FnUartRaw)(int32_t, uint64_t*, int32_t*);
 typedef int32_t (*FnUartWrite)(int32_t, uint8_t*, uint32_t, int32_t*);
 typedef const char* (*FnText)(int32_t);
 
-/* Every export but the life cycle. With no board found, board commands and
- * board properties answer ERR_BOARD_NOT_FOUND and a board's XML documents
- * ERR_TARGET_UNKNOWN; services not built yet answer
- * ERR_FUNCTION_NOT_IMPLEMENTED, deprecated ones ERR_FUNCTION_DEPRECATED. */
+/* Every export but the life cycle. With no board found, board commands,
+ * board properties and the CAN and DMA-UART calls answer
+ * ERR_BOARD_NOT_FOUND and a board's XML documents ERR_TARGET_UNKNOWN;
+ * deprecated exports answer ERR_FUNCTION_DEPRECATED. */
 static void callEveryExport(const char* phase) {
-  const int32_t missing = ERR_FUNCTION_NOT_IMPLEMENTED;
   const int32_t noBoard = ERR_BOARD_NOT_FOUND;
   const int32_t noDocument = ERR_TARGET_UNKNOWN;
   int32_t v32 = 0, len = 0, count = 0;
@@ -63,7 +62,7 @@ static void callEveryExport(const char* phase) {
   uint64_t address = 0;
   char buffer[64] = "";
   char target[] = "BoardId0/AI0", item[] = "Range", value[] = "10 V";
-  uint8_t bytes[4] = {1, 2, 3, 4};
+  BOARD_UART_FRAME uartFrames[2] = {{0}};
 
   EXPECT(phase, "VeMaGetParam_i32", CALL(FnI32Get, VeMaGetParam_i32)(0, CMD_OPEN_BOARD, &v32), noBoard);
   EXPECT(phase, "VeMaSetParam_i32", CALL(Fn3, VeMaSetParam_i32)(0, CMD_OPEN_BOARD, 1), noBoard);
@@ -94,14 +93,14 @@ static void callEveryExport(const char* phase) {
   EXPECT(phase, "VeMaWriteCAN", CALL(FnFrames, VeMaWriteCAN)(0, NULL, 0, &count), ERR_BOARD_NOT_FOUND);
   EXPECT(phase, "VeMaWriteCANEx", CALL(FnFrames, VeMaWriteCANEx)(0, NULL, 0, &count), ERR_BOARD_NOT_FOUND);
 
-  EXPECT(phase, "VeMaOpenDmaUart", CALL(Fn1, VeMaOpenDmaUart)(0), missing);
-  EXPECT(phase, "VeMaCloseDmaUart", CALL(Fn1, VeMaCloseDmaUart)(0), missing);
-  EXPECT(phase, "VeMaStartDmaUart", CALL(Fn2, VeMaStartDmaUart)(0, 0), missing);
-  EXPECT(phase, "VeMaStopDmaUart", CALL(Fn2, VeMaStopDmaUart)(0, 0), missing);
-  EXPECT(phase, "VeMaReadDmaUart", CALL(FnFrames, VeMaReadDmaUart)(0, buffer, 64, &count), missing);
-  EXPECT(phase, "VeMaReadDmaUartRawFrame", CALL(FnUartRaw, VeMaReadDmaUartRawFrame)(0, &address, &count), missing);
-  EXPECT(phase, "VeMaFreeDmaUartRawFrame", CALL(Fn2, VeMaFreeDmaUartRawFrame)(0, 1), missing);
-  EXPECT(phase, "VeMaWriteDmaUart", CALL(FnUartWrite, VeMaWriteDmaUart)(0, bytes, 4, &count), missing);
+  EXPECT(phase, "VeMaOpenDmaUart", CALL(Fn1, VeMaOpenDmaUart)(0), noBoard);
+  EXPECT(phase, "VeMaCloseDmaUart", CALL(Fn1, VeMaCloseDmaUart)(0), noBoard);
+  EXPECT(phase, "VeMaStartDmaUart", CALL(Fn2, VeMaStartDmaUart)(0, 0), noBoard);
+  EXPECT(phase, "VeMaStopDmaUart", CALL(Fn2, VeMaStopDmaUart)(0, 0), noBoard);
+  EXPECT(phase, "VeMaReadDmaUart", CALL(FnFrames, VeMaReadDmaUart)(0, uartFrames, 2, &count), noBoard);
+  EXPECT(phase, "VeMaReadDmaUartRawFrame", CALL(FnUartRaw, VeMaReadDmaUartRawFrame)(0, &address, &count), noBoard);
+  EXPECT(phase, "VeMaFreeDmaUartRawFrame", CALL(Fn2, VeMaFreeDmaUartRawFrame)(0, 1), noBoard);
+  EXPECT(phase, "VeMaWriteDmaUart", CALL(FnUartWrite, VeMaWriteDmaUart)(0, &uartFrames[0].Data, 2, &count), noBoard);
 
   EXPECT(phase, "VeMaGetChannelPropCAN", CALL(Fn0, VeMaGetChannelPropCAN)(), ERR_FUNCTION_DEPRECATED);
   EXPECT(phase, "VeMaSetChannelPropCAN", CALL(Fn0, VeMaSetChannelPropCAN)(), ERR_FUNCTION_DEPRECATED);

@@ -21,18 +21,19 @@ namespace gps {
 class IfGPSHWAccess {
  public:
   virtual ~IfGPSHWAccess() = default;
-  // The NMEA message selection of the channel record.
-  virtual std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
-  // The receiver settings of the channel record, one command each.
-  virtual std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
-  // A command the receiver answers, and whether a received line is that
-  // answer.
+  // A command the receiver answers (complete with its line ends; empty when
+  // the receiver has none), and whether a received line is that answer at
+  // the baud rate.
   virtual std::string getCommTestCommand(int board, int channel) = 0;
   virtual bool checkCommTestAnswer(int board, int channel, const std::string& line, std::uint32_t baudRate) = 0;
   // Switches the receiver's serial port to the baud rate.
-  virtual std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX& record, std::uint32_t baudRate) = 0;
+  virtual std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX& record, std::uint32_t baudRate) = 0;
+  // The NMEA sentence selection of the channel record, in one text.
+  virtual std::string getNMEAMessagesCommand(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
   // The line as the receiver takes it (checksum, line end ...).
   virtual std::string makeCommand(const std::string& line) const = 0;
+  // The receiver settings of the channel record, one command each.
+  virtual std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX& record) = 0;
 };
 }  // namespace gps
 namespace cal {
@@ -206,6 +207,9 @@ class IfUpdateStreamDataEn {
 };
 }  // namespace paramupdateai
 
+struct BOARD_UART_FRAME;
+struct DmaFrameMemory;
+
 namespace can {
 class IfCANBackend;
 class IfCANDataSimulationBackend;
@@ -228,31 +232,64 @@ class IfStartStopAcq {
   virtual int getAcqState(int board) = 0;
 };
 
-// The board-level UART of a board.
+// The DMA-UART of a board: the port register set of its board logic, the
+// ring of raw 8-byte frames the board fills by DMA and the frame records
+// made of them (BOARD_UART_FRAME, vmpxi_api.h). Driver calls answer the
+// device layer's codes (512 success); a back end has no lock of its own.
 class IfUartBackend {
  public:
   virtual ~IfUartBackend() = default;
+  // The channel argument of every driver call (0 from construction).
+  virtual void setDriverChannel(std::int32_t channel) = 0;
+  virtual std::int32_t getNumberOfChannels() const = 0;
+  // Tells the driver that the frame channel carries the UART.
+  virtual std::int32_t selectDriverBackend() = 0;
+  virtual std::int32_t start() = 0;
+  virtual std::int32_t stop() = 0;
   virtual bool isStarted() const = 0;
+  // Hands the frame memory to the driver.
+  virtual std::int32_t initFrameMemory() = 0;
+  virtual std::int32_t open() = 0;
+  // Stops a started port first; a failing stop is answered and the port
+  // stays open.
+  virtual std::int32_t close() = 0;
   virtual bool isOpen() const = 0;
-  virtual std::uint32_t channelCount() const = 0;
-  // Driver result code (512 on success).
-  virtual std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) = 0;
-  // The asynchronous DMA channel that carries the UART frames.
-  virtual void setFrameDmaChannel(std::uint32_t channel) = 0;
+  // False for every index but 0.
+  virtual bool isChannelStarted(std::int32_t channel) const = 0;
 
-  // The UART settings of the update pass. Driver result codes (512 on
-  // success); a back end that leaves them out sets nothing and refuses
-  // (0), and reads back no rate.
-  // True when the receiver's baud rate is negotiated in software.
-  virtual bool supportsReceiverBaudSetup() const { return false; }
-  // The baud rate the channel is to use.
-  virtual std::uint32_t getConfiguredBaudRate(std::uint32_t /*channel*/) const { return 0; }
-  // Programs the UART's baud divisor.
-  virtual std::int32_t setBaudRate(std::uint32_t /*baudRate*/) { return 0; }
-  // 1 "SampleCount", 2 "1 MHzcount", 3 "none", 4 "10 MHzcount".
-  virtual std::int32_t setSyncCounterMode(std::uint32_t /*mode*/) { return 0; }
-  // The rate of the divisor register; 0 when it is none of the supported.
-  virtual std::uint32_t readBaudRate() { return 0; }
+  // Whether the receiver's baud rate is searched in software.
+  virtual bool supportsAutoBaud() const = 0;
+  // Writes the divisor of the rate: 512, or 513 for a rate without a
+  // divisor or a failed register write.
+  virtual std::int32_t setBaudRate(std::uint32_t baudRate) = 0;
+  // The rate the channel is to use.
+  virtual std::uint32_t getConfiguredBaudRate(std::int32_t channel) const = 0;
+  // The rate of the divisor register; 0 for a divisor of no known rate.
+  virtual std::uint32_t getBaudRate() = 0;
+  // 1 "SampleCount", 2 "1 MHzcount", 3 "none", 4 "10 MHzcount": 512, or
+  // 513 for another code or a failed register write.
+  virtual std::int32_t setSyncCounter(std::int32_t code) = 0;
+
+  // The ring index of the oldest unread frame and the number readable after
+  // it, cut to `maxCount` (0: no limit); nothing is consumed.
+  virtual std::int32_t readFramePositions(std::uint32_t& first, std::uint32_t& count, std::int32_t maxCount) = 0;
+  // The bytes one after the other, then the back end's wait for the
+  // transmitter to empty: 512, or the first failure.
+  virtual std::int32_t writeBytes(std::int32_t channel, const std::uint8_t* bytes, std::uint64_t length) = 0;
+  // Waits for the transmitter to take a byte: 512, or 798 after 100 polls.
+  virtual std::int32_t writeByte(std::int32_t channel, std::uint8_t byte) = 0;
+  // Converts `count` ring frames from `first` on into records; the number
+  // of records written.
+  virtual std::uint32_t readFrames(std::uint32_t first, std::uint32_t count, BOARD_UART_FRAME* records) = 0;
+  // Gives the oldest `count` frames back to the ring.
+  virtual std::int32_t freeFrames(std::int32_t count) = 0;
+  virtual DmaFrameMemory& getFrameMemory() = 0;
+  // The raw time-stamp tracking of readFrames.
+  virtual std::uint32_t getLastTimestamp() const = 0;
+  virtual void setLastTimestamp(std::uint32_t timestamp) = 0;
+  virtual std::uint32_t getTimestampWraps() const = 0;
+  virtual std::uint32_t addTimestampWraps(std::int32_t wraps) = 0;
+  virtual std::int32_t getBoardIndex() const = 0;
 };
 }  // namespace korva
 

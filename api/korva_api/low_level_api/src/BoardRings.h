@@ -72,7 +72,9 @@ class BoardRings {
   // applied stays); a default the ring refuses, or a ring the board has no
   // object for, is logged and not applied.
   void loadDmaBufferDefaults(int buffer);
-  // The buffer-1 frame memory for CAN (8 words a frame) or UART (2 words).
+  // The buffer-1 frame memory for CAN (8 words a frame) or UART (2 words);
+  // the UART frames of a board with a DMA-UART back end go into the back
+  // end's frame memory.
   DmaFrameMemory& dma1FrameMemory() { return dma1Frames_; }
   bool AllocateDMA1BufferCAN(std::uint32_t framecount);
   bool AllocateDMA1BufferUART(std::uint32_t framecount);

@@ -46,9 +46,8 @@ namespace internal {
 int veMaWriteUart(int nBoardNo, int nChannelNo, std::string_view bytes) {
   std::shared_ptr<korva::IfUartBackend> uart;
   if (int rc = startedUart(nBoardNo, uart); rc != 0) return rc;
-  if (nChannelNo < 0 || static_cast<std::uint32_t>(nChannelNo) >= uart->channelCount()) return ERR_INVALID_CHANNEL_NO;
-  std::int32_t answer = uart->write(static_cast<std::uint32_t>(nChannelNo),
-                                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (nChannelNo < 0 || nChannelNo >= uart->getNumberOfChannels()) return ERR_INVALID_CHANNEL_NO;
+  std::int32_t answer = uart->writeBytes(nChannelNo, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return answer == ApiSuccess ? 0 : ERROR_REGISTER_WRITE_FAILED;
 }
 

@@ -128,7 +128,7 @@ void KorvaBoard::connectBackends() {
     canProxy_->attachBackends(backends_->getCANBackend(), backends_->getInjectedBackend());
     canProxy_->setFrameDmaChannel(0);
   }
-  if (auto uart = backends_->getUartBackend()) uart->setFrameDmaChannel(fpgaType_ == FpgaType::Avalon ? 1u : 0u);
+  if (auto uart = backends_->getUartBackend()) uart->setDriverChannel(fpgaType_ == FpgaType::Avalon ? 1 : 0);
   if (auto polling = backends_->getPollingBackend()) {
     std::uint32_t first = 0, end = 0;
     polling->polledRange(first, end);
@@ -193,7 +193,12 @@ bool BoardRings::isAcqBufferActive(int index) const {
 
 bool BoardRings::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
 
-bool BoardRings::AllocateDMA1BufferUART(std::uint32_t framecount) { return dma1Frames_.allocate(2, framecount); }
+// A board with a DMA-UART back end keeps the UART ring with the back end,
+// which hands it to the driver and reads it.
+bool BoardRings::AllocateDMA1BufferUART(std::uint32_t framecount) {
+  const std::shared_ptr<korva::IfUartBackend> uart = backendAccess_.getUartBackend();
+  return (uart ? uart->getFrameMemory() : dma1Frames_).allocate(2, framecount);
+}
 
 std::uint64_t BoardRings::getBufferPosition(int buffer) const {
   return validRing(buffer) ? sampleCounts_[buffer].load() : 0;

@@ -226,7 +226,7 @@ TEST_F(BackendsTest, ConnectingTheBackEndsSetsTheUartChannelAndThePolledValues) 
   b.setFpgaType(FpgaType::Avalon);
   b.getBackends()->createAll(0);
   b.connectBackends();
-  EXPECT_EQ(uart->frameChannel, 1) << "an Avalon board carries UART frames on channel 1";
+  EXPECT_EQ(uart->driverChannel, 1) << "an Avalon board carries UART frames on channel 1";
   EXPECT_EQ(b.actSampleValues().size(), 16u) << "one word per polled register";
 }
 

@@ -24,6 +24,7 @@
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "lowlevel_fixture.h"
+#include "uart_backend_double.h"
 
 namespace korva_test {
 
@@ -63,20 +64,19 @@ class FakeAcqPath : public acq_path::IfAcqPath {
 // Back ends of the board tests: a UART back end that records its writes, a
 // polling back end over 16 registers, an AI updater that logs its board
 // initialisation.
-class FakeUart : public korva::IfUartBackend {
+class FakeUart : public UartBackendDouble {
  public:
+  FakeUart() { channels = 2; }
   bool isStarted() const override { return started; }
   bool isOpen() const override { return true; }
-  std::uint32_t channelCount() const override { return 2; }
-  std::int32_t write(std::uint32_t channel, const std::uint8_t* bytes, std::size_t count) override {
-    written.emplace_back(channel, std::string(reinterpret_cast<const char*>(bytes), count));
+  std::int32_t writeBytes(std::int32_t channel, const std::uint8_t* bytes, std::uint64_t count) override {
+    written.emplace_back(static_cast<std::uint32_t>(channel),
+                         std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
     return answer;
   }
-  void setFrameDmaChannel(std::uint32_t channel) override { frameChannel = static_cast<int>(channel); }
 
   bool started = true;
   std::int32_t answer = ApiSuccess;
-  int frameChannel = -1;
   std::vector<std::pair<std::uint32_t, std::string>> written;
 };
 

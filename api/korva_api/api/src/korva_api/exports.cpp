@@ -485,14 +485,17 @@ int32_t VeMaFreeDmaUartRawFrame(int32_t nBoardNo, int32_t nFrameCount) {
       trace, nBoardNo, false, [&] { return korva_seams::freeDmaUartRawFrame(nBoardNo, nFrameCount); }, dmaUartMutex());
 }
 
-// Sends exactly nDataCount bytes of pData on channel 0.
+// pData holds nDataCount frame records (the header's byte pointer is kept
+// for the hosts built against it); the byte of each is sent on channel 0.
 int32_t VeMaWriteDmaUart(int32_t nBoardNo, uint8_t* pData, uint32_t nDataCount, int32_t* nDataWritten) {
   KORVA_TRACE(BoardNoTrace, "VeMaWriteDmaUart", nBoardNo);
   return channelFrame(
       trace, nBoardNo, true,
       [&] {
+        if (nDataWritten) *nDataWritten = 0;
         if (!pData && nDataCount) return static_cast<int>(ERR_PARAM_INVALID);
-        return korva_seams::writeDmaUart(nBoardNo, 0, pData, nDataCount, nDataWritten);
+        return korva_seams::writeDmaUart(nBoardNo, 0, reinterpret_cast<const BOARD_UART_FRAME*>(pData), nDataCount,
+                                         nDataWritten);
       },
       dmaUartMutex());
 }

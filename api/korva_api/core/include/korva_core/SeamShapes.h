@@ -27,6 +27,7 @@ class IfPropertyValueSource;
 struct BOARD_CAN_FRAME;
 struct BOARD_CAN_FD_FRAME;
 struct BOARD_CAN_FD_FRAME_NG;
+struct BOARD_UART_FRAME;
 
 // The board access layer and the simulator's hooks into it.
 class IfKADData;
@@ -81,8 +82,8 @@ using WriteCan = int(int board, BOARD_CAN_FRAME* frames, int frameCount, int32_t
 using WriteCanEx = int(int board, BOARD_CAN_FD_FRAME* frames, int frameCount, int32_t* realFrames);
 using ReadUart = int(int board, void* data, int maxCount, int32_t* realCount);
 using ReadUartRaw = int(int board, uint64_t* frameAddress, int32_t* realFrames);
-// The write sends exactly `count` bytes of `data`.
-using WriteUart = int(int board, int channel, const uint8_t* data, uint32_t count, int32_t* written);
+// The write sends the byte of each of the `count` records.
+using WriteUart = int(int board, int channel, const BOARD_UART_FRAME* frames, uint32_t count, int32_t* written);
 
 // A document a part of the library keeps, or null: 0, or the result code.
 using Document = int(std::shared_ptr<const pugi::xml_document>& document);

@@ -56,9 +56,11 @@ double MessageChannelsSim::elapsedSecondsNow() {
   return now ? static_cast<double>(now->seconds) + static_cast<double>(now->nanoseconds) / 1e9 : 0.0;
 }
 
+// Read from the counter at the call, as the CAN reads do: a board whose
+// host reads only its UART polls no sample ring that would move the time.
 std::uint64_t MessageChannelsSim::elapsedMicroseconds() {
-  const auto base = board_->system->acquisition().timeBase(board_->boardIndex);
-  return base && base->tickFrequency != 0 ? samplesSinceStart(*base, kUsPerSecond) : 0;
+  const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex);
+  return now ? now->seconds * kUsPerSecond + now->nanoseconds / 1000u : 0;
 }
 
 std::int32_t MessageChannelsSim::setCanChannelProperties(std::int32_t channel,
@@ -380,7 +382,10 @@ std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std
   const std::uint64_t recordBytes = asyncRing_.scanSize();
   const std::uint8_t* read = asyncRing_.readCursor().position;
   startPosition = static_cast<std::uint32_t>((read - asyncRing_.base()) / recordBytes);
-  count = std::min<std::uint32_t>(count, static_cast<std::uint32_t>((asyncRing_.end() - read) / recordBytes));
+  // Every unread record counts, not only those written now: a host that
+  // reads fewer than came gets the rest with its next read.
+  count = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(asyncRing_.usedBytes() / recordBytes, (asyncRing_.end() - read) / recordBytes));
   overflow = full ? 1 : 0;
   return full ? ApiOverwrite : ApiSuccess;
 }

@@ -73,7 +73,7 @@ class LibraryBoardDirectory::MessageHost final : public IfSimMessageHost {
   bool isUartChannelActive(std::int32_t channel) const override {
     const auto backends = getBoardMgr().partAt<BoardBackendAccess>(board_)->getBackends();
     const auto uart = backends ? backends->getUartBackend() : nullptr;
-    return uart && uart->isStarted() && channel >= 0 && static_cast<std::uint32_t>(channel) < uart->channelCount();
+    return uart && uart->isStarted() && uart->isChannelStarted(channel);
   }
   // The record's "Used" word.
   bool isUartChannelEnabled(std::int32_t channel) const override {

@@ -17,6 +17,7 @@
 #include "BoardReset.h"
 #include "ChannelPropCAN.h"
 #include "ChannelPropCANFD.h"
+#include "ChannelPropUART.h"
 #include "CloseCommands.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
@@ -116,7 +117,7 @@ void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties, registerCanFdProperties});
+                       registerCanProperties, registerCanFdProperties, registerUartProperties});
 }
 
 }  // namespace korva_driver::wiring

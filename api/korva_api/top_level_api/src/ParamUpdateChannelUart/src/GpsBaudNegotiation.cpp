@@ -55,7 +55,7 @@ namespace {
 using korva_trace::BoardChannelTrace;
 using korva_trace::logResult;
 
-constexpr std::uint32_t kSyncCounterNone = 3;
+constexpr std::int32_t kSyncCounterNone = 3;
 constexpr std::uint32_t kKnownRateTestMs = 250;
 constexpr std::uint32_t kSearchTestMs = 2000;
 constexpr std::uint32_t kLineTimeoutMs = 250;
@@ -63,7 +63,8 @@ constexpr std::uint32_t kFlushTimeoutMs = 1000;
 
 const Prop::Property* supportedRates(int board) {
   const std::shared_ptr<Prop::Board> properties = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
-  return properties ? properties->findAcqProperty("OptionGPSUart") : nullptr;
+  // The rates are the "OptionGPSUart" item of the board's timing property.
+  return properties ? properties->findAcqTimingProperty("OptionGPSUart") : nullptr;
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -84,8 +85,7 @@ std::int32_t setBdRateToHW(int nBoardNo, int chn_no, int BaudRate) {
 std::int32_t setFreeRunning(int nBoardNo, int chn_no) {
   BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "uart::setFreeRunning", nBoardNo, chn_no);
   const std::shared_ptr<korva::IfUartBackend> backend = gps_uart::uartBackendOf(nBoardNo);
-  if (!backend || backend->setSyncCounterMode(kSyncCounterNone) != ApiSuccess)
-    return logResult(trace, ERR_INTERNAL_ERROR);
+  if (!backend || backend->setSyncCounter(kSyncCounterNone) != ApiSuccess) return logResult(trace, ERR_INTERNAL_ERROR);
   return 0;
 }
 
@@ -97,7 +97,7 @@ std::int32_t getAdjustedUartBaudRate(int nBoardNo) {
   // Without supported rates the rate read back cannot be rounded to one.
   if (!backend || !rates) throw std::runtime_error("Error adjusting queried UART Baud");
   float adjusted = 0.0f;
-  const int rc = AdjustFloatToLower(nullptr, &adjusted, static_cast<float>(backend->readBaudRate()), *rates);
+  const int rc = AdjustFloatToLower(nullptr, &adjusted, static_cast<float>(backend->getBaudRate()), *rates);
   if (rc != 0 && rc != 11 && rc != -11) throw std::runtime_error("Error adjusting queried UART Baud");
   return static_cast<std::int32_t>(adjusted);
 }
@@ -165,7 +165,7 @@ int setBaudRateToReceiver(gps::IfGPSHWAccess& receiver, int nBoardNo, int chn_no
   if (!gps_uart::isUartRecord(nBoardNo, chn_no)) return logResult(trace, ERR_INVALID_CHANNEL_NO);
   uart::ScopedUartAccess access(nBoardNo);
   if (!access.isOpen()) return 0;
-  const std::string command = receiver.getSetBaudRateCommand(g_boardProps[nBoardNo].UartChnProp[chn_no], BaudRate);
+  const std::string command = receiver.getBaudRateCommand(g_boardProps[nBoardNo].UartChnProp[chn_no], BaudRate);
   return logResult(trace, gps_uart::sendToReceiver(nBoardNo, chn_no, command));
 }
 

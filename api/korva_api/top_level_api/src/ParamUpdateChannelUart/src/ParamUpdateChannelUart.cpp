@@ -90,10 +90,10 @@ int UpdateUart(std::uint32_t nBoardNo, std::uint32_t nChannelNo) {
     int r = 0;
     if (!backend) {
       r = ERR_INTERNAL_ERROR;
-    } else if (getReceiverType(nBoardNo, channel) == 0 || !backend->supportsReceiverBaudSetup()) {
-      r = backend->setBaudRate(backend->getConfiguredBaudRate(nChannelNo)) == ApiSuccess ? 0 : ERR_INTERNAL_ERROR;
+    } else if (getReceiverType(nBoardNo, channel) == 0 || !backend->supportsAutoBaud()) {
+      r = backend->setBaudRate(backend->getConfiguredBaudRate(channel)) == ApiSuccess ? 0 : ERR_INTERNAL_ERROR;
     } else {
-      r = setGPSUARTBaudRate(board, channel, backend->getConfiguredBaudRate(nChannelNo), record.LastReceiverBaudRate);
+      r = setGPSUARTBaudRate(board, channel, backend->getConfiguredBaudRate(channel), record.LastReceiverBaudRate);
     }
     result = logResult(trace, r);
   } catch (const std::exception& e) {
@@ -106,7 +106,7 @@ int UpdateUart(std::uint32_t nBoardNo, std::uint32_t nChannelNo) {
     result = mergeErrorCode(result, logResult(trace, updateReceiverSettings(board, channel)));
   }
 
-  if (!backend || backend->setSyncCounterMode(record.SyncCounter) != ApiSuccess)
+  if (!backend || backend->setSyncCounter(static_cast<std::int32_t>(record.SyncCounter)) != ApiSuccess)
     result = mergeErrorCode(result, logResult(trace, ERR_SET_VALUE));
   return result;
 }

@@ -41,37 +41,35 @@ struct ScriptedReceiver {
   Texts sent;
 };
 
-class ScriptedUart : public korva::IfUartBackend {
+class ScriptedUart : public korva_test::UartBackendDouble {
  public:
-  explicit ScriptedUart(ScriptedReceiver& receiver) : receiver_(receiver) {}
+  explicit ScriptedUart(ScriptedReceiver& receiver) : receiver_(receiver) { channels = 4; }
   bool isOpen() const override { return true; }
   bool isStarted() const override { return true; }
-  std::uint32_t channelCount() const override { return 4; }
-  std::int32_t write(std::uint32_t, const std::uint8_t* bytes, std::size_t count) override {
-    const std::string text(reinterpret_cast<const char*>(bytes), count);
+  std::int32_t writeBytes(std::int32_t, const std::uint8_t* bytes, std::uint64_t count) override {
+    const std::string text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
     receiver_.sent.push_back(text);
     if (text.rfind("SWITCH ", 0) == 0 && receiver_.obeysSwitch && hwRate == receiver_.rate)
       receiver_.rate = static_cast<std::uint32_t>(std::stoul(text.substr(7)));
     return writeRefusals-- > 0 ? ApiFailed : ApiSuccess;
   }
-  void setFrameDmaChannel(std::uint32_t) override {}
-  bool supportsReceiverBaudSetup() const override { return softwareBaud; }
-  std::uint32_t getConfiguredBaudRate(std::uint32_t) const override { return configured; }
+  bool supportsAutoBaud() const override { return softwareBaud; }
+  std::uint32_t getConfiguredBaudRate(std::int32_t) const override { return configured; }
   std::int32_t setBaudRate(std::uint32_t rate) override {
     calls.push_back("rate " + std::to_string(rate));
     hwRate = rate;
     return ApiSuccess;
   }
-  std::int32_t setSyncCounterMode(std::uint32_t mode) override {
+  std::int32_t setSyncCounter(std::int32_t mode) override {
     calls.push_back("sync " + std::to_string(mode));
     return mode == refusedSyncMode ? ApiFailed : ApiSuccess;
   }
-  std::uint32_t readBaudRate() override { return hwRate; }
+  std::uint32_t getBaudRate() override { return hwRate; }
 
   bool softwareBaud = true;
   std::uint32_t configured = 115200;
   std::uint32_t hwRate = 0;
-  std::uint32_t refusedSyncMode = 0;
+  std::int32_t refusedSyncMode = 0;
   int writeRefusals = 0;
   Texts calls;
 
@@ -85,7 +83,7 @@ class ScriptedGps : public gps::IfGPSHWAccess {
   std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX&) override { return settings; }
   std::string getCommTestCommand(int, int) override { return "TEST"; }
   bool checkCommTestAnswer(int, int, const std::string& line, std::uint32_t) override { return line == "ACK"; }
-  std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t rate) override {
+  std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t rate) override {
     return "SWITCH " + std::to_string(rate);
   }
   std::string makeCommand(const std::string& line) const override { return line; }
@@ -142,7 +140,8 @@ class UartUpdateTest : public korva_test::BoardFixture {
     documents(0).setPropertiesXML(document);
     auto model = std::make_shared<Prop::Board>(0);
     if (!rates.empty()) {
-      Prop::Property& option = model->sections["AcqProp"].properties.getOrCreate("OptionGPSUart");
+      Prop::Property& option =
+          model->sections["AcqProp"].properties.getOrCreate("Timing").subProperties.getOrCreate("OptionGPSUart");
       for (float rate : rates) option.appendValue(Prop::ValueVariant(rate));
     }
     model->addChannel(0, Prop::kChannelUART);

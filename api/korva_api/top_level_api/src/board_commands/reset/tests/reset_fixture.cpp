@@ -14,6 +14,7 @@
 #include "PropertyTable.h"
 #include "board_commands_wiring.h"
 #include "korva_core/Seams.h"
+#include "uart_backend_double.h"
 
 namespace reset_test {
 namespace {
@@ -85,14 +86,11 @@ class StandInTables : public ::testing::Environment {
 };
 const auto* const standInTables = ::testing::AddGlobalTestEnvironment(new StandInTables);
 
-class RecordingUart : public korva::IfUartBackend {
+class RecordingUart : public korva_test::UartBackendDouble {
  public:
   explicit RecordingUart(const DmaUartState& state) : state_(state) {}
   bool isStarted() const override { return state_.started; }
   bool isOpen() const override { return state_.open; }
-  std::uint32_t channelCount() const override { return 1; }
-  std::int32_t write(std::uint32_t, const std::uint8_t*, std::size_t) override { return 512; }
-  void setFrameDmaChannel(std::uint32_t) override {}
 
  private:
   const DmaUartState& state_;
@@ -116,7 +114,7 @@ class FramingReceiver : public gps::IfGPSHWAccess {
   std::vector<std::string> getReceiverSettingsCommands(const BOARD_UART_CHANNEL_PROP_EX&) override { return {}; }
   std::string getCommTestCommand(int, int) override { return {}; }
   bool checkCommTestAnswer(int, int, const std::string&, std::uint32_t) override { return false; }
-  std::string getSetBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t) override { return {}; }
+  std::string getBaudRateCommand(const BOARD_UART_CHANNEL_PROP_EX&, std::uint32_t) override { return {}; }
 };
 
 class RecordingDiscret : public discret::IfDiscretAccess {
