@@ -23,6 +23,7 @@
 #include "sim_chips/Eeprom24LC.h"
 #include "sim_device_access/SimulatorDeviceAccess.h"
 #include "sim_entries_double.h"
+#include "uart_backend_double.h"
 
 namespace {
 
@@ -32,18 +33,14 @@ using xk27r::SC18IM700E2PRomAccess;
 constexpr std::uint32_t kRxEmpty = 0x20000000;
 
 // The board UART back end: the rate the board sends and hears at.
-class RatedUart : public korva::IfUartBackend {
+class RatedUart : public korva_test::UartBackendDouble {
  public:
   bool isStarted() const override { return true; }
   bool isOpen() const override { return true; }
-  std::uint32_t channelCount() const override { return 1; }
-  std::int32_t write(std::uint32_t, const std::uint8_t*, std::size_t) override { return ApiSuccess; }
-  void setFrameDmaChannel(std::uint32_t) override {}
   std::int32_t setBaudRate(std::uint32_t rate) override {
     rates.push_back(rate);
     return ApiSuccess;
   }
-  std::int32_t setSyncCounterMode(std::uint32_t) override { return ApiSuccess; }
   std::uint32_t rate() const { return rates.empty() ? 0 : rates.back(); }
   std::vector<std::uint32_t> rates;
 };
