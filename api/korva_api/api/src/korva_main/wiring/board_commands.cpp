@@ -16,7 +16,10 @@
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
 #include "ChannelPropCAN.h"
+#include "ChannelPropCnt.h"
+#include "ChannelPropDi.h"
 #include "CloseCommands.h"
+#include "CntThresHold.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
 #include "LifecycleNumericRows.h"
@@ -115,7 +118,8 @@ void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties});
+                       registerCanProperties, registerCntProperties, registerCounterSignalSourceProperties,
+                       registerDiProperties});
 }
 
 }  // namespace korva_driver::wiring
