@@ -68,6 +68,9 @@ TEST_F(OpenCounterBoard, CounterItemsAreValidatedStoredAndReadBack) {
                           {"sampleratedivider", "3", ERROR_CNT_SAMPLERATEDIVIDER_NOT_VALID, "1"},
                           {"sampleratedivider", "4", ERR_NONE, "4"},
                       });
+  EXPECT_EQ(getText("BoardId0/cntgrp", "scandescriptor").result, ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(getText("BoardId0/CNTAll", "scandescriptor_v3").result, ERR_NONE);
+  EXPECT_EQ(getText("BoardId0/Discret0", "scandescriptor_v2").result, ERR_NONE);
   EXPECT_EQ(getText("BoardId0/CNT0", "bogus").result, ERR_CNT_ITEM_NOT_VALID);
   EXPECT_EQ(setText("BoardId0/CNT0", "bogus", "1"), ERR_CNT_ITEM_NOT_VALID);
 }

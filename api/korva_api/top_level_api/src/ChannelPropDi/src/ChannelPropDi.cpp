@@ -427,27 +427,16 @@ int GetChannelDIScanDescriptorGeneric_Str(const TargetInfo& target, const Target
   const int board = target.nNo;
   if (board == kAllBoards || subTarget.nNo == kChannelGroup) return ERR_TARGET_UNKNOWN;
   std::vector<int32_t> channels;
+  // A board or channel the expander refuses leaves the list empty: an
+  // empty answer.
   (void)expandDIChannelList(channels, board, subTarget.nNo);
-  std::string entries;
-  for (const int32_t channel : channels) {
-    StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetChannelDIScanDescriptorGeneric_Str", board,
-                            channel, entries);
-    if (const int check = checkAddress(board, channel); check != ERR_NONE) return check;
-    const auto rings = getBoardMgr().part<BoardRings>(board);
-    const ScanDescriptorEntries& list =
-        rings->getScanDescriptorProperty(0, MakeTargetStringChannel(TargetKind::Discret, channel));
-    if (version == 3) {
-      entries += scanDescriptorListToXML(list);
-      continue;
-    }
-    if (list.size() > 1) return ERR_INTERNAL_ERROR;
-    if (!list.empty() && list.front().isValid()) entries += list.front().toXMLString(version);
-  }
-  if (entries.empty()) {
+  std::vector<std::string> names;
+  for (const int32_t channel : channels) names.push_back(MakeTargetStringChannel(TargetKind::Discret, channel));
+  if (names.empty()) {
     text.clear();
     return ERR_NONE;
   }
-  return writeScanDescriptorXML(board, entries, text, std::to_string(version));
+  return writeChannelScanDescriptors(board, names, version, text);
 }
 
 #undef KORVA_DI_RECORD_TRACE
