@@ -158,8 +158,7 @@ int writeScanDescriptorXML(int board, const std::string& entries, std::string& o
 // ("CNT3"): versions 1 and 2 take a channel's one valid entry (more than
 // one: 100010, the output unchanged), version 3 all its entries. An empty
 // output when no channel has an entry. 0.
-int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version,
-                                std::string& output);
+int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version, std::string& output);
 
 // Version 3 of one channel: the Channel element of the first entry with
 // the Samples of every valid entry, sorted by offset; empty for no entries.

@@ -48,8 +48,7 @@ int writeScanDescriptorXML(int board, const std::string& entries, std::string& o
   return 0;
 }
 
-int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version,
-                                std::string& output) {
+int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version, std::string& output) {
   const auto rings = getBoardMgr().part<BoardRings>(board);
   std::string entries;
   for (const std::string& channel : channels) {
