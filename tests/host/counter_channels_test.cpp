@@ -1,8 +1,10 @@
-// The counter channels, counter signal sources and digital lines of the
-// listed "KBT_COUNTER" board (KORVA-CNT-6) on the simulator: the items of
-// "BoardId0/CNT<n>", "BoardId0/CounterSignalSources/<name>" and
-// "BoardId0/Discret<n>" with their validation and defaults, and the
-// counter update's level DAC codes read back from the simulated AD5627R.
+// The counter channels, board counter, counter signal sources and digital
+// lines of the listed "KBT_COUNTER" board (KORVA-CNT-6) on the simulator:
+// the items of "BoardId0/CNT<n>", "BoardId0/BoardCNT0",
+// "BoardId0/CounterSignalSources/<name>" and "BoardId0/Discret<n>" with
+// their validation and defaults, the counter update's level DAC codes read
+// back from the simulated AD5627R and the board-counter update's registers.
+#include <cstdio>
 #include <pugixml.hpp>
 #include <string>
 
@@ -159,6 +161,95 @@ TEST_F(OpenCounterBoard, SignalSourceLevels) {
   EXPECT_EQ(get("CounterSignalSources/Input_B", "threshold"), before);
   EXPECT_EQ(get("CounterSignalSources/Input_Z", "threshold"), "PARAM_NOT_USED");
   EXPECT_EQ(set("CounterSignalSources/Input_Z", "threshold", "1 V"), WARNING_CNT_THRESHOLD_NOT_USED);
+}
+
+TEST_F(OpenCounterBoard, BoardCounterItemsAreValidatedStoredAndReadBack) {
+  EXPECT_EQ(get("BoardCNT0", "mode"), "Events");
+  EXPECT_EQ(get("BoardCNT0", "threshold"), "1");
+  EXPECT_EQ(get("BoardCNT0", "retrigger"), "0.4");
+  EXPECT_EQ(getText("BoardId0/BoardCNT0", "foo").result, ERR_BOARDCNT_ITEM_NOT_VALID);
+  expectItems("BoardCNT0", {
+                               {"mode", "Turbo", ERROR_BOARDCNT_MODE_NOT_VALID, "Events"},
+                               {"filter_a", "12345678", ERR_NONE, "1.234568E+07"},
+                               {"filter_a", "200000000", ERROR_BOARDCNT_FILTERA_TO_HIGH, "1E+08"},
+                               {"filter_a", "abc", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
+                               {"filter_a", "Auto", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
+                               {"filter_a", "inf", ERROR_BOARDCNT_FILTERA_NOT_VALID, "1E+08"},
+                               {"filter_b", "0.3", WARNING_BOARDCNT_FILTERB_ADJUSTED, "0.5"},
+                               {"retrigger_b", "1.5", ERR_FUNCTION_NOT_IMPLEMENTED, "0.4"},
+                               {"retrigger_b", "x", ERROR_BOARDCNT_RETRIGGERB_NOT_VALID, "0.4"},
+                               {"supportteds", "True", ERR_NONE, "False"},
+                           });
+  // The levels stay ordered, as the counter's.
+  const struct {
+    const char* item;
+    const char* value;
+    int result;
+    const char* thresholdReads;
+    const char* reTriggerReads;
+  } levels[] = {
+      {"retrigger", "1.5", WARNING_BOARDCNT_THRESHOLD_ADJUSTED, "3", "1.5"},
+      {"threshold", "0.5", WARNING_BOARDCNT_RETRIGGER_ADJUSTED, "0.5", "0.25"},
+      {"retrigger", "-0.5", ERR_NONE, "0.5", "-0.5"},
+      {"threshold", "-2", WARNING_BOARDCNT_RETRIGGER_ADJUSTED, "-2", "-4"},
+      {"retrigger", "0.8", WARNING_BOARDCNT_THRESHOLD_ADJUSTED, "1.6", "0.8"},
+      {"threshold", "0.8", ERR_NONE, "1.6", "0.8"},
+  };
+  for (const auto& c : levels) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.value);
+    EXPECT_EQ(set("BoardCNT0", c.item, c.value), c.result);
+    EXPECT_EQ(get("BoardCNT0", "threshold"), c.thresholdReads);
+    EXPECT_EQ(get("BoardCNT0", "retrigger"), c.reTriggerReads);
+  }
+  EXPECT_EQ(getText("BoardId0/BoardCNT1", "mode").result, ERR_BOARDCNT_CHANNEL_NOT_VALID);
+}
+
+TEST_F(OpenCounterBoard, TheBoardCounterModeLoadsItsDefaults) {
+  ASSERT_EQ(set("BoardCNT0", "mode", "Encoder"), 0);
+  EXPECT_EQ(get("BoardCNT0", "source_z"), "PARAM_NOT_USED");
+  EXPECT_EQ(set("BoardCNT0", "source_z", "High"), WARNING_BOARDCNT_SOURCEZ_NOT_USED);
+  EXPECT_EQ(get("BoardCNT0", "encodermode"), "X1");
+  ASSERT_EQ(set("BoardCNT0", "countermode", "Period"), 0);
+  EXPECT_EQ(get("BoardCNT0", "mode"), "Period");
+  EXPECT_EQ(get("BoardCNT0", "threshold"), "4") << "the defaults 1 and 2, stored as they come";
+  EXPECT_EQ(get("BoardCNT0", "modesub"), "Period");
+  ASSERT_EQ(set("BoardCNT0", "countdown", "True"), 0);
+  ASSERT_EQ(set("BoardCNT0", "mode", "Period"), 0);
+  EXPECT_EQ(get("BoardCNT0", "countdown"), "False") << "the same mode reloads its defaults";
+}
+
+TEST_F(OpenCounterBoard, UsedOfTheBoardCounterRefusesAChangeWhileTheBoardAcquires) {
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(set("BoardCNT0", "used", "False"), ERR_DAQ_ALREADY_STARTED);
+  EXPECT_EQ(set("BoardCNT0", "used", "True"), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+// The simulated board's BAR 1 register at `offset`; 0 when not listed.
+uint32_t bar1Register(uint32_t offset) {
+  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
+  EXPECT_EQ(answer.result, 0);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str()));
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
+  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
+    if (std::string(found.node().attribute("Offset").value()) == wanted)
+      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
+  }
+  return 0;
+}
+
+TEST_F(OpenCounterBoard, TheBoardCounterUpdateComposesItsRegisters) {
+  const std::pair<const char*, const char*> settings[] = {
+      {"mode", "Events"},   {"countdown", "True"}, {"reset", "False"},      {"used", "True"},
+      {"usedsub", "False"}, {"source_a", "TRIG1"}, {"inverted_a", "False"}, {"source_b", "Low"},
+      {"source_z", "High"}, {"filter_a", "0.1"},   {"filter_b", "0.1"},     {"filter_z", "0.1"},
+  };
+  for (const auto& [item, value] : settings) ASSERT_EQ(set("BoardCNT0", item, value), 0) << item;
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_BOARD_CNT, 0), ERR_NONE);
+  EXPECT_EQ(bar1Register(0x60), 0x04814000u);
+  EXPECT_EQ(bar1Register(0x64), 0x0049003Cu);
 }
 
 TEST_F(OpenCounterBoard, DigitalItemsAreValidatedStoredAndReadBack) {

@@ -15,6 +15,7 @@
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
+#include "ChannelPropBdCnt.h"
 #include "ChannelPropCAN.h"
 #include "ChannelPropCnt.h"
 #include "ChannelPropDi.h"
@@ -119,7 +120,7 @@ void wirePropertyTables() {
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
                        registerCanProperties, registerCntProperties, registerCounterSignalSourceProperties,
-                       registerDiProperties});
+                       registerDiProperties, registerBdCntProperties});
 }
 
 }  // namespace korva_driver::wiring

@@ -15,6 +15,7 @@
 #include "Property.h"
 #include "PropertyValue.h"
 #include "TargetInfo.h"
+#include "ValueText.h"
 #include "ValueUnit.h"
 
 class PropertyTableBuilder;
@@ -31,6 +32,46 @@ int CheckThresholdExtDep(int nBoardNo, int nChannelNo, float fThreshold, float* 
 // The retrigger level scaled with the threshold when it leaves the range,
 // and in any case kept inside it.
 int CheckRetriggerExtDep(int nBoardNo, int nChannelNo, float fThreshold, float fReTrigger, float* pEffRetrigger);
+
+// ---- the two counter kinds ---------------------------------------------------
+// What tells the counter channels (target kind 3) and the board counter
+// (kind 9) apart where their items are the same: the records, the codes
+// (the board counter's lie 30000 beyond the counter's), the keyword table
+// and the names the handlers trace under.
+struct CounterKind {
+  uint32_t channelType;  // 1 counter, 3 board counter
+  int recordCount;       // the records a channel index may address
+  int channelError;
+  int codeOffset;
+  const CodeNameRow* (*keywords)();
+  uint32_t (*lookup)(const char* text, uint32_t kindCode);
+  const char* namePrefix;  // "Cnt" or "BdCnt", as in SetChannelPropCntMode
+  BOARD_CNT_CHANNEL_PROP& (*record)(int board, int channel);
+  uint8_t* (*updateFlag)(int board, int channel);
+  // The counter's levels follow the same-index AI channel where its
+  // description says so; the board counter's do not.
+  bool aiDependentLevels;
+};
+const CounterKind& counterChannelKind();
+const CounterKind& boardCounterKind();
+// A counter item code (130000 ... 134999, either sign) for the kind.
+int counterItemCode(const CounterKind& kind, int counterCode);
+// 256 for a board outside 0..128, the kind's channel error for a channel
+// outside its records.
+int checkCounterAddress(const CounterKind& kind, int board, int channel);
+// The kind's number text and float reading (as formatCntFloat and
+// parseCntFloat over the kind's table).
+std::string formatCounterFloat(const CounterKind& kind, float value);
+bool parseCounterFloat(const CounterKind& kind, const char* text, float& value);
+
+// The kind's threshold and retrigger setters, text setters and getters,
+// as the counter's below.
+int setCounterThreshold(const CounterKind& kind, int board, int channel, BOARD_CNT_CHANNEL_PROP requested);
+int setCounterReTrigger(const CounterKind& kind, int board, int channel, BOARD_CNT_CHANNEL_PROP requested);
+int setCounterThresholdText(const CounterKind& kind, int board, int channel, const char* text);
+int setCounterReTriggerText(const CounterKind& kind, int board, int channel, const char* text);
+int getCounterThresholdText(const CounterKind& kind, int board, int channel, std::string& text);
+int getCounterReTriggerText(const CounterKind& kind, int board, int channel, std::string& text);
 
 // ---- the channel levels -----------------------------------------------------
 // A copy of the entry whose "ProgMin" / "ProgMax" reading "AI_Range" (case
