@@ -252,6 +252,15 @@ TEST_F(OpenCounterBoard, TheBoardCounterUpdateComposesItsRegisters) {
   EXPECT_EQ(bar1Register(0x64), 0x0049003Cu);
 }
 
+TEST_F(OpenCounterBoard, TheBoardHasNoPolledCurrentValues) {
+  const NumberAnswer count = getNumber(0, CMD_BOARD_ACT_SAMPLE_VALUE_COUNT);
+  EXPECT_EQ(count.result, ERR_NONE);
+  EXPECT_EQ(count.value, 0);
+  int64_t pointer = -1;
+  EXPECT_EQ(api().GetParam_i64(0, CMD_BOARD_ACT_SAMPLE_VALUE_POINTER, &pointer), ERR_NOT_SUPPORTED_FUNCTION);
+  EXPECT_EQ(pointer, 0);
+}
+
 TEST_F(OpenCounterBoard, DigitalItemsAreValidatedStoredAndReadBack) {
   expectItems("Discret0", {
                               {"mode", "DI", ERR_NONE, "DI"},
