@@ -121,9 +121,8 @@ void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties, registerCanFdProperties, registerUartProperties,
-                       registerCntProperties, registerCounterSignalSourceProperties, registerDiProperties,
-                       registerBdCntProperties});
+                       registerCanProperties, registerCanFdProperties, registerUartProperties, registerCntProperties,
+                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties});
 }
 
 }  // namespace korva_driver::wiring
