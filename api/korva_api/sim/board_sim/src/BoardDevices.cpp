@@ -333,6 +333,9 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
     case kCounter:
       addChip(ChipKind::LM73, 0x49, 0x400);
       for (std::uint32_t key : {1u, 2u, 4u, 8u, 0x10u, 0x20u}) addChip(ChipKind::AD5627R, 0x0C, key);
+      // Expander 6 on the base-board bus: bit n switches the high-pass
+      // filter of counter n's input A.
+      addChip(ChipKind::PCA9554, 0x3E, 0x400);
       break;
     case k67xxAo:
       addChip(ChipKind::LM73, 0x48, 2);

@@ -121,6 +121,17 @@ const std::vector<ModeSettingElement>& counterModeElements() {
   return elements;
 }
 
+const std::vector<ModeSettingElement>& counterInputLevelElements() {
+  using V = SettingValues;
+  static const std::vector<ModeSettingElement> elements{
+      {"Threshold_A", "Threshold_A", V::kFloat, 0, false}, {"Retrigger_A", "Retrigger_A", V::kFloat, 0, false},
+      {"Treshold_B", "Treshold_B", V::kFloat, 0, false},   {"Threshold_B", "Threshold_B", V::kFloat, 0, false},
+      {"Retrigger_B", "Retrigger_B", V::kFloat, 0, false}, {"Treshold_Z", "Treshold_Z", V::kFloat, 0, false},
+      {"Threshold_Z", "Threshold_Z", V::kFloat, 0, false}, {"Retrigger_Z", "Retrigger_Z", V::kFloat, 0, false},
+  };
+  return elements;
+}
+
 std::vector<NodeHandler> familyModeRows(const ModeChannelFamily& family,
                                         const std::vector<ModeSettingElement>& elements) {
   std::vector<NodeHandler> rows;

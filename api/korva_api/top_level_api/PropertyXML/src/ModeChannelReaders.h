@@ -51,6 +51,9 @@ std::vector<NodeHandler> familyModeRows(const ModeChannelFamily& family,
                                         const std::vector<ModeSettingElement>& elements);
 // The 18 setting elements of a counter mode, in table order.
 const std::vector<ModeSettingElement>& counterModeElements();
+// The levels of the counter's own inputs that its mode defaults name
+// (thresholds of B and Z under the old spelling "Treshold_" as well).
+const std::vector<ModeSettingElement>& counterInputLevelElements();
 
 // Adds channel nIndex, reads its children through the table and raises the
 // board record's count of the family; 0xFFFFFFFF when nothing was read.

@@ -26,6 +26,8 @@ const HandlerTable& boardCntModeTable() {
     for (const ModeSettingElement& element : counterModeElements()) {
       if (element.values != SettingValues::kNumber) elements.push_back(element);  // no "SampleRateDivider"
     }
+    const std::vector<ModeSettingElement>& levels = counterInputLevelElements();
+    elements.insert(elements.end(), levels.begin(), levels.end());
     return familyModeRows(kBoardCounterFamily, elements);
   });
 }

@@ -17,7 +17,12 @@ constexpr ModeChannelFamily kCounterFamily{
 
 const HandlerTable& cntModeTable() {
   static HandlerTable table;
-  return table.buildOnce([] { return familyModeRows(kCounterFamily, counterModeElements()); });
+  return table.buildOnce([] {
+    std::vector<ModeSettingElement> elements = counterModeElements();
+    const std::vector<ModeSettingElement>& levels = counterInputLevelElements();
+    elements.insert(elements.end(), levels.begin(), levels.end());
+    return familyModeRows(kCounterFamily, elements);
+  });
 }
 
 template <uint32_t (*Handler)(pugi::xml_node, Prop::Board*, int)>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScanDescriptor.h"
 
@@ -152,6 +153,12 @@ int scanLayoutForSimulator(int board, int buffer, sim::SimBoardScanLayout& layou
 // elements); the scan size comes from the board's buffer-0 descriptor.
 // Returns 0. Throws "Singleton not instantiated" without a board manager.
 int writeScanDescriptorXML(int board, const std::string& entries, std::string& output, const std::string& version);
+
+// The document of the channels of one kind, named as their target segments
+// ("CNT3"): versions 1 and 2 take a channel's one valid entry (more than
+// one: 100010, the output unchanged), version 3 all its entries. An empty
+// output when no channel has an entry. 0.
+int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version, std::string& output);
 
 // Version 3 of one channel: the Channel element of the first entry with
 // the Samples of every valid entry, sorted by offset; empty for no entries.

@@ -3,6 +3,7 @@
 // the board object asks for.
 #include <algorithm>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "ApiErrorCodes.h"
@@ -45,6 +46,25 @@ int writeScanDescriptorXML(int board, const std::string& entries, std::string& o
   text += "</ScanDescription></BoardId" + std::to_string(board) + "></ScanDescriptor>";
   output = std::move(text);
   return 0;
+}
+
+int writeChannelScanDescriptors(int board, const std::vector<std::string>& channels, int version, std::string& output) {
+  const auto rings = getBoardMgr().part<BoardRings>(board);
+  std::string entries;
+  for (const std::string& channel : channels) {
+    const ScanDescriptorEntries& list = rings->getScanDescriptorProperty(0, channel);
+    if (version == 3) {
+      entries += scanDescriptorListToXML(list);
+      continue;
+    }
+    if (list.size() > 1) return ERR_INTERNAL_ERROR;
+    if (!list.empty() && list.front().isValid()) entries += list.front().toXMLString(version);
+  }
+  if (entries.empty()) {
+    output.clear();
+    return 0;
+  }
+  return writeScanDescriptorXML(board, entries, output, std::to_string(version));
 }
 
 namespace {

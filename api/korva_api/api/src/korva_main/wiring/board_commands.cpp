@@ -15,10 +15,14 @@
 #include "BoardFeatureCommands.h"
 #include "BoardLifecycle.h"
 #include "BoardReset.h"
+#include "ChannelPropBdCnt.h"
 #include "ChannelPropCAN.h"
 #include "ChannelPropCANFD.h"
+#include "ChannelPropCnt.h"
+#include "ChannelPropDi.h"
 #include "ChannelPropUART.h"
 #include "CloseCommands.h"
+#include "CntThresHold.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
 #include "LifecycleNumericRows.h"
@@ -117,7 +121,8 @@ void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties, registerCanFdProperties, registerUartProperties});
+                       registerCanProperties, registerCanFdProperties, registerUartProperties, registerCntProperties,
+                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties});
 }
 
 }  // namespace korva_driver::wiring

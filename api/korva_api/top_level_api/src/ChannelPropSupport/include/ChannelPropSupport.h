@@ -52,10 +52,15 @@ std::string formatChannelCode(const CodeNameRow* table, uint32_t stored, uint32_
 // A marker's name when the value's integer part is a marker code, else "%0.7G".
 std::string formatChannelFloat(const CodeNameRow* table, float value);
 std::string formatChannelValueUnit(const VALUEUNIT& value);
+// "%0.7G" in the "C" locale.
+std::string formatChannelNumber(float value);
+// "%f" in the "C" locale: the number the text begins with (after white
+// space and a sign); false when it begins with none.
+bool parseLeadingFloat(const char* text, float& value);
 
 // What the string setters read. Names of the table first (code items in
-// their kind, number items in every kind), then a decimal number; 0, or
-// notValid (also for a number that is not finite).
+// their kind, number items the marker names, then every kind), then a
+// decimal number; 0, or notValid (also for a number that is not finite).
 int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, int notValid, uint32_t& code);
 int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value);
 
@@ -210,6 +215,10 @@ int runChannelDefaultSetter(const ChannelDefaultKind& kind, int board, int chann
 int AdjustFloatToHigher(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp);
 int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, const Prop::Property& rProp,
                        uint32_t bAllowZero = 0);
+
+// A requested marker ("Auto", "Off", "PARAM_NOT_USED") is a value only
+// where the item's node lists it: notValid otherwise, else 0.
+int refuseUnlistedMarker(float value, const Prop::Property& node, int notValid);
 
 bool HasProgMinMax(const Prop::Property& property);
 // -99 without "ProgMin" and "ProgMax" (nothing stored); 12 for a value that

@@ -1,9 +1,12 @@
 // The shared steps and helpers of the channel property handlers.
 #include "ChannelPropSupport.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -194,9 +197,32 @@ std::string formatChannelFloat(const CodeNameRow* table, float value) {
     const char* name = lookupChannelKeywordName(table, *code, kAnyKeywordKind);
     if (name && *name) return name;
   }
+  return formatChannelNumber(value);
+}
+
+std::string formatChannelNumber(float value) {
+  // "%0.7G" in the "C" locale, whatever locale the host set.
   char text[64];
-  std::snprintf(text, sizeof text, "%0.7G", static_cast<double>(value));
-  return text;
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 7);
+  std::string out(text, written.ptr);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool parseLeadingFloat(const char* text, float& value) {
+  // "%f" in the "C" locale: white space, a sign, then the longest number.
+  if (!text) return false;
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (*p == '+' || *p == '-') return false;
+  float number = 0.0f;
+  const std::from_chars_result read = std::from_chars(p, p + std::strlen(p), number, std::chars_format::general);
+  if (read.ec != std::errc()) return false;
+  value = negative ? -number : number;
+  return true;
 }
 
 std::string formatChannelValueUnit(const VALUEUNIT& value) { return formatValueUnit(value); }
@@ -218,15 +244,20 @@ int parseChannelCode(const CodeNameRow* table, const char* text, uint32_t kind, 
 
 int parseChannelFloat(const CodeNameRow* table, const char* text, int notValid, float& value) {
   if (!text) return notValid;
+  // The marker names first: a table may hold a value of the same name
+  // before its marker rows (the counter's sub-channel input "Auto").
+  if (const uint32_t marker = propertyMarkerCodeOf(text); marker != 0) {
+    value = static_cast<float>(marker);
+    return ERR_NONE;
+  }
   const uint32_t found = lookupChannelKeywordCode(table, text, kAnyKeywordKind);
   if (found != kMarkerParamNotKnown) {
     value = static_cast<float>(found);
     return ERR_NONE;
   }
-  char* end = nullptr;
-  const float number = std::strtof(text, &end);
+  float number = 0.0f;
   // "nan", "inf" and numbers beyond the float range are no settable value.
-  if (end == text || !std::isfinite(number)) return notValid;
+  if (!parseLeadingFloat(text, number) || !std::isfinite(number)) return notValid;
   value = number;
   return ERR_NONE;
 }
@@ -336,6 +367,11 @@ int AdjustFloatToLower(uint8_t* pChangeFlag, float* pTarget, float fValueToSet, 
         if (bAllowZero || minimum.value != 0.0f || !smallestPositive) return minimum;
         return *smallestPositive;
       });
+}
+
+int refuseUnlistedMarker(float value, const Prop::Property& node, int notValid) {
+  if (!isPropertyMarkerValue(value)) return ERR_NONE;
+  return Prop::find(node.values, Prop::ValueVariant(value)) == node.values.end() ? notValid : ERR_NONE;
 }
 
 bool HasProgMinMax(const Prop::Property& property) {
@@ -527,6 +563,7 @@ int runChannelFloatRecordSetter(const ChannelFloatItem& item, int board, int cha
       KORVA_TRACE_LOG(trace, kNodeMissingLogLevel, "Mode not found");
       return ERR_INTERNAL_ERROR;
     }
+    if (const int marker = refuseUnlistedMarker(value, *node, item.codes.notValid); marker != ERR_NONE) return marker;
     int kind = CheckProgMinMax(updateFlag, stored, value, *node);
     if (kind == kNoProgLimits) kind = AdjustFloatToHigher(updateFlag, stored, value, *node);
     return mapResultKind(kind, item.codes);

@@ -4,6 +4,7 @@
 // the channel-list expander rule.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -201,9 +202,22 @@ TEST(ChannelKeywords, ParsingRefusesNonFiniteNumbers) {
     int result;
     float value;
   } cases[] = {
-      {"2.5", 0, 2.5f},   {"Both", 0, 2.0f}, {"PARAM_NOT_USED", 0, kNotUsedFloat},
-      {"nan", 12345, 0},  {"inf", 12345, 0}, {"-INF", 12345, 0},
-      {"1e39", 12345, 0}, {"abc", 12345, 0},
+      {"2.5", 0, 2.5f},
+      {"Both", 0, 2.0f},
+      {"PARAM_NOT_USED", 0, kNotUsedFloat},
+      {"nan", 12345, 0},
+      {"inf", 12345, 0},
+      {"-INF", 12345, 0},
+      {"1e39", 12345, 0},
+      {"abc", 12345, 0},
+      // A marker name is the marker, also where a value of the table has
+      // the same name before the marker rows ("Off" of kind 1).
+      {"off", 0, static_cast<float>(kMarkerOff)},
+      // The number the text begins with, as "%f" reads it.
+      {" +3.5x", 0, 3.5f},
+      {"12abc", 0, 12.0f},
+      {"--1", 12345, 0},
+      {"-0.25", 0, -0.25f},
   };
   for (const auto& c : cases) {
     float value = 0.0f;
@@ -218,6 +232,18 @@ TEST(ChannelKeywords, ParsingRefusesNonFiniteNumbers) {
   EXPECT_EQ(parseChannelCode(kTestKeywords, "Auto", 0x20000u, 777, code), 0);
   EXPECT_EQ(code, kMarkerAuto);
   EXPECT_EQ(parseChannelCode(kTestKeywords, "Both", 0x10000u, 777, code), 777);
+}
+
+TEST(ChannelKeywords, NumbersAreReadAndPrintedInTheCLocale) {
+  // A host may set a locale whose decimal mark is a comma.
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.utf8")) GTEST_SKIP() << "no de_DE.utf8 locale";
+  float value = 0.0f;
+  EXPECT_EQ(parseChannelFloat(kTestKeywords, "2.75", 12345, value), 0);
+  const std::string printed = formatChannelFloat(kTestKeywords, 1.25f);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  EXPECT_EQ(value, 2.75f);
+  EXPECT_EQ(printed, "1.25");
 }
 
 TEST(ChannelExpander, EveryIndexIsChecked) {

@@ -78,8 +78,3 @@ int KorvaCNT_SetThresholdRetrigger(int nBoardNo, int nChannelNo, float Threshold
                                    int* DACReTrigger);
 int KorvadACC_SetThresholdRetrigger(int nBoardNo, int nChannelNo, float Range, float Threshold_volt,
                                     float ReTrigger_volt, int* DACThreshold, int* DACReTrigger);
-
-// The effective levels of a counter channel.
-int CheckThreshHold(float fThreshold, float fReTrigger, float* pEffThresHold);
-int CheckThresholdExtDep(int nBoardNo, int nChannelNo, float fThreshold, float* pEffThreshold);
-int CheckRetriggerExtDep(int nBoardNo, int nChannelNo, float fThreshold, float fReTrigger, float* pEffRetrigger);

@@ -15,6 +15,7 @@
 #include "ApiXmlParams.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "CntThresHold.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"

@@ -135,17 +135,4 @@ TEST(CounterThresholds, DacCodesAreLimitedAndMasked) {
   for (const auto& c : cases) EXPECT_EQ(cntDacCode(c.code), c.expected) << c.code;
 }
 
-TEST(CounterThresholds, EffectiveThresholdStaysAboveTheRetriggerLevel) {
-  const float marker = 2147482624.0f;
-  const struct {
-    float threshold, reTrigger, effective;
-  } cases[] = {{1.0f, 2.0f, 4.0f},    {3.0f, 2.0f, 3.0f},     {2.0f, 2.0f, 4.0f},
-               {-3.0f, -2.0f, -4.0f}, {marker, 2.0f, marker}, {1.0f, marker, 1.0f}};
-  for (const auto& c : cases) {
-    float effective = 0.0f;
-    EXPECT_EQ(CheckThreshHold(c.threshold, c.reTrigger, &effective), 0);
-    EXPECT_EQ(effective, c.effective) << c.threshold << "/" << c.reTrigger;
-  }
-}
-
 }  // namespace
