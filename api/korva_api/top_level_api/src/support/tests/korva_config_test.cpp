@@ -100,6 +100,28 @@ TEST_F(KorvaConfigTest, OnlyExistingKeysChangeAndReleaseRestoresDefaults) {
   EXPECT_EQ(config().getValue("simulation/mode"), "SIMMODE_NORMAL");
 }
 
+// A reader that keeps a value reads it again when the count has moved: on
+// every accepted change and on the release, never on a refused change.
+TEST_F(KorvaConfigTest, TheChangeCountMovesWithEveryChangeOfAValue) {
+  config();
+  std::uint64_t seen = KorvaConfig::changeCount();
+  EXPECT_NE(seen, 0u);
+  const auto moved = [&seen] {
+    const std::uint64_t now = KorvaConfig::changeCount();
+    const bool changed = now != seen;
+    seen = now;
+    return changed;
+  };
+  EXPECT_TRUE(config().setValue("i2c_sim/limit_speed", "false"));
+  EXPECT_TRUE(moved());
+  EXPECT_FALSE(config().setValue("no/such/key", "1"));
+  EXPECT_FALSE(moved());
+  config().isTrue("i2c_sim/limit_speed");
+  EXPECT_FALSE(moved());
+  KorvaConfig::releaseInstance();
+  EXPECT_TRUE(moved());
+}
+
 TEST_F(KorvaConfigTest, ReadersSeeWholeValuesWhileAWriterChangesThem) {
   const std::string a(64, 'a'), b(64, 'b');
   std::atomic<bool> stop{false};
