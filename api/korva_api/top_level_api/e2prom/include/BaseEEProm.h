@@ -13,3 +13,7 @@
 // self-calibration document a bare root. False when the source has no
 // root element or a copy fails.
 bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal);
+// The same split of a source the caller gives up: its nodes become the
+// master part without a copy, and it is left empty (also when the split
+// fails; a source without a root element is refused and kept).
+bool SplitBaseEEPromXML(pugi::xml_document&& source, pugi::xml_document& master, pugi::xml_document& selfCal);

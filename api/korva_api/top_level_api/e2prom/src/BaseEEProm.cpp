@@ -2,6 +2,8 @@
 // parts.
 #include "BaseEEProm.h"
 
+#include <utility>
+
 #include "XMLSupport.h"
 
 namespace {
@@ -14,21 +16,17 @@ pugi::xml_node appendBareRootCopy(pugi::xml_document& document, const pugi::xml_
   return copy;
 }
 
-}  // namespace
-
-bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
-  if (!source.document_element()) return false;
-  // Both parts are built apart from the outputs, so a caller may pass the
-  // source as one of them.
-  pugi::xml_document masterPart;
-  masterPart.reset(source);
+// Splits `masterPart`, which holds the whole source, in place; the parts
+// are handed to the outputs by move, so only the self-calibration elements
+// are copied.
+bool splitPart(pugi::xml_document& masterPart, pugi::xml_document& master, pugi::xml_document& selfCal) {
   pugi::xml_node masterRoot = masterPart.document_element();
   pugi::xml_document selfCalPart;
   pugi::xml_node selfCalRoot = appendBareRootCopy(selfCalPart, masterRoot);
 
   if (!masterRoot.child("SelfCal")) {
-    master.reset(masterPart);
-    selfCal.reset(selfCalPart);
+    master = std::move(masterPart);
+    selfCal = std::move(selfCalPart);
     return true;
   }
   for (pugi::xml_node element = masterRoot.child("SelfCal"); element;) {
@@ -43,12 +41,29 @@ bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& ma
   }
   if (pugi::xml_node boardSelfCal = selectXPathNode(masterRoot, "BoardInfo/SelfCal")) {
     if (!selfCalRoot.append_child("BoardInfo").append_copy(boardSelfCal)) {
-      master.reset(masterPart);
+      master = std::move(masterPart);
       return false;
     }
     boardSelfCal.parent().remove_child(boardSelfCal);
   }
-  master.reset(masterPart);
-  selfCal.reset(selfCalPart);
+  master = std::move(masterPart);
+  selfCal = std::move(selfCalPart);
   return true;
+}
+
+}  // namespace
+
+bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
+  if (!source.document_element()) return false;
+  // Both parts are built apart from the outputs, so a caller may pass the
+  // source as one of them.
+  pugi::xml_document masterPart;
+  masterPart.reset(source);
+  return splitPart(masterPart, master, selfCal);
+}
+
+bool SplitBaseEEPromXML(pugi::xml_document&& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
+  if (!source.document_element()) return false;
+  pugi::xml_document masterPart(std::move(source));
+  return splitPart(masterPart, master, selfCal);
 }
