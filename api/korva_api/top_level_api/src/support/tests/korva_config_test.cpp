@@ -122,6 +122,33 @@ TEST_F(KorvaConfigTest, TheChangeCountMovesWithEveryChangeOfAValue) {
   EXPECT_TRUE(moved());
 }
 
+// A reader on another thread that keeps a value by the count, as the
+// simulated bus does, holds the last value written once the writer stops.
+TEST_F(KorvaConfigTest, AReaderKeepingAValueByTheCountEndsOnTheLastValue) {
+  config();
+  std::atomic<bool> stop{false};
+  std::atomic<int> kept{-1};
+  std::thread reader([&] {
+    std::uint64_t seen = 0;
+    bool value = false;
+    const auto follow = [&] {
+      const std::uint64_t changes = KorvaConfig::changeCount();
+      if (changes != seen) {
+        value = config().isTrue("i2c_sim/limit_speed");
+        seen = changes;
+      }
+    };
+    while (!stop.load()) follow();
+    follow();
+    kept = value ? 1 : 0;
+  });
+  // The last value written is not the default.
+  for (int i = 0; i < 2000; ++i) config().setValue("i2c_sim/limit_speed", (i % 2) ? "false" : "true");
+  stop = true;
+  reader.join();
+  EXPECT_EQ(kept.load(), 0);
+}
+
 TEST_F(KorvaConfigTest, ReadersSeeWholeValuesWhileAWriterChangesThem) {
   const std::string a(64, 'a'), b(64, 'b');
   std::atomic<bool> stop{false};
