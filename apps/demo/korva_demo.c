@@ -25,6 +25,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "channel_stats.h"
 #include "vmpxi_api.h"
@@ -292,8 +293,24 @@ static int reportCount(const Ring* ring) {
   return ok ? 0 : -1;
 }
 
+/* The library of the install tree the program runs from (its folder, then
+ * the path from the program folder to the library folder), when there is
+ * one; else the library of the build tree. */
+static const char* defaultLibrary(char* buffer, size_t size) {
+  char program[400];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return KORVA_DEMO_LIBRARY;
+  program[length] = '\0';
+  char* slash = strrchr(program, '/');
+  if (!slash) return KORVA_DEMO_LIBRARY;
+  *slash = '\0';
+  snprintf(buffer, size, "%s/%s", program, KORVA_DEMO_INSTALLED_LIBRARY);
+  return access(buffer, R_OK) == 0 ? buffer : KORVA_DEMO_LIBRARY;
+}
+
 int main(int argc, char** argv) {
-  const char* path = argc > 1 ? argv[1] : KORVA_DEMO_LIBRARY;
+  char installed[512];
+  const char* path = argc > 1 ? argv[1] : defaultLibrary(installed, sizeof installed);
   char root[256] = "";
   if (!getenv("KORVA_PLAT_ROOT")) {
     if (prepareDemoRoot(root, sizeof root) != 0) {

@@ -1,9 +1,9 @@
 // A simulated 4130 LV whose description names the XK27R connector block
 // ("Teds_XK27R"): the start looks for the block through the board's
-// connector-block access. The block's serial EEPROM access comes from the
-// EEPROM maintenance part, which the library does not hold yet, so no
-// block answers: the board keeps its own description, and the developer
-// log names the missing access.
+// connector-block access and its SC18IM700 EEPROM access. The 4130 LV has
+// no board UART back end to set the bridge's rate with, so no block
+// answers: the board keeps its own description, and the developer log
+// names what was missing.
 #include <filesystem>
 #include <string>
 
@@ -51,7 +51,8 @@ TEST_F(ConnectorBlockBoard, TheStartLooksForTheBlockAndKeepsTheBoardsDescription
 
   const std::string log = developerLog();
   EXPECT_FALSE(linesWith(log, "Entering xk27r::XK27RAccess::detectDevice(void)").empty()) << log;
-  EXPECT_FALSE(linesWith(log, "Seam not filled: makeXK27RE2PRomAccess").empty()) << log;
+  EXPECT_TRUE(linesWith(log, "Seam not filled: makeXK27RE2PRomAccess").empty()) << log;
+  EXPECT_FALSE(linesWith(log, "Unable to set baud rate to HW").empty()) << log;
   EXPECT_TRUE(linesWith(log, "Identifier valid").empty());
 }
 

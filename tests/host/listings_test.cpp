@@ -135,7 +135,13 @@ TEST_F(Listings, SimulatedBoardsGetTheBaseDefaultOfTheirModel) {
       simulatedBoards({"<KEY BaseModel='82000001' BaseVersion='3'/>", "<KEY BaseModel='82000002' BaseVersion='2'/>"}));
   ASSERT_TRUE(started(start()));
   stop();
-  EXPECT_EQ(linesWith(developerLog(), noDefault).size(), 1u) << developerLog();
+  // The rebuild logs it once; the SystemXML copies of the documents, which
+  // the rebuild writes next, find no base document either.
+  std::size_t rebuildLines = 0;
+  for (const std::string& line : linesWith(developerLog(), noDefault))
+    if (line.find("E2PromFiles2FileSystem") == std::string::npos) ++rebuildLines;
+  EXPECT_EQ(rebuildLines, 1u) << developerLog();
+  EXPECT_EQ(linesWith(developerLog(), "Entering E2PromFiles2FileSystem( int nBoardNo = 1,) : " + noDefault).size(), 1u);
 }
 
 // The text of the first element of that name in a document's text.

@@ -82,9 +82,9 @@ class SelfCalReset : public OpenSimulated4130Lv {
 
 // A changed self-calibration is undone: the default's neutral values come
 // back, the board keeps its own feature set, and the next calibration
-// command writes the neutral scaling again. The reset's EEPROM write-back
-// (CMD_BOARD_BASEEEPROM_SELFCAL_WRITE) is the EEPROM maintenance's, not
-// built yet: the command reports that write as failed.
+// command writes the neutral scaling again. The reset writes the
+// self-calibration back into the simulated board's EEPROM
+// (CMD_BOARD_BASEEEPROM_SELFCAL_WRITE), which succeeds.
 TEST_F(SelfCalReset, TheDefaultComesBackWithTheBoardsFeatureSet) {
   ASSERT_NO_FATAL_FAILURE(useChannel0());
   ASSERT_EQ(api().SetParam_i32(0, kCalDataCommand, 0), 0);
@@ -95,7 +95,7 @@ TEST_F(SelfCalReset, TheDefaultComesBackWithTheBoardsFeatureSet) {
   ASSERT_EQ(api().SetParam_i32(0, kCalDataCommand, 0), 0);
   ASSERT_NE(scalingOfChannel0(), neutral) << "the gain reaches the scaling";
 
-  EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_RESET_SELFCAL, 0), ERROR_BASEEEPROM_WRITE_ERROR);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_RESET_SELFCAL, 0), 0);
   EXPECT_EQ(selfCalText(kRange, "Gain"), "1");
   EXPECT_EQ(selfCalText(kAdmin, "FeatureSet"), "00000007");
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 0), 0);

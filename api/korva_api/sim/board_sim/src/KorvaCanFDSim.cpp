@@ -32,6 +32,10 @@ constexpr ResetValue kInfoTable[] = {
     {0x6450, 0x3000A000}, {0x6454, kCoreClockHz}, {0x6458, 0},          {0x645C, 0x01006360},
 };
 
+// The reset of a channel's transceiver block: each value at the block's
+// start plus the offset, in this order.
+constexpr ResetValue kChannelResetTable[] = {{0, 0}, {4, 4}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 0}};
+
 // SPI access register fields.
 constexpr std::uint32_t kSpiStart = 1u << 16;
 constexpr std::uint32_t kSpiWrite = 1u << 8;
@@ -211,7 +215,7 @@ void KorvaCanFDSim::onXcvrReset(KorvaBarSim& bar, std::uint32_t, std::uint32_t o
   const std::uint32_t ch = (offset - kXcvrBase) / kXcvrStride;
   if (ch >= kChannels) return;
   const std::uint32_t base = xcvrBase(ch);
-  for (std::uint32_t reg = 0; reg < kXcvrStride; reg += 4) bar.writeRegister(1, base + reg, reg == 0x04 ? 4 : 0, false);
+  for (const ResetValue& entry : kChannelResetTable) bar.writeRegister(1, base + entry.offset, entry.value, false);
   tcanHasBeenReset_[ch] = true;
   std::uint32_t resetReg = 0;
   bar.readRegister(1, base + 0x08, resetReg, true);

@@ -2,11 +2,11 @@
 
 #include <strings.h>
 
-#include <bit>
 #include <cctype>
 #include <numeric>
 
 #include "board_sim/KorvaI2CSim.h"
+#include "board_sim/TedsBitWriter.h"
 
 namespace sim {
 
@@ -31,24 +31,6 @@ std::uint8_t checksumOf(std::uint32_t sum) { return static_cast<std::uint8_t>(0x
 std::uint32_t sumOf(const std::uint8_t* bytes, std::size_t count) {
   return std::accumulate(bytes, bytes + count, std::uint32_t{0});
 }
-
-// Writes fields least significant bit first from bit 0 of byte 0 upwards.
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<std::uint8_t>& image) : image_(image) {}
-  void put(std::uint64_t value, int width) {
-    for (int i = 0; i < width; ++i, ++bit_) {
-      if (bit_ / 8 >= image_.size()) return;
-      if ((value >> i) & 1) image_[bit_ / 8] |= static_cast<std::uint8_t>(1u << (bit_ % 8));
-    }
-  }
-  void putFloat(float value) { put(std::bit_cast<std::uint32_t>(value), 32); }
-  void putSigned(std::int64_t value, int width) { put(static_cast<std::uint64_t>(value), width); }
-
- private:
-  std::vector<std::uint8_t>& image_;
-  std::size_t bit_ = 0;
-};
 
 struct SubModule {
   const char* name;
@@ -97,9 +79,6 @@ const std::vector<SubModule>& subModules() {
   };
   return table;
 }
-
-// 5-bit letter code: A = 1.
-constexpr std::uint32_t letter(char c) { return static_cast<std::uint32_t>(c - 'A' + 1); }
 
 }  // namespace
 
@@ -185,11 +164,11 @@ std::vector<std::uint8_t> subModuleImage(const std::string& module, std::uint32_
   }
   if (!row) return {};
   std::vector<std::uint8_t> image(124, 0);
-  BitWriter out(image);
+  TedsBitWriter out(image);
   // Basic TEDS.
   out.put(kTedsManufacturerId, 14);
   out.put(row->model, 15);
-  out.put(letter('A'), 5);
+  out.put(tedsLetter('A'), 5);
   out.put(1, 6);
   out.put(serial, 24);
   out.put(1, 2);
@@ -208,9 +187,9 @@ std::vector<std::uint8_t> subModuleImage(const std::string& module, std::uint32_
   out.put(400000, 25);
   out.put(1, 1);
   out.put(0, 1);
-  out.put(7130, 16);                                                // calibration date
-  out.put(letter('V') | letter('E') << 5 | letter('M') << 10, 15);  // calibration initials
-  out.put(720, 12);                                                 // calibration period
+  out.put(7130, 16);                                                            // calibration date
+  out.put(tedsLetter('V') | tedsLetter('E') << 5 | tedsLetter('M') << 10, 15);  // calibration initials
+  out.put(720, 12);                                                             // calibration period
   out.put(3, 2);
   out.put(1, 1);
   return image;

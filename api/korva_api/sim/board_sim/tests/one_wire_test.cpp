@@ -129,7 +129,7 @@ TEST(OneWireMemoryTest, SubModuleImagesAndMemories) {
   // 24-bit serial, least significant bit first.
   std::uint64_t basic = 0;
   for (int i = 0; i < 8; ++i) basic |= std::uint64_t{memory[1 + i]} << (8 * i);
-  EXPECT_EQ(basic & 0x3FFF, sim::kTedsManufacturerId);
+  EXPECT_EQ(basic & 0x3FFF, 83u) << "the maker's own TEDS manufacturer";
   EXPECT_EQ((basic >> 14) & 0x7FFF, 62u);
   EXPECT_EQ((basic >> 29) & 0x1F, 1u);
   EXPECT_EQ((basic >> 34) & 0x3F, 1u);

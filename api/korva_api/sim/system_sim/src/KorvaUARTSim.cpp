@@ -22,7 +22,13 @@ void KorvaUARTSim::attach() {
 }
 
 void KorvaUARTSim::installConnectorBlock() {
-  if (device_ || !board_) return;
+  if (!board_) return;
+  // A peripheral reset brings the block's command interpreter back to its
+  // power-on state; its chips and what waits for the host stay.
+  if (device_) {
+    device_->reset();
+    return;
+  }
   auto* system = dynamic_cast<KorvaSystemSim*>(board_->system);
   if (!system) return;
   const std::string name = system->boards().connectorBlock(board_->boardIndex);
@@ -65,7 +71,9 @@ bool KorvaUARTSim::takeByte(std::uint32_t& value) {
 }
 
 void KorvaUARTSim::onTxWritten(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
-  if (device_) device_->writeByte(static_cast<std::uint8_t>(value & 0xFF));
+  // The register write has no answer: a byte the block refuses is lost, as
+  // on the wire.
+  if (device_) (void)device_->writeByte(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 }  // namespace sim

@@ -275,7 +275,15 @@ class FakeConnectorBlock : public IfUartDevice {
     queued.erase(queued.begin());
     return ApiSuccess;
   }
-  void writeByte(std::uint8_t byte) override { written.push_back(byte); }
+  std::int32_t writeByte(std::uint8_t byte) override {
+    written.push_back(byte);
+    return ApiSuccess;
+  }
+  bool reset() override {
+    ++resets;
+    return true;
+  }
+  int resets = 0;
   bool hasOneWireChannels() const override { return true; }
   bool plugOneWireDevice(std::int32_t channel, std::shared_ptr<IfOWDevice> device) override {
     plugged[channel] = std::move(device);
@@ -308,6 +316,9 @@ TEST_F(UartTest, ConnectorBlockSitsBehindTheRegisterUart) {
   system->resetBoard(0);
   system->resetBoard(0);
   EXPECT_EQ(variants, std::vector<int>{0});  // installed once, kept across resets
+  const int resetsBefore = block->resets;
+  system->resetBoard(0);
+  EXPECT_EQ(block->resets, resetsBefore + 1) << "a peripheral reset resets the block's interpreter";
   std::uint32_t value = 0;
   system->readRegister(0, 2, 196, &value);
   EXPECT_EQ(value, 0x20000000u);

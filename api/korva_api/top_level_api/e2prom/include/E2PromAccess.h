@@ -39,7 +39,8 @@ class E2PromAccess_24LCXX : public IfE2PromAccess {
   E2PromAccessKind kind() const override { return E2PromAccessKind::I2C24LCXX; }
 
  private:
-  bool checkRange(std::size_t offset, std::size_t length, const std::size_t* count) const;
+  template <class Scope>
+  bool checkRange(Scope& trace, std::size_t offset, std::size_t length, const std::size_t* count) const;
 
   bool initialised_ = false;
   int board_ = 0;
@@ -83,8 +84,17 @@ class FpgaBackend final : public IfFpgaFlashBackend {
   static constexpr std::uint32_t kControlRegister = 0x100000C;
   static constexpr std::uint32_t kStatusRegister = 0x1000000;
   static constexpr std::uint16_t kFirstImageSector = 240;
+  // An erase reads the status up to this often, pausing between reads.
+  static constexpr int kEraseStatusReads = 100;
+  static constexpr int kEraseStatusPauseMs = 100;
+  static constexpr int kProtectionPauseMs = 10;
 
-  explicit FpgaBackend(int board) : board_(board) {}
+  // A plain OS sleep of that many milliseconds: the pauses of the erase's
+  // status polling and after the protection writes.
+  using Pause = void (*)(int milliseconds);
+  static void sleepMs(int milliseconds);
+
+  explicit FpgaBackend(int board, Pause pause = &sleepMs) : board_(board), pause_(pause) {}
   int readFlash(std::uint32_t address, void* buffer, std::uint32_t size) override;
   int writeFlash(std::uint32_t address, const void* data, std::uint32_t size, bool verify) override;
   int eraseSector(std::uint16_t sector) override;
@@ -96,6 +106,7 @@ class FpgaBackend final : public IfFpgaFlashBackend {
  private:
   int space_ = 3;
   int board_;
+  Pause pause_;
 };
 
 // The simulated 1 MiB image flash: sixteen sectors of 64 KiB, erased to

@@ -18,34 +18,16 @@ pugi::xml_node appendBareRootCopy(pugi::xml_document& document, const pugi::xml_
 
 // Splits `masterPart`, which holds the whole source, in place; the parts
 // are handed to the outputs by move, so only the self-calibration elements
-// are copied.
-bool splitPart(pugi::xml_document& masterPart, pugi::xml_document& master, pugi::xml_document& selfCal) {
-  pugi::xml_node masterRoot = masterPart.document_element();
+// are copied. Without top-level "SelfCal" elements the self-calibration
+// part is a bare root.
+bool splitInPlace(pugi::xml_document& masterPart, pugi::xml_document& master, pugi::xml_document& selfCal) {
   pugi::xml_document selfCalPart;
-  pugi::xml_node selfCalRoot = appendBareRootCopy(selfCalPart, masterRoot);
-
-  if (!masterRoot.child("SelfCal")) {
-    master = std::move(masterPart);
-    selfCal = std::move(selfCalPart);
-    return true;
+  if (!MoveSelfCalXML(masterPart, selfCalPart)) {
+    master.reset();
+    selfCal.reset();
+    return false;
   }
-  for (pugi::xml_node element = masterRoot.child("SelfCal"); element;) {
-    const pugi::xml_node next = element.next_sibling("SelfCal");
-    if (!selfCalRoot.append_copy(element)) {
-      master.reset();
-      selfCal.reset();
-      return false;
-    }
-    masterRoot.remove_child(element);
-    element = next;
-  }
-  if (pugi::xml_node boardSelfCal = selectXPathNode(masterRoot, "BoardInfo/SelfCal")) {
-    if (!selfCalRoot.append_child("BoardInfo").append_copy(boardSelfCal)) {
-      master = std::move(masterPart);
-      return false;
-    }
-    boardSelfCal.parent().remove_child(boardSelfCal);
-  }
+  if (!selfCalPart.document_element()) appendBareRootCopy(selfCalPart, masterPart.document_element());
   master = std::move(masterPart);
   selfCal = std::move(selfCalPart);
   return true;
@@ -59,11 +41,56 @@ bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& ma
   // source as one of them.
   pugi::xml_document masterPart;
   masterPart.reset(source);
-  return splitPart(masterPart, master, selfCal);
+  return splitInPlace(masterPart, master, selfCal);
 }
 
 bool SplitBaseEEPromXML(pugi::xml_document&& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
   if (!source.document_element()) return false;
   pugi::xml_document masterPart(std::move(source));
-  return splitPart(masterPart, master, selfCal);
+  return splitInPlace(masterPart, master, selfCal);
+}
+
+bool MoveSelfCalXML(pugi::xml_document& doc, pugi::xml_document& selfCal) {
+  pugi::xml_node root = doc.document_element();
+  if (!root) return false;
+  selfCal.reset();
+  pugi::xml_node selfCalRoot = appendBareRootCopy(selfCal, root);
+  if (!root.child("SelfCal")) {
+    // "BoardInfo/SelfCal" then stays in the document.
+    selfCal.reset();
+    return true;
+  }
+  for (pugi::xml_node element = root.child("SelfCal"); element;) {
+    const pugi::xml_node next = element.next_sibling("SelfCal");
+    if (!selfCalRoot.append_copy(element)) {
+      selfCal.reset();
+      return false;
+    }
+    root.remove_child(element);
+    element = next;
+  }
+  if (pugi::xml_node boardSelfCal = selectXPathNode(root, "BoardInfo/SelfCal")) {
+    if (!selfCalRoot.append_child("BoardInfo").append_copy(boardSelfCal)) {
+      selfCal.reset();
+      return false;
+    }
+    boardSelfCal.parent().remove_child(boardSelfCal);
+  }
+  return true;
+}
+
+bool JoinBaseEEPromXML(pugi::xml_document& base, const pugi::xml_document& selfCal) {
+  if (!base.document_element() || !selfCal.document_element()) return false;
+  pugi::xml_document joined;
+  joined.reset(base);
+  pugi::xml_node root = joined.document_element();
+  const pugi::xml_node selfCalRoot = selfCal.document_element();
+  pugi::xml_node boardInfo = root.child("BoardInfo");
+  const pugi::xml_node selfCalBoardInfo = selfCalRoot.child("BoardInfo");
+  if (!selectXPathNode(root, "BoardInfo/SelfCal") && boardInfo && selfCalBoardInfo)
+    for (const pugi::xml_node child : selfCalBoardInfo.children()) boardInfo.append_copy(child);
+  if (!root.child("SelfCal"))
+    for (const pugi::xml_node element : selfCalRoot.children("SelfCal")) root.append_copy(element);
+  base.reset(joined);
+  return true;
 }

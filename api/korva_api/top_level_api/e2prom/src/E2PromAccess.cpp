@@ -14,6 +14,7 @@
 #include "KorvaIoctl.h"
 #include "SharedHelpers.h"
 #include "korva_core/DriverState.h"
+#include "signatures/E2PromStorageSignatures.h"
 #include "uni/buffer.h"
 
 namespace {
@@ -27,14 +28,24 @@ constexpr int kVirtualBoard = 128;
 
 bool validBoard(int board) { return board == kVirtualBoard || (board >= 0 && board < g_boardCount); }
 
+bool fitsStorage(std::size_t offset, std::size_t length, std::size_t size) {
+  return offset <= size && length <= size - offset;
+}
+
 // A transfer must lie within the storage: one beyond it is refused, logged
-// with the text of ERR_INTERNAL_ERROR.
+// with the text of ERR_INTERNAL_ERROR (through the transfer's trace scope).
+template <class Scope>
+bool withinStorage(Scope& trace, std::size_t offset, std::size_t length, std::size_t size) {
+  if (fitsStorage(offset, length, size)) return true;
+  KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(ERR_INTERNAL_ERROR));
+  return false;
+}
+
+// The same for the untraced flash transfers.
 bool withinStorage(std::size_t offset, std::size_t length, std::size_t size) {
-  if (offset > size || length > size - offset) {
-    KORVA_LOG(LogOnError, "{}", getErrorConstantText(ERR_INTERNAL_ERROR));
-    return false;
-  }
-  return true;
+  if (fitsStorage(offset, length, size)) return true;
+  KORVA_LOG(LogOnError, "{}", getErrorConstantText(ERR_INTERNAL_ERROR));
+  return false;
 }
 
 // The caller's buffer must hold the bytes moved.
@@ -42,11 +53,18 @@ bool bufferHolds(const std::shared_ptr<uni::ManagedBuffer>& buffer, std::size_t 
   return length == 0 || (buffer && buffer->size() >= length);
 }
 
-void logCode(int code) {
+// A result code's text: an error when positive, a warning when negative.
+template <class Scope>
+void logCode(Scope& trace, int code) {
   if (code > 0)
-    KORVA_LOG(LogOnError, "{}", getErrorConstantText(code));
+    KORVA_TRACE_LOG(trace, LogOnError, "{}", getErrorConstantText(code));
   else if (code < 0)
-    KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(code));
+    KORVA_TRACE_LOG(trace, LogOnWarning, "{}", getErrorConstantText(code));
+}
+
+template <class Buffer>
+void* bytesOf(const Buffer& buffer) {
+  return buffer ? static_cast<void*>(buffer->data()) : nullptr;
 }
 
 plat::HANDLE deviceOf(int board) { return g_boardProps[board].hDevice; }
@@ -123,15 +141,22 @@ bool E2PromAccess_24LCXX::init(std::uint32_t board, std::uint8_t deviceAddress, 
   return true;
 }
 
-bool E2PromAccess_24LCXX::checkRange(std::size_t offset, std::size_t length, const std::size_t* count) const {
+// The checks of every 24LC transfer, in order: initialised with a count
+// pointer (nothing logged), within a known size (logged), within the
+// 16-bit address space (nothing logged).
+template <class Scope>
+bool E2PromAccess_24LCXX::checkRange(Scope& trace, std::size_t offset, std::size_t length,
+                                     const std::size_t* count) const {
   if (!initialised_ || !count) return false;
-  if (size_ != 0 && !withinStorage(offset, length, static_cast<std::size_t>(size_))) return false;
+  if (size_ != 0 && !withinStorage(trace, offset, length, static_cast<std::size_t>(size_))) return false;
   return offset < kAddressSpace && length < kAddressSpace - offset;
 }
 
 bool E2PromAccess_24LCXX::read(std::shared_ptr<uni::ManagedBuffer> destination, std::size_t offset, std::size_t length,
                                std::size_t* count) {
-  if (!checkRange(offset, length, count) || !bufferHolds(destination, length)) return false;
+  korva_trace::E2PromReadTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_24LCXX::read",
+                                     bytesOf(destination), offset, length, count);
+  if (!checkRange(trace, offset, length, count) || !bufferHolds(destination, length)) return false;
   retries_ = 0;
   const plat::HANDLE device = deviceOf(board_);
   const auto address = static_cast<std::uint8_t>(2 * deviceAddress_);
@@ -139,7 +164,7 @@ bool E2PromAccess_24LCXX::read(std::shared_ptr<uni::ManagedBuffer> destination, 
   while (true) {
     result = I2C_SetChnClkSource(board_, static_cast<int>(busWord_));
     if (result != 0) {
-      logCode(result);
+      logCode(trace, result);
     } else {
       bool ok = DevWriteByteI2C(device, address, true, false) == ApiSuccess &&
                 DevWriteByteI2C(device, static_cast<std::uint8_t>(offset >> 8), false, false) == ApiSuccess &&
@@ -152,11 +177,11 @@ bool E2PromAccess_24LCXX::read(std::shared_ptr<uni::ManagedBuffer> destination, 
         return true;
       }
       result = ERROR_E2PROM_I2C_ERROR;
-      logCode(result);
+      logCode(trace, result);
     }
     if (++retries_ > static_cast<int>(kAttempts) - 1) break;
   }
-  logCode(result);
+  logCode(trace, result);
   if (destination) destination->zero();
   *count = 0;
   return false;
@@ -164,7 +189,9 @@ bool E2PromAccess_24LCXX::read(std::shared_ptr<uni::ManagedBuffer> destination, 
 
 bool E2PromAccess_24LCXX::write(std::shared_ptr<uni::ManagedBuffer> source, std::size_t offset, std::size_t length,
                                 std::size_t* count) {
-  if (!checkRange(offset, length, count) || !bufferHolds(source, length)) return false;
+  korva_trace::E2PromWriteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_24LCXX::write",
+                                      bytesOf(source), offset, length, count);
+  if (!checkRange(trace, offset, length, count) || !bufferHolds(source, length)) return false;
   retries_ = 0;
   const PageWrite page{
       board_, busWord_, static_cast<std::uint8_t>(2 * deviceAddress_), offset, length ? source->data() : nullptr,
@@ -177,10 +204,10 @@ bool E2PromAccess_24LCXX::write(std::shared_ptr<uni::ManagedBuffer> source, std:
       *count = written;
       return true;
     }
-    logCode(result);
+    logCode(trace, result);
     if (++retries_ > static_cast<int>(kAttempts) - 1) break;
   }
-  logCode(result);
+  logCode(trace, result);
   *count = 0;
   return false;
 }
@@ -217,6 +244,9 @@ int writeE2Prom(int nBoardNo, std::uint32_t dwI2CClk, std::uint32_t nDevAddress,
 
 int writeE2PromLow(int nBoardNo, std::uint32_t dwI2CClk, std::uint32_t nDevAddress, int nOffset, void* pData,
                    std::size_t nDataToWrite, std::size_t* nDataWritten) {
+  korva_trace::E2PromPageWriterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "e2prom_legacy::writeE2PromLow",
+                                           nBoardNo, dwI2CClk, nDevAddress, nOffset, pData,
+                                           static_cast<int>(nDataToWrite), nDataWritten);
   if (!pData) return ERR_PARAM_INVALID;
   if (nBoardNo > kVirtualBoard || !validBoard(nBoardNo)) return ERR_INVALID_BOARD_NO;
   constexpr int kLegacyAttempts = 5;
@@ -231,12 +261,12 @@ int writeE2PromLow(int nBoardNo, std::uint32_t dwI2CClk, std::uint32_t nDevAddre
   for (int left = kLegacyAttempts; left >= 1; --left) {
     if (left != kLegacyAttempts) apiSleepMs(kPageWaitMs);
     if (nDataWritten) *nDataWritten = 0;
-    KORVA_LOG(LogDeveloperDebug, "E2Prom-write retires left:  int retry = {},", left);
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "E2Prom-write retires left:  int retry = {},", left);
     std::size_t written = 0;
     result = writePagesOnce(page, written);
     if (nDataWritten) *nDataWritten = written;
     if (result == 0) return 0;
-    logCode(result);
+    logCode(trace, result);
   }
   return result;
 }
@@ -274,13 +304,12 @@ int FpgaBackend::eraseSector(std::uint16_t sector) {
   ioctlBarSet(device, space, kControlRegister, (std::uint32_t{sector} << 8) | 4);
   if (ioctlBarSet(device, space, kControlRegister, (std::uint32_t{sector} << 8) | 2) != ApiSuccess)
     return ERROR_EEPROM_ERASE_FAILED;
-  constexpr int kStatusReads = 100;
   for (int read = 1;; ++read) {
     std::uint32_t status = 0;
     if (ioctlBarGet(device, space, kStatusRegister, &status) != ApiSuccess) return ERROR_EEPROM_ERASE_FAILED;
     if (status == 0) return 0;
-    if (read == kStatusReads) return ApiTimeout;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (read == kEraseStatusReads) return ApiTimeout;
+    pause_(kEraseStatusPauseMs);
   }
 }
 
@@ -290,9 +319,11 @@ int FpgaBackend::setWriteEnable(int enable) {
   const auto space = static_cast<std::uint32_t>(space_);
   std::int32_t answer = ioctlBarSet(device, space, kControlRegister, 4);
   if (answer == ApiSuccess) answer = ioctlBarSet(device, space, kControlRegister, enable == 1 ? 3u : 0x1F03u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pause_(kProtectionPauseMs);
   return answer == ApiSuccess ? 0 : ERROR_EEPROM_PROTECT_FAILED;
 }
+
+void FpgaBackend::sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 SimFpgaBackend::SimFpgaBackend() : content_(kFlashSize, 0) {}
 
@@ -424,7 +455,10 @@ bool E2PromAccess_File::init(std::uint32_t board, std::uint8_t, std::uint32_t, i
 
 bool E2PromAccess_File::read(std::shared_ptr<uni::ManagedBuffer> destination, std::size_t offset, std::size_t length,
                              std::size_t* count) {
-  if (!count || !file_.is_open() || !withinStorage(offset, length, kFileSize) || !bufferHolds(destination, length))
+  korva_trace::E2PromReadTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_File::read",
+                                     bytesOf(destination), offset, length, count);
+  if (!count || !file_.is_open() || !withinStorage(trace, offset, length, kFileSize) ||
+      !bufferHolds(destination, length))
     return false;
   file_.clear();
   file_.seekg(static_cast<std::streamoff>(offset));
@@ -440,7 +474,9 @@ bool E2PromAccess_File::read(std::shared_ptr<uni::ManagedBuffer> destination, st
 
 bool E2PromAccess_File::write(std::shared_ptr<uni::ManagedBuffer> source, std::size_t offset, std::size_t length,
                               std::size_t* count) {
-  if (!count || !file_.is_open() || !withinStorage(offset, length, kFileSize) || !bufferHolds(source, length))
+  korva_trace::E2PromWriteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_File::write",
+                                      bytesOf(source), offset, length, count);
+  if (!count || !file_.is_open() || !withinStorage(trace, offset, length, kFileSize) || !bufferHolds(source, length))
     return false;
   file_.clear();
   file_.seekp(static_cast<std::streamoff>(offset));
@@ -465,7 +501,9 @@ bool E2PromAccess_Sim::init(std::uint32_t board, std::uint8_t, std::uint32_t, in
 
 bool E2PromAccess_Sim::read(std::shared_ptr<uni::ManagedBuffer> destination, std::size_t offset, std::size_t length,
                             std::size_t* count) {
-  if (!count || !withinStorage(offset, length, kStoreSize) || !bufferHolds(destination, length)) return false;
+  korva_trace::E2PromReadTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_Sim::read",
+                                     bytesOf(destination), offset, length, count);
+  if (!count || !withinStorage(trace, offset, length, kStoreSize) || !bufferHolds(destination, length)) return false;
   if (length) std::memcpy(destination->data(), store_.data() + offset, length);
   *count = length;
   return true;
@@ -473,7 +511,9 @@ bool E2PromAccess_Sim::read(std::shared_ptr<uni::ManagedBuffer> destination, std
 
 bool E2PromAccess_Sim::write(std::shared_ptr<uni::ManagedBuffer> source, std::size_t offset, std::size_t length,
                              std::size_t* count) {
-  if (!count || !withinStorage(offset, length, kStoreSize) || !bufferHolds(source, length)) return false;
+  korva_trace::E2PromWriteTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "E2PromAccess_Sim::write", bytesOf(source),
+                                      offset, length, count);
+  if (!count || !withinStorage(trace, offset, length, kStoreSize) || !bufferHolds(source, length)) return false;
   if (length) std::memcpy(store_.data() + offset, source->data(), length);
   *count = length;
   return true;

@@ -8,6 +8,7 @@
 
 #include "ApiLog.h"
 #include "ArchiveEntry.h"
+#include "E2PromZip.h"
 #include "uni/buffer.h"
 
 namespace {
@@ -32,9 +33,10 @@ struct EntryClose {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// The single entry of an archive in memory, as text; false (logged) when
-// the archive does not open, does not hold exactly one entry or the entry
-// does not decompress.
+}  // namespace
+
+namespace e2prom_zip {
+
 bool unzipSingleEntry(const uni::ManagedBuffer& raw, std::string& text) {
   zip_error_t error;
   zip_error_init(&error);
@@ -81,8 +83,6 @@ bool unzipSingleEntry(const uni::ManagedBuffer& raw, std::string& text) {
   return true;
 }
 
-// A new archive of one entry "E2PromData" holding `size` bytes, deflated
-// at level 9 with the zip epoch as its time; null (logged) on failure.
 std::shared_ptr<uni::ManagedBuffer> zipSingleEntry(const char* bytes, std::size_t size) {
   zip_error_t error;
   zip_error_init(&error);
@@ -127,7 +127,7 @@ std::shared_ptr<uni::ManagedBuffer> zipSingleEntry(const char* bytes, std::size_
   return result;
 }
 
-}  // namespace
+}  // namespace e2prom_zip
 
 bool E2PromMgrCommon::readFully(std::size_t offset, std::size_t length, std::shared_ptr<uni::ManagedBuffer>& buffer) {
   buffer = std::make_shared<uni::ManagedBuffer>();
@@ -188,7 +188,7 @@ bool E2PromMgrCommon::unzipRawStreams() {
   for (const auto& raw : rawStreams_) {
     if (!raw || raw->size() == 0) return false;
     std::string text;
-    if (!unzipSingleEntry(*raw, text)) return false;
+    if (!e2prom_zip::unzipSingleEntry(*raw, text)) return false;
     auto xml = bufferOf(text.data(), text.size(), true);
     if (!xml) return false;
     xmlStreams_.push_back(std::move(xml));
@@ -201,7 +201,7 @@ bool E2PromMgrCommon::zipToRawStreams(std::size_t index) {
   if (index < rawStreams_.size()) rawStreams_[index].reset();
   const auto& xml = xmlStreams_[index];
   if (!xml || xml->size() == 0) return false;
-  auto raw = zipSingleEntry(xml->chars(), xml->size() - 1);
+  auto raw = e2prom_zip::zipSingleEntry(xml->chars(), xml->size() - 1);
   if (!raw) return false;
   if (rawStreams_.size() <= index) rawStreams_.resize(index + 1);
   rawStreams_[index] = std::move(raw);

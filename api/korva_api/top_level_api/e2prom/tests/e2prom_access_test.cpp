@@ -3,77 +3,19 @@
 // simulated flash, and the range checks of the store and file back ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "E2PromAccess.h"
 #include "board_fixture.h"
+#include "e2prom_test_bus.h"
 #include "e2prom_test_storage.h"
-#include "sim_device_access/SimulatorDeviceAccess.h"
 
 namespace korva_test {
 namespace {
-
-// The simulator entries as a bus that records every I2C byte: "W<byte>"
-// with "S" for START and "P" for STOP, "R" and "RP" for reads.
-class RecordingBus : public IfSimDeviceEntries {
- public:
-#define KORVA_OK_ENTRY(signature) \
-  std::int32_t signature override { return ApiSuccess; }
-  KORVA_OK_ENTRY(SimDevDeviceOpen(int))
-  KORVA_OK_ENTRY(SimDevDeviceClose(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevAcqStart(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevFinishAcqStop(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevDmaOpen(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaStart(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaClose(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevDmaBufferInit(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevDmaBufferGet(plat::HANDLE, int, std::uint64_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevWaitAvailSampleCount(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevSetFreeSampleCount(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevGetCurrentStartPos(plat::HANDLE, int, std::uint64_t*))
-  KORVA_OK_ENTRY(SimDevGetBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevWaitBufferFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetBufferCommitSamples(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevGetBoardFreeMem(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevGetBoardMemSize(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame&))
-  KORVA_OK_ENTRY(SimDevAsyncOk(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t*, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&))
-  KORVA_OK_ENTRY(SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-                                           std::uint32_t))
-  KORVA_OK_ENTRY(SimDevStartPxiCan(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevStopPxiCan(plat::HANDLE, int))
-  KORVA_OK_ENTRY(SimDevStartDmaUart(plat::HANDLE, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanTxCommitFrames(plat::HANDLE, int, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevCanTxGetFramesBuffAvail(plat::HANDLE, int, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevCanTxGetWritePtr(plat::HANDLE, int, std::uint64_t*))
-#undef KORVA_OK_ENTRY
-  std::int32_t SimDevRegisterRead(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t* value) override {
-    *value = 0;
-    return ApiSuccess;
-  }
-  std::int32_t SimDevWriteByteI2C(plat::HANDLE, bool start, bool stop, std::uint8_t byte) override {
-    char text[16];
-    std::snprintf(text, sizeof text, "%sW%02X%s", start ? "S" : "", byte, stop ? "P" : "");
-    traffic.emplace_back(text);
-    return ApiSuccess;
-  }
-  std::int32_t SimDevReadByteI2C(plat::HANDLE, bool stop, std::uint8_t* byte) override {
-    traffic.emplace_back(stop ? "RP" : "R");
-    *byte = 0x5A;
-    return readAnswer;
-  }
-  std::vector<std::string> traffic;
-  std::int32_t readAnswer = ApiSuccess;
-};
 
 class E2PromAccessTest : public BoardFixture {
  protected:
@@ -198,6 +140,72 @@ TEST_F(E2PromAccessTest, EraseAnswersTrueWhenTheZeroFillWasWritten) {
   EXPECT_EQ(bus->traffic.size(), 4096u + 3u * 128u);
 }
 
+// A bus on which the 24LC, once it has taken a page (a data byte with
+// STOP), refuses its address byte `nacks` times (-1: for ever); `busy`
+// makes it refuse from the start.
+class BusyEepromBus : public RecordingBus {
+ public:
+  std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t byte) override {
+    if (start && byte == 0xA0 && busy && nacks != 0) {
+      if (nacks > 0) --nacks;
+      traffic.emplace_back("N");
+      return ApiI2CNoAckSeen;
+    }
+    if (!start && stop) busy = true;
+    return RecordingBus::SimDevWriteByteI2C(h, start, stop, byte);
+  }
+  bool busy = false;
+  int nacks = -1;
+};
+
+class PageWriteWindowTest : public E2PromAccessTest {
+ protected:
+  void SetUp() override {
+    E2PromAccessTest::SetUp();
+    sim::installSimulatorDeviceAccess(busy);
+  }
+  std::size_t count(const char* step) const { return std::count(busy->traffic.begin(), busy->traffic.end(), step); }
+  std::shared_ptr<BusyEepromBus> busy = std::make_shared<BusyEepromBus>();
+};
+
+TEST_F(PageWriteWindowTest, ADeviceBusyBeforeAnyPageFailsEachAttemptAtOnce) {
+  busy->busy = true;
+  E2PromAccess_24LCXX eeprom;
+  ASSERT_TRUE(eeprom.init(0, 0x50, 0x2000000, 16384));
+  std::size_t written = 9;
+  EXPECT_FALSE(eeprom.write(buffer(40, 0x11), 30, 40, &written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(eeprom.getRetryCount(), 6u);
+  EXPECT_EQ(busy->traffic, std::vector<std::string>(6, "N")) << "one address byte per attempt, nothing after it";
+}
+
+TEST_F(PageWriteWindowTest, AfterAPageTheAddressByteIsRepeatedUntilTheDeviceAnswers) {
+  busy->nacks = 3;
+  E2PromAccess_24LCXX eeprom;
+  ASSERT_TRUE(eeprom.init(0, 0x50, 0x2000000, 16384));
+  std::size_t written = 0;
+  ASSERT_TRUE(eeprom.write(buffer(40, 0x11), 30, 40, &written));
+  EXPECT_EQ(written, 40u);
+  EXPECT_EQ(eeprom.getRetryCount(), 0u) << "the repeats belong to one attempt";
+  EXPECT_EQ(count("N"), 3u);
+  EXPECT_EQ(count("SWA0"), 3u) << "three pages";
+}
+
+TEST_F(PageWriteWindowTest, TheRepeatsOfTheAddressByteEndTenMillisecondsAfterThePage) {
+  E2PromAccess_24LCXX eeprom;
+  ASSERT_TRUE(eeprom.init(0, 0x50, 0x2000000, 16384));
+  const auto begin = std::chrono::steady_clock::now();
+  std::size_t written = 9;
+  EXPECT_FALSE(eeprom.write(buffer(40, 0x11), 30, 40, &written));
+  const auto elapsed = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(written, 0u);
+  // The first attempt writes its first page and then repeats the address
+  // byte for 10 ms; the five attempts after it meet a busy device at once.
+  EXPECT_EQ(count("SWA0"), 1u);
+  EXPECT_GT(count("N"), 6u);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(10));
+}
+
 // A flash that records the sectors it erases, with the hardware's sector
 // numbering.
 class RecordingFlash : public IfFpgaFlashBackend {
@@ -282,6 +290,88 @@ TEST_F(E2PromAccessTest, TheStoreAndTheFileRefuseTransfersBeyond128KiB) {
   EXPECT_TRUE(file.erase(E2PromKindBase));
   EXPECT_EQ(std::filesystem::file_size(path), 131072u);
   std::filesystem::remove(path);
+}
+
+// The flash back end over the driver model: control and status registers
+// in BAR 3, the pauses of the erase counted instead of slept.
+class FpgaFlashRegistersTest : public LowLevelFixture {
+ protected:
+  static constexpr std::uint32_t kStatus = FpgaBackend::kStatusRegister;
+  static constexpr std::uint32_t kControl = FpgaBackend::kControlRegister;
+
+  void SetUp() override {
+    LowLevelFixture::SetUp();
+    makeBoards(1);
+    g_boardCount = 1;
+    g_boardProps[0].hDevice = open(0);
+    model = boards[0];
+    model->setBarSize(3, kStatus + 0x10);
+    pauses.clear();
+    busyPauses = -1;
+    current = this;
+  }
+  void TearDown() override {
+    current = nullptr;
+    g_boardProps[0].hDevice = nullptr;
+    LowLevelFixture::TearDown();
+  }
+  // A pause as the flash sees it: the status register goes idle after
+  // `busyPauses` of the erase's pauses.
+  static void pause(int milliseconds) {
+    current->pauses.push_back(milliseconds);
+    if (milliseconds == FpgaBackend::kEraseStatusPauseMs && --current->busyPauses == 0)
+      current->model->setReg(3, kStatus, 0);
+  }
+  std::vector<std::uint32_t> controlWrites() const {
+    std::vector<std::uint32_t> writes;
+    for (const RecordedRequest& request : model->requests())
+      if (request.code == 0x222028u && request.input.u32(12) == kControl) writes.push_back(request.input.u32(16));
+    return writes;
+  }
+  std::size_t statusReads() const {
+    const std::vector<RecordedRequest> requests = model->requests();
+    return std::count_if(requests.begin(), requests.end(), [](const RecordedRequest& request) {
+      return request.code == 0x22202Cu && request.input.u32(12) == kStatus;
+    });
+  }
+
+  static inline FpgaFlashRegistersTest* current = nullptr;
+  std::shared_ptr<KorvaBoardModel> model;
+  std::vector<int> pauses;
+  int busyPauses = -1;
+};
+
+TEST_F(FpgaFlashRegistersTest, AnEraseReadsTheStatusUntilIdleWith100MillisecondsBetweenReads) {
+  model->setReg(3, kStatus, 0x80);
+  busyPauses = 2;
+  FpgaBackend flash(0, &pause);
+  model->clearRequests();
+  EXPECT_EQ(flash.eraseSector(241), 0);
+  EXPECT_EQ(controlWrites(), (std::vector<std::uint32_t>{(241u << 8) | 4, (241u << 8) | 2}));
+  EXPECT_EQ(statusReads(), 3u);
+  EXPECT_EQ(pauses, (std::vector<int>{100, 100}));
+}
+
+TEST_F(FpgaFlashRegistersTest, AFlashThatStaysBusyTimesOutAfter100StatusReads) {
+  model->setReg(3, kStatus, 0x00010000);  // any set bit is busy
+  FpgaBackend flash(0, &pause);
+  model->clearRequests();
+  EXPECT_EQ(flash.eraseSector(240), ApiTimeout);
+  EXPECT_EQ(statusReads(), 100u);
+  EXPECT_EQ(pauses, std::vector<int>(99, 100)) << "no pause after the last read";
+}
+
+TEST_F(FpgaFlashRegistersTest, TheProtectionWritesAreFollowedBy10Milliseconds) {
+  FpgaBackend flash(0, &pause);
+  model->clearRequests();
+  EXPECT_EQ(flash.setWriteEnable(1), 0);
+  EXPECT_EQ(flash.setWriteEnable(0), 0);
+  EXPECT_EQ(controlWrites(), (std::vector<std::uint32_t>{4, 3, 4, 0x1F03}));
+  EXPECT_EQ(pauses, (std::vector<int>{10, 10}));
+  EXPECT_EQ(flash.setWriteEnable(2), ERR_INTERNAL_ERROR);
+  model->refuseRegisterWrite(3, kControl, 4);
+  EXPECT_EQ(flash.setWriteEnable(1), ERROR_EEPROM_PROTECT_FAILED);
+  EXPECT_EQ(pauses.size(), 3u) << "the pause follows a refused write too";
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ class E2PRomAccess_XK27R {
                      std::uint32_t& bytesWritten) = 0;
   // The EEPROM size given to open, in bits.
   virtual std::uint32_t sizeInBits() const = 0;
-  virtual void setLEDState(int state) = 0;
+  // Switches the block's LED outputs on or off; true when the block was
+  // sent the commands.
+  virtual bool setLEDState(bool on) = 0;
 };
 
 }  // namespace xk27r

@@ -59,7 +59,7 @@ bool XK27RAccess::detectDevice(int ledState) {
   NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "xk27r::XK27RAccess::detectDevice");
   deviceAccess_ = false;
   if (!testDeviceAccess()) return false;
-  e2prom_->setLEDState(ledState);
+  (void)e2prom_->setLEDState(ledState != 0);
   for (int attempt = 0; !xmlValid_ && attempt < kDetectionReadAttempts; ++attempt)
     if (readDeviceXML()) break;
   return true;

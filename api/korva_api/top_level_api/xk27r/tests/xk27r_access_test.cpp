@@ -83,7 +83,10 @@ class FakeBlockAccess : public E2PRomAccess_XK27R {
     return true;
   }
   std::uint32_t sizeInBits() const override { return sizeInBits_; }
-  void setLEDState(int state) override { block_->led = state; }
+  bool setLEDState(bool on) override {
+    block_->led = on ? 1 : 0;
+    return true;
+  }
 
  private:
   std::shared_ptr<FakeBlock> block_;

@@ -153,7 +153,11 @@ using EepromStreamWriteTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, Trac
 inline constexpr TraceSite kEepromStreamWriteSites[] = {{"DevWriteEEPromStream", 4}};
 
 using EepromXmlTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int eEEPromType">>;
-inline constexpr TraceSite kEepromXmlSites[] = {{"_getEEPromXML", 3}};
+inline constexpr TraceSite kEepromXmlSites[] = {
+    {"_getEEPromXML", 3},
+    {"DevReadEepromXmlFile", 4},
+    {"HaveEEPROMBackup", 4},
+};
 
 using EepromDestroyTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceHex32<"uint32 eEEPromType">>;
 inline constexpr TraceSite kEepromDestroySites[] = {{"destroyEEPROM", 4}};

@@ -50,7 +50,10 @@ void wireCalibrationAccess();
 void wireMessageChannels();
 // EEPROM and firmware maintenance (eeprom.cpp).
 void wireBoardEeprom();
+// (connector_block_eeprom.cpp)
+void wireConnectorBlockEeprom();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
+void wireAvailabilityChecker();
 
 }  // namespace korva_driver::wiring

@@ -1,5 +1,8 @@
 // The board configuration documents: the simulator rewrites a board's
 // configuration, the virtual board applies its last configuration file.
+// The availability checker of the property model's allowed values.
+#include "ApiStrCommands.h"
+#include "AvailabilityChecker.h"
 #include "BoardSaveLoad.h"
 #include "WiringUnits.h"
 #include "boardInfoSystemInfo.h"
@@ -10,6 +13,18 @@ namespace korva_driver::wiring {
 void wireBoardConfigurationDocuments() {
   korva_seams::updateBoardConfigXML.fill(&BoardSaveParameters);
   korva_seams::applyLastConfigFile.fill(&applyLastConfigFile);
+}
+
+void wireAvailabilityChecker() {
+  // One checker per check: the settings are read through the string get
+  // router at this call, and an unknown function's error is not caught here.
+  korva_seams::availabilityCheck.fill(
+      [](int board, const Prop::SettingMap& settings, const std::string& expression, double& result) {
+        AvailabilityChecker checker(InternalGetParamStruct_str);
+        checker.setContext(settings, board);
+        result = checker.evaluate(expression);
+        return 0;
+      });
 }
 
 }  // namespace korva_driver::wiring

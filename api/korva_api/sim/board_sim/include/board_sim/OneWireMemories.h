@@ -15,8 +15,10 @@
 namespace sim {
 
 // The TEDS manufacturer identifier written into the Basic TEDS of the
-// memories built here; the built-in sensor-adapter images carry the same.
-inline constexpr std::uint32_t kTedsManufacturerId = 0x1F5;
+// memories built here, the one under which the TEDS code recognises the
+// maker's own sensor adapters; the built-in sensor-adapter images and the
+// connector block's sensors carry the same.
+inline constexpr std::uint32_t kTedsManufacturerId = 83;
 
 // "DS2430[A]", "DS2431", "DS2433" or "DS2406" (any case) at the start of the
 // text, optionally with the serial in hexadecimal between parentheses; no

@@ -1,10 +1,10 @@
-// The devices behind a simulated board's register UART, the boot-loader
-// model behind its microcontroller registers, and the TEDS codec
-// that the built-in sensor-adapter images are encoded with. Their models
-// belong to the simulated peripheral chips and to the TEDS code; those
-// install their factories here. Without a factory no connector block is
-// plugged in and no template-built TEDS image exists, and the operations
-// that need one answer their refusal.
+// The device behind a simulated board's register UART (its interface is
+// the chip models') and the TEDS codec that the built-in sensor-adapter
+// images are encoded with. The models belong to the simulated peripheral
+// chips and to the TEDS code; those install their factories through the
+// seams. Without a factory no connector block is plugged in and no
+// template-built TEDS image exists, and the operations that need one answer
+// their refusal.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,24 +12,9 @@
 #include <string>
 #include <vector>
 
-class IfOWDevice;
+#include "sim_chips/IfUartDevice.h"
 
 namespace sim {
-
-class IfSimMcu;
-
-// A device on the BAR 2 register UART of a board (the connector block).
-class IfUartDevice {
- public:
-  virtual ~IfUartDevice() = default;
-  // 512 with a byte, anything else when none is queued.
-  virtual std::int32_t readByte(std::uint8_t& out) = 0;
-  virtual void writeByte(std::uint8_t byte) = 0;
-  // A connector block with 1-Wire channels takes the device (or none) for
-  // one AI channel; false when it refuses or has no 1-Wire channels.
-  virtual bool hasOneWireChannels() const { return false; }
-  virtual bool plugOneWireDevice(std::int32_t /*channel*/, std::shared_ptr<IfOWDevice> /*device*/) { return false; }
-};
 
 // The sensor description from which a template-built TEDS image is made.
 struct SimulatedSensorDescription {

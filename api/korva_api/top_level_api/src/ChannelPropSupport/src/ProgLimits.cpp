@@ -122,7 +122,7 @@ double evaluateLimitExpression(const AvailabilityChecker& checker, const std::st
   if (!std::regex_match(text, match, pattern)) return wholeDouble(text).value_or(kNoLimit);
   const std::string constantText = match[3].str();
   const double constant = constantText.empty() ? kNoLimit : std::strtod(constantText.c_str(), nullptr);
-  const double variable = checker.variableValue(match[2].str());
+  const double variable = checker.getValue(match[2].str());
   // A setting the board could not answer leaves the description's
   // constant as the limit: a NaN limit would refuse nothing.
   if (std::isnan(constant)) return kNoLimit;

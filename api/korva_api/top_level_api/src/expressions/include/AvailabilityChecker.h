@@ -1,13 +1,12 @@
-// The variables of one evaluation of a description expression: the board
-// settings the expression names, read once from the board and kept by name.
-// Made for one evaluation and dropped after it.
+// The availability checker: binds the variables of a description expression
+// to the current board settings they name and evaluates expressions over
+// them. Made for one check and dropped after it; used by one thread.
 #pragma once
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "Property.h"
 
@@ -16,20 +15,28 @@ class AvailabilityChecker {
   // Reads one item of a target as text: 0, or a result code.
   using ItemReader = std::function<int(const std::string& target, const std::string& item, std::string& value)>;
 
-  // The property items read through the string get router, which lies
+  // The property items are read through the string get router, which lies
   // above the expressions: its caller hands the router's reader in (and
   // holds the API lock).
-  explicit AvailabilityChecker(ItemReader reader) : reader_(std::move(reader)) {}
+  explicit AvailabilityChecker(ItemReader reader);
+  ~AvailabilityChecker();
+  AvailabilityChecker(const AvailabilityChecker&) = delete;
+  AvailabilityChecker& operator=(const AvailabilityChecker&) = delete;
 
-  // Reads each setting of the board: the item "<Item>[asUnit(<Unit>)]" of
-  // the target "BoardID<board>/<Type>" (with "/<Path>" when the path is not
-  // empty), the whole text as a number. A failed read or a text that is not
-  // a number gives NaN.
+  // Replaces every variable by the current value of each setting: the item
+  // "<Item>[asUnit(<Unit>)]" of the target "BoardID<board>/<Type>" (with
+  // "/<Path>" when the path is not empty), the whole text as a number. A
+  // failed read or a text that is not a number gives NaN.
   void setContext(const Prop::SettingMap& settings, int board);
-  // The loaded value of a setting name; NaN when none was loaded.
-  double variableValue(std::string_view name) const;
+  // The value of the expression over the variables of the last setContext;
+  // NaN when it does not parse or evaluate or is not finite. A call of an
+  // unknown function with one to three arguments throws std::runtime_error.
+  double evaluate(const std::string& expression);
+  // The value of a variable; NaN when it has none. Adds nothing.
+  double getValue(std::string_view name) const;
+
+  class Impl;
 
  private:
-  ItemReader reader_;
-  std::map<std::string, double, std::less<>> values_;
+  std::unique_ptr<Impl> impl_;
 };
