@@ -6,7 +6,10 @@
 // (0x0027), each alone and the three together as a host reads one block.
 // Beside them, in the same process, the floor they are judged against: an
 // uncontended mutex lock and unlock around an indirect call, measured with
-// the library's own thread alive (VeMaDriverInit starts it).
+// the library's own thread alive (VeMaDriverInit starts it). Two more rows
+// split the poll: 0x0025 on an open board that is not started (the frame
+// and the dispatch without the simulator) and the two clock reads every
+// poll of an acquiring board makes, alone.
 //
 // Board 0 runs as the demo's boards do (10000 scans/s, rings of four
 // blocks of 1000 scans): the poll of 0x0025 frees a block when one is
@@ -20,6 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -193,6 +199,34 @@ void BM_ScansWaiting_0x0025(benchmark::State& state) {
   labelled(state);
 }
 BENCHMARK(BM_ScansWaiting_0x0025);
+
+// Scans waiting on board 0 opened and configured but not started: the
+// frame, the dispatch and the board's running test, without the
+// simulator's part of the poll.
+void BM_ScansWaitingNotStarted_0x0025(benchmark::State& state) {
+  PolledLibrary& api = library();
+  int32_t waiting = -1;
+  int failures = 0;
+  for (auto _ : state) failures += api.getI32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) != 0;
+  if (failures != 0 || waiting != 0) state.SkipWithError("the polls failed");
+  labelled(state);
+}
+BENCHMARK(BM_ScansWaitingNotStarted_0x0025);
+
+// The two clock reads of a poll on an acquiring board, alone: the frame's
+// mark (the processor's time-stamp counter) and the simulator's reading of
+// the monotonic clock, which moves the board's time base on every poll.
+void BM_ClockReadsOfAPoll(benchmark::State& state) {
+  library();
+  for (auto _ : state) {
+#if defined(__x86_64__)
+    benchmark::DoNotOptimize(__rdtsc());
+#endif
+    benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+  }
+  labelled(state);
+}
+BENCHMARK(BM_ClockReadsOfAPoll);
 
 // The read position of board 0's ring, after the scans waiting were asked
 // once, as a host asks them before it reads.

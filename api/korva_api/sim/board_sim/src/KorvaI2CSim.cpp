@@ -81,9 +81,20 @@ OneWireMasterEntry KorvaI2CSim::getOneWireMaster(std::uint32_t id) const {
   return it == oneWireMasters_.end() ? OneWireMasterEntry{} : it->second;
 }
 
-void KorvaI2CSim::limitSpeed() {
+bool KorvaI2CSim::pacesBytes() {
   const bool simulated = board_ && board_->system && board_->system->boardsSimulated();
-  if (simulated && !KorvaConfig::getInstance().isTrue("i2c_sim/limit_speed")) return;
+  if (!simulated) return true;
+  // The setting is read again only after some setting changed: the count
+  // is taken before the value, so a change in between is seen next time.
+  const std::uint64_t changes = KorvaConfig::changeCount();
+  if (changes != limitSpeedSeenAt_) {
+    limitSpeed_ = KorvaConfig::getInstance().isTrue("i2c_sim/limit_speed");
+    limitSpeedSeenAt_ = changes;
+  }
+  return limitSpeed_;
+}
+
+void KorvaI2CSim::waitByteTime() const {
   const std::int64_t until = lastAccessNs_ + kByteTimeUs * 1000;
   while (nowNs() <= until) {
   }
@@ -92,16 +103,30 @@ void KorvaI2CSim::limitSpeed() {
 // A chip's fault stays inside the bus: it is logged and counts as a
 // refused byte.
 template <class Operation>
-std::uint32_t KorvaI2CSim::offer(IfI2CDevice& chip, Operation&& operation) {
-  limitSpeed();
+std::uint32_t KorvaI2CSim::offer(IfI2CDevice& chip, bool paced, Operation&& operation) {
+  if (paced) waitByteTime();
   std::uint32_t answer = ApiFailed;
   try {
     answer = operation(chip);
   } catch (const std::exception& e) {
     KORVA_LOG(LogOnError, "Error: simulated I2C chip at 0x{:02x} failed: {}", chip.address(), e.what());
   }
-  lastAccessNs_ = nowNs();
+  if (paced) lastAccessNs_ = nowNs();
   return answer;
+}
+
+// The chips are visited in place: they are added and removed only while
+// the board's layout is made, never by a byte on the bus. Unpaced, the
+// time of the last access is taken once, after the last chip.
+template <class Operation>
+bool KorvaI2CSim::offerToBus(Operation&& operation) {
+  const bool paced = pacesBytes();
+  bool anyAnswered = false;
+  const auto [first, last] = devices_.equal_range(busKey(clockSource_));
+  for (auto it = first; it != last; ++it)
+    anyAnswered = offer(*it->second, paced, operation) == ApiSuccess || anyAnswered;
+  if (!paced && first != last) lastAccessNs_ = nowNs();
+  return anyAnswered;
 }
 
 std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data) {
@@ -111,8 +136,7 @@ std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data
     transactionActive_ = true;
   }
   // Every chip sees the byte; the bus does not use their answers.
-  for (const auto& chip : getDevices(clockSource_))
-    offer(*chip, [&](IfI2CDevice& c) { return c.writeByte(data, start, stop); });
+  offerToBus([&](IfI2CDevice& c) { return c.writeByte(data, start, stop); });
   if (stop) transactionActive_ = false;
   return ApiSuccess;
 }
@@ -125,15 +149,11 @@ std::uint32_t KorvaI2CSim::i2cReadByte(bool start, bool stop, std::uint8_t& out)
   // happens: a read no chip drives gives 0 and is refused, so the caller
   // never takes an old buffer value for chip data.
   std::uint8_t value = 0;
-  bool driven = false;
-  for (const auto& chip : getDevices(clockSource_)) {
-    const std::uint32_t answer = offer(*chip, [&](IfI2CDevice& c) {
-      const bool drives = c.drivesNextRead();
-      const std::uint32_t rc = c.readByte(&value, false, stop);
-      return drives && rc == ApiSuccess ? ApiSuccess : ApiFailed;
-    });
-    driven = driven || answer == ApiSuccess;
-  }
+  const bool driven = offerToBus([&](IfI2CDevice& c) {
+    const bool drives = c.drivesNextRead();
+    const std::uint32_t rc = c.readByte(&value, false, stop);
+    return drives && rc == ApiSuccess ? ApiSuccess : ApiFailed;
+  });
   if (stop) transactionActive_ = false;
   out = driven ? value : 0;
   return driven ? ApiSuccess : ApiFailed;

@@ -197,6 +197,28 @@ TEST_F(I2CSimTest, PacingSpacesEveryChipAccess) {
   for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GT(all[i] - all[i - 1], std::chrono::microseconds(120));
 }
 
+// The bus keeps the setting between bytes and follows a change from the
+// next byte on, also the return to the defaults when the settings are
+// released. Unpaced, fifty bytes take far less than fifty byte times.
+TEST_F(I2CSimTest, PacingFollowsTheSettingFromTheNextByte) {
+  initWith(0);
+  auto chip = std::make_shared<ProbeChip>(0x10);
+  i2c.addDevice(0x20, chip);
+  i2c.i2cClockSelect(0x200000, 1);
+  const auto paced = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) i2c.i2cWriteByte(i == 0, i == 49, 0x20);
+    return std::chrono::steady_clock::now() - begin >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
+  };
+  EXPECT_FALSE(paced());
+  KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
+  EXPECT_TRUE(paced());
+  KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "false");
+  EXPECT_FALSE(paced());
+  KorvaConfig::releaseInstance();
+  EXPECT_TRUE(paced());
+}
+
 TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
   initWith(0);
   using Chip = std::tuple<std::uint32_t, std::string, int>;

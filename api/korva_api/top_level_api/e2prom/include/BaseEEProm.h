@@ -11,8 +11,13 @@
 // its self-calibration part; the source is never changed. Without
 // top-level "SelfCal" elements the master is the whole source and the
 // self-calibration document a bare root. False when the source has no
-// root element or a copy fails.
+// root element or a copy fails (both outputs then empty).
 bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal);
+
+// The same split of a source the caller gives up: its nodes become the
+// master part without a copy, and it is left empty (also when the split
+// fails; a source without a root element is refused and kept).
+bool SplitBaseEEPromXML(pugi::xml_document&& source, pugi::xml_document& master, pugi::xml_document& selfCal);
 
 // The in-place split of a restore: the top-level "SelfCal" elements and
 // then "BoardInfo/SelfCal" move from doc into selfCal (a root of doc's name

@@ -2,6 +2,8 @@
 // parts.
 #include "BaseEEProm.h"
 
+#include <utility>
+
 #include "XMLSupport.h"
 
 namespace {
@@ -14,6 +16,23 @@ pugi::xml_node appendBareRootCopy(pugi::xml_document& document, const pugi::xml_
   return copy;
 }
 
+// Splits `masterPart`, which holds the whole source, in place; the parts
+// are handed to the outputs by move, so only the self-calibration elements
+// are copied. Without top-level "SelfCal" elements the self-calibration
+// part is a bare root.
+bool splitInPlace(pugi::xml_document& masterPart, pugi::xml_document& master, pugi::xml_document& selfCal) {
+  pugi::xml_document selfCalPart;
+  if (!MoveSelfCalXML(masterPart, selfCalPart)) {
+    master.reset();
+    selfCal.reset();
+    return false;
+  }
+  if (!selfCalPart.document_element()) appendBareRootCopy(selfCalPart, masterPart.document_element());
+  master = std::move(masterPart);
+  selfCal = std::move(selfCalPart);
+  return true;
+}
+
 }  // namespace
 
 bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
@@ -22,35 +41,13 @@ bool SplitBaseEEPromXML(const pugi::xml_document& source, pugi::xml_document& ma
   // source as one of them.
   pugi::xml_document masterPart;
   masterPart.reset(source);
-  pugi::xml_node masterRoot = masterPart.document_element();
-  pugi::xml_document selfCalPart;
-  pugi::xml_node selfCalRoot = appendBareRootCopy(selfCalPart, masterRoot);
+  return splitInPlace(masterPart, master, selfCal);
+}
 
-  if (!masterRoot.child("SelfCal")) {
-    master.reset(masterPart);
-    selfCal.reset(selfCalPart);
-    return true;
-  }
-  for (pugi::xml_node element = masterRoot.child("SelfCal"); element;) {
-    const pugi::xml_node next = element.next_sibling("SelfCal");
-    if (!selfCalRoot.append_copy(element)) {
-      master.reset();
-      selfCal.reset();
-      return false;
-    }
-    masterRoot.remove_child(element);
-    element = next;
-  }
-  if (pugi::xml_node boardSelfCal = selectXPathNode(masterRoot, "BoardInfo/SelfCal")) {
-    if (!selfCalRoot.append_child("BoardInfo").append_copy(boardSelfCal)) {
-      master.reset(masterPart);
-      return false;
-    }
-    boardSelfCal.parent().remove_child(boardSelfCal);
-  }
-  master.reset(masterPart);
-  selfCal.reset(selfCalPart);
-  return true;
+bool SplitBaseEEPromXML(pugi::xml_document&& source, pugi::xml_document& master, pugi::xml_document& selfCal) {
+  if (!source.document_element()) return false;
+  pugi::xml_document masterPart(std::move(source));
+  return splitInPlace(masterPart, master, selfCal);
 }
 
 bool MoveSelfCalXML(pugi::xml_document& doc, pugi::xml_document& selfCal) {

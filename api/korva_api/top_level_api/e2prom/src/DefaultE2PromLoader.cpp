@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -111,11 +112,12 @@ void takeSimulatedFeatureSet(const KorvaBoard& board, pugi::xml_document& docume
   if (node) node.text().set(fmt::format("{:08X}", featureSet).c_str());
 }
 
-// Splits the default and stores both parts with the source kind.
-int storeDefaultIntoBoard(KorvaBoard& board, const pugi::xml_document& document, std::int32_t source) {
+// Splits the default, which is used up, and stores both parts with the
+// source kind.
+int storeDefaultIntoBoard(KorvaBoard& board, pugi::xml_document&& document, std::int32_t source) {
   auto master = std::make_shared<pugi::xml_document>();
   auto selfCal = std::make_shared<pugi::xml_document>();
-  if (!SplitBaseEEPromXML(document, *master, *selfCal)) return ERROR_BASEEEPROM_FILE_NULL;
+  if (!SplitBaseEEPromXML(std::move(document), *master, *selfCal)) return ERROR_BASEEEPROM_FILE_NULL;
   board.setBaseE2PromXML(std::move(master), source);
   board.setSelfCalE2PromXML(std::move(selfCal), source);
   return ERR_NONE;
@@ -179,7 +181,7 @@ int DefaultE2PromLoader::loadIntoBoard(KorvaBoard& board, bool simulated, bool b
     return ERROR_BASEEEPROM_FILE_NULL;
   if (simulated) takeSimulatedFeatureSet(board, document);
   if (!resolveImports(document)) return ERROR_BASEEEPROM_FILE_NULL;
-  return storeDefaultIntoBoard(board, document, simulated ? E2PromSourceSimulation : E2PromSourceDefault);
+  return storeDefaultIntoBoard(board, std::move(document), simulated ? E2PromSourceSimulation : E2PromSourceDefault);
 }
 
 int DefaultE2PromLoader::loadSafeDefaultIntoBoard(KorvaBoard& board) const {
@@ -188,7 +190,7 @@ int DefaultE2PromLoader::loadSafeDefaultIntoBoard(KorvaBoard& board) const {
   if (!FindDefaultBaseEEPromXML(board, false, document) || !document.document_element() ||
       !importAllSafeFeatures(document, false) || !resolveImports(document))
     return ERROR_BASEEEPROM_FILE_NULL;
-  return storeDefaultIntoBoard(board, document, E2PromSourceSafeDefault);
+  return storeDefaultIntoBoard(board, std::move(document), E2PromSourceSafeDefault);
 }
 
 int DefaultE2PromLoader::loadIntoBoard(int board, bool simulated, bool bMatchVersion) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "BaseEEProm.h"
 #include "xpugi/serialize.h"
@@ -46,6 +47,13 @@ TEST(BaseEEPromSplit, TheSelfCalibrationPartsMoveToADocumentOfTheirOwn) {
     EXPECT_EQ(splitPartText(master), c.master);
     EXPECT_EQ(splitPartText(selfCal), c.selfCal);
     EXPECT_EQ(splitPartText(source), sourceText);
+
+    // Given up, the source splits the same and is left empty.
+    pugi::xml_document givenMaster, givenSelfCal;
+    ASSERT_TRUE(SplitBaseEEPromXML(std::move(source), givenMaster, givenSelfCal));
+    EXPECT_EQ(splitPartText(givenMaster), c.master);
+    EXPECT_EQ(splitPartText(givenSelfCal), c.selfCal);
+    EXPECT_FALSE(source.first_child());
   }
 }
 
@@ -53,6 +61,8 @@ TEST(BaseEEPromSplit, ASourceWithoutRootIsRefused) {
   pugi::xml_document empty, master, selfCal;
   ASSERT_TRUE(master.load_string("<Kept/>"));
   EXPECT_FALSE(SplitBaseEEPromXML(empty, master, selfCal));
+  EXPECT_EQ(splitPartText(master), "<Kept/>");
+  EXPECT_FALSE(SplitBaseEEPromXML(std::move(empty), master, selfCal));
   EXPECT_EQ(splitPartText(master), "<Kept/>");
 }
 

@@ -2,6 +2,7 @@
 #include "KorvaConfig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <stdexcept>
@@ -22,7 +23,14 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
+// Starts at 1: a reader's "never read" is 0.
+std::atomic<std::uint64_t> g_changes{1};
+
+void noteChange() noexcept { g_changes.fetch_add(1, std::memory_order_acq_rel); }
+
 }  // namespace
+
+std::uint64_t KorvaConfig::changeCount() noexcept { return g_changes.load(std::memory_order_acquire); }
 
 bool KorvaConfig::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const noexcept {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -31,7 +39,10 @@ bool KorvaConfig::CaseInsensitiveLess::operator()(std::string_view a, std::strin
 
 KorvaConfig& KorvaConfig::getInstance() { return uni::Singleton<KorvaConfig>::getOrCreateInstance(); }
 
-void KorvaConfig::releaseInstance() { uni::Singleton<KorvaConfig>::releaseInstance(); }
+void KorvaConfig::releaseInstance() {
+  uni::Singleton<KorvaConfig>::releaseInstance();
+  noteChange();
+}
 
 KorvaConfig::KorvaConfig() { loadDefaults(); }
 
@@ -62,6 +73,7 @@ void KorvaConfig::loadDefaults() {
   std::unique_lock lock(mutex_);
   for (const Entry& e : defaults) map_.insert_or_assign(e.key, Slot{e.type, e.value});
   indexKeys();
+  noteChange();
 }
 
 void KorvaConfig::indexKeys() {
@@ -140,6 +152,7 @@ bool KorvaConfig::setValue(std::string_view key, const std::string& value) {
   Slot* slot = const_cast<Slot*>(findSlot(key));
   if (slot == nullptr) return false;
   slot->value = value;
+  noteChange();
   return true;
 }
 

@@ -80,11 +80,19 @@ class KorvaI2CSim : public IfKorvaSim {
   using Mux = korva_api_sim::pca9546::Device;
   enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678, AD5245 };
 
-  void limitSpeed();
-  // Runs one chip operation at the bus's speed; an error out of the chip is
+  // Whether bytes move at the bus's speed: always on real boards; on
+  // simulated ones as "i2c_sim/limit_speed" says.
+  bool pacesBytes();
+  // Waits until a byte time has passed since the last chip access.
+  void waitByteTime() const;
+  // Runs one chip operation, paced or not; an error out of the chip is
   // logged and answers 513.
   template <class Operation>
-  std::uint32_t offer(IfI2CDevice& chip, Operation&& operation);
+  std::uint32_t offer(IfI2CDevice& chip, bool paced, Operation&& operation);
+  // Runs the operation on every chip of the selected bus in bus order;
+  // whether any answered 512.
+  template <class Operation>
+  bool offerToBus(Operation&& operation);
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
   std::shared_ptr<Mux> addMux(std::uint8_t address8, std::uint32_t key);
   static std::shared_ptr<IfI2CDevice> makeChip(ChipKind kind);
@@ -117,6 +125,9 @@ class KorvaI2CSim : public IfKorvaSim {
   std::uint32_t clockSource_ = kNoClockSource;
   bool transactionActive_ = false;
   std::int64_t lastAccessNs_ = 0;
+  // "i2c_sim/limit_speed" as last read, and the settings' change count then.
+  bool limitSpeed_ = true;
+  std::uint64_t limitSpeedSeenAt_ = 0;
   std::multimap<std::uint32_t, std::shared_ptr<IfI2CDevice>> devices_;
   std::map<std::uint32_t, OneWireMasterEntry> oneWireMasters_;
 };

@@ -123,8 +123,14 @@ std::string formatAiDouble(double value, uint32_t kindMask) {
 }
 
 float getCoefficientDefault(const Prop::PropertyMap& mode, int index) {
-  const Prop::ValueVariant value =
-      mode.defaultValueOf("Coefficient" + formatAiFloat(static_cast<float>(index), kAiAnyKind));
+  // The item's name carries the index as formatAiFloat writes it; below
+  // 10^7 that is the plain decimal integer (no name, no exponent), written
+  // here without the printf machinery: the defaults of every channel ask
+  // for nine of them.
+  const std::string item = index >= 0 && index < 10000000
+                               ? "Coefficient" + std::to_string(index)
+                               : "Coefficient" + formatAiFloat(static_cast<float>(index), kAiAnyKind);
+  const Prop::ValueVariant value = mode.defaultValueOf(item);
   return value.isNumeric() ? value.asFloat() : 2147482624.0f;
 }
 

@@ -68,6 +68,12 @@ TEST(AiValueText, CoefficientDefaultsComeFromTheModeOrAreNotUsed) {
   EXPECT_EQ(getCoefficientDefault(mode, 1), 3.0f);
   EXPECT_EQ(getCoefficientDefault(mode, 2), 2147482624.0f);
   EXPECT_EQ(getCoefficientDefault(mode, 8), 2147482624.0f);
+  // The index is named as the float text writes it, on both sides of the
+  // exponent's threshold.
+  withDefault("Coefficient9999999", Prop::ValueVariant(7.0f));
+  withDefault("Coefficient1E+07", Prop::ValueVariant(8.0f));
+  EXPECT_EQ(getCoefficientDefault(mode, 9999999), 7.0f);
+  EXPECT_EQ(getCoefficientDefault(mode, 10000000), 8.0f);
 }
 
 struct LookupCase {

@@ -1,6 +1,7 @@
 #include "ApiStrCommandsCheck.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "ApiErrorCodes.h"
@@ -216,13 +217,10 @@ bool keywordMatches(std::string_view rowKeyword, std::string_view restKeyword, b
   return StringUtils::equalsNoCase(restKeyword, rowKeyword);
 }
 
-std::string joinSegments(const std::vector<std::string>& segments, std::size_t from) {
-  std::string joined;
-  for (std::size_t i = from; i < segments.size(); ++i) {
-    if (i > from) joined += '/';
-    joined += segments[i];
-  }
-  return joined;
+// What follows the first '/' of `text`; empty without one.
+std::string_view afterSlash(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  return slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
 }
 
 void resetTargets(TargetInfo& Target, TargetInfo& SubTarget) {
@@ -242,11 +240,13 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
   if (!target || !Target || !SubTarget) return ERR_PARAM_INVALID;
   resetTargets(*Target, *SubTarget);
 
-  std::vector<std::string> segments;
-  if (StringUtils::split(target, "/", segments, true) == 0) return ERR_PARAM_INVALID;
-
-  const StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(segments.front());
-  const StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(joinSegments(segments, 1));
+  // The first segment, and the rest behind its '/' as it stands (empty
+  // segments included); the string commands parse a target on every call.
+  const std::string_view text(target);
+  if (text.empty()) return ERR_PARAM_INVALID;
+  const std::string_view tail = afterSlash(text);
+  const StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(text.substr(0, text.find('/')));
+  const StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(tail);
   if (first.overflow || second.overflow) return ERR_TARGET_UNKNOWN;
 
   for (const TargetRootEntry& root : tree) {
@@ -271,7 +271,7 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
       SubTarget->text = second.keyword;
       if (!row.hasIndex && second.hasNumber) SubTarget->text += std::to_string(second.number);
       SubTarget->keyword = row.keyword;
-      if (rest && isPrefix) *rest = joinSegments(segments, 2);
+      if (rest && isPrefix) *rest = afterSlash(tail);
       return ERR_NONE;
     }
   }

@@ -51,6 +51,11 @@ class KorvaConfig {
   bool setValue(std::string_view key, const std::string& value);
   // All entries in key order.
   std::vector<Entry> entries() const;
+  // Moves with every change of a value, every new set of defaults and every
+  // release of the instance, process-wide; never 0. A reader that keeps a
+  // value takes the count before reading it and reads again once the count
+  // has moved.
+  static std::uint64_t changeCount() noexcept;
 
  private:
   struct CaseInsensitiveLess {

@@ -100,6 +100,55 @@ TEST_F(KorvaConfigTest, OnlyExistingKeysChangeAndReleaseRestoresDefaults) {
   EXPECT_EQ(config().getValue("simulation/mode"), "SIMMODE_NORMAL");
 }
 
+// A reader that keeps a value reads it again when the count has moved: on
+// every accepted change and on the release, never on a refused change.
+TEST_F(KorvaConfigTest, TheChangeCountMovesWithEveryChangeOfAValue) {
+  config();
+  std::uint64_t seen = KorvaConfig::changeCount();
+  EXPECT_NE(seen, 0u);
+  const auto moved = [&seen] {
+    const std::uint64_t now = KorvaConfig::changeCount();
+    const bool changed = now != seen;
+    seen = now;
+    return changed;
+  };
+  EXPECT_TRUE(config().setValue("i2c_sim/limit_speed", "false"));
+  EXPECT_TRUE(moved());
+  EXPECT_FALSE(config().setValue("no/such/key", "1"));
+  EXPECT_FALSE(moved());
+  config().isTrue("i2c_sim/limit_speed");
+  EXPECT_FALSE(moved());
+  KorvaConfig::releaseInstance();
+  EXPECT_TRUE(moved());
+}
+
+// A reader on another thread that keeps a value by the count, as the
+// simulated bus does, holds the last value written once the writer stops.
+TEST_F(KorvaConfigTest, AReaderKeepingAValueByTheCountEndsOnTheLastValue) {
+  config();
+  std::atomic<bool> stop{false};
+  std::atomic<int> kept{-1};
+  std::thread reader([&] {
+    std::uint64_t seen = 0;
+    bool value = false;
+    const auto follow = [&] {
+      const std::uint64_t changes = KorvaConfig::changeCount();
+      if (changes != seen) {
+        value = config().isTrue("i2c_sim/limit_speed");
+        seen = changes;
+      }
+    };
+    while (!stop.load()) follow();
+    follow();
+    kept = value ? 1 : 0;
+  });
+  // The last value written is not the default.
+  for (int i = 0; i < 2000; ++i) config().setValue("i2c_sim/limit_speed", (i % 2) ? "false" : "true");
+  stop = true;
+  reader.join();
+  EXPECT_EQ(kept.load(), 0);
+}
+
 TEST_F(KorvaConfigTest, ReadersSeeWholeValuesWhileAWriterChangesThem) {
   const std::string a(64, 'a'), b(64, 'b');
   std::atomic<bool> stop{false};
