@@ -110,6 +110,11 @@ TEST_F(Firmware, TheCheckPicksTheEntryWithVersionZeroAndItsNewestRelease) {
       << body;
   EXPECT_EQ(body.find("0050"), std::string::npos) << body;
 
+  // The microcontroller's entry is its own, its revisions eight digits long.
+  const TextAnswer mcu = getText("BoardId0/mcu", "FWCheck");
+  EXPECT_NE(mcu.text.find("<LatestVersion>00000007</LatestVersion>"), std::string::npos) << mcu.text;
+  EXPECT_NE(mcu.text.find("<Type>MCU</Type>"), std::string::npos) << mcu.text;
+
   const TextAnswer files = getText("firmwarelisting", "FileList");
   EXPECT_EQ(files.result, 0);
   EXPECT_EQ(afterDeclaration(files.text),
