@@ -24,6 +24,7 @@
 #include "CloseCommands.h"
 #include "CntThresHold.h"
 #include "EnclosureCommands.h"
+#include "FirmwareUpdate.h"
 #include "FpgaRegisterItems.h"
 #include "LifecycleNumericRows.h"
 #include "NumericTableBuilder.h"
@@ -122,7 +123,8 @@ void wirePropertyTables() {
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
                        registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
                        registerCanProperties, registerCanFdProperties, registerUartProperties, registerCntProperties,
-                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties});
+                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties,
+                       registerFirmwareProperties});
 }
 
 }  // namespace korva_driver::wiring

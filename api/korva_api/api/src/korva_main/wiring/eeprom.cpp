@@ -9,6 +9,7 @@
 #include "E2PromAccess.h"
 #include "E2PromMgr.h"
 #include "E2PromXMLDataMgr.h"
+#include "FirmwareUpdate.h"
 #include "ManageEepromData.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
@@ -46,6 +47,17 @@ void wireBoardEeprom() {
     document = DevGetConEEPromXML(board);
     return document ? ERR_NONE : ERR_INTERNAL_ERROR;
   });
+
+  // The base firmware's write protection; the hardware state reads 1 while
+  // the flash is writable.
+  s::fwWriteProtectRead.fill([](int board, std::int32_t* state) {
+    std::uint8_t isProtected = 0;
+    const int rc = GetFirmwareWriteProtect(board, isProtected);
+    if (rc == ERR_NONE && state != nullptr) *state = isProtected ? 0 : 1;
+    return rc;
+  });
+  s::fwWriteProtectWrite.fill(&SetFirmwareWriteProtect);
+  s::GetFWCheck_Str.fill([](int board, std::string& document) { return checkBoardFirmware(board, "Base", document); });
 }
 
 }  // namespace korva_driver::wiring
