@@ -4,7 +4,6 @@
 // "BoardId0/CounterSignalSources/<name>" and "BoardId0/Discret<n>" with
 // their validation and defaults, the counter update's level DAC codes read
 // back from the simulated AD5627R and the board-counter update's registers.
-#include <cstdio>
 #include <pugixml.hpp>
 #include <string>
 

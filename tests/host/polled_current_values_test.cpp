@@ -71,11 +71,12 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
   EXPECT_EQ(std::vector<uint32_t>(address, address + c.count), std::vector<uint32_t>(c.count, 0u));
   EXPECT_EQ(pointer(), address);
 
-  const uint32_t before = simulatedBar1Register(c.control);
+  // Polling on, as a caller may switch it: the numeric command that writes
+  // a BAR 1 register.
+  const int32_t writeControl = static_cast<int32_t>((c.control << 16) | 0x0502u);
+  ASSERT_EQ(api().SetParam_i32(0, writeControl, 0x5A5A5A5B), ERR_NONE);
   (void)api().SetParam_i32(0, CMD_RESET_BOARD, 0);
-  const uint32_t after = simulatedBar1Register(c.control);
-  EXPECT_EQ(after & 0x2u, 0u) << "the reset clears the polling enable bit";
-  EXPECT_EQ(after & ~0x2u, before & ~0x2u) << "and keeps the other bits";
+  EXPECT_EQ(simulatedBar1Register(c.control), 0x5A5A5A59u) << "bit 1 cleared, the other bits kept";
   EXPECT_EQ(getNumber(0, CMD_BOARD_ACT_SAMPLE_VALUE_COUNT).value, c.count);
   EXPECT_EQ(pointer(), address) << "the host's address stays valid after a reset";
 }

@@ -122,7 +122,8 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
 
 // One change of the built board listing: `text` replaced by `replacement`
 // at its first place after `anchor`.
-// Board 0's simulated BAR 1 register at `offset`; 0 when not listed.
+// Board 0's simulated BAR 1 register at `offset` as the simulator's state
+// query lists it; 0 when not listed.
 inline uint32_t simulatedBar1Register(uint32_t offset) {
   const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
   EXPECT_EQ(answer.result, 0);
