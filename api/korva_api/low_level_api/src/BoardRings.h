@@ -49,7 +49,6 @@ class CurrentValueArray {
   std::uint32_t& operator[](std::size_t index) { return values_[index]; }
   // `count` zeroed entries; false (no entries) above the capacity.
   bool resize(std::size_t count);
-  void clear() { resize(0); }
 
  private:
   std::array<std::uint32_t, kCapacity> values_{};
