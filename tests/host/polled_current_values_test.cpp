@@ -19,6 +19,7 @@ struct PollingCase {
   const char* type;  // as the description writes it
   int32_t count;
   uint32_t control;
+  int boardCounterEntry;  // the entry of the board counter's Used
 };
 
 void PrintTo(const PollingCase& c, std::ostream* os) { *os << c.type; }
@@ -58,7 +59,15 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
     return;
   }
 
-  // Nothing in use: every entry 0.
+  // The numeric command that writes a BAR 1 register.
+  const auto writeBar1 = [](uint32_t offset, uint32_t value) {
+    return api().SetParam_i32(0, static_cast<int32_t>((offset << 16) | 0x0502u), static_cast<int32_t>(value));
+  };
+  for (int32_t entry = 0; entry < c.count; ++entry) {
+    ASSERT_EQ(writeBar1(0xE00 + 4 * entry, 0x100u + entry), ERR_NONE);
+  }
+
+  // Nothing in use: every entry 0, whatever its register holds.
   const TextAnswer counters = getText("BoardId0/cnt", "channels");
   ASSERT_EQ(counters.result, ERR_NONE);
   for (int channel = 0; channel < std::stoi(counters.text); ++channel) {
@@ -71,10 +80,16 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
   EXPECT_EQ(std::vector<uint32_t>(address, address + c.count), std::vector<uint32_t>(c.count, 0u));
   EXPECT_EQ(pointer(), address);
 
-  // Polling on, as a caller may switch it: the numeric command that writes
-  // a BAR 1 register.
-  const int32_t writeControl = static_cast<int32_t>((c.control << 16) | 0x0502u);
-  ASSERT_EQ(api().SetParam_i32(0, writeControl, 0x5A5A5A5B), ERR_NONE);
+  // The board counter in use: its entry read from its register, the
+  // others still 0.
+  ASSERT_EQ(setText("BoardId0/BoardCNT0", "used", "True"), ERR_NONE);
+  std::vector<uint32_t> expected(c.count, 0u);
+  expected[c.boardCounterEntry] = 0x100u + c.boardCounterEntry;
+  ASSERT_EQ(pointer(), address);
+  EXPECT_EQ(std::vector<uint32_t>(address, address + c.count), expected);
+
+  // Polling on, as a caller may switch it.
+  ASSERT_EQ(writeBar1(c.control, 0x5A5A5A5B), ERR_NONE);
   (void)api().SetParam_i32(0, CMD_RESET_BOARD, 0);
   EXPECT_EQ(simulatedBar1Register(c.control), 0x5A5A5A59u) << "bit 1 cleared, the other bits kept";
   EXPECT_EQ(getNumber(0, CMD_BOARD_ACT_SAMPLE_VALUE_COUNT).value, c.count);
@@ -82,10 +97,10 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PolledCurrentValues,
-                         ::testing::Values(PollingCase{"POLLING_43XX_MULTI", 14, 0xE38},
-                                           PollingCase{"polling_cc2", 11, 0xE2C},
+                         ::testing::Values(PollingCase{"POLLING_43XX_MULTI", 14, 0xE38, 12},
+                                           PollingCase{"polling_cc2", 11, 0xE2C, 8},
                                            // A name of no back end: no array.
-                                           PollingCase{"Polling_CC3", 0, 0}));
+                                           PollingCase{"Polling_CC3", 0, 0, 0}));
 
 }  // namespace
 }  // namespace korva_host
