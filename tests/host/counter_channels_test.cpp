@@ -4,7 +4,6 @@
 // "BoardId0/CounterSignalSources/<name>" and "BoardId0/Discret<n>" with
 // their validation and defaults, the counter update's level DAC codes read
 // back from the simulated AD5627R and the board-counter update's registers.
-#include <cstdio>
 #include <pugixml.hpp>
 #include <string>
 
@@ -225,21 +224,6 @@ TEST_F(OpenCounterBoard, UsedOfTheBoardCounterRefusesAChangeWhileTheBoardAcquire
   ASSERT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }
 
-// The simulated board's BAR 1 register at `offset`; 0 when not listed.
-uint32_t bar1Register(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(answer.result, 0);
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str()));
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    if (std::string(found.node().attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
-  }
-  return 0;
-}
-
 TEST_F(OpenCounterBoard, TheBoardCounterUpdateComposesItsRegisters) {
   const std::pair<const char*, const char*> settings[] = {
       {"mode", "Events"},   {"countdown", "True"}, {"reset", "False"},      {"used", "True"},
@@ -248,8 +232,8 @@ TEST_F(OpenCounterBoard, TheBoardCounterUpdateComposesItsRegisters) {
   };
   for (const auto& [item, value] : settings) ASSERT_EQ(set("BoardCNT0", item, value), 0) << item;
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_BOARD_CNT, 0), ERR_NONE);
-  EXPECT_EQ(bar1Register(0x60), 0x04814000u);
-  EXPECT_EQ(bar1Register(0x64), 0x0049003Cu);
+  EXPECT_EQ(simulatedBar1Register(0x60), 0x04814000u);
+  EXPECT_EQ(simulatedBar1Register(0x64), 0x0049003Cu);
 }
 
 TEST_F(OpenCounterBoard, TheBoardHasNoPolledCurrentValues) {

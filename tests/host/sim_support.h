@@ -7,10 +7,12 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -120,6 +122,22 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
 
 // One change of the built board listing: `text` replaced by `replacement`
 // at its first place after `anchor`.
+// Board 0's simulated BAR 1 register at `offset` as the simulator's state
+// query lists it; 0 when not listed.
+inline uint32_t simulatedBar1Register(uint32_t offset) {
+  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
+  EXPECT_EQ(answer.result, 0);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str()));
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
+  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
+    if (std::string(found.node().attribute("Offset").value()) == wanted)
+      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
+  }
+  return 0;
+}
+
 struct ListingEdit {
   std::string anchor;
   std::string text;

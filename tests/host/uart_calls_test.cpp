@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <pugixml.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,22 +18,6 @@ namespace korva_host {
 namespace {
 
 constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
-
-// A BAR 1 register of simulated board 0 as its state query lists it (0
-// when not listed).
-uint32_t bar1(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board='0'/>", 1 << 20);
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str()));
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    if (std::string(found.node().attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
-  }
-  return 0;
-}
 
 std::string timingBoard(const std::string& extra = {}) {
   return simulatedBoards(
@@ -111,7 +94,7 @@ TEST_F(UartCalls, BoardChecksAndTheCallsAroundTheStart) {
   int32_t written = -1;
   EXPECT_EQ(api().WriteDmaUart(0, &records[0].Data, 3, &written), ERR_NONE);
   EXPECT_EQ(written, 3);
-  EXPECT_EQ(bar1(0xC4), 0x0Au);
+  EXPECT_EQ(simulatedBar1Register(0xC4), 0x0Au);
 
   EXPECT_EQ(api().StopDmaUart(0, 0), ERR_NONE);
   EXPECT_EQ(api().ReadDmaUart(0, frames, 8, &count), ERR_UART_NOT_STARTED);
@@ -199,7 +182,7 @@ TEST_F(UartCalls, TheUpdateSetsTheLegacyDivisorAndTimeStampSource) {
     SCOPED_TRACE(r.rate);
     ASSERT_EQ(setText("BoardId0/AcqProp/Timing", "OptionGPSUart", r.rate), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_UART, 0), ERR_NONE);
-    const uint32_t word = bar1(0xC0);
+    const uint32_t word = simulatedBar1Register(0xC0);
     EXPECT_EQ(word & 0xFFFFu, r.divisor);
     EXPECT_EQ(word & 0xF8FF0000u, kept);
     EXPECT_EQ((word >> 24) & 7u, 1u) << "SampleCount";
@@ -212,8 +195,8 @@ TEST_F(UartCalls, TheUpdateSetsTheLegacyDivisorAndTimeStampSource) {
     SCOPED_TRACE(source.name);
     ASSERT_EQ(set("SyncCounter", source.name), ERR_NONE);
     ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_UART, 0), ERR_NONE);
-    EXPECT_EQ((bar1(0xC0) >> 24) & 7u, source.bits);
-    EXPECT_EQ(bar1(0xC0) & 0xFFFFu, 13u);
+    EXPECT_EQ((simulatedBar1Register(0xC0) >> 24) & 7u, source.bits);
+    EXPECT_EQ(simulatedBar1Register(0xC0) & 0xFFFFu, 13u);
   }
 
   // In the NMEA mode the NV08C's sentence selection goes out byte by byte
@@ -221,7 +204,7 @@ TEST_F(UartCalls, TheUpdateSetsTheLegacyDivisorAndTimeStampSource) {
   ASSERT_EQ(set("Mode", "NMEA"), ERR_NONE);
   ASSERT_EQ(api().SetParam_i32(0, bar1Register(0xC4), 0x5A), ERR_NONE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_UART, 0), ERR_NONE);
-  EXPECT_EQ(bar1(0xC4), 0x0Au);
+  EXPECT_EQ(simulatedBar1Register(0xC4), 0x0Au);
   EXPECT_EQ(api().CloseDmaUart(0), ERR_NONE) << "the update gave the port back";
 }
 

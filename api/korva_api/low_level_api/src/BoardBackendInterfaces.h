@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct BOARD_UART_CHANNEL_PROP_EX;
@@ -305,17 +306,27 @@ class IfAcqPath {
 }  // namespace acq_path
 
 namespace polling {
-// The polling back end of a board: the registers it polls.
+// The polling back end of a board: where its block of current-value
+// registers on BAR 1 lies, which of them are worth reading for the channels
+// in use, and the polling enable bit of the control register after the
+// block.
 class IfPollingBackend {
  public:
   virtual ~IfPollingBackend() = default;
-  // The byte offsets of the first polled register and just past the last.
-  virtual void polledRange(std::uint32_t& first, std::uint32_t& end) const = 0;
-  // True when the register at the byte offset is one of the polled ones.
-  virtual bool isPolled(std::uint32_t offset) const = 0;
-  // Clears the polling-enable bit of the board's polling control register:
-  // 0, or the device layer's error (768, 775 or 776).
-  virtual int disablePolling() = 0;
+  // setPollingEnabled(false).
+  virtual int stopPolling() = 0;
+  // Sets or clears the enable bit and keeps the register's other bits: 0,
+  // 768 for a board index outside 0..128, 775 when the control register
+  // cannot be read, 776 when it cannot be written.
+  virtual int setPollingEnabled(bool enable) = 0;
+  // The enable bit; false for an invalid board index or a failed read.
+  virtual bool isPollingEnabled() const = 0;
+  // The byte offsets of the block's first register and just past its last
+  // (the control register).
+  virtual std::pair<std::uint32_t, std::uint32_t> getPolledRegisterRange() const = 0;
+  // True when the register at the byte offset is wanted for the channels
+  // in use; false for any offset outside the block's map.
+  virtual bool isRegisterPolled(std::uint32_t offset) const = 0;
 };
 }  // namespace polling
 

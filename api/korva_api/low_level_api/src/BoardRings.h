@@ -5,14 +5,16 @@
 // caller that needs only the rings reaches them through the board manager's
 // `part<BoardRings>(board)` and includes this header.
 //
-// No locks: the rings are used under the API lock, except the buffer
-// polling calls, which touch only the atomic counters.
+// The rings are used under the API lock, except the buffer polling calls,
+// which touch only the atomic counters. The current-value array is used
+// outside the API lock and has a lock of its own.
 #pragma once
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,26 @@ struct BoardChannelConfig {
   std::array<Entry, 6> entries{};
   // Sum of count x size (widened, so a huge layout cannot wrap).
   std::int64_t scanSize() const;
+};
+
+// The current values of a board's polled registers. The entries live in
+// fixed storage inside the board object: the host keeps the address that
+// CMD_BOARD_ACT_SAMPLE_VALUE_POINTER hands out, so a rebuild changes the
+// count and zeroes the entries in place and never moves them.
+class CurrentValueArray {
+ public:
+  // More than any value block: 64 registers of 32 bits.
+  static constexpr std::size_t kCapacity = 64;
+  std::size_t size() const { return count_; }
+  std::uint32_t* data() { return values_.data(); }
+  const std::uint32_t* data() const { return values_.data(); }
+  std::uint32_t& operator[](std::size_t index) { return values_[index]; }
+  // `count` zeroed entries; false (no entries) above the capacity.
+  bool resize(std::size_t count);
+
+ private:
+  std::array<std::uint32_t, kCapacity> values_{};
+  std::size_t count_ = 0;
 };
 
 class BoardRings {
@@ -103,10 +125,20 @@ class BoardRings {
   std::int32_t getScanSize(int buffer) const;
   double getRealSampleRate(int index) const;
   void setRealSampleRate(int index, double rate);
-  std::vector<std::uint32_t>& actSampleValues() { return actSampleValues_; }
-  // Reads the polled registers into the polled-value table: 0, 774 without
-  // polling back end, 100010 when the table does not fit the range, 775 at
-  // the first failing read.
+  // The current-value array. The refresh, the rebuild and the polling
+  // back end's read-modify-write of its control register run under
+  // pollingLock(): the current-value commands run without the API lock.
+  std::mutex& pollingLock() const { return pollingLock_; }
+  std::size_t currentValueCount() const;
+  // A copy of the entries.
+  std::vector<std::uint32_t> currentValues() const;
+  // `count` zeroed entries (none, logged, above the array's capacity).
+  void sizeCurrentValues(std::size_t count);
+  // The address of the first entry: the same for the board's life.
+  std::uint32_t* currentValueAddress() { return actSampleValues_.data(); }
+  // Reads the polled registers into the current-value array: 0, 774
+  // without polling back end, 100010 when the array does not fit the
+  // range, 775 at the first failing read.
   int readPolledValues();
 
  protected:
@@ -127,7 +159,9 @@ class BoardRings {
   BoardChannelConfig channelConfig_;
   double realSampleRates_[2] = {0.0, 0.0};
   DmaFrameMemory dma1Frames_;
-  std::vector<std::uint32_t> actSampleValues_;
+  // Under pollingLock_.
+  CurrentValueArray actSampleValues_;
+  mutable std::mutex pollingLock_;
 
  private:
   const BoardIdentity& identity_;

@@ -108,7 +108,7 @@ void KorvaBoard::clear() {
 
   realSampleRates_[0] = realSampleRates_[1] = 0.0;
   initSequence_.clear();
-  actSampleValues_.clear();
+  sizeCurrentValues(0);
   archetype_ = 0;
 }
 
@@ -129,11 +129,13 @@ void KorvaBoard::connectBackends() {
     canProxy_->setFrameDmaChannel(0);
   }
   if (auto uart = backends_->getUartBackend()) uart->setDriverChannel(fpgaType_ == FpgaType::Avalon ? 1 : 0);
+  // Sized from the polling back end; none without one.
+  std::size_t currentValues = 0;
   if (auto polling = backends_->getPollingBackend()) {
-    std::uint32_t first = 0, end = 0;
-    polling->polledRange(first, end);
-    actSampleValues_.resize(end > first ? (end - first) / 4u : 0u, 0u);
+    const auto [first, end] = polling->getPolledRegisterRange();
+    currentValues = end > first ? (end - first) / 4u : 0u;
   }
+  sizeCurrentValues(currentValues);
 }
 
 void BoardRings::resetDmaBuffers() { resetDmaBuffersExcept(0); }

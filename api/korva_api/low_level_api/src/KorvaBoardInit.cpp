@@ -159,17 +159,42 @@ void BoardRings::loadDmaBufferDefaults(int buffer) {
   }
 }
 
+bool CurrentValueArray::resize(std::size_t count) {
+  const bool fits = count <= kCapacity;
+  count_ = fits ? count : 0;
+  values_.fill(0u);
+  return fits;
+}
+
+std::size_t BoardRings::currentValueCount() const {
+  std::lock_guard lock(pollingLock_);
+  return actSampleValues_.size();
+}
+
+std::vector<std::uint32_t> BoardRings::currentValues() const {
+  std::lock_guard lock(pollingLock_);
+  return std::vector<std::uint32_t>(actSampleValues_.data(), actSampleValues_.data() + actSampleValues_.size());
+}
+
+void BoardRings::sizeCurrentValues(std::size_t count) {
+  std::lock_guard lock(pollingLock_);
+  if (!actSampleValues_.resize(count)) {
+    KORVA_LOG(LogOnError, "board {}: {} polled registers exceed the {} entries of the current-value array",
+              identity_.getBoardId(), count, CurrentValueArray::kCapacity);
+  }
+}
+
 int BoardRings::readPolledValues() {
   auto polling = backendAccess_.getPollingBackend();
   if (!polling) return ERR_NOT_SUPPORTED_FUNCTION;
-  std::uint32_t first = 0, end = 0;
-  polling->polledRange(first, end);
-  std::size_t expected = end > first ? (end - first) / 4u : 0u;
+  const auto [first, end] = polling->getPolledRegisterRange();
+  const std::size_t expected = end > first ? (end - first) / 4u : 0u;
+  std::lock_guard lock(pollingLock_);
   if (actSampleValues_.size() != expected) return ERR_INTERNAL_ERROR;
   for (std::size_t i = 0; i < expected; ++i) {
-    std::uint32_t offset = first + static_cast<std::uint32_t>(4 * i);
+    const std::uint32_t offset = first + static_cast<std::uint32_t>(4 * i);
     std::uint32_t& value = actSampleValues_[i];
-    if (!polling->isPolled(offset)) {
+    if (!polling->isRegisterPolled(offset)) {
       value = 0;
       continue;
     }

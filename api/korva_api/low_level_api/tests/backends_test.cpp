@@ -227,7 +227,7 @@ TEST_F(BackendsTest, ConnectingTheBackEndsSetsTheUartChannelAndThePolledValues) 
   b.getBackends()->createAll(0);
   b.connectBackends();
   EXPECT_EQ(uart->driverChannel, 1) << "an Avalon board carries UART frames on channel 1";
-  EXPECT_EQ(b.actSampleValues().size(), 16u) << "one word per polled register";
+  EXPECT_EQ(b.currentValueCount(), 16u) << "one word per polled register";
 }
 
 TEST_F(BackendsTest, UartWritesAreCheckedInOrder) {

@@ -82,12 +82,11 @@ class FakeUart : public UartBackendDouble {
 
 class FakePolling : public polling::IfPollingBackend {
  public:
-  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
-    first = 0x100;
-    end = 0x140;
-  }
-  bool isPolled(std::uint32_t) const override { return true; }
-  int disablePolling() override { return 0; }
+  int stopPolling() override { return 0; }
+  int setPollingEnabled(bool) override { return 0; }
+  bool isPollingEnabled() const override { return false; }
+  std::pair<std::uint32_t, std::uint32_t> getPolledRegisterRange() const override { return {0x100, 0x140}; }
+  bool isRegisterPolled(std::uint32_t) const override { return true; }
 };
 
 class FakeAiUpdate : public paramupdateai::IfChannelUpdate {

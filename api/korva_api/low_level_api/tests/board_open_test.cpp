@@ -19,12 +19,11 @@ namespace {
 class PolledRange : public polling::IfPollingBackend {
  public:
   PolledRange(std::uint32_t first, std::uint32_t end) : first_(first), end_(end) {}
-  void polledRange(std::uint32_t& first, std::uint32_t& end) const override {
-    first = first_;
-    end = end_;
-  }
-  bool isPolled(std::uint32_t offset) const override { return offset != first_ + 4; }
-  int disablePolling() override { return 0; }
+  int stopPolling() override { return 0; }
+  int setPollingEnabled(bool) override { return 0; }
+  bool isPollingEnabled() const override { return false; }
+  std::pair<std::uint32_t, std::uint32_t> getPolledRegisterRange() const override { return {first_, end_}; }
+  bool isRegisterPolled(std::uint32_t offset) const override { return offset != first_ + 4; }
 
  private:
   std::uint32_t first_, end_;
@@ -210,13 +209,18 @@ TEST_F(BoardOpenTest, PolledValuesAreReadOnlyWhenTheTableFitsTheRange) {
   b.getBackends()->createAll(0);
   for (std::uint32_t i = 0; i < 4; ++i) boards[0]->setReg(1, 0x100 + 4 * i, 0xA0 + i);
 
-  b.actSampleValues().assign(3, 77u);
+  b.sizeCurrentValues(3);
   EXPECT_EQ(b.readPolledValues(), ERR_INTERNAL_ERROR);
-  EXPECT_EQ(b.actSampleValues(), (std::vector<std::uint32_t>{77, 77, 77})) << "nothing is read";
+  EXPECT_EQ(b.currentValues(), (std::vector<std::uint32_t>{0, 0, 0})) << "nothing is read";
 
-  b.actSampleValues().assign(4, 77u);
+  std::uint32_t* const address = b.currentValueAddress();
+  b.sizeCurrentValues(4);
   EXPECT_EQ(b.readPolledValues(), 0);
-  EXPECT_EQ(b.actSampleValues(), (std::vector<std::uint32_t>{0xA0, 0, 0xA2, 0xA3}));
+  EXPECT_EQ(b.currentValues(), (std::vector<std::uint32_t>{0xA0, 0, 0xA2, 0xA3}));
+  EXPECT_EQ(address[2], 0xA2u) << "the array is read in place";
+  b.sizeCurrentValues(CurrentValueArray::kCapacity + 1);
+  EXPECT_EQ(b.currentValueCount(), 0u) << "a block beyond the array's capacity gets no entries";
+  EXPECT_EQ(b.currentValueAddress(), address) << "a rebuild never moves the array";
   DevDeviceClose(g_boardProps[0]);
 }
 

@@ -8,6 +8,7 @@
 #include "CANBackendKorva.h"
 #include "GPSHWAccess.h"
 #include "KorvaBackends.h"
+#include "PollingBackends.h"
 #include "SimCanBackendAdapter.h"
 #include "UartBackends.h"
 #include "WiringUnits.h"
@@ -17,6 +18,9 @@ namespace korva_driver::wiring {
 
 void wireMessageChannels() {
   namespace s = korva_seams;
+  // The current-value register blocks of the 43xx MULTI boards and the
+  // chassis controller.
+  polling::registerPollingBackends();
   backendFactories().canBackend = [](int board) {
     can::CanBackendViews made = can::createCANBackend(board);
     return CanBackendPair{std::move(made.backend), std::move(made.simulation)};

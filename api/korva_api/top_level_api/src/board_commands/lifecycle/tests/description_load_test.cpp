@@ -152,7 +152,7 @@ TEST_F(DescriptionLoad, BindingOpensTheBoardForTheMcuAndAiStepsAndClosesItAgain)
   board_lifecycle::bindBackends(b, services);
   EXPECT_EQ(log, (std::vector<std::string>{"open 0", "ai init", "close 0"}));
   EXPECT_EQ(uart->driverChannel, 1) << "an Avalon board carries UART frames on channel 1";
-  EXPECT_EQ(b.actSampleValues().size(), 16u) << "one word per polled register";
+  EXPECT_EQ(b.currentValueCount(), 16u) << "one word per polled register";
 
   log.clear();
   g_boardProps[0].Opened = true;

@@ -170,7 +170,7 @@ int _ResetPolling(int nBoardNo) {
   const std::shared_ptr<polling::IfPollingBackend> polling =
       board_reset::boardPartOf<BoardBackendAccess>(nBoardNo)->getPollingBackend();
   if (!polling) return ERR_NONE;
-  return polling->disablePolling();
+  return polling->stopPolling();
 }
 
 int executeBoardSpecificResetCode(int boardno) {

@@ -98,12 +98,14 @@ class RecordingUart : public korva_test::UartBackendDouble {
 
 class RecordingPolling : public polling::IfPollingBackend {
  public:
-  void polledRange(std::uint32_t& first, std::uint32_t& end) const override { first = end = 0; }
-  bool isPolled(std::uint32_t) const override { return false; }
-  int disablePolling() override {
-    note("disablePolling");
-    return scripted("disablePolling");
+  int stopPolling() override {
+    note("stopPolling");
+    return scripted("stopPolling");
   }
+  int setPollingEnabled(bool) override { return 0; }
+  bool isPollingEnabled() const override { return false; }
+  std::pair<std::uint32_t, std::uint32_t> getPolledRegisterRange() const override { return {0, 0}; }
+  bool isRegisterPolled(std::uint32_t) const override { return false; }
 };
 
 // A receiver that frames a line as "<line>*\r\n".

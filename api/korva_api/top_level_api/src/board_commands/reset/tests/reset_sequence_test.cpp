@@ -42,14 +42,14 @@ TEST_F(ResetSequence, RunsItsStepsInOrder) {
        0,
        false,
        {"AI0.Mode=Voltage", "AI0.Used=False", "DI0.mode=Input", "DI0.Used=False", "UART0.Mode=NMEA", "UART0.Used=False",
-        "disablePolling", "openDmaUart", "closeDmaUart", "cmd(0x10,0)", "cmd(0x1e,0)"}},
+        "stopPolling", "openDmaUart", "closeDmaUart", "cmd(0x10,0)", "cmd(0x1e,0)"}},
       {"running, DIO features, clear-out",
        true,
        2,
        true,
        {"cmd(0x5,0)",     "AI0.Mode=Voltage",  "AI0.Used=False",  "discretClear(100000,1)",
         "DI0.mode=Input", "DI0.Used=False",    "UART0.Mode=NMEA", "UART0.Used=False",
-        "disablePolling", "Board.get Config=", "levels rebuilt",  "AcqProp.OperationMode=Slave",
+        "stopPolling",    "Board.get Config=", "levels rebuilt",  "AcqProp.OperationMode=Slave",
         "cmd(0x10,0)",    "cmd(0x10,0)",       "cmd(0x5,0)",      "Board.Config=",
         "cmd(0x12,0)",    "openDmaUart",       "closeDmaUart",    "cmd(0x10,0)",
         "cmd(0x1e,0)"}},
@@ -71,7 +71,7 @@ TEST_F(ResetSequence, RunsItsStepsInOrder) {
     };
     calls.clear();
     EXPECT_EQ(ResetBoard(0, c.clearOut), ERR_NONE);
-    EXPECT_EQ(callsOf({"cmd(0x5,", "cmd(0x10,", "cmd(0x1e,", "AI0.", "DI0.", "UART0.", "discret", "disablePolling",
+    EXPECT_EQ(callsOf({"cmd(0x5,", "cmd(0x10,", "cmd(0x1e,", "AI0.", "DI0.", "UART0.", "discret", "stopPolling",
                        "levels", "Board.get Config=", "Board.Config=", "cmd(0x12,", "AcqProp.OperationMode",
                        "openDmaUart", "closeDmaUart"}),
               c.expected);
@@ -135,7 +135,7 @@ TEST_F(ResetSequence, ARefusedBoardIndexResetsNoChannel) {
   EXPECT_EQ(_ResetChannelsBoard(5), ERR_BOARD_NO_NOT_VALID);
   record().LogicalResetDone = false;
   EXPECT_EQ(ResetBoardLogical(5), ERR_BOARD_NO_NOT_VALID);
-  EXPECT_EQ(callsOf({"AI", "DI", "UART", "disablePolling"}), CallList{});
+  EXPECT_EQ(callsOf({"AI", "DI", "UART", "stopPolling"}), CallList{});
   EXPECT_FALSE(record().LogicalResetDone);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ResetSequence, ASettingsOnlyResetLeavesDiscreteOutputsAndPolling) {
   } cases[] = {
       {false,
        {"AI0.Mode=Voltage", "AI0.Used=False", "discretClear(100000,1)", "DI0.mode=Input", "DI0.Used=False",
-        "disablePolling"}},
+        "stopPolling"}},
       {true, {"AI0.Mode=Voltage", "AI0.Used=False", "DI0.mode=Input", "DI0.Used=False"}},
   };
   for (const auto& c : cases) {
@@ -160,13 +160,13 @@ TEST_F(ResetSequence, ASettingsOnlyResetLeavesDiscreteOutputsAndPolling) {
     record().LogicalResetDone = false;
     calls.clear();
     EXPECT_EQ(ResetBoardLogical(0, c.settingsOnly), ERR_NONE);
-    EXPECT_EQ(callsOf({"AI0.", "DI0.", "discret", "disablePolling"}), c.expected);
+    EXPECT_EQ(callsOf({"AI0.", "DI0.", "discret", "stopPolling"}), c.expected);
     EXPECT_TRUE(record().LogicalResetDone);
   }
 }
 
 TEST_F(ResetSequence, PollingIsSwitchedOffWhereThereIsPolling) {
-  scriptedResults()["disablePolling"].push_back(775);
+  scriptedResults()["stopPolling"].push_back(775);
   EXPECT_EQ(_ResetPolling(0), 775);
   withPolling = false;
   makeBackends();
