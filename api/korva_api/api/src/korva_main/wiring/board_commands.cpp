@@ -25,6 +25,7 @@
 #include "CntThresHold.h"
 #include "EnclosureCommands.h"
 #include "FpgaRegisterItems.h"
+#include "HardwareChecks.h"
 #include "LifecycleNumericRows.h"
 #include "NumericTableBuilder.h"
 #include "OpenCommands.h"
@@ -120,9 +121,10 @@ void wireLogicalReset() {
 void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties, registerCanFdProperties, registerUartProperties, registerCntProperties,
-                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties});
+                       registerARefProperties, registerBoardInfoProperties, registerHardwareCheckProperties,
+                       registerFpgaRegisterProperties, registerCanProperties, registerCanFdProperties,
+                       registerUartProperties, registerCntProperties, registerCounterSignalSourceProperties,
+                       registerDiProperties, registerBdCntProperties});
 }
 
 }  // namespace korva_driver::wiring
