@@ -97,7 +97,8 @@ TEST_F(BoardChecks, TheCheckRestoresTheConfiguration) {
 TEST_F(BoardChecks, AnAcquiringBoardIsNotChecked) {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
   const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
-  ASSERT_EQ(buildRingOfBoard0(1000, 8), 0);
+  // No DMA ring: the start does not wait for one.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "DMABuffer0Enabled", "False"), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
   EXPECT_EQ(setText("BoardId0/Base", "hardwarecheck", ""), ERR_COMMAND_NOT_ALLOWED);
   EXPECT_EQ(getText("BoardId0/AcqProp", "SampleRate").text, rate);
@@ -128,6 +129,8 @@ TEST_F(BoardChecks, TargetsOtherThanBaseAndConAreRefused) {
 
 // A listing whose first expander check writes three digits and whose
 // second has no hexadecimal address: both fail before the bus is touched.
+// The third becomes a common-mode potentiometer test of two steps, which
+// that procedure cannot run.
 class BadCheckDefinitions : public HostTest {
  protected:
   bool runWithBadListing() {
@@ -136,7 +139,10 @@ class BadCheckDefinitions : public HostTest {
         listingsWithEdits(
             {{"BoardName=\"4130-LV\"", "CMD=\"0x00\" SCLSource=\"0x10000\"", "CMD=\"0x123\" SCLSource=\"0x10000\""},
              {"BoardName=\"4130-LV\"", "Adress=\"0x44\" CMD=\"0x00\" SCLSource=\"0x20000\"",
-              "Adress=\"zz\" CMD=\"0x00\" SCLSource=\"0x20000\""}}));
+              "Adress=\"zz\" CMD=\"0x00\" SCLSource=\"0x20000\""},
+             {"BoardName=\"4130-LV\"", "Adress=\"0x44\" CMD=\"0x00\" SCLSource=\"0x40000\">AI2 channel expander",
+              "Name=\"CMR Poti dACC 0\"><TestStep Adress=\"0x5C\" CMD=\"0x00\"/><TestStep Adress=\"0x5C\" "
+              "CMD=\"0x01\"/>"}}));
   }
 };
 
@@ -150,11 +156,11 @@ TEST_F(BadCheckDefinitions, FailInTheDocument) {
   ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "hardwarecheck"), p));
   pugi::xml_node board = p.root.child("BoardId0");
   pugi::xml_node check = board.child("Check");
-  for (const char* id : {"ID0", "ID1"}) {
+  for (const char* id : {"ID0", "ID1", "ID2"}) {
     EXPECT_STREQ(check.child(id).attribute("Passed").value(), "HardwareError") << id;
     EXPECT_STREQ(check.child(id).attribute("TriesNeeded").value(), "UnknownText") << id;
   }
-  EXPECT_STREQ(check.child("ID2").attribute("Passed").value(), "True");
+  EXPECT_STREQ(check.child("ID3").attribute("Passed").value(), "True");
   EXPECT_STREQ(check.attribute("Passed").value(), "HardwareError");
   EXPECT_STREQ(board.attribute("Passed").value(), "HardwareError");
 }

@@ -6,12 +6,20 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
 #include "BoardIdentity.h"
+#include "BoardProp.h"
 #include "HardwareChecksCommon.h"
+#include "I2CBus.h"
+#include "I2CRegisters.h"
+#include "InternalI2C.h"
 #include "KorvaBoardMgr.h"
+#include "OnBoardChips.h"
 #include "PropertyTable.h"
 #include "SavedBoardConfigs.h"
 #include "korva_core/Seams.h"
@@ -61,17 +69,86 @@ int startAIHardwareCheck(int BrdNo, int, const std::string& Target, const std::s
   return InternalSetParamStruct_str(target, "hardwarecheck", Val);
 }
 
-void runBaseI2CTests(int board) {
-  std::vector<hwtest::I2CTest>& tests = testListsOf(board).i2cTestsBase;
-  for (hwtest::I2CTest& test : tests) {
-    if (beginsNoCase(test.I2C_name, "CMR Poti dACC")) {
-      // The common-mode potentiometer procedure writes one expander per
-      // AI channel; it needs exactly one step per test.
-      KORVA_LOG(LogOnError, "CMR Poti dACC test not run");
+constexpr std::uint32_t kBaseBoardBus = 0x4000000;
+constexpr std::uint16_t kPotiBits = 0x3000;  // bits 12 and 13 of a channel's PCA9535
+constexpr int kPca9535Base = 0x20;
+constexpr int kPca9535OutputPort = 2;
+
+int aiChannelCount(int board) {
+  auto identity = getBoardMgr().part<BoardIdentity>(board);
+  BOARD_PROP* record = identity ? identity->getRawBoard() : nullptr;
+  return record ? static_cast<int>(record->FeatureInfo.Board.MaxChannelCountAI) : 0;
+}
+
+// The output port register pair of channel i's PCA9535: a read-modify-write
+// starts from what the chip drives, not from its input pins.
+int readPca9535Output(int board, int channel, std::uint16_t& word) {
+  word = 0;
+  return i2c_generic::I2C_ReadReg16B(board, (kPca9535Base | channel) * 2, kPca9535OutputPort, &word,
+                                     static_cast<int>(kBaseBoardBus));
+}
+
+// The last failing code of the calls, or 0.
+int lastFailure(std::initializer_list<int> codes) {
+  int result = ERR_NONE;
+  for (int code : codes)
+    if (code != ERR_NONE) result = code;
+  return result;
+}
+
+// The common-mode potentiometer procedure of the tests from position k
+// on, one per AI channel: each channel's potentiometer is selected by its
+// expander's bits 12 and 13 while its step writes the address and the
+// command. Answers the next position of the walk.
+std::size_t runCmrPotiTests(int board, std::vector<hwtest::I2CTest>& tests, std::size_t k) {
+  hwtest::I2CTest& first = tests[k];
+  if (first.I2C_steps.size() != 1) {
+    first.I2CTest_result = ERR_INTERNAL_ERROR;
+    return k + 1;
+  }
+  const int selected = I2C_SetChnClkSource(board, static_cast<int>(kBaseBoardBus));
+  if (selected > 0) {
+    KORVA_LOG(LogOnError, "{}", getErrorConstantText(selected));
+    first.I2C_steps.front().I2CStep_result = selected;
+    first.combine();
+    return k + 1;
+  }
+  if (selected < 0) KORVA_LOG(LogOnWarning, "{}", getErrorConstantText(selected));
+  const int channels = aiChannelCount(board);
+  std::vector<std::uint16_t> saved(static_cast<std::size_t>(channels), 0);
+  for (int i = 0; i < channels; ++i) {
+    readPca9535Output(board, i, saved[static_cast<std::size_t>(i)]);
+    i2c_generic::PCA9535::SetPCA9535OutputPort(board, i, kBaseBoardBus, saved[static_cast<std::size_t>(i)] & 0xCFFF);
+  }
+  std::size_t position = k;
+  for (int i = 0; i < channels && position < tests.size(); ++i) {
+    hwtest::I2CTest& test = tests[position];
+    if (test.I2C_steps.size() != 1) {
       test.I2CTest_result = ERR_INTERNAL_ERROR;
       continue;
     }
-    test.execute(board);
+    hwtest::I2CTestStep& step = test.I2C_steps.front();
+    const std::uint16_t word = saved[static_cast<std::size_t>(i)];
+    step.I2CStep_result =
+        lastFailure({i2c_generic::PCA9535::SetPCA9535OutputPort(board, i, kBaseBoardBus, word | kPotiBits),
+                     I2C_SetChnClkSource(board, step.I2C_scl),
+                     VemaI2C_WriteStartNoStop(board, static_cast<std::uint32_t>(step.I2C_addr)),
+                     VemaI2C_WriteNoStartStop(board, static_cast<std::uint32_t>(step.I2C_cmd))});
+    test.combine();
+    i2c_generic::PCA9535::SetPCA9535OutputPort(board, i, kBaseBoardBus, word & 0xCFFF);
+    ++position;
+  }
+  return std::max(position, k + 1);
+}
+
+void runBaseI2CTests(int board) {
+  std::vector<hwtest::I2CTest>& tests = testListsOf(board).i2cTestsBase;
+  for (std::size_t k = 0; k < tests.size();) {
+    if (beginsNoCase(tests[k].I2C_name, "CMR Poti dACC")) {
+      k = runCmrPotiTests(board, tests, k);
+      continue;
+    }
+    tests[k++].execute(board);
   }
 }
 
