@@ -34,6 +34,12 @@ void appendCommandTestResult(pugi::xml_node element, unsigned number, const Comm
   item.append_attribute("Passed") = testResultText(test.state);
 }
 
+// What a fill appended: the number of tests and whether all passed.
+struct Tally {
+  int tests = 0;
+  bool passed = true;
+};
+
 // Builds and stores one document; 310004 when building throws.
 template <class Fill>
 int writeCheck(int board, int slot, const char* target, const char* type, Fill fill) {
@@ -42,11 +48,9 @@ int writeCheck(int board, int slot, const char* target, const char* type, Fill f
     pugi::xml_node root = stored->document.root();
     addCheckResultHeader(board, root, target, type, "I2CCheck");
     pugi::xml_node check = root.child("Check");
-    const int tests = fill(check);
-    const bool passed = check.attribute("Failed").empty();
-    check.remove_attribute("Failed");
+    const Tally tally = fill(check);
     // A document without tests has nothing that passed.
-    check.append_attribute("Passed") = tests == 0 ? "NA" : (passed ? "True" : "HardwareError");
+    check.append_attribute("Passed") = tally.tests == 0 ? "NA" : (tally.passed ? "True" : "HardwareError");
     storeCheck(board, slot, std::move(stored));
     return ERR_NONE;
   } catch (const std::exception&) {
@@ -55,10 +59,9 @@ int writeCheck(int board, int slot, const char* target, const char* type, Fill f
   }
 }
 
-int writeI2CList(pugi::xml_node check, const std::vector<hwtest::I2CTest>& tests) {
+Tally writeI2CList(pugi::xml_node check, const std::vector<hwtest::I2CTest>& tests) {
   hwtest::appendI2CTestResults(tests, check, 0);
-  if (!hwtest::allI2CTestsPassed(tests)) check.append_attribute("Failed");
-  return static_cast<int>(tests.size());
+  return {static_cast<int>(tests.size()), hwtest::allI2CTestsPassed(tests)};
 }
 
 pugi::xml_node appendBoardElement(pugi::xml_node parent, int board) {
@@ -127,14 +130,14 @@ int GenerateResultXML_HWCHECK(int board, int, int code) {
   Brd_Test& lists = testListsOf(board);
   if (code == 0 || code == 2) {
     const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", [&](pugi::xml_node check) {
-      int tests = writeI2CList(check, lists.i2cTestsBase);
+      Tally tally = writeI2CList(check, lists.i2cTestsBase);
       unsigned number = static_cast<unsigned>(lists.i2cTestsBase.size());
       for (const CommandTest& test : lists.commandTests) {
         appendCommandTestResult(check, number++, test);
-        if (!commandTestPassed(test) && check.attribute("Failed").empty()) check.append_attribute("Failed");
-        ++tests;
+        tally.passed = tally.passed && commandTestPassed(test);
+        ++tally.tests;
       }
-      return tests;
+      return tally;
     });
     if (result != ERR_NONE) return result;
   }
