@@ -44,6 +44,7 @@ TEST_F(BoardChecks, BeforeAnyCheckEveryPartIsUndone) {
   EXPECT_TRUE(std::regex_match(board.attribute("BaseFirmwareVersion").value(), std::regex("[0-9a-f]{4,}")));
   EXPECT_STREQ(board.attribute("Passed").value(), "Undone");
   EXPECT_EQ(lastAttributeName(board), "Passed");
+  EXPECT_FALSE(board.attribute("MCUFirmwareVersion")) << "the 4130 LV has no microcontroller";
   std::vector<std::string> targets;
   for (pugi::xml_node check : board.children("Check")) {
     targets.emplace_back(check.attribute("Target").value());

@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
 #include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
@@ -193,6 +194,9 @@ int GetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string& o
       pugi::xml_node element = appendBoardElement(root, board);
       auto identity = getBoardMgr().part<BoardIdentity>(board);
       element.append_attribute("BaseFirmwareVersion") = identity ? identity->getBaseFirmwareVersionText().c_str() : "";
+      auto backends = getBoardMgr().part<BoardBackendAccess>(board);
+      if (identity && backends && backends->hasMCUAccess())
+        element.append_attribute("MCUFirmwareVersion") = identity->getMCUFirmwareVersionText().c_str();
       element.append_attribute("Passed") = getBoardCheckResult(board, TargetNo, Target).c_str();
       if (base && definesChecks(board, "./HardwareCheck[@Target='Base']/*[@Type]"))
         appendStoredOrPlaceholder(element, board, kHwCheckBase, "Base", "HardwareCheck");
