@@ -133,14 +133,17 @@ TEST_F(VirtualTargets, AnUnparsableDescriptionIsRefused) {
   EXPECT_EQ(repeatedStartAnswer(), -2);
 }
 
-// The hardware checks are not part of the library yet: the self test
-// evaluates the board, but no check result can be kept.
+// The key alone runs no check; the self test runs the hardware check of
+// the virtual board and keeps its document.
 TEST_F(VirtualTargets, TheCheckResultStaysEmptyUntilASelfTestKeepsOne) {
   ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
   ASSERT_EQ(setText(kVirtualBoard, "key", kDemo4130), kEvaluated4130Lv);
   EXPECT_EQ(getText(kVirtualBoard, "hardwarecheck").result, ERR_PARAM_INVALID);
   EXPECT_EQ(setText(kVirtualBoard, "selftest", kDemo4130), kEvaluated4130Lv);
-  EXPECT_EQ(getText(kVirtualBoard, "hardwarecheck").result, ERR_PARAM_INVALID);
+  const TextAnswer checks = getText(kVirtualBoard, "hardwarecheck", 1 << 20);
+  EXPECT_EQ(checks.result, 0);
+  EXPECT_NE(checks.text.find("<HardwareCheck ApiVersion=\""), std::string::npos) << checks.text.substr(0, 200);
+  EXPECT_NE(checks.text.find("<BoardId128 BrdName=\"KORVA-4130-LV\""), std::string::npos) << checks.text.substr(0, 200);
   EXPECT_EQ(getText(kVirtualBoard, "properties", 1 << 22).result, 0);
 }
 

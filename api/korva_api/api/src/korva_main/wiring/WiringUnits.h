@@ -35,6 +35,8 @@ void wireLogicalReset();
 void wirePropertyTables();
 // AI channel properties (ai_channels.cpp).
 void wireAiChannelItems();
+// Board checks (board_checks.cpp).
+void wireBoardChecks();
 // Parameter update engine (update_engine.cpp).
 void wireCounterAndDiscreteUpdates();
 void wireUpdateEngine();

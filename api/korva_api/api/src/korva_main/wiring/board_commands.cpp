@@ -26,6 +26,7 @@
 #include "EnclosureCommands.h"
 #include "FirmwareUpdate.h"
 #include "FpgaRegisterItems.h"
+#include "HardwareChecks.h"
 #include "LifecycleNumericRows.h"
 #include "NumericTableBuilder.h"
 #include "OpenCommands.h"
@@ -121,10 +122,10 @@ void wireLogicalReset() {
 void wirePropertyTables() {
   buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
                        registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties, registerFpgaRegisterProperties,
-                       registerCanProperties, registerCanFdProperties, registerUartProperties, registerCntProperties,
-                       registerCounterSignalSourceProperties, registerDiProperties, registerBdCntProperties,
-                       registerFirmwareProperties});
+                       registerARefProperties, registerBoardInfoProperties, registerHardwareCheckProperties,
+                       registerFpgaRegisterProperties, registerCanProperties, registerCanFdProperties,
+                       registerUartProperties, registerCntProperties, registerCounterSignalSourceProperties,
+                       registerDiProperties, registerBdCntProperties, registerFirmwareProperties});
 }
 
 }  // namespace korva_driver::wiring

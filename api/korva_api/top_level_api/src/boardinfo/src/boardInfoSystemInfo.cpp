@@ -56,16 +56,6 @@ template <const char* Item>
 int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
   return korva_seams::boardInfoItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
 }
-// The check rows reach the board checks with the board and sub-target numbers.
-template <const char* Item>
-int checkGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
-  return korva_seams::boardCheckItemGet(target.nNo, subTarget.nNo, Item, sval);
-}
-template <const char* Item>
-int checkSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
-  return korva_seams::boardCheckItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
-}
-
 // Row keywords that name a pending handler.
 constexpr char kBaseEEProm[] = "baseeeprom";
 constexpr char kBaseEEPromFile[] = "baseeepromfile";
@@ -89,10 +79,6 @@ constexpr char kGroupBdCnt[] = "groupbdcnt";
 constexpr char kGroupDiscret[] = "groupdiscret";
 constexpr char kWriteUart[] = "WriteUart";
 constexpr char kReadUart[] = "ReadUart";
-constexpr char kDataTransferCheck[] = "datatransfercheck";
-constexpr char kHardwareCheck[] = "hardwarecheck";
-constexpr char kI2CCheck[] = "i2ccheck";
-constexpr char kCanCheck[] = "cancheck";
 constexpr char kPtpMacAddress[] = "ptpmacaddress";
 constexpr char kClockCompensation[] = "clockcompensationvalue";
 constexpr char kEntriesShort[] = "entriesshort";
@@ -359,11 +345,6 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {callSpec(&pendingSet<kWriteUart>, kEach), callSpec(&NotAllowedGet_Str, kEach), kWriteUart},
       {kRefuseEach, callSpec(&pendingGet<kReadUart>, kEach), kReadUart},
       {kRefuseEach, callSpec(&GetBoardXMLKey_Str, kEach), "key"},
-      {callSpec(&checkSet4<kDataTransferCheck>, kPass), callSpec(&checkGet4<kDataTransferCheck>, kPass),
-       kDataTransferCheck},
-      {callSpec(&checkSet4<kHardwareCheck>, kPass), callSpec(&checkGet4<kHardwareCheck>, kPass), kHardwareCheck},
-      {callSpec(&checkSet4<kI2CCheck>, kPass), callSpec(&checkGet4<kI2CCheck>, kPass), kI2CCheck},
-      {callSpec(&checkSet4<kCanCheck>, kPass), callSpec(&checkGet4<kCanCheck>, kPass), kCanCheck},
       {kNoCall, callSpec(&GetBoardScanDescriptorV1_Str, kEach), "scandescriptor"},
       {kNoCall, callSpec(&GetBoardScanDescriptorV2_Str, kEach), "scandescriptor_v2/", kMatchPrefix},
       {kNoCall, callSpec(&GetBoardScanDescriptorV2_Str, kEach), "scandescriptor_v2"},

@@ -2,6 +2,7 @@
 // time and overall result that self tests and calibrations write into their
 // result documents.
 #pragma once
+#include <ctime>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 pugi::xml_node getPropertyTemplate(int version);
 // Appends "Date" (DD.MM.YYYY) and "Time" (HH:MM:SS) of the local time.
 void addDateTimeNodes(pugi::xml_node node);
+// The same for a given local time.
+void addDateTimeNodes(pugi::xml_node node, const std::tm& local);
 // The overall result word of single-test results: an unknown word (logged)
 // makes "False", then "SetupError", "HardwareError", "OverLimit", "False"
 // (also for "eTR_Failure"), "Undone", else "True"; "NA" when every result

@@ -45,10 +45,14 @@ pugi::xml_node getPropertyTemplate(int version) {
 }
 
 void addDateTimeNodes(pugi::xml_node node) {
-  if (!node) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  addDateTimeNodes(node, local);
+}
+
+void addDateTimeNodes(pugi::xml_node node, const std::tm& local) {
+  if (!node) return;
   char date[16];
   char time[16];
   std::strftime(date, sizeof date, "%d.%m.%Y", &local);

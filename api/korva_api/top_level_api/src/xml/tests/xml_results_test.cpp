@@ -76,4 +76,19 @@ TEST(XmlDateTimeNodes, AppendsAPairEachTime) {
   EXPECT_TRUE(time.size() == 8 && time[2] == ':' && time[5] == ':') << time;
 }
 
+TEST(XmlDateTimeNodes, ZeroPadsDayMonthAndTime) {
+  std::tm local{};
+  local.tm_mday = 7;
+  local.tm_mon = 2;  // March
+  local.tm_year = 2025 - 1900;
+  local.tm_hour = 9;
+  local.tm_min = 5;
+  local.tm_sec = 2;
+  pugi::xml_document document;
+  pugi::xml_node result = document.append_child("Check");
+  addDateTimeNodes(result, local);
+  EXPECT_STREQ(result.child_value("Date"), "07.03.2025");
+  EXPECT_STREQ(result.child_value("Time"), "09:05:02");
+}
+
 }  // namespace

@@ -1,0 +1,20 @@
+// The board checks: the virtual board's description runs the hardware
+// check and keeps its document, and the AI "hardwarecheck" getter reads the
+// same document for its channel keyword.
+#include <string>
+
+#include "HardwareChecks.h"
+#include "WiringUnits.h"
+#include "korva_core/Seams.h"
+
+namespace korva_driver::wiring {
+
+void wireBoardChecks() {
+  korva_seams::SetHardwareCheck.fill(
+      [](int board, int channel, const std::string& value) { return SetHardwareCheck(board, channel, "", value); });
+  korva_seams::GetHardwareCheck.fill(
+      [](int board, int channel, std::string& text) { return GetHardwareCheck(board, channel, "", text); });
+  korva_seams::getHardwareCheckResult.fill(&getHardwareCheckResult);
+}
+
+}  // namespace korva_driver::wiring

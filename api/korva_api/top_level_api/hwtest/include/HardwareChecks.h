@@ -1,0 +1,26 @@
+// The board checks of a board's check definition: the hardware check (the
+// whole sequence), the I2C check and the CAN check, their string items on
+// the board-information and firmware tables, and the result documents a
+// host reads back. Failed tests show in the documents, not in the result
+// codes.
+#pragma once
+#include <string>
+
+class PropertyTableBuilder;
+
+// Handler arguments: the board index (or 100010 for all boards), the
+// sub-target's index, the sub-target's keyword as written (empty for the
+// board itself) and the value text.
+int SetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
+int SetI2CCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
+int SetCANCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
+
+int GetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string& out);
+int GetI2CCheck(int BrdNo, int TargetNo, std::string Target, std::string& out);
+int GetCANCheck(int BrdNo, int TargetNo, std::string Target, std::string& out);
+// The AI "hardwarecheck" getter: GetHardwareCheck with the AI keyword.
+int getHardwareCheckResult(int BrdNo, int TargetNo, const std::string& Target, std::string& out);
+
+// The "hardwarecheck", "i2ccheck", "cancheck" and "datatransfercheck" rows
+// of the board-information and firmware tables.
+void registerHardwareCheckProperties(PropertyTableBuilder& tables);

@@ -1,0 +1,147 @@
+// The per-board test lists of the board checks, the command test and the
+// I2C test, built from the "Variable/HardwareCheck" elements of a board's
+// property document, and the check result documents kept in the board's
+// hardware-check result store.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "HwTestFacet.h"
+
+namespace hwtest {
+
+// Every board test.
+class IfTest {
+ public:
+  virtual ~IfTest() = default;
+  virtual int execute(int board) = 0;
+};
+
+// One write of an I2C check: one or two bytes to a device on a bus.
+struct I2CTestStep {
+  explicit I2CTestStep(const pugi::xml_node& node);
+  // Runs the write on the board's I2C transport.
+  void execute(int board_no);
+
+  std::int32_t I2C_scl = 0;
+  std::int32_t I2C_addr = 0;  // 8-bit write address
+  std::int32_t I2C_cmd = 0;
+  std::int32_t I2C_cmdlen = 0;  // hexadecimal digits of "CMD": 2 or 4
+  std::int32_t I2C_resp = 0;
+  std::int32_t I2CStep_result = 100010;
+  std::int32_t I2C_tries = -1;
+  // False when "Adress", "CMD" or "SCLSource" is given but is no
+  // "0x"-prefixed hexadecimal number: the step then fails before the bus is
+  // touched (address 0 is the general call, a short "CMD" would write the
+  // wrong bytes).
+  bool valid = true;
+};
+
+// A named sequence of I2C writes; stops at the first failing step.
+class I2CTest : public IfTest {
+ public:
+  explicit I2CTest(const pugi::xml_node& node);
+  int execute(int board_no) override;
+  // The check's result and tries from its steps.
+  void combine();
+
+  std::string I2C_name;
+  std::vector<I2CTestStep> I2C_steps;
+  std::int32_t I2CTest_result = 100010;
+  std::int32_t I2C_tries_needed = -1;
+};
+
+// One result item "ID<first + i>" per check.
+void appendI2CTestResults(const std::vector<I2CTest>& checks, pugi::xml_node parent, unsigned first);
+bool allI2CTestsPassed(const std::vector<I2CTest>& checks);
+
+}  // namespace hwtest
+
+// A test that a dedicated routine performs (the board RAM test, the
+// geographic-address test, the data-transfer test): a named record of
+// settings and a result.
+class CommandTest : public hwtest::IfTest {
+ public:
+  explicit CommandTest(const pugi::xml_node& element);
+  int execute(int) override { return 0; }
+  std::string getCMD() const;
+  // "Size": decimal, or "0x" and hexadecimal digits; 10000 when missing,
+  // unreadable or 0.
+  std::uint32_t getSize() const;
+  bool isValid() const { return !device.empty() && attributes.count("CMD") != 0; }
+
+  std::string device;
+  int state = 2;
+  std::map<std::string, std::string> attributes;
+};
+
+// A board's test lists.
+struct Brd_Test {
+  std::string boardName;
+  std::vector<hwtest::I2CTest> i2cTestsBase;
+  std::vector<hwtest::I2CTest> i2cTestsCon;
+  std::vector<CommandTest> commandTests;
+};
+inline constexpr int kTestBoards = 129;
+Brd_Test& testListsOf(int board);
+
+inline constexpr int kCheckKindCAN = 0;
+inline constexpr int kCheckKindCommand = 1;
+inline constexpr int kCheckKindI2C = 2;
+inline constexpr int kCheckSideBase = 0;
+inline constexpr int kCheckSideCon = 1;
+
+// Appends the checks of one kind and side from the board's property
+// document; 0, or 100008 (no "Variable", no definition, unknown side,
+// connector checks other than I2C).
+int loadBoardChecks(int board, int kind, int side);
+// Empties one list; for command tests with a filter removes only those of
+// that "CMD". 0, or 100008 for an unknown side.
+int clearBoardChecks(int board, int kind, int side, const std::string& filter);
+// "CMD" compared ignoring case.
+CommandTest* findCommandTest(std::vector<CommandTest>& tests, const std::string& name);
+void removeCommandTests(std::vector<CommandTest>& tests, const std::string& name);
+// "BASE" 0, "CON" 1 (whole text, any case), "" 2, anything else 3.
+int getTargetCode(const std::string& target);
+
+// A stored check document.
+struct CheckDocument : BoardTestResult {
+  pugi::xml_document document;
+};
+// The slots of a board's hardware-check result store.
+enum CheckSlot {
+  kHwCheckBase = 0,
+  kI2CCheckBase = 1,
+  kDataTransferCheck = 2,
+  kHwCheckCon = 3,
+  kI2CCheckCon = 4,
+  kCanCheck = 5,
+  kAiCheckFirst = 6
+};
+// The stored document of a slot, or null.
+std::shared_ptr<CheckDocument> storedCheck(int board, int slot);
+
+namespace hwcheck {
+int GenerateResultXML_HWCHECK(int board, int TargetNo, int code);
+int GenerateResultXML_I2C(int board, int TargetNo, int code);
+int GenerateResultXML_CAN(int board, int TargetNo, int code);
+}  // namespace hwcheck
+
+// The "Check" element with Target, Type, Test, Date, Time and the two
+// board temperatures ("False" when unreadable).
+void addCheckResultHeader(int board, pugi::xml_node node, const std::string& target, const std::string& type,
+                          const std::string& test);
+// The "Passed" text of a board's checks for a target.
+std::string getHardwareCheckPassed(int board, int channel, const std::string& target);
+// Whether the text begins with the prefix, ignoring case.
+bool beginsNoCase(const std::string& text, const char* prefix);
+// Whether the query, relative to the "Variable" element of the board's
+// property document, selects anything.
+bool definesChecks(int board, const char* query);
+// The result text of a command test's state.
+const char* testResultText(int state);

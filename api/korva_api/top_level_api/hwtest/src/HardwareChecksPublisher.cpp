@@ -1,0 +1,257 @@
+// The check result documents: the writers that store them in the board's
+// result store and the getters that hand them to a host.
+#include <fmt/format.h>
+#include <strings.h>
+
+#include <stdexcept>
+
+#include "AiChannelAccess.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
+#include "HardwareChecks.h"
+#include "HardwareChecksCommon.h"
+#include "KorvaBoardMgr.h"
+#include "PropertyTable.h"
+#include "XMLResults.h"
+#include "xpugi/serialize.h"
+
+namespace {
+
+void storeCheck(int board, int slot, std::shared_ptr<CheckDocument> document) {
+  auto facets = getBoardMgr().part<BoardFacetAccess>(board);
+  if (facets) facets->getHWCheckResults().slots.at(static_cast<std::size_t>(slot)) = std::move(document);
+}
+
+bool commandTestPassed(const CommandTest& test) { return test.state == 3 || test.state == 8; }
+
+void appendCommandTestResult(pugi::xml_node element, unsigned number, const CommandTest& test) {
+  pugi::xml_node item = element.append_child(fmt::format("ID{}", number).c_str());
+  item.append_attribute("Device") = test.device.c_str();
+  item.append_attribute("Passed") = testResultText(test.state);
+}
+
+// What a fill appended: the number of tests and whether all passed.
+struct Tally {
+  int tests = 0;
+  bool passed = true;
+};
+
+// Builds and stores one document; 310004 when building throws.
+template <class Fill>
+int writeCheck(int board, int slot, const char* target, const char* type, Fill fill) {
+  try {
+    auto stored = std::make_shared<CheckDocument>();
+    pugi::xml_node root = stored->document.root();
+    addCheckResultHeader(board, root, target, type, "I2CCheck");
+    pugi::xml_node check = root.child("Check");
+    const Tally tally = fill(check);
+    // A document without tests has nothing that passed.
+    check.append_attribute("Passed") = tally.tests == 0 ? "NA" : (tally.passed ? "True" : "HardwareError");
+    storeCheck(board, slot, std::move(stored));
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    KORVA_LOG(LogOnError, "Unknown Error");
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+Tally writeI2CList(pugi::xml_node check, const std::vector<hwtest::I2CTest>& tests) {
+  hwtest::appendI2CTestResults(tests, check, 0);
+  return {static_cast<int>(tests.size()), hwtest::allI2CTestsPassed(tests)};
+}
+
+pugi::xml_node appendBoardElement(pugi::xml_node parent, int board) {
+  auto identity = getBoardMgr().part<BoardIdentity>(board);
+  auto documents = getBoardMgr().part<BoardDocuments>(board);
+  auto facets = getBoardMgr().part<BoardFacetAccess>(board);
+  pugi::xml_node element = parent.append_child(fmt::format("BoardId{}", board).c_str());
+  element.append_attribute("BrdName") = identity ? identity->getDisplayName().c_str() : "";
+  element.append_attribute("Slot") = documents ? documents->getSlotNoString().c_str() : "SlotNo Failed";
+  element.append_attribute("SerialNumber") = facets ? facets->getSerialNumberFromE2Prom().c_str() : "";
+  return element;
+}
+
+void appendPlaceholder(pugi::xml_node parent, const std::string& target, const char* type) {
+  pugi::xml_node check = parent.append_child("Check");
+  check.append_attribute("Target") = target.c_str();
+  check.append_attribute("Type") = type;
+  check.append_attribute("Passed") = "Undone";
+}
+
+void appendStoredOrPlaceholder(pugi::xml_node parent, int board, int slot, const std::string& target,
+                               const char* type) {
+  std::shared_ptr<CheckDocument> stored = storedCheck(board, slot);
+  if (!stored)
+    appendPlaceholder(parent, target, type);
+  else if (stored->document.document_element())
+    parent.append_copy(stored->document.document_element());
+}
+
+std::string serialized(const pugi::xml_document& document) { return xpugi::documentToString(document, false); }
+
+// The board element's part: "Passed" of the stored document, or "Undone".
+void appendPart(pugi::xml_node board_element, const char* name, int board, int slot) {
+  pugi::xml_node part = board_element.append_child(name);
+  std::shared_ptr<CheckDocument> stored = storedCheck(board, slot);
+  if (!stored) {
+    part.append_attribute("Passed") = "Undone";
+    return;
+  }
+  pugi::xml_node root = stored->document.document_element();
+  part.append_attribute("Passed") = root.attribute("Passed").value();
+  if (root) part.append_copy(root);
+}
+
+}  // namespace
+
+void addCheckResultHeader(int board, pugi::xml_node node, const std::string& target, const std::string& type,
+                          const std::string& test) {
+  pugi::xml_node check = node.append_child("Check");
+  check.append_attribute("Target") = target.c_str();
+  check.append_attribute("Type") = type.c_str();
+  check.append_attribute("Test") = test.c_str();
+  addDateTimeNodes(check);
+  const std::string boardTarget = fmt::format("BoardId{}", board);
+  for (auto [item, element] : {std::pair{"BaseTemp", "BaseBoardTemp"}, std::pair{"ConTemp", "ConPanelTemp"}}) {
+    std::string value;
+    const bool read = InternalGetParamStruct_str(boardTarget, item, value) == ERR_NONE;
+    check.append_child(element).text() = read ? value.c_str() : "False";
+  }
+}
+
+namespace hwcheck {
+
+int GenerateResultXML_HWCHECK(int board, int, int code) {
+  if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
+  Brd_Test& lists = testListsOf(board);
+  if (code == 0 || code == 2) {
+    const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", [&](pugi::xml_node check) {
+      Tally tally = writeI2CList(check, lists.i2cTestsBase);
+      unsigned number = static_cast<unsigned>(lists.i2cTestsBase.size());
+      for (const CommandTest& test : lists.commandTests) {
+        appendCommandTestResult(check, number++, test);
+        tally.passed = tally.passed && commandTestPassed(test);
+        ++tally.tests;
+      }
+      return tally;
+    });
+    if (result != ERR_NONE) return result;
+  }
+  if (code == 1 || code == 2)
+    return writeCheck(board, kHwCheckCon, "Con", "HardwareCheck",
+                      [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
+  return ERR_NONE;
+}
+
+int GenerateResultXML_I2C(int board, int, int code) {
+  if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
+  Brd_Test& lists = testListsOf(board);
+  if (code == 0 || code == 2) {
+    const int result = writeCheck(board, kI2CCheckBase, "Base", "I2CCheck",
+                                  [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsBase); });
+    if (result != ERR_NONE) return result;
+  }
+  if (code == 1 || code == 2)
+    return writeCheck(board, kI2CCheckCon, "Con", "I2CCheck",
+                      [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
+  return ERR_NONE;
+}
+
+int GenerateResultXML_CAN(int board, int, int code) {
+  if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
+  if (code == 1) return ERR_NONE;
+  // Without CAN tests the CAN document is an empty one.
+  storeCheck(board, kCanCheck, std::make_shared<CheckDocument>());
+  return ERR_NONE;
+}
+
+}  // namespace hwcheck
+
+std::string getBoardCheckResult(int board, int TargetNo, const std::string& Target) {
+  return getHardwareCheckPassed(board, TargetNo, Target);
+}
+
+int GetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string& out) {
+  const bool all = Target.empty();
+  const bool base = all || beginsNoCase(Target, "Base");
+  const bool con = all || beginsNoCase(Target, "Con");
+  const bool ai = all || beginsNoCase(Target, "AI");
+  if (!base && !con && !ai) return ERR_TARGET_UNKNOWN;
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("HardwareCheck");
+    std::string version;
+    InternalGetParamStruct_str("driver/api", "version", version);
+    root.append_attribute("ApiVersion") = version.c_str();
+    std::vector<int32_t> boards;
+    expandBoardList(boards, BrdNo, 0);
+    for (int board : boards) {
+      pugi::xml_node element = appendBoardElement(root, board);
+      auto identity = getBoardMgr().part<BoardIdentity>(board);
+      element.append_attribute("BaseFirmwareVersion") = identity ? identity->getBaseFirmwareVersionText().c_str() : "";
+      auto backends = getBoardMgr().part<BoardBackendAccess>(board);
+      if (identity && backends && backends->hasMCUAccess())
+        element.append_attribute("MCUFirmwareVersion") = identity->getMCUFirmwareVersionText().c_str();
+      element.append_attribute("Passed") = getBoardCheckResult(board, TargetNo, Target).c_str();
+      if (base && definesChecks(board, "./HardwareCheck[@Target='Base']/*[@Type]"))
+        appendStoredOrPlaceholder(element, board, kHwCheckBase, "Base", "HardwareCheck");
+      if (con && definesChecks(board, "./HardwareCheck[@Target='Con']/*[@Type]"))
+        appendStoredOrPlaceholder(element, board, kHwCheckCon, "Con", "HardwareCheck");
+      if (base && definesChecks(board, "./HardwareCheck[@Target='CANBase']/*[@Type='CAN']"))
+        appendStoredOrPlaceholder(element, board, kCanCheck, "CAN", "HardwareCheck");
+      if (ai) {
+        std::vector<int32_t> channels;
+        expandAIChannelList(channels, board, all ? kAllChannels : TargetNo);
+        for (int channel : channels)
+          appendStoredOrPlaceholder(element, board, kAiCheckFirst + channel, fmt::format("AI{}", channel),
+                                    "HardwareCheck");
+      }
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+int GetI2CCheck(int BrdNo, int, std::string Target, std::string& out) {
+  const bool base = Target.empty() || beginsNoCase(Target, "Base");
+  const bool con = Target.empty() || beginsNoCase(Target, "Con");
+  if (!base && !con) return ERR_TARGET_UNKNOWN;
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("I2CCheck");
+    std::vector<int32_t> boards;
+    expandBoardList(boards, BrdNo, 0);
+    for (int board : boards) {
+      pugi::xml_node element = appendBoardElement(root, board);
+      if (base) appendPart(element, "BaseBoard", board, kI2CCheckBase);
+      if (con) appendPart(element, "ConPanel", board, kI2CCheckCon);
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+int GetCANCheck(int BrdNo, int, std::string Target, std::string& out) {
+  const int code = getTargetCode(Target);
+  if (code != 0 && code != 2) return ERR_TARGET_UNKNOWN;
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("CANCheck");
+    std::vector<int32_t> boards;
+    expandBoardList(boards, BrdNo, 0);
+    for (int board : boards) appendPart(appendBoardElement(root, board), "BaseBoard", board, kCanCheck);
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
