@@ -1,0 +1,28 @@
+// Everything the 4312_DLV family provides, under the names its board
+// descriptions use: the bring-up step, the AI channel updaters of the 16-
+// and 32-channel boards, the analog reference and the identification LED.
+#include <memory>
+
+#include "ARefUpdate4312Family.h"
+#include "BoardInit4312dLV.h"
+#include "ChannelUpdateAI_4312_dV.h"
+#include "IdLed4312Family.h"
+#include "InitFunctionRegistrar.h"
+#include "StrategyRegistrar.h"
+
+namespace {
+
+KORVA_REGISTER_INIT_FUNCTION("initKorva_4312_Family", &initKorva_4312_Family);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV", paramupdateai::ChannelUpdateAI_4312_dV_16chn);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV_32", paramupdateai::ChannelUpdateAI_4312_dV_32chn);
+[[maybe_unused]] const bool kIdLedRegistered =
+    idled_board::registerIDLEDUpdate("IdLed_4312_DLV", [](int) -> std::shared_ptr<idled_board::IfIDLEDUpdate> {
+      return std::make_shared<idled_board::IDLEDUpdate_4312_Family>();
+    });
+
+[[maybe_unused]] const bool kARefRegistered =
+    param_update_a_ref::registerARefUpdater("ARefUpdate_4312_DLV", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
+      return std::make_shared<param_update_a_ref::Korva4312Family>();
+    });
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The 4312 dLV boards through the exports: each listed variant opened on a
+// simulated board, its central TCA6424 expander (8-bit address 0x44, bus
+// 0x10000) and its gain register BAR1 0xF4 read back through the
+// simulator's queries after the host's settings and updates.
+#include <cstdio>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+constexpr uint32_t kTerminationOff = 0x100000;
+
+struct Variant {
+  const char* baseModel;
+  int channels;
+  const char* openInput;  // the input type that leaves a switch open
+};
+constexpr Variant k16{"02000005", 16, "DIFF"};
+constexpr Variant k32{"0200000E", 32, "SE"};
+
+std::string oneSimulated(const Variant& variant) {
+  return loggerSection("LogDeveloperDebug") +
+         simulatedBoards({std::string("<KEY BaseModel='") + variant.baseModel +
+                              "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                              "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The 24 bits of a register group ("Output", "Configuration") of the
+// central expander, port 0 in bits 7..0; all ones when not described.
+uint32_t expanderGroup(const std::string& semantic) {
+  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='68' clock='10000'/>");
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  const std::size_t group = answer.text.find("Semantic=\"" + semantic + "\"");
+  if (group == std::string::npos) return 0xFFFFFFFFu;
+  uint32_t value = 0;
+  for (int port = 0; port < 3; ++port) {
+    const std::string tag = "Port=\"" + std::to_string(port) + "\">";
+    const std::size_t at = answer.text.find(tag, group);
+    if (at == std::string::npos) return 0xFFFFFFFFu;
+    value |= static_cast<uint32_t>(std::stoul(answer.text.substr(at + tag.size(), 8), nullptr, 2)) << (8 * port);
+  }
+  return value;
+}
+
+// BAR1 register of board 0 from the simulator's state (0 when not listed).
+uint32_t registerOf(uint32_t offset) {
+  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str()));
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
+  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
+    const pugi::xml_node reg = found.node();
+    if (std::string(reg.attribute("Offset").value()) == wanted)
+      return static_cast<uint32_t>(std::stoul(reg.text().get(), nullptr, 16));
+  }
+  return 0;
+}
+
+class Dlv4312 : public HostTest {
+ protected:
+  void open(const Variant& variant) {
+    writeConfiguration(oneSimulated(variant));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  static void set(int channel, const Settings& settings) {
+    const std::string target = "BoardId0/AI" + std::to_string(channel);
+    for (const auto& [item, value] : settings)
+      EXPECT_GE(setText(target, item, value), 0) << target << " " << item << " " << value;
+  }
+  static void useAll(const Variant& variant) {
+    for (int channel = 0; channel < variant.channels; ++channel)
+      set(channel, {{"Used", "True"}, {"InputType", variant.openInput}});
+  }
+  // The AI update; the calibration data step is not in the library yet and
+  // answers 100011 after the updater ran.
+  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+};
+
+TEST_F(Dlv4312, BothVariantsOpenWithTheirExpanderSetUp) {
+  for (const Variant& variant : {k16, k32}) {
+    SCOPED_TRACE(variant.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(variant));
+    // All pins outputs; the LED at colour 2, no source bits for "Disable",
+    // the termination off without a CAN channel.
+    EXPECT_EQ(expanderGroup("Configuration"), 0u);
+    EXPECT_EQ(expanderGroup("Output"), 0x400000u | kTerminationOff);
+    stop();
+  }
+}
+
+TEST_F(Dlv4312, TheInputSwitchesAndSourceBitsFollowTheInputTypes) {
+  const struct Case {
+    Variant variant;
+    std::vector<std::pair<int, const char*>> inputs;
+    uint32_t output;  // without the termination bit
+  } cases[] = {
+      {k16, {{3, "Short"}}, 0x480008},
+      {k32, {{6, "Short"}, {7, "Short"}}, 0x400008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(c.variant));
+    useAll(c.variant);
+    for (const auto& [channel, type] : c.inputs) set(channel, {{"InputType", type}});
+    update();
+    EXPECT_EQ(expanderGroup("Output") & ~kTerminationOff, c.output);
+    // Back to the open input: the switch bits clear, the word does not
+    // keep them.
+    for (const auto& [channel, type] : c.inputs) set(channel, {{"InputType", c.variant.openInput}});
+    update();
+    EXPECT_EQ(expanderGroup("Output") & ~kTerminationOff, 0x400000u);
+    stop();
+  }
+}
+
+TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(2, {{"range", "1 V"}});
+  set(5, {{"range", "1 V"}});
+  std::printf("update %d\n", update());
+  std::printf("%s\n", getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20).text.substr(0, 6000).c_str());
+  for (const char* q : {"<i2c board='0' address='68' clock='1'/>", "<i2c board='0' address='144' clock='20000'/>", "<i2c board='0' address='144' clock='2'/>"})
+    std::printf("%s -> %d %s\n", q, getText(kSystemSim, q).result, getText(kSystemSim, q).text.substr(0, 300).c_str());
+  EXPECT_EQ(registerOf(0xF4), (1u << 2) | (1u << 5));
+  stop();
+  std::printf("%s\n", developerLog().c_str());
+  set(2, {{"range", "10 V"}});
+  update();
+  EXPECT_EQ(registerOf(0xF4), 1u << 5);
+}
+
+}  // namespace
+}  // namespace korva_host
