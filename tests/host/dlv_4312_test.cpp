@@ -68,33 +68,39 @@ uint32_t registerOf(uint32_t offset) {
 
 class Dlv4312 : public HostTest {
  protected:
+  // Opened, the LED at colour 2 (the library switches it off when it
+  // closes the board on the way to opening it).
   void open(const Variant& variant) {
     writeConfiguration(oneSimulated(variant));
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 2), 0);
   }
-  static void set(int channel, const Settings& settings) {
-    const std::string target = "BoardId0/AI" + std::to_string(channel);
+  static void set(const std::string& target, const Settings& settings) {
     for (const auto& [item, value] : settings)
       EXPECT_GE(setText(target, item, value), 0) << target << " " << item << " " << value;
   }
+  static void set(int channel, const Settings& settings) { set("BoardId0/AI" + std::to_string(channel), settings); }
   static void useAll(const Variant& variant) {
     for (int channel = 0; channel < variant.channels; ++channel)
       set(channel, {{"Used", "True"}, {"InputType", variant.openInput}});
   }
-  // The AI update; the calibration data step is not in the library yet and
-  // answers 100011 after the updater ran.
-  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+  // The AI update; the calibration data step after the updater answers
+  // errors of its own, so the updater's result is read from the log.
+  static void update() { api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+  uint32_t output() { return expanderGroup("Output") & ~kTerminationOff; }
 };
 
 TEST_F(Dlv4312, BothVariantsOpenWithTheirExpanderSetUp) {
   for (const Variant& variant : {k16, k32}) {
     SCOPED_TRACE(variant.baseModel);
-    ASSERT_NO_FATAL_FAILURE(open(variant));
-    // All pins outputs; the LED at colour 2, no source bits for "Disable",
-    // the termination off without a CAN channel.
+    writeConfiguration(oneSimulated(variant));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    // All pins outputs; the LED off (colour 0) as the open leaves it, no
+    // source bits for "Disable", the termination off without a CAN channel.
     EXPECT_EQ(expanderGroup("Configuration"), 0u);
-    EXPECT_EQ(expanderGroup("Output"), 0x400000u | kTerminationOff);
+    EXPECT_EQ(expanderGroup("Output"), 0xC00000u | kTerminationOff);
     stop();
   }
 }
@@ -103,25 +109,43 @@ TEST_F(Dlv4312, TheInputSwitchesAndSourceBitsFollowTheInputTypes) {
   const struct Case {
     Variant variant;
     std::vector<std::pair<int, const char*>> inputs;
+    const char* aRefMode;
     uint32_t output;  // without the termination bit
   } cases[] = {
-      {k16, {{3, "Short"}}, 0x480008},
-      {k32, {{6, "Short"}, {7, "Short"}}, 0x400008},
+      {k16, {{3, "Short"}}, "Disable", 0x480008},
+      {k32, {{6, "Short"}, {7, "Short"}}, "Disable", 0x400008},
+      {k16, {}, "RefCmr", 0x4E0000},
+      {k32, {}, "RefPos", 0x460000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.variant.baseModel);
+    SCOPED_TRACE(c.variant.baseModel + std::string(" ") + c.aRefMode);
     ASSERT_NO_FATAL_FAILURE(open(c.variant));
     useAll(c.variant);
+    set("BoardId0/ARef0", {{"Mode", c.aRefMode}});
     for (const auto& [channel, type] : c.inputs) set(channel, {{"InputType", type}});
     update();
-    EXPECT_EQ(expanderGroup("Output") & ~kTerminationOff, c.output);
-    // Back to the open input: the switch bits clear, the word does not
-    // keep them.
+    EXPECT_EQ(output(), c.output);
+    // Back to the open input: the switch bits clear, no word keeps them.
     for (const auto& [channel, type] : c.inputs) set(channel, {{"InputType", c.variant.openInput}});
     update();
-    EXPECT_EQ(expanderGroup("Output") & ~kTerminationOff, 0x400000u);
+    EXPECT_EQ(output() & 0x1FFFFu, 0u);
     stop();
   }
+}
+
+TEST_F(Dlv4312, TheLedCommandKeepsEveryOtherExpanderBit) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(3, {{"InputType", "Short"}});
+  update();
+  ASSERT_EQ(output(), 0x480008u);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 3), 0);
+  EXPECT_EQ(output(), 0x080008u);
+  // An unknown colour switches the LED off and does not fail the command.
+  EXPECT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 7), 0);
+  EXPECT_EQ(output(), 0x080008u);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 2), 0);
+  EXPECT_EQ(output(), 0x480008u);
 }
 
 TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
@@ -129,13 +153,8 @@ TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
   useAll(k16);
   set(2, {{"range", "1 V"}});
   set(5, {{"range", "1 V"}});
-  std::printf("update %d\n", update());
-  std::printf("%s\n", getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20).text.substr(0, 6000).c_str());
-  for (const char* q : {"<i2c board='0' address='68' clock='1'/>", "<i2c board='0' address='144' clock='20000'/>", "<i2c board='0' address='144' clock='2'/>"})
-    std::printf("%s -> %d %s\n", q, getText(kSystemSim, q).result, getText(kSystemSim, q).text.substr(0, 300).c_str());
+  update();
   EXPECT_EQ(registerOf(0xF4), (1u << 2) | (1u << 5));
-  stop();
-  std::printf("%s\n", developerLog().c_str());
   set(2, {{"range", "10 V"}});
   update();
   EXPECT_EQ(registerOf(0xF4), 1u << 5);

@@ -281,11 +281,8 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       break;
     }
     case k4312Dlv:
-      // The central expander on bus 0x10000, the temperature sensor (a
-      // TMP112 on the board, register-compatible for what the library
-      // writes) on bus 0x20000.
-      addChip(ChipKind::TCA6424, 0x22, 0x10000);
-      addChip(ChipKind::LM73, 0x48, 0x20000);
+      addChip(ChipKind::TCA6424, 0x22, 1);
+      addChip(ChipKind::LM73, 0x48, 2);
       break;
     case k43xxMulti:
       addChip(ChipKind::LM73, 0x48, 2);

@@ -14,6 +14,7 @@ std::uint32_t IDLEDUpdate_4312_Family::getRegisterValue(std::uint32_t colour) {
 }
 
 int IDLEDUpdate_4312_Family::UpdateIDLed(int board, std::int32_t code) {
+  KORVA_LOG(LogDeveloperDebug, "Board {}: LED colour {}", board, code);
   std::uint32_t bits = 0;
   if (!expander_4312::ledBits(static_cast<std::uint32_t>(code), bits)) {
     KORVA_LOG(LogOnError, "Board {}: LED colour {}: {}", board, code,
