@@ -151,11 +151,14 @@ TEST_F(Dlv4312, TheLedCommandKeepsEveryOtherExpanderBit) {
 TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
   ASSERT_NO_FATAL_FAILURE(open(k16));
   useAll(k16);
-  set(2, {{"range", "1 V"}});
-  set(5, {{"range", "1 V"}});
+  // Range ID 1 (10 V) sets the channel's bit, ID 0 (1 V) clears it; the
+  // other channels' bits stay.
+  for (int channel = 0; channel < k16.channels; ++channel) set(channel, {{"range", "1 V"}});
+  set(2, {{"range", "10 V"}});
+  set(5, {{"range", "10 V"}});
   update();
   EXPECT_EQ(registerOf(0xF4), (1u << 2) | (1u << 5));
-  set(2, {{"range", "10 V"}});
+  set(2, {{"range", "1 V"}});
   update();
   EXPECT_EQ(registerOf(0xF4), 1u << 5);
 }
