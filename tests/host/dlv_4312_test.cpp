@@ -163,5 +163,28 @@ TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
   EXPECT_EQ(registerOf(0xF4), 1u << 5);
 }
 
+// The listing's reference calibration points: 0 V at PWM 0, 5 V at 524288,
+// 10 V at 1048575 (the 20-bit full scale).
+TEST_F(Dlv4312, TheReferenceVoltageBecomesThePwmCodeAndItsRouting) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  const struct Case {
+    const char* value;
+    uint32_t pwm;  // by hand on the line through the two points around it
+  } cases[] = {
+      {"2.5 V", 262144},   // 524288 / 2
+      {"5 V", 524288},     // a point itself
+      {"7.5 V", 786432},   // 524288 + 524287 / 2 = 786431.5, rounded away from zero
+      {"10 V", 1048575},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", c.value}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+    EXPECT_EQ(registerOf(0xF0) & 0xFFFFFu, c.pwm);
+    // The routing of "RefPos" on the 16-channel board.
+    EXPECT_EQ(output(), 0x4A0000u);
+  }
+}
+
 }  // namespace
 }  // namespace korva_host
