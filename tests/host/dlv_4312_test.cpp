@@ -2,6 +2,7 @@
 // simulated board, its central TCA6424 expander (8-bit address 0x44, bus
 // 0x10000) and its gain register BAR1 0xF4 read back through the
 // simulator's queries after the host's settings and updates.
+#include <algorithm>
 #include <cstdio>
 #include <pugixml.hpp>
 #include <string>
@@ -184,6 +185,39 @@ TEST_F(Dlv4312, TheReferenceVoltageBecomesThePwmCodeAndItsRouting) {
     // The routing of "RefPos" on the 16-channel board.
     EXPECT_EQ(output(), 0x4A0000u);
   }
+}
+
+// The register values the simulator captured for channel 0's IIR stage at
+// the control register `control`, as hexadecimal texts.
+std::vector<std::string> iirCapture(uint32_t control) {
+  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='1'/>", 1 << 16);
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  std::vector<std::string> values;
+  for (const pugi::xpath_node& stage : document.select_nodes("//IIRCoefficients[@Channel='0']")) {
+    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
+    for (pugi::xml_node reg : stage.node().children("Register")) values.emplace_back(reg.text().get());
+  }
+  return values;
+}
+
+// A second-order section's numerator ratio b1 / b0 in Q.22: +2 (00800000)
+// for a low-pass, -2 (FF800000) for a high-pass.
+TEST_F(Dlv4312, TheSecondIirStageIsAHighPass) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(0, {{"iirfilter_val", "100"}, {"hpiirfilter_val", "10"}});
+  update();
+  const auto contains = [](const std::vector<std::string>& values, const char* value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+  };
+  const std::vector<std::string> lowPass = iirCapture(0x2F0);
+  const std::vector<std::string> highPass = iirCapture(0x2F4);
+  ASSERT_FALSE(highPass.empty()) << "the high-pass stage was not written";
+  EXPECT_TRUE(contains(lowPass, "00800000"));
+  EXPECT_TRUE(contains(highPass, "FF800000"));
+  EXPECT_FALSE(contains(highPass, "00800000"));
 }
 
 }  // namespace
