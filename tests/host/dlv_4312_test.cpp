@@ -29,8 +29,8 @@ constexpr Variant k32{"0200000E", 32, "SE"};
 std::string oneSimulated(const Variant& variant) {
   return loggerSection("LogDeveloperDebug") +
          simulatedBoards({std::string("<KEY BaseModel='") + variant.baseModel +
-                              "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-                              "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                          "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
@@ -172,9 +172,9 @@ TEST_F(Dlv4312, TheReferenceVoltageBecomesThePwmCodeAndItsRouting) {
     const char* value;
     uint32_t pwm;  // by hand on the line through the two points around it
   } cases[] = {
-      {"2.5 V", 262144},   // 524288 / 2
-      {"5 V", 524288},     // a point itself
-      {"7.5 V", 786432},   // 524288 + 524287 / 2 = 786431.5, rounded away from zero
+      {"2.5 V", 262144},  // 524288 / 2
+      {"5 V", 524288},    // a point itself
+      {"7.5 V", 786432},  // 524288 + 524287 / 2 = 786431.5, rounded away from zero
       {"10 V", 1048575},
   };
   for (const Case& c : cases) {

@@ -34,9 +34,8 @@ class RegisteredFamilyLed final : public idled_board::IfIDLEDUpdate {
   int UpdateIDLed(int, std::int32_t) override { return 7; }
 };
 [[maybe_unused]] const bool kRegistered = idled_board::registerIDLEDUpdate(
-    "IdLed_Registered_Family", [](int) -> std::shared_ptr<idled_board::IfIDLEDUpdate> {
-      return std::make_shared<RegisteredFamilyLed>();
-    });
+    "IdLed_Registered_Family",
+    [](int) -> std::shared_ptr<idled_board::IfIDLEDUpdate> { return std::make_shared<RegisteredFamilyLed>(); });
 
 TEST_F(IdLedTest, TheDescriptionChoosesTheUpdater) {
   const struct Case {

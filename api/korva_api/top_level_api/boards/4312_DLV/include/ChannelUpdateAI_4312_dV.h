@@ -26,7 +26,7 @@ class ChannelUpdateAI_4312_dV_Common : public IfChannelUpdate {
   ChannelUpdateAI_4312_dV_Common(const ChannelUpdateAI_4312_dV_Common&) = delete;
   ChannelUpdateAI_4312_dV_Common& operator=(const ChannelUpdateAI_4312_dV_Common&) = delete;
 
-  int initFromBoard() override;  // 0
+  int initFromBoard() override;                   // 0
   int updateSpecialGain(int channel) override;    // 1.0; 0
   int updateSpecialOffset(int channel) override;  // 0; 0
   // Range, input type and both IIR stages; every step runs, results merged.
@@ -36,7 +36,7 @@ class ChannelUpdateAI_4312_dV_Common : public IfChannelUpdate {
   int finalizeUpdate() override;
   int updateDataPathDependencies(int channel) override;  // 0
   int getBoardIndex() override;
-  int resetUpdater() override;  // empties the IIR register cache; 0
+  int resetUpdater() override;                          // empties the IIR register cache; 0
   bool needsUnusedChannelUpdate(int channel) override;  // false
   int updateDigitalFilters(int channel) override;
   // True when the channel's high-pass or high-pass IIR value is a number.

@@ -159,8 +159,7 @@ int ChannelUpdateAI_4312_dV_Common::updateRange(int channel) {
     gains |= bit;
   else
     result = logMerge(trace, result, ERROR_AI_RANGE_NOT_VALID);
-  if (!RtWriteRegister(board_, kGainBar, kGainRegister, gains))
-    result = logMerge(trace, result, ERR_INTERNAL_ERROR);
+  if (!RtWriteRegister(board_, kGainBar, kGainRegister, gains)) result = logMerge(trace, result, ERR_INTERNAL_ERROR);
   return result;
 }
 
@@ -185,8 +184,8 @@ int ChannelUpdateAI_4312_dV_Common::postUpdateChannel(int channel) {
 int ChannelUpdateAI_4312_dV_Common::finalizeUpdate() {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                       "paramupdateai::ChannelUpdateAI_4312_dV_Common::finalizeUpdate");
-  return mergeErrorCode(0, korva_trace::logResult(
-                               trace, expander_4312::writeImage(board_, expander_4312::lastLedBits(board_))));
+  return mergeErrorCode(
+      0, korva_trace::logResult(trace, expander_4312::writeImage(board_, expander_4312::lastLedBits(board_))));
 }
 
 int ChannelUpdateAI_4312_dV_Common::updateDigitalFilters(int channel) {
@@ -220,8 +219,7 @@ int ChannelUpdateAI_4312_dV_Common::updateDigitalFilter(int channel, int stage) 
   return logMerge(trace, result, updateAiKorvaIIR(channel, params, stage));
 }
 
-int ChannelUpdateAI_4312_dV_Common::updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params,
-                                                     int stage) {
+int ChannelUpdateAI_4312_dV_Common::updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params, int stage) {
   korva_trace::ChannelnoIirTypeTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                            "paramupdateai::ChannelUpdateAI_4312_dV_Common::updateAiKorvaIIR", channel,
                                            stage);
@@ -264,8 +262,7 @@ int ChannelUpdateAI_4312_dV_32chn::updateInputType(int channel) {
   const std::uint32_t type = inputType(record->AiChnProp[channel]);
   const int partner = (channel % 2 == 0) ? channel + 1 : channel - 1;
   if (inputType(record->AiChnProp[partner]) != type) {
-    KORVA_LOG(LogOnError, "Board {}: AI{} and AI{} of one switch differ in their input type", board_, channel,
-              partner);
+    KORVA_LOG(LogOnError, "Board {}: AI{} and AI{} of one switch differ in their input type", board_, channel, partner);
     result = mergeErrorCode(result, ERROR_AI_INPUTTYPE_NOT_VALID);
   }
   std::uint32_t& word = record->UpdateState.AiChannel[channel].FamilyState;

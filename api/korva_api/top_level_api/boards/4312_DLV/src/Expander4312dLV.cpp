@@ -57,9 +57,10 @@ std::uint32_t composeImage(int board, std::uint32_t led) {
     anyShort = anyShort || (record->AiChnProp[i].InputType & 0xFFFF) == 0;
   }
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
-  const auto updater = backends ? std::dynamic_pointer_cast<paramupdateai::ChannelUpdateAI_4312_dV_Common>(
-                                      backends->getChannelUpdateAI())
-                                : nullptr;
+  const auto updater =
+      backends
+          ? std::dynamic_pointer_cast<paramupdateai::ChannelUpdateAI_4312_dV_Common>(backends->getChannelUpdateAI())
+          : nullptr;
   if (updater && updater->getBoardIndex() == board)
     image |= (anyShort ? updater->getShortSelectBits() : updater->getARefSelectBits()) & kSourceBits;
   const bool terminated = record->FeatureInfo.Board.MaxChannelCountCAN > 0 &&

@@ -20,8 +20,8 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV_32", paramupdateai::
       return std::make_shared<idled_board::IDLEDUpdate_4312_Family>();
     });
 
-[[maybe_unused]] const bool kARefRegistered =
-    param_update_a_ref::registerARefUpdater("ARefUpdate_4312_DLV", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
+[[maybe_unused]] const bool kARefRegistered = param_update_a_ref::registerARefUpdater(
+    "ARefUpdate_4312_DLV", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
       return std::make_shared<param_update_a_ref::Korva4312Family>();
     });
 
