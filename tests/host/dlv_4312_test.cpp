@@ -220,5 +220,22 @@ TEST_F(Dlv4312, TheSecondIirStageIsAHighPass) {
   EXPECT_FALSE(contains(highPass, "00800000"));
 }
 
+TEST_F(Dlv4312, TheUsedDiscreteChannelsEnableTheirBuses) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  const struct Case {
+    std::vector<int> used;
+    uint32_t enables;  // bit 0 DI0..7, bit 1 DI8..15
+  } cases[] = {{{3, 10}, 3}, {{9}, 2}, {{}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enables);
+    for (int channel = 0; channel < 16; ++channel) {
+      const bool used = std::find(c.used.begin(), c.used.end(), channel) != c.used.end();
+      set("BoardId0/Discret" + std::to_string(channel), {{"Used", used ? "True" : "False"}});
+    }
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_DI, 100000), 0);
+    EXPECT_EQ(registerOf(0x40A0), c.enables);
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -1,6 +1,6 @@
 // Everything the 4312_DLV family provides, under the names its board
 // descriptions use: the bring-up step, the AI channel updaters of the 16-
-// and 32-channel boards, the analog reference and the identification LED.
+// and 32-channel boards, the analog reference, the identification LED and the discrete inputs.
 #include <memory>
 
 #include "ARefUpdate4312Family.h"
@@ -9,6 +9,7 @@
 #include "IdLed4312Family.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
+#include "UpdateDI4312dV.h"
 
 namespace {
 
@@ -24,5 +25,9 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV_32", paramupdateai::
     "ARefUpdate_4312_DLV", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
       return std::make_shared<param_update_a_ref::Korva4312Family>();
     });
+
+[[maybe_unused]] const bool kDiRegistered = paramupdatedi::registerUpdateDI(
+    "DiUpdate_4312_DLV",
+    []() -> std::shared_ptr<paramupdatedi::IfUpdateDI> { return std::make_shared<paramupdatedi::UpdateDI_4312_dV>(); });
 
 }  // namespace
