@@ -237,5 +237,38 @@ TEST_F(Dlv4312, TheUsedDiscreteChannelsEnableTheirBuses) {
   }
 }
 
+// Inputs the boards cannot switch together: the channels' updates answer
+// 122012 (logged), the switches are written all the same.
+TEST_F(Dlv4312, ConflictingInputTypesAreRefusedInTheLog) {
+  const struct Case {
+    Variant variant;
+    std::vector<std::pair<int, const char*>> inputs;
+    uint32_t switches;
+  } cases[] = {
+      {k16, {{2, "Short"}, {5, "CalSource"}}, 0x24},  // "Short" and "CalSource" on one board
+      {k32, {{5, "Short"}}, 0x4},                     // AI4 "SE" and AI5 "Short": one switch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(c.variant));
+    useAll(c.variant);
+    for (const auto& [channel, type] : c.inputs) set(channel, {{"InputType", type}});
+    const std::size_t logged = developerLog().size();  // the log goes on over the cases
+    update();
+    EXPECT_EQ(output() & 0xFFFFu, c.switches);
+    stop();
+    EXPECT_NE(developerLog().find("ERROR_AI_INPUTTYPE_NOT_VALID (122012)", logged), std::string::npos);
+  }
+}
+
+TEST_F(Dlv4312, AShortedChannelAloneIsNoConflict) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(2, {{"InputType", "Short"}});
+  update();
+  stop();
+  EXPECT_EQ(developerLog().find("(122012)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korva_host
