@@ -1,6 +1,6 @@
 // Everything the 4312_DLV family provides, under the names its board
 // descriptions use: the bring-up step, the AI channel updaters of the 16-
-// and 32-channel boards, the analog reference, the identification LED and the discrete inputs.
+// and 32-channel boards, the analog reference, the identification LED, the CAN termination and the discrete inputs.
 #include <memory>
 
 #include "ARefUpdate4312Family.h"
@@ -9,6 +9,7 @@
 #include "IdLed4312Family.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
+#include "UpdateCan4312dV.h"
 #include "UpdateDI4312dV.h"
 
 namespace {
@@ -29,5 +30,11 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV_32", paramupdateai::
 [[maybe_unused]] const bool kDiRegistered = paramupdatedi::registerUpdateDI(
     "DiUpdate_4312_DLV",
     []() -> std::shared_ptr<paramupdatedi::IfUpdateDI> { return std::make_shared<paramupdatedi::UpdateDI_4312_dV>(); });
+
+// The termination updater of the archetype KBT_4312_DLV (2).
+[[maybe_unused]] const bool kCanRegistered =
+    param_update_can::registerUpdateCan(2, []() -> std::shared_ptr<param_update_can::IfUpdateCan> {
+      return std::make_shared<param_update_can::Korva4312dV>();
+    });
 
 }  // namespace
