@@ -92,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-4130-LV"},
         ListedBoard{"4130 LV L1B",
                     "<KEY BaseModel='02000001' BaseVersion='01100' ConModel='FFFFFFFF' FeatureSet='00010000'/>",
-                    "KORVA-4130-LV-L1B"}),
+                    "KORVA-4130-LV-L1B"},
+        ListedBoard{"4312 dLV",
+                    "<KEY BaseModel='02000005' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-4312-dLV"},
+        ListedBoard{"4312 dLV 32",
+                    "<KEY BaseModel='0200000E' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-4312-dLV-32"}),
     PrintedCaseName());
 
 }  // namespace

@@ -48,8 +48,10 @@ void KorvaIIRCoefficientsSim::resetRegisters() {
     baseRegisters_ = {{kIirControl, kBasesLong}, {kIirControl2, kBasesBank2}};
     registersPerBase_ = {{kIirControl, 4}, {kIirControl2, 8}};
     extraRegister_ = {{kIirControl, 0x240}};
-  } else if (archetype == 3) {
-    const auto& bases = (featureSet & 0x200) ? kBasesLong : kBasesShort;
+  } else if (archetype == 3 || archetype == 2) {
+    // The 4312 dLV (2): the low-pass stage at 0x2F0 and the high-pass
+    // stage at 0x2F4 over the same sections.
+    const auto& bases = (archetype == 3 && (featureSet & 0x200)) ? kBasesLong : kBasesShort;
     controlRegisters_ = {kIirControl, kIirControl2};
     baseRegisters_ = {{kIirControl, bases}, {kIirControl2, bases}};
     registersPerBase_ = {{kIirControl, 4}, {kIirControl2, 4}};

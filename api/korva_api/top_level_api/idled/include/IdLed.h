@@ -21,6 +21,12 @@ class NullIDLEDUpdate final : public IfIDLEDUpdate {
   int UpdateIDLed(int board, std::int32_t code) override;
 };
 
+// A family's LED updater for a board index, entered under its "IdLedType"
+// name from the family's registration unit (before main); a registered
+// name wins over the built-in ones. Always true.
+using IDLEDUpdateMaker = std::shared_ptr<IfIDLEDUpdate> (*)(int board);
+bool registerIDLEDUpdate(const char* name, IDLEDUpdateMaker maker);
+
 // The updater "IdLedType" names (without regard to case); the one for no
 // LED for any other text, a missing key or description. Always 0. Throws
 // "Singleton not instantiated" without a board manager.

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -16,15 +18,25 @@
 namespace idled_board {
 namespace {
 
-// The families whose LED updater belongs to their own code ("IdLed_DI64",
-// "IdLed_4312_DLV", "IdLed_5212_MULTI"). Until it is in the library their
-// boards get this one, which touches nothing and says so.
+// The families whose LED updater belongs to their own code and is not in
+// the library yet ("IdLed_DI64", "IdLed_5212_MULTI"): their boards get this
+// one, which touches nothing and says so.
 class FamilyIdLedPending final : public IfIDLEDUpdate {
  public:
   int UpdateIDLed(int, std::int32_t) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 };
 
+std::vector<std::pair<std::string, IDLEDUpdateMaker>>& registeredUpdaters() {
+  static std::vector<std::pair<std::string, IDLEDUpdateMaker>> updaters;
+  return updaters;
+}
+
 }  // namespace
+
+bool registerIDLEDUpdate(const char* name, IDLEDUpdateMaker maker) {
+  registeredUpdaters().emplace_back(name, maker);
+  return true;
+}
 
 int NullIDLEDUpdate::UpdateIDLed(int, std::int32_t) { return WARNING_IDLEDBOARD_NOT_SUPPORTED; }
 
@@ -33,7 +45,13 @@ int createIDLEDUpdate(int board, std::shared_ptr<IfIDLEDUpdate>& updater) {
   static_cast<void>(getBoardMgr());
   std::string name;
   if (board >= 0 && board < kBoardPropCount && readBaseBoardKey(board, "IdLedType", name)) {
-    for (const char* family : {"IdLed_DI64", "IdLed_4312_DLV", "IdLed_5212_MULTI"}) {
+    for (const auto& [registered, maker] : registeredUpdaters()) {
+      if (equalsIgnoreCase(name, registered)) {
+        updater = maker(board);
+        return 0;
+      }
+    }
+    for (const char* family : {"IdLed_DI64", "IdLed_5212_MULTI"}) {
       if (equalsIgnoreCase(name, family)) {
         updater = std::make_shared<FamilyIdLedPending>();
         return 0;

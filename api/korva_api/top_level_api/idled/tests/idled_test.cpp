@@ -28,6 +28,15 @@ class IdLedTest : public korva_test::BoardFixture {
   }
 };
 
+// A family's updater, entered by name as a family's registration unit does.
+class RegisteredFamilyLed final : public idled_board::IfIDLEDUpdate {
+ public:
+  int UpdateIDLed(int, std::int32_t) override { return 7; }
+};
+[[maybe_unused]] const bool kRegistered = idled_board::registerIDLEDUpdate(
+    "IdLed_Registered_Family",
+    [](int) -> std::shared_ptr<idled_board::IfIDLEDUpdate> { return std::make_shared<RegisteredFamilyLed>(); });
+
 TEST_F(IdLedTest, TheDescriptionChoosesTheUpdater) {
   const struct Case {
     const char* baseBoard;
@@ -36,7 +45,7 @@ TEST_F(IdLedTest, TheDescriptionChoosesTheUpdater) {
       {"", WARNING_IDLEDBOARD_NOT_SUPPORTED},
       {"<IdLedType>IdLed_Unknown</IdLedType>", WARNING_IDLEDBOARD_NOT_SUPPORTED},
       {"<IdLedType>idled_di64</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"<IdLedType>IDLED_4312_DLV</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"<IdLedType>IDLED_REGISTERED_FAMILY</IdLedType>", 7},
       {"<IdLedType>IdLed_5212_MULTI</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,11 @@ class IfUpdateARef {
 // missing key or an unknown name. A new one for every call. Throws
 // "Singleton not instantiated" without a board manager.
 std::shared_ptr<IfUpdateARef> createUpdateARef(int board);
+// A family's updater, entered under its "Updater/ARefUpdateType" name from
+// the family's registration unit (before main); the built-in names win.
+// Always true.
+using ARefUpdaterMaker = std::shared_ptr<IfUpdateARef> (*)();
+bool registerARefUpdater(const char* name, ARefUpdaterMaker maker);
 // Whether the library holds the updater of the name (without regard to
 // case); a name on the pending strategy list is not held.
 bool knowsARefUpdater(std::string_view name);
@@ -53,8 +58,8 @@ using CalPoints = std::map<float, std::int32_t>;
 
 // Pairs every "ID…" child of calMethod (its text the voltage) with the
 // child of the same name of baseCal (its text the code); a voltage already
-// present keeps its first code. A text that is not a number throws
-// std::invalid_argument. Returns 0.
+// present keeps its first code. A point whose text is not a number is left
+// out and logged. Returns 0.
 int parseCalPointNodes(const pugi::xml_node& calMethod, const pugi::xml_node& baseCal, CalPoints& points);
 // The points of "CalMethod/IntRef" and "BaseCal/IntRef" of the board's base
 // EEPROM document: 100010 when the document or a node is missing.

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
@@ -38,8 +40,15 @@ constexpr ARefUpdaterRow kARefUpdaters[] = {
     {"ARefUpdate_None", &madeARefUpdater<ARefNone>},
 };
 
+std::vector<ARefUpdaterRow>& familyUpdaters() {
+  static std::vector<ARefUpdaterRow> rows;
+  return rows;
+}
+
 const ARefUpdaterRow* aRefUpdaterRow(std::string_view name) {
   for (const ARefUpdaterRow& row : kARefUpdaters)
+    if (equalsIgnoreCase(name, row.name)) return &row;
+  for (const ARefUpdaterRow& row : familyUpdaters())
     if (equalsIgnoreCase(name, row.name)) return &row;
   return nullptr;
 }
@@ -55,6 +64,11 @@ std::shared_ptr<IfUpdateARef> createUpdateARef(int board) {
   if (const ARefUpdaterRow* row = aRefUpdaterRow(name)) return row->make();
   if (korva_seams::reportPendingStrategy(kARefUpdateKey, name)) return std::make_shared<FamilyARefPending>();
   return nullptr;
+}
+
+bool registerARefUpdater(const char* name, ARefUpdaterMaker maker) {
+  familyUpdaters().push_back({name, maker});
+  return true;
 }
 
 bool knowsARefUpdater(std::string_view name) { return aRefUpdaterRow(name) != nullptr; }

@@ -57,7 +57,14 @@ int parseCalPointNodes(const pugi::xml_node& calMethod, const pugi::xml_node& ba
     if (child.type() != pugi::node_element || std::strncmp(child.name(), "ID", 2) != 0) continue;
     const pugi::xml_node partner = baseCal.child(child.name());
     if (!partner) continue;
-    points.emplace(calVoltage(child.child_value()), calCode(partner.child_value()));
+    // A point whose text is no number is left out (and named in the log):
+    // the other points still serve, and too few of them are refused where
+    // the points are used.
+    try {
+      points.emplace(calVoltage(child.child_value()), calCode(partner.child_value()));
+    } catch (const std::exception& error) {
+      KORVA_LOG(LogOnError, "Calibration point {} skipped: {}", child.name(), error.what());
+    }
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <boost/rational.hpp>
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 
 #include "ApiConfig.h"
@@ -42,6 +43,24 @@ std::int64_t expectedCode(float loV, std::int32_t loC, float hiV, std::int32_t h
   const std::int64_t whole = boost::rational_cast<std::int64_t>(magnitude + Rational(1, 2));
   const std::int64_t floored = whole > 0 && Rational(whole) > magnitude + Rational(1, 2) ? whole - 1 : whole;
   return x < 0 ? -floored : floored;
+}
+
+// A point whose text is no number is left out and named in the log; the
+// first point of a voltage wins; only "ID…" children count.
+TEST(ARefCalPointsTest, PointsThatAreNoNumbersAreSkippedAndLogged) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<d><CalMethod><ID0>0.0</ID0><ID1>2.5x</ID1><ID2>5.0</ID2><ID3>1e</ID3><ID4>5.0</ID4><X5>7</X5></CalMethod>"
+      "<BaseCal><ID0>1000</ID0><ID1>3000</ID1><ID2>9000</ID2><ID3>4000</ID3><ID4>7777</ID4><X5>1</X5></BaseCal></d>"));
+  korva_test::CapturedDevLog errors{LogOnError};
+  CalPoints points;
+  EXPECT_EQ(param_update_a_ref::parseCalPointNodes(document.child("d").child("CalMethod"),
+                                                   document.child("d").child("BaseCal"), points),
+            0);
+  EXPECT_EQ(points, (CalPoints{{0.0f, 1000}, {5.0f, 9000}}));
+  const std::string log = errors.all();
+  EXPECT_NE(log.find("ID1"), std::string::npos) << log;
+  EXPECT_NE(log.find("ID3"), std::string::npos) << log;
 }
 
 TEST(ARefInterpolationTest, CodesLieOnTheLineThroughTheNearestPoints) {

@@ -34,6 +34,10 @@ class UpdateDI_Cyclone3 final : public IfUpdateDI {
   int updateDio_bus_con1_2(int board);
 };
 
+// A family's updater, entered under its "Updater/DiUpdateType" name from
+// the family's registration unit (before main). Always true.
+using UpdateDIMaker = std::shared_ptr<IfUpdateDI> (*)();
+bool registerUpdateDI(const char* name, UpdateDIMaker maker);
 // A new updater by the board's "Updater/DiUpdateType"; empty for an
 // unknown name or none.
 std::shared_ptr<IfUpdateDI> createUpdateDI(int board);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -54,7 +56,17 @@ bool diIsNotSupported(float value) {
   return std::bit_cast<std::uint32_t>(value) == kDiNotSupported || value == 2147482624.0f;
 }
 
+std::vector<std::pair<std::string, UpdateDIMaker>>& familyUpdaters() {
+  static std::vector<std::pair<std::string, UpdateDIMaker>> updaters;
+  return updaters;
+}
+
 }  // namespace
+
+bool registerUpdateDI(const char* name, UpdateDIMaker maker) {
+  familyUpdaters().emplace_back(name, maker);
+  return true;
+}
 
 int UpdateDI_Cyclone3::updateDio_bus_en(int board) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
@@ -144,9 +156,11 @@ std::shared_ptr<IfUpdateDI> createUpdateDI(int board) {
   std::string name;
   if (!readBaseBoardKey(board, "Updater/DiUpdateType", name)) return nullptr;
   if (equalsIgnoreCase(name, "DiUpdate_Base")) return std::make_shared<UpdateDI_Cyclone3>();
+  for (const auto& [registered, maker] : familyUpdaters())
+    if (equalsIgnoreCase(name, registered)) return maker();
   // The family updaters come with their board families.
-  for (const char* family : {"DiUpdate_4312_DLV", "DiUpdate_43xx_ACC", "DiUpdate_52xx_LV_ACC", "DiUpdate_67xx_AO",
-                             "DiUpdate_CANFD", "DiUpdate_CC2", "DiUpdate_BRESK"})
+  for (const char* family : {"DiUpdate_43xx_ACC", "DiUpdate_52xx_LV_ACC", "DiUpdate_67xx_AO", "DiUpdate_CANFD",
+                             "DiUpdate_CC2", "DiUpdate_BRESK"})
     if (equalsIgnoreCase(name, family)) return std::make_shared<UpdateDIFamilyPending>();
   return nullptr;
 }

@@ -13,6 +13,11 @@ class IfUpdateCan {
   virtual int updateTermination(int board, int channel) = 0;
 };
 
+// A family's termination updater for the boards of its archetype code,
+// entered from the family's registration unit (before main). Always true.
+using UpdateCanMaker = std::shared_ptr<IfUpdateCan> (*)();
+bool registerUpdateCan(int archetype, UpdateCanMaker maker);
+
 // The termination updater of the board's archetype; empty for an archetype
 // without one. Throws "Singleton not instantiated" without a board manager.
 std::shared_ptr<IfUpdateCan> createUpdateCan(int board);

@@ -310,6 +310,22 @@ TEST_F(CanUpdateTest, TerminationAndBackEndResultsAreMergedAndNothingIsPrinted) 
   EXPECT_TRUE(logged);
 }
 
+// A family's updater, entered for its archetype as a family's registration
+// unit does.
+class RegisteredTermination final : public param_update_can::IfUpdateCan {
+ public:
+  int updateTermination(int, int) override { return 5; }
+};
+[[maybe_unused]] const bool kRegistered = param_update_can::registerUpdateCan(
+    98, []() -> std::shared_ptr<param_update_can::IfUpdateCan> { return std::make_shared<RegisteredTermination>(); });
+
+TEST_F(CanUpdateTest, ARegisteredFamilyUpdaterServesItsArchetype) {
+  identity(0).setArchetype(98);
+  const auto updater = param_update_can::createUpdateCan(0);
+  ASSERT_NE(updater, nullptr);
+  EXPECT_EQ(updater->updateTermination(0, 0), 5);
+}
+
 TEST_F(CanUpdateTest, TheFamiliesWithATerminationGetAnUpdaterThatSaysItIsNotThereYet) {
   for (int archetype : {0, 1, 2, 3, 7, 9, 14, 15, 18, 20, 21}) {
     SCOPED_TRACE(archetype);
