@@ -258,5 +258,27 @@ TEST_F(TedsBridge, ASensorOnAnAiChannelAnswersWhenTheLineIsRoutedThere) {
   EXPECT_EQ(status(), "11");
 }
 
+// A DS2431 with its serial number and a TEDS document on AI2, a sensor
+// adapter on AI5: the bridge lists the ROM code the serial number makes on
+// channel 2's line. There is no ninth channel.
+TEST_F(TedsBridge, PluggedDevicesAreListedWithTheirRomCodes) {
+  EXPECT_EQ(setText(kSystemSim1Wire, "BoardId0/AI2",
+                    "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>"
+                    "00112233445566778899AABBCCDDEEFF</Data></MemoryRegion></TEDSData>"),
+            0);
+  EXPECT_EQ(setText(kSystemSim1Wire, "BoardId0/AI5", "KAD-BR-V-200-V2"), 0);
+  EXPECT_EQ(setText(kSystemSim1Wire, "BoardId0/AI8", "DS2431"), 120012);
+
+  pugi::xml_document document;
+  const pugi::xml_node lines = device(document, "0x30", "8000000").child("OneWireChannel");
+  // Family 0x2D, the serial number least significant byte first, CRC-8.
+  EXPECT_STREQ(lines.find_child_by_attribute("Line", "Index", "2").child("OneWireDevice").attribute("ROM").value(),
+               "2D3C2B1A000000EC");
+  EXPECT_TRUE(lines.find_child_by_attribute("Line", "Index", "5").child("OneWireDevice"));
+  route(2);
+  const std::vector<std::uint8_t> rom = readRom();
+  EXPECT_EQ(rom, (std::vector<std::uint8_t>{0x2D, 0x3C, 0x2B, 0x1A, 0x00, 0x00, 0x00, 0xEC}));
+}
+
 }  // namespace
 }  // namespace korva_host

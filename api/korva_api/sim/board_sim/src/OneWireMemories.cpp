@@ -135,8 +135,12 @@ std::shared_ptr<IfOWDevice> makeOneWireDevice(const std::string& text, const std
   const auto serial = serialOfText(text);
   if (startsWithNoCase(text, "DS2430")) return makeDS2430A({}, data, serial);
   if (startsWithNoCase(text, "DS2431")) return makeDS2431(data, serial);
-  if (startsWithNoCase(text, "DS2433"))
-    return std::make_shared<ds2433::Device>(serial.value_or(defaultSerial("DS2433")));
+  if (startsWithNoCase(text, "DS2433")) {
+    // The TEDS data are the memory content as they are.
+    auto device = std::make_shared<ds2433::Device>(serial.value_or(defaultSerial("DS2433")));
+    device->loadMemory(data.data(), data.size(), 0);
+    return device;
+  }
   if (startsWithNoCase(text, "DS2406"))
     return std::make_shared<ds2406::Device>(serial.value_or(defaultSerial("DS2406")));
   return nullptr;

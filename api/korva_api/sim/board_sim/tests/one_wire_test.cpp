@@ -108,6 +108,19 @@ TEST(OneWireMemoryTest, PagesSumToZero) {
   EXPECT_EQ(shortMemory[4], 0);
 }
 
+// A DS2433 holds the TEDS data as they are, cut at its 512 bytes.
+TEST(OneWireMemoryTest, ADS2433HoldsItsData) {
+  std::vector<std::uint8_t> data(600);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const auto device = sim::makeOneWireDevice("DS2433", data);
+  ASSERT_TRUE(device);
+  const std::vector<std::uint8_t> memory = transaction(*device, {0xF0, 0x00, 0x00}, 513);
+  EXPECT_TRUE(std::equal(memory.begin(), memory.begin() + 512, data.begin()));
+  EXPECT_EQ(memory[512], 0xFF);  // past the end
+  const auto empty = sim::makeOneWireDevice("DS2433", {});
+  EXPECT_EQ(transaction(*empty, {0xF0, 0x00, 0x00}, 2), (std::vector<std::uint8_t>{0, 0}));
+}
+
 TEST(OneWireMemoryTest, SubModuleImagesAndMemories) {
   sim::KorvaI2CSim i2c;
   auto ct = i2c.createSubModuleMemories("korva-sub-ct", 0);

@@ -20,6 +20,15 @@ enum Command : std::uint8_t {
 };
 }  // namespace
 
+std::size_t ScratchpadEeprom::loadArea(const std::uint8_t* data, std::size_t length, std::size_t offset,
+                                       std::size_t area) {
+  area = std::min(area, memory_.size());
+  if (offset >= area || !data) return 0;  // also no size - offset below zero
+  const std::size_t count = std::min(area - offset, length);
+  std::copy_n(data, count, memory_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return count;
+}
+
 bool ScratchpadEeprom::resetPulse() {
   phase_ = kCommand;
   index_ = -1;
@@ -164,11 +173,7 @@ std::uint32_t ScratchpadEeprom::readFunctionByte(std::uint8_t* byte) {
 namespace korva_api_sim::ds2431 {
 
 std::size_t Device::loadMemory(const std::uint8_t* data, std::size_t length, std::size_t offset) {
-  constexpr std::size_t kDataArea = 128;
-  if (offset >= kDataArea || !data) return 0;  // also no size - offset below zero
-  const std::size_t count = std::min(kDataArea - offset, length);
-  std::copy_n(data, count, memory_.begin() + static_cast<std::ptrdiff_t>(offset));
-  return count;
+  return loadArea(data, length, offset, 128);
 }
 
 void Device::targetAddressWritten() {
@@ -198,6 +203,10 @@ bool Device::copyScratchpad() {
 }  // namespace korva_api_sim::ds2431
 
 namespace korva_api_sim::ds2433 {
+
+std::size_t Device::loadMemory(const std::uint8_t* data, std::size_t length, std::size_t offset) {
+  return loadArea(data, length, offset, 512);
+}
 
 bool Device::resetPulse() {
   if (phase_ == kWriteScratchpadData) es_ |= kPF;

@@ -1,14 +1,19 @@
 // TEDS: the driver's template library (made, filled and released with the
 // driver's singletons), the template look-up of the board objects, and the
-// TEDS images of the simulated sensor adapters built through the library.
+// TEDS images of the simulated sensor adapters built through the library;
+// the bad-page checksums of a board's TEDS access dropped when its
+// acquisition stops.
 #include <charconv>
 #include <map>
 #include <pugixml.hpp>
 #include <unordered_set>
 
 #include "ApiErrorCodes.h"
+#include "BackendOf.h"
+#include "KorvaBackends.h"
 #include "KorvaTEDSParserMgr.h"
 #include "PropertyModelInfo.h"
+#include "TEDSHWAccess.h"
 #include "TEDSImageCodec.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
@@ -234,6 +239,11 @@ void wireTeds() {
     return ERR_NONE;
   });
   s::encodeTedsFromTemplate.fill(buildTEDSFromTemplate);
+  s::clearTedsFoundSensors.fill([](int board) {
+    const std::shared_ptr<teds::IfTEDSHWAccess> access = backendOf(board, &KorvaBoardBackends::getTEDSHWAccess);
+    if (auto* common = dynamic_cast<teds::TEDSHWAccessCommon*>(access.get())) common->clearPageCRCs();
+    return ERR_NONE;
+  });
 }
 
 }  // namespace korva_driver::wiring

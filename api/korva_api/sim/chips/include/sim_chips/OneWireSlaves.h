@@ -195,6 +195,9 @@ class ScratchpadEeprom : public BaseDevice {
 
   ScratchpadEeprom(std::uint8_t familyCode, std::uint64_t serial, std::size_t memorySize, std::size_t scratchpadSize)
       : BaseDevice(familyCode, serial), memory_(memorySize, 0), scratchpad_(scratchpadSize, 0) {}
+  // Copies min(area - offset, length) bytes to the first `area` bytes of
+  // the memory from offset on; the number copied.
+  std::size_t loadArea(const std::uint8_t* data, std::size_t length, std::size_t offset, std::size_t area);
   std::uint32_t writeFunctionByte(std::uint8_t byte) override;
   std::uint32_t readFunctionByte(std::uint8_t* byte) override;
 
@@ -254,6 +257,9 @@ namespace korva_api_sim::ds2433 {
 class Device : public onewire::ScratchpadEeprom {
  public:
   explicit Device(std::uint64_t serial) : ScratchpadEeprom(0x23, serial, 512, 32) {}
+  // Copies min(512 - offset, length) bytes to the memory from offset on;
+  // the number copied (0 for an offset at or past the end).
+  std::size_t loadMemory(const std::uint8_t* data, std::size_t length, std::size_t offset);
   // An interrupted scratchpad write sets PF.
   bool resetPulse() override;
 

@@ -23,15 +23,14 @@ constexpr std::uint32_t kSettleMs = 5;
 
 }  // namespace
 
-int TEDSHWAccess_4130lv::prepareHardware(int boardno, int aichnno) {
+int TEDSHWAccess_4130lv::prepareHardware(std::uint32_t board, std::uint32_t channel) {
+  const int boardno = static_cast<int>(board);
   korva_trace::TedsHardwareTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                       "teds::TEDSHWAccess_4130lv::prepareHardware", boardno, aichnno);
+                                       "teds::TEDSHWAccess_4130lv::prepareHardware", boardno,
+                                       static_cast<int>(channel));
   // Three select lines reach channels 0..7 only; a higher index would be
   // routed to another channel's sensor.
-  if (aichnno < 0 || aichnno > 7) {
-    return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
-  }
-  const auto channel = static_cast<std::uint32_t>(aichnno);
+  if (channel > 7) return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
   struct Expander {
     int index;
     std::uint8_t selectBits;
@@ -60,8 +59,8 @@ int TEDSHWAccess_4130lv::prepareHardware(int boardno, int aichnno) {
   return result;
 }
 
-int TEDSHWAccess_4130lv::restoreHardware(int, int) { return 0; }
+int TEDSHWAccess_4130lv::restoreHardware(std::uint32_t, std::uint32_t) { return 0; }
 
-std::uint32_t TEDSHWAccess_4130lv::oneWireBridgeBus(int, int) const { return kBridgeBus; }
+std::int32_t TEDSHWAccess_4130lv::getI2CBusMask(std::uint32_t, std::uint32_t) { return kBridgeBus; }
 
 }  // namespace teds

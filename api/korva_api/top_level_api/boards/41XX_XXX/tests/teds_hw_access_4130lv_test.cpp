@@ -17,7 +17,7 @@ using i2c_test::BusCase;
 class TedsRouting4130Lv : public i2c_test::I2CBusFixture {
  protected:
   teds::TEDSHWAccess_4130lv access;
-  int route(int channel) { return access.prepareHardware(0, channel); }
+  int route(std::uint32_t channel) { return access.prepareHardware(0, channel); }
 };
 
 // Expander 1 is the PCA9554 at 0x39 (bytes 72/73), expander 3 the one at
@@ -79,7 +79,7 @@ TEST_F(TedsRouting4130Lv, SelectBitsReachTheExpandersAndTheSwitchesStay) {
 
 TEST_F(TedsRouting4130Lv, ChannelsBeyondTheSelectLinesAreRefused) {
   // Channel 9 would have been routed as channel 1 (bit 3 falls off).
-  for (int channel : {8, 9, -1}) {
+  for (std::uint32_t channel : {8u, 9u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(channel);
     bus->clear();
     boards[0]->clearRequests();
@@ -106,8 +106,8 @@ TEST_F(TedsRouting4130Lv, EveryRoutingWaitsForTheLineToSettle) {
 TEST_F(TedsRouting4130Lv, NothingToRestoreAndTheBridgeBus) {
   EXPECT_EQ(access.restoreHardware(0, 5), 0);
   EXPECT_EQ(bus->log(), "");
-  EXPECT_EQ(access.oneWireBridgeBus(0, 0), 0x8000000u);
-  EXPECT_EQ(access.oneWireBridgeBus(3, 7), 0x8000000u);
+  EXPECT_EQ(access.getDS2482Address(0, 0), std::make_pair(0x30, 0x8000000));
+  EXPECT_EQ(access.getDS2482Address(3, 7), std::make_pair(0x30, 0x8000000));
 }
 
 }  // namespace
