@@ -37,6 +37,19 @@ TEST_F(Listings, SystemVersionsNamesTheBoardListingsPathAndRevision) {
   EXPECT_NE(a.text.find("<ID5 FileName=\"EnclosureListing.xml\"/>"), std::string::npos) << a.text;
 }
 
+// Without a board listing beside the library no simulated board can be
+// named: the start answers the boards' error and the developer log names
+// the folder the listing was looked for in.
+TEST_F(Listings, WithoutABoardListingTheStartNamesTheFolderItSearched) {
+  if (runWithInstalledListings({})) return;
+  writeConfiguration(loggerSection("LogCommand") + simulatedBoards({"<KEY BaseModel='02000001'/>"}));
+  EXPECT_EQ(start().result, ERROR_BOARD_NAME_UNKNOWN);
+  const std::string folder = fs::path(libraryPath()).parent_path().string();
+  const std::string line =
+      "DriverInit() found no board listing (\"BoardListing.xml\" or \"VmKorva.lst\") in \"" + folder + "\"";
+  EXPECT_NE(developerLog().find(line), std::string::npos) << developerLog();
+}
+
 // The enclosure listing describes the simulated enclosures: the start
 // writes their property documents into SystemXML and hands them to the
 // enclosures, whose "key" and "RegenXML" items then answer.

@@ -121,6 +121,17 @@ void runStepsSwallowing(const Step (&steps)[N]) {
   }
 }
 
+// The listings are read before the logs start, so a board listing that is
+// missing beside the library is reported here, with the folder searched:
+// without it no board can be named and the start answers the boards' error.
+void logMissingBoardListing() {
+  if (!uni::Singleton<DocumentCache>::exists() || getBoardListingDocument() != nullptr) return;
+  const std::string& folder = uni::Singleton<DocumentCache>::getInstance().libraryFolder();
+  korva_api::writeLifeCycleLine(kSeverityError,
+                                "DriverInit() found no board listing (\"BoardListing.xml\" or \"VmKorva.lst\") in \"" +
+                                    (folder.empty() ? std::string("an unknown folder") : folder) + "\"");
+}
+
 // The listings, before the logs start.
 constexpr Step kListings[] = {
     {"board listings", [] { return korva_seams::loadBoardListings(); }},
@@ -326,6 +337,7 @@ int startDriver(int32_t* out) {
   logStepFailures("DriverInit()", failures);
 
   korva_api::writeLifeCycleLine(kSeverityScope, "DriverInit() Start");
+  logMissingBoardListing();
   KorvaConfig& config = KorvaConfig::getInstance();
   if (config.hasKey("asserts/silent") && config.isTrue("asserts/silent")) setAssertHandler(&silentAssertHandler);
   setUpEnclosures();
