@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,35 @@ namespace acq_sim {
 namespace {
 
 using test::BoardFixture;
+
+// The host's read loop on the main thread: waits for scans, checks that
+// they continue the count from the ring slot `firstSlot` names (null: no
+// read position, a failure) as `slot` reads the ring, frees them and
+// publishes the count in `freed`. Answers how many scans arrived in order.
+template <typename FirstSlot, typename Slot>
+std::uint32_t readInOrder(AcqSystemSim& system, std::uint32_t total, std::atomic<std::uint32_t>& freed,
+                          FirstSlot firstSlot, Slot slot) {
+  std::uint32_t next = 0;
+  for (int round = 0; round < 2000000 && next < total; ++round) {
+    std::uint32_t scans = 0;
+    if (!system.availableScans(0, scans) || scans == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    const std::optional<std::size_t> first = firstSlot();
+    if (!first) {
+      ADD_FAILURE() << "no read position at scan " << next;
+      break;
+    }
+    bool inOrder = true;
+    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((*first + k) % 40) == next + k;
+    EXPECT_TRUE(inOrder) << "from scan " << next;
+    if (!inOrder || !system.freeScans(0, scans)) break;
+    next += scans;
+    freed = next;
+  }
+  return next;
+}
 
 // The buffer polls run without the API lock: one thread polls, another frees
 // what it has checked, a third moves time, never more than two blocks ahead
@@ -52,21 +82,12 @@ TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
       std::this_thread::yield();
     }
   });
-  std::uint32_t next = 0;
-  for (int round = 0; round < 2000000 && next < kTotal; ++round) {
-    std::uint32_t scans = 0;
-    if (!system.availableScans(0, scans) || scans == 0) {
-      std::this_thread::yield();
-      continue;
-    }
-    const std::size_t first = (ring.readCursor().position - ring.base()) / 8;
-    bool inOrder = true;
-    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((first + k) % 40) == next + k;
-    EXPECT_TRUE(inOrder) << "from scan " << next;
-    if (!inOrder || !system.freeScans(0, scans)) break;
-    next += scans;
-    freed = next;
-  }
+  const std::uint32_t next = readInOrder(
+      system, kTotal, freed,
+      [&]() -> std::optional<std::size_t> {
+        return static_cast<std::size_t>(ring.readCursor().position - ring.base()) / 8;
+      },
+      [&](std::size_t scan) { return slot(scan); });
   done = true;
   clockThread.join();
   poller.join();
@@ -148,26 +169,14 @@ TEST_F(BoardFixture, PollsBetweenBlocksBesideTheReadLoop) {
       }
     }
   });
-  std::uint32_t next = 0;
-  for (int round = 0; round < 2000000 && next < kTotal; ++round) {
-    std::uint32_t scans = 0;
-    if (!system.availableScans(0, scans) || scans == 0) {
-      std::this_thread::yield();
-      continue;
-    }
-    std::uint8_t* position = nullptr;
-    if (!system.readPointer(0, position)) {
-      ADD_FAILURE() << "no read position at scan " << next;
-      break;
-    }
-    const std::size_t first = static_cast<std::size_t>(position - ring.base()) / 8;
-    bool inOrder = true;
-    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((first + k) % 40) == next + k;
-    EXPECT_TRUE(inOrder) << "from scan " << next;
-    if (!inOrder || !system.freeScans(0, scans)) break;
-    next += scans;
-    freed = next;
-  }
+  const std::uint32_t next = readInOrder(
+      system, kTotal, freed,
+      [&]() -> std::optional<std::size_t> {
+        std::uint8_t* position = nullptr;
+        if (!system.readPointer(0, position)) return std::nullopt;
+        return static_cast<std::size_t>(position - ring.base()) / 8;
+      },
+      [&](std::size_t scan) { return slot(scan); });
   done = true;
   clockThread.join();
   reader.join();
