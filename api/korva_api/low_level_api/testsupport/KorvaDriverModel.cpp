@@ -48,6 +48,12 @@ void KorvaBoardModel::setReg(std::uint32_t bar, std::uint32_t offset, std::uint3
   std::memcpy(bars_.at(bar).data() + offset, &value, 4);
 }
 
+std::shared_ptr<AvalonFlashModel> KorvaBoardModel::attachAvalonFlash() {
+  std::lock_guard lock(mutex_);
+  if (!flash_) flash_ = std::make_shared<AvalonFlashModel>();
+  return flash_;
+}
+
 std::uint32_t KorvaBoardModel::i2cClockSource() const {
   std::lock_guard lock(mutex_);
   return i2cClock_;
@@ -222,6 +228,16 @@ plat::DWORD KorvaBoardModel::ioControl(plat::DeviceIoRequest& request) {
 
 std::int32_t KorvaBoardModel::barAccess(KorvaRequestRecord& r, bool write, bool& failCall) {
   std::uint32_t bar = r.u32(8), offset = r.u32(12);
+  if (write)
+    for (const RefusedWrite& refused : refusedWrites_)
+      if (refused.bar == bar && refused.offset == offset && refused.value == r.u32(16)) return ApiFailed;
+  if (flash_ && AvalonFlashModel::isRegister(bar, offset)) {
+    if (write)
+      flash_->writeControl(r.u32(16));
+    else
+      r.setU32(16, offset == AvalonFlashModel::kStatusRegister ? flash_->readStatus() : 0);
+    return ApiSuccess;
+  }
   auto it = bars_.find(bar);
   if (it == bars_.end()) {
     failCall = true;  // no such BAR: the call fails
@@ -237,8 +253,6 @@ std::int32_t KorvaBoardModel::barAccess(KorvaRequestRecord& r, bool write, bool&
     return ApiSuccess;
   }
   std::uint32_t value = r.u32(16);
-  for (const RefusedWrite& refused : refusedWrites_)
-    if (refused.bar == bar && refused.offset == offset && refused.value == value) return ApiFailed;
   if (bar == 1 && offset == kI2cControlRegister && (value & 0x0FFF0000u)) {
     // A clock-source selection, not a register write.
     std::uint32_t bits = value & 0x0FFF0000u;
@@ -247,6 +261,16 @@ std::int32_t KorvaBoardModel::barAccess(KorvaRequestRecord& r, bool write, bool&
   }
   std::memcpy(space.data() + offset, &value, 4);
   return ApiSuccess;
+}
+
+std::int32_t KorvaBoardModel::flashRequest(std::uint32_t code, KorvaRequestRecord& r) {
+  if (!flash_) return ApiUnsupportedFunction;  // a board without firmware flash
+  auto* buffer = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(r.u64(8)));
+  const std::uint32_t address = r.u32(16), length = r.u32(20);
+  if (buffer == nullptr) return ApiNullParam;
+  const bool done = code == KORVA_AVALON_WRITE_FIRMWARE_FLASH ? flash_->program(address, buffer, length)
+                                                              : flash_->read(address, buffer, length);
+  return done ? ApiSuccess : ApiInvalidValue;
 }
 
 std::int32_t KorvaBoardModel::syncRequest(std::uint32_t n, KorvaRequestRecord& r, std::uint32_t processId) {
@@ -543,7 +567,7 @@ plat::DWORD KorvaBoardModel::dispatch(std::uint32_t n, KorvaRequestRecord& r, st
       break;
     case KORVA_AVALON_WRITE_FIRMWARE_FLASH:
     case KORVA_AVALON_READ_FIRMWARE_FLASH:
-      result = ApiUnsupportedFunction;  // the model has no firmware flash
+      result = flashRequest(code, r);
       break;
     case KORVA_ASYNC_CONFIGURE_TX_MEMORY:
     case KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AvalonFlashModel.h"
 #include "KorvaIoctl.h"
 #include "plat/device_io.h"
 
@@ -41,6 +42,12 @@ class KorvaBoardModel {
   std::uint32_t reg(std::uint32_t bar, std::uint32_t offset) const;
   void setReg(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
   std::uint32_t i2cClockSource() const;
+
+  // Gives the board an Avalon configuration flash: its controller registers
+  // in register space 3 and the firmware-flash requests reach it from then
+  // on (without one those requests are unsupported). Tests inspect it
+  // between requests.
+  std::shared_ptr<AvalonFlashModel> attachAvalonFlash();
 
   // Injected failures: the device-control call itself fails for the code,
   // or the record comes back with the given result.
@@ -101,6 +108,7 @@ class KorvaBoardModel {
 
   plat::DWORD dispatch(std::uint32_t n, KorvaRequestRecord& r, std::uint32_t processId);
   std::int32_t barAccess(KorvaRequestRecord& r, bool write, bool& failCall);
+  std::int32_t flashRequest(std::uint32_t code, KorvaRequestRecord& r);
   std::int32_t syncRequest(std::uint32_t n, KorvaRequestRecord& r, std::uint32_t processId);
   std::int32_t asyncRequest(std::uint32_t n, KorvaRequestRecord& r, std::uint32_t processId, bool& failCall);
 
@@ -126,6 +134,7 @@ class KorvaBoardModel {
   AsyncEngine async_[2];
   CanChannel can_[4];
   std::uint32_t ramPartition_[3] = {0, 0, 0};
+  std::shared_ptr<AvalonFlashModel> flash_;
   std::vector<RecordedRequest> requests_;
   int resets_ = 0, opens_ = 0, hellos_ = 0;
 };

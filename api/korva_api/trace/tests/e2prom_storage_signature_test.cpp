@@ -15,6 +15,7 @@ using trace_test::kNullAddress;
 using trace_test::openAt;
 
 std::size_t g_written = 40;
+const char kFirmwareFile[] = "fw.bin";
 
 class E2PromStorageSignatures : public trace_test::SignatureCatalogueTest {};
 
@@ -42,6 +43,10 @@ TEST_F(E2PromStorageSignatures, EveryListRendersItsSampleCall) {
        }},
       {kE2PromBoardCommandSites, " int BoardNo = 3,",
        [](const TraceSite& s) { openAt<E2PromBoardCommandTrace>(s, 3); }},
+      {kDownloadFirmwareSites,
+       " int BoardNo = 2, uint32 static_cast<uint32>(target) = 0x00000001, const char* FirmwareFile = 'fw.bin' (" +
+           hexAddress(kFirmwareFile) + "),",
+       [](const TraceSite& s) { openAt<DownloadFirmwareTrace>(s, 2, 1u, kFirmwareFile); }},
   });
 }
 

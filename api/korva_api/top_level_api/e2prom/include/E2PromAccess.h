@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AvalonFlashController.h"
 #include "E2PromManager.h"
 
 namespace uni {
@@ -81,17 +82,17 @@ class IfFpgaFlashBackend {
 // and flash requests: the image lies from flash byte 0xF00000 on.
 class FpgaBackend final : public IfFpgaFlashBackend {
  public:
-  static constexpr std::uint32_t kControlRegister = 0x100000C;
-  static constexpr std::uint32_t kStatusRegister = 0x1000000;
+  static constexpr std::uint32_t kControlRegister = avalon_flash::kControlRegister;
+  static constexpr std::uint32_t kStatusRegister = avalon_flash::kStatusRegister;
   static constexpr std::uint16_t kFirstImageSector = 240;
   // An erase reads the status up to this often, pausing between reads.
-  static constexpr int kEraseStatusReads = 100;
-  static constexpr int kEraseStatusPauseMs = 100;
-  static constexpr int kProtectionPauseMs = 10;
+  static constexpr int kEraseStatusReads = avalon_flash::kEraseStatusReads;
+  static constexpr int kEraseStatusPauseMs = avalon_flash::kEraseStatusPauseMs;
+  static constexpr int kProtectionPauseMs = avalon_flash::kProtectionPauseMs;
 
   // A plain OS sleep of that many milliseconds: the pauses of the erase's
   // status polling and after the protection writes.
-  using Pause = void (*)(int milliseconds);
+  using Pause = avalon_flash::Pause;
   static void sleepMs(int milliseconds);
 
   explicit FpgaBackend(int board, Pause pause = &sleepMs) : board_(board), pause_(pause) {}

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "AvalonFlashController.h"
 #include "BoardProp.h"
 #include "DevAccess.h"
 #include "I2CBus.h"
@@ -284,46 +284,21 @@ int FpgaBackend::readFlash(std::uint32_t address, void* buffer, std::uint32_t si
 int FpgaBackend::writeFlash(std::uint32_t address, const void* data, std::uint32_t size, bool verify) {
   const plat::HANDLE device = deviceOf(board_);
   if (!isValidDevice(device)) return ERR_INTERNAL_ERROR;
-  if (ioctlAvalonWriteFirmwareFlash(device, data, address, size) != ApiSuccess) return ERROR_EEPROM_WRITE_FAILED;
-  if (!verify) return 0;
-  void* back = allocDmaMemory(size);
-  if (!back) return ERROR_EEPROM_READ_FAILED;
-  int result = 0;
-  if (ioctlAvalonReadFirmwareFlash(device, back, address, size) != ApiSuccess)
-    result = ERROR_EEPROM_READ_FAILED;
-  else if (std::memcmp(back, data, size) != 0)
-    result = ERROR_EEPROM_CHECKSUM_FAILED;
-  freeDmaMemory(back);
-  return result;
+  return avalon_flash::writeFlash(device, address, data, size, verify);
 }
 
+// The image's sectors are idle only when the whole status reads 0.
 int FpgaBackend::eraseSector(std::uint16_t sector) {
   const plat::HANDLE device = deviceOf(board_);
   if (!isValidDevice(device)) return ApiInvalidHandle;
-  const auto space = static_cast<std::uint32_t>(space_);
-  ioctlBarSet(device, space, kControlRegister, (std::uint32_t{sector} << 8) | 4);
-  if (ioctlBarSet(device, space, kControlRegister, (std::uint32_t{sector} << 8) | 2) != ApiSuccess)
-    return ERROR_EEPROM_ERASE_FAILED;
-  for (int read = 1;; ++read) {
-    std::uint32_t status = 0;
-    if (ioctlBarGet(device, space, kStatusRegister, &status) != ApiSuccess) return ERROR_EEPROM_ERASE_FAILED;
-    if (status == 0) return 0;
-    if (read == kEraseStatusReads) return ApiTimeout;
-    pause_(kEraseStatusPauseMs);
-  }
+  return avalon_flash::eraseSector(device, static_cast<std::uint32_t>(space_), sector, 0xFFFFFFFFu, pause_);
 }
 
 int FpgaBackend::setWriteEnable(int enable) {
-  if (enable != 0 && enable != 1) return ERR_INTERNAL_ERROR;
-  const plat::HANDLE device = deviceOf(board_);
-  const auto space = static_cast<std::uint32_t>(space_);
-  std::int32_t answer = ioctlBarSet(device, space, kControlRegister, 4);
-  if (answer == ApiSuccess) answer = ioctlBarSet(device, space, kControlRegister, enable == 1 ? 3u : 0x1F03u);
-  pause_(kProtectionPauseMs);
-  return answer == ApiSuccess ? 0 : ERROR_EEPROM_PROTECT_FAILED;
+  return avalon_flash::setWriteEnable(deviceOf(board_), static_cast<std::uint32_t>(space_), enable, pause_);
 }
 
-void FpgaBackend::sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void FpgaBackend::sleepMs(int milliseconds) { avalon_flash::sleepMs(milliseconds); }
 
 SimFpgaBackend::SimFpgaBackend() : content_(kFlashSize, 0) {}
 

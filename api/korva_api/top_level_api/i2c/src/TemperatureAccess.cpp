@@ -7,7 +7,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardDocuments.h"
-#include "BoardIdentity.h"
+#include "FirmwareUpdate.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
@@ -65,16 +65,6 @@ pugi::xml_node roleElement(const pugi::xml_node& devices, const char* role) {
   });
 }
 
-int readFpgaTemperature(const TemperatureSource& source, double* value) {
-  if (source.bar > 2) return ERR_INTERNAL_ERROR;
-  const auto board = getBoardMgr().part<BoardIdentity>(source.board);
-  if (!board) return ERR_INTERNAL_ERROR;
-  std::uint32_t raw = 0;
-  if (int rc = board->readRegister(source.bar, static_cast<std::uint32_t>(source.offset), raw)) return rc;
-  *value = static_cast<double>(raw) / 4096.0;
-  return ERR_NONE;
-}
-
 int readHwmonTemperature(const TemperatureSource& source, double* value) {
   std::ifstream file(source.path);
   double millidegrees = 0;
@@ -100,7 +90,7 @@ int TemperatureAccess::readTemperature(int index, double* value) {
       return i2c_generic::LM73::GetTemperature(source.board, source.address, static_cast<std::uint32_t>(source.busMask),
                                                value);
     case TemperatureSource::FpgaRegister:
-      return readFpgaTemperature(source, value);
+      return readFpgaTemperatureRegister(source.board, source.bar, static_cast<std::uint32_t>(source.offset), value);
     default:
       return readHwmonTemperature(source, value);
   }

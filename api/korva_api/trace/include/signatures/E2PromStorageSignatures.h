@@ -41,4 +41,10 @@ inline constexpr TraceSite kE2PromBoardCommandSites[] = {
     {"ConEEProm2Stream", 4},  {"ConEEPromErase", 4},           {"DestroyBaseEEProm", 4},
 };
 
+// The firmware download: board, target and file.
+using DownloadFirmwareTrace =
+    FunctionTraceScope<TraceDec<"int BoardNo">, TraceHex32<"uint32 static_cast<uint32>(target)">,
+                       TraceCString<"const char* FirmwareFile">>;
+inline constexpr TraceSite kDownloadFirmwareSites[] = {{"DownloadFirmware", 4}};
+
 }  // namespace korva_trace

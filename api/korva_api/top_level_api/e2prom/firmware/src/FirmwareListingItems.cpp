@@ -15,7 +15,9 @@
 #include "ApiLog.h"
 #include "BoardIdentity.h"
 #include "DocumentCache.h"
+#include "FirmwareListing.h"
 #include "FirmwareUpdate.h"
+#include "FirmwareUpdateItem.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
 #include "TraceResultLog.h"
@@ -24,11 +26,7 @@
 #include "xpugi/serialize.h"
 #include "xpugi/text.h"
 
-namespace {
-
-constexpr int kLastBoardIndex = 128;
-
-bool isBoardIndex(int board) { return board >= 0 && board <= kLastBoardIndex; }
+namespace firmware_listing {
 
 std::shared_ptr<pugi::xml_document> firmwareListing() {
   if (!uni::Singleton<DocumentCache>::exists()) return nullptr;
@@ -36,13 +34,14 @@ std::shared_ptr<pugi::xml_document> firmwareListing() {
   return listing && listing->document_element() ? listing : nullptr;
 }
 
-// A leading hexadecimal number as "%X" reads it.
 bool readHexRevision(const char* text, std::uint32_t& revision) {
   unsigned int value = 0;
   if (text == nullptr || std::sscanf(text, "%X", &value) != 1) return false;
   revision = value;
   return true;
 }
+
+namespace {
 
 // A version element's text that selects the entry: empty, or a whole
 // hexadecimal number (an optional "0x") equal to 0.
@@ -139,13 +138,7 @@ FirmwareChoice selectFirmwareHistory(int board, const std::string& keyword, cons
   return choice;
 }
 
-struct FirmwareListingEntry {
-  std::string fileName;
-  std::uint32_t latest = 0;
-  pugi::xml_node type;
-  pugi::xml_node history;
-  double estimatedUpdateTime = 0;
-};
+}  // namespace
 
 int findFirmwareListingEntry(const pugi::xml_document* listing, int board, const std::string& keyword,
                              std::uint32_t requestedRevision, bool useRequested, bool force,
@@ -162,7 +155,8 @@ int findFirmwareListingEntry(const pugi::xml_document* listing, int board, const
   const FirmwareChoice choice =
       selectFirmwareHistory(board, keyword, key, targetRevision, targetKnown, useRequested, force);
   entry.latest = choice.latest;
-  if (!choice.history) return ERR_NONE;
+  // A requested revision that no release carries is not listed.
+  if (!choice.history) return useRequested ? WARNING_FIRMWARE_REVISION_NOT_FOUND : ERR_NONE;
   entry.history = choice.history;
   entry.fileName = xpugi::getText(choice.history.child("FileName"));
   const std::string time = xpugi::getText(choice.history.child("EstimatedUpdateTime"));
@@ -172,12 +166,19 @@ int findFirmwareListingEntry(const pugi::xml_document* listing, int board, const
   return entry.fileName.empty() ? WARNING_FIRMWARE_FILE_NOT_FOUND : ERR_NONE;
 }
 
+}  // namespace firmware_listing
+
+namespace {
+
+using namespace firmware_listing;
+
 void appendText(pugi::xml_node parent, const char* name, const std::string& text) {
   parent.append_child(name).text().set(text.c_str());
 }
 
 int NotAllowed_Set(const TargetInfo&, const TargetInfo&, const char*, const char*) { return ERR_COMMAND_NOT_ALLOWED; }
 int NotAllowedListing_Set(int, int, const char*) { return ERR_COMMAND_NOT_ALLOWED; }
+int NotAllowed_Get(const TargetInfo&, const TargetInfo&, const char*, std::string&) { return ERR_COMMAND_NOT_ALLOWED; }
 
 int GetFWCheck_Str(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
   return checkBoardFirmware(target.nNo, subTarget.text, sval);
@@ -251,6 +252,7 @@ void registerFirmwareProperties(PropertyTableBuilder& tables) {
   static constexpr Fanout kOne{};
   static constexpr PropertyCallSpec kRefused = callSpec(&NotAllowed_Set, kEachBoard);
   static constexpr PropertyTableEntry kFirmwareRows[] = {
+      {callSpec(&SetFWUpdate_Str, kOne), callSpec(&NotAllowed_Get, kOne), "FWUpdate"},
       {kRefused, callSpec(&GetFWCheck_Str, kEachBoard), "FWCheck"},
       {kRefused, callSpec(&GetFWRevision_Str, kEachBoard), "FWRevision"},
   };
