@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "BoardDescription.h"
 #include "KorvaTEDSParserMgr.h"
 #include "TEDSImageCodec.h"
 #include "board_sim/OneWireMemories.h"
@@ -170,6 +171,8 @@ TEST_F(SimulatedAdapterImages, SubModuleImagesReadWithTheMakersTemplates) {
     const TEDSTemplateInstance& instance = description.instances[0];
     EXPECT_EQ(instance.manufacturerId, 83U);
     EXPECT_EQ(instance.templateId, m.templateId);
+    // The board looks module templates up under the same manufacturer.
+    EXPECT_EQ(static_cast<int>(instance.manufacturerId), tedsManufacturerId());
     auto values = valuesByName(instance);
     EXPECT_EQ(std::get<Enum>(values["AmplifierType"]), (Enum{m.amplifierType, m.amplifierName}));
     EXPECT_EQ(std::get<std::uint32_t>(values["AdcMode"]), m.adcMode);
