@@ -24,23 +24,21 @@ namespace {
 namespace nodes = teds::tdl::nodes;
 using Property = TEDSTemplateInstance::Property;
 
-// Whether the value answers to `key`: its name, or the description of the
-// node that made it (the standard's descriptions are the names the adapter
-// data use), or the name of the select case it selects.
-bool answersTo(const Property& property, const std::string& key) {
-  if (property.name == key && !key.empty()) {
-    return true;
-  }
+// The description of the node that made the value (the standard's
+// descriptions are the names the adapter data use), or the name of the
+// select case it selects; empty for other nodes.
+const std::string& describedAs(const Property& property) {
+  static const std::string none;
   if (const auto* field = dynamic_cast<const nodes::Property*>(property.node)) {
-    return field->description() == key;
+    return field->description();
   }
   if (const auto* choice = dynamic_cast<const nodes::EnumProperty*>(property.node)) {
-    return choice->description() == key;
+    return choice->description();
   }
   if (const auto* select = dynamic_cast<const nodes::SelectCase*>(property.node)) {
-    return select->name() == key;
+    return select->name();
   }
-  return false;
+  return none;
 }
 
 // A TEDS instance of one template, built from its nodes' defaults, whose
@@ -117,9 +115,18 @@ class TemplateEntry {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  // The value named `key` in [first, end), else the one described so.
   std::size_t find(const std::string& key, std::size_t first, std::size_t end) const {
+    if (key.empty()) {
+      return kNone;
+    }
     for (std::size_t i = first; i < end; ++i) {
-      if (answersTo(instance.properties[i], key)) {
+      if (instance.properties[i].name == key) {
+        return i;
+      }
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      if (describedAs(instance.properties[i]) == key) {
         return i;
       }
     }
