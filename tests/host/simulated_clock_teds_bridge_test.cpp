@@ -3,7 +3,7 @@
 // their registers reached byte by byte through the raw I2C items.
 #include <map>
 
-#include "simulated_chip_query.h"
+#include "simulated_teds_bridge.h"
 
 namespace korva_host {
 namespace {
@@ -187,38 +187,6 @@ std::uint8_t dallasCrc8(const std::vector<std::uint8_t>& bytes) {
   }
   return crc;
 }
-
-class TedsBridge : public SimulatedClockAndBridge {
- protected:
-  // The AI channel the select lines route the bridge to: bit 0 in output
-  // bit 6 of the expander at 0x39, bits 1 and 2 in output bits 6 and 7 of
-  // the one at 0x3B.
-  static void route(int channel) {
-    char frame[16];
-    set("i2cchannel", "8000000");
-    std::snprintf(frame, sizeof frame, "72 01%02X", (channel & 1) << 6);
-    set("ctrlwordstop", frame);
-    std::snprintf(frame, sizeof frame, "76 01%02X", (channel & 6) << 5);
-    set("ctrlwordstop", frame);
-  }
-  static std::string status() {
-    set("ctrlnostop", "31");
-    return get("bytestop");
-  }
-  static std::vector<std::uint8_t> readRom() {
-    set("ctrlbytestop", "30 B4");
-    EXPECT_EQ(status(), "13");
-    set("ctrlwordstop", "30 A533");
-    std::vector<std::uint8_t> rom;
-    for (int i = 0; i < 8; ++i) {
-      set("ctrlbytestop", "30 96");
-      set("ctrlwordstop", "30 E1E1");
-      set("ctrlnostop", "31");
-      rom.push_back(static_cast<std::uint8_t>(std::stoul(get("bytestop"), nullptr, 16)));
-    }
-    return rom;
-  }
-};
 
 TEST_F(TedsBridge, TheBridgeDescribesItself) {
   pugi::xml_document document;

@@ -10,9 +10,9 @@ using namespace korva_host;
 
 class TedsTemplateFiles : public HostTest {};
 
-// The built library has the project's archive beside it: "default.tdl" is
-// extracted and yields its templates; the three files that hold no template
-// yet are named as such.
+// The built library has the project's archive beside it: "default.tdl" and
+// "power.tdl" are extracted and yield their templates; the two files that
+// hold no template are named as such.
 TEST_F(TedsTemplateFiles, TheStartLoadsTheTemplateFilesOfTheArchive) {
   writeConfiguration(loggerSection("LogDeveloperDebug"));
   ASSERT_TRUE(started(start()));
@@ -20,11 +20,11 @@ TEST_F(TedsTemplateFiles, TheStartLoadsTheTemplateFilesOfTheArchive) {
   const std::string log = developerLog();
   EXPECT_TRUE(linesWith(log, "Error extracting TemplateFile ").empty()) << log;
   const auto empty = linesWith(log, "Error Loading TemplateFile ");
-  ASSERT_EQ(empty.size(), 3U) << log;
+  ASSERT_EQ(empty.size(), 2U) << log;
   EXPECT_NE(empty[0].find("template_filename = 'application.tdl',"), std::string::npos);
   EXPECT_NE(empty[1].find("template_filename = 'legacy.tdl',"), std::string::npos);
-  EXPECT_NE(empty[2].find("template_filename = 'power.tdl',"), std::string::npos);
   EXPECT_TRUE(linesWith(log, "'default.tdl'").empty()) << log;
+  EXPECT_TRUE(linesWith(log, "'power.tdl'").empty()) << log;
 }
 
 // Without the archive the start goes on; each of the four files is

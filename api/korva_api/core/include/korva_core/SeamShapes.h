@@ -36,7 +36,6 @@ class IfE2PromMgr;
 class IfE2PromAccess;
 class IfE2PromXMLDataMgr;
 enum class E2PromAccessKind;
-struct TedsTemplateEntry;
 struct FloatSteps;
 struct ScalarSteps;
 class RationalScalar;
@@ -187,7 +186,6 @@ using ConnectorBlockFlag = int(xk27r::XK27RAccess& access, bool& flag);
 using ConnectorBlockWrite = int(xk27r::XK27RAccess& access, const std::string& xml, bool& written);
 // A new EEPROM access of a connector block, not opened yet.
 using ConnectorBlockE2PromMaker = int(std::shared_ptr<xk27r::E2PRomAccess_XK27R>& access);
-using TedsTemplateLookup = int(int manufacturer, int number, TedsTemplateEntry& entry);
 using E2PromManagerMaker = int(std::shared_ptr<IfE2PromMgr>& manager);
 using E2PromAccessMaker = int(E2PromAccessKind kind, int board, const std::string& path,
                               std::shared_ptr<IfE2PromAccess>& access);

@@ -1,9 +1,8 @@
 // TEDS: the driver's template library (made, filled and released with the
-// driver's singletons), the template look-up of the board objects, and the
-// TEDS images of the simulated sensor adapters built through the library;
+// driver's singletons) and the TEDS images of the simulated sensor adapters
+// built through the library;
 // the bad-page checksums of a board's TEDS access dropped when its
 // acquisition stops.
-#include <charconv>
 #include <map>
 #include <pugixml.hpp>
 #include <unordered_set>
@@ -12,7 +11,6 @@
 #include "BackendOf.h"
 #include "KorvaBackends.h"
 #include "KorvaTEDSParserMgr.h"
-#include "PropertyModelInfo.h"
 #include "TEDSHWAccess.h"
 #include "TEDSImageCodec.h"
 #include "WiringUnits.h"
@@ -23,41 +21,24 @@ namespace korva_driver::wiring {
 
 namespace {
 
-// The texts of an enumeration's items; a number item as its shortest text.
-std::vector<std::string> itemTexts(const teds::tdl::nodes::Enum& enumeration) {
-  std::vector<std::string> texts;
-  for (const auto& item : enumeration.items()) {
-    if (const auto* text = std::get_if<std::string>(&item)) {
-      texts.push_back(*text);
-    } else {
-      char buffer[64];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(item));
-      texts.emplace_back(buffer, result.ptr);
-    }
-  }
-  return texts;
-}
-
 namespace nodes = teds::tdl::nodes;
 using Property = TEDSTemplateInstance::Property;
 
-// Whether the value answers to `key`: its name, or the description of the
-// node that made it (the standard's descriptions are the names the adapter
-// data use), or the name of the select case it selects.
-bool answersTo(const Property& property, const std::string& key) {
-  if (property.name == key && !key.empty()) {
-    return true;
-  }
+// The description of the node that made the value (the standard's
+// descriptions are the names the adapter data use), or the name of the
+// select case it selects; empty for other nodes.
+const std::string& describedAs(const Property& property) {
+  static const std::string none;
   if (const auto* field = dynamic_cast<const nodes::Property*>(property.node)) {
-    return field->description() == key;
+    return field->description();
   }
   if (const auto* choice = dynamic_cast<const nodes::EnumProperty*>(property.node)) {
-    return choice->description() == key;
+    return choice->description();
   }
   if (const auto* select = dynamic_cast<const nodes::SelectCase*>(property.node)) {
-    return select->name() == key;
+    return select->name();
   }
-  return false;
+  return none;
 }
 
 // A TEDS instance of one template, built from its nodes' defaults, whose
@@ -134,9 +115,18 @@ class TemplateEntry {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  // The value named `key` in [first, end), else the one described so.
   std::size_t find(const std::string& key, std::size_t first, std::size_t end) const {
+    if (key.empty()) {
+      return kNone;
+    }
     for (std::size_t i = first; i < end; ++i) {
-      if (answersTo(instance.properties[i], key)) {
+      if (instance.properties[i].name == key) {
+        return i;
+      }
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      if (describedAs(instance.properties[i]) == key) {
         return i;
       }
     }
@@ -218,24 +208,6 @@ void wireTeds() {
   });
   s::releaseTedsParserMgr.fill([] {
     KorvaTEDSParserMgr::releaseInstance();
-    return ERR_NONE;
-  });
-  s::tedsParserExists.fill([] { return KorvaTEDSParserMgr::exists(); });
-  s::findTemplateEntry.fill([](int manufacturer, int number, TedsTemplateEntry& entry) {
-    const auto manager = KorvaTEDSParserMgr::getShared();
-    const TEDSTemplate* templ = teds::findTemplateEntry(manager->parser(), static_cast<std::uint32_t>(manufacturer),
-                                                        static_cast<std::uint32_t>(number));
-    if (templ == nullptr) {
-      return ERROR_TEDS_NOT_FOUND;
-    }
-    entry.enumeratedProperties.clear();
-    for (const auto* property : templ->collectNodes<teds::tdl::nodes::EnumProperty>()) {
-      TedsEnumeratedProperty enumerated{property->name(), {}};
-      if (property->enumeration() != nullptr) {
-        enumerated.entries = itemTexts(*property->enumeration());
-      }
-      entry.enumeratedProperties.push_back(std::move(enumerated));
-    }
     return ERR_NONE;
   });
   s::encodeTedsFromTemplate.fill(buildTEDSFromTemplate);

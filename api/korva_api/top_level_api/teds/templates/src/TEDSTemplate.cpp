@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <utility>
 
 #include "TEDSBitStream.h"
 
@@ -13,10 +14,13 @@ namespace {
 
 // Messages of the template checks are kept to one line of at most 1023
 // characters.
-void addMessage(std::vector<std::string>* messages, std::string text) {
+// The text is only made when someone asks for the messages.
+template <class... Args>
+void addMessage(std::vector<std::string>* messages, fmt::format_string<Args...> format, Args&&... args) {
   if (messages == nullptr) {
     return;
   }
+  std::string text = fmt::format(format, std::forward<Args>(args)...);
   if (text.size() > 1023) {
     text.resize(1023);
   }
@@ -100,8 +104,7 @@ bool TEDSTemplate::resolveEnums(std::vector<std::string>* messages) {
       }
     }
     if (found == nullptr) {
-      addMessage(messages,
-                 fmt::format("Property '{}' uses unknown enum '{}'.", property->name(), property->enumName()));
+      addMessage(messages, "Property '{}' uses unknown enum '{}'.", property->name(), property->enumName());
       resolved = false;
       continue;
     }
@@ -122,8 +125,7 @@ bool TEDSTemplate::resolveUnits(std::vector<std::string>* messages) {
       }
     }
     if (found == nullptr) {
-      addMessage(messages,
-                 fmt::format("Property '{}' uses unknown unit '{}'.", property->qualifiedName(), property->unitName()));
+      addMessage(messages, "Property '{}' uses unknown unit '{}'.", property->qualifiedName(), property->unitName());
       resolved = false;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 #include "IeeeGoldenImages.h"
 #include "TDLParser.h"
@@ -258,7 +259,10 @@ void expectValues(const Instance& instance, const golden::Image& image) {
     ASSERT_EQ(actual.type, expected.type);
     switch (expected.type) {
       case golden::ValueType::Float:
-        EXPECT_NEAR(std::get<double>(actual.value), expected.number, std::abs(expected.number) * 1e-12 + 1e-12);
+        // Relative to the value; a zero made by ConRes arithmetic is a few
+        // rounding errors of its start away.
+        EXPECT_NEAR(std::get<double>(actual.value), expected.number,
+                    expected.number == 0.0 ? 1e-14 : std::abs(expected.number) * 1e-12);
         break;
       case golden::ValueType::UnInt:
       case golden::ValueType::Date:
@@ -388,7 +392,17 @@ std::unique_ptr<TEDSParser> shippedTemplates() {
 TEST(IeeeTemplateImages, TheShippedTemplateFileDecodesAndEncodesThemAlike) {
   const auto parserHolder = shippedTemplates();
   const TEDSParser& parser = *parserHolder;
-  for (const auto& image : golden::all()) {
+  // The file holds the standard templates 25 to 43 and nothing else.
+  ASSERT_EQ(parser.groups().size(), 1U);
+  std::vector<std::int32_t> ids;
+  for (const auto& templ : parser.groups()[0]->templates) {
+    EXPECT_EQ(templ->manufacturerId, 0) << templ->templateId;
+    ids.push_back(templ->templateId);
+  }
+  std::vector<std::int32_t> standardIds(19);
+  std::iota(standardIds.begin(), standardIds.end(), 25);
+  EXPECT_EQ(ids, standardIds);
+  for (const auto& image : golden::standard()) {
     ASSERT_NE(teds::findTemplateEntry(parser, 0, image.templateId), nullptr) << image.key;
     const Instance instance = decodeImage(parser, image.bytes);
     EXPECT_EQ(instance.key(), image.key);

@@ -3,6 +3,7 @@
 // channel-module document.
 #include <fmt/core.h>
 
+#include <charconv>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -15,8 +16,7 @@
 #include "BoardOpenForStep.h"
 #include "DescriptionText.h"
 #include "KorvaBoard.h"
-#include "PropertyModelInfo.h"
-#include "korva_core/Seams.h"
+#include "KorvaTEDSParserMgr.h"
 
 using namespace description_text;
 
@@ -43,15 +43,35 @@ std::optional<std::uint32_t> parseWrappingUnsigned(std::string_view text) {
   return negative ? static_cast<std::uint32_t>(0u - *value) : *value;
 }
 
+// The first enumerated property of that name in the template, or none.
+const teds::tdl::nodes::EnumProperty* enumeratedProperty(const TEDSTemplate& templ, const std::string& name) {
+  for (const auto* property : templ.collectNodes<teds::tdl::nodes::EnumProperty>())
+    if (property->name() == name) return property;
+  return nullptr;
+}
+
+// The name of an enumeration's item: a text as it is, a number in its
+// shortest form; empty past the end or without enumeration.
+std::string itemText(const teds::tdl::nodes::Enum* enumeration, std::size_t index) {
+  if (enumeration == nullptr || index >= enumeration->items().size()) return {};
+  const auto& item = enumeration->items()[index];
+  if (const auto* text = std::get_if<std::string>(&item)) return *text;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(item));
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel,
                        const std::shared_ptr<const pugi::xml_document>& tedsListing) {
   auto manufacturer = parseSignedDecimal(templ.attribute("Manufacturer").value()).value_or(0);
   auto number = parseSignedDecimal(templ.attribute("Number").value()).value_or(0);
-  if (!korva_seams::tedsParserExists()) throw std::runtime_error("Singleton not instantiated");
-  std::optional<TedsTemplateEntry> entry{std::in_place};
-  if (korva_seams::findTemplateEntry(manufacturer, number, *entry) != 0) return false;
+  // The template library is only read once the driver has started.
+  const std::shared_ptr<KorvaTEDSParserMgr> templates = KorvaTEDSParserMgr::getShared();
+  const TEDSTemplate* entry = teds::findTemplateEntry(templates->parser(), static_cast<std::uint32_t>(manufacturer),
+                                                      static_cast<std::uint32_t>(number));
+  if (entry == nullptr) return false;
   pugi::xml_node amplifier = templ.find_child_by_attribute("Property", "Name", "AmplifierType");
   if (!amplifier) return false;
   auto amplifierType = parseSignedDecimal(amplifier.child_value());
@@ -71,18 +91,10 @@ bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel,
       }
     std::string value = property.child_value();
     if (translate) {
-      const TedsEnumeratedProperty* enumeration = nullptr;
-      for (const TedsEnumeratedProperty& candidate : entry->enumeratedProperties)
-        if (candidate.name == name) {
-          enumeration = &candidate;
-          break;
-        }
-      if (enumeration) {
+      if (const teds::tdl::nodes::EnumProperty* enumerated = enumeratedProperty(*entry, name)) {
         auto index = parseSignedDecimal(value);
         if (!index) return false;
-        value = (*index >= 0 && static_cast<std::size_t>(*index) < enumeration->entries.size())
-                    ? enumeration->entries[static_cast<std::size_t>(*index)]
-                    : std::string();
+        value = *index >= 0 ? itemText(enumerated->enumeration(), static_cast<std::size_t>(*index)) : std::string();
       }
     }
     value = checkPowerSubModuleProperty(key, target, value);
@@ -101,7 +113,7 @@ bool applyTEDSTemplate(pugi::xml_node templ, pugi::xml_node channel,
 ChannelModuleResult readChannelModules(KorvaBoard& board, Services& services) {
   OpenForStep session(board, services);
   pugi::xml_node config = board.resetChannelModuleDocument();
-  if (!korva_seams::tedsParserExists()) throw std::runtime_error("Singleton not instantiated");
+  if (!KorvaTEDSParserMgr::exists()) throw std::runtime_error("Singleton not instantiated");
 
   std::int32_t count = 0;
   if (pugi::xml_node n = rootOf(board.getPropertiesXMLShared()).first_element_by_path("BoardFeatures/AI/Channels")) {

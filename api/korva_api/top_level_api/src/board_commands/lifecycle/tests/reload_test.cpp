@@ -8,7 +8,7 @@
 #include "BoardDescription.h"
 #include "E2PromFacet.h"
 #include "KorvaBoard.h"
-#include "PropertyModelInfo.h"
+#include "KorvaTEDSParserMgr.h"
 #include "lifecycle_fixture.h"
 
 namespace korva_test {
@@ -52,11 +52,19 @@ class ChannelModules : public Reload {
  protected:
   void SetUp() override {
     Reload::SetUp();
-    namespace s = korva_seams;
-    s::tedsParserExists.refill([] { return true; });
-    s::findTemplateEntry.refill([](int manufacturer, int number, TedsTemplateEntry& entry) {
-      if (manufacturer != tedsManufacturerId() || number < 55 || number > 57) return 220001;
-      entry = TedsTemplateEntry{{{"AmplifierType", {"SUB-A", "SUB-B"}}, {"Range", {"low", "high"}}}};
+    // The maker's module templates 55 to 57, each with two enumerated
+    // properties.
+    std::string text;
+    for (int number : {55, 56, 57}) {
+      text += "TEMPLATE " + std::to_string(tedsManufacturerId()) + ", 8, " + std::to_string(number) +
+              ", \"\"\n"
+              "ENUMERATE AmplifierType, \"SUB-A\", \"SUB-B\"\nENUMERATE Range, \"low\", \"high\"\n"
+              "%AmplifierType, \"\", ID, 1, AmplifierType, , \n%Range, \"\", ID, 1, Range, , \nENDTEMPLATE\n";
+    }
+    text += "VALIDATION_KEYCODE 1\n";
+    KorvaTEDSParserMgr::createInstance();
+    KorvaTEDSParserMgr::getInstance().Init([&text](const std::string& name, std::string& out) {
+      if (name == KorvaTEDSParserMgr::kTemplateFiles[0]) out = text;
       return 0;
     });
     services.tedsListingText = R"(<L>
@@ -66,6 +74,10 @@ class ChannelModules : public Reload {
     documents(0).setPropertiesXML(parseDocument(
         "<P><BoardFeatures><AI><Channels>4</Channels></AI><ChannelModuleSupport>true</ChannelModuleSupport>"
         "</BoardFeatures></P>"));
+  }
+  void TearDown() override {
+    if (KorvaTEDSParserMgr::exists()) KorvaTEDSParserMgr::releaseInstance();
+    Reload::TearDown();
   }
   static std::string chain(int number, const char* amplifier, const char* extra = "", const char* data = "") {
     return "<C><TEDSData><TEDSInfo Serial='S7'><Template Number='" + std::to_string(number) + "' Manufacturer='" +
@@ -115,9 +127,30 @@ TEST_F(ChannelModules, TwoPortIdentifiersStopTheRead) {
   EXPECT_EQ(services.log, (std::vector<std::string>{"open 0", "close 0"})) << "the board is left closed";
 }
 
-TEST_F(ChannelModules, WithoutTheTedsParserTheReadFails) {
-  korva_seams::tedsParserExists.clear();
-  EXPECT_THROW(board_lifecycle::readChannelModules(board(0), services), korva_seams::SeamNotFilled);
+TEST_F(ChannelModules, WithoutTheTemplateLibraryTheReadFails) {
+  KorvaTEDSParserMgr::releaseInstance();
+  try {
+    board_lifecycle::readChannelModules(board(0), services);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Singleton not instantiated");
+  }
+}
+
+TEST_F(ChannelModules, AModuleOfAnotherManufacturerOrTemplateIsNotDescribed) {
+  KorvaBoard& b = board(0);
+  pugi::xml_document templates;
+  templates.load_string(("<T><Template Number='56' Manufacturer='" + std::to_string(tedsManufacturerId() + 1) +
+                         "'><Property Name='AmplifierType'>1</Property></Template>"
+                         "<Template Number='58' Manufacturer='" +
+                         std::to_string(tedsManufacturerId()) +
+                         "'><Property Name='AmplifierType'>1</Property></Template></T>")
+                            .c_str());
+  const auto listing = services.tedsListing();
+  for (pugi::xml_node templ : templates.document_element().children("Template")) {
+    pugi::xml_node channel = b.resetChannelModuleDocument().append_child("AI0");
+    EXPECT_FALSE(board_lifecycle::applyTEDSTemplate(templ, channel, listing)) << templ.attribute("Number").value();
+  }
 }
 
 TEST_F(Reload, AConnectorBlockWithoutReadableDescriptionGetsTheDefaultEntry) {
