@@ -110,6 +110,7 @@ inline constexpr TraceSite kBoardChannelLowerSites[] = {
 using TedsHardwareTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int aichnno">>;
 inline constexpr TraceSite kTedsHardwareSites[] = {
     {"teds::TEDSHWAccess_4130lv::prepareHardware", 4},
+    {"teds::TEDSHWAccess_Bresk::prepareHardware", 4},
     {"teds::TEDSHWAccess_hsmulti::prepareHardware", 4},
     {"teds::TEDSHWAccess_hsmulti::restoreHardware", 4},
 };
