@@ -15,13 +15,12 @@ class TEDSHWAccess_Bresk : public TEDSHWAccessCommon {
   explicit TEDSHWAccess_Bresk(int) {}
 
   static constexpr std::int32_t kBridgeBus = 1;
-  static constexpr std::int32_t kReadCheck = 8;
 
   // Selects the bridge's 1-Wire channel (channel mod 8) with the code
   // (~n << 4 | n); the bridge's result.
   int prepareHardware(std::uint32_t boardno, std::uint32_t aichnno) override;
   std::int32_t getI2CBusMask(std::uint32_t boardno, std::uint32_t aichnno) override;
-  std::int32_t getReadFlags() override { return kReadCheck; }
+  std::int32_t getReadFlags() override { return kTedsReadCheck; }
 };
 
 }  // namespace teds
