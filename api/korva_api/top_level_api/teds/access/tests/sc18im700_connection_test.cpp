@@ -8,71 +8,18 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "ApiReturnCode.h"
-#include "BoardBackendInterfaces.h"
-#include "DevAccess.h"
-#include "KorvaBackends.h"
 #include "SC18IM700Connection.h"
 #include "TEDSHWAccess.h"
 #include "TEDSHWCache.h"
-#include "board_fixture.h"
-#include "connector_block/XK27Device.h"
-#include "korva_core/DriverState.h"
-#include "korva_core/Seams.h"
+#include "connector_block_fixture.h"
 #include "sim_chips/OneWireSlaves.h"
-#include "sim_device_access/SimulatorDeviceAccess.h"
-#include "sim_entries_double.h"
-#include "uart_backend_double.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using connector_block_test::Bytes;
 
-constexpr std::uint32_t kRxEmpty = 0x20000000;
-
-// The board UART back end, open and running.
-class RunningUart : public korva_test::UartBackendDouble {
- public:
-  bool isStarted() const override { return true; }
-  bool isOpen() const override { return true; }
-};
-
-// BAR 2 of the board: the transmit register feeds the block, the receive
-// register answers its queue. Every byte sent is kept; `replacement`
-// (0..255) stands for every byte the block sends.
-class BlockRegisters : public board_commands_test::AnsweringSimEntries {
- public:
-  explicit BlockRegisters(korva_api_sim::uart::XK27Device& block) : AnsweringSimEntries(ApiSuccess), block_(block) {}
-
-  std::int32_t SimDevRegisterRead(plat::HANDLE, std::uint32_t bar, std::uint32_t offset,
-                                  std::uint32_t* value) override {
-    *value = 0;
-    if (bar == 2 && offset == 0xC4) {
-      std::uint8_t byte = 0;
-      *value = block_.readByte(byte) == ApiSuccess ? byte : kRxEmpty;
-      if (*value != kRxEmpty && replacement >= 0) *value = static_cast<std::uint32_t>(replacement);
-    } else if (bar == 2 && offset == 0x148) {
-      *value = 0x60;
-    }
-    return ApiSuccess;
-  }
-  std::int32_t SimDevRegisterWrite(plat::HANDLE, std::uint32_t bar, std::uint32_t offset,
-                                   std::uint32_t value) override {
-    if (bar != 2 || offset != 0x144) return ApiSuccess;
-    sent.push_back(static_cast<std::uint8_t>(value));
-    block_.writeByte(static_cast<std::uint8_t>(value));
-    return ApiSuccess;
-  }
-
-  Bytes sent;
-  int replacement = -1;
-
- private:
-  korva_api_sim::uart::XK27Device& block_;
-};
-
-// A connector-block access as the XK27R family will make it: the link of
-// this Part, the channel selected before each operation.
+// A TEDS access over this link, the channel selected before each
+// operation.
 class BlockAccess : public teds::TEDSHWAccessCommon {
  public:
   std::shared_ptr<teds::TEDSHWCache> cache = std::make_shared<teds::TEDSHWCache>();
@@ -90,41 +37,7 @@ class BlockAccess : public teds::TEDSHWAccessCommon {
   std::shared_ptr<teds::TEDSHWCache> channelCache(std::uint32_t, std::uint32_t) override { return cache; }
 };
 
-class SC18IM700ConnectionTest : public korva_test::BoardFixture {
- protected:
-  void SetUp() override {
-    BoardFixture::SetUp();
-    g_boardCount = 1;
-    namespace s = korva_seams;
-    s::isDmaUartOpen.refill([](int, bool& flag) {
-      flag = true;
-      return 0;
-    });
-    s::isDmaUartStarted.refill([](int, bool& flag) {
-      flag = true;
-      return 0;
-    });
-    s::openDmaUart.refill([](int) { return 0; });
-    s::startDmaUart.refill([](int, int) { return 0; });
-    backendFactories().uartBackend.registerType("Uart_Test", [this](int) { return uart; });
-    documents(0).setPropertiesXML(korva_test::parseDocument(
-        "<BoardProperties><BoardSetup><BaseBoard><Updater><UartUpdateType>Uart_Test</UartUpdateType>"
-        "</Updater></BaseBoard></BoardSetup></BoardProperties>"));
-    backends(0).getBackends()->createAll(0);
-    sim::installSimulatorDeviceAccess(std::shared_ptr<IfSimDeviceEntries>(std::shared_ptr<void>(), &regs));
-    setDeviceAccessMode(DEVICE_ACCESS_SIMULATOR);
-    g_simulatedMode = true;
-  }
-  void TearDown() override {
-    setDeviceAccessMode(DEVICE_ACCESS_DRIVER);
-    sim::installSimulatorDeviceAccess(nullptr);
-    BoardFixture::TearDown();
-  }
-
-  korva_api_sim::uart::XK27Device block{0};
-  BlockRegisters regs{block};
-  std::shared_ptr<RunningUart> uart = std::make_shared<RunningUart>();
-};
+using SC18IM700ConnectionTest = connector_block_test::ConnectorBlockFixture;
 
 TEST_F(SC18IM700ConnectionTest, FramesAddressTheChannelsBridge) {
   teds::SC18IM700Connection low(0, 3), high(0, 11);
