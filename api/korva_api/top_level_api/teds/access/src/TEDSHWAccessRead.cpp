@@ -2,6 +2,7 @@
 // selection, the pages of every region with their read check, the DS2430A
 // application register, the DS2406 ports, the scratchpad read the writer
 // uses, and the channel's cache of chain reads.
+#include <functional>
 #include <numeric>
 
 #include "ApiErrorCodes.h"
@@ -113,11 +114,13 @@ int TEDSHWAccessCommon::readEEPRomPage(IfTEDSHWConnection& link, const IfTEDSDat
 bool TEDSHWAccessCommon::isAppliationRegisterWritable(IfTEDSHWConnection& link, const IfTEDSData& record, int mode) {
   korva_trace::TedsConnectionTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                          "teds::TEDSHWAccessCommon::isAppliationRegisterWritable", &link);
+  // Read Status Register from address 0: the status byte.
   std::uint8_t status = 0;
-  for (int rc : {selectDevice(link, record, mode), link.writeByte(kReadStatusRegister), link.writeByte(0x00),
-                 link.checkLine(), link.readByte(status)}) {
-    korva_trace::logResult(trace, rc);
-    if (rc > 0) return false;
+  const std::function<int()> steps[] = {
+      [&] { return selectDevice(link, record, mode); }, [&] { return link.writeByte(kReadStatusRegister); },
+      [&] { return link.writeByte(0x00); }, [&] { return link.checkLine(); }, [&] { return link.readByte(status); }};
+  for (const auto& step : steps) {
+    if (korva_trace::logResult(trace, step()) > 0) return false;
   }
   return (status & 0x03) == 0x03;
 }
