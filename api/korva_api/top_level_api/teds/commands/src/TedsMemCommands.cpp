@@ -83,6 +83,7 @@ std::pair<unsigned, unsigned> findTEDSPage(const IfTEDSData& record, std::uint32
 
 int GetTEDSTedsType_Str(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& answer) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetTEDSTedsType_Str");
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   answer.clear();
   if (subTarget.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
   const auto access = tedsAccessOf(target.nNo);
@@ -101,11 +102,13 @@ int GetTEDSTedsType_Str(const TargetInfo& target, const TargetInfo& subTarget, c
 
 int SetTEDSTedsType_Str(int, int, const char*) {
   Trace trace(getDevLogger(), 3, __FILE__, __LINE__, "SetTEDSTedsType_Str");
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   return korva_trace::logResult(trace, ERROR_TEDS_WRITE_SUPPORT);
 }
 
 int GetTEDSTedsMem_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& answer) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetTEDSTedsMem_Str");
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   answer.clear();
   if (item == nullptr) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
   if (subTarget.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
@@ -129,6 +132,7 @@ int GetTEDSTedsMem_Str(const TargetInfo& target, const TargetInfo& subTarget, co
 
 int SetTEDSTedsMem_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, const char* value) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetTEDSTedsMem_Str");
+  KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   if (value == nullptr || item == nullptr) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
   if (subTarget.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
   std::uint32_t page = 0;
