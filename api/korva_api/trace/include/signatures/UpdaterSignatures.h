@@ -109,8 +109,8 @@ inline constexpr TraceSite kBoardChannelLowerSites[] = {
 // level 4.
 using TedsHardwareTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int aichnno">>;
 inline constexpr TraceSite kTedsHardwareSites[] = {
-    {"teds::TEDSHWAccess_4130lv::prepareHardware", 4},
-    {"teds::TEDSHWAccess_hsmulti::prepareHardware", 4},
+    {"teds::TEDSHWAccess_4130lv::prepareHardware", 4},  {"teds::TEDSHWAccess_Bresk::prepareHardware", 4},
+    {"teds::TEDSHWAccess_XK27R::prepareHardware", 4},   {"teds::TEDSHWAccess_hsmulti::prepareHardware", 4},
     {"teds::TEDSHWAccess_hsmulti::restoreHardware", 4},
 };
 

@@ -38,6 +38,7 @@
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "TedsMemCommands.h"
 #include "TrimNumericRows.h"
 #include "VirtualTargetCommands.h"
 #include "WiringUnits.h"
@@ -125,7 +126,8 @@ void wirePropertyTables() {
                        registerARefProperties, registerBoardInfoProperties, registerHardwareCheckProperties,
                        registerFpgaRegisterProperties, registerCanProperties, registerCanFdProperties,
                        registerUartProperties, registerCntProperties, registerCounterSignalSourceProperties,
-                       registerDiProperties, registerBdCntProperties, registerFirmwareProperties});
+                       registerDiProperties, registerBdCntProperties, registerFirmwareProperties,
+                       registerTedsMemProperties});
 }
 
 }  // namespace korva_driver::wiring

@@ -16,4 +16,15 @@ int setBoardUartRate(int board, std::uint32_t baud);
 // sent.
 int setBridgeBaudRate(int board, std::uint32_t currentBaud, std::uint32_t newBaud);
 
+// Whether the bridge answers at the rate: the board UART set to it, then a
+// Device Reset of the block's first DS2482 and its status read until a
+// byte with the device-reset flag arrives. 0 then (also when the board
+// UART does not open: the caller's own open decides), 100010 when the
+// probe is not sent, 200001 when no such byte arrives, or the rate
+// setting's code.
+int testBridgeBaudRate(int board, std::uint32_t baud);
+// The bridge at 115,200 baud: probed there, else switched from 9,600 baud
+// and probed again. 0, or the code of the step that failed.
+int bringBridgeTo115200(int board);
+
 }  // namespace xk27r

@@ -61,7 +61,6 @@ class SC18IM700E2PRomAccess : public E2PRomAccess_XK27R {
 
  private:
   bool rangeAllowed(std::uint32_t offset, std::uint32_t count) const;
-  int probeBridge(int board, std::uint32_t baud);
   int readBlock(std::uint32_t address, std::uint32_t count, std::uint8_t* out);
   int writeBlock(const std::uint8_t* data, std::uint32_t count, std::uint32_t address);
 

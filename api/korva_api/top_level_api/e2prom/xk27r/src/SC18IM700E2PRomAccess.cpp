@@ -17,14 +17,9 @@ namespace {
 using korva_trace::NoArgumentsTrace;
 
 constexpr std::uint8_t kStart = 'S', kStop = 'P', kWriteRegisters = 'W', kWriteGpio = 'O';
-constexpr std::uint32_t kBaud = 115200, kFallbackBaud = 9600;
 constexpr std::uint32_t kCommandPauseUs = 1000;
 constexpr std::uint32_t kReadPauseUs = 50;
 constexpr std::uint32_t kWriteCycleMs = 10;
-// The DS2482 at 0x18: Device Reset, then one status byte; its RST bit says
-// the bridge understood.
-constexpr std::uint8_t kBridgeProbe[] = {kStart, 0x30, 0x01, 0xF0, kStart, 0x31, 0x01, kStop};
-constexpr std::uint32_t kDeviceResetFlag = 0x10;
 constexpr std::uint8_t kPortConf1 = 0x02, kPushPullGpio0To3 = 0xAA;
 
 std::uint8_t highByte(std::uint32_t address) { return static_cast<std::uint8_t>(address >> 8); }
@@ -46,29 +41,12 @@ std::vector<std::uint32_t> SC18IM700E2PRomAccess::stepsOf(std::uint32_t offset, 
   return steps;
 }
 
-int SC18IM700E2PRomAccess::probeBridge(int board, std::uint32_t baud) {
-  if (int rc = setBoardUartRate(board, baud)) return rc;
-  uart::ScopedUartAccess access(board);
-  // An access that does not open leaves the decision to the open that
-  // follows.
-  if (!access.isOpen()) return 0;
-  access.waitBusy();
-  if (access.writeBytes(std::vector<std::uint8_t>(std::begin(kBridgeProbe), std::end(kBridgeProbe)), kCommandPauseUs) !=
-      0)
-    return ERR_INTERNAL_ERROR;
-  const auto [rc, value] = access.waitNotBusy();
-  if (rc != 0 || (value & kDeviceResetFlag) == 0) return ERROR_UART_BAUD_RATE_NOT_USED;
-  return 0;
-}
-
 bool SC18IM700E2PRomAccess::open(int board, std::uint32_t size) {
   NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "xk27r::E2PRomAccess_XK27R::init");
   size_ = size;
-  if (probeBridge(board, kBaud) != 0) {
-    if (setBridgeBaudRate(board, kFallbackBaud, kBaud) != 0 || probeBridge(board, kBaud) != 0) {
-      KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "no SC18IM700 bridge answers at 115200 baud");
-      return false;
-    }
+  if (bringBridgeTo115200(board) != 0) {
+    KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "no SC18IM700 bridge answers at 115200 baud");
+    return false;
   }
   uart_.reset();
   board_ = board;

@@ -2,6 +2,7 @@
 #include "DS2482Connection.h"
 
 #include "ApiErrorCodes.h"
+#include "DS2482Commands.h"
 #include "Ds2482.h"
 #include "InternalI2C.h"
 
@@ -9,16 +10,9 @@ namespace teds {
 namespace {
 
 using namespace i2c_generic::DS2482;
+using ds2482::kPresence, ds2482::kReadByte, ds2482::kReadDataRegister, ds2482::kShort, ds2482::kSingleBit,
+    ds2482::kSingleBitResult, ds2482::kTriplet, ds2482::kWriteByte, ds2482::kWriteConfig;
 
-constexpr std::uint8_t kReadByte = 0x96;
-constexpr std::uint8_t kWriteByte = 0xA5;
-constexpr std::uint8_t kSingleBit = 0x87;
-constexpr std::uint8_t kTriplet = 0x78;
-constexpr std::uint8_t kWriteConfig = 0xD2;
-constexpr std::uint8_t kReadDataRegister = 0xE1;
-constexpr std::uint8_t kPresence = 0x02;
-constexpr std::uint8_t kShort = 0x04;
-constexpr std::uint8_t kSingleBitResult = 0x20;
 constexpr int kDetectReads = 10;
 constexpr int kTripletBusyReads = 11;
 

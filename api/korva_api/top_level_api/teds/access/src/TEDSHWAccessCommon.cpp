@@ -8,6 +8,7 @@
 #include "DS2482Connection.h"
 #include "OneWireSearch.h"
 #include "TEDSHWAccess.h"
+#include "TEDSHWAccessSteps.h"
 #include "TraceResultLog.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -15,7 +16,6 @@ namespace teds {
 namespace {
 
 constexpr std::int32_t kBridgeAddress = 0x30;
-constexpr std::uint8_t kBridgeConfig = 0xA5;  // active and strong pull-up, standard speed
 constexpr std::uint8_t kReadRom = 0x33;
 constexpr std::size_t kRomBytes = 8;
 constexpr std::size_t kReadBytes = 9;
@@ -78,6 +78,10 @@ std::shared_ptr<IfTEDSHWConnection> TEDSHWAccessCommon::getConnection(std::uint3
 
 std::pair<std::int32_t, std::int32_t> TEDSHWAccessCommon::getDS2482Address(std::uint32_t board, std::uint32_t channel) {
   return {kBridgeAddress, getI2CBusMask(board, channel)};
+}
+
+bool TEDSHWAccessCommon::hasPageCRC(std::uint32_t crc) const {
+  return std::find(pageCRCs_.begin(), pageCRCs_.end(), crc) != pageCRCs_.end();
 }
 
 void TEDSHWAccessCommon::addPageCRC(std::uint32_t crc) {
@@ -176,10 +180,9 @@ int TEDSHWAccessCommon::identifyTEDSChain(std::vector<std::shared_ptr<TEDSData>>
     result = append(romcode);
   } else if (result == ERROR_TEDS_CRC) {
     // Several devices answered the Read ROM at once: enumerate them.
-    i2c_generic::OWSearch search(*link);
     result = WARNING_TEDS_NOT_FOUND;
-    for (bool found = search.search(); found; found = search.next()) {
-      result = append(search.getRomCodes());
+    for (const rompagedata_t& code : searchRomCodes(*link)) {
+      result = append(code);
       if (result != 0) break;
     }
     if (result == WARNING_TEDS_NOT_FOUND) korva_trace::logResult(trace, result);

@@ -1,6 +1,7 @@
-// A board's TEDS state: the TEDS chain selector text of each channel and
-// the TEDS extension data of the AI channels, one child "AI<n>" per channel
-// under the root "AITEDSEx" of the board's extension document.
+// A board's TEDS state: the TEDS chain selector text of each channel, the
+// TEDS extension data of the AI channels, one child "AI<n>" per channel
+// under the root "AITEDSEx" of the board's extension document, and the TEDS
+// cache of each AI channel.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "BoardFacetSlots.h"
+#include "TEDSHWCache.h"
 
 class TedsFacet : public BoardFacet {
  public:
@@ -29,6 +31,10 @@ class TedsFacet : public BoardFacet {
   // the children of `data` in place of its own.
   void setAiTedsExData(int channel, pugi::xml_node data);
 
+  // The channel's TEDS cache, made empty on first use and kept for the
+  // board's life.
+  std::shared_ptr<teds::TEDSHWCache> tedsHWCache(int channel);
+
   // The chain selectors are dropped; the extension document is emptied and
   // gets the single root "AITEDSEx".
   void onBoardClear() override;
@@ -36,4 +42,5 @@ class TedsFacet : public BoardFacet {
  private:
   std::map<std::int32_t, std::string> chainSelectors_;
   std::shared_ptr<pugi::xml_document> aiTedsEx_;
+  std::map<std::int32_t, std::shared_ptr<teds::TEDSHWCache>> caches_;
 };

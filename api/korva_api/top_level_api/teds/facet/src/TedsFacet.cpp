@@ -29,6 +29,12 @@ void TedsFacet::setAiTedsExData(int channel, pugi::xml_node data) {
   for (pugi::xml_node child : data.children()) node.append_copy(child);
 }
 
+std::shared_ptr<teds::TEDSHWCache> TedsFacet::tedsHWCache(int channel) {
+  std::shared_ptr<teds::TEDSHWCache>& cache = caches_[channel];
+  if (!cache) cache = std::make_shared<teds::TEDSHWCache>();
+  return cache;
+}
+
 void TedsFacet::onBoardClear() {
   chainSelectors_.clear();
   aiTedsEx_->reset();
