@@ -211,7 +211,7 @@ std::vector<std::string> iirCapture(uint32_t control) {
 TEST_F(Dlv4312, TheSecondIirStageIsAHighPass) {
   ASSERT_NO_FATAL_FAILURE(open(k16));
   useAll(k16);
-  set(0, {{"iirfilter_val", "100"}, {"hpiirfilter_val", "10"}});
+  set(0, {{"iirfilter_val", "100"}, {"hpiirfilter_val", "10"}, {"hpiirfilter_type", "Bessel"}});
   update();
   const auto contains = [](const std::vector<std::string>& values, const char* value) {
     return std::find(values.begin(), values.end(), value) != values.end();
