@@ -151,6 +151,8 @@ TEST_F(Dlv4312, TheLedCommandKeepsEveryOtherExpanderBit) {
   EXPECT_EQ(output(), 0x080008u);
   EXPECT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 2), 0);
   EXPECT_EQ(output(), 0x480008u);
+  stop();
+  EXPECT_EQ(linesWith(developerLog(), "LED colour 7: ERR_IDLEDBOARD_COLOR_SUPPORTED (100502)").size(), 1u);
 }
 
 TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
@@ -308,9 +310,9 @@ TEST_F(Dlv4312, TheCounterInputsSelectTheirSources) {
 }
 
 // The built listing with the 4312 dLV entries changed where the tests need
-// what the shipped listing does not hold: on the 16-channel board reference
-// values down to -10 V and the calibration points {0.0 V: 1000, 5.0 V:
-// 9000} beside a point whose voltage is no number; on the 32-channel board
+// what the shipped listing does not hold: on the 16-channel board the input
+// type "Input", reference values down to -10 V and the calibration points
+// {0.0 V: 1000, 5.0 V: 9000} beside a point whose voltage is no number; on the 32-channel board
 // one usable point and the termination on by default.
 class Dlv4312FixtureListing : public Dlv4312 {
  protected:
@@ -331,6 +333,7 @@ class Dlv4312FixtureListing : public Dlv4312 {
     const std::string codes = "<ID0>0</ID0>\n          <ID1>524288</ID1>\n          <ID2>1048575</ID2>";
     const std::size_t board16 = listing.find("BoardName=\"4312-dLV\"");
     replace(R"(ProgMin="0" ProgMax="10")", R"(ProgMin="-10" ProgMax="10")", board16, 5);
+    replace("<ID2>CalSource</ID2>", "<ID2>CalSource</ID2><ID3>Input</ID3>", board16);
     replace(R"(<Termination Default="0">)", R"(<Termination Default="1">)", listing.find("BoardName=\"4312-dLV-32\""));
     const std::size_t eeprom16 = listing.find(R"(<BaseEEPROM Name="KORVA-4312-dLV">)");
     replace(voltages, "<ID0>0.0</ID0><ID1>5.0</ID1><ID2>ten</ID2>", eeprom16);
@@ -369,6 +372,25 @@ TEST_F(Dlv4312FixtureListing, TheReferenceIsInterpolatedBetweenTheCalibrationPoi
   EXPECT_EQ(linesWith(log, "WARNING_AREF_VALUE_ADJUSTED (-301211)").size(), 1u) << "the -5 V alone";
   // The point whose voltage is no number is left out and named.
   EXPECT_NE(log.find("Calibration point ID2 skipped"), std::string::npos);
+}
+
+// "Input" is no type the board switches: the channel keeps its word.
+TEST_F(Dlv4312FixtureListing, AnInputTypeWithoutASwitchLeavesTheWord) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(3, {{"InputType", "Short"}});
+  update();
+  ASSERT_EQ(output(), 0x480008u);
+  const std::size_t logged = developerLog().size();
+  set(3, {{"InputType", "Input"}});
+  update();
+  EXPECT_EQ(output(), 0x400008u) << "the switch stays; the short selection goes with the type";
+  stop();
+  bool refused = false;
+  for (const std::string& line : linesWith(developerLog().substr(logged), "ERR_INTERNAL_ERROR (100010)"))
+    refused = refused || line.find("ChannelUpdateAI_4312_dV_Common::updateChannel") != std::string::npos;
+  EXPECT_TRUE(refused) << "the channel's update answers 100010";
 }
 
 TEST_F(Dlv4312FixtureListing, OneUsablePointIsNoReference) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ARefUpdate4312Family.h"
 #include "ApiErrorCodes.h"
@@ -94,6 +96,25 @@ TEST_F(Registers4312dLV, TheGainRegisterIsNotWrittenAfterAFailedRead) {
   boards[0]->clearInjections();
 }
 
+TEST_F(Registers4312dLV, TheUsedDiscreteChannelsEnableTheirBuses) {
+  g_boardProps[0].FeatureInfo.Board.MaxChannelCountDiscret = 16;
+  boards[0]->setBarSize(1, 0x8000);
+  paramupdatedi::UpdateDI_4312_dV updater;
+  using Count = std::pair<std::uint32_t, std::uint32_t>;
+  const struct Case {
+    std::vector<int> used;
+    std::uint32_t enables;
+    Count count;
+  } cases[] = {{{3, 10}, 3, {2, 1}}, {{9}, 2, {1, 1}}, {{}, 0, {0, 0}}, {{0, 7}, 1, {1, 1}}};
+  for (const Case& c : cases) {
+    for (int channel = 0; channel < 16; ++channel) g_boardProps[0].DiChnProp[channel].Used = 0;
+    for (int channel : c.used) g_boardProps[0].DiChnProp[channel].Used = 1;
+    EXPECT_EQ(updater.updateHardware(0), 0);
+    EXPECT_EQ(boards[0]->reg(1, 0x40A0), c.enables);
+    EXPECT_EQ(updater.countActiveDIChannels(0), c.count);
+  }
+}
+
 TEST_F(Registers4312dLV, ARefusedBusEnableWriteIsReported) {
   g_boardProps[0].FeatureInfo.Board.MaxChannelCountDiscret = 16;
   g_boardProps[0].DiChnProp[3].Used = 1;
@@ -103,10 +124,6 @@ TEST_F(Registers4312dLV, ARefusedBusEnableWriteIsReported) {
   EXPECT_EQ(updater.updateReg_DIO_BUS_EN(0), ERROR_REGISTER_WRITE_FAILED);
   EXPECT_EQ(updater.updateHardware(0), ERROR_REGISTER_WRITE_FAILED);
   EXPECT_EQ(boards[0]->reg(1, 0x40A0), 0u);
-  boards[0]->clearInjections();
-  EXPECT_EQ(updater.updateHardware(0), 0);
-  EXPECT_EQ(boards[0]->reg(1, 0x40A0), 1u);
-  EXPECT_EQ(updater.countActiveDIChannels(0), (std::pair<std::uint32_t, std::uint32_t>{1, 1}));
 }
 
 // The selector of an input as the counter programming composes it from
