@@ -1,9 +1,11 @@
 // The 4312 dLV boards through the exports: each listed variant opened on a
 // simulated board, its central TCA6424 expander (8-bit address 0x44, bus
-// 0x10000) and its gain register BAR1 0xF4 read back through the
-// simulator's queries after the host's settings and updates.
+// 0x10000), its gain register BAR1 0xF4, its reference PWM BAR1 0xF0 and
+// its counter input selectors read back through the simulator's queries
+// after the host's settings and updates.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
@@ -98,8 +100,10 @@ TEST_F(Dlv4312, BothVariantsOpenWithTheirExpanderSetUp) {
     writeConfiguration(oneSimulated(variant));
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-    // All pins outputs; the LED off (colour 0) as the open leaves it, no
-    // source bits for "Disable", the termination off without a CAN channel.
+    // All pins outputs. The bring-up's colour 2 is gone: the library opened
+    // the board once to set it up and switched the LED off when it closed
+    // it again, and a second open does not repeat the bring-up. No source
+    // bits for "Disable", the termination off by the listing's default.
     EXPECT_EQ(expanderGroup("Configuration"), 0u);
     EXPECT_EQ(expanderGroup("Output"), 0xC00000u | kTerminationOff);
     stop();
@@ -147,6 +151,8 @@ TEST_F(Dlv4312, TheLedCommandKeepsEveryOtherExpanderBit) {
   EXPECT_EQ(output(), 0x080008u);
   EXPECT_EQ(api().SetParam_i32(0, CMD_IDLED_BOARD_ON, 2), 0);
   EXPECT_EQ(output(), 0x480008u);
+  stop();
+  EXPECT_EQ(linesWith(developerLog(), "LED colour 7: ERR_IDLEDBOARD_COLOR_SUPPORTED (100502)").size(), 1u);
 }
 
 TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
@@ -207,7 +213,7 @@ std::vector<std::string> iirCapture(uint32_t control) {
 TEST_F(Dlv4312, TheSecondIirStageIsAHighPass) {
   ASSERT_NO_FATAL_FAILURE(open(k16));
   useAll(k16);
-  set(0, {{"iirfilter_val", "100"}, {"hpiirfilter_val", "10"}});
+  set(0, {{"iirfilter_val", "100"}, {"hpiirfilter_val", "10"}, {"hpiirfilter_type", "Bessel"}});
   update();
   const auto contains = [](const std::vector<std::string>& values, const char* value) {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -268,6 +274,147 @@ TEST_F(Dlv4312, AShortedChannelAloneIsNoConflict) {
   update();
   stop();
   EXPECT_EQ(developerLog().find("(122012)"), std::string::npos);
+}
+
+// A termination change rewrites the expander with only bit 20 changed.
+TEST_F(Dlv4312, TheCanTerminationFlipsBitTwentyAlone) {
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(3, {{"InputType", "Short"}});
+  update();
+  ASSERT_EQ(expanderGroup("Output"), 0x480008u | kTerminationOff);
+  for (const auto& [termination, bit20] : {std::pair{"True", 0u}, std::pair{"False", kTerminationOff}}) {
+    SCOPED_TRACE(termination);
+    set("BoardId0/CAN0", {{"Used", "True"}, {"Termination", termination}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, 0), 0);
+    EXPECT_EQ(expanderGroup("Output"), 0x480008u | bit20);
+  }
+}
+
+// The selector fields of counter 0's input register BAR1 0x4000: input A
+// in bits 16..23, B in bits 0..7, Z in bits 8..15.
+TEST_F(Dlv4312, TheCounterInputsSelectTheirSources) {
+  ASSERT_NO_FATAL_FAILURE(open(k32));
+  set("BoardId0/CNT0", {{"Used", "True"},
+                        {"Source_A", "AcqStart"},
+                        {"Inverted_A", "True"},
+                        {"Source_B", "Input_B"},
+                        {"Inverted_B", "True"},
+                        {"Source_Z", "PPS"},
+                        {"Inverted_Z", "False"}});
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CNT, 100000), 0);
+  const uint32_t selectors = registerOf(0x4000);
+  EXPECT_EQ((selectors >> 16) & 0xFF, 0x40u);  // "AcqStart" stands alone
+  EXPECT_EQ(selectors & 0xFF, 0xC1u);          // 1 | 0xC0 inverted
+  EXPECT_EQ((selectors >> 8) & 0xFF, 0x97u);   // 23 | 0x80
+}
+
+// The built listing with the 4312 dLV entries changed where the tests need
+// what the shipped listing does not hold: on the 16-channel board the input
+// type "Input", reference values down to -10 V and the calibration points
+// {0.0 V: 1000, 5.0 V: 9000} beside a point whose voltage is no number; on the 32-channel board
+// one usable point and the termination on by default.
+class Dlv4312FixtureListing : public Dlv4312 {
+ protected:
+  bool runWithFixtureListing() {
+    if (inInstalledCopy()) return false;
+    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const auto replace = [&](const std::string& from, const std::string& to, std::size_t after, int times = 1) {
+      for (int i = 0; i < times; ++i) {
+        const std::size_t at = listing.find(from, after);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) return;
+        listing.replace(at, from.size(), to);
+        after = at + to.size();
+      }
+    };
+    const std::string voltages = "<ID0>0</ID0>\n          <ID1>5</ID1>\n          <ID2>10</ID2>";
+    const std::string codes = "<ID0>0</ID0>\n          <ID1>524288</ID1>\n          <ID2>1048575</ID2>";
+    const std::size_t board16 = listing.find("BoardName=\"4312-dLV\"");
+    replace(R"(ProgMin="0" ProgMax="10")", R"(ProgMin="-10" ProgMax="10")", board16, 5);
+    replace("<ID2>CalSource</ID2>", "<ID2>CalSource</ID2><ID3>Input</ID3>", board16);
+    replace(R"(<Termination Default="0">)", R"(<Termination Default="1">)", listing.find("BoardName=\"4312-dLV-32\""));
+    const std::size_t eeprom16 = listing.find(R"(<BaseEEPROM Name="KORVA-4312-dLV">)");
+    replace(voltages, "<ID0>0.0</ID0><ID1>5.0</ID1><ID2>ten</ID2>", eeprom16);
+    replace(codes, "<ID0>1000</ID0><ID1>9000</ID1><ID2>1048575</ID2>", eeprom16);
+    const std::size_t eeprom32 = listing.find(R"(<BaseEEPROM Name="KORVA-4312-dLV-32">)");
+    replace(voltages, "<ID0>0.0</ID0><ID1>5.0</ID1>", eeprom32);
+    replace(codes, "<ID0>1000</ID0>", eeprom32);
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
+};
+
+TEST_F(Dlv4312FixtureListing, TheReferenceIsInterpolatedBetweenTheCalibrationPoints) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  const struct Case {
+    const char* value;
+    uint32_t pwm;  // 1000 + 1600 x volts, rounded half away from zero
+  } cases[] = {
+      {"2.5 V", 5000},    {"7.5 V", 13000},  // beyond the points: the line through them
+      {"5 V", 9000},                         // a point itself
+      {"2.5003 V", 5000},                    // 5000.48
+      {"2.5004 V", 5001},                    // 5000.64
+      {"-5 V", 0},                           // -7000, limited to the PWM's range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", c.value}});
+    // The update pass answers errors only; the limit's warning is logged.
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+    EXPECT_EQ(registerOf(0xF0) & 0xFFFFFu, c.pwm);
+  }
+  stop();
+  const std::string log = developerLog();
+  EXPECT_EQ(linesWith(log, "WARNING_AREF_VALUE_ADJUSTED (-301211)").size(), 1u) << "the -5 V alone";
+  // The point whose voltage is no number is left out and named.
+  EXPECT_NE(log.find("Calibration point ID2 skipped"), std::string::npos);
+}
+
+// "Input" is no type the board switches: the channel keeps its word.
+TEST_F(Dlv4312FixtureListing, AnInputTypeWithoutASwitchLeavesTheWord) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k16));
+  useAll(k16);
+  set(3, {{"InputType", "Short"}});
+  update();
+  ASSERT_EQ(output(), 0x480008u);
+  const std::size_t logged = developerLog().size();
+  set(3, {{"InputType", "Input"}});
+  update();
+  EXPECT_EQ(output(), 0x400008u) << "the switch stays; the short selection goes with the type";
+  stop();
+  bool refused = false;
+  for (const std::string& line : linesWith(developerLog().substr(logged), "ERR_INTERNAL_ERROR (100010)"))
+    refused = refused || line.find("ChannelUpdateAI_4312_dV_Common::updateChannel") != std::string::npos;
+  EXPECT_TRUE(refused) << "the channel's update answers 100010";
+}
+
+TEST_F(Dlv4312FixtureListing, OneUsablePointIsNoReference) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k32));
+  const uint32_t before = expanderGroup("Output");
+  set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", "2.5 V"}});
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
+  // Neither the PWM nor the routing written.
+  EXPECT_EQ(registerOf(0xF0), 0u);
+  EXPECT_EQ(expanderGroup("Output"), before);
+  stop();
+  EXPECT_NE(developerLog().find("Unable to interpolate CalPWM"), std::string::npos);
+}
+
+// The termination of the listing's default reaches the expander with the
+// open: on by default here, so bit 20 is clear.
+TEST_F(Dlv4312FixtureListing, TheOpenSwitchesTheDefaultTermination) {
+  if (runWithFixtureListing()) return;
+  writeConfiguration(oneSimulated(k32));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  EXPECT_EQ(expanderGroup("Configuration"), 0u);
+  EXPECT_EQ(expanderGroup("Output"), 0xC00000u);
 }
 
 }  // namespace

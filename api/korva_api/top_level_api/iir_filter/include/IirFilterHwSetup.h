@@ -3,6 +3,7 @@
 // decimating layout (four a stage and the number of rate halvings), with
 // the caller's cache of the last set written completely.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,6 +11,13 @@
 #include "IirFilterDesign.h"
 
 namespace korva_iir {
+
+// The coefficient register lists (BAR1 byte offsets) the families' AI
+// channel updaters pick from: the decimating layout's four stage bases and
+// its decimation register, and the full-rate layout's eight stage bases.
+inline constexpr std::array<std::uint32_t, 5> kIirDecimatingRegisters{0x200, 0x210, 0x220, 0x230, 0x280};
+inline constexpr std::array<std::uint32_t, 8> kIirFullRateRegisters{0x1200, 0x1220, 0x1240, 0x1260,
+                                                                    0x1280, 0x12A0, 0x12C0, 0x12E0};
 
 // One hardware stage: gain, a1, a2 and the numerator ratio b1 / b0.
 struct IIRStageFactors {

@@ -4,7 +4,11 @@
 // programming asks it on every use.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
+#include <string>
+#include <utility>
 
 namespace param_update_cnt {
 
@@ -17,6 +21,20 @@ inline constexpr std::uint32_t kCntNotSupported = 0x7FFFFC00u;
 using SourceSelectMap = std::map<std::uint32_t, std::uint16_t>;
 // "Inverted" setting (0, 1 or the marker) to the value ORed into a selector.
 using InvertSelectMap = std::map<std::uint32_t, std::uint8_t>;
+
+// An analog input that serves as a counter source, by its source name, to
+// the BAR1 byte offsets of the two registers its two levels go to (the
+// first level into the first register).
+using AnalogCounterInputMap = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>, std::less<>>;
+
+// A source table of `entries` and the ones every table holds: "AcqStart"
+// (12) and the not-supported marker fixed high (0x40), a number without a
+// keyword (240) low (0), all three taken as they are.
+SourceSelectMap counterSourcesWith(std::initializer_list<SourceSelectMap::value_type> entries);
+
+// The inversion values every family with selectable counter inputs shares:
+// "False" 0x80, "True" and the marker 0xC0. A copy.
+InvertSelectMap counterPolarityMap();
 
 class IfChannelUpdateCnt {
  public:

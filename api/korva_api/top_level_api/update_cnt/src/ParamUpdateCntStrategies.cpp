@@ -16,10 +16,7 @@ namespace {
 
 // Source codes of the counter keyword table (group 2).
 const SourceSelectMap& standardSourceMap() {
-  static const SourceSelectMap map{
-      {kCntNotSupported, 0x0140},  // not supported: fixed high
-      {12, 0x0140},                // "AcqStart"
-      {240, 0x0100},
+  static const SourceSelectMap map = counterSourcesWith({
       {10, 0x000A},  // "AUX"
       {14, 0x000E},  // "ACQ_CLK"
       {26, 0x0013},  // "40MHz"
@@ -28,12 +25,7 @@ const SourceSelectMap& standardSourceMap() {
       {22, 0x0002},  // "Input_Z"
       {43, 0x0000},  // "Input_AI1"
       {44, 0x0000},  // "Input_AI2"
-  };
-  return map;
-}
-
-const InvertSelectMap& standardInvertMap() {
-  static const InvertSelectMap map{{0, 0x80}, {1, 0xC0}, {kCntNotSupported, 0xC0}};
+  });
   return map;
 }
 
@@ -54,8 +46,23 @@ NamedBackendFactory<IfChannelUpdateCnt>::Creator cntMaker() {
 
 }  // namespace
 
+SourceSelectMap counterSourcesWith(std::initializer_list<SourceSelectMap::value_type> entries) {
+  SourceSelectMap map{
+      {12, 0x0140},                // "AcqStart"
+      {kCntNotSupported, 0x0140},  // not supported: fixed high
+      {240, 0x0100},               // a number without a keyword
+  };
+  map.insert(entries);
+  return map;
+}
+
+InvertSelectMap counterPolarityMap() {
+  static const InvertSelectMap map{{0, 0x80}, {1, 0xC0}, {kCntNotSupported, 0xC0}};
+  return map;
+}
+
 SourceSelectMap ChannelUpdateCntStd::getSourceSelectMap(int) const { return standardSourceMap(); }
-InvertSelectMap ChannelUpdateCntStd::getInvertSelectMap() const { return standardInvertMap(); }
+InvertSelectMap ChannelUpdateCntStd::getInvertSelectMap() const { return counterPolarityMap(); }
 
 int ChannelUpdateCntFamilyPending::familyResult() const { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 
@@ -70,8 +77,9 @@ void registerChannelUpdateCnt() {
     if (cntListingNameEndsWith(board, "NoConnectorPanel")) return std::make_shared<ChannelUpdateCntStd>(board);
     return std::make_shared<ChannelUpdateCntNone>(board);
   });
-  // The family strategies come with their board families.
-  for (const char* name : {"CntUpdate_4312_DLV", "CntUpdate_43xx_MULTI", "CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
+  // The family strategies come with their board families; these are not
+  // part of the library yet.
+  for (const char* name : {"CntUpdate_43xx_MULTI", "CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
     factory.registerType(name, cntMaker<ChannelUpdateCntFamilyPending>());
 }
 

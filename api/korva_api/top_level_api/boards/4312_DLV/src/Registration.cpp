@@ -1,6 +1,7 @@
 // Everything the 4312_DLV family provides, under the names its board
 // descriptions use: the bring-up step, the AI channel updaters of the 16-
-// and 32-channel boards, the analog reference, the identification LED, the CAN termination and the discrete inputs.
+// and 32-channel boards, the analog reference, the identification LED, the
+// CAN termination, the counter inputs and the discrete inputs.
 #include <memory>
 
 #include "ARefUpdate4312Family.h"
@@ -8,6 +9,7 @@
 #include "ChannelUpdateAI_4312_dV.h"
 #include "IdLed4312Family.h"
 #include "InitFunctionRegistrar.h"
+#include "ParamUpdateCnt4312dLV.h"
 #include "StrategyRegistrar.h"
 #include "UpdateCan4312dV.h"
 #include "UpdateDI4312dV.h"
@@ -17,6 +19,7 @@ namespace {
 KORVA_REGISTER_INIT_FUNCTION("initKorva_4312_Family", &initKorva_4312_Family);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV", paramupdateai::ChannelUpdateAI_4312_dV_16chn);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_4312_DLV_32", paramupdateai::ChannelUpdateAI_4312_dV_32chn);
+KORVA_REGISTER_STRATEGY(channelUpdateCnt, "CntUpdate_4312_DLV", param_update_cnt::ChannelUpdateCnt4312dLV);
 [[maybe_unused]] const bool kIdLedRegistered =
     idled_board::registerIDLEDUpdate("IdLed_4312_DLV", [](int) -> std::shared_ptr<idled_board::IfIDLEDUpdate> {
       return std::make_shared<idled_board::IDLEDUpdate_4312_Family>();
