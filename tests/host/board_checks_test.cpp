@@ -132,6 +132,12 @@ TEST_F(BoardChecks, TargetsOtherThanBaseAndConAreRefused) {
 // second has no hexadecimal address: both fail before the bus is touched.
 // The third becomes a common-mode potentiometer test of two steps, which
 // that procedure cannot run.
+TEST_F(BoardChecks, TheRangeCheckDocumentWaitsForTheSelfTestExecutors) {
+  // The driver holds no AI self-test executors yet: their range check's
+  // progress cannot be read.
+  EXPECT_EQ(getText("BoardId0/AI0", "hardwarecheckrange").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
 class BadCheckDefinitions : public HostTest {
  protected:
   bool runWithBadListing() {

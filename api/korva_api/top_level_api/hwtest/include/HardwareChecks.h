@@ -21,6 +21,17 @@ int GetCANCheck(int BrdNo, int TargetNo, std::string Target, std::string& out);
 // The AI "hardwarecheck" getter: GetHardwareCheck with the AI keyword.
 int getHardwareCheckResult(int BrdNo, int TargetNo, const std::string& Target, std::string& out);
 
+// The AI range check's document: while a test case of an addressed board
+// is unfinished only its estimated remaining duration ("EstDuration"),
+// afterwards the channels' range documents. 100019 when the driver holds no
+// self-test executors.
+int GetHardwareCheckRange(int BrdNo, int TargetNo, std::string Target, std::string& out);
+// The range-check text of a board's channels: "NA" for none, else the
+// overall result of their documents' "Passed" ("Undone" without one).
+std::string getRangeCheckBoardResult(int board, int TargetNo);
+// The AI "hardwarecheckrange" getter.
+int getHardwareCheckRangeResult(int BrdNo, int TargetNo, const std::string& Target, std::string& out);
+
 // The "hardwarecheck", "i2ccheck", "cancheck" and "datatransfercheck" rows
 // of the board-information and firmware tables.
 void registerHardwareCheckProperties(PropertyTableBuilder& tables);

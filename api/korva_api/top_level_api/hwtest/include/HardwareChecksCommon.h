@@ -125,6 +125,9 @@ enum CheckSlot {
 };
 // The stored document of a slot, or null.
 std::shared_ptr<CheckDocument> storedCheck(int board, int slot);
+// The AI range check's document of a channel (slot kAiCheckFirst + channel
+// of the board's AI result store), or null.
+std::shared_ptr<CheckDocument> storedRangeCheck(int board, int channel);
 
 namespace hwcheck {
 int GenerateResultXML_HWCHECK(int board, int TargetNo, int code);

@@ -146,6 +146,13 @@ std::shared_ptr<CheckDocument> storedCheck(int board, int slot) {
   return std::dynamic_pointer_cast<CheckDocument>(facets->getHWCheckResults().slots.at(static_cast<std::size_t>(slot)));
 }
 
+std::shared_ptr<CheckDocument> storedRangeCheck(int board, int channel) {
+  auto facets = getBoardMgr().part<BoardFacetAccess>(board);
+  if (!facets || channel < 0 || channel >= kChannelResultSlots) return nullptr;
+  return std::dynamic_pointer_cast<CheckDocument>(
+      facets->getHWCheckAIResults().slots.at(static_cast<std::size_t>(kAiCheckFirst + channel)));
+}
+
 const char* testResultText(int state) {
   static const char* const kTexts[] = {"OverLimit",   "UnknownText", "Undone",        "True",
                                        "False",       "SetupError",  "HardwareError", "NA",

@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "AiChannelAccess.h"
+#include "AiSelfTestExecutors.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
@@ -17,7 +21,9 @@
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
+#include "ValueUnit.h"
 #include "XMLResults.h"
+#include "korva_core/Seams.h"
 #include "xpugi/serialize.h"
 
 namespace {
@@ -105,6 +111,23 @@ void appendPart(pugi::xml_node board_element, const char* name, int board, int s
   pugi::xml_node root = stored->document.document_element();
   part.append_attribute("Passed") = root.attribute("Passed").value();
   if (root) part.append_copy(root);
+}
+
+constexpr std::uint32_t kMilliseconds = 0x71003u;
+
+// The remaining duration of the unfinished test cases of the boards: their
+// two estimates summed in ms; a duration of another kind leaves 0 without
+// unit.
+std::string estimatedDuration(const std::vector<RangeCheckCase>& cases, const std::set<int>& boards) {
+  VALUEUNIT sum{0.0f, kMilliseconds};
+  for (const RangeCheckCase& c : cases) {
+    if (boards.count(c.board) == 0 || c.state > 3) continue;
+    for (const VALUEUNIT& estimate : c.estimates) sum = addValueUnits(sum, estimate);
+  }
+  if (isValidValueUnit(sum)) sum = convertValueUnit(sum, kMilliseconds);
+  std::ostringstream text;
+  writeValueUnit(text, sum);
+  return text.str();
 }
 
 }  // namespace
@@ -254,4 +277,62 @@ int GetCANCheck(int BrdNo, int, std::string Target, std::string& out) {
   } catch (const std::exception&) {
     return ERR_HWTEST_XMLGENERATION;
   }
+}
+
+std::string getRangeCheckBoardResult(int board, int TargetNo) {
+  std::vector<int32_t> channels;
+  expandAIChannelList(channels, board, TargetNo);
+  std::vector<std::string> texts;
+  for (int channel : channels) {
+    std::shared_ptr<CheckDocument> stored = storedRangeCheck(board, channel);
+    pugi::xml_node root = stored ? stored->document.document_element() : pugi::xml_node();
+    texts.emplace_back(root ? root.attribute("Passed").value() : "Undone");
+  }
+  return texts.empty() ? "NA" : getOverallResult(texts);
+}
+
+int GetHardwareCheckRange(int BrdNo, int TargetNo, std::string Target, std::string& out) {
+  std::shared_ptr<IfSelfTestAI> executors;
+  const int found = korva_seams::selfTestAIExecutors(executors);
+  if (found != ERR_NONE) return found;
+  if (!executors) {
+    KORVA_LOG(LogOnError, "Singleton not instantiated");
+    return ERR_INTERNAL_EXCEPTION;
+  }
+  std::vector<int32_t> boards;
+  expandBoardList(boards, BrdNo, 0);
+  const std::set<int> addressed(boards.begin(), boards.end());
+  const std::vector<RangeCheckCase> cases = executors->rangeCheckCases();
+  const bool finished = std::none_of(cases.begin(), cases.end(), [&](const RangeCheckCase& c) {
+    return addressed.count(c.board) != 0 && c.state < 4;
+  });
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("HardwareCheckRange");
+    if (!finished) {
+      root.append_attribute("EstDuration") = estimatedDuration(cases, addressed).c_str();
+    } else {
+      for (int board : boards) {
+        pugi::xml_node element = appendBoardElement(root, board);
+        element.append_attribute("Passed") = getRangeCheckBoardResult(board, TargetNo).c_str();
+        std::vector<int32_t> channels;
+        expandAIChannelList(channels, board, Target.empty() ? kAllChannels : TargetNo);
+        for (int channel : channels) {
+          std::shared_ptr<CheckDocument> stored = storedRangeCheck(board, channel);
+          if (!stored)
+            appendPlaceholder(element, fmt::format("AI{}", channel), "HardwareCheckRange");
+          else if (stored->document.document_element())
+            element.append_copy(stored->document.document_element());
+        }
+      }
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+int getHardwareCheckRangeResult(int BrdNo, int TargetNo, const std::string& Target, std::string& out) {
+  return GetHardwareCheckRange(BrdNo, TargetNo, Target, out);
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "AiSelfTestExecutors.h"
 #include "BoardBackendAccess.h"
 #include "BoardDocuments.h"
+#include "HardwareChecks.h"
 #include "HardwareChecksCommon.h"
 #include "I2CAccess.h"
 #include "KorvaBackends.h"
@@ -160,6 +162,69 @@ TEST_F(BoardChecksOnABoard, ADocumentWithoutTestsPassesNothing) {
   for (hwtest::I2CTest& test : testListsOf(0).i2cTestsBase) test.execute(0);
   ASSERT_EQ(hwcheck::GenerateResultXML_HWCHECK(0, 0, 0), 0);
   EXPECT_EQ(getHardwareCheckPassed(0, 0, "Base"), "True");
+}
+
+// Executors whose range check holds the given test cases.
+struct RangeCheckExecutors final : IfSelfTestAI {
+  int performHWCheckAI(int, int, int) override { return 0; }
+  int performHWCheckRangeAI(int, int, int) override { return 0; }
+  int performModeChecks(ModeCheckExecutor, int, int) override { return 0; }
+  int performSelfJustageAI(int, int) override { return 0; }
+  int performThreeWireOffsetMeasurement(int, int) override { return 0; }
+  int performOffsetCompensationMeasurement(int, int) override { return 0; }
+  int getThreeWireOffsetMeasurementResult(int, int, const std::string&, std::string&) override { return 0; }
+  int getOffsetCompensationMeasurementResult(int, int, const std::string&, std::string&) override { return 0; }
+  std::vector<RangeCheckCase> rangeCheckCases() override { return cases; }
+  std::vector<RangeCheckCase> cases;
+};
+
+TEST_F(BoardChecksOnABoard, TheRangeCheckDocumentShowsProgressUntilItIsFinished) {
+  ASSERT_NO_FATAL_FAILURE(describe("<Variable/>"));
+  auto executors = std::make_shared<RangeCheckExecutors>();
+  korva_seams::selfTestAIExecutors.refill([&](std::shared_ptr<IfSelfTestAI>& out) {
+    out = executors;
+    return 0;
+  });
+  constexpr std::uint32_t kMs = 0x71003, kSeconds = 0x70000, kVolt = 0x10000;
+  const struct {
+    std::vector<RangeCheckCase> cases;
+    const char* duration;  // null: finished
+  } rows[] = {
+      // 250 ms + 1.5 s, and 2 ms: the finished case and that of board 5 do not count.
+      {{{0, 1, {{250, kMs}, {1.5f, kSeconds}}},
+        {0, 3, {{2, kMs}, {0, kMs}}},
+        {0, 4, {{9, kMs}, {9, kMs}}},
+        {5, 0, {{7, kMs}, {7, kMs}}}},
+       "1752 msec"},
+      {{{0, 2, {{1, kMs}, {3, kVolt}}}, {0, 2, {{1, kMs}, {1, kMs}}}}, "0 "},
+      {{{0, 4, {{1, kMs}, {1, kMs}}}, {5, 1, {{1, kMs}, {1, kMs}}}}, nullptr},
+  };
+  for (const auto& row : rows) {
+    executors->cases = row.cases;
+    std::string text = "unchanged";
+    ASSERT_EQ(GetHardwareCheckRange(0, 100000, "AIALL", text), 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(text.c_str())) << text;
+    pugi::xml_node root = document.document_element();
+    EXPECT_STREQ(root.name(), "HardwareCheckRange");
+    if (row.duration) {
+      EXPECT_STREQ(root.attribute("EstDuration").value(), row.duration);
+      EXPECT_FALSE(root.first_child()) << text;
+    } else {
+      EXPECT_FALSE(root.attribute("EstDuration"));
+      // The board has no AI channel: nothing was checked.
+      EXPECT_STREQ(root.child("BoardId0").attribute("Passed").value(), "NA") << text;
+    }
+  }
+  EXPECT_EQ(getRangeCheckBoardResult(0, 100000), "NA");
+  korva_seams::selfTestAIExecutors.refill([](std::shared_ptr<IfSelfTestAI>& out) {
+    out = nullptr;
+    return 0;
+  });
+  std::string text = "unchanged";
+  EXPECT_EQ(GetHardwareCheckRange(0, 0, "AI0", text), 100019);
+  EXPECT_EQ(text, "unchanged");
+  korva_seams::selfTestAIExecutors.clear();
 }
 
 }  // namespace
