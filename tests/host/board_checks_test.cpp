@@ -124,8 +124,26 @@ TEST_F(BoardChecks, TargetsOtherThanBaseAndConAreRefused) {
   EXPECT_EQ(getText("BoardId0/mcu", "hardwarecheck").result, ERR_TARGET_UNKNOWN);
   EXPECT_EQ(setText("BoardId0/mcu", "i2ccheck", ""), ERR_TARGET_UNKNOWN);
   EXPECT_EQ(setText("BoardId0/BoardInfo", "i2ccheck", ""), ERR_TARGET_UNKNOWN);
-  // The data-transfer check comes with a later part of the self tests.
-  EXPECT_EQ(setText("BoardId0/Base", "datatransfercheck", "ConfigBrds"), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // The data-transfer check is a check of the base board.
+  EXPECT_EQ(setText("BoardId0", "datatransfercheck", "TransferCheck"), ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(getText("BoardId0", "datatransfercheck").result, ERR_TARGET_UNKNOWN);
+}
+
+TEST_F(BoardChecks, ADataTransferCheckNeedsItsDefinition) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
+  const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
+  // The phases compare with case; the listing defines no data-transfer test.
+  for (const char* phase : {"configbrds", "TransferCheck"}) {
+    EXPECT_EQ(setText("BoardId0/Base", "datatransfercheck", phase), 0) << phase;
+    EXPECT_EQ(getText("BoardId0/AcqProp", "SampleRate").text, rate) << phase;
+  }
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "datatransfercheck"), p));
+  EXPECT_STREQ(p.root.name(), "DataTransferCheck");
+  pugi::xml_node board = p.root.child("BoardId0");
+  EXPECT_STREQ(board.attribute("Passed").value(), "Undone") << "no document";
+  EXPECT_STREQ(board.child("Check").attribute("Type").value(), "DataTransferCheck");
+  EXPECT_STREQ(board.child("Check").attribute("Passed").value(), "Undone");
 }
 
 // A listing whose first expander check writes three digits and whose

@@ -18,6 +18,7 @@
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
 #include "HardwareChecks.h"
+#include "HardwareChecksBoardTests.h"
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
@@ -49,11 +50,11 @@ struct Tally {
 
 // Builds and stores one document; 310004 when building throws.
 template <class Fill>
-int writeCheck(int board, int slot, const char* target, const char* type, Fill fill) {
+int writeCheck(int board, int slot, const char* target, const char* type, const char* test, Fill fill) {
   try {
     auto stored = std::make_shared<CheckDocument>();
     pugi::xml_node root = stored->document.root();
-    addCheckResultHeader(board, root, target, type, "I2CCheck");
+    addCheckResultHeader(board, root, target, type, test);
     pugi::xml_node check = root.child("Check");
     const Tally tally = fill(check);
     // A document without tests has nothing that passed.
@@ -153,7 +154,7 @@ int GenerateResultXML_HWCHECK(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   Brd_Test& lists = testListsOf(board);
   if (code == 0 || code == 2) {
-    const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", [&](pugi::xml_node check) {
+    const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", "I2CCheck", [&](pugi::xml_node check) {
       Tally tally = writeI2CList(check, lists.i2cTestsBase);
       unsigned number = static_cast<unsigned>(lists.i2cTestsBase.size());
       for (const CommandTest& test : lists.commandTests) {
@@ -166,7 +167,7 @@ int GenerateResultXML_HWCHECK(int board, int, int code) {
     if (result != ERR_NONE) return result;
   }
   if (code == 1 || code == 2)
-    return writeCheck(board, kHwCheckCon, "Con", "HardwareCheck",
+    return writeCheck(board, kHwCheckCon, "Con", "HardwareCheck", "I2CCheck",
                       [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
   return ERR_NONE;
 }
@@ -175,12 +176,12 @@ int GenerateResultXML_I2C(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   Brd_Test& lists = testListsOf(board);
   if (code == 0 || code == 2) {
-    const int result = writeCheck(board, kI2CCheckBase, "Base", "I2CCheck",
+    const int result = writeCheck(board, kI2CCheckBase, "Base", "I2CCheck", "I2CCheck",
                                   [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsBase); });
     if (result != ERR_NONE) return result;
   }
   if (code == 1 || code == 2)
-    return writeCheck(board, kI2CCheckCon, "Con", "I2CCheck",
+    return writeCheck(board, kI2CCheckCon, "Con", "I2CCheck", "I2CCheck",
                       [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
   return ERR_NONE;
 }
@@ -188,9 +189,34 @@ int GenerateResultXML_I2C(int board, int, int code) {
 int GenerateResultXML_CAN(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   if (code == 1) return ERR_NONE;
+  const std::vector<hwtest::CANTest>& tests = testListsOf(board).canTests;
   // Without CAN tests the CAN document is an empty one.
-  storeCheck(board, kCanCheck, std::make_shared<CheckDocument>());
-  return ERR_NONE;
+  if (tests.empty()) {
+    storeCheck(board, kCanCheck, std::make_shared<CheckDocument>());
+    return ERR_NONE;
+  }
+  return writeCheck(board, kCanCheck, "Base", "CANCheck", "CANCheck", [&](pugi::xml_node check) {
+    hwtest::appendCANTestResults(tests, check, 0);
+    return Tally{static_cast<int>(tests.size()), hwtest::allCANTestsPassed(tests)};
+  });
+}
+
+int GenerateResultXML_DataTrans(int board, int, int code) {
+  if (code != 0) return ERR_TARGET_UNKNOWN;
+  std::vector<CommandTest>& tests = testListsOf(board).commandTests;
+  return writeCheck(board, kDataTransferCheck, "Base", "DataTransferCheck", "DataTransferCheck",
+                    [&](pugi::xml_node check) {
+                      Tally tally;
+                      const char* names[] = {"BoardRamCheck", "DataTransferCheck"};
+                      for (unsigned number = 0; number < 2; ++number) {
+                        const CommandTest* test = findCommandTest(tests, names[number]);
+                        if (!test) continue;
+                        appendCommandTestResult(check, number, *test);
+                        tally.passed = tally.passed && commandTestPassed(*test);
+                        ++tally.tests;
+                      }
+                      return tally;
+                    });
 }
 
 }  // namespace hwcheck
@@ -255,6 +281,32 @@ int GetI2CCheck(int BrdNo, int, std::string Target, std::string& out) {
       pugi::xml_node element = appendBoardElement(root, board);
       if (base) appendPart(element, "BaseBoard", board, kI2CCheckBase);
       if (con) appendPart(element, "ConPanel", board, kI2CCheckCon);
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+int GetDataTransferCheck(int BrdNo, int, const std::string& Target, std::string& out) {
+  if (!beginsNoCase(Target, "Base")) return ERR_TARGET_UNKNOWN;
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("DataTransferCheck");
+    std::vector<int32_t> boards;
+    expandBoardList(boards, BrdNo, 0);
+    for (int board : boards) {
+      pugi::xml_node element = appendBoardElement(root, board);
+      std::shared_ptr<CheckDocument> stored = storedCheck(board, kDataTransferCheck);
+      if (stored) {
+        pugi::xml_node check = stored->document.document_element();
+        element.append_attribute("Passed") = check.attribute("Passed").value();
+        if (check) element.append_copy(check);
+      } else {
+        element.append_attribute("Passed") = "Undone";
+        appendPlaceholder(element, "Base", "DataTransferCheck");
+      }
     }
     out = serialized(document);
     return ERR_NONE;
