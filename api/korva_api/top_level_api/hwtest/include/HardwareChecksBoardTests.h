@@ -68,6 +68,9 @@ std::size_t timeOutSeconds(std::uint32_t size, const std::string& rateText);
 // case). 100008 for a target that does not begin with "Base", else 0.
 int SetDataTransferCheck(int BrdNo, int TargetNo, const std::string& Target, const std::string& Val,
                          hwtest::CheckCalls& calls);
+// The end of the execute phase on a board with the test: its acquisition
+// stopped, a test still "Undone" set to "eTR_Failure", its document written.
+void finishDataTransferCheck(int board, int TargetNo, const std::string& Target, hwtest::CheckCalls& calls);
 int GetDataTransferCheck(int BrdNo, int TargetNo, const std::string& Target, std::string& out);
 
 namespace hwcheck {

@@ -294,6 +294,20 @@ void configureBoard(int board, hwtest::CheckCalls& calls) {
   collectDataTransferLayout(board, calls);
 }
 
+}  // namespace
+
+void finishDataTransferCheck(int board, int TargetNo, const std::string& Target, hwtest::CheckCalls& calls) {
+  CommandTest* test = findCommandTest(testListsOf(board).commandTests, kTestName);
+  if (!test) return;
+  if (const int stopped = calls.setI32(board, CMD_STOP_ACQUISITION, 0); stopped > 0) logFailure("ExecuteBrds", stopped);
+  if (test->state == 2) test->state = 9;
+  if (const int written = hwcheck::GenerateResultXML_DataTrans(board, TargetNo, getTargetCode(Target));
+      written != ERR_NONE)
+    logFailure("ExecuteBrds", written);
+}
+
+namespace {
+
 void executeBoards(const std::vector<int32_t>& boards, int TargetNo, const std::string& Target,
                    hwtest::CheckCalls& calls) {
   std::size_t timeOut = 0;
@@ -309,16 +323,7 @@ void executeBoards(const std::vector<int32_t>& boards, int TargetNo, const std::
   }
   if (!prepared) return;
   dt_test::doAcquisition(std::vector<int>(boards.begin(), boards.end()), timeOut, calls);
-  for (int board : boards) {
-    CommandTest* test = findCommandTest(testListsOf(board).commandTests, kTestName);
-    if (!test) continue;
-    if (const int stopped = calls.setI32(board, CMD_STOP_ACQUISITION, 0); stopped > 0)
-      logFailure("ExecuteBrds", stopped);
-    if (test->state == 2) test->state = 9;
-    if (const int written = hwcheck::GenerateResultXML_DataTrans(board, TargetNo, getTargetCode(Target));
-        written != ERR_NONE)
-      logFailure("ExecuteBrds", written);
-  }
+  for (int board : boards) finishDataTransferCheck(board, TargetNo, Target, calls);
 }
 
 }  // namespace
