@@ -190,6 +190,47 @@ TEST_F(BadCheckDefinitions, FailInTheDocument) {
   EXPECT_STREQ(board.attribute("Passed").value(), "HardwareError");
 }
 
+// A listing whose 4130 LV defines the board RAM test twice (the second
+// name differs only in case) and the geographic-address test; with
+// `avalon` its FPGA is an Avalon one.
+class CommandTestDefinitions : public HostTest {
+ protected:
+  bool runWithCommandTests(bool avalon) {
+    std::vector<ListingEdit> edits = {{"BoardName=\"4130-LV\"", "<Expander0 ",
+                                       "<Ram Type=\"Command\" CMD=\"BoardRamCheck\">Board RAM</Ram>"
+                                       "<RamAgain Type=\"Command\" CMD=\"boardramcheck\">Board RAM again</RamAgain>"
+                                       "<Pins Type=\"Command\" CMD=\"GA_PIN_Check\">Slot pins</Pins><Expander0 "}};
+    if (avalon) edits.push_back({"BoardName=\"4130-LV\"", "<McuType>", "<FpgaType>Avalon</FpgaType><McuType>"});
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(edits));
+  }
+  // The command tests' items of the base document after a base check.
+  void checkCommandItems(const char* passed) {
+    writeConfiguration(oneSimulated4130Lv());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/Base", "hardwarecheck", ""), 0);
+    Parsed p;
+    ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "hardwarecheck"), p));
+    pugi::xml_node check = p.root.child("BoardId0").child("Check");
+    // The eight expander checks come first.
+    EXPECT_STREQ(check.child("ID8").attribute("Device").value(), "Board RAM");
+    EXPECT_STREQ(check.child("ID8").attribute("Passed").value(), passed);
+    EXPECT_STREQ(check.child("ID9").attribute("Device").value(), "Slot pins");
+    EXPECT_STREQ(check.child("ID9").attribute("Passed").value(), passed);
+    EXPECT_FALSE(check.child("ID10")) << "one RAM test, whatever the case of its name";
+  }
+};
+
+TEST_F(CommandTestDefinitions, TheRegisterTestsDoNotApplyToALegacyFpga) {
+  if (runWithCommandTests(false)) return;
+  ASSERT_NO_FATAL_FAILURE(checkCommandItems("NA"));
+}
+
+TEST_F(CommandTestDefinitions, SimulatedAvalonBoardsPassTheRegisterTests) {
+  if (runWithCommandTests(true)) return;
+  ASSERT_NO_FATAL_FAILURE(checkCommandItems("True"));
+}
+
 class TwoBoardChecks : public HostTest {};
 
 TEST_F(TwoBoardChecks, AllBoardsGetOneDocumentEach) {

@@ -83,7 +83,8 @@ class BoardChecksOnABoard : public BoardFixture {
   }
   void TearDown() override {
     for (int board : {0, 1}) {
-      for (int kind : {kCheckKindCAN, kCheckKindCommand, kCheckKindI2C}) clearBoardChecks(board, kind, kCheckSideBase, "");
+      for (int kind : {kCheckKindCAN, kCheckKindCommand, kCheckKindI2C})
+        clearBoardChecks(board, kind, kCheckSideBase, "");
       clearBoardChecks(board, kCheckKindI2C, kCheckSideCon, "");
     }
     BoardFixture::TearDown();
@@ -334,7 +335,8 @@ TEST_F(DataTransferPhases, ALayoutOfFortyChannelsKeepsThemAll) {
   record.FeatureInfo.Board.MaxChannelCountBoardCNT = 1;
   record.FeatureInfo.Board.MaxChannelCountDiscret = 40;
   calls.onGetText = [](const std::string& target, const std::string& item, std::string& value) {
-    value = target == "BoardId00/AI39" || target == "BoardId00/DISCRET33" || (target == "BoardId00/BoardCNT0" && item == "Used")
+    value = target == "BoardId00/AI39" || target == "BoardId00/DISCRET33" ||
+                    (target == "BoardId00/BoardCNT0" && item == "Used")
                 ? "True"
                 : "False";
     return 0;
