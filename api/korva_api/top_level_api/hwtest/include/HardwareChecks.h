@@ -1,5 +1,5 @@
 // The board checks of a board's check definition: the hardware check (the
-// whole sequence), the I2C check and the CAN check, their string items on
+// whole sequence), the I2C, CAN and data-transfer checks, their string items on
 // the board-information and firmware tables, and the result documents a
 // host reads back. Failed tests show in the documents, not in the result
 // codes.
@@ -13,6 +13,7 @@ class PropertyTableBuilder;
 // board itself) and the value text.
 int SetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
 int SetI2CCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
+// 514 while the host has an addressed board's CAN open.
 int SetCANCheck(int BrdNo, int TargetNo, std::string Target, std::string Val);
 
 int GetHardwareCheck(int BrdNo, int TargetNo, std::string Target, std::string& out);
