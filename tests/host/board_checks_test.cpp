@@ -231,6 +231,41 @@ TEST_F(CommandTestDefinitions, SimulatedAvalonBoardsPassTheRegisterTests) {
   ASSERT_NO_FATAL_FAILURE(checkCommandItems("True"));
 }
 
+// A listing whose CAN-4 defines one loopback check: one check per channel.
+// The simulated channels loop the frames back, but the check's set-up
+// needs a board counter (the CAN-4 has none) and a reset and update the
+// CAN-4 does not provide yet, so its outcome is not asserted here; the
+// loopback's own logic is tested over scripted calls beside the module.
+class CanChecks : public HostTest {
+ protected:
+  bool runWithLoopbackCheck() {
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                              listingsWithEdits({{"BoardName=\"CAN-4\"", "</ChnCnt>",
+                                                  "</ChnCnt><HardwareCheck Target=\"CANBase\"><Loop Type=\"CAN\" "
+                                                  "Test=\"CAN_Loopback\">Loopback</Loop></HardwareCheck>"}}));
+  }
+};
+
+TEST_F(CanChecks, EveryChannelGetsItsItemAndAnOpenSessionIsKept) {
+  if (runWithLoopbackCheck()) return;
+  writeConfiguration(simulatedCan4And4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0", "cancheck", ""), 0);
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "cancheck"), p));
+  pugi::xml_node check = p.root.child("BoardId0").child("BaseBoard").child("Check");
+  EXPECT_STREQ(check.attribute("Type").value(), "CANCheck");
+  for (int i = 0; i < 4; ++i) {
+    pugi::xml_node item = check.child(("ID" + std::to_string(i)).c_str());
+    EXPECT_EQ(std::string(item.attribute("Channel").value()), "CAN" + std::to_string(i));
+  }
+  // A host's open CAN session is not ended by a check.
+  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+  EXPECT_EQ(setText("BoardId0", "cancheck", ""), ERR_DAQ_ALREADY_STARTED);
+  EXPECT_EQ(api().CloseCAN(0), ERR_NONE);
+}
+
 class TwoBoardChecks : public HostTest {};
 
 TEST_F(TwoBoardChecks, AllBoardsGetOneDocumentEach) {
