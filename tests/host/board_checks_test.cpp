@@ -251,7 +251,12 @@ TEST_F(CanChecks, EveryChannelGetsItsItemAndAnOpenSessionIsKept) {
   writeConfiguration(simulatedCan4And4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/CAN1", "BaudRate", "250000"), 0);
+  const std::string rate = getText("BoardId0/CAN1", "BaudRate").text;
   ASSERT_EQ(setText("BoardId0", "cancheck", ""), 0);
+  // The check's loopback settings do not outlive it.
+  EXPECT_EQ(getText("BoardId0/CAN1", "BaudRate").text, rate);
+  EXPECT_EQ(getText("BoardId0/CAN1", "Loopback").text, "False");
   Parsed p;
   ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "cancheck"), p));
   pugi::xml_node check = p.root.child("BoardId0").child("BaseBoard").child("Check");
