@@ -16,6 +16,7 @@
 #include "KorvaBackends.h"
 #include "KorvaIoctl.h"
 #include "ManualWaitClock.h"
+#include "OpenCommands.h"
 #include "board_fixture.h"
 #include "fake_check_calls.h"
 #include "vmpxi_api_codes.h"
@@ -228,6 +229,7 @@ TEST_F(RegisterTests, AliasedAddressLinesFailTheBoardAndMarkItCritical) {
   EXPECT_EQ(state(1, "BoardRamCheck"), 3) << "the second board is still tested";
   EXPECT_EQ(identity(0).getHWTestResult(), ERR_HW_TEST_CRITICAL);
   EXPECT_NE(identity(1).getHWTestResult(), ERR_HW_TEST_CRITICAL);
+  EXPECT_EQ(CmdOpenBoard(0, CMD_OPEN_BOARD, 0), ERR_HW_TEST_CRITICAL) << "the board stays closed";
   EXPECT_EQ(writes(0).back(), (std::pair<std::uint32_t, std::uint32_t>{0x6FF0, 0}));
 }
 
