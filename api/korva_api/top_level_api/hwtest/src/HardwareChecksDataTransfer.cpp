@@ -63,7 +63,7 @@ bool readRing(int board, hwtest::CheckCalls& calls, Ring& ring) {
       calls.getI32(board, CMD_BUFFER_TOTAL_MEM_SIZE, &size) != ERR_NONE ||
       calls.getI32(board, CMD_BUFFER_ONE_SCAN_SIZE, &scan) != ERR_NONE)
     return false;
-  if (!end || size <= 0 || scan <= 0 || size % 4 != 0 || scan > size) return false;
+  if (!end || size <= 0 || scan <= 0 || size % 4 != 0 || scan % 4 != 0 || scan > size) return false;
   ring.size = static_cast<std::uint64_t>(size);
   ring.scanSize = static_cast<std::uint64_t>(scan);
   ring.start = static_cast<const std::uint8_t*>(end) - ring.size;
@@ -76,38 +76,55 @@ struct BoardRun {
   std::vector<int> elements;
   int starts = 0;
   std::uint64_t samples = 0;
-  double previous = 0.0;
+  std::int64_t previous = 0;
   bool hasPrevious = false;  // forgotten when the acquisition starts again
 };
 
 // Checks one batch of `available` scans from `position`: every element in
 // the scan, scan after scan, continues the board's one counting sequence.
+// The words are read where the board wrote them; an address at or beyond
+// the ring's end wraps to its start, so no read leaves the ring.
 void checkBatch(int board, BoardRun& run, const Ring& ring, const std::uint8_t* position, std::int32_t available) {
   const std::uint64_t offset = static_cast<std::uint64_t>(position - ring.start);
-  const std::uint32_t target = run.test->getSize() >> 2;
+  const std::uint64_t target = run.test->getSize() >> 2;
+  // The run's state in locals: the ring's words cannot alias them.
+  std::uint64_t samples = run.samples;
+  std::int64_t previous = run.previous;
+  bool hasPrevious = run.hasPrevious;
+  int state = run.test->state;
   std::uint64_t element = 0;
   for (int flag : run.elements) {
     if (flag == 0) continue;
+    // A layout with more elements than the ring's scan holds reads no
+    // further than the scan.
+    if (element + 4 > ring.scanSize) break;
+    std::uint64_t at = offset + element;
+    if (at >= ring.size) at -= ring.size;
     for (std::int32_t j = 0; j < available; ++j) {
-      ++run.samples;
-      // Every word lies inside the ring, wrapped at its end.
-      const std::uint64_t at = (offset + static_cast<std::uint64_t>(j) * ring.scanSize + element) % ring.size;
+      ++samples;
       std::int32_t word = 0;
       std::memcpy(&word, ring.start + at, sizeof(word));
-      const double value = word;
-      if (run.hasPrevious && value - run.previous != 1.0) {
+      // Counter values are whole numbers: their difference is exact.
+      const std::int64_t value = word;
+      if (hasPrevious && value - previous != 1) {
         KORVA_LOG(LogDeveloperDebug,
                   "Monotonous data error int i_brd = {}, float MeasData[i_brd] = {:f}, float PrevMeasData[i_brd] = "
                   "{:f},",
-                  board, value, run.previous);
-        run.test->state = 4;
+                  board, static_cast<double>(value), static_cast<double>(previous));
+        state = 4;
       }
-      run.previous = value;
-      run.hasPrevious = true;
-      if (run.samples == target && run.test->state == 2) run.test->state = 3;
+      previous = value;
+      hasPrevious = true;
+      if (samples == target && state == 2) state = 3;
+      at += ring.scanSize;
+      if (at >= ring.size) at -= ring.size;
     }
     element += 4;
   }
+  run.samples = samples;
+  run.previous = previous;
+  run.hasPrevious = hasPrevious;
+  run.test->state = state;
 }
 
 // One board's turn of a pass; false when the board was not looked at.
@@ -143,7 +160,7 @@ void handleBoard(int board, BoardRun& run, hwtest::CheckCalls& calls) {
   Ring ring;
   const auto* first = static_cast<const std::uint8_t*>(position);
   if (positionRead != ERR_NONE || !readRing(board, calls, ring) || first < ring.start ||
-      first >= ring.start + ring.size) {
+      first >= ring.start + ring.size || (first - ring.start) % 4 != 0) {
     KORVA_LOG(LogDeveloperDebug, "Unexpected error int i_brd = {}, int ok = {},", board, positionRead);
     return;
   }
