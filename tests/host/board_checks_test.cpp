@@ -124,14 +124,38 @@ TEST_F(BoardChecks, TargetsOtherThanBaseAndConAreRefused) {
   EXPECT_EQ(getText("BoardId0/mcu", "hardwarecheck").result, ERR_TARGET_UNKNOWN);
   EXPECT_EQ(setText("BoardId0/mcu", "i2ccheck", ""), ERR_TARGET_UNKNOWN);
   EXPECT_EQ(setText("BoardId0/BoardInfo", "i2ccheck", ""), ERR_TARGET_UNKNOWN);
-  // The data-transfer check comes with a later part of the self tests.
-  EXPECT_EQ(setText("BoardId0/Base", "datatransfercheck", "ConfigBrds"), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // The data-transfer check is a check of the base board.
+  EXPECT_EQ(setText("BoardId0", "datatransfercheck", "TransferCheck"), ERR_TARGET_UNKNOWN);
+  EXPECT_EQ(getText("BoardId0", "datatransfercheck").result, ERR_TARGET_UNKNOWN);
+}
+
+TEST_F(BoardChecks, ADataTransferCheckNeedsItsDefinition) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
+  const std::string rate = getText("BoardId0/AcqProp", "SampleRate").text;
+  // The phases compare with case; the listing defines no data-transfer test.
+  for (const char* phase : {"configbrds", "TransferCheck"}) {
+    EXPECT_EQ(setText("BoardId0/Base", "datatransfercheck", phase), 0) << phase;
+    EXPECT_EQ(getText("BoardId0/AcqProp", "SampleRate").text, rate) << phase;
+  }
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "datatransfercheck"), p));
+  EXPECT_STREQ(p.root.name(), "DataTransferCheck");
+  pugi::xml_node board = p.root.child("BoardId0");
+  EXPECT_STREQ(board.attribute("Passed").value(), "Undone") << "no document";
+  EXPECT_STREQ(board.child("Check").attribute("Type").value(), "DataTransferCheck");
+  EXPECT_STREQ(board.child("Check").attribute("Passed").value(), "Undone");
 }
 
 // A listing whose first expander check writes three digits and whose
 // second has no hexadecimal address: both fail before the bus is touched.
 // The third becomes a common-mode potentiometer test of two steps, which
 // that procedure cannot run.
+TEST_F(BoardChecks, TheRangeCheckDocumentWaitsForTheSelfTestExecutors) {
+  // The driver holds no AI self-test executors yet: their range check's
+  // progress cannot be read.
+  EXPECT_EQ(getText("BoardId0/AI0", "hardwarecheckrange").result, ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
 class BadCheckDefinitions : public HostTest {
  protected:
   bool runWithBadListing() {
@@ -164,6 +188,87 @@ TEST_F(BadCheckDefinitions, FailInTheDocument) {
   EXPECT_STREQ(check.child("ID3").attribute("Passed").value(), "True");
   EXPECT_STREQ(check.attribute("Passed").value(), "HardwareError");
   EXPECT_STREQ(board.attribute("Passed").value(), "HardwareError");
+}
+
+// A listing whose 4130 LV defines the board RAM test twice (the second
+// name differs only in case) and the geographic-address test; with
+// `avalon` its FPGA is an Avalon one.
+class CommandTestDefinitions : public HostTest {
+ protected:
+  bool runWithCommandTests(bool avalon) {
+    std::vector<ListingEdit> edits = {{"BoardName=\"4130-LV\"", "<Expander0 ",
+                                       "<Ram Type=\"Command\" CMD=\"BoardRamCheck\">Board RAM</Ram>"
+                                       "<RamAgain Type=\"Command\" CMD=\"boardramcheck\">Board RAM again</RamAgain>"
+                                       "<Pins Type=\"Command\" CMD=\"GA_PIN_Check\">Slot pins</Pins><Expander0 "}};
+    if (avalon) edits.push_back({"BoardName=\"4130-LV\"", "<McuType>", "<FpgaType>Avalon</FpgaType><McuType>"});
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(edits));
+  }
+  // The command tests' items of the base document after a base check.
+  void checkCommandItems(const char* passed) {
+    writeConfiguration(oneSimulated4130Lv());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/Base", "hardwarecheck", ""), 0);
+    Parsed p;
+    ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "hardwarecheck"), p));
+    pugi::xml_node check = p.root.child("BoardId0").child("Check");
+    // The eight expander checks come first.
+    EXPECT_STREQ(check.child("ID8").attribute("Device").value(), "Board RAM");
+    EXPECT_STREQ(check.child("ID8").attribute("Passed").value(), passed);
+    EXPECT_STREQ(check.child("ID9").attribute("Device").value(), "Slot pins");
+    EXPECT_STREQ(check.child("ID9").attribute("Passed").value(), passed);
+    EXPECT_FALSE(check.child("ID10")) << "one RAM test, whatever the case of its name";
+  }
+};
+
+TEST_F(CommandTestDefinitions, TheRegisterTestsDoNotApplyToALegacyFpga) {
+  if (runWithCommandTests(false)) return;
+  ASSERT_NO_FATAL_FAILURE(checkCommandItems("NA"));
+}
+
+TEST_F(CommandTestDefinitions, SimulatedAvalonBoardsPassTheRegisterTests) {
+  if (runWithCommandTests(true)) return;
+  ASSERT_NO_FATAL_FAILURE(checkCommandItems("True"));
+}
+
+// A listing whose CAN-4 defines one loopback check: one check per channel.
+// The simulated channels loop the frames back, but the check's set-up
+// needs a board counter (the CAN-4 has none) and a reset and update the
+// CAN-4 does not provide yet, so its outcome is not asserted here; the
+// loopback's own logic is tested over scripted calls beside the module.
+class CanChecks : public HostTest {
+ protected:
+  bool runWithLoopbackCheck() {
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                              listingsWithEdits({{"BoardName=\"CAN-4\"", "</ChnCnt>",
+                                                  "</ChnCnt><HardwareCheck Target=\"CANBase\"><Loop Type=\"CAN\" "
+                                                  "Test=\"CAN_Loopback\">Loopback</Loop></HardwareCheck>"}}));
+  }
+};
+
+TEST_F(CanChecks, EveryChannelGetsItsItemAndAnOpenSessionIsKept) {
+  if (runWithLoopbackCheck()) return;
+  writeConfiguration(simulatedCan4And4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/CAN1", "BaudRate", "250000"), 0);
+  const std::string rate = getText("BoardId0/CAN1", "BaudRate").text;
+  ASSERT_EQ(setText("BoardId0", "cancheck", ""), 0);
+  // The check's loopback settings do not outlive it.
+  EXPECT_EQ(getText("BoardId0/CAN1", "BaudRate").text, rate);
+  EXPECT_EQ(getText("BoardId0/CAN1", "Loopback").text, "False");
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "cancheck"), p));
+  pugi::xml_node check = p.root.child("BoardId0").child("BaseBoard").child("Check");
+  EXPECT_STREQ(check.attribute("Type").value(), "CANCheck");
+  for (int i = 0; i < 4; ++i) {
+    pugi::xml_node item = check.child(("ID" + std::to_string(i)).c_str());
+    EXPECT_EQ(std::string(item.attribute("Channel").value()), "CAN" + std::to_string(i));
+  }
+  // A host's open CAN session is not ended by a check.
+  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+  EXPECT_EQ(setText("BoardId0", "cancheck", ""), ERR_DAQ_ALREADY_STARTED);
+  EXPECT_EQ(api().CloseCAN(0), ERR_NONE);
 }
 
 class TwoBoardChecks : public HostTest {};

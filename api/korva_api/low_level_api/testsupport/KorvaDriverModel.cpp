@@ -82,6 +82,11 @@ void KorvaBoardModel::clearInjections() {
   refusedWrites_.clear();
 }
 
+void KorvaBoardModel::emulateWindowedRam(std::uint32_t baseRegister, std::uint32_t window, std::uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ram_ = WindowedRam{true, baseRegister, window, bytes, {}};
+}
+
 void KorvaBoardModel::refuseRegisterWrite(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
   std::lock_guard lock(mutex_);
   refusedWrites_.push_back({bar, offset, value});
@@ -246,6 +251,16 @@ std::int32_t KorvaBoardModel::barAccess(KorvaRequestRecord& r, bool write, bool&
   if (offset % 4 != 0) return ApiUnalignedBARAccess;
   std::vector<std::uint8_t>& space = it->second;
   if (space.size() < 4 || offset > space.size() - 4) return ApiInvalidRegister;  // beyond the BAR
+  if (ram_.present && bar == 0 && offset >= ram_.window && offset - ram_.window < ram_.bytes) {
+    std::uint32_t base;
+    std::memcpy(&base, space.data() + ram_.baseRegister, 4);
+    const std::uint64_t at = std::uint64_t{base} + (offset - ram_.window);
+    if (write)
+      ram_.words[at] = r.u32(16);
+    else
+      r.setU32(16, ram_.words.count(at) ? ram_.words[at] : 0);
+    return ApiSuccess;
+  }
   if (!write) {
     std::uint32_t v;
     std::memcpy(&v, space.data() + offset, 4);

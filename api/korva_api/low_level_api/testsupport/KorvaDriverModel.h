@@ -59,6 +59,11 @@ class KorvaBoardModel {
   // register unchanged.
   void refuseRegisterWrite(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
   void clearInjections();
+  // A RAM behind a window of BAR 0: register `baseRegister` holds the
+  // window's base, the words from `window` on (`bytes` of them) reach the
+  // RAM at base + offset. Without it the window's words are plain
+  // registers, which alias every base to the same word.
+  void emulateWindowedRam(std::uint32_t baseRegister, std::uint32_t window, std::uint32_t bytes);
 
   void setPciLocation(std::uint32_t busHigh, std::uint32_t busLow, std::uint32_t device, std::uint32_t function);
   void setVersionText(std::string text);
@@ -122,6 +127,12 @@ class KorvaBoardModel {
     std::uint32_t bar, offset, value;
   };
   std::vector<RefusedWrite> refusedWrites_;
+  struct WindowedRam {
+    bool present = false;
+    std::uint32_t baseRegister = 0, window = 0, bytes = 0;
+    std::map<std::uint64_t, std::uint32_t> words;
+  };
+  WindowedRam ram_;
   std::uint32_t pci_[4] = {0, 0, 0, 0};
   std::string version_ = "korva 1.0";
   std::deque<std::uint8_t> i2cRead_;

@@ -1,7 +1,8 @@
-// The per-board test lists of the board checks, the command test and the
-// I2C test, built from the "Variable/HardwareCheck" elements of a board's
-// property document, and the check result documents kept in the board's
-// hardware-check result store.
+// The per-board test lists of the board checks, the command test, the I2C
+// test and the CAN test, built from the "Variable/HardwareCheck" elements of
+// a board's property document, the library calls the board tests make, and
+// the check result documents kept in the board's hardware-check result
+// store.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "HwTestFacet.h"
+
+struct BOARD_CAN_FRAME;
 
 namespace hwtest {
 
@@ -60,6 +63,74 @@ class I2CTest : public IfTest {
 void appendI2CTestResults(const std::vector<I2CTest>& checks, pugi::xml_node parent, unsigned first);
 bool allI2CTestsPassed(const std::vector<I2CTest>& checks);
 
+// The library calls the board tests make; the library's own form calls the
+// internal command, property and CAN entry points (numeric sets with the
+// API lock held).
+class CheckCalls {
+ public:
+  virtual ~CheckCalls() = default;
+  virtual int getI32(int board, std::uint32_t command, std::int32_t* value) = 0;
+  virtual int getPtr(int board, std::uint32_t command, void** value) = 0;
+  virtual int setI32(int board, std::uint32_t command, std::int32_t value) = 0;
+  virtual int setText(const std::string& target, const std::string& item, const std::string& value) = 0;
+  virtual int getText(const std::string& target, const std::string& item, std::string& value) = 0;
+  virtual int openCAN(int board) = 0;
+  virtual int startCAN(int board, int channel) = 0;
+  virtual int writeCAN(int board, const BOARD_CAN_FRAME* frames, int count, std::int32_t* written) = 0;
+  virtual int readCAN(int board, BOARD_CAN_FRAME* frames, int capacity, std::int32_t* read) = 0;
+  virtual int stopCAN(int board, int channel) = 0;
+  virtual int closeCAN(int board) = 0;
+  // The transceiver's answer on a CAN channel of the board.
+  virtual int readTransceiverId(int board, int channel, std::string& answer) = 0;
+  // Whether the host has the board's CAN frame channel open.
+  virtual bool isCANOpen(int board) = 0;
+};
+CheckCalls& libraryCalls();
+
+// One step of a CAN check.
+struct CANTestStep {
+  CANTestStep(const pugi::xml_node& node, int channel);
+  // Runs the step by its test name (any case): "CAN_Loopback",
+  // "CAN_TransceiverCommunication"; another name fails with 100010.
+  void execute(int board_no, CheckCalls& calls);
+  // 0 when frames with the sent identifiers and data came back on the
+  // channel; 514 while the board acquires; 310003 when none came back;
+  // else the last failing call's code of the last attempt.
+  int test_CANLoopback(int board_no, CheckCalls& calls);
+  // 0 when the transceiver's answer holds the expected text (any case);
+  // 310003 when it does not or the answer could not be read.
+  int test_CANTransceiverCommunication(int board_no, CheckCalls& calls);
+
+  std::int32_t CANStep_result = 100010;
+  std::string CANStep_test;
+  std::string CANStep_expected_response;
+  std::int32_t m_can_chan = 0;
+};
+
+// A named sequence of CAN steps on one CAN channel; stops at the first
+// failing step.
+class CANTest : public IfTest {
+ public:
+  CANTest(int channel, const pugi::xml_node& node);
+  int execute(int board_no) override { return execute(board_no, libraryCalls()); }
+  int execute(int board_no, CheckCalls& calls);
+  void combine();
+  std::string getChannelName() const;
+
+  std::int32_t CAN_chan = 0;
+  std::string CAN_name;
+  std::vector<CANTestStep> CAN_steps;
+  std::int32_t CANTest_result = 100010;
+};
+
+// One result item "ID<first + i>" per check.
+void appendCANTestResults(const std::vector<CANTest>& checks, pugi::xml_node parent, unsigned first);
+bool allCANTestsPassed(const std::vector<CANTest>& checks);
+
+// The loopback test's frames: 9, identifiers 33 to 41, data "12345678".
+inline constexpr int kLoopbackFrames = 9;
+inline constexpr std::uint32_t kLoopbackFirstId = 33;
+
 }  // namespace hwtest
 
 // A test that a dedicated routine performs (the board RAM test, the
@@ -86,6 +157,7 @@ struct Brd_Test {
   std::vector<hwtest::I2CTest> i2cTestsBase;
   std::vector<hwtest::I2CTest> i2cTestsCon;
   std::vector<CommandTest> commandTests;
+  std::vector<hwtest::CANTest> canTests;
 };
 inline constexpr int kTestBoards = 129;
 Brd_Test& testListsOf(int board);
@@ -125,6 +197,9 @@ enum CheckSlot {
 };
 // The stored document of a slot, or null.
 std::shared_ptr<CheckDocument> storedCheck(int board, int slot);
+// The AI range check's document of a channel (slot kAiCheckFirst + channel
+// of the board's AI result store), or null.
+std::shared_ptr<CheckDocument> storedRangeCheck(int board, int channel);
 
 namespace hwcheck {
 int GenerateResultXML_HWCHECK(int board, int TargetNo, int code);

@@ -11,9 +11,13 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "ApiReturnCode.h"
 #include "ApiStrCommands.h"
 #include "BoardIdentity.h"
+#include "BoardLifecycle.h"
 #include "BoardProp.h"
+#include "DevAccess.h"
+#include "HardwareChecksBoardTests.h"
 #include "HardwareChecksCommon.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
@@ -22,7 +26,7 @@
 #include "OnBoardChips.h"
 #include "PropertyTable.h"
 #include "SavedBoardConfigs.h"
-#include "korva_core/Seams.h"
+#include "korva_core/DriverState.h"
 
 namespace {
 
@@ -47,11 +51,13 @@ int runI2CChecks(int BrdNo, int TargetNo, const std::string& Target) {
   return ERR_NONE;
 }
 
-// The board RAM, data-transfer and geographic-address steps come with the
-// next self-test issue; until then they pass without loading tests.
-int executeCMDTests_BoardRam(int, int, const std::string&) { return ERR_NONE; }
-int runDataTransferCheck(int, int, const std::string&) { return ERR_NONE; }
-int executeCMDTests_GA_PIN(int, int, const std::string&) { return ERR_NONE; }
+int runDataTransferCheck(int BrdNo, int, const std::string& Target) {
+  if (isCon(Target)) return ERR_NONE;
+  const std::string target = BrdNo == kAllBoards ? "BoardIdAll/Base" : fmt::format("BoardId{}/Base", BrdNo);
+  const int configured = InternalSetParamStruct_str(target, "DataTransferCheck", "ConfigBrds");
+  if (configured != ERR_NONE) return configured;
+  return InternalSetParamStruct_str(target, "DataTransferCheck", "ExecuteBrds");
+}
 
 int runCANChecks(int BrdNo, int TargetNo, const std::string& Target) {
   if (isCon(Target)) return ERR_NONE;
@@ -161,10 +167,75 @@ int getRow(const TargetInfo& target, const TargetInfo& subTarget, const char*, s
   return Get(target.nNo, subTarget.nNo, subTarget.text, out);
 }
 int setDataTransferRow(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* value) {
-  return korva_seams::SetDataTransferCheck(target.nNo, subTarget.nNo, subTarget.text, value ? value : "");
+  return SetDataTransferCheck(target.nNo, subTarget.nNo, subTarget.text, value ? value : "", hwtest::libraryCalls());
 }
 int getDataTransferRow(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& out) {
-  return korva_seams::GetDataTransferCheck(target.nNo, subTarget.nNo, subTarget.text, out);
+  return GetDataTransferCheck(target.nNo, subTarget.nNo, subTarget.text, out);
+}
+
+constexpr std::uint32_t kWindowBaseRegister = 0x6FF0;
+constexpr std::uint32_t kRamWindow = 0x7000;
+constexpr std::uint32_t kGeographicAddressRegister = 0x14;
+
+bool isAvalon(int board) {
+  auto identity = getBoardMgr().part<BoardIdentity>(board);
+  return identity && identity->getFpgaType() == FpgaType::Avalon;
+}
+
+plat::HANDLE deviceOf(int board) {
+  auto identity = getBoardMgr().part<BoardIdentity>(board);
+  return identity ? identity->getDeviceHandle() : nullptr;
+}
+
+// The board's register test of that name, loaded again from its
+// definition, when its registers are to be read: only Avalon FPGAs have
+// them ("NA" on the others); simulated boards pass without access.
+CommandTest* registerTestToRun(int board, const char* name) {
+  removeCommandTests(testListsOf(board).commandTests, name);
+  loadBoardChecks(board, kCheckKindCommand, kCheckSideBase);
+  CommandTest* test = findCommandTest(testListsOf(board).commandTests, name);
+  if (!test) return nullptr;
+  if (!isAvalon(board)) {
+    test->state = 7;
+    return nullptr;
+  }
+  test->state = 3;
+  return g_simulatedMode ? nullptr : test;
+}
+
+bool writeWord(plat::HANDLE device, std::uint32_t offset, std::uint32_t value) {
+  return DevRegisterWrite(device, 0, offset, value) == ApiSuccess;
+}
+
+// Every pattern is written before any is read back, so an address line
+// that aliases two words shows as a wrong value; the window base goes back
+// to 0 afterwards.
+bool ramPatternsHold(plat::HANDLE device) {
+  const std::array<RamTestEntry, 28> table = ramTestTable();
+  bool held = true;
+  for (const RamTestEntry& entry : table) {
+    if (!writeWord(device, kWindowBaseRegister, entry.windowBase) || !writeWord(device, entry.reg, entry.crc32_value)) {
+      held = false;
+      break;
+    }
+  }
+  for (std::size_t i = 0; held && i < table.size(); ++i) {
+    const RamTestEntry& entry = table[i];
+    std::uint32_t value = 0;
+    if (!writeWord(device, kWindowBaseRegister, entry.windowBase) ||
+        DevRegisterRead(device, 0, entry.reg, &value) != ApiSuccess) {
+      held = false;
+    } else if (value != entry.crc32_value) {
+      KORVA_LOG(LogDeveloperDebug,
+                " crc comparison error  uint32 entry.address = {}, uint32 entry.crc32_value = {}, uint32 reg_value = "
+                "{},",
+                static_cast<std::int32_t>(entry.address), static_cast<std::int32_t>(entry.crc32_value),
+                static_cast<std::int32_t>(value));
+      held = false;
+    }
+  }
+  writeWord(device, kWindowBaseRegister, 0);
+  return held;
 }
 
 }  // namespace
@@ -240,9 +311,98 @@ int SetI2CCheck(int BrdNo, int, std::string Target, std::string) {
   return ERR_NONE;
 }
 
-int SetCANCheck(int, int, std::string, std::string) {
-  // The CAN tests come with the next self-test issue: the CAN list stays
-  // empty, so no board gets a new CAN document.
+int SetCANCheck(int BrdNo, int TargetNo, std::string Target, std::string Val) {
+  return SetCANCheck(BrdNo, TargetNo, Target, Val, hwtest::libraryCalls());
+}
+
+int SetCANCheck(int BrdNo, int, const std::string&, const std::string&, hwtest::CheckCalls& calls) {
+  const std::vector<int32_t> boards = boardsOf(BrdNo);
+  // The loopback test stops and closes the board's CAN: a host's CAN
+  // session is not ended under it.
+  // A refused run still renews the lists: its checks show as not passed
+  // instead of repeating the last run's results.
+  for (int board : boards) {
+    if (calls.isCANOpen(board)) {
+      KORVA_LOG(LogOnError, "{}", getErrorConstantText(ERR_DAQ_ALREADY_STARTED));
+      for (int other : boards) {
+        clearBoardChecks(other, kCheckKindCAN, kCheckSideBase, "");
+        loadBoardChecks(other, kCheckKindCAN, kCheckSideBase);
+      }
+      return ERR_DAQ_ALREADY_STARTED;
+    }
+  }
+  // Outside a hardware check the test's acquisition, buffer and channel
+  // settings go back afterwards.
+  _mBoardConfig saved;
+  const bool standalone = !g_hardwareCheckRunning;
+  if (standalone && PushBoardConfig(saved, BrdNo) > 0) saved.clear();
+  for (int board : boards) {
+    clearBoardChecks(board, kCheckKindCAN, kCheckSideBase, "");
+    loadBoardChecks(board, kCheckKindCAN, kCheckSideBase);
+    std::vector<hwtest::CANTest>& tests = testListsOf(board).canTests;
+    if (tests.empty()) continue;
+    for (hwtest::CANTest& test : tests) test.execute(board, calls);
+    hwcheck::GenerateResultXML_CAN(board, 0, 0);
+  }
+  if (standalone && !saved.empty()) PopBoardConfig(saved, kPopUpdateAll | kPopRestoreBuffer);
+  return ERR_NONE;
+}
+
+std::uint32_t crc32OfAddress(std::uint32_t address) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    crc ^= (address >> shift) & 0xFFu;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::array<RamTestEntry, 28> ramTestTable() {
+  std::array<RamTestEntry, 28> table{};
+  table[0] = {0, crc32OfAddress(0), 0, kRamWindow};
+  // The address lines inside the 4 KB window, then the window moved along
+  // the higher ones.
+  for (std::size_t i = 1; i <= 10; ++i) {
+    const std::uint32_t address = 4u << (i - 1);
+    table[i] = {address, crc32OfAddress(address), 0, kRamWindow + address};
+  }
+  for (std::size_t i = 11; i < table.size(); ++i) {
+    const std::uint32_t address = 0x1000u << (i - 11);
+    table[i] = {address, crc32OfAddress(address), address, kRamWindow};
+  }
+  return table;
+}
+
+int executeCMDTests_BoardRam(int BrdNo, int, const std::string& Target) {
+  if (isCon(Target)) return ERR_NONE;
+  int result = ERR_NONE;
+  for (int board : boardsOf(BrdNo)) {
+    CommandTest* test = registerTestToRun(board, "BoardRamCheck");
+    if (!test) continue;
+    if (ramPatternsHold(deviceOf(board))) continue;
+    test->state = 4;
+    result = ERR_HW_TEST_CRITICAL;
+    KORVA_LOG(LogOnError, "{}", getErrorConstantText(ERR_HW_TEST_CRITICAL));
+    if (std::shared_ptr<KorvaBoard> object = getBoardMgr().getBoard(board))
+      board_lifecycle::markHWTestCritical(*object);
+  }
+  return result;
+}
+
+int executeCMDTests_GA_PIN(int BrdNo, int, const std::string& Target) {
+  if (isCon(Target)) return ERR_NONE;
+  for (int board : boardsOf(BrdNo)) {
+    CommandTest* test = registerTestToRun(board, "GA_PIN_Check");
+    if (!test) continue;
+    std::uint32_t value = 0;
+    if (DevRegisterRead(deviceOf(board), 0, kGeographicAddressRegister, &value) != ApiSuccess) {
+      test->state = 4;
+      KORVA_LOG(LogOnError, "{}", getErrorConstantText(ERR_HW_TEST_CRITICAL));
+      return ERR_HW_TEST_CRITICAL;
+    }
+    // Slot addresses lie in 0..31; bits above the pin byte are not the pins.
+    if ((value & 0xE0u) != 0) test->state = 4;
+  }
   return ERR_NONE;
 }
 

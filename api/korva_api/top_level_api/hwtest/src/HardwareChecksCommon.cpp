@@ -1,4 +1,5 @@
-// The per-board test lists and the loading of the check definitions.
+// The per-board test lists, the loading of the check definitions and the
+// library calls of the board tests.
 #include "HardwareChecksCommon.h"
 
 #include <strings.h>
@@ -7,10 +8,16 @@
 #include <charconv>
 
 #include "ApiErrorCodes.h"
+#include "ApiMainCAN.h"
+#include "ApiStrCommands.h"
+#include "BoardBackendAccess.h"
+#include "BoardCanProxy.h"
 #include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "KorvaBoardMgr.h"
+#include "NumericDispatch.h"
 
 namespace {
 
@@ -31,7 +38,61 @@ const char* queryOf(int kind, int side) {
   return nullptr;
 }
 
+// The CAN channels of a board: the CAN FD count, else the classic one.
+int canChannelCount(int board) {
+  auto identity = getBoardMgr().part<BoardIdentity>(board);
+  const BOARD_PROP* record = identity ? identity->getRawBoard() : nullptr;
+  if (!record) return 0;
+  const auto& info = record->FeatureInfo.Board;
+  return static_cast<int>(info.MaxChannelCountCANFD != 0 ? info.MaxChannelCountCANFD : info.MaxChannelCountCAN);
+}
+
+class LibraryCalls final : public hwtest::CheckCalls {
+ public:
+  int getI32(int board, std::uint32_t command, std::int32_t* value) override {
+    return InternalGetParam_i32(board, command, value);
+  }
+  int getPtr(int board, std::uint32_t command, void** value) override {
+    return InternalGetParam_Ptr(board, command, value);
+  }
+  int setI32(int board, std::uint32_t command, std::int32_t value) override {
+    return InternalSetParam_i32(board, command, value, true);
+  }
+  int setText(const std::string& target, const std::string& item, const std::string& value) override {
+    return InternalSetParamStruct_str(target, item, value);
+  }
+  int getText(const std::string& target, const std::string& item, std::string& value) override {
+    return InternalGetParamStruct_str(target, item, value);
+  }
+  int openCAN(int board) override { return InternalOpenCAN(board); }
+  int startCAN(int board, int channel) override { return InternalStartCAN(board, channel); }
+  int writeCAN(int board, const BOARD_CAN_FRAME* frames, int count, std::int32_t* written) override {
+    return InternalWriteCAN(board, frames, count, written);
+  }
+  int readCAN(int board, BOARD_CAN_FRAME* frames, int capacity, std::int32_t* read) override {
+    return InternalReadCAN(board, frames, capacity, read);
+  }
+  int stopCAN(int board, int channel) override { return InternalStopCAN(board, channel); }
+  int closeCAN(int board) override { return InternalCloseCAN(board); }
+  int readTransceiverId(int board, int channel, std::string& answer) override {
+    auto backends = getBoardMgr().part<BoardBackendAccess>(board);
+    std::shared_ptr<IfBoardCanProxy> proxy = backends ? backends->getCANBackendProxy() : nullptr;
+    if (!proxy) return ERR_NOT_SUPPORTED_FUNCTION;
+    return proxy->getTransceiverInfo(channel, answer);
+  }
+  bool isCANOpen(int board) override {
+    auto backends = getBoardMgr().part<BoardBackendAccess>(board);
+    std::shared_ptr<IfBoardCanProxy> proxy = backends ? backends->getCANBackendProxy() : nullptr;
+    return proxy && proxy->isOpen();
+  }
+};
+
 }  // namespace
+
+hwtest::CheckCalls& hwtest::libraryCalls() {
+  static LibraryCalls calls;
+  return calls;
+}
 
 Brd_Test& testListsOf(int board) { return testMap().at(static_cast<std::size_t>(board)); }
 
@@ -101,9 +162,10 @@ int loadBoardChecks(int board, int kind, int side) {
         lists.commandTests.push_back(std::move(test));
     } else if (kind == kCheckKindI2C && type == "I2C") {
       (side == kCheckSideBase ? lists.i2cTestsBase : lists.i2cTestsCon).emplace_back(node);
+    } else if (kind == kCheckKindCAN && side == kCheckSideBase && type == "CAN") {
+      const int channels = canChannelCount(board);
+      for (int channel = 0; channel < channels; ++channel) lists.canTests.emplace_back(channel, node);
     }
-    // CAN checks are built by the CAN check, which the next self-test
-    // issue brings; a "CAN" definition adds nothing until then.
   }
   return ERR_NONE;
 }
@@ -111,7 +173,9 @@ int loadBoardChecks(int board, int kind, int side) {
 int clearBoardChecks(int board, int kind, int side, const std::string& filter) {
   Brd_Test& lists = testListsOf(board);
   if (side == kCheckSideBase) {
-    if (kind == kCheckKindCommand) {
+    if (kind == kCheckKindCAN) {
+      lists.canTests.clear();
+    } else if (kind == kCheckKindCommand) {
       if (filter.empty())
         lists.commandTests.clear();
       else
@@ -144,6 +208,13 @@ std::shared_ptr<CheckDocument> storedCheck(int board, int slot) {
   auto facets = getBoardMgr().part<BoardFacetAccess>(board);
   if (!facets) return nullptr;
   return std::dynamic_pointer_cast<CheckDocument>(facets->getHWCheckResults().slots.at(static_cast<std::size_t>(slot)));
+}
+
+std::shared_ptr<CheckDocument> storedRangeCheck(int board, int channel) {
+  auto facets = getBoardMgr().part<BoardFacetAccess>(board);
+  if (!facets || channel < 0 || channel >= kChannelResultSlots) return nullptr;
+  return std::dynamic_pointer_cast<CheckDocument>(
+      facets->getHWCheckAIResults().slots.at(static_cast<std::size_t>(kAiCheckFirst + channel)));
 }
 
 const char* testResultText(int state) {

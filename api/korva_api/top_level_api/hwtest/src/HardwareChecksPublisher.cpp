@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "AiChannelAccess.h"
+#include "AiSelfTestExecutors.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
@@ -14,10 +18,13 @@
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
 #include "HardwareChecks.h"
+#include "HardwareChecksBoardTests.h"
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
+#include "ValueUnit.h"
 #include "XMLResults.h"
+#include "korva_core/Seams.h"
 #include "xpugi/serialize.h"
 
 namespace {
@@ -43,11 +50,11 @@ struct Tally {
 
 // Builds and stores one document; 310004 when building throws.
 template <class Fill>
-int writeCheck(int board, int slot, const char* target, const char* type, Fill fill) {
+int writeCheck(int board, int slot, const char* target, const char* type, const char* test, Fill fill) {
   try {
     auto stored = std::make_shared<CheckDocument>();
     pugi::xml_node root = stored->document.root();
-    addCheckResultHeader(board, root, target, type, "I2CCheck");
+    addCheckResultHeader(board, root, target, type, test);
     pugi::xml_node check = root.child("Check");
     const Tally tally = fill(check);
     // A document without tests has nothing that passed.
@@ -107,6 +114,23 @@ void appendPart(pugi::xml_node board_element, const char* name, int board, int s
   if (root) part.append_copy(root);
 }
 
+constexpr std::uint32_t kMilliseconds = 0x71003u;
+
+// The remaining duration of the unfinished test cases of the boards: their
+// two estimates summed in ms; a duration of another kind leaves 0 without
+// unit.
+std::string estimatedDuration(const std::vector<RangeCheckCase>& cases, const std::set<int>& boards) {
+  VALUEUNIT sum{0.0f, kMilliseconds};
+  for (const RangeCheckCase& c : cases) {
+    if (boards.count(c.board) == 0 || c.state > 3) continue;
+    for (const VALUEUNIT& estimate : c.estimates) sum = addValueUnits(sum, estimate);
+  }
+  if (isValidValueUnit(sum)) sum = convertValueUnit(sum, kMilliseconds);
+  std::ostringstream text;
+  writeValueUnit(text, sum);
+  return text.str();
+}
+
 }  // namespace
 
 void addCheckResultHeader(int board, pugi::xml_node node, const std::string& target, const std::string& type,
@@ -130,7 +154,7 @@ int GenerateResultXML_HWCHECK(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   Brd_Test& lists = testListsOf(board);
   if (code == 0 || code == 2) {
-    const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", [&](pugi::xml_node check) {
+    const int result = writeCheck(board, kHwCheckBase, "Base", "HardwareCheck", "I2CCheck", [&](pugi::xml_node check) {
       Tally tally = writeI2CList(check, lists.i2cTestsBase);
       unsigned number = static_cast<unsigned>(lists.i2cTestsBase.size());
       for (const CommandTest& test : lists.commandTests) {
@@ -143,7 +167,7 @@ int GenerateResultXML_HWCHECK(int board, int, int code) {
     if (result != ERR_NONE) return result;
   }
   if (code == 1 || code == 2)
-    return writeCheck(board, kHwCheckCon, "Con", "HardwareCheck",
+    return writeCheck(board, kHwCheckCon, "Con", "HardwareCheck", "I2CCheck",
                       [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
   return ERR_NONE;
 }
@@ -152,12 +176,12 @@ int GenerateResultXML_I2C(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   Brd_Test& lists = testListsOf(board);
   if (code == 0 || code == 2) {
-    const int result = writeCheck(board, kI2CCheckBase, "Base", "I2CCheck",
+    const int result = writeCheck(board, kI2CCheckBase, "Base", "I2CCheck", "I2CCheck",
                                   [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsBase); });
     if (result != ERR_NONE) return result;
   }
   if (code == 1 || code == 2)
-    return writeCheck(board, kI2CCheckCon, "Con", "I2CCheck",
+    return writeCheck(board, kI2CCheckCon, "Con", "I2CCheck", "I2CCheck",
                       [&](pugi::xml_node check) { return writeI2CList(check, lists.i2cTestsCon); });
   return ERR_NONE;
 }
@@ -165,9 +189,34 @@ int GenerateResultXML_I2C(int board, int, int code) {
 int GenerateResultXML_CAN(int board, int, int code) {
   if (code < 0 || code > 2) return ERR_TARGET_UNKNOWN;
   if (code == 1) return ERR_NONE;
+  const std::vector<hwtest::CANTest>& tests = testListsOf(board).canTests;
   // Without CAN tests the CAN document is an empty one.
-  storeCheck(board, kCanCheck, std::make_shared<CheckDocument>());
-  return ERR_NONE;
+  if (tests.empty()) {
+    storeCheck(board, kCanCheck, std::make_shared<CheckDocument>());
+    return ERR_NONE;
+  }
+  return writeCheck(board, kCanCheck, "Base", "CANCheck", "CANCheck", [&](pugi::xml_node check) {
+    hwtest::appendCANTestResults(tests, check, 0);
+    return Tally{static_cast<int>(tests.size()), hwtest::allCANTestsPassed(tests)};
+  });
+}
+
+int GenerateResultXML_DataTrans(int board, int, int code) {
+  if (code != 0) return ERR_TARGET_UNKNOWN;
+  std::vector<CommandTest>& tests = testListsOf(board).commandTests;
+  return writeCheck(board, kDataTransferCheck, "Base", "DataTransferCheck", "DataTransferCheck",
+                    [&](pugi::xml_node check) {
+                      Tally tally;
+                      const char* names[] = {"BoardRamCheck", "DataTransferCheck"};
+                      for (unsigned number = 0; number < 2; ++number) {
+                        const CommandTest* test = findCommandTest(tests, names[number]);
+                        if (!test) continue;
+                        appendCommandTestResult(check, number, *test);
+                        tally.passed = tally.passed && commandTestPassed(*test);
+                        ++tally.tests;
+                      }
+                      return tally;
+                    });
 }
 
 }  // namespace hwcheck
@@ -240,6 +289,32 @@ int GetI2CCheck(int BrdNo, int, std::string Target, std::string& out) {
   }
 }
 
+int GetDataTransferCheck(int BrdNo, int, const std::string& Target, std::string& out) {
+  if (!beginsNoCase(Target, "Base")) return ERR_TARGET_UNKNOWN;
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("DataTransferCheck");
+    std::vector<int32_t> boards;
+    expandBoardList(boards, BrdNo, 0);
+    for (int board : boards) {
+      pugi::xml_node element = appendBoardElement(root, board);
+      std::shared_ptr<CheckDocument> stored = storedCheck(board, kDataTransferCheck);
+      if (stored) {
+        pugi::xml_node check = stored->document.document_element();
+        element.append_attribute("Passed") = check.attribute("Passed").value();
+        if (check) element.append_copy(check);
+      } else {
+        element.append_attribute("Passed") = "Undone";
+        appendPlaceholder(element, "Base", "DataTransferCheck");
+      }
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
 int GetCANCheck(int BrdNo, int, std::string Target, std::string& out) {
   const int code = getTargetCode(Target);
   if (code != 0 && code != 2) return ERR_TARGET_UNKNOWN;
@@ -254,4 +329,62 @@ int GetCANCheck(int BrdNo, int, std::string Target, std::string& out) {
   } catch (const std::exception&) {
     return ERR_HWTEST_XMLGENERATION;
   }
+}
+
+std::string getRangeCheckBoardResult(int board, int TargetNo) {
+  std::vector<int32_t> channels;
+  expandAIChannelList(channels, board, TargetNo);
+  std::vector<std::string> texts;
+  for (int channel : channels) {
+    std::shared_ptr<CheckDocument> stored = storedRangeCheck(board, channel);
+    pugi::xml_node root = stored ? stored->document.document_element() : pugi::xml_node();
+    texts.emplace_back(root ? root.attribute("Passed").value() : "Undone");
+  }
+  return texts.empty() ? "NA" : getOverallResult(texts);
+}
+
+int GetHardwareCheckRange(int BrdNo, int TargetNo, std::string Target, std::string& out) {
+  std::shared_ptr<IfSelfTestAI> executors;
+  const int found = korva_seams::selfTestAIExecutors(executors);
+  if (found != ERR_NONE) return found;
+  if (!executors) {
+    KORVA_LOG(LogOnError, "Singleton not instantiated");
+    return ERR_INTERNAL_EXCEPTION;
+  }
+  std::vector<int32_t> boards;
+  expandBoardList(boards, BrdNo, 0);
+  const std::set<int> addressed(boards.begin(), boards.end());
+  const std::vector<RangeCheckCase> cases = executors->rangeCheckCases();
+  const bool finished = std::none_of(cases.begin(), cases.end(), [&](const RangeCheckCase& c) {
+    return addressed.count(c.board) != 0 && c.state < 4;
+  });
+  try {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("HardwareCheckRange");
+    if (!finished) {
+      root.append_attribute("EstDuration") = estimatedDuration(cases, addressed).c_str();
+    } else {
+      for (int board : boards) {
+        pugi::xml_node element = appendBoardElement(root, board);
+        element.append_attribute("Passed") = getRangeCheckBoardResult(board, TargetNo).c_str();
+        std::vector<int32_t> channels;
+        expandAIChannelList(channels, board, Target.empty() ? kAllChannels : TargetNo);
+        for (int channel : channels) {
+          std::shared_ptr<CheckDocument> stored = storedRangeCheck(board, channel);
+          if (!stored)
+            appendPlaceholder(element, fmt::format("AI{}", channel), "HardwareCheckRange");
+          else if (stored->document.document_element())
+            element.append_copy(stored->document.document_element());
+        }
+      }
+    }
+    out = serialized(document);
+    return ERR_NONE;
+  } catch (const std::exception&) {
+    return ERR_HWTEST_XMLGENERATION;
+  }
+}
+
+int getHardwareCheckRangeResult(int BrdNo, int TargetNo, const std::string& Target, std::string& out) {
+  return GetHardwareCheckRange(BrdNo, TargetNo, Target, out);
 }

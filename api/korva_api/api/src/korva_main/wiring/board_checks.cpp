@@ -1,6 +1,7 @@
 // The board checks: the virtual board's description runs the hardware
 // check and keeps its document, and the AI "hardwarecheck" getter reads the
-// same document for its channel keyword.
+// same document for its channel keyword, the "hardwarecheckrange" getter the
+// range check's document.
 #include <string>
 
 #include "HardwareChecks.h"
@@ -15,6 +16,7 @@ void wireBoardChecks() {
   korva_seams::GetHardwareCheck.fill(
       [](int board, int channel, std::string& text) { return GetHardwareCheck(board, channel, "", text); });
   korva_seams::getHardwareCheckResult.fill(&getHardwareCheckResult);
+  korva_seams::getHardwareCheckRangeResult.fill(&getHardwareCheckRangeResult);
 }
 
 }  // namespace korva_driver::wiring

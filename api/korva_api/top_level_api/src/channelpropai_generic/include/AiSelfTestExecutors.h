@@ -7,8 +7,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "ValueUnit.h"
 
 enum class ModeCheckExecutor { ModeChecks, CompletionVoltageMeasurement, LineResistanceMeasurement };
+
+// One test case of the AI range check's test list as its progress is read:
+// the board, the state (0 to 3 unfinished, 4 and above finished) and the two
+// estimated durations.
+struct RangeCheckCase {
+  int board = 0;
+  int state = 0;
+  VALUEUNIT estimates[2] = {};
+};
 
 class IfSelfTestAI {
  public:
@@ -26,4 +38,6 @@ class IfSelfTestAI {
                                                   std::string& result) = 0;
   virtual int getOffsetCompensationMeasurementResult(int board, int channel, const std::string& keyword,
                                                      std::string& result) = 0;
+  // The test cases of the range check's test list, in list order.
+  virtual std::vector<RangeCheckCase> rangeCheckCases() = 0;
 };

@@ -47,6 +47,7 @@ class RecordingExecutors final : public IfSelfTestAI {
     out = "<Offset/>";
     return note("OffsetMeasurementResult" + args(b, c) + "," + k);
   }
+  std::vector<RangeCheckCase> rangeCheckCases() override { return {}; }
 
  private:
   int note(const std::string& call) {
