@@ -44,6 +44,8 @@ TEST_F(Listings, WithoutABoardListingTheStartNamesTheFolderItSearched) {
   if (runWithInstalledListings({})) return;
   writeConfiguration(loggerSection("LogCommand") + simulatedBoards({"<KEY BaseModel='02000001'/>"}));
   EXPECT_EQ(start().result, ERROR_BOARD_NAME_UNKNOWN);
+  // The log writer flushes in the background: the stop drains it.
+  stop();
   const std::string folder = fs::path(libraryPath()).parent_path().string();
   const std::string line =
       "DriverInit() found no board listing (\"BoardListing.xml\" or \"VmKorva.lst\") in \"" + folder + "\"";
