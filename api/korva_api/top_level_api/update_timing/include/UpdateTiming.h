@@ -17,6 +17,18 @@ struct BOARD_ACQUISITION_PROP;
 
 namespace param_update_timing {
 
+// The synchronisation modes a network node keeps beyond the board
+// description: its PTP role, which the synchronisation properties take as
+// the defaults of the input and RJ45 output modes.
+struct PersistentSettings {
+  virtual ~PersistentSettings() = default;
+  // "SyncIn/Mode" and "SyncIn/SyncOut/RJ45/Mode": "PTP" or "Disable"; the
+  // empty text for any other key.
+  virtual std::string getSetting(const std::string& key) const;
+  // 0 none, 1 PTP master (RJ45 output), 2 PTP slave (input).
+  std::int32_t ptpRole = 0;
+};
+
 // Board time registers of BAR1 (byte offsets), shared by the legacy and the
 // microcontroller boards.
 inline constexpr std::uint32_t kTimeOfYearRegister = 0xA0;  // BCD day and time of day

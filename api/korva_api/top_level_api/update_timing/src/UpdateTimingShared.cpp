@@ -17,6 +17,7 @@
 #include "McuAccess.h"
 #include "TraceResultLog.h"
 #include "UpdateTiming.h"
+#include "UpdateTimingQuelta.h"
 #include "UpdateTimingSupport.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -83,6 +84,10 @@ void registerUpdateTimingBackends() {
                        [](int) -> std::shared_ptr<IfUpdateTiming> { return std::make_shared<UpdateTimingV3>(); });
   factory.registerType("TimingUpdate_CC2",
                        [](int) -> std::shared_ptr<IfUpdateTiming> { return std::make_shared<UpdateTimingCC2>(); });
+  // The node's first text is composed for the board it is made for.
+  factory.registerType("TimingUpdate_QUELTA", [](int board) -> std::shared_ptr<IfUpdateTiming> {
+    return std::make_shared<UpdateTimingQuelta>(board);
+  });
   factory.setDefault(legacy);
 }
 
