@@ -12,6 +12,7 @@
 #include "BackendOf.h"
 #include "PllAccess.h"
 #include "SignalRouting.h"
+#include "SyncOutBackend.h"
 #include "SyncSettings.h"
 #include "UpdateTiming.h"
 #include "WiringUnits.h"
@@ -22,6 +23,7 @@ namespace korva_driver::wiring {
 void wireTimingUpdaters() {
   namespace s = korva_seams;
   param_update_timing::registerUpdateTimingBackends();
+  sync_out::registerSyncOutBackends();
   s::timingUpdaterMcuByte.fill([](param_update_timing::IfUpdateTiming& updater, int board, uint32_t address,
                                   uint8_t* byte) { return updater.readMcuByte(board, address, byte); });
   s::ptp4lConfigText.fill([](const param_update_timing::IfUpdateTiming& updater, std::string& text) {
