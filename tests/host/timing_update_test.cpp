@@ -197,36 +197,5 @@ TEST_F(TimingRegistersBoard, TheDelayCompensationCountsCyclesOfTheSystemClock) {
   }
 }
 
-// The 4130 LV whose listing names a timing updater not built yet: no other
-// updater stands in, the commands that need it answer 100011 and the
-// developer log names it.
-class PendingTimingUpdaterBoard : public TimingUpdate, public ::testing::WithParamInterface<std::string> {
- protected:
-  bool runWithPendingUpdater() {
-    if (inInstalledCopy()) return false;
-    return runInInstalledCopy(
-        KORVA_HOST_TEST_BINARY,
-        listingsWith4130LvInsert("</Updater>", "<TimingUpdateType>" + GetParam() + "</TimingUpdateType>"));
-  }
-};
-
-TEST_P(PendingTimingUpdaterBoard, ItsTimingCommandsAnswerNotImplementedAndTheLogNamesIt) {
-  if (runWithPendingUpdater()) return;
-  writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnWarning")));
-  ASSERT_EQ(start().result, 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(getUntouched(CMD_TIMING_STATE).result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(storedRegister(0xBC), 0u);
-  EXPECT_EQ(linesWith(developerLog(), "Strategy not built: " + GetParam() + " (Updater/TimingUpdateType)").size(), 1u)
-      << developerLog();
-}
-
-INSTANTIATE_TEST_SUITE_P(Updaters, PendingTimingUpdaterBoard,
-                         ::testing::Values("TimingUpdate_V3", "TimingUpdate_CC2", "TimingUpdate_QUELTA"),
-                         [](const auto& info) { return info.param; });
-
 }  // namespace
 }  // namespace korva_host

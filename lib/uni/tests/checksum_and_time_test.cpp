@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "uni/crc.h"
 #include "uni/leap_seconds.h"
@@ -48,6 +53,31 @@ TEST(LeapSeconds, OffsetAtTaiTimes) {
       {k1972July + 10, 10}, {k2017 + 100000000, 37},
   };
   for (const auto& c : cases) EXPECT_EQ(uni::leapSecondsForTai(c.tai), c.offset) << c.tai;
+}
+
+// The published list of the system's time zone data: every change, one
+// second before and at the TAI second it takes effect.
+TEST(LeapSeconds, AgreesWithThePublishedListOnBothSidesOfEveryChange) {
+  std::ifstream list("/usr/share/zoneinfo/leap-seconds.list");
+  if (!list) GTEST_SKIP() << "no /usr/share/zoneinfo/leap-seconds.list";
+  constexpr std::int64_t kNtpToUnix = 2208988800;              // 1900-01-01 to 1970-01-01
+  std::vector<std::pair<std::int64_t, std::int32_t>> changes;  // UTC second, TAI - UTC
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::int64_t ntp = 0;
+    std::int32_t offset = 0;
+    if (fields >> ntp >> offset) changes.emplace_back(ntp - kNtpToUnix, offset);
+  }
+  ASSERT_GE(changes.size(), 28u);
+  for (std::size_t i = 1; i < changes.size(); ++i) {
+    const auto [utc, offset] = changes[i];
+    if (offset > 37) continue;  // beyond the library's list
+    EXPECT_EQ(uni::leapSecondsForTai(utc + offset), offset) << utc;
+    EXPECT_EQ(uni::leapSecondsForTai(utc + offset - 1), changes[i - 1].second) << utc;
+  }
+  if (changes.back().second <= 37)
+    EXPECT_EQ(uni::leapSecondsForTai(changes.back().first + changes.back().second + 100000000), changes.back().second);
 }
 
 TEST(LeapSeconds, TableIsAscendingFromTenToThirtySeven) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardSyncRecords.h"
 #include "ValueUnit.h"
 #include "plat/file.h"
 
@@ -546,6 +547,10 @@ struct BOARD_PROP {
   BOARD_SYSTEM_INFO SystemInfo;
   BOARD_FEATURE_INFO FeatureInfo;
   BOARD_ACQUISITION_PROP AcqProp;
+  // The synchronisation input, then the output connectors AUX, BNC and
+  // RJ45 (SyncOutConnectorSlot).
+  BOARD_ACQUISITION_SYNC_IN_PROP SyncInProp;
+  BOARD_ACQUISITION_SYNC_OUT_PROP SyncOutProp[kSyncOutConnectorCount];
   BOARD_SAMPLE_RATE_INFO SampleRateInfo[2];
   BOARD_SIG_ROUTING SigRouting;
   BOARD_CLOCK_CHAIN ClockChain;

@@ -17,6 +17,18 @@ struct BOARD_ACQUISITION_PROP;
 
 namespace param_update_timing {
 
+// The synchronisation modes a network node keeps beyond the board
+// description: its PTP role, which the synchronisation properties take as
+// the defaults of the input and RJ45 output modes.
+struct PersistentSettings {
+  virtual ~PersistentSettings() = default;
+  // "SyncIn/Mode" and "SyncIn/SyncOut/RJ45/Mode": "PTP" or "Disable"; the
+  // empty text for any other key.
+  virtual std::string getSetting(const std::string& key) const;
+  // 0 none, 1 PTP master (RJ45 output), 2 PTP slave (input).
+  std::int32_t ptpRole = 0;
+};
+
 // Board time registers of BAR1 (byte offsets), shared by the legacy and the
 // microcontroller boards.
 inline constexpr std::uint32_t kTimeOfYearRegister = 0xA0;  // BCD day and time of day
@@ -32,9 +44,9 @@ inline constexpr std::uint32_t kUnsetCode = 0x7FFFFC00u;
 inline constexpr float kUnsetFloat = 2147482624.0f;
 
 // The board's updater by its description's "Updater/TimingUpdateType":
-// empty for an index outside 0..128 and for a name on the pending strategy
-// list ("TimingUpdate_CC2", "_V3", "_QUELTA": their commands answer 100011);
-// the legacy updater for a board whose description names none, or a name
+// "TimingUpdate_Legacy", "_V3", "_CC2" or "_QUELTA" (any case); empty for
+// an index outside 0..128 and for a name on the pending strategy list; the
+// legacy updater for a board whose description names none, or a name
 // nobody registered or listed.
 std::shared_ptr<IfUpdateTiming> createUpdateTiming(int board);
 // Registers the updaters in the back ends' factory, the legacy one as the
@@ -97,6 +109,50 @@ class UpdateTimingLegacy final : public UpdateTimingWithoutMcu {
   int getTimingState(int board, std::int32_t* state) override;
   int updateSystemTimeStruct(int board) override;
   int updateAcqStartTimeStruct(int board) override;
+};
+
+// The bodies of the updaters whose board carries a timing microcontroller.
+class UpdateTimingWithMcu : public IfUpdateTiming {
+ public:
+  int readMcuByte(int board, std::uint32_t address, std::uint8_t* byte) override {
+    return readMcuByteOfBoard(board, address, byte);
+  }
+  int writeMcuByte(int board, std::uint32_t address, std::uint8_t byte) override {
+    return writeMcuByteOfBoard(board, address, byte);
+  }
+  std::string getPtp4lConfig() const override { return {}; }
+};
+
+// The timing boards of the third generation: time source, controller
+// coefficients, correction limit and cable compensation through BAR1, the
+// PTP slave and master of the board's microcontroller.
+class UpdateTimingV3 final : public UpdateTimingWithMcu {
+ public:
+  bool hasBoardTiming(int board) override;
+  bool isBoardInTimingMode(int board) override;
+  int updateHardware(int board) override;
+  int issueResync(int board) override;
+  int getTimingState(int board, std::int32_t* state) override;
+  int updateSystemTimeStruct(int board) override;
+  int updateAcqStartTimeStruct(int board) override;
+  // The controller's PTP master and slave enables (and the master's port
+  // settings): 0, 100101 or 100102. `applyPending` asks for the apply read
+  // even when nothing here changed (the slave settings did).
+  int configurePTPMaster(int board, bool rj45IsPtp, bool applyPending = false);
+};
+
+// The second-generation chassis controller: as the timing v3 boards, with
+// the PTP clock and port blocks of its controller written whole.
+class UpdateTimingCC2 final : public UpdateTimingWithMcu {
+ public:
+  bool hasBoardTiming(int board) override;
+  bool isBoardInTimingMode(int board) override;
+  int updateHardware(int board) override;
+  int issueResync(int board) override;
+  int getTimingState(int board, std::int32_t* state) override;
+  int updateSystemTimeStruct(int board) override;
+  int updateAcqStartTimeStruct(int board) override;
+  int configurePTPMaster(int board);
 };
 
 }  // namespace param_update_timing

@@ -22,11 +22,7 @@
 namespace param_update_timing {
 namespace {
 
-constexpr std::uint32_t kCorrLimitRegister = 0xAC;
 constexpr std::uint32_t kExtClkDivRegister = 0xC8;
-constexpr std::uint32_t kDelayCompRegister = 0xCC;
-constexpr std::uint32_t kCoefficientRegister = 0xD0;
-constexpr std::uint32_t kControlValueRegister = 0xD4;
 
 // Signal-route source codes the updater tests; the board description gives
 // them their meaning.

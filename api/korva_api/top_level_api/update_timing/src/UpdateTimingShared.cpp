@@ -17,6 +17,7 @@
 #include "McuAccess.h"
 #include "TraceResultLog.h"
 #include "UpdateTiming.h"
+#include "UpdateTimingQuelta.h"
 #include "UpdateTimingSupport.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -49,13 +50,13 @@ std::uint32_t wholeOf(float value) {
   return static_cast<std::uint32_t>(value);
 }
 
+}  // namespace
+
 std::shared_ptr<mcu_access::IfMCUAccess> mcuOfBoard(int board) {
   if (board < 0 || board >= kBoardPropCount) return nullptr;
   const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getMCUAccess() : nullptr;
 }
-
-}  // namespace
 
 std::optional<std::uint32_t> registerField(double value, unsigned bits) {
   const double largest = bits >= 32 ? 4294967295.0 : static_cast<double>((std::uint64_t{1} << bits) - 1);
@@ -79,6 +80,14 @@ void registerUpdateTimingBackends() {
   auto& factory = backendFactories().updateTiming;
   const auto legacy = [](int) -> std::shared_ptr<IfUpdateTiming> { return std::make_shared<UpdateTimingLegacy>(); };
   factory.registerType("TimingUpdate_Legacy", legacy);
+  factory.registerType("TimingUpdate_V3",
+                       [](int) -> std::shared_ptr<IfUpdateTiming> { return std::make_shared<UpdateTimingV3>(); });
+  factory.registerType("TimingUpdate_CC2",
+                       [](int) -> std::shared_ptr<IfUpdateTiming> { return std::make_shared<UpdateTimingCC2>(); });
+  // The node's first text is composed for the board it is made for.
+  factory.registerType("TimingUpdate_QUELTA", [](int board) -> std::shared_ptr<IfUpdateTiming> {
+    return std::make_shared<UpdateTimingQuelta>(board);
+  });
   factory.setDefault(legacy);
 }
 

@@ -2,6 +2,7 @@
 // in the assembled library on a simulated 4130 LV.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "ApiErrorCodes.h"
@@ -29,6 +30,18 @@ TEST_F(TimingHooks, TheSimulatorSeesTheTimingModeTheUpdaterReports) {
   EXPECT_EQ(korva_seams::isBoardInTimingMode(129, flag), ERR_INVALID_BOARD_NO);
   EXPECT_FALSE(flag);
   g_boardProps[0].AcqProp.OperationMode = 0;
+}
+
+TEST_F(TimingHooks, TheSimulatorSeesTheSyncInputModeOfTheBoardRecord) {
+  std::int32_t mode = -1;
+  EXPECT_EQ(korva_seams::syncInputMode(0, &mode), 0);
+  EXPECT_EQ(mode, 0);                   // "Disable"
+  g_boardProps[0].SyncInProp.Mode = 3;  // "IRIG"
+  EXPECT_EQ(korva_seams::syncInputMode(0, &mode), 0);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(3));
+  EXPECT_EQ(korva_seams::syncInputMode(129, &mode), ERR_INVALID_BOARD_NO);
+  g_boardProps[0].SyncInProp.Mode = 0;
 }
 
 TEST_F(TimingHooks, TheLegacyUpdaterHasNoPtpTextAndNoMicrocontrollerByte) {

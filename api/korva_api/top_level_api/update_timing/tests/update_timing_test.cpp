@@ -145,35 +145,6 @@ TEST_F(TimingBoardTest, ABoardTimeThatNeverSettlesOrCannotBeReadIsAnError) {
   EXPECT_EQ(readBoardTime(0, time), ERROR_REGISTER_READ_FAILED);
 }
 
-// A microcontroller memory of bytes; reads and writes of the addresses
-// named fail.
-class MemoryMcu final : public mcu_access::IfMCUAccess {
- public:
-  int resetDevice(std::uint32_t) override { return 0; }
-  int clearReceiveBuffer(std::uint32_t) override { return 0; }
-  int writeData(std::uint32_t address, std::vector<std::uint8_t> data) override {
-    if (failWrites) return 100010;
-    writes.push_back({address, data});
-    for (std::size_t i = 0; i < data.size(); ++i) memory[address + static_cast<std::uint32_t>(i)] = data[i];
-    return 0;
-  }
-  int readData(std::uint32_t address, std::size_t length, std::vector<std::uint8_t>& data) override {
-    reads.push_back(address);
-    if (failReads) return 100010;
-    data.clear();
-    for (std::size_t i = 0; i < length; ++i) data.push_back(memory[address + static_cast<std::uint32_t>(i)]);
-    return 0;
-  }
-  int eraseFlash() override { return 0; }
-  std::uint32_t flashBaseAddress() const override { return 0; }
-  int waitForAck(std::uint32_t) override { return 0; }
-
-  std::map<std::uint32_t, std::uint8_t> memory;
-  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> writes;
-  std::vector<std::uint32_t> reads;
-  bool failReads = false, failWrites = false;
-};
-
 TEST(McuValues, ReadModifyWriteWritesOnlyAChangedValueLittleEndian) {
   MemoryMcu mcu;
   mcu.memory = {{0x100, 0x34}, {0x101, 0x12}, {0x102, 0xFF}};

@@ -12,6 +12,8 @@
 #include "BackendOf.h"
 #include "PllAccess.h"
 #include "SignalRouting.h"
+#include "SyncOutBackend.h"
+#include "SyncSettings.h"
 #include "UpdateTiming.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
@@ -21,6 +23,7 @@ namespace korva_driver::wiring {
 void wireTimingUpdaters() {
   namespace s = korva_seams;
   param_update_timing::registerUpdateTimingBackends();
+  sync_out::registerSyncOutBackends();
   s::timingUpdaterMcuByte.fill([](param_update_timing::IfUpdateTiming& updater, int board, uint32_t address,
                                   uint8_t* byte) { return updater.readMcuByte(board, address, byte); });
   s::ptp4lConfigText.fill([](const param_update_timing::IfUpdateTiming& updater, std::string& text) {
@@ -33,6 +36,13 @@ void wireTimingUpdaters() {
     if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
     const auto updater = backendOf(board, &KorvaBoardBackends::getUpdateTiming);
     flag = updater && updater->isBoardInTimingMode(board);
+    return ERR_NONE;
+  });
+  // The simulated timing boards keep time in the input modes that bring it.
+  s::syncInputMode.fill([](int board, int32_t* mode) {
+    if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
+    if (mode == nullptr) return ERR_PARAM_INVALID;
+    *mode = static_cast<int32_t>(getBoardTimingState(board).Mode);
     return ERR_NONE;
   });
 }

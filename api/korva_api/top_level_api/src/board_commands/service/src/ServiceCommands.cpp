@@ -103,6 +103,9 @@ int CmdGetTimingState(int nBoardNo, int nCommandId, std::int32_t* pVal) {
   if (pVal == nullptr) return ERR_PARAM_INVALID;
   const auto updater = serviceTimingUpdater(nBoardNo);
   if (!updater) return missingTimingUpdaterAnswer(nBoardNo);
+  // An updater that finds no state to report (a network node on hardware)
+  // leaves the output as it is: the host reads 0, not what it passed in.
+  *pVal = 0;
   return serviceLogged(trace, updater->getTimingState(nBoardNo, pVal));
 }
 

@@ -61,7 +61,7 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
   bool isBoardInTimingMode(int board) override { return note("isBoardInTimingMode", board, inTimingMode); }
   int issueResync(int board) override { return note("issueResync", board, resyncResult); }
   int getTimingState(int board, std::int32_t* state) override {
-    *state = timingState;
+    if (writesState) *state = timingState;
     return note("getTimingState", board, stateResult);
   }
   int updateSystemTimeStruct(int board) override { return note("updateSystemTimeStruct", board, systemTimeResult); }
@@ -77,6 +77,8 @@ class RecordingTiming : public param_update_timing::IfUpdateTiming {
   bool inTimingMode = true;
   int resyncResult = 0;
   int timingState = 0;
+  // A network node on hardware reports no state and leaves the output.
+  bool writesState = true;
   int stateResult = 0;
   int systemTimeResult = 0;
   int acqStartTimeResult = 0;
@@ -337,6 +339,14 @@ TEST_F(ServiceCommandTest, TheTimingCommandsAskTheTimingUpdater) {
       EXPECT_EQ(value, kUntouched) << c.name << ": the value is never written";
     }
   }
+}
+
+TEST_F(ServiceCommandTest, TheTimingStateReadsZeroWhenTheUpdaterReportsNone) {
+  installBackends();
+  timing->writesState = false;
+  std::int32_t value = kUntouched;
+  EXPECT_EQ(CmdGetTimingState(0, 0x001F, &value), ERR_NONE);
+  EXPECT_EQ(value, 0);
 }
 
 TEST_F(ServiceCommandTest, TheTimingCommandsRefuseWhatTheyCannotAsk) {
