@@ -3,7 +3,11 @@
 // 8-bit address 0xE0: even channels on bus 0x40000, odd ones on 0x80000,
 // one multiplexer port for two channels) and the FPGA registers read back
 // through the simulator's queries after the host's settings and updates.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <numbers>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
@@ -98,7 +102,63 @@ class Acc43xx : public HostTest {
       set(channel, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}});
   }
   static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+  // The sample rate in effect: the filters are designed for the rate the
+  // acquisition update programmed.
+  static void rate(const char* hz) {
+    set("BoardId0/AcqProp", {{"SampleRate", hz}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ, 0), 0);
+  }
+
+  // The built listing with what the listed boards refuse.
+  bool runWithFixtureListing() {
+    if (inInstalledCopy()) return false;
+    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const auto replaceAll = [&](const std::string& from, const std::string& to, std::size_t after, std::size_t until) {
+      for (std::size_t at = listing.find(from, after); at != std::string::npos && at < until;
+           at = listing.find(from, at + to.size())) {
+        listing.replace(at, from.size(), to);
+        until += to.size() - from.size();
+      }
+    };
+    for (const char* name : {"BoardName=\"43xx-ACC-4\"", "BoardName=\"43xx-ACC-8\""}) {
+      const std::size_t board = listing.find(name);
+      EXPECT_NE(board, std::string::npos) << name;
+      const std::size_t end = listing.find("</Board>", board);
+      replaceAll("<ID5>30</ID5>\n          </RangeDef>", "<ID5>30</ID5><ID6>100</ID6><ID7>300</ID7></RangeDef>", board,
+                 end);
+      replaceAll("<ID5>30</ID5>\n              </range>", "<ID5>30</ID5><ID6>300</ID6></range>", board, end);
+      replaceAll("<ID3>2000000</ID3>\n          </LPFlt>", "<ID3>2000000</ID3><ID4>5000000</ID4></LPFlt>", board, end);
+      replaceAll("<ID4>2000000</ID4>\n              </lpfilter_val>",
+                 "<ID4>2000000</ID4><ID5>5000000</ID5></lpfilter_val>", board, end);
+      replaceAll("<ID4>10</ID4>\n              </hpiirfilter_val>", "<ID4>10</ID4><ID5>0.05</ID5></hpiirfilter_val>",
+                 board, end);
+    }
+    const std::size_t eight = listing.find("BoardName=\"43xx-ACC-8\"");
+    replaceAll("<AI>8</AI>", "<AI>9</AI>", eight, listing.find("</Board>", eight));
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
 };
+
+// The register values the simulator captured for the channel's IIR stage at
+// the control register `control` (at the channel's location), as
+// hexadecimal texts.
+std::map<std::string, std::string> iirCapture(int location, uint32_t control) {
+  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='255'/>", 1 << 18);
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  std::map<std::string, std::string> values;
+  const std::string path = "//IIRCoefficients[@Channel='" + std::to_string(location) + "']";
+  for (const pugi::xpath_node& stage : document.select_nodes(path.c_str())) {
+    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
+    for (pugi::xml_node reg : stage.node().children("Register"))
+      values[reg.attribute("Address").value()] = reg.text().get();
+  }
+  return values;
+}
 
 TEST_F(Acc43xx, BothEntriesOpenWithEveryExpanderPinAnOutput) {
   for (const Entry& entry : {k4, k8}) {
@@ -127,6 +187,195 @@ TEST_F(Acc43xx, VoltageChannelsGetTheirInputModeNibbleAtTheirLocation) {
     EXPECT_EQ(simulatedBar1Register(0x40C0), c.modes);
     stop();
   }
+}
+
+TEST_F(Acc43xx, AnUnusedChannelRestsOnItsFirstRangeWithItsFiltersKept) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  set(1, {{"hpfilter_val", "3.5"}, {"lpfilter_val", "500000"}});
+  EXPECT_EQ(update(), 0);
+  const uint32_t kept = (1u << 4) | (1u << 5) | (1u << 15) | (1u << 19) | (1u << 20);
+  const uint32_t before = tca6424(1);
+  ASSERT_NE(before & kept, 0u) << "the kept bits show nothing";
+  set(1, {{"Used", "False"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ((simulatedBar1Register(0x40C0) >> 16) & 0xFu, 0u) << "AI1's nibble at location 4";
+  EXPECT_EQ(mcp4725(1), 0u);
+  EXPECT_EQ(tca6408(1) & 0xF0u, 0u);
+  EXPECT_EQ(tca6424(1), (before & kept) | (1u << 7) | (1u << 13));
+}
+
+TEST_F(Acc43xx, AnIepeChannelGetsItsNibbleCurrentAndSupplyBits) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  set(0, {{"Mode", "IEPE"}, {"InputType", "IEPEBias"}, {"Excitation", "4 mA"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(simulatedBar1Register(0x40C0) & 0xFu, 0x8u);
+  // 4 mA on the line through the listing's points (0 mA, 0) and (10 mA, 4000).
+  EXPECT_EQ(mcp4725(0), 4000u * 4 / 10);
+  const uint32_t image = tca6424(0);
+  for (int bit : {2, 3, 15, 17}) EXPECT_TRUE(image & (1u << bit)) << bit;
+  for (int bit : {0, 1, 16, 18, 21, 22, 23}) EXPECT_FALSE(image & (1u << bit)) << bit;
+  // Back to voltage: the DAC is released.
+  set(0, {{"Mode", "Voltage"}, {"InputType", "Input"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(mcp4725(0), 0u);
+  EXPECT_EQ(simulatedBar1Register(0x40C0) & 0xFu, 0x4u);
+}
+
+// Channel 0's second TCA6408 routes one reference at a time.
+TEST_F(Acc43xx, AShortAndACalibrationSourceTogetherAreRefused) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  set(2, {{"InputType", "CalSource"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(tca6408(0) & 0x30u, 0x20u) << "the calibration source routed";
+  set(1, {{"InputType", "Short"}});
+  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(tca6408(0) & 0xF0u, 0x20u) << "the routing stays, bits 7..6 written clear";
+  EXPECT_TRUE(tca6424(0) & (1u << 16)) << "channel 0's input switch for the shorted board";
+}
+
+// The AC couplings and the high-pass stage: "Auto" couples at 0.16 Hz below
+// 3.4 Hz of the IIR high-pass and at 3.5 Hz above; behind the analog
+// coupling of 0.16 or 3.5 Hz the stage's corner moves to 0.05 Hz.
+TEST_F(Acc43xx, TheAutomaticCouplingFollowsTheHighPassStage) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  rate("10000");
+  const struct Case {
+    const char* hpiir;
+    uint32_t coupling;  // bits 20, 19, 15
+    const char* sameStageAs;
+  } cases[] = {
+      {"0.16", (1u << 19) | (1u << 15), "0.05"},
+      {"10", (1u << 20) | (1u << 19) | (1u << 15), "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hpiir);
+    set(0, {{"hpfilter_val", "0"}, {"hpiirfilter_val", c.sameStageAs}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424(0) & ((1u << 20) | (1u << 19)), 1u << 20) << "DC coupled";
+    const std::map<std::string, std::string> expected = iirCapture(0, 0x2F4);
+    ASSERT_FALSE(expected.empty());
+    set(0, {{"hpfilter_val", "Auto"}, {"hpiirfilter_val", c.hpiir}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424(0) & ((1u << 20) | (1u << 19) | (1u << 15)), c.coupling);
+    EXPECT_EQ(iirCapture(0, 0x2F4), expected);
+  }
+  // An IEPE supply leaves the high-pass stage in bypass.
+  set(0, {{"hpfilter_val", "0"}, {"hpiirfilter_val", "Off"}});
+  EXPECT_EQ(update(), 0);
+  const std::map<std::string, std::string> bypass = iirCapture(0, 0x2F4);
+  set(0, {{"Mode", "IEPE"},
+          {"InputType", "IEPEBias"},
+          {"Excitation", "4 mA"},
+          {"hpfilter_val", "3.5"},
+          {"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(iirCapture(0, 0x2F4), bypass);
+}
+
+// BAR1 0x248 = 0x01010005: stage 0 in five decimating sections at
+// 0x200..0x230 and 0x280, stage 1 in one full-rate section at 0x1200,
+// designed as a high-pass: its control word (0x1218) marks the section
+// active with a negative numerator; the low-pass's numerator ratio b1 / b0
+// (0x208) is +2 in Q.22.
+TEST_F(Acc43xx, TheStagesFollowTheFilterConfigurationOfTheBoard) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  rate("10000");
+  set(0, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  std::map<std::string, std::string> lowPass = iirCapture(0, 0x2F0);
+  EXPECT_EQ(lowPass["0208"], "00800000");
+  EXPECT_EQ(lowPass.count("0280"), 1u);
+  std::map<std::string, std::string> highPass = iirCapture(0, 0x2F4);
+  EXPECT_EQ(highPass["1218"], "C0000000");
+  EXPECT_NE(highPass["1200"], "00000000") << "the section's gain";
+}
+
+// The analog low-pass "Auto" takes the corner above the IIR low-pass; the
+// channel keeps asking for "Auto".
+TEST_F(Acc43xx, TheAutomaticLowPassFollowsTheIirLowPass) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  rate("200000");
+  const struct Case {
+    const char* iir;
+    uint32_t bits;  // 5..4 by the entry's ID: 1 10, 2 01, 3 11
+  } cases[] = {{"20000", 0x20}, {"50000", 0x10}, {"200000", 0x30}, {"Off", 0x30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iir);
+    set(0, {{"lpfilter_val", "Auto"}, {"iirfilter_val", c.iir}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424(0) & 0x30u, c.bits);
+    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
+  }
+  set(0, {{"lpfilter_val", "20000"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+}
+
+// A second-order Butterworth low-pass delays by sqrt(2) / (2 pi fc) at low
+// frequencies; the board reports it in ns (four digits of that constant
+// times 10^5 / fc), plus 1000 ns of the converter.
+TEST_F(Acc43xx, TheIirLowPassReportsItsDelay) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  rate("10000");
+  set(0, {{"iirfilter_val", "1000"}, {"iirfilter_type", "Butterworth"}, {"iirfilter_order", "2"}});
+  EXPECT_EQ(update(), 0);
+  const double k = std::floor(1e4 * std::numbers::sqrt2 / (2.0 * std::numbers::pi));
+  EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, std::to_string(static_cast<int>(1e5 / 1000 * k + 1000)));
+  set(0, {{"iirfilter_val", "Off"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, "PARAM_NOT_USED") << "the not-supported marker";
+}
+
+TEST_F(Acc43xx, AnyUsedDiscreteChannelEnablesTheBus) {
+  ASSERT_NO_FATAL_FAILURE(open(k8));
+  const struct Case {
+    std::vector<int> used;
+    uint32_t enable;
+  } cases[] = {{{3, 10}, 7}, {{9}, 7}, {{}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.used.size());
+    for (int channel = 0; channel < 16; ++channel) {
+      const bool used = std::find(c.used.begin(), c.used.end(), channel) != c.used.end();
+      set("BoardId0/Discret" + std::to_string(channel), {{"Used", used ? "True" : "False"}});
+    }
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_DI, 100000), 0);
+    EXPECT_EQ(simulatedBar1Register(0x40A0), c.enable);
+  }
+}
+
+// What the listed boards refuse: a seventh and eighth hardware range (100
+// and 300 V), a fifth analog low-pass (5 MHz), an IIR high-pass of 0.05 Hz
+// and a ninth AI channel on the 8-channel board.
+TEST_F(Acc43xx, SettingsBeyondTheChannelMapsAreRefused) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  useAll(k4);
+  EXPECT_EQ(update(), 0);
+  set(0, {{"range", "300 V"}});
+  EXPECT_EQ(update(), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(tca6424(0) & 0x70C0u, (1u << 13) | (1u << 7)) << "the relays of the first range";
+  set(0, {{"range", "10 V"}, {"lpfilter_val", "5000000"}});
+  EXPECT_EQ(update(), ERROR_AI_LPFILTER_VAL_NOT_VALID);
+  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+  stop();
+
+  ASSERT_NO_FATAL_FAILURE(open(k8));
+  useAll(k8);
+  EXPECT_EQ(update(), 0);
+  set(8, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}});
+  const uint32_t modes = simulatedBar1Register(0x40C0);
+  const uint32_t ai1 = tca6424(1);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 8), ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_EQ(simulatedBar1Register(0x40C0), modes) << "AI1's location untouched";
+  EXPECT_EQ(tca6424(1), ai1);
 }
 
 }  // namespace
