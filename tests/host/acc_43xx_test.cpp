@@ -136,6 +136,15 @@ class Acc43xx : public HostTest {
     }
     const std::size_t eight = listing.find("BoardName=\"43xx-ACC-8\"");
     replaceAll("<AI>8</AI>", "<AI>9</AI>", eight, listing.find("</Board>", eight));
+    const std::size_t eightDefaults = listing.find("Name=\"KORVA-43xx-ACC-8\"");
+    replaceAll("<AI>8</AI>", "<AI>9</AI>", eightDefaults, listing.find("</BaseEEPROM>", eightDefaults));
+    // The ninth channel calibrated as the eighth.
+    const std::size_t ai7 = listing.find("<AI7>", eightDefaults);
+    const std::size_t ai7End = listing.find("</AI7>", ai7) + 6;
+    std::string ai8 = listing.substr(ai7, ai7End - ai7);
+    ai8.replace(0, 5, "<AI8>");
+    ai8.replace(ai8.size() - 6, 6, "</AI8>");
+    listing.insert(ai7End, ai8);
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,
         {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
@@ -367,15 +376,28 @@ TEST_F(Acc43xx, SettingsBeyondTheChannelMapsAreRefused) {
   EXPECT_EQ(tca6424(0) & 0x30u, 0u);
   stop();
 
-  ASSERT_NO_FATAL_FAILURE(open(k8));
+  // The bring-up cannot reach the ninth channel's front end: the
+  // multiplexer has four ports.
+  writeConfiguration(oneSimulated(k8));
+  ASSERT_EQ(start().result, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_PARAM_INVALID);
   useAll(k8);
-  EXPECT_EQ(update(), 0);
   set(8, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}});
-  const uint32_t modes = simulatedBar1Register(0x40C0);
+  // Channel 8 would reach port 4 of the even channels' multiplexer and
+  // AI1's location 4: it is refused (the calibration step after the
+  // updater answers an error of its own for the channel), every other
+  // channel is set.
+  EXPECT_GT(update(), 0);
+  EXPECT_EQ(simulatedBar1Register(0x40C0), 0x44444444u);
   const uint32_t ai1 = tca6424(1);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 8), ERR_AI_CHANNEL_NOT_VALID);
-  EXPECT_EQ(simulatedBar1Register(0x40C0), modes) << "AI1's location untouched";
+  set(1, {{"Used", "False"}});
+  set(1, {{"Used", "True"}});
+  EXPECT_GT(update(), 0);
+  EXPECT_EQ(simulatedBar1Register(0x40C0), 0x44444444u);
   EXPECT_EQ(tca6424(1), ai1);
+  stop();
+  EXPECT_FALSE(
+      linesWith(developerLog(), "updateChannel( int channelno = 8,) : ERR_AI_CHANNEL_NOT_VALID (120012)").empty());
 }
 
 }  // namespace
