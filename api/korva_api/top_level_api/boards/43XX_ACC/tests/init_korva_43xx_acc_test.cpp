@@ -13,6 +13,7 @@
 #include "BoardInit43xxAcc.h"
 #include "BoardProp.h"
 #include "ChannelUpdateAI_43XX_ACC.h"
+#include "DeviceUpdater43xxAcc.h"
 #include "KorvaBackends.h"
 #include "bring_up_fixture.h"
 
@@ -111,6 +112,54 @@ TEST_F(InitKorva43xxAccTest, WithoutTheFamilysAiUpdaterNoRelayIsTouched) {
   EXPECT_EQ(initKorva_43xx_ACC(0), ERR_TARGET_UNKNOWN);
   flushBus();
   EXPECT_TRUE(events.empty());
+}
+
+// Without the chip's image the fill would start from 0 and switch every
+// relay of the expander off: nothing is filled or written, the read's code
+// is answered.
+TEST_F(InitKorva43xxAccTest, AnExpanderWhoseImageCannotBeReadIsNeitherFilledNorWritten) {
+  const device_update::DeviceUpdater_43XX_ACC updater(0);
+  const device_update::DeviceLocation location{0xE0, 0x40000, 1};
+  bool filled = false;
+  bus->refuse = [](const i2c_test::BusByte& b) { return b.start && b.byte == 0x45; };
+  EXPECT_GT(updater.updateTCA6424(
+                location,
+                [&](std::bitset<24>&) {
+                  filled = true;
+                  return 0;
+                },
+                false),
+            0);
+  EXPECT_FALSE(filled);
+  EXPECT_EQ(bus->log().find(" P"), std::string::npos) << "only the read's command bytes\n" << bus->log();
+
+  bus->refuse = [](const i2c_test::BusByte& b) { return b.start && b.byte == 0x43; };
+  EXPECT_GT(updater.updateTCA6408_2(
+                location,
+                [&](std::bitset<8>&) {
+                  filled = true;
+                  return 0;
+                },
+                false),
+            0);
+  EXPECT_FALSE(filled);
+  EXPECT_EQ(transport->count("writeCommandByte"), 0);
+}
+
+// A fill's error does not keep the image from the chip.
+TEST_F(InitKorva43xxAccTest, AFillErrorStillWritesTheImage) {
+  const device_update::DeviceUpdater_43XX_ACC updater(0);
+  bus->reads = {0x01, 0x02, 0x03};
+  EXPECT_EQ(updater.updateTCA6424(
+                {0xE0, 0x80000, 2},
+                [](std::bitset<24>& image) {
+                  image.set(20);
+                  return ERR_INTERNAL_ERROR;
+                },
+                false),
+            ERR_INTERNAL_ERROR);
+  EXPECT_NE(bus->log().find("S 44 84 01 02 13 P"), std::string::npos) << bus->log();
+  EXPECT_EQ(transport->calls.front(), "writeByte(112,0x80000,0x04)");
 }
 
 }  // namespace
