@@ -31,7 +31,8 @@ TEST(TrimNodeParsers, EachMemberGivesItsDefaultItsClampOrTheValue) {
       {"HF tune", trim_nodes::tryParseNodeInt, "-2", 0, WARNING_AI_CAL_HF_TUNE_ADJUSTED},
       {"HF tune", trim_nodes::tryParseNodeInt, "4  \n", 4, 0},
       {"HF tune", trim_nodes::tryParseNodeInt, "1a", 7, ERR_INTERNAL_ERROR},
-      {"HF tune", trim_nodes::tryParseNodeInt, " 1", 7, ERR_INTERNAL_ERROR},
+      {"HF tune", trim_nodes::tryParseNodeInt, " 1", 1, 0},  // the node text is read trimmed
+      {"HF tune", trim_nodes::tryParseNodeInt, "1 2", 7, ERR_INTERNAL_ERROR},
       {"HF tune", trim_nodes::tryParseNodeInt, "+-3", 7, ERR_INTERNAL_ERROR},
       {"HF tune", trim_nodes::tryParseNodeInt, "+", 7, ERR_INTERNAL_ERROR},
       {"HF tune", trim_nodes::tryParseNodeInt, "2147483648", 7, ERR_INTERNAL_ERROR},
