@@ -7,7 +7,7 @@
 
 namespace trim_nodes {
 
-// Each member reads the node's text (trailing white space removed) as a
+// Each member reads the node's text (trimmed) as a
 // decimal integer with an optional sign and nothing else:
 // - no text: the member's default, status 0;
 // - a value above the member's maximum: the maximum, status the member's
