@@ -151,6 +151,20 @@ TEST_F(Acc43xxUpdaterTest, TheInputModeRegisterIsNotWrittenWithoutItsValue) {
   EXPECT_FALSE(registers->written(0x40C0));
 }
 
+// A channel without a linearization table has the interpolation of its
+// location (bit 8 + location of 0x250 selects, bit location enables)
+// switched off; the other locations keep theirs.
+TEST_F(Acc43xxUpdaterTest, AChannelWithoutTableSwitchesItsLocationsInterpolationOff) {
+  channels(4, {0, 1, 2, 3});
+  record().AiChnProp[1].LinearisationTable = 0x7FFFFC00;
+  paramupdateai::ChannelUpdateAI_43XX_ACC updater(0);
+  registers->values[0x250] = 0xFF;
+  updater.updateChannel(1);
+  EXPECT_EQ(registers->values[0x250], 0xEFu) << "AI1 at location 4";
+  registers->failWrites.insert(0x250);
+  EXPECT_EQ(updater.updateChannel(1), ERR_SET_VALUE) << "the last step's failed write";
+}
+
 TEST_F(Acc43xxUpdaterTest, TheDiscreteBusIsEnabledByAnyUsedChannel) {
   record().FeatureInfo.Board.MaxChannelCountDiscret = 24;
   paramupdatedi::UpdateDI_43xx_ACC updater;
