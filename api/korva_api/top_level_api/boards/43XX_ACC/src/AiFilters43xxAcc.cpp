@@ -2,9 +2,11 @@
 // channel in the FPGA (stage 0 the low-pass, stage 1 the high-pass), the
 // analog low-pass of the front end (TCA6424 bits 5..4) and the delay the
 // low-pass stage adds.
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "AiFilterItems.h"
 #include "ApiErrorCodes.h"

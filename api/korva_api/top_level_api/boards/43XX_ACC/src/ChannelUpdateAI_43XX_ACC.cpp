@@ -3,10 +3,13 @@
 // delay compensation are in AiFilters43xxAcc.cpp.
 #include "ChannelUpdateAI_43XX_ACC.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
