@@ -15,7 +15,7 @@ namespace korva_43xx_acc {
 // The TCA6424 (24-bit image) and the second TCA6408 (8-bit image) of the
 // channel written without reading them first. A failed TCA6424 write
 // (positive code) leaves the TCA6408 alone and is answered; otherwise the
-// TCA6408's code when positive, else the first warning.
+// TCA6408's code when positive, else 0 (warnings are logged only).
 int updateRelaisI2CDevices(int nBoardNo, int channel, const std::uint32_t* image24, const std::uint32_t* image8);
 
 }  // namespace korva_43xx_acc

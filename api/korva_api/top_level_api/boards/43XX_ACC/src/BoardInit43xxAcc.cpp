@@ -66,7 +66,8 @@ int updateRelaisI2CDevices(int nBoardNo, int channel, const std::uint32_t* image
                                                            return 0;
                                                          },
                                                          true));
-  return mergeErrorCode(written24, written8);
+  // Warnings of either write are logged only.
+  return written8 > 0 ? written8 : 0;
 }
 
 }  // namespace korva_43xx_acc

@@ -395,9 +395,8 @@ int ChannelUpdateAI_43XX_ACC::finalizeUpdate() {
 
 int ChannelUpdateAI_43XX_ACC::fillTCA6408_2(const BOARD_AI_CHANNEL_PROP& record, bool channelIsZero,
                                             std::bitset<8>& image) {
-  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                           "paramupdateai::ChannelUpdateAI_43XX_ACC::fillTCA6408_2", board_,
-                                           channelIsZero ? 0 : -1);
+  korva_trace::BoardnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                  "paramupdateai::ChannelUpdateAI_43XX_ACC::fillTCA6408_2", board_);
   image[7] = image[6] = false;
   if (!channelIsZero) {
     image[5] = image[4] = false;
