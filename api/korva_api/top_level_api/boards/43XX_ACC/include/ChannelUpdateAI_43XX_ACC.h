@@ -113,7 +113,6 @@ class ChannelUpdateAI_43XX_ACC final : public IfChannelUpdate {
   BOARD_PROP* boardRecord() const;
   // 0..7 and below the board's AI channels.
   bool addressable(int channel) const;
-  int updateInputModeNibble(int channel, const BOARD_AI_CHANNEL_PROP& record);
   int updateExcitation(int channel, const BOARD_AI_CHANNEL_PROP& record, ExcVals& excitation);
   int updateExpanders(int channel, bool channelIsZero);
 

@@ -182,6 +182,29 @@ int fillACCoupling(int board, int channel, const BOARD_AI_CHANNEL_PROP& record, 
   return korva_trace::logResult(trace, coupling.result);
 }
 
+// The channel's nibble of the input-mode register: 0b1000 IEPE, 0b0100
+// voltage, 0 off.
+enum class EffectiveMode : std::uint32_t { Off = 0, Voltage = kNibbleVoltage, Iepe = kNibbleIepe };
+
+EffectiveMode effectiveModeOf(const BOARD_AI_CHANNEL_PROP& record) {
+  if (record.Used == 0) return EffectiveMode::Off;
+  const std::uint32_t mode = modeOf(record);
+  if (mode == acc43xx::kModeCalibration || mode == acc43xx::kModeIEPE) return EffectiveMode::Iepe;
+  if (mode == acc43xx::kModeVoltage) return EffectiveMode::Voltage;
+  return EffectiveMode::Off;
+}
+
+// Every channel's nibble shares the register: without its value nothing
+// is written, so no other channel's mode is lost (100102); a failed write
+// gives 100010.
+int setInputModeNibble(int board, const location_info& location, EffectiveMode mode) {
+  std::uint32_t modes = 0;
+  if (!RtReadRegisterChecked(board, 1, kInputModeRegister, modes)) return ERROR_REGISTER_READ_FAILED;
+  const int shift = 4 * location.location;
+  modes = (modes & ~(0xFu << shift)) | (static_cast<std::uint32_t>(mode) << shift);
+  return RtWriteRegister(board, 1, kInputModeRegister, modes) ? 0 : ERR_INTERNAL_ERROR;
+}
+
 // The interpolation memory of a channel sits at its location.
 class MappingInterpolatorUpdater final : public KorvaLinearization::TableBaseLinearization::Updater {
  public:
@@ -297,24 +320,6 @@ bool ChannelUpdateAI_43XX_ACC::isHighPassActive(int channel) {
   return acc43xx::determineCoupling(board_, channel, record->AiChnProp[channel]).code != 0;
 }
 
-int ChannelUpdateAI_43XX_ACC::updateInputModeNibble(int channel, const BOARD_AI_CHANNEL_PROP& record) {
-  std::uint32_t nibble = 0;
-  const std::uint32_t mode = modeOf(record);
-  if (record.Used != 0) {
-    if (mode == acc43xx::kModeCalibration || mode == acc43xx::kModeIEPE)
-      nibble = kNibbleIepe;
-    else if (mode == acc43xx::kModeVoltage)
-      nibble = kNibbleVoltage;
-  }
-  // Every channel's nibble shares the register: without its value nothing
-  // is written, so no other channel's mode is lost.
-  std::uint32_t modes = 0;
-  if (!RtReadRegisterChecked(board_, 1, kInputModeRegister, modes)) return ERROR_REGISTER_READ_FAILED;
-  const int shift = 4 * getLocationInfo(channel).location;
-  modes = (modes & ~(0xFu << shift)) | (nibble << shift);
-  return RtWriteRegister(board_, 1, kInputModeRegister, modes) ? 0 : ERR_INTERNAL_ERROR;
-}
-
 int ChannelUpdateAI_43XX_ACC::updateExcitation(int channel, const BOARD_AI_CHANNEL_PROP& record, ExcVals& excitation) {
   const std::uint32_t mode = modeOf(record);
   const std::uint32_t type = inputType(record);
@@ -364,7 +369,7 @@ int ChannelUpdateAI_43XX_ACC::updateChannel(int channel) {
   // reach a neighbour's port or location.
   if (!addressable(channel)) return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
   BOARD_AI_CHANNEL_PROP& record = boardRecord()->AiChnProp[channel];
-  int result = logMerge(trace, 0, updateInputModeNibble(channel, record));
+  int result = logMerge(trace, 0, setInputModeNibble(board_, getLocationInfo(channel), effectiveModeOf(record)));
   ExcVals excitation;
   result = logMerge(trace, result, updateExcitation(channel, record, excitation));
   result = logMerge(
