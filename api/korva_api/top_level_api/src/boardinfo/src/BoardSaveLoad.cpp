@@ -73,10 +73,11 @@ std::string resultText(int code) {
 
 // A text goes into the result element when the code is not 0 or the
 // documents are verbose; it replaces the element's children.
-void applyResultText(int code, pugi::xml_node result) {
-  if (!result || (code == 0 && !isConfigResultVerbose())) return;
+void applyResultText(int code, pugi::xml_node result, bool verbose) {
+  if (!result || (code == 0 && !verbose)) return;
   xpugi::setText(result, resultText(code));
 }
+void applyResultText(int code, pugi::xml_node result) { applyResultText(code, result, isConfigResultVerbose()); }
 
 // One property-document node's two elements: in the configuration and in
 // the result document.
@@ -349,13 +350,13 @@ class RingGeometry {
 
 class ConfigLoader {
  public:
-  explicit ConfigLoader(int& result) : result_(result) {}
+  // The verbose choice is read once for the whole load.
+  explicit ConfigLoader(int& result) : result_(result), verbose_(isConfigResultVerbose()) {}
 
   // Applies one configuration element and its subtree; true when a setting
   // in it failed or its mode setting returned an error.
   bool loadParamNode(const pugi::xml_node& element, pugi::xml_node parentResult, const std::string& parentPath,
                      bool top, bool modeDone, bool acqPropDone) {
-    const bool verbose = isConfigResultVerbose();
     if (IsLeafNode(element)) {
       if (modeDone && sameWord(element.name(), "Mode")) return false;
       const std::string item = element.name();
@@ -363,7 +364,7 @@ class ConfigLoader {
       if (sameWord(item, "StartCondition") && sameWord(value, "Auto")) value = "False";
       int code = InternalSetParamStruct_str(parentPath, item, value);
       if (code == ERR_DAQ_ALREADY_STARTED) code = ERR_NONE;
-      applyResultText(code, parentResult.append_child(element.name()));
+      applyResultText(code, parentResult.append_child(element.name()), verbose_);
       result_ = mergeErrorCode(result_, code);
       return code != 0;
     }
@@ -377,17 +378,18 @@ class ConfigLoader {
     }
 
     bool childModeDone = false;
-    if (const pugi::xml_node mode = selectXPathNode(element, "Mode")) {
+    // The first child element of each name, as the path query finds it.
+    if (const pugi::xml_node mode = element.child("Mode")) {
       childModeDone = true;
       const int code = InternalSetParamStruct_str(path, mode.name(), xpugi::getChildText(mode));
-      applyResultText(code, parentResult.append_child(mode.name()));
+      applyResultText(code, parentResult.append_child(mode.name()), verbose_);
       result_ = mergeErrorCode(result_, code);
       if (code > 0) return true;
     }
 
     bool failed = false;
     bool childAcqPropDone = false;
-    if (const pugi::xml_node acqProp = selectXPathNode(element, "AcqProp")) {
+    if (const pugi::xml_node acqProp = element.child("AcqProp")) {
       childAcqPropDone = true;
       failed = loadParamNode(acqProp, ownResult, path, false, childModeDone, false);
     }
@@ -395,7 +397,7 @@ class ConfigLoader {
       if (child.type() != pugi::node_element) continue;
       if (loadParamNode(child, ownResult, path, false, childModeDone, childAcqPropDone)) failed = true;
     }
-    if (!failed && !top && !verbose) removeFromParent(ownResult);
+    if (!failed && !top && !verbose_) removeFromParent(ownResult);
     return failed;
   }
 
@@ -449,6 +451,7 @@ class ConfigLoader {
     bool skipped = false;
   };
   int& result_;
+  bool verbose_;
 };
 
 }  // namespace
