@@ -77,7 +77,6 @@ void applyResultText(int code, pugi::xml_node result, bool verbose) {
   if (!result || (code == 0 && !verbose)) return;
   xpugi::setText(result, resultText(code));
 }
-void applyResultText(int code, pugi::xml_node result) { applyResultText(code, result, isConfigResultVerbose()); }
 
 // One property-document node's two elements: in the configuration and in
 // the result document.
@@ -151,9 +150,10 @@ class ConfigWriter {
   }
 
   // Writes one property-document node and its subtree. With `mapOntoTargets`
-  // the node writes into `targets` under `sPropertyPath` itself.
+  // the node writes into `targets` under `sPropertyPath` itself. `verbose`
+  // is the choice of isConfigResultVerbose, read once per document.
   static NodeOutcome processParamNode(const pugi::xml_node& node, TargetPair targets, const std::string& sPropertyPath,
-                                      bool mapOntoTargets, int& result) {
+                                      bool mapOntoTargets, bool verbose, int& result) {
     korva_trace::ConfigNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessParamNode", sPropertyPath);
     NodeOutcome outcome;
     if (isExcludedFromConfig(node)) return outcome;
@@ -179,7 +179,7 @@ class ConfigWriter {
           const TargetPair modePair{own.config.append_child("Mode"), own.result.append_child("Mode")};
           std::string value;
           const int code = InternalGetParamStruct_str(ownPath, "Mode", value);
-          applyResultText(code, modePair.result);
+          applyResultText(code, modePair.result, verbose);
           if (code > 0) {
             modeFailed = true;
             outcome.failedBelow = true;
@@ -199,17 +199,17 @@ class ConfigWriter {
           const pugi::xml_node again = own.result.append_child("Mode");
           std::string value;
           const int code = InternalGetParamStruct_str(ownPath, "Mode", value);
-          applyResultText(code, again);
+          applyResultText(code, again, verbose);
           result = mergeErrorCode(result, code);
         }
         if (mode.empty() || modeFailed) continue;
         if (sameWord(child.attribute("Mode").value(), mode)) {
-          const NodeOutcome inner = processParamNode(child, own, ownPath, true, result);
+          const NodeOutcome inner = processParamNode(child, own, ownPath, true, verbose, result);
           outcome.failedBelow = outcome.failedBelow || inner.failedBelow;
         }
         continue;
       }
-      const NodeOutcome inner = processParamNode(child, own, ownPath, false, result);
+      const NodeOutcome inner = processParamNode(child, own, ownPath, false, verbose, result);
       childWritten = childWritten || inner.written;
       outcome.failedBelow = outcome.failedBelow || inner.failedBelow;
     }
@@ -218,14 +218,14 @@ class ConfigWriter {
     if (!mapOntoTargets && (!childWritten || isReadAsProperty(node))) {
       const int code = processProperty(sPropertyPath, node, own, resultRemoved);
       if (code > 0) outcome.failedBelow = true;
-      if (!resultRemoved) applyResultText(code, own.result);
+      if (!resultRemoved) applyResultText(code, own.result, verbose);
     } else if (!mapOntoTargets && own.config && !own.config.first_child()) {
       // A group that kept nothing: a reload would set it as a value.
       removeFromParent(own.config);
     }
 
     if (!resultRemoved && !mapOntoTargets && (isReadAsProperty(node) || childWritten) && !outcome.failedBelow &&
-        !isConfigResultVerbose()) {
+        !verbose) {
       removeFromParent(own.result);
     }
     outcome.written = true;
@@ -489,6 +489,7 @@ int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
   result->reset(*config);
   configuration.append_child("BoardInfo");
   const std::string boardPath = configBoardPath(nBoardNo);
+  const bool verbose = isConfigResultVerbose();
 
   int merged = ERR_NONE;
   const struct {
@@ -500,7 +501,7 @@ int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
     const TargetPair targets{selectXPathNode(configuration, section.configSection),
                              selectXPathNode(result->document_element(), section.configSection)};
     if (!source || !targets.config || !targets.result) return ERR_INTERNAL_ERROR;
-    ConfigWriter::processParamNode(source, targets, boardPath, true, merged);
+    ConfigWriter::processParamNode(source, targets, boardPath, true, verbose, merged);
   }
 
   RemoveDuplicateLeafs(configuration);
