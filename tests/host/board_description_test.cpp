@@ -69,6 +69,39 @@ TEST_F(HostTest, IdenticalBoardsGetTheSameDescription) {
   }
 }
 
+// Boards of one model share the work of their default EEPROM, not its
+// content: each keeps its own serial number, in its documents and in its
+// SystemXML copy, and a later start takes the serial numbers it is given.
+TEST_F(HostTest, BoardsOfOneModelKeepTheirOwnEEPromDocuments) {
+  const auto board = [](int slot, const char* serial) {
+    return "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+           "<EncNumber>0</EncNumber><SlotNumber>" +
+           std::to_string(slot) + "</SlotNumber><SerialNumber>" + serial + "</SerialNumber>";
+  };
+  const fs::path systemXml = dataFolder() / "SystemXML";
+  const struct {
+    const char* first;
+    const char* second;
+  } starts[] = {{"A1B2C3", "D4E5F6"}, {"778899", "D4E5F6"}};
+  for (const auto& serials : starts) {
+    writeConfiguration(simulatedBoards({board(2, serials.first), board(3, serials.second)},
+                                       simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+    const Start s = start();
+    ASSERT_EQ(s.result, 0);
+    ASSERT_EQ(s.boards, -2);
+    const char* expected[] = {serials.first, serials.second};
+    for (int index = 0; index < 2; ++index) {
+      const std::string target = "BoardId" + std::to_string(index) + "/BaseEEPROM";
+      EXPECT_EQ(getXml(target, "BoardInfo/SerialNumber").text, expected[index]) << index;
+      const std::string master = readFile(systemXml / ("Board" + std::to_string(index) + "_BaseEEProm_Master.XML"));
+      EXPECT_NE(master.find(std::string("<SerialNumber>") + expected[index] + "</SerialNumber>"), std::string::npos)
+          << index << "\n"
+          << master.substr(0, 400);
+    }
+    stop();
+  }
+}
+
 TEST_F(Described4130, ChannelsAnswerFromTheModel) {
   ASSERT_EQ(start().result, 0);
   const struct {

@@ -32,16 +32,19 @@ std::string toString(const pugi::xpath_node& node, bool indent) {
   return node.attribute() || !node.node() ? std::string() : toString(node.node(), indent);
 }
 
+namespace {
+
 // An existing file is written over in place and then cut to the new
 // length: emptying it first would make the file system write the old
 // blocks out at the close (the safeguard for files replaced by
 // truncation), which costs far more than writing the document.
-bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool indent) {
+template <class Write>
+bool writeFileInPlace(const std::string& path, Write&& write) {
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   const bool existed = file.is_open();
   if (!existed) file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!file.is_open()) return false;
-  node.print(file, "\t", formatFlags(indent), pugi::encoding_utf8);
+  write(file);
   const std::streamoff written = file.tellp();
   // A full disk or an I/O error shows only in the stream state, often not
   // before the last buffer is flushed by the close.
@@ -54,6 +57,18 @@ bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool 
   if (error || size <= static_cast<std::uintmax_t>(written)) return true;
   std::filesystem::resize_file(path, static_cast<std::uintmax_t>(written), error);
   return !error;
+}
+
+}  // namespace
+
+bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool indent) {
+  return writeFileInPlace(
+      path, [&](std::ostream& file) { node.print(file, "\t", formatFlags(indent), pugi::encoding_utf8); });
+}
+
+bool saveTextFile(std::string_view text, const std::string& path) {
+  return writeFileInPlace(
+      path, [&](std::ostream& file) { file.write(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
 }  // namespace xpugi

@@ -19,6 +19,7 @@
 #include "BoardTypeInfo.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
+#include "DefaultE2PromLoader.h"
 #include "DocumentCache.h"
 #include "EnclosureSetup.h"
 #include "KorvaBoardMgr.h"
@@ -161,8 +162,10 @@ constexpr Step kEmptied[] = {
     // The parsed board listing stays for the next start.
     {"DocumentCache", [] { return (DocumentCache::ReleaseInstance(), 0); }},
     {"virtual target documents", [] { return (clearVirtualTargetDocuments(), 0); }},
-    // The merge results kept for identical boards live as long as the driver.
+    // The merge results and default EEPROMs kept for identical boards live
+    // as long as the driver.
     {"resolved merge results", [] { return (forgetResolvedMergeResults(), 0); }},
+    {"resolved default EEPROMs", [] { return (forgetResolvedDefaultEEProms(), 0); }},
 };
 
 }  // namespace

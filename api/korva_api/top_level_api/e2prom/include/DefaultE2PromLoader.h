@@ -9,9 +9,12 @@
 // copy's imports, optionally points its features at the all-safe set,
 // splits it into the base and self-calibration documents and stores both
 // in the board object. The listing is only read; every result is a copy.
-// No state and no lock of its own: callers make one on the stack and run
-// under the API lock.
+// The loader has no state of its own: callers make one on the stack and run
+// under the API lock. The resolved default of each model is kept
+// process-wide (under a lock of its own) until the driver stops, so the
+// boards of one model find and resolve it once.
 #pragma once
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 
@@ -57,4 +60,16 @@ class DefaultE2PromLoader {
   // Both for the board object at index `board` (whatever the board count).
   int loadIntoBoard(int board, bool simulated, bool bMatchVersion) const;
   int loadSafeDefaultIntoBoard(int board) const;
+
+ private:
+  // The board's default with the feature set (0xFFFFFFFF: the default's
+  // own) and, with allSafe, the all-safe features, its imports resolved,
+  // into `out` (an empty document): a copy of the one kept for the same
+  // listing, model, version and choices, else found, resolved and kept.
+  bool resolvedDefaultOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet, bool allSafe,
+                         pugi::xml_document& out) const;
 };
+
+// Drops the resolved defaults kept for the boards of a start; the driver's
+// stop calls it, so nothing of a start outlives it.
+void forgetResolvedDefaultEEProms();

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -104,12 +106,74 @@ bool findListedDefault(const DefaultSection& kind, const std::string& model, con
   return static_cast<bool>(out.append_copy(chosen));
 }
 
-// The feature set of a simulated board replaces the default's.
-void takeSimulatedFeatureSet(const KorvaBoard& board, pugi::xml_document& document) {
-  const std::uint32_t featureSet = board.getFeatureSet();
-  if (featureSet == kNoFeatureSet) return;
-  pugi::xml_node node = document.document_element().child("BoardInfo").child("SelfCal").child("FeatureSet");
-  if (node) node.text().set(fmt::format("{:08X}", featureSet).c_str());
+// The resolved defaults of the models met since the driver started: a
+// start of many boards of one model finds and resolves the listing's
+// default once, and every board gets a copy of it. A default reads nothing
+// but the board listing, the model and version texts, the version rule, the
+// simulated feature set and the all-safe choice: an entry is kept under
+// these, for the listing it was read from. The listing is held, so no other
+// listing can take its address; a start over another listing forgets every
+// entry. The listing is never changed in place.
+class ResolvedDefaults {
+ public:
+  struct Key {
+    std::string model;
+    std::string version;
+    bool matchVersion = false;
+    std::uint32_t featureSet = kNoFeatureSet;  // kNoFeatureSet: the default's own
+    bool allSafe = false;
+    bool operator==(const Key&) const = default;
+  };
+
+  // A copy of the default kept under the key into `out` (an empty
+  // document); false when there is none.
+  bool copyInto(const pugi::xml_document* listing, const Key& key, pugi::xml_document& out) {
+    std::lock_guard lock(mutex_);
+    if (!listing || listing != listing_.get()) return false;
+    for (const auto& [kept, document] : entries_) {
+      if (!(kept == key)) continue;
+      out.reset(*document);
+      return true;
+    }
+    return false;
+  }
+
+  void keep(const Key& key, const pugi::xml_document& resolved) {
+    std::shared_ptr<const pugi::xml_document> listing;
+    cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
+    std::lock_guard lock(mutex_);
+    if (!listing) return;
+    if (listing != listing_) {
+      entries_.clear();
+      listing_ = std::move(listing);
+    }
+    // A few models per system: a full list means many feature sets, whose
+    // defaults are not asked for again.
+    if (entries_.size() >= kMostEntries) entries_.clear();
+    auto copy = std::make_unique<pugi::xml_document>();
+    copy->reset(resolved);
+    entries_.emplace_back(key, std::move(copy));
+  }
+
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    listing_.reset();
+  }
+
+ private:
+  static constexpr std::size_t kMostEntries = 16;
+
+  // Guards listing_ and entries_: the boards of a start may be prepared on
+  // the worker pool.
+  std::mutex mutex_;
+  std::shared_ptr<const pugi::xml_document> listing_;
+  std::vector<std::pair<Key, std::unique_ptr<pugi::xml_document>>> entries_;
+};
+
+ResolvedDefaults& resolvedDefaults() {
+  static ResolvedDefaults defaults;
+  return defaults;
 }
 
 // Splits the default, which is used up, and stores both parts with the
@@ -174,22 +238,37 @@ bool DefaultE2PromLoader::importAllSafeFeatures(pugi::xml_document& document, bo
   return setAttributeValue(moved, "src", kAllSafeFeatures);
 }
 
+bool DefaultE2PromLoader::resolvedDefaultOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet,
+                                            bool allSafe, pugi::xml_document& out) const {
+  const BOARD_PROP* record = board.getRawBoard();
+  if (!record) return false;
+  const ResolvedDefaults::Key key{fmt::format("{:08X}", record->TypeInfo.BaseModel),
+                                  fmt::format("{:05X}", record->TypeInfo.BaseVersion), bMatchVersion, featureSet,
+                                  allSafe};
+  if (resolvedDefaults().copyInto(getBoardListingDocument(), key, out)) return true;
+  if (!FindDefaultBaseEEPromXML(board, bMatchVersion, out) || !out.document_element()) return false;
+  if (featureSet != kNoFeatureSet) {
+    pugi::xml_node node = out.document_element().child("BoardInfo").child("SelfCal").child("FeatureSet");
+    if (node) node.text().set(fmt::format("{:08X}", featureSet).c_str());
+  }
+  if (!importAllSafeFeatures(out, !allSafe) || !resolveImports(out)) return false;
+  resolvedDefaults().keep(key, out);
+  return true;
+}
+
 int DefaultE2PromLoader::loadIntoBoard(KorvaBoard& board, bool simulated, bool bMatchVersion) const {
   if (board.getBaseE2PromXML()) return ERR_INTERNAL_ERROR;
   pugi::xml_document document;
-  if (!FindDefaultBaseEEPromXML(board, bMatchVersion, document) || !document.document_element())
-    return ERROR_BASEEEPROM_FILE_NULL;
-  if (simulated) takeSimulatedFeatureSet(board, document);
-  if (!resolveImports(document)) return ERROR_BASEEEPROM_FILE_NULL;
+  // The feature set of a simulated board replaces the default's.
+  const std::uint32_t featureSet = simulated ? board.getFeatureSet() : kNoFeatureSet;
+  if (!resolvedDefaultOf(board, bMatchVersion, featureSet, false, document)) return ERROR_BASEEEPROM_FILE_NULL;
   return storeDefaultIntoBoard(board, std::move(document), simulated ? E2PromSourceSimulation : E2PromSourceDefault);
 }
 
 int DefaultE2PromLoader::loadSafeDefaultIntoBoard(KorvaBoard& board) const {
   if (board.getBaseE2PromXML()) return ERR_INTERNAL_ERROR;
   pugi::xml_document document;
-  if (!FindDefaultBaseEEPromXML(board, false, document) || !document.document_element() ||
-      !importAllSafeFeatures(document, false) || !resolveImports(document))
-    return ERROR_BASEEEPROM_FILE_NULL;
+  if (!resolvedDefaultOf(board, false, kNoFeatureSet, true, document)) return ERROR_BASEEEPROM_FILE_NULL;
   return storeDefaultIntoBoard(board, std::move(document), E2PromSourceSafeDefault);
 }
 
@@ -200,3 +279,5 @@ int DefaultE2PromLoader::loadIntoBoard(int board, bool simulated, bool bMatchVer
 int DefaultE2PromLoader::loadSafeDefaultIntoBoard(int board) const {
   return loadSafeDefaultIntoBoard(*getBoardMgr().boardAt(board));
 }
+
+void forgetResolvedDefaultEEProms() { resolvedDefaults().clear(); }

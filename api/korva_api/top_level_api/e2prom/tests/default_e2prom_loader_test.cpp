@@ -335,5 +335,32 @@ TEST_F(DefaultE2PromLoaderTest, AVersionThatMustMatchAndDoesNotStoresNothing) {
   EXPECT_EQ(textAt(board(0).getBaseE2PromXML(), "BoardInfo/Tag"), "v5");
 }
 
+// The boards of one model share one resolved default: each gets a copy of
+// its own, and a listing read afresh is asked again.
+TEST_F(DefaultE2PromLoaderTest, BoardsOfOneModelGetCopiesOfTheDefaultOfTheirListing) {
+  installListing(kDefaultsListing);
+  for (int index : {0, 1}) {
+    g_boardProps[index].TypeInfo.BaseModel = kFullModel;
+    g_boardProps[index].TypeInfo.BaseVersion = 1;
+    g_boardProps[index].TypeInfo.FeatureSet = 0xFFFFFFFFu;
+  }
+  ASSERT_EQ(loader.loadIntoBoard(board(0), false, true), ERR_NONE);
+  xpugi::setText(selectXPathNode(board(0).getBaseE2PromXML()->document_element(), "BoardInfo/Tag"), "changed");
+  ASSERT_EQ(loader.loadIntoBoard(board(1), false, true), ERR_NONE);
+  EXPECT_EQ(textAt(board(1).getBaseE2PromXML(), "BoardInfo/Tag"), "full");
+  EXPECT_EQ(xpugi::getAttributeValue(board(1).getBaseE2PromXML()->document_element().child("Channel"), "Name"),
+            "Probe");
+
+  DocumentCache::ReleaseInstance();
+  DocumentCache::forgetProcessBoardListing();
+  std::string changed = kDefaultsListing;
+  changed.replace(changed.find("<Tag>full</Tag>"), 15, "<Tag>next</Tag>");
+  installListing(changed.c_str());
+  board(1).setBaseE2PromXML(nullptr, 0);
+  board(1).setSelfCalE2PromXML(nullptr, 0);
+  ASSERT_EQ(loader.loadIntoBoard(board(1), false, true), ERR_NONE);
+  EXPECT_EQ(textAt(board(1).getBaseE2PromXML(), "BoardInfo/Tag"), "next");
+}
+
 }  // namespace
 }  // namespace korva_test

@@ -4,6 +4,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace xpugi {
 
@@ -19,5 +20,8 @@ std::string toString(const pugi::xpath_node& node, bool indent);
 // Writes the node as toString does into the file at the UTF-8 path (created
 // or truncated). True only when the whole text reached the file.
 bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool indent);
+// Writes the text (a node's toString, kept for several files) into the
+// file as saveDocumentFile writes a node: the same bytes, the same result.
+bool saveTextFile(std::string_view text, const std::string& path);
 
 }  // namespace xpugi

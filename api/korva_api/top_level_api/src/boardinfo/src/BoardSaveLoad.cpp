@@ -73,8 +73,8 @@ std::string resultText(int code) {
 
 // A text goes into the result element when the code is not 0 or the
 // documents are verbose; it replaces the element's children.
-void applyResultText(int code, pugi::xml_node result) {
-  if (!result || (code == 0 && !isConfigResultVerbose())) return;
+void applyResultText(int code, pugi::xml_node result, bool verbose) {
+  if (!result || (code == 0 && !verbose)) return;
   xpugi::setText(result, resultText(code));
 }
 
@@ -150,9 +150,10 @@ class ConfigWriter {
   }
 
   // Writes one property-document node and its subtree. With `mapOntoTargets`
-  // the node writes into `targets` under `sPropertyPath` itself.
+  // the node writes into `targets` under `sPropertyPath` itself. `verbose`
+  // is the choice of isConfigResultVerbose, read once per document.
   static NodeOutcome processParamNode(const pugi::xml_node& node, TargetPair targets, const std::string& sPropertyPath,
-                                      bool mapOntoTargets, int& result) {
+                                      bool mapOntoTargets, bool verbose, int& result) {
     korva_trace::ConfigNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessParamNode", sPropertyPath);
     NodeOutcome outcome;
     if (isExcludedFromConfig(node)) return outcome;
@@ -178,7 +179,7 @@ class ConfigWriter {
           const TargetPair modePair{own.config.append_child("Mode"), own.result.append_child("Mode")};
           std::string value;
           const int code = InternalGetParamStruct_str(ownPath, "Mode", value);
-          applyResultText(code, modePair.result);
+          applyResultText(code, modePair.result, verbose);
           if (code > 0) {
             modeFailed = true;
             outcome.failedBelow = true;
@@ -198,17 +199,17 @@ class ConfigWriter {
           const pugi::xml_node again = own.result.append_child("Mode");
           std::string value;
           const int code = InternalGetParamStruct_str(ownPath, "Mode", value);
-          applyResultText(code, again);
+          applyResultText(code, again, verbose);
           result = mergeErrorCode(result, code);
         }
         if (mode.empty() || modeFailed) continue;
         if (sameWord(child.attribute("Mode").value(), mode)) {
-          const NodeOutcome inner = processParamNode(child, own, ownPath, true, result);
+          const NodeOutcome inner = processParamNode(child, own, ownPath, true, verbose, result);
           outcome.failedBelow = outcome.failedBelow || inner.failedBelow;
         }
         continue;
       }
-      const NodeOutcome inner = processParamNode(child, own, ownPath, false, result);
+      const NodeOutcome inner = processParamNode(child, own, ownPath, false, verbose, result);
       childWritten = childWritten || inner.written;
       outcome.failedBelow = outcome.failedBelow || inner.failedBelow;
     }
@@ -217,14 +218,14 @@ class ConfigWriter {
     if (!mapOntoTargets && (!childWritten || isReadAsProperty(node))) {
       const int code = processProperty(sPropertyPath, node, own, resultRemoved);
       if (code > 0) outcome.failedBelow = true;
-      if (!resultRemoved) applyResultText(code, own.result);
+      if (!resultRemoved) applyResultText(code, own.result, verbose);
     } else if (!mapOntoTargets && own.config && !own.config.first_child()) {
       // A group that kept nothing: a reload would set it as a value.
       removeFromParent(own.config);
     }
 
     if (!resultRemoved && !mapOntoTargets && (isReadAsProperty(node) || childWritten) && !outcome.failedBelow &&
-        !isConfigResultVerbose()) {
+        !verbose) {
       removeFromParent(own.result);
     }
     outcome.written = true;
@@ -349,13 +350,13 @@ class RingGeometry {
 
 class ConfigLoader {
  public:
-  explicit ConfigLoader(int& result) : result_(result) {}
+  // The verbose choice is read once for the whole load.
+  explicit ConfigLoader(int& result) : result_(result), verbose_(isConfigResultVerbose()) {}
 
   // Applies one configuration element and its subtree; true when a setting
   // in it failed or its mode setting returned an error.
   bool loadParamNode(const pugi::xml_node& element, pugi::xml_node parentResult, const std::string& parentPath,
                      bool top, bool modeDone, bool acqPropDone) {
-    const bool verbose = isConfigResultVerbose();
     if (IsLeafNode(element)) {
       if (modeDone && sameWord(element.name(), "Mode")) return false;
       const std::string item = element.name();
@@ -363,7 +364,7 @@ class ConfigLoader {
       if (sameWord(item, "StartCondition") && sameWord(value, "Auto")) value = "False";
       int code = InternalSetParamStruct_str(parentPath, item, value);
       if (code == ERR_DAQ_ALREADY_STARTED) code = ERR_NONE;
-      applyResultText(code, parentResult.append_child(element.name()));
+      applyResultText(code, parentResult.append_child(element.name()), verbose_);
       result_ = mergeErrorCode(result_, code);
       return code != 0;
     }
@@ -377,17 +378,18 @@ class ConfigLoader {
     }
 
     bool childModeDone = false;
-    if (const pugi::xml_node mode = selectXPathNode(element, "Mode")) {
+    // The first child element of each name, as the path query finds it.
+    if (const pugi::xml_node mode = element.child("Mode")) {
       childModeDone = true;
       const int code = InternalSetParamStruct_str(path, mode.name(), xpugi::getChildText(mode));
-      applyResultText(code, parentResult.append_child(mode.name()));
+      applyResultText(code, parentResult.append_child(mode.name()), verbose_);
       result_ = mergeErrorCode(result_, code);
       if (code > 0) return true;
     }
 
     bool failed = false;
     bool childAcqPropDone = false;
-    if (const pugi::xml_node acqProp = selectXPathNode(element, "AcqProp")) {
+    if (const pugi::xml_node acqProp = element.child("AcqProp")) {
       childAcqPropDone = true;
       failed = loadParamNode(acqProp, ownResult, path, false, childModeDone, false);
     }
@@ -395,7 +397,7 @@ class ConfigLoader {
       if (child.type() != pugi::node_element) continue;
       if (loadParamNode(child, ownResult, path, false, childModeDone, childAcqPropDone)) failed = true;
     }
-    if (!failed && !top && !verbose) removeFromParent(ownResult);
+    if (!failed && !top && !verbose_) removeFromParent(ownResult);
     return failed;
   }
 
@@ -449,6 +451,7 @@ class ConfigLoader {
     bool skipped = false;
   };
   int& result_;
+  bool verbose_;
 };
 
 }  // namespace
@@ -486,6 +489,7 @@ int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
   result->reset(*config);
   configuration.append_child("BoardInfo");
   const std::string boardPath = configBoardPath(nBoardNo);
+  const bool verbose = isConfigResultVerbose();
 
   int merged = ERR_NONE;
   const struct {
@@ -497,7 +501,7 @@ int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
     const TargetPair targets{selectXPathNode(configuration, section.configSection),
                              selectXPathNode(result->document_element(), section.configSection)};
     if (!source || !targets.config || !targets.result) return ERR_INTERNAL_ERROR;
-    ConfigWriter::processParamNode(source, targets, boardPath, true, merged);
+    ConfigWriter::processParamNode(source, targets, boardPath, true, verbose, merged);
   }
 
   RemoveDuplicateLeafs(configuration);

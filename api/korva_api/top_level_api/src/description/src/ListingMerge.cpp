@@ -33,6 +33,7 @@
 #include "korva_core/Seams.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/XmlDocumentSignatures.h"
+#include "xpugi/serialize.h"
 #include "xpugi/text.h"
 #include "xpugi/xpath.h"
 
@@ -54,7 +55,9 @@ std::mutex& mergeMutex() {
 // `GlobalUsedListing`, the board's built-in variables and its channel
 // configuration: a finished result is kept under the exact content of all
 // four, and a board that brings the same content again gets a copy of it.
-// Guarded by the merge mutex, like every merge.
+// The result's text (its SystemXML copy) is kept with it, so it is printed
+// once and written into each board's file. Guarded by the merge mutex,
+// like every merge.
 class ResolvedMergeCache {
  public:
   // The content of the nodes, one after the other: every node's type,
@@ -69,22 +72,24 @@ class ResolvedMergeCache {
     return key;
   }
 
-  // A copy of the result kept under the key; null when there is none.
-  std::shared_ptr<pugi::xml_document> copyOf(const std::string& key) const {
+  // A copy of the result kept under the key, with its text; null when
+  // there is none. The text is valid until the next keep or clear.
+  std::pair<std::shared_ptr<pugi::xml_document>, const std::string*> copyOf(const std::string& key) const {
     const auto it = results_.find(key);
-    if (it == results_.end()) return nullptr;
+    if (it == results_.end()) return {nullptr, nullptr};
     auto copy = std::make_shared<pugi::xml_document>();
-    copy->reset(*it->second);
-    return copy;
+    copy->reset(*it->second.document);
+    return {std::move(copy), &it->second.text};
   }
 
-  void keep(std::string key, const pugi::xml_document& resolved) {
+  // Keeps the result and hands back its text, valid as copyOf's.
+  const std::string& keep(std::string key, const pugi::xml_document& resolved) {
     // A few kinds of board per system: a full cache means changed listings,
     // whose results are not asked for again.
     if (results_.size() >= kMostResults) results_.clear();
-    auto copy = std::make_unique<pugi::xml_document>();
-    copy->reset(resolved);
-    results_.insert_or_assign(std::move(key), std::move(copy));
+    Result result{std::make_unique<pugi::xml_document>(), xpugi::toString(resolved, false)};
+    result.document->reset(resolved);
+    return results_.insert_or_assign(std::move(key), std::move(result)).first->second.text;
   }
 
   std::size_t size() const { return results_.size(); }
@@ -123,7 +128,11 @@ class ResolvedMergeCache {
     }
   }
 
-  std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> results_;
+  struct Result {
+    std::unique_ptr<pugi::xml_document> document;
+    std::string text;  // the document without indentation, as SaveXML writes it
+  };
+  std::unordered_map<std::string, Result> results_;
 };
 
 ResolvedMergeCache& resolvedMergeCache() {
@@ -369,10 +378,12 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   ResolvedMergeCache& cache = resolvedMergeCache();
   std::string cacheKey = ResolvedMergeCache::keyOf(
       {*merged, globalUsedListing, board.getConfigSourceRoot(), board.getChannelConfigNode()});
-  if (std::shared_ptr<pugi::xml_document> resolved = cache.copyOf(cacheKey)) {
+  const std::string* text = nullptr;
+  if (auto [resolved, keptText] = cache.copyOf(cacheKey); resolved) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
     merged = std::move(resolved);
+    text = keptText;
   } else {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
     {
@@ -396,15 +407,14 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
       resolver.addDocument(board.getChannelConfigNode(), "ChannelConfig");
       resolver.resolve(root);
     }
-    cache.keep(std::move(cacheKey), *merged);
+    text = &cache.keep(std::move(cacheKey), *merged);
   }
 
   // The copy is for inspection only; a folder that cannot be written does
   // not fail the merge.
   std::string folder;
   if (getSystemXMLFolder(folder) == 0)
-    SaveXML(*merged, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string(),
-            false);
+    SaveXMLText(*text, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string());
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Merge End"));
   return merged;
 }

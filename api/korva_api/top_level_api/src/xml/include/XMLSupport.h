@@ -8,6 +8,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ enum class XmlFileAccess { Everyone, ProcessMask };
 // True only when the whole text reached the file.
 bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent,
              XmlFileAccess access = XmlFileAccess::Everyone);
+// The same for a node's text made once (xpugi::toString with the same
+// indent) and written into several files.
+bool SaveXMLText(std::string_view text, const std::string& fileName, XmlFileAccess access = XmlFileAccess::Everyone);
 // SaveXML without indentation; nothing for an empty name or node.
 void WriteXMLFile(const pugi::xml_node& node, const std::string& fileName);
 void WriteXMLFile(std::shared_ptr<pugi::xml_document> document, const std::string& fileName);

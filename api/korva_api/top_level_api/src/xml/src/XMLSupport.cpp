@@ -87,13 +87,28 @@ std::string MakeXMLFilePath(const std::string& fileName) {
   return path.string();
 }
 
-bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent, XmlFileAccess access) {
+namespace {
+
+// Writes through `save` into MakeXMLFilePath(fileName) and sets the access.
+template <class Save>
+bool saveXMLFile(const std::string& fileName, XmlFileAccess access, Save&& save) {
   const std::string path = MakeXMLFilePath(fileName);
-  const bool saved = xpugi::saveDocumentFile(node, path, indent);
+  const bool saved = save(path);
   // Also after a failed save: a read-only file is writable for the next one.
   if (access == XmlFileAccess::Everyone) makeXmlFileWritable(path);
   if (!saved) KORVA_LOG(LogOnError, "XML file not saved: {}", path);
   return saved;
+}
+
+}  // namespace
+
+bool SaveXML(const pugi::xml_node& node, const std::string& fileName, bool indent, XmlFileAccess access) {
+  return saveXMLFile(fileName, access,
+                     [&](const std::string& path) { return xpugi::saveDocumentFile(node, path, indent); });
+}
+
+bool SaveXMLText(std::string_view text, const std::string& fileName, XmlFileAccess access) {
+  return saveXMLFile(fileName, access, [&](const std::string& path) { return xpugi::saveTextFile(text, path); });
 }
 
 void WriteXMLFile(const pugi::xml_node& node, const std::string& fileName) {
