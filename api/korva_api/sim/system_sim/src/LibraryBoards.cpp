@@ -197,15 +197,6 @@ SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
   return {record->BdCntChnProp.Used == 1, 0, false, record->BdCntChnProp.UsedSub == 1};
 }
 
-namespace {
-// A word from its seam; none while the seam's code is not in the library.
-std::optional<std::int32_t> wordOf(const korva_seams::Seam<korva_seams::shape::BoardOut>& seam, std::int32_t board) {
-  std::int32_t word = 0;
-  if (seam(board, &word) != 0) return std::nullopt;
-  return word;
-}
-}  // namespace
-
 // The start words are the record's own: read directly, not through hooks.
 std::optional<std::int32_t> LibraryBoardDirectory::syncWord(std::int32_t board) const {
   if (!recordOf(board)) return std::nullopt;
@@ -222,10 +213,12 @@ bool LibraryBoardDirectory::isBoardInTimingMode(std::int32_t board) const {
   return korva_seams::isBoardInTimingMode(board, timingMode) == 0 && timingMode;
 }
 
-// Unknown without the timing code, so a third-generation timing board has
-// no time source.
+// The input mode of the board record's synchronisation input: the simulated
+// timing boards keep time in the modes that bring it.
 std::optional<std::int32_t> LibraryBoardDirectory::syncInputMode(std::int32_t board) const {
-  return wordOf(korva_seams::syncInputMode, board);
+  const BOARD_PROP* record = recordOf(board);
+  if (!record) return std::nullopt;
+  return static_cast<std::int32_t>(record->SyncInProp.Mode);
 }
 
 bool LibraryBoardDirectory::updateBoardConfigXML(std::int32_t board) {

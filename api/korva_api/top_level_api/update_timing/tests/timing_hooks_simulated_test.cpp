@@ -33,14 +33,10 @@ TEST_F(TimingHooks, TheSimulatorSeesTheTimingModeTheUpdaterReports) {
 }
 
 TEST_F(TimingHooks, TheSimulatorSeesTheSyncInputModeOfTheBoardRecord) {
-  std::int32_t mode = -1;
-  EXPECT_EQ(korva_seams::syncInputMode(0, &mode), 0);
-  EXPECT_EQ(mode, 0);                   // "Disable"
-  g_boardProps[0].SyncInProp.Mode = 3;  // "IRIG"
-  EXPECT_EQ(korva_seams::syncInputMode(0, &mode), 0);
-  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(0));  // "Disable"
+  g_boardProps[0].SyncInProp.Mode = 3;                                                          // "IRIG"
   EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(3));
-  EXPECT_EQ(korva_seams::syncInputMode(129, &mode), ERR_INVALID_BOARD_NO);
+  EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(129), std::nullopt);
   g_boardProps[0].SyncInProp.Mode = 0;
 }
 

@@ -13,7 +13,6 @@
 #include "PllAccess.h"
 #include "SignalRouting.h"
 #include "SyncOutBackend.h"
-#include "SyncSettings.h"
 #include "UpdateTiming.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
@@ -36,13 +35,6 @@ void wireTimingUpdaters() {
     if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
     const auto updater = backendOf(board, &KorvaBoardBackends::getUpdateTiming);
     flag = updater && updater->isBoardInTimingMode(board);
-    return ERR_NONE;
-  });
-  // The simulated timing boards keep time in the input modes that bring it.
-  s::syncInputMode.fill([](int board, int32_t* mode) {
-    if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
-    if (mode == nullptr) return ERR_PARAM_INVALID;
-    *mode = static_cast<int32_t>(getBoardTimingState(board).Mode);
     return ERR_NONE;
   });
 }
