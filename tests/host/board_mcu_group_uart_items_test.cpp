@@ -1,0 +1,70 @@
+// The board-information items of the timing microcontroller, the channel
+// groups and the board UART on a simulated 4130 LV (no timing
+// microcontroller, no UART) through the exports.
+#include <chrono>
+#include <string>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+using BoardItems = OpenSimulated4130Lv;
+
+TEST_F(BoardItems, WithoutTimingMicrocontrollerTheMcuItemsAreInternalErrors) {
+  for (const char* item : {"clockcompensationvalue", "ptpmacaddress"}) {
+    const TextAnswer read = getText("BoardId0", item);
+    EXPECT_EQ(read.result, ERR_INTERNAL_ERROR) << item;
+    EXPECT_EQ(read.text, "") << item;
+    EXPECT_EQ(setText("BoardId0", item, "1"), ERR_INTERNAL_ERROR) << item;
+  }
+}
+
+TEST_F(BoardItems, AGroupIsReadAsItsIndicesEachFollowedByASemicolon) {
+  const struct {
+    const char* value;
+    int result;
+    const char* read;
+  } cases[] = {
+      {"0;2;5", 0, "0;2;5;"},          {"3;;1;", 0, "3;1;"}, {"4x", 0, "4;"},    {"0;99", ERR_PARAM_INVALID, "4;"},
+      {"-1", ERR_PARAM_INVALID, "4;"}, {"", 0, ""},          {"7;7", 0, "7;7;"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setText("BoardId0", "groupai", c.value), c.result) << c.value;
+    const TextAnswer read = getText("BoardId0", "groupai");
+    EXPECT_EQ(read.result, 0);
+    EXPECT_EQ(read.text, c.read) << "after " << c.value;
+  }
+  for (const char* item : {"grouparef", "groupcnt", "groupbdcnt", "groupdiscret"}) {
+    EXPECT_EQ(getText("BoardId0", item).text, "") << item;
+    EXPECT_EQ(setText("BoardId0", item, "99"), ERR_PARAM_INVALID) << item << ": beyond the board's channels";
+  }
+  // The router turns a board number beyond the virtual board away before
+  // any handler sees it.
+  EXPECT_NE(getText("BoardId129", "groupai").result, 0);
+}
+
+TEST_F(BoardItems, TheGroupSelectorReachesExactlyTheListedChannels) {
+  for (int channel = 0; channel < 8; ++channel)
+    ASSERT_EQ(setText("BoardId0/AI" + std::to_string(channel), "Used", "False"), 0) << channel;
+  ASSERT_EQ(setText("BoardId0", "groupai", "5;0;2"), 0);
+  ASSERT_EQ(setText("BoardId0/AIGRP", "Used", "True"), 0);
+  for (int channel = 0; channel < 8; ++channel) {
+    const bool listed = channel == 0 || channel == 2 || channel == 5;
+    EXPECT_EQ(getText("BoardId0/AI" + std::to_string(channel), "Used").text, listed ? "True" : "False") << channel;
+  }
+}
+
+TEST_F(BoardItems, ReadUartOnABoardWithoutUartAnswersItsUartResultAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  const TextAnswer read = getText("BoardId0", "ReadUart");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(read.result, 0);
+  EXPECT_NE(read.result, ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_LT(took, std::chrono::milliseconds(100)) << "no polling without a UART";
+  EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), 0);
+  EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+}  // namespace
+}  // namespace korva_host
