@@ -1,6 +1,7 @@
 // The board-information items of the timing microcontroller, the channel
 // groups and the board UART on a simulated 4130 LV (no timing
-// microcontroller, no UART) through the exports.
+// microcontroller, no UART) and on the listed TIMING-3 (STM32 timing
+// microcontroller) through the exports.
 #include <chrono>
 #include <string>
 
@@ -64,6 +65,36 @@ TEST_F(BoardItems, ReadUartOnABoardWithoutUartAnswersItsUartResultAtOnce) {
   EXPECT_LT(took, std::chrono::milliseconds(100)) << "no polling without a UART";
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), 0);
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+// The listed TIMING-3 board, whose description names the STM32 timing
+// microcontroller: the items reach the simulator's boot-loader model. Its
+// memory-map variant serves the PTP address window (6 bytes at 8) but no
+// clock compensation window, and it refuses the 8-byte Write Memory that
+// the access makes of 6 bytes (the boot loader takes whole words).
+class Timing3BoardItems : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(
+        simulatedBoards({"<KEY BaseModel='0200000B' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"}));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(getText("BoardId0", "boardname").text, "KORVA-TIMING-3");
+  }
+};
+
+TEST_F(Timing3BoardItems, TheMicrocontrollerItemsReachTheSimulatedBootLoader) {
+  const TextAnswer mac = getText("BoardId0", "ptpmacaddress");
+  EXPECT_EQ(mac.result, 0);
+  EXPECT_EQ(mac.text, "00:00:00:00:00:00") << "a fresh model's window";
+  EXPECT_EQ(setText("BoardId0", "ptpmacaddress", "001122AABBCC"), ERROR_REGISTER_WRITE_FAILED);
+  EXPECT_EQ(getText("BoardId0", "ptpmacaddress").text, "00:00:00:00:00:00") << "nothing written";
+  const TextAnswer compensation = getText("BoardId0", "clockcompensationvalue");
+  EXPECT_EQ(compensation.result, ERROR_REGISTER_READ_FAILED);
+  EXPECT_EQ(compensation.text, "");
+  // The text checks come before any traffic.
+  EXPECT_EQ(setText("BoardId0", "ptpmacaddress", "00:11:22:AA:BB:C"), ERR_INVALID_VALUE);
+  EXPECT_EQ(setText("BoardId0", "clockcompensationvalue", "2147483648"), ERR_INVALID_VALUE);
 }
 
 }  // namespace
