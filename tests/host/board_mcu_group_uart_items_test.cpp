@@ -1,8 +1,11 @@
 // The board-information items of the timing microcontroller, the channel
 // groups and the board UART on a simulated 4130 LV (no timing
 // microcontroller, no UART) and on the listed TIMING-3 (STM32 timing
-// microcontroller) through the exports.
+// microcontroller) through the exports, and the board's built-in variables
+// as a listing copy's property template imports them.
+#include <algorithm>
 #include <chrono>
+#include <pugixml.hpp>
 #include <string>
 
 #include "sim_support.h"
@@ -65,6 +68,89 @@ TEST_F(BoardItems, ReadUartOnABoardWithoutUartAnswersItsUartResultAtOnce) {
   EXPECT_LT(took, std::chrono::milliseconds(100)) << "no polling without a UART";
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), 0);
   EXPECT_NE(setText("BoardId0", "WriteUart", "abc"), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+// The rows that the listing copy's property template imports into its
+// "BoardInfo".
+const char* const kImportedRows[] = {
+    "BoardID",
+    "BoardName",
+    "BoardFWRevision",
+    "MCUMACAddress",
+    "ConFWRevision",
+    "BoardPCIDeviceID",
+    "BoardChassisNo",
+    "ConE2PromStatus",
+    "ConE2PromHeaderStatus",
+    "ConE2PromHeaderSerialNo",
+    "ConE2PromAutoBackupFile",
+    "ConE2PromE2PromUsage",
+    "ConE2PromFormatVersion",
+    "BaseE2PromHeaderSerialNo",
+    "BaseE2PromHeaderStatus",
+};
+
+std::string importedRows() {
+  std::string text;
+  for (const char* row : kImportedRows)
+    text += std::string("<") + row + "><ImportFrom src=\"__API:string(/__API/Board/" + row + ")\"/></" + row + ">";
+  return text;
+}
+
+class BuiltInVariables : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    if (!inInstalledCopy()) return;
+    writeConfiguration(oneSimulated4130Lv());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  }
+};
+
+TEST_F(BuiltInVariables, TheListingImportsTheBoardsRunTimeValues) {
+  if (!inInstalledCopy()) {
+    // The property template's own "BoardInfo" takes the imports.
+    runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                       listingsWithEdits({{"<PropertyTemplate>", "<BoardInfo>", "<BoardInfo>" + importedRows()}}));
+    return;
+  }
+  const TextAnswer properties = getText("BoardId0", "boardproperties", 1 << 22);
+  ASSERT_EQ(properties.result, 0);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(properties.text.c_str()));
+  const pugi::xml_node info = document.document_element().child("BoardInfo");
+  ASSERT_TRUE(info) << properties.text.substr(0, 400);
+  const TextAnswer revision = getText("BoardId0", "basefwrevision");
+  ASSERT_EQ(revision.result, 0);
+  const std::string chassis = getText("BoardId0", "chassisno").text;
+  const struct {
+    const char* row;
+    std::string text;
+  } cases[] = {
+      {"BoardID", "0"},
+      {"BoardName", "KORVA-4130-LV"},
+      {"BoardFWRevision", std::string(8 - std::min<std::size_t>(8, revision.text.size()), '0') + revision.text},
+      {"MCUMACAddress", "00:00:00:00:00:00"},
+      {"ConFWRevision", "00000000"},
+      {"BoardPCIDeviceID", "Currently not available within API"},
+      {"BoardChassisNo", chassis},
+      {"ConE2PromStatus", "NA"},
+      {"ConE2PromHeaderStatus", "NA"},
+      {"ConE2PromHeaderSerialNo", "NA"},
+      {"ConE2PromAutoBackupFile", "NA"},
+      {"ConE2PromE2PromUsage", "NA"},
+      {"ConE2PromFormatVersion", "NA"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::string(info.child_value(c.row)), c.text) << c.row;
+  EXPECT_EQ(std::string(info.child_value("BoardFWRevision")).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(chassis, "0") << "the simulated enclosure";
+  // The simulated base EEPROM document keeps the serial number of its
+  // listing default until the simulated EEPROM's reader writes its own;
+  // the header check follows whichever it holds.
+  const std::string serial = info.child_value("BaseE2PromHeaderSerialNo");
+  EXPECT_EQ(serial, getText("BoardId0", "serialnumber").text);
+  EXPECT_EQ(std::string(info.child_value("BaseE2PromHeaderStatus")), serial == "12345678" ? "ERROR" : "OK");
 }
 
 // The listed TIMING-3 board, whose description names the STM32 timing
