@@ -183,5 +183,19 @@ TEST_F(Timing3BoardItems, TheMicrocontrollerItemsReachTheSimulatedBootLoader) {
   EXPECT_EQ(setText("BoardId0", "clockcompensationvalue", "2147483648"), ERR_INVALID_VALUE);
 }
 
+TEST_F(Timing3BoardItems, AClosedBoardIsOpenedForTheReadAndClosedAgain) {
+  // The start, which built the built-in variables and read the address
+  // for them, left the board closed.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), WARNING_BOARD_NOT_OPEN);
+  EXPECT_EQ(getText("BoardId0", "ptpmacaddress").result, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), WARNING_BOARD_NOT_OPEN) << "closed again";
+  // The open and the close answer for the timing board's default
+  // configuration, which the listing does not hold; the board is open in
+  // between all the same.
+  api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  EXPECT_EQ(getText("BoardId0", "ptpmacaddress").result, 0);
+  EXPECT_NE(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), WARNING_BOARD_NOT_OPEN) << "an open board stays open";
+}
+
 }  // namespace
 }  // namespace korva_host
