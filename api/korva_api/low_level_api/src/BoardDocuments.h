@@ -54,7 +54,8 @@ class BoardDocuments {
   void setBuiltInVariablesXML(std::shared_ptr<pugi::xml_document> document) {
     builtInVariablesXML_ = std::move(document);
   }
-  // The first child element of that document's root; empty without one.
+  // That document's root element "__API", which the resolvers register
+  // under the same name; empty without the document.
   pugi::xml_node getConfigSourceRoot() const;
   void setModularChannelConfigXML(std::shared_ptr<pugi::xml_document> document) {
     modularChannelConfigXML_ = std::move(document);

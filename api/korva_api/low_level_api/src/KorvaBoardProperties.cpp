@@ -97,11 +97,9 @@ void BoardDocuments::buildSharedChannelTables() {
   }
 }
 
-pugi::xml_node BoardDocuments::getConfigSourceRoot() const {
-  const pugi::xml_node root = rootOf(builtInVariablesXML_);
-  return root ? root.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; })
-              : pugi::xml_node();
-}
+// The root element "__API" itself: descriptions import from it with
+// absolute paths ("__API:/__API/Board/BoardID").
+pugi::xml_node BoardDocuments::getConfigSourceRoot() const { return rootOf(builtInVariablesXML_); }
 
 bool BoardDocuments::supportsChannelModules() const {
   return textIsTrue(rootOf(propertiesXML_).first_element_by_path("BoardFeatures/ChannelModuleSupport"));

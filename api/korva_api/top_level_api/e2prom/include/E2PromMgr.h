@@ -77,6 +77,6 @@ class E2PromMgrBaseE2Prom : public E2PromMgrCommon, public IfE2PromMgr {
   bool writeE2Prom() override { return E2PromMgrCommon::writeE2Prom(); }
   void setSerialNumber(const std::string& serial) override { E2PromMgrCommon::setSerialNumber(serial); }
   bool imageFits() override { return E2PromMgrCommon::imageFits(); }
-  std::size_t getBytesRead() { return E2PromMgrCommon::getBytesRead(); }
-  std::size_t getE2PromSize() { return E2PromMgrCommon::getE2PromSize(); }
+  std::size_t getBytesRead() override { return E2PromMgrCommon::getBytesRead(); }
+  std::size_t getE2PromSize() override { return E2PromMgrCommon::getE2PromSize(); }
 };

@@ -157,6 +157,14 @@ inline constexpr TraceSite kSampleRateSetterSites[] = {
     {"SetSampleRate", 3},
 };
 
+// The timing microcontroller's getters of boardInfoSystemInfo, at 4.
+using ClockCompensationGetterTrace =
+    FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int channel_no">, TraceString<"std::string cc_value">>;
+inline constexpr TraceSite kClockCompensationGetterSites[] = {{"GetBoardInfoClockCompensationValue_Str", 4}};
+using PtpMacAddressGetterTrace =
+    FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int channel_no">, TraceString<"std::string address">>;
+inline constexpr TraceSite kPtpMacAddressGetterSites[] = {{"GetBoardInfoPTPMacAddress_Str", 4}};
+
 // The string getters of board and channel: 263 sites in ChannelPropAi (67),
 // boardInfoSystemInfo (49), ChannelPropBdCnt (32), ChannelPropCnt (32),
 // ApiProp (14), ChannelPropCANFD (14), ChannelPropDi (14), ChannelPropCAN

@@ -8,6 +8,12 @@
 // waits for the synchronisation byte and lets every window be written. With
 // the boot pin at 0 it is in normal mode: commands are taken at once, and
 // flash and the read-only windows refuse writes.
+//
+// The board-information items "ptpmacaddress" (6 bytes at 8) and
+// "clockcompensationvalue" (4 bytes at 0x20C, variant 1 only) reach these
+// windows with Read Memory and Write Memory as well. Write Memory takes
+// whole words, so the 6 address bytes come padded to 8, which the 6-byte
+// window at 8 refuses.
 #pragma once
 #include <cstdint>
 #include <deque>

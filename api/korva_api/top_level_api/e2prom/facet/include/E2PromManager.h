@@ -81,6 +81,11 @@ class IfE2PromMgr {
   // version (false without a back end or raw streams): a write that does
   // not fit writes nothing.
   virtual bool imageFits() = 0;
+  // The bytes of the files that the last read took from the storage (the
+  // header not counted), and the storage's size (0 while not known). A
+  // manager without storage reports 0 for both.
+  virtual std::size_t getBytesRead() { return 0; }
+  virtual std::size_t getE2PromSize() { return 0; }
 };
 
 // Turns a manager's XML streams into the base and self-calibration

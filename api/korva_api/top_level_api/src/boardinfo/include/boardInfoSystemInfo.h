@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PropertyTable.h"
 #include "TargetInfo.h"
@@ -51,6 +52,46 @@ int GetBoardXMLKey_Str(int nBoardNo, int nChannelNo, std::string& sval);
 // property document.
 int GetBoardPropertiesXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetBoardPropertiesXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// The timing microcontroller's items: "clockcompensationvalue" (signed
+// decimal; 4 bytes most significant first at 0x20C) and "ptpmacaddress"
+// ("00:11:22:AA:BB:CC"; 6 bytes at 8). 100010 without microcontroller
+// access; a getter opens a closed board for its read (100102 when it
+// fails) and clears the text first. The setters take an optional sign and
+// decimal digits within 32 bits signed, or twelve hexadecimal digits with
+// any ":" between them: 771 for any other text, nothing written; 100101
+// when the write fails.
+int GetBoardInfoClockCompensationValue_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBoardInfoClockCompensationValue_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetBoardInfoPTPMacAddress_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBoardInfoPTPMacAddress_Str(int nBoardNo, int nChannelNo, const char* String);
+
+// A channel group as its items read it: every index followed by ";".
+void formatChannelGroup(const std::vector<std::uint32_t>& group, std::string& sval);
+// Replaces the group by the ";"-separated indices of the text (empty
+// fields skipped, each read as sscanf's "%d" reads it): 100007, the group
+// unchanged, for a field without number or with one outside 0 to
+// channelCount - 1.
+int parseChannelGroup(std::vector<std::uint32_t>& group, std::uint32_t channelCount, const std::string& text);
+// "groupai", "grouparef", "groupcnt", "groupbdcnt", "groupdiscret": the
+// board record's groups; 256 for a board number outside 0..128, 100007
+// for a setter without text.
+int GetGroupAI_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetGroupARef_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetGroupCNT_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetGroupBoardCNT_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetGroupDiscret_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetGroupAI_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetGroupARef_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetGroupCNT_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetGroupBoardCNT_Str(int nBoardNo, int nChannelNo, const char* String);
+int SetGroupDiscret_Str(int nBoardNo, int nChannelNo, const char* String);
+// "WriteUart": the text's bytes to the board's UART (the UART write's
+// result). "ReadUart": one line, read in reads of 100 ms repeated for
+// 250 ms while none came; a UART error answers at once. The text is set
+// only on success.
+int SetUartData_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetUartLine_Str(int nBoardNo, int nChannelNo, std::string& sval);
 
 // The system-information items: the enclosure's "EnclosureInfo/Name"
 // (100007 without it), the enclosure index, PCI bus and device and the slot

@@ -72,15 +72,6 @@ constexpr char kBaseTemp[] = "BaseTemp";
 constexpr char kConTemp[] = "ConTemp";
 constexpr char kFpgaTemp[] = "FpgaTemp";
 constexpr char kCpuTemp[] = "CPUTemp";
-constexpr char kGroupAi[] = "groupai";
-constexpr char kGroupARef[] = "grouparef";
-constexpr char kGroupCnt[] = "groupcnt";
-constexpr char kGroupBdCnt[] = "groupbdcnt";
-constexpr char kGroupDiscret[] = "groupdiscret";
-constexpr char kWriteUart[] = "WriteUart";
-constexpr char kReadUart[] = "ReadUart";
-constexpr char kPtpMacAddress[] = "ptpmacaddress";
-constexpr char kClockCompensation[] = "clockcompensationvalue";
 constexpr char kEntriesShort[] = "entriesshort";
 constexpr char kBaseEntries[] = "baseeeprom/entries";
 constexpr char kBaseDefault[] = "baseeeprom/default/";
@@ -337,13 +328,13 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kRefuseOne, callSpec(&GetDefaultBoardConfigXMLFile_Str, kOne), "defaultconfigfile"},
       {kRefuseOne, callSpec(&GetBoardConfigResultXML_Str, kOne), "configresult"},
       {kRefuseOne, callSpec(&GetBoardConfigResultXMLFile_Str, kOne), "configresultfile"},
-      {callSpec(&pendingSet<kGroupAi>, kEach), callSpec(&pendingGet<kGroupAi>, kEach), kGroupAi},
-      {callSpec(&pendingSet<kGroupARef>, kEach), callSpec(&pendingGet<kGroupARef>, kEach), kGroupARef},
-      {callSpec(&pendingSet<kGroupCnt>, kEach), callSpec(&pendingGet<kGroupCnt>, kEach), kGroupCnt},
-      {callSpec(&pendingSet<kGroupBdCnt>, kEach), callSpec(&pendingGet<kGroupBdCnt>, kEach), kGroupBdCnt},
-      {callSpec(&pendingSet<kGroupDiscret>, kEach), callSpec(&pendingGet<kGroupDiscret>, kEach), kGroupDiscret},
-      {callSpec(&pendingSet<kWriteUart>, kEach), callSpec(&NotAllowedGet_Str, kEach), kWriteUart},
-      {kRefuseEach, callSpec(&pendingGet<kReadUart>, kEach), kReadUart},
+      {callSpec(&SetGroupAI_Str, kEach), callSpec(&GetGroupAI_Str, kEach), "groupai"},
+      {callSpec(&SetGroupARef_Str, kEach), callSpec(&GetGroupARef_Str, kEach), "grouparef"},
+      {callSpec(&SetGroupCNT_Str, kEach), callSpec(&GetGroupCNT_Str, kEach), "groupcnt"},
+      {callSpec(&SetGroupBoardCNT_Str, kEach), callSpec(&GetGroupBoardCNT_Str, kEach), "groupbdcnt"},
+      {callSpec(&SetGroupDiscret_Str, kEach), callSpec(&GetGroupDiscret_Str, kEach), "groupdiscret"},
+      {callSpec(&SetUartData_Str, kEach), callSpec(&NotAllowedGet_Str, kEach), "WriteUart"},
+      {kRefuseEach, callSpec(&GetUartLine_Str, kEach), "ReadUart"},
       {kRefuseEach, callSpec(&GetBoardXMLKey_Str, kEach), "key"},
       {kNoCall, callSpec(&GetBoardScanDescriptorV1_Str, kEach), "scandescriptor"},
       {kNoCall, callSpec(&GetBoardScanDescriptorV2_Str, kEach), "scandescriptor_v2/", kMatchPrefix},
@@ -351,9 +342,10 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kNoCall, callSpec(&GetBoardScanDescriptorV3_Str, kEach), "scandescriptor_v3/", kMatchPrefix},
       {kNoCall, callSpec(&GetBoardScanDescriptorV3_Str, kEach), "scandescriptor_v3"},
       {callSpec(&SetBoardBaseModel_Str, kOne), kNoCall, "rebase"},
-      {callSpec(&pendingSet<kPtpMacAddress>, kEach), callSpec(&pendingGet<kPtpMacAddress>, kEach), kPtpMacAddress},
-      {callSpec(&pendingSet<kClockCompensation>, kEach), callSpec(&pendingGet<kClockCompensation>, kEach),
-       kClockCompensation},
+      {callSpec(&SetBoardInfoPTPMacAddress_Str, kEach), callSpec(&GetBoardInfoPTPMacAddress_Str, kEach),
+       "ptpmacaddress"},
+      {callSpec(&SetBoardInfoClockCompensationValue_Str, kEach),
+       callSpec(&GetBoardInfoClockCompensationValue_Str, kEach), "clockcompensationvalue"},
   };
   static constexpr PropertyTableEntry kBaseListingRows[] = {
       {kNoCall, callSpec(&pendingGet<kEntriesShort>, kPass), "entriesshort"},

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kSourcesTemplate =
     "<Properties Version='ff'><Variable><ChnCnt><AI>4</AI></ChnCnt></Variable>"
     "<Info Variable='[Variable:/Variable/ChnCnt/AI]' Global='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
-    " Api='[__API:/Board/board_id]' Merge='[XMLMergeResult:/Properties/BaseModel]'"
+    " Api='[__API:/__API/Board/board_id]' Merge='[XMLMergeResult:/Properties/BaseModel]'"
     " Base='[XMLBaseEEProm:/E2PromData/BoardInfo/SerialNumber]' Con='[XMLConEEProm:/E2PromData/BoardInfo/ConModel]'"
     " Enclosure='[XMLEnclosureProperty:/Properties/EnclosureInfo/Name]'/></Properties>";
 

@@ -232,7 +232,7 @@ TEST_F(ListingMerge, VariablesBuiltInsAndBlocksAreResolved) {
              "<Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General>"
              "<Variable><ChnCnt><AI>2</AI></ChnCnt></Variable>"
              "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
-             " Id='[__API:/Board/board_id]'/>"
+             " Id='[__API:/__API/Board/board_id]'/>"
              "<Channels><AI BlockCnt='2'/></Channels></General></Board></Listing>");
   korva_seams::appendBuiltInVariables.refill([](int board, pugi::xml_node parent, const pugi::xml_node& key) {
     pugi::xml_node variables = parent.append_child("Board");
@@ -302,7 +302,7 @@ class ListingMergeKeptResults : public ListingMerge {
                     "<Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General>"
                     "<Variable><ChnCnt><AI>2</AI></ChnCnt></Variable><Base>general</Base>"
                     "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
-                    " Type='[__API:/Board/type]' Gain='[ChannelConfig:/Config/Gain]'/>"
+                    " Type='[__API:/__API/Board/type]' Gain='[ChannelConfig:/Config/Gain]'/>"
                     "<Channels><AI BlockCnt='2'/></Channels></General>"
                     "<SubType BaseVersion='00010' FeatureSet='00000000'><Base>10</Base></SubType>"
                     "<SubType BaseVersion='00020' FeatureSet='00000000'><Base>20</Base></SubType>"
