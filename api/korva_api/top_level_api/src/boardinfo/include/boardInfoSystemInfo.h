@@ -91,6 +91,18 @@ int GetBoardScanDescriptorV2_Str(const TargetInfo& target, const TargetInfo& sub
 int GetBoardScanDescriptorV3_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
                                  std::string& sval);
 
+// The temperature items: slot 0 (base board), 1 (connector board), 2
+// (FPGA) and 3 (CPU) of the board's temperature source, "%02.2f" with a
+// point whatever the locale. 100018 with the text unchanged for a board
+// without source, a slot the description leaves empty or an hwmon file
+// without number, and for "ConTemp" of a board type whose listing names no
+// connector model; a failed read answers its code with the text
+// unchanged, a warning its code with the value.
+int GetBaseBoardTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConBoardTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetFpgaTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetCPUTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
 // Writes `nBytes` bytes to the file at `path`, replacing its content: 0
 // once they are on disk, 100010 for a negative count or when the file
 // cannot be created, written or closed (logged).

@@ -68,10 +68,6 @@ constexpr char kConEEProm[] = "coneeprom";
 constexpr char kConEEPromFile[] = "coneepromfile";
 constexpr char kConEEPromBinFile[] = "coneeprombinfile";
 constexpr char kConEEPromZipFile[] = "coneepromzipfile";
-constexpr char kBaseTemp[] = "BaseTemp";
-constexpr char kConTemp[] = "ConTemp";
-constexpr char kFpgaTemp[] = "FpgaTemp";
-constexpr char kCpuTemp[] = "CPUTemp";
 constexpr char kGroupAi[] = "groupai";
 constexpr char kGroupARef[] = "grouparef";
 constexpr char kGroupCnt[] = "groupcnt";
@@ -325,10 +321,10 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {callSpec(&pendingSet<kConEEPromFile>, kOne), callSpec(&pendingGet<kConEEPromFile>, kOne), kConEEPromFile},
       {kUnbuiltOne, callSpec(&pendingGet<kConEEPromBinFile>, kOne), kConEEPromBinFile},
       {kUnbuiltOne, callSpec(&pendingGet<kConEEPromZipFile>, kOne), kConEEPromZipFile},
-      {kRefuseEach, callSpec(&pendingGet<kBaseTemp>, kEach), kBaseTemp},
-      {kRefuseEach, callSpec(&pendingGet<kConTemp>, kEach), kConTemp},
-      {kRefuseEach, callSpec(&pendingGet<kFpgaTemp>, kEach), kFpgaTemp},
-      {kRefuseEach, callSpec(&pendingGet<kCpuTemp>, kEach), kCpuTemp},
+      {kRefuseEach, callSpec(&GetBaseBoardTemperature_Str, kEach), "BaseTemp"},
+      {kRefuseEach, callSpec(&GetConBoardTemperature_Str, kEach), "ConTemp"},
+      {kRefuseEach, callSpec(&GetFpgaTemperature_Str, kEach), "FpgaTemp"},
+      {kRefuseEach, callSpec(&GetCPUTemperature_Str, kEach), "CPUTemp"},
       {callSpec(&SetBoardConfigXML_Str, kOne), callSpec(&GetBoardConfigXML_Str, kEach), "config"},
       {callSpec(&SetBoardConfigXMLFile_Str, kOne), callSpec(&GetBoardConfigXMLFile_Str, kOne), "configfile"},
       {callSpec(&SetLastBoardConfigXML_Str, kOne), callSpec(&GetLastBoardConfigXML_Str, kEach), "lastconfig"},
