@@ -5,10 +5,15 @@
 // of the library provide answer through the board-information seams.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "PropertyTable.h"
 #include "TargetInfo.h"
+
+namespace pugi {
+class xml_document;
+}
 
 void registerBoardInfoProperties(PropertyTableBuilder& tables);
 
@@ -90,6 +95,32 @@ int GetBoardScanDescriptorV2_Str(const TargetInfo& target, const TargetInfo& sub
                                  std::string& sval);
 int GetBoardScanDescriptorV3_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
                                  std::string& sval);
+
+// The listing items. "entries": the driver's digest as document text
+// (220001 without it; the key tables on one line). "raw": the board
+// listing's "Key2Name" or "Listing" section, the resolved enclosure
+// listing's "Key2Name", as element text (100010 without). "default/"
+// followed by an entry element ("BaseEEPROM" with BaseModel and
+// BaseVersion, "ConEEPROM" with ConModel and ConVersion, root names in any
+// case): the listing's resolved default document of exactly that model and
+// version; 100007 for another text or no such entry. The peripherals'
+// "Key2Name" and one "DeviceEEPROM" model's listed "EEPROM" element, empty
+// when the listing has none.
+std::shared_ptr<pugi::xml_document> makeBaseEEPROMEntriesShort(const pugi::xml_document& entries);
+int GetBaseEEPROMEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPROMEntriesShort_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPROMEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPROMDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                             std::string& sval);
+int GetConEEPROMDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& sval);
+int GetKey2NameEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetKey2NameRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetListingRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetEncKey2NameEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetEncKey2NameRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetPeripheralEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetPeripheralDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                             std::string& sval);
 
 // The temperature items: slot 0 (base board), 1 (connector board), 2
 // (FPGA) and 3 (CPU) of the board's temperature source, "%02.2f" with a

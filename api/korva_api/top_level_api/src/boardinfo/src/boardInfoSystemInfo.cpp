@@ -77,20 +77,8 @@ constexpr char kWriteUart[] = "WriteUart";
 constexpr char kReadUart[] = "ReadUart";
 constexpr char kPtpMacAddress[] = "ptpmacaddress";
 constexpr char kClockCompensation[] = "clockcompensationvalue";
-constexpr char kEntriesShort[] = "entriesshort";
-constexpr char kBaseEntries[] = "baseeeprom/entries";
-constexpr char kBaseDefault[] = "baseeeprom/default/";
-constexpr char kConEntries[] = "coneeprom/entries";
-constexpr char kConDefault[] = "coneeprom/default/";
 constexpr char kDeviceRead[] = "deviceeeprom/read";
 constexpr char kDeviceWrite[] = "deviceeeprom/write";
-constexpr char kKey2NameEntries[] = "key2name/entries";
-constexpr char kKey2NameRaw[] = "key2name/raw";
-constexpr char kListingRaw[] = "listing/raw";
-constexpr char kPeripheralEntries[] = "peripherals/entries";
-constexpr char kPeripheralDefault[] = "peripherals/default/";
-constexpr char kEncKey2NameEntries[] = "enclosurelisting/key2name/entries";
-constexpr char kEncKey2NameRaw[] = "enclosurelisting/key2name/raw";
 
 }  // namespace
 
@@ -352,38 +340,38 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
        kClockCompensation},
   };
   static constexpr PropertyTableEntry kBaseListingRows[] = {
-      {kNoCall, callSpec(&pendingGet<kEntriesShort>, kPass), "entriesshort"},
-      {kNoCall, callSpec(&pendingGet<kBaseEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kBaseDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetBaseEEPROMEntriesShort_Str, kPass), "entriesshort"},
+      {kNoCall, callSpec(&GetBaseEEPROMEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetBaseEEPROMDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kConListingRows[] = {
-      {kNoCall, callSpec(&pendingGet<kConEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kConDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetConEEPROMEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetConEEPROMDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kDeviceEEPromRows[] = {
       {kNoCall, callSpec(&pendingGet4<kDeviceRead>, kPass), "read"},
       {callSpec(&pendingSet4<kDeviceWrite>, kPass), kNoCall, "write"},
   };
   static constexpr PropertyTableEntry kKey2NameRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameEntries>, kOne), "entries"},
-      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetKey2NameEntries_Str, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&GetKey2NameRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kListingRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kListingRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetListingRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kCrossBoardRows[] = {
       {kNoCall, callSpec(&GetCrossBoardSamplingRates_Str, kOne), "", kMatchExact, 1},
   };
   static constexpr PropertyTableEntry kPeripheralRows[] = {
-      {kNoCall, callSpec(&pendingGet<kPeripheralEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kPeripheralDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetPeripheralEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetPeripheralDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kEnclosureListingRows[] = {
       {kReadOnlyListing, callSpec(&GetEnclosureListingRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kEncKey2NameRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameEntries>, kOne), "entries"},
-      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetEncKey2NameEntries_Str, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&GetEncKey2NameRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kFolderRows[] = {
       {kNoCall, callSpec(&GetApiPath_Str, kOne), "path", kMatchExact, 1},
