@@ -21,6 +21,7 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables);
 int NotAllowed_Str(int nBoardNo, int nChannelNo, const char* String);
 int NotAllowedGet_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int NotImplemented_Str(int nBoardNo, int nChannelNo, const char* String);
+int NotImplementedGet_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int ListingIsReadOnly_Str(int nBoardNo, int nChannelNo, const char* String);
 
 // "boardname": the board's display name.
@@ -95,6 +96,35 @@ int GetBoardScanDescriptorV2_Str(const TargetInfo& target, const TargetInfo& sub
                                  std::string& sval);
 int GetBoardScanDescriptorV3_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
                                  std::string& sval);
+
+// The EEPROM document items, on the base, self-calibration and connector
+// documents in memory. "baseeeprom": the base document with the
+// self-calibration parts it lacks (100007 without base, 100010 without
+// self-calibration document); its setter splits the text into both
+// documents (100007 while the board has no base document, 100013 for no
+// XML). "baseeeprom/basecal", "baseeeprom/selfcal": the section alone, the
+// text unchanged without it; "baseeepromselfcal" the self-calibration
+// document. "coneeprom": the connector document's root. Stored documents
+// carry the source "E2PROM". A file getter writes into the file its text
+// names (relative: in the log-files folder; ".xml" appended unless there):
+// an empty name writes nothing, a ".." segment is refused (100007), 100010
+// when the file was not written. The file setters load the named file
+// (base: split as the text setter does) into a found board only (256, 768
+// for all boards). "coneeprombinfile" writes the connector EEPROM image,
+// "coneepromzipfile" its archive without the 32-byte header.
+int GetBaseEEPromXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBaseEEPromXML_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetBaseEEPromXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBaseEEPromXMLFile_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetBaseEEPromBaseCalXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPromSelfCalXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPromSelfCalDocXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPromXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetConEEPromXML_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetConEEPromXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetConEEPromXMLFile_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetConEEPromBinFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPromZipFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
 
 // The listing items. "entries": the driver's digest as document text
 // (220001 without it; the key tables on one line). "raw": the board

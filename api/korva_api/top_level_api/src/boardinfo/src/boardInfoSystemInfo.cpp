@@ -57,17 +57,6 @@ int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const cha
   return korva_seams::boardInfoItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
 }
 // Row keywords that name a pending handler.
-constexpr char kBaseEEProm[] = "baseeeprom";
-constexpr char kBaseEEPromFile[] = "baseeepromfile";
-constexpr char kBaseEEPromBinFile[] = "baseeeprombinfile";
-constexpr char kBaseEEPromZipFile[] = "baseeepromzipfile";
-constexpr char kBaseEEPromBaseCal[] = "baseeeprom/basecal";
-constexpr char kBaseEEPromSelfCal[] = "baseeeprom/selfcal";
-constexpr char kBaseEEPromSelfCalDoc[] = "baseeepromselfcal";
-constexpr char kConEEProm[] = "coneeprom";
-constexpr char kConEEPromFile[] = "coneepromfile";
-constexpr char kConEEPromBinFile[] = "coneeprombinfile";
-constexpr char kConEEPromZipFile[] = "coneepromzipfile";
 constexpr char kGroupAi[] = "groupai";
 constexpr char kGroupARef[] = "grouparef";
 constexpr char kGroupCnt[] = "groupcnt";
@@ -85,6 +74,7 @@ constexpr char kDeviceWrite[] = "deviceeeprom/write";
 int NotAllowed_Str(int, int, const char*) { return ERR_COMMAND_INVALID; }
 int NotAllowedGet_Str(int, int, std::string&) { return ERR_COMMAND_INVALID; }
 int NotImplemented_Str(int, int, const char*) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
+int NotImplementedGet_Str(int, int, std::string&) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 int ListingIsReadOnly_Str(int, int, const char*) { return ERR_COMMAND_NOT_ALLOWED; }
 
 int GetBoardTypeInfoBoardName_Str(int nBoardNo, int nChannelNo, std::string& sval) {
@@ -298,17 +288,17 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kRefuseEach, callSpec(&GetBoardPropertiesXML_Str, kEach), "boardproperties"},
       // One file per call: all boards would write into the same file.
       {kRefuseOne, callSpec(&GetBoardPropertiesXMLFile_Str, kOne), "boardpropertiesfile"},
-      {callSpec(&pendingSet<kBaseEEProm>, kOne), callSpec(&pendingGet<kBaseEEProm>, kEach), kBaseEEProm},
-      {callSpec(&pendingSet<kBaseEEPromFile>, kOne), callSpec(&pendingGet<kBaseEEPromFile>, kOne), kBaseEEPromFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBinFile>, kOne), kBaseEEPromBinFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromZipFile>, kOne), kBaseEEPromZipFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBaseCal>, kEach), kBaseEEPromBaseCal},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCal>, kEach), kBaseEEPromSelfCal},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCalDoc>, kEach), kBaseEEPromSelfCalDoc},
-      {callSpec(&pendingSet<kConEEProm>, kOne), callSpec(&pendingGet<kConEEProm>, kEach), kConEEProm},
-      {callSpec(&pendingSet<kConEEPromFile>, kOne), callSpec(&pendingGet<kConEEPromFile>, kOne), kConEEPromFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromBinFile>, kOne), kConEEPromBinFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromZipFile>, kOne), kConEEPromZipFile},
+      {callSpec(&SetBaseEEPromXML_Str, kOne), callSpec(&GetBaseEEPromXML_Str, kEach), "baseeeprom"},
+      {callSpec(&SetBaseEEPromXMLFile_Str, kOne), callSpec(&GetBaseEEPromXMLFile_Str, kOne), "baseeepromfile"},
+      {kUnbuiltOne, callSpec(&NotImplementedGet_Str, kOne), "baseeeprombinfile"},
+      {kUnbuiltOne, callSpec(&NotImplementedGet_Str, kOne), "baseeepromzipfile"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromBaseCalXML_Str, kEach), "baseeeprom/basecal"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromSelfCalXML_Str, kEach), "baseeeprom/selfcal"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromSelfCalDocXML_Str, kEach), "baseeepromselfcal"},
+      {callSpec(&SetConEEPromXML_Str, kOne), callSpec(&GetConEEPromXML_Str, kEach), "coneeprom"},
+      {callSpec(&SetConEEPromXMLFile_Str, kOne), callSpec(&GetConEEPromXMLFile_Str, kOne), "coneepromfile"},
+      {kUnbuiltOne, callSpec(&GetConEEPromBinFile_Str, kOne), "coneeprombinfile"},
+      {kUnbuiltOne, callSpec(&GetConEEPromZipFile_Str, kOne), "coneepromzipfile"},
       {kRefuseEach, callSpec(&GetBaseBoardTemperature_Str, kEach), "BaseTemp"},
       {kRefuseEach, callSpec(&GetConBoardTemperature_Str, kEach), "ConTemp"},
       {kRefuseEach, callSpec(&GetFpgaTemperature_Str, kEach), "FpgaTemp"},
