@@ -18,6 +18,8 @@
 #include "DataFolders.h"
 #include "E2PromXML.h"
 #include "KorvaBoardMgr.h"
+#include "TargetInfo.h"
+#include "boardInfoSystemInfo.h"
 #include "config_rows.h"
 #include "default_config_support.h"
 #include "korva_core/Seams.h"
@@ -135,6 +137,12 @@ TEST_F(BoardEEPromItems, ANewBaseTextIsSplitIntoBothDocuments) {
   ASSERT_EQ(set("baseeepromfile", file.string()), 0);
   EXPECT_FALSE(board().getBaseE2PromXML()->document_element().child("SelfCal"));
   EXPECT_TRUE(board().getSelfCalE2PromXML()->document_element().child("SelfCal").next_sibling("SelfCal"));
+  // An index outside the found boards names the manager's shared empty
+  // board, which no file may fill.
+  for (const int index : {1, 128, kAllBoards})
+    EXPECT_EQ(SetBaseEEPromXMLFile_Str(index, 0, file.c_str()),
+              index == kAllBoards ? ERR_INVALID_BOARD_NO : ERR_BOARD_NOT_FOUND)
+        << index;
   for (const char* name : {"../x", "..\\x", "a/../x"})
     EXPECT_EQ(set("baseeepromfile", name), ERR_PARAM_INVALID) << name;
   EXPECT_EQ(set("baseeepromfile", (root() / "none.xml").string()), ERROR_BASE_EEPROM_READ);
