@@ -126,6 +126,16 @@ int SetConEEPromXMLFile_Str(int nBoardNo, int nChannelNo, const char* String);
 int GetConEEPromBinFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetConEEPromZipFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
 
+// The device EEPROM items of an open found board (else 260105 read,
+// 260104 write), by the device's place in the board's device list. "read":
+// the device's document, or for a device whose EEPROM held no valid XML an
+// "EEPROM" document with its "DisplayName" and "Model" ("%08X"). "write":
+// a text that is XML, fits the block's EEPROM and names the block's own
+// "EEPROM/Model" goes into the connector block's EEPROM and becomes the
+// device's document; 260104 for anything else, nothing written.
+int GetDeviceEEPROM_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& sval);
+int SetDeviceEEPROM_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, const char* String);
+
 // The listing items. "entries": the driver's digest as document text
 // (220001 without it; the key tables on one line). "raw": the board
 // listing's "Key2Name" or "Listing" section, the resolved enclosure

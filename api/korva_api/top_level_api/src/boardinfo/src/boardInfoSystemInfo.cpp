@@ -48,14 +48,6 @@ template <const char* Item>
 int pendingSet(int nBoardNo, int nChannelNo, const char* String) {
   return korva_seams::boardInfoItemSet(nBoardNo, nChannelNo, Item, String ? String : "");
 }
-template <const char* Item>
-int pendingGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
-  return korva_seams::boardInfoItemGet(target.nNo, subTarget.nNo, Item, sval);
-}
-template <const char* Item>
-int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
-  return korva_seams::boardInfoItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
-}
 // Row keywords that name a pending handler.
 constexpr char kGroupAi[] = "groupai";
 constexpr char kGroupARef[] = "grouparef";
@@ -66,8 +58,6 @@ constexpr char kWriteUart[] = "WriteUart";
 constexpr char kReadUart[] = "ReadUart";
 constexpr char kPtpMacAddress[] = "ptpmacaddress";
 constexpr char kClockCompensation[] = "clockcompensationvalue";
-constexpr char kDeviceRead[] = "deviceeeprom/read";
-constexpr char kDeviceWrite[] = "deviceeeprom/write";
 
 }  // namespace
 
@@ -339,8 +329,8 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kNoCall, callSpec(&GetConEEPROMDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kDeviceEEPromRows[] = {
-      {kNoCall, callSpec(&pendingGet4<kDeviceRead>, kPass), "read"},
-      {callSpec(&pendingSet4<kDeviceWrite>, kPass), kNoCall, "write"},
+      {kNoCall, callSpec(&GetDeviceEEPROM_Str, kPass), "read"},
+      {callSpec(&SetDeviceEEPROM_Str, kPass), kNoCall, "write"},
   };
   static constexpr PropertyTableEntry kKey2NameRows[] = {
       {kReadOnlyListing, callSpec(&GetKey2NameEntries_Str, kOne), "entries"},
