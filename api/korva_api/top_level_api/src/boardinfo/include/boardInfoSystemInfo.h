@@ -174,6 +174,10 @@ int GetConBoardTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetFpgaTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int GetCPUTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
 
+// Whether a file name of the file items has a ".." segment ("/" or "\\"
+// separated): such a name could climb out of its folder and is refused.
+bool hasParentSegment(const std::string& name);
+
 // Writes `nBytes` bytes to the file at `path`, replacing its content: 0
 // once they are on disk, 100010 for a negative count or when the file
 // cannot be created, written or closed (logged).

@@ -43,18 +43,6 @@ int foundBoardCheck(int nBoardNo) {
 
 std::shared_ptr<BoardFacetAccess> eepromOf(int nBoardNo) { return getBoardMgr().part<BoardFacetAccess>(nBoardNo); }
 
-// A file name of the file items must not climb out of its folder.
-bool hasParentSegment(const std::string& name) {
-  std::string_view rest = name;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find_first_of("/\\");
-    if (rest.substr(0, end) == "..") return true;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return false;
-}
-
 // Where a file getter writes: a relative name inside the log-files
 // folder, the extension ".xml" (in any case) kept or appended.
 std::string itemFilePath(const std::string& name) {
@@ -128,6 +116,17 @@ int writeConImage(int nBoardNo, std::string& sval, std::size_t skip) {
 }
 
 }  // namespace
+
+bool hasParentSegment(const std::string& name) {
+  std::string_view rest = name;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("/\\");
+    if (rest.substr(0, end) == "..") return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
 
 int GetBaseEEPromXML_Str(int nBoardNo, int nChannelNo, std::string& sval) {
   korva_trace::StringGetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetBaseEEPromXML_Str", nBoardNo,
