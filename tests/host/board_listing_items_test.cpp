@@ -111,6 +111,18 @@ TEST_F(BoardListingItems, AnEntrySentBackGivesItsResolvedDefaultDocument) {
     EXPECT_EQ(getText("BoardListing/BaseEEPROM", item).result, ERR_PARAM_INVALID) << item;
 }
 
+TEST_F(BoardListingItems, TheEnclosureKeyTableAndItsSection) {
+  const TextAnswer entries = getText("EnclosureListing/Key2Name", "entries");
+  EXPECT_EQ(entries.text.find_first_of("\r\n"), std::string::npos);
+  pugi::xml_document document;
+  const pugi::xml_node root = parsed(document, entries);
+  EXPECT_STREQ(root.name(), "Entries");
+  EXPECT_TRUE(root.child("Key2Name")) << entries.text;
+  const TextAnswer raw = getText("EnclosureListing/Key2Name", "raw");
+  EXPECT_EQ(raw.result, 0);
+  EXPECT_EQ(raw.text.rfind("<Key2Name>", 0), 0u) << raw.text.substr(0, 80);
+}
+
 TEST_F(BoardListingItems, AListingWithoutPeripheralsAnswersEmptyTexts) {
   const TextAnswer entries = getText("BoardListing/Peripherals", "entries");
   EXPECT_EQ(entries.result, 0);
