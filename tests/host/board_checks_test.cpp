@@ -68,7 +68,9 @@ TEST_F(BoardChecks, TheBaseCheckWritesOnePassedItemPerExpander) {
   EXPECT_EQ(lastAttributeName(check), "Passed");
   EXPECT_TRUE(std::regex_match(check.child_value("Date"), std::regex("\\d\\d\\.\\d\\d\\.\\d{4}")));
   EXPECT_TRUE(std::regex_match(check.child_value("Time"), std::regex("\\d\\d:\\d\\d:\\d\\d")));
-  EXPECT_STREQ(check.child_value("BaseBoardTemp"), "False");
+  // The LM73 of the base board at its power-on 25 degrees; no connector
+  // board.
+  EXPECT_STREQ(check.child_value("BaseBoardTemp"), "25.00");
   EXPECT_STREQ(check.child_value("ConPanelTemp"), "False");
   for (int i = 0; i < 8; ++i) {
     pugi::xml_node item = check.child(("ID" + std::to_string(i)).c_str());

@@ -4,6 +4,7 @@
 // document joined from its channel kinds.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
@@ -102,6 +103,12 @@ TEST_F(BoardInformation, ThePropertyDocumentLeavesOutTheCheckDefinitionsButItsFi
   EXPECT_EQ(perms & (std::filesystem::perms::group_write | std::filesystem::perms::others_write),
             std::filesystem::perms::none)
       << "the process's file-creation mask decides";
+  for (const char* name : {"../bp", "..\\bp"}) {
+    char climbing[64] = {};
+    std::snprintf(climbing, sizeof climbing, "%s", name);
+    EXPECT_EQ(api().GetParamStruct_str("BoardId0", "boardpropertiesfile", climbing, sizeof climbing), ERR_PARAM_INVALID)
+        << name;
+  }
 }
 
 TEST_F(BoardInformation, TheFolderTargetsAnswerEveryItemWithTheirFolder) {

@@ -34,7 +34,9 @@ struct TemperatureSource {
 
 // 100007 for an index outside 0..3; 100018 for a source the description
 // does not name; the sensor's or register's code; 100010 for a null value
-// or a BAR other than 0..2; 775 for an hwmon file that cannot be read.
+// or a BAR other than 0..2; 100018 for an hwmon file that is missing or
+// holds no number. A simulated board reads its hwmon file below
+// "machine" of the platform root.
 class TemperatureAccess final : public IfTemperatureAccess {
  public:
   explicit TemperatureAccess(std::array<TemperatureSource, kTemperatureSources> sources)

@@ -1,6 +1,7 @@
 // The board temperature sources of the board description.
 #include "TemperatureAccess.h"
 
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
+#include "korva_core/DriverState.h"
+#include "plat/root.h"
 
 namespace {
 
@@ -65,10 +68,20 @@ pugi::xml_node roleElement(const pugi::xml_node& devices, const char* role) {
   });
 }
 
+// The hardware-monitor file of the source. A simulated board reads it
+// below the simulated machine's folder of the platform root, never from
+// the host's own sensors.
+std::filesystem::path hwmonFile(const std::string& path) {
+  if (!g_simulatedMode) return path;
+  return plat::platRoot() / "machine" / std::filesystem::path(path).relative_path();
+}
+
+// A file that is missing or holds no number gives no temperature: 100018,
+// so that no caller takes 0 degrees for a reading.
 int readHwmonTemperature(const TemperatureSource& source, double* value) {
-  std::ifstream file(source.path);
+  std::ifstream file(hwmonFile(source.path));
   double millidegrees = 0;
-  if (!file || !(file >> millidegrees)) return ERR_GET_VALUE;
+  if (!file || !(file >> millidegrees)) return ERR_FUNCTION_NOT_VALID_FOR_BOARD;
   *value = millidegrees / 1000.0;
   return ERR_NONE;
 }

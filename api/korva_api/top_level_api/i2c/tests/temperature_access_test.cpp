@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "ApiErrorCodes.h"
@@ -11,6 +13,8 @@
 #include "KorvaBackends.h"
 #include "TemperatureAccess.h"
 #include "i2c_bus_fixture.h"
+#include "korva_core/DriverState.h"
+#include "plat/root.h"
 
 namespace i2c_test {
 namespace {
@@ -62,8 +66,8 @@ TEST_F(TemperatureAccessTest, SourcesReadWhatTheDescriptionNames) {
       {"hwmon millidegrees", "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + "'>HWMON_TEMP</T></Devices>", "", 3,
        ERR_NONE, 45.5},
       {"an hwmon file that cannot be read",
-       "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + ".missing'>hwmon_temp</T></Devices>", "", 3, ERR_GET_VALUE,
-       99.0},
+       "<Devices><T Role='HWMONTemp' SYSFS='" + hwmonPath + ".missing'>hwmon_temp</T></Devices>", "", 3,
+       ERR_FUNCTION_NOT_VALID_FOR_BOARD, 99.0},
       {"an unknown sensor text", "<Devices><T Role='FPGATemp' BAR='1' Register='0x120'>FPGA_REG</T></Devices>", "", 2,
        ERR_FUNCTION_NOT_VALID_FOR_BOARD, 99.0},
       {"a BAR beyond 2", "<Devices><T Role='FPGATemp' BAR='3' Register='0x120'>FPGA_REG_FLOAT</T></Devices>", "", 2,
@@ -78,6 +82,33 @@ TEST_F(TemperatureAccessTest, SourcesReadWhatTheDescriptionNames) {
     EXPECT_EQ(access->readTemperature(c.index, &degrees), c.result);
     EXPECT_DOUBLE_EQ(degrees, c.degrees);
   }
+}
+
+TEST_F(TemperatureAccessTest, ASimulatedBoardReadsItsHwmonFileBelowThePlatformRoot) {
+  const std::string path = "/sys/class/hwmon/hwmon0/temp1_input";
+  const std::filesystem::path root = ::testing::TempDir() + "korva_temperature_plat_root";
+  const char* const before = std::getenv("KORVA_PLAT_ROOT");
+  const std::string kept = before ? before : "";
+  setenv("KORVA_PLAT_ROOT", root.c_str(), 1);
+  const std::filesystem::path simulated = plat::platRoot() / "machine" / "sys/class/hwmon/hwmon0/temp1_input";
+  std::filesystem::create_directories(simulated.parent_path());
+  std::ofstream(simulated) << "-12250\n";
+  const auto access = described("<Devices><T Role='HWMONTemp' SYSFS='" + path + "'>HWMON_TEMP</T></Devices>");
+  ASSERT_NE(access, nullptr);
+  g_simulatedMode = true;
+  double degrees = 99.0;
+  EXPECT_EQ(access->readTemperature(3, &degrees), ERR_NONE);
+  EXPECT_DOUBLE_EQ(degrees, -12.25);
+  std::filesystem::remove(simulated);
+  degrees = 99.0;
+  EXPECT_EQ(access->readTemperature(3, &degrees), ERR_FUNCTION_NOT_VALID_FOR_BOARD) << "never the host's own file";
+  EXPECT_DOUBLE_EQ(degrees, 99.0);
+  g_simulatedMode = false;
+  if (before)
+    setenv("KORVA_PLAT_ROOT", kept.c_str(), 1);
+  else
+    unsetenv("KORVA_PLAT_ROOT");
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(TemperatureAccessTest, TheRolesDecideTheSourceAndTheTextTheSensor) {

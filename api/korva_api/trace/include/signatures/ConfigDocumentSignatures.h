@@ -33,6 +33,14 @@ inline constexpr TraceSite kDefaultConfigSetterSites[] = {{"SetDefaultBoardConfi
 using BoardTextSetterTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceCString<"char* String">>;
 inline constexpr TraceSite kBoardTextSetterSites[] = {{"SetBoardBaseModel_Str", 4}};
 
+// The EEPROM document setters.
+using BaseEEPromSetterTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceCString<"const char* String">>;
+inline constexpr TraceSite kBaseEEPromSetterSites[] = {{"SetBaseEEPromXML_Str", 3}};
+using ConEEPromSetterTrace =
+    FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">, TraceCString<"const char* con_xml">>;
+inline constexpr TraceSite kConEEPromSetterSites[] = {{"SetConEEPromXML_Str", 4}};
+
 using FileWriterTrace = FunctionTraceScope<TraceCString<"const char* String">>;
 inline constexpr TraceSite kFileWriterSites[] = {{"WriteFile", 3}};
 

@@ -25,6 +25,14 @@ int keptDocument(std::shared_ptr<const pugi::xml_document>& document) {
   return ERR_NONE;
 }
 
+// The same for the listing items, which answer their own code for a
+// driver that is not running: null then.
+template <std::shared_ptr<pugi::xml_document> (KorvaMain::*Kept)() const>
+int keptDigest(std::shared_ptr<const pugi::xml_document>& document) {
+  document = KorvaMain::exists() ? (KorvaMain::getInstance().*Kept)() : nullptr;
+  return ERR_NONE;
+}
+
 }  // namespace
 
 void wireDocumentCache() {
@@ -53,6 +61,8 @@ void wireEnclosureDocuments() {
     loadEnclosureOptionsTable();
     return ERR_NONE;
   });
+  s::enclosureKey2NameEntries.fill(&keptDigest<&KorvaMain::getEnclosureListingKey2Name>);
+  s::enclosureKey2NameRaw.fill(&keptDigest<&KorvaMain::getEnclosureListingKey2NameRaw>);
 }
 
 // The board listing's share of the start: its digests, kept by the driver,
@@ -72,6 +82,9 @@ void wireBoardDescription() {
   });
   s::peripheralListing.fill(&keptDocument<&KorvaMain::getPeripheralDevicesListing>);
   s::crossBoardSamplingRates.fill(&keptDocument<&KorvaMain::getSamplingRateWhiteList>);
+  s::baseEEPromEntries.fill(&keptDigest<&KorvaMain::getBaseEEPromListing>);
+  s::conEEPromEntries.fill(&keptDigest<&KorvaMain::getConEEPromListing>);
+  s::boardKey2NameEntries.fill(&keptDigest<&KorvaMain::getBoardKey2NameListing>);
 }
 
 }  // namespace korva_driver::wiring

@@ -5,11 +5,16 @@
 // of the library provide answer through the board-information seams.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PropertyTable.h"
 #include "TargetInfo.h"
+
+namespace pugi {
+class xml_document;
+}
 
 void registerBoardInfoProperties(PropertyTableBuilder& tables);
 
@@ -17,6 +22,7 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables);
 int NotAllowed_Str(int nBoardNo, int nChannelNo, const char* String);
 int NotAllowedGet_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int NotImplemented_Str(int nBoardNo, int nChannelNo, const char* String);
+int NotImplementedGet_Str(int nBoardNo, int nChannelNo, std::string& sval);
 int ListingIsReadOnly_Str(int nBoardNo, int nChannelNo, const char* String);
 
 // "boardname": the board's display name.
@@ -131,6 +137,87 @@ int GetBoardScanDescriptorV2_Str(const TargetInfo& target, const TargetInfo& sub
                                  std::string& sval);
 int GetBoardScanDescriptorV3_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
                                  std::string& sval);
+
+// The EEPROM document items, on the base, self-calibration and connector
+// documents in memory. "baseeeprom": the base document with the
+// self-calibration parts it lacks (100007 without base, 100010 without
+// self-calibration document); its setter splits the text into both
+// documents (100007 while the board has no base document, 100013 for no
+// XML). "baseeeprom/basecal", "baseeeprom/selfcal": the section alone, the
+// text unchanged without it; "baseeepromselfcal" the self-calibration
+// document. "coneeprom": the connector document's root. Stored documents
+// carry the source "E2PROM". A file getter writes into the file its text
+// names (relative: in the log-files folder; ".xml" appended unless there):
+// an empty name writes nothing, a ".." segment is refused (100007), 100010
+// when the file was not written. The file setters load the named file
+// (base: split as the text setter does) into a found board only (256, 768
+// for all boards). "coneeprombinfile" writes the connector EEPROM image,
+// "coneepromzipfile" its archive without the 32-byte header.
+int GetBaseEEPromXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBaseEEPromXML_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetBaseEEPromXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetBaseEEPromXMLFile_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetBaseEEPromBaseCalXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPromSelfCalXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPromSelfCalDocXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPromXML_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetConEEPromXML_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetConEEPromXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int SetConEEPromXMLFile_Str(int nBoardNo, int nChannelNo, const char* String);
+int GetConEEPromBinFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPromZipFile_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// The device EEPROM items of an open found board (else 260105 read,
+// 260104 write), by the device's place in the board's device list. "read":
+// the device's document, or for a device whose EEPROM held no valid XML an
+// "EEPROM" document with its "DisplayName" and "Model" ("%08X"). "write":
+// a text that is XML, fits the block's EEPROM and names the block's own
+// "EEPROM/Model" goes into the connector block's EEPROM and becomes the
+// device's document; 260104 for anything else, nothing written.
+int GetDeviceEEPROM_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& sval);
+int SetDeviceEEPROM_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, const char* String);
+
+// The listing items. "entries": the driver's digest as document text
+// (220001 without it; the key tables on one line). "raw": the board
+// listing's "Key2Name" or "Listing" section, the resolved enclosure
+// listing's "Key2Name", as element text (100010 without). "default/"
+// followed by an entry element ("BaseEEPROM" with BaseModel and
+// BaseVersion, "ConEEPROM" with ConModel and ConVersion, root names in any
+// case): the listing's resolved default document of exactly that model and
+// version; 100007 for another text or no such entry. The peripherals'
+// "Key2Name" and one "DeviceEEPROM" model's listed "EEPROM" element, empty
+// when the listing has none.
+std::shared_ptr<pugi::xml_document> makeBaseEEPROMEntriesShort(const pugi::xml_document& entries);
+int GetBaseEEPROMEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPROMEntriesShort_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConEEPROMEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetBaseEEPROMDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                             std::string& sval);
+int GetConEEPROMDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& sval);
+int GetKey2NameEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetKey2NameRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetListingRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetEncKey2NameEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetEncKey2NameRaw_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetPeripheralEntries_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetPeripheralDefault_Str(const TargetInfo& target, const TargetInfo& subTarget, const char* item,
+                             std::string& sval);
+
+// The temperature items: slot 0 (base board), 1 (connector board), 2
+// (FPGA) and 3 (CPU) of the board's temperature source, "%02.2f" with a
+// point whatever the locale. 100018 with the text unchanged for a board
+// without source, a slot the description leaves empty or an hwmon file
+// without number, and for "ConTemp" of a board type whose listing names no
+// connector model; a failed read answers its code with the text
+// unchanged, a warning its code with the value.
+int GetBaseBoardTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetConBoardTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetFpgaTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+int GetCPUTemperature_Str(int nBoardNo, int nChannelNo, std::string& sval);
+
+// Whether a file name of the file items has a ".." segment ("/" or "\\"
+// separated): such a name could climb out of its folder and is refused.
+bool hasParentSegment(const std::string& name);
 
 // Writes `nBytes` bytes to the file at `path`, replacing its content: 0
 // once they are on disk, 100010 for a negative count or when the file

@@ -171,7 +171,7 @@ int GetBoardPropertiesXMLFile_Str(int nBoardNo, int nChannelNo, std::string& sva
                                        nChannelNo, sval);
   const std::shared_ptr<pugi::xml_document> properties =
       getBoardMgr().part<BoardDocuments>(nBoardNo)->getPropertiesXMLShared();
-  if (!properties) return ERR_PARAM_INVALID;
+  if (!properties || hasParentSegment(sval)) return ERR_PARAM_INVALID;
   // The file keeps the mode the process's file-creation mask gives it, as
   // the configuration files do.
   const bool written = SaveXML(*properties, sval, false, XmlFileAccess::ProcessMask);

@@ -37,61 +37,12 @@ bool saveConfigFile(const pugi::xml_node& node, const std::string& fileName) {
   return SaveXML(node, fileName, false, XmlFileAccess::ProcessMask);
 }
 
-// The items whose handlers the later parts of the library provide: each
-// row's own keyword goes to the board-information seams, which answer
-// 100011 until then.
-template <const char* Item>
-int pendingGet(int nBoardNo, int nChannelNo, std::string& sval) {
-  return korva_seams::boardInfoItemGet(nBoardNo, nChannelNo, Item, sval);
-}
-template <const char* Item>
-int pendingSet(int nBoardNo, int nChannelNo, const char* String) {
-  return korva_seams::boardInfoItemSet(nBoardNo, nChannelNo, Item, String ? String : "");
-}
-template <const char* Item>
-int pendingGet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& sval) {
-  return korva_seams::boardInfoItemGet(target.nNo, subTarget.nNo, Item, sval);
-}
-template <const char* Item>
-int pendingSet4(const TargetInfo& target, const TargetInfo& subTarget, const char*, const char* String) {
-  return korva_seams::boardInfoItemSet(target.nNo, subTarget.nNo, Item, String ? String : "");
-}
-// Row keywords that name a pending handler.
-constexpr char kBaseEEProm[] = "baseeeprom";
-constexpr char kBaseEEPromFile[] = "baseeepromfile";
-constexpr char kBaseEEPromBinFile[] = "baseeeprombinfile";
-constexpr char kBaseEEPromZipFile[] = "baseeepromzipfile";
-constexpr char kBaseEEPromBaseCal[] = "baseeeprom/basecal";
-constexpr char kBaseEEPromSelfCal[] = "baseeeprom/selfcal";
-constexpr char kBaseEEPromSelfCalDoc[] = "baseeepromselfcal";
-constexpr char kConEEProm[] = "coneeprom";
-constexpr char kConEEPromFile[] = "coneepromfile";
-constexpr char kConEEPromBinFile[] = "coneeprombinfile";
-constexpr char kConEEPromZipFile[] = "coneepromzipfile";
-constexpr char kBaseTemp[] = "BaseTemp";
-constexpr char kConTemp[] = "ConTemp";
-constexpr char kFpgaTemp[] = "FpgaTemp";
-constexpr char kCpuTemp[] = "CPUTemp";
-constexpr char kEntriesShort[] = "entriesshort";
-constexpr char kBaseEntries[] = "baseeeprom/entries";
-constexpr char kBaseDefault[] = "baseeeprom/default/";
-constexpr char kConEntries[] = "coneeprom/entries";
-constexpr char kConDefault[] = "coneeprom/default/";
-constexpr char kDeviceRead[] = "deviceeeprom/read";
-constexpr char kDeviceWrite[] = "deviceeeprom/write";
-constexpr char kKey2NameEntries[] = "key2name/entries";
-constexpr char kKey2NameRaw[] = "key2name/raw";
-constexpr char kListingRaw[] = "listing/raw";
-constexpr char kPeripheralEntries[] = "peripherals/entries";
-constexpr char kPeripheralDefault[] = "peripherals/default/";
-constexpr char kEncKey2NameEntries[] = "enclosurelisting/key2name/entries";
-constexpr char kEncKey2NameRaw[] = "enclosurelisting/key2name/raw";
-
 }  // namespace
 
 int NotAllowed_Str(int, int, const char*) { return ERR_COMMAND_INVALID; }
 int NotAllowedGet_Str(int, int, std::string&) { return ERR_COMMAND_INVALID; }
 int NotImplemented_Str(int, int, const char*) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
+int NotImplementedGet_Str(int, int, std::string&) { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 int ListingIsReadOnly_Str(int, int, const char*) { return ERR_COMMAND_NOT_ALLOWED; }
 
 int GetBoardTypeInfoBoardName_Str(int nBoardNo, int nChannelNo, std::string& sval) {
@@ -305,21 +256,21 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
       {kRefuseEach, callSpec(&GetBoardPropertiesXML_Str, kEach), "boardproperties"},
       // One file per call: all boards would write into the same file.
       {kRefuseOne, callSpec(&GetBoardPropertiesXMLFile_Str, kOne), "boardpropertiesfile"},
-      {callSpec(&pendingSet<kBaseEEProm>, kOne), callSpec(&pendingGet<kBaseEEProm>, kEach), kBaseEEProm},
-      {callSpec(&pendingSet<kBaseEEPromFile>, kOne), callSpec(&pendingGet<kBaseEEPromFile>, kOne), kBaseEEPromFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBinFile>, kOne), kBaseEEPromBinFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromZipFile>, kOne), kBaseEEPromZipFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromBaseCal>, kEach), kBaseEEPromBaseCal},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCal>, kEach), kBaseEEPromSelfCal},
-      {kUnbuiltOne, callSpec(&pendingGet<kBaseEEPromSelfCalDoc>, kEach), kBaseEEPromSelfCalDoc},
-      {callSpec(&pendingSet<kConEEProm>, kOne), callSpec(&pendingGet<kConEEProm>, kEach), kConEEProm},
-      {callSpec(&pendingSet<kConEEPromFile>, kOne), callSpec(&pendingGet<kConEEPromFile>, kOne), kConEEPromFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromBinFile>, kOne), kConEEPromBinFile},
-      {kUnbuiltOne, callSpec(&pendingGet<kConEEPromZipFile>, kOne), kConEEPromZipFile},
-      {kRefuseEach, callSpec(&pendingGet<kBaseTemp>, kEach), kBaseTemp},
-      {kRefuseEach, callSpec(&pendingGet<kConTemp>, kEach), kConTemp},
-      {kRefuseEach, callSpec(&pendingGet<kFpgaTemp>, kEach), kFpgaTemp},
-      {kRefuseEach, callSpec(&pendingGet<kCpuTemp>, kEach), kCpuTemp},
+      {callSpec(&SetBaseEEPromXML_Str, kOne), callSpec(&GetBaseEEPromXML_Str, kEach), "baseeeprom"},
+      {callSpec(&SetBaseEEPromXMLFile_Str, kOne), callSpec(&GetBaseEEPromXMLFile_Str, kOne), "baseeepromfile"},
+      {kUnbuiltOne, callSpec(&NotImplementedGet_Str, kOne), "baseeeprombinfile"},
+      {kUnbuiltOne, callSpec(&NotImplementedGet_Str, kOne), "baseeepromzipfile"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromBaseCalXML_Str, kEach), "baseeeprom/basecal"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromSelfCalXML_Str, kEach), "baseeeprom/selfcal"},
+      {kUnbuiltOne, callSpec(&GetBaseEEPromSelfCalDocXML_Str, kEach), "baseeepromselfcal"},
+      {callSpec(&SetConEEPromXML_Str, kOne), callSpec(&GetConEEPromXML_Str, kEach), "coneeprom"},
+      {callSpec(&SetConEEPromXMLFile_Str, kOne), callSpec(&GetConEEPromXMLFile_Str, kOne), "coneepromfile"},
+      {kUnbuiltOne, callSpec(&GetConEEPromBinFile_Str, kOne), "coneeprombinfile"},
+      {kUnbuiltOne, callSpec(&GetConEEPromZipFile_Str, kOne), "coneepromzipfile"},
+      {kRefuseEach, callSpec(&GetBaseBoardTemperature_Str, kEach), "BaseTemp"},
+      {kRefuseEach, callSpec(&GetConBoardTemperature_Str, kEach), "ConTemp"},
+      {kRefuseEach, callSpec(&GetFpgaTemperature_Str, kEach), "FpgaTemp"},
+      {kRefuseEach, callSpec(&GetCPUTemperature_Str, kEach), "CPUTemp"},
       {callSpec(&SetBoardConfigXML_Str, kOne), callSpec(&GetBoardConfigXML_Str, kEach), "config"},
       {callSpec(&SetBoardConfigXMLFile_Str, kOne), callSpec(&GetBoardConfigXMLFile_Str, kOne), "configfile"},
       {callSpec(&SetLastBoardConfigXML_Str, kOne), callSpec(&GetLastBoardConfigXML_Str, kEach), "lastconfig"},
@@ -348,38 +299,38 @@ void registerBoardInfoProperties(PropertyTableBuilder& tables) {
        callSpec(&GetBoardInfoClockCompensationValue_Str, kEach), "clockcompensationvalue"},
   };
   static constexpr PropertyTableEntry kBaseListingRows[] = {
-      {kNoCall, callSpec(&pendingGet<kEntriesShort>, kPass), "entriesshort"},
-      {kNoCall, callSpec(&pendingGet<kBaseEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kBaseDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetBaseEEPROMEntriesShort_Str, kPass), "entriesshort"},
+      {kNoCall, callSpec(&GetBaseEEPROMEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetBaseEEPROMDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kConListingRows[] = {
-      {kNoCall, callSpec(&pendingGet<kConEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kConDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetConEEPROMEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetConEEPROMDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kDeviceEEPromRows[] = {
-      {kNoCall, callSpec(&pendingGet4<kDeviceRead>, kPass), "read"},
-      {callSpec(&pendingSet4<kDeviceWrite>, kPass), kNoCall, "write"},
+      {kNoCall, callSpec(&GetDeviceEEPROM_Str, kPass), "read"},
+      {callSpec(&SetDeviceEEPROM_Str, kPass), kNoCall, "write"},
   };
   static constexpr PropertyTableEntry kKey2NameRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameEntries>, kOne), "entries"},
-      {kReadOnlyListing, callSpec(&pendingGet<kKey2NameRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetKey2NameEntries_Str, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&GetKey2NameRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kListingRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kListingRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetListingRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kCrossBoardRows[] = {
       {kNoCall, callSpec(&GetCrossBoardSamplingRates_Str, kOne), "", kMatchExact, 1},
   };
   static constexpr PropertyTableEntry kPeripheralRows[] = {
-      {kNoCall, callSpec(&pendingGet<kPeripheralEntries>, kPass), "entries"},
-      {kNoCall, callSpec(&pendingGet4<kPeripheralDefault>, kPass), "default/", kMatchPrefix},
+      {kNoCall, callSpec(&GetPeripheralEntries_Str, kPass), "entries"},
+      {kNoCall, callSpec(&GetPeripheralDefault_Str, kPass), "default/", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kEnclosureListingRows[] = {
       {kReadOnlyListing, callSpec(&GetEnclosureListingRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kEncKey2NameRows[] = {
-      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameEntries>, kOne), "entries"},
-      {kReadOnlyListing, callSpec(&pendingGet<kEncKey2NameRaw>, kOne), "raw"},
+      {kReadOnlyListing, callSpec(&GetEncKey2NameEntries_Str, kOne), "entries"},
+      {kReadOnlyListing, callSpec(&GetEncKey2NameRaw_Str, kOne), "raw"},
   };
   static constexpr PropertyTableEntry kFolderRows[] = {
       {kNoCall, callSpec(&GetApiPath_Str, kOne), "path", kMatchExact, 1},
