@@ -219,9 +219,69 @@ TEST_F(TedsXml, AnEditedElementIsSynchronisedAndWrittenBack) {
   pugi::xml_document after;
   EXPECT_EQ(stored("AI2", after).child("TEDSData").child("MemoryRegion").child_value("Data"), data);
 
+  // A template that is not the image's: refused, the document unchanged.
+  ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/Property[@Name='MinPhysVal']", "-3.5"), 0);
+  const std::string before = getXml(kTedsEx, "AI2").text;
+  if (setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "31") == 0) {
+    EXPECT_EQ(api().SetParam_i32(0, 0x0408, 2), 200010);
+    ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "30"), 0);
+    EXPECT_EQ(getXml(kTedsEx, "AI2").text, before);
+  }
+
   ASSERT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
   pugi::xml_document back;
   EXPECT_EQ(properties(readEx(kAi2, back)), (std::vector<std::string>{"MinPhysVal/2/-3.5", "MaxPhysVal/2/7.75"}));
+}
+
+TEST_F(TedsXml, AListingEntryIsWrittenByName) {
+  ASSERT_EQ(setText(kSystemSim1Wire, "BoardId0/AI6", "DS2433(000000004242)"), 0);
+  ASSERT_EQ(setText("BoardId0/AI6", "tedsinitex", "DS2433 Voltage Sensor 5V"), 0);
+  pugi::xml_document document;
+  const pugi::xml_node teds = stored("AI6", document).child("TEDSData");
+  EXPECT_STREQ(teds.child_value("TEDSType"), "DS2433");
+  EXPECT_STREQ(teds.child("TEDSInfo").attribute("Manufacturer").value(), "677");
+  EXPECT_EQ(properties(teds), (std::vector<std::string>{"MinPhysVal/2/-5", "MaxPhysVal/2/5"}));
+  // 16 pages of 32 bytes, each with its checksum byte.
+  for (int p = 0; p < 16; ++p) {
+    const TextAnswer page = getText("BoardId0/AI6", "TedsMem" + std::to_string(p));
+    ASSERT_EQ(page.result, 0) << p;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < page.text.size(); i += 2) sum += std::stoul(page.text.substr(i, 2), nullptr, 16);
+    EXPECT_EQ(sum % 256, 0u) << p;
+  }
+  pugi::xml_document back;
+  EXPECT_EQ(properties(readEx("BoardId0/AI6", back)), (std::vector<std::string>{"MinPhysVal/2/-5", "MaxPhysVal/2/5"}));
+}
+
+TEST_F(TedsXml, TheChainSelectorPicksTheChip) {
+  ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
+                    "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(sensorImage()) +
+                        "</Data></MemoryRegion></TEDSData>,DS2406(000000000777)"),
+            0);
+  EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), 200014);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[TEDSType='DS2406']"), 0);
+  EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), -200007);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[TEDSType='DS2433']"), 0);
+  EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), 200001);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[SerialNumber='0000001A2B3C']"), 0);
+  EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), 0);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData["), 0);
+  EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), 200010) << "no XPath expression";
+
+  const TextAnswer chain = getText(kAi2, "tedsreadexchain");
+  ASSERT_EQ(chain.result, 0);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(chain.text.c_str()));
+  EXPECT_EQ(document.select_nodes("TEDSChain/TEDSData").size(), 2u);
+  pugi::xml_document kept;
+  EXPECT_EQ(stored("AI2", kept).select_nodes("TEDSData").size(), 2u);
+  // The stored elements are two: the write needs the selector.
+  ASSERT_EQ(setText(kAi2, "tedschainselector", ""), 0);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 100007);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 200014);
+  ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[TEDSType='DS2431']"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
 }
 
 }  // namespace

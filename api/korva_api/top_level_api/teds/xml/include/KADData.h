@@ -70,6 +70,8 @@ class KADDecoder {
   // (the record then has type 0 and no range). Throws std::runtime_error
   // "Singleton not instantiated" without the template library.
   bool decode(const std::shared_ptr<KADData>& data, const rompagedata_t& image) const;
+  // The same for a decoded TEDS.
+  bool decode(const std::shared_ptr<KADData>& data, const TEDSDescription& description) const;
   // Sets the type from the Basic TEDS: false (type 0) unless it names the
   // maker and a model from 1 to 57.
   bool decodeKADType(const std::shared_ptr<KADData>& data, const TEDSDescription& description) const;

@@ -56,6 +56,10 @@ int TEDSExInitialize(int nBoardNo, int nChannelNo, const std::shared_ptr<TEDSDat
 // no adapter. Always 0.
 int publishTEDS(int board, int channel, const std::shared_ptr<IfTEDSData>& record,
                 std::shared_ptr<pugi::xml_document>& document, std::shared_ptr<KADData>& adapter);
+// Module TEDS in a "TEDSChain": the element carrying template 55, 56 or 57
+// of the maker gets "IsModuleTeds" "true", with 57 the chain's single
+// DS2406 as well.
+void markModuleTeds(const pugi::xml_node& chain);
 // The data of the record's region named "EEPROM"; empty without one.
 rompagedata_t getEEPROMImage(const IfTEDSData& record);
 bool setEEPROMImage(IfTEDSData& record, const rompagedata_t& image);

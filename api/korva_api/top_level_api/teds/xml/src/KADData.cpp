@@ -125,6 +125,10 @@ bool KADDecoder::decode(const std::shared_ptr<KADData>& data, const rompagedata_
   TEDSDescription description;
   std::ostringstream dump;
   teds::decodeTEDS(KorvaTEDSParserMgr::getInstance().parser(), image, &dump, description);
+  return decode(data, description);
+}
+
+bool KADDecoder::decode(const std::shared_ptr<KADData>& data, const TEDSDescription& description) const {
   data->reset();
   if (description.instances.size() != 1 || description.instances.front().templateId != kAdapterTemplate) return false;
   if (!decodeKADType(data, description)) return false;

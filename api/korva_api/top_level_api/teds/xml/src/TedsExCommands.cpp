@@ -16,9 +16,11 @@
 #include "KorvaBoardMgr.h"
 #include "KorvaTEDSParserMgr.h"
 #include "PropBoard.h"
+#include "TEDSBitStream.h"
 #include "TEDSHWAccess.h"
 #include "TEDSImageCodec.h"
 #include "TEDSPublisher.h"
+#include "TEDSTemplate.h"
 #include "TedsFacet.h"
 #include "TedsMemCommands.h"
 #include "TraceResultLog.h"
@@ -85,23 +87,15 @@ int selectRecord(const pugi::xml_node& context, const std::string& selector, pug
   return 0;
 }
 
-// Module TEDS: the element carrying template 55, 56 or 57 of the maker, and
-// with 57 the chain's single DS2406 as well.
-void markModuleTeds(const pugi::xml_node& chain) {
-  for (int number : {55, 56, 57}) {
-    const std::string path = fmt::format("TEDSData/TEDSInfo/Template[@Number='{}' and @Manufacturer='83']", number);
-    const pugi::xpath_node found = chain.select_node(path.c_str());
-    if (!found) continue;
-    found.node().parent().parent().append_attribute("IsModuleTeds").set_value("true");
-    if (found.node().attribute("Number").as_int() == 57) {
-      const pugi::xpath_node_set switches = chain.select_nodes("TEDSData[TEDSType='DS2406']");
-      if (switches.size() == 1) {
-        pugi::xml_node chip = switches.first().node();
-        if (!chip.attribute("IsModuleTeds")) chip.append_attribute("IsModuleTeds").set_value("true");
-      }
-    }
-    return;
-  }
+// An instance of the template with every property in place, as the
+// template reads from zero bits (each select on its first case).
+TEDSTemplateInstance blankInstance(const TEDSTemplate& templ) {
+  static const std::vector<std::uint8_t> zeros(4096);
+  TEDSBitStream reader(zeros.data(), zeros.size());
+  TEDSTemplateInstance instance;
+  instance.resetFromTemplate(templ);
+  templ.decode(reader, instance);
+  return instance;
 }
 
 int copyValuesFrom(TEDSDescription& target, const TEDSDescription& source) {
@@ -160,6 +154,23 @@ int guarded(Trace& trace, Body&& body) {
 std::uint32_t u32(int value) { return static_cast<std::uint32_t>(value); }
 
 }  // namespace
+
+void markModuleTeds(const pugi::xml_node& chain) {
+  for (int number : {55, 56, 57}) {
+    const std::string path = fmt::format("TEDSData/TEDSInfo/Template[@Number='{}' and @Manufacturer='83']", number);
+    const pugi::xpath_node found = chain.select_node(path.c_str());
+    if (!found) continue;
+    found.node().parent().parent().append_attribute("IsModuleTeds").set_value("true");
+    if (found.node().attribute("Number").as_int() == 57) {
+      const pugi::xpath_node_set switches = chain.select_nodes("TEDSData[TEDSType='DS2406']");
+      if (switches.size() == 1) {
+        pugi::xml_node chip = switches.first().node();
+        if (!chip.attribute("IsModuleTeds")) chip.append_attribute("IsModuleTeds").set_value("true");
+      }
+    }
+    return;
+  }
+}
 
 rompagedata_t getEEPROMImage(const IfTEDSData& record) { return record.getMemRegionData(eepromIndex(record)); }
 
@@ -376,8 +387,17 @@ int TEDSExInitialize(int nBoardNo, int nChannelNo, const std::shared_ptr<TEDSDat
     if (!publisher.fromXML(entry)) return korva_trace::logResult(trace, ERR_PARAM_INVALID);
     const unsigned region = eepromIndex(*record);
     if (!record->hasMemRegionData(region)) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
+    // The entry's values go into instances made from their templates, as
+    // the synchronisation puts edited values into the decoded ones: the
+    // published form leaves out the select values the encoder needs.
+    TEDSDescription encodable = *description;
+    for (TEDSTemplateInstance& instance : encodable.instances) {
+      if (const TEDSTemplate* templ = findTemplateEntry(templateParser(), instance.manufacturerId, instance.templateId))
+        instance = blankInstance(*templ);
+    }
+    if (const int rc = copyValuesFrom(encodable, *description)) return korva_trace::logResult(trace, rc);
     const std::uint32_t size = record->getMemRegionSize(region);
-    setEEPROMImage(*record, encodeBasicTEDS(templateParser(), *description, size - size / 32));
+    setEEPROMImage(*record, encodeBasicTEDS(templateParser(), encodable, size - size / 32));
     std::shared_ptr<pugi::xml_document> published;
     std::shared_ptr<KADData> adapter;
     publishTEDS(nBoardNo, nChannelNo, record, published, adapter);

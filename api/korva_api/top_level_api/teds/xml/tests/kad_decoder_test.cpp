@@ -118,6 +118,41 @@ TEST_F(KadDecoding, OtherTemplatesOrMakersAreNoAdapter) {
   }
 }
 
+TEST_F(KadDecoding, TheRangeIsTakenFromRealProperties) {
+  using Property = TEDSTemplateInstance::Property;
+  const TEDSTemplate* templ = teds::findTemplateEntry(KorvaTEDSParserMgr::getInstance().parser(), 0, 30);
+  ASSERT_NE(templ, nullptr);
+  auto described = [&](std::vector<Property> properties) {
+    TEDSDescription description = basic(83, 4, 1);  // code 5, a voltage adapter
+    TEDSTemplateInstance instance;
+    instance.reset(0, 30, templ);
+    for (const Property& property : properties) instance.addProperty(property);
+    description.instances.push_back(instance);
+    return description;
+  };
+  auto data = std::make_shared<KADData>();
+  ASSERT_TRUE(KADDecoder().decode(data, described({Property::makeFloat("MinPhysVal", -10.0, nullptr),
+                                                   Property::makeFloat("maxphysval", 10.0, nullptr)})));
+  EXPECT_EQ(data->getKADType(), 5);
+  EXPECT_EQ(data->getMinPhysValUnit(), (KADValueUnit{-10.0f, KADData::kVolt}));
+  EXPECT_EQ(data->getMaxPhysValUnit(), (KADValueUnit{10.0f, KADData::kVolt}));
+
+  EXPECT_FALSE(KADDecoder().decode(data, described({Property::makeFloat("MinPhysVal", -10.0, nullptr),
+                                                    Property::makeUnInt("maxphysval", 10, nullptr)})));
+  EXPECT_EQ(data->getKADType(), 0);
+  EXPECT_EQ(data->getMinPhysValUnit(), KADValueUnit{});
+  EXPECT_EQ(data->getSerialNumber(), "0000BEEF") << "the serial text stays";
+
+  // Code 1 gets its serial text but no range.
+  TEDSDescription unknown = described({Property::makeFloat("MinPhysVal", -10.0, nullptr)});
+  unknown.modelNumber = 9;
+  unknown.serialNumber = 0x12;
+  ASSERT_TRUE(KADDecoder().decode(data, unknown));
+  EXPECT_EQ(data->getKADType(), 1);
+  EXPECT_EQ(data->getSerialNumber(), "00000012");
+  EXPECT_EQ(data->getMinPhysValUnit(), KADValueUnit{});
+}
+
 TEST_F(KadDecoding, WithoutTheTemplateLibraryTheDecoderThrows) {
   const std::vector<std::uint8_t> bytes = image(basic(83, 1, 2), {30});
   KorvaTEDSParserMgr::releaseInstance();
