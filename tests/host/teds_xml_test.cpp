@@ -75,11 +75,16 @@ class TedsXml : public HostTest {
     ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
-    ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
-                      "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(sensorImage()) +
-                          "</Data></MemoryRegion></TEDSData>"),
-              0);
+    ASSERT_EQ(plugSensor(""), 0);
     ASSERT_EQ(setText(kSystemSim1Wire, kAi5, "KAD-BR-V-200-V2"), 0);
+  }
+
+  // The DS2431 with the sensor's image on AI2, followed by the chips of
+  // `more`.
+  static int plugSensor(const std::string& more) {
+    return setText(kSystemSim1Wire, kAi2,
+                   "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(sensorImage()) +
+                       "</Data></MemoryRegion></TEDSData>" + more);
   }
 
   // The "TEDSData" element of a "tedsreadex" answer.
@@ -254,10 +259,7 @@ TEST_F(TedsXml, AListingEntryIsWrittenByName) {
 }
 
 TEST_F(TedsXml, TheChainSelectorPicksTheChip) {
-  ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
-                    "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(sensorImage()) +
-                        "</Data></MemoryRegion></TEDSData>,DS2406(000000000777)"),
-            0);
+  ASSERT_EQ(plugSensor(",DS2406(000000000777)"), 0);
   EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), 200014);
   ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[TEDSType='DS2406']"), 0);
   EXPECT_EQ(setText(kAi2, "tedsinitex", "0102"), -200007);

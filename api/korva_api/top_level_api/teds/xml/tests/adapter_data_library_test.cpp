@@ -1,14 +1,13 @@
 // The adapter data a channel keeps from its TEDS reads, in the assembled
 // library on a simulated 4130 LV: an adapter's data after its read, none
 // after a plain sensor took its place and was read.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "KADData.h"
 #include "KorvaTEDSParserMgr.h"
 #include "korva_core/Seams.h"
 #include "simulated_library.h"
+#include "tdl_sources.h"
 #include "vmpxi_api_codes.h"
 
 namespace {
@@ -28,11 +27,7 @@ class AdapterData : public SimulatedLibraryFixture {
   // finds no listing archive with them.
   void SetUp() override {
     SimulatedLibraryFixture::SetUp();
-    KorvaTEDSParserMgr::getInstance().Init([](const std::string& name, std::string& text) {
-      std::ifstream in(std::string(KORVA_TDL_SOURCES) + "/" + name, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      return 0;
-    });
+    loadTemplatesFromSources();
   }
   static std::shared_ptr<const IfKADData> adapterAfterRead(int channel) {
     std::string text;

@@ -2,12 +2,10 @@
 // and the decoding of an image on template 30 of the shipped templates.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "KADData.h"
 #include "KorvaTEDSParserMgr.h"
 #include "TEDSImageCodec.h"
+#include "tdl_sources.h"
 
 namespace {
 
@@ -69,11 +67,7 @@ class KadDecoding : public ::testing::Test {
  protected:
   void SetUp() override {
     KorvaTEDSParserMgr::createInstance();
-    KorvaTEDSParserMgr::getInstance().Init([](const std::string& name, std::string& text) {
-      std::ifstream in(std::string(KORVA_TDL_SOURCES) + "/" + name, std::ios::binary);
-      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      return 0;
-    });
+    loadTemplatesFromSources();
   }
   void TearDown() override { KorvaTEDSParserMgr::releaseInstance(); }
 
