@@ -21,7 +21,6 @@
 #include "TEDSImageCodec.h"
 #include "TEDSPublisher.h"
 #include "TEDSTemplate.h"
-#include "TedsFacet.h"
 #include "TedsMemCommands.h"
 #include "TraceResultLog.h"
 #include "signatures/SharedSignatures.h"
@@ -40,7 +39,8 @@ constexpr std::int32_t kReadFlags = 1 | 2;
 // The "EEPROM" data are user bytes; every page gets its checksum byte.
 constexpr std::int32_t kWriteFlags = 2;
 
-TedsFacet& facetOf(int board) { return getBoardMgr().part<BoardFacetAccess>(board)->facet<TedsFacet>(); }
+// The board object's TEDS state.
+std::shared_ptr<BoardFacetAccess> boardOf(int board) { return getBoardMgr().part<BoardFacetAccess>(board); }
 
 const TEDSParser& templateParser() { return KorvaTEDSParserMgr::getInstance().parser(); }
 
@@ -182,7 +182,7 @@ bool setEEPROMImage(IfTEDSData& record, const rompagedata_t& image) {
 }
 
 std::shared_ptr<const IfKADData> channelAdapterData(int board, int channel) {
-  return facetOf(board).adapterData(channel);
+  return boardOf(board)->getChannelAdapterData(channel);
 }
 
 int publishTEDS(int board, int channel, const std::shared_ptr<IfTEDSData>& record,
@@ -215,12 +215,12 @@ int GetTEDSReadEx_Xml(int board, int channel, std::shared_ptr<pugi::xml_document
   if (rc > 0) return rc;
   std::shared_ptr<KADData> adapter;
   publishTEDS(board, channel, record, document, adapter);
-  TedsFacet& facet = facetOf(board);
+  const auto object = boardOf(board);
   // A plain sensor where an adapter was is no longer scaled through it.
-  facet.setAdapterData(channel, adapter);
+  object->setChannelAdapterData(channel, adapter);
   auto chain = newChain();
   chain->document_element().append_copy(document->document_element());
-  facet.setAiTedsExData(channel, chain->document_element());
+  object->setAITEDSExData(channel, chain->document_element());
   return 0;
 }
 
@@ -245,9 +245,9 @@ int GetTEDSReadExChain_Xml(int board, int channel, std::shared_ptr<pugi::xml_doc
     if (adapter) lastAdapter = std::move(adapter);
   }
   markModuleTeds(root);
-  TedsFacet& facet = facetOf(board);
-  facet.setAdapterData(channel, lastAdapter);
-  facet.setAiTedsExData(channel, root);
+  const auto object = boardOf(board);
+  object->setChannelAdapterData(channel, lastAdapter);
+  object->setAITEDSExData(channel, root);
   return rc;
 }
 
@@ -291,7 +291,7 @@ int GetTEDSChainSelector_Str(const TargetInfo& tgt, const TargetInfo& subtgt, co
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetTEDSChainSelector_Str");
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
   if (subtgt.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
-  sval = facetOf(tgt.nNo).chainSelector(subtgt.nNo);
+  sval = boardOf(tgt.nNo)->getTEDSChainSelector(subtgt.nNo);
   return 0;
 }
 
@@ -301,7 +301,7 @@ int SetTEDSChainSelector_Str(const TargetInfo& tgt, const TargetInfo& subtgt, co
   if (subtgt.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
   const std::string text = String == nullptr ? std::string() : String;
   if (text.size() > kMaxChainSelectorLength) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
-  facetOf(tgt.nNo).setChainSelector(subtgt.nNo, text);
+  boardOf(tgt.nNo)->setTEDSChainSelector(subtgt.nNo, text);
   return 0;
 }
 
@@ -311,11 +311,11 @@ int CmdBoardAiTEDSExWrite(int nBoardNo, int nChannelNo) {
   const auto access = tedsAccessOf(nBoardNo);
   if (!access) return korva_trace::logResult(trace, ERROR_TEDS_NOT_SUPPORTED);
   return guarded(trace, [&]() -> int {
-    TedsFacet& facet = facetOf(nBoardNo);
-    const pugi::xml_node element = facet.aiTedsExNode(nChannelNo);
+    const auto object = boardOf(nBoardNo);
+    const pugi::xml_node element = object->getAITEDSExNode(nChannelNo);
     if (!element) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
     pugi::xml_node source = element;
-    const std::string selector = facet.chainSelector(nChannelNo);
+    const std::string selector = object->getTEDSChainSelector(nChannelNo);
     if (!selector.empty()) {
       if (const int rc = selectRecord(element, selector, source))
         return rc == ERROR_TEDS_DATA_INVALID ? korva_trace::logResult(trace, rc) : rc;
@@ -332,8 +332,8 @@ int CmdBoardAiTEDSExSynchronize(int nBoardNo, int nChannelNo) {
   const auto access = tedsAccessOf(nBoardNo);
   if (!access) return korva_trace::logResult(trace, ERROR_TEDS_NOT_SUPPORTED);
   return guarded(trace, [&]() -> int {
-    TedsFacet& facet = facetOf(nBoardNo);
-    const pugi::xml_node element = facet.aiTedsExNode(nChannelNo);
+    const auto object = boardOf(nBoardNo);
+    const pugi::xml_node element = object->getAITEDSExNode(nChannelNo);
     if (!element) return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
     auto chain = newChain();
     pugi::xml_node root = chain->document_element();
@@ -355,7 +355,7 @@ int CmdBoardAiTEDSExSynchronize(int nBoardNo, int nChannelNo) {
       publishTEDS(nBoardNo, nChannelNo, record, published, adapter);
       root.append_copy(published->document_element());
     }
-    facet.setAiTedsExData(nChannelNo, root);
+    object->setAITEDSExData(nChannelNo, root);
     return 0;
   });
 }
@@ -408,7 +408,7 @@ int TEDSExInitialize(int nBoardNo, int nChannelNo, const std::shared_ptr<TEDSDat
     if (rc <= 0) {
       auto chain = newChain();
       chain->document_element().append_copy(published->document_element());
-      facetOf(nBoardNo).setAiTedsExData(nChannelNo, chain->document_element());
+      boardOf(nBoardNo)->setAITEDSExData(nChannelNo, chain->document_element());
     }
     return rc;
   });
@@ -427,7 +427,7 @@ int SetTEDSInitEx_Str(const TargetInfo& tgt, const TargetInfo& subtgt, const cha
     std::vector<std::shared_ptr<TEDSData>> records;
     if (const int rc = access->identifyTEDSChain(records, u32(board), u32(channel)))
       return korva_trace::logResult(trace, rc);
-    const std::string selector = facetOf(board).chainSelector(channel);
+    const std::string selector = boardOf(board)->getTEDSChainSelector(channel);
     if (!selector.empty()) {
       if (const int rc = applyChainSelector(records, selector))
         return rc == ERROR_TEDS_DATA_INVALID ? korva_trace::logResult(trace, rc) : rc;
