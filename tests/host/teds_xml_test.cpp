@@ -227,11 +227,11 @@ TEST_F(TedsXml, AnEditedElementIsSynchronisedAndWrittenBack) {
   // A template that is not the image's: refused, the document unchanged.
   ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/Property[@Name='MinPhysVal']", "-3.5"), 0);
   const std::string before = getXml(kTedsEx, "AI2").text;
-  if (setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "31") == 0) {
-    EXPECT_EQ(api().SetParam_i32(0, 0x0408, 2), 200010);
-    ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "30"), 0);
-    EXPECT_EQ(getXml(kTedsEx, "AI2").text, before);
-  }
+  ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "31"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, 0x0408, 2), 200010);
+  EXPECT_NE(getXml(kTedsEx, "AI2").text.find("Number=\"31\""), std::string::npos) << "unchanged";
+  ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/@Number", "30"), 0);
+  EXPECT_EQ(getXml(kTedsEx, "AI2").text, before);
 
   ASSERT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
   pugi::xml_document back;
