@@ -183,6 +183,13 @@ TEST_F(TedsXml, ReadsAreKeptInTheBoardsDocument) {
   EXPECT_STREQ(none.child_value("TEDSType"), "");
   EXPECT_FALSE(none.child("MemoryRegion") || none.child("TEDSInfo"));
 
+  // A chain read of an empty line answers the read's warning and keeps
+  // nothing.
+  const TextAnswer nothing = getText("BoardId0/AI3", "tedsreadexchain");
+  EXPECT_EQ(nothing.result, -200001);
+  EXPECT_EQ(nothing.text, std::string(kDeclaration) + "<TEDSChain/>");
+  EXPECT_EQ(getXml(kTedsEx, "AI3").text, "");
+
   const TextAnswer chain = getText(kAi2, "TedsReadExChain");
   EXPECT_EQ(chain.result, 0);
   EXPECT_NE(chain.text.find("<TEDSChain><TEDSData>"), std::string::npos) << chain.text;
