@@ -25,6 +25,7 @@ class xml_node;
 class BoardDocuments;
 class IfE2PromMgr;
 class BackgroundMeasurementState;
+class IfKADData;
 struct ChannelResultStore;
 struct HWCheckResultSet;
 
@@ -79,6 +80,10 @@ class BoardFacetAccess {
   void setAITEDSExData(int channel, pugi::xml_node data);
   std::string getTEDSChainSelector(int channel) const;
   void setTEDSChainSelector(int channel, std::string text);
+  // The sensor adapter of an AI channel from its last TEDS read (TEDS
+  // facet); empty when none.
+  std::shared_ptr<const IfKADData> getChannelAdapterData(int channel) const;
+  void setChannelAdapterData(int channel, std::shared_ptr<const IfKADData> data);
 
   // Result stores (hardware-test facet).
   std::array<ChannelResultStore, 2>& getBalanceCheckResults();

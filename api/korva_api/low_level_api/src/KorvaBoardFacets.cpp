@@ -95,6 +95,14 @@ void BoardFacetAccess::setTEDSChainSelector(int channel, std::string text) {
   facet<TedsFacet>().setChainSelector(channel, std::move(text));
 }
 
+std::shared_ptr<const IfKADData> BoardFacetAccess::getChannelAdapterData(int channel) const {
+  return facet<TedsFacet>().adapterData(channel);
+}
+
+void BoardFacetAccess::setChannelAdapterData(int channel, std::shared_ptr<const IfKADData> data) {
+  facet<TedsFacet>().setAdapterData(channel, std::move(data));
+}
+
 std::array<ChannelResultStore, 2>& BoardFacetAccess::getBalanceCheckResults() {
   return facet<HwTestFacet>().balanceCheckResults;
 }

@@ -38,6 +38,7 @@
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "TedsExCommands.h"
 #include "TedsMemCommands.h"
 #include "TrimNumericRows.h"
 #include "VirtualTargetCommands.h"
@@ -121,13 +122,26 @@ void wireLogicalReset() {
 
 // String properties and XML documents.
 void wirePropertyTables() {
-  buildPropertyTables({registerEnclosureProperties, registerBoardFeatureProperties, registerI2CProperties,
-                       registerVirtualTargetProperties, registerAcqProperties, registerAiProperties,
-                       registerARefProperties, registerBoardInfoProperties, registerHardwareCheckProperties,
-                       registerFpgaRegisterProperties, registerCanProperties, registerCanFdProperties,
-                       registerUartProperties, registerCntProperties, registerCounterSignalSourceProperties,
-                       registerDiProperties, registerBdCntProperties, registerFirmwareProperties,
-                       registerTedsMemProperties});
+  buildPropertyTables({registerEnclosureProperties,
+                       registerBoardFeatureProperties,
+                       registerI2CProperties,
+                       registerVirtualTargetProperties,
+                       registerAcqProperties,
+                       registerAiProperties,
+                       registerARefProperties,
+                       registerBoardInfoProperties,
+                       registerHardwareCheckProperties,
+                       registerFpgaRegisterProperties,
+                       registerCanProperties,
+                       registerCanFdProperties,
+                       registerUartProperties,
+                       registerCntProperties,
+                       registerCounterSignalSourceProperties,
+                       registerDiProperties,
+                       registerBdCntProperties,
+                       registerFirmwareProperties,
+                       registerTedsMemProperties,
+                       teds::registerTedsExProperties});
 }
 
 }  // namespace korva_driver::wiring

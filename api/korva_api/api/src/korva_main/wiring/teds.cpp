@@ -13,6 +13,7 @@
 #include "KorvaTEDSParserMgr.h"
 #include "TEDSHWAccess.h"
 #include "TEDSImageCodec.h"
+#include "TedsExCommands.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 #include "system_sim/SimPeripherals.h"
@@ -211,6 +212,22 @@ void wireTeds() {
     return ERR_NONE;
   });
   s::encodeTedsFromTemplate.fill(buildTEDSFromTemplate);
+  s::CmdBoardAiTEDSExRead.fill(teds::CmdBoardAiTEDSExRead);
+  s::CmdBoardAiTEDSExWrite.fill(teds::CmdBoardAiTEDSExWrite);
+  s::CmdBoardAiTEDSExSynchronize.fill(teds::CmdBoardAiTEDSExSynchronize);
+  s::CmdBoardAiTEDSExReadChain.fill(teds::CmdBoardAiTEDSExReadChain);
+  s::kadAdapterData.fill([](int board, int channel, std::shared_ptr<const IfKADData>& adapter) {
+    adapter = teds::channelAdapterData(board, channel);
+    return ERR_NONE;
+  });
+  s::tedsReadAiChannel.fill([](int board, int channel, std::string& text) {
+    TargetInfo target;
+    target.nNo = board;
+    TargetInfo channelTarget;
+    channelTarget.kind = TargetKind::AI;
+    channelTarget.nNo = channel;
+    return teds::GetTEDSReadEx_Str(target, channelTarget, "tedsreadex", text);
+  });
   s::clearTedsFoundSensors.fill([](int board) {
     const std::shared_ptr<teds::IfTEDSHWAccess> access = backendOf(board, &KorvaBoardBackends::getTEDSHWAccess);
     if (auto* common = dynamic_cast<teds::TEDSHWAccessCommon*>(access.get())) common->clearPageCRCs();

@@ -6,11 +6,19 @@
 // serve AI channels only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "PropertyTable.h"
 #include "TEDSData.h"
+
+namespace teds {
+class IfTEDSHWAccess;
+}
+
+// The TEDS access of the board; empty for a board without one.
+std::shared_ptr<teds::IfTEDSHWAccess> tedsAccessOf(int board);
 
 // Adds the rows "TedsType" (whole name) and "TedsMem" (prefix).
 void registerTedsMemProperties(PropertyTableBuilder& tables);

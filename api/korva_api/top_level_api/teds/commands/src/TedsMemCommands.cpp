@@ -22,12 +22,6 @@ namespace {
 
 using Trace = korva_trace::NoArgumentsTrace;
 
-// The TEDS access of the board; empty for a board without one.
-std::shared_ptr<teds::IfTEDSHWAccess> tedsAccessOf(int board) {
-  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
-  return backends ? backends->getTEDSHWAccess() : nullptr;
-}
-
 std::string hexOf(rompagedata_t::const_iterator first, rompagedata_t::const_iterator last) {
   std::string text;
   for (; first != last; ++first) text += fmt::format("{:02X}", *first);
@@ -56,6 +50,11 @@ bool pageOfItem(const char* item, std::uint32_t& page) {
 }
 
 }  // namespace
+
+std::shared_ptr<teds::IfTEDSHWAccess> tedsAccessOf(int board) {
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
+  return backends ? backends->getTEDSHWAccess() : nullptr;
+}
 
 int scanItemNumber(const char* format, const char* item, int& number) {
   if (format == nullptr || item == nullptr) return 0;

@@ -12,6 +12,8 @@
 #include "BoardFacetSlots.h"
 #include "TEDSHWCache.h"
 
+class IfKADData;
+
 class TedsFacet : public BoardFacet {
  public:
   static constexpr BoardFacetSlot kFacetSlot = BoardFacetSlot::Teds;
@@ -35,6 +37,11 @@ class TedsFacet : public BoardFacet {
   // board's life.
   std::shared_ptr<teds::TEDSHWCache> tedsHWCache(int channel);
 
+  // The sensor adapter found on the channel by its last TEDS read; empty
+  // when it has none.
+  std::shared_ptr<const IfKADData> adapterData(int channel) const;
+  void setAdapterData(int channel, std::shared_ptr<const IfKADData> data);
+
   // The chain selectors are dropped; the extension document is emptied and
   // gets the single root "AITEDSEx".
   void onBoardClear() override;
@@ -43,4 +50,5 @@ class TedsFacet : public BoardFacet {
   std::map<std::int32_t, std::string> chainSelectors_;
   std::shared_ptr<pugi::xml_document> aiTedsEx_;
   std::map<std::int32_t, std::shared_ptr<teds::TEDSHWCache>> caches_;
+  std::map<std::int32_t, std::shared_ptr<const IfKADData>> adapters_;
 };

@@ -35,6 +35,19 @@ std::shared_ptr<teds::TEDSHWCache> TedsFacet::tedsHWCache(int channel) {
   return cache;
 }
 
+std::shared_ptr<const IfKADData> TedsFacet::adapterData(int channel) const {
+  auto it = adapters_.find(channel);
+  return it == adapters_.end() ? nullptr : it->second;
+}
+
+void TedsFacet::setAdapterData(int channel, std::shared_ptr<const IfKADData> data) {
+  if (data) {
+    adapters_[channel] = std::move(data);
+  } else {
+    adapters_.erase(channel);
+  }
+}
+
 void TedsFacet::onBoardClear() {
   chainSelectors_.clear();
   aiTedsEx_->reset();
