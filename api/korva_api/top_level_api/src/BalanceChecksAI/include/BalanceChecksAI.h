@@ -151,8 +151,7 @@ bool hasPendingTestCase(const BalanceCheckState& state, int nBoardNo);
 // The per-channel count of test cases still to measure on one board of the
 // map (channels counting nothing are left out), and the largest count over
 // the whole map.
-void getRemainingTestCasesPerChannel(const BalanceCheckState& state, int nBoardNo,
-                                     std::map<std::int32_t, int>& counts);
+void getRemainingTestCasesPerChannel(const BalanceCheckState& state, int nBoardNo, std::map<std::int32_t, int>& counts);
 int countRemainingTestCases(const BalanceCheckState& state);
 int countRemainingTestCases();
 

@@ -222,7 +222,7 @@ bool writeSensorBalance(pugi::xml_node check, const BalanceChannelEntry& channel
       if (!group.testCases.empty()) deciding = &group.testCases.back();
   }
   if (!deciding) return false;
-  const char* passed = deciding->Result == eTR_Overload   ? "Overload"
+  const char* passed = deciding->Result == eTR_Overload  ? "Overload"
                        : deciding->Result == eTR_Success ? "True"
                                                          : "False";
   pugi::xml_node item = check.append_child("ID0");

@@ -68,15 +68,14 @@ TEST_P(Evaluation, JudgesTheAveragedOffset) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, Evaluation,
-    testing::Values(EvalCase{"AmplifierWithinLimit", 3, 0.05, -3, 1, false, eTR_Success},
-                    EvalCase{"AmplifierAtLimit", 3, 0.1, 2, 1, false, eTR_MeasError},
-                    EvalCase{"AmplifierNothingAveraged", 3, 1.0, 0, 0, false, eTR_MeasError},
-                    EvalCase{"SensorMeasured", 4, 0.5, 3, 2, false, eTR_Success},
-                    EvalCase{"SensorOverloaded", 4, 0.5, 3, 2, true, eTR_Overload},
-                    EvalCase{"SensorNothingAveraged", 4, 1.0, 0, 0, false, eTR_MeasError}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rounds, Evaluation,
+                         testing::Values(EvalCase{"AmplifierWithinLimit", 3, 0.05, -3, 1, false, eTR_Success},
+                                         EvalCase{"AmplifierAtLimit", 3, 0.1, 2, 1, false, eTR_MeasError},
+                                         EvalCase{"AmplifierNothingAveraged", 3, 1.0, 0, 0, false, eTR_MeasError},
+                                         EvalCase{"SensorMeasured", 4, 0.5, 3, 2, false, eTR_Success},
+                                         EvalCase{"SensorOverloaded", 4, 0.5, 3, 2, true, eTR_Overload},
+                                         EvalCase{"SensorNothingAveraged", 4, 1.0, 0, 0, false, eTR_MeasError}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Evaluation, LeavesFinishedCasesAndEntriesWithoutCaseAlone) {
   TestCase done = makeCase(3, eTR_InvalidTest);
@@ -117,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, AmplifierVerdict,
                          testing::Values(VerdictCase{"PassedAndUntestable", {6, 6, 5}, 0},
                                          VerdictCase{"NothingTestable", {5, 5}, 2},
                                          VerdictCase{"OneOverLimit", {6, 8}, 1},
-                                         VerdictCase{"CancelledWhilePending", {6, 1}, 1}, VerdictCase{"NoCases", {}, 2}),
+                                         VerdictCase{"CancelledWhilePending", {6, 1}, 1},
+                                         VerdictCase{"NoCases", {}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AmplifierDocument, NumbersTheCasesOverAllGroups) {
@@ -234,8 +234,8 @@ TEST(BoardVerdict, FromTheCopiedDocuments) {
 }
 
 TEST(Progress, CountsTheBusiestChannelWhileCasesRemain) {
-  BalanceCheckState state = stateWith(3, {{0, {{makeCase(3, 2), makeCase(3, 1)}, {makeCase(3, 1), makeCase(3, 6)}}},
-                                          {1, {{makeCase(3, 1)}}}});
+  BalanceCheckState state = stateWith(
+      3, {{0, {{makeCase(3, 2), makeCase(3, 1)}, {makeCase(3, 1), makeCase(3, 6)}}}, {1, {{makeCase(3, 1)}}}});
   state.averagingMs = 500;
   for (int type : {3, 4}) {
     pugi::xml_document doc;
@@ -258,8 +258,8 @@ TEST(Progress, CountsTheBusiestChannelWhileCasesRemain) {
 }
 
 TEST(Progress, ASensorChannelEndsWithItsFirstSuccess) {
-  BalanceCheckState state = stateWith(4, {{0, {{makeCase(4, 3)}, {makeCase(4, 1)}, {makeCase(4, 1)}}},
-                                          {1, {{makeCase(4, 6)}, {makeCase(4, 1)}}}});
+  BalanceCheckState state = stateWith(
+      4, {{0, {{makeCase(4, 3)}, {makeCase(4, 1)}, {makeCase(4, 1)}}}, {1, {{makeCase(4, 6)}, {makeCase(4, 1)}}}});
   std::map<std::int32_t, int> counts;
   getRemainingTestCasesPerChannel(state, 0, counts);
   EXPECT_EQ(counts, (std::map<std::int32_t, int>{{0, 2}}));
