@@ -112,8 +112,8 @@ TEST_F(Ai41xxUpdate, TheCalibrationModeWithAShortedInputReachesTheExpander) {
   const std::string target = "BoardId0/AI2";
   for (const auto& [item, value] : Settings{{"Mode", "Calibration"},
                                             {"InputType", "Short"},
-                                            {"iirfilter_val", "300 Hz"},
-                                            {"hpfilter_val", "1 Hz"},
+                                            {"iirfilter_val", "300"},
+                                            {"hpfilter_val", "1"},
                                             {"range", "1 V"},
                                             {"lpfilter_val", "30000"},
                                             {"inputoffset", "0 V"}})

@@ -191,3 +191,106 @@ int getBalanceCheckResults(int BoardNo, int ChannelNo, int eTestType, std::strin
 bool buildProgressDocument(const BalanceCheckState& state, int eTestType, pugi::xml_document& document);
 
 }  // namespace balance
+
+// ---- The test map and the set-up of each round ----
+
+struct BOARD_AI_CHANNEL_PROP;
+namespace Prop {
+class Property;
+}
+
+namespace balance {
+
+// The calibration ranges of a "range" property: one RANGEINFO per allowed
+// value in document order, its value in volts. 100010 without "Unit".
+int rangesFromProperty(const Prop::Property& range, std::vector<RANGEINFO>& ranges);
+// The same for the channel's "range" in the mode "Calibration"; an empty
+// list (0) when the mode has none.
+int listCalibrationRanges(int nBoardNo, int nChannelNo, std::vector<RANGEINFO>& ranges);
+
+// The range text of a sensor test case from an AI channel record: "5 V"
+// for -5..5 V, "0 V..5 V", "-5 V..0 V"; the range value takes the record's
+// unit. 100010 without pRangeInfo.
+int getRangeInfo(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP* Prop, RANGEINFO* pRangeInfo, int eTestType);
+// The value of the channel's base-calibration hardware range; 100010 when
+// there is none (Value 0) or the lookup fails (Value unchanged).
+int getHWRangeBoundary(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP* Prop, float* Value);
+
+// A temperature text that is exactly one number gives it; anything else
+// NaN, so that it is neither written as a measured value nor stored.
+float temperatureFromText(const std::string& text);
+// "BoardName", "SlotNo", "BaseTemp", "ConTemp" of "BoardId{n}"; a field whose
+// read fails keeps its value (a temperature becomes NaN). The result of the
+// "ConTemp" read.
+int getBoardTestInfo(int nBoardNo, BoardTestInfo& info);
+// The channel's current settings; "PARAM_NOT_USED" bridge resistance is kept
+// empty.
+void getChannelSettings(int nBoardNo, int nChannelNo, ChnProps& props);
+// Whether the mode's "InputType" offers inputType.
+bool isInputTypeAvailable(int nBoardNo, int nChannelNo, const char* mode, const char* inputType);
+
+// Where the map builder asks the board: the seams of its tests.
+struct TestMapSource {
+  virtual ~TestMapSource() = default;
+  virtual std::vector<std::int32_t> boards(int nBoardNo) = 0;
+  virtual std::vector<std::int32_t> channels(int board, int nChannelNo) = 0;
+  virtual bool acquiring(int board) = 0;
+  virtual bool channelUsed(int board, int channel) = 0;
+  virtual bool sensorUnbalance(int board, int channel) = 0;
+  virtual bool shortedCalibration(int board, int channel) = 0;
+  virtual BoardTestInfo boardInfo(int board) = 0;
+  virtual ChnProps settings(int board, int channel) = 0;
+  virtual int calibrationRanges(int board, int channel, std::vector<RANGEINFO>& ranges) = 0;
+  // The three sensor ranges: as set, the largest offset range, the largest
+  // range; those that answer.
+  virtual std::vector<RANGEINFO> sensorRanges(int board, int channel) = 0;
+  // GetHighestLowestHPF_Val's result with the two values.
+  virtual int highPassBounds(int board, int channel, float& lowest, float& highest) = 0;
+  // The stored self-calibration offsets ("Offset", "OffsetAC") of a range.
+  virtual void storedOffsets(int board, int channel, float rangeVolts, float& offset, float& offsetAC) = 0;
+};
+// The source over the board manager.
+TestMapSource& boardTestMapSource();
+
+// Rebuilds the state's test map for the boards and channels addressed.
+// Always 0.
+int prepareTestMap(BalanceCheckState& state, int nBoardNo, int nChannelNo, int eTestType, int nAveragingMs);
+int prepareTestMap(BalanceCheckState& state, int nBoardNo, int nChannelNo, int eTestType, int nAveragingMs,
+                   TestMapSource& source);
+
+// Picks the next test case of every unfinished channel of the board entry
+// (marking finished groups and channels), in channel order, moved to
+// eTR_InProgress.
+std::vector<TestCase*> pickNextTestCases(BalanceBoardEntry& board);
+
+// The high-pass value of a test case's coupling: AC the highest
+// calibration-mode value ("0.5 Hz"; "0 Hz" when the lookup fails), DC "0 Hz",
+// else empty.
+std::string highPassText(int coupling, int board, int channel);
+// The amplifier limit: 2 % of the range value in volts (0 for a range that
+// is no voltage).
+float amplifierLimit(const VALUEUNIT& rangeValue);
+
+// Where the set-up applies its settings: the seams of its tests.
+struct ChannelSetupSink {
+  virtual ~ChannelSetupSink() = default;
+  virtual int setText(const std::string& target, const std::string& item, const std::string& value) = 0;
+  virtual int update(int board, std::uint32_t command, std::int32_t value) = 0;
+  virtual std::string highPass(int coupling, int board, int channel) = 0;
+};
+ChannelSetupSink& boardChannelSetupSink();
+
+// Puts the test case's channel into the state its test case needs. Always 0.
+int setupChanelOffsetTest(TestCase* test);
+int setupChanelOffsetTest(TestCase* test, ChannelSetupSink& sink);
+
+// Picks the board's next test cases, arms their averaging entries, sets the
+// channels up and applies the settings; vec_chnname gets the names of the
+// channels that measure now. A failing AI update marks the round's cases
+// eTR_SetupError: what they would measure is not the shorted input. 100007
+// without record.
+int setupNextTestCase(background::AvgDataAcq_tag* pAvgAcqData, std::vector<std::string>& vec_chnname);
+int setupNextTestCase(background::AvgDataAcq_tag* pAvgAcqData, std::vector<std::string>& vec_chnname,
+                      BalanceCheckState& state, ChannelSetupSink& sink);
+
+}  // namespace balance
