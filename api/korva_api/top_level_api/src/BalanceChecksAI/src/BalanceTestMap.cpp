@@ -66,7 +66,7 @@ int rangesFromProperty(const Prop::Property& range, std::vector<RANGEINFO>& rang
     RANGEINFO info;
     const std::string text = element.value.toString();
     info.sRange = text + " " + unitText;
-    const float magnitude = std::fabs(std::strtof(text.c_str(), nullptr));
+    const float magnitude = std::fabs(element.value.asFloat());
     info.RangeValue = convertValueUnit(VALUEUNIT{magnitude, code}, kVolt);
     if (info.RangeValue.Unit != kVolt) info.RangeValue = VALUEUNIT{0.0f, UNIT_NONE};
     const char* name = unitName(info.RangeValue.Unit);
