@@ -30,6 +30,8 @@ namespace {
 
 constexpr std::uint32_t kVolt = 0x10000u;
 constexpr int kWarningHighPassNotUsed = -121710;
+// The value kind of the AI input types in the value-name dictionary.
+constexpr std::uint32_t kInputTypeKind = 0x60000u;
 
 std::string boardTarget(int board) { return fmt::format("BoardId{}", board); }
 std::string channelTarget(int board, int channel) { return fmt::format("BoardId{}/AI{}", board, channel); }
@@ -66,7 +68,8 @@ int rangesFromProperty(const Prop::Property& range, std::vector<RANGEINFO>& rang
     RANGEINFO info;
     const std::string text = element.value.toString();
     info.sRange = text + " " + unitText;
-    const float magnitude = std::fabs(element.value.asFloat());
+    // The first number of the value's text, whatever kind the model keeps it as.
+    const float magnitude = std::fabs(std::strtof(text.c_str(), nullptr));
     info.RangeValue = convertValueUnit(VALUEUNIT{magnitude, code}, kVolt);
     if (info.RangeValue.Unit != kVolt) info.RangeValue = VALUEUNIT{0.0f, UNIT_NONE};
     const char* name = unitName(info.RangeValue.Unit);
@@ -82,9 +85,16 @@ int rangesFromProperty(const Prop::Property& range, std::vector<RANGEINFO>& rang
 
 int listCalibrationRanges(int nBoardNo, int nChannelNo, std::vector<RANGEINFO>& ranges) {
   ranges.clear();
-  const Prop::Property* range = calibrationProperty(nBoardNo, nChannelNo, "range");
-  if (!range) return ERR_NONE;
-  return rangesFromProperty(*range, ranges);
+  if (const Prop::Property* range = calibrationProperty(nBoardNo, nChannelNo, "range"))
+    return rangesFromProperty(*range, ranges);
+  // The model keeps a range under its unit variant's name ("range Unit='V'").
+  auto documents = getBoardMgr().part<BoardDocuments>(nBoardNo);
+  const std::shared_ptr<Prop::Board> model = documents ? documents->getPropBoard() : nullptr;
+  if (!model) return ERR_NONE;
+  const Prop::PropertyMap variants =
+      model->collectModeProperties(nChannelNo, Prop::kChannelAI, "Calibration", "range ");
+  if (variants.empty()) return ERR_NONE;
+  return rangesFromProperty(variants.begin()->second, ranges);
 }
 
 int getRangeInfo(int, int, BOARD_AI_CHANNEL_PROP* Prop, RANGEINFO* pRangeInfo, int eTestType) {
@@ -163,7 +173,7 @@ bool isInputTypeAvailable(int nBoardNo, int nChannelNo, const char* mode, const 
   const Prop::Property* property =
       model && mode ? model->findModeProperty(nChannelNo, Prop::kChannelAI, mode, "InputType") : nullptr;
   if (!property) return false;
-  const std::uint32_t code = getAIPropertyCodeFromName(inputType, 0);
+  const std::uint32_t code = getAIPropertyCodeFromName(inputType, kInputTypeKind);
   for (const Prop::IDElement& element : property->values)
     if (element.value.asUInt() == code) return true;
   return false;
