@@ -19,7 +19,9 @@
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
+#include "TraceResultLog.h"
 #include "XMLResults.h"
+#include "signatures/CommandSignatures.h"
 #include "xpugi/serialize.h"
 
 namespace balance {
@@ -87,14 +89,16 @@ bool stillToMeasure(std::uint32_t result) { return result == eTR_Pending || resu
 BalanceCheckState& balanceCheckState() { return g_state; }
 
 const char* TestResultAsString(std::uint32_t eTestResult, bool asName) {
+  korva_trace::TestResultTextTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "TestResultAsString", eTestResult);
   const ResultRow* row = resultRow(eTestResult);
   if (!row) return "";
   if (!asName && eTestResult == eTR_Pending)
-    KORVA_LOG(LogDeveloperDebug, "Illegal final result:  uint32 eTestResult = 0x{:08X},", eTestResult);
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Illegal final result:  uint32 eTestResult = 0x{:08X},", eTestResult);
   return asName ? row->name : row->text;
 }
 
 int ProcessBalanceResults(background::AvgDataAcq_tag* record) {
+  korva_trace::ProcessBalanceResultsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessBalanceResults", record);
   if (!record) return ERR_NONE;
   for (auto& [name, admin] : record->admins) {
     TestCase* test = admin.testCase;
@@ -372,13 +376,15 @@ bool buildProgressDocument(const BalanceCheckState& state, int eTestType, pugi::
 }
 
 int getBalanceCheckResults(int BoardNo, int ChannelNo, int eTestType, std::string& sval) {
+  korva_trace::BalanceResultsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getBalanceCheckResults", BoardNo,
+                                         ChannelNo, eTestType, sval);
   pugi::xml_document document;
   // The progress form while the check still has something to measure,
   // whatever acquisition state a board happens to report: the slots of a
   // running check are cleared and would read as a failed table.
   if (!buildProgressDocument(g_state, eTestType, document)) {
     pugi::xml_node root = document.append_child(resultRoot(eTestType));
-    if (!root) return ERR_INTERNAL_ERROR;
+    if (!root) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
     std::vector<std::int32_t> boards;
     expandBoardList(boards, BoardNo, 0);
     for (std::int32_t board : boards) appendBoardResultTable(root, board, ChannelNo, eTestType);

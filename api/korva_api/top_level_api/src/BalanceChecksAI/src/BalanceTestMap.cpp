@@ -22,7 +22,9 @@
 #include "Property.h"
 #include "PropertyTable.h"
 #include "SelfCal.h"
+#include "TraceResultLog.h"
 #include "korva_core/Seams.h"
+#include "signatures/CommandSignatures.h"
 
 namespace balance {
 
@@ -42,11 +44,6 @@ std::string trimmedFixed(float value) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
-}
-
-void logResult(int rc, const char* what) {
-  if (rc > 0) KORVA_LOG(LogOnError, "{}: {}", what, rc);
-  if (rc < 0) KORVA_LOG(LogOnWarning, "{}: {}", what, rc);
 }
 
 const Prop::Property* calibrationProperty(int board, int channel, std::string_view name) {
@@ -97,7 +94,9 @@ int listCalibrationRanges(int nBoardNo, int nChannelNo, std::vector<RANGEINFO>& 
   return rangesFromProperty(variants.begin()->second, ranges);
 }
 
-int getRangeInfo(int, int, BOARD_AI_CHANNEL_PROP* Prop, RANGEINFO* pRangeInfo, int eTestType) {
+int getRangeInfo(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP* Prop, RANGEINFO* pRangeInfo, int eTestType) {
+  korva_trace::RangeInfoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getRangeInfo", nBoardNo, nChannelNo, Prop,
+                                    pRangeInfo, eTestType);
   if (!pRangeInfo || !Prop) return ERR_INTERNAL_ERROR;
   pRangeInfo->sRange.clear();
   const bool sensor = eTestType == kSensorBalance;
@@ -113,7 +112,9 @@ int getRangeInfo(int, int, BOARD_AI_CHANNEL_PROP* Prop, RANGEINFO* pRangeInfo, i
   return ERR_NONE;
 }
 
-int getHWRangeBoundary(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP*, float* Value) {
+int getHWRangeBoundary(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP* Prop, float* Value) {
+  korva_trace::RangeBoundaryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "getHWRangeBoundary", nBoardNo,
+                                        nChannelNo, Prop, Value);
   std::int32_t id = -1;
   float value = std::numeric_limits<float>::quiet_NaN();
   if (korva_seams::getHWRangeNode(nBoardNo, nChannelNo, id, value) != 0) return ERR_INTERNAL_ERROR;
@@ -121,7 +122,7 @@ int getHWRangeBoundary(int nBoardNo, int nChannelNo, BOARD_AI_CHANNEL_PROP*, flo
     if (Value) *Value = value;
     return ERR_NONE;
   }
-  KORVA_LOG(LogDeveloperDebug, "Failed to retrieve HWRangeNode, eHWRBASECAL");
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Failed to retrieve HWRangeNode, eHWRBASECAL");
   if (Value) *Value = 0.0f;
   return ERR_INTERNAL_ERROR;
 }
@@ -305,6 +306,8 @@ TestMapSource& boardTestMapSource() {
 
 int prepareTestMap(BalanceCheckState& state, int nBoardNo, int nChannelNo, int eTestType, int nAveragingMs,
                    TestMapSource& source) {
+  korva_trace::BalanceTestMapTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "prepareTestMap", nBoardNo, nChannelNo,
+                                         eTestType);
   state.testMap.clear();
   state.eTestType = eTestType;
   state.averagingMs = nAveragingMs;
@@ -321,7 +324,7 @@ int prepareTestMap(BalanceCheckState& state, int nBoardNo, int nChannelNo, int e
       if (eTestType == kAmplifierBalance) {
         const int rc = source.calibrationRanges(b, c, ranges);
         if (rc != 0) {
-          logResult(rc, "listCalibrationRanges");
+          korva_trace::logResult(trace, rc);
           continue;
         }
       } else if (eTestType == kSensorBalance) {
@@ -408,13 +411,13 @@ ChannelSetupSink& boardChannelSetupSink() {
 }
 
 int setupChanelOffsetTest(TestCase* test, ChannelSetupSink& sink) {
+  korva_trace::ChannelOffsetTestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "setupChanelOffsetTest", test);
   if (!test) return ERR_NONE;
   const std::string target = channelTarget(test->BoardId, test->ChannelId);
   const ChnProps& props = test->ChannelInfo.ChnProps;
   auto set = [&](const char* item, const std::string& value, const std::string& message) {
-    const int rc = sink.setText(target, item, value);
-    logResult(rc, item);
-    if (rc > 0) KORVA_LOG(LogDeveloperDebug, "{}", message);
+    const int rc = korva_trace::logResult(trace, sink.setText(target, item, value));
+    if (rc > 0) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", message);
   };
   const std::string highPass = sink.highPass(test->Coupling, test->BoardId, test->ChannelId);
   if (test->eTestType == kAmplifierBalance) {
@@ -453,12 +456,15 @@ int setupChanelOffsetTest(TestCase* test) { return setupChanelOffsetTest(test, b
 
 int setupNextTestCase(background::AvgDataAcq_tag* pAvgAcqData, std::vector<std::string>& vec_chnname,
                       BalanceCheckState& state, ChannelSetupSink& sink) {
+  korva_trace::BalanceNextTestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "setupNextTestCase", pAvgAcqData,
+                                          vec_chnname);
   if (!pAvgAcqData) return ERR_PARAM_INVALID;
   vec_chnname.clear();
   auto board = state.testMap.find(pAvgAcqData->board);
   std::vector<TestCase*> picked;
   if (board != state.testMap.end()) picked = pickNextTestCases(board->second);
-  KORVA_LOG(LogDeveloperDebug, "setupNextOffsetTest;  bool bChannelFound = {},", picked.empty() ? "false" : "true");
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "setupNextOffsetTest;  bool bChannelFound = {},",
+                  picked.empty() ? "false" : "true");
   for (TestCase* test : picked) {
     const std::string name = fmt::format("AI{}", test->ChannelId);
     background::AvgAdmin* admin = nullptr;
@@ -472,21 +478,21 @@ int setupNextTestCase(background::AvgDataAcq_tag* pAvgAcqData, std::vector<std::
     if (test->eTestType == kAmplifierBalance || test->eTestType == kSensorBalance)
       setupChanelOffsetTest(test, sink);
     else
-      KORVA_LOG(LogDeveloperDebug, "Failed to Setup Channel for Test  int nChnId = {},", test->ChannelId);
+      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Failed to Setup Channel for Test  int nChnId = {},", test->ChannelId);
   }
   if (picked.empty()) return ERR_NONE;
   const int board_ = pAvgAcqData->board;
-  const int ai = sink.update(board_, CMD_UPDATE_PARAM_AI, 100000);
-  logResult(ai, "CMD_UPDATE_PARAM_AI");
+  const int ai = korva_trace::logResult(trace, sink.update(board_, CMD_UPDATE_PARAM_AI, 100000));
   if (ai > 0) {
-    KORVA_LOG(LogDeveloperDebug, "Updating AI params - Hardware on Board failed  int nBrdId = {},", board_);
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Updating AI params - Hardware on Board failed  int nBrdId = {},",
+                    board_);
     // The channels are not in the state their cases need: nothing this
     // round measures belongs to them.
     for (TestCase* test : picked) test->Result = eTR_SetupError;
   }
-  const int aref = sink.update(board_, CMD_UPDATE_PARAM_AREF, 0);
-  logResult(aref, "CMD_UPDATE_PARAM_AREF");
-  if (aref > 0) KORVA_LOG(LogDeveloperDebug, "Updating ARef - Hardware on Board failed  int nBrdId = {},", board_);
+  const int aref = korva_trace::logResult(trace, sink.update(board_, CMD_UPDATE_PARAM_AREF, 0));
+  if (aref > 0)
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Updating ARef - Hardware on Board failed  int nBrdId = {},", board_);
   return ERR_NONE;
 }
 
