@@ -4,8 +4,11 @@
 // amplifier case puts the channel into that mode with its input shorted.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <pugixml.hpp>
 #include <string>
 
+#include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
 #include "BalanceChecksAI.h"
 #include "simulated_library.h"
@@ -67,6 +70,46 @@ TEST_F(BalanceOnA4130Lv, AnAmplifierCaseShortsTheChannelInTheCalibrationMode) {
   }
   EXPECT_EQ(highPassText(1, 0, 2), "1 Hz");
   EXPECT_EQ(highPassText(2, 0, 2), "0 Hz");
+}
+
+// A finished amplifier check's documents reach the board's amplifier slots
+// and the result table; the sensor slots stay as they were, and a cleared
+// slot leaves a board with nothing that passed.
+TEST_F(BalanceOnA4130Lv, StoredDocumentsMakeTheResultTable) {
+  BalanceCheckState& state = balanceCheckState();
+  ASSERT_EQ(prepareTestMap(state, 0, 100000, 3, 100), 0);
+  for (auto& [index, channel] : state.testMap.at(0).channels) {
+    channel.Done = true;
+    for (BalanceRangeGroup& group : channel.rangeGroups) {
+      group.Done = true;
+      for (TestCase& test : group.testCases) test.Result = index == 1 ? eTR_MeasError : eTR_Success;
+    }
+  }
+  ASSERT_EQ(writeBalanceResults(0, 100000), 0);
+  EXPECT_EQ(writeBoardBalanceResults(3, 100000), ERR_BOARD_NOT_FOUND);
+
+  auto table = [](int channel, int type) {
+    std::string text;
+    EXPECT_EQ(getBalanceCheckResults(0, channel, type, text), 0);
+    auto doc = std::make_unique<pugi::xml_document>();
+    EXPECT_TRUE(doc->load_string(text.c_str())) << text;
+    return doc;
+  };
+  auto amplifier = table(0, 3);
+  pugi::xml_node board = amplifier->child("AmplifierOffset").child("BoardId0");
+  EXPECT_STREQ(board.child("Check").attribute("Target").value(), "AI0");
+  EXPECT_STREQ(board.child("Check").attribute("Passed").value(), "True");
+  EXPECT_STREQ(board.child("Check").child("ID27").attribute("Coupling").value(), "DC");
+  EXPECT_STREQ(board.child_value("Passed"), "True");
+  EXPECT_STREQ(table(100000, 3)->child("AmplifierOffset").child("BoardId0").child_value("Passed"), "False");
+  auto sensor = table(0, 4);
+  EXPECT_FALSE(sensor->child("SensorOffset").child("BoardId0").child("Check"));
+
+  clearBalanceResults(0, 0, 3);
+  auto cleared = table(0, 3);
+  EXPECT_FALSE(cleared->child("AmplifierOffset").child("BoardId0").child("Check"));
+  EXPECT_STREQ(cleared->child("AmplifierOffset").child("BoardId0").child_value("Passed"), "False");
+  state = BalanceCheckState();
 }
 
 }  // namespace
