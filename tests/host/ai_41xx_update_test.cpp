@@ -104,6 +104,29 @@ TEST_F(Ai41xxUpdate, AChannelsSettingsReachItsExpander) {
   EXPECT_EQ(group(4, "Configuration"), 0x300000u);
 }
 
+// The balance check's set-up: the listing's calibration mode with the
+// input shorted and the high-pass on, as the amplifier check applies it.
+TEST_F(Ai41xxUpdate, TheCalibrationModeWithAShortedInputReachesTheExpander) {
+  ASSERT_NO_FATAL_FAILURE(startBoard());
+  KORVA_NEED_EXPANDER_REGISTERS();
+  const std::string target = "BoardId0/AI2";
+  for (const auto& [item, value] : Settings{{"Mode", "Calibration"},
+                                            {"InputType", "Short"},
+                                            {"iirfilter_val", "300"},
+                                            {"hpfilter_val", "1"},
+                                            {"range", "1 V"},
+                                            {"lpfilter_val", "30000"},
+                                            {"inputoffset", "0 V"}})
+    EXPECT_EQ(setText(target, item, value), 0) << item << " " << value;
+  EXPECT_EQ(getText(target, "InputType").text, "Short");
+  update();
+  // Range ID 7 (1 V) 0x42100 less its group bit 18 = 0x2100, low-pass
+  // 30 kHz 0x400, high-pass ID 1 0x800, control line 16 0x10000, bits 20
+  // and 21 0x300000; the shorted input's bit 0 belongs to the first write
+  // only: 0x312D00.
+  EXPECT_EQ(group(2, "Output"), 0x312D00u);
+}
+
 TEST_F(Ai41xxUpdate, TheAutomaticLowPassFollowsTheIirFilter) {
   ASSERT_NO_FATAL_FAILURE(startBoard());
   KORVA_NEED_EXPANDER_REGISTERS();

@@ -3,6 +3,8 @@
 // self-test executors are not part of the library yet: what the items
 // refuse shows before their services are reached, which then answer that
 // they are not implemented.
+#include <pugixml.hpp>
+
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -37,6 +39,31 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
   EXPECT_EQ(offset.result, ERR_NONE);
   // The channel's default mode gives no offset compensation: not used.
   EXPECT_EQ(offset.text, "PARAM_NOT_USED");
+}
+
+// Before any balance check the result items answer the table of the
+// board with every slot empty: nothing was checked, which does not pass.
+TEST_F(AiTestItemsThroughTheExports, BalanceResultsBeforeAnyCheckAreAnEmptyTable) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  for (const auto& [item, rootName] :
+       {std::pair{"amplifieroffset", "AmplifierOffset"}, std::pair{"sensoroffset", "SensorOffset"}}) {
+    const TextAnswer answer = getText("BoardId0/AIALL", item);
+    ASSERT_EQ(answer.result, ERR_NONE) << item;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(answer.text.c_str())) << answer.text;
+    pugi::xml_node root = doc.document_element();
+    EXPECT_STREQ(root.name(), rootName);
+    pugi::xml_node board = root.child("BoardId0");
+    ASSERT_TRUE(board) << answer.text;
+    EXPECT_STREQ(board.child_value("ID"), "BoardId0");
+    EXPECT_STRNE(board.child_value("BrdName"), "");
+    EXPECT_TRUE(board.child("Slot"));
+    EXPECT_TRUE(board.child("SerialNumber"));
+    EXPECT_FALSE(board.child("Check"));
+    EXPECT_STREQ(board.child_value("Passed"), "False");
+    EXPECT_STREQ(board.last_child().name(), "Passed");
+  }
 }
 
 // A 4130 LV whose description names a limit monitor reads it on the bus.

@@ -1,9 +1,11 @@
 // The board checks: the virtual board's description runs the hardware
 // check and keeps its document, and the AI "hardwarecheck" getter reads the
 // same document for its channel keyword, the "hardwarecheckrange" getter the
-// range check's document.
+// range check's document; the AI "amplifieroffset" and "sensoroffset"
+// getters read the balance checks' result document.
 #include <string>
 
+#include "BalanceChecksAI.h"
 #include "HardwareChecks.h"
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
@@ -17,6 +19,12 @@ void wireBoardChecks() {
       [](int board, int channel, std::string& text) { return GetHardwareCheck(board, channel, "", text); });
   korva_seams::getHardwareCheckResult.fill(&getHardwareCheckResult);
   korva_seams::getHardwareCheckRangeResult.fill(&getHardwareCheckRangeResult);
+  korva_seams::getAmplifierBalanceCheckResults.fill([](int board, int channel, std::string& text) {
+    return balance::getBalanceCheckResults(board, channel, balance::kAmplifierBalance, text);
+  });
+  korva_seams::getSensorBalanceCheckResults.fill([](int board, int channel, std::string& text) {
+    return balance::getBalanceCheckResults(board, channel, balance::kSensorBalance, text);
+  });
 }
 
 }  // namespace korva_driver::wiring

@@ -89,7 +89,7 @@ background::AvgDataAcq_tag& makeRecord() {
     background::BackGroundAvgState::assign(record.channels[name], c, kStride,
                                            {{static_cast<std::uint32_t>(c * 24), 24}});
     record.channels[name].measurementNeeded = ~std::uint64_t{0};
-    record.admins[name] = {0, c, std::make_shared<background::Int64RawSampleAverager>(), false, 0};
+    record.admins[name] = {0, c, std::make_shared<background::Int64RawSampleAverager>(), false, 0, nullptr};
   }
   return record;
 }

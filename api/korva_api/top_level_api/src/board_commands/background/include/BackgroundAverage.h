@@ -11,10 +11,15 @@
 // under the API lock.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace balance {
+struct TestCase;
+}
 
 namespace background {
 
@@ -23,8 +28,9 @@ class AveragerIf {
  public:
   virtual ~AveragerIf() = default;
   virtual void add(std::int32_t raw) = 0;
-  // 0.0 without samples.
-  virtual double average() const = 0;
+  // NaN without samples: an averager that saw nothing has measured nothing,
+  // and a 0.0 would pass any offset limit.
+  virtual double mean() const = 0;
   // Sum and count back to 0; scale, offset and span stay.
   virtual void reset() = 0;
 
@@ -41,8 +47,9 @@ class Int64RawSampleAverager final : public AveragerIf {
     sum += raw;
     ++count;
   }
-  double average() const override {
-    return count == 0 ? 0.0 : scale * (static_cast<double>(sum) / static_cast<double>(count)) - offset;
+  double mean() const override {
+    if (count == 0) return std::numeric_limits<double>::quiet_NaN();
+    return scale * (static_cast<double>(sum) / static_cast<double>(count)) - offset;
   }
   void reset() override {
     sum = 0;
@@ -79,6 +86,9 @@ struct AvgAdmin {
   // Some measurement sample lay beyond 90 % of full scale.
   bool overload = false;
   std::int64_t callerData = 0;  // the callers' own field
+  // The balance check's test case this channel measures in the current
+  // round; null outside a balance check.
+  balance::TestCase* testCase = nullptr;
 };
 
 // The averaging record of one board (the `pDataAcq` of its measurement).

@@ -222,11 +222,11 @@ std::int32_t calcScan(BackGroundAvgState& state, AvgAdmin& admin, std::uint64_t 
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "calcScan");
   bool overload = admin.overload;
   readChannelSamples(count, info, entry, stride, overload, firstSample, *admin.averager);
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "   Starting AvgData.dAvg {}", admin.averager->average());
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "   Starting AvgData.dAvg {}", admin.averager->mean());
   state.measurementTaken += count;
   admin.overload = overload;
   if (state.settlingTaken >= state.settlingNeeded)
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "   Running AvgData.dAvg {}", admin.averager->average());
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "   Running AvgData.dAvg {}", admin.averager->mean());
   return ERR_NONE;
 }
 

@@ -2,6 +2,7 @@
 // it scales and decodes them, and the ring geometry it refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -146,7 +147,7 @@ TEST_P(Scaling, TheMeanMapsOntoTheRange) {
   setRange(3, c.min, c.max);
   addChannel(3, {{0, c.bits}}, 4, 0, 4);
   ASSERT_EQ(feed(4), ERR_NONE);
-  EXPECT_NEAR(averager(3).average(), c.average, 1e-9);
+  EXPECT_NEAR(averager(3).mean(), c.average, 1e-9);
   EXPECT_DOUBLE_EQ(averager(3).span, double(c.max) - double(c.min));
 }
 
@@ -322,3 +323,19 @@ TEST_F(BackgroundAverageTest, RecordsAreMadeOnceAndFoundByName) {
 
 }  // namespace
 }  // namespace background_test
+
+// The averager's mean against exact fractions: 7/3 for 1, 2, 4, and
+// 0.5 x 7/3 - 1 = 1/6 scaled; an averager without samples measured nothing.
+TEST(Int64RawSampleAverager, MeanOfItsSamplesScaledAndNaNWithoutSamples) {
+  background::Int64RawSampleAverager averager;
+  EXPECT_TRUE(std::isnan(averager.mean()));
+  for (std::int32_t raw : {1, 2, 4}) averager.add(raw);
+  EXPECT_DOUBLE_EQ(averager.mean(), 7.0 / 3.0);
+  averager.scale = 0.5;
+  averager.offset = 1.0;
+  EXPECT_DOUBLE_EQ(averager.mean(), 1.0 / 6.0);
+  averager.reset();
+  EXPECT_TRUE(std::isnan(averager.mean()));
+  EXPECT_EQ(averager.scale, 0.5);
+  EXPECT_EQ(averager.offset, 1.0);
+}
