@@ -20,6 +20,7 @@ struct ListedBoard {
   const char* name;
   const char* key;
   const char* boardName;
+  int channels = 8;  // the AI channels the test sets (at most 8)
 };
 
 void PrintTo(const ListedBoard& b, std::ostream* os) { printCase(os, {b.name}); }
@@ -35,7 +36,7 @@ class ListedBoardAcquires : public HostTest, public ::testing::WithParamInterfac
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
     ASSERT_EQ(getText("BoardId0", "boardname").text, GetParam().boardName);
     ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < GetParam().channels; ++c)
       ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", c < 2 ? "True" : "False"), ERR_NONE);
   }
 };
@@ -98,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-4312-dLV"},
         ListedBoard{"4312 dLV 32",
                     "<KEY BaseModel='0200000E' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-4312-dLV-32"}),
+                    "KORVA-4312-dLV-32"},
+        ListedBoard{"43xx ACC 4",
+                    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-43xx-ACC-4", 4},
+        ListedBoard{"43xx ACC 8",
+                    "<KEY BaseModel='0200000D' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-43xx-ACC-8"}),
     PrintedCaseName());
 
 }  // namespace

@@ -159,8 +159,8 @@ std::shared_ptr<IfUpdateDI> createUpdateDI(int board) {
   for (const auto& [registered, maker] : familyUpdaters())
     if (equalsIgnoreCase(name, registered)) return maker();
   // The family updaters come with their board families.
-  for (const char* family : {"DiUpdate_43xx_ACC", "DiUpdate_52xx_LV_ACC", "DiUpdate_67xx_AO", "DiUpdate_CANFD",
-                             "DiUpdate_CC2", "DiUpdate_BRESK"})
+  for (const char* family :
+       {"DiUpdate_52xx_LV_ACC", "DiUpdate_67xx_AO", "DiUpdate_CANFD", "DiUpdate_CC2", "DiUpdate_BRESK"})
     if (equalsIgnoreCase(name, family)) return std::make_shared<UpdateDIFamilyPending>();
   return nullptr;
 }

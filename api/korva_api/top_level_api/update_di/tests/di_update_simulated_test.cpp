@@ -138,7 +138,7 @@ TEST_F(DiscreteTest, WhichChannelsRunTheUpdate) {
     const char* name;
     int result;
   } updaters[] = {{"DiUpdate_Nothing", ERR_INTERNAL_ERROR},
-                  {"DiUpdate_43xx_ACC", ERR_FUNCTION_NOT_IMPLEMENTED},
+                  {"DiUpdate_52xx_LV_ACC", ERR_FUNCTION_NOT_IMPLEMENTED},
                   {"diupdate_base", 0}};
   for (const auto& u : updaters) {
     setDiUpdateType(u.name);

@@ -1,0 +1,128 @@
+// The AI channel updater of the 43xx ACC boards ("AiUpdate_43xx_ACC"): up
+// to eight voltage and IEPE channels, each with its own front end behind a
+// PCA9546 port (DeviceUpdater43xxAcc.h): a TCA6424 for range, coupling,
+// input routing, 1 MOhm input and the analog low-pass; the second TCA6408
+// (on channel 0 the board's reference routing); an MCP4725 for the IEPE
+// current. In the FPGA: one input-mode nibble per channel in BAR1 0x40C0,
+// two IIR stages per channel (stage 0 the low-pass at 0x2F0, stage 1 the
+// high-pass at 0x2F4) and the linearization tables.
+//
+// Even channels sit on bus 0x40000, odd ones on 0x80000, two channels a
+// multiplexer port; the FPGA places channel c at location c / 2 (even) or
+// (c - 1) / 2 + 4 (odd).
+#pragma once
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "BoardBackendInterfaces.h"
+#include "BoardProp.h"
+#include "DeviceUpdater43xxAcc.h"
+#include "ExcitationCalculator.h"
+#include "IirFilterDesign.h"
+#include "IirFilterHwSetup.h"
+
+namespace cal {
+class IfCalAccess;
+}
+
+namespace paramupdateai {
+
+// Where the FPGA keeps a channel: the half of the board (0 even, 1 odd
+// channels) and the location 0..7 of its input-mode nibble, IIR filter and
+// linearization table.
+struct location_info {
+  int hw_channel_a_h = 0;
+  int location = 0;
+};
+
+inline constexpr int kAcc43xxChannels = 8;
+
+// For channels 0..7.
+device_update::DeviceLocation getDeviceLocation(int channel);
+location_info getLocationInfo(int channel);
+
+// The IIR stages as BAR1 0x248 describes them: section counts (bits 3..0
+// and 19..16) and layout flags (bits 15..8 and 31..24).
+struct IIRConfiguration {
+  std::uint64_t stage0Sections = 4;
+  std::uint64_t stage1Sections = 1;
+  std::uint8_t stage0Flag = 0;
+  std::uint8_t stage1Flag = 0;
+};
+
+// The registers of one IIR stage: control 0x2F0 (stage 0) or 0x2F4 (stage
+// 1), the stage's first sections of table A (flag 0: 0x200..0x230, 0x280)
+// or table B (any other flag: 0x1200..0x12E0), final register 0x240. More
+// sections than the table holds give the empty layout {0, none, 0}; another
+// stage control 0, no sections.
+korva_iir::IIRRegisterMap makeIIRRegisterLayout(const IIRConfiguration& configuration, int stage,
+                                                std::uint8_t layoutFlag);
+
+class ChannelUpdateAI_43XX_ACC final : public IfChannelUpdate {
+ public:
+  explicit ChannelUpdateAI_43XX_ACC(int board);
+  ~ChannelUpdateAI_43XX_ACC() override;
+  ChannelUpdateAI_43XX_ACC(const ChannelUpdateAI_43XX_ACC&) = delete;
+  ChannelUpdateAI_43XX_ACC& operator=(const ChannelUpdateAI_43XX_ACC&) = delete;
+
+  // Reads the IIR configuration from BAR1 0x248; a failed read keeps the
+  // one held before. 0.
+  int initFromBoard() override;
+  int updateSpecialGain(int channel) override;    // 1.0; 0
+  int updateSpecialOffset(int channel) override;  // 0; 0
+  // Input-mode nibble, IEPE current, both expanders, both IIR stages with
+  // the analog low-pass, the linearization; every step runs, results
+  // merged. 120012 for a channel outside 0..7 or beyond the board's AI
+  // channels, nothing written.
+  int updateChannel(int channel) override;
+  int postUpdateChannel(int channel) override;  // 0
+  // Channel 0's board-wide bits again, after every channel's update.
+  int finalizeUpdate() override;
+  int updateDataPathDependencies(int channel) override;  // 0
+  int getBoardIndex() override;
+  int resetUpdater() override;                                        // empties the IIR register cache; 0
+  bool needsUnusedChannelUpdate(int channel) override;                // true
+  int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;  // 0
+  // The IIR low-pass's group delay in "iirfilter_delay" (ns, plus 1000),
+  // or the not-supported marker without an active stage.
+  int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override;
+  int updateDigitalFilters(int channel) override;
+  // True when the channel is AC coupled.
+  bool isHighPassActive(int channel) override;
+
+  // The second TCA6408: the board's "ExtRef" (bit 4) and "CalSource" (bit
+  // 5) routing on channel 0; 100010 when more than one of "Short",
+  // "CalSource" and "ExtRef" is in use (bits 5..4 left).
+  int fillTCA6408_2(const BOARD_AI_CHANNEL_PROP& record, bool channelIsZero, std::bitset<8>& image);
+  int fillTCA6424(int channel, const BOARD_AI_CHANNEL_PROP& record, bool channelIsZero, bool anyShort,
+                  bool anyCalSource, cal::IfCalAccess* access, std::bitset<24>& image);
+
+  // The filter members: one stage (0 low-pass, 1 high-pass) from the
+  // channel's settings, its parameters, its registers and the analog
+  // low-pass that follows the low-pass stage.
+  int updateDigitalFilter(int channel, int stage);
+  int getIIRFilterParams(int channel, int stage, korva_iir::IIRFilterParams& params);
+  int updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params, int stage, std::uint8_t layoutFlag);
+  int updateLowPassFilter(int channel, const korva_iir::IIRFilterParams& params);
+
+  const IIRConfiguration& iirConfiguration() const { return iirConfiguration_; }
+
+ private:
+  BOARD_PROP* boardRecord() const;
+  // 0..7 and below the board's AI channels.
+  bool addressable(int channel) const;
+  int updateExcitation(int channel, const BOARD_AI_CHANNEL_PROP& record, ExcVals& excitation);
+  int updateExpanders(int channel, bool channelIsZero);
+
+  int board_;
+  device_update::DeviceUpdater_43XX_ACC deviceUpdater_;
+  ExcitationCalculator iepeCalculator_;
+  bool m_was_low_current = false;
+  IIRConfiguration iirConfiguration_;
+  // Per channel and stage the IIR register writes last sent.
+  std::vector<std::map<int, korva_iir::IIRRegisterSet>> iirRegisterCache;
+};
+
+}  // namespace paramupdateai
