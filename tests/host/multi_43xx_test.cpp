@@ -130,6 +130,7 @@ TEST_F(Multi43xx, EveryEntryOpensWithEveryExpanderPinAnOutputAndUpdates) {
       EXPECT_EQ(expanderGroup(entry, channel, "TCA6408", "0x20", "Configuration"), 0u);
     }
     EXPECT_EQ(update(), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
     stop();
   }
 }
@@ -229,6 +230,56 @@ TEST_F(Multi43xx, TheIirStagesFollowTheBoardsFilterConfiguration) {
     std::string addresses;
     for (const auto& [address, value] : highPass) addresses += address + " ";
     EXPECT_NE(addresses.find(c.highPassSection), std::string::npos) << addresses;
+    stop();
+  }
+}
+
+// The internal reference: BAR1 0x140 bits 19..0 on the line through the
+// listing's points {1 V: 1000, 2 V: 3000}, bits 31..20 kept; an
+// extrapolated code below 0 is limited to 0 instead of wrapping in the 20
+// bits (the update command answers the pass's errors, not its warnings).
+TEST_F(Multi43xx, TheReferenceVoltageBecomesTheCalibrationPwm) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  const uint32_t upper = simulatedBar1Register(0x140) & ~0xFFFFFu;
+  const struct Case {
+    const char* value;
+    int result;
+    uint32_t pwm;
+  } cases[] = {{"1.5 V", 0, 2000}, {"2 V", 0, 3000}, {"3 V", 0, 5000},
+               {"0.5 V", 0, 0},    {"1 V", 0, 1000}, {"0.4 V", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_GE(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);
+    ASSERT_GE(setText("BoardId0/ARef0", "Value", c.value), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), c.result);
+    EXPECT_EQ(simulatedBar1Register(0x140), upper | c.pwm);
+  }
+  ASSERT_GE(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);
+  ASSERT_GE(setText("BoardId0/ARef0", "Value", "1.5 V"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+  // A mode the board has no reference for leaves the register.
+  ASSERT_GE(setText("BoardId0/ARef0", "Mode", "RefNeg"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(simulatedBar1Register(0x140), upper | 2000u);
+  ASSERT_GE(setText("BoardId0/ARef0", "Mode", "Disable"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+  EXPECT_EQ(simulatedBar1Register(0x140), upper);
+}
+
+// The termination of the one CAN channel: bit 7 of channel 0's second
+// TCA6408, the other bits kept.
+TEST_F(Multi43xx, TheCanTerminationIsBitSevenOfChannelZerosExpander) {
+  for (const Entry& entry : {k4, k8}) {
+    SCOPED_TRACE(entry.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(entry));
+    const uint32_t before = tca6408(entry, 0) & 0x7Fu;
+    for (const auto& [termination, bit7] : {std::pair{"True", 0x80u}, std::pair{"False", 0u}}) {
+      SCOPED_TRACE(termination);
+      ASSERT_GE(setText("BoardId0/CAN0", "Used", "True"), 0);
+      ASSERT_GE(setText("BoardId0/CAN0", "Termination", termination), 0);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, 0), 0);
+      EXPECT_EQ(tca6408(entry, 0), before | bit7);
+    }
     stop();
   }
 }
