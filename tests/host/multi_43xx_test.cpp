@@ -284,5 +284,28 @@ TEST_F(Multi43xx, TheCanTerminationIsBitSevenOfChannelZerosExpander) {
   }
 }
 
+// The trims from the listing's base calibration (divider capacitors 9 and
+// 6, gain resistor 3): written by the bring-up and again by the trim
+// commands; a channel beyond the variant is refused with nothing written.
+TEST_F(Multi43xx, TheTrimsReachTheChannelsExpanders) {
+  constexpr int32_t kUpdateResCmr = 0x0430;
+  constexpr int32_t kUpdateCTrimm = 0x0431;
+  for (const Entry& entry : {k4, k8}) {
+    SCOPED_TRACE(entry.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(entry));
+    for (int channel = 0; channel < entry.channels; ++channel) {
+      SCOPED_TRACE(channel);
+      EXPECT_EQ(expanderGroup(entry, channel, "TCA6408", "0x20", "Output"), 0x96u);
+      EXPECT_EQ(tca6408(entry, channel) & 0x0Fu, 0x3u);
+    }
+    EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 100000), 0);
+    EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 1), 0);
+    EXPECT_EQ(expanderGroup(entry, 1, "TCA6408", "0x20", "Output"), 0x96u);
+    stop();
+  }
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 5), ERR_AI_CHANNEL_NOT_VALID);
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -96,6 +96,17 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   // of any channel; 100010 when more than one of a non-bridge "Short",
   // "CalSource" and "ExtRef" is in use (the image left).
   int fillTCA6408_2(const BOARD_AI_CHANNEL_PROP& record, bool channelIsZero, std::bitset<8>& image);
+  // The trims of the channel (or of all, 100000) from the nodes of its
+  // base calibration: "DividerCapTuningNeg/ID0" and "DividerCapTuningPos/ID0"
+  // (0..15, empty 7) in bits 7..4 and 3..0 of the first TCA6408;
+  // "DividerResTuning/ID0" (0..127, empty 64) the TPL0401's wiper;
+  // "GainResTuning/ID0" (0..15, empty 5) bits 3..0 of the second TCA6408.
+  // A value beyond its range is written limited with -124011 / -124111;
+  // 120012 (nothing written) when a listed channel is beyond the variant.
+  int updateDividerCompCapCMR(int channelno_or_all);
+  int updateDividerCompResCMR(int channelno_or_all);
+  int updateGainCompResCMR(int channelno_or_all);
+
   // The channel's excitation current range from its TCA6424 (bit 23).
   int initCmod(int channel);
   bool getCmodState(const hs_multi::ChannelRoute& route);
@@ -114,6 +125,8 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   int updateExcitation(int channel, const BOARD_AI_CHANNEL_PROP& record, ExcVals& voltage, ExcVals& current,
                        int& currentTag);
   int updateShuntDac(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  template <class PerChannel>
+  int forTrimChannels(int channelno_or_all, PerChannel perChannel);
 
   int board_;
   bool eightChannel_;
