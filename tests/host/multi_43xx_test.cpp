@@ -307,5 +307,27 @@ TEST_F(Multi43xx, TheTrimsReachTheChannelsExpanders) {
   EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 5), ERR_AI_CHANNEL_NOT_VALID);
 }
 
+// A TEDS read of an IEPE channel switches the channel to the scan state
+// (3 V supply, no current source, PWM 11) for the read and puts it back
+// afterwards; the sensor's bridge sits behind the channel's own port.
+TEST_F(Multi43xx, ATedsReadOfAnIepeChannelScansItAndPutsItBack) {
+  ASSERT_NO_FATAL_FAILURE(open(k8));
+  ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+  useAll(k8);
+  set(5, {{"Mode", "IEPE"}, {"InputType", "IEPEBias"}, {"Excitation", "4 mA"}});
+  EXPECT_EQ(update(), 0);
+  const uint32_t before = tca6424(k8, 5);
+  EXPECT_EQ(before & 0xF0Bu, 0xF0Bu);
+  EXPECT_EQ(pwmByte(1, 6), 0u);
+  ASSERT_EQ(setText(kSystemSim1Wire, "BoardId0/AI5", "DS2431(000000004242)"), 0);
+  const TextAnswer answer = getText("BoardId0/AI5", "TedsType");
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  EXPECT_FALSE(answer.text.empty());
+  // Back in its own input type: the same front end, the supply off.
+  EXPECT_EQ(tca6424(k8, 5), before);
+  EXPECT_EQ(pwmByte(1, 6), 0u);
+  EXPECT_EQ(getText("BoardId0/AI5", "InputType").text, "IEPEBias");
+}
+
 }  // namespace
 }  // namespace korva_host

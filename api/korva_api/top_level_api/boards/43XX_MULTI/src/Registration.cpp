@@ -1,6 +1,7 @@
 // Everything the 43XX_MULTI family provides, under the names its board
 // descriptions use: the bring-up step, the AI channel updater, the analog
-// reference, the counter inputs, the trims and the CAN termination.
+// reference, the counter inputs, the trims, the TEDS access and the CAN
+// termination.
 #include <memory>
 
 #include "BoardInit43xxMulti.h"
@@ -9,12 +10,14 @@
 #include "ErrorMerge.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
+#include "TEDSHWAccess_hsmulti.h"
 #include "TrimCommands.h"
 
 namespace {
 
 KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Multi", &initKorva_43xx_Multi);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_MULTI", paramupdateai::ChannelUpdateAI_HighSpeed_Multi);
+KORVA_REGISTER_STRATEGY(tedsHWAccess, "Teds_43XX_MULTI", teds::TEDSHWAccess_hsmulti);
 KORVA_REGISTER_STRATEGY(channelUpdateCnt, "CntUpdate_43xx_MULTI", param_update_cnt::ChannelUpdateCntHSMulti);
 
 [[maybe_unused]] const bool kARefRegistered = param_update_a_ref::registerARefUpdater(
