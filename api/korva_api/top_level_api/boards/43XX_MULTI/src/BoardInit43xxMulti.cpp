@@ -12,6 +12,7 @@
 #include "BoardIdentity.h"
 #include "BringUpCommon.h"
 #include "BringUpSteps.h"
+#include "CalAccess_HighSpeedMulti.h"
 #include "ChannelUpdateAI_HighSpeed_Multi.h"
 #include "DeviceUpdater43xxMulti.h"
 #include "ErrorMerge.h"
@@ -161,3 +162,15 @@ int initKorva_43xx_Multi(int nBoardNo) {
     setChannelControlBitsTCA6424(nBoardNo, static_cast<int>(channel), 1, 0);
   return result;
 }
+
+namespace cal {
+
+int CalAccess_HighSpeedMulti::getScalingChannel(int board, int channel, std::int32_t& out) {
+  int index = 0;
+  const int result = hs_multi::calibrationIndex(hs_multi::isEightChannelBoard(board), channel, index);
+  if (result != 0) return result;
+  out = index;
+  return 0;
+}
+
+}  // namespace cal

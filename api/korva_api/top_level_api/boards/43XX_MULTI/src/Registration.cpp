@@ -1,11 +1,12 @@
 // Everything the 43XX_MULTI family provides, under the names its board
 // descriptions use: the bring-up step, the AI channel updater, the analog
-// reference, the counter inputs, the trims, the TEDS access and the CAN
-// termination.
+// reference, the counter inputs, the trims, the TEDS access, the
+// calibration access and the CAN termination.
 #include <memory>
 
 #include "BoardInit43xxMulti.h"
 #include "BoardUpdaters43xxMulti.h"
+#include "CalAccess_HighSpeedMulti.h"
 #include "ChannelUpdateAI_HighSpeed_Multi.h"
 #include "ErrorMerge.h"
 #include "InitFunctionRegistrar.h"
@@ -17,6 +18,7 @@ namespace {
 
 KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Multi", &initKorva_43xx_Multi);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_MULTI", paramupdateai::ChannelUpdateAI_HighSpeed_Multi);
+KORVA_REGISTER_STRATEGY(calAccess, "Cal_43XX_MULTI", cal::CalAccess_HighSpeedMulti);
 KORVA_REGISTER_STRATEGY(tedsHWAccess, "Teds_43XX_MULTI", teds::TEDSHWAccess_hsmulti);
 KORVA_REGISTER_STRATEGY(channelUpdateCnt, "CntUpdate_43xx_MULTI", param_update_cnt::ChannelUpdateCntHSMulti);
 

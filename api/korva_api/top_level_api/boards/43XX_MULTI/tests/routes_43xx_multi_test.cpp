@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ApiErrorCodes.h"
+#include "BoardInit43xxMulti.h"
 #include "ChannelUpdateAI_HighSpeed_Multi.h"
 #include "HsMultiRoutes.h"
 
@@ -35,6 +36,22 @@ TEST(HsMultiRoutes, RoutesAndLocationsOfBothVariants) {
   EXPECT_TRUE(hs_multi::hasRoute(true, 7));
   EXPECT_FALSE(hs_multi::hasRoute(true, 8));
   EXPECT_FALSE(hs_multi::hasRoute(true, -1));
+}
+
+TEST(HsMultiRoutes, CalibrationIndexIsTheChannelsLocation) {
+  const int eight[] = {0, 4, 1, 5, 2, 6, 3, 7};
+  for (int channel = 0; channel < 8; ++channel) {
+    int index = -1;
+    EXPECT_EQ(hs_multi::calibrationIndex(true, channel, index), 0);
+    EXPECT_EQ(index, eight[channel]) << channel;
+  }
+  int index = -1;
+  EXPECT_EQ(hs_multi::calibrationIndex(false, 3, index), 0);
+  EXPECT_EQ(index, 3);
+  index = -1;
+  EXPECT_EQ(hs_multi::calibrationIndex(false, 4, index), ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_EQ(hs_multi::calibrationIndex(true, 8, index), ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_EQ(index, -1) << "untouched";
 }
 
 // The code independently: round(((v / 2 + 2.8) / 0.147) * 0.39), half
