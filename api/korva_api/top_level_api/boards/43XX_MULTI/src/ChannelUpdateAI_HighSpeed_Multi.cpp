@@ -473,9 +473,9 @@ int ChannelUpdateAI_HighSpeed_Multi::updateShuntDac(int channel, const BOARD_AI_
       result = shuntCalculator_.calculateDac(board_, channel, calculation.current, shunt, tag);
     }
   }
-  // The shunt DAC's own write is not part of the result.
-  deviceUpdater_.updateMCP4725(hs_multi::getChannelRoute(eightChannel_, channel), shunt.dac);
-  return result;
+  // A shunt current that never reached its DAC is reported.
+  return mergeErrorCode(result,
+                        deviceUpdater_.updateMCP4725(hs_multi::getChannelRoute(eightChannel_, channel), shunt.dac));
 }
 
 int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
@@ -487,12 +487,14 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
   BOARD_AI_CHANNEL_PROP& record = boardRecord()->AiChnProp[channel];
   const hs_multi::ChannelRoute route = hs_multi::getChannelRoute(eightChannel_, channel);
   const hs_multi::location_info location = hs_multi::getLocationInfo(eightChannel_, channel);
-  setChannelControlBitsTCA6424(board_, channel, 1, 1);
+  // The channel's control bits in the base-board expander: a failed write
+  // is reported, not taken as done.
+  int result = korva_trace::logResult(trace, setChannelControlBitsTCA6424(board_, channel, 1, 1));
 
   ExcVals voltage;
   ExcVals current;
   int currentTag = 0;
-  int result = logMerge(trace, 0, updateExcitation(channel, record, voltage, current, currentTag));
+  result = logMerge(trace, result, updateExcitation(channel, record, voltage, current, currentTag));
   result = logMerge(trace, result, updateShuntDac(channel, record));
 
   const bool lowCurrent = currentTag != 0;
@@ -539,8 +541,7 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
   const lintable_t noTable;
   result = logMerge(trace, result, linearization.update(noTable, root, record, board_, channel));
 
-  setChannelControlBitsTCA6424(board_, channel, 1, modeOf(record) == kCan ? 1 : 0);
-  return result;
+  return logMerge(trace, result, setChannelControlBitsTCA6424(board_, channel, 1, modeOf(record) == kCan ? 1 : 0));
 }
 
 int ChannelUpdateAI_HighSpeed_Multi::finalizeUpdate() {
