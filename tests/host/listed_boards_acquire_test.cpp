@@ -105,7 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-43xx-ACC-4", 4},
         ListedBoard{"43xx ACC 8",
                     "<KEY BaseModel='0200000D' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-43xx-ACC-8"}),
+                    "KORVA-43xx-ACC-8"},
+        ListedBoard{"43xx MULTI 4",
+                    "<KEY BaseModel='02000018' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-43xx-MULTI-4", 4},
+        ListedBoard{"43xx MULTI 8",
+                    "<KEY BaseModel='02000019' BaseVersion='00008' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-43xx-MULTI-8"},
+        ListedBoard{"43xx MULTI 4 HF",
+                    "<KEY BaseModel='0200001A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000600'/>",
+                    "KORVA-43xx-MULTI-4-HF", 4}),
     PrintedCaseName());
 
 }  // namespace

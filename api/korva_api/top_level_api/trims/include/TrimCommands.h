@@ -22,8 +22,8 @@ int CmdUpdateResCMR(int nBoardNo, int nCommandId, int nVal);
 using TrimStrategy = std::function<int(int board, int channel)>;
 enum class TrimKind { ResCmr, CTrimm };
 // Installs a board family's strategy under a name of the pending strategy
-// list (the key of the kind); false for any other name, the library's own
-// among them.
+// list (the key of the kind) or of a family strategy the library is built
+// with; false for any other name, the library's own among them.
 bool registerTrimStrategy(TrimKind kind, std::string_view name, TrimStrategy strategy);
 // Whether the library holds a strategy of the name: its own, or one a family
 // registered.

@@ -46,14 +46,36 @@ const TrimStrategyRow* findRow(TrimKind kind, std::string_view name) {
   return nullptr;
 }
 
+// The names of the families' strategies the library is built with: they
+// have left the pending list, and their families register them.
+constexpr std::pair<TrimKind, std::string_view> kBuiltFamilyNames[] = {
+    {TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI"},
+    {TrimKind::CTrimm, "CtrimmUpdate_43xx_MULTI_Hf_Tune"},
+};
+
+bool isBuiltFamilyName(TrimKind kind, std::string_view name) {
+  for (const auto& [builtKind, built] : kBuiltFamilyNames)
+    if (builtKind == kind && equalsIgnoreCase(built, name)) return true;
+  return false;
+}
+
 // The families' strategies, by kind and lower-case name.
-std::mutex g_trimMutex;  // guards g_familyStrategies
-std::map<std::pair<TrimKind, std::string>, TrimStrategy> g_familyStrategies;
+// Made on first use: the families register while the library's statics
+// are initialised, in no fixed order with this unit's.
+struct FamilyStrategies {
+  std::mutex mutex;  // guards byName
+  std::map<std::pair<TrimKind, std::string>, TrimStrategy> byName;
+};
+FamilyStrategies& familyStrategies() {
+  static FamilyStrategies strategies;
+  return strategies;
+}
 
 TrimStrategy familyStrategy(TrimKind kind, std::string_view name) {
-  std::lock_guard lock(g_trimMutex);
-  auto it = g_familyStrategies.find({kind, lowerAscii(name)});
-  return it == g_familyStrategies.end() ? TrimStrategy() : it->second;
+  FamilyStrategies& table = familyStrategies();
+  std::lock_guard lock(table.mutex);
+  auto it = table.byName.find({kind, lowerAscii(name)});
+  return it == table.byName.end() ? TrimStrategy() : it->second;
 }
 
 }  // namespace
@@ -63,15 +85,17 @@ const char* trimStrategyKey(TrimKind kind) {
 }
 
 bool registerTrimStrategy(TrimKind kind, std::string_view name, TrimStrategy strategy) {
-  if (!korva_seams::isPendingStrategy(trimStrategyKey(kind), name)) return false;
-  std::lock_guard lock(g_trimMutex);
-  g_familyStrategies[{kind, lowerAscii(name)}] = std::move(strategy);
+  if (!korva_seams::isPendingStrategy(trimStrategyKey(kind), name) && !isBuiltFamilyName(kind, name)) return false;
+  FamilyStrategies& table = familyStrategies();
+  std::lock_guard lock(table.mutex);
+  table.byName[{kind, lowerAscii(name)}] = std::move(strategy);
   return true;
 }
 
 void resetTrimStrategies() {
-  std::lock_guard lock(g_trimMutex);
-  g_familyStrategies.clear();
+  FamilyStrategies& table = familyStrategies();
+  std::lock_guard lock(table.mutex);
+  table.byName.clear();
 }
 
 bool knowsTrimStrategy(TrimKind kind, std::string_view name) {

@@ -79,7 +79,7 @@ void registerChannelUpdateCnt() {
   });
   // The family strategies come with their board families; these are not
   // part of the library yet.
-  for (const char* name : {"CntUpdate_43xx_MULTI", "CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
+  for (const char* name : {"CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
     factory.registerType(name, cntMaker<ChannelUpdateCntFamilyPending>());
 }
 

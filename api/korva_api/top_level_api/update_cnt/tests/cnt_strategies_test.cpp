@@ -60,7 +60,6 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
                {"CntUpdate_DACC", true, 0},
                {"CntUpdate_CAN_FD", true, 0},
                {"CntUpdate_NONE", false, 0},
-               {"CntUpdate_43xx_MULTI", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_52XX_LV_ACC", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_CC2", false, ERR_FUNCTION_NOT_IMPLEMENTED}};
   for (const auto& c : cases) {

@@ -127,6 +127,14 @@ inline constexpr TraceSite kExcitationCalDataSites[] = {
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::GetExcitationCalData", 4},
 };
 
+// The PWM byte of a 43XX_MULTI channel.
+using PwmTrace =
+    FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int location_info.hw_channel_a_h">,
+                       TraceDec<"int location_info.location">, TraceAtWidth<TraceDec<"uint8 pwm">, std::uint8_t>>;
+inline constexpr TraceSite kPwmSites[] = {
+    {"paramupdateai::setPwm", 4},
+};
+
 using CalPwmTrace = FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int val">>;
 inline constexpr TraceSite kCalPwmSites[] = {
     {"param_update_a_ref::KorvaHSMulti::setCalPwm", 4},

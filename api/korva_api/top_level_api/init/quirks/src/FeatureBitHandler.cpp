@@ -12,6 +12,9 @@ std::unique_ptr<IfFeatureBitHandler> createFeatureBitHandler(std::uint32_t baseM
     case 0x200000Eu:
       return std::make_unique<FeatureBitHandler4312dLV>();
     case 0x200000Cu:
+    case 0x2000018u:
+    case 0x2000019u:
+    case 0x200001Au:
       return std::make_unique<FeatureBitHandler43xxMulti>();
     case 0x2000009u:
     case 0x200000Du:

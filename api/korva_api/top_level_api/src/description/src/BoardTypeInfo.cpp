@@ -38,8 +38,8 @@ constexpr int kFeatureBitsRegister = 0x0C;
 constexpr std::uint32_t kNoConnector = 0xFFFFFFFFu;
 
 // The models whose FPGA reports the feature set's variant field.
-constexpr std::uint32_t kModelsWithFeatureBits[] = {0x2000005u, 0x2000009u, 0x200000Cu, 0x200000Du,
-                                                    0x200000Eu, 0x200000Fu, 0x2000014u};
+constexpr std::uint32_t kModelsWithFeatureBits[] = {0x2000005u, 0x2000009u, 0x200000Cu, 0x200000Du, 0x200000Eu,
+                                                    0x200000Fu, 0x2000014u, 0x2000018u, 0x2000019u, 0x200001Au};
 
 bool validIndex(int board) { return board >= 0 && board < kBoardPropCount; }
 BOARD_PROP& recordOf(int board) { return g_boardProps[board]; }

@@ -1,0 +1,102 @@
+// The analog reference, CAN termination and counter inputs of the
+// 43XX_MULTI boards.
+#include "BoardUpdaters43xxMulti.h"
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "BoardProp.h"
+#include "BoardRegisters.h"
+#include "CounterTables43xxMulti.h"
+#include "DeviceUpdater43xxMulti.h"
+#include "ErrorMerge.h"
+#include "HsMultiRoutes.h"
+#include "TraceResultLog.h"
+#include "ValueUnit.h"
+#include "signatures/UpdaterSignatures.h"
+
+namespace param_update_a_ref {
+namespace {
+
+using korva_trace::logResult;
+
+constexpr int kCalPwmRegister = 0x140;
+constexpr std::uint32_t kCalPwmMask = 0xFFFFF;
+constexpr std::uint32_t kVolt = 0x10000;
+constexpr std::uint32_t kModeDisable = 10;
+constexpr std::uint32_t kModeRefPos = 11;
+
+}  // namespace
+
+int KorvaHSMulti::setCalPwm(int board, int code) {
+  korva_trace::CalPwmTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "param_update_a_ref::KorvaHSMulti::setCalPwm",
+                                 board, code);
+  std::uint32_t value = 0;
+  // Bits 31..20 drive other functions: without them no write.
+  if (!RtReadRegisterChecked(board, 1, kCalPwmRegister, value)) return logResult(trace, ERROR_REGISTER_READ_FAILED);
+  value = (value & ~kCalPwmMask) | (static_cast<std::uint32_t>(code) & kCalPwmMask);
+  if (!RtWriteRegister(board, 1, kCalPwmRegister, value)) return logResult(trace, ERROR_REGISTER_WRITE_FAILED);
+  return 0;
+}
+
+int KorvaHSMulti::updateHardware(int board, int channel) {
+  korva_trace::BoardChannelLowerTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
+                                            "param_update_a_ref::KorvaHSMulti::updateHardware", board, channel);
+  if (channel != 0) return ERR_AREF_CHANNEL_NOT_VALID;
+  if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
+  const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
+  const std::uint32_t mode = reference.Mode & 0xFFFF;
+  if (mode == kModeDisable) return setCalPwm(board, 0);
+  if (mode != kModeRefPos) return ERR_INTERNAL_ERROR;
+  const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
+  if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
+  CalPoints points;
+  const int r = logResult(trace, getCalPoints_4130(board, 0, points));
+  if (r > 0) return r;
+  int result = mergeErrorCode(0, r);
+  const std::optional<std::int64_t> code = interpolateCalPwm(points, volts.Val);
+  if (!code) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to interpolate CalPWM");
+    return ERR_INTERNAL_ERROR;
+  }
+  // An extrapolated code beyond the 20 bits would wrap into another
+  // voltage: limited.
+  std::int64_t limited = *code;
+  if (limited < 0) limited = 0;
+  if (limited > static_cast<std::int64_t>(kCalPwmMask)) limited = kCalPwmMask;
+  if (limited != *code) result = mergeErrorCode(result, logResult(trace, WARNING_AREF_VALUE_ADJUSTED));
+  return mergeErrorCode(result, setCalPwm(board, static_cast<int>(limited)));
+}
+
+}  // namespace param_update_a_ref
+
+namespace param_update_can {
+
+int KorvaHighSpeedMulti::updateTermination(int board, int channel) {
+  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                           "param_update_can::KorvaHighSpeedMulti::updateTermination", board, channel);
+  if (channel != 0) return korva_trace::logResult(trace, ERR_CAN_CHANNEL_NOT_VALID);
+  if (board < 0 || board >= kBoardPropCount) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  const bool terminated = g_boardProps[board].CanChnProp[0].Termination == 1;
+  const device_update::DeviceUpdater_43XX_MULTI updater(board);
+  const int result = updater.updateTCA6408_2(
+      hs_multi::getChannelRoute(hs_multi::isEightChannelBoard(board), 0),
+      [terminated](std::bitset<8>& image) {
+        image[7] = terminated;
+        return 0;
+      },
+      false);
+  return korva_trace::logResult(trace, result);
+}
+
+}  // namespace param_update_can
+
+namespace param_update_cnt {
+
+SourceSelectMap ChannelUpdateCntHSMulti::getSourceSelectMap(int channel) const { return sourceMapHSMulti(channel); }
+InvertSelectMap ChannelUpdateCntHSMulti::getInvertSelectMap() const { return counterPolarityMap(); }
+
+}  // namespace param_update_cnt
