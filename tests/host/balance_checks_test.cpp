@@ -1,11 +1,14 @@
 // The AI balance checks of a simulated 4130 LV through the exports: an
 // amplifier check on an idle board runs to its end inside the starting
 // call and leaves the board as it found it, with the result document of
-// the measured channel; what the check refuses changes nothing.
+// the measured channel; on a board the host acquires on, the host's frees
+// drive it; what the check refuses changes nothing.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
@@ -103,6 +106,57 @@ TEST_F(BalanceChecksThroughTheExports, RefusedRequestsChangeNothing) {
   };
   for (const auto& c : cases) EXPECT_EQ(setText(c.target, "amplifieroffset", c.value), c.result) << c.value;
   EXPECT_TRUE(snapshot() == before);
+}
+
+// A board the host acquires on is checked while the host frees its scans:
+// the start answers at once with the progress form readable, a second check
+// is refused while the board is armed, and the cancel leaves the host's
+// acquisition running; the board's own stop ends its part.
+TEST_F(BalanceChecksThroughTheExports, AnAcquiringBoardIsCheckedWhileTheHostReads) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "30000"), 0);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 3000), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 16), 0);
+  for (const auto& [command, value] : {std::pair{CMD_UPDATE_PARAM_ALL, 0}, std::pair{CMD_UPDATE_PARAM_AI, 100000},
+                                       std::pair{CMD_UPDATE_PARAM_ACQ, 0}, std::pair{CMD_UPDATE_PARAM_ACQ_BUFFER, 0}})
+    ASSERT_EQ(api().SetParam_i32(0, command, value), 0) << std::hex << command;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(setText("BoardId0/AI0", "amplifieroffset", "10 ms"), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "not driven by the start";
+  const TextAnswer progress = getText("BoardId0/AI0", "amplifieroffset");
+  ASSERT_EQ(progress.result, 0);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(progress.text.c_str())) << progress.text;
+  pugi::xml_node root = doc.child("AmplifierOffset");
+  const int count = root.attribute("TestCount").as_int();
+  EXPECT_GT(count, 0) << progress.text;
+  EXPECT_EQ(root.attribute("EstDuration").as_int(), count * 3 * 10) << progress.text;
+  EXPECT_FALSE(root.first_child()) << "the progress form";
+
+  EXPECT_EQ(setText("BoardId0/AI1", "amplifieroffset", "10 ms"), ERR_DAQ_ALREADY_STARTED);
+  // The host's frees drive the rounds until the result table replaces the
+  // progress form.
+  std::string result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, 0);
+    if (waiting.value > 0) EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
+    result = getText("BoardId0/AI0", "amplifieroffset").text;
+    if (result.find("TestCount") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pugi::xml_document table;
+  ASSERT_TRUE(table.load_string(result.c_str())) << result;
+  pugi::xml_node check = table.child("AmplifierOffset").child("BoardId0").child("Check");
+  EXPECT_STREQ(check.attribute("Passed").value(), "True") << result;
+  EXPECT_STREQ(check.child_value("Averaging"), "10msec");
+  EXPECT_EQ(setText("BoardIdAll/AIALL", "amplifieroffset", "cancel"), 0);
+  EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 3) << "the host's acquisition goes on";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+  EXPECT_EQ(setText("BoardId0/AI1", "sensoroffset", "1 ms"), 0) << "nothing armed after the host's stop";
 }
 
 }  // namespace
