@@ -24,7 +24,7 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
   } cases[] = {
       {"BoardId0/AI0", "amplifieroffset", "5 V", ERR_INVALID_VALUE},
       {"BoardId0/AI0", "amplifieroffset", "-1 sec", ERR_INVALID_VALUE},
-      {"BoardId0/AI0", "AmplifierOffset", "2 sec", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "AmplifierOffset", "0.0001 sec", ERR_INVALID_VALUE},
       {"BoardId0/AIAll", "sensoroffset", "Cancel", ERR_NOT_SUPPORTED_FUNCTION},
       {"BoardId0/AI0", "hardwarecheck", "fulltest", ERR_PARAM_INVALID},
       {"BoardId0/AI0", "hardwarecheckrange", "standardtest", ERR_PARAM_INVALID},

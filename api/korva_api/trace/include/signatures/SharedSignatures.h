@@ -22,6 +22,9 @@ namespace korva_trace {
 // update_stream_data_en_67xx_ao_reg.
 using NoArgumentsTrace = FunctionTraceScope<>;
 inline constexpr TraceSite kNoArgumentsSites[] = {
+    {"clearOffsetData", 4},
+    {"storeCalibrationData", 4},
+    {"cancelBalanceCheck", 4},
     {"paramupdateai::ChannelUpdateAI_41xx_xxx_l1b::finalizeUpdate", kLevelBySite},
     {"paramupdateai::ChannelUpdateAI_67xx_AO::init", kLevelBySite},
     {"device_update::DeviceUpdater_43XX_ACC::updateMCP4725", kLevelBySite},
@@ -52,6 +55,8 @@ inline constexpr TraceSite kNoArgumentsSites[] = {
 // ParamUpdateChannelCnt, SelfCal, i2c_spi.
 using BoardNoTrace = FunctionTraceScope<TraceDec<"int nBoardNo">>;
 inline constexpr TraceSite kBoardNoSites[] = {
+    {"setupAcquisition", 4},
+    {"AbnormalBackgroundTermination", 4},
     {"SetDefaultAcqCtrl", 3},
     {"supports_oversampling", 4},
     {"InitKorvaCANFDReset", kLevelBySite},
@@ -112,6 +117,7 @@ inline constexpr TraceSite kBoardResetSites[] = {
 // fpga_linear_scaling.
 using BoardChannelTrace = FunctionTraceScope<TraceDec<"int nBoardNo">, TraceDec<"int nChannelNo">>;
 inline constexpr TraceSite kBoardChannelSites[] = {
+    {"performBalanceCheck", 4},
     {"VeMaStartCAN", 3},
     {"SetChannelPropCANFDBitTiming", 3},
     {"SetChannelPropCANFDBitTimingHigh", 3},

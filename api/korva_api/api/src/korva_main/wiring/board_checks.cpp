@@ -2,7 +2,8 @@
 // check and keeps its document, and the AI "hardwarecheck" getter reads the
 // same document for its channel keyword, the "hardwarecheckrange" getter the
 // range check's document; the AI "amplifieroffset" and "sensoroffset"
-// getters read the balance checks' result document.
+// items start and cancel the balance checks and their getters read the
+// checks' result document.
 #include <string>
 
 #include "BalanceChecksAI.h"
@@ -22,6 +23,9 @@ void wireBoardChecks() {
   korva_seams::getAmplifierBalanceCheckResults.fill([](int board, int channel, std::string& text) {
     return balance::getBalanceCheckResults(board, channel, balance::kAmplifierBalance, text);
   });
+  korva_seams::performAmplifierBalanceCheck.fill(&balance::performAmplifierBalanceCheck);
+  korva_seams::performSensorBalanceCheck.fill(&balance::performSensorBalanceCheck);
+  korva_seams::cancelBalanceCheck.fill(&balance::cancelBalanceCheck);
   korva_seams::getSensorBalanceCheckResults.fill([](int board, int channel, std::string& text) {
     return balance::getBalanceCheckResults(board, channel, balance::kSensorBalance, text);
   });

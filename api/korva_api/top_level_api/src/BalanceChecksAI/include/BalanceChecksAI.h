@@ -294,3 +294,85 @@ int setupNextTestCase(background::AvgDataAcq_tag* pAvgAcqData, std::vector<std::
                       BalanceCheckState& state, ChannelSetupSink& sink);
 
 }  // namespace balance
+
+// ---- The self-calibration offsets of an amplifier check ----
+
+namespace balance {
+
+// Where the offsets go: the seams of their tests.
+struct CalibrationDataSink {
+  virtual ~CalibrationDataSink() = default;
+  // SetSelfCalData without gain; a null offset is left as it is.
+  virtual int setOffsets(int board, int channel, float range, const float* offset, const float* offsetAC) = 0;
+  virtual int setAdminData(int board, const std::string& baseTemp, const std::string& conTemp) = 0;
+  // The self-calibration data into the base EEPROM.
+  virtual int writeEeprom(int board) = 0;
+};
+CalibrationDataSink& boardCalibrationDataSink();
+
+// The temperature text of the self-calibration record: nine significant
+// digits and "degC" (35.5 "35.5degC", 35.2f "35.2000008degC").
+std::string calibrationTemperatureText(float value);
+
+// An amplifier check sets the offsets of every range group of the map to
+// 0 before it measures. Always 0.
+int clearOffsetData(BalanceCheckState& state, CalibrationDataSink& sink);
+// The offsets a board's part in an amplifier check measured: a case that
+// succeeded with a number writes its offset, any other measured case puts
+// the old one back; cases of invalid tests write nothing. With at least one
+// success the temperatures and time are recorded and the EEPROM written
+// (its result); otherwise the last offset write's result. 0 for a sensor
+// check; 100008 for a board outside the map.
+int storeCalibrationData(int nBoardNo, const BalanceCheckState& state, CalibrationDataSink& sink);
+int storeCalibrationData(int nBoardNo);
+
+}  // namespace balance
+
+// ---- The run of a check ----
+
+namespace balance {
+
+// The callbacks of the board's background-measurement block.
+using AcquisitionCallback = std::int32_t (*)(std::uint64_t scans, void* pDataAcq);
+using ErrorCallback = void (*)(void* data, std::int32_t board, std::int32_t code);
+
+// The channels of the board whose "Used" reads "True": their indices and
+// names ("AI3"). Always 0.
+int GetUsedChannelList(int nBoardNo, std::vector<int>& vChannelNo, std::vector<std::string>& vChannelName);
+// Fresh averagers and states for the named channels, with the scan layout
+// of ring 0 (the scan size raised to a multiple of 4); `started` records
+// whether the check starts the board. 100010 for lists of different
+// length or without record.
+int SetupAvgAcqAdminData(int nBoardNo, const std::vector<std::string>& vChannelName, const std::vector<int>& vChannels,
+                         bool started, background::AvgDataAcq_tag* pAvgDataAcq);
+// The scans one averaging time takes at the rate, in 64 bits.
+std::int64_t averagingScans(int rate, int averagingMs);
+// The completion callback: evaluates the round just measured
+// (nSamplesProcessed > 0), sets the next round up and re-arms the board, or
+// finalises the board's part in the check.
+std::int32_t BalanceAIProcessingFunc(void* context, std::int32_t nSamplesProcessed, void* pDataAcq,
+                                     AcquisitionCallback fAcquisition, ErrorCallback fError, void* data);
+// The error callback: the board ends with its linked boards.
+void AbnormalBackgroundTermination(void* data, std::int32_t nBoardNo, std::int32_t code);
+// Ends a board's part in the check: linked boards (with bTerminateLinked)
+// stopped, stored and restored, then the board itself stopped when the
+// check started it, its offsets and documents stored and its
+// configuration restored.
+void terminateBoard(int nBoardId, bool bTerminateLinked);
+
+// Resets the board and sets it up for the check (slave, internal clock and
+// trigger, 30000 Hz, one averaging time per block, 50 blocks). 256 outside
+// 0..128, 514 for a board already acquiring.
+int setupAcquisition(int nBoardNo, int nAveragingMs);
+// Starts a check of test type 3 or 4 on one board (or 100010 for all) and
+// one channel (or 100000/100001); with no board acquiring it runs to the
+// end on this thread. 514 while a board is armed; 771 for an averaging
+// time of no scan or whose block the ring cannot hold.
+int performBalanceCheck(int nBoardNo, int nChannelNo, int nAveragingMs, int eTestType);
+int performAmplifierBalanceCheck(int nBoardNo, int nChannelNo, int nAveragingMs);
+int performSensorBalanceCheck(int nBoardNo, int nChannelNo, int nAveragingMs);
+// Ends every board's part in the check (boards without linked boards
+// first). Always 0.
+int cancelBalanceCheck();
+
+}  // namespace balance

@@ -4,12 +4,15 @@
 // amplifier case puts the channel into that mode with its input shorted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BackgroundAverage.h"
 #include "BalanceChecksAI.h"
 #include "simulated_library.h"
 
@@ -110,6 +113,41 @@ TEST_F(BalanceOnA4130Lv, StoredDocumentsMakeTheResultTable) {
   EXPECT_FALSE(cleared->child("AmplifierOffset").child("BoardId0").child("Check"));
   EXPECT_STREQ(cleared->child("AmplifierOffset").child("BoardId0").child_value("Passed"), "False");
   state = BalanceCheckState();
+}
+
+// The channels a check arms are those in use; each gets a fresh averager
+// and the scan layout of ring 0.
+TEST_F(BalanceOnA4130Lv, AdminRecordsFollowTheUsedChannels) {
+  for (int c = 0; c < 8; ++c)
+    ASSERT_EQ(
+        InternalSetParamStruct_str("BoardId0/AI" + std::to_string(c), "Used", c == 0 || c == 3 ? "True" : "False"), 0);
+  std::vector<int> numbers{7};
+  std::vector<std::string> names{"stale"};
+  EXPECT_EQ(GetUsedChannelList(0, numbers, names), 0);
+  EXPECT_EQ(numbers, (std::vector<int>{0, 3}));
+  EXPECT_EQ(names, (std::vector<std::string>{"AI0", "AI3"}));
+
+  background::AvgDataAcq_tag record;
+  record.board = 0;
+  EXPECT_EQ(SetupAvgAcqAdminData(0, names, {0}, true, &record), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(SetupAvgAcqAdminData(0, names, numbers, true, nullptr), ERR_INTERNAL_ERROR);
+  ASSERT_EQ(SetupAvgAcqAdminData(0, names, numbers, true, &record), 0);
+  EXPECT_TRUE(record.callerFlag);
+  ASSERT_EQ(record.admins.size(), 2u);
+  ASSERT_EQ(record.channels.size(), 2u);
+  EXPECT_EQ(record.admins.at("AI3").channel, 3);
+  ASSERT_TRUE(record.admins.at("AI3").averager);
+  EXPECT_TRUE(std::isnan(record.admins.at("AI3").averager->mean())) << "nothing averaged yet";
+  EXPECT_EQ(record.channels.at("AI3").channel, 3);
+  EXPECT_EQ(record.channels.at("AI3").stride % 4, 0);
+}
+
+// One averaging time in scans: 30000 x 71583 overflows 32 bits.
+TEST(BalanceAveraging, ScansAreCountedIn64Bits) {
+  EXPECT_EQ(averagingScans(30000, 100), 3000);
+  EXPECT_EQ(averagingScans(30000, 71583), 2147490);
+  EXPECT_EQ(averagingScans(30000, 80000000), 2400000000LL);
+  EXPECT_EQ(averagingScans(30000, 0), 0);
 }
 
 }  // namespace

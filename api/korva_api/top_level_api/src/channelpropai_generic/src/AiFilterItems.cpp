@@ -162,12 +162,13 @@ FilterRecord filterRequestWith(T FilterRecord::*field, T value) {
 
 using FilterRecordSetter = int (*)(int, int, FilterRecord);
 
-// A number item's text: a number or a marker name.
+// A cut-off item's text: a number, with or without its unit Hz, or a
+// marker name.
 int setFilterCutOffText(int board, int channel, const char* text, float FilterRecord::*field, int notValid,
                         FilterRecordSetter setter) {
   if (const int rc = checkAiChannelAddress(board, channel); rc != ERR_NONE) return rc;
   float value = 0.0f;
-  if (!readAiNumberText(text, value)) return notValid;
+  if (!readAiFrequencyText(text, value)) return notValid;
   return setter(board, channel, filterRequestWith(field, value));
 }
 
@@ -407,7 +408,7 @@ int SetChannelPropAiHPFilterVal_Str(int nBoardNo, int nChannelNo, const char* va
   const FilterRecord& stored = aiChannelRecord(nBoardNo, nChannelNo);
   if (stored.HPFilterVal == kNotUsedFloat) return WARNING_AI_HPFILTER_VAL_NOT_USED;
   float cutOff = 0.0f;
-  if (!readAiNumberText(value, cutOff)) return ERROR_AI_HPFILTER_VAL_NOT_VALID;
+  if (!readAiFrequencyText(value, cutOff)) return ERROR_AI_HPFILTER_VAL_NOT_VALID;
   // The stored settings select the definition; only the cut-off changes.
   FilterRecord request = stored;
   request.HPFilterVal = cutOff;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "AiMemberRegistry.h"
 #include "AiValueNames.h"
@@ -69,6 +71,23 @@ bool readAiNumberText(const char* text, float& value) {
   const auto [stop, error] = std::from_chars(start, end, number, std::chars_format::general);
   if (error != std::errc() || stop != end || !std::isfinite(number)) return false;
   value = number;
+  return true;
+}
+
+bool readAiFrequencyText(const char* text, float& value) {
+  if (readAiNumberText(text, value)) return true;
+  if (!text) return false;
+  std::string_view view(text);
+  if (!view.ends_with("Hz")) return false;
+  view.remove_suffix(2);
+  const std::size_t number = view.find_last_not_of(" \t");
+  // A blank between number and unit, and a number before it.
+  if (number == std::string_view::npos || number + 1 == view.size()) return false;
+  const std::string digits(view.substr(0, number + 1));
+  float parsed = 0.0f;
+  // A marker name carries no unit.
+  if (markerNamed(digits.c_str()) != kItemTextUnknownName || !readAiNumberText(digits.c_str(), parsed)) return false;
+  value = parsed;
   return true;
 }
 

@@ -72,6 +72,13 @@ TEST_F(AiFilterItems, LowPassCutOffsAreRoundedUpOrClampedOntoWhatTheModeAllows) 
       {kVoltage, "Butterworth", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, "12abc", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kVoltage, "", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
+      // The cut-off's own unit may follow after a blank; no other unit,
+      // and no unit without number or after a marker.
+      {kVoltage, "2000000 Hz", 0, 2000000.0f},
+      {kVoltage, "2000000Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
+      {kVoltage, "2000 kHz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
+      {kVoltage, " Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
+      {kVoltage, "Auto Hz", ERROR_AI_LPFILTER_VAL_NOT_VALID, 7.0f},
       {kBridge, "20000", ERROR_AI_LPFILTER_VAL_TO_HIGH, 10000.0f},
       {kBridge, "50", ERROR_AI_LPFILTER_VAL_TO_LOW, 100.0f},
       {kBridge, "2500", 0, 2500.0f},
@@ -103,6 +110,7 @@ TEST_F(AiFilterItems, HighPassCutOffsRoundDownAndTakeOnlyListedMarkers) {
   const CutOffCase cases[] = {
       {kVoltage, "0.5", WARNING_AI_HPFILTER_VAL_ADJUSTED, 0.0f},
       {kVoltage, "10", 0, 10.0f},
+      {kVoltage, "10 Hz", 0, 10.0f},
       {kVoltage, "7", WARNING_AI_HPFILTER_VAL_ADJUSTED, 1.0f},
       {kVoltage, "50", ERROR_AI_HPFILTER_VAL_TO_HIGH, 10.0f},
       {kVoltage, "-1", ERROR_AI_HPFILTER_VAL_TO_LOW, 0.0f},
@@ -149,6 +157,7 @@ TEST_F(AiFilterItems, EveryStoredIirCutOffRefreshesTheDelay) {
   } cases[] = {
       {kVoltage, "Auto", 0, kAutoFloat, 1},
       {kVoltage, "3000", WARNING_AI_IIRFILTER_VAL_ADJUSTED, 5000.0f, 1},
+      {kVoltage, "3000 Hz", WARNING_AI_IIRFILTER_VAL_ADJUSTED, 5000.0f, 1},
       // Markers the mode does not list cannot lock the item.
       {kVoltage, "Off", ERROR_AI_IIRFILTER_VAL_NOT_VALID, 7.0f, 0},
       {kVoltage, "PARAM_NOT_USED", ERROR_AI_IIRFILTER_VAL_NOT_VALID, 7.0f, 0},

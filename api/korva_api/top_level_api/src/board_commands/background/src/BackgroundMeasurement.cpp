@@ -12,7 +12,6 @@
 #include "NumericDispatch.h"
 #include "TraceResultLog.h"
 #include "WaitClock.h"
-#include "korva_core/Seams.h"
 #include "signatures/ApiEntrySignatures.h"
 #include "signatures/SharedSignatures.h"
 
@@ -47,6 +46,7 @@ int BackGroundAcquisitionError(int nBoardNo, int nErrorCode) {
     state.setLastError(nErrorCode);
     state.setFreeSamplesCallback(nullptr);
     state.setCompletion(nullptr, nullptr);
+    state.setDrainFailureTermination(nullptr);
   }
   // Taken off the record before the call, so that a callback which ends the
   // measurement again, or registers a new one, is not undone here.
@@ -115,8 +115,11 @@ int PerformDataAcq(int nBoardNo) {
     // free runs the hook, which feeds the consumer and the other boards.
     failure = korva_trace::logResult(trace, InternalSetParam_i32(nBoardNo, CMD_BUFFER_FREE_NO_SAMPLE, available, true));
   }
+  // Taken before the measurement ends: only the termination of the
+  // measurement that was drained runs, never another kind's.
+  const auto terminate = stateOf(nBoardNo).drainFailureTermination();
   BackGroundAcquisitionError(nBoardNo, failure);
-  korva_seams::terminateBoard(nBoardNo, false);
+  if (terminate) terminate(nBoardNo, false);
   return ERR_NONE;
 }
 

@@ -108,11 +108,6 @@ void BackgroundFixture::SetUp() {
   g_rings = rings;
   g_calls = &calls;
   korva_dispatch::installNumericRows({&registerRingDoubles});
-  namespace s = korva_seams;
-  s::terminateBoard.refill([this](int b, bool flag) {
-    calls.push_back(fmt::format("terminate({}{})", b, flag ? ",all" : ""));
-    return 0;
-  });
 }
 
 void BackgroundFixture::TearDown() {
@@ -121,6 +116,7 @@ void BackgroundFixture::TearDown() {
     record.setFreeSamplesCallback(nullptr);
     record.setCompletion(nullptr, nullptr);
     record.setAbnormalTermination(nullptr, nullptr);
+    record.setDrainFailureTermination(nullptr);
     record.clearOtherBoards();
     record.setDataAcq(nullptr);
     record.setLastError(0);

@@ -4,8 +4,8 @@
 // free results, and a read position that every successful free moves on.
 // The free runs the free-samples hook when the lock is held, as the ring
 // command does. Every ring command lands in one call list ("avail(0)",
-// "free(1,3)"); the self tests' clean-up of a board lands there as
-// "terminate(0)". Time runs on a manual wait clock.
+// "free(1,3)"); a test's measurement may log its drain-failure termination
+// there too ("terminate(0)"). Time runs on a manual wait clock.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -39,6 +39,10 @@ class BackgroundMeasurementTest : public BackgroundFixture {
     state(b).setDataAcq(&caller.avg);
     state(b).setAbnormalTermination(&measurementTerminated, &caller);
     state(b).setFreeSamplesCallback(consumerCallback(b));
+    state(b).setDrainFailureTermination(&drainTerminated);
+  }
+  static void drainTerminated(std::int32_t b, bool linked) {
+    current->calls.push_back("terminate(" + std::to_string(b) + (linked ? ",all)" : ")"));
   }
   static BackgroundMeasurementState::FreeSamplesCallback consumerCallback(int b) {
     static constexpr BackgroundMeasurementState::FreeSamplesCallback callbacks[] = {&consume<0>, &consume<1>,
@@ -101,6 +105,29 @@ TEST_F(BackgroundMeasurementTest, ScansKeepTheMeasurementAliveUntilTheConsumerFi
   CallList frees;
   std::copy_if(calls.begin(), calls.end(), std::back_inserter(frees), [](const auto& c) { return c[0] != 'a'; });
   EXPECT_EQ(frees, (CallList{"free(0,4)", "free(0,6)"})) << "no clean-up after a finished measurement";
+}
+
+// A failed drain ends the board with the termination its own measurement
+// registered; a measurement of another kind, which registered none (or a
+// different one), never gets the balance check's clean-up.
+TEST_F(BackgroundMeasurementTest, AFailedDrainRunsOnlyTheRegisteredTermination) {
+  Caller caller;
+  registerConsumer(0, caller);
+  static std::vector<int> other;
+  other.clear();
+  state(0).setDrainFailureTermination([](std::int32_t b, bool) { other.push_back(b); });
+  EXPECT_EQ(background::PerformDataAcq(0), ERR_NONE);
+  EXPECT_EQ(other, std::vector<int>{0});
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "terminate(0)"), 0);
+  EXPECT_EQ(state(0).drainFailureTermination(), nullptr) << "ended with the measurement";
+
+  Caller unregistered;
+  registerConsumer(0, unregistered);
+  state(0).setDrainFailureTermination(nullptr);
+  EXPECT_EQ(background::PerformDataAcq(0), ERR_NONE);
+  EXPECT_EQ(unregistered.terminations, (std::vector<std::string>{"0:1795"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "terminate(0)"), 0);
+  EXPECT_EQ(other.size(), 1u);
 }
 
 struct FailureCase {

@@ -64,6 +64,14 @@ class BackgroundMeasurementState : public BoardFacet {
     abnormalTerminationContext_ = context;
   }
 
+  // What ends the measurement's part of the board after the library's own
+  // drain of it failed (PerformDataAcq), registered by the measurement
+  // itself: each kind of measurement cleans up after its own kind. Cleared
+  // with the free-samples callback when the measurement ends.
+  using DrainFailureTermination = void (*)(std::int32_t board, bool terminateLinked);
+  DrainFailureTermination drainFailureTermination() const { return drainFailureTermination_; }
+  void setDrainFailureTermination(DrainFailureTermination callback) { drainFailureTermination_ = callback; }
+
   std::int32_t lastError() const { return lastError_; }
   void setLastError(std::int32_t code) { lastError_ = code; }
 
@@ -94,6 +102,7 @@ class BackgroundMeasurementState : public BoardFacet {
   void* completionContext_ = nullptr;
   AbnormalTerminationCallback abnormalTermination_ = nullptr;
   void* abnormalTerminationContext_ = nullptr;
+  DrainFailureTermination drainFailureTermination_ = nullptr;
   std::int32_t lastError_ = 0;
   std::vector<std::int32_t> otherBoards_;
   void* dataAcq_ = nullptr;
