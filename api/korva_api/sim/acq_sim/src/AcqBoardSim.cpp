@@ -124,6 +124,7 @@ void AcqBoardSim::init(AcqSystemSim* system, std::int32_t boardIndex) {
   system_ = system;
   boardIndex_ = boardIndex;
   pollCounter_ = counter();
+  pollsSystemCounter_ = pollCounter_ == systemPerformanceCounter();
 }
 
 std::shared_ptr<const IfPerformanceCounter> AcqBoardSim::counter() const {
@@ -534,7 +535,7 @@ bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
   // A stop by a follower's prepare, or a new rate, takes the tick again.
   if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
   if (!needsClock) return true;
-  const std::uint64_t reading = pollCounter_->counter();
+  const std::uint64_t reading = pollsSystemCounter_ ? systemCounterReading() : pollCounter_->counter();
   if (reading >= until) return false;
   raiseTo(lastQuietPoll_, reading);
   return true;

@@ -199,6 +199,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
 
   // The counter the polls read (the system's, fixed from init on).
   std::shared_ptr<const IfPerformanceCounter> pollCounter_;
+  // Whether pollCounter_ is the system counter, read then without the call
+  // through the interface.
+  bool pollsSystemCounter_ = true;
   // The published answer: version (odd while written), the counter reading
   // at which the next block is due (0: none published), the rate it was
   // worked out for, the answer itself.
