@@ -41,5 +41,24 @@ TEST_F(Timing3Board, TheStartReadsTheFirmwareWordFromTheSimulatedBootLoader) {
   EXPECT_TRUE(linesWith(log, "MCU backend unavailable").empty()) << log;
 }
 
+// A board without measurement channels still has a default configuration:
+// the open applies it, and its channel part is empty.
+TEST_F(Timing3Board, TheBoardOpensWithItsDefaultConfiguration) {
+  writeConfiguration(
+      simulatedBoards({"<KEY BaseModel='0200000B' BaseVersion='01000' ConModel='FFFFFFFF' "
+                       "FeatureSet='00000000'/>"}));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  const TextAnswer config = getText("BoardId0", "defaultconfig", 1 << 20);
+  ASSERT_EQ(config.result, 0);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(config.text.c_str())) << config.text;
+  EXPECT_TRUE(document.first_element_by_path("Configuration/Acquisition").first_child()) << config.text;
+  const pugi::xml_node channel = document.first_element_by_path("Configuration/Channel");
+  ASSERT_TRUE(channel) << config.text;
+  EXPECT_FALSE(channel.first_child()) << config.text;
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), 0);
+}
+
 }  // namespace
 }  // namespace korva_host
