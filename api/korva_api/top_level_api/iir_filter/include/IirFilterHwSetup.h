@@ -43,6 +43,18 @@ using IIRRegisterSet = std::vector<IIRRegisterWrite>;
 
 // Writes one BAR register of a board; non-zero on success. Empty: the
 // board's own register access.
+// The registers of one of the two IIR stages (0: low-pass, 1: high-pass)
+// of the 43xx families' channels: the stage's control register, its first
+// `sections` coefficient registers of the decimating or the full-rate list,
+// and the final register. A stage other than 0 or 1 has neither control nor
+// sections; more sections than the list holds give an empty map, which
+// writes nothing.
+IIRRegisterMap twoStageRegisterLayout(int stage, bool fullRate, std::uint64_t sections);
+
+// The parameters a stage starts from before its channel's settings are
+// read: a second-order bypass of gain 1.
+IIRFilterParams bypassedStageParams();
+
 using RegisterWriter = std::function<int(int board, int bar, std::uint32_t offset, std::uint32_t value)>;
 
 // Q2.30 (truncated toward zero); false when the value lies outside -2..2.

@@ -173,4 +173,25 @@ int UpdateIIRFilter(int BrdNo, int ChNo, bool full_rate, int filter_characterist
   return korva_trace::logResult(trace, result);
 }
 
+IIRRegisterMap twoStageRegisterLayout(int stage, bool fullRate, std::uint64_t sections) {
+  constexpr std::uint32_t kLowPassControl = 0x2F0;
+  constexpr std::uint32_t kHighPassControl = 0x2F4;
+  constexpr std::uint32_t kFinalRegister = 0x240;
+  if (stage != 0 && stage != 1) return {0, {}, kFinalRegister};
+  const auto begin = fullRate ? kIirFullRateRegisters.begin() : kIirDecimatingRegisters.begin();
+  const std::size_t size = fullRate ? kIirFullRateRegisters.size() : kIirDecimatingRegisters.size();
+  if (sections > size) return {0, {}, 0};
+  return {stage == 0 ? kLowPassControl : kHighPassControl,
+          std::vector<std::uint32_t>(begin, begin + static_cast<std::ptrdiff_t>(sections)), kFinalRegister};
+}
+
+IIRFilterParams bypassedStageParams() {
+  IIRFilterParams params;
+  params.enabled = false;
+  params.bypass = true;
+  params.order = 2;
+  params.gain = 1.0;
+  return params;
+}
+
 }  // namespace korva_iir

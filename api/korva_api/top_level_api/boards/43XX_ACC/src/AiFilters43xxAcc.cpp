@@ -26,21 +26,7 @@ namespace {
 using acc43xx::kRecordChannels;
 using acc43xx::logMerge;
 
-constexpr std::uint32_t kStage0Control = 0x2F0;
-constexpr std::uint32_t kStage1Control = 0x2F4;
-constexpr std::uint32_t kFinalRegister = 0x240;
 constexpr std::uint32_t kNoDelay = 0x7FFFFC00;
-const std::vector<std::uint32_t> kSectionsA{0x200, 0x210, 0x220, 0x230, 0x280};
-const std::vector<std::uint32_t> kSectionsB{0x1200, 0x1220, 0x1240, 0x1260, 0x1280, 0x12A0, 0x12C0, 0x12E0};
-
-korva_iir::IIRFilterParams startingParams() {
-  korva_iir::IIRFilterParams params;
-  params.enabled = false;
-  params.bypass = true;
-  params.order = 2;
-  params.gain = 1.0;
-  return params;
-}
 
 // The analog low-pass the IIR low-pass stage asks for, when the channel
 // leaves the choice to the board.
@@ -74,13 +60,8 @@ int fillLPFSelection(int board, int channel, const BOARD_AI_CHANNEL_PROP& record
 
 korva_iir::IIRRegisterMap makeIIRRegisterLayout(const IIRConfiguration& configuration, int stage,
                                                 std::uint8_t layoutFlag) {
-  if (stage != 0 && stage != 1) return {0, {}, kFinalRegister};
-  const std::vector<std::uint32_t>& table = layoutFlag == 0 ? kSectionsA : kSectionsB;
   const std::uint64_t sections = stage == 0 ? configuration.stage0Sections : configuration.stage1Sections;
-  if (sections > table.size()) return {0, {}, 0};
-  return {stage == 0 ? kStage0Control : kStage1Control,
-          std::vector<std::uint32_t>(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(sections)),
-          kFinalRegister};
+  return korva_iir::twoStageRegisterLayout(stage, layoutFlag != 0, sections);
 }
 
 int ChannelUpdateAI_43XX_ACC::updateDigitalFilters(int channel) {
@@ -98,7 +79,7 @@ int ChannelUpdateAI_43XX_ACC::updateDigitalFilter(int channel, int stage) {
   korva_trace::ChannelnoIirTypeTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                            "paramupdateai::ChannelUpdateAI_43XX_ACC::updateDigitalFilter", channel,
                                            stage);
-  korva_iir::IIRFilterParams params = startingParams();
+  korva_iir::IIRFilterParams params = korva_iir::bypassedStageParams();
   int result = logMerge(trace, 0, getIIRFilterParams(channel, stage, params));
   const std::uint8_t flag = stage == 0   ? iirConfiguration_.stage0Flag
                             : stage == 1 ? iirConfiguration_.stage1Flag
@@ -190,7 +171,7 @@ int ChannelUpdateAI_43XX_ACC::updateEffectiveDelayCompensation(int channel, BOAR
   korva_trace::ChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43XX_ACC::updateEffectiveDelayCompensation",
                                     channel);
-  korva_iir::IIRFilterParams params = startingParams();
+  korva_iir::IIRFilterParams params = korva_iir::bypassedStageParams();
   if (const int result = getIIRFilterParams(channel, 0, params); result != 0)
     return korva_trace::logResult(trace, result);
   std::uint32_t delay = kNoDelay;
