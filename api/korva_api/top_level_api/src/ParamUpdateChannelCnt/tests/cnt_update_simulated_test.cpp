@@ -396,8 +396,6 @@ TEST_F(CounterUpdateTest, AllChannelThresholdsKeepAnErrorBeforeALaterWarning) {
   EXPECT_EQ(SetThresholdTrigger(129, 0), ERR_BOARD_NOT_FOUND);
 }
 
-}  // namespace
-
 // A register-level family: two named inputs with level registers of their
 // own; the threshold table also holds a name the family does not list.
 class LevelRegisterCounters final : public param_update_cnt::IfChannelUpdateCnt {
@@ -434,3 +432,5 @@ TEST_F(CounterUpdateTest, RegisterLevelsGoToTheRegistersTheFamilyNames) {
   EXPECT_EQ(writeCntLevelRegisters(0), ERR_INTERNAL_ERROR);
   registerCntThresholdUpdater("CntUpdate_LevelRegisterTest", nullptr);
 }
+
+}  // namespace
