@@ -4,8 +4,10 @@
 // "CounterSignalSources" reach the inputs' level registers (AI3/AI7: BAR1
 // 0x4B0 / 0x4B4, AI4/AI8: 0x4C0 / 0x4C4) as signed fractions of the full
 // scale, and a counter or CAN channel beyond the board is refused.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "sim_support.h"
 
@@ -124,6 +126,37 @@ TEST_F(Multi43xxCounters, TheUpperInputsShareTheRegistersOfTheLowerOnes) {
   EXPECT_EQ(simulatedBar1Register(kAi4Levels), levelRegister(100));
   EXPECT_EQ(simulatedBar1Register(kAi4Levels + 4), 0x1FFFFFFFu);
   EXPECT_EQ(simulatedBar1Register(kSelect0 + 4) >> 16, 0x0480u) << "AI8 on counter 1: its own side, in use";
+}
+
+// A used counter adds its value to every scan, and the board acquires.
+TEST_F(Multi43xxCounters, AUsedCounterIsAcquiredWithTheAnalogInputs) {
+  ASSERT_NO_FATAL_FAILURE(open(k8));
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), 0);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 1000), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 8), 0);
+  const auto scanSize = [this] {
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+    return getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE).value;
+  };
+  const int32_t analogOnly = scanSize();
+  ASSERT_EQ(setText("BoardId0/CNT1", "used", "True"), 0);
+  EXPECT_EQ(scanSize(), analogOnly + 4) << "one 32-bit counter value";
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+  int64_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (taken < 2000 && std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, 0);
+    if (waiting.value > 0) {
+      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
+      taken += waiting.value;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(taken, 2000);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
 }
 
 // Two counters and one CAN channel: the next of each is refused and nothing
