@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "sim_support.h"
 
@@ -144,18 +143,7 @@ TEST_F(Multi43xxCounters, AUsedCounterIsAcquiredWithTheAnalogInputs) {
   EXPECT_EQ(scanSize(), analogOnly + 4) << "one 32-bit counter value";
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
-  int64_t taken = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (taken < 2000 && std::chrono::steady_clock::now() < deadline) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, 0);
-    if (waiting.value > 0) {
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
-      taken += waiting.value;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_GE(taken, 2000);
+  EXPECT_GE(takeScans(0, 2000, std::chrono::seconds(10)), 2000);
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
 }
 
