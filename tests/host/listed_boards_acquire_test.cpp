@@ -5,7 +5,6 @@
 // unless the host turned the rings off.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "sim_support.h"
 
@@ -53,18 +52,7 @@ TEST_P(ListedBoardAcquires, OpensUpdatesAcquiresAndStops) {
 
   ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 3);
-  int32_t taken = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (taken < kScansWanted && std::chrono::steady_clock::now() < deadline) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, ERR_NONE);
-    if (waiting.value > 0) {
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
-      taken += waiting.value;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_GE(taken, kScansWanted);
+  EXPECT_GE(takeScans(0, kScansWanted, std::chrono::seconds(10)), kScansWanted);
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(getNumber(0, CMD_ACQ_STATE).value, 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -204,6 +206,26 @@ inline NumberAnswer getNumber(int32_t board, int32_t command) {
   NumberAnswer answer;
   answer.result = api().GetParam_i32(board, command, &answer.value);
   return answer;
+}
+
+// Hands the scans of `board`'s ring back as they arrive, until `wanted`
+// were taken or `limit` has passed; the number taken.
+inline int64_t takeScans(int32_t board, int64_t wanted, std::chrono::milliseconds limit) {
+  int64_t taken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (taken < wanted && std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(board, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    EXPECT_EQ(waiting.result, ERR_NONE);
+    if (waiting.result != ERR_NONE) break;
+    if (waiting.value > 0) {
+      const int freed = api().SetParam_i32(board, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value);
+      EXPECT_EQ(freed, ERR_NONE);
+      if (freed != ERR_NONE) break;
+      taken += waiting.value;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return taken;
 }
 
 }  // namespace korva_host

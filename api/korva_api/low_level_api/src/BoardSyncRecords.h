@@ -9,6 +9,7 @@
 // 2147482624.0 (0x7FFFFC00 as a float) when not used.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "Scalar.h"
@@ -83,30 +84,39 @@ struct BOARD_ACQUISITION_SYNC_OUT_PROP {
 enum class SyncOutConnectorSlot { AUX = 0, BNC = 1, RJ45 = 2 };
 inline constexpr int kSyncOutConnectorCount = 3;
 
+namespace sync_records_detail {
+
+// `record` as a fresh one with its mode kept and the listed coded and float
+// settings not used (0x7FFFFC00, 2147482624.0).
+template <class Record>
+void resetKeepingMode(Record& record, std::initializer_list<std::uint32_t Record::*> codes,
+                      std::initializer_list<float Record::*> values) {
+  const std::uint32_t mode = record.Mode;
+  record = Record{};
+  record.Mode = mode;
+  for (std::uint32_t Record::*code : codes) record.*code = 0x7FFFFC00u;
+  for (float Record::*value : values) record.*value = 2147482624.0f;
+}
+
+}  // namespace sync_records_detail
+
 inline void BOARD_ACQUISITION_SYNC_IN_PROP::reset() {
-  const std::uint32_t mode = Mode;
-  constexpr std::uint32_t kNotUsed = 0x7FFFFC00u;
-  constexpr float kNotUsedFloat = 2147482624.0f;
-  *this = BOARD_ACQUISITION_SYNC_IN_PROP{};
-  Mode = mode;
-  for (std::uint32_t* code : {&Protocol, &DelayMechanism, &IPMode, &IRIGFormat, &InvertedInput, &TimeScale,
-                              &UTCOffsetValid, &AnnounceInterval, &SyncInterval, &DelayRequestInterval, &TwoStepEnable,
-                              &Profile, &FollowUpInfo, &PTPDestinationMac})
-    *code = kNotUsed;
-  for (float* value :
-       {&PropCoeff, &IntCoeff, &ControlValue, &majorSdoId, &minorSdoId, &DomainNumber, &Priority1, &Priority2})
-    *value = kNotUsedFloat;
+  using R = BOARD_ACQUISITION_SYNC_IN_PROP;
+  sync_records_detail::resetKeepingMode(
+      *this,
+      {&R::Protocol, &R::DelayMechanism, &R::IPMode, &R::IRIGFormat, &R::InvertedInput, &R::TimeScale,
+       &R::UTCOffsetValid, &R::AnnounceInterval, &R::SyncInterval, &R::DelayRequestInterval, &R::TwoStepEnable,
+       &R::Profile, &R::FollowUpInfo, &R::PTPDestinationMac},
+      {&R::PropCoeff, &R::IntCoeff, &R::ControlValue, &R::majorSdoId, &R::minorSdoId, &R::DomainNumber, &R::Priority1,
+       &R::Priority2});
 }
 
 inline void BOARD_ACQUISITION_SYNC_OUT_PROP::reset() {
-  const std::uint32_t mode = Mode;
-  constexpr std::uint32_t kNotUsed = 0x7FFFFC00u;
-  constexpr float kNotUsedFloat = 2147482624.0f;
-  *this = BOARD_ACQUISITION_SYNC_OUT_PROP{};
-  Mode = mode;
-  for (std::uint32_t* code :
-       {&ContinuousOutput, &Protocol, &DelayMechanism, &Profile, &IPMode, &TimeScale, &UTCOffsetValid,
-        &AnnounceInterval, &SyncInterval, &DelayRequestInterval, &TwoStepEnable, &FollowUpInfo, &PTPDestinationMac})
-    *code = kNotUsed;
-  for (float* value : {&majorSdoId, &minorSdoId, &DomainNumber, &Priority1, &Priority2}) *value = kNotUsedFloat;
+  using R = BOARD_ACQUISITION_SYNC_OUT_PROP;
+  sync_records_detail::resetKeepingMode(
+      *this,
+      {&R::ContinuousOutput, &R::Protocol, &R::DelayMechanism, &R::Profile, &R::IPMode, &R::TimeScale,
+       &R::UTCOffsetValid, &R::AnnounceInterval, &R::SyncInterval, &R::DelayRequestInterval, &R::TwoStepEnable,
+       &R::FollowUpInfo, &R::PTPDestinationMac},
+      {&R::majorSdoId, &R::minorSdoId, &R::DomainNumber, &R::Priority1, &R::Priority2});
 }

@@ -45,6 +45,10 @@ class IfChannelUpdateCnt {
   // 0 when the strategy's family is part of the library; otherwise the
   // code the counter programming answers without writing anything.
   virtual int familyResult() const { return 0; }
+  // The analog counter inputs whose two levels the family writes into
+  // registers of their own (the threshold table's names); empty for a
+  // family whose levels go elsewhere or nowhere.
+  virtual const AnalogCounterInputMap& levelRegisters() const;
   int boardIndex() const { return board_; }
 
  private:

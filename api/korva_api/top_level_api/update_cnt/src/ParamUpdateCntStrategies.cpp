@@ -64,6 +64,11 @@ InvertSelectMap counterPolarityMap() {
 SourceSelectMap ChannelUpdateCntStd::getSourceSelectMap(int) const { return standardSourceMap(); }
 InvertSelectMap ChannelUpdateCntStd::getInvertSelectMap() const { return counterPolarityMap(); }
 
+const AnalogCounterInputMap& IfChannelUpdateCnt::levelRegisters() const {
+  static const AnalogCounterInputMap none;
+  return none;
+}
+
 int ChannelUpdateCntFamilyPending::familyResult() const { return ERR_FUNCTION_NOT_IMPLEMENTED; }
 
 void registerChannelUpdateCnt() {

@@ -37,12 +37,14 @@ class KorvaHighSpeedMulti final : public IfUpdateCan {
 
 namespace param_update_cnt {
 
-// The two counter channels' source tables (CounterTables43xxMulti.h).
+// The two counter channels' source tables and the level registers of the
+// analog inputs AI3/AI7 and AI4/AI8 (CounterTables43xxMulti.h).
 class ChannelUpdateCntHSMulti final : public IfChannelUpdateCnt {
  public:
   using IfChannelUpdateCnt::IfChannelUpdateCnt;
   SourceSelectMap getSourceSelectMap(int channel) const override;
   InvertSelectMap getInvertSelectMap() const override;
+  const AnalogCounterInputMap& levelRegisters() const override;
 };
 
 }  // namespace param_update_cnt

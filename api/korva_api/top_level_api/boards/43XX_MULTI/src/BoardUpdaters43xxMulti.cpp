@@ -98,5 +98,6 @@ namespace param_update_cnt {
 
 SourceSelectMap ChannelUpdateCntHSMulti::getSourceSelectMap(int channel) const { return sourceMapHSMulti(channel); }
 InvertSelectMap ChannelUpdateCntHSMulti::getInvertSelectMap() const { return counterPolarityMap(); }
+const AnalogCounterInputMap& ChannelUpdateCntHSMulti::levelRegisters() const { return analogCounterInputsHSMulti(); }
 
 }  // namespace param_update_cnt

@@ -1,10 +1,13 @@
 // The counter tables of the 43XX_MULTI boards: which source selects what
 // on which channel, and the registers an analog counter source's levels go
-// to.
+// to; the counter strategy that hands them out, and the one CAN channel of
+// the termination updater.
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "ApiErrorCodes.h"
+#include "BoardUpdaters43xxMulti.h"
 #include "CounterTables43xxMulti.h"
 
 namespace {
@@ -54,6 +57,19 @@ TEST(CounterTables43xxMulti, AnAnalogSourceNamesItsTwoLevelRegisters) {
   EXPECT_EQ(inputs.at("Input_AI4"), (Registers{0x4C0, 0x4C4}));
   EXPECT_EQ(inputs.at("Input_AI8"), (Registers{0x4C0, 0x4C4}));
   EXPECT_EQ(inputs.count("Input_AI1"), 0u);
+}
+
+TEST(CounterUpdater43xxMulti, TheStrategyHandsOutTheFamilysTables) {
+  const ChannelUpdateCntHSMulti strategy(0);
+  for (int channel : {0, 1}) EXPECT_EQ(strategy.getSourceSelectMap(channel), sourceMapHSMulti(channel)) << channel;
+  EXPECT_TRUE(strategy.getSourceSelectMap(2).empty()) << "counter 2: every input selects 0";
+  EXPECT_EQ(strategy.getInvertSelectMap(), (InvertSelectMap{{0, 0x80}, {1, 0xC0}, {kCntNotSupported, 0xC0}}));
+  EXPECT_EQ(&strategy.levelRegisters(), &analogCounterInputsHSMulti());
+}
+
+TEST(CanTermination43xxMulti, OnlyChannelZeroHasATermination) {
+  param_update_can::KorvaHighSpeedMulti termination;
+  for (int channel : {1, 2, -1}) EXPECT_EQ(termination.updateTermination(0, channel), ERR_CAN_CHANNEL_NOT_VALID);
 }
 
 }  // namespace

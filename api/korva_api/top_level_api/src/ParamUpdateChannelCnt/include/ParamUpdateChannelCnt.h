@@ -3,9 +3,16 @@
 // the scan layout learns how many counter values a scan carries.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 struct BOARD_CNT_CHANNEL_PROP;
+namespace param_update_cnt {
+class IfChannelUpdateCnt;
+}
+
+// The board's counter strategy (back-end slot 8); null without one.
+std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> boardCntStrategy(int board);
 
 // nChannelNo: a channel, 100000 for all, 100001 for the counter group. At
 // most channels 0..15 are programmed. Results of the channels are merged
@@ -54,10 +61,19 @@ void registerCntThresholdUpdaters();
 
 // Families without levels to set: nothing, 0.
 int UpdateCNTKorva_Base(int nBoardNo, int nChannelNo);
-// The register-level updaters of the 52xx LV ACC and 43xx MULTI families
-// come with their families: 100011, nothing written.
-int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo);
+// The register-level families: the levels of every threshold-table entry
+// that the board's counter strategy gives registers for (its
+// levelRegisters), the threshold into the first register and the
+// re-trigger level into the second, as cntThresholdRegisterValue; entries
+// it does not list are skipped. Every call writes all listed entries,
+// whichever channel it is made for. 100010 for a board without a counter
+// strategy, 100101 when a write fails (the other entries are still
+// written).
+int writeCntLevelRegisters(int nBoardNo);
+// The 43xx MULTI family: writeCntLevelRegisters.
 int UpdateCNTKorva_HighSpeed_Multi(int nBoardNo, int nChannelNo);
+// The 52xx LV ACC family comes with its family: 100011, nothing written.
+int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo);
 // The counter board: the channel's DAC pair from the two-point tables, and
 // its input A high-pass switch. Channels 0..7 (the DAC bus segments).
 int UpdateCNTKorva_CNT(int nBoardNo, int nChannelNo);

@@ -15,6 +15,7 @@
 #include "ApiXmlParams.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "BoardRegisters.h"
 #include "CntThresHold.h"
 #include "ErrorMerge.h"
 #include "I2CBus.h"
@@ -22,6 +23,7 @@
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
 #include "ParamUpdateChannelCnt.h"
+#include "ParamUpdateCntItf.h"
 #include "TraceResultLog.h"
 #include "korva_core/Seams.h"
 #include "signatures/CounterThresholdSignatures.h"
@@ -36,7 +38,8 @@ constexpr int kThresholdDacAddress = 24;
 constexpr int kThresholdDacAddressUpper = 30;  // dACC channels 1 and up
 constexpr int kThresholdHighPassExpander = 6;
 constexpr int kThresholdExpanderOutputs = 1;
-constexpr int kThresholdDacUpdate = 1;  // write and update the DAC channel
+constexpr int kThresholdDacUpdate = 1;    // write and update the DAC channel
+constexpr int kThresholdRegisterBar = 1;  // the register-level families' level registers
 
 struct ThresholdUpdaterTable {
   std::mutex mutex;  // guards byName
@@ -147,15 +150,38 @@ int UpdateCNTKorva_Base(int nBoardNo, int nChannelNo) {
   return 0;
 }
 
-int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo) {
-  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_52XX_LV_ACC", nBoardNo,
-                                       nChannelNo);
-  return korva_trace::logResult(trace, ERR_FUNCTION_NOT_IMPLEMENTED);
+int writeCntLevelRegisters(int nBoardNo) {
+  const BOARD_PROP* record = thresholdRecord(nBoardNo);
+  if (!record) return ERR_BOARD_NOT_FOUND;
+  const auto strategy = boardCntStrategy(nBoardNo);
+  if (!strategy) return ERR_INTERNAL_ERROR;
+  const param_update_cnt::AnalogCounterInputMap& registers = strategy->levelRegisters();
+  int result = 0;
+  for (const auto& [name, levels] : record->CntChannelMap) {
+    const auto found = registers.find(name);
+    if (found == registers.end()) continue;
+    const auto [first, second] = found->second;
+    // A refused write leaves that level as the hardware had it: reported,
+    // and the other levels are still written.
+    if (!RtWriteRegister(nBoardNo, kThresholdRegisterBar, static_cast<int>(first),
+                         cntThresholdRegisterValue(levels.threshold)))
+      result = mergeErrorCode(result, ERROR_REGISTER_WRITE_FAILED);
+    if (!RtWriteRegister(nBoardNo, kThresholdRegisterBar, static_cast<int>(second),
+                         cntThresholdRegisterValue(levels.retrigger)))
+      result = mergeErrorCode(result, ERROR_REGISTER_WRITE_FAILED);
+  }
+  return result;
 }
 
 int UpdateCNTKorva_HighSpeed_Multi(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_HighSpeed_Multi",
                                        nBoardNo, nChannelNo);
+  return korva_trace::logResult(trace, writeCntLevelRegisters(nBoardNo));
+}
+
+int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo) {
+  korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_52XX_LV_ACC", nBoardNo,
+                                       nChannelNo);
   return korva_trace::logResult(trace, ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 

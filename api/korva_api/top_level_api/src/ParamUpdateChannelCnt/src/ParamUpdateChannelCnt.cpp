@@ -103,12 +103,12 @@ std::uint32_t cntSubInputBits(const BOARD_CNT_CHANNEL_PROP& r) {
   }
 }
 
-std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> cntStrategy(int board) {
+}  // namespace
+
+std::shared_ptr<param_update_cnt::IfChannelUpdateCnt> boardCntStrategy(int board) {
   const auto backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   return backends ? backends->getParamUpdateCnt() : nullptr;
 }
-
-}  // namespace
 
 CntRegisterAddresses cntRegisterAddresses(std::int32_t archetype, int channel) {
   const std::uint32_t offset =
@@ -171,7 +171,7 @@ std::uint32_t composeCntMode(std::uint32_t read, const BOARD_CNT_CHANNEL_PROP& r
 }
 
 std::uint8_t selectCntInput(int board, int channel, std::uint32_t source, std::uint32_t inverted) {
-  const auto strategy = cntStrategy(board);
+  const auto strategy = boardCntStrategy(board);
   if (!strategy) return 0;
   const param_update_cnt::SourceSelectMap sources = strategy->getSourceSelectMap(channel);
   const auto entry = sources.find(source);
@@ -192,7 +192,7 @@ int updateCntRegister(int nBoardNo, int nChannelNo) {
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   if (nChannelNo < 0 || nChannelNo >= static_cast<int>(kCntProgrammedChannels))
     return korva_trace::logResult(trace, ERR_CNT_CHANNEL_NOT_VALID);
-  if (const auto strategy = cntStrategy(nBoardNo); strategy && strategy->familyResult() != 0)
+  if (const auto strategy = boardCntStrategy(nBoardNo); strategy && strategy->familyResult() != 0)
     return korva_trace::logResult(trace, strategy->familyResult());
 
   const CntRegisterAddresses addresses = cntRegisterAddresses(board->getArchetype(), nChannelNo);

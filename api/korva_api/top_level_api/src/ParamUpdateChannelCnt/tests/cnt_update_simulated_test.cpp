@@ -396,4 +396,41 @@ TEST_F(CounterUpdateTest, AllChannelThresholdsKeepAnErrorBeforeALaterWarning) {
   EXPECT_EQ(SetThresholdTrigger(129, 0), ERR_BOARD_NOT_FOUND);
 }
 
+// A register-level family: two named inputs with level registers of their
+// own; the threshold table also holds a name the family does not list.
+class LevelRegisterCounters final : public param_update_cnt::IfChannelUpdateCnt {
+ public:
+  using IfChannelUpdateCnt::IfChannelUpdateCnt;
+  param_update_cnt::SourceSelectMap getSourceSelectMap(int) const override { return {}; }
+  param_update_cnt::InvertSelectMap getInvertSelectMap() const override { return {}; }
+  const param_update_cnt::AnalogCounterInputMap& levelRegisters() const override {
+    static const param_update_cnt::AnalogCounterInputMap map{{"In_A", {0x4B0, 0x4B4}}, {"In_B", {0x4C0, 0x4C4}}};
+    return map;
+  }
+};
+
+TEST_F(CounterUpdateTest, RegisterLevelsGoToTheRegistersTheFamilyNames) {
+  backendFactories().channelUpdateCnt.registerType(
+      "CntUpdate_LevelRegisterTest", [](int board) { return std::make_shared<LevelRegisterCounters>(board); });
+  registerCntThresholdUpdater("CntUpdate_LevelRegisterTest", &UpdateCNTKorva_HighSpeed_Multi);
+  setCntUpdateType("CntUpdate_LevelRegisterTest");
+  record().CntChannelMap = {{"In_A", {87.5f, 62.5f}}, {"In_B", {50.0f, 100.0f}}, {"Other", {25.0f, 25.0f}}};
+  RtWriteRegister(0, 1, 0x4D0, 0x12345678u);
+  // Whichever channel it is made for, every listed level is written.
+  EXPECT_EQ(SetThresholdTrigger(0, 7), 0);
+  EXPECT_EQ(bar1(0x4B0), 0x5FFFFFFFu);
+  EXPECT_EQ(bar1(0x4B4), 0x1FFFFFFFu);
+  EXPECT_EQ(bar1(0x4C0), 0u);
+  EXPECT_EQ(bar1(0x4C4), 0x7FFFFFFFu);
+  EXPECT_EQ(bar1(0x4D0), 0x12345678u) << "an unlisted name writes nothing";
+
+  // Refused writes are reported; no strategy, no levels.
+  sim::systemSimulator().closeDevice(0);
+  EXPECT_EQ(writeCntLevelRegisters(0), ERROR_REGISTER_WRITE_FAILED);
+  sim::systemSimulator().openDevice(0);
+  setCntUpdateType("CntUpdate_NoSuchFamily");
+  EXPECT_EQ(writeCntLevelRegisters(0), ERR_INTERNAL_ERROR);
+  registerCntThresholdUpdater("CntUpdate_LevelRegisterTest", nullptr);
+}
+
 }  // namespace
