@@ -1,0 +1,293 @@
+// The 43XX_MULTI filters, trims and reference through the exports, on the
+// listed four-channel entry opened on a simulated board: the IIR stages'
+// delay and characteristic, the analog low-pass the IIR low-pass chooses,
+// the trims of the base calibration with what the listed board refuses (a
+// fixture listing), and the reference's limited calibration PWM. The
+// channels' front-end chips sit behind the PCA9546 at 8-bit address 0xE0 on
+// bus 0x40000, port = channel.
+#include <cmath>
+#include <complex>
+#include <map>
+#include <numbers>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+std::string oneSimulated4() {
+  return loggerSection("LogDeveloperDebug") +
+         simulatedBoards({"<KEY BaseModel='02000018' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The chip whose part number begins with `part` (7-bit address text)
+// behind AI channel `channel`'s port.
+pugi::xml_node frontEndChip(pugi::xml_document& document, int channel, const std::string& part,
+                            const std::string& address = {}) {
+  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  for (pugi::xml_node portNode : document.child("Device").children("Channel")) {
+    if (std::to_string(channel) != portNode.attribute("Number").value()) continue;
+    for (pugi::xml_node chip : portNode.children("Device"))
+      if (std::string(chip.attribute("PartNumber").value()).starts_with(part) &&
+          (address.empty() || address == chip.attribute("Address").value()))
+        return chip;
+  }
+  ADD_FAILURE() << "no " << part << " " << address << " behind AI" << channel << "\n" << answer.text;
+  return {};
+}
+
+// An expander's output register(s), port 0 in bits 7..0.
+uint32_t expanderOutput(int channel, const char* part, const char* address) {
+  pugi::xml_document document;
+  const pugi::xml_node chip = frontEndChip(document, channel, part, address);
+  for (pugi::xml_node group : chip.child("MemoryDump").children("RegisterGroup")) {
+    if (std::string("Output") != group.attribute("Semantic").value()) continue;
+    uint32_t value = 0;
+    for (pugi::xml_node port : group.children())
+      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
+               << (8 * port.attribute("Port").as_uint());
+    return value;
+  }
+  ADD_FAILURE() << "no output group";
+  return 0xFFFFFFFFu;
+}
+
+uint32_t tca6424(int channel) { return expanderOutput(channel, "TCA6424", "0x22"); }
+uint32_t firstTca6408(int channel) { return expanderOutput(channel, "TCA6408", "0x20"); }
+uint32_t secondTca6408(int channel) { return expanderOutput(channel, "TCA6408", "0x21"); }
+uint32_t wiper(int channel) {
+  pugi::xml_document document;
+  return frontEndChip(document, channel, "TPL0401").child("Registers").child("WiperResistance").text().as_uint();
+}
+
+// The stage's registers the simulator captured at the channel's location
+// and the control register `control`, as numbers by address text.
+std::map<std::string, uint32_t> iirCapture(int location, uint32_t control) {
+  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='255'/>", 1 << 18);
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  std::map<std::string, uint32_t> values;
+  const std::string path = "//IIRCoefficients[@Channel='" + std::to_string(location) + "']";
+  for (const pugi::xpath_node& stage : document.select_nodes(path.c_str())) {
+    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
+    for (pugi::xml_node reg : stage.node().children("Register"))
+      values[reg.attribute("Address").value()] = static_cast<uint32_t>(std::stoul(reg.text().get(), nullptr, 16));
+  }
+  return values;
+}
+
+// The cut-off of the delay-normalised Bessel low-pass of order n (its
+// denominator the reverse Bessel polynomial, coefficients (2n - k)! /
+// (2^(n-k) k! (n-k)!)), where |H(j w)|^2 = 1/2, found by bisection.
+double besselCornerRadPerS(int n) {
+  std::vector<double> a(n + 1);  // a[k] multiplies s^k
+  for (int k = 0; k <= n; ++k)
+    a[k] = std::tgamma(2 * n - k + 1) / (std::pow(2.0, n - k) * std::tgamma(k + 1) * std::tgamma(n - k + 1));
+  const auto gain2 = [&](double w) {
+    std::complex<double> d = 0, s(0, w), p = 1;
+    for (int k = 0; k <= n; ++k, p *= s) d += a[k] * p;
+    return std::norm(a[0] / d);
+  };
+  double lo = 0.1, hi = 10.0;
+  for (int i = 0; i < 200; ++i) (gain2((lo + hi) / 2) > 0.5 ? lo : hi) = (lo + hi) / 2;
+  return lo;
+}
+
+class Multi43xxFilters : public HostTest {
+ protected:
+  void open() {
+    writeConfiguration(oneSimulated4());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_GE(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  static void set(int channel, const Settings& settings) {
+    for (const auto& [item, value] : settings)
+      EXPECT_GE(setText("BoardId0/AI" + std::to_string(channel), item, value), 0)
+          << channel << " " << item << " " << value;
+  }
+  static void useAll() {
+    for (int channel = 0; channel < 4; ++channel)
+      set(channel, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}, {"Excitation", "0"}});
+  }
+  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+  static void rate(const char* hz) {
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", hz), 0);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ, 0), 0);
+  }
+
+  // The built listing with a 40 kHz IIR low-pass and order 3 on the
+  // four-channel board's channels, and the base calibration's trims of AI0
+  // (no divider capacitor nodes, an empty divider resistor) and AI1
+  // (divider capacitor Neg 20, divider resistor -3).
+  bool runWithFixtureListing() {
+    if (inInstalledCopy()) return false;
+    std::vector<std::pair<std::string, std::string>> files = listingsWithEdits({});
+    pugi::xml_document listing;
+    EXPECT_TRUE(listing.load_string(files[0].second.c_str()));
+    const pugi::xml_node board = listing.select_node("//Board[@BoardName='43xx-MULTI-4']").node();
+    for (const pugi::xpath_node& node : board.select_nodes(".//iirfilter_val"))
+      node.node().append_child("ID8").text().set("40000");
+    for (const pugi::xpath_node& node : board.select_nodes(".//iirfilter_order"))
+      node.node().append_child("ID2").text().set("3");
+    const pugi::xml_node eeprom = listing.select_node("//BaseEEPROM[@Name='KORVA-43xx-MULTI-4']").node();
+    pugi::xml_node ai0 = eeprom.select_node(".//AI0[DividerCapTuningNeg]").node();
+    pugi::xml_node ai1 = eeprom.select_node(".//AI1[DividerCapTuningNeg]").node();
+    EXPECT_TRUE(ai0 && ai1);
+    ai0.remove_child("DividerCapTuningNeg");
+    ai0.remove_child("DividerCapTuningPos");
+    ai0.child("DividerResTuning").child("ID0").text().set("");
+    ai1.child("DividerCapTuningNeg").child("ID0").text().set("20");
+    ai1.child("DividerResTuning").child("ID0").text().set("-3");
+    std::ostringstream text;
+    listing.save(text);
+    files[0].second = text.str();
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, files);
+  }
+};
+
+// "iirfilter_delay": the low-frequency group delay of the IIR low-pass in
+// ns plus 1000 ns of the converter. Bessel order 4 takes the board's
+// constant 3363 (10^4 times delay times corner); an order without a
+// constant (3) the delay of its prototype, which for the delay-normalised
+// Bessel low-pass (1 s) is its -3 dB corner over 2 pi; without an active
+// stage the not-supported marker.
+TEST_F(Multi43xxFilters, TheIirLowPassReportsItsDelay) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open());
+  useAll();
+  ASSERT_NO_FATAL_FAILURE(rate("10000"));
+  set(0, {{"iirfilter_val", "1000"}, {"iirfilter_type", "Bessel"}, {"iirfilter_order", "4"}});
+  EXPECT_EQ(update(), 0);
+  // 100000 / 1000 * 3363 + 1000
+  EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, "337300");
+
+  set(0, {{"iirfilter_order", "3"}});
+  EXPECT_EQ(update(), 0);
+  const double k3 = std::floor(1e4 * besselCornerRadPerS(3) / (2.0 * std::numbers::pi));
+  EXPECT_EQ(k3, 2794.0) << "the prototype's constant, four digits";
+  EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, std::to_string(static_cast<int>(100.0 * k3 + 1000)));
+
+  set(0, {{"iirfilter_val", "Off"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, "PARAM_NOT_USED") << "the not-supported marker";
+}
+
+// The analog low-pass "Auto" takes the corner above the IIR low-pass: the
+// entry of the listing's "LPFlt" (ID1 100 kHz, ID2 500 kHz, ID3 2 MHz) in
+// bits 5..4 (ID1 10, ID2 01, ID3 11); the channel keeps asking for "Auto".
+TEST_F(Multi43xxFilters, TheAutomaticLowPassFollowsTheIirLowPass) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open());
+  useAll();
+  ASSERT_NO_FATAL_FAILURE(rate("200000"));
+  const struct Case {
+    const char* iir;
+    uint32_t bits;
+  } cases[] = {{"40000", 0x10}, {"20000", 0x20}, {"Off", 0x30}, {"40000", 0x10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iir);
+    set(0, {{"lpfilter_val", "Auto"}, {"iirfilter_val", c.iir}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424(0) & 0x30u, c.bits);
+    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
+  }
+  set(0, {{"lpfilter_val", "20000"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+}
+
+// The high-pass stage (control 0x2F4, one section at 0x200) is designed as
+// a high-pass: the section's numerator 1 - 2 z^-1 + z^-2 makes its control
+// word's numerator sign negative, where the low-pass stage's (1 + 2 z^-1 +
+// z^-2) is positive; likewise behind the board's full-rate table (0x1200)
+// in the acquisition tests of multi_43xx_test.cpp.
+TEST_F(Multi43xxFilters, TheSecondStageIsAHighPass) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useAll();
+  ASSERT_NO_FATAL_FAILURE(rate("10000"));
+  set(1, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  const std::map<std::string, uint32_t> lowPass = iirCapture(1, 0x2F0);
+  const std::map<std::string, uint32_t> highPass = iirCapture(1, 0x2F4);
+  ASSERT_EQ(lowPass.count("0208"), 1u);
+  ASSERT_EQ(highPass.count("0208"), 1u);
+  // b1 / b0 in Q.22: +2 for the low-pass, -2 for the high-pass.
+  EXPECT_EQ(lowPass.at("0208"), 0x00800000u);
+  EXPECT_EQ(highPass.at("0208"), 0xFF800000u);
+}
+
+// The trims of the base calibration through 0x0430 (gain, then divider
+// resistor) and 0x0431 (divider capacitors): missing capacitor nodes give
+// 7 and 7, an empty resistor node 64, values beyond the range are written
+// limited with their warnings; the gain trim keeps the upper nibble of the
+// second expander.
+TEST_F(Multi43xxFilters, TheTrimsOfTheBaseCalibrationAreLimitedToTheirRanges) {
+  if (runWithFixtureListing()) return;
+  constexpr int32_t kUpdateResCmr = 0x0430;
+  constexpr int32_t kUpdateCTrimm = 0x0431;
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 0), 0);
+  EXPECT_EQ(firstTca6408(0), 0x77u);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 0), 0);
+  EXPECT_EQ(wiper(0), 64u);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 1), WARNING_AI_CAL_HF_TUNE_ADJUSTED);
+  EXPECT_EQ(firstTca6408(1), 0xF6u);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 1), WARNING_AI_CAL_CMR_ADJUSTED);
+  EXPECT_EQ(wiper(1), 0u);
+  // The listed channels 2 and 3 as listed.
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 2), 0);
+  EXPECT_EQ(wiper(2), 70u);
+
+  // The gain trim on a second expander that holds 0x5A: the multiplexer
+  // routed to AI2's port (control 0x04), the expander's output register
+  // (command 1) written through the raw I2C items.
+  ASSERT_EQ(setText("BoardID0/i2c", "i2cchannel_ctrlbytestop", "40000 E0 04"), 0);
+  ASSERT_EQ(setText("BoardID0/i2c", "ctrlwordstop", "42 015A"), 0);
+  ASSERT_EQ(secondTca6408(2), 0x5Au);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 2), 0);
+  EXPECT_EQ(secondTca6408(2), 0x53u);
+
+  // A channel beyond the variant: nothing written.
+  const uint32_t before = firstTca6408(1);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 5), ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 4), ERR_AI_CHANNEL_NOT_VALID);
+  EXPECT_EQ(firstTca6408(1), before);
+  EXPECT_EQ(wiper(1), 0u);
+}
+
+// The reference's calibration PWM below the listing's first point is
+// limited to 0 with its warning in the developer log; a mode the board has
+// no reference for writes nothing.
+TEST_F(Multi43xxFilters, TheReferencePwmIsLimitedWithAWarning) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const uint32_t upper = simulatedBar1Register(0x140) & ~0xFFFFFu;
+  ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);
+  ASSERT_EQ(setText("BoardId0/ARef0", "Value", "2 V"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+  EXPECT_EQ(simulatedBar1Register(0x140), upper | 3000u);
+  ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefNeg"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(simulatedBar1Register(0x140), upper | 3000u);
+
+  ASSERT_EQ(setText("BoardId0/ARef0", "Mode", "RefPos"), 0);
+  ASSERT_EQ(setText("BoardId0/ARef0", "Value", "0.4 V"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
+  EXPECT_EQ(simulatedBar1Register(0x140), upper);
+  stop();
+  EXPECT_FALSE(linesWith(developerLog(), "WARNING_AREF_VALUE_ADJUSTED (-301211)").empty());
+}
+
+}  // namespace
+}  // namespace korva_host
