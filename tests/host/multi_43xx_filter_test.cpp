@@ -150,6 +150,15 @@ class Multi43xxFilters : public HostTest {
     ai0.child("DividerResTuning").child("ID0").text().set("");
     ai1.child("DividerCapTuningNeg").child("ID0").text().set("20");
     ai1.child("DividerResTuning").child("ID0").text().set("-3");
+    // The eight-channel board's channels calibrated with gains 1.01 (AI0)
+    // to 1.08 (AI7) in every range.
+    const pugi::xml_node eight = listing.select_node("//BaseEEPROM[@Name='KORVA-43xx-MULTI-8']").node();
+    for (int c = 0; c < 8; ++c) {
+      const std::string path = ".//AI" + std::to_string(c) + "/ADC/Range/*/Gain";
+      const pugi::xpath_node_set gains = eight.select_nodes(path.c_str());
+      EXPECT_FALSE(gains.empty()) << c;
+      for (const pugi::xpath_node& gain : gains) gain.node().text().set(("1.0" + std::to_string(c + 1)).c_str());
+    }
     std::ostringstream text;
     listing.save(text);
     files[0].second = text.str();
@@ -265,6 +274,28 @@ TEST_F(Multi43xxFilters, TheTrimsOfTheBaseCalibrationAreLimitedToTheirRanges) {
   EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 4), ERR_AI_CHANNEL_NOT_VALID);
   EXPECT_EQ(firstTca6408(1), before);
   EXPECT_EQ(wiper(1), 0u);
+}
+
+// The eight-channel board keeps the FPGA scaling of channel c (gain
+// register 0x104 + 8 i) at its location i: even channels 0..3, odd ones
+// 4..7. With the gains rising with the channel, the registers in the order
+// of the channels' locations rise too.
+TEST_F(Multi43xxFilters, TheEightChannelBoardScalesEachChannelAtItsLocation) {
+  if (runWithFixtureListing()) return;
+  writeConfiguration(loggerSection("LogOnError") +
+                     simulatedBoards({"<KEY BaseModel='02000019' BaseVersion='00008' ConModel='FFFFFFFF' "
+                                      "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                     simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  for (int channel = 0; channel < 8; ++channel)
+    set(channel, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}, {"Excitation", "0"}});
+  EXPECT_EQ(update(), 0);
+  const int location[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+  std::vector<uint32_t> gains;
+  for (int channel = 0; channel < 8; ++channel) gains.push_back(simulatedBar1Register(0x104 + 8 * location[channel]));
+  for (int channel = 1; channel < 8; ++channel)
+    EXPECT_GT(gains[channel], gains[channel - 1]) << channel << " " << gains[channel];
 }
 
 // The reference's calibration PWM below the listing's first point is
