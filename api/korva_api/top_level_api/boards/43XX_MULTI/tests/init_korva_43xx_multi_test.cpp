@@ -10,57 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "ApiErrorCodes.h"
-#include "BoardBackendAccess.h"
-#include "BoardDocuments.h"
 #include "BoardInit43xxMulti.h"
 #include "BoardProp.h"
-#include "KorvaBackends.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
 namespace {
 
-class InitKorva43xxMultiTest : public BringUpFixture {
+// The four-channel board (version word 4) with the family's updater and
+// trims; its pauses in the sequence.
+class InitKorva43xxMultiTest : public TransportBringUpFixture {
  protected:
   void SetUp() override {
-    BringUpFixture::SetUp();
-    resetBackendFactories();
-    backendFactories().i2cAccess.registerType("I2CAccess_Test", [this](int) { return transport; });
-    auto document = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(document->load_string(
-        "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices>"
-        "<Updater><AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType>"
-        "<ResCmrUpdateType>ResCmrUpdate_43xx_MULTI</ResCmrUpdateType>"
-        "<CtrimmUpdateType>CtrimmUpdate_43xx_MULTI_Hf_Tune</CtrimmUpdateType></Updater></BaseBoard></BoardSetup>"
-        "</BoardProperties>"));
-    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    TransportBringUpFixture::SetUp();
     g_boardProps[0].TypeInfo.BaseVersion = 4;
     g_boardProps[0].FeatureInfo.Declared.AI = 4;
     g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 4;
-    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
-    // The transport's calls, the bus bytes and the pauses in one sequence.
-    transport->afterCall = [this] {
-      flush();
-      events.push_back(transport->calls.back());
-    };
+    recordPauses = true;
+    ASSERT_NO_FATAL_FAILURE(describeUpdaters(kUpdaters));
   }
-  void flush() {
-    const std::string log = bus->log();
-    if (log.size() > busSeen) {
-      const std::string part = log.substr(busSeen);
-      const std::size_t first = part.find_first_not_of(' ');
-      const std::size_t last = part.find_last_not_of(' ');
-      if (first != std::string::npos) events.push_back(part.substr(first, last - first + 1));
-    }
-    busSeen = log.size();
-    for (; sleepsSeen < clock.sleeps.size(); ++sleepsSeen)
-      events.push_back(fmt::format("{} ms", clock.sleeps[sleepsSeen]));
-  }
-
-  std::vector<std::string> events;
-  std::size_t busSeen = 0;
-  std::size_t sleepsSeen = 0;
+  static constexpr const char* kUpdaters =
+      "<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_43xx_MULTI</ResCmrUpdateType>"
+      "<CtrimmUpdateType>CtrimmUpdate_43xx_MULTI_Hf_Tune</CtrimmUpdateType>";
 };
 
 // The multiplexer select (7-bit address 0x70) of a channel's port on the
@@ -134,7 +105,7 @@ TEST_F(InitKorva43xxMultiTest, TheEightChannelBoardReachesItsOddChannelsOnTheSec
   g_boardProps[0].TypeInfo.BaseVersion = 8;
   g_boardProps[0].FeatureInfo.Declared.AI = 8;
   g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 8;
-  getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+  ASSERT_NO_FATAL_FAILURE(describeUpdaters(kUpdaters));
   EXPECT_EQ(initKorva_43xx_Multi(0), 0);
   flush();
   const std::vector<std::string> firstPass(events.begin() + 1, events.begin() + 1 + 4 * 8);

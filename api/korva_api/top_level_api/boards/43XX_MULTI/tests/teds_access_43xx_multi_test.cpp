@@ -8,32 +8,21 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "BoardBackendAccess.h"
-#include "BoardDocuments.h"
 #include "BoardProp.h"
-#include "KorvaBackends.h"
 #include "TEDSHWAccess_hsmulti.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
 namespace {
 
-class TedsAccess43xxMultiTest : public BringUpFixture {
+class TedsAccess43xxMultiTest : public TransportBringUpFixture {
  protected:
   void SetUp() override {
-    BringUpFixture::SetUp();
-    resetBackendFactories();
-    backendFactories().i2cAccess.registerType("I2CAccess_Test", [this](int) { return transport; });
-    auto document = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(document->load_string(
-        "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices>"
-        "<Updater><AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType></Updater></BaseBoard></BoardSetup>"
-        "</BoardProperties>"));
-    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    TransportBringUpFixture::SetUp();
     g_boardProps[0].TypeInfo.BaseVersion = 4;
     g_boardProps[0].FeatureInfo.Declared.AI = 4;
     g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 4;
-    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+    ASSERT_NO_FATAL_FAILURE(describeUpdaters("<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType>"));
   }
   static BOARD_AI_CHANNEL_PROP& channel(int c) { return g_boardProps[0].AiChnProp[c]; }
 };
