@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "front_end_chips.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -29,63 +30,22 @@ std::string oneSimulated4() {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The chip whose part number begins with `part` (7-bit address text)
-// behind AI channel `channel`'s port.
-pugi::xml_node frontEndChip(pugi::xml_document& document, int channel, const std::string& part,
-                            const std::string& address = {}) {
-  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  for (pugi::xml_node portNode : document.child("Device").children("Channel")) {
-    if (std::to_string(channel) != portNode.attribute("Number").value()) continue;
-    for (pugi::xml_node chip : portNode.children("Device"))
-      if (std::string(chip.attribute("PartNumber").value()).starts_with(part) &&
-          (address.empty() || address == chip.attribute("Address").value()))
-        return chip;
-  }
-  ADD_FAILURE() << "no " << part << " " << address << " behind AI" << channel << "\n" << answer.text;
-  return {};
-}
-
-// An expander's output register(s), port 0 in bits 7..0.
+// The chips behind AI channel `channel`'s port (bus 0x40000, port =
+// channel).
 uint32_t expanderOutput(int channel, const char* part, const char* address) {
   pugi::xml_document document;
-  const pugi::xml_node chip = frontEndChip(document, channel, part, address);
-  for (pugi::xml_node group : chip.child("MemoryDump").children("RegisterGroup")) {
-    if (std::string("Output") != group.attribute("Semantic").value()) continue;
-    uint32_t value = 0;
-    for (pugi::xml_node port : group.children())
-      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
-               << (8 * port.attribute("Port").as_uint());
-    return value;
-  }
-  ADD_FAILURE() << "no output group";
-  return 0xFFFFFFFFu;
+  return expanderGroup(frontEndChip(document, "40000", channel, part, address), "Output");
 }
-
 uint32_t tca6424(int channel) { return expanderOutput(channel, "TCA6424", "0x22"); }
 uint32_t firstTca6408(int channel) { return expanderOutput(channel, "TCA6408", "0x20"); }
 uint32_t secondTca6408(int channel) { return expanderOutput(channel, "TCA6408", "0x21"); }
 uint32_t wiper(int channel) {
   pugi::xml_document document;
-  return frontEndChip(document, channel, "TPL0401").child("Registers").child("WiperResistance").text().as_uint();
-}
-
-// The stage's registers the simulator captured at the channel's location
-// and the control register `control`, as numbers by address text.
-std::map<std::string, uint32_t> iirCapture(int location, uint32_t control) {
-  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='255'/>", 1 << 18);
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  std::map<std::string, uint32_t> values;
-  const std::string path = "//IIRCoefficients[@Channel='" + std::to_string(location) + "']";
-  for (const pugi::xpath_node& stage : document.select_nodes(path.c_str())) {
-    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
-    for (pugi::xml_node reg : stage.node().children("Register"))
-      values[reg.attribute("Address").value()] = static_cast<uint32_t>(std::stoul(reg.text().get(), nullptr, 16));
-  }
-  return values;
+  return frontEndChip(document, "40000", channel, "TPL0401")
+      .child("Registers")
+      .child("WiperResistance")
+      .text()
+      .as_uint();
 }
 
 // The cut-off of the delay-normalised Bessel low-pass of order n (its
@@ -228,13 +188,13 @@ TEST_F(Multi43xxFilters, TheSecondStageIsAHighPass) {
   ASSERT_NO_FATAL_FAILURE(rate("10000"));
   set(1, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
   EXPECT_EQ(update(), 0);
-  const std::map<std::string, uint32_t> lowPass = iirCapture(1, 0x2F0);
-  const std::map<std::string, uint32_t> highPass = iirCapture(1, 0x2F4);
+  const std::map<std::string, std::string> lowPass = iirCapture(1, 0x2F0);
+  const std::map<std::string, std::string> highPass = iirCapture(1, 0x2F4);
   ASSERT_EQ(lowPass.count("0208"), 1u);
   ASSERT_EQ(highPass.count("0208"), 1u);
   // b1 / b0 in Q.22: +2 for the low-pass, -2 for the high-pass.
-  EXPECT_EQ(lowPass.at("0208"), 0x00800000u);
-  EXPECT_EQ(highPass.at("0208"), 0xFF800000u);
+  EXPECT_EQ(lowPass.at("0208"), "00800000");
+  EXPECT_EQ(highPass.at("0208"), "FF800000");
 }
 
 // The trims of the base calibration through 0x0430 (gain, then divider

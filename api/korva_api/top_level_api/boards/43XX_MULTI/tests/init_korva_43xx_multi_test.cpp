@@ -2,7 +2,8 @@
 // of every channel (base images, expander directions, pulse, base images,
 // each pass followed by 20 ms) in its order, the current range each channel
 // keeps, and the per-channel steps after it (current range, trims, the
-// channel DAC's power-up on the channel's own port).
+// channel DAC's power-up on the channel's own port); the TEDS access's
+// routing on the same bus.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "ApiErrorCodes.h"
 #include "BoardInit43xxMulti.h"
 #include "BoardProp.h"
+#include "TEDSHWAccess_hsmulti.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
@@ -116,6 +119,21 @@ TEST_F(InitKorva43xxMultiTest, TheEightChannelBoardReachesItsOddChannelsOnTheSec
     EXPECT_EQ(firstPass[4 * c], select);
     EXPECT_EQ(firstPass[4 * c + 3], fmt::format("writeCommandByte(33,{},0x01,0x00)", bus));
   }
+}
+
+// The TEDS access routes to a channel that is no IEPE channel, with no
+// pause and nothing to put back; a channel beyond the variant is refused.
+TEST_F(InitKorva43xxMultiTest, TheTedsAccessOnlyRoutesToAVoltageChannel) {
+  g_boardProps[0].AiChnProp[3].Used = 1;
+  g_boardProps[0].AiChnProp[3].Mode = 1;
+  g_boardProps[0].AiChnProp[3].InputType = 2;
+  teds::TEDSHWAccess_hsmulti access;
+  EXPECT_EQ(access.prepareHardware(0, 3), 0);
+  EXPECT_EQ(transport->calls, std::vector<std::string>{"writeByte(112,0x40000,0x08)"});
+  EXPECT_TRUE(clock.sleeps.empty());
+  EXPECT_EQ(access.restoreHardware(0, 3), 0);
+  EXPECT_EQ(transport->calls.size(), 1u);
+  EXPECT_EQ(access.prepareHardware(0, 4), ERR_AI_CHANNEL_NOT_VALID);
 }
 
 }  // namespace
