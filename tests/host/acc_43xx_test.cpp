@@ -269,20 +269,9 @@ TEST_F(Acc43xx, TheAutomaticLowPassFollowsTheIirLowPass) {
   ASSERT_NO_FATAL_FAILURE(open(k4));
   useAll(k4);
   rate("200000");
-  const struct Case {
-    const char* iir;
-    uint32_t bits;  // 5..4 by the entry's ID: 1 10, 2 01, 3 11
-  } cases[] = {{"20000", 0x20}, {"50000", 0x10}, {"200000", 0x30}, {"Off", 0x30}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.iir);
-    set(0, {{"lpfilter_val", "Auto"}, {"iirfilter_val", c.iir}});
-    EXPECT_EQ(update(), 0);
-    EXPECT_EQ(tca6424(0) & 0x30u, c.bits);
-    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
-  }
-  set(0, {{"lpfilter_val", "20000"}});
-  EXPECT_EQ(update(), 0);
-  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+  // Bits 5..4 by the entry's ID: 1 10, 2 01, 3 11.
+  expectAutomaticLowPass({{"20000", 0x20}, {"50000", 0x10}, {"200000", 0x30}, {"Off", 0x30}},
+                         [] { return tca6424(0); });
 }
 
 // A second-order Butterworth low-pass delays by sqrt(2) / (2 pi fc) at low

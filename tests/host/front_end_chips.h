@@ -3,6 +3,8 @@
 // group, and the registers it captured for a channel's IIR stage.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
@@ -62,6 +64,30 @@ inline std::map<std::string, std::string> iirCapture(int location, uint32_t cont
       values[reg.attribute("Address").value()] = reg.text().get();
   }
   return values;
+}
+
+// AI0 with the analog low-pass "Auto" over each IIR low-pass of the
+// cases: bits 5..4 of its TCA6424 (read by `tca6424`) as the case says, and
+// the channel still asks for "Auto"; a fixed 20 kHz low-pass (the first
+// entry) gives 00.
+struct AutomaticLowPassCase {
+  const char* iir;
+  uint32_t bits;
+};
+inline void expectAutomaticLowPass(std::initializer_list<AutomaticLowPassCase> cases,
+                                   const std::function<uint32_t()>& tca6424) {
+  const auto update = [] { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); };
+  for (const AutomaticLowPassCase& c : cases) {
+    SCOPED_TRACE(c.iir);
+    EXPECT_EQ(setText("BoardId0/AI0", "lpfilter_val", "Auto"), 0);
+    EXPECT_EQ(setText("BoardId0/AI0", "iirfilter_val", c.iir), 0);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424() & 0x30u, c.bits);
+    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
+  }
+  EXPECT_EQ(setText("BoardId0/AI0", "lpfilter_val", "20000"), 0);
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(tca6424() & 0x30u, 0u);
 }
 
 }  // namespace korva_host

@@ -161,20 +161,7 @@ TEST_F(Multi43xxFilters, TheAutomaticLowPassFollowsTheIirLowPass) {
   ASSERT_NO_FATAL_FAILURE(open());
   useAll();
   ASSERT_NO_FATAL_FAILURE(rate("200000"));
-  const struct Case {
-    const char* iir;
-    uint32_t bits;
-  } cases[] = {{"40000", 0x10}, {"20000", 0x20}, {"Off", 0x30}, {"40000", 0x10}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.iir);
-    set(0, {{"lpfilter_val", "Auto"}, {"iirfilter_val", c.iir}});
-    EXPECT_EQ(update(), 0);
-    EXPECT_EQ(tca6424(0) & 0x30u, c.bits);
-    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
-  }
-  set(0, {{"lpfilter_val", "20000"}});
-  EXPECT_EQ(update(), 0);
-  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+  expectAutomaticLowPass({{"40000", 0x10}, {"20000", 0x20}, {"Off", 0x30}, {"40000", 0x10}}, [] { return tca6424(0); });
 }
 
 // The high-pass stage (control 0x2F4, one section at 0x200) is designed as
