@@ -1,10 +1,11 @@
-// The 43XX_MULTI filters, trims and reference through the exports, on the
-// listed four-channel entry opened on a simulated board: the IIR stages'
-// delay and characteristic, the analog low-pass the IIR low-pass chooses,
-// the trims of the base calibration with what the listed board refuses (a
-// fixture listing), and the reference's limited calibration PWM. The
-// channels' front-end chips sit behind the PCA9546 at 8-bit address 0xE0 on
-// bus 0x40000, port = channel.
+// The 43XX_MULTI filters, trims, scaling and reference through the
+// exports, on the listed entries opened on a simulated board (mostly the
+// four-channel one, whose front-end chips sit behind the PCA9546 at 8-bit
+// address 0xE0 on bus 0x40000, port = channel): the IIR stages' delay and
+// characteristic, the analog low-pass the IIR low-pass chooses, the trims
+// of the base calibration with what the listed board refuses (a fixture
+// listing), the eight-channel board's scaling registers by location, and
+// the reference's limited calibration PWM.
 #include <cmath>
 #include <complex>
 #include <map>
@@ -23,10 +24,21 @@ namespace {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-std::string oneSimulated4() {
+// A listed entry: its base model, version word 0 and feature bits.
+struct Entry {
+  const char* baseModel;
+  const char* baseVersion;
+  const char* featureSet;
+};
+constexpr Entry k4{"02000018", "01000", "00000000"};
+constexpr Entry k8{"02000019", "00008", "00000000"};
+constexpr Entry k4Hf{"0200001A", "01000", "00000600"};
+
+std::string oneSimulated(const Entry& entry) {
   return loggerSection("LogDeveloperDebug") +
-         simulatedBoards({"<KEY BaseModel='02000018' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+         simulatedBoards({std::string("<KEY BaseModel='") + entry.baseModel + "' BaseVersion='" + entry.baseVersion +
+                          "' ConModel='FFFFFFFF' FeatureSet='" + entry.featureSet +
+                          "'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
@@ -67,8 +79,8 @@ double besselCornerRadPerS(int n) {
 
 class Multi43xxFilters : public HostTest {
  protected:
-  void open() {
-    writeConfiguration(oneSimulated4());
+  void open(const Entry& entry = k4) {
+    writeConfiguration(oneSimulated(entry));
     ASSERT_EQ(start().result, 0);
     ASSERT_GE(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   }
@@ -164,24 +176,34 @@ TEST_F(Multi43xxFilters, TheAutomaticLowPassFollowsTheIirLowPass) {
   expectAutomaticLowPass({{"40000", 0x10}, {"20000", 0x20}, {"Off", 0x30}, {"40000", 0x10}}, [] { return tca6424(0); });
 }
 
-// The high-pass stage (control 0x2F4, one section at 0x200) is designed as
-// a high-pass: the section's numerator 1 - 2 z^-1 + z^-2 makes its control
-// word's numerator sign negative, where the low-pass stage's (1 + 2 z^-1 +
-// z^-2) is positive; likewise behind the board's full-rate table (0x1200)
-// in the acquisition tests of multi_43xx_test.cpp.
+// The high-pass stage (control 0x2F4) is designed as a high-pass. In the
+// decimating table (one section at 0x200) the numerator ratio b1 / b0 at
+// 0x208 in Q.22 is -2 (1 - 2 z^-1 + z^-2) where the low-pass stage's is +2;
+// in the full-rate table of the board with 0x01010005 (one section at
+// 0x1200) the section's control word marks it active with a negative
+// numerator.
 TEST_F(Multi43xxFilters, TheSecondStageIsAHighPass) {
-  ASSERT_NO_FATAL_FAILURE(open());
-  useAll();
-  ASSERT_NO_FATAL_FAILURE(rate("10000"));
-  set(1, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
-  EXPECT_EQ(update(), 0);
-  const std::map<std::string, std::string> lowPass = iirCapture(1, 0x2F0);
-  const std::map<std::string, std::string> highPass = iirCapture(1, 0x2F4);
-  ASSERT_EQ(lowPass.count("0208"), 1u);
-  ASSERT_EQ(highPass.count("0208"), 1u);
-  // b1 / b0 in Q.22: +2 for the low-pass, -2 for the high-pass.
-  EXPECT_EQ(lowPass.at("0208"), "00800000");
-  EXPECT_EQ(highPass.at("0208"), "FF800000");
+  const struct Case {
+    Entry entry;
+    const char* address;
+    const char* lowPass;
+    const char* highPass;
+  } cases[] = {{k4, "0208", "00800000", "FF800000"}, {k4Hf, "1218", nullptr, "C0000000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.baseModel);
+    ASSERT_NO_FATAL_FAILURE(open(c.entry));
+    useAll();
+    ASSERT_NO_FATAL_FAILURE(rate("10000"));
+    set(1, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
+    EXPECT_EQ(update(), 0);
+    std::map<std::string, std::string> lowPass = iirCapture(1, 0x2F0);
+    std::map<std::string, std::string> highPass = iirCapture(1, 0x2F4);
+    if (c.lowPass) {
+      EXPECT_EQ(lowPass[c.address], c.lowPass);
+    }
+    EXPECT_EQ(highPass[c.address], c.highPass);
+    stop();
+  }
 }
 
 // The trims of the base calibration through 0x0430 (gain, then divider
@@ -194,6 +216,8 @@ TEST_F(Multi43xxFilters, TheTrimsOfTheBaseCalibrationAreLimitedToTheirRanges) {
   constexpr int32_t kUpdateResCmr = 0x0430;
   constexpr int32_t kUpdateCTrimm = 0x0431;
   ASSERT_NO_FATAL_FAILURE(open());
+  // The bring-up wrote the listed trims of AI2 (divider resistor 70).
+  EXPECT_EQ(wiper(2), 70u);
   EXPECT_EQ(api().SetParam_i32(0, kUpdateCTrimm, 0), 0);
   EXPECT_EQ(firstTca6408(0), 0x77u);
   EXPECT_EQ(api().SetParam_i32(0, kUpdateResCmr, 0), 0);
@@ -229,12 +253,7 @@ TEST_F(Multi43xxFilters, TheTrimsOfTheBaseCalibrationAreLimitedToTheirRanges) {
 // of the channels' locations rise too.
 TEST_F(Multi43xxFilters, TheEightChannelBoardScalesEachChannelAtItsLocation) {
   if (runWithFixtureListing()) return;
-  writeConfiguration(loggerSection("LogOnError") +
-                     simulatedBoards({"<KEY BaseModel='02000019' BaseVersion='00008' ConModel='FFFFFFFF' "
-                                      "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                     simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
-  ASSERT_EQ(start().result, 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(open(k8));
   for (int channel = 0; channel < 8; ++channel)
     set(channel, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}, {"Excitation", "0"}});
   EXPECT_EQ(update(), 0);
