@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "front_end_chips.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -35,41 +36,16 @@ std::string oneSimulated(const Entry& entry) {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The chip behind AI channel `channel`'s multiplexer port, as the
-// simulator describes it: its part number and 7-bit address text.
+// The chip behind AI channel `channel`'s multiplexer port: even channels
+// on bus 0x40000, odd ones on 0x80000, port channel / 2.
 pugi::xml_node frontEndChip(pugi::xml_document& document, int channel, const std::string& part,
                             const std::string& address = {}) {
-  const char* bus = channel % 2 == 0 ? "40000" : "80000";
-  const TextAnswer answer = getText(kSystemSim, std::string("<i2c board='0' address='0xE0' clock='") + bus + "'/>");
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  const std::string port = std::to_string(channel / 2);
-  for (pugi::xml_node portNode : document.child("Device").children("Channel")) {
-    if (port != portNode.attribute("Number").value()) continue;
-    for (pugi::xml_node chip : portNode.children("Device"))
-      if (part == chip.attribute("PartNumber").value() &&
-          (address.empty() || address == chip.attribute("Address").value()))
-        return chip;
-  }
-  ADD_FAILURE() << "no " << part << " " << address << " behind AI" << channel << "\n" << answer.text;
-  return {};
+  return korva_host::frontEndChip(document, channel % 2 == 0 ? "40000" : "80000", channel / 2, part, address);
 }
 
-// An expander's register group ("Output", "Configuration"), port 0 in bits
-// 7..0; all ones when not described.
 uint32_t expanderGroup(int channel, const char* part, const char* address, const std::string& semantic) {
   pugi::xml_document document;
-  const pugi::xml_node chip = frontEndChip(document, channel, part, address);
-  for (pugi::xml_node group : chip.child("MemoryDump").children("RegisterGroup")) {
-    if (semantic != group.attribute("Semantic").value()) continue;
-    uint32_t value = 0;
-    for (pugi::xml_node port : group.children())
-      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
-               << (8 * port.attribute("Port").as_uint());
-    return value;
-  }
-  ADD_FAILURE() << "no " << semantic << " group";
-  return 0xFFFFFFFFu;
+  return korva_host::expanderGroup(frontEndChip(document, channel, part, address), semantic);
 }
 
 // The TCA6424 at 8-bit address 0x44 and the second TCA6408 at 0x42.
@@ -150,24 +126,6 @@ class Acc43xx : public HostTest {
         {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
   }
 };
-
-// The register values the simulator captured for the channel's IIR stage at
-// the control register `control` (at the channel's location), as
-// hexadecimal texts.
-std::map<std::string, std::string> iirCapture(int location, uint32_t control) {
-  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='255'/>", 1 << 18);
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  std::map<std::string, std::string> values;
-  const std::string path = "//IIRCoefficients[@Channel='" + std::to_string(location) + "']";
-  for (const pugi::xpath_node& stage : document.select_nodes(path.c_str())) {
-    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
-    for (pugi::xml_node reg : stage.node().children("Register"))
-      values[reg.attribute("Address").value()] = reg.text().get();
-  }
-  return values;
-}
 
 TEST_F(Acc43xx, BothEntriesOpenWithEveryExpanderPinAnOutput) {
   for (const Entry& entry : {k4, k8}) {
@@ -311,20 +269,9 @@ TEST_F(Acc43xx, TheAutomaticLowPassFollowsTheIirLowPass) {
   ASSERT_NO_FATAL_FAILURE(open(k4));
   useAll(k4);
   rate("200000");
-  const struct Case {
-    const char* iir;
-    uint32_t bits;  // 5..4 by the entry's ID: 1 10, 2 01, 3 11
-  } cases[] = {{"20000", 0x20}, {"50000", 0x10}, {"200000", 0x30}, {"Off", 0x30}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.iir);
-    set(0, {{"lpfilter_val", "Auto"}, {"iirfilter_val", c.iir}});
-    EXPECT_EQ(update(), 0);
-    EXPECT_EQ(tca6424(0) & 0x30u, c.bits);
-    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, "Auto");
-  }
-  set(0, {{"lpfilter_val", "20000"}});
-  EXPECT_EQ(update(), 0);
-  EXPECT_EQ(tca6424(0) & 0x30u, 0u);
+  // Bits 5..4 by the entry's ID: 1 10, 2 01, 3 11.
+  expectAutomaticLowPass({{"20000", 0x20}, {"50000", 0x10}, {"200000", 0x30}, {"Off", 0x30}},
+                         [] { return tca6424(0); });
 }
 
 // A second-order Butterworth low-pass delays by sqrt(2) / (2 pi fc) at low

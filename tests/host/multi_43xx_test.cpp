@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "front_end_chips.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -35,41 +36,14 @@ std::string oneSimulated(const Entry& entry) {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The chip behind AI channel `channel`'s multiplexer port, as the
-// simulator describes it.
-pugi::xml_node frontEndChip(pugi::xml_document& document, const Entry& entry, int channel, const std::string& part,
-                            const std::string& address = {}) {
-  const bool eight = entry.channels == 8;
-  const char* bus = eight && channel % 2 == 1 ? "80000" : "40000";
-  const TextAnswer answer = getText(kSystemSim, std::string("<i2c board='0' address='0xE0' clock='") + bus + "'/>");
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  const std::string port = std::to_string(eight ? channel / 2 : channel);
-  for (pugi::xml_node portNode : document.child("Device").children("Channel")) {
-    if (port != portNode.attribute("Number").value()) continue;
-    for (pugi::xml_node chip : portNode.children("Device"))
-      if (part == chip.attribute("PartNumber").value() &&
-          (address.empty() || address == chip.attribute("Address").value()))
-        return chip;
-  }
-  ADD_FAILURE() << "no " << part << " " << address << " behind AI" << channel << "\n" << answer.text;
-  return {};
-}
-
+// The chip behind AI channel `channel`'s multiplexer port.
 uint32_t expanderGroup(const Entry& entry, int channel, const char* part, const char* address,
                        const std::string& semantic) {
+  const bool eight = entry.channels == 8;
   pugi::xml_document document;
-  const pugi::xml_node chip = frontEndChip(document, entry, channel, part, address);
-  for (pugi::xml_node group : chip.child("MemoryDump").children("RegisterGroup")) {
-    if (semantic != group.attribute("Semantic").value()) continue;
-    uint32_t value = 0;
-    for (pugi::xml_node port : group.children())
-      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
-               << (8 * port.attribute("Port").as_uint());
-    return value;
-  }
-  ADD_FAILURE() << "no " << semantic << " group";
-  return 0xFFFFFFFFu;
+  return korva_host::expanderGroup(korva_host::frontEndChip(document, eight && channel % 2 == 1 ? "80000" : "40000",
+                                                            eight ? channel / 2 : channel, part, address),
+                                   semantic);
 }
 
 uint32_t tca6424(const Entry& entry, int channel, const char* semantic = "Output") {
@@ -81,23 +55,6 @@ uint32_t tca6408(const Entry& entry, int channel, const char* semantic = "Output
 
 uint32_t pwmByte(int half, int location) {
   return (simulatedBar1Register(half == 0 ? 0xEC : 0xF0) >> (8 * (location % 4))) & 0xFFu;
-}
-
-// The register values the simulator captured for the channel's IIR stage at
-// the control register `control` (at the channel's location).
-std::map<std::string, std::string> iirCapture(int location, uint32_t control) {
-  const TextAnswer answer = getText(kSystemSim, "<iircoefficients board='0' channels='255'/>", 1 << 18);
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  std::map<std::string, std::string> values;
-  const std::string path = "//IIRCoefficients[@Channel='" + std::to_string(location) + "']";
-  for (const pugi::xpath_node& stage : document.select_nodes(path.c_str())) {
-    if (stage.node().attribute("Ctrl_Offset").as_uint() != control) continue;
-    for (pugi::xml_node reg : stage.node().children("Register"))
-      values[reg.attribute("Address").value()] = reg.text().get();
-  }
-  return values;
 }
 
 class Multi43xx : public HostTest {

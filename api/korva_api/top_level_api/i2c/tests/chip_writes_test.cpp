@@ -1,11 +1,15 @@
 // The write side of the chip drivers: DAC7678, the expanders, MCP4725, the
-// multiplexer and the channel control fields in the base-board expanders.
+// multiplexer with its channel guard and the channel control fields in the
+// base-board expanders.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
 #include "I2CBus.h"
 #include "OnBoardChips.h"
+#include "PCA9546ChannelGuard.h"
 #include "i2c_bus_fixture.h"
 
 namespace i2c_test {
@@ -174,6 +178,33 @@ TEST_F(ChipWriteTest, TransportDriversHandTheirBytesToTheTransport) {
                                   "writeByte(112,0x20000,0x00)",
                               }));
   EXPECT_EQ(bus->log(), "");
+}
+
+// The guard deselects every port when its scope ends, also after a
+// selection the bus refused and when the scope is left by an exception;
+// a refused deselection does not leave the destructor.
+TEST_F(ChipWriteTest, TheChannelGuardDeselectsWhateverTheSelectionAnswered) {
+  installTransport();
+  transport->results = {776};
+  {
+    i2c_generic::PCA9546ChannelGuard guard(i2c_generic::PCA9546::selectChannel(0, 0xE0, 0x80000, 2), 0, 0xE0, 0x80000);
+    EXPECT_EQ(guard.selected, 0);
+  }
+  transport->results = {0, 776};
+  EXPECT_THROW(
+      {
+        i2c_generic::PCA9546ChannelGuard guard(i2c_generic::PCA9546::selectChannel(0, 0xE0, 0x40000, 1), 0, 0xE0,
+                                               0x40000);
+        EXPECT_EQ(guard.selected, 1);
+        throw std::runtime_error("behind the port");
+      },
+      std::runtime_error);
+  EXPECT_EQ(transport->calls, (std::vector<std::string>{
+                                  "writeByte(112,0x80000,0x04)",
+                                  "writeByte(112,0x80000,0x00)",
+                                  "writeByte(112,0x40000,0x02)",
+                                  "writeByte(112,0x40000,0x00)",
+                              }));
 }
 
 }  // namespace

@@ -20,41 +20,16 @@
 namespace board_init_test {
 namespace {
 
-class InitKorva43xxAccTest : public BringUpFixture {
+class InitKorva43xxAccTest : public TransportBringUpFixture {
  protected:
   void SetUp() override {
-    BringUpFixture::SetUp();
-    resetBackendFactories();
-    backendFactories().i2cAccess.registerType("I2CAccess_Test", [this](int) { return transport; });
-    auto document = std::make_shared<pugi::xml_document>();
-    ASSERT_TRUE(document->load_string(
-        "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices>"
-        "<Updater><AiUpdateType>AiUpdate_43xx_ACC</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_None</ResCmrUpdateType>"
-        "<CtrimmUpdateType>CtrimmUpdate_None</CtrimmUpdateType></Updater></BaseBoard></BoardSetup>"
-        "</BoardProperties>"));
-    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    TransportBringUpFixture::SetUp();
     g_boardProps[0].FeatureInfo.Declared.AI = 4;
     g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 4;
-    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
-    // The transport's calls and the bus bytes in one sequence.
-    transport->afterCall = [this] {
-      flushBus();
-      events.push_back(transport->calls.back());
-    };
+    ASSERT_NO_FATAL_FAILURE(
+        describeUpdaters("<AiUpdateType>AiUpdate_43xx_ACC</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_None"
+                         "</ResCmrUpdateType><CtrimmUpdateType>CtrimmUpdate_None</CtrimmUpdateType>"));
   }
-  void flushBus() {
-    const std::string log = bus->log();
-    if (log.size() > busSeen) {
-      const std::string part = log.substr(busSeen);
-      const std::size_t first = part.find_first_not_of(' ');
-      const std::size_t last = part.find_last_not_of(' ');
-      if (first != std::string::npos) events.push_back(part.substr(first, last - first + 1));
-    }
-    busSeen = log.size();
-  }
-
-  std::vector<std::string> events;
-  std::size_t busSeen = 0;
 };
 
 // The multiplexer select (7-bit address 0x70) of a channel's port.
@@ -69,7 +44,7 @@ std::string tca6424Of(std::uint32_t image) {
 
 TEST_F(InitKorva43xxAccTest, EveryChannelsRelaysAreSetUpAndPulsedOnceInOrder) {
   ASSERT_EQ(initKorva_43xx_ACC(0), 0);
-  flushBus();
+  flush();
   std::vector<std::string> expected;
   const auto relays = [&](std::uint32_t image24, std::uint32_t image8) {
     for (int c = 0; c < 4; ++c) {
@@ -110,7 +85,7 @@ TEST_F(InitKorva43xxAccTest, WithoutTheFamilysAiUpdaterNoRelayIsTouched) {
   getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
   getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
   EXPECT_EQ(initKorva_43xx_ACC(0), ERR_TARGET_UNKNOWN);
-  flushBus();
+  flush();
   EXPECT_TRUE(events.empty());
 }
 

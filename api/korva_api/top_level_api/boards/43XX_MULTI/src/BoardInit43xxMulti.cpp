@@ -20,9 +20,9 @@
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
-#include "SharedHelpers.h"
 #include "TraceResultLog.h"
 #include "TrimCommands.h"
+#include "WaitClock.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -119,18 +119,18 @@ int initKorva_43xx_Multi(int nBoardNo) {
       if (step <= 0)
         merge(i2c_generic::Set_TCA6424_Direction(nBoardNo, device_update::kMultiTca6424, route.busMask, kAllOutputs));
     }
-    apiSleepMs(kSettleMs);
+    korva::waitClock().sleepMs(kSettleMs);
 
     std::vector<std::uint32_t> base(channels.size(), kBase24);
     for (std::size_t i = 0; i < channels.size(); ++i) {
       if (updater->getCmodState(hs_multi::getChannelRoute(eight, channels[i]))) base[i] |= kLowCurrentBit;
       merge(hs_multi::updateRelaisI2CDevices(nBoardNo, eight, channels[i], base[i] ^ kPulseToggle24, kPulse8));
     }
-    apiSleepMs(kSettleMs);
+    korva::waitClock().sleepMs(kSettleMs);
 
     for (std::size_t i = 0; i < channels.size(); ++i)
       merge(hs_multi::updateRelaisI2CDevices(nBoardNo, eight, channels[i], base[i], 0));
-    apiSleepMs(kSettleMs);
+    korva::waitClock().sleepMs(kSettleMs);
   }
 
   for (std::int32_t channel : channels) {

@@ -12,8 +12,8 @@
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
-#include "SharedHelpers.h"
 #include "TraceResultLog.h"
+#include "WaitClock.h"
 #include "signatures/UpdaterSignatures.h"
 
 namespace teds {
@@ -52,7 +52,7 @@ int TEDSHWAccess_hsmulti::prepareHardware(std::uint32_t board, std::uint32_t cha
     }
     const int updated = korva_trace::logResult(trace, updater->updateChannel(static_cast<int>(channel)));
     if (updated > 0) return updated;
-    apiSleepMs(kSettleMs);
+    korva::waitClock().sleepMs(kSettleMs);
   } else {
     savedInputType_ = -1;
   }

@@ -1,13 +1,18 @@
 // Board 0 opened over the board driver model, present in its slot, with
 // the recording I2C bus: the bring-up tests' common ground. Helpers give
 // the board a property document and read back the driver requests the
-// bring-up makes besides the bus traffic.
+// bring-up makes besides the bus traffic; the transport fixture gives it
+// the recording I2C transport.
 #pragma once
+#include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "BoardBackendAccess.h"
 #include "BoardDocuments.h"
 #include "BoardProp.h"
+#include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaIoctl.h"
 #include "i2c_bus_fixture.h"
@@ -54,6 +59,47 @@ class BringUpFixture : public i2c_test::I2CBusFixture {
         values.push_back(r.input.u32(16));
     return values;
   }
+};
+
+// Board 0 whose I2C access is the recording transport ("I2CAccess_Test")
+// and whose "Updater" element holds the given keys, with its back ends
+// made: the transport's calls, the bus bytes between them and, with
+// `recordPauses`, the pauses of the wait clock ("20 ms") in one sequence.
+class TransportBringUpFixture : public BringUpFixture {
+ protected:
+  void describeUpdaters(const std::string& updaterKeys) {
+    resetBackendFactories();
+    backendFactories().i2cAccess.registerType("I2CAccess_Test", [this](int) { return transport; });
+    auto document = std::make_shared<pugi::xml_document>();
+    const std::string text =
+        "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices><Updater>" +
+        updaterKeys + "</Updater></BaseBoard></BoardSetup></BoardProperties>";
+    ASSERT_TRUE(document->load_string(text.c_str())) << text;
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(document);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+    transport->afterCall = [this] {
+      flush();
+      events.push_back(transport->calls.back());
+    };
+  }
+  // The bus bytes and pauses since the last call into the sequence.
+  void flush() {
+    const std::string log = bus->log();
+    if (log.size() > busSeen) {
+      const std::string part = log.substr(busSeen);
+      const std::size_t first = part.find_first_not_of(' ');
+      const std::size_t last = part.find_last_not_of(' ');
+      if (first != std::string::npos) events.push_back(part.substr(first, last - first + 1));
+    }
+    busSeen = log.size();
+    for (; recordPauses && pausesSeen < clock.sleeps.size(); ++pausesSeen)
+      events.push_back(std::to_string(clock.sleeps[pausesSeen]) + " ms");
+  }
+
+  bool recordPauses = false;
+  std::vector<std::string> events;
+  std::size_t busSeen = 0;
+  std::size_t pausesSeen = 0;
 };
 
 }  // namespace board_init_test
