@@ -229,5 +229,74 @@ TEST_F(Multi43xxModes, AThreeWireResistanceDoublesTheChannelsGain) {
   EXPECT_NEAR(static_cast<double>(threeWire), 2.0 * twoWire, 2.0);
 }
 
+// The internal shunt of a bridge channel (350 Ohm at 5 V) for its shunt
+// target t (mV/V), kept within r * 1e-5 / 2U .. r * 7.5e-5 / 2U: with
+// k = t / 1000 + 0.5 the shunt is (k - 1) r / (1 - 2k), its current
+// (1 - k) / shunt * U, in the MCP4725 code on the listing's 0..1000 uA over
+// 0..4000. A shorted bridge has no shunt.
+TEST_F(Multi43xxModes, TheBridgeShuntFollowsTheTargetAndReachesItsDac) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  set(1, {{"Used", "True"}, {"Mode", "Bridge"}, {"InputType", "BRFULL"}, {"Excitation", "5 V"}});
+  ASSERT_EQ(getText("BoardId0/AI1", "ShuntTarget").text, "1 mV/V");
+  ASSERT_EQ(getText("BoardId0/AI1", "bridgeres").text, "350");
+  // k = 0.501: 0.499 * 350 / 0.002 = 87325 Ohm; 0.499 / 87325 * 5 V =
+  // 28.57 uA, code 114.
+  EXPECT_EQ(getText("BoardId0/AI1", "shuntresistance").text, "87325 Ohm");
+  EXPECT_EQ(update(), 0);
+  pugi::xml_document document;
+  EXPECT_EQ(frontEndChip(document, 1, "MCP4725").child("Registers").child("D").text().as_uint(), 114u);
+
+  // 10 mV/V is beyond 350 * 7.5e-5 / 10 V = 2.625 mV/V: k = 0.502625,
+  // 0.497375 * 350 / 0.00525 = 33158.33 Ohm.
+  EXPECT_EQ(setText("BoardId0/AI1", "ShuntTarget", "10 mV/V"), WARNING_AI_SHUNTRESISTANCE_ADJUSTED);
+  EXPECT_EQ(getText("BoardId0/AI1", "ShuntTarget").text, "2.625 mV/V");
+  EXPECT_EQ(getText("BoardId0/AI1", "shuntresistance").text, "33158.332031 Ohm");
+
+  set(1, {{"InputType", "Short"}});
+  EXPECT_EQ(getText("BoardId0/AI1", "shuntresistance").text, "PARAM_NOT_USED");
+}
+
+// The base EEPROM's corrections of channel 0 (current shunt 120 Ohm 1.25,
+// current monitor gain 0.5, voltage monitor gain 2 and offset) reach its
+// FPGA gain (BAR1 0x104 + 8 * channel) against channel 1's neutral ones.
+TEST_F(Multi43xxModes, TheCurrentAndMonitorCorrectionsScaleTheChannel) {
+  const std::string entry = R"(<BaseEEPROM Name="KORVA-43xx-MULTI-4">)";
+  // The built listing as the library reads it: one element a line.
+  const std::string gain = "\n            <Gain>1</Gain>";
+  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY,
+                         listingsWithEdits({{entry, "<CorrFactor>1</CorrFactor>", "<CorrFactor>1.25</CorrFactor>"},
+                                            {entry, "<ExcCurMonitor>" + gain, "<ExcCurMonitor><Gain>0.5</Gain>"},
+                                            {entry, "<ExcVoltMonitor>" + gain + "\n            <Offset>0</Offset>",
+                                             "<ExcVoltMonitor><Gain>2</Gain><Offset>0.01</Offset>"}})))
+    return;
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  const struct Case {
+    Settings settings;
+    double ratio;
+  } cases[] = {
+      {{{"Mode", "Current"}, {"InputType", "Input"}}, 1.25},
+      {{{"Mode", "ExcCurrentMonitor"}, {"InputType", "Input"}}, 0.5},
+      {{{"Mode", "ExcVoltMonitor"}, {"InputType", "Input"}}, 2.0},
+      {{{"Mode", "Voltage"}, {"InputType", "Input"}}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings[0].second);
+    for (const int channel : {0, 1}) {
+      set(channel, {{"Used", "True"}});
+      set(channel, c.settings);
+    }
+    EXPECT_EQ(update(), 0);
+    const uint32_t corrected = simulatedBar1Register(0x104) & 0xFFFFFFu;
+    const uint32_t neutral = simulatedBar1Register(0x104 + 8) & 0xFFFFFFu;
+    ASSERT_NE(neutral, 0u);
+    EXPECT_NEAR(static_cast<double>(corrected), c.ratio * neutral, 2.0);
+  }
+  // The voltage monitor's offset moves channel 0's offset only.
+  set(0, {{"Mode", "ExcVoltMonitor"}});
+  set(1, {{"Mode", "ExcVoltMonitor"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_NE(simulatedBar1Register(0x100), simulatedBar1Register(0x100 + 8));
+}
+
 }  // namespace
 }  // namespace korva_host
