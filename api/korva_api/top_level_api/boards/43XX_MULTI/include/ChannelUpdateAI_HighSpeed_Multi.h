@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "BoardBackendInterfaces.h"
@@ -44,6 +45,11 @@ struct HsMultiIIRConfiguration {
 // holds give {0, none, 0}; another stage {0, none, 0x240}.
 korva_iir::IIRRegisterMap makeHsMultiIIRRegisterLayout(const HsMultiIIRConfiguration& configuration, int stage,
                                                        std::uint8_t base);
+
+// The completion voltage (V) the channel's last passed completion-voltage
+// check measured ("RawMeas" of its "CompletionVoltage" device); none
+// without a stored check, a passed measurement or a voltage in it.
+std::optional<VALUEUNIT> readCompletionVoltage(int board, int channel);
 
 // The power budget (mW) of the excitation supply: 1000 for a voltage
 // excitation of 24 V (in whatever unit it is given), else 650.

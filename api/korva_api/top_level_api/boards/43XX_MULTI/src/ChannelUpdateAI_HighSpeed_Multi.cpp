@@ -278,24 +278,6 @@ int fillQuarterbridgeCompletion(int board, int channel, const BOARD_AI_CHANNEL_P
   return result;
 }
 
-// The completion voltage the channel's last completion-voltage check
-// measured and passed, in V; none without a stored check, a passed
-// measurement or a voltage in it.
-std::optional<VALUEUNIT> readCompletionVoltage(int board, int channel) {
-  const auto document = std::dynamic_pointer_cast<CheckDocument>(
-      getChannelResult(getBoardMgr().part<BoardFacetAccess>(board)->getCompletionVoltageResults(), channel));
-  if (!document) return std::nullopt;
-  const std::string query = fmt::format(
-      "Check[@Target='AI{}'][@Type='Mode Check']/*[starts-with(name(), 'ID')][@Device='CompletionVoltage']"
-      "[@Passed='True']/CompletionVoltage/@RawMeas",
-      channel);
-  const pugi::xpath_node found = document->document.document_element().select_node(query.c_str());
-  if (!found) return std::nullopt;
-  const VALUEUNIT measured = parseValueUnit(found.attribute().value());
-  if (unitKind(measured) != kVolt) return std::nullopt;
-  return convertValueUnit(measured, kVolt);
-}
-
 // The PWM byte of a channel: one byte lane of 0xEC (half 0) or 0xF0 (half
 // 1). The other lanes belong to other channels: without the register's
 // value nothing is written (100102); a failed write gives 100010.
@@ -343,6 +325,21 @@ Coupling determineCoupling(int board, int channel, const BOARD_AI_CHANNEL_PROP& 
 }
 
 }  // namespace hs_multi_codes
+
+std::optional<VALUEUNIT> readCompletionVoltage(int board, int channel) {
+  const auto document = std::dynamic_pointer_cast<CheckDocument>(
+      getChannelResult(getBoardMgr().part<BoardFacetAccess>(board)->getCompletionVoltageResults(), channel));
+  if (!document) return std::nullopt;
+  const std::string query = fmt::format(
+      "Check[@Target='AI{}'][@Type='Mode Check']/*[starts-with(name(), 'ID')][@Device='CompletionVoltage']"
+      "[@Passed='True']/CompletionVoltage/@RawMeas",
+      channel);
+  const pugi::xpath_node found = document->document.select_node(query.c_str());
+  if (!found) return std::nullopt;
+  const VALUEUNIT measured = parseValueUnit(found.attribute().value());
+  if (unitKind(measured) != kVolt) return std::nullopt;
+  return convertValueUnit(measured, kVolt);
+}
 
 float excitationPowerBudget(const BOARD_AI_CHANNEL_PROP& record) {
   const VALUEUNIT excitation{record.Excitation, record.ExcitationUnit};
