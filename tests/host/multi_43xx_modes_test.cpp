@@ -80,6 +80,15 @@ std::pair<uint32_t, uint32_t> ad5667Codes(int channel) {
   return {codes[0], codes[1]};
 }
 
+// The chips the channel's AD5667 saw addressed on its port after its own
+// codes ("FramesSinceUpdate": 7-bit addresses; the second TCA6408 is 21H,
+// written with the TCA6424 22H in the expander step; the analog low-pass
+// writes the TCA6424 alone after the DAC in every order).
+std::string framesAfterTheDacCodes(int channel) {
+  pugi::xml_document document;
+  return frontEndChip(document, channel, "AD5667").child("FramesSinceUpdate").text().get();
+}
+
 uint32_t pwmByteOf4ChannelBoard(int channel) { return (simulatedBar1Register(0xEC) >> (8 * channel)) & 0xFFu; }
 
 // The listing's neutral calibration of the AD5667: "AI_ExcVoltage" 0..24 V
@@ -211,6 +220,40 @@ TEST_F(Multi43xxModes, TheExcitationGivesTheDacCodesAndThePwm) {
       EXPECT_NEAR(limit, currentLimitCode(c.limitMa), 1.0);
     }
     EXPECT_EQ(pwmByteOf4ChannelBoard(1), c.pwm);
+  }
+}
+
+// The current range's order, per channel: leaving the low range (bit 23,
+// below 5 mA) the AD5667 takes its high-range codes before the TCA6424
+// switches the range, so that the expander is written after the DAC; every
+// other transition writes the expanders first and the DAC last. Channel 2
+// leaves the low range after channel 1 has already left it: its own history
+// decides, not channel 1's.
+TEST_F(Multi43xxModes, LeavingTheLowCurrentRangeWritesTheDacFirstPerChannel) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  for (const int channel : {1, 2})
+    set(channel, {{"Used", "True"}, {"Mode", "Resistance"}, {"InputType", "Input"}, {"Excitation", "2 mA"}});
+  EXPECT_EQ(update(), 0);
+  const struct Step {
+    int channel;
+    const char* excitation;
+    bool lowRange;
+    bool dacFirst;
+  } steps[] = {
+      {1, "2 mA", true, false},    // low -> low
+      {1, "20 mA", false, true},   // low -> high
+      {2, "20 mA", false, true},   // low -> high, after channel 1 left it
+      {1, "10 mA", false, false},  // high -> high
+      {2, "1 mA", true, false},    // high -> low
+      {2, "30 mA", false, true},   // low -> high
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.channel) + " " + step.excitation);
+    set(step.channel, {{"Excitation", step.excitation}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ((tca6424Output(step.channel) >> 23) & 1u, step.lowRange ? 1u : 0u);
+    const std::string after = framesAfterTheDacCodes(step.channel);
+    EXPECT_EQ(after.find("21H") != std::string::npos, step.dacFirst) << after;
   }
 }
 
