@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "BoardBackendInterfaces.h"
+#include "Ai43xxUpdaterBase.h"
 #include "BoardProp.h"
 #include "DeviceUpdater43xxMulti.h"
 #include "ExcitationCalculator.h"
@@ -61,12 +61,10 @@ float excitationPowerBudget(const BOARD_AI_CHANNEL_PROP& record);
 int maxCurrentForVoltage(const VALUEUNIT& voltage, VALUEUNIT& current, float budget);
 int voltageForCurrent(const VALUEUNIT& current, VALUEUNIT& voltage, float budget, float limitVolts);
 
-class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
+class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
  public:
   explicit ChannelUpdateAI_HighSpeed_Multi(int board);
   ~ChannelUpdateAI_HighSpeed_Multi() override;
-  ChannelUpdateAI_HighSpeed_Multi(const ChannelUpdateAI_HighSpeed_Multi&) = delete;
-  ChannelUpdateAI_HighSpeed_Multi& operator=(const ChannelUpdateAI_HighSpeed_Multi&) = delete;
 
   // With feature bit 9 the IIR configuration from BAR1 0x248; a failed
   // read keeps the one held before. 0.
@@ -81,13 +79,8 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   // results merged. 120012 for a channel beyond the variant, nothing
   // written.
   int updateChannel(int channel) override;
-  int postUpdateChannel(int channel) override;  // 0
   // Channel 0's board-wide TCA6408 bits again, after every channel's update.
   int finalizeUpdate() override;
-  int updateDataPathDependencies(int channel) override;  // 0
-  int getBoardIndex() override;
-  int resetUpdater() override;                                        // empties the IIR register cache; 0
-  bool needsUnusedChannelUpdate(int channel) override;                // true
   int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;  // 0
   // The IIR low-pass's group delay in "iirfilter_delay" (ns, plus 1000),
   // or the not-supported marker without an active stage.
@@ -134,7 +127,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   template <class PerChannel>
   int forTrimChannels(int channelno_or_all, PerChannel perChannel);
 
-  int board_;
   bool eightChannel_;
   device_update::DeviceUpdater_43XX_MULTI deviceUpdater_;
   ExcitationCalculator shuntCalculator_;
@@ -145,8 +137,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   // range's code; one flag per channel keeps that order for every channel.
   std::vector<bool> m_was_low_current;
   HsMultiIIRConfiguration iirConfiguration_;
-  // Per channel and stage the IIR register writes last sent.
-  std::vector<std::map<int, korva_iir::IIRRegisterSet>> iirRegisterCache;
 };
 
 }  // namespace paramupdateai

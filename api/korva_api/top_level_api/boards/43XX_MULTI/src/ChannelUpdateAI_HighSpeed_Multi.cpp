@@ -370,14 +370,14 @@ int voltageForCurrent(const VALUEUNIT& current, VALUEUNIT& voltage, float budget
 }
 
 ChannelUpdateAI_HighSpeed_Multi::ChannelUpdateAI_HighSpeed_Multi(int board)
-    : board_(board),
+    : Ai43xxUpdaterBase(board),
       eightChannel_(hs_multi::isEightChannelBoard(board)),
       deviceUpdater_(board),
       shuntCalculator_(kMicroampere, "AI_BridgeShunt", "BridgeShunt"),
       iepeCalculator_(kMilliampere, "AI_IEPEExcCur", "IEPEExcCur"),
       m_was_low_current(8, false) {}
 
-ChannelUpdateAI_HighSpeed_Multi::~ChannelUpdateAI_HighSpeed_Multi() { iirRegisterCache.clear(); }
+ChannelUpdateAI_HighSpeed_Multi::~ChannelUpdateAI_HighSpeed_Multi() = default;
 
 BOARD_PROP* ChannelUpdateAI_HighSpeed_Multi::boardRecord() const {
   return getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
@@ -441,16 +441,6 @@ int ChannelUpdateAI_HighSpeed_Multi::updateSpecialOffset(int channel) {
   prop.SpecialOffset = mode == kExcCurrentMonitor ? GetSpecialOffsetExcCurMon(board_, channel)
                        : mode == kExcVoltMonitor  ? GetSpecialOffsetExcVoltMon(board_, channel)
                                                   : 0.0f;
-  return 0;
-}
-
-int ChannelUpdateAI_HighSpeed_Multi::postUpdateChannel(int) { return 0; }
-int ChannelUpdateAI_HighSpeed_Multi::updateDataPathDependencies(int) { return 0; }
-int ChannelUpdateAI_HighSpeed_Multi::getBoardIndex() { return board_; }
-bool ChannelUpdateAI_HighSpeed_Multi::needsUnusedChannelUpdate(int) { return true; }
-
-int ChannelUpdateAI_HighSpeed_Multi::resetUpdater() {
-  iirRegisterCache.clear();
   return 0;
 }
 
