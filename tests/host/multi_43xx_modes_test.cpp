@@ -205,6 +205,8 @@ TEST_F(Multi43xxModes, TheExcitationGivesTheDacCodesAndThePwm) {
       {{{"Mode", "Voltage"}, {"Excitation", "15 V"}}, 15.0, 650.0 / 15.0, 27},
       {{{"Mode", "Voltage"}, {"Excitation", "5 V"}}, 5.0, 100.0, 14},
       {{{"Mode", "Voltage"}, {"Excitation", "5.01 V"}}, 5.01, 100.0, 14},
+      {{{"Mode", "Bridge"}, {"Excitation", "30 mA"}}, 10.0, 30.0, 21},
+      {{{"Mode", "Bridge"}, {"Excitation", "20 mA"}}, 24.0, 20.0, 40},
       {{{"Mode", "Resistance"}, {"Excitation", "20 mA"}}, 15.0, 20.0, 27},
       {{{"Mode", "Resistance"}, {"Excitation", "30 mA"}}, 10.0, 30.0, 21},
       {{{"Mode", "Resistance"}, {"Excitation", "2 mA"}}, 15.0, 2.0, 27},
