@@ -69,10 +69,13 @@ class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
   // With feature bit 9 the IIR configuration from BAR1 0x248; a failed
   // read keeps the one held before. 0.
   int initFromBoard() override;
-  // 2.0 for a three-wire resistance or RTD channel (the measured drop
-  // covers both wires), else 1.0.
+  // The channel's special gain: 2.0 for a three-wire resistance or RTD
+  // channel (the measured drop covers both wires), the base calibration's
+  // correction of the current shunt and of the two excitation monitors,
+  // else 1.0. 0.
   int updateSpecialGain(int channel) override;
-  int updateSpecialOffset(int channel) override;  // 0; 0
+  // The monitors' offset corrections, else 0. 0.
+  int updateSpecialOffset(int channel) override;
   // Excitation, shunt DAC, PWM, both expanders, the AD5667 (before the
   // expanders when the channel leaves the low current range), both IIR
   // stages with the analog low-pass, the linearization; every step runs,
@@ -81,7 +84,10 @@ class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
   int updateChannel(int channel) override;
   // Channel 0's board-wide TCA6408 bits again, after every channel's update.
   int finalizeUpdate() override;
-  int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;  // 0
+  // A bridge channel's internal shunt for its shunt target (not used on a
+  // shorted input); -122611 with the target limited to what the circuit
+  // reaches. Other modes: nothing, 0.
+  int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;
   // The IIR low-pass's group delay in "iirfilter_delay" (ns, plus 1000),
   // or the not-supported marker without an active stage.
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override;
