@@ -50,6 +50,11 @@ RegisterBank Device::channel(int index) const {
   return index == 0 ? channelA_ : channelB_;
 }
 
+std::vector<std::uint8_t> Device::framesSinceUpdate() const {
+  std::lock_guard lock(mutex_);
+  return seenSinceUpdate_;
+}
+
 std::uint32_t Device::writeStep(std::uint8_t data, bool start, bool stop) {
   try {
     return handle(data, start, stop);
@@ -70,6 +75,8 @@ std::uint32_t Device::handle(std::uint8_t data, bool start, bool stop) {
         state_ = kCommand;
         return ApiSuccess;
       }
+      if (seenSinceUpdate_.size() == kSeenLimit) seenSinceUpdate_.erase(seenSinceUpdate_.begin());
+      seenSinceUpdate_.push_back(target);
       return target == kRefusedForeignAddress ? ApiFailed : ApiSuccess;
     }
     case kCommand:
@@ -103,6 +110,7 @@ void Device::execute() {
   const auto value = static_cast<std::uint16_t>(msData_ << 8 | lsData_);
   if (command <= 3) {
     if (selector != 0 && selector != 1 && selector != 7) throw std::runtime_error("Invalid command byte (DAC Address)");
+    seenSinceUpdate_.clear();
     // Channel A first when both are selected.
     const bool selectedA = selector == 0 || selector == 7;
     const bool selectedB = selector == 1 || selector == 7;
@@ -159,6 +167,10 @@ pugi::xml_node Device::describe(pugi::xml_node parent) {
     appendTextElement(registers, "D", std::to_string(bank->dac));
     appendTextElement(registers, "OperatingMode", std::to_string(bank->operatingMode));
   }
+  std::string seen;
+  for (const std::uint8_t address : seenSinceUpdate_)
+    seen += fmt::format("{}{:02X}H", seen.empty() ? "" : " ", address);
+  appendTextElement(device, "FramesSinceUpdate", seen);
   return device;
 }
 

@@ -135,7 +135,7 @@ TEST_F(Ad56x7, PowerDownReferenceAndDescription) {
             "<Device PartNumber=\"AD5627R\" Address=\"0CH\"><ExternalReference>1</ExternalReference>"
             "<Registers DAC=\"A\"><LDACMode>0</LDACMode><D>0</D><OperatingMode>0</OperatingMode></Registers>"
             "<Registers DAC=\"B\"><LDACMode>0</LDACMode><D>0</D><OperatingMode>0</OperatingMode></Registers>"
-            "</Device>");
+            "<FramesSinceUpdate/></Device>");
   Bus bus{fresh};
   ASSERT_EQ(bus.writeFrame(0x0C, {0x20, 0x00, 0x22}), ApiSuccess);  // B powers down, mode 2
   ASSERT_EQ(bus.writeFrame(0x0C, {0x38, 0x00, 0x01}), ApiSuccess);  // reference on
@@ -154,6 +154,26 @@ TEST_F(Ad56x7, PowerDownReferenceAndDescription) {
   EXPECT_STREQ(ad5667Device.attribute("Address").value(), "0FH");
   EXPECT_STREQ(ad5667Device.child_value("ExternalReference"), "1");
   EXPECT_FALSE(ad5667.describe(pugi::xml_node()));
+}
+
+// The other chips' frames the DAC sees are kept until a command writes its
+// registers again, the latest 16 of them; a command that leaves the
+// registers (LDAC mode) keeps the list.
+TEST_F(Ad56x7, TheFramesOfOtherChipsSinceTheLastUpdateAreKept) {
+  Bus bus{ad5667};
+  ASSERT_EQ(bus.writeFrame(0x0F, {0x18, 0x12, 0x34}), ApiSuccess);
+  EXPECT_TRUE(ad5667.framesSinceUpdate().empty());
+  bus.writeFrame(0x22, {0x04, 0x00});
+  bus.writeFrame(0x21, {0x01});
+  ASSERT_EQ(bus.writeFrame(0x0F, {0x30, 0x00, 0x01}), ApiSuccess);  // LDAC mode only
+  EXPECT_EQ(ad5667.framesSinceUpdate(), (std::vector<std::uint8_t>{0x22, 0x21}));
+  pugi::xml_document doc;
+  EXPECT_STREQ(ad5667.describe(doc).child_value("FramesSinceUpdate"), "22H 21H");
+  for (int i = 0; i < 20; ++i) bus.writeFrame(static_cast<std::uint8_t>(0x40 + i), {0x00});
+  ASSERT_EQ(ad5667.framesSinceUpdate().size(), ad56x7y::Device::kSeenLimit);
+  EXPECT_EQ(ad5667.framesSinceUpdate().back(), 0x40 + 19);
+  ASSERT_EQ(bus.writeFrame(0x0F, {0x19, 0x00, 0x01}), ApiSuccess);
+  EXPECT_TRUE(ad5667.framesSinceUpdate().empty());
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // (16 bits, no reference). A write frame is the address, a command byte
 // (command in bits 5..3, channel selector in bits 2..0), and the MS and LS
 // data bytes; frames may follow each other without a new address. Reads
-// and command bytes with bit 7 or bit 6 set are refused.
+// and command bytes with bit 7 or bit 6 set are refused. Like every chip
+// on the bus the model sees the other chips' frames: it keeps the addresses
+// of those since its DAC registers last changed, so that a description
+// shows which chips were written after its codes.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "sim_chips/TransferStateChip.h"
 
@@ -47,6 +51,10 @@ class Device : public TransferStateChip {
 
   // Channel 0 (A) or 1 (B), as the chip holds it.
   RegisterBank channel(int index) const;
+  // The 7-bit addresses of the other chips' frames (in bus order, at most
+  // kSeenLimit, the latest kept) since a command last wrote the registers.
+  std::vector<std::uint8_t> framesSinceUpdate() const;
+  static constexpr std::size_t kSeenLimit = 16;
 
  protected:
   Device(bool ldacPinHigh, std::int32_t resolution, bool internalReference);
@@ -67,6 +75,7 @@ class Device : public TransferStateChip {
   std::shared_ptr<ad56x7r::Reference> reference_;
   RegisterBank channelA_;
   RegisterBank channelB_;
+  std::vector<std::uint8_t> seenSinceUpdate_;
 };
 
 }  // namespace ad56x7y

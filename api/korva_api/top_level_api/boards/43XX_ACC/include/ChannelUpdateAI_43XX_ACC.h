@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "BoardBackendInterfaces.h"
+#include "Ai43xxUpdaterBase.h"
 #include "BoardProp.h"
 #include "DeviceUpdater43xxAcc.h"
 #include "ExcitationCalculator.h"
@@ -60,12 +60,10 @@ struct IIRConfiguration {
 korva_iir::IIRRegisterMap makeIIRRegisterLayout(const IIRConfiguration& configuration, int stage,
                                                 std::uint8_t layoutFlag);
 
-class ChannelUpdateAI_43XX_ACC final : public IfChannelUpdate {
+class ChannelUpdateAI_43XX_ACC final : public Ai43xxUpdaterBase {
  public:
   explicit ChannelUpdateAI_43XX_ACC(int board);
   ~ChannelUpdateAI_43XX_ACC() override;
-  ChannelUpdateAI_43XX_ACC(const ChannelUpdateAI_43XX_ACC&) = delete;
-  ChannelUpdateAI_43XX_ACC& operator=(const ChannelUpdateAI_43XX_ACC&) = delete;
 
   // Reads the IIR configuration from BAR1 0x248; a failed read keeps the
   // one held before. 0.
@@ -77,13 +75,8 @@ class ChannelUpdateAI_43XX_ACC final : public IfChannelUpdate {
   // merged. 120012 for a channel outside 0..7 or beyond the board's AI
   // channels, nothing written.
   int updateChannel(int channel) override;
-  int postUpdateChannel(int channel) override;  // 0
   // Channel 0's board-wide bits again, after every channel's update.
   int finalizeUpdate() override;
-  int updateDataPathDependencies(int channel) override;  // 0
-  int getBoardIndex() override;
-  int resetUpdater() override;                                        // empties the IIR register cache; 0
-  bool needsUnusedChannelUpdate(int channel) override;                // true
   int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;  // 0
   // The IIR low-pass's group delay in "iirfilter_delay" (ns, plus 1000),
   // or the not-supported marker without an active stage.
@@ -116,13 +109,10 @@ class ChannelUpdateAI_43XX_ACC final : public IfChannelUpdate {
   int updateExcitation(int channel, const BOARD_AI_CHANNEL_PROP& record, ExcVals& excitation);
   int updateExpanders(int channel, bool channelIsZero);
 
-  int board_;
   device_update::DeviceUpdater_43XX_ACC deviceUpdater_;
   ExcitationCalculator iepeCalculator_;
   bool m_was_low_current = false;
   IIRConfiguration iirConfiguration_;
-  // Per channel and stage the IIR register writes last sent.
-  std::vector<std::map<int, korva_iir::IIRRegisterSet>> iirRegisterCache;
 };
 
 }  // namespace paramupdateai

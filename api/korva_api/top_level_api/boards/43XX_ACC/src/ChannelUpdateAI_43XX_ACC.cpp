@@ -254,9 +254,9 @@ location_info getLocationInfo(int channel) {
 }
 
 ChannelUpdateAI_43XX_ACC::ChannelUpdateAI_43XX_ACC(int board)
-    : board_(board), deviceUpdater_(board), iepeCalculator_(kMilliampere, "AI_IEPEExcCur", "IEPEExcCur") {}
+    : Ai43xxUpdaterBase(board), deviceUpdater_(board), iepeCalculator_(kMilliampere, "AI_IEPEExcCur", "IEPEExcCur") {}
 
-ChannelUpdateAI_43XX_ACC::~ChannelUpdateAI_43XX_ACC() { iirRegisterCache.clear(); }
+ChannelUpdateAI_43XX_ACC::~ChannelUpdateAI_43XX_ACC() = default;
 
 BOARD_PROP* ChannelUpdateAI_43XX_ACC::boardRecord() const {
   return getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
@@ -295,16 +295,6 @@ int ChannelUpdateAI_43XX_ACC::updateSpecialOffset(int channel) {
   BOARD_PROP* record = boardRecord();
   if (!record || channel < 0 || channel >= kRecordChannels) return ERR_AI_CHANNEL_NOT_VALID;
   record->AiChnProp[channel].SpecialOffset = 0.0f;
-  return 0;
-}
-
-int ChannelUpdateAI_43XX_ACC::postUpdateChannel(int) { return 0; }
-int ChannelUpdateAI_43XX_ACC::updateDataPathDependencies(int) { return 0; }
-int ChannelUpdateAI_43XX_ACC::getBoardIndex() { return board_; }
-bool ChannelUpdateAI_43XX_ACC::needsUnusedChannelUpdate(int) { return true; }
-
-int ChannelUpdateAI_43XX_ACC::resetUpdater() {
-  iirRegisterCache.clear();
   return 0;
 }
 

@@ -13,9 +13,10 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
-#include "BoardBackendInterfaces.h"
+#include "Ai43xxUpdaterBase.h"
 #include "BoardProp.h"
 #include "DeviceUpdater43xxMulti.h"
 #include "ExcitationCalculator.h"
@@ -45,6 +46,11 @@ struct HsMultiIIRConfiguration {
 korva_iir::IIRRegisterMap makeHsMultiIIRRegisterLayout(const HsMultiIIRConfiguration& configuration, int stage,
                                                        std::uint8_t base);
 
+// The completion voltage (V) the channel's last passed completion-voltage
+// check measured ("RawMeas" of its "CompletionVoltage" device); none
+// without a stored check, a passed measurement or a voltage in it.
+std::optional<VALUEUNIT> readCompletionVoltage(int board, int channel);
+
 // The power budget (mW) of the excitation supply: 1000 for a voltage
 // excitation of 24 V (in whatever unit it is given), else 650.
 float excitationPowerBudget(const BOARD_AI_CHANNEL_PROP& record);
@@ -55,34 +61,33 @@ float excitationPowerBudget(const BOARD_AI_CHANNEL_PROP& record);
 int maxCurrentForVoltage(const VALUEUNIT& voltage, VALUEUNIT& current, float budget);
 int voltageForCurrent(const VALUEUNIT& current, VALUEUNIT& voltage, float budget, float limitVolts);
 
-class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
+class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
  public:
   explicit ChannelUpdateAI_HighSpeed_Multi(int board);
   ~ChannelUpdateAI_HighSpeed_Multi() override;
-  ChannelUpdateAI_HighSpeed_Multi(const ChannelUpdateAI_HighSpeed_Multi&) = delete;
-  ChannelUpdateAI_HighSpeed_Multi& operator=(const ChannelUpdateAI_HighSpeed_Multi&) = delete;
 
   // With feature bit 9 the IIR configuration from BAR1 0x248; a failed
   // read keeps the one held before. 0.
   int initFromBoard() override;
-  // 2.0 for a three-wire resistance or RTD channel (the measured drop
-  // covers both wires), else 1.0.
+  // The channel's special gain: 2.0 for a three-wire resistance or RTD
+  // channel (the measured drop covers both wires), the base calibration's
+  // correction of the current shunt and of the two excitation monitors,
+  // else 1.0. 0.
   int updateSpecialGain(int channel) override;
-  int updateSpecialOffset(int channel) override;  // 0; 0
+  // The monitors' offset corrections, else 0. 0.
+  int updateSpecialOffset(int channel) override;
   // Excitation, shunt DAC, PWM, both expanders, the AD5667 (before the
   // expanders when the channel leaves the low current range), both IIR
   // stages with the analog low-pass, the linearization; every step runs,
   // results merged. 120012 for a channel beyond the variant, nothing
   // written.
   int updateChannel(int channel) override;
-  int postUpdateChannel(int channel) override;  // 0
   // Channel 0's board-wide TCA6408 bits again, after every channel's update.
   int finalizeUpdate() override;
-  int updateDataPathDependencies(int channel) override;  // 0
-  int getBoardIndex() override;
-  int resetUpdater() override;                                        // empties the IIR register cache; 0
-  bool needsUnusedChannelUpdate(int channel) override;                // true
-  int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;  // 0
+  // A bridge channel's internal shunt for its shunt target (not used on a
+  // shorted input); -122611 with the target limited to what the circuit
+  // reaches. Other modes: nothing, 0.
+  int updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) override;
   // The IIR low-pass's group delay in "iirfilter_delay" (ns, plus 1000),
   // or the not-supported marker without an active stage.
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override;
@@ -128,7 +133,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   template <class PerChannel>
   int forTrimChannels(int channelno_or_all, PerChannel perChannel);
 
-  int board_;
   bool eightChannel_;
   device_update::DeviceUpdater_43XX_MULTI deviceUpdater_;
   ExcitationCalculator shuntCalculator_;
@@ -139,8 +143,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public IfChannelUpdate {
   // range's code; one flag per channel keeps that order for every channel.
   std::vector<bool> m_was_low_current;
   HsMultiIIRConfiguration iirConfiguration_;
-  // Per channel and stage the IIR register writes last sent.
-  std::vector<std::map<int, korva_iir::IIRRegisterSet>> iirRegisterCache;
 };
 
 }  // namespace paramupdateai

@@ -4,6 +4,8 @@
 // AiFilters43xxMulti.cpp.
 #include "ChannelUpdateAI_HighSpeed_Multi.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -17,12 +19,15 @@
 #include "ApiLog.h"
 #include "BoardBackendAccess.h"
 #include "BoardDocuments.h"
+#include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
 #include "BoardRegisters.h"
 #include "CalAccess.h"
 #include "DualDacExcitationHandler.h"
 #include "ErrorMerge.h"
+#include "HardwareChecksCommon.h"
 #include "HsMultiCodes.h"
+#include "HwTestFacet.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "LinTable.h"
@@ -31,6 +36,7 @@
 #include "SharedHelpers.h"
 #include "SpecialCorrections.h"
 #include "TraceResultLog.h"
+#include "ValueText.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -320,6 +326,21 @@ Coupling determineCoupling(int board, int channel, const BOARD_AI_CHANNEL_PROP& 
 
 }  // namespace hs_multi_codes
 
+std::optional<VALUEUNIT> readCompletionVoltage(int board, int channel) {
+  const auto document = std::dynamic_pointer_cast<CheckDocument>(
+      getChannelResult(getBoardMgr().part<BoardFacetAccess>(board)->getCompletionVoltageResults(), channel));
+  if (!document) return std::nullopt;
+  const std::string query = fmt::format(
+      "Check[@Target='AI{}'][@Type='Mode Check']/*[starts-with(name(), 'ID')][@Device='CompletionVoltage']"
+      "[@Passed='True']/CompletionVoltage/@RawMeas",
+      channel);
+  const pugi::xpath_node found = document->document.select_node(query.c_str());
+  if (!found) return std::nullopt;
+  const VALUEUNIT measured = parseValueUnit(found.attribute().value());
+  if (unitKind(measured) != kVolt) return std::nullopt;
+  return convertValueUnit(measured, kVolt);
+}
+
 float excitationPowerBudget(const BOARD_AI_CHANNEL_PROP& record) {
   const VALUEUNIT excitation{record.Excitation, record.ExcitationUnit};
   if (unitKind(excitation) != kVolt) return kBudgetDefault;
@@ -349,14 +370,14 @@ int voltageForCurrent(const VALUEUNIT& current, VALUEUNIT& voltage, float budget
 }
 
 ChannelUpdateAI_HighSpeed_Multi::ChannelUpdateAI_HighSpeed_Multi(int board)
-    : board_(board),
+    : Ai43xxUpdaterBase(board),
       eightChannel_(hs_multi::isEightChannelBoard(board)),
       deviceUpdater_(board),
       shuntCalculator_(kMicroampere, "AI_BridgeShunt", "BridgeShunt"),
       iepeCalculator_(kMilliampere, "AI_IEPEExcCur", "IEPEExcCur"),
       m_was_low_current(8, false) {}
 
-ChannelUpdateAI_HighSpeed_Multi::~ChannelUpdateAI_HighSpeed_Multi() { iirRegisterCache.clear(); }
+ChannelUpdateAI_HighSpeed_Multi::~ChannelUpdateAI_HighSpeed_Multi() = default;
 
 BOARD_PROP* ChannelUpdateAI_HighSpeed_Multi::boardRecord() const {
   return getBoardMgr().part<BoardIdentity>(board_)->getRawBoard();
@@ -389,29 +410,56 @@ int ChannelUpdateAI_HighSpeed_Multi::updateSpecialGain(int channel) {
   BOARD_PROP* record = boardRecord();
   if (!record || channel < 0 || channel >= kRecordChannels) return ERR_AI_CHANNEL_NOT_VALID;
   BOARD_AI_CHANNEL_PROP& prop = record->AiChnProp[channel];
-  const std::uint32_t mode = modeOf(prop);
-  prop.SpecialGain = (mode == kResistance || mode == kRtd) && inputType(prop) == k3Wire ? 2.0f : 1.0f;
+  float gain = 1.0f;
+  switch (modeOf(prop)) {
+    case kResistance:
+    case kRtd:
+      // The three-wire return measures the drop of both leads.
+      if (inputType(prop) == k3Wire) gain = 2.0f;
+      break;
+    case kCurrent:
+      gain = GetSpecialGainCurrentShunt(board_, channel);
+      break;
+    case kExcCurrentMonitor:
+      gain = GetSpecialGainExcCurMon(board_, channel);
+      break;
+    case kExcVoltMonitor:
+      gain = GetSpecialGainExcVoltMon(board_, channel);
+      break;
+    default:
+      break;
+  }
+  prop.SpecialGain = gain;
   return 0;
 }
 
 int ChannelUpdateAI_HighSpeed_Multi::updateSpecialOffset(int channel) {
   BOARD_PROP* record = boardRecord();
   if (!record || channel < 0 || channel >= kRecordChannels) return ERR_AI_CHANNEL_NOT_VALID;
-  record->AiChnProp[channel].SpecialOffset = 0.0f;
+  BOARD_AI_CHANNEL_PROP& prop = record->AiChnProp[channel];
+  const std::uint32_t mode = modeOf(prop);
+  prop.SpecialOffset = mode == kExcCurrentMonitor ? GetSpecialOffsetExcCurMon(board_, channel)
+                       : mode == kExcVoltMonitor  ? GetSpecialOffsetExcVoltMon(board_, channel)
+                                                  : 0.0f;
   return 0;
 }
 
-int ChannelUpdateAI_HighSpeed_Multi::postUpdateChannel(int) { return 0; }
-int ChannelUpdateAI_HighSpeed_Multi::updateDataPathDependencies(int) { return 0; }
-int ChannelUpdateAI_HighSpeed_Multi::getBoardIndex() { return board_; }
-bool ChannelUpdateAI_HighSpeed_Multi::needsUnusedChannelUpdate(int) { return true; }
-
-int ChannelUpdateAI_HighSpeed_Multi::resetUpdater() {
-  iirRegisterCache.clear();
-  return 0;
+int ChannelUpdateAI_HighSpeed_Multi::updateShuntResistance(BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::NoArgumentsTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
+                                      "paramupdateai::ChannelUpdateAI_HighSpeed_Multi::updateShuntResistance");
+  if (modeOf(record) != kBridge) return 0;
+  // A shorted input has no bridge to detune.
+  if (inputType(record) == kShort) {
+    record.ShuntResistance = VALUEUNIT{static_cast<float>(kMarkerNotSupported), UNIT_NONE_MARKER};
+    return 0;
+  }
+  const ShuntCalculation shunt = calculateShunt(record, std::nullopt);
+  record.ShuntResistance = shunt.resistance;
+  if (shunt.code != WARNING_AI_SHUNTRESISTANCE_ADJUSTED) return 0;
+  record.ShuntTarget = shunt.usedTarget;
+  KORVA_TRACE_LOG(trace, LogOnWarning, "The shunt target was limited to what the circuit reaches");
+  return korva_trace::logResult(trace, WARNING_AI_SHUNTRESISTANCE_ADJUSTED);
 }
-
-int ChannelUpdateAI_HighSpeed_Multi::updateShuntResistance(BOARD_AI_CHANNEL_PROP&) { return 0; }
 
 bool ChannelUpdateAI_HighSpeed_Multi::isHighPassActive(int channel) {
   const BOARD_PROP* record = boardRecord();
@@ -467,7 +515,7 @@ int ChannelUpdateAI_HighSpeed_Multi::updateShuntDac(int channel, const BOARD_AI_
   ExcVals shunt;
   int result = 0;
   if (modeOf(record) == kBridge && record.ShuntType == 0) {
-    const ShuntCalculation calculation = calculateShunt(record, std::nullopt);
+    const ShuntCalculation calculation = calculateShunt(record, readCompletionVoltage(board_, channel));
     if (calculation.code != WARNING_AI_SHUNTRESISTANCE_NOT_USED) {
       int tag = 0;
       result = shuntCalculator_.calculateDac(board_, channel, calculation.current, shunt, tag);

@@ -1,13 +1,20 @@
 // The 43XX_MULTI updaters on a board whose BAR1 registers are recorded: the
 // calibration PWM that shares BAR1 0x140 with other functions, the IIR
-// configuration of the board and the channels beyond the variant.
+// configuration of the board, the channels beyond the variant and the
+// completion voltage of a stored check.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "ApiErrorCodes.h"
+#include "BoardFacetAccess.h"
 #include "BoardUpdaters43xxMulti.h"
 #include "ChannelUpdateAI_HighSpeed_Multi.h"
+#include "HardwareChecksCommon.h"
+#include "HwTestFacet.h"
+#include "KorvaBoardMgr.h"
 #include "UpdateBoardFixture.h"
 
 namespace {
@@ -74,6 +81,41 @@ TEST_F(Multi43xxRegisterTest, AChannelBeyondTheVariantIsRefusedWithNothingWritte
   paramupdateai::ChannelUpdateAI_HighSpeed_Multi eight(0);
   EXPECT_TRUE(eight.eightChannel());
   EXPECT_EQ(eight.updateChannel(8), ERR_AI_CHANNEL_NOT_VALID);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored completion-voltage check of a channel, with one measurement.
+void storeCompletionCheck(int channel, const char* target, const char* passed, const char* rawMeas) {
+  auto check = std::make_shared<CheckDocument>();
+  pugi::xml_node node = check->document.append_child("Check");
+  node.append_attribute("Target") = target;
+  node.append_attribute("Type") = "Mode Check";
+  pugi::xml_node device = node.append_child("ID0");
+  device.append_attribute("Device") = "CompletionVoltage";
+  device.append_attribute("Passed") = passed;
+  device.append_child("CompletionVoltage").append_attribute("RawMeas") = rawMeas;
+  setChannelResult(getBoardMgr().part<BoardFacetAccess>(0)->getCompletionVoltageResults(), channel, check);
+}
+
+TEST_F(Multi43xxRegisterTest, TheCompletionVoltageIsTheLastPassedMeasurementInVolts) {
+  EXPECT_FALSE(paramupdateai::readCompletionVoltage(0, 1)) << "no check stored";
+  storeCompletionCheck(1, "AI1", "True", "2500 mV");
+  const std::optional<VALUEUNIT> measured = paramupdateai::readCompletionVoltage(0, 1);
+  ASSERT_TRUE(measured);
+  EXPECT_FLOAT_EQ(measured->Val, 2.5f);
+  EXPECT_EQ(measured->Unit, 0x00010000u);
+  const struct {
+    const char* target;
+    const char* passed;
+    const char* rawMeas;
+  } refused[] = {{"AI1", "False", "2.5 V"}, {"AI2", "True", "2.5 V"}, {"AI1", "True", "3 mA"}, {"AI1", "True", "x"}};
+  for (const auto& c : refused) {
+    storeCompletionCheck(1, c.target, c.passed, c.rawMeas);
+    EXPECT_FALSE(paramupdateai::readCompletionVoltage(0, 1)) << c.target << " " << c.passed << " " << c.rawMeas;
+  }
 }
 
 }  // namespace
