@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "Ai43xxUpdaterBase.h"
 #include "BoardProp.h"
 #include "IirFilterDesign.h"
 #include "IirFilterHwSetup.h"
@@ -48,10 +49,8 @@ class Filters43xxChannels {
   virtual bool addressable(int channel) const = 0;
   // The FPGA filter channel (the channel's location).
   virtual int filterLocation(int channel) const = 0;
-  // The stage's base byte (0 the decimating section table) and its
-  // registers.
-  virtual std::uint8_t stageBase(int stage) const = 0;
-  virtual korva_iir::IIRRegisterMap registerLayout(int stage, std::uint8_t base) const = 0;
+  // The stages as the board describes them: section counts and tables.
+  virtual const Iir43xxConfiguration& iirConfiguration() const = 0;
   // Per channel and stage the register writes last sent.
   virtual std::vector<std::map<int, korva_iir::IIRRegisterSet>>& registerCache() = 0;
   // The channel's TCA6424 image, read first, changed by `fill` and written.

@@ -8,10 +8,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "Ai43xxUpdaterBase.h"
 #include "AiFilterItems.h"
 #include "AiPropertyNodes.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardRegisters.h"
 #include "ErrorMerge.h"
 #include "TraceResultLog.h"
 #include "signatures/SharedSignatures.h"
@@ -93,7 +95,9 @@ int Filters43xx::updateDigitalFilter(int channel, int stage) {
                                            stage);
   korva_iir::IIRFilterParams params = korva_iir::bypassedStageParams();
   const int result = logMerge(trace, 0, getIIRFilterParams(channel, stage, params));
-  const std::uint8_t base = stage == 0 || stage == 1 ? channels_.stageBase(stage) : std::uint8_t{0};
+  const Iir43xxConfiguration& configuration = channels_.iirConfiguration();
+  const std::uint8_t base =
+      stage == 0 ? configuration.stage0Table : (stage == 1 ? configuration.stage1Table : std::uint8_t{0});
   return logMerge(trace, result, updateAiKorvaIIR(channel, params, stage, base));
 }
 
@@ -130,7 +134,7 @@ int Filters43xx::updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams&
   const BOARD_PROP* record = channels_.boardRecord();
   if (!record || channel < 0 || static_cast<std::uint32_t>(channel) >= record->FeatureInfo.Board.MaxChannelCountAI)
     return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
-  const korva_iir::IIRRegisterMap layout = channels_.registerLayout(stage, base);
+  const korva_iir::IIRRegisterMap layout = iir43xxRegisterLayout(channels_.iirConfiguration(), stage, base);
   std::vector<std::map<int, korva_iir::IIRRegisterSet>>& cache = channels_.registerCache();
   if (cache.size() < static_cast<std::size_t>(channel) + 1) cache.resize(channel + 1);
   korva_iir::IIRRegisterSet copy = cache[channel][stage];
@@ -184,6 +188,33 @@ int Filters43xx::updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_
   if (const int result = getIIRFilterParams(channel, 0, params); result != 0)
     return korva_trace::logResult(trace, result);
   record.IIRFilterDelay = effectiveFilterDelay(params);
+  return 0;
+}
+
+Iir43xxConfiguration decodeIir43xxConfiguration(std::uint32_t word) {
+  Iir43xxConfiguration configuration;
+  configuration.stage0Sections = word & 0xFu;
+  configuration.stage1Sections = (word >> 16) & 0xFu;
+  configuration.stage0Table = static_cast<std::uint8_t>((word >> 8) & 0xFFu);
+  configuration.stage1Table = static_cast<std::uint8_t>((word >> 24) & 0xFFu);
+  return configuration;
+}
+
+korva_iir::IIRRegisterMap iir43xxRegisterLayout(const Iir43xxConfiguration& configuration, int stage,
+                                                std::uint8_t table) {
+  const std::uint64_t sections = stage == 0 ? configuration.stage0Sections : configuration.stage1Sections;
+  return korva_iir::twoStageRegisterLayout(stage, table != 0, sections);
+}
+
+int Ai43xxUpdaterBase::readIirConfiguration() {
+  constexpr int kIirConfigurationRegister = 0x248;
+  std::uint32_t value = 0;
+  // Without the register the stages stay as they were described before.
+  if (!RtReadRegisterChecked(board_, 1, kIirConfigurationRegister, value)) {
+    KORVA_LOG(LogOnWarning, "Board {}: the IIR configuration (0x248) cannot be read; the previous one stays", board_);
+    return 0;
+  }
+  iirConfiguration_ = decodeIir43xxConfiguration(value);
   return 0;
 }
 

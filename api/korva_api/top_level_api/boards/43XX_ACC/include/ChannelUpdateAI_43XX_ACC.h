@@ -43,23 +43,6 @@ inline constexpr int kAcc43xxChannels = 8;
 device_update::DeviceLocation getDeviceLocation(int channel);
 location_info getLocationInfo(int channel);
 
-// The IIR stages as BAR1 0x248 describes them: section counts (bits 3..0
-// and 19..16) and layout flags (bits 15..8 and 31..24).
-struct IIRConfiguration {
-  std::uint64_t stage0Sections = 4;
-  std::uint64_t stage1Sections = 1;
-  std::uint8_t stage0Flag = 0;
-  std::uint8_t stage1Flag = 0;
-};
-
-// The registers of one IIR stage: control 0x2F0 (stage 0) or 0x2F4 (stage
-// 1), the stage's first sections of table A (flag 0: 0x200..0x230, 0x280)
-// or table B (any other flag: 0x1200..0x12E0), final register 0x240. More
-// sections than the table holds give the empty layout {0, none, 0}; another
-// stage control 0, no sections.
-korva_iir::IIRRegisterMap makeIIRRegisterLayout(const IIRConfiguration& configuration, int stage,
-                                                std::uint8_t layoutFlag);
-
 class ChannelUpdateAI_43XX_ACC final : public Ai43xxUpdaterBase {
  public:
   explicit ChannelUpdateAI_43XX_ACC(int board);
@@ -100,8 +83,6 @@ class ChannelUpdateAI_43XX_ACC final : public Ai43xxUpdaterBase {
   int updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params, int stage, std::uint8_t layoutFlag);
   int updateLowPassFilter(int channel, const korva_iir::IIRFilterParams& params);
 
-  const IIRConfiguration& iirConfiguration() const { return iirConfiguration_; }
-
  private:
   BOARD_PROP* boardRecord() const;
   // 0..7 and below the board's AI channels.
@@ -112,7 +93,6 @@ class ChannelUpdateAI_43XX_ACC final : public Ai43xxUpdaterBase {
   device_update::DeviceUpdater_43XX_ACC deviceUpdater_;
   ExcitationCalculator iepeCalculator_;
   bool m_was_low_current = false;
-  IIRConfiguration iirConfiguration_;
 };
 
 }  // namespace paramupdateai

@@ -28,7 +28,7 @@ constexpr Filters43xxFamily kFamily{
 // multiplexer port, the stages as BAR1 0x248 describes them.
 class Channels final : public Filters43xxChannels {
  public:
-  Channels(int board, BOARD_PROP* record, const IIRConfiguration& configuration,
+  Channels(int board, BOARD_PROP* record, const Iir43xxConfiguration& configuration,
            const device_update::DeviceUpdater_43XX_ACC& devices,
            std::vector<std::map<int, korva_iir::IIRRegisterSet>>& cache)
       : board_(board), record_(record), configuration_(configuration), devices_(devices), cache_(cache) {}
@@ -41,12 +41,7 @@ class Channels final : public Filters43xxChannels {
            static_cast<std::uint32_t>(channel) < record_->FeatureInfo.Board.MaxChannelCountAI;
   }
   int filterLocation(int channel) const override { return getLocationInfo(channel).location; }
-  std::uint8_t stageBase(int stage) const override {
-    return stage == 0 ? configuration_.stage0Flag : configuration_.stage1Flag;
-  }
-  korva_iir::IIRRegisterMap registerLayout(int stage, std::uint8_t base) const override {
-    return makeIIRRegisterLayout(configuration_, stage, base);
-  }
+  const Iir43xxConfiguration& iirConfiguration() const override { return configuration_; }
   std::vector<std::map<int, korva_iir::IIRRegisterSet>>& registerCache() override { return cache_; }
   int updateFrontEnd(int channel, const Fill24& fill) override {
     return devices_.updateTCA6424(getDeviceLocation(channel), fill, false);
@@ -55,18 +50,12 @@ class Channels final : public Filters43xxChannels {
  private:
   int board_;
   BOARD_PROP* record_;
-  const IIRConfiguration& configuration_;
+  const Iir43xxConfiguration& configuration_;
   const device_update::DeviceUpdater_43XX_ACC& devices_;
   std::vector<std::map<int, korva_iir::IIRRegisterSet>>& cache_;
 };
 
 }  // namespace
-
-korva_iir::IIRRegisterMap makeIIRRegisterLayout(const IIRConfiguration& configuration, int stage,
-                                                std::uint8_t layoutFlag) {
-  const std::uint64_t sections = stage == 0 ? configuration.stage0Sections : configuration.stage1Sections;
-  return korva_iir::twoStageRegisterLayout(stage, layoutFlag != 0, sections);
-}
 
 int ChannelUpdateAI_43XX_ACC::updateDigitalFilters(int channel) {
   Channels channels(board_, boardRecord(), iirConfiguration_, deviceUpdater_, iirRegisterCache);

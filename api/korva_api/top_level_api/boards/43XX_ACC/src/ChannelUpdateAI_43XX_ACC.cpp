@@ -41,7 +41,6 @@ using acc43xx::isMarker;
 using acc43xx::modeOf;
 
 constexpr int kInputModeRegister = 0x40C0;
-constexpr int kIirConfigurationRegister = 0x248;
 constexpr std::uint32_t kNibbleIepe = 0x8;
 constexpr std::uint32_t kNibbleVoltage = 0x4;
 constexpr std::uint32_t kImpedance1M = 2;
@@ -268,19 +267,7 @@ bool ChannelUpdateAI_43XX_ACC::addressable(int channel) const {
          static_cast<std::uint32_t>(channel) < record->FeatureInfo.Board.MaxChannelCountAI;
 }
 
-int ChannelUpdateAI_43XX_ACC::initFromBoard() {
-  std::uint32_t value = 0;
-  // Without the register the stages stay as they were described before.
-  if (!RtReadRegisterChecked(board_, 1, kIirConfigurationRegister, value)) {
-    KORVA_LOG(LogOnWarning, "Board {}: the IIR configuration (0x248) cannot be read; the previous one stays", board_);
-    return 0;
-  }
-  iirConfiguration_.stage0Sections = value & 0xFu;
-  iirConfiguration_.stage1Sections = (value >> 16) & 0xFu;
-  iirConfiguration_.stage0Flag = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
-  iirConfiguration_.stage1Flag = static_cast<std::uint8_t>((value >> 24) & 0xFFu);
-  return 0;
-}
+int ChannelUpdateAI_43XX_ACC::initFromBoard() { return readIirConfiguration(); }
 
 int ChannelUpdateAI_43XX_ACC::updateSpecialGain(int channel) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__,

@@ -16,8 +16,8 @@
 
 namespace {
 
-using paramupdateai::IIRConfiguration;
-using paramupdateai::makeIIRRegisterLayout;
+using paramupdateai::Iir43xxConfiguration;
+using paramupdateai::iir43xxRegisterLayout;
 
 const std::vector<std::uint32_t> kTableA{0x200, 0x210, 0x220, 0x230, 0x280};
 const std::vector<std::uint32_t> kTableB{0x1200, 0x1220, 0x1240, 0x1260, 0x1280, 0x12A0, 0x12C0, 0x12E0};
@@ -29,7 +29,7 @@ std::vector<std::uint32_t> first(const std::vector<std::uint32_t>& table, std::s
 TEST(Acc43xxIirLayout, EachStageTakesItsSectionsFromTheTableItsFlagNames) {
   const struct Case {
     const char* name;
-    IIRConfiguration configuration;
+    Iir43xxConfiguration configuration;
     int stage;
     std::uint8_t flag;
     std::uint32_t control;
@@ -47,7 +47,7 @@ TEST(Acc43xxIirLayout, EachStageTakesItsSectionsFromTheTableItsFlagNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const korva_iir::IIRRegisterMap layout = makeIIRRegisterLayout(c.configuration, c.stage, c.flag);
+    const korva_iir::IIRRegisterMap layout = iir43xxRegisterLayout(c.configuration, c.stage, c.flag);
     EXPECT_EQ(layout.selectRegister, c.control);
     EXPECT_EQ(layout.stageRegisters, c.sections);
     EXPECT_EQ(layout.decimationRegister, c.final);
@@ -70,15 +70,15 @@ TEST_F(Acc43xxUpdaterTest, TheIirConfigurationComesFromTheBoardAndSurvivesAFaile
   EXPECT_EQ(updater.iirConfiguration().stage0Sections, 4u);
   registers->values[0x248] = 0x01010005;
   EXPECT_EQ(updater.initFromBoard(), 0);
-  const IIRConfiguration read = updater.iirConfiguration();
+  const Iir43xxConfiguration read = updater.iirConfiguration();
   EXPECT_EQ(read.stage0Sections, 5u);
   EXPECT_EQ(read.stage1Sections, 1u);
-  EXPECT_EQ(read.stage0Flag, 0u);
-  EXPECT_EQ(read.stage1Flag, 1u);
+  EXPECT_EQ(read.stage0Table, 0u);
+  EXPECT_EQ(read.stage1Table, 1u);
   registers->failReads.insert(0x248);
   EXPECT_EQ(updater.initFromBoard(), 0);
   EXPECT_EQ(updater.iirConfiguration().stage0Sections, 5u);
-  EXPECT_EQ(updater.iirConfiguration().stage1Flag, 1u);
+  EXPECT_EQ(updater.iirConfiguration().stage1Table, 1u);
 }
 
 // Stage 1 is the high-pass stage whatever its layout flag: with flag 0 it

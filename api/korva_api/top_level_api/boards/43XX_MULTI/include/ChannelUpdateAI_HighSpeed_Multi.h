@@ -30,22 +30,6 @@ class IfCalAccess;
 
 namespace paramupdateai {
 
-// The IIR stages as BAR1 0x248 describes them: section counts (bits 3..0
-// and 19..16) and section tables (bits 15..8 and 31..24).
-struct HsMultiIIRConfiguration {
-  std::uint64_t lowPassSections = 4;
-  std::uint64_t highPassSections = 1;
-  std::uint8_t lowPassBase = 0;
-  std::uint8_t highPassBase = 0;
-};
-
-// Stage 0 (low-pass, control 0x2F0) or 1 (high-pass, 0x2F4): the first
-// sections of the base byte's table (0: 0x200..0x230, 0x280; else
-// 0x1200..0x12E0), final register 0x240. More sections than the table
-// holds give {0, none, 0}; another stage {0, none, 0x240}.
-korva_iir::IIRRegisterMap makeHsMultiIIRRegisterLayout(const HsMultiIIRConfiguration& configuration, int stage,
-                                                       std::uint8_t base);
-
 // The completion voltage (V) the channel's last passed completion-voltage
 // check measured ("RawMeas" of its "CompletionVoltage" device); none
 // without a stored check, a passed measurement or a voltage in it.
@@ -121,7 +105,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
   int updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params, int stage, std::uint8_t base);
   int updateLowPassFilter(int channel, const korva_iir::IIRFilterParams& params);
 
-  const HsMultiIIRConfiguration& iirConfiguration() const { return iirConfiguration_; }
   bool eightChannel() const { return eightChannel_; }
 
  private:
@@ -142,7 +125,6 @@ class ChannelUpdateAI_HighSpeed_Multi final : public Ai43xxUpdaterBase {
   // never switches the high range in while the DAC still drives the low
   // range's code; one flag per channel keeps that order for every channel.
   std::vector<bool> m_was_low_current;
-  HsMultiIIRConfiguration iirConfiguration_;
 };
 
 }  // namespace paramupdateai

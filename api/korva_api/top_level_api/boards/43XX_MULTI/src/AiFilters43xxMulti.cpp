@@ -28,7 +28,7 @@ constexpr Filters43xxFamily kFamily{
 // variant per channel, the stages as BAR1 0x248 describes them.
 class Channels final : public Filters43xxChannels {
  public:
-  Channels(int board, bool eightChannel, BOARD_PROP* record, const HsMultiIIRConfiguration& configuration,
+  Channels(int board, bool eightChannel, BOARD_PROP* record, const Iir43xxConfiguration& configuration,
            const device_update::DeviceUpdater_43XX_MULTI& devices,
            std::vector<std::map<int, korva_iir::IIRRegisterSet>>& cache)
       : board_(board),
@@ -43,12 +43,7 @@ class Channels final : public Filters43xxChannels {
   bool hasFilterChannel(int channel) const override { return hs_multi::hasRoute(eightChannel_, channel); }
   bool addressable(int channel) const override { return record_ && hasFilterChannel(channel); }
   int filterLocation(int channel) const override { return hs_multi::getLocationInfo(eightChannel_, channel).location; }
-  std::uint8_t stageBase(int stage) const override {
-    return stage == 0 ? configuration_.lowPassBase : configuration_.highPassBase;
-  }
-  korva_iir::IIRRegisterMap registerLayout(int stage, std::uint8_t base) const override {
-    return makeHsMultiIIRRegisterLayout(configuration_, stage, base);
-  }
+  const Iir43xxConfiguration& iirConfiguration() const override { return configuration_; }
   std::vector<std::map<int, korva_iir::IIRRegisterSet>>& registerCache() override { return cache_; }
   int updateFrontEnd(int channel, const Fill24& fill) override {
     return devices_.updateTCA6424(hs_multi::getChannelRoute(eightChannel_, channel), fill, false);
@@ -58,18 +53,12 @@ class Channels final : public Filters43xxChannels {
   int board_;
   bool eightChannel_;
   BOARD_PROP* record_;
-  const HsMultiIIRConfiguration& configuration_;
+  const Iir43xxConfiguration& configuration_;
   const device_update::DeviceUpdater_43XX_MULTI& devices_;
   std::vector<std::map<int, korva_iir::IIRRegisterSet>>& cache_;
 };
 
 }  // namespace
-
-korva_iir::IIRRegisterMap makeHsMultiIIRRegisterLayout(const HsMultiIIRConfiguration& configuration, int stage,
-                                                       std::uint8_t base) {
-  const std::uint64_t sections = stage == 0 ? configuration.lowPassSections : configuration.highPassSections;
-  return korva_iir::twoStageRegisterLayout(stage, base != 0, sections);
-}
 
 int ChannelUpdateAI_HighSpeed_Multi::updateDigitalFilters(int channel) {
   Channels channels(board_, eightChannel_, boardRecord(), iirConfiguration_, deviceUpdater_, iirRegisterCache);

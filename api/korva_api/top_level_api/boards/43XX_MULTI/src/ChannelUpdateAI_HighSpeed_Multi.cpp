@@ -45,7 +45,6 @@ namespace {
 
 using namespace hs_multi_codes;
 
-constexpr int kIirConfigurationRegister = 0x248;
 constexpr std::uint32_t kFeatureIirConfiguration = 1u << 9;
 constexpr int kPwmLowHalf = 0xEC;
 constexpr int kPwmHighHalf = 0xF0;
@@ -392,16 +391,7 @@ int ChannelUpdateAI_HighSpeed_Multi::initFromBoard() {
   if (!record || record->TypeInfo.FeatureSet == 0xFFFFFFFFu ||
       (record->TypeInfo.FeatureSet & kFeatureIirConfiguration) == 0)
     return 0;
-  std::uint32_t value = 0;
-  if (!RtReadRegisterChecked(board_, 1, kIirConfigurationRegister, value)) {
-    KORVA_LOG(LogOnWarning, "Board {}: the IIR configuration (0x248) cannot be read; the previous one stays", board_);
-    return 0;
-  }
-  iirConfiguration_.lowPassSections = value & 0xFu;
-  iirConfiguration_.highPassSections = (value >> 16) & 0xFu;
-  iirConfiguration_.lowPassBase = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
-  iirConfiguration_.highPassBase = static_cast<std::uint8_t>((value >> 24) & 0xFFu);
-  return 0;
+  return readIirConfiguration();
 }
 
 int ChannelUpdateAI_HighSpeed_Multi::updateSpecialGain(int channel) {

@@ -54,19 +54,19 @@ TEST_F(Multi43xxRegisterTest, TheIirConfigurationNeedsFeatureBitNine) {
   {
     paramupdateai::ChannelUpdateAI_HighSpeed_Multi updater(0);
     EXPECT_EQ(updater.initFromBoard(), 0);
-    EXPECT_EQ(updater.iirConfiguration().lowPassSections, 4u) << "no configuration register without bit 9";
+    EXPECT_EQ(updater.iirConfiguration().stage0Sections, 4u) << "no configuration register without bit 9";
   }
   record().TypeInfo.FeatureSet = 0x600;
   paramupdateai::ChannelUpdateAI_HighSpeed_Multi updater(0);
   EXPECT_EQ(updater.initFromBoard(), 0);
-  EXPECT_EQ(updater.iirConfiguration().lowPassSections, 5u);
-  EXPECT_EQ(updater.iirConfiguration().highPassSections, 1u);
-  EXPECT_EQ(updater.iirConfiguration().lowPassBase, 0u);
-  EXPECT_EQ(updater.iirConfiguration().highPassBase, 1u);
+  EXPECT_EQ(updater.iirConfiguration().stage0Sections, 5u);
+  EXPECT_EQ(updater.iirConfiguration().stage1Sections, 1u);
+  EXPECT_EQ(updater.iirConfiguration().stage0Table, 0u);
+  EXPECT_EQ(updater.iirConfiguration().stage1Table, 1u);
   registers->failReads.insert(0x248);
   registers->values[0x248] = 0;
   EXPECT_EQ(updater.initFromBoard(), 0);
-  EXPECT_EQ(updater.iirConfiguration().lowPassSections, 5u) << "a failed read keeps the configuration";
+  EXPECT_EQ(updater.iirConfiguration().stage0Sections, 5u) << "a failed read keeps the configuration";
 }
 
 TEST_F(Multi43xxRegisterTest, AChannelBeyondTheVariantIsRefusedWithNothingWritten) {

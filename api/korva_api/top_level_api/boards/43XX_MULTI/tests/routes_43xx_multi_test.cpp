@@ -117,20 +117,20 @@ TEST(HsMultiExcitation, PowerBudgetAndLimits) {
 }
 
 TEST(HsMultiFilters, RegisterLayouts) {
-  const paramupdateai::HsMultiIIRConfiguration defaults;
-  const korva_iir::IIRRegisterMap lowPass = paramupdateai::makeHsMultiIIRRegisterLayout(defaults, 0, 0);
+  const paramupdateai::Iir43xxConfiguration defaults;
+  const korva_iir::IIRRegisterMap lowPass = paramupdateai::iir43xxRegisterLayout(defaults, 0, 0);
   EXPECT_EQ(lowPass.selectRegister, 0x2F0u);
   EXPECT_EQ(lowPass.stageRegisters, (std::vector<std::uint32_t>{0x200, 0x210, 0x220, 0x230}));
   EXPECT_EQ(lowPass.decimationRegister, 0x240u);
-  const korva_iir::IIRRegisterMap highPass = paramupdateai::makeHsMultiIIRRegisterLayout(defaults, 1, 0);
+  const korva_iir::IIRRegisterMap highPass = paramupdateai::iir43xxRegisterLayout(defaults, 1, 0);
   EXPECT_EQ(highPass.selectRegister, 0x2F4u);
   EXPECT_EQ(highPass.stageRegisters, (std::vector<std::uint32_t>{0x200}));
-  paramupdateai::HsMultiIIRConfiguration wide{6, 1, 1, 1};
-  EXPECT_EQ(paramupdateai::makeHsMultiIIRRegisterLayout(wide, 0, 1).stageRegisters,
+  paramupdateai::Iir43xxConfiguration wide{6, 1, 1, 1};
+  EXPECT_EQ(paramupdateai::iir43xxRegisterLayout(wide, 0, 1).stageRegisters,
             (std::vector<std::uint32_t>{0x1200, 0x1220, 0x1240, 0x1260, 0x1280, 0x12A0}));
-  EXPECT_EQ(paramupdateai::makeHsMultiIIRRegisterLayout(wide, 0, 0).selectRegister, 0u);
-  wide.lowPassSections = 9;
-  EXPECT_TRUE(paramupdateai::makeHsMultiIIRRegisterLayout(wide, 0, 1).stageRegisters.empty());
+  EXPECT_EQ(paramupdateai::iir43xxRegisterLayout(wide, 0, 0).selectRegister, 0u);
+  wide.stage0Sections = 9;
+  EXPECT_TRUE(paramupdateai::iir43xxRegisterLayout(wide, 0, 1).stageRegisters.empty());
 }
 
 }  // namespace
