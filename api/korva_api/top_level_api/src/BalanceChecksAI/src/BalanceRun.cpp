@@ -53,13 +53,12 @@ BackgroundMeasurementState& blockOf(int board) {
 
 std::string runBoardTarget(int board) { return fmt::format("BoardId{}", board); }
 
-// "SampleRate" of the board's acquisition target as a float; nullopt when
-// the text is none.
+// "SampleRate" of the board's acquisition target read as a float (a unit
+// after the number is allowed); false when the text starts with no number.
 bool readSampleRate(int board, float& rate) {
   std::string text;
   if (InternalGetParamStruct_str(runBoardTarget(board) + "/AcqProp", "SampleRate", text) != ERR_NONE) return false;
-  char tail = 0;
-  return std::sscanf(text.c_str(), "%f%c", &rate, &tail) == 1 && std::isfinite(rate);
+  return std::sscanf(text.c_str(), "%f", &rate) == 1 && std::isfinite(rate);
 }
 
 // The board's remaining cases end: those picked for the round that could
@@ -331,6 +330,10 @@ void armBoard(int nBoardNo, const std::vector<std::string>& vChannelName, const 
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "armBoard", nBoardNo);
   background::AvgDataAcq_tag& record = background::getBackgroundAvgState(nBoardNo);
   record.board = nBoardNo;
+  // Also when the records below are refused: the finalisation decides by it
+  // whether the check stops the board, and a flag of the last check would
+  // decide it otherwise.
+  record.callerFlag = started;
   record.channels.clear();
   record.admins.clear();
   if (korva_trace::logResult(trace, SetupAvgAcqAdminData(nBoardNo, vChannelName, vChannels, started, &record)) !=
