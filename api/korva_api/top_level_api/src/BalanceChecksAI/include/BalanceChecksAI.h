@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace background {
 struct AvgDataAcq_tag;
 }
+struct BoardConfigEntry;
 
 namespace balance {
 
@@ -304,15 +306,18 @@ struct CalibrationDataSink {
   virtual ~CalibrationDataSink() = default;
   // SetSelfCalData without gain; a null offset is left as it is.
   virtual int setOffsets(int board, int channel, float range, const float* offset, const float* offsetAC) = 0;
-  virtual int setAdminData(int board, const std::string& baseTemp, const std::string& conTemp) = 0;
+  // The temperatures and the current date and time of the record; a null
+  // temperature keeps the one the record holds.
+  virtual int setAdminData(int board, const std::string* baseTemp, const std::string* conTemp) = 0;
   // The self-calibration data into the base EEPROM.
   virtual int writeEeprom(int board) = 0;
 };
 CalibrationDataSink& boardCalibrationDataSink();
 
 // The temperature text of the self-calibration record: nine significant
-// digits and "degC" (35.5 "35.5degC", 35.2f "35.2000008degC").
-std::string calibrationTemperatureText(float value);
+// digits and "degC" (35.5 "35.5degC", 35.2f "35.2000008degC"); none for a
+// temperature that is no number.
+std::optional<std::string> calibrationTemperatureText(float value);
 
 // An amplifier check sets the offsets of every range group of the map to
 // 0 before it measures. Always 0.
@@ -359,6 +364,16 @@ void AbnormalBackgroundTermination(void* data, std::int32_t nBoardNo, std::int32
 // check started it, its offsets and documents stored and its
 // configuration restored.
 void terminateBoard(int nBoardId, bool bTerminateLinked);
+
+// The configurations the running check found on its boards, by board.
+std::map<int, BoardConfigEntry>& balanceConfigStore();
+
+// Arms the board for the check: fresh averaging records for the named
+// channels (SetupAvgAcqAdminData), then the first round through the
+// processing callback. A board whose records cannot be set up ends its
+// picked cases eTR_SetupError and is finalised.
+void armBoard(int nBoardNo, const std::vector<std::string>& vChannelName, const std::vector<int>& vChannels,
+              bool started);
 
 // Resets the board and sets it up for the check (slave, internal clock and
 // trigger, 30000 Hz, one averaging time per block, 50 blocks). 256 outside

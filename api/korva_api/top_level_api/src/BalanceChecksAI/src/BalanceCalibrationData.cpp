@@ -5,31 +5,46 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BalanceChecksAI.h"
 #include "BoardRebuild.h"
 #include "CommandCodes.h"
+#include "KorvaBoard.h"
+#include "KorvaBoardMgr.h"
 #include "NumericDispatch.h"
 #include "SelfCal.h"
 #include "TraceResultLog.h"
+#include "XMLSupport.h"
 #include "signatures/SharedSignatures.h"
 
 namespace balance {
 
 namespace {
 
+// The text the board's self-calibration record holds for an administration
+// item; empty without document or item.
+std::string storedAdminText(int board, const char* item) {
+  const std::shared_ptr<pugi::xml_document> document = getBoardMgr().getBoard(board)->getSelfCalE2PromXML();
+  if (!document) return {};
+  return selectXPathNode(document->document_element(), fmt::format("BoardInfo/SelfCal/{}", item)).text().get();
+}
+
 class BoardCalibrationDataSink final : public CalibrationDataSink {
  public:
   int setOffsets(int board, int channel, float range, const float* offset, const float* offsetAC) override {
     return SetSelfCalData(board, channel, range, nullptr, offset, offsetAC);
   }
-  int setAdminData(int board, const std::string& baseTemp, const std::string& conTemp) override {
+  int setAdminData(int board, const std::string* baseTemp, const std::string* conTemp) override {
     std::string time;
     std::string date;
     formatCurrentTimeAndDate(time, date);
-    return SetSelfCalAdminData(board, baseTemp, conTemp, date, time);
+    return SetSelfCalAdminData(board, baseTemp ? *baseTemp : storedAdminText(board, "BaseBoardTemp"),
+                               conTemp ? *conTemp : storedAdminText(board, "ConPanelTemp"), date, time);
   }
   int writeEeprom(int board) override {
     return InternalSetParam_i32(board, CMD_BOARD_BASEEEPROM_SELFCAL_WRITE, 0, true);
@@ -45,7 +60,10 @@ CalibrationDataSink& boardCalibrationDataSink() {
   return sink;
 }
 
-std::string calibrationTemperatureText(float value) { return fmt::format("{:.9g}degC", value); }
+std::optional<std::string> calibrationTemperatureText(float value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  return fmt::format("{:.9g}degC", value);
+}
 
 int clearOffsetData(BalanceCheckState& state, CalibrationDataSink& sink) {
   korva_trace::NoArgumentsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "clearOffsetData");
@@ -99,8 +117,12 @@ int storeCalibrationData(int nBoardNo, const BalanceCheckState& state, Calibrati
   }
   if (successes == 0) return lastWrite;
   const BoardTestInfo& info = board->second.info;
-  korva_trace::logResult(trace, sink.setAdminData(nBoardNo, calibrationTemperatureText(info.BaseTemp),
-                                                  calibrationTemperatureText(info.ConTemp)));
+  // A temperature that could not be read is not recorded: the record keeps
+  // the one of the last calibration rather than "nandegC".
+  const std::optional<std::string> baseTemp = calibrationTemperatureText(info.BaseTemp);
+  const std::optional<std::string> conTemp = calibrationTemperatureText(info.ConTemp);
+  korva_trace::logResult(trace,
+                         sink.setAdminData(nBoardNo, baseTemp ? &*baseTemp : nullptr, conTemp ? &*conTemp : nullptr));
   return korva_trace::logResult(trace, sink.writeEeprom(nBoardNo));
 }
 

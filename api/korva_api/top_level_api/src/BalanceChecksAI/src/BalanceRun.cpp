@@ -45,11 +45,7 @@ constexpr int kCheckBlockCount = 50;
 // updates the whole board.
 constexpr std::uint8_t kRestoreFlags = kPopUpdateAll | kPopRestoreBuffer;
 
-// The configurations the running check found on its boards.
-_mBoardConfig& configStore() {
-  static _mBoardConfig store;
-  return store;
-}
+_mBoardConfig& configStore() { return balanceConfigStore(); }
 
 BackgroundMeasurementState& blockOf(int board) {
   return getBoardMgr().getBoard(board)->getBackgroundMeasurementState();
@@ -57,21 +53,27 @@ BackgroundMeasurementState& blockOf(int board) {
 
 std::string runBoardTarget(int board) { return fmt::format("BoardId{}", board); }
 
-// "SampleRate" of the board's acquisition target as a float; nullopt when
-// the text is none.
+// "SampleRate" of the board's acquisition target read as a float (a unit
+// after the number is allowed); false when the text starts with no number.
 bool readSampleRate(int board, float& rate) {
   std::string text;
   if (InternalGetParamStruct_str(runBoardTarget(board) + "/AcqProp", "SampleRate", text) != ERR_NONE) return false;
-  char tail = 0;
-  return std::sscanf(text.c_str(), "%f%c", &rate, &tail) == 1 && std::isfinite(rate);
+  return std::sscanf(text.c_str(), "%f", &rate) == 1 && std::isfinite(rate);
 }
 
 // The board's remaining cases end: those picked for the round that could
 // not be measured as set-up errors, the others as not performed, so that
-// the board's part ends and its documents tell why.
+// the board's part ends and its documents tell why. Without a round picked
+// yet (the board could not be armed at all), the round it would have
+// measured first is picked.
 void abandonBoardCases(int board) {
   BalanceBoardEntry* entry = findBoardTestEntry(board);
   if (!entry) return;
+  bool picked = false;
+  for (const auto& [c, channel] : entry->channels)
+    for (const BalanceRangeGroup& group : channel.rangeGroups)
+      for (const TestCase& test : group.testCases) picked = picked || test.Result == eTR_InProgress;
+  if (!picked) pickNextTestCases(*entry);
   for (auto& [c, channel] : entry->channels) {
     for (BalanceRangeGroup& group : channel.rangeGroups) {
       for (TestCase& test : group.testCases) {
@@ -133,6 +135,11 @@ int finalise(background::AvgDataAcq_tag& record, korva_trace::BalanceProcessingT
 }
 
 }  // namespace
+
+_mBoardConfig& balanceConfigStore() {
+  static _mBoardConfig store;
+  return store;
+}
 
 std::int64_t averagingScans(int rate, int averagingMs) { return std::int64_t{rate} * std::int64_t{averagingMs} / 1000; }
 
@@ -318,6 +325,27 @@ int setupAcquisition(int nBoardNo, int nAveragingMs) {
   return updateAcquisition();
 }
 
+void armBoard(int nBoardNo, const std::vector<std::string>& vChannelName, const std::vector<int>& vChannels,
+              bool started) {
+  korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "armBoard", nBoardNo);
+  background::AvgDataAcq_tag& record = background::getBackgroundAvgState(nBoardNo);
+  record.board = nBoardNo;
+  // Also when the records below are refused: the finalisation decides by it
+  // whether the check stops the board, and a flag of the last check would
+  // decide it otherwise.
+  record.callerFlag = started;
+  record.channels.clear();
+  record.admins.clear();
+  if (korva_trace::logResult(trace, SetupAvgAcqAdminData(nBoardNo, vChannelName, vChannels, started, &record)) !=
+      ERR_NONE) {
+    // The board cannot measure: its cases end, and the processing below
+    // finalises its part.
+    abandonBoardCases(nBoardNo);
+  }
+  korva_trace::logResult(trace, BalanceAIProcessingFunc(nullptr, -1, &record, &background::BackgroundAvgAcq_v2,
+                                                        &AbnormalBackgroundTermination, nullptr));
+}
+
 namespace {
 
 // The averaging time gives at least one scan, and one averaging time at the
@@ -371,20 +399,10 @@ int performBalanceCheck(int nBoardNo, int nChannelNo, int nAveragingMs, int eTes
       korva_trace::logResult(trace, rc);
   }
   for (const int b : mapped) {
-    background::AvgDataAcq_tag& record = background::getBackgroundAvgState(b);
-    record.board = b;
-    record.channels.clear();
-    record.admins.clear();
     std::vector<int> numbers;
     std::vector<std::string> names;
     GetUsedChannelList(b, numbers, names);
-    const bool isStarted = std::find(started.begin(), started.end(), b) != started.end();
-    if (korva_trace::logResult(trace, SetupAvgAcqAdminData(b, names, numbers, isStarted, &record)) != ERR_NONE) {
-      // The board cannot measure: its cases end, and the board's part too.
-      abandonBoardCases(b);
-    }
-    korva_trace::logResult(trace, BalanceAIProcessingFunc(nullptr, -1, &record, &background::BackgroundAvgAcq_v2,
-                                                          &AbnormalBackgroundTermination, nullptr));
+    armBoard(b, names, numbers, std::find(started.begin(), started.end(), b) != started.end());
   }
   for (const int b : started) {
     if (!hasPendingTestCase(b)) continue;

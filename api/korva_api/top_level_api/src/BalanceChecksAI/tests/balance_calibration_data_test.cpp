@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ struct RecordingSink final : CalibrationDataSink {
                       offsetAC ? std::optional(*offsetAC) : std::nullopt});
     return writeResult;
   }
-  int setAdminData(int board, const std::string& baseTemp, const std::string& conTemp) override {
-    admin.push_back(std::to_string(board) + ":" + baseTemp + "," + conTemp);
+  int setAdminData(int board, const std::string* baseTemp, const std::string* conTemp) override {
+    admin.push_back(std::to_string(board) + ":" + (baseTemp ? *baseTemp : "kept") + "," +
+                    (conTemp ? *conTemp : "kept"));
     return 0;
   }
   int writeEeprom(int board) override {
@@ -86,6 +88,31 @@ TEST(BalanceCalibrationData, AFailedCaseKeepsItsOldOffsetAndASuccessWritesTheEep
   EXPECT_EQ(sink.writes, (std::vector<Write>{{1, 2, 10.0f, std::nullopt, 0.01f}, {1, 2, 10.0f, 0.25f, 0.01f}}));
   EXPECT_EQ(sink.admin, std::vector<std::string>{"1:35.5degC,35.2000008degC"});
   EXPECT_EQ(sink.eeprom, std::vector<int>{1});
+}
+
+// The AC case failed, the DC case passed: the old AC offset comes back
+// beside the measured DC one.
+TEST(BalanceCalibrationData, AFailedAcCaseKeepsTheOldAcOffset) {
+  BalanceCheckState state =
+      stateWith({group("10 V", {testCase(1, eTR_MeasError, 0.3f, 0.5f), testCase(2, eTR_Success, 0.01f, 0.25f)})});
+  RecordingSink sink;
+  EXPECT_EQ(storeCalibrationData(1, state, sink), 0);
+  EXPECT_EQ(sink.writes, (std::vector<Write>{{1, 2, 10.0f, std::nullopt, 0.5f}, {1, 2, 10.0f, 0.01f, 0.5f}}));
+  EXPECT_EQ(sink.eeprom, std::vector<int>{1});
+}
+
+// A temperature that could not be read (NaN) is no "nandegC": the record
+// keeps its old one, the other is written as usual.
+TEST(BalanceCalibrationData, AnUnreadTemperatureIsNotRecorded) {
+  BalanceCheckState state = stateWith({group("10 V", {testCase(2, eTR_Success, 0.01f, 0.25f)})});
+  RecordingSink sink;
+  state.testMap[1].info.BaseTemp = std::nanf("");
+  EXPECT_EQ(storeCalibrationData(1, state, sink), 0);
+  state.testMap[1].info.BaseTemp = 35.5f;
+  state.testMap[1].info.ConTemp = -std::numeric_limits<float>::infinity();
+  EXPECT_EQ(storeCalibrationData(1, state, sink), 0);
+  EXPECT_EQ(sink.admin, (std::vector<std::string>{"1:kept,35.2000008degC", "1:35.5degC,kept"}));
+  EXPECT_EQ(sink.eeprom, (std::vector<int>{1, 1}));
 }
 
 TEST(BalanceCalibrationData, WithoutSuccessTheOldOffsetsComeBackAndNothingReachesTheEeprom) {

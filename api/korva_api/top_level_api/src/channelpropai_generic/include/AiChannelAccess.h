@@ -42,3 +42,10 @@ BOARD_CHANNEL_UPDATE_ENTRY& aiUpdateEntry(int board, int channel);
 // EffectiveDelayCompensation while the board samples (rate above 0; else 0
 // and nothing called). 100010 when the board has no updater.
 int refreshEffectiveDelayCompensation(int board, int channel);
+
+// Whether the simulator feeds the channel its constant signal (0): the
+// channel's mode offers an "InputType" and the record holds the shorted
+// input (code 0, "Short"), as the amplifier balance check sets it. A record
+// whose mode has no input type holds no choice in that word. 256 for a
+// board outside 0..128, 120012 for a channel outside 0..31 (flag unchanged).
+int aiInputSelectsConstantSignal(int board, int channel, bool& constant);

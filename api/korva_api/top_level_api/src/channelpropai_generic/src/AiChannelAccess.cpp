@@ -60,6 +60,14 @@ int refreshEffectiveDelayCompensation(int board, int channel) {
   return updater->updateEffectiveDelayCompensation(channel, aiChannelRecord(board, channel));
 }
 
+int aiInputSelectsConstantSignal(int board, int channel, bool& constant) {
+  if (const int rc = checkAiChannelAddress(board, channel)) return rc;
+  constexpr std::uint32_t kInputShort = 0;
+  constant = aiChannelRecord(board, channel).InputType == kInputShort &&
+             findModeProperty(board, channel, "InputType") != nullptr;
+  return ERR_NONE;
+}
+
 int checkAiChannelAddress(int board, int channel) {
   return checkChannelAddress(board, channel, kAiChannelRecordCount, ERR_AI_CHANNEL_NOT_VALID);
 }
