@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ class ReferenceLists {
   };
   std::vector<Listing> listings_;
 };
+
+// The first property of the map, in name order, whose name begins with
+// `prefix` (any case) and that `accept` takes; null when none. The
+// properties are read in place, none is copied.
+const Prop::Property* findFirstPrefixed(const Prop::PropertyMap& map, std::string_view prefix,
+                                        const std::function<bool(const Prop::Property& property)>& accept);
 
 Prop::Property resolveChannelPropertyNode(const Prop::Property& referencing, const Prop::ValueVariant& value,
                                           const Prop::PropertyMap& map, std::string_view item,

@@ -79,6 +79,16 @@ std::string getReferenceNodeUnit(const Prop::PropertyMap& map, std::string_view 
   return entry ? std::string(entry->first.view()) : std::string();
 }
 
+const Prop::Property* findFirstPrefixed(const Prop::PropertyMap& map, std::string_view prefix,
+                                        const std::function<bool(const Prop::Property& property)>& accept) {
+  for (const auto& [name, property] : map) {
+    const std::string_view text = name.view();
+    if (text.size() >= prefix.size() && sameIgnoringCase(text.substr(0, prefix.size()), prefix) && accept(property))
+      return &property;
+  }
+  return nullptr;
+}
+
 ReferenceLists::ReferenceLists(const Prop::PropertyMap& map) {
   for (const auto& entry : map) {
     if (const Prop::ValueVariant* list = entry.second.findAttribute("ReferenceNode"))
@@ -96,29 +106,27 @@ const Prop::PropertyMap::value_type* ReferenceLists::referencing(std::string_vie
 Prop::Property resolveChannelPropertyNode(const Prop::Property& referencing, const Prop::ValueVariant& value,
                                           const Prop::PropertyMap& map, std::string_view item,
                                           std::optional<uint32_t> unitCode) {
-  const Prop::PropertyMap candidates = map.collectPrefixed(item);
-  if (!hasReferenceTo(referencing, item)) {
-    if (candidates.empty()) return {};
-    return candidates.begin()->second;
-  }
+  // The candidates are the item's properties in name order, read in place.
+  const auto chosen = [](const Prop::Property* candidate) { return candidate ? *candidate : Prop::Property(); };
+  if (!hasReferenceTo(referencing, item))
+    return chosen(findFirstPrefixed(map, item, [](const Prop::Property&) { return true; }));
   const auto selected = Prop::find(referencing.values, value);
   if (selected == referencing.values.end()) return {};
   const Prop::ValueVariant* type = selected->attributes.find("Type");
   if (!type) return {};
   const std::string wantedType = type->toString();
-  for (const auto& [name, candidate] : candidates) {
+  return chosen(findFirstPrefixed(map, item, [&](const Prop::Property& candidate) {
     if (unitCode) {
       const Prop::ValueVariant* unit = candidate.findAttribute("Unit");
-      if (!unit) continue;
+      if (!unit) return false;
       const uint32_t code = unitFromName(unit->toString());
-      if (!isSameUnitKind(VALUEUNIT{0.0f, code}, *unitCode)) continue;
+      if (!isSameUnitKind(VALUEUNIT{0.0f, code}, *unitCode)) return false;
     }
     const Prop::ValueVariant* candidateType = candidate.findAttribute("Type");
-    if (!candidateType) continue;
+    if (!candidateType) return false;
     const std::string text = candidateType->toString();
-    if (text == "*" || text == wantedType) return candidate;
-  }
-  return {};
+    return text == "*" || text == wantedType;
+  }));
 }
 
 Prop::Property resolveReferenceNode(const Prop::Property& referencing, uint32_t value, const Prop::PropertyMap& map,
