@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BoardProp.h"
 #include "PropBoard.h"
@@ -20,9 +22,35 @@ bool referenceListMatches(std::string_view name, std::string_view referenceList)
 Prop::ValueVariant getAiChannelMember(const BOARD_AI_CHANNEL_PROP& record, std::string_view name);
 
 // The first property of the map (in map order) whose reference list names
-// the item; null when none. getReferenceNodeUnit gives its map name.
+// the item; null when none. getReferenceNodeUnit gives its map name,
+// findReferencingEntry both.
+const Prop::PropertyMap::value_type* findReferencingEntry(const Prop::PropertyMap& map, std::string_view item);
 const Prop::Property* getReferenceNodeType(const Prop::PropertyMap& map, std::string_view item);
 std::string getReferenceNodeUnit(const Prop::PropertyMap& map, std::string_view item);
+
+// The properties of one map that carry a "ReferenceNode" list, in map
+// order, read once: for looking up many items against the same map (the
+// defaults of a mode) without reading every property's attributes for each.
+class ReferenceLists {
+ public:
+  explicit ReferenceLists(const Prop::PropertyMap& map);
+  // The first entry whose list names the item, as findReferencingEntry
+  // finds it; null when none.
+  const Prop::PropertyMap::value_type* referencing(std::string_view item) const;
+
+ private:
+  struct Listing {
+    const Prop::PropertyMap::value_type* entry;
+    std::string list;
+  };
+  std::vector<Listing> listings_;
+};
+
+// The first property of the map, in name order, whose name begins with
+// `prefix` (any case) and that `accept` takes; null when none. The
+// properties are read in place, none is copied.
+const Prop::Property* findFirstPrefixed(const Prop::PropertyMap& map, std::string_view prefix,
+                                        const std::function<bool(const Prop::Property& property)>& accept);
 
 Prop::Property resolveChannelPropertyNode(const Prop::Property& referencing, const Prop::ValueVariant& value,
                                           const Prop::PropertyMap& map, std::string_view item,

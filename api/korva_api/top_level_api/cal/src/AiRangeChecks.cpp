@@ -110,17 +110,18 @@ int getAIOffsetLimits(OffsetLimits* limits, const Prop::Property& p, const Prop:
 namespace airangechecks {
 
 Prop::Property selectRangeProp(const Prop::PropertyMap& modeProperties, uint32_t rangeUnit, const std::string& type) {
-  for (const auto& [name, candidate] : modeProperties.collectPrefixed("range ")) {
+  const Prop::Property* selected = findFirstPrefixed(modeProperties, "range ", [&](const Prop::Property& candidate) {
     if (rangeUnit != UNIT_NONE) {
       const Prop::ValueVariant* unit = candidate.findAttribute("Unit");
-      if (!unit || !isSameUnitKind(VALUEUNIT{0.0f, unitFromName(unit->toString())}, rangeUnit)) continue;
+      if (!unit || !isSameUnitKind(VALUEUNIT{0.0f, unitFromName(unit->toString())}, rangeUnit)) return false;
     }
     if (!type.empty()) {
       const Prop::ValueVariant* candidateType = candidate.findAttribute("Type");
-      if (!candidateType || !StringUtils::equalsNoCase(candidateType->toString(), type)) continue;
+      if (!candidateType || !StringUtils::equalsNoCase(candidateType->toString(), type)) return false;
     }
-    return candidate;
-  }
+    return true;
+  });
+  if (selected) return *selected;
   KORVA_LOG(LogDeveloperDebug, "No valid range found");
   return {};
 }

@@ -9,10 +9,12 @@
 
 namespace {
 
-std::string lowerCopyOfReference(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
 }
 
 // The record fields that properties name but the AI member registry does
@@ -38,23 +40,15 @@ bool hasReferenceTo(const Prop::Property& property, std::string_view item) {
   return list && referenceListMatches(item, list->toString());
 }
 
-const Prop::PropertyMap::value_type* referencingEntry(const Prop::PropertyMap& map, std::string_view item) {
-  for (const auto& entry : map) {
-    if (hasReferenceTo(entry.second, item)) return &entry;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool referenceListMatches(std::string_view name, std::string_view referenceList) {
-  const std::string wanted = lowerCopyOfReference(name);
   std::size_t start = 0;
   while (start <= referenceList.size()) {
     const std::size_t end = referenceList.find(';', start);
     const std::string_view token =
         referenceList.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!token.empty() && lowerCopyOfReference(token) == wanted) return true;
+    if (!token.empty() && sameIgnoringCase(token, name)) return true;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -68,42 +62,71 @@ Prop::ValueVariant getAiChannelMember(const BOARD_AI_CHANNEL_PROP& record, std::
   return getAiMemberValue(record, name);
 }
 
+const Prop::PropertyMap::value_type* findReferencingEntry(const Prop::PropertyMap& map, std::string_view item) {
+  for (const auto& entry : map) {
+    if (hasReferenceTo(entry.second, item)) return &entry;
+  }
+  return nullptr;
+}
+
 const Prop::Property* getReferenceNodeType(const Prop::PropertyMap& map, std::string_view item) {
-  const auto* entry = referencingEntry(map, item);
+  const auto* entry = findReferencingEntry(map, item);
   return entry ? &entry->second : nullptr;
 }
 
 std::string getReferenceNodeUnit(const Prop::PropertyMap& map, std::string_view item) {
-  const auto* entry = referencingEntry(map, item);
+  const auto* entry = findReferencingEntry(map, item);
   return entry ? std::string(entry->first.view()) : std::string();
+}
+
+const Prop::Property* findFirstPrefixed(const Prop::PropertyMap& map, std::string_view prefix,
+                                        const std::function<bool(const Prop::Property& property)>& accept) {
+  for (const auto& [name, property] : map) {
+    const std::string_view text = name.view();
+    if (text.size() >= prefix.size() && sameIgnoringCase(text.substr(0, prefix.size()), prefix) && accept(property))
+      return &property;
+  }
+  return nullptr;
+}
+
+ReferenceLists::ReferenceLists(const Prop::PropertyMap& map) {
+  for (const auto& entry : map) {
+    if (const Prop::ValueVariant* list = entry.second.findAttribute("ReferenceNode"))
+      listings_.push_back(Listing{&entry, list->toString()});
+  }
+}
+
+const Prop::PropertyMap::value_type* ReferenceLists::referencing(std::string_view item) const {
+  for (const Listing& listing : listings_) {
+    if (referenceListMatches(item, listing.list)) return listing.entry;
+  }
+  return nullptr;
 }
 
 Prop::Property resolveChannelPropertyNode(const Prop::Property& referencing, const Prop::ValueVariant& value,
                                           const Prop::PropertyMap& map, std::string_view item,
                                           std::optional<uint32_t> unitCode) {
-  const Prop::PropertyMap candidates = map.collectPrefixed(item);
-  if (!hasReferenceTo(referencing, item)) {
-    if (candidates.empty()) return {};
-    return candidates.begin()->second;
-  }
+  // The candidates are the item's properties in name order, read in place.
+  const auto chosen = [](const Prop::Property* candidate) { return candidate ? *candidate : Prop::Property(); };
+  if (!hasReferenceTo(referencing, item))
+    return chosen(findFirstPrefixed(map, item, [](const Prop::Property&) { return true; }));
   const auto selected = Prop::find(referencing.values, value);
   if (selected == referencing.values.end()) return {};
   const Prop::ValueVariant* type = selected->attributes.find("Type");
   if (!type) return {};
   const std::string wantedType = type->toString();
-  for (const auto& [name, candidate] : candidates) {
+  return chosen(findFirstPrefixed(map, item, [&](const Prop::Property& candidate) {
     if (unitCode) {
       const Prop::ValueVariant* unit = candidate.findAttribute("Unit");
-      if (!unit) continue;
+      if (!unit) return false;
       const uint32_t code = unitFromName(unit->toString());
-      if (!isSameUnitKind(VALUEUNIT{0.0f, code}, *unitCode)) continue;
+      if (!isSameUnitKind(VALUEUNIT{0.0f, code}, *unitCode)) return false;
     }
     const Prop::ValueVariant* candidateType = candidate.findAttribute("Type");
-    if (!candidateType) continue;
+    if (!candidateType) return false;
     const std::string text = candidateType->toString();
-    if (text == "*" || text == wantedType) return candidate;
-  }
-  return {};
+    return text == "*" || text == wantedType;
+  }));
 }
 
 Prop::Property resolveReferenceNode(const Prop::Property& referencing, uint32_t value, const Prop::PropertyMap& map,

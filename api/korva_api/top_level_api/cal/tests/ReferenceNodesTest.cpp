@@ -69,6 +69,22 @@ TEST_F(ReferenceNodeMap, TheReferencingEntryIsFoundByItem) {
   EXPECT_EQ(getReferenceNodeUnit(map, "mode"), "");
 }
 
+// The lists read once find what the walk of the map finds, with a second
+// entry naming "range" and one naming "shunt" beside "InputType".
+TEST_F(ReferenceNodeMap, TheListsReadOnceFindTheSameEntry) {
+  map.getOrCreate("AType").attributes.set("ReferenceNode", ValueVariant("Shunt;RANGE"));
+  map.getOrCreate("ZType").attributes.set("ReferenceNode", ValueVariant("range;Bridge"));
+  const ReferenceLists lists(map);
+  for (const char* item : {"range", "Range", "EXCITATION", "shunt", "bridge", "mode", "", "rang"}) {
+    const Prop::PropertyMap::value_type* walked = findReferencingEntry(map, item);
+    EXPECT_EQ(lists.referencing(item), walked) << item;
+    EXPECT_EQ(getReferenceNodeType(map, item), walked ? &walked->second : nullptr) << item;
+  }
+  ASSERT_NE(lists.referencing("bridge"), nullptr);
+  EXPECT_EQ(lists.referencing("bridge")->first.view(), "ZType");
+  EXPECT_EQ(lists.referencing("excitation")->first.view(), "InputType");
+}
+
 TEST_F(ReferenceNodeMap, TheCurrentValueSelectsByType) {
   const Prop::Property& inputType = *map.find("InputType");
   const struct {

@@ -25,14 +25,17 @@ Prop::ValueVariant missingDefault(int requestKind) {
   return Prop::ValueVariant(kNotUsed);
 }
 
-// The entry the "Default" position names, in the requested kind; `unit` is
-// the "Unit" attribute beside the list (may be null).
-Prop::ValueVariant defaultOf(const Prop::ValueVariant* position, const Prop::IDElementVec* list,
-                             const Prop::ValueVariant* unit, int requestKind) {
-  if (!position || !list || !position->isNumeric()) return missingDefault(requestKind);
+// The entry the property's "Default" position names, in the requested
+// kind; a value with unit without its own unit takes the property's "Unit".
+// The property is found once for all three of its parts.
+Prop::ValueVariant defaultOf(const Prop::Property* property, int requestKind) {
+  if (!property) return missingDefault(requestKind);
+  const Prop::ValueVariant* position = property->findAttribute("Default");
+  const Prop::IDElementVec& list = property->values;
+  if (!position || !position->isNumeric()) return missingDefault(requestKind);
   const auto index = static_cast<uint32_t>(position->asInt());
-  if (index >= list->size()) return missingDefault(requestKind);
-  const Prop::ValueVariant& entry = (*list)[index].value;
+  if (index >= list.size()) return missingDefault(requestKind);
+  const Prop::ValueVariant& entry = list[index].value;
   switch (requestKind) {
     case kDefaultAsInteger:
       return Prop::ValueVariant(static_cast<uint32_t>(entry.asInt()));
@@ -40,6 +43,7 @@ Prop::ValueVariant defaultOf(const Prop::ValueVariant* position, const Prop::IDE
       return Prop::ValueVariant(entry.asFloat());
     case kDefaultAsValueUnit: {
       if (entry.isValueUnit()) return entry;
+      const Prop::ValueVariant* unit = property->findAttribute("Unit");
       const uint32_t code = unit ? unitFromName(unit->toString()) : UNIT_NONE;
       const VALUEUNIT value{entry.asFloat(), code};
       if (!isValidValueUnit(value)) return missingDefault(requestKind);
@@ -55,9 +59,7 @@ Prop::ValueVariant defaultOf(const Prop::ValueVariant* position, const Prop::IDE
 Prop::ValueVariant getBoardPropertyDefault(const Prop::Board* model, const char* section, const char* property,
                                            int requestKind) {
   if (!model || !section || !property) return missingDefault(requestKind);
-  return defaultOf(model->findSectionPropertyAttribute(section, property, "Default"),
-                   model->findSectionPropertyValues(section, property),
-                   model->findSectionPropertyAttribute(section, property, "Unit"), requestKind);
+  return defaultOf(model->findSectionProperty(section, property), requestKind);
 }
 
 Prop::ValueVariant getBoardModePropertyDefault(const Prop::Board* model, const char* section, std::string_view property,
@@ -66,9 +68,7 @@ Prop::ValueVariant getBoardModePropertyDefault(const Prop::Board* model, const c
   // The mode form knows the float and value-with-unit kinds only; every
   // other kind reads the entry as an unsigned number.
   if (requestKind != kDefaultAsFloat && requestKind != kDefaultAsValueUnit) requestKind = 0;
-  return defaultOf(model->findSectionSubPropertyAttribute(section, property, mode, "Default"),
-                   model->findSectionSubPropertyValues(section, property, mode),
-                   model->findSectionSubPropertyAttribute(section, property, mode, "Unit"), requestKind);
+  return defaultOf(model->findSectionSubProperty(section, property, mode), requestKind);
 }
 
 void fillSystemTimeFields(BOARD_ACQUISITION_PROP& fields, const boost::posix_time::ptime& now) {

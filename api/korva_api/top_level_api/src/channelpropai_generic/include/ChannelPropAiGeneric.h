@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BoardProp.h"
@@ -77,3 +78,9 @@ float getChannelPropDefaultFloat(const Prop::Board& model, int channel, const ch
 // The item's definition for the channel: the mode's own, else the one its
 // dependent node selects by the channel's current value; empty when none.
 Prop::Property findPropertyGenericDependentNode(int nBoardNo, int nChannelNo, const char* name);
+
+// The definition of the item that the mode map's entry `referencing` (the
+// one whose "ReferenceNode" names the item) selects by the record's value
+// of that entry; empty without the entry.
+Prop::Property definitionSelectedBy(const Prop::PropertyMap::value_type* referencing, const Prop::PropertyMap& modeMap,
+                                    const BOARD_AI_CHANNEL_PROP& record, std::string_view item);

@@ -18,6 +18,7 @@
 #include "ChannelPropSupport.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
+#include "ReferenceNodes.h"
 #include "TraceResultLog.h"
 #include "signatures/ChannelEepromSignatures.h"
 
@@ -215,9 +216,17 @@ int setChannelPropAiDefault(int nBoardNo, int nChannelNo, const BOARD_AI_CHANNEL
   rec.RangeUnit = isValidValueUnit(rec.Amplitude) ? rec.Amplitude.Unit : UNIT_NONE;
   writeRangeDefault(nBoardNo, nChannelNo, rec);
 
+  // The mode's own definition of each item, else the one its dependent
+  // node selects; the mode's reference lists are read once for all items.
+  const ReferenceLists references(*modeMap);
   for (const ChannelDefaultField& field : dependentItems(rec)) {
-    const Prop::Property definition = findPropertyGenericDependentNode(nBoardNo, nChannelNo, field.keyword);
-    writeChannelDefault(field, defaultOf(&definition));
+    if (const Prop::Property* own = modeMap->find(field.keyword)) {
+      writeChannelDefault(field, defaultOf(own));
+      continue;
+    }
+    const Prop::Property selected =
+        definitionSelectedBy(references.referencing(field.keyword), *modeMap, rec, field.keyword);
+    writeChannelDefault(field, defaultOf(&selected));
   }
 
   getExcitationDefault(*model, *modeMap, nBoardNo, nChannelNo, mode.c_str(), rec);

@@ -126,10 +126,7 @@ const Prop::PropertyMap* modeMapOf(int board, int channel, std::shared_ptr<Prop:
 // The definition the item's dependent node selects; empty without one.
 Prop::Property dependentDefinition(const Prop::PropertyMap& modeMap, const BOARD_AI_CHANNEL_PROP& record,
                                    const char* prop_name) {
-  const Prop::Property* node = getReferenceNodeType(modeMap, prop_name);
-  if (!node) return {};
-  const std::string nodeName = getReferenceNodeUnit(modeMap, prop_name);
-  return resolveChannelPropertyNode(*node, getAiMemberValue(record, nodeName), modeMap, prop_name);
+  return definitionSelectedBy(findReferencingEntry(modeMap, prop_name), modeMap, record, prop_name);
 }
 
 std::vector<std::string> referenceItems(const std::string& list) {
@@ -329,6 +326,13 @@ float getChannelPropDefaultFloat(const Prop::Board& model, int channel, const ch
       findChannelPropertyElement(model, channel, 0, prop_name ? prop_name : "", record, mode ? mode : "");
   if (const Prop::IDElement* fallback = definition.defaultElement()) return fallback->value.asFloat();
   return kNotUsedFloat;
+}
+
+Prop::Property definitionSelectedBy(const Prop::PropertyMap::value_type* referencing, const Prop::PropertyMap& modeMap,
+                                    const BOARD_AI_CHANNEL_PROP& record, std::string_view item) {
+  if (!referencing) return {};
+  return resolveChannelPropertyNode(referencing->second, getAiMemberValue(record, referencing->first.view()), modeMap,
+                                    item);
 }
 
 Prop::Property findPropertyGenericDependentNode(int nBoardNo, int nChannelNo, const char* name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -53,11 +54,15 @@ std::mutex& mergeMutex() {
 // Identical boards are resolved once. The import resolution and the block
 // expansion read nothing but the merged document, the listing's
 // `GlobalUsedListing`, the board's built-in variables and its channel
-// configuration: a finished result is kept under the exact content of all
-// four, and a board that brings the same content again gets a copy of it.
-// The result's text (its SystemXML copy) is kept with it, so it is printed
-// once and written into each board's file. Guarded by the merge mutex,
-// like every merge.
+// configuration; the last two differ from board to board (the built-in
+// variables name the board), and a listing that never refers to them gives
+// the same result whatever they hold. A finished result is kept under the
+// exact content of the merged document and `GlobalUsedListing`, with the
+// exact content of each board document its resolution consulted; a board
+// that brings the same content of all of these gets a copy of it. The
+// result's text (its SystemXML copy) is kept with it, so it is printed once
+// and written into each board's file. Guarded by the merge mutex, like
+// every merge.
 class ResolvedMergeCache {
  public:
   // The content of the nodes, one after the other: every node's type,
@@ -72,27 +77,65 @@ class ResolvedMergeCache {
     return key;
   }
 
-  // A copy of the result kept under the key, with its text; null when
-  // there is none. The text is valid until the next keep or clear.
-  std::pair<std::shared_ptr<pugi::xml_document>, const std::string*> copyOf(const std::string& key) const {
+  // The board documents a resolution may consult, in the order of their
+  // flags in `Result::consulted`.
+  struct BoardSources {
+    pugi::xml_node builtInVariables;
+    pugi::xml_node channelConfiguration;
+  };
+  static constexpr std::size_t kBoardSources = 2;
+
+  // A copy of the result kept under the key for these board documents,
+  // with its text; null when there is none. The text is valid until the
+  // next keep or clear.
+  std::pair<std::shared_ptr<pugi::xml_document>, const std::string*> copyOf(const std::string& key,
+                                                                            const BoardSources& board) const {
     const auto it = results_.find(key);
     if (it == results_.end()) return {nullptr, nullptr};
-    auto copy = std::make_shared<pugi::xml_document>();
-    copy->reset(*it->second.document);
-    return {std::move(copy), &it->second.text};
+    const pugi::xml_node sources[kBoardSources] = {board.builtInVariables, board.channelConfiguration};
+    std::string contents[kBoardSources];
+    bool read[kBoardSources] = {};
+    for (const Result& result : it->second) {
+      bool same = true;
+      for (std::size_t i = 0; i < kBoardSources && same; ++i) {
+        if (!result.consulted[i]) continue;
+        if (!read[i]) contents[i] = keyOf({sources[i]});
+        read[i] = true;
+        same = contents[i] == result.contents[i];
+      }
+      if (!same) continue;
+      auto copy = std::make_shared<pugi::xml_document>();
+      copy->reset(*result.document);
+      return {std::move(copy), &result.text};
+    }
+    return {nullptr, nullptr};
   }
 
-  // Keeps the result and hands back its text, valid as copyOf's.
-  const std::string& keep(std::string key, const pugi::xml_document& resolved) {
+  // Keeps the result with the contents of the board documents its
+  // resolution consulted (`consulted`, in the order of BoardSources) and
+  // hands back its text, valid as copyOf's.
+  const std::string& keep(std::string key, const BoardSources& board, const bool (&consulted)[kBoardSources],
+                          const pugi::xml_document& resolved) {
     // A few kinds of board per system: a full cache means changed listings,
     // whose results are not asked for again.
-    if (results_.size() >= kMostResults) results_.clear();
-    Result result{std::make_unique<pugi::xml_document>(), xpugi::toString(resolved, false)};
+    if (size() >= kMostResults) results_.clear();
+    Result result{std::make_unique<pugi::xml_document>(), xpugi::toString(resolved, false), {}, {}};
     result.document->reset(resolved);
-    return results_.insert_or_assign(std::move(key), std::move(result)).first->second.text;
+    const pugi::xml_node sources[kBoardSources] = {board.builtInVariables, board.channelConfiguration};
+    for (std::size_t i = 0; i < kBoardSources; ++i) {
+      result.consulted[i] = consulted[i];
+      if (consulted[i]) result.contents[i] = keyOf({sources[i]});
+    }
+    std::vector<Result>& kept = results_[std::move(key)];
+    kept.push_back(std::move(result));
+    return kept.back().text;
   }
 
-  std::size_t size() const { return results_.size(); }
+  std::size_t size() const {
+    std::size_t count = 0;
+    for (const auto& [key, kept] : results_) count += kept.size();
+    return count;
+  }
   void clear() { results_.clear(); }
 
  private:
@@ -131,8 +174,12 @@ class ResolvedMergeCache {
   struct Result {
     std::unique_ptr<pugi::xml_document> document;
     std::string text;  // the document without indentation, as SaveXML writes it
+    bool consulted[kBoardSources];
+    std::string contents[kBoardSources];  // of the consulted board documents
   };
-  std::unordered_map<std::string, Result> results_;
+  // Under the content of the merged document and `GlobalUsedListing`: one
+  // result per content of the board documents consulted.
+  std::unordered_map<std::string, std::vector<Result>> results_;
 };
 
 ResolvedMergeCache& resolvedMergeCache() {
@@ -376,22 +423,24 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
 
   const pugi::xml_node globalUsedListing = selectXPathNode(listingRoot, "GlobalUsedListing");
   ResolvedMergeCache& cache = resolvedMergeCache();
-  std::string cacheKey = ResolvedMergeCache::keyOf(
-      {*merged, globalUsedListing, board.getConfigSourceRoot(), board.getChannelConfigNode()});
+  std::string cacheKey = ResolvedMergeCache::keyOf({*merged, globalUsedListing});
+  const ResolvedMergeCache::BoardSources boardSources{board.getConfigSourceRoot(), board.getChannelConfigNode()};
   const std::string* text = nullptr;
-  if (auto [resolved, keptText] = cache.copyOf(cacheKey); resolved) {
+  if (auto [resolved, keptText] = cache.copyOf(cacheKey, boardSources); resolved) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
     merged = std::move(resolved);
     text = keptText;
   } else {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+    bool consulted[ResolvedMergeCache::kBoardSources] = {};
     {
       XMLImportResolver resolver(0);
       resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
       resolver.addDocument(globalUsedListing, "GlobalUsedListing");
-      resolver.addDocument(board.getConfigSourceRoot(), "__API");
+      resolver.addDocument(boardSources.builtInVariables, "__API");
       resolver.resolve(root);
+      consulted[0] = resolver.consulted("__API");
     }
 
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
@@ -404,10 +453,11 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
       XMLImportResolver resolver(1);
       resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
       resolver.addDocument(globalUsedListing, "GlobalUsedListing");
-      resolver.addDocument(board.getChannelConfigNode(), "ChannelConfig");
+      resolver.addDocument(boardSources.channelConfiguration, "ChannelConfig");
       resolver.resolve(root);
+      consulted[1] = resolver.consulted("ChannelConfig");
     }
-    text = &cache.keep(std::move(cacheKey), *merged);
+    text = &cache.keep(std::move(cacheKey), boardSources, consulted, *merged);
   }
 
   // The copy is for inspection only; a folder that cannot be written does

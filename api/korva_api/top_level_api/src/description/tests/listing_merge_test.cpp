@@ -290,24 +290,25 @@ class ListingMergeKeptResults : public ListingMerge {
     this->documents(board).setModularChannelConfigXML(
         parseDocument(fmt::format("<Config><Gain>{}</Gain></Config>", gain).c_str()));
   }
-  // The listing in use, with this unit in its GlobalUsedListing.
-  void useUnit(const char* unit) {
+  // The listing in use, with this unit in its GlobalUsedListing; with
+  // `referToBoard` its Info takes the board's built-in type and gain.
+  void useUnit(const char* unit, bool referToBoard = true) {
     DocumentCache::ReleaseInstance();
     DocumentCache::forgetProcessBoardListing();
-    useListing(
-        fmt::format("{}<GlobalUsedListing><Unit>{}</Unit></GlobalUsedListing>"
-                    "<PropertyTemplate><BoardProperty><Properties Version='1'>"
-                    "<Made Base='[XMLMergeResult:/Properties/Base]' Unit='[XMLMergeResult:/Properties/Info/@Unit]'/>"
-                    "</Properties></BoardProperty></PropertyTemplate><Listing>"
-                    "<Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General>"
-                    "<Variable><ChnCnt><AI>2</AI></ChnCnt></Variable><Base>general</Base>"
-                    "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
-                    " Type='[__API:/__API/Board/type]' Gain='[ChannelConfig:/Config/Gain]'/>"
-                    "<Channels><AI BlockCnt='2'/></Channels></General>"
-                    "<SubType BaseVersion='00010' FeatureSet='00000000'><Base>10</Base></SubType>"
-                    "<SubType BaseVersion='00020' FeatureSet='00000000'><Base>20</Base></SubType>"
-                    "</Board></Listing>",
-                    kMergeKeys, unit));
+    useListing(fmt::format(
+        "{}<GlobalUsedListing><Unit>{}</Unit></GlobalUsedListing>"
+        "<PropertyTemplate><BoardProperty><Properties Version='1'>"
+        "<Made Base='[XMLMergeResult:/Properties/Base]' Unit='[XMLMergeResult:/Properties/Info/@Unit]'/>"
+        "</Properties></BoardProperty></PropertyTemplate><Listing>"
+        "<Board FamilyName='KORVA' BoardName='AI8' BaseModel='02000005'><General>"
+        "<Variable><ChnCnt><AI>2</AI></ChnCnt></Variable><Base>general</Base>"
+        "<Info Count='[Variable:/Variable/ChnCnt/AI]' Unit='[GlobalUsedListing:/GlobalUsedListing/Unit]'"
+        "{}/>"
+        "<Channels><AI BlockCnt='2'/></Channels></General>"
+        "<SubType BaseVersion='00010' FeatureSet='00000000'><Base>10</Base></SubType>"
+        "<SubType BaseVersion='00020' FeatureSet='00000000'><Base>20</Base></SubType>"
+        "</Board></Listing>",
+        kMergeKeys, unit, referToBoard ? " Type='[__API:/__API/Board/type]' Gain='[ChannelConfig:/Config/Gain]'" : ""));
   }
   // What a board's merge gives: the result, its saved copy and the
   // property document made from it.
@@ -401,6 +402,29 @@ TEST_F(ListingMergeKeptResults, OtherContentIsResolvedForItself) {
   EXPECT_EQ(resolvedMergeResultsKept(), 2u);
   EXPECT_NE(afterReading[0].merged.find("Unit=\"V\""), std::string::npos) << afterReading[0].merged;
   EXPECT_EQ(afterReading, mergedAlone());
+}
+
+// A listing that never refers to the board's built-in variables or channel
+// configuration resolves alike whatever they hold: boards that differ in
+// them share one kept result, and each gets what its own merge gives.
+TEST_F(ListingMergeKeptResults, BoardDocumentsTheListingDoesNotConsultDoNotPartTheResults) {
+  useUnit("mV", false);
+  builtInsNameTheBoard_ = true;
+  useGain(1, 7);
+  const std::vector<Outcome> alone = mergedAlone();
+  ASSERT_NE(alone[0].merged.find("Count=\"2\" Unit=\"mV\""), std::string::npos) << alone[0].merged;
+  ASSERT_EQ(alone[1].merged.find("Type="), std::string::npos) << alone[1].merged;
+  const std::vector<Outcome> together = mergedOneAfterTheOther();
+  EXPECT_EQ(resolvedMergeResultsKept(), 1u) << "the second board was resolved from the first";
+  EXPECT_EQ(together, alone);
+
+  // The same boards with a listing that consults them: one result each.
+  forgetResolvedMergeResults();
+  useUnit("mV", true);
+  const std::vector<Outcome> consulting = mergedOneAfterTheOther();
+  EXPECT_EQ(resolvedMergeResultsKept(), 2u);
+  EXPECT_EQ(consulting, mergedAlone());
+  EXPECT_NE(consulting[1].merged.find("Type=\"AI8-1\" Gain=\"7\""), std::string::npos) << consulting[1].merged;
 }
 
 class ListingMergePeripherals : public ListingMerge {

@@ -13,12 +13,15 @@
 #include <pugixml.hpp>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "TargetInfo.h"
 
 // Second-level row.
+// The keywords are views of literals, their lengths known without a scan:
+// every string call matches its target against the rows.
 struct TargetKeywordEntry {
-  const char* keyword;
+  std::string_view keyword;
   bool hasIndex;
   int (*check)(int32_t first, int32_t second);  // optional
   int32_t fixedIndex;                           // nNo for a row without index
@@ -27,7 +30,7 @@ struct TargetKeywordEntry {
 
 // First-level row.
 struct TargetRootEntry {
-  const char* keyword;
+  std::string_view keyword;
   bool hasIndex;
   int (*check)(int32_t first);  // optional
   int32_t fixedIndex;

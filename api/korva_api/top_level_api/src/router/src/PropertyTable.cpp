@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "StringUtils.h"
@@ -9,24 +12,35 @@
 
 namespace {
 
+// One table with each row's item as a view, its length taken once: every
+// string call looks its item up here, and most rows differ in length.
+struct Table {
+  explicit Table(std::vector<PropertyTableEntry> entries) : rows(std::move(entries)) {
+    items.reserve(rows.size());
+    for (const PropertyTableEntry& row : rows)
+      items.push_back(row.item ? std::string_view(row.item) : std::string_view());
+  }
+  std::vector<PropertyTableEntry> rows;
+  std::vector<std::string_view> items;
+};
+
 struct PropertyTables {
-  std::vector<std::vector<PropertyTableEntry>> kinds;
-  std::vector<PropertyTableEntry> shared[2];
+  std::vector<Table> kinds;
+  Table shared[2];
 };
 
 // Published once by buildPropertyTables and never changed or freed.
 std::atomic<const PropertyTables*> g_tables{nullptr};
 
-bool rowMatches(const PropertyTableEntry& row, std::string_view item) {
-  if (row.matchAny) return true;
-  if (!row.item) return false;
-  return row.matchMode == kMatchPrefix ? StringUtils::startsWithNoCase(item, row.item)
-                                       : StringUtils::equalsNoCase(item, row.item);
-}
-
-const PropertyTableEntry* findRow(std::span<const PropertyTableEntry> rows, std::string_view item) {
-  for (const PropertyTableEntry& row : rows) {
-    if (rowMatches(row, item)) return &row;
+// The first row in table order that takes the item.
+const PropertyTableEntry* findRow(const Table& table, std::string_view item) {
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const PropertyTableEntry& row = table.rows[i];
+    if (row.matchAny) return &row;
+    if (!row.item) continue;
+    if (row.matchMode == kMatchPrefix ? StringUtils::startsWithNoCase(item, table.items[i])
+                                      : StringUtils::equalsNoCase(item, table.items[i]))
+      return &row;
   }
   return nullptr;
 }
@@ -34,10 +48,13 @@ const PropertyTableEntry* findRow(std::span<const PropertyTableEntry> rows, std:
 template <PropertyCallSpec PropertyTableEntry::*Half>
 int lookupHalf(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
   if (!callEntry || !item) return ERR_PARAM_INVALID;
-  const PropertyTableEntry* row = findRow(getPropertyTable(kind), item);
-  if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire); tables && !row) {
-    row = findRow(tables->shared[0], item);
-    if (!row) row = findRow(tables->shared[1], item);
+  const std::string_view text(item);
+  const PropertyTableEntry* row = nullptr;
+  if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire)) {
+    if (kind >= 0 && static_cast<std::size_t>(kind) < tables->kinds.size())
+      row = findRow(tables->kinds[static_cast<std::size_t>(kind)], text);
+    if (!row) row = findRow(tables->shared[0], text);
+    if (!row) row = findRow(tables->shared[1], text);
   }
   if (!row) {
     *callEntry = kNoCall;
@@ -69,8 +86,11 @@ bool buildPropertyTables(std::initializer_list<PropertyTableRegistration> regist
     for (PropertyTableRegistration registration : registrations) {
       if (registration) registration(builder);
     }
-    auto* tables =
-        new PropertyTables{std::move(builder.kinds_), {std::move(builder.shared_[0]), std::move(builder.shared_[1])}};
+    std::vector<Table> kinds;
+    kinds.reserve(builder.kinds_.size());
+    for (std::vector<PropertyTableEntry>& rows : builder.kinds_) kinds.emplace_back(std::move(rows));
+    auto* tables = new PropertyTables{std::move(kinds),
+                                      {Table(std::move(builder.shared_[0])), Table(std::move(builder.shared_[1]))}};
     g_tables.store(tables, std::memory_order_release);
     built = true;
   });
@@ -80,7 +100,7 @@ bool buildPropertyTables(std::initializer_list<PropertyTableRegistration> regist
 std::span<const PropertyTableEntry> getPropertyTable(int32_t kind) {
   const PropertyTables* tables = g_tables.load(std::memory_order_acquire);
   if (!tables || kind < 0 || static_cast<std::size_t>(kind) >= tables->kinds.size()) return {};
-  return tables->kinds[static_cast<std::size_t>(kind)];
+  return tables->kinds[static_cast<std::size_t>(kind)].rows;
 }
 
 int lookupPropertyGetter(PropertyCallSpec* callEntry, int32_t kind, const char* item) {

@@ -28,7 +28,6 @@ std::string GetLeafValue(const pugi::xml_node& leaf);
 bool IsLeafNode(const pugi::xml_node& node);
 
 void RemoveDuplicateLeafs(pugi::xml_node node);
-bool CollectDuplicateLeafs(pugi::xml_node node, const std::string& path, std::map<std::string, pugi::xml_node>& seen);
 
 // Follows the "/"-separated names (any case, anywhere below the node
 // reached so far) after skipping `skip` of them and sets the text there.

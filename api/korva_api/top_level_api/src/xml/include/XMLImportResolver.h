@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class XMLImportResolver {
 
   int depth() const { return depth_; }
   bool unresolved() const { return unresolved_; }
+  // Whether the resolves so far looked the named document up (found or
+  // not): what they made does not depend on a document they never
+  // consulted, whatever it holds.
+  bool consulted(const std::string& name) const { return consulted_.count(name) != 0; }
 
   // A reference split into document name and XPath. The document name is a
   // leading XML name followed by one ":"; otherwise the whole text is the
@@ -105,6 +110,7 @@ class XMLImportResolver {
 
   std::shared_ptr<XMLImportResolverCache> cache_;
   std::map<std::string, Source> documents_;
+  mutable std::set<std::string> consulted_;  // the document names the resolves looked up
   int depth_ = 0;
   pugi::xml_node currentChannel_;
   int passMode_;

@@ -2,6 +2,8 @@
 #include "XMLCompare.h"
 
 #include <cctype>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ApiConfigDocument.h"
@@ -101,24 +103,41 @@ void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second
   }
 }
 
-bool CollectDuplicateLeafs(pugi::xml_node node, const std::string& path, std::map<std::string, pugi::xml_node>& seen) {
-  const std::string key = path.empty() ? std::string(node.name()) : path + "/" + node.name();
-  if (!IsLeafNode(node)) {
-    std::vector<pugi::xml_node> duplicates;
-    for (pugi::xml_node child : node.children()) {
-      if (CollectDuplicateLeafs(child, key, seen)) duplicates.push_back(child);
-    }
-    for (pugi::xml_node& duplicate : duplicates) node.remove_child(duplicate);
-    return false;
-  }
-  const auto [entry, inserted] = seen.emplace(key, node);
-  return !inserted && IsSameLeaf(entry->second, node);
-}
+namespace {
 
-void RemoveDuplicateLeafs(pugi::xml_node node) {
-  std::map<std::string, pugi::xml_node> seen;
-  CollectDuplicateLeafs(node, std::string(), seen);
-}
+// The walk of RemoveDuplicateLeafs. A node's key is its path of names from
+// the walked node, '/'-joined; the walk keeps the current path in one text
+// that grows and shrinks with it, and the first leaf of each key.
+class DuplicateLeafWalk {
+ public:
+  // True when the node is a leaf equal to the first leaf of its key.
+  bool visit(pugi::xml_node node) {
+    const std::size_t mark = path_.size();
+    if (mark > 0) path_ += '/';
+    path_ += node.name();
+    bool duplicate = false;
+    if (!IsLeafNode(node)) {
+      std::vector<pugi::xml_node> duplicates;
+      for (pugi::xml_node child : node.children()) {
+        if (visit(child)) duplicates.push_back(child);
+      }
+      for (pugi::xml_node& later : duplicates) node.remove_child(later);
+    } else {
+      const auto [entry, inserted] = seen_.try_emplace(path_, node);
+      duplicate = !inserted && IsSameLeaf(entry->second, node);
+    }
+    path_.resize(mark);
+    return duplicate;
+  }
+
+ private:
+  std::string path_;
+  std::unordered_map<std::string, pugi::xml_node> seen_;
+};
+
+}  // namespace
+
+void RemoveDuplicateLeafs(pugi::xml_node node) { DuplicateLeafWalk().visit(node); }
 
 bool SetTextAtPath(pugi::xml_node start, const std::string& path, std::size_t skip, const std::string& text) {
   std::vector<std::string> segments;

@@ -155,6 +155,7 @@ void XMLImportResolver::makePrivateCopy(Source& source) {
 }
 
 pugi::xml_node XMLImportResolver::rangeOf(const std::string& documentName, const std::string& xpath) const {
+  consulted_.insert(documentName);
   const auto found = documents_.find(documentName);
   if (found == documents_.end()) return {};
   auto isHolder = [this](const pugi::xml_node& node) {
@@ -381,6 +382,7 @@ void XMLImportResolver::processImportFrom(pugi::xml_node& element) {
 
 pugi::xml_node XMLImportResolver::contextOf(const std::string& documentName, const pugi::xml_node& element) const {
   if (documentName.empty()) return element;
+  consulted_.insert(documentName);
   const auto found = documents_.find(documentName);
   return found == documents_.end() ? pugi::xml_node() : found->second.context();
 }
@@ -547,6 +549,7 @@ bool XMLImportResolver::insertUnchangedCopy(const pugi::xml_node& node, pugi::xm
 
 pugi::xml_node XMLImportResolver::inPrivateCopy(const pugi::xml_node& node, const std::string& documentName) {
   if (documentName.empty()) return node;
+  consulted_.insert(documentName);
   const auto found = documents_.find(documentName);
   if (found == documents_.end() || !found->second.readInPlace) return node;
   Source& source = found->second;
