@@ -30,7 +30,7 @@ constexpr std::uint32_t kMilliampere = 0x21003u;
 constexpr std::uint32_t kPwmLowHalf = 0xEC;
 constexpr std::uint32_t kPwmHighHalf = 0xF0;
 
-// Excitation points of every channel: 0..30 V on codes 0..30000, 0..100 mA
+// One input range; excitation points of every channel: 0..30 V on codes 0..30000, 0..100 mA
 // (the high range, tag 0) on codes 0..10000; the IEPE current source's
 // 0..10 mA.
 std::string excitationE2Prom() {
@@ -41,7 +41,7 @@ std::string excitationE2Prom() {
         "<ExcCur Tag='0'><ID0>10000</ID0><ID1>0</ID1></ExcCur>"
         "<IEPEExcCur Tag='0'><ID0>1000</ID0><ID1>0</ID1></IEPEExcCur></AI{0}>",
         c);
-  return "<E2PromData><CalMethod>"
+  return "<E2PromData><CalMethod><AI_ADC><Range><ID0>10</ID0></Range></AI_ADC>"
          "<AI_ExcVoltage Unit='V' Tag='0'><ID0>30</ID0><ID1>0</ID1></AI_ExcVoltage>"
          "<AI_ExcCur Unit='mA' Tag='0'><ID0>100</ID0><ID1>0</ID1></AI_ExcCur>"
          "<AI_IEPEExcCur Unit='mA' Tag='0'><ID0>10</ID0><ID1>0</ID1></AI_IEPEExcCur>"
@@ -78,7 +78,26 @@ class Multi43xxSequenceTest : public TransportBringUpFixture {
     g_boardProps[0].TypeInfo.BaseVersion = 4;
     g_boardProps[0].FeatureInfo.Declared.AI = 4;
     g_boardProps[0].FeatureInfo.Board.MaxChannelCountAI = 4;
-    ASSERT_NO_FATAL_FAILURE(describeUpdaters("<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType>"));
+    ASSERT_NO_FATAL_FAILURE(describeUpdaters(kUpdaters));
+    // The description again with the range and filter lists the update
+    // looks up.
+    auto properties = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(properties->load_string(
+        "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices><Updater>"
+        "<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType></Updater><CalAccessType>Cal_43XX_MULTI</CalAccessType>"
+        "</BaseBoard></BoardSetup>"
+        "<Variable><RangeDef><ID0>10</ID0></RangeDef><LPFlt><ID0>20000</ID0><ID1>100000</ID1><ID2>500000</"
+        "ID2><ID3>2000000</ID3></LPFlt>"
+        "<HPFlt><ID1>0</ID1><ID2>0.16</ID2></HPFlt></Variable></BoardProperties>"));
+    getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(properties);
+    getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
+    for (int c = 0; c < 4; ++c) {
+      channel(c).LPFilterVal = 2000000.0f;
+      channel(c).HPFilterVal = 0.0f;
+      channel(c).IIRFilterVal = static_cast<float>(0x7FFFFC00);
+      channel(c).HPIIRFilterVal = static_cast<float>(0x7FFFFC00);
+      channel(c).LinearisationTable = 1;
+    }
     auto e2prom = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(e2prom->load_string(excitationE2Prom().c_str()));
     getBoardMgr().part<BoardFacetAccess>(0)->setBaseE2PromXML(e2prom, 0);
@@ -87,6 +106,7 @@ class Multi43xxSequenceTest : public TransportBringUpFixture {
     boards[0]->clearRequests();
   }
 
+  static constexpr const char* kUpdaters = "<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType>";
   BOARD_AI_CHANNEL_PROP& channel(int c) { return g_boardProps[0].AiChnProp[c]; }
   void voltageChannel(int c, float excitation, std::uint32_t unit) {
     channel(c).Used = 1;
@@ -131,8 +151,7 @@ class Multi43xxSequenceTest : public TransportBringUpFixture {
 
 // 24 V needs the supply's out-of-range code 40: it steps there over 37
 // with 10 ms between; 10 V (21) and 0 V are one write. Only the channel's
-// byte lane changes (channel 1: lane 1 of 0xEC). The bare board has no
-// filter nodes: the update's result carries those, not the PWM steps'.
+// byte lane changes (channel 1: lane 1 of 0xEC).
 TEST_F(Multi43xxSequenceTest, TheSupplyStepsOverThirtySevenOnlyAboveIt) {
   const struct {
     const char* name;
@@ -153,7 +172,7 @@ TEST_F(Multi43xxSequenceTest, TheSupplyStepsOverThirtySevenOnlyAboveIt) {
     voltageChannel(1, c.excitation, c.unit);
     paramupdateai::ChannelUpdateAI_HighSpeed_Multi updater(0);
     logSeen = log.texts().size();
-    updater.updateChannel(1);
+    EXPECT_EQ(updater.updateChannel(1), 0);
     flushPwm();
     EXPECT_EQ(sequence, c.sequence);
     EXPECT_TRUE(pwmStepResults().empty()) << "no PWM step failed";
@@ -190,15 +209,60 @@ TEST_F(Multi43xxSequenceTest, AnUnreadablePwmRegisterIsNotWritten) {
   }
 }
 
-// The TEDS access of the family with the read itself replaced: the state
-// of the channel's front end when the read begins.
+// A refused PWM write is reported (100010); the next step still reads and
+// writes the register.
+TEST_F(Multi43xxSequenceTest, ARefusedPwmWriteIsReported) {
+  voltageChannel(1, 24.0f, kVolt);
+  boards[0]->refuseRegisterWrite(1, kPwmLowHalf, 0x11222544u);
+  paramupdateai::ChannelUpdateAI_HighSpeed_Multi updater(0);
+  EXPECT_EQ(updater.updateChannel(1), ERR_INTERNAL_ERROR);
+  flushPwm();
+  EXPECT_EQ(sequence, (std::vector<std::string>{"0xEC=0x11222544", "10 ms", "0xEC=0x11222844"}));
+  EXPECT_EQ(pwmStepResults(), std::vector<std::string>{"ERR_INTERNAL_ERROR (100010)"});
+  EXPECT_EQ(boards[0]->reg(1, kPwmLowHalf), 0x11222844u);
+}
+
+// The bytes of the first write to a chip in a part of the bus log: "S 44
+// 84 B4 A0 72 P" gives {0xB4, 0xA0, 0x72} for the prefix "S 44 84"; reads
+// ("S 44 84 S 45 ...") are skipped.
+std::vector<std::uint8_t> firstWrite(const std::string& log, const std::string& prefix) {
+  for (std::size_t at = log.find(prefix + " "); at != std::string::npos; at = log.find(prefix + " ", at + 1)) {
+    const std::size_t begin = at + prefix.size() + 1;
+    if (log.compare(begin, 2, "S ") == 0) continue;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = begin; i + 2 <= log.size() && log[i] != 'P'; i += 3)
+      bytes.push_back(static_cast<std::uint8_t>(std::stoul(log.substr(i, 2), nullptr, 16)));
+    return bytes;
+  }
+  return {};
+}
+// The channel's TCA6424 image its update wrote (bytes port 0 first).
+std::uint32_t tca6424Image(const std::string& log) {
+  const std::vector<std::uint8_t> bytes = firstWrite(log, "S 44 84");
+  EXPECT_EQ(bytes.size(), 3u) << log;
+  return bytes.size() == 3 ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 : 0xFFFFFFFFu;
+}
+// The AD5667's voltage code (its channel A: command 00).
+std::uint32_t excitationVoltageCode(const std::string& log) {
+  const std::vector<std::uint8_t> bytes = firstWrite(log, "S 1E 00");
+  EXPECT_GE(bytes.size(), 2u) << log;
+  return bytes.size() >= 2 ? static_cast<std::uint32_t>(bytes[0] << 8 | bytes[1]) : 0xFFFFFFFFu;
+}
+
+// The channel's front end as the update left it: the input type, its PWM
+// byte (channel 2: lane 2 of 0xEC), the expander image and excitation
+// voltage code written since the bus log's `from`, and the PWM writes and
+// pauses noted so far.
 struct FrontEnd {
   std::uint32_t inputType = 0;
   std::uint32_t pwm = 0;
-  std::string tca6424;                // the last image written to the channel's TCA6424
-  std::vector<std::string> sequence;  // PWM writes and pauses so far
+  std::uint32_t tca6424 = 0;
+  std::uint32_t voltageCode = 0;
+  std::vector<std::string> sequence;
 };
 
+// The family's TEDS access whose link to the sensor is only made after
+// the front end was observed: what the read meets.
 class ObservingTedsAccess : public teds::TEDSHWAccess_hsmulti {
  public:
   std::function<FrontEnd()> observe;
@@ -209,57 +273,61 @@ class ObservingTedsAccess : public teds::TEDSHWAccess_hsmulti {
   }
 };
 
-// The last TCA6424 output image on the bus ("S 44 84 b0 b1 b2 P").
-std::string lastTca6424(const std::string& log) {
-  const std::size_t at = log.rfind("S 44 84 ");
-  if (at == std::string::npos) return {};
-  const std::string rest = log.substr(at + 8);
-  if (rest.rfind("S 45", 0) == 0) return {};
-  return rest.substr(0, 8);
-}
-
 // An IEPE channel (current source on, "IEPEBias") is read in the scan
-// state: 3 V supply (PWM 11), bit 3 (current source) and bits 11..8 clear,
-// after 20 ms; afterwards it is back in its own input type and state.
-TEST_F(Multi43xxSequenceTest, DISABLED_AnIepeChannelIsReadInTheScanState) {
+// state: 3 V supply (PWM 11, voltage code 3000), bit 3 (current source) and
+// bits 11..8 clear, bits 1..0 (bias) clear, after 20 ms; afterwards it is back in its own input
+// type and state.
+TEST_F(Multi43xxSequenceTest, AnIepeChannelIsReadInTheScanState) {
   channel(2).Used = 1;
   channel(2).Mode = 4;        // "IEPE"
   channel(2).InputType = 38;  // "IEPEBias"
   channel(2).Excitation = 4.0f;
   channel(2).ExcitationUnit = kMilliampere;
+  std::size_t from = bus->log().size();
+  const auto frontEnd = [&] {
+    const std::string part = bus->log().substr(from);
+    return FrontEnd{channel(2).InputType & 0xFFFFu, boards[0]->reg(1, kPwmLowHalf) >> 16 & 0xFFu, tca6424Image(part),
+                    excitationVoltageCode(part), sequence};
+  };
   const std::shared_ptr<paramupdateai::IfChannelUpdate> updater =
       getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->getChannelUpdateAI();
   ASSERT_TRUE(updater);
-  updater->updateChannel(2);
-  const std::string before = lastTca6424(bus->log());
-  ASSERT_EQ(before.size(), 8u) << bus->log();
-  const std::uint32_t beforeImage = static_cast<std::uint32_t>(std::stoul(before.substr(0, 2), nullptr, 16)) |
-                                    static_cast<std::uint32_t>(std::stoul(before.substr(3, 2), nullptr, 16)) << 8;
-  EXPECT_EQ(beforeImage & 0xF0Fu, 0xF0Fu) << before;
-  EXPECT_EQ(boards[0]->reg(1, kPwmLowHalf) >> 16 & 0xFFu, 0u);
+  ASSERT_EQ(updater->updateChannel(2), 0);
+  const FrontEnd before = frontEnd();
+  EXPECT_EQ(before.tca6424 & 0xF0Fu, 0xF0Fu);
+  EXPECT_EQ(before.pwm, 0u);
+  EXPECT_EQ(before.voltageCode, 0u);
 
-  ObservingTedsAccess access;
-  access.observe = [this] {
-    return FrontEnd{channel(2).InputType & 0xFFFFu, boards[0]->reg(1, kPwmLowHalf) >> 16 & 0xFFu,
-                    lastTca6424(bus->log()), sequence};
-  };
+  flushPwm();
   sequence.clear();
+  from = bus->log().size();
+  ObservingTedsAccess access;
+  std::size_t readAt = 0;
+  access.observe = [&] {
+    readAt = bus->log().size();
+    return frontEnd();
+  };
   auto record = std::make_shared<TEDSData>();
   access.readTEDS(record, 0, 2, teds::kTedsIgnoreSupport);
   ASSERT_EQ(access.seen.size(), 1u);
   const FrontEnd& during = access.seen[0];
   EXPECT_EQ(during.inputType, 40u) << "IEPETEDSScan";
-  EXPECT_EQ(during.pwm, 11u) << "3 V";
-  ASSERT_EQ(during.tca6424.size(), 8u);
-  const std::uint32_t scan = static_cast<std::uint32_t>(std::stoul(during.tca6424.substr(0, 2), nullptr, 16)) |
-                             static_cast<std::uint32_t>(std::stoul(during.tca6424.substr(3, 2), nullptr, 16)) << 8;
-  EXPECT_EQ(scan & 0xF08u, 0u) << during.tca6424;
+  EXPECT_EQ(during.pwm, 11u);
+  EXPECT_EQ(during.voltageCode, 3000u) << "3 V";
+  EXPECT_EQ(during.tca6424 & 0xF0Bu, 0u);
+  // The 1 MOhm input (bit 15) is on without the bias; the rest stays.
+  EXPECT_EQ(during.tca6424 & 0x8000u, 0x8000u);
+  EXPECT_EQ(during.tca6424 & ~0x8F0Fu, before.tca6424 & ~0x8F0Fu);
   // The supply went to 3 V in one write, then 20 ms passed before the read.
   EXPECT_EQ(during.sequence, (std::vector<std::string>{"0xEC=0x110B3344", "20 ms"}));
-  // Put back.
-  EXPECT_EQ(channel(2).InputType, 38u);
-  EXPECT_EQ(lastTca6424(bus->log()), before);
-  EXPECT_EQ(boards[0]->reg(1, kPwmLowHalf) >> 16 & 0xFFu, 0u);
+
+  // Put back after the read.
+  from = readAt;
+  const FrontEnd after = frontEnd();
+  EXPECT_EQ(after.inputType, 38u);
+  EXPECT_EQ(after.tca6424, before.tca6424);
+  EXPECT_EQ(after.pwm, 0u);
+  EXPECT_EQ(after.voltageCode, 0u);
 }
 
 }  // namespace
