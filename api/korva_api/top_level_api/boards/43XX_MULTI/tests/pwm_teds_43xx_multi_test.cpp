@@ -30,9 +30,9 @@ constexpr std::uint32_t kMilliampere = 0x21003u;
 constexpr std::uint32_t kPwmLowHalf = 0xEC;
 constexpr std::uint32_t kPwmHighHalf = 0xF0;
 
-// One input range; excitation points of every channel: 0..30 V on codes 0..30000, 0..100 mA
-// (the high range, tag 0) on codes 0..10000; the IEPE current source's
-// 0..10 mA.
+// One input range; the excitation points of every channel: 0..30 V on
+// codes 0..30000, 0..100 mA (the high range, tag 0) on codes 0..10000, the
+// IEPE current source's 0..10 mA.
 std::string excitationE2Prom() {
   std::string channels;
   for (int c = 0; c < 4; ++c)
@@ -86,8 +86,8 @@ class Multi43xxSequenceTest : public TransportBringUpFixture {
         "<BoardProperties><BoardSetup><BaseBoard><Devices><I2CAccess>I2CAccess_Test</I2CAccess></Devices><Updater>"
         "<AiUpdateType>AiUpdate_43xx_MULTI</AiUpdateType></Updater><CalAccessType>Cal_43XX_MULTI</CalAccessType>"
         "</BaseBoard></BoardSetup>"
-        "<Variable><RangeDef><ID0>10</ID0></RangeDef><LPFlt><ID0>20000</ID0><ID1>100000</ID1><ID2>500000</"
-        "ID2><ID3>2000000</ID3></LPFlt>"
+        "<Variable><RangeDef><ID0>10</ID0></RangeDef>"
+        "<LPFlt><ID0>20000</ID0><ID1>100000</ID1><ID2>500000</ID2><ID3>2000000</ID3></LPFlt>"
         "<HPFlt><ID1>0</ID1><ID2>0.16</ID2></HPFlt></Variable></BoardProperties>"));
     getBoardMgr().partAt<BoardDocuments>(0)->setPropertiesXML(properties);
     getBoardMgr().partAt<BoardBackendAccess>(0)->getBackends()->createAll(0);
@@ -128,8 +128,8 @@ class Multi43xxSequenceTest : public TransportBringUpFixture {
         sequence.push_back(fmt::format("0x{:02X}=0x{:08X}", offset, r.input.u32(16)));
     }
   }
-  // The results the PWM steps logged since logSeen ("ERROR_REGISTER_READ_FAILED
-  // (100102)").
+  // The results the PWM steps logged since logSeen, as
+  // "ERROR_REGISTER_READ_FAILED (100102)".
   std::vector<std::string> pwmStepResults() const {
     const std::vector<std::string> texts = log.texts();
     std::vector<std::string> results;
@@ -205,7 +205,7 @@ TEST_F(Multi43xxSequenceTest, AnUnreadablePwmRegisterIsNotWritten) {
     EXPECT_EQ(sequence, expected);
     EXPECT_EQ(pwmStepResults(), results);
     EXPECT_EQ(boards[0]->reg(1, kPwmLowHalf), 0x11223344u);
-    EXPECT_GT(transport->calls.size(), 1u) << "the expanders are still written";
+    EXPECT_GT(transport->calls.size(), 1u) << "the rest of the update still runs";
   }
 }
 
