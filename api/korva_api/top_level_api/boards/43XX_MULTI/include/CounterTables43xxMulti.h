@@ -3,6 +3,9 @@
 // channel's own side selects 0, the other side 3).
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "ParamUpdateCntItf.h"
 
 namespace param_update_cnt {
@@ -14,5 +17,13 @@ SourceSelectMap sourceMapHSMulti(int channel);
 // "Input_AI3" and "Input_AI7" to BAR1 0x4B0 / 0x4B4, "Input_AI4" and
 // "Input_AI8" to 0x4C0 / 0x4C4.
 const AnalogCounterInputMap& analogCounterInputsHSMulti();
+
+// Lookups by input name in that table: whether the name is an analog
+// counter input, and its first and second level register (BAR1 byte
+// offsets), 0xFFFF for a name that is none.
+inline constexpr std::uint32_t kNoAnalogCntInputReg = 0xFFFF;
+bool isAnalogCntInput(std::string_view name);
+std::uint32_t getAnalogCntInputFirstReg(std::string_view name);
+std::uint32_t getAnalogCntInputSecondReg(std::string_view name);
 
 }  // namespace param_update_cnt

@@ -37,6 +37,7 @@
 #include "SpecialCorrections.h"
 #include "TraceResultLog.h"
 #include "ValueText.h"
+#include "WaitClock.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -49,6 +50,7 @@ constexpr std::uint32_t kFeatureIirConfiguration = 1u << 9;
 constexpr int kPwmLowHalf = 0xEC;
 constexpr int kPwmHighHalf = 0xF0;
 constexpr std::uint8_t kPwmStep = 37;
+constexpr std::uint32_t kPwmStepSettleMs = 10;
 constexpr std::uint32_t kImpedance1M = 2;
 constexpr std::uint32_t kVolt = 0x00010000u;
 constexpr std::uint32_t kMilliampere = 0x21003u;
@@ -549,7 +551,7 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
   if (pwm > kPwmStep) {
     // The supply steps up to its out-of-range code over the last step.
     result = logMerge(trace, result, setPwm(board_, location, kPwmStep));
-    apiSleepMs(10);
+    korva::waitClock().sleepMs(kPwmStepSettleMs);
   }
   result = logMerge(trace, result, setPwm(board_, location, pwm));
 

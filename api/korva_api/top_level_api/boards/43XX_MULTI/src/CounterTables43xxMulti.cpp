@@ -1,6 +1,8 @@
 // The counter tables of the 43XX_MULTI boards.
 #include "CounterTables43xxMulti.h"
 
+#include <utility>
+
 namespace param_update_cnt {
 namespace {
 
@@ -35,6 +37,29 @@ const AnalogCounterInputMap& analogCounterInputsHSMulti() {
       {"Input_AI8", {0x4C0, 0x4C4}},
   };
   return map;
+}
+
+namespace {
+
+// The two level registers of an analog counter input; none for another name.
+const std::pair<std::uint32_t, std::uint32_t>* levelRegistersOf(std::string_view name) {
+  const AnalogCounterInputMap& inputs = analogCounterInputsHSMulti();
+  const auto found = inputs.find(name);
+  return found == inputs.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+bool isAnalogCntInput(std::string_view name) { return levelRegistersOf(name) != nullptr; }
+
+std::uint32_t getAnalogCntInputFirstReg(std::string_view name) {
+  const auto* registers = levelRegistersOf(name);
+  return registers ? registers->first : kNoAnalogCntInputReg;
+}
+
+std::uint32_t getAnalogCntInputSecondReg(std::string_view name) {
+  const auto* registers = levelRegistersOf(name);
+  return registers ? registers->second : kNoAnalogCntInputReg;
 }
 
 }  // namespace param_update_cnt

@@ -59,6 +59,25 @@ TEST(CounterTables43xxMulti, AnAnalogSourceNamesItsTwoLevelRegisters) {
   EXPECT_EQ(inputs.count("Input_AI1"), 0u);
 }
 
+// The lookups by name answer from that table; any other name, also one
+// that differs only in case or by a blank, is none (0xFFFF).
+TEST(CounterTables43xxMulti, TheLookupsByNameAnswerFromTheTable) {
+  const struct {
+    const char* name;
+    bool analog;
+    std::uint32_t first, second;
+  } cases[] = {
+      {"Input_AI3", true, 0x4B0, 0x4B4},     {"Input_AI7", true, 0x4B0, 0x4B4},    {"Input_AI4", true, 0x4C0, 0x4C4},
+      {"Input_AI8", true, 0x4C0, 0x4C4},     {"Input_AI1", false, 0xFFFF, 0xFFFF}, {"input_ai3", false, 0xFFFF, 0xFFFF},
+      {"Input_AI3 ", false, 0xFFFF, 0xFFFF}, {"", false, 0xFFFF, 0xFFFF},          {"ACQ_CLK", false, 0xFFFF, 0xFFFF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isAnalogCntInput(c.name), c.analog) << c.name;
+    EXPECT_EQ(getAnalogCntInputFirstReg(c.name), c.first) << c.name;
+    EXPECT_EQ(getAnalogCntInputSecondReg(c.name), c.second) << c.name;
+  }
+}
+
 TEST(CounterUpdater43xxMulti, TheStrategyHandsOutTheFamilysTables) {
   const ChannelUpdateCntHSMulti strategy(0);
   for (int channel : {0, 1}) EXPECT_EQ(strategy.getSourceSelectMap(channel), sourceMapHSMulti(channel)) << channel;
