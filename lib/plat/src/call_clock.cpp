@@ -109,15 +109,16 @@ bool clockRunsOnTheCounter() noexcept {
 // stretches assume, or the counter behind an earlier arming's.
 std::atomic<bool> g_deadlinesTrusted{true};
 
-// The most the clock may advance per count: the pace since the load and an
-// eighth on top. None (0) within the first millisecond, whose pace is not
-// known well enough.
+// The most the clock may advance per count: the pace since the load and a
+// quarter on top (the kernel may have slewed the clock by a tenth one way
+// over that time and slew it by a tenth the other way now). None (0)
+// within the first millisecond, whose pace is not known well enough.
 double mostNanosecondsPerCount(std::uint64_t count, std::uint64_t nanoseconds) noexcept {
   using call_clock_detail::g_loadPair;
   if (count <= g_loadPair.counter || nanoseconds < g_loadPair.nanoseconds + 1000000u) return 0.0;
   const double pace =
       static_cast<double>(nanoseconds - g_loadPair.nanoseconds) / static_cast<double>(count - g_loadPair.counter);
-  return pace * 1.125;
+  return pace * 1.25;
 }
 #endif
 

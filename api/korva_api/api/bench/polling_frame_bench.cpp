@@ -10,7 +10,7 @@
 // split the poll: 0x0025 on an open board that is not started (the frame
 // and the dispatch without the simulator), the two counter reads every
 // poll of an acquiring board makes, alone, and the clock read the
-// simulator makes only once per block (and close before a block is due).
+// simulator makes now only a few times per block.
 //
 // Board 0 runs as the demo's boards do (10000 scans/s, rings of four
 // blocks of 1000 scans): the poll of 0x0025 frees a block when one is

@@ -27,10 +27,10 @@ struct ClockDeadline {
 
 // Reads the steady clock, answers its nanoseconds and arms `deadline` for
 // the clock reading `due`. The stretch assumes that the clock runs at most
-// an eighth faster than the counter's pace measured since the library was
-// loaded (the kernel slews the clock by a tenth at most); it is empty
-// unless the counter is invariant, the kernel keeps the clock on it, and no
-// arming has yet found the clock ahead of that assumption.
+// a quarter faster than the counter's pace measured since the library was
+// loaded (the kernel slews the clock by a tenth at most, either way); it
+// is empty unless the counter is invariant, the kernel keeps the clock on
+// it, and no arming has yet found the clock ahead of that assumption.
 std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept;
 
 // Whether the moment of this call lies before the deadline armed as

@@ -535,7 +535,7 @@ void AcqBoardSim::publishQuiet() {
                                   : static_cast<std::uint64_t>(due);
   QuietAnswer answer{clampTo32(waitingScans()), ring_->readCursor().position};
   // On the system counter the polls test the processor's counter against
-  // the stretch before the due reading, and read the clock only past it.
+  // the stretch before the due reading, and take the tick again past it.
   if (pollsSystemCounter_) {
     plat::armClockDeadline(quietDeadline_, until);
     answer.armedCount = quietDeadline_.armedCount;
@@ -559,7 +559,15 @@ bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
   if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
   if (!needsClock) return true;
   if (pollsSystemCounter_) {
-    if (!plat::certainlyBefore(answer.armedCount, answer.span) && systemCounterReading() >= until) return false;
+    // Past the stretch the locked tick reads the clock and arms a shorter
+    // one, so that the clock is read a few times per block, not per poll.
+    // Without a stretch (the counter cannot vouch for the clock) the poll
+    // reads the clock itself.
+    if (answer.span != 0) {
+      if (!plat::certainlyBefore(answer.armedCount, answer.span)) return false;
+    } else if (systemCounterReading() >= until) {
+      return false;
+    }
   } else if (pollCounter_->counter() >= until) {
     return false;
   }

@@ -11,8 +11,11 @@
 // and without dividing, until the due reading; the first poll at or after
 // it takes the locked tick again. On the system counter a poll does not
 // read the clock either while the processor's counter proves the due
-// reading not reached (plat/clock_deadline.h), and the time of such polls
-// is read once, by the first look at the time base after them.
+// reading not reached (plat/clock_deadline.h); past that stretch it takes
+// the locked tick, which reads the clock and arms a shorter stretch, so
+// the clock is read a few times per block. The time of the polls answered
+// without the clock is read once, by the first look at the time base after
+// them.
 #pragma once
 #include <atomic>
 #include <cstdint>
