@@ -127,14 +127,19 @@ double mostNanosecondsPerCount(std::uint64_t count, std::uint64_t nanoseconds) n
 std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept {
 #if defined(__x86_64__)
   static const bool usable = call_clock_detail::g_counterMarks && clockRunsOnTheCounter();
+  // The counter before and after the clock: the stretch starts at the
+  // earlier value, the check of the pace below ends at the later one, so
+  // that a pause between the reads makes neither claim more.
   const std::uint64_t count = __rdtsc();
   const std::uint64_t nanoseconds = call_clock_detail::steadyNanoseconds();
+  const std::uint64_t countAfter = __rdtsc();
   const double most = usable ? mostNanosecondsPerCount(count, nanoseconds) : 0.0;
   // The previous arming's stretch held only if the clock has not outrun the
   // assumed pace since (a microsecond allowed for the reads' own spread).
   if (most > 0.0 && deadline.armedNanoseconds != 0) {
-    const bool counterWentBack = count < deadline.armedCount;
-    const double allowed = counterWentBack ? 0.0 : static_cast<double>(count - deadline.armedCount) * most + 1000.0;
+    const bool counterWentBack = countAfter < deadline.armedCount;
+    const double allowed =
+        counterWentBack ? 0.0 : static_cast<double>(countAfter - deadline.armedCount) * most + 1000.0;
     if (counterWentBack || static_cast<double>(nanoseconds - deadline.armedNanoseconds) > allowed)
       g_deadlinesTrusted.store(false, std::memory_order_relaxed);
   }
