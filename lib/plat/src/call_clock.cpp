@@ -1,8 +1,15 @@
-// Call marks and their conversion to the millisecond tick.
+// Call marks and their conversion to the millisecond tick, and the clock
+// deadlines tested on the counter: both take the counter's pace from the
+// pair of readings taken when the library is loaded.
 #include "plat/call_clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
+
+#include "plat/clock_deadline.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -77,6 +84,79 @@ DWORD tickAtMark(CallMark mark) noexcept {
   return tickOfNanoseconds(now.nanoseconds - std::min(sinceMark, nanosecondsSinceLoad));
 #else
   return tickOfNanoseconds(steadyNanoseconds());
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Clock deadlines
+
+namespace {
+
+#if defined(__x86_64__)
+// The kernel's clock source: only when it is the counter itself does the
+// clock advance in step with the counter on every processor.
+bool clockRunsOnTheCounter() noexcept {
+  try {
+    std::ifstream source("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+    std::string name;
+    return static_cast<bool>(source >> name) && name == "tsc";
+  } catch (...) {
+    return false;
+  }
+}
+
+// Cleared for good once an arming finds the clock ahead of the pace the
+// stretches assume, or the counter behind an earlier arming's.
+std::atomic<bool> g_deadlinesTrusted{true};
+
+// The most the clock may advance per count: the pace since the load and a
+// quarter on top (the kernel may have slewed the clock by a tenth one way
+// over that time and slew it by a tenth the other way now). None (0)
+// within the first millisecond, whose pace is not known well enough.
+double mostNanosecondsPerCount(std::uint64_t count, std::uint64_t nanoseconds) noexcept {
+  using call_clock_detail::g_loadPair;
+  if (count <= g_loadPair.counter || nanoseconds < g_loadPair.nanoseconds + 1000000u) return 0.0;
+  const double pace =
+      static_cast<double>(nanoseconds - g_loadPair.nanoseconds) / static_cast<double>(count - g_loadPair.counter);
+  return pace * 1.25;
+}
+#endif
+
+}  // namespace
+
+std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept {
+#if defined(__x86_64__)
+  static const bool usable = call_clock_detail::g_counterMarks && clockRunsOnTheCounter();
+  // The counter before and after the clock: the stretch starts at the
+  // earlier value, the check of the pace below ends at the later one, so
+  // that a pause between the reads makes neither claim more.
+  const std::uint64_t count = __rdtsc();
+  const std::uint64_t nanoseconds = call_clock_detail::steadyNanoseconds();
+  const std::uint64_t countAfter = __rdtsc();
+  const double most = usable ? mostNanosecondsPerCount(count, nanoseconds) : 0.0;
+  // The previous arming's stretch held only if the clock has not outrun the
+  // assumed pace since (a microsecond allowed for the reads' own spread).
+  if (most > 0.0 && deadline.armedNanoseconds != 0) {
+    const bool counterWentBack = countAfter < deadline.armedCount;
+    const double allowed =
+        counterWentBack ? 0.0 : static_cast<double>(countAfter - deadline.armedCount) * most + 1000.0;
+    if (counterWentBack || static_cast<double>(nanoseconds - deadline.armedNanoseconds) > allowed)
+      g_deadlinesTrusted.store(false, std::memory_order_relaxed);
+  }
+  deadline.armedCount = count;
+  deadline.armedNanoseconds = nanoseconds;
+  deadline.span = 0;
+  if (most > 0.0 && due > nanoseconds && g_deadlinesTrusted.load(std::memory_order_relaxed)) {
+    const double counts = static_cast<double>(due - nanoseconds) / most;
+    // Whole counts, one fewer for the rounding of the division.
+    deadline.span = counts >= 1.8e19 ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(counts);
+    if (deadline.span > 0) --deadline.span;
+  }
+  return nanoseconds;
+#else
+  deadline = ClockDeadline{0, 0, call_clock_detail::steadyNanoseconds()};
+  (void)due;
+  return deadline.armedNanoseconds;
 #endif
 }
 

@@ -8,8 +8,9 @@
 // uncontended mutex lock and unlock around an indirect call, measured with
 // the library's own thread alive (VeMaDriverInit starts it). Two more rows
 // split the poll: 0x0025 on an open board that is not started (the frame
-// and the dispatch without the simulator) and the two clock reads every
-// poll of an acquiring board makes, alone.
+// and the dispatch without the simulator), the two counter reads every
+// poll of an acquiring board makes, alone, and the clock read the
+// simulator makes now only a few times per block.
 //
 // Board 0 runs as the demo's boards do (10000 scans/s, rings of four
 // blocks of 1000 scans): the poll of 0x0025 frees a block when one is
@@ -213,20 +214,29 @@ void BM_ScansWaitingNotStarted_0x0025(benchmark::State& state) {
 }
 BENCHMARK(BM_ScansWaitingNotStarted_0x0025);
 
-// The two clock reads of a poll on an acquiring board, alone: the frame's
-// mark (the processor's time-stamp counter) and the simulator's reading of
-// the monotonic clock, which moves the board's time base on every poll.
+// The two counter reads of a poll on an acquiring board, alone: the
+// frame's mark and the simulator's test that the next block is certainly
+// not due yet (both the processor's time-stamp counter).
 void BM_ClockReadsOfAPoll(benchmark::State& state) {
   library();
   for (auto _ : state) {
 #if defined(__x86_64__)
     benchmark::DoNotOptimize(__rdtsc());
+    benchmark::DoNotOptimize(__rdtsc());
 #endif
-    benchmark::DoNotOptimize(std::chrono::steady_clock::now());
   }
   labelled(state);
 }
 BENCHMARK(BM_ClockReadsOfAPoll);
+
+// The reading of the monotonic clock that a poll between blocks made
+// before the simulator tested the counter instead.
+void BM_MonotonicClockRead(benchmark::State& state) {
+  library();
+  for (auto _ : state) benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+  labelled(state);
+}
+BENCHMARK(BM_MonotonicClockRead);
 
 // The read position of board 0's ring, after the scans waiting were asked
 // once, as a host asks them before it reads.

@@ -381,7 +381,10 @@ std::int64_t AcqBoardSim::waitingScans() const {
 // elapsed since then.
 std::uint64_t AcqBoardSim::refreshTime() {
   if (!timeBase_) return 0;
-  if (syncRole_ != kSyncFollower) timeBase_->refreshNow();
+  if (syncRole_ != kSyncFollower) {
+    quietPolled_.store(false, std::memory_order_relaxed);
+    timeBase_->refreshNow();
+  }
   now_ = timeBase_->now();
   const std::uint64_t last = lastGenerated_.load(std::memory_order_relaxed);
   const std::uint64_t rate = rate_.load(std::memory_order_relaxed);
@@ -493,11 +496,21 @@ void AcqBoardSim::storeQuiet(std::uint64_t until, const QuietAnswer& answer) {
   quietRate_.store(rate_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   quietWaiting_.store(answer.waiting, std::memory_order_relaxed);
   quietReadPointer_.store(answer.readPointer, std::memory_order_relaxed);
+  quietArmedCount_.store(answer.armedCount, std::memory_order_relaxed);
+  quietSpan_.store(answer.span, std::memory_order_relaxed);
   quietVersion_.store(version + 2, std::memory_order_release);
 }
 
 void AcqBoardSim::withdrawQuiet() {
+  // The polls answered so far keep their time: a stopped board's time
+  // stamps stand still from here.
+  settleQuietPolls();
   if (quietUntil_.load(std::memory_order_relaxed) != 0) storeQuiet(0, QuietAnswer{});
+}
+
+void AcqBoardSim::settleQuietPolls() const {
+  if (!quietPolled_.load(std::memory_order_relaxed) || !quietPolled_.exchange(false, std::memory_order_acq_rel)) return;
+  raiseTo(lastQuietPoll_, pollsSystemCounter_ ? systemCounterReading() : pollCounter_->counter());
 }
 
 void AcqBoardSim::publishQuiet() {
@@ -520,7 +533,15 @@ void AcqBoardSim::publishQuiet() {
   const std::uint64_t until = due >= std::numeric_limits<std::uint64_t>::max()
                                   ? std::numeric_limits<std::uint64_t>::max()
                                   : static_cast<std::uint64_t>(due);
-  storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position});
+  QuietAnswer answer{clampTo32(waitingScans()), ring_->readCursor().position};
+  // On the system counter the polls test the processor's counter against
+  // the stretch before the due reading, and take the tick again past it.
+  if (pollsSystemCounter_) {
+    plat::armClockDeadline(quietDeadline_, until);
+    answer.armedCount = quietDeadline_.armedCount;
+    answer.span = quietDeadline_.span;
+  }
+  storeQuiet(until, answer);
 }
 
 bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
@@ -530,14 +551,29 @@ bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
   const std::uint64_t rate = quietRate_.load(std::memory_order_relaxed);
   answer.waiting = quietWaiting_.load(std::memory_order_relaxed);
   answer.readPointer = quietReadPointer_.load(std::memory_order_relaxed);
+  answer.armedCount = quietArmedCount_.load(std::memory_order_relaxed);
+  answer.span = quietSpan_.load(std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_acquire);
   if (quietVersion_.load(std::memory_order_relaxed) != version || until == 0) return false;
   // A stop by a follower's prepare, or a new rate, takes the tick again.
   if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
   if (!needsClock) return true;
-  const std::uint64_t reading = pollsSystemCounter_ ? systemCounterReading() : pollCounter_->counter();
-  if (reading >= until) return false;
-  raiseTo(lastQuietPoll_, reading);
+  if (pollsSystemCounter_) {
+    // Past the stretch the locked tick reads the clock and arms a shorter
+    // one, so that the clock is read a few times per block, not per poll.
+    // Without a stretch (the counter cannot vouch for the clock) the poll
+    // reads the clock itself.
+    if (answer.span != 0) {
+      if (!plat::certainlyBefore(answer.armedCount, answer.span)) return false;
+    } else if (systemCounterReading() >= until) {
+      return false;
+    }
+  } else if (pollCounter_->counter() >= until) {
+    return false;
+  }
+  // Written only when it changes: the polls between two looks at the time
+  // base leave the flag's line alone.
+  if (!quietPolled_.load(std::memory_order_relaxed)) quietPolled_.store(true, std::memory_order_release);
   return true;
 }
 
@@ -555,7 +591,11 @@ bool AcqBoardSim::freeScans(std::uint32_t scans) {
   ring_->advanceReadPosition(scans);
   // A free moves no block's due reading: a published answer keeps it.
   const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
-  if (until != 0) storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position});
+  if (until != 0) {
+    storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position,
+                                  quietArmedCount_.load(std::memory_order_relaxed),
+                                  quietSpan_.load(std::memory_order_relaxed)});
+  }
   return true;
 }
 
@@ -593,6 +633,7 @@ ElapsedTime AcqBoardSim::elapsedTime() const {
 std::optional<TimeBaseTicks> AcqBoardSim::timeBaseTicks() const {
   std::lock_guard<std::mutex> state(stateMutex_);
   if (!timeBase_) return std::nullopt;
+  settleQuietPolls();
   const std::uint64_t lastUpdate = std::max(timeBase_->now(), lastQuietPoll_.load(std::memory_order_relaxed));
   return TimeBaseTicks{timeBase_->start(), lastUpdate, timeBase_->frequency()};
 }

@@ -15,6 +15,18 @@
 
 namespace acq_sim::test {
 
+// Board 0 of `system` with `layout`, `ring` and `rate`, freed manually,
+// generating during the acquisition with the counter generator on channel
+// (1, 0); false when a step is refused.
+inline bool setUpCountingBoard(AcqSystemSim& system, const acq_common::ScanDescriptor& layout, MeasurementBuffer& ring,
+                               std::uint32_t rate) {
+  if (!system.setScanDescriptor(0, &layout) || !system.attachBuffer(0, false, &ring)) return false;
+  system.setSampleRate(0, rate);
+  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_MANUALLY");
+  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
+  return static_cast<bool>(system.makeChannelGenerator(0, 1, 0, "DefaultCounterSampleGenerator"));
+}
+
 class BoardFixture : public ::testing::Test {
  protected:
   static constexpr std::uint64_t kBlockTicks = 10000;  // one block of 10 scans at 1000 scans per second
@@ -25,12 +37,7 @@ class BoardFixture : public ::testing::Test {
     layout.addEntry(entry(1, 0, 0, 32));
     layout.addEntry(entry(0, 0, 32, 16));
     ASSERT_TRUE(ring.setup(8, 10, 4, memory.data()));
-    ASSERT_TRUE(system.setScanDescriptor(0, &layout));
-    ASSERT_TRUE(system.attachBuffer(0, false, &ring));
-    system.setSampleRate(0, 1000);
-    system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_MANUALLY");
-    system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
-    ASSERT_TRUE(system.makeChannelGenerator(0, 1, 0, "DefaultCounterSampleGenerator"));
+    ASSERT_TRUE(setUpCountingBoard(system, layout, ring, 1000));
   }
   AcqBoardSim& board() { return *system.getBoard(0); }
   void startBoard() {

@@ -283,6 +283,47 @@ TEST_F(BoardFixture, PollsBetweenBlocksAnswerAsTheTickAndMoveTheLastUpdate) {
   EXPECT_FALSE(system.availableScans(0, scans));
 }
 
+// On the system counter the polls between blocks test the processor's
+// counter, not the clock. None may answer late: after a poll the board has
+// generated every block due at the clock reading taken before it, and the
+// time base's last update lies between that reading and the look at it.
+// At 100000 scans/s a block of 100 scans is due every millisecond; the
+// host frees what it sees, and the ring wraps, so nothing but lateness
+// could hold a due block back.
+TEST(SystemCounterBoard, NoPollBetweenBlocksAnswersLate) {
+  AcqSystemSim system;
+  system.setBoardCount(1);
+  acq_common::ScanDescriptor layout;
+  layout.setScanSize(8);
+  layout.addEntry(test::entry(1, 0, 0, 32));
+  std::vector<std::uint8_t> memory(8 * 100 * 256);
+  MeasurementBuffer ring;
+  ASSERT_TRUE(ring.setup(8, 100, 256, memory.data()));
+  ASSERT_TRUE(test::setUpCountingBoard(system, layout, ring, 100000));
+  system.setPolicy("SET_SAMPLE_GENERATION_BUFFER_POLICY", "GENERATE_WITH_TURN_AROUND");
+  system.prepare(0);
+  ASSERT_TRUE(system.start(0));
+  AcqBoardSim& board = *system.getBoard(0);
+  const std::uint64_t start = board.timeBaseTicks()->start;
+  constexpr std::uint64_t kBlockNanoseconds = 1000000;
+
+  std::uint64_t polls = 0, late = 0, stampsOutside = 0;
+  for (std::uint64_t before = systemCounterReading(); before < start + 30 * kBlockNanoseconds; ++polls) {
+    before = systemCounterReading();
+    std::uint32_t scans = 0;
+    ASSERT_TRUE(system.availableScans(0, scans));
+    late += board.generatedScans() < (before - start) / kBlockNanoseconds * 100;
+    if (scans != 0) {
+      ASSERT_TRUE(system.freeScans(0, scans));
+    }
+    const std::uint64_t lastUpdate = board.timeBaseTicks()->lastUpdate;
+    stampsOutside += lastUpdate < before || lastUpdate > systemCounterReading();
+  }
+  EXPECT_EQ(late, 0u) << "of " << polls << " polls";
+  EXPECT_EQ(stampsOutside, 0u);
+  EXPECT_GE(board.generatedScans(), 29u * 100);
+}
+
 // The default sine's sample n of a channel whose frequency is num/den of the
 // sample rate: the phase is reduced to a fraction of a period in whole
 // numbers first, then taken in long double.

@@ -16,11 +16,12 @@ using test::BoardFixture;
 
 // The host's read loop on the main thread: waits for scans, checks that
 // they continue the count from the ring slot `firstSlot` names (null: no
-// read position, a failure) as `slot` reads the ring, frees them and
-// publishes the count in `freed`. Answers how many scans arrived in order.
+// read position, a failure) as `slot` reads the ring of `ringScans` scans,
+// frees them and publishes the count in `freed`. Answers how many scans
+// arrived in order.
 template <typename FirstSlot, typename Slot>
 std::uint32_t readInOrder(AcqSystemSim& system, std::uint32_t total, std::atomic<std::uint32_t>& freed,
-                          FirstSlot firstSlot, Slot slot) {
+                          FirstSlot firstSlot, Slot slot, std::size_t ringScans = 40) {
   std::uint32_t next = 0;
   for (int round = 0; round < 2000000 && next < total; ++round) {
     std::uint32_t scans = 0;
@@ -34,7 +35,7 @@ std::uint32_t readInOrder(AcqSystemSim& system, std::uint32_t total, std::atomic
       break;
     }
     bool inOrder = true;
-    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((*first + k) % 40) == next + k;
+    for (std::uint32_t k = 0; k < scans; ++k) inOrder = inOrder && slot((*first + k) % ringScans) == next + k;
     EXPECT_TRUE(inOrder) << "from scan " << next;
     if (!inOrder || !system.freeScans(0, scans)) break;
     next += scans;
@@ -97,6 +98,66 @@ TEST_F(BoardFixture, PollingAndFreeingFromSeveralThreads) {
   EXPECT_EQ(system.overflowState(0), 0);
   EXPECT_EQ(board().scanCount(), kTotal);
   EXPECT_EQ(board().generatedScans(), kTotal);
+}
+
+// The same on the system counter, whose polls between blocks test the
+// processor's counter instead of reading the clock: two threads poll, one
+// reads the time base, the host reads on the main thread. At 20000 scans/s
+// a block of 100 scans takes 5 ms; the ring holds 64 of them.
+TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
+  constexpr std::uint32_t kTotal = 2000, kRingScans = 100 * 64;
+  AcqSystemSim system;
+  system.setBoardCount(1);
+  acq_common::ScanDescriptor layout;
+  layout.setScanSize(8);
+  layout.addEntry(test::entry(1, 0, 0, 32));
+  std::vector<std::uint8_t> memory(8 * kRingScans);
+  MeasurementBuffer ring;
+  ASSERT_TRUE(ring.setup(8, 100, 64, memory.data()));
+  ASSERT_TRUE(test::setUpCountingBoard(system, layout, ring, 20000));
+  system.prepare(0);
+  ASSERT_TRUE(system.start(0));
+  AcqBoardSim& board = *system.getBoard(0);
+
+  std::atomic<bool> done{false}, monotonic{true};
+  auto poll = [&] {
+    while (!done) {
+      std::uint32_t scans = 0;
+      system.availableScans(0, scans);
+      std::this_thread::yield();
+    }
+  };
+  std::thread first(poll), second(poll);
+  std::thread stampReader([&] {
+    std::uint64_t lastUpdate = 0;
+    while (!done) {
+      const std::uint64_t now = board.timeBaseTicks()->lastUpdate;
+      monotonic = monotonic && now >= lastUpdate;
+      lastUpdate = now;
+      std::this_thread::yield();
+    }
+  });
+  std::atomic<std::uint32_t> freed{0};
+  const std::uint32_t next = readInOrder(
+      system, kTotal, freed,
+      [&]() -> std::optional<std::size_t> {
+        std::uint8_t* position = nullptr;
+        if (!system.readPointer(0, position) || position == nullptr) return std::nullopt;
+        return static_cast<std::size_t>(position - ring.base()) / 8;
+      },
+      [&](std::size_t scan) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, memory.data() + scan * 8, 4);
+        return value;
+      },
+      kRingScans);
+  done = true;
+  first.join();
+  second.join();
+  stampReader.join();
+  EXPECT_TRUE(monotonic);
+  EXPECT_EQ(next, kTotal);
+  EXPECT_EQ(system.overflowState(0), 0);
 }
 
 // Twelve-bit digital channels packed into one word: their writes share

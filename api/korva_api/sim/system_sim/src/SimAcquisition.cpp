@@ -41,7 +41,8 @@ std::optional<IfSimAcquisition::TimeBase> SimAcquisition::timeBase(std::int32_t 
   if (!target) return std::nullopt;
   // In the counter's own ticks, up to the last poll: the time stamps taken
   // from it keep the counter's resolution and move on with every poll, also
-  // between generated blocks.
+  // between generated blocks (such a poll is timed by the first look at the
+  // time base after it).
   const auto ticks = target->timeBaseTicks();
   if (!ticks) return std::nullopt;
   return TimeBase{ticks->start, ticks->lastUpdate, ticks->frequency};

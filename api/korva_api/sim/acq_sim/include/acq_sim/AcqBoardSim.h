@@ -9,7 +9,13 @@
 // position) and the counter reading at which that block is due. The polls
 // of a board that runs on its own clock read that answer without the lock
 // and without dividing, until the due reading; the first poll at or after
-// it takes the locked tick again.
+// it takes the locked tick again. On the system counter a poll does not
+// read the clock either while the processor's counter proves the due
+// reading not reached (plat/clock_deadline.h); past that stretch it takes
+// the locked tick, which reads the clock and arms a shorter stretch, so
+// the clock is read a few times per block. The time of the polls answered
+// without the clock is read once, by the first look at the time base after
+// them.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -23,6 +29,7 @@
 #include "acq_sim/PerformanceCounter.h"
 #include "acq_sim/SampleGenerator.h"
 #include "acq_sim/ScanDescriptor.h"
+#include "plat/clock_deadline.h"
 
 namespace acq_sim {
 
@@ -160,6 +167,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   struct QuietAnswer {
     std::uint32_t waiting = 0;
     std::uint8_t* readPointer = nullptr;
+    // The counter stretch before the due reading (system counter only).
+    std::uint64_t armedCount = 0;
+    std::uint64_t span = 0;
   };
   // After a tick or a free: publishes the answer when the board runs on its
   // own clock with a set-up ring, else withdraws it.
@@ -169,6 +179,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // The published answer while the counter reads below its due reading;
   // false when there is none (the caller takes the lock).
   bool readQuiet(QuietAnswer& answer, bool needsClock);
+  // The counter reading of the polls answered from the published answer
+  // since the last look, taken now and kept as the last update.
+  void settleQuietPolls() const;
 
   // Everything but the item list is guarded by stateMutex_; the fields that
   // generators read during a tick, and the flags other boards read, are
@@ -210,9 +223,15 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::atomic<std::uint64_t> quietRate_{0};
   std::atomic<std::uint32_t> quietWaiting_{0};
   std::atomic<std::uint8_t*> quietReadPointer_{nullptr};
-  // The latest counter reading of a poll answered from the published
-  // answer; the time base's last update is the later of its own and this.
-  std::atomic<std::uint64_t> lastQuietPoll_{0};
+  std::atomic<std::uint64_t> quietArmedCount_{0};
+  std::atomic<std::uint64_t> quietSpan_{0};
+  // The deadline armed for the published answer (under stateMutex_).
+  plat::ClockDeadline quietDeadline_;
+  // Whether a poll was answered from the published answer since the last
+  // settling, and the counter reading the settling took for such polls; the
+  // time base's last update is the later of its own and this.
+  mutable std::atomic<bool> quietPolled_{false};
+  mutable std::atomic<std::uint64_t> lastQuietPoll_{0};
 };
 
 }  // namespace acq_sim

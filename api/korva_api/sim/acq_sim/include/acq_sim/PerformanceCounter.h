@@ -18,7 +18,8 @@ class IfPerformanceCounter {
 // The monotonic clock in nanoseconds.
 std::shared_ptr<const IfPerformanceCounter> systemPerformanceCounter();
 // The system counter's reading, without the call through the interface:
-// the polls of an acquiring board read it on every query.
+// the polls of an acquiring board read it where the processor's counter
+// cannot prove the next block not due yet.
 std::uint64_t systemCounterReading() noexcept;
 
 // A counter that moves only when told to.

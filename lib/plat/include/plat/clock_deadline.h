@@ -1,0 +1,48 @@
+// A deadline on the steady clock (CLOCK_MONOTONIC, in nanoseconds) that a
+// path taken on every poll tests without reading the clock. Armed with one
+// reading of the clock, it becomes a stretch of the processor's time-stamp
+// counter that certainly ends before the deadline: a counter value inside
+// the stretch proves that the deadline has not been reached. Outside it,
+// and on a machine whose counter cannot vouch for the clock, the test
+// answers "not certain" and the caller reads the clock itself.
+//
+//   plat::ClockDeadline deadline;
+//   const std::uint64_t now = plat::armClockDeadline(deadline, due);  // reads the clock
+//   ...
+//   if (!plat::certainlyBefore(deadline.armedCount, deadline.span) && readTheClock() >= due) ...
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+struct ClockDeadline {
+  // The counter read just before the clock when armed.
+  std::uint64_t armedCount = 0;
+  // Counts after armedCount that certainly lie before the deadline; 0: none.
+  std::uint64_t span = 0;
+  // The clock's nanoseconds when armed (0: never armed); the next arming
+  // checks the counter's pace against it.
+  std::uint64_t armedNanoseconds = 0;
+};
+
+// Reads the steady clock, answers its nanoseconds and arms `deadline` for
+// the clock reading `due`. The stretch assumes that the clock runs at most
+// a quarter faster than the counter's pace measured since the library was
+// loaded (the kernel slews the clock by a tenth at most, either way); it
+// is empty unless the counter is invariant, the kernel keeps the clock on
+// it, and no arming has yet found the clock ahead of that assumption.
+std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept;
+
+// Whether the moment of this call lies before the deadline armed as
+// (armedCount, span), for certain: one read of the counter.
+inline bool certainlyBefore(std::uint64_t armedCount, std::uint64_t span) noexcept {
+#if defined(__x86_64__)
+  return __builtin_ia32_rdtsc() - armedCount < span;
+#else
+  (void)armedCount;
+  (void)span;
+  return false;
+#endif
+}
+
+}  // namespace plat

@@ -1,0 +1,64 @@
+// Clock deadlines: a counter read inside the armed stretch proves the
+// deadline not reached; the stretch is empty for a deadline already due.
+#include "plat/clock_deadline.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace plat;
+
+std::uint64_t clockNanoseconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// Where the kernel keeps the clock on the counter, the stretches are used.
+bool kernelClockOnTheCounter() {
+  std::ifstream source("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+  std::string name;
+  return static_cast<bool>(source >> name) && name == "tsc";
+}
+
+TEST(ClockDeadline, ADeadlineAlreadyDueHasNoStretch) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the counter's pace is known from here on
+  ClockDeadline deadline;
+  const std::uint64_t now = armClockDeadline(deadline, 0);
+  EXPECT_GT(now, 0u);
+  EXPECT_EQ(deadline.span, 0u);
+  EXPECT_FALSE(certainlyBefore(deadline.armedCount, deadline.span));
+  armClockDeadline(deadline, clockNanoseconds());
+  EXPECT_EQ(deadline.span, 0u);
+  EXPECT_FALSE(certainlyBefore(0, 0));
+}
+
+// Around deadlines 3 ms ahead, re-armed ten times: no answer "certainly
+// before" is followed by a clock reading at or after the deadline.
+TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ClockDeadline deadline;
+  int certain = 0, late = 0;
+  for (int round = 0; round < 10; ++round) {
+    const std::uint64_t due = clockNanoseconds() + 3000000u;
+    const std::uint64_t armed = armClockDeadline(deadline, due);
+    ASSERT_LT(armed, due);
+    for (std::uint64_t now = armed; now < due + 500000u;) {
+      const bool before = certainlyBefore(deadline.armedCount, deadline.span);
+      now = clockNanoseconds();
+      certain += before;
+      late += before && now >= due;
+    }
+  }
+  EXPECT_EQ(late, 0);
+  if (kernelClockOnTheCounter()) {
+    EXPECT_GT(certain, 0);
+  }
+}
+
+}  // namespace
