@@ -214,7 +214,8 @@ bool keywordMatches(std::string_view rowKeyword, std::string_view restKeyword, b
     rowKeyword.remove_suffix(1);
     return StringUtils::startsWithNoCase(restKeyword, rowKeyword);
   }
-  return StringUtils::equalsNoCase(restKeyword, rowKeyword);
+  // Most rows differ in length: those are passed over without the call.
+  return restKeyword.size() == rowKeyword.size() && StringUtils::equalsNoCase(restKeyword, rowKeyword);
 }
 
 // What follows the first '/' of `text`; empty without one.
@@ -250,7 +251,9 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
   if (first.overflow || second.overflow) return ERR_TARGET_UNKNOWN;
 
   for (const TargetRootEntry& root : tree) {
-    if (root.hasIndex != first.hasNumber || !StringUtils::equalsNoCase(first.keyword, root.keyword)) continue;
+    if (root.hasIndex != first.hasNumber || first.keyword.size() != root.keyword.size() ||
+        !StringUtils::equalsNoCase(first.keyword, root.keyword))
+      continue;
     for (const TargetKeywordEntry& row : root.subTable) {
       bool isPrefix = false;
       if (!keywordMatches(row.keyword, second.keyword, isPrefix)) continue;

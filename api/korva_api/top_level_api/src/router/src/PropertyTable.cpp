@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,16 +13,44 @@
 
 namespace {
 
-// One table with each row's item as a view, its length taken once: every
-// string call looks its item up here, and most rows differ in length.
+// The hash of an item ignoring the case of ASCII letters, to match
+// StringUtils::equalsNoCase.
+struct NoCaseHash {
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+      hash ^= static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+      hash *= 1099511628211ull;
+    }
+    return hash;
+  }
+};
+
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return StringUtils::equalsNoCase(a, b); }
+};
+
+// One table with each row's item as a view: every string call looks its
+// item up here. The rows that take one item alone are found by hash (the
+// first of each item), the few that take a prefix or any item are tried
+// in table order up to that row, so the first row in order still wins.
 struct Table {
   explicit Table(std::vector<PropertyTableEntry> entries) : rows(std::move(entries)) {
     items.reserve(rows.size());
-    for (const PropertyTableEntry& row : rows)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const PropertyTableEntry& row = rows[i];
       items.push_back(row.item ? std::string_view(row.item) : std::string_view());
+      if (row.matchAny || (row.item && row.matchMode == kMatchPrefix)) {
+        open.push_back(i);
+      } else if (row.item) {
+        exact.try_emplace(items[i], i);
+      }
+    }
   }
   std::vector<PropertyTableEntry> rows;
   std::vector<std::string_view> items;
+  std::unordered_map<std::string_view, std::size_t, NoCaseHash, NoCaseEqual> exact;
+  std::vector<std::size_t> open;  // prefix and catch-all rows, in table order
 };
 
 struct PropertyTables {
@@ -34,15 +63,14 @@ std::atomic<const PropertyTables*> g_tables{nullptr};
 
 // The first row in table order that takes the item.
 const PropertyTableEntry* findRow(const Table& table, std::string_view item) {
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+  const auto exact = table.exact.find(item);
+  const std::size_t first = exact == table.exact.end() ? table.rows.size() : exact->second;
+  for (const std::size_t i : table.open) {
+    if (i > first) break;
     const PropertyTableEntry& row = table.rows[i];
-    if (row.matchAny) return &row;
-    if (!row.item) continue;
-    if (row.matchMode == kMatchPrefix ? StringUtils::startsWithNoCase(item, table.items[i])
-                                      : StringUtils::equalsNoCase(item, table.items[i]))
-      return &row;
+    if (row.matchAny || StringUtils::startsWithNoCase(item, table.items[i])) return &row;
   }
-  return nullptr;
+  return first < table.rows.size() ? &table.rows[first] : nullptr;
 }
 
 template <PropertyCallSpec PropertyTableEntry::*Half>

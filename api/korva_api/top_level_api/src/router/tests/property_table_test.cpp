@@ -30,6 +30,25 @@ TEST_F(PropertyLookup, ItemsMatchWithoutCaseAndPrefixRowsAfterExactOnes) {
   EXPECT_EQ(lookupPropertyGetter(&prefixed, TargetKind::AI, "gai"), ERR_AI_ITEM_NOT_VALID);
 }
 
+TEST_F(PropertyLookup, TheFirstRowInTableOrderTakesTheItem) {
+  // An exact row behind a prefix row, a catch-all row or an exact row of
+  // the same item never answers.
+  const struct {
+    int32_t kind;
+    const char* item;
+    int callForm;
+  } cases[] = {
+      {TargetKind::AI, "GainLow", 2},        {TargetKind::AI, "used", 1},
+      {TargetKind::AI, "Used", 1},           {TargetKind::SystemFolder, "BehindCatchAll", 2},
+      {TargetKind::SystemFolder, "PATH", 2},
+  };
+  for (const auto& c : cases) {
+    PropertyCallSpec callEntry;
+    ASSERT_EQ(lookupPropertyGetter(&callEntry, c.kind, c.item), 0) << c.item;
+    EXPECT_EQ(callEntry.callForm, c.callForm) << c.item;
+  }
+}
+
 TEST_F(PropertyLookup, SharedTablesServeEveryKind) {
   PropertyCallSpec callEntry;
   EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "TEDSReadEx"), 0);

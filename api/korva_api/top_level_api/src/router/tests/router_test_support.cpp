@@ -121,6 +121,9 @@ void registerTestTables(PropertyTableBuilder& tables) {
       {kNoCall, callSpec(&get1, kExpanded), "readonly"},
       {kNoCall, callSpec(&get4, kExpanded), "form4"},
       {kNoCall, callSpec(&get5, kExpanded), "form5"},
+      // Later rows of items an earlier row already takes.
+      {kNoCall, callSpec(&get4, kExpanded), "gainlow"},
+      {kNoCall, callSpec(&get4, kExpanded), "USED"},
   };
   static constexpr PropertyTableEntry kCntRows[] = {
       {callSpec(&set1, kCntExpanded), callSpec(&get1, kCntExpanded), "used"},
@@ -131,6 +134,7 @@ void registerTestTables(PropertyTableBuilder& tables) {
   static constexpr PropertyTableEntry kFolderRows[] = {
       {callSpec(&set2, {}), callSpec(&get2, {}), "path"},
       {callSpec(&set2, {}), callSpec(&get2, {}), nullptr, kMatchExact, 1},
+      {callSpec(&set1, {}), callSpec(&get1, {}), "behindcatchall"},
   };
   static constexpr PropertyTableEntry kTedsRows[] = {
       {kNoCall, callSpec(&get2, kExpanded), "tedsreadex"},

@@ -37,8 +37,10 @@ auto evaluateLoggingXPathErrors(const std::string& query, Select select) -> decl
   return {};
 }
 
+// The element names are held as texts: every merge and comparison step
+// looks its node's name up here.
 struct IdentifyingRow {
-  const char* element;
+  std::string element;
   std::vector<const char*> attributes;
 };
 

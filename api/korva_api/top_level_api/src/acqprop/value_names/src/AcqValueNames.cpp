@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -148,12 +151,55 @@ bool acqNameEqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string foldedAcqName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = acqNameFold(c);
+  return folded;
+}
+
+// The codes of each name (case folded) in table order, up to the end
+// entry, and the end entry's code: every coded acquisition setting the
+// configuration reads or writes looks its word up, and a walk of the
+// whole table compared the word with a hundred names.
+struct AcqNameIndex {
+  std::unordered_map<std::string, std::vector<uint32_t>> codes;
+  uint32_t endCode = 0;
+};
+
+const AcqNameIndex& acqNameIndex() {
+  static const AcqNameIndex index = [] {
+    AcqNameIndex built;
+    const CodeNameRow* row = kAcqValueNames.data();
+    for (; row->name != nullptr && row->name[0] != '\0'; ++row) {
+      built.codes[foldedAcqName(row->name)].push_back(row->code);
+    }
+    built.endCode = row->code;
+    return built;
+  }();
+  return index;
+}
+
+// As nameToCode on the table: the first entry of the name whose kind is
+// the mask's (or any kind), else the end entry's code.
+uint32_t indexedAcqCode(const char* name, uint32_t kindMask) {
+  if (name == nullptr) return 0xFFFFFFFFu;
+  const AcqNameIndex& index = acqNameIndex();
+  const auto found = index.codes.find(foldedAcqName(name));
+  if (found == index.codes.end()) return index.endCode;
+  for (const uint32_t code : found->second) {
+    const uint32_t kind = unitKindOf(code);
+    if (kindMask != UNIT_NONE && kind != unitKindOf(kindMask) && kind != unitKindOf(UNIT_KIND_ANY)) continue;
+    return code;
+  }
+  return index.endCode;
+}
+
 }  // namespace
 
 const CodeNameRow* getAcqValueNameTable() { return kAcqValueNames.data(); }
 
 uint32_t getAcqValueCode(const char* name, uint32_t kindMask) {
-  const uint32_t code = nameToCode(name, kindMask, getAcqValueNameTable());
+  const uint32_t code = indexedAcqCode(name, kindMask);
   return (code & 0xFFFF0000u) == kAcqMarkerKind ? code : (code & 0xFFFFu);
 }
 

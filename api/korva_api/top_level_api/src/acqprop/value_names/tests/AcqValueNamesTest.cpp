@@ -1,6 +1,7 @@
 // The acquisition value-name table: its shape and the name and kind lookups.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,22 @@ TEST(AcqValueNameTable, LooksNamesUpWithinTheirKind) {
   for (const AcqCodeCase& c : cases) {
     EXPECT_EQ(getAcqValueCode(c.name, c.kind), c.expected)
         << (c.name ? c.name : "(null)") << " in kind " << std::hex << c.kind;
+  }
+}
+
+TEST(AcqValueNameTable, LookupAnswersAsAWalkOfTheTable) {
+  // Every name in other case, in every kind of the table and without a
+  // kind, against the plain walk of the table.
+  const CodeNameRow* table = getAcqValueNameTable();
+  for (int i = 0; i < kAcqValueNameCount - 1; ++i) {
+    std::string upper = table[i].name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int k = 0; k < kAcqValueNameCount; ++k) {
+      const uint32_t mask = k == 0 ? UNIT_NONE : (table[k].code & 0xFFFF0000u);
+      const uint32_t walked = nameToCode(table[i].name, mask, table);
+      const uint32_t expected = (walked & 0xFFFF0000u) == 0x7FFF0000u ? walked : (walked & 0xFFFFu);
+      EXPECT_EQ(getAcqValueCode(upper.c_str(), mask), expected) << upper << " in kind " << std::hex << mask;
+    }
   }
 }
 
