@@ -8,20 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-struct Entry {
-  const char* baseModel;
-  const char* baseVersion;
-  const char* featureSet;
-  bool eightChannels;
-};
-constexpr Entry k4{"02000018", "01000", "00000000", false};
-constexpr Entry k8{"02000019", "00008", "00000000", true};
-constexpr Entry k4Hf{"0200001A", "01000", "00000600", false};
+using namespace multi_43xx;
 
 constexpr uint32_t kSelect0 = 0x4000;  // counter 0's input selectors; counter 1's 4 bytes on
 constexpr uint32_t kAi3Levels = 0x4B0;
@@ -62,7 +55,7 @@ TEST_F(Multi43xxCounters, EveryEntryWritesTheDefaultLevelsOfItsAnalogInputs) {
     EXPECT_EQ(simulatedBar1Register(kAi4Levels), 0x5FFFFFFFu);
     EXPECT_EQ(simulatedBar1Register(kAi4Levels + 4), 0x1FFFFFFFu);
     EXPECT_EQ(getText("BoardId0/CounterSignalSources/Input_AI7", "threshold").result,
-              entry.eightChannels ? 0 : ERR_TARGET_UNKNOWN);
+              entry.channels == 8 ? 0 : ERR_TARGET_UNKNOWN);
     stop();
   }
 }

@@ -17,30 +17,13 @@
 #include <vector>
 
 #include "front_end_chips.h"
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-// A listed entry: its base model, version word 0 and feature bits.
-struct Entry {
-  const char* baseModel;
-  const char* baseVersion;
-  const char* featureSet;
-};
-constexpr Entry k4{"02000018", "01000", "00000000"};
-constexpr Entry k8{"02000019", "00008", "00000000"};
-constexpr Entry k4Hf{"0200001A", "01000", "00000600"};
-
-std::string oneSimulated(const Entry& entry) {
-  return loggerSection("LogDeveloperDebug") +
-         simulatedBoards({std::string("<KEY BaseModel='") + entry.baseModel + "' BaseVersion='" + entry.baseVersion +
-                          "' ConModel='FFFFFFFF' FeatureSet='" + entry.featureSet +
-                          "'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
+using namespace multi_43xx;
 
 // The chips behind AI channel `channel`'s port (bus 0x40000, port =
 // channel).

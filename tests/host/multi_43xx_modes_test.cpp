@@ -11,60 +11,24 @@
 #include <utility>
 #include <vector>
 
+#include "front_end_chips.h"
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using namespace multi_43xx;
 
-struct Entry {
-  const char* baseModel;
-  const char* baseVersion;
-  const char* featureSet;
-  int channels;
-};
-constexpr Entry k4{"02000018", "01000", "00000000", 4};
-constexpr Entry k8{"02000019", "00008", "00000000", 8};
-constexpr Entry k4Hf{"0200001A", "01000", "00000600", 4};
-
-std::string oneSimulated(const Entry& entry) {
-  return loggerSection("LogDeveloperDebug") +
-         simulatedBoards({std::string("<KEY BaseModel='") + entry.baseModel + "' BaseVersion='" + entry.baseVersion +
-                          "' ConModel='FFFFFFFF' FeatureSet='" + entry.featureSet +
-                          "'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
-// The description of the chip `part` behind AI channel `channel`'s
-// multiplexer port of the four-channel board (bus 0x40000, port =
-// channel).
+// The chip `part` behind AI channel `channel`'s multiplexer port of the
+// four-channel board (bus 0x40000, port = channel).
 pugi::xml_node frontEndChip(pugi::xml_document& document, int channel, const std::string& part) {
-  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  for (pugi::xml_node port : document.child("Device").children("Channel")) {
-    if (std::to_string(channel) != port.attribute("Number").value()) continue;
-    for (pugi::xml_node chip : port.children("Device"))
-      if (part == chip.attribute("PartNumber").value()) return chip;
-  }
-  ADD_FAILURE() << "no " << part << " behind AI" << channel << "\n" << answer.text;
-  return {};
+  return korva_host::frontEndChip(document, "40000", channel, part);
 }
 
 uint32_t tca6424Output(int channel) {
   pugi::xml_document document;
-  const pugi::xml_node chip = frontEndChip(document, channel, "TCA6424");
-  for (pugi::xml_node group : chip.child("MemoryDump").children("RegisterGroup")) {
-    if (std::string("Output") != group.attribute("Semantic").value()) continue;
-    uint32_t value = 0;
-    for (pugi::xml_node port : group.children())
-      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
-               << (8 * port.attribute("Port").as_uint());
-    return value;
-  }
-  ADD_FAILURE() << "no output group";
-  return 0xFFFFFFFFu;
+  return expanderGroup(frontEndChip(document, channel, "TCA6424"), "Output");
 }
 
 // The AD5667's two DAC codes: A the excitation voltage, B the current

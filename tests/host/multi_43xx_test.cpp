@@ -11,30 +11,13 @@
 #include <vector>
 
 #include "front_end_chips.h"
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-struct Entry {
-  const char* baseModel;
-  const char* baseVersion;
-  const char* featureSet;
-  int channels;
-};
-constexpr Entry k4{"02000018", "01000", "00000000", 4};
-constexpr Entry k8{"02000019", "00008", "00000000", 8};
-constexpr Entry k4Hf{"0200001A", "01000", "00000600", 4};
-
-std::string oneSimulated(const Entry& entry) {
-  return loggerSection("LogDeveloperDebug") +
-         simulatedBoards({std::string("<KEY BaseModel='") + entry.baseModel + "' BaseVersion='" + entry.baseVersion +
-                          "' ConModel='FFFFFFFF' FeatureSet='" + entry.featureSet +
-                          "'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
+using namespace multi_43xx;
 
 // The chip behind AI channel `channel`'s multiplexer port.
 uint32_t expanderGroup(const Entry& entry, int channel, const char* part, const char* address,
