@@ -121,7 +121,7 @@ bool readLeadingNumber(const char* text, float& value) {
 
 uint32_t wordCode(const char* text, uint32_t kind) { return getAcqValueCode(text, kind); }
 
-std::string codeName(uint32_t stored, uint32_t kind) { return codeToName(stored, kind, getAcqValueNameTable()); }
+std::string codeName(uint32_t stored, uint32_t kind) { return getAcqValueName(stored, kind); }
 
 bool sameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -67,6 +67,11 @@ bool setAttributeValue(pugi::xml_node node, const std::string& name, const std::
 bool HasNodeOnlyLeafs(const pugi::xml_node& node);
 // The attributes that tell the element from its same-named siblings.
 AttributeList GetIdentifyingAttributes(const pugi::xml_node& node);
+// GetIdentifyingAttributes(a) == GetIdentifyingAttributes(b), for elements
+// of one kind without copying the attributes.
+bool SameIdentifyingAttributes(const pugi::xml_node& a, const pugi::xml_node& b);
+// Equal texts when ASCII case is ignored (the C library's tolower).
+bool sameTextIgnoringCase(std::string_view a, std::string_view b);
 // Every element child of sPtr replaces tPtr's child of the same name and
 // identifying attributes in its place, or is appended. 100007 for an empty
 // or non-element node; 100010 when a copy could not be made (logged; the

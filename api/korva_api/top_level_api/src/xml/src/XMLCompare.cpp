@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,7 @@ void addSurplusDifferences(const pugi::xml_node& node, const std::string& path, 
 }
 
 bool sameKindOfChild(const pugi::xml_node& a, const pugi::xml_node& b) {
-  return std::string_view(a.name()) == b.name() && GetIdentifyingAttributes(a) == GetIdentifyingAttributes(b);
+  return std::string_view(a.name()) == b.name() && SameIdentifyingAttributes(a, b);
 }
 
 // The partner of the first tree's child: the child of the second tree of
@@ -69,12 +70,35 @@ std::string GetLeafValue(const pugi::xml_node& leaf) {
   return value;
 }
 
+namespace {
+
+bool isTextSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// GetLeafValue of a leaf (no child or one character-data child) without a
+// copy: the trimmed text in the document, "False" for an "Auto" start
+// condition. Leaves compare many thousands of times in a start.
+std::string_view leafValueView(const pugi::xml_node& leaf) {
+  const pugi::xml_node child = leaf.first_child();
+  std::string_view text = child && child.type() == pugi::node_pcdata ? child.value() : "";
+  while (!text.empty() && isTextSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isTextSpace(text.front())) text.remove_prefix(1);
+  if (sameTextIgnoringCase(leaf.name(), "StartCondition") && sameTextIgnoringCase(text, "Auto")) return "False";
+  return text;
+}
+
+bool sameLeafValue(const pugi::xml_node& first, const pugi::xml_node& second) {
+  if (IsLeafNode(first) && IsLeafNode(second)) return leafValueView(first) == leafValueView(second);
+  return GetLeafValue(first) == GetLeafValue(second);
+}
+
+}  // namespace
+
 bool IsSameLeaf(const pugi::xml_node& first, const pugi::xml_node& second) {
-  if (GetLeafValue(first) != GetLeafValue(second)) return false;
+  if (!sameLeafValue(first, second)) return false;
   pugi::xml_attribute a = first.first_attribute();
   pugi::xml_attribute b = second.first_attribute();
   for (; a && b; a = a.next_attribute(), b = b.next_attribute()) {
-    if (!equalsIgnoreCase(a.value(), b.value())) return false;
+    if (!sameTextIgnoringCase(a.value(), b.value())) return false;
   }
   return !a && !b;
 }

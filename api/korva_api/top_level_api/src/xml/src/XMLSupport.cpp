@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "ApiConfigDocument.h"
 #include "ApiErrorCodes.h"
@@ -186,18 +189,46 @@ bool HasNodeOnlyLeafs(const pugi::xml_node& node) {
   return true;
 }
 
+namespace {
+
+const IdentifyingRow* identifyingRowOf(const pugi::xml_node& node) {
+  if (!node) return nullptr;
+  const std::string_view name = node.name();
+  for (const IdentifyingRow& row : kIdentifyingAttributeTable) {
+    if (sameTextIgnoringCase(name, row.element)) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 AttributeList GetIdentifyingAttributes(const pugi::xml_node& node) {
   AttributeList identifying;
-  if (!node) return identifying;
-  const std::string name = node.name();
-  for (const IdentifyingRow& row : kIdentifyingAttributeTable) {
-    if (!equalsIgnoreCase(name, row.element)) continue;
-    for (const char* attribute : row.attributes) {
+  if (const IdentifyingRow* row = identifyingRowOf(node)) {
+    for (const char* attribute : row->attributes) {
       if (pugi::xml_attribute present = node.attribute(attribute)) identifying.emplace_back(attribute, present.value());
     }
-    break;
   }
   return identifying;
+}
+
+bool SameIdentifyingAttributes(const pugi::xml_node& a, const pugi::xml_node& b) {
+  const IdentifyingRow* row = identifyingRowOf(a);
+  if (row != identifyingRowOf(b)) return GetIdentifyingAttributes(a) == GetIdentifyingAttributes(b);
+  if (row == nullptr) return true;
+  for (const char* attribute : row->attributes) {
+    const pugi::xml_attribute first = a.attribute(attribute);
+    const pugi::xml_attribute second = b.attribute(attribute);
+    if (static_cast<bool>(first) != static_cast<bool>(second)) return false;
+    if (first && std::string_view(first.value()) != second.value()) return false;
+  }
+  return true;
 }
 
 int ReplaceOrAddChilds(pugi::xml_node tPtr, const pugi::xml_node& sPtr) {

@@ -28,6 +28,16 @@ TEST(XmlCompareNodes, DifferencesAsStringCommands) {
        "BoardId00/AI0/Range=BoardId00/AI0|Range|Ten "},
       {"<C><A><StartCondition>auto</StartCondition></A></C>", "<C><A><StartCondition>False</StartCondition></A></C>",
        ""},
+      {"<C><A><startcondition> AUTO\t</startcondition></A></C>", "<C><A><startcondition>False</startcondition></A></C>",
+       ""},
+      {"<C><A><StartCondition>Auto</StartCondition></A></C>", "<C><A><StartCondition>false</StartCondition></A></C>",
+       "BoardId00/A/StartCondition=BoardId00/A|StartCondition|False "},
+      {"<C><A><Range>Auto</Range></A></C>", "<C><A><Range>False</Range></A></C>",
+       "BoardId00/A/Range=BoardId00/A|Range|Auto "},
+      // Texts compare trimmed; an empty leaf equals an empty text only.
+      {"<C><A><Range> 10\n</Range></A></C>", "<C><A><Range>10</Range></A></C>", ""},
+      {"<C><A><Gain/></A></C>", "<C><A><Gain></Gain></A></C>", ""},
+      {"<C><A><Gain/></A></C>", "<C><A><Gain>0</Gain></A></C>", "BoardId00/A/Gain=BoardId00/A|Gain| "},
       {"<C><AI0><Range a='1'>1</Range></AI0></C>", "<C><AI0><Range>1</Range></AI0></C>",
        "BoardId00/AI0/Range=BoardId00/AI0|Range|1 "},
       // Children pair by name, not by position.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -154,6 +155,26 @@ TEST(XmlIdentifyingAttributes, RowsByElementNameIgnoringCase) {
   };
   for (const auto& c : cases) EXPECT_EQ(GetIdentifyingAttributes(r.child(c.element)), c.expected) << c.element;
   EXPECT_TRUE(GetIdentifyingAttributes(pugi::xml_node()).empty());
+}
+
+TEST(XmlIdentifyingAttributes, ComparedInPlaceAsTheirLists) {
+  // Every pair of these elements, against the comparison of their lists.
+  pugi::xml_document document;
+  ASSERT_TRUE(
+      document.load_string("<R>"
+                           "<range Unit='V'/><range Unit='v'/><RANGE Unit='V' Other='1'/><range/><range Other='V'/>"
+                           "<Excitation Unit='V'/><Checkpoint Unit='V'/><Checkpoint Range='V'/>"
+                           "<Checkpoint Range='1' Unit='V'/><checkpoint Unit='V' Range='1'/>"
+                           "<Channel Unit='V'/><Channel/><Mode Mode=''/><Mode/>"
+                           "</R>"));
+  std::vector<pugi::xml_node> elements(document.document_element().begin(), document.document_element().end());
+  elements.emplace_back();
+  for (const pugi::xml_node& a : elements) {
+    for (const pugi::xml_node& b : elements) {
+      EXPECT_EQ(SameIdentifyingAttributes(a, b), GetIdentifyingAttributes(a) == GetIdentifyingAttributes(b))
+          << a.name() << " " << a.first_attribute().value() << " / " << b.name() << " " << b.first_attribute().value();
+    }
+  }
 }
 
 TEST(XmlReplaceOrAddChilds, ReplacesInPlaceOrAppends) {

@@ -19,6 +19,11 @@ inline constexpr int kAcqValueNameCount = 113;
 // for an unknown name. A null name gives 0xFFFF.
 uint32_t getAcqValueCode(const char* name, uint32_t kindMask);
 
+// The name of the first entry (table order) that is the marker code, or
+// whose code is the value code in the kind kindMask (0: the code whole;
+// 0xFFFF0000: only markers); "" when none is. As codeToName on the table.
+const char* getAcqValueName(uint32_t code, uint32_t kindMask);
+
 // The kind in which a named routing element's text is looked up: "Source"
 // 0x50000; "Inverted", "GlitchFilt", "Divider", "DivHigh", "Inverted_Input"
 // and "StartSync" 0x60000; any other name 0xFFFF0000. Case is ignored.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -194,7 +195,54 @@ uint32_t indexedAcqCode(const char* name, uint32_t kindMask) {
   return index.endCode;
 }
 
+// The first entry of each code in table order: the acquisition items print
+// every coded setting they write by its name, and a walk of the whole table
+// compared the code with a hundred entries.
+const std::unordered_map<uint32_t, const char*>& acqCodeIndex() {
+  static const std::unordered_map<uint32_t, const char*> index = [] {
+    std::unordered_map<uint32_t, const char*> built;
+    for (const CodeNameRow* row = kAcqValueNames.data(); row->name != nullptr && row->name[0] != '\0'; ++row) {
+      built.emplace(row->code, row->name);  // an earlier entry of the code stays
+    }
+    return built;
+  }();
+  return index;
+}
+
+// The table position of the first entry of the code, past the end when
+// there is none: which of two matching entries comes first.
+std::ptrdiff_t acqCodePosition(const char* name) {
+  const CodeNameRow* table = kAcqValueNames.data();
+  for (const CodeNameRow* row = table; row->name != nullptr && row->name[0] != '\0'; ++row) {
+    if (row->name == name) return row - table;
+  }
+  return kAcqValueNameCount;
+}
+
 }  // namespace
+
+const char* getAcqValueName(uint32_t code, uint32_t kindMask) {
+  // As codeToName on the table: an entry matches when it is the marker of
+  // that code, or when its code is the value in the mask's kind (a mask of
+  // 0 takes the code whole); the first match in table order names it.
+  const auto& index = acqCodeIndex();
+  const auto lookup = [&index](uint32_t key) {
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : found->second;
+  };
+  const char* marker = unitKindOf(code) == unitKindOf(UNIT_KIND_ANY) ? lookup(code) : nullptr;
+  const char* inKind = nullptr;
+  if (kindMask != UNIT_NONE) {
+    const uint32_t key = code | kindMask;
+    const uint32_t kind = unitKindOf(key);
+    if (kindMask == 0 || kind == unitKindOf(kindMask) || kind == unitKindOf(UNIT_KIND_ANY)) inKind = lookup(key);
+  }
+  if (marker != nullptr && inKind != nullptr && marker != inKind) {
+    return acqCodePosition(marker) < acqCodePosition(inKind) ? marker : inKind;
+  }
+  if (marker != nullptr) return marker;
+  return inKind != nullptr ? inKind : "";
+}
 
 const CodeNameRow* getAcqValueNameTable() { return kAcqValueNames.data(); }
 
@@ -216,7 +264,7 @@ uint32_t getRouteItemValueKind(const char* elementName) {
 std::string formatAcqValue(float value, uint32_t kindMask) {
   if (std::isfinite(value) && value > -2147483649.0f && value < 4294967296.0f) {
     const auto code = static_cast<uint32_t>(static_cast<int64_t>(value));
-    const char* name = codeToName(code, kindMask, getAcqValueNameTable());
+    const char* name = getAcqValueName(code, kindMask);
     if (name != nullptr && name[0] != '\0') return name;
   }
   char text[48];

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AcqValueNames.h"
 
@@ -79,6 +80,31 @@ TEST(AcqValueNameTable, LookupAnswersAsAWalkOfTheTable) {
       EXPECT_EQ(getAcqValueCode(upper.c_str(), mask), expected) << upper << " in kind " << std::hex << mask;
     }
   }
+}
+
+TEST(AcqValueNameTable, NamesCodesAsAWalkOfTheTable) {
+  // Every code of the table, whole and as a value, with no kind, every kind
+  // and a kind the table lacks, against the plain walk of the table; and
+  // codes no entry has.
+  const CodeNameRow* table = getAcqValueNameTable();
+  std::vector<uint32_t> masks = {0, UNIT_NONE, 0x90000, UNIT_KIND_ANY};
+  std::vector<uint32_t> codes = {0x1234, 0x7FFF0001, 0xFFFFFFFF};
+  for (int i = 0; i < kAcqValueNameCount; ++i) {
+    masks.push_back(table[i].code & 0xFFFF0000u);
+    codes.push_back(table[i].code);
+    codes.push_back(table[i].code & 0xFFFFu);
+  }
+  for (const uint32_t code : codes) {
+    for (const uint32_t mask : masks) {
+      EXPECT_STREQ(getAcqValueName(code, mask), codeToName(code, mask, table))
+          << std::hex << code << " in kind " << mask;
+    }
+  }
+  EXPECT_STREQ(getAcqValueName(0x000C0000, 0), "Off");  // its own "Off", the code whole
+  EXPECT_STREQ(getAcqValueName(0, 0xC0000), "Off");
+  EXPECT_STREQ(getAcqValueName(0x7FFFF200, 0x60000), "Off");  // the marker
+  EXPECT_STREQ(getAcqValueName(3, 0xF0000), "Auto");
+  EXPECT_STREQ(getAcqValueName(1, UNIT_NONE), "");
 }
 
 TEST(AcqValueNameTable, GivesTheKindOfARoutingElementName) {
