@@ -1,6 +1,7 @@
 // The listed 43XX_MULTI entries as the host tests open them: base model,
 // version word 0 (8 on the eight-channel board), feature bits and channel
-// count, and a simulated system with the entry in slot 2 of an enclosure.
+// count, a simulated system with the entry in slot 2 of an enclosure, and
+// a test fixture that opens it.
 #pragma once
 #include <string>
 #include <utility>
@@ -29,5 +30,15 @@ inline std::string oneSimulated(const Entry& entry) {
                           "'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
+
+// A host test on one listed entry, started and opened as board 0.
+class OneEntryTest : public HostTest {
+ protected:
+  void open(const Entry& entry) {
+    writeConfiguration(oneSimulated(entry));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+};
 
 }  // namespace korva_host::multi_43xx

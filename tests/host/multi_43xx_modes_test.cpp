@@ -63,13 +63,8 @@ uint32_t currentLimitCode(double milliamperes) {
   return static_cast<uint32_t>(3000.0 + (milliamperes - 5.0) * (60000.0 - 3000.0) / (100.0 - 5.0));
 }
 
-class Multi43xxModes : public HostTest {
+class Multi43xxModes : public OneEntryTest {
  protected:
-  void open(const Entry& entry) {
-    writeConfiguration(oneSimulated(entry));
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
   static void set(int channel, const Settings& settings) {
     for (const auto& [item, value] : settings)
       EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0)

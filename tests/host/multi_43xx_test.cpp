@@ -40,13 +40,8 @@ uint32_t pwmByte(int half, int location) {
   return (simulatedBar1Register(half == 0 ? 0xEC : 0xF0) >> (8 * (location % 4))) & 0xFFu;
 }
 
-class Multi43xx : public HostTest {
+class Multi43xx : public OneEntryTest {
  protected:
-  void open(const Entry& entry) {
-    writeConfiguration(oneSimulated(entry));
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
   static void set(int channel, const Settings& settings) {
     for (const auto& [item, value] : settings)
       EXPECT_GE(setText("BoardId0/AI" + std::to_string(channel), item, value), 0)
