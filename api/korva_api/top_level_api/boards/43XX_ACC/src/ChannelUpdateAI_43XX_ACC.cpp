@@ -20,6 +20,7 @@
 #include "CalAccess.h"
 #include "ChannelUpdateAI_43XX_ACC_Internal.h"
 #include "ErrorMerge.h"
+#include "FrontEnd43xx.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "LinTable.h"
@@ -62,55 +63,12 @@ bool isAnyChannelShort(int board) { return isAnyChannelOfType(board, acc43xx::kI
 bool isAnyChannelCalSource(int board) { return isAnyChannelOfType(board, acc43xx::kInputCalSource); }
 bool isAnyChannelExtRef(int board) { return isAnyChannelOfType(board, acc43xx::kInputExtRef); }
 
-struct HWRangeNodes {
-  BOARD_CAL_SELECTION rangeDef;
-  BOARD_CAL_SELECTION baseCal;
-};
-
-HWRangeNodes determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
-                                   cal::IfCalAccess* access) {
-  HWRangeNodes none;
-  if (record.Used != 1 || !access) return none;
-  // The smallest range is not offered behind the AC coupling.
-  std::vector<float> excluded;
-  if (acc43xx::determineCoupling(board, channel, record).code != 0) excluded.push_back(0.1f);
-  _sValNode first{-1, std::numeric_limits<float>::quiet_NaN()};
-  _sValNode second = first;
-  if (access->getHWRangeNode(board, channel, cal::eHWRRANGEDEF, excluded, first) != 0 ||
-      access->getHWRangeNode(board, channel, cal::eHWRBASECAL, excluded, second) != 0)
-    return none;
-  return {{first.index, first.value}, {second.index, second.value}};
-}
-
-// The range relays: bits 14, 13, 12, 7 and 6 by the first hardware range.
-int fillRange(int board, int channel, const BOARD_AI_CHANNEL_PROP& record, std::bitset<24>& image) {
-  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "paramupdateai::fillRange", board,
-                                           channel);
-  struct RangeBits {
-    bool b14, b13, b12, b7, b6;
-  };
-  static constexpr RangeBits kRanges[] = {
-      {false, true, false, true, false}, {false, true, false, false, true}, {false, true, true, true, true},
-      {false, true, true, true, false},  {false, true, true, false, true},  {true, false, true, false, false},
-  };
-  if (record.Used == 1) {
-    int result = 0;
-    const int id = record.RangeDefNode.Index;
-    RangeBits bits = kRanges[0];
-    if (id >= 0 && id < static_cast<int>(std::size(kRanges)))
-      bits = kRanges[id];
-    else
-      result = korva_trace::logResult(trace, ERROR_AI_RANGE_NOT_VALID);
-    image[14] = bits.b14;
-    image[13] = bits.b13;
-    image[12] = bits.b12;
-    image[7] = bits.b7;
-    image[6] = bits.b6;
-    return result;
-  }
-  image[14] = image[13] = image[12] = image[6] = false;
-  image[7] = true;
-  return 0;
+// The range nodes of a used channel; its AC coupling leaves the smallest
+// range out.
+HWRangeNodes43xx determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
+                                       cal::IfCalAccess* access) {
+  if (record.Used != 1) return {};
+  return hwRangeNodes43xx(board, channel, access, acc43xx::determineCoupling(board, channel, record).code != 0);
 }
 
 // Bit 15: the 1 MOhm input.
@@ -326,7 +284,7 @@ int ChannelUpdateAI_43XX_ACC::updateExpanders(int channel, bool channelIsZero) {
           location, [&](std::bitset<8>& image) { return fillTCA6408_2(record, channelIsZero, image); }, false));
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  const HWRangeNodes nodes = determineHWRangeNodes(board_, channel, record, access.get());
+  const HWRangeNodes43xx nodes = determineHWRangeNodes(board_, channel, record, access.get());
   record.RangeDefNode = nodes.rangeDef;
   record.BaseCalRangeNode = nodes.baseCal;
   return logMerge(trace, result,

@@ -25,6 +25,7 @@
 #include "CalAccess.h"
 #include "DualDacExcitationHandler.h"
 #include "ErrorMerge.h"
+#include "FrontEnd43xx.h"
 #include "HardwareChecksCommon.h"
 #include "HsMultiCodes.h"
 #include "HwTestFacet.h"
@@ -73,53 +74,11 @@ bool anyChannel(int board, Predicate predicate) {
   return false;
 }
 
-struct HWRangeNodes {
-  BOARD_CAL_SELECTION rangeDef;
-  BOARD_CAL_SELECTION baseCal;
-};
-
-HWRangeNodes determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
-                                   cal::IfCalAccess* access) {
-  HWRangeNodes none;
-  if (!access) return none;
-  // The smallest range is not offered behind the AC coupling.
-  std::vector<float> excluded;
-  if (determineCoupling(board, channel, record).code == 1) excluded.push_back(0.1f);
-  _sValNode first{-1, std::numeric_limits<float>::quiet_NaN()};
-  _sValNode second = first;
-  if (access->getHWRangeNode(board, channel, cal::eHWRRANGEDEF, excluded, first) != 0 ||
-      access->getHWRangeNode(board, channel, cal::eHWRBASECAL, excluded, second) != 0)
-    return none;
-  return {{first.index, first.value}, {second.index, second.value}};
-}
-
-// Bits 14, 13, 12, 7 and 6 by the first hardware range.
-int fillRange(int board, int channel, const BOARD_AI_CHANNEL_PROP& record, std::bitset<24>& image) {
-  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "paramupdateai::fillRange", board,
-                                           channel);
-  struct RangeBits {
-    bool b14, b13, b12, b7, b6;
-  };
-  static constexpr RangeBits kRanges[] = {
-      {false, true, false, true, false}, {false, true, false, false, true}, {false, true, true, true, true},
-      {false, true, true, true, false},  {false, true, true, false, true},  {true, false, true, false, false},
-  };
-  RangeBits bits{false, false, false, true, false};
-  int result = 0;
-  if (record.Used == 1) {
-    const int id = record.RangeDefNode.Index;
-    bits = kRanges[0];
-    if (id >= 0 && id < static_cast<int>(std::size(kRanges)))
-      bits = kRanges[id];
-    else
-      result = korva_trace::logResult(trace, ERROR_AI_RANGE_NOT_VALID);
-  }
-  image[14] = bits.b14;
-  image[13] = bits.b13;
-  image[12] = bits.b12;
-  image[7] = bits.b7;
-  image[6] = bits.b6;
-  return result;
+// The range nodes of the channel; its AC coupling leaves the smallest
+// range out.
+HWRangeNodes43xx determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
+                                       cal::IfCalAccess* access) {
+  return hwRangeNodes43xx(board, channel, access, determineCoupling(board, channel, record).code == 1);
 }
 
 // Bits 11..8: the input switches by mode and input type; nullopt leaves
@@ -562,7 +521,7 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
 
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  const HWRangeNodes nodes = determineHWRangeNodes(board_, channel, record, access.get());
+  const HWRangeNodes43xx nodes = determineHWRangeNodes(board_, channel, record, access.get());
   record.RangeDefNode = nodes.rangeDef;
   record.BaseCalRangeNode = nodes.baseCal;
   result = logMerge(trace, result,
