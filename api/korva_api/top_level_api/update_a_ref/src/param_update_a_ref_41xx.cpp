@@ -1,5 +1,6 @@
 // The analog-reference updater of the 41xx boards: the reference voltage
 // becomes a calibration PWM code by the board's calibration points.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ARefCalPwm.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardFacetAccess.h"
@@ -125,23 +127,35 @@ int Korva41xx::updateHardware(int board, int channel) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "No reference value in this mode");
     return 0;
   }
+  std::int64_t code = 0;
+  const int r = referenceCalPwmCode(trace, board, reference, code);
+  if (r > 0) return r;
+  // A code the register cannot hold is refused like setCalPwm refuses it.
+  const int written = (code < 0 || code > static_cast<std::int64_t>(kCalPwmMask))
+                          ? logResult(trace, ERR_INTERNAL_ERROR)
+                          : setCalPwm(board, static_cast<int>(code));
+  return mergeErrorCode(r, written);
+}
+
+int referenceCalPwmCode(korva_trace::BoardChannelLowerTrace& trace, int board, const BOARD_AREF_CHANNEL_PROP& reference,
+                        std::int64_t& code) {
   const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
   if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
-
   CalPoints points;
-  const int r = getCalPoints_4130(board, 0, points);
-  if (r > 0) return logResult(trace, r);
-  logResult(trace, r);
-  const std::optional<std::int64_t> code = interpolateCalPwm(points, volts.Val);
-  if (!code) {
+  const int r = logResult(trace, getCalPoints_4130(board, 0, points));
+  if (r > 0) return r;
+  const std::optional<std::int64_t> interpolated = interpolateCalPwm(points, volts.Val);
+  if (!interpolated) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to interpolate CalPWM");
     return ERR_INTERNAL_ERROR;
   }
-  // A code the register cannot hold is refused like setCalPwm refuses it.
-  const int written = (*code < 0 || *code > static_cast<std::int64_t>(kCalPwmMask))
-                          ? logResult(trace, ERR_INTERNAL_ERROR)
-                          : setCalPwm(board, static_cast<int>(*code));
-  return mergeErrorCode(r, written);
+  code = *interpolated;
+  return r;
+}
+
+int limitCalPwm(korva_trace::BoardChannelLowerTrace& trace, std::int64_t code, int& limited) {
+  limited = static_cast<int>(std::clamp<std::int64_t>(code, 0, kCalPwmMask));
+  return limited != code ? logResult(trace, WARNING_AREF_VALUE_ADJUSTED) : 0;
 }
 
 }  // namespace param_update_a_ref

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "ARefCalPwm.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardBackendAccess.h"
@@ -26,7 +27,6 @@ using korva_trace::logResult;
 constexpr int kCalPwmBar = 1;
 constexpr int kCalPwmRegister = 0xF0;
 constexpr std::uint32_t kCalPwmMask = 0xFFFFF;  // bits 0..19
-constexpr std::uint32_t kVolt = 0x10000;
 
 }  // namespace
 
@@ -53,23 +53,12 @@ int Korva4312Family::updateHardware(int board, int channel) {
   // A mode without a value ("Disable") drives no PWM; its routing still
   // follows below.
   if (reference.Value.unit != UNIT_NONE_MARKER) {
-    const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
-    if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
-    CalPoints points;
-    const int r = logResult(trace, getCalPoints_4130(board, 0, points));
+    std::int64_t code = 0;
+    const int r = referenceCalPwmCode(trace, board, reference, code);
     if (r > 0) return r;
-    result = mergeErrorCode(result, r);
-    const std::optional<std::int64_t> code = interpolateCalPwm(points, volts.Val);
-    if (!code) {
-      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to interpolate CalPWM");
-      return ERR_INTERNAL_ERROR;
-    }
-    // A code beyond the 20 bits would wrap into another voltage: limited.
-    std::int64_t limited = *code;
-    if (limited < 0) limited = 0;
-    if (limited > static_cast<std::int64_t>(kCalPwmMask)) limited = kCalPwmMask;
-    if (limited != *code) result = mergeErrorCode(result, logResult(trace, WARNING_AREF_VALUE_ADJUSTED));
-    const int written = setCalPwm(board, static_cast<int>(limited));
+    int limited = 0;
+    result = mergeErrorCode(r, limitCalPwm(trace, code, limited));
+    const int written = setCalPwm(board, limited);
     if (written != 0) return mergeErrorCode(result, written);
   }
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ARefCalPwm.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardProp.h"
@@ -25,7 +26,6 @@ using korva_trace::logResult;
 
 constexpr int kCalPwmRegister = 0x140;
 constexpr std::uint32_t kCalPwmMask = 0xFFFFF;
-constexpr std::uint32_t kVolt = 0x10000;
 constexpr std::uint32_t kModeDisable = 10;
 constexpr std::uint32_t kModeRefPos = 11;
 
@@ -51,24 +51,12 @@ int KorvaHSMulti::updateHardware(int board, int channel) {
   const std::uint32_t mode = reference.Mode & 0xFFFF;
   if (mode == kModeDisable) return setCalPwm(board, 0);
   if (mode != kModeRefPos) return ERR_INTERNAL_ERROR;
-  const VALUEUNIT volts = convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit}, kVolt);
-  if (volts.Unit != kVolt) return ERR_INTERNAL_ERROR;
-  CalPoints points;
-  const int r = logResult(trace, getCalPoints_4130(board, 0, points));
+  std::int64_t code = 0;
+  const int r = referenceCalPwmCode(trace, board, reference, code);
   if (r > 0) return r;
-  int result = mergeErrorCode(0, r);
-  const std::optional<std::int64_t> code = interpolateCalPwm(points, volts.Val);
-  if (!code) {
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to interpolate CalPWM");
-    return ERR_INTERNAL_ERROR;
-  }
-  // An extrapolated code beyond the 20 bits would wrap into another
-  // voltage: limited.
-  std::int64_t limited = *code;
-  if (limited < 0) limited = 0;
-  if (limited > static_cast<std::int64_t>(kCalPwmMask)) limited = kCalPwmMask;
-  if (limited != *code) result = mergeErrorCode(result, logResult(trace, WARNING_AREF_VALUE_ADJUSTED));
-  return mergeErrorCode(result, setCalPwm(board, static_cast<int>(limited)));
+  int limited = 0;
+  const int result = mergeErrorCode(r, limitCalPwm(trace, code, limited));
+  return mergeErrorCode(result, setCalPwm(board, limited));
 }
 
 }  // namespace param_update_a_ref
