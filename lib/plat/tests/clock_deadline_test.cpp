@@ -39,7 +39,7 @@ TEST(ClockDeadline, ADeadlineAlreadyDueHasNoStretch) {
 }
 
 // Around deadlines 3 ms ahead, re-armed ten times: no answer "certainly
-// before" is followed by a clock reading at or after the deadline.
+// before" follows a clock reading at or after the deadline.
 TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ClockDeadline deadline;
@@ -49,8 +49,11 @@ TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
     const std::uint64_t armed = armClockDeadline(deadline, due);
     ASSERT_LT(armed, due);
     for (std::uint64_t now = armed; now < due + 500000u;) {
-      const bool before = certainlyBefore(deadline.armedCount, deadline.span);
+      // The clock is read first: a reading at or past the deadline taken
+      // before a "certainly before" proves that answer late, while a
+      // reading after it may follow a pause of the thread.
       now = clockNanoseconds();
+      const bool before = certainlyBefore(deadline.armedCount, deadline.span);
       certain += before;
       late += before && now >= due;
     }
