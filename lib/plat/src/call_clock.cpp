@@ -34,24 +34,34 @@ bool counterIsInvariant() noexcept {
   return (edx & (1u << 8)) != 0;
 }
 
-// The counter and the steady clock read together: the counter's value is
-// the middle of the two reads around the clock's.
-struct ClockPair {
-  std::uint64_t counter;
-  std::uint64_t nanoseconds;
+// The counter and the steady clock read together: the counter was at
+// least `before` and at most `after` when the clock was read.
+struct ClockPair : clock_deadline_detail::CounterBracket {
+  std::uint64_t counter() const noexcept { return before + (after - before) / 2; }
 };
 
 ClockPair readClockPair() noexcept {
   const std::uint64_t before = __rdtsc();
   const std::uint64_t nanoseconds = steadyNanoseconds();
   const std::uint64_t after = __rdtsc();
-  return ClockPair{before + (after - before) / 2, nanoseconds};
+  return ClockPair{{before, nanoseconds, after}};
+}
+
+// The tightest of a few pairs: a thread paused between the reads widens
+// a pair, and every bound taken from it, by the length of the pause.
+ClockPair readTightClockPair() noexcept {
+  ClockPair best = readClockPair();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ClockPair next = readClockPair();
+    if (next.after - next.before < best.after - best.before) best = next;
+  }
+  return best;
 }
 
 // The pair taken when the library is loaded: the counter's rate is
 // measured from here to the moment a mark is converted, a stretch at least
 // as long as any call that started after it.
-const ClockPair g_loadPair = readClockPair();
+const ClockPair g_loadPair = readTightClockPair();
 #endif
 
 }  // namespace
@@ -72,16 +82,16 @@ DWORD tickAtMark(CallMark mark) noexcept {
   using namespace call_clock_detail;
   if ((mark.count & kSteadyMark) != 0) return tickOfNanoseconds(mark.count & ~kSteadyMark);
 #if defined(__x86_64__)
-  const ClockPair now = readClockPair();
-  const std::uint64_t countsSinceLoad = now.counter - g_loadPair.counter;
-  const std::uint64_t nanosecondsSinceLoad = now.nanoseconds - g_loadPair.nanoseconds;
-  if (countsSinceLoad == 0 || mark.count > now.counter) return tickOfNanoseconds(now.nanoseconds);
+  const ClockPair pair = readClockPair();
+  const std::uint64_t nowCount = pair.counter();
+  const std::uint64_t countsSinceLoad = nowCount - g_loadPair.counter();
+  const std::uint64_t nanosecondsSinceLoad = pair.nanoseconds - g_loadPair.nanoseconds;
+  if (countsSinceLoad == 0 || mark.count > nowCount) return tickOfNanoseconds(pair.nanoseconds);
   const double nanosecondsPerCount = static_cast<double>(nanosecondsSinceLoad) / static_cast<double>(countsSinceLoad);
   // A mark cannot lie before the load; the bound keeps a counter that
   // differs between processors from giving a duration longer than that.
-  const auto sinceMark =
-      static_cast<std::uint64_t>(static_cast<double>(now.counter - mark.count) * nanosecondsPerCount);
-  return tickOfNanoseconds(now.nanoseconds - std::min(sinceMark, nanosecondsSinceLoad));
+  const auto sinceMark = static_cast<std::uint64_t>(static_cast<double>(nowCount - mark.count) * nanosecondsPerCount);
+  return tickOfNanoseconds(pair.nanoseconds - std::min(sinceMark, nanosecondsSinceLoad));
 #else
   return tickOfNanoseconds(steadyNanoseconds());
 #endif
@@ -109,20 +119,23 @@ bool clockRunsOnTheCounter() noexcept {
 // stretches assume, or the counter behind an earlier arming's.
 std::atomic<bool> g_deadlinesTrusted{true};
 
-// The most the clock may advance per count: the pace since the load and a
-// quarter on top (the kernel may have slewed the clock by a tenth one way
-// over that time and slew it by a tenth the other way now). None (0)
-// within the first millisecond, whose pace is not known well enough.
-double mostNanosecondsPerCount(std::uint64_t count, std::uint64_t nanoseconds) noexcept {
-  using call_clock_detail::g_loadPair;
-  if (count <= g_loadPair.counter || nanoseconds < g_loadPair.nanoseconds + 1000000u) return 0.0;
-  const double pace =
-      static_cast<double>(nanoseconds - g_loadPair.nanoseconds) / static_cast<double>(count - g_loadPair.counter);
-  return pace * 1.25;
-}
 #endif
 
 }  // namespace
+
+// The most the clock may advance per count: an upper bound of the pace
+// since the load, and a quarter on top (the kernel may have slewed the
+// clock by a tenth one way over that time and slew it by a tenth the other
+// way now). The counts between the two clock readings are at least `count`
+// (read before the clock now) less the load bracket's `after`, so the
+// bound holds however long either bracket's reads were apart. None (0)
+// within the first millisecond, whose pace is not known well enough.
+double clock_deadline_detail::mostNanosecondsPerCount(const CounterBracket& load, std::uint64_t count,
+                                                      std::uint64_t nanoseconds) noexcept {
+  if (count <= load.after || nanoseconds < load.nanoseconds + 1000000u) return 0.0;
+  const double pace = static_cast<double>(nanoseconds - load.nanoseconds) / static_cast<double>(count - load.after);
+  return pace * 1.25;
+}
 
 std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept {
 #if defined(__x86_64__)
@@ -133,7 +146,8 @@ std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexc
   const std::uint64_t count = __rdtsc();
   const std::uint64_t nanoseconds = call_clock_detail::steadyNanoseconds();
   const std::uint64_t countAfter = __rdtsc();
-  const double most = usable ? mostNanosecondsPerCount(count, nanoseconds) : 0.0;
+  const double most =
+      usable ? clock_deadline_detail::mostNanosecondsPerCount(call_clock_detail::g_loadPair, count, nanoseconds) : 0.0;
   // The previous arming's stretch held only if the clock has not outrun the
   // assumed pace since (a microsecond allowed for the reads' own spread).
   if (most > 0.0 && deadline.armedNanoseconds != 0) {

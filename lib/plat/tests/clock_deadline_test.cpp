@@ -64,4 +64,34 @@ TEST(ClockDeadline, ACertainAnswerIsNeverLate) {
   }
 }
 
+// A counter running at one count per nanosecond, its load bracket read
+// with a pause of 10 ms before, after or not at all around the clock read;
+// an arming 2 ms after the load's clock read. However the pause fell, the
+// most nanoseconds per count never lie below the true pace of 1 (a lower
+// figure would stretch the deadline past its clock reading).
+TEST(ClockDeadline, ThePaceBoundHoldsWhateverPausedTheLoadReads) {
+  using clock_deadline_detail::CounterBracket;
+  using clock_deadline_detail::mostNanosecondsPerCount;
+  struct Case {
+    const char* pause;
+    CounterBracket load;
+  };
+  const Case cases[] = {
+      {"none", {10000000, 10000000, 10000000}},
+      {"before the clock read", {0, 10000000, 10000000}},
+      {"after the clock read", {10000000, 10000000, 20000000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause);
+    const double most = mostNanosecondsPerCount(c.load, 12000000, 12000000);
+    if (most != 0.0) EXPECT_GE(most, 1.0);
+  }
+  EXPECT_DOUBLE_EQ(mostNanosecondsPerCount(cases[0].load, 12000000, 12000000), 1.25);
+  EXPECT_DOUBLE_EQ(mostNanosecondsPerCount(cases[1].load, 12000000, 12000000), 1.25);
+  // The counter not yet past the bracket, or under a millisecond since it:
+  // no pace.
+  EXPECT_EQ(mostNanosecondsPerCount(cases[2].load, 12000000, 12000000), 0.0);
+  EXPECT_EQ(mostNanosecondsPerCount(cases[0].load, 10500000, 10500000), 0.0);
+}
+
 }  // namespace

@@ -45,4 +45,19 @@ inline bool certainlyBefore(std::uint64_t armedCount, std::uint64_t span) noexce
 #endif
 }
 
+namespace clock_deadline_detail {
+// A clock reading bracketed by two counter reads: the counter was at least
+// `before` and at most `after` when the clock read `nanoseconds`.
+struct CounterBracket {
+  std::uint64_t before;
+  std::uint64_t nanoseconds;
+  std::uint64_t after;
+};
+
+// The most nanoseconds the clock may advance per count, judged from the
+// bracket `load` and a later reading (`count` read just before the clock's
+// `nanoseconds`); 0 while the pace is not known well enough.
+double mostNanosecondsPerCount(const CounterBracket& load, std::uint64_t count, std::uint64_t nanoseconds) noexcept;
+}  // namespace clock_deadline_detail
+
 }  // namespace plat
