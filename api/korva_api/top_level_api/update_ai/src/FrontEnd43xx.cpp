@@ -9,6 +9,7 @@
 #include "CalAccess.h"
 #include "TraceResultLog.h"
 #include "signatures/SharedSignatures.h"
+#include "signatures/UpdaterSignatures.h"
 
 namespace paramupdateai {
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardProp.h"
 #include "BuiltInVariables.h"

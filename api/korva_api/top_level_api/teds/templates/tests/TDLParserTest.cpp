@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TDLParser.h"
+#include "TEDSBitStream.h"
 
 namespace {
 
