@@ -1,7 +1,7 @@
 // What the boards whose reference is a calibration PWM (bits 0..19 of a
 // BAR1 register) share: the reference voltage made a code through the
 // calibration points of the base EEPROM ("IntRef"), and the code brought
-// into the register's 20 bits. Both log through the calling updater's trace.
+// into the register's 20 bits, and written there. The first two log through the calling updater's trace.
 #pragma once
 #include <cstdint>
 
@@ -21,5 +21,12 @@ int referenceCalPwmCode(korva_trace::BoardChannelLowerTrace& trace, int board, c
 // into another voltage: WARNING_AREF_VALUE_ADJUSTED (logged) when it was
 // limited, else 0.
 int limitCalPwm(korva_trace::BoardChannelLowerTrace& trace, std::int64_t code, int& limited);
+
+// Writes `code` into bits 0..19 of the BAR1 register `reg` and keeps its
+// bits 20..31, which drive other functions: ERROR_REGISTER_READ_FAILED
+// (and no write) when the register cannot be read,
+// ERROR_REGISTER_WRITE_FAILED when the write is refused, else 0. Bits of
+// `code` above the 20 are dropped; callers limit or refuse it first.
+int writeCalPwmBits(int board, int reg, std::uint32_t code);
 
 }  // namespace param_update_a_ref

@@ -105,11 +105,9 @@ int Korva41xx::setCalPwm(int board, int code) {
                                  board, code);
   // A code wider than the 20 bits would be cut into another code.
   if (code < 0 || static_cast<std::uint32_t>(code) > kCalPwmMask) return logResult(trace, ERR_INTERNAL_ERROR);
-  std::uint32_t value = 0;
-  // Without the register's upper bits a write would clear them.
-  if (!RtReadRegisterChecked(board, kCalPwmBar, kCalPwmRegister, value)) return logResult(trace, ERR_INTERNAL_ERROR);
-  value = (value & ~kCalPwmMask) | static_cast<std::uint32_t>(code);
-  if (!RtWriteRegister(board, kCalPwmBar, kCalPwmRegister, value)) return logResult(trace, ERR_INTERNAL_ERROR);
+  // This family reports any register failure as an internal error.
+  if (writeCalPwmBits(board, kCalPwmRegister, static_cast<std::uint32_t>(code)) != 0)
+    return logResult(trace, ERR_INTERNAL_ERROR);
   return 0;
 }
 
@@ -156,6 +154,13 @@ int referenceCalPwmCode(korva_trace::BoardChannelLowerTrace& trace, int board, c
 int limitCalPwm(korva_trace::BoardChannelLowerTrace& trace, std::int64_t code, int& limited) {
   limited = static_cast<int>(std::clamp<std::int64_t>(code, 0, kCalPwmMask));
   return limited != code ? logResult(trace, WARNING_AREF_VALUE_ADJUSTED) : 0;
+}
+
+int writeCalPwmBits(int board, int reg, std::uint32_t code) {
+  std::uint32_t value = 0;
+  if (!RtReadRegisterChecked(board, kCalPwmBar, reg, value)) return ERROR_REGISTER_READ_FAILED;
+  value = (value & ~kCalPwmMask) | (code & kCalPwmMask);
+  return RtWriteRegister(board, kCalPwmBar, reg, value) ? 0 : ERROR_REGISTER_WRITE_FAILED;
 }
 
 }  // namespace param_update_a_ref

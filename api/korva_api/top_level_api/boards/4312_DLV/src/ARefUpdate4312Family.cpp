@@ -24,22 +24,15 @@ namespace {
 
 using korva_trace::logResult;
 
-constexpr int kCalPwmBar = 1;
 constexpr int kCalPwmRegister = 0xF0;
-constexpr std::uint32_t kCalPwmMask = 0xFFFFF;  // bits 0..19
 
 }  // namespace
 
 int Korva4312Family::setCalPwm(int board, int code) {
   korva_trace::CalPwmTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                  "param_update_a_ref::Korva4312Family::setCalPwm", board, code);
-  std::uint32_t value = 0;
-  // Without the register's upper bits a write would clear them.
-  if (!RtReadRegisterChecked(board, kCalPwmBar, kCalPwmRegister, value))
-    return logResult(trace, ERROR_REGISTER_READ_FAILED);
-  value = (value & ~kCalPwmMask) | (static_cast<std::uint32_t>(code) & kCalPwmMask);
-  if (!RtWriteRegister(board, kCalPwmBar, kCalPwmRegister, value)) return logResult(trace, ERROR_REGISTER_WRITE_FAILED);
-  return 0;
+  const int result = writeCalPwmBits(board, kCalPwmRegister, static_cast<std::uint32_t>(code));
+  return result != 0 ? logResult(trace, result) : 0;
 }
 
 int Korva4312Family::updateHardware(int board, int channel) {

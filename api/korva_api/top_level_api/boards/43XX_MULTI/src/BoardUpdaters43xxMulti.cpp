@@ -25,7 +25,6 @@ namespace {
 using korva_trace::logResult;
 
 constexpr int kCalPwmRegister = 0x140;
-constexpr std::uint32_t kCalPwmMask = 0xFFFFF;
 constexpr std::uint32_t kModeDisable = 10;
 constexpr std::uint32_t kModeRefPos = 11;
 
@@ -34,12 +33,8 @@ constexpr std::uint32_t kModeRefPos = 11;
 int KorvaHSMulti::setCalPwm(int board, int code) {
   korva_trace::CalPwmTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "param_update_a_ref::KorvaHSMulti::setCalPwm",
                                  board, code);
-  std::uint32_t value = 0;
-  // Bits 31..20 drive other functions: without them no write.
-  if (!RtReadRegisterChecked(board, 1, kCalPwmRegister, value)) return logResult(trace, ERROR_REGISTER_READ_FAILED);
-  value = (value & ~kCalPwmMask) | (static_cast<std::uint32_t>(code) & kCalPwmMask);
-  if (!RtWriteRegister(board, 1, kCalPwmRegister, value)) return logResult(trace, ERROR_REGISTER_WRITE_FAILED);
-  return 0;
+  const int result = writeCalPwmBits(board, kCalPwmRegister, static_cast<std::uint32_t>(code));
+  return result != 0 ? logResult(trace, result) : 0;
 }
 
 int KorvaHSMulti::updateHardware(int board, int channel) {
