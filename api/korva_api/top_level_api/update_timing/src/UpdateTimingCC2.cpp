@@ -235,15 +235,7 @@ int UpdateTimingCC2::issueResync(int board) {
 int UpdateTimingCC2::getTimingState(int board, std::int32_t* state) {
   const int base = korva_base_compatible::getTimingState(*this, board, state);
   if (base != ERR_NONE || g_simulatedMode) return base;
-  if (*state != 1 && inputKeepsTime(getBoardTimingState(board).Mode)) return ERR_NONE;
-  if (getSyncInConnectorProp(board, kSyncConnectorAux).Mode == kSyncOutPtp ||
-      getSyncInConnectorProp(board, kSyncConnectorRj45).Mode == kSyncOutPtp) {
-    std::uint32_t status = 0;
-    if (!RtReadRegisterChecked(board, kTimingBar, kCC2PortStateRegister, status))
-      return korva_trace::logResult(ERROR_REGISTER_READ_FAILED);
-    *state = ((status >> 24) & 0xFu) == kPortStateMaster ? 1 : 2;
-  }
-  return ERR_NONE;
+  return ptpPortTimingState(board, state, kCC2PortStateRegister);
 }
 
 int UpdateTimingCC2::updateSystemTimeStruct(int board) {

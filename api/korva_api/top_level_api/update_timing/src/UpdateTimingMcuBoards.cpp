@@ -1,6 +1,7 @@
 // The helpers of the timing updaters whose board carries a PTP
 // microcontroller (chassis controller 2, timing v3) and of the network
-// node: the control word's read-modify-write, the master enables, the
+// node: the control word's read-modify-write, the PTP port's timing
+// state, the master enables, the
 // correction limit and cable compensation words, and the controller's PTP
 // time in calendar fields.
 #include <boost/rational.hpp>
@@ -133,6 +134,18 @@ void storeSystemTime(BOARD_ACQUISITION_PROP& time, const UtcFields& fields) {
   time.Day = fields.day;
   time.Second = fields.second;
   time.SubSecValue = fields.subSecond;
+}
+
+int ptpPortTimingState(int board, std::int32_t* state, std::uint32_t portStateRegister) {
+  if (*state != 1 && inputKeepsTime(getBoardTimingState(board).Mode)) return ERR_NONE;
+  if (getSyncInConnectorProp(board, kSyncConnectorAux).Mode == kSyncOutPtp ||
+      getSyncInConnectorProp(board, kSyncConnectorRj45).Mode == kSyncOutPtp) {
+    std::uint32_t status = 0;
+    if (!RtReadRegisterChecked(board, kTimingBar, portStateRegister, status))
+      return korva_trace::logResult(ERROR_REGISTER_READ_FAILED);
+    *state = ((status >> 24) & 0xFu) == kPortStateMaster ? 1 : 2;
+  }
+  return ERR_NONE;
 }
 
 }  // namespace param_update_timing

@@ -49,6 +49,12 @@ BOARD_PROP* timingRecord(int board);
 // a write when the word cannot be read (its 0 would overwrite every
 // setting), 100101 when the write fails, else 0. Failures are logged.
 int modifyTimingControlWord(int board, const std::function<std::uint32_t(std::uint32_t)>& modify);
+// The timing state of a PTP microcontroller board after the base state
+// `*state` was read: kept when the board is not master (1) and its input
+// brings its own time; with a PTP input on AUX or RJ45, master (1) or
+// slave (2) by the port state field (bits 27..24) of BAR1
+// `portStateRegister`, 100102 (logged) when that cannot be read.
+int ptpPortTimingState(int board, std::int32_t* state, std::uint32_t portStateRegister);
 // Writes a timing register; a failure is logged and answers 100101.
 int writeTimingRegisterLogged(int board, std::uint32_t offset, std::uint32_t value);
 
