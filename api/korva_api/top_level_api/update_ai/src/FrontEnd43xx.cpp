@@ -13,17 +13,19 @@
 
 namespace paramupdateai {
 
-HWRangeNodes43xx hwRangeNodes43xx(int board, int channel, cal::IfCalAccess* access, bool acCoupled) {
-  HWRangeNodes43xx none;
+HWRangeNodes hwRangeNodes(int board, int channel, cal::IfCalAccess* access, std::vector<float> excluded) {
+  HWRangeNodes none;
   if (!access) return none;
-  std::vector<float> excluded;
-  if (acCoupled) excluded.push_back(0.1f);
   _sValNode first{-1, std::numeric_limits<float>::quiet_NaN()};
   _sValNode second = first;
   if (access->getHWRangeNode(board, channel, cal::eHWRRANGEDEF, excluded, first) != 0 ||
       access->getHWRangeNode(board, channel, cal::eHWRBASECAL, excluded, second) != 0)
     return none;
   return {{first.index, first.value}, {second.index, second.value}};
+}
+
+HWRangeNodes hwRangeNodes43xx(int board, int channel, cal::IfCalAccess* access, bool acCoupled) {
+  return hwRangeNodes(board, channel, access, acCoupled ? std::vector<float>{0.1f} : std::vector<float>{});
 }
 
 int fillRange(int board, int channel, const BOARD_AI_CHANNEL_PROP& record, std::bitset<24>& image) {

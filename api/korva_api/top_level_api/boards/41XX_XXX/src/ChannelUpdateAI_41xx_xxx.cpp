@@ -16,6 +16,7 @@
 #include "BoardIdentity.h"
 #include "CalAccess.h"
 #include "ErrorMerge.h"
+#include "FrontEnd43xx.h"
 #include "I2CBus.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
@@ -207,18 +208,11 @@ int ChannelUpdateAI_41xx_xxx::updateChannel(int channel) {
   int result = 0;
 
   // Hardware range: the described range list, then the calibrated one.
-  _sValNode rangeDef{-1, std::numeric_limits<float>::quiet_NaN()};
-  _sValNode baseCal = rangeDef;
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  if (access && access->getHWRangeNode(board_, channel, cal::eHWRRANGEDEF, rangeDef) == 0 &&
-      access->getHWRangeNode(board_, channel, cal::eHWRBASECAL, baseCal) == 0) {
-    prop.RangeDefNode = {rangeDef.index, rangeDef.value};
-    prop.BaseCalRangeNode = {baseCal.index, baseCal.value};
-  } else {
-    prop.RangeDefNode = {-1, std::numeric_limits<float>::quiet_NaN()};
-    prop.BaseCalRangeNode = prop.RangeDefNode;
-  }
+  const HWRangeNodes nodes = hwRangeNodes(board_, channel, access.get());
+  prop.RangeDefNode = nodes.rangeDef;
+  prop.BaseCalRangeNode = nodes.baseCal;
 
   std::uint32_t word = 0;
   bool rangeValid = false;

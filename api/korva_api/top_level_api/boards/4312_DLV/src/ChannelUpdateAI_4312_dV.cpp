@@ -15,6 +15,7 @@
 #include "CalAccess.h"
 #include "ErrorMerge.h"
 #include "Expander4312dLV.h"
+#include "FrontEnd43xx.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
@@ -133,18 +134,11 @@ int ChannelUpdateAI_4312_dV_Common::updateRange(int channel) {
     return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
   BOARD_AI_CHANNEL_PROP& prop = record->AiChnProp[channel];
 
-  _sValNode rangeDef{-1, std::numeric_limits<float>::quiet_NaN()};
-  _sValNode baseCal = rangeDef;
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  if (access && access->getHWRangeNode(board_, channel, cal::eHWRRANGEDEF, rangeDef) == 0 &&
-      access->getHWRangeNode(board_, channel, cal::eHWRBASECAL, baseCal) == 0) {
-    prop.RangeDefNode = {rangeDef.index, rangeDef.value};
-    prop.BaseCalRangeNode = {baseCal.index, baseCal.value};
-  } else {
-    prop.RangeDefNode = {-1, std::numeric_limits<float>::quiet_NaN()};
-    prop.BaseCalRangeNode = prop.RangeDefNode;
-  }
+  const HWRangeNodes nodes = hwRangeNodes(board_, channel, access.get());
+  prop.RangeDefNode = nodes.rangeDef;
+  prop.BaseCalRangeNode = nodes.baseCal;
 
   // Every channel's gain bit shares the register: without the current
   // value nothing is written, so no other channel's bit is lost.

@@ -65,8 +65,8 @@ bool isAnyChannelExtRef(int board) { return isAnyChannelOfType(board, acc43xx::k
 
 // The range nodes of a used channel; its AC coupling leaves the smallest
 // range out.
-HWRangeNodes43xx determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
-                                       cal::IfCalAccess* access) {
+HWRangeNodes determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
+                                   cal::IfCalAccess* access) {
   if (record.Used != 1) return {};
   return hwRangeNodes43xx(board, channel, access, acc43xx::determineCoupling(board, channel, record).code != 0);
 }
@@ -284,7 +284,7 @@ int ChannelUpdateAI_43XX_ACC::updateExpanders(int channel, bool channelIsZero) {
           location, [&](std::bitset<8>& image) { return fillTCA6408_2(record, channelIsZero, image); }, false));
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  const HWRangeNodes43xx nodes = determineHWRangeNodes(board_, channel, record, access.get());
+  const HWRangeNodes nodes = determineHWRangeNodes(board_, channel, record, access.get());
   record.RangeDefNode = nodes.rangeDef;
   record.BaseCalRangeNode = nodes.baseCal;
   return logMerge(trace, result,

@@ -76,8 +76,8 @@ bool anyChannel(int board, Predicate predicate) {
 
 // The range nodes of the channel; its AC coupling leaves the smallest
 // range out.
-HWRangeNodes43xx determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
-                                       cal::IfCalAccess* access) {
+HWRangeNodes determineHWRangeNodes(int board, int channel, const BOARD_AI_CHANNEL_PROP& record,
+                                   cal::IfCalAccess* access) {
   return hwRangeNodes43xx(board, channel, access, determineCoupling(board, channel, record).code == 1);
 }
 
@@ -521,7 +521,7 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
 
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
-  const HWRangeNodes43xx nodes = determineHWRangeNodes(board_, channel, record, access.get());
+  const HWRangeNodes nodes = determineHWRangeNodes(board_, channel, record, access.get());
   record.RangeDefNode = nodes.rangeDef;
   record.BaseCalRangeNode = nodes.baseCal;
   result = logMerge(trace, result,
