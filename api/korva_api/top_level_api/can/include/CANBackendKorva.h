@@ -18,6 +18,7 @@
 #include "AcqBuffer.h"
 #include "BoardCanProxy.h"
 #include "IfCANBackend.h"
+#include "SimFrameQueue.h"
 
 namespace can {
 
@@ -125,8 +126,7 @@ class CANBackendKorva final : public IfCANBackend, public IfCANDataSimulationBac
   std::uint32_t syncCounterOf(int channel) const;
   std::uint32_t simTimeStampWord(int channel, double time) const;
 
-  mutable std::mutex queueMutex_;
-  std::deque<std::array<std::uint8_t, kCanRawFrameBytes>> queue_;
+  SimFrameQueue<std::array<std::uint8_t, kCanRawFrameBytes>> queue_;
   int board_;
   int ex_;
   std::uint32_t pollingTimeMs_ = 100;

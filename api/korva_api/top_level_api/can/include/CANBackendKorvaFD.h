@@ -26,6 +26,7 @@
 #include "CanFDCore.h"
 #include "CanFDFrame.h"
 #include "IfCANBackend.h"
+#include "SimFrameQueue.h"
 #include "plat/file.h"
 
 struct BOARD_CANFD_CHANNEL_PROP_EX;
@@ -203,8 +204,7 @@ class CANBackendKorvaFD final : public IfCANBackend, public IfCANDataSimulationB
   // The board-wide LED word and the core mode words are changed by the
   // update pass and the exported calls, which do not exclude each other.
   std::mutex coreMutex_;
-  mutable std::mutex queueMutex_;
-  std::deque<CanFDRawFrame> queue_;
+  SimFrameQueue<CanFDRawFrame> queue_;
 };
 
 }  // namespace can

@@ -560,24 +560,13 @@ bool CANBackendKorva::encodeSimFrame(int port, double time, const SimulatedCanFr
   return true;
 }
 
-void CANBackendKorva::clearSimFrames() {
-  std::lock_guard lock(queueMutex_);
-  queue_.clear();
-}
+void CANBackendKorva::clearSimFrames() { queue_.clear(); }
 
-bool CANBackendKorva::hasSimFrames() const {
-  std::lock_guard lock(queueMutex_);
-  return !queue_.empty();
-}
+bool CANBackendKorva::hasSimFrames() const { return !queue_.empty(); }
 
 bool CANBackendKorva::popSimFrame(double time, void* raw) {
   std::array<std::uint8_t, kCanRawFrameBytes> record;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty() || !raw) return false;
-    record = queue_.front();
-    queue_.pop_front();
-  }
+  if (!raw || !queue_.pop(record)) return false;
   auto* bytes = static_cast<std::uint8_t*>(raw);
   std::memset(bytes, 0, kCanRawFrameBytes);
   const std::uint32_t word1 = wordAt(record.data(), 1);
@@ -590,13 +579,7 @@ bool CANBackendKorva::popSimFrame(double time, void* raw) {
   return true;
 }
 
-void CANBackendKorva::pushSimFrame(const void* record) {
-  if (!record) return;
-  std::array<std::uint8_t, kCanRawFrameBytes> copy;
-  std::memcpy(copy.data(), record, copy.size());
-  std::lock_guard lock(queueMutex_);
-  queue_.push_back(copy);
-}
+void CANBackendKorva::pushSimFrame(const void* record) { queue_.push(record); }
 
 CanFrameTime CANBackendKorva::simFrameTime(const void* raw) const {
   if (!raw) return {};

@@ -668,40 +668,26 @@ bool CANBackendKorvaFD::encodeSimFrame(int port, double time, const SimulatedCan
   return true;
 }
 
-void CANBackendKorvaFD::clearSimFrames() {
-  std::lock_guard lock(queueMutex_);
-  queue_.clear();
-}
+void CANBackendKorvaFD::clearSimFrames() { queue_.clear(); }
 
-bool CANBackendKorvaFD::hasSimFrames() const {
-  std::lock_guard lock(queueMutex_);
-  return !queue_.empty();
-}
+bool CANBackendKorvaFD::hasSimFrames() const { return !queue_.empty(); }
 
 bool CANBackendKorvaFD::popSimFrame(double now, void* raw) {
   if (!raw) return false;
   CanFDRawFrame frame;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (queue_.empty()) return false;
-    const double own = canFDRawFrameTime(queue_.front().data());
-    if (own != 0.0 && now < own) return false;  // not due yet
-    frame = queue_.front();
-    queue_.pop_front();
-  }
+  // A frame with a time of its own waits until it is due.
+  const auto due = [now](const CanFDRawFrame& first) {
+    const double own = canFDRawFrameTime(first.data());
+    return own == 0.0 || now >= own;
+  };
+  if (!queue_.popIf(due, frame)) return false;
   // A frame without a time of its own is stamped now.
   if (canFDRawFrameTime(frame.data()) == 0.0) setCanFDRawFrameTime(frame.data(), now);
   std::memcpy(raw, frame.data(), frame.size());
   return true;
 }
 
-void CANBackendKorvaFD::pushSimFrame(const void* raw) {
-  if (!raw) return;
-  CanFDRawFrame frame;
-  std::memcpy(frame.data(), raw, frame.size());
-  std::lock_guard lock(queueMutex_);
-  queue_.push_back(frame);
-}
+void CANBackendKorvaFD::pushSimFrame(const void* raw) { queue_.push(raw); }
 
 CanFrameTime CANBackendKorvaFD::simFrameTime(const void* raw) const {
   if (!raw) return {};
