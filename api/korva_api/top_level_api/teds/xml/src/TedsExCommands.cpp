@@ -153,6 +153,19 @@ int guarded(Trace& trace, Body&& body) {
 
 std::uint32_t u32(int value) { return static_cast<std::uint32_t>(value); }
 
+// A read of an AI channel's TEDS as the text of the document it delivers:
+// empty, with the read's answer, when it delivers none; only AI channels
+// carry TEDS.
+int readAsText(int (*read)(int, int, std::shared_ptr<pugi::xml_document>&), const TargetInfo& tgt,
+               const TargetInfo& subtgt, std::string& sval) {
+  sval.clear();
+  if (subtgt.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
+  std::shared_ptr<pugi::xml_document> document;
+  const int rc = read(tgt.nNo, subtgt.nNo, document);
+  if (rc <= 0 && document) sval = xpugi::documentToString(*document, false);
+  return rc;
+}
+
 }  // namespace
 
 void markModuleTeds(const pugi::xml_node& chain) {
@@ -268,23 +281,13 @@ int CmdBoardAiTEDSExReadChain(int nBoardNo, int nChannelNo) {
 int GetTEDSReadEx_Str(const TargetInfo& tgt, const TargetInfo& subtgt, const char*, std::string& sval) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetTEDSReadEx_Str");
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
-  sval.clear();
-  if (subtgt.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
-  std::shared_ptr<pugi::xml_document> document;
-  const int rc = GetTEDSReadEx_Xml(tgt.nNo, subtgt.nNo, document);
-  if (rc <= 0 && document) sval = xpugi::documentToString(*document, false);
-  return rc;
+  return readAsText(GetTEDSReadEx_Xml, tgt, subtgt, sval);
 }
 
 int GetTEDSReadExChain_Str(const TargetInfo& tgt, const TargetInfo& subtgt, const char*, std::string& sval) {
   Trace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetTEDSReadExChain_Str");
   KORVA_TRACE_LOG_TEXT(trace, LogFuncCalls, "Call");
-  sval.clear();
-  if (subtgt.kind != TargetKind::AI) return ERROR_TEDS_NOT_SUPPORTED;
-  std::shared_ptr<pugi::xml_document> document;
-  const int rc = GetTEDSReadExChain_Xml(tgt.nNo, subtgt.nNo, document);
-  if (rc <= 0 && document) sval = xpugi::documentToString(*document, false);
-  return rc;
+  return readAsText(GetTEDSReadExChain_Xml, tgt, subtgt, sval);
 }
 
 int GetTEDSChainSelector_Str(const TargetInfo& tgt, const TargetInfo& subtgt, const char*, std::string& sval) {
