@@ -125,6 +125,20 @@ std::string waveParameter(const std::string& key, double frequency, std::int32_t
   return {};
 }
 
+// The amplitude (a real number, truncated to 32 bits) or the scaling factor
+// of a sine generator; false for any other key.
+bool setAmplitudeOrScaling(const std::string& key, const std::string& value, std::int32_t& amplitude, double& scaling) {
+  if (keyEquals(key, "SIGNAL_AMPLITUDE")) {
+    amplitude = detail::truncate32(parseReal(value));
+    return true;
+  }
+  if (keyEquals(key, "SCALING_FACTOR")) {
+    scaling = parseReal(value);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool DefaultAnalogSampleGenerator::hasParameter(const std::string& key) const { return isWaveParameter(key); }
@@ -140,15 +154,7 @@ bool DefaultAnalogSampleGenerator::setParameter(const std::string& key, const st
     phaseStep_ = phaseStep(frequency_, timeBase_->sampleRate());
     return true;
   }
-  if (keyEquals(key, "SIGNAL_AMPLITUDE")) {
-    amplitude_ = detail::truncate32(parseReal(value));
-    return true;
-  }
-  if (keyEquals(key, "SCALING_FACTOR")) {
-    scaling_ = parseReal(value);
-    return true;
-  }
-  return false;
+  return setAmplitudeOrScaling(key, value, amplitude_, scaling_);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,15 +202,7 @@ bool ModulatedAnalogSampleGenerator::setParameter(const std::string& key, const 
     updateSteps();
     return true;
   }
-  if (keyEquals(key, "SIGNAL_AMPLITUDE")) {
-    amplitude_ = detail::truncate32(parseReal(value));
-    return true;
-  }
-  if (keyEquals(key, "SCALING_FACTOR")) {
-    scaling_ = parseReal(value);
-    return true;
-  }
-  return false;
+  return setAmplitudeOrScaling(key, value, amplitude_, scaling_);
 }
 
 // ---------------------------------------------------------------------------
