@@ -27,7 +27,9 @@ namespace {
 // A name the parser reads back as it was printed: an ASCII letter, "_" or
 // ":" first, then letters, digits and "_", ":", "-", ".".
 bool isPlainName(const char* name) {
-  const auto startChar = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; };
+  const auto startChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+  };
   if (!startChar(*name)) return false;
   for (const char* at = name + 1; *at; ++at)
     if (!startChar(*at) && !(*at >= '0' && *at <= '9') && *at != '-' && *at != '.') return false;

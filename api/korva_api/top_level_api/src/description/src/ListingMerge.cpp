@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -71,6 +72,7 @@ class ResolvedMergeCache {
   // values hold no NUL, so two different trees never give the same text.
   static std::string keyOf(std::initializer_list<pugi::xml_node> sources) {
     std::string key;
+    key.reserve(kKeyCapacity);
     for (const pugi::xml_node& source : sources) {
       appendContent(key, source);
       key += '\4';
@@ -138,12 +140,21 @@ class ResolvedMergeCache {
 
  private:
   static constexpr std::size_t kMostResults = 16;
+  // Room for the key of a board description, so that it grows seldom.
+  static constexpr std::size_t kKeyCapacity = 64 * 1024;
+
+  // The text with its terminating NUL.
+  static void appendTerminated(std::string& out, const char* text) { out.append(text, std::strlen(text) + 1); }
 
   static void appendNodeHead(std::string& out, const pugi::xml_node& node) {
     out += static_cast<char>('0' + static_cast<int>(node.type()));
-    out.append(node.name()).append(1, '\0').append(node.value()).append(1, '\0');
-    for (const pugi::xml_attribute& a : node.attributes())
-      out.append(1, '\1').append(a.name()).append(1, '\0').append(a.value()).append(1, '\0');
+    appendTerminated(out, node.name());
+    appendTerminated(out, node.value());
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      out += '\1';
+      appendTerminated(out, a.name());
+      appendTerminated(out, a.value());
+    }
   }
 
   // Walked without recursion: a deep document costs no stack.
