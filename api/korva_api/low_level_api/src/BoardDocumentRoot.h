@@ -9,3 +9,6 @@
 inline pugi::xml_node rootOf(const std::shared_ptr<pugi::xml_document>& document) {
   return document ? document->document_element() : pugi::xml_node();
 }
+inline pugi::xml_node rootOf(const std::shared_ptr<const pugi::xml_document>& document) {
+  return document ? document->document_element() : pugi::xml_node();
+}

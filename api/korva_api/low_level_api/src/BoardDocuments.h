@@ -32,9 +32,13 @@ class BoardDocuments {
   pugi::xml_document* getPropertiesXML() const { return propertiesXML_.get(); }
   std::shared_ptr<pugi::xml_document> getPropertiesXMLShared() const { return propertiesXML_; }
   void setPropertiesXML(std::shared_ptr<pugi::xml_document> document) { propertiesXML_ = std::move(document); }
-  pugi::xml_document* getMergedListingXML() const { return mergedListingXML_.get(); }
-  std::shared_ptr<pugi::xml_document> getMergedListingXMLShared() const { return mergedListingXML_; }
-  void setMergedListingXML(std::shared_ptr<pugi::xml_document> document) { mergedListingXML_ = std::move(document); }
+  // The merge result is only read once made: boards with the same result
+  // share one document.
+  const pugi::xml_document* getMergedListingXML() const { return mergedListingXML_.get(); }
+  std::shared_ptr<const pugi::xml_document> getMergedListingXMLShared() const { return mergedListingXML_; }
+  void setMergedListingXML(std::shared_ptr<const pugi::xml_document> document) {
+    mergedListingXML_ = std::move(document);
+  }
   pugi::xml_document* getBoardConfigXML() const { return boardConfigXML_.get(); }
   std::shared_ptr<pugi::xml_document> getBoardConfigXMLShared() const { return boardConfigXML_; }
   // Null stores none; a document without nodes counts as none as well.
@@ -95,7 +99,7 @@ class BoardDocuments {
   explicit BoardDocuments(const BoardIdentity& identity);
   ~BoardDocuments();
 
-  std::shared_ptr<pugi::xml_document> mergedListingXML_;
+  std::shared_ptr<const pugi::xml_document> mergedListingXML_;
   std::shared_ptr<pugi::xml_document> propertiesXML_;
   std::shared_ptr<pugi::xml_document> boardConfigXML_;
   std::shared_ptr<pugi::xml_document> configResultXML_;

@@ -90,8 +90,11 @@ void KorvaBoard::clear() {
   rawBoard_ = nullptr;
 
   emptyDocument(propertiesXML_);
-  emptyDocument(mergedListingXML_);
-  emptyDocument(boardConfigXML_);
+  // Boards with the same merge result share it: the board lets go of it.
+  mergedListingXML_.reset();
+  // The board gets a new empty configuration: a load that holds the old one
+  // goes on reading it as it was.
+  if (boardConfigXML_) boardConfigXML_ = std::make_shared<pugi::xml_document>();
   emptyDocument(configResultXML_);
   builtInVariablesXML_.reset();
   modularChannelConfigXML_.reset();

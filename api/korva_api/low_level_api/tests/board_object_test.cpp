@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <pugixml.hpp>
 
 #include "ApiErrorCodes.h"
 #include "E2PromXML.h"
@@ -59,6 +61,27 @@ TEST_F(BoardObjectTest, ClearResetsTheCountersAndUnbindsButKeepsTheIdentity) {
   EXPECT_EQ(b.getInternalName(), "4130_LV");
   EXPECT_EQ(b.getSerialNumber(), "0042ABCD");
   EXPECT_EQ(b.getSimulationInfo()->id.serialNumber, 77u);
+}
+
+TEST_F(BoardObjectTest, ClearLeavesTheDocumentsOthersHoldAsTheyWere) {
+  KorvaBoard& first = board(1);
+  KorvaBoard& second = board(2);
+  auto merged = std::make_shared<pugi::xml_document>();
+  merged->append_child("Board").append_child("Base").text().set("10");
+  first.setMergedListingXML(merged);
+  second.setMergedListingXML(merged);
+  auto config = std::make_shared<pugi::xml_document>();
+  config->append_child("Configuration").append_child("Acquisition");
+  first.setBoardConfigXML(config);
+  const std::shared_ptr<pugi::xml_document> held = first.getBoardConfigXMLShared();
+
+  first.clear();
+  EXPECT_EQ(first.getMergedListingXML(), nullptr);
+  EXPECT_STREQ(second.getMergedListingXML()->document_element().child_value("Base"), "10")
+      << "a merge result the boards share stays whole";
+  ASSERT_NE(first.getBoardConfigXML(), nullptr);
+  EXPECT_FALSE(first.hasBoardConfigXML()) << "the board's configuration is empty";
+  EXPECT_TRUE(held->document_element().child("Acquisition")) << "a load holding the old one reads it as it was";
 }
 
 TEST_F(BoardObjectTest, TheCountdownTriggersARefreshOnlyWhenItRunsOut) {

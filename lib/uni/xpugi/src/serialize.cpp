@@ -22,6 +22,65 @@ std::string documentToString(const std::shared_ptr<pugi::xml_document>& document
   return document ? documentToString(*document, indent) : std::string();
 }
 
+namespace {
+
+// A name the parser reads back as it was printed: an ASCII letter, "_" or
+// ":" first, then letters, digits and "_", ":", "-", ".".
+bool isPlainName(const char* name) {
+  const auto startChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+  };
+  if (!startChar(*name)) return false;
+  for (const char* at = name + 1; *at; ++at)
+    if (!startChar(*at) && !(*at >= '0' && *at <= '9') && *at != '-' && *at != '.') return false;
+  return true;
+}
+
+// A text the parser keeps as it is: not empty, not white space only, and
+// no carriage return (the parse turns it into a line feed).
+bool isKeptText(const char* text) {
+  bool content = false;
+  for (const char* at = text; *at; ++at) {
+    if (*at == '\r') return false;
+    if (*at != ' ' && *at != '\t' && *at != '\n') content = true;
+  }
+  return content;
+}
+
+bool reparsesUnchanged(const pugi::xml_node& node) {
+  if (node.type() == pugi::node_pcdata) {
+    const pugi::xml_node before = node.previous_sibling();
+    return isKeptText(node.value()) && !(before && before.type() == pugi::node_pcdata);
+  }
+  if (node.type() != pugi::node_element || !isPlainName(node.name())) return false;
+  for (const pugi::xml_attribute& attribute : node.attributes())
+    if (!isPlainName(attribute.name())) return false;
+  return true;
+}
+
+}  // namespace
+
+bool reparsesUnchanged(const pugi::xml_document& document) {
+  bool element = false;
+  for (const pugi::xml_node& top : document.children()) {
+    if (top.type() != pugi::node_element) return false;
+    element = true;
+  }
+  if (!element) return false;
+  // Walked without recursion: a deep document costs no stack.
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (!reparsesUnchanged(node)) return false;
+    if (const pugi::xml_node child = node.first_child()) {
+      node = child;
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return true;
+}
+
 std::string toString(const pugi::xml_node& node, bool indent) {
   std::ostringstream out;
   node.print(out, "\t", formatFlags(indent), pugi::encoding_utf8);

@@ -12,6 +12,18 @@ namespace xpugi {
 std::string documentToString(const pugi::xml_document& document, bool indent);
 std::string documentToString(const std::shared_ptr<pugi::xml_document>& document, bool indent);
 
+// True when the document's raw text (documentToString without indent),
+// parsed with pugixml's default options, gives the same tree again: the
+// same nodes with the same names, values and attributes. Known false for
+// everything that parse drops or changes: declarations, comments,
+// processing instructions, document types and CDATA sections,
+// white-space-only or empty texts, texts side by side (they come back as
+// one), a carriage return in a text (it comes back as a line feed), text
+// outside the elements, a document without element, and names outside the
+// plain ASCII name characters. A caller may then keep the document instead
+// of printing and parsing it.
+bool reparsesUnchanged(const pugi::xml_document& document);
+
 // The node and its subtree, without a declaration.
 std::string toString(const pugi::xml_node& node, bool indent);
 // Empty unless the result is a node.

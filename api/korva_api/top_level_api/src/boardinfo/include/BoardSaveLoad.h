@@ -34,6 +34,9 @@ enum class DefaultConfigUse { Read, Apply };
 // the reset and the writer is returned and the text is left untouched;
 // otherwise 0 (their warnings are only logged by them).
 int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use = DefaultConfigUse::Read);
+// The same with the board's default configuration document itself instead
+// of its text (left untouched on a positive code as well).
+int GetDefaultConfigDocument(int nBoardNo, std::shared_ptr<pugi::xml_document>& document, DefaultConfigUse use);
 // The path of the board's last configuration file ("Board{n}_Config.XML"
 // in the system XML folder) when it loads and names the board's current
 // "BoardName" and, where the file and the board both carry one, its

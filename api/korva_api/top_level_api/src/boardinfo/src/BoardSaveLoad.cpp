@@ -518,6 +518,13 @@ int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
 int BoardSaveParameters(int nBoardNo) { return WriteBoardConfig(nBoardNo, nullptr, nullptr); }
 
 int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
+  std::shared_ptr<pugi::xml_document> document;
+  const int code = GetDefaultConfigDocument(nBoardNo, document, use);
+  if (code == ERR_NONE) sConfig = xpugi::documentToString(*document, false);
+  return code;
+}
+
+int GetDefaultConfigDocument(int nBoardNo, std::shared_ptr<pugi::xml_document>& document, DefaultConfigUse use) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "GetDefaultConfig", nBoardNo);
   KorvaBoardMgr& manager = getBoardMgr();
   const auto board = manager.part<BoardDocuments>(nBoardNo);
@@ -534,7 +541,7 @@ int GetDefaultConfig(int nBoardNo, std::string& sConfig, DefaultConfigUse use) {
   int code = reset > 0 ? reset : written > 0 ? written : ERR_NONE;
   if (code == ERR_NONE) {
     if (board->hasBoardConfigXML())
-      sConfig = xpugi::documentToString(*board->getBoardConfigXML(), false);
+      document = board->getBoardConfigXMLShared();
     else
       code = ERR_INTERNAL_ERROR;
   }
@@ -575,8 +582,11 @@ int BoardLoadParameters(int nBoardNo) {
   int result = ERR_NONE;
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
   if (!board->hasBoardConfigXML()) return ERR_NONE;
-  const std::shared_ptr<pugi::xml_document> config = board->getBoardConfigXMLShared();
-  const std::shared_ptr<pugi::xml_document> requested = xpugi::cloneDocument(config);
+  // Held for the whole load: a board reset during it gives the board a new
+  // configuration document and leaves this one as it was, so it is both
+  // what is loaded and what the read-back is compared with.
+  const std::shared_ptr<const pugi::xml_document> config = board->getBoardConfigXMLShared();
+  const std::shared_ptr<const pugi::xml_document>& requested = config;
   auto results = std::make_shared<pugi::xml_document>();
   pugi::xml_node resultsRoot = results->append_child("Results");
   resultsRoot.append_child("Acquisition");

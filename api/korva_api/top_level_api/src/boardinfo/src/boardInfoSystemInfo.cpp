@@ -169,14 +169,21 @@ int SetLastBoardConfigXML_Str(int nBoardNo, int, const char*) {
 int SetDefaultBoardConfigXML_Str(int nBoardNo, int nChannelNo, const char* String) {
   korva_trace::DefaultConfigSetterTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "SetDefaultBoardConfigXML_Str",
                                               nBoardNo, nChannelNo, static_cast<const void*>(String));
-  std::string text;
-  if (GetDefaultConfig(nBoardNo, text, DefaultConfigUse::Apply) != ERR_NONE) return ERROR_DEFAULT_CONFIG_NOT_FOUND;
-  auto document = std::make_shared<pugi::xml_document>();
-  const pugi::xml_parse_result parsed = document->load_string(text.c_str());
-  getBoardMgr().part<BoardDocuments>(nBoardNo)->setBoardConfigXML(parsed ? document : nullptr);
-  if (!parsed) {
-    LogParsingErrors(parsed);
-    return ERROR_DEFAULT_CONFIG_FAILED;
+  std::shared_ptr<pugi::xml_document> made;
+  if (GetDefaultConfigDocument(nBoardNo, made, DefaultConfigUse::Apply) != ERR_NONE)
+    return ERROR_DEFAULT_CONFIG_NOT_FOUND;
+  // The board loads the default as its text reads back. The document is
+  // that already unless it holds what the parse drops or changes; only then
+  // is it printed and parsed.
+  if (!xpugi::reparsesUnchanged(*made)) {
+    const std::string text = xpugi::documentToString(*made, false);
+    auto document = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result parsed = document->load_string(text.c_str());
+    getBoardMgr().part<BoardDocuments>(nBoardNo)->setBoardConfigXML(parsed ? document : nullptr);
+    if (!parsed) {
+      LogParsingErrors(parsed);
+      return ERROR_DEFAULT_CONFIG_FAILED;
+    }
   }
   return BoardLoadParameters(nBoardNo) > 0 ? ERROR_DEFAULT_CONFIG_FAILED : ERR_NONE;
 }

@@ -26,11 +26,12 @@ struct BoardNameParts {
   std::string sConnector;
 };
 
-// The merge result of a board 0..128; a board that holds one gets that same
-// document back. Empty when the index is out of range, the board has no
+// The merge result of a board 0..128, only read from then on: boards whose
+// merges give the same result share one document, and a board that holds
+// one gets that same document back. Empty when the index is out of range, the board has no
 // listing entry (nor the "KORVA"/"UNKNOWN" entry of an unknown board), or
 // the merge or the block expansion fails; every miss is logged.
-std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
+std::shared_ptr<const pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo);
 
 // The board's built-in variable document (root `__API`), made during the
 // merge once, when the board has none, and filled by the built-in variable

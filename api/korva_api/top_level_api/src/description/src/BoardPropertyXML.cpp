@@ -128,7 +128,9 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   // is described like a found one.
   KorvaBoardMgr& boards = getBoardMgr();
   const BoardDocuments& board = *boards.partAt<BoardDocuments>(nBoardNo);
-  const pugi::xml_node mergeResult = rootOf(board.getMergedListingXMLShared());
+  // Held while its nodes are read: the board may let go of it meanwhile.
+  const std::shared_ptr<const pugi::xml_document> merged = board.getMergedListingXMLShared();
+  const pugi::xml_node mergeResult = rootOf(merged);
   if (!mergeResult) return nullptr;
   if (dwDesiredVersion == kNewestPropertyTemplate && board.getPropertiesXML() &&
       board.getPropertiesXML()->document_element())

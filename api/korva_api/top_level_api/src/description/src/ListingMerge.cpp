@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -59,7 +60,8 @@ std::mutex& mergeMutex() {
 // the same result whatever they hold. A finished result is kept under the
 // exact content of the merged document and `GlobalUsedListing`, with the
 // exact content of each board document its resolution consulted; a board
-// that brings the same content of all of these gets a copy of it. The
+// that brings the same content of all of these shares it (a merge result
+// is only read once made). The
 // result's text (its SystemXML copy) is kept with it, so it is printed once
 // and written into each board's file. Guarded by the merge mutex, like
 // every merge.
@@ -70,6 +72,7 @@ class ResolvedMergeCache {
   // values hold no NUL, so two different trees never give the same text.
   static std::string keyOf(std::initializer_list<pugi::xml_node> sources) {
     std::string key;
+    key.reserve(kKeyCapacity);
     for (const pugi::xml_node& source : sources) {
       appendContent(key, source);
       key += '\4';
@@ -85,11 +88,11 @@ class ResolvedMergeCache {
   };
   static constexpr std::size_t kBoardSources = 2;
 
-  // A copy of the result kept under the key for these board documents,
-  // with its text; null when there is none. The text is valid until the
-  // next keep or clear.
-  std::pair<std::shared_ptr<pugi::xml_document>, const std::string*> copyOf(const std::string& key,
-                                                                            const BoardSources& board) const {
+  // The result kept under the key for these board documents, with its
+  // text; null when there is none. The text is valid until the next keep or
+  // clear.
+  std::pair<std::shared_ptr<const pugi::xml_document>, const std::string*> find(const std::string& key,
+                                                                                const BoardSources& board) const {
     const auto it = results_.find(key);
     if (it == results_.end()) return {nullptr, nullptr};
     const pugi::xml_node sources[kBoardSources] = {board.builtInVariables, board.channelConfiguration};
@@ -104,9 +107,7 @@ class ResolvedMergeCache {
         same = contents[i] == result.contents[i];
       }
       if (!same) continue;
-      auto copy = std::make_shared<pugi::xml_document>();
-      copy->reset(*result.document);
-      return {std::move(copy), &result.text};
+      return {result.document, &result.text};
     }
     return {nullptr, nullptr};
   }
@@ -115,12 +116,11 @@ class ResolvedMergeCache {
   // resolution consulted (`consulted`, in the order of BoardSources) and
   // hands back its text, valid as copyOf's.
   const std::string& keep(std::string key, const BoardSources& board, const bool (&consulted)[kBoardSources],
-                          const pugi::xml_document& resolved) {
+                          std::shared_ptr<const pugi::xml_document> resolved) {
     // A few kinds of board per system: a full cache means changed listings,
     // whose results are not asked for again.
     if (size() >= kMostResults) results_.clear();
-    Result result{std::make_unique<pugi::xml_document>(), xpugi::toString(resolved, false), {}, {}};
-    result.document->reset(resolved);
+    Result result{resolved, xpugi::toString(*resolved, false), {}, {}};
     const pugi::xml_node sources[kBoardSources] = {board.builtInVariables, board.channelConfiguration};
     for (std::size_t i = 0; i < kBoardSources; ++i) {
       result.consulted[i] = consulted[i];
@@ -140,12 +140,21 @@ class ResolvedMergeCache {
 
  private:
   static constexpr std::size_t kMostResults = 16;
+  // Room for the key of a board description, so that it grows seldom.
+  static constexpr std::size_t kKeyCapacity = 64 * 1024;
+
+  // The text with its terminating NUL.
+  static void appendTerminated(std::string& out, const char* text) { out.append(text, std::strlen(text) + 1); }
 
   static void appendNodeHead(std::string& out, const pugi::xml_node& node) {
     out += static_cast<char>('0' + static_cast<int>(node.type()));
-    out.append(node.name()).append(1, '\0').append(node.value()).append(1, '\0');
-    for (const pugi::xml_attribute& a : node.attributes())
-      out.append(1, '\1').append(a.name()).append(1, '\0').append(a.value()).append(1, '\0');
+    appendTerminated(out, node.name());
+    appendTerminated(out, node.value());
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      out += '\1';
+      appendTerminated(out, a.name());
+      appendTerminated(out, a.value());
+    }
   }
 
   // Walked without recursion: a deep document costs no stack.
@@ -172,7 +181,7 @@ class ResolvedMergeCache {
   }
 
   struct Result {
-    std::unique_ptr<pugi::xml_document> document;
+    std::shared_ptr<const pugi::xml_document> document;
     std::string text;  // the document without indentation, as SaveXML writes it
     bool consulted[kBoardSources];
     std::string contents[kBoardSources];  // of the consulted board documents
@@ -350,7 +359,7 @@ void initBuiltInVariables(int board, const pugi::xml_node& key) {
     KORVA_LOG(LogOnError, "board {}: built-in variables: {}", board, getErrorConstantText(rc));
 }
 
-std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
+std::shared_ptr<const pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   std::lock_guard lock(mergeMutex());
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ProcessBoardListing_Merge", nBoardNo);
   KorvaBoardMgr& boards = getBoardMgr();
@@ -363,7 +372,7 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   // is merged like a found one.
   BoardDocuments& board = *boards.partAt<BoardDocuments>(nBoardNo);
   // A board whose documents were emptied holds no merge result any more.
-  if (std::shared_ptr<pugi::xml_document> held = board.getMergedListingXMLShared(); rootOf(held)) return held;
+  if (std::shared_ptr<const pugi::xml_document> held = board.getMergedListingXMLShared(); rootOf(held)) return held;
   const BOARD_TYPE_INFO& identity = g_boardProps[nBoardNo].TypeInfo;
 
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Key2Name ", "Start"));
@@ -426,10 +435,11 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   std::string cacheKey = ResolvedMergeCache::keyOf({*merged, globalUsedListing});
   const ResolvedMergeCache::BoardSources boardSources{board.getConfigSourceRoot(), board.getChannelConfigNode()};
   const std::string* text = nullptr;
-  if (auto [resolved, keptText] = cache.copyOf(cacheKey, boardSources); resolved) {
+  std::shared_ptr<const pugi::xml_document> result;
+  if (auto [resolved, keptText] = cache.find(cacheKey, boardSources); resolved) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
-    merged = std::move(resolved);
+    result = std::move(resolved);
     text = keptText;
   } else {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
@@ -457,7 +467,8 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
       resolver.resolve(root);
       consulted[1] = resolver.consulted("ChannelConfig");
     }
-    text = &cache.keep(std::move(cacheKey), boardSources, consulted, *merged);
+    result = std::move(merged);
+    text = &cache.keep(std::move(cacheKey), boardSources, consulted, result);
   }
 
   // The copy is for inspection only; a folder that cannot be written does
@@ -466,5 +477,5 @@ std::shared_ptr<pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo) {
   if (getSystemXMLFolder(folder) == 0)
     SaveXMLText(*text, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string());
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Merge End"));
-  return merged;
+  return result;
 }

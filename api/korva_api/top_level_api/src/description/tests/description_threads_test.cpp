@@ -4,6 +4,7 @@
 // shared listing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,15 +49,16 @@ class DescriptionThreads : public DescriptionFixture {
   }
 };
 
-TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
-  useListing(threadsListing());
-  g_simulatedMode = true;
+// Merges and describes the four boards, each on a thread of its own and
+// `kRounds` times; the connector of a board is `connectorOf(board)`. Each
+// board's answer: its "Info/@Board", "+sim" when simulated, "changed" when
+// two rounds answered differently.
+std::vector<std::string> describeAtOnce(std::uint32_t (*connectorOf)(int)) {
   for (int board = 0; board < kDescribedBoards; ++board) {
-    BOARD_TYPE_INFO& t = type(board);
+    BOARD_TYPE_INFO& t = g_boardProps[board].TypeInfo;
     t.BaseModel = 0x02000005u;
     t.BaseVersion = 0x10;
-    t.ConModel = static_cast<std::uint32_t>(board + 1);
-    t.ConVersion = static_cast<std::uint32_t>(board + 1);
+    t.ConModel = t.ConVersion = connectorOf(board);
     t.FeatureSet = 0;
   }
   std::vector<std::string> answers(kDescribedBoards);
@@ -71,13 +73,35 @@ TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
         const pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
         std::string answer = root.child("Info").attribute("Board").value();
         answer += root.child("SimulationInfo").child("SimType") ? "+sim" : "";
-        if (round == 0 || answers[board] == answer) answers[board] = answer;
+        answers[board] = round == 0 || answers[board] == answer ? answer : "changed";
       }
     });
   }
   for (std::thread& worker : workers) worker.join();
+  return answers;
+}
+
+TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
+  useListing(threadsListing());
+  g_simulatedMode = true;
+  const std::vector<std::string> answers =
+      describeAtOnce([](int board) { return static_cast<std::uint32_t>(board + 1); });
   for (int board = 0; board < kDescribedBoards; ++board)
     EXPECT_EQ(answers[board], std::to_string(board + 1) + "+sim") << "board " << board;
+}
+
+// Identical boards share one merge result, which their property documents
+// read at the same time.
+TEST_F(DescriptionThreads, IdenticalBoardsDescribeFromTheirSharedMergeAtOnce) {
+  useListing(threadsListing());
+  g_simulatedMode = true;
+  const std::vector<std::string> answers = describeAtOnce([](int) { return 2u; });
+  for (int board = 0; board < kDescribedBoards; ++board) {
+    EXPECT_EQ(answers[board], "2+sim") << "board " << board;
+    EXPECT_EQ(getBoardMgr().partAt<BoardDocuments>(board)->getMergedListingXMLShared(),
+              getBoardMgr().partAt<BoardDocuments>(0)->getMergedListingXMLShared())
+        << "board " << board;
+  }
 }
 
 }  // namespace

@@ -68,14 +68,14 @@ class ListingMerge : public DescriptionFixture {
     t.FeatureSet = featureSet;
   }
   // A merge from scratch: the board's held result is dropped first.
-  std::shared_ptr<pugi::xml_document> mergeAfresh(int board) {
+  std::shared_ptr<const pugi::xml_document> mergeAfresh(int board) {
     getBoardMgr().partAt<BoardDocuments>(board)->setMergedListingXML(nullptr);
     return ProcessBoardListing_Merge(board);
   }
-  static std::string childText(const std::shared_ptr<pugi::xml_document>& merged, const char* path) {
+  static std::string childText(const std::shared_ptr<const pugi::xml_document>& merged, const char* path) {
     return merged ? merged->document_element().first_element_by_path(path).text().get() : "(no result)";
   }
-  static std::string text(const std::shared_ptr<pugi::xml_document>& document) {
+  static std::string text(const std::shared_ptr<const pugi::xml_document>& document) {
     return document ? xpugi::toString(document->document_element(), false) : "(none)";
   }
   static std::string fileText(const std::filesystem::path& path) {
@@ -113,7 +113,7 @@ TEST_F(ListingMerge, PicksTheSubtypesOfVersionsFeatureSetAndVariant) {
     SCOPED_TRACE(testing::Message() << std::hex << row.baseVersion << " con " << row.con << "/" << row.conVersion
                                     << " fs " << row.featureSet);
     identify(0, kModel, row.baseVersion, row.con, row.conVersion, row.featureSet);
-    const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
+    const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(0);
     ASSERT_TRUE(merged);
     EXPECT_EQ(childText(merged, "Base"), row.base) << text(merged);
     EXPECT_EQ(childText(merged, "Con"), row.connector);
@@ -138,7 +138,7 @@ TEST_F(ListingMerge, AnUnknownBoardIsMergedFromTheUnknownEntry) {
     useListing(std::string(kMergeKeys) + "<Listing>" + kMergeBoard + row.boards + "</Listing>");
     identify(0, 0x12345678u, 0x10, 3, 2, 0);
     CapturedDevLog log(LogDeveloperDebug);
-    const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
+    const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(0);
     EXPECT_NE(log.all().find("Unable to Locate Key2Name - Trying to obtain Unknown Info as minimum"), std::string::npos)
         << log.all();
     EXPECT_NE(log.all().find(row.record), std::string::npos) << log.all();
@@ -164,7 +164,7 @@ TEST_F(ListingMerge, AnUnknownBoardIsMergedFromTheUnknownEntry) {
 TEST_F(ListingMerge, ABoardThatHoldsAResultGetsItBackWithoutMerging) {
   useListing(std::string(kMergeKeys) + "<Listing>" + kMergeBoard + "</Listing>");
   identify(1, kModel, 0x15, 3, 2, 0);
-  const std::shared_ptr<pugi::xml_document> first = mergeAfresh(1);
+  const std::shared_ptr<const pugi::xml_document> first = mergeAfresh(1);
   ASSERT_TRUE(first);
   documents(1).setMergedListingXML(first);
 
@@ -175,9 +175,9 @@ TEST_F(ListingMerge, ABoardThatHoldsAResultGetsItBackWithoutMerging) {
   for (const char* banner : {"Key2Name -", "BoardFromName -", "Merge1 -", "Merge End"})
     EXPECT_EQ(log.all().find(banner), std::string::npos) << banner;
 
-  // A result whose content was emptied is no result: the board is merged.
-  first->reset();
-  const std::shared_ptr<pugi::xml_document> again = ProcessBoardListing_Merge(1);
+  // An empty document is no result: the board is merged.
+  documents(1).setMergedListingXML(std::make_shared<pugi::xml_document>());
+  const std::shared_ptr<const pugi::xml_document> again = ProcessBoardListing_Merge(1);
   ASSERT_TRUE(again);
   EXPECT_EQ(childText(again, "Base"), "10");
 
@@ -193,7 +193,7 @@ TEST_F(ListingMerge, TheResultCarriesTheIdentificationAndIsSavedForInspection) {
   useListing(std::string("<XMLVersion>7</XMLVersion><BaseRevision>3.1</BaseRevision>") + kMergeKeys + "<Listing>" +
              kMergeBoard + "</Listing>");
   identify(3, kModel, 0x15, 3, 2, 0);
-  const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(3);
+  const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(3);
   ASSERT_TRUE(merged);
   std::string folder;
   ASSERT_EQ(getSystemXMLFolder(folder), 0);
@@ -220,7 +220,7 @@ TEST_F(ListingMerge, NamePartsWithQuotesStillFindTheirBoard) {
       "<General><Label>quoted</Label></General><SubType ConBv=\"D&quot;9'\"><Variant>quoted</Variant></SubType>"
       "</Board></Listing>");
   identify(0, kModel, 0x15, 3, 2, 0);
-  const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
+  const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(0);
   ASSERT_TRUE(merged);
   EXPECT_EQ(childText(merged, "Label"), "quoted");
   EXPECT_EQ(childText(merged, "Variant"), "quoted");
@@ -241,7 +241,7 @@ TEST_F(ListingMerge, VariablesBuiltInsAndBlocksAreResolved) {
     return 0;
   });
   identify(1, kModel, 0x15, 3, 2, 0);
-  const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(1);
+  const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(1);
   ASSERT_TRUE(merged);
   const pugi::xml_node info = merged->document_element().child("Info");
   EXPECT_STREQ(info.attribute("Count").value(), "2") << text(merged);
@@ -320,7 +320,7 @@ class ListingMergeKeptResults : public ListingMerge {
   Outcome mergeAndDescribe(int board) {
     // A board keeps its built-in variables: each merge makes them anew.
     getBoardMgr().partAt<BoardDocuments>(board)->releaseDocuments();
-    const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(board);
+    const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(board);
     if (!merged) return {"(no result)", "", ""};
     std::string folder;
     EXPECT_EQ(getSystemXMLFolder(folder), 0);
@@ -362,10 +362,9 @@ TEST_F(ListingMergeKeptResults, IdenticalBoardsGetTheResultOfTheirOwnMerge) {
     EXPECT_EQ(together[board].saved, alone[board].saved) << board;
     EXPECT_EQ(together[board].properties, alone[board].properties) << board;
   }
-  // The kept result is a copy: changing one board's document leaves the next board's alone.
-  getBoardMgr().partAt<BoardDocuments>(0)->getMergedListingXMLShared()->document_element().child("Base").text().set(
-      "changed");
-  EXPECT_EQ(mergeAndDescribe(1), alone[1]);
+  // The second board shares the first one's result instead of a copy of it.
+  EXPECT_EQ(getBoardMgr().partAt<BoardDocuments>(1)->getMergedListingXMLShared(),
+            getBoardMgr().partAt<BoardDocuments>(0)->getMergedListingXMLShared());
 }
 
 TEST_F(ListingMergeKeptResults, OtherContentIsResolvedForItself) {
@@ -454,7 +453,7 @@ TEST_F(ListingMergePeripherals, ListedDevicesAddTheirContentAndExtensions) {
   entries() = {{0xABCDu, "listed, no content", nullptr},
                {0x1234u, "not listed", nullptr},
                {0xBEEFu, "own content", parseDocument("<EEPROM><Id>own</Id></EEPROM>")}};
-  const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
+  const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(0);
   ASSERT_TRUE(merged);
   const pugi::xml_node root = merged->document_element();
   EXPECT_EQ(childText(merged, "Base"), "extended") << "the device's fragment overrides the board's";
@@ -474,7 +473,7 @@ TEST_F(ListingMergePeripherals, ListedDevicesAddTheirContentAndExtensions) {
 TEST_F(ListingMergePeripherals, WithoutThePeripheralListingDevicesAreSkipped) {
   korva_seams::peripheralListing.clear();
   entries() = {{0xABCDu, "listed", nullptr}};
-  const std::shared_ptr<pugi::xml_document> merged = mergeAfresh(0);
+  const std::shared_ptr<const pugi::xml_document> merged = mergeAfresh(0);
   ASSERT_TRUE(merged);
   EXPECT_FALSE(merged->document_element().child("Peripherals"));
   EXPECT_EQ(childText(merged, "Base"), "general");

@@ -37,7 +37,7 @@ class Services {
   // cache).
   virtual void ensureBoardListing() = 0;
   // The board's merged listing document; null when the merge fails.
-  virtual std::shared_ptr<pugi::xml_document> mergeListing(int board) = 0;
+  virtual std::shared_ptr<const pugi::xml_document> mergeListing(int board) = 0;
   // The board's property document (enclosure selector -1); null when it
   // cannot be made.
   virtual std::shared_ptr<pugi::xml_document> generatePropertyDocument(int board) = 0;

@@ -40,7 +40,9 @@ class LibraryServices final : public Services {
   void ensureBoardListing() override {
     if (auto cache = documentCache()) (void)cache->sharedBoardListing();
   }
-  std::shared_ptr<pugi::xml_document> mergeListing(int board) override { return ProcessBoardListing_Merge(board); }
+  std::shared_ptr<const pugi::xml_document> mergeListing(int board) override {
+    return ProcessBoardListing_Merge(board);
+  }
   std::shared_ptr<pugi::xml_document> generatePropertyDocument(int board) override {
     return GenerateBoardPropertyXML(board, static_cast<std::uint32_t>(-1));
   }

@@ -39,7 +39,7 @@ inline void fillSourcesAndSharedSections(Prop::Board& model) {
 class RecordingServices final : public board_lifecycle::Services {
  public:
   void ensureBoardListing() override { ++listingLoads; }
-  std::shared_ptr<pugi::xml_document> mergeListing(int) override { return nullptr; }
+  std::shared_ptr<const pugi::xml_document> mergeListing(int) override { return nullptr; }
   std::shared_ptr<pugi::xml_document> generatePropertyDocument(int) override {
     ++generated;
     return parseDocument(propertyText.c_str());
