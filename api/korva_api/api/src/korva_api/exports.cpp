@@ -91,6 +91,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     // a line that is written, whose duration then includes any wait for the
     // lock.
     const plat::CallMark start = plat::markCallStart();
+    // A poll between two blocks tests the simulated board's clock with the
+    // same reading.
+    const plat::CallReadingScope reading(start);
     std::unique_lock lock(apiMutex(), std::defer_lock);
     int result = callSeams([&] {
       if (needsApiLock(boardNo, commandId)) lock.lock();
