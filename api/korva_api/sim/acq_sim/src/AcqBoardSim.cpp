@@ -592,7 +592,10 @@ bool AcqBoardSim::freeScans(std::uint32_t scans) {
   const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
   if (free != FreePolicy::Manually || ring_ == nullptr) return false;
   if (scans > clampTo32(waitingScans())) return false;
-  if (scansPerBlock_ != 0) {
+  if (scans != 0 && scans == scansPerBlock_) {
+    // The host's usual free, one block: no division.
+    --outstandingBlocks_;
+  } else if (scansPerBlock_ != 0) {
     outstandingBlocks_ -= scans / scansPerBlock_;
     outstandingScans_ -= scans % scansPerBlock_;
   } else {

@@ -90,7 +90,10 @@ struct QuietBoard {
 };
 
 QuietBoard quietBoard(int board) {
-  if (korva_dispatch::checkBoardOpen(board) != ERR_NONE || !recordIndex(board)) return {};
+  // The dispatch's checks: the index among the boards found, the record's
+  // open flag (which the wiring's board access reads).
+  if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
+    return {};
   const KorvaBoardMgr& manager = getBoardMgr();
   return {manager.foundPart<BoardRings>(board), manager.foundPart<BoardIdentity>(board)};
 }
