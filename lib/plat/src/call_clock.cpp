@@ -100,6 +100,8 @@ DWORD tickAtMark(CallMark mark) noexcept {
 // ---------------------------------------------------------------------------
 // Clock deadlines
 
+thread_local std::uint64_t clock_deadline_detail::t_lentReading __attribute__((tls_model("initial-exec"))) = 0;
+
 namespace {
 
 #if defined(__x86_64__)

@@ -3,11 +3,16 @@
 #include "plat/clock_deadline.h"
 
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "plat/call_clock.h"
 
 namespace {
 
@@ -93,5 +98,38 @@ TEST(ClockDeadline, ThePaceBoundHoldsWhateverPausedTheLoadReads) {
   EXPECT_EQ(mostNanosecondsPerCount(cases[2].load, 12000000, 12000000), 0.0);
   EXPECT_EQ(mostNanosecondsPerCount(cases[0].load, 10500000, 10500000), 0.0);
 }
+
+#if defined(__x86_64__)
+// A call's start reading serves the first test of its thread inside the
+// scope, once: deadlines armed a count before it with a stretch of two
+// counts, whose real tests fail a few counts later.
+TEST(ClockDeadline, ACallLendsItsStartReadingToTheFirstTestOnly) {
+  const std::uint64_t start = __rdtsc();
+  {
+    const CallReadingScope scope(CallMark{start});
+    EXPECT_TRUE(certainlyBefore(start - 1, 2));
+    EXPECT_FALSE(certainlyBefore(start - 1, 2));
+  }
+  {
+    // A deadline armed after the start reading is not vouched for by it.
+    const CallReadingScope scope(CallMark{start});
+    EXPECT_FALSE(certainlyBefore(start + 5, std::uint64_t{1} << 62));
+    EXPECT_FALSE(certainlyBefore(start - 1, 2));
+  }
+  {
+    // Unused, the reading ends with its scope.
+    const CallReadingScope scope(CallMark{start});
+  }
+  EXPECT_FALSE(certainlyBefore(start - 1, 2));
+  std::thread other([&] { const CallReadingScope scope(CallMark{start}); });
+  other.join();
+  EXPECT_FALSE(certainlyBefore(start - 1, 2));
+  {
+    // A steady-clock mark lends nothing.
+    const CallReadingScope scope(CallMark{call_clock_detail::kSteadyMark | start});
+    EXPECT_FALSE(certainlyBefore(start - 1, 2));
+  }
+}
+#endif
 
 }  // namespace

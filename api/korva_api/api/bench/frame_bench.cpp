@@ -6,7 +6,9 @@
 // The front door is linked as it goes into the library and the numeric
 // handler seam is filled with the immediate answer, so what is measured is
 // the frame alone: trace scope, "Call" record check, start mark, lock
-// decision, seam call, result line and trace exit.
+// decision, seam call, result line and trace exit. (The ring commands'
+// quiet answer, which the frame asks first for 0x0025 at this level,
+// declines at once without boards.)
 //
 // A second thread is alive for the whole run, as in a host's process (the
 // library starts one in VeMaDriverInit); each row's label says so.

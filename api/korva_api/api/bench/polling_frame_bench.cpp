@@ -6,11 +6,14 @@
 // (0x0027), each alone and the three together as a host reads one block.
 // Beside them, in the same process, the floor they are judged against: an
 // uncontended mutex lock and unlock around an indirect call, measured with
-// the library's own thread alive (VeMaDriverInit starts it). Two more rows
-// split the poll: 0x0025 on an open board that is not started (the frame
-// and the dispatch without the simulator), the two counter reads every
-// poll of an acquiring board makes, alone, and the clock read the
-// simulator makes now only a few times per block.
+// the library's own thread alive (VeMaDriverInit starts it). At
+// LogOnError the frame answers these three from the ring commands' quiet
+// answers, past the dispatch, and the simulator answers from what it
+// published for the current block. Three more rows split the poll: 0x0025
+// on an open board that is not started (the frame's quiet answer without
+// the simulator), the one counter read a poll of an acquiring board makes
+// (the simulator's test that the next block is not due yet), alone, and
+// the clock read the simulator makes only a few times per block.
 //
 // Board 0 runs as the demo's boards do (10000 scans/s, rings of four
 // blocks of 1000 scans): the poll of 0x0025 frees a block when one is
@@ -202,8 +205,8 @@ void BM_ScansWaiting_0x0025(benchmark::State& state) {
 BENCHMARK(BM_ScansWaiting_0x0025);
 
 // Scans waiting on board 0 opened and configured but not started: the
-// frame, the dispatch and the board's running test, without the
-// simulator's part of the poll.
+// frame's quiet answer with the board's checks and running test, without
+// the simulator's part of the poll.
 void BM_ScansWaitingNotStarted_0x0025(benchmark::State& state) {
   PolledLibrary& api = library();
   int32_t waiting = -1;
@@ -214,20 +217,20 @@ void BM_ScansWaitingNotStarted_0x0025(benchmark::State& state) {
 }
 BENCHMARK(BM_ScansWaitingNotStarted_0x0025);
 
-// The two counter reads of a poll on an acquiring board, alone: the
-// frame's mark and the simulator's test that the next block is certainly
-// not due yet (both the processor's time-stamp counter).
-void BM_ClockReadsOfAPoll(benchmark::State& state) {
+// The counter read of a poll on an acquiring board, alone: the simulator's
+// test that the next block is certainly not due yet (the processor's
+// time-stamp counter). The frame marks its start only where the level
+// writes the line of a successful call, and lends that reading to the test.
+void BM_ClockReadOfAPoll(benchmark::State& state) {
   library();
   for (auto _ : state) {
 #if defined(__x86_64__)
-    benchmark::DoNotOptimize(__rdtsc());
     benchmark::DoNotOptimize(__rdtsc());
 #endif
   }
   labelled(state);
 }
-BENCHMARK(BM_ClockReadsOfAPoll);
+BENCHMARK(BM_ClockReadOfAPoll);
 
 // The reading of the monotonic clock that a poll between blocks made
 // before the simulator tested the counter instead.

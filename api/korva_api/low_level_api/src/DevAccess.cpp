@@ -7,6 +7,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -76,6 +77,17 @@ std::int32_t onBoardRing(const char* name, Entry entry, int nBoardNo, int buffer
   plat::HANDLE h = nullptr;
   if (!boardHandle(nBoardNo, h)) return ApiFailed;
   return (access().*entry)(h, buffer_select, args...);
+}
+
+// A quiet answer of the table (null: none in this mode) for a board and
+// ring the operations would accept, when the operation's level-2 scope
+// would write nothing.
+template <class Entry, class Value>
+bool quietAnswer(Entry DevAccessTable::*entry, int nBoardNo, int buffer_select, Value&& value) noexcept {
+  if (tracePrintsAtConstruction(getApiLogLevel(), 2)) return false;
+  const Entry answer = access().*entry;
+  return answer && validBuffer(buffer_select) && nBoardNo >= 0 && nBoardNo < kBoardPropCount &&
+         answer(nBoardNo, buffer_select, std::forward<Value>(value));
 }
 
 // An operation on an asynchronous engine that takes no more than its index.
@@ -265,6 +277,18 @@ std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std:
 
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position) {
   return onRing("DevGetCurrentStartPos", &DevAccessTable::getCurrentStartPos, hDevice, buffer_select, position);
+}
+
+bool DevQuietAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t& count) noexcept {
+  return quietAnswer(&DevAccessTable::quietAvailSampleCount, nBoardNo, buffer_select, count);
+}
+
+bool DevQuietCurrentStartPos(int nBoardNo, int buffer_select, std::uint64_t& position) noexcept {
+  return quietAnswer(&DevAccessTable::quietCurrentStartPos, nBoardNo, buffer_select, position);
+}
+
+bool DevQuietSetFreeSampleCount(int nBoardNo, int buffer_select, std::uint32_t count) noexcept {
+  return quietAnswer(&DevAccessTable::quietSetFreeSampleCount, nBoardNo, buffer_select, count);
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {

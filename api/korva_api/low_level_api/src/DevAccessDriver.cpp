@@ -212,7 +212,10 @@ constexpr DevAccessTable kTable{
     .canTxStop = canTxStop,
     .canTxCommitFrames = canTxCommitFrames,
     .canTxGetFramesBuffAvail = canTxGetFramesBuffAvail,
-    .canTxGetWritePtr = canTxGetWritePtr,
+    .canTxGetWritePtr = canTxGetWritePtr,  // The board driver publishes nothing: every poll asks it.
+    .quietAvailSampleCount = nullptr,
+    .quietCurrentStartPos = nullptr,
+    .quietSetFreeSampleCount = nullptr,
 };
 
 }  // namespace driver_access

@@ -78,6 +78,9 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = answerWith<ApiUnsupportedFunction>,
     .canTxGetFramesBuffAvail = answerWith<ApiUnsupportedFunction>,
     .canTxGetWritePtr = answerWith<ApiUnsupportedFunction>,
+    .quietAvailSampleCount = nullptr,
+    .quietCurrentStartPos = nullptr,
+    .quietSetFreeSampleCount = nullptr,
 };
 
 }  // namespace no_device_access

@@ -94,6 +94,9 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = notInstalled,
     .canTxGetFramesBuffAvail = notInstalled,
     .canTxGetWritePtr = notInstalled,
+    .quietAvailSampleCount = nullptr,
+    .quietCurrentStartPos = nullptr,
+    .quietSetFreeSampleCount = nullptr,
 };
 
 }  // namespace not_installed_access

@@ -97,6 +97,18 @@ struct DevAccessTable {
   std::int32_t (*canTxCommitFrames)(plat::HANDLE h, int canFdChannel, std::uint32_t frames);
   std::int32_t (*canTxGetFramesBuffAvail)(plat::HANDLE h, int canFdChannel, std::uint32_t* frames);
   std::int32_t (*canTxGetWritePtr)(plat::HANDLE h, int canFdChannel, std::uint64_t* address);
+
+  // The answers of getAvailSampleCount and getCurrentStartPos that need no
+  // device call, by board index (whose record holds the handle those get):
+  // true and the value when the device published it for this moment, false
+  // (nothing written) when the caller must make the call. Null in the modes
+  // without such answers.
+  bool (*quietAvailSampleCount)(int board, int buffer, std::uint32_t& count) noexcept;
+  bool (*quietCurrentStartPos)(int board, int buffer, std::uint64_t& position) noexcept;
+  // setFreeSampleCount by board index where a refusal changes nothing:
+  // true when it answered 512, false (nothing freed) when the caller must
+  // make the call.
+  bool (*quietSetFreeSampleCount)(int board, int buffer, std::uint32_t count) noexcept;
 };
 
 extern const DevAccessTable kDevAccessDriver;

@@ -57,6 +57,9 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = answerWith<ApiSuccess>,
     .canTxGetFramesBuffAvail = answerWith<ApiSuccess>,
     .canTxGetWritePtr = answerWith<ApiSuccess>,
+    .quietAvailSampleCount = nullptr,
+    .quietCurrentStartPos = nullptr,
+    .quietSetFreeSampleCount = nullptr,
 };
 
 }  // namespace unknown_mode_access

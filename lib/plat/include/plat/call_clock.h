@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "plat/clock_deadline.h"
 #include "plat/error.h"
 
 #if defined(__x86_64__)
@@ -40,6 +41,20 @@ inline CallMark markCallStart() noexcept {
 #endif
   return CallMark{call_clock_detail::steadyNanoseconds() | call_clock_detail::kSteadyMark};
 }
+
+// Lends the mark's counter reading, for as long as the scope lives, to the
+// first clock-deadline test made on this thread (plat::certainlyBefore), so
+// that a poll answered between two blocks reads the counter once, for the
+// frame and the simulator together. A steady-clock mark lends nothing.
+class CallReadingScope {
+ public:
+  explicit CallReadingScope(CallMark mark) noexcept {
+    if ((mark.count & call_clock_detail::kSteadyMark) == 0) clock_deadline_detail::t_lentReading = mark.count;
+  }
+  ~CallReadingScope() { clock_deadline_detail::t_lentReading = 0; }
+  CallReadingScope(const CallReadingScope&) = delete;
+  CallReadingScope& operator=(const CallReadingScope&) = delete;
+};
 
 // The value timeGetTime() had at the moment of `mark` (to within a
 // microsecond), so that timeGetTime() minus it is the milliseconds since.

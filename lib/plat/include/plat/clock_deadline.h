@@ -33,11 +33,28 @@ struct ClockDeadline {
 // it, and no arming has yet found the clock ahead of that assumption.
 std::uint64_t armClockDeadline(ClockDeadline& deadline, std::uint64_t due) noexcept;
 
-// Whether the moment of this call lies before the deadline armed as
-// (armedCount, span), for certain: one read of the counter.
+namespace clock_deadline_detail {
+// The counter reading lent by the export call running on this thread
+// (plat::CallReadingScope), for its first deadline test; 0: none. Initial
+// exec: one load at a fixed offset of the thread, no look-up call.
+extern thread_local std::uint64_t t_lentReading __attribute__((tls_model("initial-exec")));
+}  // namespace clock_deadline_detail
+
+// Whether a moment of this call lies before the deadline armed as
+// (armedCount, span), for certain: one read of the counter, or none when
+// the export call running on this thread lent its start reading (taken
+// once: a later test in the same call reads the counter). The lent moment
+// lies within the call, and a deadline armed after it fails the test.
 inline bool certainlyBefore(std::uint64_t armedCount, std::uint64_t span) noexcept {
 #if defined(__x86_64__)
-  return __builtin_ia32_rdtsc() - armedCount < span;
+  std::uint64_t& lent = clock_deadline_detail::t_lentReading;
+  std::uint64_t now = lent;
+  if (now != 0) {
+    lent = 0;
+  } else {
+    now = __builtin_ia32_rdtsc();
+  }
+  return now - armedCount < span;
 #else
   (void)armedCount;
   (void)span;

@@ -9,6 +9,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "CommandCodes.h"
+#include "RingCommands.h"
 #include "frame_log.h"
 #include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
@@ -91,6 +92,9 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     // a line that is written, whose duration then includes any wait for the
     // lock.
     const plat::CallMark start = plat::markCallStart();
+    // A poll between two blocks tests the simulated board's clock with the
+    // same reading.
+    const plat::CallReadingScope reading(start);
     std::unique_lock lock(apiMutex(), std::defer_lock);
     int result = callSeams([&] {
       if (needsApiLock(boardNo, commandId)) lock.lock();
@@ -103,6 +107,27 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
       writeResultLine(ERR_INTERNAL_EXCEPTION, plat::timeGetTime(), operation, boardNo, commandId, lineValue());
     });
   }
+}
+
+// The read loop's calls of ring 0 (scans waiting, read position, free) at a
+// level that writes no record of a successful call: no "Call" record, and
+// no trace scope of the export or below it prints. `quiet()` gives the ring
+// commands' answer of such a call without the dispatch's way through the
+// seams and tables; it answers result 0 only, so the start is marked only
+// when the level writes the line of a 0 (its reading then serves the
+// simulator's clock test as in the full frame). False when the call takes
+// the full frame (the quiet answer declined before anything was written or
+// reported).
+template <class Quiet, class LineValue>
+bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet&& quiet,
+               LineValue&& lineValue) noexcept {
+  if (callRecordWanted()) return false;
+  if (!isResultLineWritten(ERR_NONE)) return quiet();
+  const plat::CallMark start = plat::markCallStart();
+  const plat::CallReadingScope reading(start);
+  if (!quiet()) return false;
+  writeResultLine(ERR_NONE, start, operation, boardNo, commandId, lineValue());
+  return true;
 }
 
 // Frame of the CAN and DMA-UART exports: the given locks, taken in order and
@@ -195,6 +220,10 @@ const char* VeMaErrorConstantToString(int32_t code) {
 }
 
 int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
+  if (nCommandId == CMD_BUFFER_AVAIL_NO_SAMPLE && pVal &&
+      quietPoll(
+          "Get_i32", nBoardNo, nCommandId, [&] { return quietScansWaiting(nBoardNo, *pVal); }, [&] { return *pVal; }))
+    return ERR_NONE;
   KORVA_TRACE(GetParamI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
   return numericFrame(
       trace, "Get_i32", nBoardNo, nCommandId,
@@ -203,6 +232,10 @@ int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
 }
 
 int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
+  if (nCommandId == CMD_BUFFER_FREE_NO_SAMPLE &&
+      quietPoll(
+          "Set_i32", nBoardNo, nCommandId, [&] { return quietFreeSamples(nBoardNo, nVal); }, [&] { return nVal; }))
+    return ERR_NONE;
   KORVA_TRACE(SetParamI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
   return numericFrame(
       trace, "Set_i32", nBoardNo, nCommandId,
@@ -210,6 +243,14 @@ int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
 }
 
 int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
+  uint64_t position = 0;
+  if (nCommandId == CMD_BUFFER_ACT_SAMPLE_POS && pVal &&
+      quietPoll(
+          "Get_i64", nBoardNo, nCommandId, [&] { return quietReadPosition(nBoardNo, position); },
+          [&] { return static_cast<int32_t>(static_cast<uint32_t>(position)); })) {
+    *pVal = static_cast<int64_t>(position);
+    return ERR_NONE;
+  }
   KORVA_TRACE(Param64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
   return numericFrame(
       trace, "Get_i64", nBoardNo, nCommandId,

@@ -471,12 +471,22 @@ bool AcqBoardSim::advanceTime() {
   return ticked;
 }
 
-bool AcqBoardSim::availableScans(std::uint32_t& scans) {
+bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
   QuietAnswer quiet;
-  if (readQuiet(quiet, true)) {
-    scans = quiet.waiting;
-    return true;
-  }
+  if (!readQuiet(quiet, true)) return false;
+  scans = quiet.waiting;
+  return true;
+}
+
+bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
+  QuietAnswer quiet;
+  if (!readQuiet(quiet, false)) return false;
+  position = quiet.readPointer;
+  return true;
+}
+
+bool AcqBoardSim::availableScans(std::uint32_t& scans) {
+  if (quietScans(scans)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
   const bool ticked = tick();
   publishQuiet();
@@ -544,7 +554,7 @@ void AcqBoardSim::publishQuiet() {
   storeQuiet(until, answer);
 }
 
-bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) {
+bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
   if ((version & 1) != 0) return false;
   const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
@@ -582,7 +592,10 @@ bool AcqBoardSim::freeScans(std::uint32_t scans) {
   const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
   if (free != FreePolicy::Manually || ring_ == nullptr) return false;
   if (scans > clampTo32(waitingScans())) return false;
-  if (scansPerBlock_ != 0) {
+  if (scans != 0 && scans == scansPerBlock_) {
+    // The host's usual free, one block: no division.
+    --outstandingBlocks_;
+  } else if (scansPerBlock_ != 0) {
     outstandingBlocks_ -= scans / scansPerBlock_;
     outstandingScans_ -= scans % scansPerBlock_;
   } else {
@@ -644,11 +657,7 @@ std::int32_t AcqBoardSim::overflow() const {
 }
 
 bool AcqBoardSim::readPointer(std::uint8_t*& position) {
-  QuietAnswer quiet;
-  if (readQuiet(quiet, false)) {
-    position = quiet.readPointer;
-    return true;
-  }
+  if (quietReadPointer(position)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
   if (ring_ == nullptr || !ring_->isSetUp()) return true;
   if (!running_.load(std::memory_order_acquire)) {

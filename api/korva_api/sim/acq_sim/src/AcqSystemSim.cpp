@@ -156,6 +156,16 @@ bool AcqSystemSim::availableScans(std::uint32_t board, std::uint32_t& scans) {
   return target && target->availableScans(scans);
 }
 
+bool AcqSystemSim::quietScans(std::uint32_t board, std::uint32_t& scans) const noexcept {
+  AcqBoardSim* target = boardAt(board);
+  return target && target->quietScans(scans);
+}
+
+bool AcqSystemSim::quietReadPointer(std::uint32_t board, std::uint8_t*& position) const noexcept {
+  AcqBoardSim* target = boardAt(board);
+  return target && target->quietReadPointer(position);
+}
+
 bool AcqSystemSim::freeScans(std::uint32_t board, std::uint32_t scans) {
   AcqBoardSim* target = boardAt(board);
   return target && target->freeScans(scans);

@@ -8,6 +8,7 @@
 
 #include "AcqBoardFixture.h"
 #include "acq_sim/DigitalSampleGenerators.h"
+#include "plat/call_clock.h"
 
 namespace acq_sim {
 namespace {
@@ -128,6 +129,21 @@ TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
     }
   };
   std::thread first(poll), second(poll);
+  // A third asks only the published answers, with the start reading of a
+  // call lent as the export frame lends it: whatever it is given lies in
+  // the ring.
+  std::atomic<bool> quietInRing{true};
+  std::thread quietPoller([&] {
+    while (!done) {
+      const plat::CallReadingScope reading(plat::markCallStart());
+      std::uint32_t scans = 0;
+      std::uint8_t* position = nullptr;
+      if (system.quietScans(0, scans)) quietInRing = quietInRing && scans <= kRingScans;
+      if (system.quietReadPointer(0, position))
+        quietInRing = quietInRing && position >= ring.base() && position < ring.base() + 8 * kRingScans;
+      std::this_thread::yield();
+    }
+  });
   std::thread stampReader([&] {
     std::uint64_t lastUpdate = 0;
     while (!done) {
@@ -154,8 +170,10 @@ TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
   done = true;
   first.join();
   second.join();
+  quietPoller.join();
   stampReader.join();
   EXPECT_TRUE(monotonic);
+  EXPECT_TRUE(quietInRing);
   EXPECT_EQ(next, kTotal);
   EXPECT_EQ(system.overflowState(0), 0);
 }

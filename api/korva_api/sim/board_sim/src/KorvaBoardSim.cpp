@@ -258,6 +258,14 @@ std::int32_t KorvaBoardSim::getAvailSampleCount(std::int32_t buffer, std::uint32
   return ApiSuccess;
 }
 
+bool KorvaBoardSim::quietAvailSampleCount(std::int32_t buffer, std::uint32_t& count) noexcept {
+  if (acqSM_.isIdle()) {
+    count = 0;
+    return true;
+  }
+  return buffer == 0 && context_.system && acq().quietAvailable(context_.boardIndex, count);
+}
+
 std::int32_t KorvaBoardSim::setFreeSampleCount(std::int32_t buffer, std::uint32_t count) {
   if (buffer != 0 || !context_.system) return ApiFailed;
   return acq().setFreeSamples(context_.boardIndex, count) ? ApiSuccess : ApiFailed;

@@ -275,6 +275,11 @@ std::int32_t KorvaSystemSim::availableSamples(std::int32_t board, std::int32_t b
   return b ? b->getAvailSampleCount(buffer, count) : ApiFailed;
 }
 
+bool KorvaSystemSim::quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept {
+  KorvaBoardSim* b = selectA(board);
+  return b && b->quietAvailSampleCount(buffer, count);
+}
+
 std::int32_t KorvaSystemSim::freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) {
   KorvaBoardSim* b = selectA(board);
   return b ? b->setFreeSampleCount(buffer, count) : ApiFailed;
@@ -356,6 +361,13 @@ std::int32_t KorvaSystemSim::inputReadPosition(std::int32_t board, std::int32_t 
   if (!acq_->readPointer(static_cast<std::uint32_t>(board), read)) return ApiFailed;
   *position = reinterpret_cast<std::uint64_t>(read);
   return ApiSuccess;
+}
+
+bool KorvaSystemSim::quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept {
+  std::uint8_t* read = nullptr;
+  if (!selectB(board) || !acq_->quietReadPointer(static_cast<std::uint32_t>(board), read)) return false;
+  position = reinterpret_cast<std::uint64_t>(read);
+  return true;
 }
 
 // --- UART and CAN ------------------------------------------------------------

@@ -47,6 +47,9 @@ class SimAcquisition : public IfSimAcquisition {
   bool readAvailable(std::int32_t board, std::uint32_t& scans) override {
     return acq_.availableScans(index(board), scans);
   }
+  bool quietAvailable(std::int32_t board, std::uint32_t& scans) noexcept override {
+    return acq_.quietScans(index(board), scans);
+  }
   bool setFreeSamples(std::int32_t board, std::uint32_t scans) override { return acq_.freeScans(index(board), scans); }
   bool prepareBoard(std::int32_t board) override { return acq_.prepare(index(board)); }
   bool attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) override;

@@ -118,6 +118,34 @@ std::int32_t SimDevEntries::SimDevGetCurrentStartPos(plat::HANDLE h, int buffer,
   return result;
 }
 
+// By the board's record index, which is the simulated board's index (the
+// entries above find it from the record's handle); without a simulator
+// there is no quiet answer.
+bool SimDevEntries::SimDevQuietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept {
+  try {
+    return systemSimulator().quietAvailableSamples(board, buffer, count);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SimDevEntries::SimDevQuietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept {
+  try {
+    return buffer == 0 && systemSimulator().quietInputReadPosition(board, position);
+  } catch (...) {
+    return false;
+  }
+}
+
+// A refused free of the simulated ring changes nothing.
+bool SimDevEntries::SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
+  try {
+    return systemSimulator().freeSamples(board, buffer, count) == ApiSuccess;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::int32_t SimDevEntries::SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) {
   auto [system, board] = target(h);
   return copiedOut(free, [&, &system = system, board = board](std::uint32_t* local) {

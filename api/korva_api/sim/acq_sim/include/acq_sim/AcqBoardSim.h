@@ -133,6 +133,11 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // checking policy.
   bool advanceTime();
   bool availableScans(std::uint32_t& scans);
+  // The answers of availableScans and readPointer published for this
+  // moment, without lock; false (nothing written) when there is none and
+  // the caller must ask those.
+  bool quietScans(std::uint32_t& scans) noexcept;
+  bool quietReadPointer(std::uint8_t*& position) noexcept;
   bool freeScans(std::uint32_t scans);
   bool elapsedScans(std::uint32_t& scans);
   std::uint64_t scansSinceStart() const;
@@ -178,7 +183,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   void storeQuiet(std::uint64_t until, const QuietAnswer& answer);
   // The published answer while the counter reads below its due reading;
   // false when there is none (the caller takes the lock).
-  bool readQuiet(QuietAnswer& answer, bool needsClock);
+  bool readQuiet(QuietAnswer& answer, bool needsClock) noexcept;
   // The counter reading of the polls answered from the published answer
   // since the last look, taken now and kept as the last update.
   void settleQuietPolls() const;

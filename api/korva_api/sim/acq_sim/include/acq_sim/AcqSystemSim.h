@@ -86,6 +86,10 @@ class AcqSystemSim {
   bool start(std::uint32_t board);
   bool stop(std::uint32_t board);
   bool availableScans(std::uint32_t board, std::uint32_t& scans);
+  // AcqBoardSim::quietScans and quietReadPointer of the board; false for an
+  // index that selects none.
+  bool quietScans(std::uint32_t board, std::uint32_t& scans) const noexcept;
+  bool quietReadPointer(std::uint32_t board, std::uint8_t*& position) const noexcept;
   bool freeScans(std::uint32_t board, std::uint32_t scans);
   bool elapsedScans(std::uint32_t board, std::uint32_t& scans);
   std::uint64_t scansSinceStart(std::uint32_t board) const;

@@ -125,6 +125,13 @@ class IfSimAcquisition {
   // generate or has no ring.
   virtual bool pollScans(std::int32_t board, std::uint64_t& scans) = 0;
   virtual bool readAvailable(std::int32_t board, std::uint32_t& scans) = 0;
+  // readAvailable's answer when the acquisition published it for this
+  // moment (no lock, no clock read); false when the caller must ask it.
+  virtual bool quietAvailable(std::int32_t board, std::uint32_t& scans) noexcept {
+    (void)board;
+    (void)scans;
+    return false;
+  }
   virtual bool setFreeSamples(std::int32_t board, std::uint32_t scans) = 0;
   virtual bool prepareBoard(std::int32_t board) = 0;
   virtual bool attachRing(std::int32_t board, std::shared_ptr<IfSimRing> ring) = 0;

@@ -95,6 +95,10 @@ class KorvaBoardSim {
   // Idle: 0 and 512. Buffer 0: the simulated acquisition's available scans.
   // Other buffers have no sample count: 0 and 513.
   std::int32_t getAvailSampleCount(std::int32_t buffer, std::uint32_t* count);
+  // getAvailSampleCount's count when it answers 512 without a lock or a
+  // clock read (idle, or published between two blocks); false when the
+  // caller must ask it.
+  bool quietAvailSampleCount(std::int32_t buffer, std::uint32_t& count) noexcept;
   std::int32_t setFreeSampleCount(std::int32_t buffer, std::uint32_t count);
   // Both waits poll at most 19 times with sleeps sized to the missing
   // scans (at least 1 ms, also for a rate of 0) and end early, as if

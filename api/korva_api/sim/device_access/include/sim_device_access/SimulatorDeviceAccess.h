@@ -27,6 +27,23 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
   virtual std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
   virtual std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int buffer, std::uint64_t* position) = 0;
+  // The answers of the two entries above when they are 512 without a lock
+  // or a clock read, by board index; false when the caller must make the
+  // entry's call.
+  virtual bool SimDevQuietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept {
+    (void)board, (void)buffer, (void)count;
+    return false;
+  }
+  virtual bool SimDevQuietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept {
+    (void)board, (void)buffer, (void)position;
+    return false;
+  }
+  // SimDevSetFreeSampleCount by board index: true when freed, false when
+  // refused (nothing freed) or when the caller must make that call.
+  virtual bool SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
+    (void)board, (void)buffer, (void)count;
+    return false;
+  }
   virtual std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
   virtual std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;
   virtual std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int buffer, std::uint32_t count) = 0;

@@ -97,6 +97,11 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t initDmaBuffer(std::int32_t board, std::int32_t buffer, std::uint64_t address, std::uint32_t scanSize,
                              std::uint32_t blockSize, std::uint32_t blockCount);
   std::int32_t availableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t* count);
+  // The answers of availableSamples and inputReadPosition (flag 0) when they
+  // are 512 without a lock or a clock read; false when the caller must ask
+  // those.
+  bool quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept;
+  bool quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept;
   std::int32_t freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count);
   // 512 and the count untouched for an index that selects nothing.
   std::int32_t waitAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t* count);

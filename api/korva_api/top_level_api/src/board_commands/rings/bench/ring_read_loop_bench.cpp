@@ -3,7 +3,9 @@
 // the scans (0x0027), at LogOnError, over a device layer that answers at
 // once (simulator entries that hand out a fixed count and position). What
 // is measured is the library: export frame, lock decision, numeric switch
-// and ring handler. Beside it the floor it is judged against: an
+// and ring handler. The entries publish no quiet answers, so the frame's
+// quiet answers decline and every call takes the dispatch, as over a
+// device that publishes nothing. Beside it the floor it is judged against: an
 // uncontended mutex lock and unlock around an indirect call. A second
 // thread is alive for the whole run, as in a host's process (the library
 // starts one in VeMaDriverInit); each row's label says so.

@@ -41,6 +41,21 @@ int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64);
 // background measurement; no data (and an interrupted wait) gives 0 and 0.
 int CmdGetNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal);
 int CmdWaitNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal);
+// The read loop's two queries of ring 0 (0x0025 scans waiting, 0x0026 the
+// read position) as the export frame answers them when the log level
+// writes nothing of a successful call: true and the answer of result 0 for
+// an open board whose ring is not ready or not running (scans only: 0), or
+// from what the device published for this moment; false, nothing written
+// and nothing reported, when the poll must go the way of the numeric
+// dispatch (any refusal or error, a block due, a device without published
+// answers, the level-2 trace records of LogKernelCalls).
+bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept;
+bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept;
+// The free of ring 0 (0x0027) the same way: true when nVal scans of an open
+// board's ready ring were freed with result 0 by a call that needs no API
+// lock (no background measurement registered), a running device freeing
+// them without a refusal's side effects; false, nothing freed, otherwise.
+bool quietFreeSamples(int nBoardNo, int nVal) noexcept;
 // Hands nVal consumed scans back. With `lockHeld` the free-samples hook of
 // the background acquisitions runs first; its error is returned unless the
 // device layer refuses the free, its warning when nothing else fails. 768 outside 0..128, 100007

@@ -9,11 +9,13 @@
 // and pending-sample counter.
 #include "AcqStartStop.h"
 #include "ApiLog.h"
+#include "BoardAccess.h"
 #include "DevAccess.h"
 #include "RingCommands.h"
 #include "RingStatusMaps.h"
 #include "RingSupport.h"
 #include "TraceResultLog.h"
+#include "korva_core/DriverState.h"
 #include "signatures/CommandSignatures.h"
 
 using korva_trace::logResult;
@@ -75,6 +77,78 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of an open board found by the board manager, for the quiet
+// answers: null where the numeric dispatch would refuse the board or the
+// commands would fall back to the empty board.
+struct QuietBoard {
+  BoardRings* rings = nullptr;
+  BoardIdentity* identity = nullptr;
+  explicit operator bool() const { return rings && identity; }
+};
+
+QuietBoard quietBoard(int board) {
+  // The dispatch's checks: the index among the boards found, the record's
+  // open flag (which the wiring's board access reads).
+  if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
+    return {};
+  const KorvaBoardMgr& manager = getBoardMgr();
+  return {manager.foundPart<BoardRings>(board), manager.foundPart<BoardIdentity>(board)};
+}
+
+}  // namespace
+
+bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
+  try {
+    const QuietBoard parts = quietBoard(nBoardNo);
+    if (!parts) return false;
+    if (!ringReady(*parts.rings, 0) || !parts.identity->isAcqRunning()) {
+      scans = 0;
+      return true;
+    }
+    uint32_t count = 0;
+    if (!DevQuietAvailSampleCount(nBoardNo, 0, count)) return false;
+    const StatusAnswer answer = ring_commands::kAvailableMap.answer(ApiSuccess);
+    if (answer.result != ERR_NONE) return false;
+    scans = mappedCount(answer, count);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
+  try {
+    const QuietBoard parts = quietBoard(nBoardNo);
+    uint64_t written = 0;
+    if (!parts || !ringReady(*parts.rings, 0) || !DevQuietCurrentStartPos(nBoardNo, 0, written)) return false;
+    const StatusAnswer answer = ring_commands::kPositionMap.answer(ApiSuccess);
+    if (answer.result != ERR_NONE) return false;
+    position = answer.count == Count::AsWritten ? written : 0;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
+  try {
+    // The lock decision of the frame: a free beside a background
+    // measurement runs its hook under the API lock.
+    if (nVal <= 0 || !korva_core::driverStarted() || korva_seams::backgroundMeasurementRegistered(nBoardNo))
+      return false;
+    const QuietBoard parts = quietBoard(nBoardNo);
+    if (!parts || !ringReady(*parts.rings, 0)) return false;
+    if (parts.identity->isAcqRunning() && !DevQuietSetFreeSampleCount(nBoardNo, 0, static_cast<uint32_t>(nVal)))
+      return false;
+    if (parts.rings->countDownSamples(nVal)) updateSampleCount(nBoardNo, 0, nullptr);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 int CmdGetBufferActSamplePos(int nBoardNo, int bs, uint64_t* pVal64) {
   if (!recordIndex(nBoardNo)) return ERR_BOARD_NOT_FOUND;

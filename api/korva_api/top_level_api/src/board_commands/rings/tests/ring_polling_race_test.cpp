@@ -1,7 +1,8 @@
 // A reader thread runs the read loop of ring 0 without the API lock while
 // the main thread sends configuration commands under it and the board
 // fills the ring: the positions, the pending-sample counter and the ring
-// state are shared without a data race, and no scan is lost.
+// state are shared without a data race, also by the quiet answers the
+// export frame tries first, and no scan is lost.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiReturnCode.h"
 #include "NumericDispatch.h"
+#include "RingCommands.h"
 #include "korva_core/ApiLocks.h"
 #include "ring_fixture.h"
 
@@ -29,13 +31,19 @@ TEST_F(RingPollingRaceTest, PollingAndFreeingBesideConfigurationCommands) {
   std::uint64_t taken = 0;
 
   std::thread reader([&] {
+    bool quiet = false;
     while (taken < kScans && !failed) {
+      // Every other round tries the quiet answers first, as the export
+      // frame does at a level that writes nothing of a successful call.
+      quiet = !quiet;
       std::int32_t waiting = 0;
       std::int64_t position = 0, count = 0;
-      if (InternalGetParam_i32(0, 0x0025, &waiting) != ERR_NONE ||
-          InternalGetParam_i64(0, 0x0026, &position, false) != ERR_NONE ||
+      std::uint64_t quietPosition = 0;
+      if (!((quiet && quietScansWaiting(0, waiting)) || InternalGetParam_i32(0, 0x0025, &waiting) == ERR_NONE) ||
+          !((quiet && quietReadPosition(0, quietPosition)) ||
+            InternalGetParam_i64(0, 0x0026, &position, false) == ERR_NONE) ||
           InternalGetParam_i64(0, 0x0301, &count, false) != ERR_NONE ||
-          InternalSetParam_i32(0, 0x0027, waiting, false) != ERR_NONE) {
+          !((quiet && quietFreeSamples(0, waiting)) || InternalSetParam_i32(0, 0x0027, waiting, false) == ERR_NONE)) {
         failed = true;
         break;
       }
