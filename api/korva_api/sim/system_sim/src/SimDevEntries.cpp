@@ -1,5 +1,8 @@
 #include "system_sim/SimDevEntries.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "system_sim/SimulatorSingleton.h"
 
 namespace sim {
@@ -30,7 +33,16 @@ const BOARD_FEATURE_COUNTS& countsOf(std::int32_t board) { return g_boardProps[b
 }  // namespace
 
 std::int32_t findBoardIndexByHandle(plat::HANDLE handle) {
-  for (std::int32_t i = 0; i < g_boardCount && i < kBoardPropCount; ++i) {
+  const std::int32_t count = std::min<std::int32_t>(g_boardCount, kBoardPropCount);
+  // A simulated board's handle is its index plus one (the enclosure set-up
+  // gives it), so that record is asked first: a bring-up moves every byte
+  // of a board's bus through here, and a walk of all records per byte
+  // made the start grow faster than the number of boards. Any other handle
+  // (none, an invalid one) is looked for in board order.
+  const std::intptr_t value = reinterpret_cast<std::intptr_t>(handle);
+  if (value >= 1 && value <= count && g_boardProps[value - 1].hDevice == handle)
+    return static_cast<std::int32_t>(value - 1);
+  for (std::int32_t i = 0; i < count; ++i) {
     if (g_boardProps[i].hDevice == handle) return i;
   }
   return -1;

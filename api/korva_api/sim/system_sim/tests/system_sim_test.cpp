@@ -200,6 +200,32 @@ class SimDevEntriesTest : public SystemSimTest {
   std::int32_t saved = 0;
 };
 
+// Handles that are not their board's index plus one, and records that do
+// not hold the handle of their index, are found in board order.
+TEST_F(SimDevEntriesTest, AnyOtherHandleIsFoundInBoardOrder) {
+  const auto raw = [](std::intptr_t value) { return reinterpret_cast<plat::HANDLE>(value); };
+  struct Case {
+    const char* what;
+    plat::HANDLE held[2];
+    plat::HANDLE asked;
+    std::int32_t found;
+  };
+  const Case cases[] = {
+      {"a handle of another form", {raw(0x1000), nullptr}, raw(0x1000), 0},
+      {"no handle, held by the second board", {raw(0x1000), nullptr}, nullptr, 1},
+      {"no handle, held by both", {nullptr, nullptr}, nullptr, 0},
+      {"board 1's form held by board 0 alone", {handle(1), nullptr}, handle(1), 0},
+      {"board 1's form held by nobody", {handle(0), nullptr}, handle(1), -1},
+      {"beyond the boards", {handle(0), handle(1)}, handle(2), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boardProps[0].hDevice = c.held[0];
+    g_boardProps[1].hDevice = c.held[1];
+    EXPECT_EQ(findBoardIndexByHandle(c.asked), c.found);
+  }
+}
+
 TEST_F(SimDevEntriesTest, HandlesSelectTheirBoards) {
   EXPECT_EQ(findBoardIndexByHandle(handle(1)), 1);
   EXPECT_EQ(findBoardIndexByHandle(unknown()), -1);
