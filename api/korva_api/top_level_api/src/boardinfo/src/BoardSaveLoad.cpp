@@ -55,16 +55,19 @@ bool isBoardNumber(int nBoardNo) { return nBoardNo >= kLowestBoard && nBoardNo <
 
 std::string configBoardPath(int nBoardNo) { return fmt::format("BoardId{:02d}", nBoardNo); }
 
-bool attributeIs(const pugi::xml_node& node, const char* name, const char* word) {
-  const pugi::xml_attribute attribute = node.attribute(name);
-  return attribute && sameWord(attribute.value(), word);
-}
-
-bool isExcludedFromConfig(const pugi::xml_node& node) {
-  return attributeIs(node, "Config", "Derived") || attributeIs(node, "Config", "False");
-}
-
-bool isReadAsProperty(const pugi::xml_node& node) { return attributeIs(node, "Config", "True"); }
+// How a property-document node's "Config" attribute puts it into the
+// configuration, read once per node.
+struct ConfigUse {
+  explicit ConfigUse(const pugi::xml_node& node) {
+    const pugi::xml_attribute attribute = node.attribute("Config");
+    if (!attribute) return;
+    const std::string_view value = attribute.value();
+    excluded = sameWord(value, "Derived") || sameWord(value, "False");
+    readAsProperty = sameWord(value, "True");
+  }
+  bool excluded = false;        // "Derived" or "False": not in the configuration
+  bool readAsProperty = false;  // "True": read as a property even with children
+};
 
 std::string resultText(int code) {
   if (code == 0) return "OK";
@@ -156,7 +159,8 @@ class ConfigWriter {
                                       bool mapOntoTargets, bool verbose, int& result) {
     korva_trace::ConfigNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessParamNode", sPropertyPath);
     NodeOutcome outcome;
-    if (isExcludedFromConfig(node)) return outcome;
+    const ConfigUse use(node);
+    if (use.excluded) return outcome;
     if (IsLeafNode(node)) return outcome;
 
     TargetPair own = targets;
@@ -215,7 +219,7 @@ class ConfigWriter {
     }
 
     bool resultRemoved = false;
-    if (!mapOntoTargets && (!childWritten || isReadAsProperty(node))) {
+    if (!mapOntoTargets && (!childWritten || use.readAsProperty)) {
       const int code = processProperty(sPropertyPath, node, own, resultRemoved);
       if (code > 0) outcome.failedBelow = true;
       if (!resultRemoved) applyResultText(code, own.result, verbose);
@@ -224,8 +228,7 @@ class ConfigWriter {
       removeFromParent(own.config);
     }
 
-    if (!resultRemoved && !mapOntoTargets && (isReadAsProperty(node) || childWritten) && !outcome.failedBelow &&
-        !verbose) {
+    if (!resultRemoved && !mapOntoTargets && (use.readAsProperty || childWritten) && !outcome.failedBelow && !verbose) {
       removeFromParent(own.result);
     }
     outcome.written = true;
