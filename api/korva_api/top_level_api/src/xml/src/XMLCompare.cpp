@@ -57,6 +57,23 @@ pugi::xml_node partnerOf(const pugi::xml_node& child, const pugi::xml_node& seco
   return {};
 }
 
+// The node itself when it is an element, else its next element sibling.
+pugi::xml_node nextElement(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.next_sibling();
+  return node;
+}
+
+// Whether the element children of both nodes are of the same kinds in the
+// same order.
+bool sameKindsInOrder(const pugi::xml_node& first, const pugi::xml_node& second) {
+  pugi::xml_node a = nextElement(first.first_child());
+  pugi::xml_node b = nextElement(second.first_child());
+  for (; a && b; a = nextElement(a.next_sibling()), b = nextElement(b.next_sibling())) {
+    if (!sameKindOfChild(a, b)) return false;
+  }
+  return !a && !b;
+}
+
 }  // namespace
 
 bool IsLeafNode(const pugi::xml_node& node) {
@@ -114,9 +131,16 @@ void CompareNodes(const pugi::xml_node& first, const pugi::xml_node& second, con
 
 void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,
                        std::map<std::string, NodeDifference>& differences) {
+  // Trees that list the same kinds of children in the same order (a
+  // configuration and the one read back after applying it) pair each child
+  // with the child at its place: that child is of its kind and has the same
+  // rank among the children of that kind. Otherwise each partner is sought.
+  const bool aligned = sameKindsInOrder(first, second);
+  pugi::xml_node place = aligned ? nextElement(second.first_child()) : pugi::xml_node();
   for (const pugi::xml_node& child : first.children()) {
     if (child.type() != pugi::node_element) continue;
-    const pugi::xml_node partner = partnerOf(child, second);
+    const pugi::xml_node partner = aligned ? place : partnerOf(child, second);
+    if (aligned) place = nextElement(place.next_sibling());
     if (!partner) {
       addSurplusDifferences(child, path, depth, differences);
     } else if (IsLeafNode(child) && IsLeafNode(partner)) {
