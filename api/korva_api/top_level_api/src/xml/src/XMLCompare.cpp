@@ -1,6 +1,7 @@
 // Configuration tree comparison, duplicate leaves and path edits.
 #include "XMLCompare.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -183,9 +184,30 @@ class DuplicateLeafWalk {
   std::unordered_map<std::string, pugi::xml_node> seen_;
 };
 
+// Whether a node the walk descends into has two children of one name. Two
+// leaves share a key only below such a node: where their paths part, the
+// two children on them are different nodes of the same name. `names` is
+// scratch space for the walk.
+bool hasSameNamedChildren(pugi::xml_node node, std::vector<std::string_view>& names) {
+  if (IsLeafNode(node)) return false;
+  names.clear();
+  for (pugi::xml_node child : node.children()) names.emplace_back(child.name());
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) return true;
+  for (pugi::xml_node child : node.children()) {
+    if (hasSameNamedChildren(child, names)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void RemoveDuplicateLeafs(pugi::xml_node node) { DuplicateLeafWalk().visit(node); }
+void RemoveDuplicateLeafs(pugi::xml_node node) {
+  // Without two children of one name anywhere, no leaf repeats a key.
+  std::vector<std::string_view> names;
+  if (!hasSameNamedChildren(node, names)) return;
+  DuplicateLeafWalk().visit(node);
+}
 
 bool SetTextAtPath(pugi::xml_node start, const std::string& path, std::size_t skip, const std::string& text) {
   std::vector<std::string> segments;

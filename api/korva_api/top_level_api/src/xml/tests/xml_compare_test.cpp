@@ -84,6 +84,26 @@ TEST(XmlDuplicateLeafs, TheRepeatOfAnEarlierLeafGoes) {
             "<Channel><Range u=\"V\">20</Range></Channel></C>");
 }
 
+// Leaves share a key only below two children of one name, at any depth;
+// elsewhere the same names on other paths stay.
+TEST(XmlDuplicateLeafs, OnlyLeavesOfOneKeyRepeat) {
+  const struct {
+    const char* document;
+    const char* expected;
+  } cases[] = {
+      {"<C><A><X>1</X></A><B><X>1</X></B><X>1</X></C>", "<C><A><X>1</X></A><B><X>1</X></B><X>1</X></C>"},
+      {"<C><A><B><X>1</X><Y>2</Y><X>1</X></B></A></C>", "<C><A><B><X>1</X><Y>2</Y></B></A></C>"},
+      {"<C><A><B><X>1</X></B><B><X>1</X><Z/></B></A></C>", "<C><A><B><X>1</X></B><B><Z/></B></A></C>"},
+      {"<C>t<A>1</A>t</C>", "<C>t<A>1</A></C>"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(c.document));
+    RemoveDuplicateLeafs(document.document_element());
+    EXPECT_EQ(xpugi::toString(document.document_element(), false), c.expected) << c.document;
+  }
+}
+
 TEST(XmlSetTextAtPath, SegmentsIgnoringCase) {
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string("<R><X><b><Y><c/></Y></b></X></R>"));
