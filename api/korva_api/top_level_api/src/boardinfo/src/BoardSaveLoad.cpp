@@ -159,9 +159,10 @@ class ConfigWriter {
                                       bool mapOntoTargets, bool verbose, int& result) {
     korva_trace::ConfigNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessParamNode", sPropertyPath);
     NodeOutcome outcome;
+    // A value element of a property is a leaf: most nodes end here.
+    if (IsLeafNode(node)) return outcome;
     const ConfigUse use(node);
     if (use.excluded) return outcome;
-    if (IsLeafNode(node)) return outcome;
 
     TargetPair own = targets;
     if (!mapOntoTargets) {
