@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -330,11 +331,13 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
   if (text.empty()) return ERR_PARAM_INVALID;
 
   // The string commands parse a target on every call.
-  thread_local TargetMatchCache cache;
+  // On the heap: the library's thread-local block stays a pointer wide.
+  thread_local std::unique_ptr<TargetMatchCache> cache;
   const bool builtIn = isBuiltInTree(tree);
+  if (builtIn && !cache) cache = std::make_unique<TargetMatchCache>();
   TargetMatch uncached;
   if (!builtIn) uncached = matchTarget(text, tree);
-  const TargetMatch& match = builtIn ? cache.find(text, tree) : uncached;
+  const TargetMatch& match = builtIn ? cache->find(text, tree) : uncached;
   if (match.code != ERR_NONE) return match.code;
 
   const TargetRootEntry& root = *match.root;

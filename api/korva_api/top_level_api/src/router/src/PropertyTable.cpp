@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -121,14 +122,21 @@ class RowCache {
   std::array<Slot, kSlots> slots_;
 };
 
+// One cache per thread for the getters and setters, on the heap: the
+// library's thread-local block stays a pointer wide.
+const PropertyTableEntry* cachedRowOf(const PropertyTables& tables, int32_t kind, std::string_view item) {
+  thread_local std::unique_ptr<RowCache> cache;
+  if (!cache) cache = std::make_unique<RowCache>();
+  return cache->find(tables, kind, item);
+}
+
 template <PropertyCallSpec PropertyTableEntry::*Half>
 int lookupHalf(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
   if (!callEntry || !item) return ERR_PARAM_INVALID;
   const std::string_view text(item);
   const PropertyTableEntry* row = nullptr;
   if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire)) {
-    thread_local RowCache cache;
-    row = cache.find(*tables, kind, text);
+    row = cachedRowOf(*tables, kind, text);
   }
   if (!row) {
     *callEntry = kNoCall;
