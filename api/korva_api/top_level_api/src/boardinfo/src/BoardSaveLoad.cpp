@@ -55,16 +55,19 @@ bool isBoardNumber(int nBoardNo) { return nBoardNo >= kLowestBoard && nBoardNo <
 
 std::string configBoardPath(int nBoardNo) { return fmt::format("BoardId{:02d}", nBoardNo); }
 
-bool attributeIs(const pugi::xml_node& node, const char* name, const char* word) {
-  const pugi::xml_attribute attribute = node.attribute(name);
-  return attribute && sameWord(attribute.value(), word);
-}
-
-bool isExcludedFromConfig(const pugi::xml_node& node) {
-  return attributeIs(node, "Config", "Derived") || attributeIs(node, "Config", "False");
-}
-
-bool isReadAsProperty(const pugi::xml_node& node) { return attributeIs(node, "Config", "True"); }
+// How a property-document node's "Config" attribute puts it into the
+// configuration, read once per node.
+struct ConfigUse {
+  explicit ConfigUse(const pugi::xml_node& node) {
+    const pugi::xml_attribute attribute = node.attribute("Config");
+    if (!attribute) return;
+    const std::string_view value = attribute.value();
+    excluded = sameWord(value, "Derived") || sameWord(value, "False");
+    readAsProperty = sameWord(value, "True");
+  }
+  bool excluded = false;        // "Derived" or "False": not in the configuration
+  bool readAsProperty = false;  // "True": read as a property even with children
+};
 
 std::string resultText(int code) {
   if (code == 0) return "OK";
@@ -156,8 +159,10 @@ class ConfigWriter {
                                       bool mapOntoTargets, bool verbose, int& result) {
     korva_trace::ConfigNodeTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "ProcessParamNode", sPropertyPath);
     NodeOutcome outcome;
-    if (isExcludedFromConfig(node)) return outcome;
+    // A value element of a property is a leaf: most nodes end here.
     if (IsLeafNode(node)) return outcome;
+    const ConfigUse use(node);
+    if (use.excluded) return outcome;
 
     TargetPair own = targets;
     if (!mapOntoTargets) {
@@ -215,7 +220,7 @@ class ConfigWriter {
     }
 
     bool resultRemoved = false;
-    if (!mapOntoTargets && (!childWritten || isReadAsProperty(node))) {
+    if (!mapOntoTargets && (!childWritten || use.readAsProperty)) {
       const int code = processProperty(sPropertyPath, node, own, resultRemoved);
       if (code > 0) outcome.failedBelow = true;
       if (!resultRemoved) applyResultText(code, own.result, verbose);
@@ -224,8 +229,7 @@ class ConfigWriter {
       removeFromParent(own.config);
     }
 
-    if (!resultRemoved && !mapOntoTargets && (isReadAsProperty(node) || childWritten) && !outcome.failedBelow &&
-        !verbose) {
+    if (!resultRemoved && !mapOntoTargets && (use.readAsProperty || childWritten) && !outcome.failedBelow && !verbose) {
       removeFromParent(own.result);
     }
     outcome.written = true;
@@ -470,41 +474,63 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 bool isConfigResultVerbose() { return KorvaConfig::getInstance().isTrue("xml/configresultdocumentverbose"); }
 
-int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
-                     std::shared_ptr<pugi::xml_document> result) {
-  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
-  if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
-  const std::shared_ptr<pugi::xml_document> properties = board->getPropertiesXMLShared();
-  if (!properties) return ERR_INTERNAL_ERROR;
-  const bool newConfig = !config;
-  const bool newResult = !result;
-  if (newConfig) config = std::make_shared<pugi::xml_document>();
-  if (newResult) result = std::make_shared<pugi::xml_document>();
-  const pugi::xml_node propertyRoot = properties->document_element();
-  if (!propertyRoot) return ERR_INTERNAL_ERROR;
+namespace {
 
-  pugi::xml_node configuration = config->append_child("Configuration");
+// Writes the acquisition and channel sections of the board's configuration
+// into `config`, and the read results into `result` unless it is null (the
+// read-back of a load compares the configuration only). The configuration
+// is the same either way: the walk writes into the two documents side by
+// side, and no read depends on the result document. The "Configuration"
+// element written, or a null node without a property document or its
+// sections; `merged` is the merged code of the mode reads.
+pugi::xml_node writeConfigSections(const BoardDocuments& board, int nBoardNo, pugi::xml_document& config,
+                                   pugi::xml_document* result, int& merged) {
+  merged = ERR_NONE;
+  const std::shared_ptr<pugi::xml_document> properties = board.getPropertiesXMLShared();
+  if (!properties) return {};
+  const pugi::xml_node propertyRoot = properties->document_element();
+  if (!propertyRoot) return {};
+
+  pugi::xml_node configuration = config.append_child("Configuration");
   configuration.append_child("Acquisition");
   configuration.append_child("Channel");
-  result->reset(*config);
+  if (result) result->reset(config);
   configuration.append_child("BoardInfo");
   const std::string boardPath = configBoardPath(nBoardNo);
   const bool verbose = isConfigResultVerbose();
 
-  int merged = ERR_NONE;
   const struct {
     const char* propertySection;
     const char* configSection;
   } sections[] = {{"AcquisitionProperties", "Acquisition"}, {"ChannelProperties", "Channel"}};
   for (const auto& section : sections) {
     const pugi::xml_node source = selectXPathNode(propertyRoot, section.propertySection);
-    const TargetPair targets{selectXPathNode(configuration, section.configSection),
-                             selectXPathNode(result->document_element(), section.configSection)};
-    if (!source || !targets.config || !targets.result) return ERR_INTERNAL_ERROR;
+    const TargetPair targets{
+        selectXPathNode(configuration, section.configSection),
+        result ? selectXPathNode(result->document_element(), section.configSection) : pugi::xml_node()};
+    if (!source || !targets.config || (result && !targets.result)) return {};
     ConfigWriter::processParamNode(source, targets, boardPath, true, verbose, merged);
   }
-
   RemoveDuplicateLeafs(configuration);
+  return configuration;
+}
+
+}  // namespace
+
+int WriteBoardConfig(int nBoardNo, std::shared_ptr<pugi::xml_document> config,
+                     std::shared_ptr<pugi::xml_document> result) {
+  const auto board = getBoardMgr().part<BoardDocuments>(nBoardNo);
+  if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  if (!board->getPropertiesXMLShared()) return ERR_INTERNAL_ERROR;
+  const bool newConfig = !config;
+  const bool newResult = !result;
+  if (newConfig) config = std::make_shared<pugi::xml_document>();
+  if (newResult) result = std::make_shared<pugi::xml_document>();
+  int merged = ERR_NONE;
+  const pugi::xml_node configuration = writeConfigSections(*board, nBoardNo, *config, result.get(), merged);
+  if (!configuration) return ERR_INTERNAL_ERROR;
+
+  const pugi::xml_node propertyRoot = board->getPropertiesXMLShared()->document_element();
   const pugi::xml_node boardInfo = configuration.child("BoardInfo");
   for (const char* path : kBoardInfoCopies) {
     if (const pugi::xml_node found = selectXPathNode(propertyRoot, path)) xpugi::appendCopy(boardInfo, found, true);
@@ -601,9 +627,10 @@ int BoardLoadParameters(int nBoardNo) {
     if (element.first_child()) loader.loadParamNode(element, sectionResult, boardPath, true, false, false);
   }
 
+  // The read-back is compared by its configuration sections alone.
   auto readBack = std::make_shared<pugi::xml_document>();
-  auto readBackResults = std::make_shared<pugi::xml_document>();
-  WriteBoardConfig(nBoardNo, readBack, readBackResults);
+  int readBackCode = ERR_NONE;
+  (void)writeConfigSections(*board, nBoardNo, *readBack, nullptr, readBackCode);
   for (const char* section : {"Acquisition", "Channel"}) {
     const pugi::xml_node wanted = selectXPathNode(requested->document_element(), section);
     const pugi::xml_node got = selectXPathNode(readBack->document_element(), section);

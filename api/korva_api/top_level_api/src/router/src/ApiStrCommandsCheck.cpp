@@ -1,6 +1,10 @@
 #include "ApiStrCommandsCheck.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -235,20 +239,30 @@ void resetTargets(TargetInfo& Target, TargetInfo& SubTarget) {
 std::span<const TargetRootEntry> stringCommandTargetTree() { return kStringCommandTree; }
 std::span<const TargetRootEntry> xmlDocumentTargetTree() { return kXmlDocumentTree; }
 
-int parseTarget(const char* target, std::span<const TargetRootEntry> tree, TargetInfo* Target, TargetInfo* SubTarget,
-                std::string* rest) {
-  if (rest) rest->clear();
-  if (!target || !Target || !SubTarget) return ERR_PARAM_INVALID;
-  resetTargets(*Target, *SubTarget);
+namespace {
 
+// Which rows a target text selects: a function of the text and the tree
+// alone. The checks of the board, enclosure and channel numbers read the
+// driver's state and run on every call.
+struct TargetMatch {
+  int code = ERR_TARGET_UNKNOWN;  // 0 when `root` and `row` accept the text
+  const TargetRootEntry* root = nullptr;
+  const TargetKeywordEntry* row = nullptr;
+  int32_t firstNumber = 0;
+  int32_t secondNumber = 0;
+  std::string firstText;   // the first keyword as written, digits removed
+  std::string secondText;  // the rest keyword as the SubTarget gives it back
+  std::string rest;        // the segments from the third on, for a prefix row
+};
+
+TargetMatch matchTarget(std::string_view text, std::span<const TargetRootEntry> tree) {
+  TargetMatch match;
   // The first segment, and the rest behind its '/' as it stands (empty
-  // segments included); the string commands parse a target on every call.
-  const std::string_view text(target);
-  if (text.empty()) return ERR_PARAM_INVALID;
+  // segments included).
   const std::string_view tail = afterSlash(text);
-  const StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(text.substr(0, text.find('/')));
-  const StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(tail);
-  if (first.overflow || second.overflow) return ERR_TARGET_UNKNOWN;
+  StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(text.substr(0, text.find('/')));
+  StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(tail);
+  if (first.overflow || second.overflow) return match;
 
   for (const TargetRootEntry& root : tree) {
     if (root.hasIndex != first.hasNumber || first.keyword.size() != root.keyword.size() ||
@@ -258,27 +272,92 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
       bool isPrefix = false;
       if (!keywordMatches(row.keyword, second.keyword, isPrefix)) continue;
       if (row.hasIndex && !second.hasNumber) continue;
-
-      if (root.check) {
-        if (const int code = root.check(first.number); code > 0) return code;
-      }
-      if (row.check) {
-        if (const int code = row.check(first.number, second.number); code > 0) return code;
-      }
-      Target->kind = TargetKind::Root;
-      Target->nNo = root.hasIndex ? first.number : root.fixedIndex;
-      Target->text = first.keyword;
-      Target->keyword = root.keyword;
-      SubTarget->kind = row.kind;
-      SubTarget->nNo = row.hasIndex ? second.number : row.fixedIndex;
-      SubTarget->text = second.keyword;
-      if (!row.hasIndex && second.hasNumber) SubTarget->text += std::to_string(second.number);
-      SubTarget->keyword = row.keyword;
-      if (rest && isPrefix) *rest = afterSlash(tail);
-      return ERR_NONE;
+      match.code = ERR_NONE;
+      match.root = &root;
+      match.row = &row;
+      match.firstNumber = first.number;
+      match.secondNumber = second.number;
+      match.firstText = std::move(first.keyword);
+      match.secondText = std::move(second.keyword);
+      if (!row.hasIndex && second.hasNumber) match.secondText += std::to_string(second.number);
+      if (isPrefix) match.rest = afterSlash(tail);
+      return match;
     }
   }
-  return ERR_TARGET_UNKNOWN;
+  return match;
+}
+
+// The matches of the targets a thread used last, for the two built-in
+// trees: a configuration is written and applied item by item, every item
+// of a group under the same target.
+class TargetMatchCache {
+ public:
+  const TargetMatch& find(std::string_view text, std::span<const TargetRootEntry> tree) {
+    for (Entry& entry : entries_) {
+      if (entry.tree == tree.data() && entry.text == text) return entry.match;
+    }
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    entry.tree = tree.data();
+    entry.text = text;
+    entry.match = matchTarget(text, tree);
+    return entry.match;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 8;
+  struct Entry {
+    const TargetRootEntry* tree = nullptr;
+    std::string text;
+    TargetMatch match;
+  };
+  std::array<Entry, kEntries> entries_;
+  std::size_t next_ = 0;
+};
+
+bool isBuiltInTree(std::span<const TargetRootEntry> tree) {
+  return (tree.data() == std::data(kStringCommandTree) && tree.size() == std::size(kStringCommandTree)) ||
+         (tree.data() == std::data(kXmlDocumentTree) && tree.size() == std::size(kXmlDocumentTree));
+}
+
+}  // namespace
+
+int parseTarget(const char* target, std::span<const TargetRootEntry> tree, TargetInfo* Target, TargetInfo* SubTarget,
+                std::string* rest) {
+  if (rest) rest->clear();
+  if (!target || !Target || !SubTarget) return ERR_PARAM_INVALID;
+  resetTargets(*Target, *SubTarget);
+  const std::string_view text(target);
+  if (text.empty()) return ERR_PARAM_INVALID;
+
+  // The string commands parse a target on every call.
+  // On the heap: the library's thread-local block stays a pointer wide.
+  thread_local std::unique_ptr<TargetMatchCache> cache;
+  const bool builtIn = isBuiltInTree(tree);
+  if (builtIn && !cache) cache = std::make_unique<TargetMatchCache>();
+  TargetMatch uncached;
+  if (!builtIn) uncached = matchTarget(text, tree);
+  const TargetMatch& match = builtIn ? cache->find(text, tree) : uncached;
+  if (match.code != ERR_NONE) return match.code;
+
+  const TargetRootEntry& root = *match.root;
+  const TargetKeywordEntry& row = *match.row;
+  if (root.check) {
+    if (const int code = root.check(match.firstNumber); code > 0) return code;
+  }
+  if (row.check) {
+    if (const int code = row.check(match.firstNumber, match.secondNumber); code > 0) return code;
+  }
+  Target->kind = TargetKind::Root;
+  Target->nNo = root.hasIndex ? match.firstNumber : root.fixedIndex;
+  Target->text = match.firstText;
+  Target->keyword = root.keyword;
+  SubTarget->kind = row.kind;
+  SubTarget->nNo = row.hasIndex ? match.secondNumber : row.fixedIndex;
+  SubTarget->text = match.secondText;
+  SubTarget->keyword = row.keyword;
+  if (rest) *rest = match.rest;
+  return ERR_NONE;
 }
 
 int parseStructTarget(const char* target, TargetInfo* Target, TargetInfo* SubTarget, std::string* rest) {

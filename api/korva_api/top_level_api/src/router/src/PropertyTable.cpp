@@ -1,7 +1,11 @@
 #include "PropertyTable.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -73,16 +77,66 @@ const PropertyTableEntry* findRow(const Table& table, std::string_view item) {
   return first < table.rows.size() ? &table.rows[first] : nullptr;
 }
 
+// The row of an item of a kind: its kind's table first, then the shared
+// ones.
+const PropertyTableEntry* rowOf(const PropertyTables& tables, int32_t kind, std::string_view item) {
+  const PropertyTableEntry* row = nullptr;
+  if (kind >= 0 && static_cast<std::size_t>(kind) < tables.kinds.size())
+    row = findRow(tables.kinds[static_cast<std::size_t>(kind)], item);
+  if (!row) row = findRow(tables.shared[0], item);
+  if (!row) row = findRow(tables.shared[1], item);
+  return row;
+}
+
+// The rows a thread looked up last, by kind and item as written: the
+// tables never change once published, and a configuration reads and sets
+// the same items board after board and channel after channel. A slot is
+// chosen by the kind, the item's length and its first and last letters.
+class RowCache {
+ public:
+  const PropertyTableEntry* find(const PropertyTables& tables, int32_t kind, std::string_view item) {
+    Slot& slot = slots_[slotOf(kind, item)];
+    if (slot.tables != &tables || slot.kind != kind || slot.item != item) {
+      slot.tables = &tables;
+      slot.kind = kind;
+      slot.item = item;
+      slot.row = rowOf(tables, kind, item);
+    }
+    return slot.row;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  static std::size_t slotOf(int32_t kind, std::string_view item) {
+    std::size_t key = static_cast<std::size_t>(kind) * 31u + item.size();
+    if (!item.empty())
+      key = key * 131u + static_cast<unsigned char>(item.front()) * 7u + static_cast<unsigned char>(item.back());
+    return key % kSlots;
+  }
+  struct Slot {
+    const PropertyTables* tables = nullptr;
+    int32_t kind = 0;
+    std::string item;
+    const PropertyTableEntry* row = nullptr;
+  };
+  std::array<Slot, kSlots> slots_;
+};
+
+// One cache per thread for the getters and setters, on the heap: the
+// library's thread-local block stays a pointer wide.
+const PropertyTableEntry* cachedRowOf(const PropertyTables& tables, int32_t kind, std::string_view item) {
+  thread_local std::unique_ptr<RowCache> cache;
+  if (!cache) cache = std::make_unique<RowCache>();
+  return cache->find(tables, kind, item);
+}
+
 template <PropertyCallSpec PropertyTableEntry::*Half>
 int lookupHalf(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
   if (!callEntry || !item) return ERR_PARAM_INVALID;
   const std::string_view text(item);
   const PropertyTableEntry* row = nullptr;
   if (const PropertyTables* tables = g_tables.load(std::memory_order_acquire)) {
-    if (kind >= 0 && static_cast<std::size_t>(kind) < tables->kinds.size())
-      row = findRow(tables->kinds[static_cast<std::size_t>(kind)], text);
-    if (!row) row = findRow(tables->shared[0], text);
-    if (!row) row = findRow(tables->shared[1], text);
+    row = cachedRowOf(*tables, kind, text);
   }
   if (!row) {
     *callEntry = kNoCall;

@@ -49,6 +49,30 @@ TEST_F(PropertyLookup, TheFirstRowInTableOrderTakesTheItem) {
   }
 }
 
+// Lookups repeated in turn (a configuration reads the same items on every
+// channel) keep answering each item of each kind by its own row, also for
+// items that differ only inside or only by kind.
+TEST_F(PropertyLookup, RepeatedLookupsKeepTheirRows) {
+  PropertyCallSpec ai;
+  PropertyCallSpec uart;
+  ASSERT_EQ(lookupPropertyGetter(&ai, TargetKind::AI, "used"), 0);
+  ASSERT_EQ(lookupPropertyGetter(&uart, TargetKind::UART, "used"), 0);
+  ASSERT_NE(ai.expandChannels, uart.expandChannels);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PropertyCallSpec callEntry;
+    EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "uxed"), ERR_AI_ITEM_NOT_VALID);
+    EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "USED"), 0);
+    EXPECT_EQ(callEntry.expandChannels, ai.expandChannels);
+    EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::UART, "used"), 0);
+    EXPECT_EQ(callEntry.expandChannels, uart.expandChannels);
+    EXPECT_EQ(lookupPropertySetter(&callEntry, TargetKind::AI, "gainlow"), 0);
+    EXPECT_EQ(callEntry.callForm, 2);
+    EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "form4"), 0);
+    EXPECT_EQ(callEntry.callForm, 4);
+  }
+}
+
 TEST_F(PropertyLookup, SharedTablesServeEveryKind) {
   PropertyCallSpec callEntry;
   EXPECT_EQ(lookupPropertyGetter(&callEntry, TargetKind::AI, "TEDSReadEx"), 0);

@@ -179,6 +179,45 @@ TEST_F(TargetGrammar, BoardStatesDecideTheBoardCheck) {
   EXPECT_EQ(parseStructTarget("System", nullptr, &subTarget, nullptr), ERR_PARAM_INVALID);
 }
 
+// A target parsed again and again (a configuration sets every item of a
+// group under one target) keeps its rows, but its checks follow the boards
+// and channels at each call, also when other targets came between.
+TEST_F(TargetGrammar, RepeatedTargetsAreCheckedAtEveryCall) {
+  TargetInfo target;
+  TargetInfo subTarget;
+  std::string rest;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    g_boardProps[1].UpdateState.BoardPresent = 1;
+    g_boardProps[1].FeatureInfo.Declared.AI = 16;
+    ASSERT_EQ(parseStructTarget("BoardId1/AI5", &target, &subTarget, &rest), ERR_NONE);
+    EXPECT_EQ(target.nNo, 1);
+    EXPECT_EQ(subTarget.kind, TargetKind::AI);
+    EXPECT_EQ(subTarget.nNo, 5);
+    EXPECT_EQ(subTarget.text, "AI");
+    g_boardProps[1].FeatureInfo.Declared.AI = 5;
+    EXPECT_EQ(parseStructTarget("BoardId1/AI5", &target, &subTarget, &rest), ERR_AI_CHANNEL_NOT_VALID);
+    EXPECT_EQ(subTarget.kind, 1) << "a refused target leaves the parts reset";
+    g_boardProps[1].UpdateState.BoardPresent = 0;
+    EXPECT_EQ(parseStructTarget("BoardId1/AI5", &target, &subTarget, &rest), ERR_CHANNEL_NOT_AVAILABLE);
+    // More other targets than the parser keeps, the same text in the other
+    // tree, and one only a prefix row takes.
+    for (int board = 0; board < 4; ++board) {
+      for (const char* below : {"/AcqProp", "/AcqProp/Timing", "/BoardInfo"}) {
+        const std::string other = "BoardId" + std::to_string(board) + below;
+        EXPECT_EQ(parseStructTarget(other.c_str(), &target, &subTarget, &rest),
+                  board == 1 ? ERR_CHANNEL_NOT_AVAILABLE : ERR_NONE)
+            << other;
+      }
+    }
+    EXPECT_EQ(parseXmlTarget("BoardId1/AI5", &target, &subTarget, &rest), ERR_TARGET_UNKNOWN);
+    EXPECT_EQ(parseXmlTarget("BoardId0/BaseEEPROM/BaseCal", &target, &subTarget, &rest), ERR_NONE);
+    EXPECT_EQ(rest, "BaseCal");
+    EXPECT_EQ(parseStructTarget("BoardId0/BaseEEPROM/BaseCal", &target, &subTarget, &rest), ERR_TARGET_UNKNOWN);
+    EXPECT_EQ(rest, "");
+  }
+}
+
 TEST_F(TargetGrammar, FirstSegmentIsRebuiltFromTheTable) {
   TargetInfo target;
   TargetInfo subTarget;

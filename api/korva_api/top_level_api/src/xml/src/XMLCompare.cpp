@@ -1,6 +1,7 @@
 // Configuration tree comparison, duplicate leaves and path edits.
 #include "XMLCompare.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -55,6 +56,23 @@ pugi::xml_node partnerOf(const pugi::xml_node& child, const pugi::xml_node& seco
     if (rank-- == 0) return candidate;
   }
   return {};
+}
+
+// The node itself when it is an element, else its next element sibling.
+pugi::xml_node nextElement(pugi::xml_node node) {
+  while (node && node.type() != pugi::node_element) node = node.next_sibling();
+  return node;
+}
+
+// Whether the element children of both nodes are of the same kinds in the
+// same order.
+bool sameKindsInOrder(const pugi::xml_node& first, const pugi::xml_node& second) {
+  pugi::xml_node a = nextElement(first.first_child());
+  pugi::xml_node b = nextElement(second.first_child());
+  for (; a && b; a = nextElement(a.next_sibling()), b = nextElement(b.next_sibling())) {
+    if (!sameKindOfChild(a, b)) return false;
+  }
+  return !a && !b;
 }
 
 }  // namespace
@@ -114,9 +132,16 @@ void CompareNodes(const pugi::xml_node& first, const pugi::xml_node& second, con
 
 void CompareChildNodes(const pugi::xml_node& first, const pugi::xml_node& second, const std::string& path, int depth,
                        std::map<std::string, NodeDifference>& differences) {
+  // Trees that list the same kinds of children in the same order (a
+  // configuration and the one read back after applying it) pair each child
+  // with the child at its place: that child is of its kind and has the same
+  // rank among the children of that kind. Otherwise each partner is sought.
+  const bool aligned = sameKindsInOrder(first, second);
+  pugi::xml_node place = aligned ? nextElement(second.first_child()) : pugi::xml_node();
   for (const pugi::xml_node& child : first.children()) {
     if (child.type() != pugi::node_element) continue;
-    const pugi::xml_node partner = partnerOf(child, second);
+    const pugi::xml_node partner = aligned ? place : partnerOf(child, second);
+    if (aligned) place = nextElement(place.next_sibling());
     if (!partner) {
       addSurplusDifferences(child, path, depth, differences);
     } else if (IsLeafNode(child) && IsLeafNode(partner)) {
@@ -159,9 +184,30 @@ class DuplicateLeafWalk {
   std::unordered_map<std::string, pugi::xml_node> seen_;
 };
 
+// Whether a node the walk descends into has two children of one name. Two
+// leaves share a key only below such a node: where their paths part, the
+// two children on them are different nodes of the same name. `names` is
+// scratch space for the walk.
+bool hasSameNamedChildren(pugi::xml_node node, std::vector<std::string_view>& names) {
+  if (IsLeafNode(node)) return false;
+  names.clear();
+  for (pugi::xml_node child : node.children()) names.emplace_back(child.name());
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) return true;
+  for (pugi::xml_node child : node.children()) {
+    if (hasSameNamedChildren(child, names)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void RemoveDuplicateLeafs(pugi::xml_node node) { DuplicateLeafWalk().visit(node); }
+void RemoveDuplicateLeafs(pugi::xml_node node) {
+  // Without two children of one name anywhere, no leaf repeats a key.
+  std::vector<std::string_view> names;
+  if (!hasSameNamedChildren(node, names)) return;
+  DuplicateLeafWalk().visit(node);
+}
 
 bool SetTextAtPath(pugi::xml_node start, const std::string& path, std::size_t skip, const std::string& text) {
   std::vector<std::string> segments;

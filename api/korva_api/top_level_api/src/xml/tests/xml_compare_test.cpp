@@ -56,6 +56,17 @@ TEST(XmlCompareNodes, DifferencesAsStringCommands) {
       // Same-named children with identifying attributes pair by them.
       {"<C><AI0><range Unit='V'>1</range><range Unit='mV'>2</range></AI0></C>",
        "<C><AI0><range Unit='mV'>2</range><range Unit='V'>1</range></AI0></C>", ""},
+      // Children in the same order pair by place: the second of a kind with
+      // the second, texts between them passed over; a surplus of the second
+      // tree is no difference.
+      {"<C><AI0><Range>1</Range><Range>2</Range></AI0></C>", "<C><AI0><Range>1</Range><Range>3</Range></AI0></C>",
+       "BoardId00/AI0/Range=BoardId00/AI0|Range|2 "},
+      {"<C>t<AI0><Range>1</Range></AI0><AI1><Range>2</Range></AI1></C>",
+       "<C><AI0><Range>1</Range></AI0>t<AI1><Range>4</Range></AI1>t</C>", "BoardId00/AI1/Range=BoardId00/AI1|Range|2 "},
+      {"<C><AI0><Range>1</Range></AI0></C>", "<C><AI0><Range>1</Range></AI0><AI1><Range>2</Range></AI1></C>", ""},
+      {"<C><AI0><range Unit='V'>1</range><range Unit='mV'>2</range></AI0></C>",
+       "<C><AI0><range Unit='V'>1</range><range Unit='mV'>5</range></AI0></C>",
+       "BoardId00/AI0/range=BoardId00/AI0|range|2 "},
   };
   for (const auto& c : cases) EXPECT_EQ(comparedDifferences(c.first, c.second), c.expected) << c.first;
   EXPECT_EQ(comparedDifferences("<C><AI0><Range>1</Range></AI0></C>", "<C><AI0><Range>2</Range></AI0></C>", 0),
@@ -71,6 +82,26 @@ TEST(XmlDuplicateLeafs, TheRepeatOfAnEarlierLeafGoes) {
   EXPECT_EQ(xpugi::toString(document.document_element(), false),
             "<C><Channel><Range u=\"V\">10</Range></Channel><Channel><Gain>2</Gain></Channel>"
             "<Channel><Range u=\"V\">20</Range></Channel></C>");
+}
+
+// Leaves share a key only below two children of one name, at any depth;
+// elsewhere the same names on other paths stay.
+TEST(XmlDuplicateLeafs, OnlyLeavesOfOneKeyRepeat) {
+  const struct {
+    const char* document;
+    const char* expected;
+  } cases[] = {
+      {"<C><A><X>1</X></A><B><X>1</X></B><X>1</X></C>", "<C><A><X>1</X></A><B><X>1</X></B><X>1</X></C>"},
+      {"<C><A><B><X>1</X><Y>2</Y><X>1</X></B></A></C>", "<C><A><B><X>1</X><Y>2</Y></B></A></C>"},
+      {"<C><A><B><X>1</X></B><B><X>1</X><Z/></B></A></C>", "<C><A><B><X>1</X></B><B><Z/></B></A></C>"},
+      {"<C>t<A>1</A>t</C>", "<C>t<A>1</A></C>"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(c.document));
+    RemoveDuplicateLeafs(document.document_element());
+    EXPECT_EQ(xpugi::toString(document.document_element(), false), c.expected) << c.document;
+  }
 }
 
 TEST(XmlSetTextAtPath, SegmentsIgnoringCase) {
