@@ -17,6 +17,7 @@
 #include "KorvaEnclosureMgr.h"
 #include "StringUtils.h"
 #include "korva_core/DriverState.h"
+#include "uni/thread_cache.h"
 
 namespace {
 
@@ -330,14 +331,12 @@ int parseTarget(const char* target, std::span<const TargetRootEntry> tree, Targe
   const std::string_view text(target);
   if (text.empty()) return ERR_PARAM_INVALID;
 
-  // The string commands parse a target on every call.
-  // On the heap: the library's thread-local block stays a pointer wide.
-  thread_local std::unique_ptr<TargetMatchCache> cache;
-  const bool builtIn = isBuiltInTree(tree);
-  if (builtIn && !cache) cache = std::make_unique<TargetMatchCache>();
+  // The string commands parse a target on every call: the built-in trees'
+  // matches are kept per thread (none once the thread's storage is gone).
+  TargetMatchCache* cache = isBuiltInTree(tree) ? uni::threadCache<TargetMatchCache>() : nullptr;
   TargetMatch uncached;
-  if (!builtIn) uncached = matchTarget(text, tree);
-  const TargetMatch& match = builtIn ? cache->find(text, tree) : uncached;
+  if (!cache) uncached = matchTarget(text, tree);
+  const TargetMatch& match = cache ? cache->find(text, tree) : uncached;
   if (match.code != ERR_NONE) return match.code;
 
   const TargetRootEntry& root = *match.root;

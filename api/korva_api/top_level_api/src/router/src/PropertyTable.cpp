@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "ApiErrorCodes.h"
 #include "StringUtils.h"
 #include "korva_core/DriverState.h"
+#include "uni/thread_cache.h"
 
 namespace {
 
@@ -122,12 +122,11 @@ class RowCache {
   std::array<Slot, kSlots> slots_;
 };
 
-// One cache per thread for the getters and setters, on the heap: the
-// library's thread-local block stays a pointer wide.
+// One cache per thread for the getters and setters (none once the
+// thread's storage is gone).
 const PropertyTableEntry* cachedRowOf(const PropertyTables& tables, int32_t kind, std::string_view item) {
-  thread_local std::unique_ptr<RowCache> cache;
-  if (!cache) cache = std::make_unique<RowCache>();
-  return cache->find(tables, kind, item);
+  if (RowCache* cache = uni::threadCache<RowCache>()) return cache->find(tables, kind, item);
+  return rowOf(tables, kind, item);
 }
 
 template <PropertyCallSpec PropertyTableEntry::*Half>
