@@ -32,6 +32,7 @@ constexpr std::uint32_t kHdrExtended = 1u << 30;
 constexpr std::uint32_t kHdrRemote = 1u << 29;
 constexpr std::uint32_t kStatusId = 0xFFFFFFFFu;
 constexpr std::uint64_t kTicksPerSecond = 10000000;  // 100 ns units
+constexpr std::uint64_t kNsPerSecond = 1000000000;
 constexpr std::uint32_t kClassicDataBytes = 8;
 constexpr auto kSendRetry = std::chrono::milliseconds(2);
 constexpr int kArchetypeNetworkNode = 18;
@@ -534,9 +535,13 @@ std::uint32_t CANBackendKorva::syncCounterOf(int channel) const {
 std::uint32_t CANBackendKorva::simTimeStampWord(int channel, double time) const {
   switch (syncCounterOf(channel)) {
     case 2:
-      // The nearest 100 ns tick: a time 0.1 ms on from another is 1000
-      // ticks on, whatever its binary fraction.
-      return time > 0 ? static_cast<std::uint32_t>(std::llround(time * kTicksPerSecond)) : 0;
+      // The time to its nearest nanosecond (the simulator's clock counts
+      // nanoseconds), then the 100 ns tick that nanosecond lies in. Rounding
+      // the seconds to the nearest tick instead could round a time on a half
+      // tick up and the same time 0.1 ms on down: 999 ticks apart.
+      return time > 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(time * 1e9)) /
+                                                   (kNsPerSecond / kTicksPerSecond))
+                      : 0;
     case 1:
       return static_cast<std::uint32_t>(
           static_cast<std::uint64_t>(g_boardProps[board_].SampleRateInfo[0].SampleRate * time));

@@ -299,6 +299,29 @@ TEST_F(CanBackendTest, StatusRecordsFollowTheFramesOfOnPollChannels) {
   g_boardProps[0].CanChnProp[2] = {};
 }
 
+// The simulator hands a frame's time in seconds, read from a clock of
+// nanoseconds and stepped by 0.1 ms per looped-back frame. On the 10 MHz
+// counter each time stamp is the 100 ns tick that nanosecond lies in, so
+// two frames 0.1 ms apart are 1000 ticks apart even when the time lies on
+// a half tick, where rounding the seconds to the nearest tick could go
+// either way.
+TEST_F(CanBackendTest, SimulatedTimesStampTheTickTheirNanosecondLiesIn) {
+  g_boardProps[0].CanChnProp[1].SyncCounter = 2;
+  const std::uint64_t nanoseconds[] = {1000000050, 1000000150, 123456789050, 999999999, 5000, 7250, 86399999999950};
+  for (const std::uint64_t ns : nanoseconds) {
+    SCOPED_TRACE(ns);
+    double time = static_cast<double>(ns / 1000000000) + static_cast<double>(ns % 1000000000) / 1e9;
+    for (std::uint64_t step = 0; step < 3; ++step, time += 100e-6) {
+      std::uint8_t raw[32] = {};
+      ASSERT_TRUE(backend->encodeSimFrame(1, time, {0x123, 0, nullptr, false, false}, raw));
+      std::uint32_t stamp = 0;
+      std::memcpy(&stamp, raw + 8, 4);
+      EXPECT_EQ(stamp, static_cast<std::uint32_t>((ns + step * 100000) / 100));
+    }
+  }
+  g_boardProps[0].CanChnProp[1] = {};
+}
+
 TEST_F(CanBackendTest, ARateWithoutTimingIsAnInternalError) {
   BOARD_CAN_PARAM param;
   param.BaudRate = 3000;
