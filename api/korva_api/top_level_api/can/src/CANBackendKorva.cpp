@@ -535,13 +535,10 @@ std::uint32_t CANBackendKorva::syncCounterOf(int channel) const {
 std::uint32_t CANBackendKorva::simTimeStampWord(int channel, double time) const {
   switch (syncCounterOf(channel)) {
     case 2:
-      // The time to its nearest nanosecond (the simulator's clock counts
-      // nanoseconds), then the 100 ns tick that nanosecond lies in. Rounding
-      // the seconds to the nearest tick instead could round a time on a half
-      // tick up and the same time 0.1 ms on down: 999 ticks apart.
-      return time > 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(time * 1e9)) /
-                                                   (kNsPerSecond / kTicksPerSecond))
-                      : 0;
+      // The 100 ns tick the time's nanosecond lies in. Rounding the seconds
+      // to the nearest tick instead could round a time on a half tick up and
+      // the same time 0.1 ms on down: 999 ticks apart.
+      return static_cast<std::uint32_t>(simTimeNanoseconds(time) / (kNsPerSecond / kTicksPerSecond));
     case 1:
       return static_cast<std::uint32_t>(
           static_cast<std::uint64_t>(g_boardProps[board_].SampleRateInfo[0].SampleRate * time));

@@ -143,11 +143,9 @@ double canFDRawFrameTime(const std::uint8_t* raw) {
 }
 
 void setCanFDRawFrameTime(std::uint8_t* raw, double time) {
-  // The words hold no time before 0; converting one would be undefined.
-  if (!(time > 0.0)) time = 0.0;
-  const auto seconds = static_cast<std::uint32_t>(time);
-  setWordAt(raw, 3, seconds);
-  setWordAt(raw, 2, static_cast<std::uint32_t>((time - seconds) * 1e9));
+  const std::uint64_t ns = simTimeNanoseconds(time);
+  setWordAt(raw, 3, static_cast<std::uint32_t>(ns / 1000000000u));
+  setWordAt(raw, 2, static_cast<std::uint32_t>(ns % 1000000000u));
 }
 
 void fillCanFDRecord(const DecodedCanFDFrame& frame, std::int64_t timeStamp, BOARD_CAN_FD_FRAME& record) {

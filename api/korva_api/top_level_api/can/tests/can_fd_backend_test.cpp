@@ -465,4 +465,21 @@ TEST_F(CanFdBackendTest, TheSimulationSideEncodesReplayedFramesAndStampsLoopedOn
   EXPECT_FALSE(backend->hasSimFrames());
 }
 
+// A data file's decimal seconds are kept to the nanosecond: truncating the
+// binary fraction of 1.001 s would stamp 1 s 999999 ns.
+TEST_F(CanFdBackendTest, ReplayedTimesKeepTheirNanosecond) {
+  const struct {
+    double time;
+    std::uint32_t seconds, nanoseconds;
+  } cases[] = {{1.001, 1, 1000000}, {0.010, 0, 10000000}, {2.999999999, 2, 999999999},
+               {-3.0, 0, 0},        {0.0, 0, 0},          {5e12, 0xFFFFFFFFu, 999999999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    std::uint8_t raw[80];
+    ASSERT_TRUE(backend->encodeSimFrame(0, c.time, {0x1, 0, nullptr, false, true}, raw));
+    EXPECT_EQ(can::wordAt(raw, 3), c.seconds);
+    EXPECT_EQ(can::wordAt(raw, 2), c.nanoseconds);
+  }
+}
+
 }  // namespace
