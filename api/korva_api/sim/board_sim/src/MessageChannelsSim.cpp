@@ -325,6 +325,17 @@ std::uint32_t MessageChannelsSim::replayTimedRecords(std::uint64_t elapsed, bool
   return count;
 }
 
+namespace {
+
+// Whole microseconds of a count of time units, `unitsPerSecond` a second.
+// Multiplied before dividing, so that a count that is a whole number of
+// microseconds (201 units of 10 ms) is not cut to the one before it.
+std::uint64_t microsecondsOfUnits(std::uint64_t units, double unitsPerSecond) {
+  return static_cast<std::uint64_t>(static_cast<double>(units) * 1e6 / unitsPerSecond);
+}
+
+}  // namespace
+
 std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overflow) {
   BoardSimulationInfo& info = host_.simulationInfo();
   const auto& steps = info.nmeaTimeSteps;
@@ -334,8 +345,7 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
   std::uint32_t count = 0;
   while (true) {
     const std::string bytes = stepBytes(step->second);
-    const auto due = static_cast<std::uint64_t>(static_cast<double>(step->first) / scale * 1e6 +
-                                                static_cast<double>(info.uartPlaybackOffset));
+    const std::uint64_t due = microsecondsOfUnits(step->first, scale) + info.uartPlaybackOffset;
     if (elapsed < due + kUartByteStepUs * bytes.size() + kUartRecordSlackUs) break;
     if (!writeUartString(bytes, due, due, count)) {
       overflow = true;
@@ -347,8 +357,7 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
       if (steps.size() < 2) {
         info.uartPlaybackOffset += kUsPerSecond;
       } else {
-        const auto span =
-            static_cast<std::uint64_t>(static_cast<double>(steps.rbegin()->first - steps.begin()->first) / scale * 1e6);
+        const std::uint64_t span = microsecondsOfUnits(steps.rbegin()->first - steps.begin()->first, scale);
         info.uartPlaybackOffset += span;
         info.uartPlaybackOffset +=
             info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (steps.size() - 1);

@@ -332,6 +332,23 @@ TEST_F(UartReplayTest, NmeaStepIsDueAtItsKeyPlusItsBytes) {
   EXPECT_EQ(host.info.uartPlaybackOffset, 1u + 1000000u);  // one step: once a second
 }
 
+// Keys whose quotient by the time unit has no exact binary form: 201 of
+// 10 ms is 2.01 s, and dividing first would make it 2009999.99.. µs.
+TEST_F(UartReplayTest, AStepIsDueAtItsWholeMicrosecond) {
+  for (const std::uint64_t key : {201u, 1001u, 4099u}) {
+    SCOPED_TRACE(key);
+    host.info.nmeaTimeSteps = {{key, {"$AB"}}};
+    ring(8, 64);
+    ASSERT_EQ(channels.startDmaUart(0), ApiSuccess);
+    const std::uint64_t first = key * 10000 + 1;
+    atMicroseconds(first + 2 * 5 + 4 - 1);
+    EXPECT_EQ(read().count, 0u);
+    atMicroseconds(first + 2 * 5 + 4);
+    ASSERT_EQ(read().count, 5u);
+    EXPECT_EQ(word(0, 1, 8), first);
+  }
+}
+
 TEST_F(UartReplayTest, SingleTimedRecordRepeatsEverySecondPastTheWordWrap) {
   host.info.timedUartRecords = {{100, 200, "x"}};
   std::uint32_t delivered = 0;
