@@ -539,9 +539,15 @@ std::uint32_t CANBackendKorva::simTimeStampWord(int channel, double time) const 
       // to the nearest tick instead could round a time on a half tick up and
       // the same time 0.1 ms on down: 999 ticks apart.
       return static_cast<std::uint32_t>(simTimeNanoseconds(time) / (kNsPerSecond / kTicksPerSecond));
-    case 1:
-      return static_cast<std::uint32_t>(
-          static_cast<std::uint64_t>(g_boardProps[board_].SampleRateInfo[0].SampleRate * time));
+    case 1: {
+      // The samples taken by then. A time on a sample's instant counts that
+      // sample: 0.043 s at 10 kHz is 430, though the product is 429.99..
+      const double samples = g_boardProps[board_].SampleRateInfo[0].SampleRate * time;
+      if (!(samples > 0.0) || !(samples < 18446744073709551616.0)) return 0;
+      const double nearest = std::round(samples);
+      const double whole = std::fabs(samples - nearest) <= 1e-9 * nearest ? nearest : std::floor(samples);
+      return static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
+    }
     default:
       return 0;
   }

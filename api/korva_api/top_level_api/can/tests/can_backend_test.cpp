@@ -322,6 +322,28 @@ TEST_F(CanBackendTest, SimulatedTimesStampTheTickTheirNanosecondLiesIn) {
   g_boardProps[0].CanChnProp[1] = {};
 }
 
+// On the sample counter a frame is stamped with the samples taken by its
+// time; one on a sample's instant counts that sample.
+TEST_F(CanBackendTest, SimulatedTimesOnTheSampleCounterCountTheSampleOfTheirInstant) {
+  g_boardProps[0].CanChnProp[1].SyncCounter = 1;
+  const double rate = g_boardProps[0].SampleRateInfo[0].SampleRate;
+  g_boardProps[0].SampleRateInfo[0].SampleRate = 10000;
+  const struct {
+    double time;
+    std::uint32_t samples;
+  } cases[] = {{0.043, 430}, {0.044, 440}, {0.0435, 435}, {0.04349, 434}, {1.001, 10010}, {0.0, 0}, {-1.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    std::uint8_t raw[32] = {};
+    ASSERT_TRUE(backend->encodeSimFrame(1, c.time, {0x123, 0, nullptr, false, false}, raw));
+    std::uint32_t stamp = 0;
+    std::memcpy(&stamp, raw + 8, 4);
+    EXPECT_EQ(stamp, c.samples);
+  }
+  g_boardProps[0].SampleRateInfo[0].SampleRate = rate;
+  g_boardProps[0].CanChnProp[1] = {};
+}
+
 TEST_F(CanBackendTest, ARateWithoutTimingIsAnInternalError) {
   BOARD_CAN_PARAM param;
   param.BaudRate = 3000;
