@@ -130,4 +130,16 @@ bool saveTextFile(std::string_view text, const std::string& path) {
       path, [&](std::ostream& file) { file.write(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
+KeptDocument::KeptDocument(const pugi::xml_document& document) {
+  document_.reset(document);
+  if (reparsesUnchanged(document)) text_ = documentToString(document, false);
+}
+
+void KeptDocument::copyInto(pugi::xml_document& out) const {
+  // A text that did not parse (it always does) leaves its part-parsed tree
+  // behind: the copy of the nodes replaces it.
+  if (text_.empty() || !out.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8))
+    out.reset(document_);
+}
+
 }  // namespace xpugi

@@ -23,6 +23,7 @@
 #include "XMLImportResolver.h"
 #include "XMLSupport.h"
 #include "signatures/ChannelEepromSignatures.h"
+#include "xpugi/serialize.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class ResolvedDefaults {
     if (!listing || listing != listing_.get()) return false;
     for (const auto& [kept, document] : entries_) {
       if (!(kept == key)) continue;
-      out.reset(*document);
+      document->copyInto(out);
       return true;
     }
     return false;
@@ -150,9 +151,7 @@ class ResolvedDefaults {
     // A few models per system: a full list means many feature sets, whose
     // defaults are not asked for again.
     if (entries_.size() >= kMostEntries) entries_.clear();
-    auto copy = std::make_unique<pugi::xml_document>();
-    copy->reset(resolved);
-    entries_.emplace_back(key, std::move(copy));
+    entries_.emplace_back(key, std::make_unique<const xpugi::KeptDocument>(resolved));
   }
 
   void clear() {
@@ -168,7 +167,7 @@ class ResolvedDefaults {
   // the worker pool.
   std::mutex mutex_;
   std::shared_ptr<const pugi::xml_document> listing_;
-  std::vector<std::pair<Key, std::unique_ptr<pugi::xml_document>>> entries_;
+  std::vector<std::pair<Key, std::unique_ptr<const xpugi::KeptDocument>>> entries_;
 };
 
 ResolvedDefaults& resolvedDefaults() {

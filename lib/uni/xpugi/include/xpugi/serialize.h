@@ -36,4 +36,21 @@ bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool 
 // file as saveDocumentFile writes a node: the same bytes, the same result.
 bool saveTextFile(std::string_view text, const std::string& path);
 
+// A document kept to be copied out many times: as its raw text where that
+// parses back to the same tree (see reparsesUnchanged), since the parse of
+// a text costs less than a copy of the nodes, else as a copy of the nodes.
+// Copying out only reads it: several threads may copy out at once.
+class KeptDocument {
+ public:
+  explicit KeptDocument(const pugi::xml_document& document);
+  KeptDocument(const KeptDocument&) = delete;
+  KeptDocument& operator=(const KeptDocument&) = delete;
+  // Makes `out` the same tree as the kept document.
+  void copyInto(pugi::xml_document& out) const;
+
+ private:
+  pugi::xml_document document_;
+  std::string text_;  // empty where the text would not parse back to the document
+};
+
 }  // namespace xpugi
