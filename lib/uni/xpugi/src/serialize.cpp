@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace xpugi {
 namespace {
@@ -131,15 +133,25 @@ bool saveTextFile(std::string_view text, const std::string& path) {
 }
 
 KeptDocument::KeptDocument(const pugi::xml_document& document) {
-  document_.reset(document);
-  if (reparsesUnchanged(document)) text_ = documentToString(document, false);
+  if (reparsesUnchanged(document))
+    text_ = documentToString(document, false);
+  else
+    document_.reset(document);
 }
 
 void KeptDocument::copyInto(pugi::xml_document& out) const {
-  // A text that did not parse (it always does) leaves its part-parsed tree
-  // behind: the copy of the nodes replaces it.
-  if (text_.empty() || !out.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8))
+  if (text_.empty()) {
     out.reset(document_);
+    return;
+  }
+  const pugi::xml_parse_result parsed =
+      out.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (parsed) return;
+  // Only memory can fail the parse of a text that parses back to its
+  // document; what it left is no copy.
+  out.reset();
+  if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  throw std::logic_error(std::string("a kept document does not parse back: ") + parsed.description());
 }
 
 }  // namespace xpugi

@@ -143,16 +143,15 @@ class ResolvedDefaults {
     return std::nullopt;
   }
 
-  // Keeps the parts of the resolved default under the key.
-  void keep(const Key& key, const pugi::xml_document& resolved) {
+  // Keeps the parts the resolved default split into (`split`: whether it
+  // did) under the key.
+  void keep(const Key& key, bool split, const pugi::xml_document& master, const pugi::xml_document& selfCal) {
     std::shared_ptr<const pugi::xml_document> listing;
     cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
     if (!listing) return;
     Parts parts;
-    pugi::xml_document master;
-    pugi::xml_document selfCal;
-    parts.split = SplitBaseEEPromXML(resolved, master, selfCal);
-    if (parts.split) {
+    parts.split = split;
+    if (split) {
       parts.master = std::make_unique<const xpugi::KeptDocument>(master);
       parts.selfCal = std::make_unique<const xpugi::KeptDocument>(selfCal);
     }
@@ -276,8 +275,9 @@ bool DefaultE2PromLoader::resolvedPartsOf(const KorvaBoard& board, bool bMatchVe
     if (node) node.text().set(fmt::format("{:08X}", featureSet).c_str());
   }
   if (!importAllSafeFeatures(out, !allSafe) || !resolveImports(out)) return false;
-  resolvedDefaults().keep(key, out);
-  return SplitBaseEEPromXML(std::move(out), master, selfCal);
+  const bool split = SplitBaseEEPromXML(std::move(out), master, selfCal);
+  resolvedDefaults().keep(key, split, master, selfCal);
+  return split;
 }
 
 int DefaultE2PromLoader::loadIntoBoard(KorvaBoard& board, bool simulated, bool bMatchVersion) const {

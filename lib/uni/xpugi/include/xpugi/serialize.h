@@ -39,7 +39,9 @@ bool saveTextFile(std::string_view text, const std::string& path);
 // A document kept to be copied out many times: as its raw text where that
 // parses back to the same tree (see reparsesUnchanged), since the parse of
 // a text costs less than a copy of the nodes, else as a copy of the nodes.
-// Copying out only reads it: several threads may copy out at once.
+// Copying out only reads it: several threads may copy out at once. A parse
+// that fails all the same (out of memory) throws std::bad_alloc and leaves
+// the target empty.
 class KeptDocument {
  public:
   explicit KeptDocument(const pugi::xml_document& document);
@@ -49,8 +51,8 @@ class KeptDocument {
   void copyInto(pugi::xml_document& out) const;
 
  private:
-  pugi::xml_document document_;
-  std::string text_;  // empty where the text would not parse back to the document
+  pugi::xml_document document_;  // where the text would not parse back to it
+  std::string text_;
 };
 
 }  // namespace xpugi
