@@ -131,16 +131,24 @@ class ResolvedDefaults {
   // is none, else whether the default splits.
   std::optional<bool> copyPartsInto(const pugi::xml_document* listing, const Key& key, pugi::xml_document& master,
                                     pugi::xml_document& selfCal) {
-    std::lock_guard lock(mutex_);
-    if (!listing || listing != listing_.get()) return std::nullopt;
-    for (const auto& [kept, parts] : entries_) {
-      if (!(kept == key)) continue;
-      if (!parts.split) return false;
-      parts.master->copyInto(master);
-      parts.selfCal->copyInto(selfCal);
-      return true;
+    std::shared_ptr<const Parts> found;
+    {
+      std::lock_guard lock(mutex_);
+      if (!listing || listing != listing_.get()) return std::nullopt;
+      for (const auto& [kept, parts] : entries_) {
+        if (kept == key) {
+          found = parts;
+          break;
+        }
+      }
     }
-    return std::nullopt;
+    // Copied out without the lock: boards prepared at once parse their
+    // copies at once.
+    if (!found) return std::nullopt;
+    if (!found->split) return false;
+    found->master->copyInto(master);
+    found->selfCal->copyInto(selfCal);
+    return true;
   }
 
   // Keeps the parts the resolved default split into (`split`: whether it
@@ -149,11 +157,11 @@ class ResolvedDefaults {
     std::shared_ptr<const pugi::xml_document> listing;
     cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
     if (!listing) return;
-    Parts parts;
-    parts.split = split;
+    auto parts = std::make_shared<Parts>();
+    parts->split = split;
     if (split) {
-      parts.master = std::make_unique<const xpugi::KeptDocument>(master);
-      parts.selfCal = std::make_unique<const xpugi::KeptDocument>(selfCal);
+      parts->master = std::make_unique<const xpugi::KeptDocument>(master);
+      parts->selfCal = std::make_unique<const xpugi::KeptDocument>(selfCal);
     }
     std::lock_guard lock(mutex_);
     if (listing != listing_) {
@@ -185,7 +193,8 @@ class ResolvedDefaults {
     std::unique_ptr<const xpugi::KeptDocument> master;
     std::unique_ptr<const xpugi::KeptDocument> selfCal;
   };
-  std::vector<std::pair<Key, Parts>> entries_;
+  // Shared with the boards copying out of them: a kept entry is only read.
+  std::vector<std::pair<Key, std::shared_ptr<const Parts>>> entries_;
 };
 
 ResolvedDefaults& resolvedDefaults() {

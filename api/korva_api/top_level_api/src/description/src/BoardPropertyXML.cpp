@@ -124,24 +124,24 @@ class ResolvedPropertyDocuments {
   // Fills the empty `out` with the document kept for these sources; false
   // when there is none.
   bool copyInto(const ResolutionSources& sources, pugi::xml_document& out) const {
-    std::shared_ptr<const Entry> found;
+    std::vector<std::shared_ptr<const Entry>> entries;
     {
       std::lock_guard lock(mutex_);
       if (!sources.listing || sources.listing != listing_.get()) return false;
-      for (const std::shared_ptr<const Entry>& entry : entries_) {
-        if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
-        bool same = true;
-        for (int i = 0; i < kBoardSources && same; ++i)
-          same = !entry->consulted[i] || xpugi::sameContent(entry->board[i].document_element(), sources.board[i]);
-        if (same) {
-          found = entry;
-          break;
-        }
-      }
+      entries = entries_;
     }
-    if (!found) return false;
-    found->resolved->copyInto(out);
-    return true;
+    // Compared and copied out without the lock: boards described at once
+    // read the kept entries at once.
+    for (const std::shared_ptr<const Entry>& entry : entries) {
+      if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
+      bool same = true;
+      for (int i = 0; i < kBoardSources && same; ++i)
+        same = !entry->consulted[i] || xpugi::sameContent(entry->board[i].document_element(), sources.board[i]);
+      if (!same) continue;
+      entry->resolved->copyInto(out);
+      return true;
+    }
+    return false;
   }
 
   // Keeps a copy of the resolved document with copies of the board
