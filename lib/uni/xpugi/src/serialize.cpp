@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace xpugi {
 namespace {
@@ -128,6 +130,28 @@ bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool 
 bool saveTextFile(std::string_view text, const std::string& path) {
   return writeFileInPlace(
       path, [&](std::ostream& file) { file.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
+KeptDocument::KeptDocument(const pugi::xml_document& document) {
+  if (reparsesUnchanged(document))
+    text_ = documentToString(document, false);
+  else
+    document_.reset(document);
+}
+
+void KeptDocument::copyInto(pugi::xml_document& out) const {
+  if (text_.empty()) {
+    out.reset(document_);
+    return;
+  }
+  const pugi::xml_parse_result parsed =
+      out.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (parsed) return;
+  // Only memory can fail the parse of a text that parses back to its
+  // document; what it left is no copy.
+  out.reset();
+  if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  throw std::logic_error(std::string("a kept document does not parse back: ") + parsed.description());
 }
 
 }  // namespace xpugi

@@ -1,4 +1,5 @@
-// Node, child and document copies and child replacement.
+// Node, child and document copies, child replacement and the comparison of
+// subtrees.
 #include "xpugi/copy.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,42 @@ TEST_F(XmlCopy, CloneDocumentCopiesChildren) {
   shared->reset();
   EXPECT_EQ(xpugi::toString(*copy, false), xpugi::toString(source, false));
   EXPECT_FALSE(xpugi::cloneDocument(std::shared_ptr<pugi::xml_document>())->first_child());
+}
+
+TEST(XmlSameContent, SubtreesMatchNodeForNode) {
+  struct Row {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Row rows[] = {
+      {"<r a='1' b='2'><c>t</c><d/><!--n--></r>", "<r a='1' b='2'><c>t</c><d/><!--n--></r>", true},
+      {"<r><c>t</c></r>", "<r><c>u</c></r>", false},             // a text
+      {"<r a='1' b='2'/>", "<r b='2' a='1'/>", false},           // attribute order
+      {"<r a='1'/>", "<r a='1' b='2'/>", false},                 // one attribute more
+      {"<r a='1'/>", "<r a='2'/>", false},                       // an attribute value
+      {"<r><c/></r>", "<r><c/><d/></r>", false},                 // one child more
+      {"<r><c><e/></c><d/></r>", "<r><c/><e/><d/></r>", false},  // the same names, other places
+      {"<r><c><e/></c></r>", "<r><c><e/></c></r>", true},        // nested
+      {"<r><!--x--></r>", "<r><?x?></r>", false},                // node type
+      {"<r><c><e><f/></e></c><d/></r>", "<r><c><e><f/></e></c><d/></r>", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+    pugi::xml_document a, b;
+    ASSERT_TRUE(a.load_string(row.a, pugi::parse_default | pugi::parse_comments | pugi::parse_pi));
+    ASSERT_TRUE(b.load_string(row.b, pugi::parse_default | pugi::parse_comments | pugi::parse_pi));
+    EXPECT_EQ(xpugi::sameContent(a.document_element(), b.document_element()), row.same);
+    EXPECT_EQ(xpugi::sameContent(b.document_element(), a.document_element()), row.same);
+  }
+  // A subtree is compared without its siblings; null nodes only match each other.
+  pugi::xml_document a, b;
+  ASSERT_TRUE(a.load_string("<r><c><e/></c><d/></r>"));
+  ASSERT_TRUE(b.load_string("<s><c><e/></c></s>"));
+  EXPECT_TRUE(xpugi::sameContent(a.document_element().child("c"), b.document_element().child("c")));
+  EXPECT_TRUE(xpugi::sameContent(pugi::xml_node(), pugi::xml_node()));
+  EXPECT_FALSE(xpugi::sameContent(a.document_element(), pugi::xml_node()));
+  EXPECT_FALSE(xpugi::sameContent(pugi::xml_node(), a.document_element()));
 }
 
 }  // namespace

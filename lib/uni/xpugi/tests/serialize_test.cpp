@@ -1,4 +1,5 @@
-// Serialisation to strings and files, including failed writes.
+// Serialisation to strings and files, including failed writes, and the kept
+// documents copied out of their text.
 #include "xpugi/serialize.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "korva_test/plat_root.h"
+#include "xpugi/copy.h"
 #include "xpugi/xpath.h"
 
 namespace {
@@ -182,6 +184,29 @@ TEST_F(XmlSerialize, SaveDocumentFileReportsFailures) {
   EXPECT_FALSE(xpugi::saveDocumentFile(doc, root().string(), false));
   if (std::filesystem::exists("/dev/full")) {  // opens fine, every write fails
     EXPECT_FALSE(xpugi::saveDocumentFile(doc, "/dev/full", true));
+  }
+}
+
+// A kept document comes out as the same tree, whether it is kept as its
+// text or, where the parse would change it, as a copy of its nodes; copying
+// out replaces what the target held.
+TEST(KeptDocument, CopiesOutTheSameTree) {
+  pugi::xml_document plain;
+  pugi::xml_node r = plain.append_child("r");
+  r.append_attribute("a") = "tab\tline\n <&>";
+  r.append_child("e").text().set("kept ");
+  pugi::xml_document withComment;
+  withComment.reset(plain);
+  withComment.document_element().append_child(pugi::node_comment).set_value("c");
+  withComment.document_element().append_child("w").text().set(" \t");
+  for (const pugi::xml_document* document : {&plain, &withComment}) {
+    const xpugi::KeptDocument kept(*document);
+    for (int copy = 0; copy < 2; ++copy) {
+      pugi::xml_document out;
+      if (copy == 1) out.append_child("old");
+      kept.copyInto(out);
+      EXPECT_TRUE(xpugi::sameContent(out, *document)) << xpugi::toString(out, false);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "BoardAdapters.h"
 #include "BoardFanOut.h"
 #include "BoardLifecycle.h"
+#include "BoardPropertyXML.h"
 #include "BoardTypeInfo.h"
 #include "CommandCodes.h"
 #include "DataFolders.h"
@@ -162,9 +163,10 @@ constexpr Step kEmptied[] = {
     // The parsed board listing stays for the next start.
     {"DocumentCache", [] { return (DocumentCache::ReleaseInstance(), 0); }},
     {"virtual target documents", [] { return (clearVirtualTargetDocuments(), 0); }},
-    // The merge results and default EEPROMs kept for identical boards live
-    // as long as the driver.
+    // The merge results, property documents and default EEPROMs kept for
+    // identical boards live as long as the driver.
     {"resolved merge results", [] { return (forgetResolvedMergeResults(), 0); }},
+    {"resolved property documents", [] { return (forgetResolvedPropertyDocuments(), 0); }},
     {"resolved default EEPROMs", [] { return (forgetResolvedDefaultEEProms(), 0); }},
 };
 

@@ -64,10 +64,12 @@ class DefaultE2PromLoader {
  private:
   // The board's default with the feature set (0xFFFFFFFF: the default's
   // own) and, with allSafe, the all-safe features, its imports resolved,
-  // into `out` (an empty document): a copy of the one kept for the same
-  // listing, model, version and choices, else found, resolved and kept.
-  bool resolvedDefaultOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet, bool allSafe,
-                         pugi::xml_document& out) const;
+  // split into its master and self-calibration parts (empty documents
+  // before): copies of the parts kept for the same listing, model, version
+  // and choices, else found, resolved, kept and split. False when there is
+  // no default or it does not split.
+  bool resolvedPartsOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet, bool allSafe,
+                       pugi::xml_document& master, pugi::xml_document& selfCal) const;
 };
 
 // Drops the resolved defaults kept for the boards of a start; the driver's

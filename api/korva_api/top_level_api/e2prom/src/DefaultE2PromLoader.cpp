@@ -23,6 +23,7 @@
 #include "XMLImportResolver.h"
 #include "XMLSupport.h"
 #include "signatures/ChannelEepromSignatures.h"
+#include "xpugi/serialize.h"
 
 namespace {
 
@@ -125,24 +126,44 @@ class ResolvedDefaults {
     bool operator==(const Key&) const = default;
   };
 
-  // A copy of the default kept under the key into `out` (an empty
-  // document); false when there is none.
-  bool copyInto(const pugi::xml_document* listing, const Key& key, pugi::xml_document& out) {
-    std::lock_guard lock(mutex_);
-    if (!listing || listing != listing_.get()) return false;
-    for (const auto& [kept, document] : entries_) {
-      if (!(kept == key)) continue;
-      out.reset(*document);
-      return true;
+  // Copies of the two parts of the default kept under the key into the
+  // empty documents, as SplitBaseEEPromXML makes them: nullopt when there
+  // is none, else whether the default splits.
+  std::optional<bool> copyPartsInto(const pugi::xml_document* listing, const Key& key, pugi::xml_document& master,
+                                    pugi::xml_document& selfCal) {
+    std::shared_ptr<const Parts> found;
+    {
+      std::lock_guard lock(mutex_);
+      if (!listing || listing != listing_.get()) return std::nullopt;
+      for (const auto& [kept, parts] : entries_) {
+        if (kept == key) {
+          found = parts;
+          break;
+        }
+      }
     }
-    return false;
+    // Copied out without the lock: boards prepared at once parse their
+    // copies at once.
+    if (!found) return std::nullopt;
+    if (!found->split) return false;
+    found->master->copyInto(master);
+    found->selfCal->copyInto(selfCal);
+    return true;
   }
 
-  void keep(const Key& key, const pugi::xml_document& resolved) {
+  // Keeps the parts the resolved default split into (`split`: whether it
+  // did) under the key.
+  void keep(const Key& key, bool split, const pugi::xml_document& master, const pugi::xml_document& selfCal) {
     std::shared_ptr<const pugi::xml_document> listing;
     cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
-    std::lock_guard lock(mutex_);
     if (!listing) return;
+    auto parts = std::make_shared<Parts>();
+    parts->split = split;
+    if (split) {
+      parts->master = std::make_unique<const xpugi::KeptDocument>(master);
+      parts->selfCal = std::make_unique<const xpugi::KeptDocument>(selfCal);
+    }
+    std::lock_guard lock(mutex_);
     if (listing != listing_) {
       entries_.clear();
       listing_ = std::move(listing);
@@ -150,9 +171,7 @@ class ResolvedDefaults {
     // A few models per system: a full list means many feature sets, whose
     // defaults are not asked for again.
     if (entries_.size() >= kMostEntries) entries_.clear();
-    auto copy = std::make_unique<pugi::xml_document>();
-    copy->reset(resolved);
-    entries_.emplace_back(key, std::move(copy));
+    entries_.emplace_back(key, std::move(parts));
   }
 
   void clear() {
@@ -168,7 +187,14 @@ class ResolvedDefaults {
   // the worker pool.
   std::mutex mutex_;
   std::shared_ptr<const pugi::xml_document> listing_;
-  std::vector<std::pair<Key, std::unique_ptr<pugi::xml_document>>> entries_;
+  // A default as the boards take it: its master and self-calibration parts.
+  struct Parts {
+    bool split = false;
+    std::unique_ptr<const xpugi::KeptDocument> master;
+    std::unique_ptr<const xpugi::KeptDocument> selfCal;
+  };
+  // Shared with the boards copying out of them: a kept entry is only read.
+  std::vector<std::pair<Key, std::shared_ptr<const Parts>>> entries_;
 };
 
 ResolvedDefaults& resolvedDefaults() {
@@ -178,10 +204,13 @@ ResolvedDefaults& resolvedDefaults() {
 
 // Splits the default, which is used up, and stores both parts with the
 // source kind.
-int storeDefaultIntoBoard(KorvaBoard& board, pugi::xml_document&& document, std::int32_t source) {
+// The two parts of the board's default into the board, under the source
+// kind; 51 (no base document) when the default splits into none.
+template <class Parts>
+int storeDefaultIntoBoard(KorvaBoard& board, std::int32_t source, Parts&& parts) {
   auto master = std::make_shared<pugi::xml_document>();
   auto selfCal = std::make_shared<pugi::xml_document>();
-  if (!SplitBaseEEPromXML(std::move(document), *master, *selfCal)) return ERROR_BASEEEPROM_FILE_NULL;
+  if (!parts(*master, *selfCal)) return ERROR_BASEEEPROM_FILE_NULL;
   board.setBaseE2PromXML(std::move(master), source);
   board.setSelfCalE2PromXML(std::move(selfCal), source);
   return ERR_NONE;
@@ -238,38 +267,44 @@ bool DefaultE2PromLoader::importAllSafeFeatures(pugi::xml_document& document, bo
   return setAttributeValue(moved, "src", kAllSafeFeatures);
 }
 
-bool DefaultE2PromLoader::resolvedDefaultOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet,
-                                            bool allSafe, pugi::xml_document& out) const {
+bool DefaultE2PromLoader::resolvedPartsOf(const KorvaBoard& board, bool bMatchVersion, std::uint32_t featureSet,
+                                          bool allSafe, pugi::xml_document& master, pugi::xml_document& selfCal) const {
   const BOARD_PROP* record = board.getRawBoard();
   if (!record) return false;
   const ResolvedDefaults::Key key{fmt::format("{:08X}", record->TypeInfo.BaseModel),
                                   fmt::format("{:05X}", record->TypeInfo.BaseVersion), bMatchVersion, featureSet,
                                   allSafe};
-  if (resolvedDefaults().copyInto(getBoardListingDocument(), key, out)) return true;
+  if (const std::optional<bool> kept =
+          resolvedDefaults().copyPartsInto(getBoardListingDocument(), key, master, selfCal))
+    return *kept;
+  pugi::xml_document out;
   if (!FindDefaultBaseEEPromXML(board, bMatchVersion, out) || !out.document_element()) return false;
   if (featureSet != kNoFeatureSet) {
     pugi::xml_node node = out.document_element().child("BoardInfo").child("SelfCal").child("FeatureSet");
     if (node) node.text().set(fmt::format("{:08X}", featureSet).c_str());
   }
   if (!importAllSafeFeatures(out, !allSafe) || !resolveImports(out)) return false;
-  resolvedDefaults().keep(key, out);
-  return true;
+  const bool split = SplitBaseEEPromXML(std::move(out), master, selfCal);
+  resolvedDefaults().keep(key, split, master, selfCal);
+  return split;
 }
 
 int DefaultE2PromLoader::loadIntoBoard(KorvaBoard& board, bool simulated, bool bMatchVersion) const {
   if (board.getBaseE2PromXML()) return ERR_INTERNAL_ERROR;
-  pugi::xml_document document;
   // The feature set of a simulated board replaces the default's.
   const std::uint32_t featureSet = simulated ? board.getFeatureSet() : kNoFeatureSet;
-  if (!resolvedDefaultOf(board, bMatchVersion, featureSet, false, document)) return ERROR_BASEEEPROM_FILE_NULL;
-  return storeDefaultIntoBoard(board, std::move(document), simulated ? E2PromSourceSimulation : E2PromSourceDefault);
+  return storeDefaultIntoBoard(board, simulated ? E2PromSourceSimulation : E2PromSourceDefault,
+                               [&](pugi::xml_document& master, pugi::xml_document& selfCal) {
+                                 return resolvedPartsOf(board, bMatchVersion, featureSet, false, master, selfCal);
+                               });
 }
 
 int DefaultE2PromLoader::loadSafeDefaultIntoBoard(KorvaBoard& board) const {
   if (board.getBaseE2PromXML()) return ERR_INTERNAL_ERROR;
-  pugi::xml_document document;
-  if (!resolvedDefaultOf(board, false, kNoFeatureSet, true, document)) return ERROR_BASEEEPROM_FILE_NULL;
-  return storeDefaultIntoBoard(board, std::move(document), E2PromSourceSafeDefault);
+  return storeDefaultIntoBoard(board, E2PromSourceSafeDefault,
+                               [&](pugi::xml_document& master, pugi::xml_document& selfCal) {
+                                 return resolvedPartsOf(board, false, kNoFeatureSet, true, master, selfCal);
+                               });
 }
 
 int DefaultE2PromLoader::loadIntoBoard(int board, bool simulated, bool bMatchVersion) const {

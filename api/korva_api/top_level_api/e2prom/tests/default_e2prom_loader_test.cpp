@@ -345,8 +345,14 @@ TEST_F(DefaultE2PromLoaderTest, BoardsOfOneModelGetCopiesOfTheDefaultOfTheirList
     g_boardProps[index].TypeInfo.FeatureSet = 0xFFFFFFFFu;
   }
   ASSERT_EQ(loader.loadIntoBoard(board(0), false, true), ERR_NONE);
+  const std::string master = xpugi::documentToString(*board(0).getBaseE2PromXML(), false);
+  const std::string selfCal = xpugi::documentToString(*board(0).getSelfCalE2PromXML(), false);
   xpugi::setText(selectXPathNode(board(0).getBaseE2PromXML()->document_element(), "BoardInfo/Tag"), "changed");
   ASSERT_EQ(loader.loadIntoBoard(board(1), false, true), ERR_NONE);
+  // The second board's parts are those the first board's split gave.
+  EXPECT_EQ(xpugi::documentToString(*board(1).getBaseE2PromXML(), false), master);
+  EXPECT_EQ(xpugi::documentToString(*board(1).getSelfCalE2PromXML(), false), selfCal);
+  EXPECT_NE(selfCal.find("SelfCal"), std::string::npos) << selfCal;
   EXPECT_EQ(textAt(board(1).getBaseE2PromXML(), "BoardInfo/Tag"), "full");
   EXPECT_EQ(xpugi::getAttributeValue(board(1).getBaseE2PromXML()->document_element().child("Channel"), "Name"),
             "Probe");

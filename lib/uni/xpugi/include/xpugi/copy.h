@@ -1,4 +1,5 @@
-// Copies of nodes, children and whole documents.
+// Copies of nodes, children and whole documents, and the comparison of
+// what a copy keeps.
 #pragma once
 #include <memory>
 #include <pugixml.hpp>
@@ -28,5 +29,10 @@ xml_element replaceChildElement(pugi::xml_node parent, const pugi::xml_node& rep
 std::shared_ptr<pugi::xml_document> cloneDocument(const pugi::xml_node& node);
 // A copy of the document; an empty one for a null pointer.
 std::shared_ptr<pugi::xml_document> cloneDocument(const std::shared_ptr<pugi::xml_document>& document);
+
+// Whether the two subtrees hold the same: node for node the same type,
+// name, value and attributes in the same order. Two null nodes are the
+// same; a null node is not the same as any other.
+bool sameContent(const pugi::xml_node& a, const pugi::xml_node& b);
 
 }  // namespace xpugi

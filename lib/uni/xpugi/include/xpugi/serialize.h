@@ -36,4 +36,23 @@ bool saveDocumentFile(const pugi::xml_node& node, const std::string& path, bool 
 // file as saveDocumentFile writes a node: the same bytes, the same result.
 bool saveTextFile(std::string_view text, const std::string& path);
 
+// A document kept to be copied out many times: as its raw text where that
+// parses back to the same tree (see reparsesUnchanged), since the parse of
+// a text costs less than a copy of the nodes, else as a copy of the nodes.
+// Copying out only reads it: several threads may copy out at once. A parse
+// that fails all the same (out of memory) throws std::bad_alloc and leaves
+// the target empty.
+class KeptDocument {
+ public:
+  explicit KeptDocument(const pugi::xml_document& document);
+  KeptDocument(const KeptDocument&) = delete;
+  KeptDocument& operator=(const KeptDocument&) = delete;
+  // Makes `out` the same tree as the kept document.
+  void copyInto(pugi::xml_document& out) const;
+
+ private:
+  pugi::xml_document document_;  // where the text would not parse back to it
+  std::string text_;
+};
+
 }  // namespace xpugi

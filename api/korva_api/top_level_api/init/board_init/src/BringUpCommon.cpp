@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <pugixml.hpp>
@@ -77,7 +78,13 @@ int initBoardRamPartition(int board) {
   const auto documents = getBoardMgr().part<BoardDocuments>(board);
   const pugi::xml_document* properties = documents->getPropertiesXML();
   if (properties == nullptr || board < 0 || board >= kBoardPropCount) return 0;
-  const pugi::xml_node partition = properties->select_node("//AcquisitionProperties/AcqProp/BoardRamPartition").node();
+  // The first "//AcquisitionProperties/AcqProp/BoardRamPartition" in
+  // document order, found by one walk instead of an XPath query.
+  const pugi::xml_node partition = properties->find_node([](const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && std::strcmp(node.name(), "BoardRamPartition") == 0 &&
+           std::strcmp(node.parent().name(), "AcqProp") == 0 &&
+           std::strcmp(node.parent().parent().name(), "AcquisitionProperties") == 0;
+  });
   int result = 0;
   for (pugi::xml_node entry : partition.children()) {
     if (entry.type() != pugi::node_element || !StringUtils::startsWithNoCase(entry.name(), "BoardRamFifo")) continue;

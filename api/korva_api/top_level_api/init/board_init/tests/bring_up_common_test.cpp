@@ -75,6 +75,12 @@ TEST_F(BringUpCommonTest, RamPartitionEntriesReachTheDriverInDocumentOrder) {
       {"no property document", nullptr, "", {}},
       {"no partition element", "", "", {}},
       {"a partition without entries", "", "<BoardRamPartition/>", {}},
+      {"the first partition of the acquisition properties",
+       "",
+       "<Other><BoardRamPartition>" + valid0 + "</BoardRamPartition></Other><BoardRamPartition>" +
+           fifo("BoardRamFifo1", "FPGAIndex='1'", "<BufferAddress Start='10' End='1F'/>") +
+           "</BoardRamPartition><BoardRamPartition>" + valid0 + "</BoardRamPartition>",
+       {{1, 0x10, 0x1F}}},
       {"names in any case, document order",
        "",
        "<BoardRamPartition>" +

@@ -10,8 +10,10 @@
 // worker of the start's pool) makes the document; each call builds its own
 // new document and only reads the listing and the board's and enclosure's
 // documents. A missing board or enclosure manager is a runtime error
-// "Singleton not instantiated".
+// "Singleton not instantiated". Boards of one kind share one resolution of
+// their template (kept under a mutex of its own, each board getting a copy).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -25,6 +27,12 @@ inline constexpr std::uint32_t kNewestPropertyTemplate = 0xFFFFFFFFu;
 // without merge result, a version without template or a missing listing.
 // The resolver's runtime error for imports nested too deep passes through.
 std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::uint32_t dwDesiredVersion);
+
+// The resolved templates kept for boards that bring the same merge result
+// and the same content of the board documents the resolution consulted;
+// they live until the driver stops.
+std::size_t resolvedPropertyDocumentsKept();
+void forgetResolvedPropertyDocuments();
 
 // Questions about a board property document (its root element); false on
 // every error. The channel counts are "Variable/ChnCnt/CAN", ".../CANFD"

@@ -5,9 +5,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ApiLog.h"
 #include "BoardDocumentRoot.h"
@@ -26,6 +28,8 @@
 #include "XMLSupport.h"
 #include "korva_core/DriverState.h"
 #include "signatures/XmlDocumentSignatures.h"
+#include "xpugi/copy.h"
+#include "xpugi/serialize.h"
 #include "xpugi/text.h"
 
 namespace {
@@ -89,10 +93,120 @@ void addSimulationInfo(pugi::xml_node root, const BoardSimulationInfo& simulatio
   appendSimulationText(simulationInfoOf(root), "SimType", simTypeName(simulation.simType));
 }
 
+// The board documents the resolution may consult beside the listing's and
+// the merge result, under their names.
+enum BoardSource { kBuiltInVariables, kBaseEeprom, kConnectorEeprom, kEnclosureProperties, kBoardSources };
+constexpr const char* kBoardSourceNames[kBoardSources] = {"__API", "XMLBaseEEProm", "XMLConEEProm",
+                                                          "XMLEnclosureProperty"};
+
+// What the resolution of a board's property template reads: the template
+// and `GlobalUsedListing` of the board listing, the board's merge result
+// and the board documents; a null node is a document the board lacks.
+struct ResolutionSources {
+  const pugi::xml_document* listing = nullptr;
+  pugi::xml_node templ;
+  std::shared_ptr<const pugi::xml_document> merged;
+  pugi::xml_node board[kBoardSources];
+};
+
+// Boards of one kind are described alike. A resolved template (before the
+// simulation data, which are the board's own) is kept for the listing, the
+// template and the merge result it was resolved from, with a copy of each
+// board document the resolution consulted; a board that brings the same
+// merge result and the same content of those documents gets a copy of it
+// instead of resolving the template again. The listing and the merge
+// results are held, so no other document can take their addresses, and
+// neither is ever changed in place. Boards are described on several
+// threads: the entries are guarded by a mutex, and a kept document is only
+// read once made.
+class ResolvedPropertyDocuments {
+ public:
+  // Fills the empty `out` with the document kept for these sources; false
+  // when there is none.
+  bool copyInto(const ResolutionSources& sources, pugi::xml_document& out) const {
+    std::vector<std::shared_ptr<const Entry>> entries;
+    {
+      std::lock_guard lock(mutex_);
+      if (!sources.listing || sources.listing != listing_.get()) return false;
+      entries = entries_;
+    }
+    // Compared and copied out without the lock: boards described at once
+    // read the kept entries at once.
+    for (const std::shared_ptr<const Entry>& entry : entries) {
+      if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
+      bool same = true;
+      for (int i = 0; i < kBoardSources && same; ++i)
+        same = !entry->consulted[i] || xpugi::sameContent(entry->board[i].document_element(), sources.board[i]);
+      if (!same) continue;
+      entry->resolved->copyInto(out);
+      return true;
+    }
+    return false;
+  }
+
+  // Keeps a copy of the resolved document with copies of the board
+  // documents the resolution consulted (`consulted`, in the order of
+  // BoardSource).
+  void keep(const ResolutionSources& sources, const bool (&consulted)[kBoardSources],
+            const pugi::xml_document& resolved) {
+    std::shared_ptr<const pugi::xml_document> listing;
+    cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
+    if (!listing || listing.get() != sources.listing || !sources.merged) return;
+    auto entry = std::make_shared<Entry>();
+    entry->templ = sources.templ;
+    entry->merged = sources.merged;
+    for (int i = 0; i < kBoardSources; ++i) {
+      entry->consulted[i] = consulted[i];
+      if (consulted[i] && sources.board[i]) entry->board[i].append_copy(sources.board[i]);
+    }
+    entry->resolved = std::make_unique<const xpugi::KeptDocument>(resolved);
+    std::lock_guard lock(mutex_);
+    // A few kinds of board per system: a full list means changed
+    // documents, whose descriptions are not asked for again.
+    if (listing != listing_ || entries_.size() >= kMostEntries) entries_.clear();
+    listing_ = std::move(listing);
+    entries_.push_back(std::move(entry));
+  }
+
+  std::size_t size() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    listing_.reset();
+  }
+
+ private:
+  static constexpr std::size_t kMostEntries = 16;
+  struct Entry {
+    pugi::xml_node templ;
+    std::shared_ptr<const pugi::xml_document> merged;
+    bool consulted[kBoardSources] = {};
+    pugi::xml_document board[kBoardSources];  // the consulted documents' content
+    std::unique_ptr<const xpugi::KeptDocument> resolved;
+  };
+  mutable std::mutex mutex_;
+  std::shared_ptr<const pugi::xml_document> listing_;
+  // Shared with the readers copying out of them, who take no lock: an entry
+  // is only read once made.
+  std::vector<std::shared_ptr<const Entry>> entries_;
+};
+
+ResolvedPropertyDocuments& resolvedPropertyDocuments() {
+  static ResolvedPropertyDocuments documents;
+  return documents;
+}
+
 }  // namespace board_property_xml
 }  // namespace
 
 using namespace board_property_xml;
+
+std::size_t resolvedPropertyDocumentsKept() { return resolvedPropertyDocuments().size(); }
+
+void forgetResolvedPropertyDocuments() { resolvedPropertyDocuments().clear(); }
 
 bool hasCANChannels(const pugi::xml_node& root) { return hasChannelsOfKind(root, "Variable/ChnCnt/CAN"); }
 bool hasCANFDChannels(const pugi::xml_node& root) { return hasChannelsOfKind(root, "Variable/ChnCnt/CANFD"); }
@@ -142,40 +256,54 @@ std::shared_ptr<pugi::xml_document> GenerateBoardPropertyXML(int nBoardNo, std::
   const pugi::xml_node templ =
       getPropertyTemplate(dwDesiredVersion == kNewestPropertyTemplate ? -1 : static_cast<int>(dwDesiredVersion));
   if (!templ) return nullptr;
-  auto document = std::make_shared<pugi::xml_document>();
-  const pugi::xml_node root = document->append_copy(templ);
-
   const BoardFacetAccess& facets = *boards.partAt<BoardFacetAccess>(nBoardNo);
-  XMLImportResolver resolver(0);
-  resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-  const pugi::xml_document* listing = getBoardListingDocument();
-  if (!listing) {
+  ResolutionSources sources;
+  sources.listing = getBoardListingDocument();
+  sources.templ = templ;
+  sources.merged = merged;
+  if (!sources.listing) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == getBoardListingXML()");
     return nullptr;
   }
-  resolver.addDocument(selectXPathNode(listing->document_element(), "GlobalUsedListing"), "GlobalUsedListing");
-  resolver.addDocument(board.getConfigSourceRoot(), "__API");
-  resolver.addDocument(mergeResult, "XMLMergeResult");
-  if (const pugi::xml_node base = rootOf(facets.getBaseE2PromXML()))
-    resolver.addDocument(base, "XMLBaseEEProm");
-  else
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetBaseEEPROMXML()");
-  if (const pugi::xml_node connector = rootOf(facets.getConE2PromXML()))
-    resolver.addDocument(connector, "XMLConEEProm");
-  else
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetConEEPROMXML()");
+  // Held while the resolution reads them.
+  const std::shared_ptr<const pugi::xml_document> base = facets.getBaseE2PromXML();
+  const std::shared_ptr<const pugi::xml_document> connector = facets.getConE2PromXML();
+  std::shared_ptr<const pugi::xml_document> enclosureProperties;
+  sources.board[kBuiltInVariables] = board.getConfigSourceRoot();
+  sources.board[kBaseEeprom] = rootOf(base);
+  if (!sources.board[kBaseEeprom]) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetBaseEEPROMXML()");
+  sources.board[kConnectorEeprom] = rootOf(connector);
+  if (!sources.board[kConnectorEeprom]) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "0 == pBrd.GetConEEPROMXML()");
 
   const std::int32_t chassis = g_boardProps[nBoardNo].SystemInfo.ChassisNo;
   const auto enclosure = static_cast<std::uint32_t>(chassis);
   if (enclosure <= kDemoEnclosure) {
     KorvaEnclosureMgr& enclosures = getEnclosureMgr();
-    if (enclosures.isValidEnclosure(enclosure))
-      resolver.addDocument(rootOf(enclosures.getEnclosurePropertyDocument(enclosure)), "XMLEnclosureProperty");
-    else
+    if (enclosures.isValidEnclosure(enclosure)) {
+      enclosureProperties = enclosures.getEnclosurePropertyDocument(enclosure);
+      sources.board[kEnclosureProperties] = rootOf(enclosureProperties);
+    } else {
       KORVA_TRACE_LOG(trace, LogOnError, "No enclosure for given id int pBrdRaw->SystemInfo.ChassisNo = {},", chassis);
+    }
   }
 
-  resolver.resolve(root);
+  auto document = std::make_shared<pugi::xml_document>();
+  ResolvedPropertyDocuments& kept = resolvedPropertyDocuments();
+  if (!kept.copyInto(sources, *document)) {
+    const pugi::xml_node root = document->append_copy(templ);
+    XMLImportResolver resolver(0);
+    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+    resolver.addDocument(selectXPathNode(sources.listing->document_element(), "GlobalUsedListing"),
+                         "GlobalUsedListing");
+    resolver.addDocument(sources.board[kBuiltInVariables], kBoardSourceNames[kBuiltInVariables]);
+    resolver.addDocument(mergeResult, "XMLMergeResult");
+    for (int i = kBaseEeprom; i < kBoardSources; ++i) resolver.addDocument(sources.board[i], kBoardSourceNames[i]);
+    resolver.resolve(root);
+    bool consulted[kBoardSources] = {};
+    for (int i = 0; i < kBoardSources; ++i) consulted[i] = resolver.consulted(kBoardSourceNames[i]);
+    kept.keep(sources, consulted, *document);
+  }
+  const pugi::xml_node root = document->document_element();
   if (g_simulatedMode.load()) addSimulationInfo(root, *boards.getSimulationInfo(nBoardNo));
   KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "End"));
   return document;

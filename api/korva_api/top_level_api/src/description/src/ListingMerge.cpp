@@ -63,8 +63,10 @@ std::mutex& mergeMutex() {
 // that brings the same content of all of these shares it (a merge result
 // is only read once made). The
 // result's text (its SystemXML copy) is kept with it, so it is printed once
-// and written into each board's file. Guarded by the merge mutex, like
-// every merge.
+// and written into each board's file. Beside the results it keeps the key
+// of the merged document of each listing entry met, under the inputs of
+// the merges, so that a further board of the entry finds its result
+// without merging. Guarded by the merge mutex, like every merge.
 class ResolvedMergeCache {
  public:
   // The content of the nodes, one after the other: every node's type,
@@ -131,12 +133,49 @@ class ResolvedMergeCache {
     return kept.back().text;
   }
 
+  // What the three merges of a board read besides the board listing: the
+  // listing entry's nodes its identification selects, and the
+  // identification itself (the merged document carries it, with the key
+  // the listing gives for it). The listing's own sections and the library's
+  // revision are the same for every board of one listing.
+  struct MergeInputs {
+    pugi::xml_node general, baseSubType, conVariantSubType, conSubType;
+    std::uint32_t baseModel, baseVersion, conModel, conVersion, featureSet;
+    bool operator==(const MergeInputs&) const = default;
+  };
+
+  // The key of the merged document kept for these inputs of the listing
+  // in use, so that a board of a listing entry met before is not merged
+  // again; null when there is none. Valid until the next keep or clear.
+  const std::string* mergedKeyOf(const pugi::xml_document* listing, const MergeInputs& inputs) const {
+    if (!listing || listing != listing_.get()) return nullptr;
+    for (const auto& [kept, key] : mergedKeys_)
+      if (kept == inputs) return &key;
+    return nullptr;
+  }
+
+  // Keeps the key of the document merged from the inputs, for the listing
+  // in use. The listing is held, so no other listing can take its address;
+  // it is never changed in place.
+  void keepMergedKey(const MergeInputs& inputs, const std::string& key) {
+    std::shared_ptr<const pugi::xml_document> listing;
+    cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
+    if (!listing) return;
+    if (listing != listing_ || mergedKeys_.size() >= kMostResults) mergedKeys_.clear();
+    listing_ = std::move(listing);
+    mergedKeys_.emplace_back(inputs, key);
+  }
+
   std::size_t size() const {
     std::size_t count = 0;
     for (const auto& [key, kept] : results_) count += kept.size();
     return count;
   }
-  void clear() { results_.clear(); }
+  void clear() {
+    results_.clear();
+    mergedKeys_.clear();
+    listing_.reset();
+  }
 
  private:
   static constexpr std::size_t kMostResults = 16;
@@ -189,6 +228,10 @@ class ResolvedMergeCache {
   // Under the content of the merged document and `GlobalUsedListing`: one
   // result per content of the board documents consulted.
   std::unordered_map<std::string, std::vector<Result>> results_;
+  // The keys of the merged documents of the listing entries met, for the
+  // listing held.
+  std::shared_ptr<const pugi::xml_document> listing_;
+  std::vector<std::pair<MergeInputs, std::string>> mergedKeys_;
 };
 
 ResolvedMergeCache& resolvedMergeCache() {
@@ -393,18 +436,57 @@ std::shared_ptr<const pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo
     return nullptr;
   }
 
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge1 ", "Start"));
+  ResolvedMergeCache& cache = resolvedMergeCache();
+  const pugi::xml_document* listing = getBoardListingDocument();
+  const pugi::xml_node listingRoot = listing->document_element();
+  const pugi::xml_node globalUsedListing = selectXPathNode(listingRoot, "GlobalUsedListing");
+  // The copy is for inspection only; a folder that cannot be written does
+  // not fail the merge.
+  auto finish = [&](std::shared_ptr<const pugi::xml_document> result, const std::string& text) {
+    std::string folder;
+    if (getSystemXMLFolder(folder) == 0)
+      SaveXMLText(text, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string());
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Merge End"));
+    return result;
+  };
+  auto logMergeBanners = [&] {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge1 ", "Start"));
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge2 ", "Start"));
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge3 ", "Start"));
+  };
+  auto logResolveBanners = [&] {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
+  };
+
+  // A board of a listing entry met before merges to the document kept
+  // under this key: where a result is kept for the board's own documents
+  // too, the board shares it without merging.
+  const ResolvedMergeCache::MergeInputs inputs{general,           baseSubType,         conVariantSubType,
+                                               conSubType,        identity.BaseModel,  identity.BaseVersion,
+                                               identity.ConModel, identity.ConVersion, identity.FeatureSet};
+  const std::string* knownKey = names.found ? cache.mergedKeyOf(listing, inputs) : nullptr;
+  if (knownKey) {
+    logMergeBanners();
+    initBuiltInVariables(nBoardNo, names.keyNode());
+    const ResolvedMergeCache::BoardSources boardSources{board.getConfigSourceRoot(), board.getChannelConfigNode()};
+    if (auto [resolved, keptText] = cache.find(*knownKey, boardSources); resolved) {
+      logResolveBanners();
+      return finish(std::move(resolved), *keptText);
+    }
+  }
+
+  if (!knownKey) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge1 ", "Start"));
   const std::shared_ptr<pugi::xml_document> baseMerge = mergeAllToDocument(general, baseSubType);
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge2 ", "Start"));
+  if (!knownKey) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge2 ", "Start"));
   const std::shared_ptr<pugi::xml_document> connectorMerge = mergeAllToDocument(conVariantSubType, conSubType);
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge3 ", "Start"));
+  if (!knownKey) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("Merge3 ", "Start"));
   std::shared_ptr<pugi::xml_document> merged = mergeAllToDocument(rootOf(baseMerge), rootOf(connectorMerge));
   if (!rootOf(merged)) {
     KORVA_TRACE_LOG(trace, LogOnError, "Error during Merge");
     return nullptr;
   }
 
-  const pugi::xml_node listingRoot = getBoardListingDocument()->document_element();
   pugi::xml_node root = merged->document_element();
   for (const char* section : {"XMLVersion", "BaseRevision"})
     if (const pugi::xml_node node = selectXPathNode(listingRoot, section)) root.append_copy(node);
@@ -419,63 +501,55 @@ std::shared_ptr<const pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo
 
   pugi::xml_node key2NameNode = root.append_child("Key2Name");
   key2NameNode.append_attribute("Visible") = "false";
+  pugi::xml_node appendedKey;
   if (const pugi::xml_node key = names.keyNode())
-    key2NameNode.append_copy(key);
+    appendedKey = key2NameNode.append_copy(key);
   else
     appendUnknownKey(key2NameNode, identification);
-  initBuiltInVariables(nBoardNo, selectXPathNode(root, "Key2Name/KEY"));
+  const pugi::xml_node keyOfBoard = selectXPathNode(root, "Key2Name/KEY");
+  initBuiltInVariables(nBoardNo, keyOfBoard);
 
-  if (selectXPathNode(root, "BoardSetup/PeripheralSupport")) {
+  // The peripheral devices are the board's own: such a merge is never
+  // found by its inputs.
+  const bool peripheral = static_cast<bool>(selectXPathNode(root, "BoardSetup/PeripheralSupport"));
+  if (peripheral) {
     addPeripheralDevices(merged, *boards.partAt<BoardFacetAccess>(nBoardNo));
     root = merged->document_element();
   }
 
-  const pugi::xml_node globalUsedListing = selectXPathNode(listingRoot, "GlobalUsedListing");
-  ResolvedMergeCache& cache = resolvedMergeCache();
   std::string cacheKey = ResolvedMergeCache::keyOf({*merged, globalUsedListing});
+  // Found again by its inputs only where the board's built-in variables
+  // come from the key the listing gives for its identification, as they
+  // do on the way above.
+  if (names.found && !knownKey && !peripheral && appendedKey && keyOfBoard == appendedKey)
+    cache.keepMergedKey(inputs, cacheKey);
   const ResolvedMergeCache::BoardSources boardSources{board.getConfigSourceRoot(), board.getChannelConfigNode()};
-  const std::string* text = nullptr;
-  std::shared_ptr<const pugi::xml_document> result;
   if (auto [resolved, keptText] = cache.find(cacheKey, boardSources); resolved) {
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
-    result = std::move(resolved);
-    text = keptText;
-  } else {
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
-    bool consulted[ResolvedMergeCache::kBoardSources] = {};
-    {
-      XMLImportResolver resolver(0);
-      resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-      resolver.addDocument(globalUsedListing, "GlobalUsedListing");
-      resolver.addDocument(boardSources.builtInVariables, "__API");
-      resolver.resolve(root);
-      consulted[0] = resolver.consulted("__API");
-    }
+    logResolveBanners();
+    return finish(std::move(resolved), *keptText);
+  }
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ReplaceAllVariables ", "Start"));
+  // One pass of the resolution over the merged document with one board
+  // document beside the listing's: whether the pass consulted it.
+  auto resolvePass = [&](int pass, const pugi::xml_node& boardDocument, const char* name) {
+    XMLImportResolver resolver(pass);
+    resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
+    resolver.addDocument(globalUsedListing, "GlobalUsedListing");
+    resolver.addDocument(boardDocument, name);
+    resolver.resolve(root);
+    return resolver.consulted(name);
+  };
+  bool consulted[ResolvedMergeCache::kBoardSources] = {};
+  consulted[0] = resolvePass(0, boardSources.builtInVariables, "__API");
 
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
-    if (!expandBlockCnt(root)) {
-      KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Error On expanding BlockCnt - childs");
-      return nullptr;
-    }
-
-    {
-      XMLImportResolver resolver(1);
-      resolver.addDocument(selectXPathNode(root, "Variable"), "Variable");
-      resolver.addDocument(globalUsedListing, "GlobalUsedListing");
-      resolver.addDocument(boardSources.channelConfiguration, "ChannelConfig");
-      resolver.resolve(root);
-      consulted[1] = resolver.consulted("ChannelConfig");
-    }
-    result = std::move(merged);
-    text = &cache.keep(std::move(cacheKey), boardSources, consulted, result);
+  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("ExpandBlockCnt ", "Start"));
+  if (!expandBlockCnt(root)) {
+    KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Error On expanding BlockCnt - childs");
+    return nullptr;
   }
 
-  // The copy is for inspection only; a folder that cannot be written does
-  // not fail the merge.
-  std::string folder;
-  if (getSystemXMLFolder(folder) == 0)
-    SaveXMLText(*text, (std::filesystem::path(folder) / fmt::format("Board{}_MergeResult.XML", nBoardNo)).string());
-  KORVA_TRACE_LOG(trace, LogDeveloperDebug, "{}", descriptionBanner("", "Merge End"));
-  return result;
+  consulted[1] = resolvePass(1, boardSources.channelConfiguration, "ChannelConfig");
+  std::shared_ptr<const pugi::xml_document> result = std::move(merged);
+  const std::string& text = cache.keep(std::move(cacheKey), boardSources, consulted, result);
+  return finish(std::move(result), text);
 }

@@ -4,6 +4,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "BoardPropertyXML.h"
 #include "KorvaEnclosureMgr.h"
 #include "ListingMerge.h"
@@ -183,6 +187,116 @@ TEST_F(BoardPropertyXml, SimulatedBoardsGetOneSimulationInfo) {
   }
   g_simulatedMode = false;
   EXPECT_FALSE(GenerateBoardPropertyXML(0, 0x10)->document_element().child("SimulationInfo").child("SimType"));
+}
+
+// Boards that bring the same merge result and the same content of the
+// documents their template consults share one resolution, and each gets
+// what a resolution of its own gives, byte for byte; a board that differs
+// in one of them is resolved for itself.
+class BoardPropertyXmlKept : public BoardPropertyXml {
+ protected:
+  void SetUp() override {
+    BoardPropertyXml::SetUp();
+    forgetResolvedPropertyDocuments();
+    getEnclosureMgr().setEnclosureCount(2);
+    const char* names[] = {"Rack", "Desk"};
+    for (int enclosure = 0; enclosure < 2; ++enclosure) {
+      getEnclosureMgr().getEnclosure(enclosure).propertyDocument = parseDocument(
+          fmt::format("<Properties><EnclosureInfo><Name>{}</Name></EnclosureInfo></Properties>", names[enclosure])
+              .c_str());
+    }
+    const std::shared_ptr<pugi::xml_document> merged =
+        parseDocument("<Properties><BaseModel>02000005</BaseModel></Properties>");
+    for (int board = 0; board < 2; ++board) {
+      documents(board).setMergedListingXML(merged);
+      useSources(board, 7, "1234", "00000003", 0);
+    }
+  }
+  void TearDown() override {
+    forgetResolvedPropertyDocuments();
+    BoardPropertyXml::TearDown();
+  }
+  void useSources(int board, int id, const char* serial, const char* conModel, std::int32_t enclosure) {
+    documents(board).setBuiltInVariablesXML(
+        parseDocument(fmt::format("<__API><Board><board_id>{}</board_id></Board></__API>", id).c_str()));
+    setDocument(&BoardFacetAccess::setBaseE2PromXML, facets(board),
+                fmt::format("<E2PromData><BoardInfo><SerialNumber>{}</SerialNumber></BoardInfo></E2PromData>", serial));
+    setDocument(&BoardFacetAccess::setConE2PromXML, facets(board),
+                fmt::format("<E2PromData><BoardInfo><ConModel>{}</ConModel></BoardInfo></E2PromData>", conModel));
+    g_boardProps[board].SystemInfo.ChassisNo = enclosure;
+  }
+  // The two boards' documents of the template, each resolved with nothing
+  // kept from the other; or one after the other.
+  std::vector<std::string> describedAlone(std::uint32_t version) {
+    std::vector<std::string> texts;
+    for (int board = 0; board < 2; ++board) {
+      forgetResolvedPropertyDocuments();
+      texts.push_back(text(GenerateBoardPropertyXML(board, version)));
+    }
+    forgetResolvedPropertyDocuments();
+    return texts;
+  }
+  std::vector<std::string> describedOneAfterTheOther(std::uint32_t version) {
+    std::vector<std::string> texts;
+    for (int board = 0; board < 2; ++board) {
+      const std::shared_ptr<pugi::xml_document> document = GenerateBoardPropertyXML(board, version);
+      texts.push_back(text(document));
+      // A board's document is its own: what it changes reaches no other board.
+      if (document) document->document_element().append_child("ChangedByTheBoard");
+    }
+    return texts;
+  }
+};
+
+TEST_F(BoardPropertyXmlKept, IdenticalBoardsShareOneResolution) {
+  const std::vector<std::string> alone = describedAlone(kNewestPropertyTemplate);
+  ASSERT_NE(alone[0].find("Api=\"7\" Merge=\"02000005\" Base=\"1234\" Con=\"00000003\" Enclosure=\"Rack\""),
+            std::string::npos)
+      << alone[0];
+  EXPECT_EQ(describedOneAfterTheOther(kNewestPropertyTemplate), alone);
+  EXPECT_EQ(resolvedPropertyDocumentsKept(), 1u) << "the second board was described from the first";
+}
+
+TEST_F(BoardPropertyXmlKept, OtherContentIsResolvedForItself) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    const char* inSecond;
+  };
+  const Change changes[] = {
+      {"built-in variables", [this] { useSources(1, 8, "1234", "00000003", 0); }, "Api=\"8\""},
+      {"base EEPROM", [this] { useSources(1, 7, "5678", "00000003", 0); }, "Base=\"5678\""},
+      {"connector EEPROM", [this] { useSources(1, 7, "1234", "00000004", 0); }, "Con=\"00000004\""},
+      {"enclosure", [this] { useSources(1, 7, "1234", "00000003", 1); }, "Enclosure=\"Desk\""},
+      {"merge result",
+       [this] {
+         documents(1).setMergedListingXML(parseDocument("<Properties><BaseModel>02000006</BaseModel></Properties>"));
+       },
+       "Merge=\"02000006\""},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::shared_ptr<const pugi::xml_document> merged = documents(0).getMergedListingXMLShared();
+    change.apply();
+    const std::vector<std::string> alone = describedAlone(kNewestPropertyTemplate);
+    EXPECT_EQ(describedOneAfterTheOther(kNewestPropertyTemplate), alone);
+    EXPECT_EQ(resolvedPropertyDocumentsKept(), 2u);
+    EXPECT_NE(alone[1].find(change.inSecond), std::string::npos) << alone[1];
+    // Back to two identical boards for the next change.
+    useSources(1, 7, "1234", "00000003", 0);
+    documents(1).setMergedListingXML(merged);
+    forgetResolvedPropertyDocuments();
+  }
+}
+
+// A template that consults no board document resolves alike whatever the
+// boards hold: boards that differ in them share the kept resolution.
+TEST_F(BoardPropertyXmlKept, DocumentsTheTemplateDoesNotConsultDoNotPartTheBoards) {
+  useSources(1, 8, "5678", "00000004", 1);
+  const std::vector<std::string> alone = describedAlone(1);
+  ASSERT_EQ(alone[1], "<Properties Version=\"1\"><Old/></Properties>");
+  EXPECT_EQ(describedOneAfterTheOther(1), alone);
+  EXPECT_EQ(resolvedPropertyDocumentsKept(), 1u);
 }
 
 TEST(BoardPropertyQuestions, ChannelCountsModesAndTheConnectorBlock) {

@@ -91,9 +91,11 @@ TEST_F(DescriptionThreads, FourBoardsMergeAndGenerateAtOnce) {
 }
 
 // Identical boards share one merge result, which their property documents
-// read at the same time.
+// read at the same time, and one kept resolution of their template, which
+// they copy out at the same time.
 TEST_F(DescriptionThreads, IdenticalBoardsDescribeFromTheirSharedMergeAtOnce) {
   useListing(threadsListing());
+  forgetResolvedPropertyDocuments();
   g_simulatedMode = true;
   const std::vector<std::string> answers = describeAtOnce([](int) { return 2u; });
   for (int board = 0; board < kDescribedBoards; ++board) {
@@ -102,6 +104,8 @@ TEST_F(DescriptionThreads, IdenticalBoardsDescribeFromTheirSharedMergeAtOnce) {
               getBoardMgr().partAt<BoardDocuments>(0)->getMergedListingXMLShared())
         << "board " << board;
   }
+  EXPECT_GE(resolvedPropertyDocumentsKept(), 1u);
+  forgetResolvedPropertyDocuments();
 }
 
 }  // namespace

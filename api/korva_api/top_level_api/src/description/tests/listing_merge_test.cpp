@@ -470,6 +470,21 @@ TEST_F(ListingMergePeripherals, ListedDevicesAddTheirContentAndExtensions) {
   EXPECT_FALSE(entries()[1].document);
 }
 
+// The devices are each board's own: a second board of the same listing
+// entry and identification gets its devices, not those of the first.
+TEST_F(ListingMergePeripherals, BoardsOfOneEntryGetTheirOwnDevices) {
+  identify(1, kModel, 0x15, 3, 2, 0);
+  entries() = {{0xABCDu, "listed, no content", nullptr}};
+  facets(1).facet<E2PromFacet>().dataProcessors() = {
+      {0xBEEFu, "own content", parseDocument("<EEPROM><Id>own</Id></EEPROM>")}};
+  const std::shared_ptr<const pugi::xml_document> first = mergeAfresh(0);
+  const std::shared_ptr<const pugi::xml_document> second = mergeAfresh(1);
+  EXPECT_EQ(childText(first, "Peripherals/EEPROM/Id"), "abcd") << text(first);
+  EXPECT_EQ(childText(first, "Base"), "extended");
+  EXPECT_EQ(childText(second, "Peripherals/EEPROM/Id"), "own") << text(second);
+  EXPECT_EQ(childText(second, "Base"), "general");
+}
+
 TEST_F(ListingMergePeripherals, WithoutThePeripheralListingDevicesAreSkipped) {
   korva_seams::peripheralListing.clear();
   entries() = {{0xABCDu, "listed", nullptr}};
