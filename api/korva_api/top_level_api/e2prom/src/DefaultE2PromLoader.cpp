@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "E2PromXML.h"
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
+#include "ListingKeptEntries.h"
 #include "XMLImportResolver.h"
 #include "XMLSupport.h"
 #include "signatures/ChannelEepromSignatures.h"
@@ -131,24 +131,16 @@ class ResolvedDefaults {
   // is none, else whether the default splits.
   std::optional<bool> copyPartsInto(const pugi::xml_document* listing, const Key& key, pugi::xml_document& master,
                                     pugi::xml_document& selfCal) {
-    std::shared_ptr<const Parts> found;
-    {
-      std::lock_guard lock(mutex_);
-      if (!listing || listing != listing_.get()) return std::nullopt;
-      for (const auto& [kept, parts] : entries_) {
-        if (kept == key) {
-          found = parts;
-          break;
-        }
-      }
-    }
     // Copied out without the lock: boards prepared at once parse their
     // copies at once.
-    if (!found) return std::nullopt;
-    if (!found->split) return false;
-    found->master->copyInto(master);
-    found->selfCal->copyInto(selfCal);
-    return true;
+    for (const std::shared_ptr<const Parts>& parts : kept_.entriesFor(listing)) {
+      if (!(parts->key == key)) continue;
+      if (!parts->split) return false;
+      parts->master->copyInto(master);
+      parts->selfCal->copyInto(selfCal);
+      return true;
+    }
+    return std::nullopt;
   }
 
   // Keeps the parts the resolved default split into (`split`: whether it
@@ -158,43 +150,26 @@ class ResolvedDefaults {
     cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
     if (!listing) return;
     auto parts = std::make_shared<Parts>();
+    parts->key = key;
     parts->split = split;
     if (split) {
       parts->master = std::make_unique<const xpugi::KeptDocument>(master);
       parts->selfCal = std::make_unique<const xpugi::KeptDocument>(selfCal);
     }
-    std::lock_guard lock(mutex_);
-    if (listing != listing_) {
-      entries_.clear();
-      listing_ = std::move(listing);
-    }
-    // A few models per system: a full list means many feature sets, whose
-    // defaults are not asked for again.
-    if (entries_.size() >= kMostEntries) entries_.clear();
-    entries_.emplace_back(key, std::move(parts));
+    kept_.keep(std::move(listing), std::move(parts));
   }
 
-  void clear() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
-    listing_.reset();
-  }
+  void clear() { kept_.clear(); }
 
  private:
-  static constexpr std::size_t kMostEntries = 16;
-
-  // Guards listing_ and entries_: the boards of a start may be prepared on
-  // the worker pool.
-  std::mutex mutex_;
-  std::shared_ptr<const pugi::xml_document> listing_;
   // A default as the boards take it: its master and self-calibration parts.
   struct Parts {
+    Key key;
     bool split = false;
     std::unique_ptr<const xpugi::KeptDocument> master;
     std::unique_ptr<const xpugi::KeptDocument> selfCal;
   };
-  // Shared with the boards copying out of them: a kept entry is only read.
-  std::vector<std::pair<Key, std::shared_ptr<const Parts>>> entries_;
+  ListingKeptEntries<Parts> kept_;
 };
 
 ResolvedDefaults& resolvedDefaults() {

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "DocumentCache.h"
 #include "KorvaBoardMgr.h"
 #include "KorvaEnclosureMgr.h"
+#include "ListingKeptEntries.h"
 #include "SimulationInfo.h"
 #include "XMLImportResolver.h"
 #include "XMLResults.h"
@@ -124,15 +124,9 @@ class ResolvedPropertyDocuments {
   // Fills the empty `out` with the document kept for these sources; false
   // when there is none.
   bool copyInto(const ResolutionSources& sources, pugi::xml_document& out) const {
-    std::vector<std::shared_ptr<const Entry>> entries;
-    {
-      std::lock_guard lock(mutex_);
-      if (!sources.listing || sources.listing != listing_.get()) return false;
-      entries = entries_;
-    }
     // Compared and copied out without the lock: boards described at once
     // read the kept entries at once.
-    for (const std::shared_ptr<const Entry>& entry : entries) {
+    for (const std::shared_ptr<const Entry>& entry : kept_.entriesFor(sources.listing)) {
       if (entry->templ != sources.templ || entry->merged != sources.merged) continue;
       bool same = true;
       for (int i = 0; i < kBoardSources && same; ++i)
@@ -160,26 +154,13 @@ class ResolvedPropertyDocuments {
       if (consulted[i] && sources.board[i]) entry->board[i].append_copy(sources.board[i]);
     }
     entry->resolved = std::make_unique<const xpugi::KeptDocument>(resolved);
-    std::lock_guard lock(mutex_);
-    // A few kinds of board per system: a full list means changed
-    // documents, whose descriptions are not asked for again.
-    if (listing != listing_ || entries_.size() >= kMostEntries) entries_.clear();
-    listing_ = std::move(listing);
-    entries_.push_back(std::move(entry));
+    kept_.keep(std::move(listing), std::move(entry));
   }
 
-  std::size_t size() const {
-    std::lock_guard lock(mutex_);
-    return entries_.size();
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
-    listing_.reset();
-  }
+  std::size_t size() const { return kept_.size(); }
+  void clear() { kept_.clear(); }
 
  private:
-  static constexpr std::size_t kMostEntries = 16;
   struct Entry {
     pugi::xml_node templ;
     std::shared_ptr<const pugi::xml_document> merged;
@@ -187,11 +168,7 @@ class ResolvedPropertyDocuments {
     pugi::xml_document board[kBoardSources];  // the consulted documents' content
     std::unique_ptr<const xpugi::KeptDocument> resolved;
   };
-  mutable std::mutex mutex_;
-  std::shared_ptr<const pugi::xml_document> listing_;
-  // Shared with the readers copying out of them, who take no lock: an entry
-  // is only read once made.
-  std::vector<std::shared_ptr<const Entry>> entries_;
+  ListingKeptEntries<Entry> kept_;
 };
 
 ResolvedPropertyDocuments& resolvedPropertyDocuments() {
