@@ -47,7 +47,15 @@ void KorvaBoardMgr::createBoards() {
     initBoardProp(this, g_boardProps[i]);
     boards_.back()->bindBoardProp(i, &g_boardProps[i]);
   }
+  refreshPolledParts();
   g_boardCount = 0;
+}
+
+void KorvaBoardMgr::refreshPolledParts() {
+  // Written in place where the size stays: a reorder moves no entry's
+  // storage.
+  polledParts_.resize(boards_.size());
+  for (std::size_t i = 0; i < boards_.size(); ++i) polledParts_[i] = {boards_[i].get(), boards_[i].get()};
 }
 
 void KorvaBoardMgr::resetSimulationInfo() {
@@ -59,10 +67,6 @@ std::shared_ptr<KorvaBoard> KorvaBoardMgr::nullBoard() {
   // board (a name, a document) must not show up for the next index that
   // is not a board.
   return std::make_shared<KorvaBoard>();
-}
-
-bool KorvaBoardMgr::isValidBoard(std::int32_t i) const {
-  return i >= 0 && i < g_boardCount && static_cast<std::size_t>(i) < boards_.size();
 }
 
 std::shared_ptr<KorvaBoard> KorvaBoardMgr::getBoard(std::int32_t i) const {
@@ -190,6 +194,7 @@ void KorvaBoardMgr::rebindBoards() {
                      if (!ra || !rb) return ra != nullptr && rb == nullptr;
                      return boardSortKey(*ra) < boardSortKey(*rb);
                    });
+  refreshPolledParts();
   sortBoardsBySlot(g_boardProps, g_boardCount);
   for (int i = 0; i < kVirtualBoardIndex; ++i) boards_[static_cast<std::size_t>(i)]->bindBoardProp(i, &g_boardProps[i]);
 }

@@ -471,20 +471,6 @@ bool AcqBoardSim::advanceTime() {
   return ticked;
 }
 
-bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, true)) return false;
-  scans = quiet.waiting;
-  return true;
-}
-
-bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, false)) return false;
-  position = quiet.readPointer;
-  return true;
-}
-
 bool AcqBoardSim::availableScans(std::uint32_t& scans) {
   if (quietScans(scans)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
@@ -554,7 +540,7 @@ void AcqBoardSim::publishQuiet() {
   storeQuiet(until, answer);
 }
 
-bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
+inline bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
   if ((version & 1) != 0) return false;
   const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
@@ -584,6 +570,20 @@ bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   // Written only when it changes: the polls between two looks at the time
   // base leave the flag's line alone.
   if (!quietPolled_.load(std::memory_order_relaxed)) quietPolled_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
+  QuietAnswer quiet;
+  if (!readQuiet(quiet, true)) return false;
+  scans = quiet.waiting;
+  return true;
+}
+
+bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
+  QuietAnswer quiet;
+  if (!readQuiet(quiet, false)) return false;
+  position = quiet.readPointer;
   return true;
 }
 

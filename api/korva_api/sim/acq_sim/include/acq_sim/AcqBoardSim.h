@@ -183,7 +183,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   void storeQuiet(std::uint64_t until, const QuietAnswer& answer);
   // The published answer while the counter reads below its due reading;
   // false when there is none (the caller takes the lock).
-  bool readQuiet(QuietAnswer& answer, bool needsClock) noexcept;
+  [[gnu::always_inline]] inline bool readQuiet(QuietAnswer& answer, bool needsClock) noexcept;
   // The counter reading of the polls answered from the published answer
   // since the last look, taken now and kept as the last update.
   void settleQuietPolls() const;

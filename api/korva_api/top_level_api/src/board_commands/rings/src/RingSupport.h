@@ -29,8 +29,9 @@ class PolledBoard {
  public:
   explicit PolledBoard(int board) {
     const KorvaBoardMgr& manager = getBoardMgr();
-    rings_ = manager.foundPart<BoardRings>(board);
-    identity_ = manager.foundPart<BoardIdentity>(board);
+    const KorvaBoardMgr::PolledParts found = manager.foundPolledParts(board);
+    rings_ = found.rings;
+    identity_ = found.identity;
     if (!rings_ || !identity_) {
       heldRings_ = manager.part<BoardRings>(board);
       heldIdentity_ = manager.part<BoardIdentity>(board);
