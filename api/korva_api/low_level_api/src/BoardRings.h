@@ -76,17 +76,9 @@ class BoardRings {
   void* getDmaBufferAddress(std::size_t index) const { return getDmaBuffer(index)->address(); }
   // The ring open flags (ring 0 and 1; other indices read false and are
   // never written).
-  bool isDmaOpen(int ring) const { return (ring == 0 || ring == 1) && dmaOpen_[ring]; }
+  bool isDmaOpen(int ring) const;
   void setDmaOpen(int ring, bool open);
-  // Open with its memory; std::out_of_range for an open ring the board has
-  // no object for. Looked at in place: the polling commands ask this on
-  // every call.
-  bool isAcqBufferActive(int index) const {
-    if (!isDmaOpen(index)) return false;
-    if (static_cast<std::size_t>(index) >= dmaBuffers_.size()) noRingObject();
-    const std::shared_ptr<IfAcqBuffer>& buffer = dmaBuffers_[static_cast<std::size_t>(index)];
-    return buffer && buffer->address() != nullptr;
-  }
+  bool isAcqBufferActive(int index) const;
   // Whether `value` lies within the ProgMin..ProgMax of the setting `name`
   // in the ring's description section ("DMABuffer0", "DMABuffer1").
   bool isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const;
@@ -158,8 +150,6 @@ class BoardRings {
   ~BoardRings();
   // The countdown of the next free: ten times the record's sample rate.
   void rearmPendingSamples();
-
-  [[noreturn]] static void noRingObject();
 
   std::vector<std::shared_ptr<IfAcqBuffer>> dmaBuffers_;
   bool dmaOpen_[2] = {false, false};

@@ -182,11 +182,19 @@ std::shared_ptr<IfAcqBuffer> BoardRings::getDmaBuffer(std::size_t index) const {
   return dmaBuffers_[index];
 }
 
+bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
+
 void BoardRings::setDmaOpen(int ring, bool open) {
   if (validRing(ring)) dmaOpen_[ring] = open;
 }
 
-void BoardRings::noRingObject() { throw std::out_of_range("invalid vector subscript"); }
+bool BoardRings::isAcqBufferActive(int index) const {
+  if (!isDmaOpen(index)) return false;
+  // Looked at in place: the polling commands ask this on every call.
+  if (static_cast<std::size_t>(index) >= dmaBuffers_.size()) throw std::out_of_range("invalid vector subscript");
+  const std::shared_ptr<IfAcqBuffer>& buffer = dmaBuffers_[static_cast<std::size_t>(index)];
+  return buffer && buffer->address() != nullptr;
+}
 
 bool BoardRings::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
 

@@ -11,6 +11,7 @@
 #include "DeviceEnum.h"
 #include "KorvaBoard.h"
 #include "KorvaEnclosureMgr.h"
+#include "PolledBoardParts.h"
 #include "uni/singleton.h"
 
 namespace {
@@ -47,15 +48,7 @@ void KorvaBoardMgr::createBoards() {
     initBoardProp(this, g_boardProps[i]);
     boards_.back()->bindBoardProp(i, &g_boardProps[i]);
   }
-  refreshPolledParts();
   g_boardCount = 0;
-}
-
-void KorvaBoardMgr::refreshPolledParts() {
-  // Written in place where the size stays: a reorder moves no entry's
-  // storage.
-  polledParts_.resize(boards_.size());
-  for (std::size_t i = 0; i < boards_.size(); ++i) polledParts_[i] = {boards_[i].get(), boards_[i].get()};
 }
 
 void KorvaBoardMgr::resetSimulationInfo() {
@@ -67,6 +60,10 @@ std::shared_ptr<KorvaBoard> KorvaBoardMgr::nullBoard() {
   // board (a name, a document) must not show up for the next index that
   // is not a board.
   return std::make_shared<KorvaBoard>();
+}
+
+bool KorvaBoardMgr::isValidBoard(std::int32_t i) const {
+  return i >= 0 && i < g_boardCount && static_cast<std::size_t>(i) < boards_.size();
 }
 
 std::shared_ptr<KorvaBoard> KorvaBoardMgr::getBoard(std::int32_t i) const {
@@ -95,6 +92,13 @@ std::shared_ptr<Part> KorvaBoardMgr::partAt(std::int32_t i) const {
 template <class Part>
 Part* KorvaBoardMgr::foundPart(std::int32_t i) const {
   return isValidBoard(i) ? boards_[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+PolledBoardParts foundPolledParts(const KorvaBoardMgr& manager, std::int32_t i) {
+  // Every ring part is a board object's: its identity lies beside it.
+  BoardRings* rings = manager.foundPart<BoardRings>(i);
+  if (!rings) return {};
+  return {rings, static_cast<KorvaBoard*>(rings)};
 }
 
 // The parts a board object is made of (KorvaBoard.h).
@@ -194,7 +198,6 @@ void KorvaBoardMgr::rebindBoards() {
                      if (!ra || !rb) return ra != nullptr && rb == nullptr;
                      return boardSortKey(*ra) < boardSortKey(*rb);
                    });
-  refreshPolledParts();
   sortBoardsBySlot(g_boardProps, g_boardCount);
   for (int i = 0; i < kVirtualBoardIndex; ++i) boards_[static_cast<std::size_t>(i)]->bindBoardProp(i, &g_boardProps[i]);
 }

@@ -50,19 +50,7 @@ class KorvaBoardMgr {
   // without touching its shared count on every call.
   template <class Part>
   Part* foundPart(std::int32_t i) const;
-  // The rings and the identity of a found board, borrowed as foundPart
-  // borrows them, by one look at the board list; both null outside the
-  // found boards.
-  struct PolledParts {
-    BoardRings* rings = nullptr;
-    BoardIdentity* identity = nullptr;
-  };
-  PolledParts foundPolledParts(std::int32_t i) const {
-    return isValidBoard(i) ? polledParts_[static_cast<std::size_t>(i)] : PolledParts{};
-  }
-  bool isValidBoard(std::int32_t i) const {
-    return i >= 0 && i < g_boardCount && static_cast<std::size_t>(i) < polledParts_.size();
-  }
+  bool isValidBoard(std::int32_t i) const;
   std::int32_t getBoardCount() const { return g_boardCount; }
   // The simulation record of board object i (0..128), read and written in
   // place; std::out_of_range "invalid vector subscript" for any other index.
@@ -92,13 +80,7 @@ class KorvaBoardMgr {
   // Clears board object i, binds it to record i and marks the record found.
   BOARD_PROP& prepareFoundBoard(int i, const char* driverName);
 
-  // After boards_ was made or reordered: the parts the polls borrow, in
-  // the order of boards_.
-  void refreshPolledParts();
-
   std::vector<std::shared_ptr<KorvaBoard>> boards_;
-  // The rings and identity of boards_[i], one entry per board object.
-  std::vector<PolledParts> polledParts_;
 };
 
 // The board manager singleton; throws std::runtime_error "Singleton not

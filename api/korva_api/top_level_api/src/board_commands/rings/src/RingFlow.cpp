@@ -94,7 +94,7 @@ QuietBoard quietBoard(int board) {
   // open flag (which the wiring's board access reads).
   if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
     return {};
-  const KorvaBoardMgr::PolledParts found = getBoardMgr().foundPolledParts(board);
+  const PolledBoardParts found = foundPolledParts(getBoardMgr(), board);
   return {found.rings, found.identity};
 }
 

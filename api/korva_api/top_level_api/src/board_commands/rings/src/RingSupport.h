@@ -9,6 +9,7 @@
 #include "BoardProp.h"
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
+#include "PolledBoardParts.h"
 #include "korva_core/Seams.h"
 
 namespace ring_commands {
@@ -29,7 +30,7 @@ class PolledBoard {
  public:
   explicit PolledBoard(int board) {
     const KorvaBoardMgr& manager = getBoardMgr();
-    const KorvaBoardMgr::PolledParts found = manager.foundPolledParts(board);
+    const PolledBoardParts found = foundPolledParts(manager, board);
     rings_ = found.rings;
     identity_ = found.identity;
     if (!rings_ || !identity_) {
