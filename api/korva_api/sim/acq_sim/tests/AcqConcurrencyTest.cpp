@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -284,14 +285,17 @@ TEST_F(BoardFixture, FreesWithoutTheLockAddUpBesideTheTick) {
     }
   };
   std::thread first(freeOneByOne), second(freeOneByOne);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (std::uint32_t block = 0; block < kBlocks; ++block) {
     // At most two blocks waiting: the ring of four never overflows.
-    while (freed.load() + 20 < board().generatedScans()) std::this_thread::yield();
+    while (freed.load() + 20 < board().generatedScans() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
     elapse(1);
     std::uint32_t scans = 0;
     EXPECT_TRUE(system.availableScans(0, scans));
   }
-  while (freed.load() < kBlocks * 10 && system.overflowState(0) == 0) std::this_thread::yield();
+  while (freed.load() < kBlocks * 10 && system.overflowState(0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   done = true;
   first.join();
   second.join();
