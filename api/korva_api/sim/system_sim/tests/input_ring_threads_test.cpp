@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,7 +75,10 @@ TEST_P(InputRingAskedTest, PollerBesideARingSetUpAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, InputRingAskedTest, ::testing::Values(Asking::Ordinarily, Asking::QuietFirst));
+INSTANTIATE_TEST_SUITE_P(BothWays, InputRingAskedTest, ::testing::Values(Asking::Ordinarily, Asking::QuietFirst),
+                         [](const ::testing::TestParamInfo<Asking>& info) {
+                           return std::string(info.param == Asking::QuietFirst ? "QuietFirst" : "Ordinarily");
+                         });
 
 // Board 2 runs on its own while the group of boards 0 and 1 starts and stops
 // again and again: every block of board 2 stays waiting for its reader.
