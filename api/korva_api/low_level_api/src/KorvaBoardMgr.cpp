@@ -11,6 +11,7 @@
 #include "DeviceEnum.h"
 #include "KorvaBoard.h"
 #include "KorvaEnclosureMgr.h"
+#include "PolledBoardParts.h"
 #include "uni/singleton.h"
 
 namespace {
@@ -91,6 +92,13 @@ std::shared_ptr<Part> KorvaBoardMgr::partAt(std::int32_t i) const {
 template <class Part>
 Part* KorvaBoardMgr::foundPart(std::int32_t i) const {
   return isValidBoard(i) ? boards_[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+PolledBoardParts foundPolledParts(const KorvaBoardMgr& manager, std::int32_t i) {
+  // Every ring part is a board object's: its identity lies beside it.
+  BoardRings* rings = manager.foundPart<BoardRings>(i);
+  if (!rings) return {};
+  return {rings, static_cast<KorvaBoard*>(rings)};
 }
 
 // The parts a board object is made of (KorvaBoard.h).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "PhysicalCores.h"
@@ -205,10 +206,10 @@ bool AcqBoardSim::removeChannelGenerators(std::uint32_t channelType, std::uint32
 void AcqBoardSim::clearChannelGenerators() {
   std::lock_guard<std::mutex> state(stateMutex_);
   std::lock_guard<std::mutex> hold(itemMutex_);
+  withdrawQuiet();
   items_.clear();
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
-  withdrawQuiet();
 }
 
 bool AcqBoardSim::hasChannelGenerator(std::uint32_t channelType, std::uint32_t channelIndex) const {
@@ -466,28 +467,16 @@ bool AcqBoardSim::tick() {
 
 bool AcqBoardSim::advanceTime() {
   std::lock_guard<std::mutex> state(stateMutex_);
+  const QuietClaim claim(*this);
   const bool ticked = tick();
   publishQuiet();
   return ticked;
 }
 
-bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, true)) return false;
-  scans = quiet.waiting;
-  return true;
-}
-
-bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, false)) return false;
-  position = quiet.readPointer;
-  return true;
-}
-
 bool AcqBoardSim::availableScans(std::uint32_t& scans) {
   if (quietScans(scans)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
+  const QuietClaim claim(*this);
   const bool ticked = tick();
   publishQuiet();
   if (!ticked) return false;
@@ -498,24 +487,41 @@ bool AcqBoardSim::availableScans(std::uint32_t& scans) {
 // ---------------------------------------------------------------------------
 // The published answer between blocks
 
-void AcqBoardSim::storeQuiet(std::uint64_t until, const QuietAnswer& answer) {
-  const std::uint64_t version = quietVersion_.load(std::memory_order_relaxed);
-  quietVersion_.store(version + 1, std::memory_order_relaxed);
+AcqBoardSim::QuietClaim::QuietClaim(AcqBoardSim& board) noexcept : board_(board) {
+  // Held by a free without the board's lock for a few dozen instructions at
+  // most: waited for by spinning.
+  std::uint64_t version = board_.quietVersion_.load(std::memory_order_relaxed);
+  for (;;) {
+    if ((version & 1) == 0 && board_.quietVersion_.compare_exchange_weak(
+                                  version, version + 1, std::memory_order_acquire, std::memory_order_relaxed))
+      break;
+    if ((version & 1) != 0) {
+      std::this_thread::yield();
+      version = board_.quietVersion_.load(std::memory_order_relaxed);
+    }
+  }
+  version_ = version;
   std::atomic_thread_fence(std::memory_order_release);
+}
+
+AcqBoardSim::QuietClaim::~QuietClaim() { board_.quietVersion_.store(version_ + 2, std::memory_order_release); }
+
+void AcqBoardSim::storeQuiet(std::uint64_t until, const QuietAnswer& answer) {
   quietUntil_.store(until, std::memory_order_relaxed);
   quietRate_.store(rate_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   quietWaiting_.store(answer.waiting, std::memory_order_relaxed);
   quietReadPointer_.store(answer.readPointer, std::memory_order_relaxed);
   quietArmedCount_.store(answer.armedCount, std::memory_order_relaxed);
   quietSpan_.store(answer.span, std::memory_order_relaxed);
-  quietVersion_.store(version + 2, std::memory_order_release);
 }
 
 void AcqBoardSim::withdrawQuiet() {
   // The polls answered so far keep their time: a stopped board's time
   // stamps stand still from here.
   settleQuietPolls();
-  if (quietUntil_.load(std::memory_order_relaxed) != 0) storeQuiet(0, QuietAnswer{});
+  if (quietUntil_.load(std::memory_order_relaxed) == 0) return;
+  const QuietClaim claim(*this);
+  storeQuiet(0, QuietAnswer{});
 }
 
 void AcqBoardSim::settleQuietPolls() const {
@@ -531,7 +537,8 @@ void AcqBoardSim::publishQuiet() {
   const std::uint64_t rate = rate_.load(std::memory_order_relaxed);
   if (!running_.load(std::memory_order_acquire) || !ownClock || overflow_ != 0 || ring_ == nullptr ||
       !ring_->isSetUp() || rate == 0 || ring_->blockSize() == 0 || scanDivider_ == 0) {
-    withdrawQuiet();
+    settleQuietPolls();
+    storeQuiet(0, QuietAnswer{});
     return;
   }
   // The tick generates once floor((now - last) * rate / frequency) reaches
@@ -554,7 +561,7 @@ void AcqBoardSim::publishQuiet() {
   storeQuiet(until, answer);
 }
 
-bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
+inline bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
   if ((version & 1) != 0) return false;
   const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
@@ -587,8 +594,45 @@ bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   return true;
 }
 
+bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
+  QuietAnswer quiet;
+  if (!readQuiet(quiet, true)) return false;
+  scans = quiet.waiting;
+  return true;
+}
+
+bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
+  QuietAnswer quiet;
+  if (!readQuiet(quiet, false)) return false;
+  position = quiet.readPointer;
+  return true;
+}
+
 bool AcqBoardSim::freeScans(std::uint32_t scans) {
+  if (quietFreeScans(scans)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
+  const QuietClaim claim(*this);
+  return freeClaimed(scans);
+}
+
+bool AcqBoardSim::quietFreeScans(std::uint32_t scans) noexcept {
+  // One attempt: a claim held elsewhere (a tick, another free) or no
+  // published answer sends the free to the lock.
+  std::uint64_t version = quietVersion_.load(std::memory_order_relaxed);
+  if ((version & 1) != 0 || quietUntil_.load(std::memory_order_relaxed) == 0) return false;
+  if (!quietVersion_.compare_exchange_strong(version, version + 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed))
+    return false;
+  std::atomic_thread_fence(std::memory_order_release);
+  // While the answer is published the board runs with its ring attached:
+  // whatever withdraws it (a stop, a new ring, a reset of the counts) takes
+  // the claim first.
+  const bool freed = quietUntil_.load(std::memory_order_relaxed) != 0 && freeClaimed(scans);
+  quietVersion_.store(version + 2, std::memory_order_release);
+  return freed;
+}
+
+bool AcqBoardSim::freeClaimed(std::uint32_t scans) {
   const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
   if (free != FreePolicy::Manually || ring_ == nullptr) return false;
   if (scans > clampTo32(waitingScans())) return false;
@@ -659,6 +703,7 @@ std::int32_t AcqBoardSim::overflow() const {
 bool AcqBoardSim::readPointer(std::uint8_t*& position) {
   if (quietReadPointer(position)) return true;
   std::lock_guard<std::mutex> state(stateMutex_);
+  const QuietClaim claim(*this);
   if (ring_ == nullptr || !ring_->isSetUp()) return true;
   if (!running_.load(std::memory_order_acquire)) {
     position = ring_->base();

@@ -56,11 +56,22 @@ void MeasurementBuffer::clear() {
   if (base_ != nullptr) std::memset(base_, 0, capacity_);
 }
 
+namespace {
+
+// value % modulus (modulus 0 counts as 1). The moves of a host's read loop
+// are smaller than the ring: they take no division.
+std::uint64_t wrapped(std::uint64_t value, std::uint64_t modulus) {
+  if (value < modulus) return value;
+  return value % (modulus == 0 ? 1 : modulus);
+}
+
+}  // namespace
+
 std::uint8_t* MeasurementBuffer::advanced(std::uint8_t* position, std::uint64_t bytes) const {
   if (capacity_ == 0 || position == nullptr) return position;
   std::uint64_t offset = static_cast<std::uint64_t>(position - base_);
   // Whole capacities drop out; what remains lands inside the ring.
-  std::uint64_t step = bytes % capacity_;
+  const std::uint64_t step = wrapped(bytes, capacity_);
   offset = offset >= capacity_ - step ? offset - (capacity_ - step) : offset + step;
   return base_ + offset;
 }
@@ -71,12 +82,12 @@ std::uint8_t* MeasurementBuffer::advance(const Cursor& cursor, std::uint64_t byt
 }
 
 void MeasurementBuffer::advanceWritePosition(std::uint64_t scans) {
-  write_ = advanced(write_, (scans % (capacity_ == 0 ? 1 : capacity_)) * scanSize_);
+  write_ = advanced(write_, wrapped(scans, capacity_) * scanSize_);
   lastMoveWasWrite_ = true;
 }
 
 void MeasurementBuffer::advanceReadPosition(std::uint64_t scans) {
-  read_ = advanced(read_, (scans % (capacity_ == 0 ? 1 : capacity_)) * scanSize_);
+  read_ = advanced(read_, wrapped(scans, capacity_) * scanSize_);
   lastMoveWasWrite_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -263,6 +264,84 @@ TEST_F(BoardFixture, PollsBetweenBlocksBesideTheReadLoop) {
   EXPECT_EQ(next, kTotal);
   EXPECT_EQ(system.overflowState(0), 0);
   EXPECT_EQ(board().generatedScans(), kTotal);
+}
+
+// Frees between blocks run without the board's lock, beside the locked tick
+// that moves time. Two threads free one scan at a time while a third moves
+// time and polls: no free is lost or counted twice, so the frees that
+// succeed add up to the scans generated, and the read position ends on
+// the write position.
+TEST_F(BoardFixture, FreesWithoutTheLockAddUpBesideTheTick) {
+  constexpr std::uint32_t kBlocks = 300;
+  startBoard();
+  std::atomic<std::uint32_t> freed{0};
+  std::atomic<bool> done{false};
+  auto freeOneByOne = [&] {
+    while (!done) {
+      if (system.freeScans(0, 1))
+        ++freed;
+      else
+        std::this_thread::yield();
+    }
+  };
+  std::thread first(freeOneByOne), second(freeOneByOne);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (std::uint32_t block = 0; block < kBlocks; ++block) {
+    // At most two blocks waiting: the ring of four never overflows.
+    while (freed.load() + 20 < board().generatedScans() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    elapse(1);
+    std::uint32_t scans = 0;
+    EXPECT_TRUE(system.availableScans(0, scans));
+  }
+  while (freed.load() < kBlocks * 10 && system.overflowState(0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  done = true;
+  first.join();
+  second.join();
+  EXPECT_EQ(system.overflowState(0), 0);
+  EXPECT_EQ(board().generatedScans(), kBlocks * 10);
+  EXPECT_EQ(freed.load(), kBlocks * 10);
+  EXPECT_EQ(ring.readCursor().position, ring.writeCursor().position);
+  EXPECT_FALSE(system.freeScans(0, 1));
+}
+
+// A stop from another thread while the host frees without the lock: every
+// free before the stop moves the read position by its scans, none after it
+// frees anything, and the stopped board publishes no answer.
+TEST_F(BoardFixture, FreesWithoutTheLockBesideAStop) {
+  startBoard();
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    while (board().generatedScans() < 200) std::this_thread::yield();
+    system.stop(0);
+    stopped = true;
+  });
+  std::uint32_t freedScans = 0;
+  bool refusedAfterStop = false;
+  for (int round = 0; round < 2000000 && !refusedAfterStop; ++round) {
+    elapse(0.5);
+    std::uint32_t scans = 0;
+    if (!system.availableScans(0, scans) || scans == 0) {
+      refusedAfterStop = stopped.load() && !system.freeScans(0, 1);
+      continue;
+    }
+    std::uint8_t* before = nullptr;
+    system.readPointer(0, before);
+    if (!system.freeScans(0, scans)) {
+      refusedAfterStop = stopped.load();
+      continue;
+    }
+    freedScans += scans;
+    const std::ptrdiff_t moved = ring.readCursor().position - before;
+    EXPECT_EQ((moved + 40 * 8) % (40 * 8), static_cast<std::ptrdiff_t>(scans % 40) * 8);
+  }
+  stopper.join();
+  EXPECT_TRUE(refusedAfterStop);
+  EXPECT_GE(freedScans, 190u);
+  EXPECT_FALSE(board().isRunning());
+  std::uint32_t scans = 0;
+  EXPECT_FALSE(system.quietScans(0, scans));
 }
 
 }  // namespace

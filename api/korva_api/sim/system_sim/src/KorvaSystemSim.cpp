@@ -275,9 +275,30 @@ std::int32_t KorvaSystemSim::availableSamples(std::int32_t board, std::int32_t b
   return b ? b->getAvailSampleCount(buffer, count) : ApiFailed;
 }
 
+// An installed board answers as KorvaBoardSim::quietAvailSampleCount does
+// for a board of this simulator (an idle acquisition has no scans, ring 0
+// asks the simulated acquisition), without the way through the board
+// simulation's interfaces; the virtual board takes that way.
 bool KorvaSystemSim::quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept {
+  if (const QuietTarget* target = quietTarget(board)) {
+    if (target->stateMachine->isIdle()) {
+      count = 0;
+      return true;
+    }
+    return buffer == 0 && target->acquisition && target->acquisition->quietScans(count);
+  }
   KorvaBoardSim* b = selectA(board);
   return b && b->quietAvailSampleCount(buffer, count);
+}
+
+bool KorvaSystemSim::quietFreeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) noexcept {
+  try {
+    if (const QuietTarget* target = quietTarget(board))
+      return buffer == 0 && target->acquisition && target->acquisition->freeScans(count);
+    return freeSamples(board, buffer, count) == ApiSuccess;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::int32_t KorvaSystemSim::freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) {
@@ -365,7 +386,8 @@ std::int32_t KorvaSystemSim::inputReadPosition(std::int32_t board, std::int32_t 
 
 bool KorvaSystemSim::quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept {
   std::uint8_t* read = nullptr;
-  if (!selectB(board) || !acq_->quietReadPointer(static_cast<std::uint32_t>(board), read)) return false;
+  const QuietTarget* target = quietTarget(board);
+  if (!target || !target->acquisition || !target->acquisition->quietReadPointer(read)) return false;
   position = reinterpret_cast<std::uint64_t>(read);
   return true;
 }
@@ -521,6 +543,7 @@ bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
 
   // The old boards go before the new ones are made; the simulated
   // acquisition that pointed into them was replaced above.
+  quietTargets_.clear();
   boards_.clear();
   messageHosts_.clear();
   acqDescriptors_.clear();
@@ -539,6 +562,9 @@ bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
     if (!boards_[j]->init(index, this)) return false;
     largestType = std::max(largestType, directory_->simType(index));
   }
+  quietTargets_.reserve(n);
+  for (std::uint32_t j = 0; j < n; ++j)
+    quietTargets_.push_back({&boards_[j]->acquisitionStateMachine(), acq_->boardAt(j)});
   const bool preinit = largestType == 1 || largestType == 2;
   acq_->setPolicy("SET_SAMPLE_GENERATION_METHOD", preinit ? "SAMPLE_GEN_PREINIT" : "SAMPLE_GEN_AUTO");
   return true;

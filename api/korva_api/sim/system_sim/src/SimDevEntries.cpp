@@ -152,7 +152,7 @@ bool SimDevEntries::SimDevQuietCurrentStartPos(int board, int buffer, std::uint6
 // A refused free of the simulated ring changes nothing.
 bool SimDevEntries::SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
   try {
-    return systemSimulator().freeSamples(board, buffer, count) == ApiSuccess;
+    return systemSimulator().quietFreeSamples(board, buffer, count);
   } catch (...) {
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,18 +13,25 @@
 namespace sim::testing {
 namespace {
 
+// How a poller asks: through the device entries' ordinary calls, or their
+// quiet answers first as the exports' read loop does.
+enum class Asking { Ordinarily, QuietFirst };
+
 // Polls a board until told to stop, as a host's reader thread does: sample
 // count, start position and (when asked) releasing what it saw.
 class RingPollerThread {
  public:
-  RingPollerThread(KorvaSystemSim& system, std::int32_t board, bool frees)
-      : thread_([this, &system, board, frees] {
+  RingPollerThread(KorvaSystemSim& system, std::int32_t board, bool frees, Asking asking = Asking::Ordinarily)
+      : thread_([this, &system, board, frees, asking] {
+          const bool quiet = asking == Asking::QuietFirst;
           while (!done_.load()) {
             std::uint32_t scans = 0;
             std::uint64_t read = 0;
-            if (system.availableSamples(board, 0, &scans) == ApiSuccess && scans != 0 && frees)
+            const bool answered = (quiet && system.quietAvailableSamples(board, 0, scans)) ||
+                                  system.availableSamples(board, 0, &scans) == ApiSuccess;
+            if (answered && scans != 0 && frees && !(quiet && system.quietFreeSamples(board, 0, scans)))
               system.freeSamples(board, 0, scans);
-            system.inputReadPosition(board, 0, &read);
+            if (!quiet || !system.quietInputReadPosition(board, read)) system.inputReadPosition(board, 0, &read);
             polls_.fetch_add(1);
           }
         }) {}
@@ -44,11 +52,15 @@ class RingPollerThread {
   std::thread thread_;
 };
 
-TEST_F(InputRingTest, PollerBesideARingSetUpAgain) {
+// Started, polled and freed, stopped and laid out again, round after
+// round, with the poller asking each way.
+class InputRingAskedTest : public InputRingTest, public ::testing::WithParamInterface<Asking> {};
+
+TEST_P(InputRingAskedTest, PollerBesideARingSetUpAgain) {
   installRingBoards(1);
   auto memory = std::make_unique<std::vector<std::uint8_t>>(kRingBytes);
   ASSERT_EQ(layRing(0, *memory), ApiSuccess);
-  RingPollerThread poller(*system, 0, true);
+  RingPollerThread poller(*system, 0, true, GetParam());
   for (int round = 0; round < 40; ++round) {
     ASSERT_EQ(startAlone(0), ApiSuccess);
     counter->advance(kRingBlockTicks);
@@ -62,6 +74,11 @@ TEST_F(InputRingTest, PollerBesideARingSetUpAgain) {
     poller.letRun();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, InputRingAskedTest, ::testing::Values(Asking::Ordinarily, Asking::QuietFirst),
+                         [](const ::testing::TestParamInfo<Asking>& info) {
+                           return std::string(info.param == Asking::QuietFirst ? "QuietFirst" : "Ordinarily");
+                         });
 
 // Board 2 runs on its own while the group of boards 0 and 1 starts and stops
 // again and again: every block of board 2 stays waiting for its reader.

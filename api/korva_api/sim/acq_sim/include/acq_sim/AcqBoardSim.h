@@ -167,8 +167,8 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   bool tick();
   void pregenerate();
 
-  // The published answer between blocks ("quiet"). Written under
-  // stateMutex_ as a sequence: the version is odd while it changes.
+  // The published answer between blocks ("quiet"). Written under its
+  // claim (QuietClaim) as a sequence: the version is odd while it changes.
   struct QuietAnswer {
     std::uint32_t waiting = 0;
     std::uint8_t* readPointer = nullptr;
@@ -176,21 +176,49 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
     std::uint64_t armedCount = 0;
     std::uint64_t span = 0;
   };
-  // After a tick or a free: publishes the answer when the board runs on its
-  // own clock with a set-up ring, else withdraws it.
+  // The writer's claim on the published answer: its version made odd, by
+  // one writer at a time. A free without the lock (quietFreeScans) takes
+  // it instead of stateMutex_; under stateMutex_ it is held around
+  // everything such a free also reads or changes (the scans waiting, the
+  // ring's read position) while an answer is published, and around every
+  // write of the answer.
+  class QuietClaim {
+   public:
+    explicit QuietClaim(AcqBoardSim& board) noexcept;
+    ~QuietClaim();
+    QuietClaim(const QuietClaim&) = delete;
+    QuietClaim& operator=(const QuietClaim&) = delete;
+
+   private:
+    AcqBoardSim& board_;
+    std::uint64_t version_ = 0;
+  };
+  // After a tick, under the claim: publishes the answer when the board runs
+  // on its own clock with a set-up ring, else withdraws it.
   void publishQuiet();
+  // Takes the claim unless no answer is published.
   void withdrawQuiet();
+  // Under the claim.
   void storeQuiet(std::uint64_t until, const QuietAnswer& answer);
+  // The free of a host's read loop while an answer is published: moves the
+  // read position and the answer under the claim alone; false (nothing
+  // freed) when the claim is held elsewhere, no answer is published or
+  // freeClaimed refuses, and the caller takes the lock.
+  bool quietFreeScans(std::uint32_t scans) noexcept;
+  // freeScans' work, under the claim.
+  bool freeClaimed(std::uint32_t scans);
   // The published answer while the counter reads below its due reading;
   // false when there is none (the caller takes the lock).
-  bool readQuiet(QuietAnswer& answer, bool needsClock) noexcept;
+  [[gnu::always_inline]] inline bool readQuiet(QuietAnswer& answer, bool needsClock) noexcept;
   // The counter reading of the polls answered from the published answer
   // since the last look, taken now and kept as the last update.
   void settleQuietPolls() const;
 
   // Everything but the item list is guarded by stateMutex_; the fields that
   // generators read during a tick, and the flags other boards read, are
-  // atomic.
+  // atomic. While an answer is published, the counts of waiting scans and
+  // the ring's read position are guarded by the answer's claim as well: a
+  // free without the lock changes them under the claim alone.
   AcqSystemSim* system_ = nullptr;
   std::int32_t boardIndex_ = 0;
   std::int32_t syncRole_ = 1;
@@ -220,7 +248,7 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // Whether pollCounter_ is the system counter, read then without the call
   // through the interface.
   bool pollsSystemCounter_ = true;
-  // The published answer: version (odd while written), the counter reading
+  // The published answer: version (odd while claimed), the counter reading
   // at which the next block is due (0: none published), the rate it was
   // worked out for, the answer itself.
   std::atomic<std::uint64_t> quietVersion_{0};

@@ -102,6 +102,9 @@ class KorvaSystemSim : public IfSimSystem {
   // those.
   bool quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept;
   bool quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept;
+  // freeSamples when it answers 512, without the call's way through the
+  // board simulation; false (nothing freed) otherwise.
+  bool quietFreeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) noexcept;
   std::int32_t freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count);
   // 512 and the count untouched for an index that selects nothing.
   std::int32_t waitAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t* count);
@@ -223,6 +226,20 @@ class KorvaSystemSim : public IfSimSystem {
   KorvaBoardSim virtualBoard_;
   std::unique_ptr<acq_sim::AcqSystemSim> acq_;
   std::unique_ptr<SimAcquisition> adapter_;
+  // What the quiet answers of an installed board read, by board index: its
+  // acquisition state machine and its simulated acquisition. Made with the
+  // boards by installSimulatedBoards (under the API lock, as the polls'
+  // rules require) and kept until the next.
+  struct QuietTarget {
+    const KorvaAcqSM* stateMachine = nullptr;
+    acq_sim::AcqBoardSim* acquisition = nullptr;
+  };
+  std::vector<QuietTarget> quietTargets_;
+  const QuietTarget* quietTarget(std::int32_t board) const noexcept {
+    return board >= 0 && static_cast<std::size_t>(board) < quietTargets_.size()
+               ? &quietTargets_[static_cast<std::size_t>(board)]
+               : nullptr;
+  }
 };
 
 }  // namespace sim

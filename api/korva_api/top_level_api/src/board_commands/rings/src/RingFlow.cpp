@@ -94,8 +94,8 @@ QuietBoard quietBoard(int board) {
   // open flag (which the wiring's board access reads).
   if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
     return {};
-  const KorvaBoardMgr& manager = getBoardMgr();
-  return {manager.foundPart<BoardRings>(board), manager.foundPart<BoardIdentity>(board)};
+  const PolledBoardParts found = foundPolledParts(getBoardMgr(), board);
+  return {found.rings, found.identity};
 }
 
 }  // namespace

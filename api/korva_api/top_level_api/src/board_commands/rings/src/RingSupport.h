@@ -9,6 +9,7 @@
 #include "BoardProp.h"
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
+#include "PolledBoardParts.h"
 #include "korva_core/Seams.h"
 
 namespace ring_commands {
@@ -29,8 +30,9 @@ class PolledBoard {
  public:
   explicit PolledBoard(int board) {
     const KorvaBoardMgr& manager = getBoardMgr();
-    rings_ = manager.foundPart<BoardRings>(board);
-    identity_ = manager.foundPart<BoardIdentity>(board);
+    const PolledBoardParts found = foundPolledParts(manager, board);
+    rings_ = found.rings;
+    identity_ = found.identity;
     if (!rings_ || !identity_) {
       heldRings_ = manager.part<BoardRings>(board);
       heldIdentity_ = manager.part<BoardIdentity>(board);
