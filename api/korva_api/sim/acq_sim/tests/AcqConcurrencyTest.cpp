@@ -175,7 +175,10 @@ TEST(SystemCounterBoard, PollingFreeingAndTimeStampsFromSeveralThreads) {
   stampReader.join();
   EXPECT_TRUE(monotonic);
   EXPECT_TRUE(quietInRing);
-  EXPECT_EQ(next, kTotal);
+  // The clock runs on while the reader is held up: its last read may take
+  // two blocks at once and end past the total. Any scan missed or out of
+  // order ends the read before it.
+  EXPECT_GE(next, kTotal);
   EXPECT_EQ(system.overflowState(0), 0);
 }
 
