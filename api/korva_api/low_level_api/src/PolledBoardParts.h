@@ -10,6 +10,7 @@ class KorvaBoardMgr;
 struct PolledBoardParts {
   BoardRings* rings = nullptr;
   BoardIdentity* identity = nullptr;
+  explicit operator bool() const { return rings && identity; }
 };
 
 // The rings and the identity of found board i, borrowed as

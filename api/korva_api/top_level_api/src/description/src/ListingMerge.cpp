@@ -28,6 +28,7 @@
 #include "DocumentCache.h"
 #include "E2PromFacet.h"
 #include "KorvaBoardMgr.h"
+#include "ListingKeptEntries.h"
 #include "ListingKeys.h"
 #include "XMLImportResolver.h"
 #include "XMLMerge.h"
@@ -143,27 +144,23 @@ class ResolvedMergeCache {
     std::uint32_t baseModel, baseVersion, conModel, conVersion, featureSet;
     bool operator==(const MergeInputs&) const = default;
   };
+  using KeptKey = std::pair<MergeInputs, std::string>;
 
   // The key of the merged document kept for these inputs of the listing
   // in use, so that a board of a listing entry met before is not merged
-  // again; null when there is none. Valid until the next keep or clear.
-  const std::string* mergedKeyOf(const pugi::xml_document* listing, const MergeInputs& inputs) const {
-    if (!listing || listing != listing_.get()) return nullptr;
-    for (const auto& [kept, key] : mergedKeys_)
-      if (kept == inputs) return &key;
+  // again (the key is the entry's second): null when there is none.
+  std::shared_ptr<const KeptKey> mergedKeyOf(const pugi::xml_document* listing, const MergeInputs& inputs) const {
+    for (auto& kept : mergedKeys_.entriesFor(listing))
+      if (kept->first == inputs) return std::move(kept);
     return nullptr;
   }
 
   // Keeps the key of the document merged from the inputs, for the listing
-  // in use. The listing is held, so no other listing can take its address;
-  // it is never changed in place.
+  // in use.
   void keepMergedKey(const MergeInputs& inputs, const std::string& key) {
     std::shared_ptr<const pugi::xml_document> listing;
     cachedListingDocument(&DocumentCache::sharedBoardListing, listing, nullptr);
-    if (!listing) return;
-    if (listing != listing_ || mergedKeys_.size() >= kMostResults) mergedKeys_.clear();
-    listing_ = std::move(listing);
-    mergedKeys_.emplace_back(inputs, key);
+    mergedKeys_.keep(std::move(listing), std::make_shared<const KeptKey>(inputs, key));
   }
 
   std::size_t size() const {
@@ -174,7 +171,6 @@ class ResolvedMergeCache {
   void clear() {
     results_.clear();
     mergedKeys_.clear();
-    listing_.reset();
   }
 
  private:
@@ -228,10 +224,8 @@ class ResolvedMergeCache {
   // Under the content of the merged document and `GlobalUsedListing`: one
   // result per content of the board documents consulted.
   std::unordered_map<std::string, std::vector<Result>> results_;
-  // The keys of the merged documents of the listing entries met, for the
-  // listing held.
-  std::shared_ptr<const pugi::xml_document> listing_;
-  std::vector<std::pair<MergeInputs, std::string>> mergedKeys_;
+  // The keys of the merged documents of the listing entries met.
+  ListingKeptEntries<KeptKey> mergedKeys_;
 };
 
 ResolvedMergeCache& resolvedMergeCache() {
@@ -465,12 +459,13 @@ std::shared_ptr<const pugi::xml_document> ProcessBoardListing_Merge(int nBoardNo
   const ResolvedMergeCache::MergeInputs inputs{general,           baseSubType,         conVariantSubType,
                                                conSubType,        identity.BaseModel,  identity.BaseVersion,
                                                identity.ConModel, identity.ConVersion, identity.FeatureSet};
-  const std::string* knownKey = names.found ? cache.mergedKeyOf(listing, inputs) : nullptr;
+  const std::shared_ptr<const ResolvedMergeCache::KeptKey> knownKey =
+      names.found ? cache.mergedKeyOf(listing, inputs) : nullptr;
   if (knownKey) {
     logMergeBanners();
     initBuiltInVariables(nBoardNo, names.keyNode());
     const ResolvedMergeCache::BoardSources boardSources{board.getConfigSourceRoot(), board.getChannelConfigNode()};
-    if (auto [resolved, keptText] = cache.find(*knownKey, boardSources); resolved) {
+    if (auto [resolved, keptText] = cache.find(knownKey->second, boardSources); resolved) {
       logResolveBanners();
       return finish(std::move(resolved), *keptText);
     }

@@ -83,26 +83,19 @@ namespace {
 // The parts of an open board found by the board manager, for the quiet
 // answers: null where the numeric dispatch would refuse the board or the
 // commands would fall back to the empty board.
-struct QuietBoard {
-  BoardRings* rings = nullptr;
-  BoardIdentity* identity = nullptr;
-  explicit operator bool() const { return rings && identity; }
-};
-
-QuietBoard quietBoard(int board) {
+PolledBoardParts quietBoard(int board) {
   // The dispatch's checks: the index among the boards found, the record's
   // open flag (which the wiring's board access reads).
   if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
     return {};
-  const PolledBoardParts found = foundPolledParts(getBoardMgr(), board);
-  return {found.rings, found.identity};
+  return foundPolledParts(getBoardMgr(), board);
 }
 
 }  // namespace
 
 bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
   try {
-    const QuietBoard parts = quietBoard(nBoardNo);
+    const PolledBoardParts parts = quietBoard(nBoardNo);
     if (!parts) return false;
     if (!ringReady(*parts.rings, 0) || !parts.identity->isAcqRunning()) {
       scans = 0;
@@ -121,7 +114,7 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
 
 bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
   try {
-    const QuietBoard parts = quietBoard(nBoardNo);
+    const PolledBoardParts parts = quietBoard(nBoardNo);
     uint64_t written = 0;
     if (!parts || !ringReady(*parts.rings, 0) || !DevQuietCurrentStartPos(nBoardNo, 0, written)) return false;
     const StatusAnswer answer = ring_commands::kPositionMap.answer(ApiSuccess);
@@ -139,7 +132,7 @@ bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
     // measurement runs its hook under the API lock.
     if (nVal <= 0 || !korva_core::driverStarted() || korva_seams::backgroundMeasurementRegistered(nBoardNo))
       return false;
-    const QuietBoard parts = quietBoard(nBoardNo);
+    const PolledBoardParts parts = quietBoard(nBoardNo);
     if (!parts || !ringReady(*parts.rings, 0)) return false;
     if (parts.identity->isAcqRunning() && !DevQuietSetFreeSampleCount(nBoardNo, 0, static_cast<uint32_t>(nVal)))
       return false;
