@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <type_traits>
 
 #include "CommandCodes.h"
 #include "korva_core/DriverState.h"
@@ -15,10 +16,9 @@ std::mutex& leaked() { return *new std::mutex; }
 
 }  // namespace
 
-std::mutex& apiMutex() {
-  static std::mutex& m = leaked();
-  return m;
-}
+static_assert(std::is_trivially_destructible_v<ApiMutex>, "the API lock must outlive every static destructor");
+constinit ApiMutex detail::g_apiMutex;
+
 std::mutex& canMiscMutex() {
   static std::mutex& m = leaked();
   return m;

@@ -396,6 +396,10 @@ int korvaDriverInit(int32_t* out) {
 int korvaDriverDeInit() {
   try {
     if (KorvaMain::exists()) {
+      // The stop changes the boards without the API lock: it moves the
+      // lock's count on before and after, so that no poll keeps what it
+      // found of a board that goes.
+      korva_api::apiMutex().markChange();
       // Every board is closed; the answer does not matter here.
       try {
         korva_seams::setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0, false);
@@ -404,6 +408,7 @@ int korvaDriverDeInit() {
       KorvaMain::getInstance().teardown();
       releaseKorvaMainSingleton();
       releaseApiLockFile();
+      korva_api::apiMutex().markChange();
     }
     korva_api::writeResultLine(0, plat::timeGetTime(), "VeMaDriverDeInit", 0, 0, 0);
     korva_api::stopApiLogging();
