@@ -8,8 +8,10 @@
 // uncontended mutex lock and unlock around an indirect call, measured with
 // the library's own thread alive (VeMaDriverInit starts it). At
 // LogOnError the frame answers these three from the ring commands' quiet
-// answers, past the dispatch, and the simulator answers from what it
-// published for the current block. Three more rows split the poll: 0x0025
+// answers, past the dispatch: they take what the first poll after the last
+// configuration call found of the board (its poll record) and ask the
+// simulated acquisition's quiet ring, which answers from what it published
+// for the current block. Three more rows split the poll: 0x0025
 // on an open board that is not started (the frame's quiet answer without
 // the simulator), the one counter read a poll of an acquiring board makes
 // (the simulator's test that the next block is not due yet), alone, and

@@ -79,16 +79,9 @@ std::int32_t onBoardRing(const char* name, Entry entry, int nBoardNo, int buffer
   return (access().*entry)(h, buffer_select, args...);
 }
 
-// A quiet answer of the table (null: none in this mode) for a board and
-// ring the operations would accept, when the operation's level-2 scope
-// would write nothing.
-template <class Entry, class Value>
-bool quietAnswer(Entry DevAccessTable::*entry, int nBoardNo, int buffer_select, Value&& value) noexcept {
-  if (tracePrintsAtConstruction(getApiLogLevel(), 2)) return false;
-  const Entry answer = access().*entry;
-  return answer && validBuffer(buffer_select) && nBoardNo >= 0 && nBoardNo < kBoardPropCount &&
-         answer(nBoardNo, buffer_select, std::forward<Value>(value));
-}
+// Whether a quiet answer may be given: the operation's level-2 scope would
+// write nothing.
+bool quietAllowed() noexcept { return !tracePrintsAtConstruction(getApiLogLevel(), 2); }
 
 // An operation on an asynchronous engine that takes no more than its index.
 std::int32_t onEngine(const char* name, std::int32_t (*DevAccessTable::*entry)(plat::HANDLE, std::uint32_t),
@@ -279,16 +272,25 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
   return onRing("DevGetCurrentStartPos", &DevAccessTable::getCurrentStartPos, hDevice, buffer_select, position);
 }
 
-bool DevQuietAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t& count) noexcept {
-  return quietAnswer(&DevAccessTable::quietAvailSampleCount, nBoardNo, buffer_select, count);
+DevQuietRing DevQuietRingOf(int nBoardNo, int buffer_select) noexcept {
+  DevQuietRing ring;
+  const auto find = access().quietRing;
+  if (!find || !validBuffer(buffer_select) || nBoardNo < 0 || nBoardNo >= kBoardPropCount ||
+      !find(nBoardNo, buffer_select, ring))
+    return {};
+  return ring;
 }
 
-bool DevQuietCurrentStartPos(int nBoardNo, int buffer_select, std::uint64_t& position) noexcept {
-  return quietAnswer(&DevAccessTable::quietCurrentStartPos, nBoardNo, buffer_select, position);
+bool DevQuietAvailSampleCount(const DevQuietRing& ring, std::uint32_t& count) noexcept {
+  return ring && quietAllowed() && ring.ops->availSampleCount(ring.ring, count);
 }
 
-bool DevQuietSetFreeSampleCount(int nBoardNo, int buffer_select, std::uint32_t count) noexcept {
-  return quietAnswer(&DevAccessTable::quietSetFreeSampleCount, nBoardNo, buffer_select, count);
+bool DevQuietCurrentStartPos(const DevQuietRing& ring, std::uint64_t& position) noexcept {
+  return ring && quietAllowed() && ring.ops->currentStartPos(ring.ring, position);
+}
+
+bool DevQuietSetFreeSampleCount(const DevQuietRing& ring, std::uint32_t count) noexcept {
+  return ring && quietAllowed() && ring.ops->setFreeSampleCount(ring.ring, count);
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {

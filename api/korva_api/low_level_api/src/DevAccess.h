@@ -9,6 +9,7 @@
 
 #include "ApiReturnCode.h"
 #include "BoardProp.h"
+#include "DevQuietRing.h"
 #include "KorvaIoctl.h"
 #include "plat/file.h"
 
@@ -74,18 +75,22 @@ std::int32_t DevGetAvailSampleCount(int nBoardNo, int buffer_select, std::uint32
 std::int32_t DevWaitAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t* count);
 std::int32_t DevSetFreeSampleCount(plat::HANDLE hDevice, int buffer_select, std::uint32_t count);
 std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std::uint64_t* position);
-// DevGetAvailSampleCount and DevGetCurrentStartPos on the board's record as
-// a read loop's poll between two blocks takes them: from what the mode's
-// device published for this moment, without trace scope or device call.
-// False (nothing written) when the device has no such answer now, or when
+// The quiet answers of a ring of the board with index nBoardNo, as a read
+// loop's poll between two blocks takes them: from what the mode's device
+// published for this moment, without trace scope or device call. Empty
+// when the mode's device has none for that ring; valid until the
+// configuration changes (DevQuietRing.h).
+DevQuietRing DevQuietRingOf(int nBoardNo, int buffer_select) noexcept;
+// DevGetAvailSampleCount and DevGetCurrentStartPos by the quiet ring:
+// false (nothing written) when the device has no such answer now, or when
 // the operation's trace record would be written (LogKernelCalls): the
 // caller then makes the call.
-bool DevQuietAvailSampleCount(int nBoardNo, int buffer_select, std::uint32_t& count) noexcept;
-bool DevQuietCurrentStartPos(int nBoardNo, int buffer_select, std::uint64_t& position) noexcept;
-// DevSetFreeSampleCount on the board's record the same way, where the
-// mode's device frees without a refusal's side effects: true when freed,
-// false (nothing freed) when the caller must make the call.
-bool DevQuietSetFreeSampleCount(int nBoardNo, int buffer_select, std::uint32_t count) noexcept;
+bool DevQuietAvailSampleCount(const DevQuietRing& ring, std::uint32_t& count) noexcept;
+bool DevQuietCurrentStartPos(const DevQuietRing& ring, std::uint64_t& position) noexcept;
+// DevSetFreeSampleCount the same way, where the device frees without a
+// refusal's side effects: true when freed, false (nothing freed) when the
+// caller must make the call.
+bool DevQuietSetFreeSampleCount(const DevQuietRing& ring, std::uint32_t count) noexcept;
 std::int32_t DevGetBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
 std::int32_t DevWaitBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
 std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uint32_t count);

@@ -213,9 +213,7 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = canTxCommitFrames,
     .canTxGetFramesBuffAvail = canTxGetFramesBuffAvail,
     .canTxGetWritePtr = canTxGetWritePtr,  // The board driver publishes nothing: every poll asks it.
-    .quietAvailSampleCount = nullptr,
-    .quietCurrentStartPos = nullptr,
-    .quietSetFreeSampleCount = nullptr,
+    .quietRing = nullptr,
 };
 
 }  // namespace driver_access

@@ -78,9 +78,7 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = answerWith<ApiUnsupportedFunction>,
     .canTxGetFramesBuffAvail = answerWith<ApiUnsupportedFunction>,
     .canTxGetWritePtr = answerWith<ApiUnsupportedFunction>,
-    .quietAvailSampleCount = nullptr,
-    .quietCurrentStartPos = nullptr,
-    .quietSetFreeSampleCount = nullptr,
+    .quietRing = nullptr,
 };
 
 }  // namespace no_device_access

@@ -94,9 +94,7 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = notInstalled,
     .canTxGetFramesBuffAvail = notInstalled,
     .canTxGetWritePtr = notInstalled,
-    .quietAvailSampleCount = nullptr,
-    .quietCurrentStartPos = nullptr,
-    .quietSetFreeSampleCount = nullptr,
+    .quietRing = nullptr,
 };
 
 }  // namespace not_installed_access

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "DevAccess.h"
+#include "DevQuietRing.h"
 #include "signatures/DeviceAccessSignatures.h"
 
 struct DevAccessTable {
@@ -98,17 +99,11 @@ struct DevAccessTable {
   std::int32_t (*canTxGetFramesBuffAvail)(plat::HANDLE h, int canFdChannel, std::uint32_t* frames);
   std::int32_t (*canTxGetWritePtr)(plat::HANDLE h, int canFdChannel, std::uint64_t* address);
 
-  // The answers of getAvailSampleCount and getCurrentStartPos that need no
-  // device call, by board index (whose record holds the handle those get):
-  // true and the value when the device published it for this moment, false
-  // (nothing written) when the caller must make the call. Null in the modes
-  // without such answers.
-  bool (*quietAvailSampleCount)(int board, int buffer, std::uint32_t& count) noexcept;
-  bool (*quietCurrentStartPos)(int board, int buffer, std::uint64_t& position) noexcept;
-  // setFreeSampleCount by board index where a refusal changes nothing:
-  // true when it answered 512, false (nothing freed) when the caller must
-  // make the call.
-  bool (*quietSetFreeSampleCount)(int board, int buffer, std::uint32_t count) noexcept;
+  // The quiet answers of a ring of the board with that index (whose record
+  // holds the handle the calls above get): true and the ring's answers when
+  // the device has them, false when the caller must always make the calls.
+  // Null in the modes without such answers.
+  bool (*quietRing)(int board, int buffer, DevQuietRing& ring) noexcept;
 };
 
 extern const DevAccessTable kDevAccessDriver;

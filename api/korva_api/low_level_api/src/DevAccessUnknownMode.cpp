@@ -57,9 +57,7 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = answerWith<ApiSuccess>,
     .canTxGetFramesBuffAvail = answerWith<ApiSuccess>,
     .canTxGetWritePtr = answerWith<ApiSuccess>,
-    .quietAvailSampleCount = nullptr,
-    .quietCurrentStartPos = nullptr,
-    .quietSetFreeSampleCount = nullptr,
+    .quietRing = nullptr,
 };
 
 }  // namespace unknown_mode_access

@@ -160,14 +160,8 @@ std::int32_t canTxGetWritePtr(plat::HANDLE h, int canFdChannel, std::uint64_t* a
   return entries().SimDevCanTxGetWritePtr(h, canFdChannel, address);
 }
 
-bool quietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept {
-  return entries().SimDevQuietAvailSampleCount(board, buffer, count);
-}
-bool quietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept {
-  return entries().SimDevQuietCurrentStartPos(board, buffer, position);
-}
-bool quietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
-  return entries().SimDevQuietSetFreeSampleCount(board, buffer, count);
+bool quietRing(int board, int buffer, DevQuietRing& ring) noexcept {
+  return entries().SimDevQuietRing(board, buffer, ring);
 }
 
 constexpr DevAccessTable kTable{
@@ -221,9 +215,7 @@ constexpr DevAccessTable kTable{
     .canTxCommitFrames = canTxCommitFrames,
     .canTxGetFramesBuffAvail = canTxGetFramesBuffAvail,
     .canTxGetWritePtr = canTxGetWritePtr,
-    .quietAvailSampleCount = quietAvailSampleCount,
-    .quietCurrentStartPos = quietCurrentStartPos,
-    .quietSetFreeSampleCount = quietSetFreeSampleCount,
+    .quietRing = quietRing,
 };
 
 }  // namespace simulator_access

@@ -275,30 +275,72 @@ std::int32_t KorvaSystemSim::availableSamples(std::int32_t board, std::int32_t b
   return b ? b->getAvailSampleCount(buffer, count) : ApiFailed;
 }
 
-// An installed board answers as KorvaBoardSim::quietAvailSampleCount does
-// for a board of this simulator (an idle acquisition has no scans, ring 0
-// asks the simulated acquisition), without the way through the board
-// simulation's interfaces; the virtual board takes that way.
-bool KorvaSystemSim::quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept {
-  if (const QuietTarget* target = quietTarget(board)) {
-    if (target->stateMachine->isIdle()) {
-      count = 0;
-      return true;
-    }
-    return buffer == 0 && target->acquisition && target->acquisition->quietScans(count);
+namespace {
+
+// Ring 0 of an installed board, from its quiet target (`Target`): the
+// answers of KorvaBoardSim::quietAvailSampleCount (an idle acquisition has
+// no scans), of the input read position and of the free, asked of the
+// simulated acquisition directly.
+template <class Target>
+bool installedScans(void* ring, std::uint32_t& count) noexcept {
+  const Target& target = *static_cast<const Target*>(ring);
+  if (target.stateMachine->isIdle()) {
+    count = 0;
+    return true;
   }
-  KorvaBoardSim* b = selectA(board);
-  return b && b->quietAvailSampleCount(buffer, count);
+  return target.acquisition && target.acquisition->quietScans(count);
 }
 
-bool KorvaSystemSim::quietFreeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) noexcept {
+template <class Target>
+bool installedReadPosition(void* ring, std::uint64_t& position) noexcept {
+  const Target& target = *static_cast<const Target*>(ring);
+  std::uint8_t* read = nullptr;
+  if (!target.acquisition || !target.acquisition->quietReadPointer(read)) return false;
+  position = reinterpret_cast<std::uint64_t>(read);
+  return true;
+}
+
+template <class Target>
+bool installedFree(void* ring, std::uint32_t count) noexcept {
+  const Target& target = *static_cast<const Target*>(ring);
   try {
-    if (const QuietTarget* target = quietTarget(board))
-      return buffer == 0 && target->acquisition && target->acquisition->freeScans(count);
-    return freeSamples(board, buffer, count) == ApiSuccess;
+    return target.acquisition && target.acquisition->freeScans(count);
   } catch (...) {
     return false;
   }
+}
+
+// Ring 0 of the virtual board, through its board simulation: no quiet read
+// position, and a free that takes the board's own way.
+bool virtualScans(void* ring, std::uint32_t& count) noexcept {
+  return static_cast<KorvaBoardSim*>(ring)->quietAvailSampleCount(0, count);
+}
+
+bool noReadPosition(void*, std::uint64_t&) noexcept { return false; }
+
+bool virtualFree(void* ring, std::uint32_t count) noexcept {
+  try {
+    return static_cast<KorvaBoardSim*>(ring)->setFreeSampleCount(0, count) == ApiSuccess;
+  } catch (...) {
+    return false;
+  }
+}
+
+constexpr DevQuietRingOps kVirtualRingOps{virtualScans, noReadPosition, virtualFree};
+
+}  // namespace
+
+bool KorvaSystemSim::quietRing(std::int32_t board, std::int32_t buffer, DevQuietRing& ring) noexcept {
+  if (buffer != 0) return false;
+  if (const QuietTarget* target = quietTarget(board)) {
+    static constexpr DevQuietRingOps kInstalledRingOps{installedScans<QuietTarget>, installedReadPosition<QuietTarget>,
+                                                       installedFree<QuietTarget>};
+    ring = {const_cast<QuietTarget*>(target), &kInstalledRingOps};
+    return true;
+  }
+  if (board != kVirtualBoardIndex) return false;
+  ring = {&virtualBoard_, &kVirtualRingOps};
+  return true;
 }
 
 std::int32_t KorvaSystemSim::freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) {
@@ -382,14 +424,6 @@ std::int32_t KorvaSystemSim::inputReadPosition(std::int32_t board, std::int32_t 
   if (!acq_->readPointer(static_cast<std::uint32_t>(board), read)) return ApiFailed;
   *position = reinterpret_cast<std::uint64_t>(read);
   return ApiSuccess;
-}
-
-bool KorvaSystemSim::quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept {
-  std::uint8_t* read = nullptr;
-  const QuietTarget* target = quietTarget(board);
-  if (!target || !target->acquisition || !target->acquisition->quietReadPointer(read)) return false;
-  position = reinterpret_cast<std::uint64_t>(read);
-  return true;
 }
 
 // --- UART and CAN ------------------------------------------------------------

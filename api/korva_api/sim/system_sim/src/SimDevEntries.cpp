@@ -133,26 +133,9 @@ std::int32_t SimDevEntries::SimDevGetCurrentStartPos(plat::HANDLE h, int buffer,
 // By the board's record index, which is the simulated board's index (the
 // entries above find it from the record's handle); without a simulator
 // there is no quiet answer.
-bool SimDevEntries::SimDevQuietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept {
+bool SimDevEntries::SimDevQuietRing(int board, int buffer, DevQuietRing& ring) noexcept {
   try {
-    return systemSimulator().quietAvailableSamples(board, buffer, count);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool SimDevEntries::SimDevQuietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept {
-  try {
-    return buffer == 0 && systemSimulator().quietInputReadPosition(board, position);
-  } catch (...) {
-    return false;
-  }
-}
-
-// A refused free of the simulated ring changes nothing.
-bool SimDevEntries::SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
-  try {
-    return systemSimulator().quietFreeSamples(board, buffer, count);
+    return systemSimulator().quietRing(board, buffer, ring);
   } catch (...) {
     return false;
   }

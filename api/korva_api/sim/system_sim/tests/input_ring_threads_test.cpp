@@ -23,15 +23,19 @@ class RingPollerThread {
  public:
   RingPollerThread(KorvaSystemSim& system, std::int32_t board, bool frees, Asking asking = Asking::Ordinarily)
       : thread_([this, &system, board, frees, asking] {
-          const bool quiet = asking == Asking::QuietFirst;
+          // The quiet ring is found once, as the ring commands keep it, and
+          // serves across every set-up and start of the other thread.
+          DevQuietRing ring;
+          const bool quiet = asking == Asking::QuietFirst && system.quietRing(board, 0, ring);
+          if (asking == Asking::QuietFirst && !quiet) ADD_FAILURE() << "board " << board << " has no quiet ring";
           while (!done_.load()) {
             std::uint32_t scans = 0;
             std::uint64_t read = 0;
-            const bool answered = (quiet && system.quietAvailableSamples(board, 0, scans)) ||
+            const bool answered = (quiet && ring.ops->availSampleCount(ring.ring, scans)) ||
                                   system.availableSamples(board, 0, &scans) == ApiSuccess;
-            if (answered && scans != 0 && frees && !(quiet && system.quietFreeSamples(board, 0, scans)))
+            if (answered && scans != 0 && frees && !(quiet && ring.ops->setFreeSampleCount(ring.ring, scans)))
               system.freeSamples(board, 0, scans);
-            if (!quiet || !system.quietInputReadPosition(board, read)) system.inputReadPosition(board, 0, &read);
+            if (!quiet || !ring.ops->currentStartPos(ring.ring, read)) system.inputReadPosition(board, 0, &read);
             polls_.fetch_add(1);
           }
         }) {}

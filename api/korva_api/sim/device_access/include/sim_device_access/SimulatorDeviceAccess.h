@@ -27,21 +27,12 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) = 0;
   virtual std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) = 0;
   virtual std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int buffer, std::uint64_t* position) = 0;
-  // The answers of the two entries above when they are 512 without a lock
-  // or a clock read, by board index; false when the caller must make the
-  // entry's call.
-  virtual bool SimDevQuietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept {
-    (void)board, (void)buffer, (void)count;
-    return false;
-  }
-  virtual bool SimDevQuietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept {
-    (void)board, (void)buffer, (void)position;
-    return false;
-  }
-  // SimDevSetFreeSampleCount by board index: true when freed, false when
-  // refused (nothing freed) or when the caller must make that call.
-  virtual bool SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept {
-    (void)board, (void)buffer, (void)count;
+  // The quiet answers of a ring by board index (DevQuietRing.h): the
+  // answers of the three entries above when the simulator has them without
+  // a lock or a clock read; false when the caller must always make the
+  // entries' calls.
+  virtual bool SimDevQuietRing(int board, int buffer, DevQuietRing& ring) noexcept {
+    (void)board, (void)buffer, (void)ring;
     return false;
   }
   virtual std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) = 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BoardProp.h"
+#include "DevQuietRing.h"
 #include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/PerformanceCounter.h"
 #include "acq_sim/ScanDescriptor.h"
@@ -97,14 +98,13 @@ class KorvaSystemSim : public IfSimSystem {
   std::int32_t initDmaBuffer(std::int32_t board, std::int32_t buffer, std::uint64_t address, std::uint32_t scanSize,
                              std::uint32_t blockSize, std::uint32_t blockCount);
   std::int32_t availableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t* count);
-  // The answers of availableSamples and inputReadPosition (flag 0) when they
-  // are 512 without a lock or a clock read; false when the caller must ask
-  // those.
-  bool quietAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t& count) noexcept;
-  bool quietInputReadPosition(std::int32_t board, std::uint64_t& position) noexcept;
-  // freeSamples when it answers 512, without the call's way through the
-  // board simulation; false (nothing freed) otherwise.
-  bool quietFreeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count) noexcept;
+  // The quiet answers of ring 0 of a board (DevQuietRing.h): those of
+  // availableSamples, inputReadPosition (flag 0) and freeSamples when they
+  // are 512 without a lock or a clock read. An installed board answers from
+  // its acquisition without the way through the board simulation, the
+  // virtual board through it; false for any other board or ring. Valid
+  // until the boards are installed again.
+  bool quietRing(std::int32_t board, std::int32_t buffer, DevQuietRing& ring) noexcept;
   std::int32_t freeSamples(std::int32_t board, std::int32_t buffer, std::uint32_t count);
   // 512 and the count untouched for an index that selects nothing.
   std::int32_t waitAvailableSamples(std::int32_t board, std::int32_t buffer, std::uint32_t* count);

@@ -28,9 +28,7 @@ class SimDevEntries final : public IfSimDeviceEntries {
   std::int32_t SimDevWaitAvailSampleCount(plat::HANDLE h, int buffer, std::uint32_t* count) override;
   std::int32_t SimDevSetFreeSampleCount(plat::HANDLE h, int buffer, std::uint32_t count) override;
   std::int32_t SimDevGetCurrentStartPos(plat::HANDLE h, int buffer, std::uint64_t* position) override;
-  bool SimDevQuietAvailSampleCount(int board, int buffer, std::uint32_t& count) noexcept override;
-  bool SimDevQuietCurrentStartPos(int board, int buffer, std::uint64_t& position) noexcept override;
-  bool SimDevQuietSetFreeSampleCount(int board, int buffer, std::uint32_t count) noexcept override;
+  bool SimDevQuietRing(int board, int buffer, DevQuietRing& ring) noexcept override;
   std::int32_t SimDevGetBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) override;
   std::int32_t SimDevWaitBufferFreeMem(plat::HANDLE h, int buffer, std::uint32_t* free) override;
   std::int32_t SimDevGetBufferCommitSamples(plat::HANDLE h, int buffer, std::uint32_t count) override;

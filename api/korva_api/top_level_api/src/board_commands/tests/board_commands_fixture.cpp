@@ -12,6 +12,7 @@
 #include "KorvaBackends.h"
 #include "NumericDispatch.h"
 #include "board_commands_wiring.h"
+#include "korva_core/ApiLocks.h"
 #include "korva_core/Seams.h"
 
 namespace board_commands_test {
@@ -85,6 +86,9 @@ void BoardCommandsFixture::SetUp() {
                             {&s::ParamUpdateAcqAdcCon, "adcControl"},
                             {&s::SetThresholdTriggerALLDAC, "thresholdDacs"}})
     seam->refill(recordBoard(name));
+  // The board was made without the API lock, as the driver's stop takes
+  // boards down: what the polls kept of the last test's board is stale.
+  korva_api::apiMutex().markChange();
 }
 
 void BoardCommandsFixture::TearDown() {
@@ -95,6 +99,7 @@ void BoardCommandsFixture::TearDown() {
   korva_dispatch::installNumericRows({});  // the seams go with the board fixture
   apiConfigState().forceUpdateAcquisition.fill(false);
   BoardFixture::TearDown();
+  korva_api::apiMutex().markChange();
 }
 
 void BoardCommandsFixture::makeBackends(bool withStartStop) {
@@ -121,6 +126,8 @@ void BoardCommandsFixture::makeScanRings(std::int32_t size0, std::int32_t size1)
 }
 
 int BoardCommandsFixture::set(int board, uint32_t code, int32_t value) {
+  // Under the API lock, as the export frame holds it for such a call.
+  std::lock_guard lock(korva_api::apiMutex());
   return InternalSetParam_i32(board, code, value, true);
 }
 

@@ -9,8 +9,8 @@
 // and pending-sample counter.
 #include "AcqStartStop.h"
 #include "ApiLog.h"
-#include "BoardAccess.h"
 #include "DevAccess.h"
+#include "PollRecords.h"
 #include "RingCommands.h"
 #include "RingStatusMaps.h"
 #include "RingSupport.h"
@@ -78,31 +78,19 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 
 }  // namespace
 
-namespace {
-
-// The parts of an open board found by the board manager, for the quiet
-// answers: null where the numeric dispatch would refuse the board or the
-// commands would fall back to the empty board.
-PolledBoardParts quietBoard(int board) {
-  // The dispatch's checks: the index among the boards found, the record's
-  // open flag (which the wiring's board access reads).
-  if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
-    return {};
-  return foundPolledParts(getBoardMgr(), board);
-}
-
-}  // namespace
-
+// The quiet answers take what the poll record says of the board (the
+// dispatch's checks, the ring's state, the frame's lock decision of a
+// free) and ask the device's quiet ring.
 bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
   try {
-    const PolledBoardParts parts = quietBoard(nBoardNo);
-    if (!parts) return false;
-    if (!ringReady(*parts.rings, 0) || !parts.identity->isAcqRunning()) {
+    ring_commands::PollRecord record;
+    if (!ring_commands::pollRecord(nBoardNo, record)) return false;
+    if (!record.ringReady || !record.parts.identity->isAcqRunning()) {
       scans = 0;
       return true;
     }
     uint32_t count = 0;
-    if (!DevQuietAvailSampleCount(nBoardNo, 0, count)) return false;
+    if (!DevQuietAvailSampleCount(record.device, count)) return false;
     const StatusAnswer answer = ring_commands::kAvailableMap.answer(ApiSuccess);
     if (answer.result != ERR_NONE) return false;
     scans = mappedCount(answer, count);
@@ -114,9 +102,11 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
 
 bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
   try {
-    const PolledBoardParts parts = quietBoard(nBoardNo);
+    ring_commands::PollRecord record;
     uint64_t written = 0;
-    if (!parts || !ringReady(*parts.rings, 0) || !DevQuietCurrentStartPos(nBoardNo, 0, written)) return false;
+    if (!ring_commands::pollRecord(nBoardNo, record) || !record.ringReady ||
+        !DevQuietCurrentStartPos(record.device, written))
+      return false;
     const StatusAnswer answer = ring_commands::kPositionMap.answer(ApiSuccess);
     if (answer.result != ERR_NONE) return false;
     position = answer.count == Count::AsWritten ? written : 0;
@@ -128,15 +118,13 @@ bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
 
 bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
   try {
-    // The lock decision of the frame: a free beside a background
-    // measurement runs its hook under the API lock.
-    if (nVal <= 0 || !korva_core::driverStarted() || korva_seams::backgroundMeasurementRegistered(nBoardNo))
+    ring_commands::PollRecord record;
+    if (nVal <= 0 || !ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock || !record.ringReady)
       return false;
-    const PolledBoardParts parts = quietBoard(nBoardNo);
-    if (!parts || !ringReady(*parts.rings, 0)) return false;
-    if (parts.identity->isAcqRunning() && !DevQuietSetFreeSampleCount(nBoardNo, 0, static_cast<uint32_t>(nVal)))
+    if (record.parts.identity->isAcqRunning() &&
+        !DevQuietSetFreeSampleCount(record.device, static_cast<uint32_t>(nVal)))
       return false;
-    if (parts.rings->countDownSamples(nVal)) updateSampleCount(nBoardNo, 0, nullptr);
+    if (record.parts.rings->countDownSamples(nVal)) updateSampleCount(nBoardNo, 0, nullptr);
     return true;
   } catch (...) {
     return false;
