@@ -192,6 +192,34 @@ int copyOut(const std::string& value, char* buffer, uint32_t size, int result) {
   return result;
 }
 
+// The full frames of the read loop's three exports, apart from the quiet
+// answers those try first: the quiet path then sets up none of the trace
+// scope's stack.
+[[gnu::noinline]] int32_t framedGetParamI32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
+  KORVA_TRACE(GetParamI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
+  return numericFrame(
+      trace, "Get_i32", nBoardNo, nCommandId,
+      [&](bool) { return pVal ? korva_seams::getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
+      [&] { return pVal ? *pVal : 0; });
+}
+
+[[gnu::noinline]] int32_t framedSetParamI32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
+  KORVA_TRACE(SetParamI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
+  return numericFrame(
+      trace, "Set_i32", nBoardNo, nCommandId,
+      [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); }, [&] { return nVal; });
+}
+
+[[gnu::noinline]] int32_t framedGetParamI64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
+  KORVA_TRACE(Param64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
+  return numericFrame(
+      trace, "Get_i64", nBoardNo, nCommandId,
+      [&](bool locked) {
+        return pVal ? korva_seams::getParam_i64(nBoardNo, nCommandId, pVal, locked) : ERR_PARAM_INVALID;
+      },
+      [&] { return pVal ? static_cast<int32_t>(static_cast<uint32_t>(*pVal)) : 0; });
+}
+
 }  // namespace
 }  // namespace korva_api
 
@@ -224,11 +252,7 @@ int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
       quietPoll(
           "Get_i32", nBoardNo, nCommandId, [&] { return quietScansWaiting(nBoardNo, *pVal); }, [&] { return *pVal; }))
     return ERR_NONE;
-  KORVA_TRACE(GetParamI32Trace, "VeMaGetParam_i32", nBoardNo, nCommandId, pVal);
-  return numericFrame(
-      trace, "Get_i32", nBoardNo, nCommandId,
-      [&](bool) { return pVal ? korva_seams::getParam_i32(nBoardNo, nCommandId, pVal) : ERR_PARAM_INVALID; },
-      [&] { return pVal ? *pVal : 0; });
+  return framedGetParamI32(nBoardNo, nCommandId, pVal);
 }
 
 int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
@@ -236,10 +260,7 @@ int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
       quietPoll(
           "Set_i32", nBoardNo, nCommandId, [&] { return quietFreeSamples(nBoardNo, nVal); }, [&] { return nVal; }))
     return ERR_NONE;
-  KORVA_TRACE(SetParamI32Trace, "VeMaSetParam_i32", nBoardNo, nCommandId, nVal);
-  return numericFrame(
-      trace, "Set_i32", nBoardNo, nCommandId,
-      [&](bool locked) { return korva_seams::setParam_i32(nBoardNo, nCommandId, nVal, locked); }, [&] { return nVal; });
+  return framedSetParamI32(nBoardNo, nCommandId, nVal);
 }
 
 int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
@@ -251,13 +272,7 @@ int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
     *pVal = static_cast<int64_t>(position);
     return ERR_NONE;
   }
-  KORVA_TRACE(Param64Trace, "VeMaGetParam_i64", nBoardNo, nCommandId);
-  return numericFrame(
-      trace, "Get_i64", nBoardNo, nCommandId,
-      [&](bool locked) {
-        return pVal ? korva_seams::getParam_i64(nBoardNo, nCommandId, pVal, locked) : ERR_PARAM_INVALID;
-      },
-      [&] { return pVal ? static_cast<int32_t>(static_cast<uint32_t>(*pVal)) : 0; });
+  return framedGetParamI64(nBoardNo, nCommandId, pVal);
 }
 
 int32_t VeMaSetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t nVal) {
