@@ -212,5 +212,27 @@ TEST_F(CanCalls, ReplayedFramesArriveOnEveryStartedUsedChannelInFileOrder) {
   }
 }
 
+// On the board's sample counter a frame is stamped with the sample of its
+// instant at the board's rate: replayed at 0.043 s at 10000 scans/s it is
+// sample 430 (0.043 * 10000 is 429.99... in binary), at 0.0435 s 435.
+TEST_F(CanCalls, ReplayedFramesOnTheSampleCounterCountTheSampleOfTheirInstant) {
+  writeDataFile("can_replay.txt", "0x123 0.043 01\n0x124 0.0435 02\n0x125 0.044 03\n");
+  startWith(simulatedCan4And4130Lv("<CANDataFile>can_replay.txt</CANDataFile>"));
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+  ASSERT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_SR, 0), ERR_NONE);
+  ASSERT_EQ(set("CANall", "SyncCounter", "SampleCount"), ERR_NONE);
+  for (const char* channel : {"CAN1", "CAN2", "CAN3"}) ASSERT_EQ(set(channel, "Used", "False"), ERR_NONE);
+  runChannels();
+  const std::vector<BOARD_CAN_FRAME> got = collect<BOARD_CAN_FRAME>(
+      3, [](BOARD_CAN_FRAME* f, int32_t max, int32_t* n) { return api().ReadCAN(0, f, max, n); });
+  ASSERT_GE(got.size(), 3u);
+  const uint32_t samples[] = {430, 435, 440};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].Id, 0x123u + i);
+    EXPECT_EQ(got[i].TimeStamp, samples[i]);
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -21,11 +21,11 @@
 // blocks of 1000 scans): the poll of 0x0025 frees a block when one is
 // waiting, so the ring never overflows, and such a free comes once in
 // about a million polls. Board 1 (200000 scans/s, rings of 64 blocks of 100
-// scans) serves the frees: each round first waits, untimed, until 16
-// blocks are waiting, reads one untimed, then times the other 15 block
-// reads. A block read frees one block; the simulator's writing of the
-// samples (the hardware's DMA on a real board) falls into the untimed
-// wait.
+// scans) serves the frees: each round first waits, untimed, until 32
+// blocks are waiting, reads one untimed, then times the other 31 block
+// reads (the two clock reads around them then add under 1 ns a read).
+// A block read frees one block; the simulator's writing of the samples
+// (the hardware's DMA on a real board) falls into the untimed wait.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ struct Geometry {
 };
 constexpr Geometry kDemoBoard{10000, 1000, 4};
 constexpr Geometry kFreeBoard{200000, 100, 64};
-constexpr int kBlocksPerRound = 16;
+constexpr int kBlocksPerRound = 32;
 
 template <class F>
 F resolved(void* library, const char* name) {
@@ -268,10 +268,10 @@ bool gatherBlocks(PolledLibrary& api, int blocks) {
   return true;
 }
 
-// Per iteration: an untimed gather of 16 blocks and one untimed `round`
+// Per iteration: an untimed gather of 32 blocks and one untimed `round`
 // (after the gather's polls the free's code and data are out of the
 // caches, and a host that reads block after block keeps them there), then
-// the other 15 rounds timed. The time per iteration is the time per round.
+// the other 31 rounds timed. The time per iteration is the time per round.
 template <class Round>
 void timeRounds(benchmark::State& state, Round&& round) {
   PolledLibrary& api = library();

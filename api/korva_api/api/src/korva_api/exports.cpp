@@ -118,16 +118,24 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
 // simulator's clock test as in the full frame). False when the call takes
 // the full frame (the quiet answer declined before anything was written or
 // reported).
+// The quiet call at a level that writes the line of a 0, apart from the
+// path of a level that writes none.
 template <class Quiet, class LineValue>
-bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet&& quiet,
-               LineValue&& lineValue) noexcept {
-  if (callRecordWanted()) return false;
-  if (!isResultLineWritten(ERR_NONE)) return quiet();
+[[gnu::noinline]] bool quietPollWithLine(const char* operation, int32_t boardNo, int32_t commandId, Quiet& quiet,
+                                         LineValue& lineValue) noexcept {
   const plat::CallMark start = plat::markCallStart();
   const plat::CallReadingScope reading(start);
   if (!quiet()) return false;
   writeResultLine(ERR_NONE, start, operation, boardNo, commandId, lineValue());
   return true;
+}
+
+template <class Quiet, class LineValue>
+bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet&& quiet,
+               LineValue&& lineValue) noexcept {
+  if (callRecordWanted()) return false;
+  if (!isResultLineWritten(ERR_NONE)) return quiet();
+  return quietPollWithLine(operation, boardNo, commandId, quiet, lineValue);
 }
 
 // Frame of the CAN and DMA-UART exports: the given locks, taken in order and

@@ -608,8 +608,9 @@ bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
   return true;
 }
 
-bool AcqBoardSim::freeScans(std::uint32_t scans) {
-  if (quietFreeScans(scans)) return true;
+bool AcqBoardSim::freeScans(std::uint32_t scans) { return quietFreeScans(scans) || lockedFreeScans(scans); }
+
+bool AcqBoardSim::lockedFreeScans(std::uint32_t scans) {
   std::lock_guard<std::mutex> state(stateMutex_);
   const QuietClaim claim(*this);
   return freeClaimed(scans);

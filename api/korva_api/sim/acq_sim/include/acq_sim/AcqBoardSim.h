@@ -205,6 +205,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   // freed) when the claim is held elsewhere, no answer is published or
   // freeClaimed refuses, and the caller takes the lock.
   bool quietFreeScans(std::uint32_t scans) noexcept;
+  // The free under the board's lock, for one the quiet free declined; apart
+  // from freeScans, so that the quiet free's way sets up no lock.
+  [[gnu::noinline]] bool lockedFreeScans(std::uint32_t scans);
   // freeScans' work, under the claim.
   bool freeClaimed(std::uint32_t scans);
   // The published answer while the counter reads below its due reading;

@@ -229,7 +229,7 @@ class KorvaSystemSim : public IfSimSystem {
   // What the quiet answers of an installed board read, by board index: its
   // acquisition state machine and its simulated acquisition. Made with the
   // boards by installSimulatedBoards (under the API lock, as the polls'
-  // rules require) and kept until the next.
+  // rules require) and kept until the next: the quiet rings point at them.
   struct QuietTarget {
     const KorvaAcqSM* stateMachine = nullptr;
     acq_sim::AcqBoardSim* acquisition = nullptr;

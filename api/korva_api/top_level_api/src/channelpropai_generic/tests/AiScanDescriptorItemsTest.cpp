@@ -67,12 +67,14 @@ TEST_F(AiScanDescriptorItemsTest, AllChannelsGiveOneDocumentInChannelOrder) {
   install({{"AI2", {ScanDescriptorData("AI2", 0, 2, 0, 16)}}, {"AI10", {ScanDescriptorData("AI10", 0, 10, 16, 16)}}});
   std::string value;
   ASSERT_EQ(get(3, 100000, value), 0);
-  EXPECT_EQ(
-      value,
-      std::string(kHead) +
-          R"(<Channel type="Analog" index="2" name="AI2"><Sample pos="0" offset="0" size="16" index="2"/></Channel>)"
-          R"(<Channel type="Analog" index="10" name="AI10"><Sample pos="0" offset="16" size="16" index="10"/></Channel>)" +
-          kTail);
+  // Appended in place: the sum of temporaries trips a false -Warray-bounds
+  // of g++ 12 at -O2.
+  std::string expected = kHead;
+  expected +=
+      R"(<Channel type="Analog" index="2" name="AI2"><Sample pos="0" offset="0" size="16" index="2"/></Channel>)"
+      R"(<Channel type="Analog" index="10" name="AI10"><Sample pos="0" offset="16" size="16" index="10"/></Channel>)";
+  expected += kTail;
+  EXPECT_EQ(value, expected);
   // A channel outside the scan adds nothing; none at all gives no document.
   value = "x";
   ASSERT_EQ(get(2, 5, value), 0);

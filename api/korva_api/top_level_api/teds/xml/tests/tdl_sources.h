@@ -8,7 +8,12 @@
 
 inline void loadTemplatesFromSources() {
   KorvaTEDSParserMgr::getInstance().Init([](const std::string& name, std::string& text) {
-    std::ifstream in(std::string(KORVA_TDL_SOURCES) + "/" + name, std::ios::binary);
+    // Appended in place: the sum of temporaries trips a false -Warray-bounds
+    // of g++ 12 at -O2.
+    std::string path = KORVA_TDL_SOURCES;
+    path += '/';
+    path += name;
+    std::ifstream in(path, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return 0;
   });
