@@ -212,7 +212,8 @@ constexpr DevAccessTable kTable{
     .canTxStop = canTxStop,
     .canTxCommitFrames = canTxCommitFrames,
     .canTxGetFramesBuffAvail = canTxGetFramesBuffAvail,
-    .canTxGetWritePtr = canTxGetWritePtr,  // The board driver publishes nothing: every poll asks it.
+    .canTxGetWritePtr = canTxGetWritePtr,
+    // The board driver publishes nothing: every poll asks it.
     .quietRing = nullptr,
 };
 

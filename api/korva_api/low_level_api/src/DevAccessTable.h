@@ -16,7 +16,6 @@
 #include <optional>
 
 #include "DevAccess.h"
-#include "DevQuietRing.h"
 #include "signatures/DeviceAccessSignatures.h"
 
 struct DevAccessTable {

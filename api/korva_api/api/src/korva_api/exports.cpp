@@ -109,17 +109,8 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
   }
 }
 
-// The read loop's calls of ring 0 (scans waiting, read position, free) at a
-// level that writes no record of a successful call: no "Call" record, and
-// no trace scope of the export or below it prints. `quiet()` gives the ring
-// commands' answer of such a call without the dispatch's way through the
-// seams and tables; it answers result 0 only, so the start is marked only
-// when the level writes the line of a 0 (its reading then serves the
-// simulator's clock test as in the full frame). False when the call takes
-// the full frame (the quiet answer declined before anything was written or
-// reported).
-// The quiet call at a level that writes the line of a 0, apart from the
-// path of a level that writes none.
+// quietPoll at a level that writes the line of a 0, apart from the path of
+// a level that writes none.
 template <class Quiet, class LineValue>
 [[gnu::noinline]] bool quietPollWithLine(const char* operation, int32_t boardNo, int32_t commandId, Quiet& quiet,
                                          LineValue& lineValue) noexcept {
@@ -130,6 +121,15 @@ template <class Quiet, class LineValue>
   return true;
 }
 
+// The read loop's calls of ring 0 (scans waiting, read position, free) at a
+// level that writes no record of a successful call: no "Call" record, and
+// no trace scope of the export or below it prints. `quiet()` gives the ring
+// commands' answer of such a call without the dispatch's way through the
+// seams and tables; it answers result 0 only, so the start is marked only
+// when the level writes the line of a 0 (its reading then serves the
+// simulator's clock test as in the full frame). False when the call takes
+// the full frame (the quiet answer declined before anything was written or
+// reported).
 template <class Quiet, class LineValue>
 bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet&& quiet,
                LineValue&& lineValue) noexcept {

@@ -55,9 +55,9 @@ namespace detail {
 extern constinit ApiMutex g_apiMutex;
 }  // namespace detail
 
+inline ApiMutex& apiMutex() { return detail::g_apiMutex; }
 // The other locks are static for the life of the process, never destroyed,
 // so exports called from a host's static destructors still find them.
-inline ApiMutex& apiMutex() { return detail::g_apiMutex; }
 std::mutex& canMiscMutex();
 std::mutex& canReadMutex();
 std::mutex& canWriteMutex();
