@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "ApiErrorCodes.h"
@@ -13,6 +14,7 @@
 #include "board_fixture.h"
 #include "e2prom_test_bus.h"
 #include "e2prom_test_storage.h"
+#include "korva_test/plat_root.h"
 
 namespace korva_test {
 namespace {
@@ -273,8 +275,10 @@ TEST_F(E2PromAccessTest, TheSimulatedFlashHasSixteenSectorsErasedTo0xFF) {
 
 TEST_F(E2PromAccessTest, TheStoreAndTheFileRefuseTransfersBeyond128KiB) {
   E2PromAccess_Sim store;
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "korva_e2prom_file_test";
-  std::filesystem::remove(path);
+  // A private folder: a fixed name in the shared temporary folder is one
+  // another run of the suite may be writing at the same time.
+  const std::filesystem::path folder = korva_test::makeTempFolder("korva-e2prom-");
+  const std::filesystem::path path = folder / "e2prom_file_test";
   E2PromAccess_File file(0, path.string());
   for (IfE2PromAccess* access : {static_cast<IfE2PromAccess*>(&store), static_cast<IfE2PromAccess*>(&file)}) {
     std::size_t count = 0;
@@ -289,7 +293,7 @@ TEST_F(E2PromAccessTest, TheStoreAndTheFileRefuseTransfersBeyond128KiB) {
   EXPECT_TRUE(store.erase(E2PromKindBase));
   EXPECT_TRUE(file.erase(E2PromKindBase));
   EXPECT_EQ(std::filesystem::file_size(path), 131072u);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
 // The flash back end over the driver model: control and status registers

@@ -2,7 +2,6 @@
 // sensor text, and what each reads.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "TemperatureAccess.h"
 #include "i2c_bus_fixture.h"
 #include "korva_core/DriverState.h"
+#include "korva_test/plat_root.h"
 #include "plat/root.h"
 
 namespace i2c_test {
@@ -26,7 +26,7 @@ class TemperatureAccessTest : public I2CBusFixture {
     sensors::registerTemperatureAccessBackend();
   }
   void TearDown() override {
-    std::remove(hwmonPath.c_str());
+    std::filesystem::remove_all(folder);
     I2CBusFixture::TearDown();
   }
   // Board 0 with `base` and `con` as the children of its board nodes; its
@@ -40,7 +40,11 @@ class TemperatureAccessTest : public I2CBusFixture {
     backends(0).getBackends()->createAll(0);
     return backends(0).getBackends()->getTemperatureAccess();
   }
-  std::string hwmonPath = ::testing::TempDir() + "korva_hwmon_temp1_input";
+  // Each test its own folder: ctest runs the tests of this fixture as
+  // processes side by side, and a shared file name let one test's tear-down
+  // delete the file another was about to read.
+  const std::filesystem::path folder = korva_test::makeTempFolder("korva-temperature-");
+  const std::string hwmonPath = (folder / "hwmon_temp1_input").string();
 };
 
 TEST_F(TemperatureAccessTest, SourcesReadWhatTheDescriptionNames) {
@@ -86,7 +90,7 @@ TEST_F(TemperatureAccessTest, SourcesReadWhatTheDescriptionNames) {
 
 TEST_F(TemperatureAccessTest, ASimulatedBoardReadsItsHwmonFileBelowThePlatformRoot) {
   const std::string path = "/sys/class/hwmon/hwmon0/temp1_input";
-  const std::filesystem::path root = ::testing::TempDir() + "korva_temperature_plat_root";
+  const std::filesystem::path root = folder / "plat_root";
   const char* const before = std::getenv("KORVA_PLAT_ROOT");
   const std::string kept = before ? before : "";
   setenv("KORVA_PLAT_ROOT", root.c_str(), 1);
