@@ -112,8 +112,8 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
 // quietPoll at a level that writes the line of a 0, apart from the path of
 // a level that writes none.
 template <class Quiet, class LineValue>
-[[gnu::noinline]] bool quietPollWithLine(const char* operation, int32_t boardNo, int32_t commandId, Quiet& quiet,
-                                         LineValue& lineValue) noexcept {
+[[gnu::noinline]] bool quietPollWithLine(const char* operation, int32_t boardNo, int32_t commandId, Quiet quiet,
+                                         LineValue lineValue) noexcept {
   const plat::CallMark start = plat::markCallStart();
   const plat::CallReadingScope reading(start);
   if (!quiet()) return false;
@@ -129,10 +129,10 @@ template <class Quiet, class LineValue>
 // when the level writes the line of a 0 (its reading then serves the
 // simulator's clock test as in the full frame). False when the call takes
 // the full frame (the quiet answer declined before anything was written or
-// reported).
+// reported). The callables are small and taken by value, so that the path
+// of a level that writes no line builds neither on the stack.
 template <class Quiet, class LineValue>
-bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet&& quiet,
-               LineValue&& lineValue) noexcept {
+bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet quiet, LineValue lineValue) noexcept {
   if (callRecordWanted()) return false;
   if (!isResultLineWritten(ERR_NONE)) return quiet();
   return quietPollWithLine(operation, boardNo, commandId, quiet, lineValue);
@@ -258,7 +258,7 @@ const char* VeMaErrorConstantToString(int32_t code) {
 int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
   if (nCommandId == CMD_BUFFER_AVAIL_NO_SAMPLE && pVal &&
       quietPoll(
-          "Get_i32", nBoardNo, nCommandId, [&] { return quietScansWaiting(nBoardNo, *pVal); }, [&] { return *pVal; }))
+          "Get_i32", nBoardNo, nCommandId, [=] { return quietScansWaiting(nBoardNo, *pVal); }, [=] { return *pVal; }))
     return ERR_NONE;
   return framedGetParamI32(nBoardNo, nCommandId, pVal);
 }
@@ -266,7 +266,7 @@ int32_t VeMaGetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t* pVal) {
 int32_t VeMaSetParam_i32(int32_t nBoardNo, int32_t nCommandId, int32_t nVal) {
   if (nCommandId == CMD_BUFFER_FREE_NO_SAMPLE &&
       quietPoll(
-          "Set_i32", nBoardNo, nCommandId, [&] { return quietFreeSamples(nBoardNo, nVal); }, [&] { return nVal; }))
+          "Set_i32", nBoardNo, nCommandId, [=] { return quietFreeSamples(nBoardNo, nVal); }, [=] { return nVal; }))
     return ERR_NONE;
   return framedSetParamI32(nBoardNo, nCommandId, nVal);
 }
@@ -275,7 +275,7 @@ int32_t VeMaGetParam_i64(int32_t nBoardNo, int32_t nCommandId, int64_t* pVal) {
   uint64_t position = 0;
   if (nCommandId == CMD_BUFFER_ACT_SAMPLE_POS && pVal &&
       quietPoll(
-          "Get_i64", nBoardNo, nCommandId, [&] { return quietReadPosition(nBoardNo, position); },
+          "Get_i64", nBoardNo, nCommandId, [nBoardNo, &position] { return quietReadPosition(nBoardNo, position); },
           [&] { return static_cast<int32_t>(static_cast<uint32_t>(position)); })) {
     *pVal = static_cast<int64_t>(position);
     return ERR_NONE;

@@ -636,7 +636,8 @@ bool AcqBoardSim::quietFreeScans(std::uint32_t scans) noexcept {
 bool AcqBoardSim::freeClaimed(std::uint32_t scans) {
   const FreePolicy free = system_ != nullptr ? system_->freePolicy() : FreePolicy::Auto;
   if (free != FreePolicy::Manually || ring_ == nullptr) return false;
-  if (scans > clampTo32(waitingScans())) return false;
+  const std::int64_t waiting = waitingScans();
+  if (scans > clampTo32(waiting)) return false;
   if (scans != 0 && scans == scansPerBlock_) {
     // The host's usual free, one block: no division.
     --outstandingBlocks_;
@@ -647,12 +648,12 @@ bool AcqBoardSim::freeClaimed(std::uint32_t scans) {
     outstandingScans_ -= scans;
   }
   ring_->advanceReadPosition(scans);
-  // A free moves no block's due reading: a published answer keeps it.
-  const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
-  if (until != 0) {
-    storeQuiet(until, QuietAnswer{clampTo32(waitingScans()), ring_->readCursor().position,
-                                  quietArmedCount_.load(std::memory_order_relaxed),
-                                  quietSpan_.load(std::memory_order_relaxed)});
+  // A free moves neither a block's due reading nor the counter's stretch
+  // before it: a published answer keeps them, and takes the scans waiting
+  // (each branch above took exactly `scans` off them) and the read pointer.
+  if (quietUntil_.load(std::memory_order_relaxed) != 0) {
+    quietWaiting_.store(clampTo32(waiting - scans), std::memory_order_relaxed);
+    quietReadPointer_.store(ring_->readCursor().position, std::memory_order_relaxed);
   }
   return true;
 }

@@ -60,9 +60,9 @@ bool foundRecord(int board, Slot& slot, std::uint64_t holds, PollRecord& record)
 
 // The record of an open board the numeric dispatch would serve: kept from
 // an earlier poll when no call under the API lock came since, else found
-// now (and kept when no such call began meanwhile). False, record
-// untouched, for a board the dispatch would refuse or the commands would
-// answer as the empty board: the full frame answers those. The kept
+// now (and kept when no such call began meanwhile). False for a board the
+// dispatch would refuse or the commands would answer as the empty board:
+// the full frame answers those, and `record` holds nothing of use. The kept
 // record's path is the poll's, inline.
 inline bool pollRecord(int board, PollRecord& record) noexcept {
   using namespace poll_records_detail;
@@ -74,16 +74,16 @@ inline bool pollRecord(int board, PollRecord& record) noexcept {
   const std::uint64_t sequence = slot.sequence.load(std::memory_order_acquire);
   if (((holds | sequence) & 1) != 0 || slot.holds.load(std::memory_order_relaxed) != holds)
     return foundRecord(board, slot, holds, record);
-  PollRecord kept;
-  kept.parts.rings = slot.rings.load(std::memory_order_relaxed);
-  kept.parts.identity = slot.identity.load(std::memory_order_relaxed);
-  kept.device.ring = slot.deviceRing.load(std::memory_order_relaxed);
-  kept.device.ops = slot.deviceOps.load(std::memory_order_relaxed);
-  kept.ringReady = slot.ringReady.load(std::memory_order_relaxed);
-  kept.freesWithoutLock = slot.freesWithoutLock.load(std::memory_order_relaxed);
+  // Read straight into the caller's record: a torn read is overwritten by
+  // the checks made now.
+  record.parts.rings = slot.rings.load(std::memory_order_relaxed);
+  record.parts.identity = slot.identity.load(std::memory_order_relaxed);
+  record.device.ring = slot.deviceRing.load(std::memory_order_relaxed);
+  record.device.ops = slot.deviceOps.load(std::memory_order_relaxed);
+  record.ringReady = slot.ringReady.load(std::memory_order_relaxed);
+  record.freesWithoutLock = slot.freesWithoutLock.load(std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_acquire);
   if (slot.sequence.load(std::memory_order_relaxed) != sequence) return foundRecord(board, slot, holds, record);
-  record = kept;
   return true;
 }
 
