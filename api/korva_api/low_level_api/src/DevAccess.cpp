@@ -79,10 +79,6 @@ std::int32_t onBoardRing(const char* name, Entry entry, int nBoardNo, int buffer
   return (access().*entry)(h, buffer_select, args...);
 }
 
-// Whether a quiet answer may be given: the operation's level-2 scope would
-// write nothing.
-bool quietAllowed() noexcept { return !tracePrintsAtConstruction(getApiLogLevel(), 2); }
-
 // An operation on an asynchronous engine that takes no more than its index.
 std::int32_t onEngine(const char* name, std::int32_t (*DevAccessTable::*entry)(plat::HANDLE, std::uint32_t),
                       plat::HANDLE hDevice, std::uint32_t asyncChannel) {
@@ -279,18 +275,6 @@ DevQuietRing DevQuietRingOf(int nBoardNo, int buffer_select) noexcept {
       !find(nBoardNo, buffer_select, ring))
     return {};
   return ring;
-}
-
-bool DevQuietAvailSampleCount(const DevQuietRing& ring, std::uint32_t& count) noexcept {
-  return ring && quietAllowed() && ring.ops->availSampleCount(ring.ring, count);
-}
-
-bool DevQuietCurrentStartPos(const DevQuietRing& ring, std::uint64_t& position) noexcept {
-  return ring && quietAllowed() && ring.ops->currentStartPos(ring.ring, position);
-}
-
-bool DevQuietSetFreeSampleCount(const DevQuietRing& ring, std::uint32_t count) noexcept {
-  return ring && quietAllowed() && ring.ops->setFreeSampleCount(ring.ring, count);
 }
 
 std::int32_t DevRegisterRead(plat::HANDLE hDevice, std::uint32_t barIndex, std::uint32_t offset, std::uint32_t* data) {

@@ -81,16 +81,7 @@ std::int32_t DevGetCurrentStartPos(plat::HANDLE hDevice, int buffer_select, std:
 // when the mode's device has none for that ring; valid until the
 // configuration changes (DevQuietRing.h).
 DevQuietRing DevQuietRingOf(int nBoardNo, int buffer_select) noexcept;
-// DevGetAvailSampleCount and DevGetCurrentStartPos by the quiet ring:
-// false (nothing written) when the device has no such answer now, or when
-// the operation's trace record would be written (LogKernelCalls): the
-// caller then makes the call.
-bool DevQuietAvailSampleCount(const DevQuietRing& ring, std::uint32_t& count) noexcept;
-bool DevQuietCurrentStartPos(const DevQuietRing& ring, std::uint64_t& position) noexcept;
-// DevSetFreeSampleCount the same way, where the device frees without a
-// refusal's side effects: true when freed, false (nothing freed) when the
-// caller must make the call.
-bool DevQuietSetFreeSampleCount(const DevQuietRing& ring, std::uint32_t count) noexcept;
+// Its answers: DevQuietAccess.h.
 std::int32_t DevGetBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
 std::int32_t DevWaitBufferFreeMem(int nBoardNo, int buffer_select, std::uint32_t* free);
 std::int32_t DevGetBufferCommitSamples(int nBoardNo, int buffer_select, std::uint32_t count);

@@ -561,76 +561,10 @@ void AcqBoardSim::publishQuiet() {
   storeQuiet(until, answer);
 }
 
-inline bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
-  const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
-  if ((version & 1) != 0) return false;
-  const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
-  const std::uint64_t rate = quietRate_.load(std::memory_order_relaxed);
-  answer.waiting = quietWaiting_.load(std::memory_order_relaxed);
-  answer.readPointer = quietReadPointer_.load(std::memory_order_relaxed);
-  answer.armedCount = quietArmedCount_.load(std::memory_order_relaxed);
-  answer.span = quietSpan_.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
-  if (quietVersion_.load(std::memory_order_relaxed) != version || until == 0) return false;
-  // A stop by a follower's prepare, or a new rate, takes the tick again.
-  if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
-  if (!needsClock) return true;
-  if (pollsSystemCounter_) {
-    // Past the stretch the locked tick reads the clock and arms a shorter
-    // one, so that the clock is read a few times per block, not per poll.
-    // Without a stretch (the counter cannot vouch for the clock) the poll
-    // reads the clock itself.
-    if (answer.span != 0) {
-      if (!plat::certainlyBefore(answer.armedCount, answer.span)) return false;
-    } else if (systemCounterReading() >= until) {
-      return false;
-    }
-  } else if (pollCounter_->counter() >= until) {
-    return false;
-  }
-  // Written only when it changes: the polls between two looks at the time
-  // base leave the flag's line alone.
-  if (!quietPolled_.load(std::memory_order_relaxed)) quietPolled_.store(true, std::memory_order_release);
-  return true;
-}
-
-bool AcqBoardSim::quietScans(std::uint32_t& scans) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, true)) return false;
-  scans = quiet.waiting;
-  return true;
-}
-
-bool AcqBoardSim::quietReadPointer(std::uint8_t*& position) noexcept {
-  QuietAnswer quiet;
-  if (!readQuiet(quiet, false)) return false;
-  position = quiet.readPointer;
-  return true;
-}
-
-bool AcqBoardSim::freeScans(std::uint32_t scans) { return quietFreeScans(scans) || lockedFreeScans(scans); }
-
 bool AcqBoardSim::lockedFreeScans(std::uint32_t scans) {
   std::lock_guard<std::mutex> state(stateMutex_);
   const QuietClaim claim(*this);
   return freeClaimed(scans);
-}
-
-bool AcqBoardSim::quietFreeScans(std::uint32_t scans) noexcept {
-  // One attempt: a claim held elsewhere (a tick, another free) or no
-  // published answer sends the free to the lock.
-  std::uint64_t version = quietVersion_.load(std::memory_order_relaxed);
-  if ((version & 1) != 0 || quietUntil_.load(std::memory_order_relaxed) == 0) return false;
-  if (!quietVersion_.compare_exchange_strong(version, version + 1, std::memory_order_acquire,
-                                             std::memory_order_relaxed))
-    return false;
-  std::atomic_thread_fence(std::memory_order_release);
-  // While the answer is published the board runs with its ring attached:
-  // whatever withdraws it (a stop, a new ring, a reset of the counts) takes
-  // the claim first.
-  const bool freed = quietUntil_.load(std::memory_order_relaxed) != 0 && freeClaimed(scans);
-  quietVersion_.store(version + 2, std::memory_order_release);
-  return freed;
 }
 
 bool AcqBoardSim::freeClaimed(std::uint32_t scans) {

@@ -10,6 +10,7 @@
 #include "AcqStartStop.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
+#include "DevQuietAccess.h"
 #include "PollRecords.h"
 #include "RingCommands.h"
 #include "RingStatusMaps.h"
