@@ -1,4 +1,5 @@
-/* Sample slots, sample extraction and channel statistics of a host. */
+/* Sample slots, sample extraction, channel statistics and the scaling to
+ * the channel's unit of a host. */
 #include "channel_stats.h"
 
 #include <math.h>
@@ -91,4 +92,23 @@ double korvaStatsRms(const KorvaChannelStats* stats) {
 double korvaStatsFrequency(const KorvaChannelStats* stats, double sampleRate) {
   if (stats->crossings < 2 || stats->lastCrossing <= stats->firstCrossing) return 0.0;
   return (double)(stats->crossings - 1) * sampleRate / (stats->lastCrossing - stats->firstCrossing);
+}
+
+double korvaCountToUnit(const KorvaChannelScale* scale, double count) { return count * scale->scale + scale->offset; }
+
+double korvaStatsRmsInUnit(const KorvaChannelStats* stats, const KorvaChannelScale* scale) {
+  if (!stats->count) return 0.0;
+  /* The mean of (s x + o)^2 is s^2 mean(x^2) + 2 s o mean(x) + o^2. */
+  const double n = (double)stats->count;
+  const double s = scale->scale;
+  const double o = scale->offset;
+  const double meanSquare = s * s * stats->sumSquares / n + 2.0 * s * o * stats->sum / n + o * o;
+  return sqrt(meanSquare > 0.0 ? meanSquare : 0.0);
+}
+
+void korvaSineInUnit(const KorvaChannelScale* scale, double fraction, double* peak, double* rms) {
+  const double amplitude = fraction * (scale->rangeMax - scale->rangeMin) / 2.0;
+  const double middle = (scale->rangeMax + scale->rangeMin) / 2.0;
+  *peak = amplitude;
+  *rms = sqrt(middle * middle + amplitude * amplitude / 2.0);
 }

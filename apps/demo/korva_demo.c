@@ -1,11 +1,13 @@
 /* Demo host: loads the device library by name at run time, as hosts do,
  * resolves its entry points and runs one acquisition on a simulated system.
  *
+ *   korva-demo [--keep] [LIBRARY]
+ *
  * Unless $KORVA_PLAT_ROOT names a platform root already, the demo makes a
  * fresh one and puts a configuration document there that simulates two
  * 4130 LV boards in one enclosure, so it never touches the user's own
- * settings or logs. The library describes the boards from the listings
- * installed beside it.
+ * settings or logs; it removes that root at the end unless --keep is given.
+ * The library describes the boards from the listings installed beside it.
  *
  * On both boards it sets 10000 scans/s and uses AI0 and AI1, applies the
  * settings, builds the rings, starts, and reads a second of scans out of
@@ -13,11 +15,15 @@
  * pointer), free. The samples are taken where the board's scan descriptor
  * document puts them. It prints per channel the count, minimum, maximum,
  * mean, RMS and a frequency estimate beside what the simulator generates
- * there, and per board the scans it read beside the board's sample count
- * taken before the stop; it exits non-zero when a frequency misses by more
- * than 1 %, an RMS by more than 2 %, or a sample count disagrees with the
- * scans read. */
+ * there, in counts and in the channel's unit (scaled as the library
+ * publishes it for the channel), and per board the scans it read beside the
+ * board's sample count taken before the stop; it exits non-zero when a
+ * frequency misses by more than 1 %, an RMS by more than 2 %, or a sample
+ * count disagrees with the scans read. */
+#define _XOPEN_SOURCE 700 /* nftw */
 #include <dlfcn.h>
+#include <errno.h>
+#include <ftw.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -54,11 +60,11 @@ static const char* const kConfiguration =
     "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID1>"
     "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
 
-static void* resolve(void* library, const char* name) {
+static void* resolve(void* library, const char* name, int* missing) {
   void* symbol = dlsym(library, name);
   if (!symbol) {
-    fprintf(stderr, "korva_demo: %s not found in the device library\n", name);
-    exit(1);
+    fprintf(stderr, "korva-demo: %s not found in the device library\n", name);
+    *missing = 1;
   }
   return symbol;
 }
@@ -74,22 +80,27 @@ static int makeFolders(char* path) {
   return mkdir(path, 0700) == 0 ? 0 : -1;
 }
 
-/* A fresh platform root with the demo's configuration document. */
+/* A fresh platform root with the demo's configuration document. `root` is
+ * left empty unless the folder was made, so a caller removes only a folder
+ * the demo made itself. */
 static int prepareDemoRoot(char* root, size_t size) {
   const char* temp = getenv("TMPDIR");
-  snprintf(root, size, "%s/korva-demo-XXXXXX", temp && temp[0] ? temp : "/tmp");
-  if (!mkdtemp(root)) return -1;
+  const int length = snprintf(root, size, "%s/korva-demo-XXXXXX", temp && temp[0] ? temp : "/tmp");
+  if (length < 0 || (size_t)length >= size) errno = ENAMETOOLONG;
+  if (length < 0 || (size_t)length >= size || !mkdtemp(root)) {
+    root[0] = '\0';
+    return -1;
+  }
   char folder[512];
   snprintf(folder, sizeof folder, "%s/PublicDocuments/Velmaris/Korva", root);
-  makeFolders(folder);
+  if (makeFolders(folder) != 0) return -1;
   char file[600];
   snprintf(file, sizeof file, "%s/vmpxi_api_config.xml", folder);
   FILE* out = fopen(file, "w");
   if (!out) return -1;
-  fputs(kConfiguration, out);
-  fclose(out);
-  setenv("KORVA_PLAT_ROOT", root, 1);
-  return 0;
+  const int written = fputs(kConfiguration, out) >= 0;
+  if (fclose(out) != 0 || !written) return -1;
+  return setenv("KORVA_PLAT_ROOT", root, 1);
 }
 
 /* The library's entry points the demo uses. */
@@ -111,6 +122,7 @@ typedef struct Ring {
   int64_t start;
   int64_t end;
   KorvaSampleSlot slots[kChannels];
+  KorvaChannelScale scales[kChannels];
   KorvaChannelStats stats[kChannels];
   uint64_t scans;
   /* Before the stop: the scans waiting in the ring, then the board's
@@ -123,7 +135,7 @@ typedef struct Ring {
 /* Reports a failed step: errors (positive codes) fail, warnings go on. */
 static int step(const Api* api, int32_t board, const char* what, int32_t rc) {
   if (rc == 0) return 0;
-  fprintf(stderr, "korva_demo: board %d: %s: %s\n", board, what, api->text(rc));
+  fprintf(stderr, "korva-demo: board %d: %s: %s\n", board, what, api->text(rc));
   return rc > 0 ? -1 : 0;
 }
 
@@ -135,8 +147,39 @@ static int setText(const Api* api, int32_t board, const char* target, const char
   return step(api, board, item, api->setStr(fullTarget, itemText, valueText));
 }
 
-/* Open, rate, used channels, apply, rings; then the ring's geometry and
- * where AI0 and AI1 lie in a scan. */
+/* A number the library publishes as text for `target`. */
+static int readNumber(const Api* api, int32_t board, const char* target, const char* item, double* number) {
+  char text[64] = "";
+  if (step(api, board, item, api->getStr(target, item, text, sizeof text))) return -1;
+  char* end = NULL;
+  *number = strtod(text, &end);
+  if (end == text || *end != '\0') {
+    fprintf(stderr, "korva-demo: board %d: %s of %s is \"%s\", not a number\n", board, item, target, text);
+    return -1;
+  }
+  return 0;
+}
+
+/* How the counts of AI channel `channel` become values in its unit, as the
+ * library publishes it for the channel. */
+static int readScale(const Api* api, int32_t board, int channel, KorvaChannelScale* scale) {
+  char target[64];
+  snprintf(target, sizeof target, "BoardId%d/AI%d", board, channel);
+  if (readNumber(api, board, target, "scalevalue", &scale->scale) ||
+      readNumber(api, board, target, "scaleoffset", &scale->offset) ||
+      readNumber(api, board, target, "rangemin[asUnit(NoUnit)]", &scale->rangeMin) ||
+      readNumber(api, board, target, "rangemax[asUnit(NoUnit)]", &scale->rangeMax) ||
+      step(api, board, "rangeunit", api->getStr(target, "rangeunit", scale->unit, sizeof scale->unit)))
+    return -1;
+  if (!(scale->scale > 0.0) || !(scale->rangeMax > scale->rangeMin)) {
+    fprintf(stderr, "korva-demo: board %d: AI%d has no usable scaling\n", board, channel);
+    return -1;
+  }
+  return 0;
+}
+
+/* Open, rate, used channels, apply, rings; then the ring's geometry, where
+ * AI0 and AI1 lie in a scan and how their counts scale. */
 static int configure(const Api* api, Ring* ring) {
   const int32_t b = ring->board;
   char target[64], value[16384];
@@ -163,7 +206,7 @@ static int configure(const Api* api, Ring* ring) {
       step(api, b, "end pointer", api->getI64(b, CMD_BUFFER_END_POINTER, &ring->end)))
     return -1;
   if (scanSize <= 0 || ring->end <= ring->start) {
-    fprintf(stderr, "korva_demo: board %d: no ring to read\n", b);
+    fprintf(stderr, "korva-demo: board %d: no ring to read\n", b);
     return -1;
   }
   ring->scanSize = (uint32_t)scanSize;
@@ -173,9 +216,10 @@ static int configure(const Api* api, Ring* ring) {
     char channel[16];
     snprintf(channel, sizeof channel, "AI%d", c);
     if (korvaFindSampleSlot(value, channel, &ring->slots[c]) != 0) {
-      fprintf(stderr, "korva_demo: board %d: %s is not in the scan\n", b, channel);
+      fprintf(stderr, "korva-demo: board %d: %s is not in the scan\n", b, channel);
       return -1;
     }
+    if (readScale(api, b, c, &ring->scales[c])) return -1;
     korvaStatsInit(&ring->stats[c]);
   }
   return 0;
@@ -191,7 +235,7 @@ static int drain(const Api* api, Ring* ring) {
   if (waiting <= 0) return 0;
   if (step(api, b, "read position", api->getI64(b, CMD_BUFFER_ACT_SAMPLE_POS, &position))) return -1;
   if (position < ring->start || position >= ring->end) {
-    fprintf(stderr, "korva_demo: board %d: read position outside the ring\n", b);
+    fprintf(stderr, "korva-demo: board %d: read position outside the ring\n", b);
     return -1;
   }
   for (int32_t i = 0; i < waiting; ++i) {
@@ -237,7 +281,7 @@ static int acquire(const Api* api, Ring* rings) {
     }
     if (done || result != 0) break;
     if (secondsNow() > deadline) {
-      fprintf(stderr, "korva_demo: too few scans in 20 s\n");
+      fprintf(stderr, "korva-demo: too few scans in 20 s\n");
       result = -1;
       break;
     }
@@ -254,6 +298,8 @@ static int acquire(const Api* api, Ring* rings) {
  * analog generator): a sine of R / (100 (i + 1)) Hz for even i and
  * R / (20 (i + 1)) Hz for odd i (integer division), with a peak of 0.8 of
  * the sample's full scale; its RMS is the peak / sqrt(2). */
+static const double kSinePeak = 0.8;
+
 static double expectedFrequency(int channel) {
   const unsigned divisor = (channel % 2 ? 20u : 100u) * (unsigned)(channel + 1);
   return (double)((unsigned)kSampleRate / divisor);
@@ -261,22 +307,46 @@ static double expectedFrequency(int channel) {
 
 static double expectedRms(uint32_t bits) {
   const double fullScale = (double)((UINT64_C(1) << (bits - 1)) - 1);
-  return 0.8 * fullScale / sqrt(2.0);
+  return kSinePeak * fullScale / sqrt(2.0);
 }
 
-/* Prints one channel's line; 0 when it is within the tolerances. */
-static int report(const Ring* ring, int channel) {
+static int withinRms(double rms, double wanted) { return fabs(rms - wanted) <= 0.02 * wanted; }
+
+/* Whether one channel is within the tolerances, in counts and in its unit. */
+static int channelOk(const Ring* ring, int channel) {
   const KorvaChannelStats* stats = &ring->stats[channel];
   const double frequency = korvaStatsFrequency(stats, kSampleRate);
-  const double rms = korvaStatsRms(stats);
   const double wantedFrequency = expectedFrequency(channel);
-  const double wantedRms = expectedRms(ring->slots[channel].size);
-  const int ok =
-      fabs(frequency - wantedFrequency) <= 0.01 * wantedFrequency && fabs(rms - wantedRms) <= 0.02 * wantedRms;
+  double peak = 0.0, wantedRms = 0.0;
+  korvaSineInUnit(&ring->scales[channel], kSinePeak, &peak, &wantedRms);
+  return fabs(frequency - wantedFrequency) <= 0.01 * wantedFrequency &&
+         withinRms(korvaStatsRms(stats), expectedRms(ring->slots[channel].size)) &&
+         withinRms(korvaStatsRmsInUnit(stats, &ring->scales[channel]), wantedRms);
+}
+
+/* Prints one channel's line in counts; 0 when it is within the tolerances. */
+static int report(const Ring* ring, int channel) {
+  const KorvaChannelStats* stats = &ring->stats[channel];
+  const int ok = channelOk(ring, channel);
   printf("board %d AI%d %8llu %9d %9d %10.1f %10.1f %10.1f %8.2f %8.2f  %s\n", ring->board, channel,
-         (unsigned long long)stats->count, stats->min, stats->max, korvaStatsMean(stats), rms, wantedRms, frequency,
-         wantedFrequency, ok ? "ok" : "OUT OF TOLERANCE");
+         (unsigned long long)stats->count, stats->min, stats->max, korvaStatsMean(stats), korvaStatsRms(stats),
+         expectedRms(ring->slots[channel].size), korvaStatsFrequency(stats, kSampleRate), expectedFrequency(channel),
+         ok ? "ok" : "OUT OF TOLERANCE");
   return ok ? 0 : -1;
+}
+
+/* Prints one channel's line in its unit. */
+static void reportInUnit(const Ring* ring, int channel) {
+  const KorvaChannelStats* stats = &ring->stats[channel];
+  const KorvaChannelScale* scale = &ring->scales[channel];
+  double peak = 0.0, rms = 0.0;
+  korvaSineInUnit(scale, kSinePeak, &peak, &rms);
+  char range[48];
+  snprintf(range, sizeof range, "%g..%g", scale->rangeMin, scale->rangeMax);
+  printf("board %d AI%d %4s %12s %9.4f %9.4f %9.4f %9.4f %9.4f %9.4f  %s\n", ring->board, channel, scale->unit, range,
+         korvaCountToUnit(scale, stats->min), korvaCountToUnit(scale, stats->max),
+         korvaCountToUnit(scale, korvaStatsMean(stats)), korvaStatsRmsInUnit(stats, scale), peak, rms,
+         channelOk(ring, channel) ? "ok" : "OUT OF TOLERANCE");
 }
 
 /* Prints one board's scans beside its sample count; 0 when they agree: the
@@ -308,37 +378,72 @@ static const char* defaultLibrary(char* buffer, size_t size) {
   return access(buffer, R_OK) == 0 ? buffer : KORVA_DEMO_LIBRARY;
 }
 
-int main(int argc, char** argv) {
-  char installed[512];
-  const char* path = argc > 1 ? argv[1] : defaultLibrary(installed, sizeof installed);
-  char root[256] = "";
-  if (!getenv("KORVA_PLAT_ROOT")) {
-    if (prepareDemoRoot(root, sizeof root) != 0) {
-      fprintf(stderr, "korva_demo: cannot prepare a platform root\n");
-      return 1;
-    }
-    printf("platform root: %s (two simulated 4130 LV boards)\n", root);
-  }
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    fprintf(stderr, "System error!\n%s not found.\n", path);
-    return 1;
-  }
+static void usage(FILE* out) {
+  fputs(
+      "Usage: korva-demo [--keep] [LIBRARY]\n"
+      "\n"
+      "Loads the Korva device library with dlopen, as a host does, and runs one\n"
+      "acquisition on two simulated 4130 LV boards: 10000 scans/s on AI0 and AI1\n"
+      "of each board for a second. Prints each channel's minimum, maximum, mean,\n"
+      "RMS and frequency, in counts and in the channel's unit, beside what the\n"
+      "simulator generates, and each board's sample count beside the scans read.\n"
+      "\n"
+      "LIBRARY is the library to load (default: the libvmpxi_api.so installed\n"
+      "beside the program, else the one of the build tree it was built in).\n"
+      "Unless $KORVA_PLAT_ROOT names a platform root, the demo makes a fresh one\n"
+      "in $TMPDIR (default /tmp) with its configuration document and removes it\n"
+      "at the end.\n"
+      "\n"
+      "Options:\n"
+      "  --keep      keep the platform root the demo made (configuration and logs)\n"
+      "              and print where it is\n"
+      "  -h, --help  print this help and exit\n"
+      "\n"
+      "Exit status:\n"
+      "  0  every channel within tolerance (frequency 1 %, RMS 2 %) and every\n"
+      "     sample count agrees with the scans read\n"
+      "  1  a channel out of tolerance, a sample count that disagrees, or a failure\n"
+      "     (the library does not load, a call of it fails)\n"
+      "  2  a wrong command line\n",
+      out);
+}
+
+static int removeEntry(const char* path, const struct stat* status, int kind, struct FTW* walk) {
+  (void)status;
+  (void)walk;
+  return (kind == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : errno;
+}
+
+/* Removes the platform root the demo made, with everything in it. The walk
+ * neither follows symbolic links nor leaves the root's file system, so only
+ * what lies inside the root goes. */
+static int removeRoot(const char* root) {
+  const int rc = nftw(root, removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  if (rc == 0) return 0;
+  fprintf(stderr, "korva-demo: cannot remove the platform root %s: %s\n", root, strerror(rc > 0 ? rc : errno));
+  return -1;
+}
+
+/* Resolves the exports, starts the driver, acquires, reports and stops; 0
+ * when every channel and count is within tolerance. */
+static int runDemo(void* library) {
   Api api;
-  api.init = (DriverInitFn)resolve(library, "VeMaDriverInit");
-  api.deinit = (DriverDeInitFn)resolve(library, "VeMaDriverDeInit");
-  api.text = (ErrorTextFn)resolve(library, "VeMaErrorConstantToString");
-  api.getStr = (GetStrFn)resolve(library, "VeMaGetParamStruct_str");
-  api.setStr = (SetStrFn)resolve(library, "VeMaSetParamStruct_str");
-  api.getI32 = (GetI32Fn)resolve(library, "VeMaGetParam_i32");
-  api.setI32 = (SetI32Fn)resolve(library, "VeMaSetParam_i32");
-  api.getI64 = (GetI64Fn)resolve(library, "VeMaGetParam_i64");
+  int missing = 0;
+  api.init = (DriverInitFn)resolve(library, "VeMaDriverInit", &missing);
+  api.deinit = (DriverDeInitFn)resolve(library, "VeMaDriverDeInit", &missing);
+  api.text = (ErrorTextFn)resolve(library, "VeMaErrorConstantToString", &missing);
+  api.getStr = (GetStrFn)resolve(library, "VeMaGetParamStruct_str", &missing);
+  api.setStr = (SetStrFn)resolve(library, "VeMaSetParamStruct_str", &missing);
+  api.getI32 = (GetI32Fn)resolve(library, "VeMaGetParam_i32", &missing);
+  api.setI32 = (SetI32Fn)resolve(library, "VeMaSetParam_i32", &missing);
+  api.getI64 = (GetI64Fn)resolve(library, "VeMaGetParam_i64", &missing);
+  if (missing) return -1;
 
   int32_t boards = 0;
   int32_t result = api.init(&boards);
   printf("VeMaDriverInit: %s, boards: %d%s\n", api.text(result), boards, boards < 0 ? " (simulated)" : "");
   int failed = result > 0 || boards != -kBoards;
-  if (failed) fprintf(stderr, "korva_demo: %d simulated boards expected\n", kBoards);
+  if (failed) fprintf(stderr, "korva-demo: %d simulated boards expected\n", kBoards);
 
   Ring rings[kBoards];
   memset(rings, 0, sizeof rings);
@@ -354,6 +459,11 @@ int main(int argc, char** argv) {
     int outside = 0;
     for (int i = 0; i < kBoards; ++i)
       for (int c = 0; c < kChannels; ++c) outside |= report(&rings[i], c) != 0;
+    printf("in the channel's unit: count x scalevalue + scaleoffset, as the library publishes them\n");
+    printf("channel     %4s %12s %9s %9s %9s %9s %9s %9s\n", "unit", "range", "min", "max", "mean", "RMS", "peak exp",
+           "RMS exp");
+    for (int i = 0; i < kBoards; ++i)
+      for (int c = 0; c < kChannels; ++c) reportInUnit(&rings[i], c);
     printf("%s\n", outside ? "some channels out of tolerance (frequency 1 %, RMS 2 %)"
                            : "all channels within tolerance (frequency 1 %, RMS 2 %)");
     int disagree = 0;
@@ -365,6 +475,57 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kBoards; ++i)
     if (rings[i].scanSize && step(&api, i, "close", api.setI32(i, CMD_CLOSE_BOARD, 0))) failed = 1;
   printf("VeMaDriverDeInit: %s\n", api.text(api.deinit()));
-  if (root[0]) printf("logs: %s/PublicDocuments/Velmaris/Korva/LogFiles\n", root);
+  return failed ? -1 : 0;
+}
+
+int main(int argc, char** argv) {
+  const char* path = NULL;
+  int keep = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
+      usage(stdout);
+      return 0;
+    }
+    if (strcmp(argv[i], "--keep") == 0) {
+      keep = 1;
+    } else if (argv[i][0] == '-' || path) {
+      fprintf(stderr, "korva-demo: %s: %s\n", argv[i], argv[i][0] == '-' ? "unknown option" : "one library only");
+      usage(stderr);
+      return 2;
+    } else {
+      path = argv[i];
+    }
+  }
+  char installed[512];
+  if (!path) path = defaultLibrary(installed, sizeof installed);
+
+  /* The root is made before the library loads: the library finds its
+   * platform root from the environment. */
+  char root[256] = "";
+  if (!getenv("KORVA_PLAT_ROOT")) {
+    if (prepareDemoRoot(root, sizeof root) != 0) {
+      fprintf(stderr, "korva-demo: cannot prepare a platform root in %s: %s\n",
+              getenv("TMPDIR") && getenv("TMPDIR")[0] ? getenv("TMPDIR") : "/tmp", strerror(errno));
+      if (root[0]) removeRoot(root);
+      return 1;
+    }
+    printf("platform root: %s (two simulated 4130 LV boards)\n", root);
+  }
+  int failed = 0;
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    fprintf(stderr, "korva-demo: cannot load the device library: %s\n", dlerror());
+    failed = 1;
+  } else {
+    failed = runDemo(library) != 0;
+  }
+  if (root[0] && keep) {
+    printf("platform root kept: %s (logs in %s/PublicDocuments/Velmaris/Korva/LogFiles)\n", root, root);
+  } else if (root[0]) {
+    if (removeRoot(root) == 0)
+      printf("platform root removed\n");
+    else
+      failed = 1;
+  }
   return failed ? 1 : 0;
 }

@@ -28,15 +28,23 @@ filesBelow() {
     LC_ALL=C sort)
 }
 
-# Configures, builds and runs the CMake example against a prefix: it must
-# print the eight AI channels of board 0.
+# Runs an example program (its path, its name in messages): it must print the
+# eight AI channels of board 0 and remove the platform root it made.
+runExample() {
+  local temp channels left
+  temp=$(mktemp -d "$scratch/tmp-XXXXXX")
+  channels=$(TMPDIR=$temp "$1")
+  [[ $channels == 8 ]] || fail "$2 printed '$channels', not 8"
+  left=$(ls -A "$temp")
+  [[ -z $left ]] || fail "$2 left '$left' in its TMPDIR"
+}
+
+# Configures, builds and runs the CMake example against a prefix.
 runCMakeExample() {
   cmake -S "$source/examples/host-cmake" -B "$2" -DCMAKE_PREFIX_PATH="$1" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
   cmake --build "$2" >/dev/null
-  local channels
-  channels=$("$2/korva_host_cmake")
-  [[ $channels == 8 ]] || fail "the CMake example against $1 printed '$channels', not 8"
+  runExample "$2/korva_host_cmake" "the CMake example against $1"
 }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
@@ -94,8 +102,7 @@ runCMakeExample "$prefix" "$scratch/host-cmake"
 cp -r "$source/examples" "$scratch/examples"
 PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$scratch/examples/host-pkgconfig" CFLAGS="$flags" \
   LDFLAGS="$flags" >/dev/null
-channels=$("$scratch/examples/host-pkgconfig/korva_host_pkgconfig")
-[[ $channels == 8 ]] || fail "the pkg-config example printed '$channels', not 8"
+runExample "$scratch/examples/host-pkgconfig/korva_host_pkgconfig" "the pkg-config example"
 
 # The package refuses a major version it is not.
 mkdir -p "$scratch/wants-2"

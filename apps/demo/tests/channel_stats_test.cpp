@@ -1,11 +1,13 @@
 // The host's read-out code: a channel's slot from the scan descriptor
-// document, its sample out of a scan, and the running statistics.
+// document, its sample out of a scan, the running statistics, and the counts
+// in the channel's unit.
 #include "channel_stats.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,72 @@ TEST(ChannelStats, InterpolatesTheCrossingBetweenUnevenSamples) {
   EXPECT_DOUBLE_EQ(stats.firstCrossing, 0.25);
   EXPECT_DOUBLE_EQ(stats.lastCrossing, 4.75);
   EXPECT_DOUBLE_EQ(korvaStatsFrequency(&stats, 900.0), 200.0);
+}
+
+KorvaChannelScale scaleOf(double scale, double offset, double rangeMin, double rangeMax) {
+  KorvaChannelScale result{};
+  result.scale = scale;
+  result.offset = offset;
+  result.rangeMin = rangeMin;
+  result.rangeMax = rangeMax;
+  return result;
+}
+
+// The statistics in the unit against the samples converted one by one.
+TEST(ChannelScale, GivesTheStatisticsOfTheSamplesInTheUnit) {
+  const struct {
+    const char* name;
+    KorvaChannelScale scale;
+    std::vector<int32_t> counts;
+    double min, max, mean, rms;
+  } cases[] = {
+      // 0, 1, 2, 3: mean 1.5, mean square (0 + 1 + 4 + 9) / 4 = 3.5.
+      {"with an offset", scaleOf(0.25, 1.0, 0.0, 0.0), {-4, 0, 4, 8}, 0.0, 3.0, 1.5, std::sqrt(3.5)},
+      // -0.5, 0.5, 1.5: mean 0.5, mean square (0.25 + 0.25 + 2.25) / 3.
+      {"without one", scaleOf(0.5, 0.0, 0.0, 0.0), {-1, 1, 3}, -0.5, 1.5, 0.5, std::sqrt(2.75 / 3.0)},
+      // One step of -10..10 V at 24 bits; round(0.8 x 0x7FFFFF) = 6710886
+      // counts are 6710886 x 20 / 16777215 V.
+      {"the 10 V range at 24 bits",
+       scaleOf(20.0 / 16777215.0, 0.0, -10.0, 10.0),
+       {-6710886, 6710886},
+       -6710886.0 * 20.0 / 16777215.0,
+       6710886.0 * 20.0 / 16777215.0,
+       0.0,
+       6710886.0 * 20.0 / 16777215.0},
+  };
+  for (const auto& c : cases) {
+    KorvaChannelStats stats;
+    korvaStatsInit(&stats);
+    for (int32_t count : c.counts) korvaStatsAdd(&stats, count);
+    EXPECT_DOUBLE_EQ(korvaCountToUnit(&c.scale, stats.min), c.min) << c.name;
+    EXPECT_DOUBLE_EQ(korvaCountToUnit(&c.scale, stats.max), c.max) << c.name;
+    EXPECT_NEAR(korvaCountToUnit(&c.scale, korvaStatsMean(&stats)), c.mean, 1e-12) << c.name;
+    EXPECT_DOUBLE_EQ(korvaStatsRmsInUnit(&stats, &c.scale), c.rms) << c.name;
+  }
+  KorvaChannelStats empty;
+  korvaStatsInit(&empty);
+  const KorvaChannelScale scale = scaleOf(1.0, 5.0, 0.0, 10.0);
+  EXPECT_EQ(korvaStatsRmsInUnit(&empty, &scale), 0.0);
+}
+
+// The simulator's sine of 0.8 of full scale: on -10..10 V a peak of 8 V and
+// an RMS of 8 / sqrt(2) V; on 0..10 V 5 + 4 sin, whose samples at 0, 90, 180
+// and 270 degrees, 5, 9, 5 and 1 V, have a mean square of 132 / 4 = 33.
+TEST(ChannelScale, GivesTheSineOfAFractionOfTheRangeInTheUnit) {
+  const struct {
+    KorvaChannelScale scale;
+    double peak, rms;
+  } cases[] = {
+      {scaleOf(0, 0, -10.0, 10.0), 8.0, 5.65685424949238},
+      {scaleOf(0, 0, -0.5, 0.5), 0.4, 0.282842712474619},
+      {scaleOf(0, 0, 0.0, 10.0), 4.0, std::sqrt(33.0)},
+  };
+  for (const auto& c : cases) {
+    double peak = 0.0, rms = 0.0;
+    korvaSineInUnit(&c.scale, 0.8, &peak, &rms);
+    EXPECT_DOUBLE_EQ(peak, c.peak) << c.scale.rangeMax;
+    EXPECT_NEAR(rms, c.rms, 1e-13) << c.scale.rangeMax;
+  }
 }
 
 }  // namespace

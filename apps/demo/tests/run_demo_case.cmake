@@ -1,0 +1,65 @@
+# Runs the demo (DEMO) as a user runs it, for the row CASE of
+# demo_cases.cmake, with TMPDIR a fresh folder below WORK and no
+# $KORVA_PLAT_ROOT; fails when its exit code, its output or what it leaves in
+# TMPDIR is not the row's.
+cmake_minimum_required(VERSION 3.25)
+
+function(demo_expect_matches stream text patterns)
+  foreach(pattern IN LISTS patterns)
+    if(NOT text MATCHES "${pattern}")
+      message(SEND_ERROR "${stream} does not match \"${pattern}\"")
+    endif()
+  endforeach()
+endfunction()
+
+function(demo_case name arguments exit out err root)
+  if(NOT name STREQUAL CASE)
+    return()
+  endif()
+  set(temp "${WORK}/${CASE}")
+  file(REMOVE_RECURSE "${temp}")
+  file(MAKE_DIRECTORY "${temp}")
+  set(missing "${temp}/no-such-libvmpxi_api.so")
+  set(notLibrary "${CMAKE_CURRENT_LIST_DIR}/demo_cases.cmake")
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" missingPattern "${missing}")
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" notLibraryPattern "${notLibrary}")
+  string(REPLACE "@MISSING@" "${missing}" arguments "${arguments}")
+  string(REPLACE "@NOT_A_LIBRARY@" "${notLibrary}" arguments "${arguments}")
+  string(REPLACE "@MISSING@" "${missingPattern}" err "${err}")
+  string(REPLACE "@NOT_A_LIBRARY@" "${notLibraryPattern}" err "${err}")
+  separate_arguments(arguments UNIX_COMMAND "${arguments}")
+
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=KORVA_PLAT_ROOT "TMPDIR=${temp}" "${DEMO}" ${arguments}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  list(JOIN arguments " " commandLine)
+  message("korva-demo ${commandLine}\n--- standard output\n${output}--- standard error\n${errors}--- exit ${result}")
+  if(NOT result STREQUAL "${exit}")
+    message(SEND_ERROR "exit code ${result}, ${exit} expected")
+  endif()
+  demo_expect_matches("the standard output" "${output}" "${out}")
+  demo_expect_matches("the standard error" "${errors}" "${err}")
+
+  # What the demo left in its TMPDIR: nothing, or the root it kept.
+  file(GLOB left LIST_DIRECTORIES true "${temp}/*")
+  list(REMOVE_ITEM left "${missing}")
+  set(announced "")
+  if(output MATCHES "(^|\n)platform root: ([^ \n]+) ")
+    set(announced "${CMAKE_MATCH_2}")
+  endif()
+  string(FIND "${announced}" "${temp}/korva-demo-" inTemp)
+  if(root STREQUAL "none")
+    if(announced OR left)
+      message(SEND_ERROR "a platform root was made: ${announced} ${left}")
+    endif()
+  elseif(NOT inTemp EQUAL 0)
+    message(SEND_ERROR "no platform root in TMPDIR announced: \"${announced}\"")
+  elseif(root STREQUAL "removed" AND left)
+    message(SEND_ERROR "left behind: ${left}")
+  elseif(root STREQUAL "kept" AND NOT (left STREQUAL announced AND EXISTS
+                                       "${announced}/PublicDocuments/Velmaris/Korva/vmpxi_api_config.xml"))
+    message(SEND_ERROR "the platform root ${announced} was not kept whole (in TMPDIR: ${left})")
+  endif()
+  file(REMOVE_RECURSE "${temp}")
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/demo_cases.cmake")
