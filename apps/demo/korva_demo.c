@@ -297,7 +297,9 @@ static int acquire(const Api* api, Ring* rings) {
 /* What the simulator generates on AI channel `channel` (its modulated
  * analog generator): a sine of R / (100 (i + 1)) Hz for even i and
  * R / (20 (i + 1)) Hz for odd i (integer division), with a peak of 0.8 of
- * the sample's full scale; its RMS is the peak / sqrt(2). */
+ * the sample's full scale, which in the channel's unit is 0.8 of half the
+ * range the library publishes, about the range's middle; its RMS is the
+ * peak / sqrt(2). */
 static const double kSinePeak = 0.8;
 
 static double expectedFrequency(int channel) {
@@ -388,8 +390,9 @@ static void usage(FILE* out) {
       "RMS and frequency, in counts and in the channel's unit, beside what the\n"
       "simulator generates, and each board's sample count beside the scans read.\n"
       "\n"
-      "LIBRARY is the library to load (default: the libvmpxi_api.so installed\n"
-      "beside the program, else the one of the build tree it was built in).\n"
+      "LIBRARY is the library to load (default: the libvmpxi_api.so of the\n"
+      "install tree the program runs from, else the one of the build tree it\n"
+      "was built in).\n"
       "Unless $KORVA_PLAT_ROOT names a platform root, the demo makes a fresh one\n"
       "in $TMPDIR (default /tmp) with its configuration document and removes it\n"
       "at the end.\n"
