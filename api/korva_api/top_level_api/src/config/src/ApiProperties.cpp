@@ -358,6 +358,16 @@ bool isApiLevelTarget(const std::string& target) {
   return equalsIgnoreCase(first, "driver") || equalsIgnoreCase(first, "system");
 }
 
+std::vector<ApiLevelItem> apiLevelItems(const std::string& target) {
+  using Refusal = int (*)(const ParsedTarget&, const std::string&, const std::string&);
+  std::vector<ApiLevelItem> items;
+  for (const Row& row : rows(parseTarget(target).table)) {
+    const Refusal* refusal = row.set.target<Refusal>();
+    items.push_back({row.item, row.set && !(refusal && *refusal == &refuseConfigDocument)});
+  }
+  return items;
+}
+
 int getApiLevelProperty(const std::string& target, const std::string& item, std::string& value) {
   ParsedTarget parsed = parseTarget(target);
   const Row* row = findRow(parsed.table, item);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLogSettings.h"
@@ -158,6 +161,38 @@ TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   });
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "boardid2/canfd3", "<b/>"), 0);
   EXPECT_EQ(behaviourChannel, 3);
+}
+
+// The item list the reference is written from says what a set does: every
+// item it lists as read-only refuses a set.
+TEST_F(ApiPropertiesTest, ListedItemsAndWhetherTheyTakeASet) {
+  struct Case {
+    const char* target;
+    const char* item;  // null: the row that takes every item
+    bool settable;
+  } cases[] = {
+      {"Driver/API", "loglevel", true},           {"driver/api", "version", false},
+      {"driver/sys", "version", false},           {"system", "BoardCount", false},
+      {"driver/api/config", "Definition", false}, {"driver/api/config/log", "Listing", false},
+      {"driver/api/config/log", nullptr, true},   {"driver/api/KorvaSystemSim", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ApiLevelItem> items = apiLevelItems(c.target);
+    const auto found = std::find_if(items.begin(), items.end(), [&](const ApiLevelItem& listed) {
+      return c.item ? listed.item && std::string(listed.item) == c.item : !listed.item;
+    });
+    ASSERT_NE(found, items.end()) << c.target << " " << (c.item ? c.item : "*");
+    EXPECT_EQ(found->settable, c.settable) << c.target << " " << (c.item ? c.item : "*");
+  }
+  for (const char* target : {"driver/api", "driver/sys", "system", "driver/api/config"}) {
+    for (const ApiLevelItem& listed : apiLevelItems(target)) {
+      if (listed.item && !listed.settable) {
+        EXPECT_GT(setApiLevelProperty(target, listed.item, "1"), 0) << target << " " << listed.item;
+      }
+    }
+  }
+  EXPECT_TRUE(apiLevelItems("driver/nothing").empty());
+  EXPECT_TRUE(apiLevelItems("boardid0/ai0").empty());
 }
 
 TEST_F(ApiPropertiesTest, ConfigurationAppliesLogSettingsThroughTheRouter) {

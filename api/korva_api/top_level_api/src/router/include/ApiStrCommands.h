@@ -27,3 +27,6 @@ int InternalGetParamStruct_str(const std::string& Target, const std::string& Ite
 // NUL; 0 after an error. 100007 for a null Len.
 int InternalGetParamStruct_strLEN(const std::string& Target, const std::string& Item, int32_t* Len);
 int InternalSetParamStruct_str(const std::string& Target, const std::string& Item, const std::string& Var);
+
+// The kinds whose targets go to the API-level properties whole.
+bool isApiLevelKind(int32_t kind);

@@ -130,6 +130,8 @@ bool buildPropertyTables(std::initializer_list<PropertyTableRegistration> regist
 
 // The kind's rows; empty for a kind without table.
 std::span<const PropertyTableEntry> getPropertyTable(int32_t kind);
+// The rows of a shared table; empty before the build.
+std::span<const PropertyTableEntry> getSharedPropertyTable(SharedPropertyTable table);
 
 // Fill `callEntry` with the getter (setter) of the row that serves `item` for
 // `kind`: the kind's table first, then the two shared tables. 0 when found;

@@ -24,11 +24,6 @@ namespace {
 // warning replaces an earlier warning.
 int mergeRouterResult(int result, int code) { return (result <= 0 && code != 0) ? code : result; }
 
-bool isApiLevelKind(int32_t kind) {
-  return kind == TargetKind::DriverApi || kind == TargetKind::DriverSys || kind == TargetKind::System ||
-         kind == TargetKind::DriverApiConfig || kind == TargetKind::DriverSystemSim;
-}
-
 bool isChannelSelector(int32_t n) { return n == kAllChannels || n == kChannelGroup; }
 
 void logResult(int result) {
@@ -181,6 +176,11 @@ constexpr const char* kChannelAllKeywords[] = {"aiall",  "cntall",   "discretall
                                                "canall", "canfdall", "uartall"};
 
 }  // namespace
+
+bool isApiLevelKind(int32_t kind) {
+  return kind == TargetKind::DriverApi || kind == TargetKind::DriverSys || kind == TargetKind::System ||
+         kind == TargetKind::DriverApiConfig || kind == TargetKind::DriverSystemSim;
+}
 
 int InternalGetParamStructEx_str(const std::string& Target, const std::string& Item, const std::string& arg,
                                  std::string& Var) {

@@ -184,6 +184,12 @@ std::span<const PropertyTableEntry> getPropertyTable(int32_t kind) {
   return tables->kinds[static_cast<std::size_t>(kind)].rows;
 }
 
+std::span<const PropertyTableEntry> getSharedPropertyTable(SharedPropertyTable table) {
+  const PropertyTables* tables = g_tables.load(std::memory_order_acquire);
+  if (!tables) return {};
+  return tables->shared[table == SharedPropertyTable::TedsCommands ? 0 : 1].rows;
+}
+
 int lookupPropertyGetter(PropertyCallSpec* callEntry, int32_t kind, const char* item) {
   return lookupHalf<&PropertyTableEntry::getter>(callEntry, kind, item);
 }
