@@ -31,6 +31,7 @@ function(korva_library name)
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KORVA_LIBRARY_TARGETS ${name})
   if(ARG_PUBLIC_INCLUDE)
     target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
   endif()
@@ -65,7 +66,8 @@ function(korva_test name)
     set(labels tsan)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main)
+  korva_runtime_deps(deps ${ARG_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main)
   korva_use_test_pch(${name})
   # Discovery runs when ctest runs, not at every build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
@@ -74,6 +76,86 @@ function(korva_test name)
   if(ARG_TSAN)
     set_property(GLOBAL APPEND PROPERTY KORVA_TSAN_TESTS ${name})
   endif()
+endfunction()
+
+# korva_runtime_deps(OUT DEPS...): what a test or replay program links. With
+# the shared test runtime, the runtime comes first, so every symbol of the
+# modules resolves there and nothing is taken out of their archives; the
+# modules stay on the list for their include folders and definitions, and a
+# module asked for whole is asked for plainly (the runtime holds all of it,
+# and a second copy would register its file-static objects twice).
+function(korva_runtime_deps out)
+  set(deps ${ARGN})
+  if(KORVA_SHARED_TEST_RUNTIME)
+    korva_runtime_modules(modules)
+    set(plain)
+    foreach(dep IN LISTS deps)
+      if(dep MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,([A-Za-z0-9_]+)>$" AND CMAKE_MATCH_1 IN_LIST modules)
+        set(dep ${CMAKE_MATCH_1})
+      endif()
+      list(APPEND plain ${dep})
+    endforeach()
+    set(deps korva_test_runtime ${plain})
+  endif()
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
+# korva_runtime_modules(OUT): the modules the shared test runtime holds, of
+# those defined so far: every module below the test and tool libraries
+# (layers.txt: layer 6 stays static in each program), but for the board
+# families. A family registers its strategies by name from file-static
+# objects; it stays an archive that a program takes whole where it wants
+# the family (the tests of the assembled library through korva_driver, a
+# family's own tests), so a unit test sees only the registrations it links.
+file(STRINGS ${PROJECT_SOURCE_DIR}/layers.txt korva_layer_lines REGEX "^[A-Za-z0-9_]+ [0-9.]+$")
+set(KORVA_BESIDE_THE_LIBRARY)
+foreach(line IN LISTS korva_layer_lines)
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 1 layer)
+  if(layer VERSION_GREATER_EQUAL 6)
+    list(GET fields 0 target)
+    list(APPEND KORVA_BESIDE_THE_LIBRARY ${target})
+  endif()
+endforeach()
+function(korva_runtime_modules out)
+  get_property(libraries GLOBAL PROPERTY KORVA_LIBRARY_TARGETS)
+  get_property(families GLOBAL PROPERTY KORVA_BOARD_FAMILIES)
+  set(modules)
+  foreach(library IN LISTS libraries)
+    if(NOT library IN_LIST KORVA_BESIDE_THE_LIBRARY AND NOT library IN_LIST families)
+      list(APPEND modules ${library})
+    endif()
+  endforeach()
+  set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# korva_test_runtime_target(): the shared library "korva_test_runtime" of
+# korva_runtime_modules(), each archive taken whole. Called once, after all
+# modules.
+function(korva_test_runtime_target)
+  if(NOT KORVA_SHARED_TEST_RUNTIME)
+    return()
+  endif()
+  korva_runtime_modules(modules)
+  set(archives)
+  set(linked)
+  foreach(module IN LISTS modules)
+    list(APPEND archives $<TARGET_FILE:${module}>)
+    # The driver is linked by path alone: by target it would bring the
+    # families along whole.
+    if(NOT module STREQUAL "korva_driver")
+      list(APPEND linked ${module})
+    endif()
+  endforeach()
+  add_library(korva_test_runtime SHARED ${PROJECT_SOURCE_DIR}/cmake/test_runtime.cpp)
+  # The archives whole, by path: linked by target as well (for what they
+  # link outside the project), they would otherwise be asked for whole and
+  # plainly in one link, which CMake refuses.
+  list(JOIN archives "," archive_list)
+  target_link_options(korva_test_runtime PRIVATE "LINKER:--whole-archive" "LINKER:${archive_list}"
+                      "LINKER:--no-whole-archive" "LINKER:--no-undefined")
+  target_link_libraries(korva_test_runtime PRIVATE ${linked})
+  add_dependencies(korva_test_runtime korva_driver)
 endfunction()
 
 # korva_library_test(NAME [TSAN] SOURCES ... [DEPS ...])
