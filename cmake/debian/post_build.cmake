@@ -154,7 +154,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   korva_write_md5sums("${tree}")
 
   file(REMOVE "${package}")
-  korva_run(${korva_dpkg_deb} --root-owner-group -Z${compression} --build "${tree}" "${package}")
+  # gzip at zlib's default level, as CPack writes it: -9, dpkg-deb's
+  # default, takes three times as long for no smaller package.
+  set(level "")
+  if(compression STREQUAL "gzip")
+    set(level -z6)
+  endif()
+  korva_run(${korva_dpkg_deb} --root-owner-group -Z${compression} ${level} --build "${tree}" "${package}")
   file(REMOVE_RECURSE "${tree}")
 endforeach()
 cmake_policy(POP)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# install_test.sh tree|packages|lintian BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
+# install_test.sh tree|debs|packages|lintian BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
 # tree: installs BUILD into a scratch prefix and checks what users get (see
-# CMakeLists.txt). packages: makes the Debian packages of BUILD, checks
-# what they hold and declare, and builds and runs both examples and the demo
-# against them unpacked. lintian: makes the packages and runs lintian on
-# them; it fails on any error and prints the warnings.
+# CMakeLists.txt). debs: makes the Debian packages of BUILD in
+# $KORVA_DEB_FOLDER (default BUILD/debs). packages: checks what they hold
+# and declare, and builds and runs both examples and the demo against them
+# unpacked. lintian: runs lintian on them; it fails on any error and prints
+# the warnings.
 # Exits non-zero at the first failed check.
 set -euo pipefail
 mode=$1
@@ -69,21 +70,27 @@ runDemo() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
 trap '[[ -n ${KORVA_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
 
-# The packages as scripts/package makes them in $scratch/deb, with the
-# cpack options given (the compression), their version, architecture and
-# prefix.
-makePackages() {
-  (cd "$build" && cpack -G DEB -B "$scratch/deb" "$@" >/dev/null)
-  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-  installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-  architecture=$(dpkg --print-architecture)
-}
+# The packages as scripts/package makes them, but uncompressed for speed,
+# in $KORVA_DEB_FOLDER; the packages and lintian tests read them there.
+debs=${KORVA_DEB_FOLDER:-$build/debs}
+if [[ $mode == debs ]]; then
+  rm -rf "$debs"
+  (cd "$build" && cpack -G DEB -B "$debs" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
+  rm -rf "$debs/_CPack_Packages"
+  echo "install test: packages made in $debs"
+  exit 0
+fi
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+architecture=$(dpkg --print-architecture)
 
+# Every error fails; the packages' compression, left out for speed, is
+# scripts/package's (CPack's default, gzip).
 if [[ $mode == lintian ]]; then
-  makePackages
   status=0
-  lintian --fail-on error --display-info --tag-display-limit 0 "$scratch/deb"/*.deb "$scratch/deb"/*.ddeb \
-    >"$scratch/lintian.txt" 2>&1 || status=$?
+  lintian --fail-on error --display-info --tag-display-limit 0 \
+    --suppress-tags uses-no-compression-for-control-tarball,uses-no-compression-for-data-tarball \
+    "$debs"/*.deb "$debs"/*.ddeb >"$scratch/lintian.txt" 2>&1 || status=$?
   grep -v '^running with root privileges' "$scratch/lintian.txt" || true
   if grep -q '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors in the packages"; fi
   ((status == 0)) || fail "lintian exited with status $status"
@@ -92,14 +99,12 @@ if [[ $mode == lintian ]]; then
 fi
 
 if [[ $mode == packages ]]; then
-  # Uncompressed for speed.
-  makePackages -D CPACK_DEBIAN_COMPRESSION_TYPE=none
   runtime=libvmpxi-api1
   # Component and package, each package with its control files.
   packages=("runtime $runtime control md5sums shlibs symbols triggers" "development libvmpxi-api-dev control md5sums"
     "demo korva-demo control md5sums")
   dbgsyms=("$runtime" korva-demo)
-  made=$(cd "$scratch/deb" && ls | grep -v '^_CPack_Packages$' | LC_ALL=C sort)
+  made=$(cd "$debs" && ls | LC_ALL=C sort)
   wanted=$(for entry in "${packages[@]}"; do read -r _ name _ <<<"$entry" && echo "${name}_${version}_$architecture.deb"; done
     for name in "${dbgsyms[@]}"; do echo "$name-dbgsym_${version}_$architecture.ddeb"; done)
   diff -u <(LC_ALL=C sort <<<"$wanted") <(echo "$made") || fail "cpack made other packages than these (- expected, + made)"
@@ -107,7 +112,7 @@ if [[ $mode == packages ]]; then
   mkdir -p "$scratch/root" "$scratch/data" "$scratch/control"
   for entry in "${packages[@]}"; do
     read -r component name controls <<<"$entry"
-    deb=$scratch/deb/${name}_${version}_$architecture.deb
+    deb=$debs/${name}_${version}_$architecture.deb
     # The run-time package unpacked with its control files is the package
     # build tree in which dpkg-shlibdeps finds the library's symbols below.
     if [[ $name == "$runtime" ]]; then dpkg-deb -R "$deb" "$scratch/root"; else dpkg-deb -x "$deb" "$scratch/root"; fi
@@ -138,17 +143,19 @@ if [[ $mode == packages ]]; then
   [[ $(cat "$scratch/control/$runtime/shlibs") == "libvmpxi_api 1 $runtime (>= $version)" ]] ||
     fail "$runtime's shlibs file is '$(cat "$scratch/control/$runtime/shlibs")'"
   libdir=$(dirname "$(find "$scratch/root$installPrefix" -name 'libvmpxi_api.so.1.*' -type f)")
-  # The symbols file names exactly what the library exports.
+  # The symbols file names exactly what the library exports (beside the
+  # version node, which the linker gives no symbol of its own).
+  library=$(find "$scratch/root$installPrefix" -name 'libvmpxi_api.so.1.*' -type f)
+  diff -u <(awk '/^ / { print $1 }' "$scratch/root/DEBIAN/symbols" | grep -v '^\(.*\)@\1$' | LC_ALL=C sort) \
+    <(nm -D --defined-only --with-symbol-versions "$library" | awk '{ sub("@@", "@", $3); print $3 }' | LC_ALL=C sort) ||
+    fail "the symbols file of $runtime differs from the library's exports (- file, + library)"
   mkdir -p "$scratch/debian/debian"
   : >"$scratch/debian/debian/control"
-  (cd "$scratch/debian" && dpkg-gensymbols -v"$version" -p"$runtime" -P"$scratch/root" \
-    -e"$libdir/libvmpxi_api.so.1.$(sed 's/^[0-9]*\.//' <<<"$version")" -I"$scratch/root/DEBIAN/symbols" \
-    -O"$scratch/symbols.out" -c4) || fail "the symbols file of $runtime differs from the library's exports"
 
   # Each stripped library and program, its debug symbols in the -dbgsym
   # package found by its build ID.
   for name in "${dbgsyms[@]}"; do
-    ddeb=$scratch/deb/$name-dbgsym_${version}_$architecture.ddeb
+    ddeb=$debs/$name-dbgsym_${version}_$architecture.ddeb
     dpkg-deb -x "$ddeb" "$scratch/dbgsym"
     grep -qF "$name (= $version)" <(dpkg-deb -f "$ddeb" Depends) || fail "$name-dbgsym does not depend on $name"
     while read -r elf; do
@@ -158,14 +165,22 @@ if [[ $mode == packages ]]; then
       id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
       debug=$scratch/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
       [[ -f $debug ]] || fail "$name-dbgsym holds no debug symbols for ${elf#"$scratch"/} (build ID $id)"
-      readelf -S --wide "$debug" | grep -q '\.debug_info' || fail "${debug#"$scratch"/} holds no debug information"
+      readelf -S --wide "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "${debug#"$scratch"/} holds no debug information"
     done < <(find "$scratch/data/$name" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
   done
 
-  # No package names the folders of the machine that built it.
-  if found=$(grep -rlF -e "$source" -e "$build" "$scratch/root" "$scratch/dbgsym"); then
-    fail "these packaged files name $source or $build: ${found//"$scratch"\//}"
+  # No package names the folders of the machine that built it. The programs
+  # and libraries of a sanitizer build do, in the source locations of their
+  # sanitizers' reports (which g++ does not map); of these, only the library
+  # paths of the demo are checked.
+  found=$(grep -rlF -e "$source" -e "$build" "$scratch/root" "$scratch/dbgsym" || true)
+  if [[ -n $(sed -n 's/^KORVA_SANITIZE:STRING=//p' "$build/CMakeCache.txt") ]]; then
+    found=$(while read -r file; do [[ -z $file ]] || file -b "$file" | grep -q '^ELF' || echo "$file"; done <<<"$found")
+    if strings -a "$scratch/root$installPrefix/bin/korva-demo" | grep 'libvmpxi_api\.so' | grep -qF -e "$source" -e "$build"; then
+      fail "the packaged korva-demo falls back on a library of the build tree"
+    fi
   fi
+  [[ -z $found ]] || fail "these packaged files name $source or $build: ${found//"$scratch"\//}"
 
   # What users do with the packages: both examples built against them, a
   # host built against them depends on the run-time package, and the demo.
