@@ -1,8 +1,9 @@
 # What users install and build against, beside the library, headers,
 # listings and demo that their folders install: the CMake package
 # (KorvaConfig.cmake, Korva::vmpxi_api), the pkg-config file and the README.
-# Two components: "runtime" (library, listings, demo, README) and
-# "development" (headers, CMake and pkg-config files).
+# Three components, each a Debian package: "runtime" (library, listings,
+# README), "development" (headers, CMake and pkg-config files) and "demo"
+# (korva-demo and its manual page).
 include(CMakePackageConfigHelpers)
 
 set(korva_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Korva)
@@ -26,24 +27,96 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vmpxi_api.pc DESTINATION ${CMAKE_INSTA
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korva COMPONENT runtime)
 
-# The Debian packages (scripts/package): the run-time package with the
-# library and its listings, the development package with the headers and
-# the package files, depending on the run-time package of the same version.
+# The Debian packages (scripts/package), always for the prefix /usr, each
+# with its copyright and changelog (these two only in the packages, not in
+# an install tree):
+# - libvmpxi-api1: the library and its listings, with the shlibs and symbols
+#   files that make hosts built against it depend on it, and the ldconfig
+#   trigger;
+# - libvmpxi-api-dev: the headers and package files, on the run-time
+#   package of the same version;
+# - korva-demo: the demo and its manual page, on the run-time package of
+#   the same version;
+# - libvmpxi-api1-dbgsym and korva-demo-dbgsym: the debug symbols that
+#   CPack takes out of the library and the demo, which it strips.
+# debian/post_build.cmake then puts right what CPack gets wrong.
+set(korva_debian ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(korva_deb_runtime libvmpxi-api${PROJECT_VERSION_MAJOR})
+set(korva_deb_development libvmpxi-api-dev)
+set(korva_deb_demo korva-demo)
+
+# The changelog's latest entry is the version packaged.
+file(STRINGS ${korva_debian}/changelog korva_changelog_top LIMIT_COUNT 1)
+if(NOT korva_changelog_top MATCHES "^korva \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog: its latest entry '${korva_changelog_top}' is not of version "
+                      "${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${korva_debian}/changelog)
+execute_process(COMMAND gzip -9n -c ${korva_debian}/changelog OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  RESULT_VARIABLE korva_gzip_result)
+if(NOT korva_gzip_result EQUAL 0)
+  message(FATAL_ERROR "gzip could not compress cmake/debian/changelog")
+endif()
+foreach(component IN ITEMS runtime development demo)
+  install(FILES ${korva_debian}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${korva_deb_${component}} COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+set(KORVA_DEB_LIBDIR usr/${CMAKE_INSTALL_LIBDIR})
+configure_file(${korva_debian}/libvmpxi-api1/lintian-overrides.in ${CMAKE_CURRENT_BINARY_DIR}/lintian/${korva_deb_runtime}
+  @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian/${korva_deb_runtime}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT runtime EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korva)
 set(CPACK_PACKAGE_VENDOR Velmaris)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Korva device library for PC-based data acquisition boards")
 set(CPACK_PACKAGE_CONTACT "Korva maintainers <korva@velmaris.invalid>")
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_COMPONENTS_ALL runtime development)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_COMPONENTS_ALL runtime development demo)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvmpxi-api${PROJECT_VERSION_MAJOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvmpxi-api-dev)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_POST_BUILD_SCRIPTS ${korva_debian}/post_build.cmake)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${korva_deb_runtime})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${korva_debian}/libvmpxi-api1/symbols
+    ${korva_debian}/libvmpxi-api1/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "Korva device library for PC-based data acquisition boards
+libvmpxi_api.so.1 drives Korva's plug-in measurement boards. Hosts load it
+with dlopen and call its VeMa functions: they find the boards, set up
+acquisitions of analog, counter, digital, CAN and UART channels and read
+the scans out of each board's ring. Boards named by a configuration document
+can be simulated, so hosts run without any board installed.
+
+This package holds the library with the board and enclosure listings it
+reads from its folder, and the link libvmpxi_api.so, the name by which hosts
+load it.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korva_deb_development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "libvmpxi-api${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${korva_deb_runtime} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "Korva device library: development files
+The files for building hosts of the Korva device library libvmpxi_api.so.1:
+the C headers vmpxi_api.h and vmpxi_api_codes.h, which declare its VeMa
+functions and result codes, the CMake package Korva (find_package(Korva),
+the target Korva::vmpxi_api) and the pkg-config file vmpxi_api.pc.")
+
+set(CPACK_DEBIAN_DEMO_PACKAGE_NAME ${korva_deb_demo})
+set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${korva_deb_runtime} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEMO_DESCRIPTION
+    "Korva demo host: a second of samples from two simulated boards
+korva-demo loads the Korva device library as hosts do and runs one
+acquisition of a second on two simulated 4130 LV boards. It prints every
+channel's statistics in counts and volts beside what the simulator
+generates there, and a verdict; it exits non-zero when a channel is out of
+tolerance. It shows the library at work without any board installed.")
 include(CPack)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# install_test.sh tree|packages BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
+# install_test.sh tree|debs|packages|lintian BUILD SOURCE EXPECTED_FILES "EXAMPLE_FLAGS"
 # tree: installs BUILD into a scratch prefix and checks what users get (see
-# CMakeLists.txt). packages: makes the Debian packages of BUILD, checks
-# their file lists and builds the CMake example against them unpacked.
+# CMakeLists.txt). debs: makes the Debian packages of BUILD in
+# $KORVA_DEB_FOLDER (default BUILD/debs). packages: checks what they hold
+# and declare, and builds and runs both examples and the demo against them
+# unpacked. lintian: runs lintian on them; it fails on any error and prints
+# the warnings.
 # Exits non-zero at the first failed check.
 set -euo pipefail
 mode=$1
@@ -16,12 +19,14 @@ fail() {
   exit 1
 }
 
-# The expected files of a package (runtime, development) or of all.
+# The expected files of a package (runtime, development, demo: its section
+# and its ":package" section) or of the install tree (all: every section but
+# the ":package" ones).
 expectedFiles() {
   awk -v want="$1" '/^#/ { next } /^\[/ { section = substr($0, 2, length($0) - 2); next }
-                     want == "all" || section == want' "$expected" | LC_ALL=C sort
+                     (want == "all" && section !~ /:package$/) || section == want || section == want ":package"' \
+    "$expected" | LC_ALL=C sort
 }
-
 # The files below a folder, the build type's file name made "<config>".
 filesBelow() {
   (cd "$1" && find . \( -type f -o -type l \) | sed -e 's|^\./||' -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' |
@@ -47,32 +52,150 @@ runCMakeExample() {
   runExample "$2/korva_host_cmake" "the CMake example against $1"
 }
 
+# Builds and runs the pkg-config example against a prefix, in a copy of the
+# examples in a folder.
+runPkgConfigExample() {
+  cp -r "$source/examples" "$2"
+  PKG_CONFIG_PATH="$1/lib/pkgconfig" make -s -C "$2/host-pkgconfig" CFLAGS="$flags" LDFLAGS="$flags" >/dev/null
+  runExample "$2/host-pkgconfig/korva_host_pkgconfig" "the pkg-config example against $1"
+}
+
+# Runs a demo program with its fresh platform root in the scratch folder:
+# it must succeed and load only device libraries below a folder.
+runDemo() {
+  TMPDIR=$scratch LD_DEBUG=libs "$1" >"$scratch/demo.log" 2>"$scratch/demo.err" ||
+    fail "$1 failed: $(grep -v '^ *[0-9]*:' "$scratch/demo.err" | head -5)"
+  local loaded library
+  loaded=$(grep -o 'calling init: .*libvmpxi_api[^ ]*' "$scratch/demo.err" | sed 's/^calling init: //')
+  [[ -n $loaded ]] || fail "$1 loaded no device library"
+  while read -r library; do
+    [[ $library == "$2/"* ]] || fail "$1 loaded $library, not the library below $2"
+  done <<<"$loaded"
+}
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-install-XXXXXX")
 trap '[[ -n ${KORVA_KEEP_SCRATCH:-} ]] || rm -rf "$scratch"' EXIT
+
+# The packages as scripts/package makes them, but uncompressed for speed,
+# in $KORVA_DEB_FOLDER; the packages and lintian tests read them there.
+debs=${KORVA_DEB_FOLDER:-$build/debs}
+if [[ $mode == debs ]]; then
+  rm -rf "$debs"
+  (cd "$build" && cpack -G DEB -B "$debs" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
+  rm -rf "$debs/_CPack_Packages"
+  echo "install test: packages made in $debs"
+  exit 0
+fi
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+installPrefix=$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+architecture=$(dpkg --print-architecture)
+
+# Every error fails; the packages' compression, left out for speed, is
+# scripts/package's (CPack's default, gzip).
+if [[ $mode == lintian ]]; then
+  status=0
+  lintian --fail-on error --display-info --tag-display-limit 0 \
+    --suppress-tags uses-no-compression-for-control-tarball,uses-no-compression-for-data-tarball \
+    "$debs"/*.deb "$debs"/*.ddeb >"$scratch/lintian.txt" 2>&1 || status=$?
+  grep -v '^running with root privileges' "$scratch/lintian.txt" || true
+  if grep -q '^E: ' "$scratch/lintian.txt"; then fail "lintian reports errors in the packages"; fi
+  ((status == 0)) || fail "lintian exited with status $status"
+  echo "install test: lintian passed"
+  exit 0
+fi
+
 if [[ $mode == packages ]]; then
-  # The packages as scripts/package makes them, uncompressed for speed.
-  (cd "$build" && cpack -G DEB -B "$scratch/deb" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null)
-  installPrefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-  for component in runtime development; do
-    shopt -s nullglob
-    debs=("$scratch/deb"/libvmpxi-api*.deb)
-    package=""
-    for deb in "${debs[@]}"; do
-      name=$(dpkg-deb -f "$deb" Package)
-      if [[ $component == runtime && $name != *-dev ]] || [[ $component == development && $name == *-dev ]]; then
-        package=$deb
-      fi
-    done
-    [[ -n $package ]] || fail "no $component package"
-    dpkg-deb -x "$package" "$scratch/root"
-    dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '/$' | sed -e "s|^\.$installPrefix/||" \
+  runtime=libvmpxi-api1
+  # Component and package, each package with its control files.
+  packages=("runtime $runtime control md5sums shlibs symbols triggers" "development libvmpxi-api-dev control md5sums"
+    "demo korva-demo control md5sums")
+  dbgsyms=("$runtime" korva-demo)
+  made=$(cd "$debs" && ls | LC_ALL=C sort)
+  wanted=$(for entry in "${packages[@]}"; do read -r _ name _ <<<"$entry" && echo "${name}_${version}_$architecture.deb"; done
+    for name in "${dbgsyms[@]}"; do echo "$name-dbgsym_${version}_$architecture.ddeb"; done)
+  diff -u <(LC_ALL=C sort <<<"$wanted") <(echo "$made") || fail "cpack made other packages than these (- expected, + made)"
+
+  mkdir -p "$scratch/root" "$scratch/data" "$scratch/control"
+  for entry in "${packages[@]}"; do
+    read -r component name controls <<<"$entry"
+    deb=$debs/${name}_${version}_$architecture.deb
+    # The run-time package unpacked with its control files is the package
+    # build tree in which dpkg-shlibdeps finds the library's symbols below.
+    if [[ $name == "$runtime" ]]; then dpkg-deb -R "$deb" "$scratch/root"; else dpkg-deb -x "$deb" "$scratch/root"; fi
+    dpkg-deb -x "$deb" "$scratch/data/$name"
+    dpkg-deb -e "$deb" "$scratch/control/$name"
+
+    dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed -e "s|^\.$installPrefix/||" \
       -e 's|KorvaTargets-[a-z]*\.cmake$|KorvaTargets-<config>.cmake|' | LC_ALL=C sort >"$scratch/$component.txt"
     diff -u <(expectedFiles "$component") "$scratch/$component.txt" ||
       fail "the $component package's files differ from $expected (- expected, + packaged)"
+    # No maintainer scripts: ldconfig runs from its trigger.
+    diff -u <(tr ' ' '\n' <<<"$controls" | LC_ALL=C sort) <(ls "$scratch/control/$name" | LC_ALL=C sort) ||
+      fail "$name has other control files than these (- expected, + packaged)"
+
+    # Installed-Size as dpkg counts it: every file and link in KiB rounded
+    # up, every folder 1 KiB.
+    size=$(find "$scratch/data/$name" -printf '%y %s\n' |
+      awk '$1 == "f" || $1 == "l" { total += int(($2 + 1023) / 1024); next } { total += 1 } END { print total }')
+    declared=$(dpkg-deb -f "$deb" Installed-Size)
+    [[ $declared == "$size" ]] || fail "$name declares Installed-Size $declared, its files take $size KiB"
+    if [[ $name != "$runtime" ]]; then
+      grep -qF "$runtime (= $version)" <(dpkg-deb -f "$deb" Depends) ||
+        fail "$name does not depend on $runtime (= $version)"
+    fi
   done
-  grep -q "libvmpxi-api1 (= " <(dpkg-deb -f "$scratch/deb"/libvmpxi-api-dev*.deb Depends) ||
-    fail "the development package does not depend on its run-time package"
+  [[ $(cat "$scratch/control/$runtime/triggers") == "activate-noawait ldconfig" ]] ||
+    fail "$runtime does not trigger ldconfig"
+  [[ $(cat "$scratch/control/$runtime/shlibs") == "libvmpxi_api 1 $runtime (>= $version)" ]] ||
+    fail "$runtime's shlibs file is '$(cat "$scratch/control/$runtime/shlibs")'"
+  libdir=$(dirname "$(find "$scratch/root$installPrefix" -name 'libvmpxi_api.so.1.*' -type f)")
+  # The symbols file names exactly what the library exports (beside the
+  # version node, which the linker gives no symbol of its own).
+  library=$(find "$scratch/root$installPrefix" -name 'libvmpxi_api.so.1.*' -type f)
+  diff -u <(awk '/^ / { print $1 }' "$scratch/root/DEBIAN/symbols" | grep -v '^\(.*\)@\1$' | LC_ALL=C sort) \
+    <(nm -D --defined-only --with-symbol-versions "$library" | awk '{ sub("@@", "@", $3); print $3 }' | LC_ALL=C sort) ||
+    fail "the symbols file of $runtime differs from the library's exports (- file, + library)"
+  mkdir -p "$scratch/debian/debian"
+  : >"$scratch/debian/debian/control"
+
+  # Each stripped library and program, its debug symbols in the -dbgsym
+  # package found by its build ID.
+  for name in "${dbgsyms[@]}"; do
+    ddeb=$debs/$name-dbgsym_${version}_$architecture.ddeb
+    dpkg-deb -x "$ddeb" "$scratch/dbgsym"
+    grep -qF "$name (= $version)" <(dpkg-deb -f "$ddeb" Depends) || fail "$name-dbgsym does not depend on $name"
+    while read -r elf; do
+      sections=$(readelf -S --wide "$elf")
+      if grep -q '\.debug_info' <<<"$sections"; then fail "${elf#"$scratch"/} is not stripped"; fi
+      grep -q '\.gnu_debuglink' <<<"$sections" || fail "${elf#"$scratch"/} names no debug file"
+      id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
+      debug=$scratch/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+      [[ -f $debug ]] || fail "$name-dbgsym holds no debug symbols for ${elf#"$scratch"/} (build ID $id)"
+      readelf -S --wide "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "${debug#"$scratch"/} holds no debug information"
+    done < <(find "$scratch/data/$name" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
+  done
+
+  # No package names the folders of the machine that built it. The programs
+  # and libraries of a sanitizer build do, in the source locations of their
+  # sanitizers' reports (which g++ does not map); of these, only the library
+  # paths of the demo are checked.
+  found=$(grep -rlF -e "$source" -e "$build" "$scratch/root" "$scratch/dbgsym" || true)
+  if [[ -n $(sed -n 's/^KORVA_SANITIZE:STRING=//p' "$build/CMakeCache.txt") ]]; then
+    found=$(while read -r file; do [[ -z $file ]] || file -b "$file" | grep -q '^ELF' || echo "$file"; done <<<"$found")
+    if strings -a "$scratch/root$installPrefix/bin/korva-demo" | grep 'libvmpxi_api\.so' | grep -qF -e "$source" -e "$build"; then
+      fail "the packaged korva-demo falls back on a library of the build tree"
+    fi
+  fi
+  [[ -z $found ]] || fail "these packaged files name $source or $build: ${found//"$scratch"\//}"
+
+  # What users do with the packages: both examples built against them, a
+  # host built against them depends on the run-time package, and the demo.
   runCMakeExample "$scratch/root$installPrefix" "$scratch/host-cmake"
+  runPkgConfigExample "$scratch/root$installPrefix" "$scratch/examples"
+  depends=$(cd "$scratch/debian" && dpkg-shlibdeps -O "$scratch/host-cmake/korva_host_cmake" 2>"$scratch/shlibdeps.err") ||
+    fail "dpkg-shlibdeps failed on the CMake example: $(cat "$scratch/shlibdeps.err")"
+  grep -qF "$runtime (>= $version)" <<<"$depends" || fail "a host built against the packages depends on '$depends'"
+  runDemo "$scratch/root$installPrefix/bin/korva-demo" "$scratch/root"
   echo "install test: packages passed"
   exit 0
 fi
@@ -99,10 +222,7 @@ done
 # Each example against the prefix alone: eight AI channels on board 0.
 runCMakeExample "$prefix" "$scratch/host-cmake"
 
-cp -r "$source/examples" "$scratch/examples"
-PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$scratch/examples/host-pkgconfig" CFLAGS="$flags" \
-  LDFLAGS="$flags" >/dev/null
-runExample "$scratch/examples/host-pkgconfig/korva_host_pkgconfig" "the pkg-config example"
+runPkgConfigExample "$prefix" "$scratch/examples"
 
 # The package refuses a major version it is not.
 mkdir -p "$scratch/wants-2"
@@ -116,11 +236,5 @@ grep -q 'version: 1.0.0' "$scratch/wants-2.log" || fail "find_package(Korva 2) d
 # The demo from a moved copy of the prefix, with the original gone: it
 # loads the moved library, which finds the moved listings.
 mv "$prefix" "$scratch/moved"
-LD_DEBUG=libs "$scratch/moved/bin/korva-demo" >"$scratch/demo.log" 2>"$scratch/demo.err" ||
-  fail "korva-demo from the moved prefix failed: $(grep -v '^ *[0-9]*:' "$scratch/demo.err" | head -5)"
-loaded=$(grep -o 'calling init: .*libvmpxi_api[^ ]*' "$scratch/demo.err" | sed 's/^calling init: //')
-[[ -n $loaded ]] || fail "korva-demo loaded no device library"
-while read -r library; do
-  [[ $library == "$scratch/moved/"* ]] || fail "korva-demo loaded $library, not the moved library"
-done <<<"$loaded"
+runDemo "$scratch/moved/bin/korva-demo" "$scratch/moved"
 echo "install test: tree passed"
