@@ -3,6 +3,7 @@
 
 #include <fmt/core.h>
 
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <pugixml.hpp>
@@ -300,7 +301,7 @@ void BoardIdentity::setFeatureSet(std::uint32_t featureSet) {
 }
 
 void BoardIdentity::setAcqRunning(bool running) {
-  if (rawBoard_) rawBoard_->AcqRunning = running;
+  if (rawBoard_) std::atomic_ref<bool>(rawBoard_->AcqRunning).store(running, std::memory_order_release);
 }
 
 std::uint32_t BoardIdentity::getChannelCountWord(int selector) const {
