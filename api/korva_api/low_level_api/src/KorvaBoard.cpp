@@ -82,7 +82,7 @@ void KorvaBoard::clear() {
   if (canProxy_) canProxy_->releaseBackend();
 
   dmaBuffers_.clear();
-  dmaOpen_[0] = dmaOpen_[1] = false;
+  for (std::atomic<bool>& open : dmaOpen_) open.store(false, std::memory_order_release);
   hwTestState_ = 0;
 
   sampleCounts_[0].store(0);
@@ -183,10 +183,10 @@ std::shared_ptr<IfAcqBuffer> BoardRings::getDmaBuffer(std::size_t index) const {
   return dmaBuffers_[index];
 }
 
-bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
+bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring].load(std::memory_order_acquire); }
 
 void BoardRings::setDmaOpen(int ring, bool open) {
-  if (validRing(ring)) dmaOpen_[ring] = open;
+  if (validRing(ring)) dmaOpen_[ring].store(open, std::memory_order_release);
 }
 
 bool BoardRings::isAcqBufferActive(int index) const {
