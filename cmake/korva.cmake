@@ -43,16 +43,18 @@ function(korva_library name)
   endif()
 endfunction()
 
-# korva_test(NAME [TSAN] SOURCES ... [DEPS ...])
+# korva_test(NAME [TSAN] [OWN_MAIN] SOURCES ... [DEPS ...])
 # A GoogleTest program registered with CTest. Every test program starts with
 # its own fresh platform root, so nothing it writes lands in the user's
 # folders. TSAN marks concurrency tests: they carry the label "tsan" and are
-# the only tests built in the ThreadSanitizer configuration.
+# the only tests built in the ThreadSanitizer configuration. OWN_MAIN: the
+# sources define main (a program that runs itself again as a second
+# process, whose part is no test of its own).
 function(korva_test name)
   if(NOT KORVA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
   if(KORVA_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -65,9 +67,13 @@ function(korva_test name)
   if(ARG_TSAN)
     set(labels tsan)
   endif()
+  set(main GTest::gtest_main)
+  if(ARG_OWN_MAIN)
+    set(main)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   korva_runtime_deps(deps ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
   korva_use_test_pch(${name})
   # Discovery runs when ctest runs, not at every build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST

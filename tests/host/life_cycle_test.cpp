@@ -144,27 +144,35 @@ struct ChildReport {
   int stopResult = -1;
 };
 
-// The child's part: runs only in a process that RunChild started.
-TEST(LifeCycleChild, StartsAndStops) {
-  const char* report = std::getenv("KORVA_HOST_CHILD_REPORT");
-  if (!report) GTEST_SKIP() << "runs only as the second process of a life-cycle test";
-  // The platform root is the parent's: this test has no HostTest fixture.
+// Set in the second process: the file its report goes to. The program then
+// runs that process's part in place of its tests.
+constexpr const char* kChildReport = "KORVA_HOST_CHILD_REPORT";
+
+// The second process: starts and stops the library and writes what it saw.
+// The platform root is the parent test's.
+int runAsChild(const char* report) {
   if (std::getenv("KORVA_HOST_CHILD_FORCE_BY_PROPERTY"))
     setText("driver/api/config/simulation", "mode", "SIMMODE_FORCE");
   Start s;
   s.result = api().DriverInit(&s.boards);
-  int stopResult = api().DriverDeInit();
+  const int stopResult = api().DriverDeInit();
   std::ofstream(report) << s.result << ' ' << s.boards << ' ' << stopResult << '\n';
+  return 0;
 }
 
 class TwoProcesses : public LifeCycle {
  protected:
+  // Runs this program again as the second process (runAsChild), in this
+  // test's platform root.
   ChildReport runChild(std::vector<std::string> environment = {}) {
     fs::path reportFile = root() / "child-report.txt";
     fs::remove(reportFile);
-    environment.push_back("KORVA_HOST_CHILD_REPORT=" + reportFile.string());
+    std::string reportEntry = kChildReport;
+    reportEntry += '=';
+    reportEntry += reportFile.string();
+    environment.push_back(reportEntry);
     ChildReport report;
-    report.exitStatus = runProcess(KORVA_HOST_TEST_BINARY, "LifeCycleChild.StartsAndStops", environment);
+    report.exitStatus = runProcess(KORVA_HOST_TEST_BINARY, {}, environment);
     std::ifstream in(reportFile);
     in >> report.result >> report.boards >> report.stopResult;
     return report;
@@ -236,3 +244,9 @@ TEST_F(TwoProcesses, ForcedSimulationByAPropertyBeforeTheStartTakesNoLock) {
 
 }  // namespace
 }  // namespace korva_host
+
+int main(int argc, char** argv) {
+  if (const char* report = std::getenv(korva_host::kChildReport)) return korva_host::runAsChild(report);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

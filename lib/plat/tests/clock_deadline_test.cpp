@@ -89,7 +89,9 @@ TEST(ClockDeadline, ThePaceBoundHoldsWhateverPausedTheLoadReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pause);
     const double most = mostNanosecondsPerCount(c.load, 12000000, 12000000);
-    if (most != 0.0) EXPECT_GE(most, 1.0);
+    if (most != 0.0) {
+      EXPECT_GE(most, 1.0);
+    }
   }
   EXPECT_DOUBLE_EQ(mostNanosecondsPerCount(cases[0].load, 12000000, 12000000), 1.25);
   EXPECT_DOUBLE_EQ(mostNanosecondsPerCount(cases[1].load, 12000000, 12000000), 1.25);

@@ -4,7 +4,6 @@
 
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "plat/root.h"
@@ -36,9 +35,6 @@ namespace {
 class ProgramRoot : public ::testing::Environment {
  public:
   void SetUp() override {
-    // A test that runs this program again as a second process hands it its
-    // own root on purpose.
-    if (const char* keep = std::getenv("KORVA_TEST_KEEP_ROOT"); keep && std::string(keep) == "1") return;
     root_ = makeTempFolder("korva-test-program-");
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
   }

@@ -76,8 +76,9 @@ TEST(LeapSeconds, AgreesWithThePublishedListOnBothSidesOfEveryChange) {
     EXPECT_EQ(uni::leapSecondsForTai(utc + offset), offset) << utc;
     EXPECT_EQ(uni::leapSecondsForTai(utc + offset - 1), changes[i - 1].second) << utc;
   }
-  if (changes.back().second <= 37)
+  if (changes.back().second <= 37) {
     EXPECT_EQ(uni::leapSecondsForTai(changes.back().first + changes.back().second + 100000000), changes.back().second);
+  }
 }
 
 TEST(LeapSeconds, TableIsAscendingFromTenToThirtySeven) {

@@ -141,7 +141,7 @@ bool HostTest::runInInstalledCopy(const std::string& binary,
   for (const auto& [name, text] : files) std::ofstream(folder / name, std::ios::binary) << text;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::string(test->test_suite_name()) + "." + test->name();
-  EXPECT_EQ(runProcess(binary, self, {"KORVA_HOST_API_LIBRARY=" + copy.string()}), 0) << self;
+  EXPECT_EQ(runProcess(binary, {"--gtest_filter=" + self}, {"KORVA_HOST_API_LIBRARY=" + copy.string()}), 0) << self;
   return true;
 }
 
@@ -224,8 +224,10 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
   return found;
 }
 
-int runProcess(const std::string& binary, const std::string& filter, const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> arguments = {binary, "--gtest_filter=" + filter};
+int runProcess(const std::string& binary, const std::vector<std::string>& programArguments,
+               const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> arguments = {binary};
+  arguments.insert(arguments.end(), programArguments.begin(), programArguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

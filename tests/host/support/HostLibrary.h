@@ -150,9 +150,10 @@ std::vector<std::string> linesOf(const std::string& text);
 std::vector<std::string> linesWith(const std::string& text, const std::string& part);
 
 // Runs `binary` (a test program, KORVA_HOST_TEST_BINARY) as a separate
-// process with "--gtest_filter=" + filter, this process's environment
+// process with the given arguments, this process's environment
 // (KORVA_PLAT_ROOT included) and the extra "NAME=value" entries; waits for
 // it and returns its exit status, or -1 when it did not exit normally.
-int runProcess(const std::string& binary, const std::string& filter, const std::vector<std::string>& extraEnvironment);
+int runProcess(const std::string& binary, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& extraEnvironment);
 
 }  // namespace korva_host

@@ -19,12 +19,30 @@
 #include "korva_core/Seams.h"
 #include "korva_core/Wiring.h"
 #include "korva_main/KorvaMain.h"
+#include "korva_main/Wiring.h"
 #include "korva_test/plat_root.h"
 #include "plat/root.h"
 #include "vmpxi_api.h"
 
 namespace {
 namespace fs = std::filesystem;
+
+// Set in the second process of a life-cycle test: the program runs that
+// process's part (runAsChild) in place of its tests.
+constexpr const char* kChildRole = "KORVA_LIFECYCLE_CHILD";
+
+// The second process: starts the driver and tells the result by its exit
+// code (0 started, 1 refused as in use, 2 any other failure). It leaves at
+// once, past the static destructors, as a host that ends would.
+[[noreturn]] void runAsChild() {
+  // The library's own wiring, which the tests' environment installs.
+  korva_core::setLibraryWiring(&korva_driver::wireLibrary);
+  int32_t count = 0;
+  const int rc = VeMaDriverInit(&count);
+  if (rc == 0) VeMaDriverDeInit();
+  std::fflush(nullptr);
+  _exit(rc == 0 ? 0 : rc == ERR_HARDWARE_ALREADY_IN_USE ? 1 : 2);
+}
 
 class LifeCycleTest : public korva_test::PlatRootFixture {
  protected:
@@ -63,14 +81,14 @@ class LifeCycleTest : public korva_test::PlatRootFixture {
     return root() / "PublicDocuments" / "Velmaris" / "Korva" / "_VelmarisKorvaAPI.lock_file";
   }
   // Runs this test program again as a separate process (a fork would share
-  // the parent's driver state and lock) in the given child role; returns
-  // the result of the child's VeMaDriverInit.
+  // the parent's driver state and lock) in the given child role, with the
+  // parent's platform root; returns the result of the child's
+  // VeMaDriverInit (runAsChild).
   static int startInChild(const char* role) {
     pid_t child = fork();
     if (child == 0) {
-      ::setenv("KORVA_LIFECYCLE_CHILD", role, 1);
-      ::setenv("KORVA_TEST_KEEP_ROOT", "1", 1);
-      ::execl("/proc/self/exe", "life_cycle_child", "--gtest_filter=LifeCycleChild.Run", nullptr);
+      ::setenv(kChildRole, role, 1);
+      ::execl("/proc/self/exe", "life_cycle_child", nullptr);
       _exit(127);
     }
     int status = 0;
@@ -78,17 +96,6 @@ class LifeCycleTest : public korva_test::PlatRootFixture {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 };
-
-// The child role: start the driver, report the result as exit code.
-TEST(LifeCycleChild, Run) {
-  const char* role = std::getenv("KORVA_LIFECYCLE_CHILD");
-  if (!role) GTEST_SKIP() << "runs only as the child of a life-cycle test";
-  int32_t count = 0;
-  int rc = VeMaDriverInit(&count);
-  if (rc == 0) VeMaDriverDeInit();
-  std::fflush(nullptr);
-  _exit(rc == 0 ? 0 : rc == ERR_HARDWARE_ALREADY_IN_USE ? 1 : 2);
-}
 
 TEST_F(LifeCycleTest, StartStopAnyNumberOfTimes) {
   for (int round = 0; round < 3; ++round) {
@@ -315,3 +322,9 @@ TEST(AssertMessages, FormatAndReachTheHandler) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv(kChildRole)) runAsChild();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

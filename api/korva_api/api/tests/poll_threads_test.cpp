@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,14 @@ constexpr int kBlocksRead = 40;
 int setText(const std::string& target, const std::string& item, const std::string& value) {
   std::string t = target, i = item, v = value;
   return VeMaSetParamStruct_str(t.data(), i.data(), v.data());
+}
+
+// What a poll of ring 0 may answer while its acquisition is stopped, its
+// ring rebuilt or started under it: success, no ring yet, or one of the
+// ring's refusals.
+bool ringAnswer(int result) {
+  return result == ERR_NONE || result == ERROR_DMA_NOT_ASSIGNED ||
+         (result >= ERR_BUFFER_NOT_ASSIGNED && result <= ERR_BUFFER_NO_SPACE_LEFT);
 }
 
 class PollsBesideConfiguration : public korva_test::PlatRootFixture {
@@ -113,6 +122,202 @@ TEST_F(PollsBesideConfiguration, EveryBlockIsReadOnceWhileAnotherBoardIsConfigur
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(read, kBlocksRead);
   EXPECT_LE(VeMaSetParam_i32(1, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+// Board 0 polled and read as a host's read loop does while another thread
+// stops and starts its acquisition again and again and, while it runs,
+// keeps calling under the API lock. Each stop withdraws the answer the
+// simulated board published for the polls, each start publishes a new one,
+// and each call under the lock makes the polls look at the board again. A
+// poll that overlapped none of the stops and starts answers from the
+// running ring: its scans fit the ring, its read position lies in it, and
+// the free of what it found succeeds. One that overlapped a stop or a start
+// may find the acquisition running or not, but answers one of a ring's own
+// codes. A kept poll record or a published answer read torn or stale would
+// break one of these.
+TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAndStarted) {
+  constexpr int32_t kRingScans = kBlockScans * 64;
+  constexpr int kRuns = 8;
+  // At 1000 scans/s the ring holds over 3 s: the reader keeps up.
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), ERR_NONE);
+  ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+  ASSERT_LE(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+  int64_t start = 0, end = 0;
+  ASSERT_EQ(VeMaGetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+  ASSERT_EQ(VeMaGetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
+
+  // Even while the acquisition runs undisturbed, odd while it is stopped
+  // or started.
+  std::atomic<std::uint64_t> phase{1};
+  // Blocks read in the current run while it stood.
+  std::atomic<int> steadyReads{0};
+  std::atomic<bool> done{false};
+  std::mutex faultMutex;
+  std::string fault;
+  auto report = [&](const std::string& what) {
+    std::lock_guard lock(faultMutex);
+    if (fault.empty()) fault = what;
+    done.store(true);
+  };
+
+  std::thread reader([&] {
+    while (!done.load()) {
+      const std::uint64_t before = phase.load();
+      int32_t waiting = -1;
+      int64_t position = 0;
+      const int waitingResult = VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting);
+      const int positionResult = VeMaGetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position);
+      int freeResult = ERR_NONE;
+      if (waitingResult == ERR_NONE && waiting > 0)
+        freeResult = VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting);
+      const std::string answers = "waiting " + std::to_string(waitingResult) + "/" + std::to_string(waiting) +
+                                  ", position " + std::to_string(positionResult) + "/" + std::to_string(position) +
+                                  ", free " + std::to_string(freeResult);
+      if (waitingResult != ERR_NONE || waiting < 0 || waiting > kRingScans) return report("scans waiting: " + answers);
+      if ((before & 1) == 0 && phase.load() == before) {
+        if (positionResult != ERR_NONE || position < start || position >= end || freeResult != ERR_NONE)
+          return report("running: " + answers);
+        if (waiting > 0) steadyReads.fetch_add(1);
+      } else if (!ringAnswer(positionResult) || !ringAnswer(freeResult)) {
+        return report("stopped or started: " + answers);
+      }
+    }
+  });
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int runs = 0, runsRead = 0;
+  for (; runs < kRuns && !done.load() && std::chrono::steady_clock::now() < deadline; ++runs) {
+    phase.store(2 * runs + 1);
+    if ((runs > 0 && VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0) > ERR_NONE) ||
+        VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0) > ERR_NONE) {
+      report("stop and start " + std::to_string(runs) + " refused");
+      break;
+    }
+    steadyReads.store(0);
+    phase.store(2 * runs + 2);
+    // Calls under the lock until the reader has read a few blocks of this
+    // run: each makes its polls look at the board again.
+    int32_t blockScans = 0;
+    while (steadyReads.load() < 3 && !done.load() && std::chrono::steady_clock::now() < deadline) {
+      if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != kBlockScans) {
+        report("block size " + std::to_string(blockScans) + " read back");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (steadyReads.load() >= 3) ++runsRead;
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(runsRead, kRuns) << "every run was read while it stood";
+  EXPECT_LE(VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+// Board 0 polled and read as a host's read loop does while another thread
+// rebuilds its ring again and again (stop, a new geometry, the rings, start)
+// and, between two rebuilds, keeps calling under the API lock. A poll that
+// did not overlap a rebuild answers from the ring in place: its scans fit
+// that ring, its read position lies in it, and the free of what it found
+// succeeds. One that did overlap may find either ring, or none, but answers
+// one of a ring's own codes. A kept poll record or a published answer that
+// outlived its ring would break one of these.
+TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRebuilt) {
+  struct Geometry {
+    int32_t blockScans;
+    int32_t blocks;
+  };
+  // At 1000 scans/s the smaller ring holds 400 ms: the reader keeps up.
+  constexpr Geometry kGeometries[] = {{100, 16}, {50, 8}};
+  constexpr int32_t kMostScans = 100 * 16;
+  constexpr int kRebuilds = 8;
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), ERR_NONE);
+  ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+
+  // The ring in place, published by the rebuilding thread: odd while a
+  // rebuild is under way (the first from the start).
+  std::atomic<std::uint64_t> generation{1};
+  std::atomic<int64_t> ringStart{0}, ringEnd{0};
+  std::atomic<int32_t> ringScans{0};
+  // Blocks read from a settled ring in the current generation.
+  std::atomic<int> settledReads{0};
+  std::atomic<bool> done{false};
+  std::mutex faultMutex;
+  std::string fault;
+  auto report = [&](const std::string& what) {
+    std::lock_guard lock(faultMutex);
+    if (fault.empty()) fault = what;
+    done.store(true);
+  };
+
+  std::thread reader([&] {
+    while (!done.load()) {
+      const std::uint64_t before = generation.load();
+      const int64_t start = ringStart.load(), end = ringEnd.load();
+      const int32_t scans = ringScans.load();
+      int32_t waiting = -1;
+      int64_t position = 0;
+      const int waitingResult = VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting);
+      const int positionResult = VeMaGetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position);
+      int freeResult = ERR_NONE;
+      if (waitingResult == ERR_NONE && waiting > 0)
+        freeResult = VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting);
+      const std::string answers = "waiting " + std::to_string(waitingResult) + "/" + std::to_string(waiting) +
+                                  ", position " + std::to_string(positionResult) + "/" + std::to_string(position) +
+                                  ", free " + std::to_string(freeResult) + " (ring " + std::to_string(start) + ".." +
+                                  std::to_string(end) + ", " + std::to_string(scans) + " scans)";
+      if ((before & 1) == 0 && generation.load() == before) {
+        if (waitingResult != ERR_NONE || waiting < 0 || waiting > scans || positionResult != ERR_NONE ||
+            position < start || position >= end || freeResult != ERR_NONE)
+          return report("settled ring: " + answers);
+        if (waiting > 0) settledReads.fetch_add(1);
+      } else if (waitingResult != ERR_NONE || waiting < 0 || waiting > kMostScans || !ringAnswer(positionResult) ||
+                 !ringAnswer(freeResult)) {
+        return report("ring being rebuilt: " + answers);
+      }
+    }
+  });
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int rebuilds = 0, ringsRead = 0;
+  for (; rebuilds < kRebuilds && !done.load() && std::chrono::steady_clock::now() < deadline; ++rebuilds) {
+    const Geometry& geometry = kGeometries[rebuilds % 2];
+    generation.store(2 * rebuilds + 1);
+    int64_t start = 0, end = 0;
+    if (VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0) > ERR_NONE ||
+        VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, geometry.blockScans) != ERR_NONE ||
+        VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, geometry.blocks) != ERR_NONE ||
+        VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0) > ERR_NONE ||
+        VeMaGetParam_i64(0, CMD_BUFFER_START_POINTER, &start) != ERR_NONE ||
+        VeMaGetParam_i64(0, CMD_BUFFER_END_POINTER, &end) != ERR_NONE ||
+        VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0) > ERR_NONE) {
+      report("rebuild " + std::to_string(rebuilds) + " refused");
+      break;
+    }
+    ringStart.store(start);
+    ringEnd.store(end);
+    ringScans.store(geometry.blockScans * geometry.blocks);
+    settledReads.store(0);
+    generation.store(2 * rebuilds + 2);
+    // Calls under the lock until the reader has read a few blocks of this
+    // ring: each makes its polls look at the board again.
+    int32_t blockScans = 0;
+    while (settledReads.load() < 3 && !done.load() && std::chrono::steady_clock::now() < deadline) {
+      if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != geometry.blockScans) {
+        report("block size " + std::to_string(blockScans) + " read back");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (settledReads.load() >= 3) ++ringsRead;
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(fault, "");
+  EXPECT_EQ(rebuilds, kRebuilds);
+  EXPECT_EQ(ringsRead, kRebuilds) << "every ring was read while it stood";
+  EXPECT_LE(VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
 }
 
 }  // namespace

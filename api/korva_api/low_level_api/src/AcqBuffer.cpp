@@ -72,22 +72,25 @@ void AcqBuffer::reset() {
   blockSize_ = 0;
 }
 
+// The writers run under the API lock (one at a time): they read the
+// address plainly and publish a change with a release store.
 void* AcqBuffer::allocate(std::uint32_t bytes) {
-  if (address_) return address_;
-  address_ = korva::Allocator::allocate(bytes);
-  if (address_) size_ = bytes;
-  return address_;
+  if (void* held = address_.load(std::memory_order_relaxed)) return held;
+  void* memory = korva::Allocator::allocate(bytes);
+  if (memory) size_ = bytes;
+  address_.store(memory, std::memory_order_release);
+  return memory;
 }
 
 void* AcqBuffer::release() {
-  if (address_) korva::Allocator::deallocate(address_);
-  address_ = nullptr;
+  // No longer offered before it is freed.
+  if (void* held = address_.exchange(nullptr, std::memory_order_acq_rel)) korva::Allocator::deallocate(held);
   size_ = 0;
   return nullptr;
 }
 
 void AcqBuffer::releaseIfSizeDiffers(std::uint32_t bytes) {
-  if (address_ && size_ != bytes) release();
+  if (address_.load(std::memory_order_relaxed) && size_ != bytes) release();
 }
 
 MMAPBuffer::~MMAPBuffer() = default;
@@ -101,11 +104,11 @@ void MMAPBuffer::reset() {
 void* MMAPBuffer::allocate(std::uint32_t bytes) {
   if (bytes > capacity_) return nullptr;
   size_ = bytes;
-  return current_;
+  return current_.load(std::memory_order_relaxed);
 }
 
 void* MMAPBuffer::release() {
-  current_ = base_;
+  current_.store(base_, std::memory_order_release);
   size_ = 0;
   return base_;
 }

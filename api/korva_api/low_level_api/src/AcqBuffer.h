@@ -4,6 +4,7 @@
 // UART areas, and the set-up that closes, sizes, allocates, hands over,
 // opens and starts the two rings of a board.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace korva {
@@ -63,7 +64,7 @@ class AcqBuffer final : public IfAcqBuffer {
   void* allocate(std::uint32_t bytes) override;
   void* release() override;
   void releaseIfSizeDiffers(std::uint32_t bytes) override;
-  void* address() const override { return address_; }
+  void* address() const override { return address_.load(std::memory_order_acquire); }
   std::uint32_t size() const override { return size_; }
   std::uint32_t blockCount() const override { return blockCount_; }
   std::uint32_t blockSize() const override { return blockSize_; }
@@ -71,7 +72,9 @@ class AcqBuffer final : public IfAcqBuffer {
   void setBlockSize(std::uint32_t scans) override { blockSize_ = scans; }
 
  private:
-  void* address_ = nullptr;
+  // Set and cleared by a ring set-up under the API lock; the read loop's
+  // polls ask it without the lock whether the ring holds memory.
+  std::atomic<void*> address_{nullptr};
   std::uint32_t size_ = 0;
   std::uint32_t blockCount_ = 0;
   std::uint32_t blockSize_ = 0;
@@ -88,7 +91,7 @@ class MMAPBuffer final : public IfAcqBuffer {
   void* allocate(std::uint32_t bytes) override;
   void* release() override;
   void releaseIfSizeDiffers(std::uint32_t) override { release(); }
-  void* address() const override { return current_; }
+  void* address() const override { return current_.load(std::memory_order_acquire); }
   std::uint32_t size() const override { return size_; }
   std::uint32_t blockCount() const override { return blockCount_; }
   std::uint32_t blockSize() const override { return blockSize_; }
@@ -101,12 +104,13 @@ class MMAPBuffer final : public IfAcqBuffer {
   // The driver-provided memory; the window starts there.
   void setBase(void* base) {
     base_ = base;
-    current_ = base;
+    current_.store(base, std::memory_order_release);
   }
 
  private:
   std::int32_t ring_;
-  void* current_ = nullptr;
+  // As AcqBuffer's address_.
+  std::atomic<void*> current_{nullptr};
   std::uint32_t size_ = 0;
   std::uint32_t blockCount_ = 0;
   std::uint32_t blockSize_ = 0;

@@ -5,6 +5,7 @@
 // only the identity reaches it through the board manager's
 // `part<BoardIdentity>(board)` and includes this header alone.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,7 +50,12 @@ class BoardIdentity {
   std::uint32_t getFeatureSet() const { return rawBoard_ ? rawBoard_->TypeInfo.FeatureSet : 0; }
   void setFeatureSet(std::uint32_t featureSet);
   bool isBoardOpen() const { return rawBoard_ && rawBoard_->Opened; }
-  bool isAcqRunning() const { return rawBoard_ && rawBoard_->AcqRunning; }
+  // The read loop's polls read the running flag without the API lock while
+  // a start or stop under it changes it: both through atomic accesses of
+  // the record's plain flag (plain moves on x86).
+  bool isAcqRunning() const {
+    return rawBoard_ && std::atomic_ref<bool>(rawBoard_->AcqRunning).load(std::memory_order_acquire);
+  }
   void setAcqRunning(bool running);
   std::uint32_t getChannelCountWord(int selector) const;
   // 0 on success, 775 (read) or 776 (write) otherwise.

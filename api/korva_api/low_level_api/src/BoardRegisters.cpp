@@ -1,6 +1,8 @@
 // Register wrappers by board index and the raw open and close.
 #include "BoardRegisters.h"
 
+#include <atomic>
+
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
@@ -93,7 +95,8 @@ bool RtOpen(int index) {
 
   std::int32_t rc = DevDeviceOpen(record->DeviceIndex, record->DriverName, *record);
   if (rc == ApiSuccess || record->NoDeviceAccess) {
-    record->AcqRunning = false;
+    // Read by the polls without the lock (BoardIdentity::isAcqRunning).
+    std::atomic_ref<bool>(record->AcqRunning).store(false, std::memory_order_release);
     record->Opened = true;
     return true;
   }

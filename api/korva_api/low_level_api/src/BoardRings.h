@@ -152,7 +152,9 @@ class BoardRings {
   void rearmPendingSamples();
 
   std::vector<std::shared_ptr<IfAcqBuffer>> dmaBuffers_;
-  bool dmaOpen_[2] = {false, false};
+  // Changed by a ring set-up under the API lock, read by the read loop's
+  // polls without it.
+  std::atomic<bool> dmaOpen_[2] = {false, false};
   std::shared_ptr<IfScanDescriptor> scanDescriptors_[2];
   std::atomic<std::uint64_t> sampleCounts_[2];
   std::atomic<std::int64_t> pendingSamples_{0};

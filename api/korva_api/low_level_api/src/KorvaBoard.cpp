@@ -3,6 +3,7 @@
 
 #include <fmt/core.h>
 
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <pugixml.hpp>
@@ -81,7 +82,7 @@ void KorvaBoard::clear() {
   if (canProxy_) canProxy_->releaseBackend();
 
   dmaBuffers_.clear();
-  dmaOpen_[0] = dmaOpen_[1] = false;
+  for (std::atomic<bool>& open : dmaOpen_) open.store(false, std::memory_order_release);
   hwTestState_ = 0;
 
   sampleCounts_[0].store(0);
@@ -182,10 +183,10 @@ std::shared_ptr<IfAcqBuffer> BoardRings::getDmaBuffer(std::size_t index) const {
   return dmaBuffers_[index];
 }
 
-bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring]; }
+bool BoardRings::isDmaOpen(int ring) const { return validRing(ring) && dmaOpen_[ring].load(std::memory_order_acquire); }
 
 void BoardRings::setDmaOpen(int ring, bool open) {
-  if (validRing(ring)) dmaOpen_[ring] = open;
+  if (validRing(ring)) dmaOpen_[ring].store(open, std::memory_order_release);
 }
 
 bool BoardRings::isAcqBufferActive(int index) const {
@@ -300,7 +301,7 @@ void BoardIdentity::setFeatureSet(std::uint32_t featureSet) {
 }
 
 void BoardIdentity::setAcqRunning(bool running) {
-  if (rawBoard_) rawBoard_->AcqRunning = running;
+  if (rawBoard_) std::atomic_ref<bool>(rawBoard_->AcqRunning).store(running, std::memory_order_release);
 }
 
 std::uint32_t BoardIdentity::getChannelCountWord(int selector) const {

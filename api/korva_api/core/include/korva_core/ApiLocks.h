@@ -36,6 +36,14 @@ class ApiMutex {
   }
   // The count; odd while the lock is held.
   std::uint64_t holds() const noexcept { return holds_.load(std::memory_order_acquire); }
+  // The count again, for a reader that looked at the configuration without
+  // the lock since it read holds(): a read-modify-write that adds nothing,
+  // so that it reads the latest count and none of the reader's loads moves
+  // after it. Equal to the count read before: no call began in between,
+  // and a call that begins later (its acquiring increment follows this
+  // release) sees the reader's loads done before any of its writes. No
+  // fence, which ThreadSanitizer could not follow.
+  std::uint64_t holdsAfterReads() noexcept { return holds_.fetch_add(0, std::memory_order_release); }
   // For a change made without the lock: what readers kept before is stale.
   void markChange() noexcept { holds_.fetch_add(2, std::memory_order_acq_rel); }
 

@@ -501,18 +501,17 @@ AcqBoardSim::QuietClaim::QuietClaim(AcqBoardSim& board) noexcept : board_(board)
     }
   }
   version_ = version;
-  std::atomic_thread_fence(std::memory_order_release);
 }
 
 AcqBoardSim::QuietClaim::~QuietClaim() { board_.quietVersion_.store(version_ + 2, std::memory_order_release); }
 
 void AcqBoardSim::storeQuiet(std::uint64_t until, const QuietAnswer& answer) {
-  quietUntil_.store(until, std::memory_order_relaxed);
-  quietRate_.store(rate_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  quietWaiting_.store(answer.waiting, std::memory_order_relaxed);
-  quietReadPointer_.store(answer.readPointer, std::memory_order_relaxed);
-  quietArmedCount_.store(answer.armedCount, std::memory_order_relaxed);
-  quietSpan_.store(answer.span, std::memory_order_relaxed);
+  quietUntil_.store(until, std::memory_order_release);
+  quietRate_.store(rate_.load(std::memory_order_relaxed), std::memory_order_release);
+  quietWaiting_.store(answer.waiting, std::memory_order_release);
+  quietReadPointer_.store(answer.readPointer, std::memory_order_release);
+  quietArmedCount_.store(answer.armedCount, std::memory_order_release);
+  quietSpan_.store(answer.span, std::memory_order_release);
 }
 
 void AcqBoardSim::withdrawQuiet() {
@@ -586,8 +585,8 @@ bool AcqBoardSim::freeClaimed(std::uint32_t scans) {
   // before it: a published answer keeps them, and takes the scans waiting
   // (each branch above took exactly `scans` off them) and the read pointer.
   if (quietUntil_.load(std::memory_order_relaxed) != 0) {
-    quietWaiting_.store(clampTo32(waiting - scans), std::memory_order_relaxed);
-    quietReadPointer_.store(ring_->readCursor().position, std::memory_order_relaxed);
+    quietWaiting_.store(clampTo32(waiting - scans), std::memory_order_release);
+    quietReadPointer_.store(ring_->readCursor().position, std::memory_order_release);
   }
   return true;
 }

@@ -253,7 +253,11 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   bool pollsSystemCounter_ = true;
   // The published answer: version (odd while claimed), the counter reading
   // at which the next block is due (0: none published), the rate it was
-  // worked out for, the answer itself.
+  // worked out for, the answer itself. Under the claim the fields are
+  // written with release stores, and the polls read them with acquire loads
+  // between two looks at the version: a poll that sees any field of a later
+  // claim sees the odd version too, without a fence (which ThreadSanitizer
+  // cannot follow). On x86 both are plain moves.
   std::atomic<std::uint64_t> quietVersion_{0};
   std::atomic<std::uint64_t> quietUntil_{0};
   std::atomic<std::uint64_t> quietRate_{0};
@@ -276,13 +280,12 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
 inline bool AcqBoardSim::readQuiet(QuietAnswer& answer, bool needsClock) noexcept {
   const std::uint64_t version = quietVersion_.load(std::memory_order_acquire);
   if ((version & 1) != 0) return false;
-  const std::uint64_t until = quietUntil_.load(std::memory_order_relaxed);
-  const std::uint64_t rate = quietRate_.load(std::memory_order_relaxed);
-  answer.waiting = quietWaiting_.load(std::memory_order_relaxed);
-  answer.readPointer = quietReadPointer_.load(std::memory_order_relaxed);
-  answer.armedCount = quietArmedCount_.load(std::memory_order_relaxed);
-  answer.span = quietSpan_.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  const std::uint64_t until = quietUntil_.load(std::memory_order_acquire);
+  const std::uint64_t rate = quietRate_.load(std::memory_order_acquire);
+  answer.waiting = quietWaiting_.load(std::memory_order_acquire);
+  answer.readPointer = quietReadPointer_.load(std::memory_order_acquire);
+  answer.armedCount = quietArmedCount_.load(std::memory_order_acquire);
+  answer.span = quietSpan_.load(std::memory_order_acquire);
   if (quietVersion_.load(std::memory_order_relaxed) != version || until == 0) return false;
   // A stop by a follower's prepare, or a new rate, takes the tick again.
   if (!running_.load(std::memory_order_acquire) || rate_.load(std::memory_order_relaxed) != rate) return false;
@@ -328,7 +331,6 @@ inline bool AcqBoardSim::quietFreeScans(std::uint32_t scans) noexcept {
   if (!quietVersion_.compare_exchange_strong(version, version + 1, std::memory_order_acquire,
                                              std::memory_order_relaxed))
     return false;
-  std::atomic_thread_fence(std::memory_order_release);
   // While the answer is published the board runs with its ring attached:
   // whatever withdraws it (a stop, a new ring, a reset of the counts) takes
   // the claim first.

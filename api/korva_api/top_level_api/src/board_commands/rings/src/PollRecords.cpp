@@ -57,14 +57,15 @@ void keepSlot(Slot& slot, std::uint64_t holds, const PollRecord& record) {
   if ((sequence & 1) != 0 || !slot.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_acquire,
                                                                     std::memory_order_relaxed))
     return;
-  std::atomic_thread_fence(std::memory_order_release);
-  slot.rings.store(record.parts.rings, std::memory_order_relaxed);
-  slot.identity.store(record.parts.identity, std::memory_order_relaxed);
-  slot.deviceRing.store(record.device.ring, std::memory_order_relaxed);
-  slot.deviceOps.store(record.device.ops, std::memory_order_relaxed);
-  slot.ringReady.store(record.ringReady, std::memory_order_relaxed);
-  slot.freesWithoutLock.store(record.freesWithoutLock, std::memory_order_relaxed);
-  slot.holds.store(holds, std::memory_order_relaxed);
+  // Release stores: a poll that reads one of them also sees the odd count
+  // (the slot's comment).
+  slot.rings.store(record.parts.rings, std::memory_order_release);
+  slot.identity.store(record.parts.identity, std::memory_order_release);
+  slot.deviceRing.store(record.device.ring, std::memory_order_release);
+  slot.deviceOps.store(record.device.ops, std::memory_order_release);
+  slot.ringReady.store(record.ringReady, std::memory_order_release);
+  slot.freesWithoutLock.store(record.freesWithoutLock, std::memory_order_release);
+  slot.holds.store(holds, std::memory_order_release);
   slot.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -77,8 +78,7 @@ bool poll_records_detail::foundRecord(int board, Slot& slot, std::uint64_t holds
     record = found;
     // A call that took the lock while the checks were made may have changed
     // what they saw: kept only when the count did not move.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if ((holds & 1) == 0 && korva_api::apiMutex().holds() == holds) keepSlot(slot, holds, found);
+    if ((holds & 1) == 0 && korva_api::apiMutex().holdsAfterReads() == holds) keepSlot(slot, holds, found);
     return true;
   } catch (...) {
     return false;

@@ -33,7 +33,11 @@ namespace poll_records_detail {
 
 // One board's kept record, guarded by its own sequence count (odd while a
 // poll writes the slot) and stamped with the API lock's count of holds at
-// which its checks were made.
+// which its checks were made. The fields are written with release stores
+// after the count turned odd and read with acquire loads before it is read
+// again: a reader that sees any field of a later write sees the odd count
+// too, without a fence (which ThreadSanitizer cannot follow). On x86 both
+// are plain moves.
 struct Slot {
   std::atomic<std::uint64_t> sequence{0};
   // Odd: nothing kept (the lock's count is odd only while the lock is held,
@@ -72,17 +76,17 @@ inline bool pollRecord(int board, PollRecord& record) noexcept {
   // the checks are made for this poll alone.
   const std::uint64_t holds = korva_api::apiMutex().holds();
   const std::uint64_t sequence = slot.sequence.load(std::memory_order_acquire);
-  if (((holds | sequence) & 1) != 0 || slot.holds.load(std::memory_order_relaxed) != holds)
+  if (((holds | sequence) & 1) != 0 || slot.holds.load(std::memory_order_acquire) != holds)
     return foundRecord(board, slot, holds, record);
   // Read straight into the caller's record: a torn read is overwritten by
-  // the checks made now.
-  record.parts.rings = slot.rings.load(std::memory_order_relaxed);
-  record.parts.identity = slot.identity.load(std::memory_order_relaxed);
-  record.device.ring = slot.deviceRing.load(std::memory_order_relaxed);
-  record.device.ops = slot.deviceOps.load(std::memory_order_relaxed);
-  record.ringReady = slot.ringReady.load(std::memory_order_relaxed);
-  record.freesWithoutLock = slot.freesWithoutLock.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // the checks made now. The acquire loads keep the second look at the
+  // count after them.
+  record.parts.rings = slot.rings.load(std::memory_order_acquire);
+  record.parts.identity = slot.identity.load(std::memory_order_acquire);
+  record.device.ring = slot.deviceRing.load(std::memory_order_acquire);
+  record.device.ops = slot.deviceOps.load(std::memory_order_acquire);
+  record.ringReady = slot.ringReady.load(std::memory_order_acquire);
+  record.freesWithoutLock = slot.freesWithoutLock.load(std::memory_order_acquire);
   if (slot.sequence.load(std::memory_order_relaxed) != sequence) return foundRecord(board, slot, holds, record);
   return true;
 }
