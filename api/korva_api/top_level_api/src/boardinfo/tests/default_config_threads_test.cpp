@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "BoardProp.h"
@@ -32,13 +33,18 @@ TEST_F(DefaultConfigThreads, PollsBesideTheDefaultConfigurationShareNoMemberWith
       if (looked) polls.fetch_add(1);
     }
   });
-  for (int round = 0; round < 20; ++round) {
+  // The rounds take a few milliseconds: they start once the poller is
+  // looking, or they could all be over before its first look.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (polls.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const bool looking = polls.load() > 0;
+  for (int round = 0; looking && round < 20; ++round) {
     std::string text;
     EXPECT_EQ(GetDefaultConfig(0, text), 0);
   }
   stop = true;
   poller.join();
-  EXPECT_GT(polls.load(), 0);
+  EXPECT_TRUE(looking) << "the poller never looked";
   korva_seams::ResetBoardLogical.clear();
 }
 
