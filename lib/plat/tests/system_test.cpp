@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -69,6 +71,29 @@ TEST(SystemPlain, TickAdvancesAndProcessorsAreCounted) {
   EXPECT_GE(static_cast<DWORD>(timeGetTime() - before), 4u);
   EXPECT_GE(getProcessorCount(), 1u);
   EXPECT_NE(GetCurrentThreadId(), 0u);
+}
+
+// The monotonic clock is the steady clock's, and a sleep until a moment
+// of it ends at that moment or later; a moment passed does not sleep.
+TEST(SystemPlain, SleepUntilMonotonicEndsAtTheDeadline) {
+  const auto steadyNs = [] {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+  };
+  const std::uint64_t before = steadyNs();
+  const std::uint64_t now = monotonicNanoseconds();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, steadyNs());
+  for (const std::uint64_t wait : {std::uint64_t{0}, std::uint64_t{300000}, std::uint64_t{2000000}}) {
+    const std::uint64_t deadline = monotonicNanoseconds() + wait;
+    sleepUntilMonotonic(deadline);
+    EXPECT_GE(steadyNs(), deadline) << wait;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  sleepUntilMonotonic(monotonicNanoseconds() - 1000000000u);
+  sleepUntilMonotonic(0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(SystemPlain, LibraryNamesMapToSharedObjects) {

@@ -19,9 +19,17 @@
 // start keeps them; so the library's own work is measured, and the
 // emulated start of sixteen boards beside it. The settings go back to their
 // defaults with each stop, so they are set again before each start.
+//
+// Each start row also says what the starts cost the process in processor
+// time (every thread, user and system, from getrusage): "cpu_ms" per start
+// and "cpu_per_wall", its share of the start's wall time. An emulated
+// start spends most of its wall time waiting on the emulated hardware, and
+// a waiting start costs the host's processor little.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +88,18 @@ bool emulationOff() {
          setSetting("driver/api/config/sleeps", "skip", "true");
 }
 
+// The processor time of the whole process so far, in seconds.
+double processCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool startBoards(int boards) {
   int32_t found = 0;
   return VeMaDriverInit(&found) == 0 && found == -boards;
@@ -115,14 +135,18 @@ void BM_ParseTheDocumentsTheStartReads(benchmark::State& state) {
 BENCHMARK(BM_ParseTheDocumentsTheStartReads)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
 
 // Starts and stops `boards` boards; only the start is timed. The "board"
-// counter is the time per board.
+// counter is the wall time per board.
 void runStarts(benchmark::State& state, int boards, bool emulated) {
   StartRoot root(boards);
+  double cpu = 0, wall = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool set = emulated || emulationOff();
     state.ResumeTiming();
+    const double cpuBefore = processCpuSeconds(), wallBefore = wallSeconds();
     const bool started = set && startBoards(boards);
+    wall += wallSeconds() - wallBefore;
+    cpu += processCpuSeconds() - cpuBefore;
     state.PauseTiming();
     VeMaDriverDeInit();
     if (!started) {
@@ -133,13 +157,17 @@ void runStarts(benchmark::State& state, int boards, bool emulated) {
   }
   state.counters["board"] =
       benchmark::Counter(boards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_per_wall"] = wall > 0 ? cpu / wall : 0;
   state.SetLabel(emulated ? "emulated bus and settle times" : "emulation off");
 }
 
 void BM_DriverInit4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), false); }
-BENCHMARK(BM_DriverInit4130Lv)->Arg(1)->Arg(16)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverInit4130Lv)->Arg(1)->Arg(16)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DriverInitEmulated4130Lv(benchmark::State& state) { runStarts(state, static_cast<int>(state.range(0)), true); }
-BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(16)->Unit(benchmark::kMillisecond);
+// 128 boards take a minute and more to start at the defaults: one start.
+BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverInitEmulated4130Lv)->Arg(128)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,10 @@
 // allocation, and no entry may hold more than one fixed bound.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct zip;
 
 namespace korva_archive {
 
@@ -32,5 +35,27 @@ enum class ArchiveRead {
 // A refused entry is logged with the entry's and the archive's names.
 ArchiveRead readArchiveEntry(const std::string& archive, const std::string& entry, EntryMatch match, std::string& bytes,
                              std::uint64_t limit = kArchiveEntryLimit);
+
+// An archive opened once for several entries read one after the other
+// (opening it reads its directory, which costs more than a small entry);
+// each read answers as readArchiveEntry does. Not for several threads at
+// once.
+class OpenedArchive {
+ public:
+  explicit OpenedArchive(std::string archive);
+  ~OpenedArchive();
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
+
+  ArchiveRead read(const std::string& entry, EntryMatch match, std::string& bytes,
+                   std::uint64_t limit = kArchiveEntryLimit);
+
+ private:
+  struct Closer {
+    void operator()(zip* archive) const;
+  };
+  std::string name_;
+  std::unique_ptr<zip, Closer> zip_;
+};
 
 }  // namespace korva_archive

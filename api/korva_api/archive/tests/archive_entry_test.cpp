@@ -1,5 +1,6 @@
-// The archive entry reader: what it answers for found, missing and
-// refused entries, and that a forged size claim is refused unread.
+// The archive entry reader, alone and on an archive opened once: what it
+// answers for found, missing and refused entries, and that a forged size
+// claim is refused unread.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -56,16 +57,25 @@ TEST_F(ArchiveEntryTest, EntriesAreFoundByTheirNamesAsMatched) {
       {"Empty", EntryMatch::Exact, ArchiveRead::Read, ""},
       {"XML", EntryMatch::Exact, ArchiveRead::Missing, ""},
   };
-  for (const Case& c : cases) {
-    std::string bytes = "left over";
-    EXPECT_EQ(readArchiveEntry(archive, c.entry, c.match, bytes), c.answer) << c.entry;
-    EXPECT_EQ(bytes, c.bytes) << c.entry;
+  // An archive opened once answers every read of the table, twice over, as
+  // a read that opens it does.
+  korva_archive::OpenedArchive opened(archive);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      std::string bytes = "left over";
+      EXPECT_EQ(readArchiveEntry(archive, c.entry, c.match, bytes), c.answer) << c.entry;
+      EXPECT_EQ(bytes, c.bytes) << c.entry;
+      bytes = "left over";
+      EXPECT_EQ(opened.read(c.entry, c.match, bytes), c.answer) << c.entry;
+      EXPECT_EQ(bytes, c.bytes) << c.entry;
+    }
   }
-  std::string bytes;
-  EXPECT_EQ(readArchiveEntry((root() / "none.lst").string(), "Empty", EntryMatch::Exact, bytes),
-            ArchiveRead::NoArchive);
-  EXPECT_EQ(readArchiveEntry(writeBytes("text.lst", "no archive"), "Empty", EntryMatch::Exact, bytes),
-            ArchiveRead::NoArchive);
+  for (const std::string& path : {(root() / "none.lst").string(), writeBytes("text.lst", "no archive")}) {
+    std::string bytes;
+    EXPECT_EQ(readArchiveEntry(path, "Empty", EntryMatch::Exact, bytes), ArchiveRead::NoArchive);
+    korva_archive::OpenedArchive unopened(path);
+    EXPECT_EQ(unopened.read("Empty", EntryMatch::Exact, bytes), ArchiveRead::NoArchive);
+  }
 }
 
 // The forged archive claims almost 4 GiB for 4 bytes: refused before a

@@ -127,9 +127,10 @@ std::optional<std::string> listingArchivePath() {
 // missing entry; 260010 when the archive cannot be opened or the entry
 // cannot be read; 100010 for an entry above the archive entry limit
 // (logged with its name), of which nothing is kept.
-std::int32_t readListedEntry(const std::string& archive, const std::string& entry, std::string& bytes, bool& found) {
+std::int32_t readListedEntry(korva_archive::OpenedArchive& archive, const std::string& entry, std::string& bytes,
+                             bool& found) {
   found = false;
-  switch (korva_archive::readArchiveEntry(archive, entry, korva_archive::EntryMatch::Exact, bytes)) {
+  switch (archive.read(entry, korva_archive::EntryMatch::Exact, bytes)) {
     case korva_archive::ArchiveRead::Read:
       found = true;
       return 0;
@@ -142,6 +143,11 @@ std::int32_t readListedEntry(const std::string& archive, const std::string& entr
       break;
   }
   return ERROR_LISTING_FILE_ERROR;
+}
+
+std::int32_t readListedEntry(const std::string& archive, const std::string& entry, std::string& bytes, bool& found) {
+  korva_archive::OpenedArchive opened(archive);
+  return readListedEntry(opened, entry, bytes, found);
 }
 
 }  // namespace
@@ -276,6 +282,22 @@ std::int32_t loadListedFile(const std::string& folder, const std::string& name, 
   auto archive = listingArchivePath();
   if (!archive) return WARNING_FIRMWARE_PATH_NOT_FOUND;
   return loadListedFileFrom(*archive, folder, name, text);
+}
+
+ListedFiles::ListedFiles() {
+  if (auto archive = listingArchivePath())
+    archive_ = std::make_unique<korva_archive::OpenedArchive>(std::move(*archive));
+}
+
+ListedFiles::~ListedFiles() = default;
+
+std::int32_t ListedFiles::load(const std::string& folder, const std::string& name, std::string& text) {
+  if (!archive_) return WARNING_FIRMWARE_PATH_NOT_FOUND;
+  std::string bytes;
+  bool found = false;
+  if (const std::int32_t result = readListedEntry(*archive_, entryName(folder, name), bytes, found)) return result;
+  text = std::move(bytes);
+  return 0;
 }
 
 std::int32_t loadListedFileDataFrom(const std::string& archive, const std::string& folder, const std::string& name,

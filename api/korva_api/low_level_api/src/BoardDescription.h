@@ -52,6 +52,26 @@ std::int32_t loadListedFile(const std::string& folder, const std::string& name, 
 // The same from the given archive file.
 std::int32_t loadListedFileFrom(const std::string& archive, const std::string& folder, const std::string& name,
                                 std::string& text);
+
+namespace korva_archive {
+class OpenedArchive;
+}
+
+// The listing archive opened once for several entries read one after the
+// other (the template files of the start); each load answers as
+// loadListedFile does. Not for several threads at once.
+class ListedFiles {
+ public:
+  ListedFiles();
+  ~ListedFiles();
+  ListedFiles(const ListedFiles&) = delete;
+  ListedFiles& operator=(const ListedFiles&) = delete;
+
+  std::int32_t load(const std::string& folder, const std::string& name, std::string& text);
+
+ private:
+  std::unique_ptr<korva_archive::OpenedArchive> archive_;  // null when the library's folder is unknown
+};
 // Extracts the entry into a new private folder of the user's temporary
 // folder and sets `path` to the file, which keeps the entry's file name
 // (the caller removes file and folder): 0, -260001, 100010 for an entry

@@ -15,6 +15,14 @@ namespace plat {
 DWORD timeGetTime();
 void Sleep(DWORD milliseconds);
 
+// The monotonic clock (CLOCK_MONOTONIC, the clock of std::steady_clock) in
+// nanoseconds since a fixed point.
+std::uint64_t monotonicNanoseconds() noexcept;
+// Sleeps until the monotonic clock reads `deadline` or later, an absolute
+// deadline, so a late wake-up does not add to the next one; returns at
+// once for a deadline passed. A signal does not end the sleep early.
+void sleepUntilMonotonic(std::uint64_t deadline) noexcept;
+
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 unsigned getProcessorCount();

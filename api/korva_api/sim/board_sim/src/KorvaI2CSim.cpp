@@ -1,22 +1,16 @@
 #include "board_sim/KorvaI2CSim.h"
 
-#include <chrono>
+#include <algorithm>
 #include <stdexcept>
 
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
 #include "KorvaConfig.h"
+#include "plat/system.h"
 
 namespace sim {
 
-namespace {
-std::int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-}  // namespace
-
-KorvaI2CSim::KorvaI2CSim() : lastAccessNs_(nowNs()) {}
+KorvaI2CSim::KorvaI2CSim() : busTimeNs_(plat::monotonicNanoseconds()) {}
 
 void KorvaI2CSim::init(SimBoardContext& board) {
   board_ = &board;
@@ -94,30 +88,33 @@ bool KorvaI2CSim::pacesBytes() {
   return limitSpeed_;
 }
 
-void KorvaI2CSim::waitByteTime() const {
-  const std::int64_t until = lastAccessNs_ + kByteTimeUs * 1000;
-  while (nowNs() <= until) {
-  }
-}
-
-// A chip's fault stays inside the bus: it is logged and counts as a
-// refused byte.
+// The bus runs ahead of the clock by the byte times not yet waited for: a
+// sleep pays them once they exceed the limit, so a paced bus costs the
+// processor a wake-up per millisecond of bus time, not a spin through it.
+// The access of a bus idle for longer than a byte time starts at once, as
+// it did when every byte was waited for; the access itself lasts as long
+// on the bus as it took.
 template <class Operation>
 std::uint32_t KorvaI2CSim::offer(IfI2CDevice& chip, bool paced, Operation&& operation) {
-  if (paced) waitByteTime();
+  const std::uint64_t begin = paced ? plat::monotonicNanoseconds() : 0;
   std::uint32_t answer = ApiFailed;
   try {
     answer = operation(chip);
   } catch (const std::exception& e) {
     KORVA_LOG(LogOnError, "Error: simulated I2C chip at 0x{:02x} failed: {}", chip.address(), e.what());
   }
-  if (paced) lastAccessNs_ = nowNs();
+  if (paced) {
+    const std::uint64_t end = plat::monotonicNanoseconds();
+    busTimeNs_ = std::max(busTimeNs_ + kByteTimeUs * 1000, begin) + (end - begin);
+    if (busTimeNs_ - end > kDebtLimitNs) plat::sleepUntilMonotonic(busTimeNs_);
+  }
   return answer;
 }
 
 // The chips are visited in place: they are added and removed only while
-// the board's layout is made, never by a byte on the bus. Unpaced, the
-// time of the last access is taken once, after the last chip.
+// the board's layout is made, never by a byte on the bus. Unpaced, the bus
+// time catches up with the clock once, after the last chip; the byte times
+// still owed are kept, for the end of the transfer to pay.
 template <class Operation>
 bool KorvaI2CSim::offerToBus(Operation&& operation) {
   const bool paced = pacesBytes();
@@ -125,8 +122,14 @@ bool KorvaI2CSim::offerToBus(Operation&& operation) {
   const auto [first, last] = devices_.equal_range(busKey(clockSource_));
   for (auto it = first; it != last; ++it)
     anyAnswered = offer(*it->second, paced, operation) == ApiSuccess || anyAnswered;
-  if (!paced && first != last) lastAccessNs_ = nowNs();
+  if (!paced && first != last) busTimeNs_ = std::max(busTimeNs_, plat::monotonicNanoseconds());
   return anyAnswered;
+}
+
+// A transfer ends only when the bus time has passed: whoever waits for it
+// sees every byte time it spent, whatever the debt was.
+void KorvaI2CSim::payBusTime() const {
+  if (busTimeNs_ > plat::monotonicNanoseconds()) plat::sleepUntilMonotonic(busTimeNs_);
 }
 
 std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data) {
@@ -137,7 +140,10 @@ std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data
   }
   // Every chip sees the byte; the bus does not use their answers.
   offerToBus([&](IfI2CDevice& c) { return c.writeByte(data, start, stop); });
-  if (stop) transactionActive_ = false;
+  if (stop) {
+    transactionActive_ = false;
+    payBusTime();
+  }
   return ApiSuccess;
 }
 
@@ -154,7 +160,10 @@ std::uint32_t KorvaI2CSim::i2cReadByte(bool start, bool stop, std::uint8_t& out)
     const std::uint32_t rc = c.readByte(&value, false, stop);
     return drives && rc == ApiSuccess ? ApiSuccess : ApiFailed;
   });
-  if (stop) transactionActive_ = false;
+  if (stop) {
+    transactionActive_ = false;
+    payBusTime();
+  }
   out = driven ? value : 0;
   return driven ? ApiSuccess : ApiFailed;
 }

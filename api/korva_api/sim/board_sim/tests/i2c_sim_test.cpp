@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -183,23 +184,47 @@ TEST_F(I2CSimTest, AddDeviceReplacesSameAddressAndSkipsAddressZero) {
   EXPECT_EQ(chips[1], second);
 }
 
-TEST_F(I2CSimTest, PacingSpacesEveryChipAccess) {
+// Paced, every chip access takes a byte time on the bus: a transfer ends no
+// earlier than a byte time after each access but the first, whatever the
+// chips on the bus, and no chip sees an access more than the debt limit
+// and a byte time before its turn. The time a transfer takes is waited
+// for asleep: the thread spends a small part of it on the processor.
+TEST_F(I2CSimTest, PacedTransfersLastTheirByteTimesAndWaitAsleep) {
+  using std::chrono::nanoseconds;
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
   initWith(0);
-  auto a = std::make_shared<ProbeChip>(0x10), b = std::make_shared<ProbeChip>(0x11);
-  i2c.addDevice(0x20, a);
-  i2c.addDevice(0x20, b);
-  i2c.i2cClockSelect(0x200000, 1);
-  for (int i = 0; i < 10; ++i) i2c.i2cWriteByte(i == 0, i == 9, 0x20);
-  std::vector<std::chrono::steady_clock::time_point> all;
-  for (std::size_t i = 0; i < 10; ++i) all.insert(all.end(), {a->times[i], b->times[i]});
-  ASSERT_EQ(all.size(), 20u);
-  for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GT(all[i] - all[i - 1], std::chrono::microseconds(120));
+  const nanoseconds byteTime = std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
+  const nanoseconds debtLimit(KorvaI2CSim::kDebtLimitNs);
+  std::uint32_t key = 0x20;
+  for (const auto& [chips, bytes] : {std::pair{1, 2}, std::pair{2, 10}, std::pair{3, 70}}) {
+    std::vector<std::shared_ptr<ProbeChip>> bus;
+    for (int i = 0; i < chips; ++i) {
+      bus.push_back(std::make_shared<ProbeChip>(0x10 + i));
+      i2c.addDevice(key, bus.back());
+    }
+    i2c.i2cClockSelect(key << 16, 1);
+    key <<= 1;
+    const std::clock_t cpuBefore = std::clock();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < bytes; ++i) i2c.i2cWriteByte(i == 0, i == bytes - 1, 0x20);
+    const auto end = std::chrono::steady_clock::now();
+    const double cpu = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const int accesses = chips * bytes;
+    EXPECT_GE(end - begin, (accesses - 1) * byteTime) << chips << " chips, " << bytes << " bytes";
+    for (int i = 0; i < accesses; ++i)
+      EXPECT_GE(bus[i % chips]->times[i / chips] - begin, i * byteTime - debtLimit - byteTime) << "access " << i;
+    // 210 accesses are 25 ms on the bus.
+    if (accesses > 200) {
+      EXPECT_LT(cpu, std::chrono::duration<double>(end - begin).count() / 4);
+    }
+  }
 }
 
 // The bus keeps the setting between bytes and follows a change from the
 // next byte on, also the return to the defaults when the settings are
-// released. Unpaced, fifty bytes take far less than fifty byte times.
+// released. Unpaced, fifty bytes take far less than fifty byte times: on
+// a loaded machine one run may be held up for longer, so the fastest of a
+// few runs counts (a paced bus is never faster).
 TEST_F(I2CSimTest, PacingFollowsTheSettingFromTheNextByte) {
   initWith(0);
   auto chip = std::make_shared<ProbeChip>(0x10);
@@ -210,13 +235,33 @@ TEST_F(I2CSimTest, PacingFollowsTheSettingFromTheNextByte) {
     for (int i = 0; i < 50; ++i) i2c.i2cWriteByte(i == 0, i == 49, 0x20);
     return std::chrono::steady_clock::now() - begin >= 49 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs);
   };
-  EXPECT_FALSE(paced());
+  const auto pacedEveryTime = [&] {
+    for (int run = 0; run < 5; ++run)
+      if (!paced()) return false;
+    return true;
+  };
+  EXPECT_FALSE(pacedEveryTime());
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
   EXPECT_TRUE(paced());
   KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "false");
-  EXPECT_FALSE(paced());
+  EXPECT_FALSE(pacedEveryTime());
   KorvaConfig::releaseInstance();
   EXPECT_TRUE(paced());
+}
+
+// The byte times owed when the pacing is switched off within a transfer
+// are still paid by its end.
+TEST_F(I2CSimTest, ATransferSwitchedToUnpacedStillPaysItsByteTimes) {
+  KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "true");
+  initWith(0);
+  auto chip = std::make_shared<ProbeChip>(0x10);
+  i2c.addDevice(0x20, chip);
+  i2c.i2cClockSelect(0x200000, 1);
+  const auto begin = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8; ++i) i2c.i2cWriteByte(i == 0, false, 0x20);
+  KorvaConfig::getInstance().setValue("i2c_sim/limit_speed", "false");
+  i2c.i2cWriteByte(false, true, 0x20);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 7 * std::chrono::microseconds(KorvaI2CSim::kByteTimeUs));
 }
 
 TEST_F(I2CSimTest, CommonChipsAndChannelMask) {

@@ -31,6 +31,8 @@ class KorvaI2CSim : public IfKorvaSim {
   static constexpr std::uint32_t kWishboneRegister = 0x54;
   static constexpr std::uint32_t kNoClockSource = 0xFFFFFFFF;
   static constexpr std::int64_t kByteTimeUs = 120;
+  // The bus time a paced bus may run ahead of the clock before it sleeps.
+  static constexpr std::uint64_t kDebtLimitNs = 1000000;
 
   KorvaI2CSim();
 
@@ -83,9 +85,8 @@ class KorvaI2CSim : public IfKorvaSim {
   // Whether bytes move at the bus's speed: always on real boards; on
   // simulated ones as "i2c_sim/limit_speed" says.
   bool pacesBytes();
-  // Waits until a byte time has passed since the last chip access.
-  void waitByteTime() const;
-  // Runs one chip operation, paced or not; an error out of the chip is
+  // Runs one chip operation, paced or not: paced, it takes a byte time
+  // after the last access on the bus time. An error out of the chip is
   // logged and answers 513.
   template <class Operation>
   std::uint32_t offer(IfI2CDevice& chip, bool paced, Operation&& operation);
@@ -93,6 +94,8 @@ class KorvaI2CSim : public IfKorvaSim {
   // whether any answered 512.
   template <class Operation>
   bool offerToBus(Operation&& operation);
+  // Sleeps until the bus time, when it is ahead of the clock.
+  void payBusTime() const;
   std::shared_ptr<IfI2CDevice> addChip(ChipKind kind, std::uint8_t address7, std::uint32_t key);
   std::shared_ptr<Mux> addMux(std::uint8_t address8, std::uint32_t key);
   static std::shared_ptr<IfI2CDevice> makeChip(ChipKind kind);
@@ -124,7 +127,10 @@ class KorvaI2CSim : public IfKorvaSim {
   SimBoardContext* board_ = nullptr;
   std::uint32_t clockSource_ = kNoClockSource;
   bool transactionActive_ = false;
-  std::int64_t lastAccessNs_ = 0;
+  // When the last chip access ended on the bus's own time, monotonic clock
+  // nanoseconds; ahead of the clock by the byte times not yet slept off
+  // (at most kDebtLimitNs, nothing once a transfer has ended).
+  std::uint64_t busTimeNs_ = 0;
   // "i2c_sim/limit_speed" as last read, and the settings' change count then.
   bool limitSpeed_ = true;
   std::uint64_t limitSpeedSeenAt_ = 0;

@@ -51,20 +51,19 @@ class IdleThread {
   std::thread thread_;
 };
 
+// As the start does it: the archive opened once for the four files.
 void BM_TemplateFilesInit(benchmark::State& state) {
   const std::string archive = (fs::path(KORVA_LIBRARY_FOLDER) / "VmKorva.lst").string();
-  const KorvaTEDSParserMgr::FileReader reader = [&archive](const std::string& name, std::string& text) {
-    return korva_archive::readArchiveEntry(archive, "TDL/" + name, korva_archive::EntryMatch::Exact, text) ==
-                   korva_archive::ArchiveRead::Read
-               ? 0
-               : 1;
-  };
   IdleThread beside;
   for (auto _ : state) {
     state.PauseTiming();
     KorvaTEDSParserMgr::createInstance();
     state.ResumeTiming();
-    KorvaTEDSParserMgr::getInstance().Init(reader);
+    korva_archive::OpenedArchive opened(archive);
+    KorvaTEDSParserMgr::getInstance().Init([&opened](const std::string& name, std::string& text) {
+      return opened.read("TDL/" + name, korva_archive::EntryMatch::Exact, text) == korva_archive::ArchiveRead::Read ? 0
+                                                                                                                    : 1;
+    });
     state.PauseTiming();
     const bool loaded = teds::findTemplateEntry(KorvaTEDSParserMgr::getInstance().parser(), 0, 30) != nullptr;
     KorvaTEDSParserMgr::releaseInstance();

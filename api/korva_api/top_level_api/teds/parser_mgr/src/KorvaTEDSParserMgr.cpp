@@ -14,8 +14,10 @@ KorvaTEDSParserMgr::KorvaTEDSParserMgr() = default;
 
 KorvaTEDSParserMgr::~KorvaTEDSParserMgr() { parser_.clear(); }
 
+// The listing archive is opened once for the four files.
 void KorvaTEDSParserMgr::Init() {
-  Init([](const std::string& fileName, std::string& text) { return loadListedFile("TDL", fileName, text); });
+  ListedFiles files;
+  Init([&files](const std::string& fileName, std::string& text) { return files.load("TDL", fileName, text); });
 }
 
 void KorvaTEDSParserMgr::Init(const FileReader& readFile) {

@@ -63,9 +63,26 @@ enum class FunctionKind : std::int32_t {
   Named = 7,
 };
 
+// What a node is. Every node class is final and answers its own kind, so a
+// kind stands for the class: the loader sorts and binds the nodes of a
+// template by kind (nodeAs) without a dynamic_cast per node and class.
+enum class NodeKind {
+  Abstract,
+  Align,
+  Enum,
+  EnumProperty,
+  PhysicalUnit,
+  Property,
+  SelectCase,
+  Spacing,
+  StructArray,
+  UGId
+};
+
 class Node {
  public:
   virtual ~Node();
+  virtual NodeKind kind() const = 0;
   virtual void print(std::ostream& out, const std::string& indent) const = 0;
   // Reads the node's bits and appends its values; false when decoding must stop.
   virtual bool decode(TEDSBitStream& reader, Values& values) const;
@@ -81,8 +98,10 @@ class Node {
 
 using NodeList = std::vector<std::unique_ptr<Node>>;
 
-class Abstract : public Node {
+class Abstract final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::Abstract;
+  NodeKind kind() const override { return kKind; }
   explicit Abstract(std::string text) : text_(std::move(text)) {}
   void print(std::ostream& out, const std::string& indent) const override;
   const std::string& text() const { return text_; }
@@ -92,8 +111,10 @@ class Abstract : public Node {
 };
 
 // Alignment of the read position: not supported, so decoding stops here.
-class Align : public Node {
+class Align final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::Align;
+  NodeKind kind() const override { return kKind; }
   explicit Align(std::int32_t bits) : bits_(bits) {}
   void print(std::ostream& out, const std::string& indent) const override;
   bool decode(TEDSBitStream& reader, Values& values) const override;
@@ -103,8 +124,10 @@ class Align : public Node {
   std::int32_t bits_;
 };
 
-class Enum : public Node {
+class Enum final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::Enum;
+  NodeKind kind() const override { return kKind; }
   using Item = std::variant<std::string, double>;
   explicit Enum(std::string name) : name_(std::move(name)) {}
   void print(std::ostream& out, const std::string& indent) const override;
@@ -121,8 +144,10 @@ class Enum : public Node {
   std::vector<Item> items_;
 };
 
-class EnumProperty : public Node {
+class EnumProperty final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::EnumProperty;
+  NodeKind kind() const override { return kKind; }
   EnumProperty(std::string name, std::string description, AccessLevel accessLevel, std::int32_t sizeBits,
                std::string enumName);
   void print(std::ostream& out, const std::string& indent) const override;
@@ -153,8 +178,10 @@ class EnumProperty : public Node {
   const Enum* enumeration_ = nullptr;
 };
 
-class PhysicalUnit : public Node {
+class PhysicalUnit final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::PhysicalUnit;
+  NodeKind kind() const override { return kKind; }
   PhysicalUnit(std::string name, std::int32_t kind, const UnitDefinition::Exponents& exponents, double scale,
                double offset)
       : name_(std::move(name)), definition_(kind, exponents, scale, offset) {}
@@ -167,8 +194,10 @@ class PhysicalUnit : public Node {
   UnitDefinition definition_;
 };
 
-class Property : public Node {
+class Property final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::Property;
+  NodeKind kind() const override { return kKind; }
   // Empty, a text, an unsigned integer or a double.
   using FixedValue = std::variant<std::monostate, std::string, std::uint32_t, double>;
 
@@ -229,8 +258,10 @@ class Property : public Node {
   FixedValue fixedValue_;
 };
 
-class SelectCase : public Node {
+class SelectCase final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::SelectCase;
+  NodeKind kind() const override { return kKind; }
   // Widths from 0 to kMaxSelectorBits have 2^width cases; any other width
   // has none.
   static constexpr std::int32_t kMaxSelectorBits = 16;
@@ -264,13 +295,17 @@ class SelectCase : public Node {
   std::vector<std::string> caseNames_;
 };
 
-class Spacing : public Node {
+class Spacing final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::Spacing;
+  NodeKind kind() const override { return kKind; }
   void print(std::ostream& out, const std::string& indent) const override;
 };
 
-class StructArray : public Node {
+class StructArray final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::StructArray;
+  NodeKind kind() const override { return kKind; }
   StructArray(std::string name, std::string description, AccessLevel accessLevel, std::int32_t countBits);
   void print(std::ostream& out, const std::string& indent) const override;
   bool decode(TEDSBitStream& reader, Values& values) const override;
@@ -296,8 +331,10 @@ class StructArray : public Node {
   NodeList children_;
 };
 
-class UGId : public Node {
+class UGId final : public Node {
  public:
+  static constexpr NodeKind kKind = NodeKind::UGId;
+  NodeKind kind() const override { return kKind; }
   UGId(std::string value, std::string description) : value_(std::move(value)), description_(std::move(description)) {}
   void print(std::ostream& out, const std::string& indent) const override;
 
@@ -305,6 +342,16 @@ class UGId : public Node {
   std::string value_;
   std::string description_;
 };
+
+// The node as a T when it is one, else null.
+template <class T>
+T* nodeAs(Node* node) {
+  return node != nullptr && node->kind() == T::kKind ? static_cast<T*>(node) : nullptr;
+}
+template <class T>
+const T* nodeAs(const Node* node) {
+  return node != nullptr && node->kind() == T::kKind ? static_cast<const T*>(node) : nullptr;
+}
 
 // Encodes `values` in order, each through the node that made it; a value
 // without node goes through the first node of `candidates` that matches it

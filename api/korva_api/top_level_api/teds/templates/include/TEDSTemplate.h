@@ -39,7 +39,7 @@ class TEDSTemplate {
     static_assert(std::is_base_of_v<teds::tdl::nodes::Node, T>);
     std::vector<T*> result;
     for (teds::tdl::nodes::Node* node : nodesBreadthFirst()) {
-      if (auto* wanted = dynamic_cast<T*>(node)) {
+      if (auto* wanted = teds::tdl::nodes::nodeAs<T>(node)) {
         result.push_back(wanted);
       }
     }

@@ -8,7 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -125,6 +125,31 @@ constexpr std::array<KeywordEntry, 37> kKeywords = {{
     {"FUNCTION", Kw::Function, nodes::DataType::NotSet, nodes::FunctionKind::Function},
 }};
 
+// The rows of kKeywords ordered by the length of their word, and where the
+// rows of each length begin: a word is compared with the keywords of its
+// own length only.
+constexpr std::size_t kLongestKeyword = 18;
+struct KeywordIndex {
+  std::array<std::uint8_t, kKeywords.size()> rows{};
+  std::array<std::uint8_t, kLongestKeyword + 2> first{};  // rows [first[n], first[n + 1]) have length n
+};
+constexpr KeywordIndex makeKeywordIndex() {
+  KeywordIndex index;
+  std::size_t at = 0;
+  for (std::size_t length = 0; length <= kLongestKeyword; ++length) {
+    index.first[length] = static_cast<std::uint8_t>(at);
+    for (std::size_t row = 0; row < kKeywords.size(); ++row) {
+      if (kKeywords[row].word.size() == length) {
+        index.rows[at++] = static_cast<std::uint8_t>(row);
+      }
+    }
+  }
+  index.first[kLongestKeyword + 1] = static_cast<std::uint8_t>(at);
+  return index;
+}
+constexpr KeywordIndex kKeywordIndex = makeKeywordIndex();
+static_assert(kKeywordIndex.first[kLongestKeyword + 1] == kKeywords.size(), "a keyword longer than kLongestKeyword");
+
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) {
@@ -186,7 +211,7 @@ class Scanner {
       }
       return endOfInput();
     }
-    if (std::strchr("[]=,()", c) != nullptr) {
+    if (c == '[' || c == ']' || c == '=' || c == ',' || c == '(' || c == ')') {
       ++pos_;
       token.kind = Tok::Punct;
       token.punct = c;
@@ -249,7 +274,10 @@ class Scanner {
     const std::size_t end = wordEnd(pos_);
     const std::string_view text = text_.substr(start, end - start);
     Token token;
-    for (const auto& entry : kKeywords) {
+    const std::size_t length = text.size();
+    const std::size_t rows = length <= kLongestKeyword ? kKeywordIndex.first[length + 1] : 0;
+    for (std::size_t i = length <= kLongestKeyword ? kKeywordIndex.first[length] : 0; i < rows; ++i) {
+      const KeywordEntry& entry = kKeywords[kKeywordIndex.rows[i]];
       if (sameWord(text, entry.word)) {
         pos_ = end;
         token.kind = Tok::Keyword;
@@ -492,7 +520,7 @@ class Parser {
       return;
     }
     Open& top = containers_.back();
-    if (auto* select = dynamic_cast<nodes::SelectCase*>(top.node)) {
+    if (auto* select = nodes::nodeAs<nodes::SelectCase>(top.node)) {
       if (!select->addNode(top.caseIndex, std::move(node))) {
         fail();
       }
@@ -849,10 +877,12 @@ class Parser {
     line.defaultText = take(token_.kind);
   }
 
-  static std::unique_ptr<nodes::Node> makeProperty(const TDLParseContext& line) {
+  // Takes the line's texts: the line is done with once its node is made.
+  static std::unique_ptr<nodes::Node> makeProperty(TDLParseContext& line) {
     const std::int32_t size = integerOf(line.size);
     if (line.typeIsEnum) {
-      auto node = std::make_unique<nodes::EnumProperty>(line.name, line.description, line.access, size, line.enumName);
+      auto node = std::make_unique<nodes::EnumProperty>(std::move(line.name), std::move(line.description), line.access,
+                                                        size, std::move(line.enumName));
       switch (line.defaultKind) {
         case DefaultKind::Hex:
           node->setFixedIndex(wholeInteger(std::string_view(line.defaultText).substr(2), 16).value_or(0));
@@ -870,7 +900,7 @@ class Parser {
         }
         case DefaultKind::String:
         case DefaultKind::Identifier:
-          node->setFixedName(line.defaultText);
+          node->setFixedName(std::move(line.defaultText));
           break;
         case DefaultKind::None:
           break;
@@ -880,9 +910,10 @@ class Parser {
     const nodes::FunctionKind function = !line.hasFunction    ? nodes::FunctionKind::None
                                          : line.functionNamed ? nodes::FunctionKind::Named
                                                               : line.functionKind;
-    auto node = std::make_unique<nodes::Property>(line.name, function,
-                                                  function == nodes::FunctionKind::Named ? line.functionName : "",
-                                                  line.description, line.access, size);
+    auto node = std::make_unique<nodes::Property>(
+        std::move(line.name), function,
+        function == nodes::FunctionKind::Named ? std::move(line.functionName) : std::string(),
+        std::move(line.description), line.access, size);
     const nodes::DataType type = line.dataType;
     const bool hasDefault = line.defaultKind != DefaultKind::None;
     if (type == nodes::DataType::ConRelRes || type == nodes::DataType::ConRes) {
@@ -895,10 +926,10 @@ class Parser {
     }
     if (line.unitVector) {
       const auto& vector = *line.unitVector;
-      node->setInlineUnit(line.unitBefore, integerOf(vector[0]), exponentsOf(vector), realOf(vector[10]),
+      node->setInlineUnit(std::move(line.unitBefore), integerOf(vector[0]), exponentsOf(vector), realOf(vector[10]),
                           realOf(vector[11]));
     } else if (line.hasUnitBefore || line.hasUnitAfter) {
-      node->setUnitTexts(line.unitBefore, line.unitAfter);
+      node->setUnitTexts(std::move(line.unitBefore), std::move(line.unitAfter));
     }
     return node;
   }

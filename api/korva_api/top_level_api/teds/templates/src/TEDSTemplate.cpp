@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <deque>
 #include <utility>
 
 #include "TEDSBitStream.h"
@@ -53,25 +52,25 @@ bool TEDSTemplate::isSame(const TEDSTemplate& other) const {
 }
 
 std::vector<nodes::Node*> TEDSTemplate::nodesBreadthFirst() const {
+  // The result is the queue: the nodes before `next` are visited, the ones
+  // after it wait, in the order a first-in first-out queue takes them.
   std::vector<nodes::Node*> result;
-  std::deque<nodes::Node*> work;
+  result.reserve(nodes_.size());
   for (const auto& node : nodes_) {
-    work.push_back(node.get());
+    result.push_back(node.get());
   }
-  while (!work.empty()) {
-    nodes::Node* node = work.front();
-    work.pop_front();
-    result.push_back(node);
-    if (const auto* array = dynamic_cast<const nodes::StructArray*>(node)) {
+  for (std::size_t next = 0; next < result.size(); ++next) {
+    const nodes::Node* node = result[next];
+    if (const auto* array = nodes::nodeAs<nodes::StructArray>(node)) {
       for (const auto& member : array->children()) {
-        work.push_back(member.get());
+        result.push_back(member.get());
       }
-    } else if (const auto* select = dynamic_cast<const nodes::SelectCase*>(node)) {
+    } else if (const auto* select = nodes::nodeAs<nodes::SelectCase>(node)) {
       for (std::size_t c = 0; c < select->caseCount(); ++c) {
         for (std::size_t p = 0; p < select->nodeCount(c); ++p) {
           // The template owns every node; the select case hands them out
           // read-only, the template binds them while it is being loaded.
-          work.push_back(const_cast<nodes::Node*>(select->node(c, p)));
+          result.push_back(const_cast<nodes::Node*>(select->node(c, p)));
         }
       }
     }
