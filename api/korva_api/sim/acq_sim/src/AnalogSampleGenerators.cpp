@@ -57,12 +57,13 @@ std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const ac
 }
 
 // The sine trunc(sin(n step) A s) of the default and the modulated generator.
-void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, std::uint64_t& cursor,
-                      std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step, std::int32_t amplitude,
-                      double scaling) {
+void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, detail::SineSteps& steps,
+                      std::uint64_t& cursor, std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step,
+                      std::int32_t amplitude, double scaling) {
   detail::writeColumns(ring, layout, cursor, first, scans, mask,
                        [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
-                         detail::sineValues(detail::SampleRun{from, stride, count}, step, amplitude, scaling, out);
+                         detail::sineValues(detail::SampleRun{from, stride, count}, steps, step, amplitude, scaling,
+                                            out);
                        });
 }
 
@@ -86,7 +87,8 @@ DefaultAnalogSampleGenerator::DefaultAnalogSampleGenerator(const acq_common::Sca
       amplitude_(fullAmplitude(firstBitSize(entries))),
       frequency_(defaultSineFrequency(firstChannelIndex(entries), timeBase.sampleRate())),
       phaseStep_(phaseStep(frequency_, timeBase.sampleRate())),
-      layout_(std::make_unique<detail::EntryLayout>(entries)) {}
+      layout_(std::make_unique<detail::EntryLayout>(entries)),
+      sineSteps_(std::make_unique<detail::SineSteps>()) {}
 
 DefaultAnalogSampleGenerator::~DefaultAnalogSampleGenerator() = default;
 
@@ -100,7 +102,7 @@ void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64
   const detail::EntryLayout& layout = *layout_;
   if (typeid(*this) == typeid(DefaultAnalogSampleGenerator)) {
     // The plain sine, in runs, without a virtual call per sample.
-    writeSineColumns(ring, layout, entryCursor_, first, scans, mask, phaseStep_, amplitude_, scaling_);
+    writeSineColumns(ring, layout, *sineSteps_, entryCursor_, first, scans, mask, phaseStep_, amplitude_, scaling_);
     return;
   }
   detail::forEachSample(ring, layout, entryCursor_, scans,
@@ -168,7 +170,8 @@ ModulatedAnalogSampleGenerator::ModulatedAnalogSampleGenerator(const acq_common:
       amplitude_(fullAmplitude(firstBitSize(entries))),
       carrierFrequency_(defaultSineFrequency(firstChannelIndex(entries), timeBase.sampleRate())),
       modulationFrequency_(carrierFrequency_ / (100.0 * (static_cast<double>(firstChannelIndex(entries)) + 1.0))),
-      layout_(std::make_unique<detail::EntryLayout>(entries)) {
+      layout_(std::make_unique<detail::EntryLayout>(entries)),
+      sineSteps_(std::make_unique<detail::SineSteps>()) {
   updateSteps();
 }
 
@@ -181,7 +184,8 @@ void ModulatedAnalogSampleGenerator::updateSteps() {
 
 void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
-  writeSineColumns(ring, *layout_, entryCursor_, first, scans, writeMask_, carrierStep_, amplitude_, scaling_);
+  writeSineColumns(ring, *layout_, *sineSteps_, entryCursor_, first, scans, writeMask_, carrierStep_, amplitude_,
+                   scaling_);
 }
 
 bool ModulatedAnalogSampleGenerator::hasParameter(const std::string& key) const {

@@ -12,7 +12,8 @@ namespace acq_sim {
 
 namespace detail {
 struct EntryLayout;
-}
+struct SineSteps;
+}  // namespace detail
 
 // A sine per channel whose frequency follows from the channel index. Derived
 // generators may replace the sample values through sample().
@@ -46,6 +47,7 @@ class DefaultAnalogSampleGenerator : public virtual IfSampleDataGenerator {
   double phaseStep_;
   double scaling_ = 0.8;
   std::unique_ptr<detail::EntryLayout> layout_;
+  std::unique_ptr<detail::SineSteps> sineSteps_;
 };
 
 // The carrier sine of the default generator; the modulation frequency is kept
@@ -77,6 +79,7 @@ class ModulatedAnalogSampleGenerator : public IfSampleDataGenerator {
   double modulationStep_ = 0.0;
   double scaling_ = 0.8;
   std::unique_ptr<detail::EntryLayout> layout_;
+  std::unique_ptr<detail::SineSteps> sineSteps_;
 };
 
 // The periodic shapes: impulse train, sawtooth and triangle. They share their
