@@ -92,6 +92,10 @@ DefaultAnalogSampleGenerator::DefaultAnalogSampleGenerator(const acq_common::Sca
 
 DefaultAnalogSampleGenerator::~DefaultAnalogSampleGenerator() = default;
 
+bool DefaultAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(DefaultAnalogSampleGenerator);
+}
+
 std::int32_t DefaultAnalogSampleGenerator::sample(std::uint64_t n) const {
   return detail::sineFormula(n, phaseStep_, amplitude_, scaling_);
 }
@@ -177,6 +181,10 @@ ModulatedAnalogSampleGenerator::ModulatedAnalogSampleGenerator(const acq_common:
 
 ModulatedAnalogSampleGenerator::~ModulatedAnalogSampleGenerator() = default;
 
+bool ModulatedAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(ModulatedAnalogSampleGenerator);
+}
+
 void ModulatedAnalogSampleGenerator::updateSteps() {
   carrierStep_ = phaseStep(carrierFrequency_, timeBase_->sampleRate());
   modulationStep_ = phaseStep(modulationFrequency_, timeBase_->sampleRate());
@@ -235,6 +243,12 @@ PeriodicAnalogSampleGenerator::PeriodicAnalogSampleGenerator(const acq_common::S
 }
 
 PeriodicAnalogSampleGenerator::~PeriodicAnalogSampleGenerator() = default;
+
+bool PeriodicAnalogSampleGenerator::writesSeamlessly() const {
+  const std::type_info& type = typeid(*this);
+  return type == typeid(ImpulseTrainAnalogSampleGenerator) || type == typeid(SawtoothAnalogSampleGenerator) ||
+         type == typeid(TriangularAnalogSampleGenerator);
+}
 
 void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
@@ -318,6 +332,14 @@ void ImpulseTrainAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint6
   // The position within the period, carried from sample to sample.
   std::uint64_t phase = first % period_;
   const std::uint64_t advance = stride % period_;
+  if (advance == 1) {
+    // Every period-th sample from the first impulse of the run on.
+    for (std::uint64_t i = phase == 0 ? 0 : period_ - phase; i < count; i += period_) {
+      out[i] = peak;
+      if (count - i <= period_) break;  // and no step past 2^64
+    }
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     if (phase == 0) out[i] = peak;
     phase = phase >= period_ - advance ? phase - (period_ - advance) : phase + advance;
@@ -370,6 +392,10 @@ ConstantSignalAnalogSampleGenerator::ConstantSignalAnalogSampleGenerator(const a
       layout_(std::make_unique<detail::EntryLayout>(entries)) {}
 
 ConstantSignalAnalogSampleGenerator::~ConstantSignalAnalogSampleGenerator() = default;
+
+bool ConstantSignalAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(ConstantSignalAnalogSampleGenerator);
+}
 
 void ConstantSignalAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   detail::writeFirstEntryColumn(ring, *layout_, scans, writeMask_, detail::round32(amplitude_ * value_));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "RingAccess.h"
 
@@ -289,9 +290,89 @@ KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, s
   return anyLane(unsettled) || anyLane(unsure32);
 }
 
+// Rounding half away from zero, for lanes clear of 2^31: w plus the double
+// just below 1/2 with w's sign, truncated. The sum reaches the next whole
+// number away from zero exactly when w's fraction is a half or more
+// (below 1 the sum's spacing is at most 2^-53, above it a fraction under a
+// half lies at least one spacing of w below it, and the sum's nearest
+// double to a whole number within 2^-54 is that number).
+KORVA_LANES_INLINE LaneInts lanesRounded(Lanes w) {
+  const Lanes justBelowHalf = lanesOf(0.49999999999999994);
+  LaneMask bits, half;
+  std::memcpy(&bits, &w, sizeof bits);
+  std::memcpy(&half, &justBelowHalf, sizeof half);
+  half |= bits & std::numeric_limits<std::int64_t>::min();
+  Lanes signedHalf;
+  std::memcpy(&signedHalf, &half, sizeof signedHalf);
+  return lanesToInts(w + signedHalf);
+}
+
+// The mark-free stores of a kernel that settles every lane.
+KORVA_LANES_INLINE void storeSettled(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values) {
+  const LaneInts none{};
+  std::memcpy(out + i, &values, sizeof values);
+  std::memcpy(redo + i, &none, sizeof none);
+}
+
+// Whether every value of a wave whose magnitude stays within |gain| (up to
+// a few roundings) converts to 32 bits without saturating.
+bool gainUnsaturated(double gain) { return std::abs(gain) * (1.0 + 1e-12) + 1.0 < kWaveUnsaturated; }
+
+// The index of the last lane a kernel computes for the run.
+std::uint64_t lastLaneIndex(const SampleRun& run) {
+  return run.index((run.count + kWaveLanes - 1) / kWaveLanes * kWaveLanes - 1);
+}
+
+// The sawtooth over a run where x + 0.5 passes at most one whole number
+// k0 + 1: floor(x + 0.5) is k0 below it and k0 + 1 from it on (x grows with
+// n), and the formula's other operations are taken as they stand. False
+// (nothing written) for runs that do not qualify.
+KORVA_LANES_INLINE bool steadySawtooth(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                       double scaling, std::int32_t* out, std::int32_t* redo) {
+  const double a = amplitude;
+  if (run.count == 0 || !(timeStep >= 0.0) || !(frequency >= 0.0) || !gainUnsaturated(a * scaling)) return false;
+  const double below = std::floor(static_cast<double>(run.first) * timeStep * frequency + 0.5);
+  const double lastHalf = static_cast<double>(lastLaneIndex(run)) * timeStep * frequency + 0.5;
+  if (!(std::abs(below) < kWaveExactIndexLimit / 4) || !(lastHalf < below + 2.0)) return false;
+  const Lanes floorBelow = lanesOf(below);
+  const Lanes next = lanesOf(below + 1.0);
+  const Lanes one = lanesOf(1.0);
+  LaneIndices indices(run);
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
+    const Lanes x = indices.take() * timeStep * frequency;
+    const Lanes floorHalf = floorBelow + (x + 0.5 >= next ? one : lanesOf(0.0));
+    storeSettled(out, redo, i, lanesRounded((x - floorHalf) * 2.0 * a * scaling));
+  }
+  return true;
+}
+
+// The triangle over a run within one period: fmod(t, period) is the first
+// sample's remainder r0 plus t - t0, both exact (t - t0 where t0 <= t <=
+// 2 t0, or t0 = 0; the sum because it is the remainder, which a double
+// holds), and the formula's other operations are taken as they stand.
+// False (nothing written) for runs that do not qualify.
+KORVA_LANES_INLINE bool steadyTriangle(const SampleRun& run, double timeStep, double period, double slope,
+                                       double scaling, std::int32_t* out, std::int32_t* redo) {
+  if (run.count == 0 || !gainUnsaturated(slope * scaling * (period / 4))) return false;
+  const double t0 = static_cast<double>(run.first) * timeStep;
+  const double last = static_cast<double>(lastLaneIndex(run)) * timeStep;
+  const double r0 = std::fmod(t0, period);
+  if (!(t0 == 0.0 || last <= 2.0 * t0) || !(r0 + (last - t0) < period)) return false;
+  const double half = period / 2;
+  const double quarter = period / 4;
+  LaneIndices indices(run);
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
+    const Lanes t = indices.take() * timeStep;
+    const Lanes r = r0 + (t - t0);
+    storeSettled(out, redo, i, lanesRounded((lanesMagnitude(r - half) - quarter) * slope * scaling));
+  }
+  return true;
+}
+
 KORVA_LANES_INLINE bool sawtoothBody(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
                                      double scaling, std::int32_t* out, std::int32_t* redo) {
   if (!runIndicesExact(run)) return redoWholeRun(run, redo);
+  if (steadySawtooth(run, timeStep, frequency, amplitude, scaling, out, redo)) return false;
   const double a = amplitude;
   // The formula's own operations; floor and round by way of 32-bit
   // conversions, exact wherever the values stay clear of 2^31.
@@ -322,6 +403,7 @@ KORVA_LANES_INLINE bool triangleBody(const SampleRun& run, double timeStep, doub
       !(timeStep >= 0.0) || !std::isfinite(timeStep)) {
     return redoWholeRun(run, redo);
   }
+  if (steadyTriangle(run, timeStep, period, slope, scaling, out, redo)) return false;
   constexpr double kUnit = 2.220446049250313e-16;  // 2^-52
   LaneIndices indices(run);
   LaneMask unsettled{};

@@ -32,6 +32,8 @@ class DefaultAnalogSampleGenerator : public virtual IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  // The plain sine; a derived generator's samples may be anything.
+  bool writesSeamlessly() const override;
 
  protected:
   const acq_common::ScanEntries& entries() const { return entries_; }
@@ -64,6 +66,7 @@ class ModulatedAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  bool writesSeamlessly() const override;
 
  private:
   void updateSteps();
@@ -95,6 +98,8 @@ class PeriodicAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  // The three shapes of this file; a shape derived elsewhere may keep state.
+  bool writesSeamlessly() const override;
 
  protected:
   PeriodicAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
@@ -181,6 +186,7 @@ class ConstantSignalAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  bool writesSeamlessly() const override;
 
  private:
   acq_common::ScanEntries entries_;
