@@ -289,7 +289,8 @@ void BM_CopyOfTheCeilingsBytes(benchmark::State& state) {
   }
   // The share of a core the copy of the ceiling's stream takes.
   const double secondsOfAcquisition = static_cast<double>(scans) / kBoards / kRate;
-  state.counters["core"] = benchmark::Counter(secondsOfAcquisition, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core"] =
+      benchmark::Counter(secondsOfAcquisition, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_CopyOfTheCeilingsBytes)->Unit(benchmark::kMillisecond);

@@ -468,22 +468,6 @@ bool AcqBoardSim::tick() {
 // whole stretch would bring it back from memory.
 constexpr std::uint64_t kGenerationPieceBytes = 32768;
 
-namespace {
-
-// Asks for the cache lines of the next `scans` scans from the ring's write
-// position, all at once: the generators' narrow stores, one column after
-// the other, would otherwise wait for them one by one.
-void prefetchForWriting(const MeasurementBuffer& ring, std::uint64_t scans) {
-  constexpr std::uint64_t kLine = 64;
-  std::uint8_t* const at = ring.writeCursor().position;
-  const std::uint64_t bytes = std::min(scans * ring.scanSize(), ring.capacity());
-  const std::uint64_t beforeEnd = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(ring.end() - at));
-  for (std::uint64_t b = 0; b < beforeEnd; b += kLine) __builtin_prefetch(at + b, 1, 3);
-  for (std::uint64_t b = 0; b < bytes - beforeEnd; b += kLine) __builtin_prefetch(ring.base() + b, 1, 3);
-}
-
-}  // namespace
-
 void AcqBoardSim::generateScans(std::uint64_t scans) {
   const std::uint64_t scanSize = ring_->scanSize();
   const std::uint64_t piece = std::max<std::uint64_t>(1, kGenerationPieceBytes / std::max<std::uint64_t>(1, scanSize));
@@ -499,15 +483,12 @@ void AcqBoardSim::generateScans(std::uint64_t scans) {
   }
   // The generators write from a ring's write position: a second ring over
   // the same memory whose write position moves on piece by piece, while
-  // the board's moves once, after the whole stretch. Nothing but this
-  // thread writes the ring during a tick.
+  // the board's moves once, after the whole stretch.
   MeasurementBuffer window;
   window.setup(scanSize, ring_->blockSize(), ring_->blockCount(), ring_->base());
-  window.setSoleWriter(true);
   window.advanceWritePosition(static_cast<std::uint64_t>(ring_->writeCursor().position - ring_->base()) / scanSize);
   for (std::uint64_t done = 0; done < scans;) {
     const std::uint64_t count = std::min(piece, scans - done);
-    prefetchForWriting(window, count);
     for (const ItemPtr& item : items_) {
       std::lock_guard<std::mutex> generating(item->lock);
       item->generator->generate(window, count);

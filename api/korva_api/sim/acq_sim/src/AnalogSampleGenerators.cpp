@@ -60,11 +60,11 @@ std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const ac
 void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, detail::SineSteps& steps,
                       std::uint64_t& cursor, std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step,
                       std::int32_t amplitude, double scaling) {
-  detail::writeColumns(ring, layout, cursor, first, scans, mask,
-                       [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
-                         detail::sineValues(detail::SampleRun{from, stride, count}, steps, step, amplitude, scaling,
-                                            out);
-                       });
+  detail::writeColumns(
+      ring, layout, cursor, first, scans, mask,
+      [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
+        detail::sineValues(detail::SampleRun{from, stride, count}, steps, step, amplitude, scaling, out);
+      });
 }
 
 double secondsPerSample(std::uint32_t rate) { return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate); }

@@ -20,16 +20,9 @@ struct RingView {
   std::uint64_t capacity = 0;
   std::uint64_t scanStep = 0;  // scan size, reduced into the ring
   std::uint64_t start = 0;     // offset of the write position
-  std::uint64_t scanSize = 0;
-  bool soleWriter = false;
 
   explicit RingView(const MeasurementBuffer& ring)
-      : base(ring.base()),
-        capacity(ring.capacity()),
-        scanStep(0),
-        start(0),
-        scanSize(ring.scanSize()),
-        soleWriter(ring.soleWriter()) {
+      : base(ring.base()), capacity(ring.capacity()), scanStep(0), start(0) {
     if (usable()) {
       scanStep = ring.scanSize() % capacity;
       start = static_cast<std::uint64_t>(ring.writeCursor().position - base);
@@ -142,35 +135,26 @@ inline constexpr std::size_t kColumnRun = 512;
 // Stores `count` values of one entry, scan after scan, from `offset` on, in
 // the analog families' way (see storeAnalog). Runs that stay clear of the
 // ring's end are written without a test per sample.
-// Widened, 3-byte samples go as 4-byte words whose fourth byte is read and
-// written back (see widenedStores).
-template <unsigned Bytes, bool Widened = false>
+template <unsigned Bytes>
 void storeColumn(const RingView& ring, std::uint64_t offset, const std::int32_t* values, std::size_t count,
                  std::uint32_t writeMask) {
-  static_assert(!Widened || Bytes == 3);
-  constexpr unsigned kReach = Widened ? 4 : Bytes;
   const std::uint64_t step = ring.scanStep;
   std::size_t i = 0;
   while (i < count) {
-    if (offset + kReach > ring.capacity) {  // a sample around the end
+    if (offset + Bytes > ring.capacity) {  // a sample around the end
       storeAnalog(ring, offset, Bytes, static_cast<std::uint32_t>(values[i]), writeMask);
       offset = ring.add(offset, step);
       ++i;
       continue;
     }
     // Samples whose bytes all lie before the ring's end.
-    const std::uint64_t clear = step == 0 ? count - i : (ring.capacity - kReach - offset) / step + 1;
+    const std::uint64_t clear = step == 0 ? count - i : (ring.capacity - Bytes - offset) / step + 1;
     const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(clear, count - i));
     std::uint8_t* place = ring.base + offset;
     for (std::size_t j = 0; j < run; ++j, place += step) {
       const auto value = static_cast<std::uint32_t>(values[i + j]);
       if constexpr (Bytes == 1) {
         place[0] = static_cast<std::uint8_t>(value);
-      } else if constexpr (Widened) {
-        std::uint32_t old;
-        std::memcpy(&old, place, 4);
-        const std::uint32_t word = (old & 0xFF000000u) | (value & 0x00FFFFFFu);
-        std::memcpy(place, &word, 4);
       } else if constexpr (Bytes == 3) {
         // Two stores instead of three, little-endian as the ring is.
         const auto low = static_cast<std::uint16_t>(value);
@@ -194,20 +178,8 @@ void storeColumn(const RingView& ring, std::uint64_t offset, const std::int32_t*
   }
 }
 
-// Whether a 3-byte sample at `entryOffset` in a scan may be stored as a
-// 4-byte word: the fourth byte lies in the same scan, so it is either no
-// sample's or one this thread writes too, and no other thread writes the
-// ring meanwhile.
-inline bool widenedStores(const RingView& ring, std::uint64_t entryOffset) {
-  return ring.soleWriter && entryOffset + 4 <= ring.scanSize;
-}
-
 inline void storeColumnOfWidth(const RingView& ring, unsigned bytes, std::uint64_t offset, const std::int32_t* values,
-                               std::size_t count, std::uint32_t writeMask, bool widened = false) {
-  if (bytes == 3 && widened) {
-    storeColumn<3, true>(ring, offset, values, count, writeMask);
-    return;
-  }
+                               std::size_t count, std::uint32_t writeMask) {
   switch (bytes) {
     case 1:
       storeColumn<1>(ring, offset, values, count, writeMask);
@@ -237,8 +209,7 @@ inline void writeFirstEntryColumn(MeasurementBuffer& target, const EntryLayout& 
   std::uint64_t offset = ring.add(ring.start, ring.reduce(layout.byteOffset[0]));
   for (std::uint64_t done = 0; done < scans;) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kColumnRun, scans - done));
-    storeColumnOfWidth(ring, layout.byteCount[0], offset, values, count, writeMask,
-                       widenedStores(ring, layout.byteOffset[0]));
+    storeColumnOfWidth(ring, layout.byteCount[0], offset, values, count, writeMask);
     offset = ring.add(offset, ring.reduce(count * ring.scanStep));
     done += count;
   }
@@ -284,11 +255,10 @@ void writeColumns(MeasurementBuffer& target, const EntryLayout& layout, std::uin
   }
   for (std::size_t e = 0; e < entries; ++e) {
     std::uint64_t offset = ring.add(ring.start, layout.byteOffset[e]);
-    const bool widened = widenedStores(ring, layout.byteOffset[e]);
     for (std::uint64_t done = 0; done < scans;) {
       const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kColumnRun, scans - done));
       fill(first + done * entries + e, std::uint64_t{entries}, count, values);
-      storeColumnOfWidth(ring, layout.byteCount[e], offset, values, count, writeMask, widened);
+      storeColumnOfWidth(ring, layout.byteCount[e], offset, values, count, writeMask);
       offset = ring.add(offset, ring.reduce(count * ring.scanStep));
       done += count;
     }

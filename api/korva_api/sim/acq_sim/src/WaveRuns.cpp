@@ -230,8 +230,8 @@ KORVA_LANES_INLINE void sineTableLanes(const SampleRun& run, double step, double
 // the roundings of the sums and products, the terms left out) under
 // 1e-14: within the table sine's bound. The first stretches of an
 // acquisition, where b < x/2, take the table sine.
-KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude,
-                                 double scaling, std::int32_t* out, std::int32_t* redo) {
+KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling,
+                                 std::int32_t* out, std::int32_t* redo) {
   const double a = amplitude;
   const double step = steps.step;
   // The computed value differs from the formula's by the sine's error times
@@ -255,9 +255,10 @@ KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, s
     const SampleRun stretch{run.index(i), run.stride, length};
     const double b = static_cast<double>(stretch.first) * step;
     // The last lane computed: the stretch rounded up to whole lanes.
-    const double last = static_cast<double>(stretch.index((length + kWaveLanes - 1) / kWaveLanes * kWaveLanes - 1)) * step;
-    const bool anchored = unsaturated && (first == 0.0 || b <= 2.0 * first) && (b == 0.0 || last <= 2.0 * b) &&
-                          last < kSineArgumentLimit;
+    const double last =
+        static_cast<double>(stretch.index((length + kWaveLanes - 1) / kWaveLanes * kWaveLanes - 1)) * step;
+    const bool anchored =
+        unsaturated && (first == 0.0 || b <= 2.0 * first) && (b == 0.0 || last <= 2.0 * b) && last < kSineArgumentLimit;
     if (!anchored) {
       sineTableLanes(stretch, step, a, scaling, eps, out + i, redo + i, unsettled);
       continue;
@@ -462,8 +463,8 @@ void SineSteps::prepare(double phaseStep, std::uint64_t runStride) {
   made = true;
 }
 
-bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling,
-             std::int32_t* out, std::int32_t* redo) {
+bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling, std::int32_t* out,
+             std::int32_t* redo) {
   if (processorHasAvx2()) return sineRunAvx2(run, steps, amplitude, scaling, out, redo);
   return sineBody(run, steps, amplitude, scaling, out, redo);
 }

@@ -2,8 +2,9 @@
 // and the triangle are approximated with a known bound on the error; where
 // that bound leaves the truncated or rounded result in doubt, the sample is
 // marked and the caller computes it by the direct formula. The sawtooth and
-// the impulse train are computed exactly as they stand. Either way every
-// value equals the direct formula's.
+// the impulse train are computed exactly as they stand, and so is the
+// triangle over runs within one period. Either way every value equals the
+// direct formula's.
 //
 // The sine of a run is anchored afresh at the run's first sample, from the
 // library's sine of the formula's own argument there, and carried from it
@@ -57,8 +58,8 @@ std::int32_t triangleFormula(std::uint64_t n, double timeStep, double frequency,
 // whether it set any. Both arrays
 // hold count rounded up to a multiple of 4 elements (the runs of the ring
 // writers hold kColumnRun).
-bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling,
-             std::int32_t* out, std::int32_t* redo);
+bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling, std::int32_t* out,
+             std::int32_t* redo);
 // The same with steps made for this run alone.
 bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out,
              std::int32_t* redo);

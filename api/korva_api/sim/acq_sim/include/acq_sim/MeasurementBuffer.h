@@ -60,12 +60,6 @@ class MeasurementBuffer {
   std::uint64_t blocksToEnd() const;
   std::uint64_t readBlockIndex() const;
   bool lastMoveWasRead() const { return !lastMoveWasWrite_; }
-  // Whether the thread that writes samples here is the only one that
-  // writes the ring's bytes meanwhile: then a writer may read and write
-  // back unchanged the bytes of a scan beside a sample, to store the sample
-  // in one wider word.
-  void setSoleWriter(bool sole) { soleWriter_ = sole; }
-  bool soleWriter() const { return soleWriter_; }
 
   // Copies min(used scans here, free scans there) scans from this ring's read
   // position to the destination's write position, in pieces that never cross
@@ -87,7 +81,6 @@ class MeasurementBuffer {
   // Set by every write advance, cleared by every read advance: with equal
   // positions it tells a full ring (set) from an empty one.
   bool lastMoveWasWrite_ = false;
-  bool soleWriter_ = false;
 };
 
 }  // namespace acq_sim
