@@ -79,7 +79,10 @@ class CeilingLibrary {
         << korva_test::simulated4130LvConfiguration(kBoards, "<Logger><LogLevel>LogOnError</LogLevel></Logger>");
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
 
-    library_ = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Another build of the library (with its listings beside it) may be
+    // measured the same way: KORVA_CEILING_LIBRARY names it.
+    const char* other = std::getenv("KORVA_CEILING_LIBRARY");
+    library_ = ::dlopen(other != nullptr && other[0] != '\0' ? other : KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library_) throw std::runtime_error(::dlerror());
     init_ = resolved<decltype(&VeMaDriverInit)>(library_, "VeMaDriverInit");
     deinit_ = resolved<decltype(&VeMaDriverDeInit)>(library_, "VeMaDriverDeInit");
@@ -210,6 +213,9 @@ void BM_CeilingOnePollingThread(benchmark::State& state) {
   const auto window = std::chrono::milliseconds(state.range(0));
   std::vector<std::uint8_t> copy(static_cast<std::size_t>(api.ring(0).end - api.ring(0).start));
   double delivered = 0, overruns = 0, core = 0, lagBlocks = 0;
+  // A ring holds kBlocks blocks (160 ms): a sweep or a wake-up that takes
+  // longer loses scans whatever the generation costs.
+  double longestSweepMs = 0, longestSweepCpuMs = 0, latestWakeMs = 0;
   int runs = 0;
   for (auto _ : state) {
     std::vector<PolledBoard> boards(kBoards);
@@ -227,7 +233,9 @@ void BM_CeilingOnePollingThread(benchmark::State& state) {
     // A sweep over every board each millisecond, sleeping out the rest of
     // it: a host's loop, whose idle time is the room left for its own work
     // (a sweep that takes longer is followed by the next at once).
-    for (Clock::time_point sweep = begin; sweep < end; sweep = Clock::now()) {
+    double sweepWall = 0, sweepCpu = 0, lateWake = 0;
+    for (Clock::time_point sweep = begin; sweep < end;) {
+      const double sweepCpuBegin = threadCpuSeconds();
       for (int b = 0; b < kBoards; ++b) {
         PolledBoard& board = boards[static_cast<std::size_t>(b)];
         if (board.failed) continue;
@@ -236,7 +244,13 @@ void BM_CeilingOnePollingThread(benchmark::State& state) {
           ++failures;
         }
       }
+      const Clock::time_point swept = Clock::now();
+      sweepWall = std::max(sweepWall, std::chrono::duration<double>(swept - sweep).count());
+      sweepCpu = std::max(sweepCpu, threadCpuSeconds() - sweepCpuBegin);
       std::this_thread::sleep_until(sweep + kSweep);
+      const Clock::time_point next = Clock::now();
+      lateWake = std::max(lateWake, std::chrono::duration<double>(next - std::max(swept, sweep + kSweep)).count());
+      sweep = next;
     }
     // What was due at the window's end, and how far behind the boards were.
     std::uint64_t due = 0, copied = 0, behind = 0;
@@ -258,13 +272,19 @@ void BM_CeilingOnePollingThread(benchmark::State& state) {
     overruns += static_cast<double>(failures);
     core += cpu / wall;
     lagBlocks += static_cast<double>(behind) / kBlockScans;
+    longestSweepMs = std::max(longestSweepMs, 1e3 * sweepWall);
+    longestSweepCpuMs = std::max(longestSweepCpuMs, 1e3 * sweepCpu);
+    latestWakeMs = std::max(latestWakeMs, 1e3 * lateWake);
     ++runs;
   }
   if (runs == 0) return;
   state.counters["delivered%"] = delivered / runs;
   state.counters["overruns"] = overruns / runs;
   state.counters["core"] = core / runs;
-  state.counters["lagBlocks"] = lagBlocks / runs;  // the most a board was behind at the window's end
+  state.counters["lagBlocks"] = lagBlocks / runs;    // the most a board was behind at the window's end
+  state.counters["sweepMs"] = longestSweepMs;        // the longest sweep, wall time
+  state.counters["sweepCpuMs"] = longestSweepCpuMs;  // the most CPU time of a sweep
+  state.counters["lateWakeMs"] = latestWakeMs;       // the latest wake-up after a sleep
   state.counters["MS/s"] = static_cast<double>(kBoards) * api.channels() * kRate / 1e6;
   state.SetLabel(std::string(korva_test::processLabel()) + ", " + std::to_string(kBoards) + " boards x " +
                  std::to_string(api.channels()) + " AI, scan " + std::to_string(api.ring(0).scanSize) + " bytes");
