@@ -8,6 +8,11 @@
 // Every generation benchmark reports samples per second and "realtime": the
 // seconds of acquisition generated per second of (CPU, or for the threaded
 // ones wall) time. Run the chassis on two cores with `taskset -c 2,3`.
+//
+// Two more rows split a sine board's poll: the sine values alone (the runs
+// of the kernel into plain memory, no ring) beside sin() per sample into
+// the same memory. A second thread is alive for the whole run, as in a
+// host's process; each row's label says so.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,14 +21,19 @@
 #include <numbers>
 #include <vector>
 
+#include "../src/RingAccess.h"
+#include "../src/WaveRuns.h"
 #include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/MeasurementBuffer.h"
 #include "acq_sim/ScanDescriptor.h"
+#include "korva_test/bench_threads.h"
 #include "uni/thread_pool.h"
 
 namespace {
 
 using namespace acq_sim;
+
+const korva_test::SecondThread g_secondThread;
 
 constexpr std::uint32_t kBenchChannels = 32;
 constexpr std::uint32_t kBenchScanSize = kBenchChannels * 3;
@@ -42,6 +52,7 @@ void reportGeneration(benchmark::State& state, std::uint64_t scans, std::uint32_
   state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
   state.counters["realtime"] = benchmark::Counter(static_cast<double>(scans) / kBenchRate, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(scans * kBenchScanSize * boards));
+  state.SetLabel(korva_test::processLabel());
 }
 
 // Boards of 32 channels of 24 bits, each with its own ring, on one
@@ -87,6 +98,16 @@ struct BenchBoards {
   std::vector<std::vector<std::uint8_t>> memory;
   std::vector<std::unique_ptr<MeasurementBuffer>> rings;
 };
+
+// The phase steps of the default sine's channels on a bench board.
+std::vector<double> boardSineSteps() {
+  std::vector<double> steps;
+  for (std::uint32_t c = 0; c < kBenchChannels; ++c) {
+    const double frequency = kBenchRate / ((c % 2 == 1 ? 20u : 100u) * (c + 1));
+    steps.push_back(2.0 * std::numbers::pi / (kBenchRate / frequency));
+  }
+  return steps;
+}
 
 // One board; each iteration is one poll that finds 8 blocks due.
 void boardGeneration(benchmark::State& state, const char* generator) {
@@ -154,11 +175,7 @@ void naiveSinOfBoardPoll(benchmark::State& state) {
   BenchBoards board(1, "ConstantSignalAnalogSampleGenerator", kBenchRate);
   std::uint8_t* ring = board.memory[0].data();
   const std::size_t ringScans = std::size_t{kBenchBlockSize} * kBenchBlockCount;
-  std::vector<double> steps;
-  for (std::uint32_t c = 0; c < kBenchChannels; ++c) {
-    const double frequency = kBenchRate / ((c % 2 == 1 ? 20u : 100u) * (c + 1));
-    steps.push_back(2.0 * std::numbers::pi / (kBenchRate / frequency));
-  }
+  const std::vector<double> steps = boardSineSteps();
   std::uint64_t scans = 0;
   for (auto _ : state) {
     for (std::uint32_t c = 0; c < kBenchChannels; ++c) {
@@ -178,6 +195,49 @@ void naiveSinOfBoardPoll(benchmark::State& state) {
 }
 BENCHMARK(naiveSinOfBoardPoll)->Unit(benchmark::kMillisecond);
 
+// The sine values of one board poll alone: each channel's samples in runs
+// of the kernel, into memory that stays in the cache.
+void sineValuesOfBoardPoll(benchmark::State& state) {
+  const std::vector<double> steps = boardSineSteps();
+  std::vector<detail::SineSteps> tables(kBenchChannels);
+  std::vector<std::int32_t> values(detail::kColumnRun);
+  std::uint64_t scans = 0;
+  for (auto _ : state) {
+    for (std::uint32_t c = 0; c < kBenchChannels; ++c) {
+      for (std::uint64_t s = 0; s < kScansPerPoll; s += detail::kColumnRun) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(detail::kColumnRun, kScansPerPoll - s));
+        detail::sineValues(detail::SampleRun{scans + s, 1, count}, tables[c], steps[c], 0x7FFFFF, 0.8, values.data());
+        benchmark::DoNotOptimize(values.data());
+      }
+    }
+    benchmark::ClobberMemory();
+    scans += kScansPerPoll;
+  }
+  reportGeneration(state, scans, 1);
+}
+BENCHMARK(sineValuesOfBoardPoll)->Unit(benchmark::kMillisecond);
+
+// The same values by sin() per sample.
+void naiveSinValuesOfBoardPoll(benchmark::State& state) {
+  const std::vector<double> steps = boardSineSteps();
+  std::vector<std::int32_t> values(detail::kColumnRun);
+  std::uint64_t scans = 0;
+  for (auto _ : state) {
+    for (std::uint32_t c = 0; c < kBenchChannels; ++c) {
+      for (std::uint64_t s = 0; s < kScansPerPoll; ++s) {
+        const std::uint64_t n = scans + s;
+        values[s % detail::kColumnRun] =
+            static_cast<std::int32_t>(std::sin(static_cast<double>(n) * steps[c]) * 0x7FFFFF * 0.8);
+        if (s % detail::kColumnRun == detail::kColumnRun - 1) benchmark::DoNotOptimize(values.data());
+      }
+    }
+    benchmark::ClobberMemory();
+    scans += kScansPerPoll;
+  }
+  reportGeneration(state, scans, 1);
+}
+BENCHMARK(naiveSinValuesOfBoardPoll)->Unit(benchmark::kMillisecond);
+
 // The whole ring filled before the start of a fast board.
 void pregeneration(benchmark::State& state) {
   BenchBoards board(1, "DefaultAnalogSampleGenerator", 1000000);
@@ -191,6 +251,7 @@ void pregeneration(benchmark::State& state) {
   state.counters["samples/s"] =
       benchmark::Counter(static_cast<double>(scans) * kBenchChannels, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<std::int64_t>(scans * kBenchScanSize));
+  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(pregeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -442,10 +442,7 @@ bool AcqBoardSim::tick() {
 
   if (!pregenerated_) {
     std::lock_guard<std::mutex> hold(itemMutex_);
-    for (const ItemPtr& item : items_) {
-      std::lock_guard<std::mutex> generating(item->lock);
-      if (item->generator) item->generator->generate(*ring_, scans);
-    }
+    generateScans(scans);
   }
   if (free == FreePolicy::Auto) {
     outstandingBlocks_ = 0;
@@ -463,6 +460,44 @@ bool AcqBoardSim::tick() {
   scanCount_.fetch_add(consumed, std::memory_order_relaxed);
   generatedScans_.fetch_add(scans, std::memory_order_relaxed);
   return true;
+}
+
+// Generators that write seamlessly take a long stretch in pieces of this
+// size, all over one piece before the next: each piece is written while it
+// stays in the processor's cache, where each generator in turn over the
+// whole stretch would bring it back from memory.
+constexpr std::uint64_t kGenerationPieceBytes = 32768;
+
+void AcqBoardSim::generateScans(std::uint64_t scans) {
+  const std::uint64_t scanSize = ring_->scanSize();
+  const std::uint64_t piece = std::max<std::uint64_t>(1, kGenerationPieceBytes / std::max<std::uint64_t>(1, scanSize));
+  const bool seamless = std::all_of(items_.begin(), items_.end(), [](const ItemPtr& item) {
+    return item->generator && item->generator->writesSeamlessly();
+  });
+  if (!seamless) {
+    for (const ItemPtr& item : items_) {
+      std::lock_guard<std::mutex> generating(item->lock);
+      if (item->generator) item->generator->generate(*ring_, scans);
+    }
+    return;
+  }
+  // The generators write from a ring's write position: a second ring over
+  // the same memory whose write position moves on piece by piece, while
+  // the board's moves once, after the whole stretch.
+  MeasurementBuffer window;
+  window.setup(scanSize, ring_->blockSize(), ring_->blockCount(), ring_->base());
+  window.advanceWritePosition(static_cast<std::uint64_t>(ring_->writeCursor().position - ring_->base()) / scanSize);
+  for (std::uint64_t done = 0; done < scans;) {
+    const std::uint64_t count = std::min(piece, scans - done);
+    for (const ItemPtr& item : items_) {
+      std::lock_guard<std::mutex> generating(item->lock);
+      item->generator->generate(window, count);
+    }
+    window.advanceWritePosition(count);
+    done += count;
+    piecesWritten_.store(done, std::memory_order_relaxed);
+  }
+  piecesWritten_.store(0, std::memory_order_relaxed);
 }
 
 bool AcqBoardSim::advanceTime() {
@@ -676,6 +711,8 @@ std::uint64_t AcqBoardSim::lastScanTimeUs() const {
 
 std::uint64_t AcqBoardSim::scanCount() const { return scanCount_.load(std::memory_order_relaxed); }
 
-std::uint64_t AcqBoardSim::generatedScans() const { return generatedScans_.load(std::memory_order_relaxed); }
+std::uint64_t AcqBoardSim::generatedScans() const {
+  return generatedScans_.load(std::memory_order_relaxed) + piecesWritten_.load(std::memory_order_relaxed);
+}
 
 }  // namespace acq_sim

@@ -57,13 +57,14 @@ std::uint64_t firstSampleIndex(const IfDataGeneratorTimeBase& timeBase, const ac
 }
 
 // The sine trunc(sin(n step) A s) of the default and the modulated generator.
-void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, std::uint64_t& cursor,
-                      std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step, std::int32_t amplitude,
-                      double scaling) {
-  detail::writeColumns(ring, layout, cursor, first, scans, mask,
-                       [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
-                         detail::sineValues(detail::SampleRun{from, stride, count}, step, amplitude, scaling, out);
-                       });
+void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout, detail::SineSteps& steps,
+                      std::uint64_t& cursor, std::uint64_t first, std::uint64_t scans, std::uint32_t mask, double step,
+                      std::int32_t amplitude, double scaling) {
+  detail::writeColumns(
+      ring, layout, cursor, first, scans, mask,
+      [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
+        detail::sineValues(detail::SampleRun{from, stride, count}, steps, step, amplitude, scaling, out);
+      });
 }
 
 double secondsPerSample(std::uint32_t rate) { return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate); }
@@ -86,9 +87,14 @@ DefaultAnalogSampleGenerator::DefaultAnalogSampleGenerator(const acq_common::Sca
       amplitude_(fullAmplitude(firstBitSize(entries))),
       frequency_(defaultSineFrequency(firstChannelIndex(entries), timeBase.sampleRate())),
       phaseStep_(phaseStep(frequency_, timeBase.sampleRate())),
-      layout_(std::make_unique<detail::EntryLayout>(entries)) {}
+      layout_(std::make_unique<detail::EntryLayout>(entries)),
+      sineSteps_(std::make_unique<detail::SineSteps>()) {}
 
 DefaultAnalogSampleGenerator::~DefaultAnalogSampleGenerator() = default;
+
+bool DefaultAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(DefaultAnalogSampleGenerator);
+}
 
 std::int32_t DefaultAnalogSampleGenerator::sample(std::uint64_t n) const {
   return detail::sineFormula(n, phaseStep_, amplitude_, scaling_);
@@ -100,7 +106,7 @@ void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64
   const detail::EntryLayout& layout = *layout_;
   if (typeid(*this) == typeid(DefaultAnalogSampleGenerator)) {
     // The plain sine, in runs, without a virtual call per sample.
-    writeSineColumns(ring, layout, entryCursor_, first, scans, mask, phaseStep_, amplitude_, scaling_);
+    writeSineColumns(ring, layout, *sineSteps_, entryCursor_, first, scans, mask, phaseStep_, amplitude_, scaling_);
     return;
   }
   detail::forEachSample(ring, layout, entryCursor_, scans,
@@ -168,11 +174,16 @@ ModulatedAnalogSampleGenerator::ModulatedAnalogSampleGenerator(const acq_common:
       amplitude_(fullAmplitude(firstBitSize(entries))),
       carrierFrequency_(defaultSineFrequency(firstChannelIndex(entries), timeBase.sampleRate())),
       modulationFrequency_(carrierFrequency_ / (100.0 * (static_cast<double>(firstChannelIndex(entries)) + 1.0))),
-      layout_(std::make_unique<detail::EntryLayout>(entries)) {
+      layout_(std::make_unique<detail::EntryLayout>(entries)),
+      sineSteps_(std::make_unique<detail::SineSteps>()) {
   updateSteps();
 }
 
 ModulatedAnalogSampleGenerator::~ModulatedAnalogSampleGenerator() = default;
+
+bool ModulatedAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(ModulatedAnalogSampleGenerator);
+}
 
 void ModulatedAnalogSampleGenerator::updateSteps() {
   carrierStep_ = phaseStep(carrierFrequency_, timeBase_->sampleRate());
@@ -181,7 +192,8 @@ void ModulatedAnalogSampleGenerator::updateSteps() {
 
 void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
-  writeSineColumns(ring, *layout_, entryCursor_, first, scans, writeMask_, carrierStep_, amplitude_, scaling_);
+  writeSineColumns(ring, *layout_, *sineSteps_, entryCursor_, first, scans, writeMask_, carrierStep_, amplitude_,
+                   scaling_);
 }
 
 bool ModulatedAnalogSampleGenerator::hasParameter(const std::string& key) const {
@@ -231,6 +243,12 @@ PeriodicAnalogSampleGenerator::PeriodicAnalogSampleGenerator(const acq_common::S
 }
 
 PeriodicAnalogSampleGenerator::~PeriodicAnalogSampleGenerator() = default;
+
+bool PeriodicAnalogSampleGenerator::writesSeamlessly() const {
+  const std::type_info& type = typeid(*this);
+  return type == typeid(ImpulseTrainAnalogSampleGenerator) || type == typeid(SawtoothAnalogSampleGenerator) ||
+         type == typeid(TriangularAnalogSampleGenerator);
+}
 
 void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   const std::uint64_t first = firstSampleIndex(*timeBase_, entries_);
@@ -314,6 +332,14 @@ void ImpulseTrainAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint6
   // The position within the period, carried from sample to sample.
   std::uint64_t phase = first % period_;
   const std::uint64_t advance = stride % period_;
+  if (advance == 1) {
+    // Every period-th sample from the first impulse of the run on.
+    for (std::uint64_t i = phase == 0 ? 0 : period_ - phase; i < count; i += period_) {
+      out[i] = peak;
+      if (count - i <= period_) break;  // and no step past 2^64
+    }
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     if (phase == 0) out[i] = peak;
     phase = phase >= period_ - advance ? phase - (period_ - advance) : phase + advance;
@@ -366,6 +392,10 @@ ConstantSignalAnalogSampleGenerator::ConstantSignalAnalogSampleGenerator(const a
       layout_(std::make_unique<detail::EntryLayout>(entries)) {}
 
 ConstantSignalAnalogSampleGenerator::~ConstantSignalAnalogSampleGenerator() = default;
+
+bool ConstantSignalAnalogSampleGenerator::writesSeamlessly() const {
+  return typeid(*this) == typeid(ConstantSignalAnalogSampleGenerator);
+}
 
 void ConstantSignalAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   detail::writeFirstEntryColumn(ring, *layout_, scans, writeMask_, detail::round32(amplitude_ * value_));

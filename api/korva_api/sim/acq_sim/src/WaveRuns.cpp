@@ -2,8 +2,10 @@
 // generators over runs of samples, four lanes at a time.
 #include "WaveRuns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "RingAccess.h"
 
@@ -73,6 +75,7 @@ KORVA_LANES_INLINE void storeLanes(std::int32_t* out, std::int32_t* redo, std::s
   unsettledSeen |= settled == 0;
 }
 KORVA_LANES_INLINE bool anyLane(LaneMask mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+KORVA_LANES_INLINE bool anyLane(LaneInts mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
 KORVA_LANES_INLINE LaneInts lanesToInts(Lanes v) { return __builtin_convertvector(v, LaneInts); }
 
 // sin(x) for 0 <= x < kSineArgumentLimit with an absolute error below 1e-15:
@@ -196,16 +199,12 @@ bool processorHasAvx2() {
 bool processorHasAvx2() { return false; }
 #endif
 
-KORVA_LANES_INLINE bool sineBody(const SampleRun& run, double step, std::int32_t amplitude, double scaling,
-                                 std::int32_t* out, std::int32_t* redo) {
-  const double a = amplitude;
-  // The computed value differs from the formula's by the sine's error times
-  // |A s| and by the two roundings on either side.
-  const double eps = std::abs(a * scaling) * (kSineErrorBound + 4.0 * 1.1102230246251565e-16);
-  if (!runIndicesExact(run) || !(step >= 0.0) || !std::isfinite(step) || !(eps < 0.25)) return redoWholeRun(run, redo);
+// The table sine of every sample of the run, for the stretches the angle
+// sum below cannot take.
+KORVA_LANES_INLINE void sineTableLanes(const SampleRun& run, double step, double a, double scaling, double eps,
+                                       std::int32_t* out, std::int32_t* redo, LaneMask& unsettled) {
   const SineTable& table = sineTable();
   LaneIndices indices(run);
-  LaneMask unsettled{};
   for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
     const Lanes x = indices.take() * step;
     const LaneMask inRange = x < kSineArgumentLimit;
@@ -214,12 +213,167 @@ KORVA_LANES_INLINE bool sineBody(const SampleRun& run, double step, std::int32_t
     const LaneMask settled = inRange & truncationSettled(w, eps, whole);
     storeLanes(out, redo, i, whole, settled, unsettled);
   }
-  return anyLane(unsettled);
+}
+
+// Each stretch of kSineFine samples from n = m on, with the argument
+// b = fl(m step) there: x = fl(n step) is b + d + e, with d the step's
+// angle from SineSteps and e the roundings of the three products, whose
+// difference it is (at most 1.5 units in the last place of x). Where
+// b <= x <= 2b, x - b is exact, and so is e = (x - b) - d up to a rounding
+// of e's own size; then
+//   sin x = sin(b + d) cos e + cos(b + d) sin e
+//         = sin b cos d + cos b sin d + (cos b cos d - sin b sin d) e
+// leaving out e^2/2 and less. sin b and cos b come the same way from the
+// run's first argument a (b - a exact where a <= b <= 2a, or a = 0), whose
+// sine and cosine the library gives. Below 2^28 radians e stays under
+// 2^-24, and the whole error (the library's sines of a and of the steps,
+// the roundings of the sums and products, the terms left out) under
+// 1e-14: within the table sine's bound. The first stretches of an
+// acquisition, where b < x/2, take the table sine.
+KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling,
+                                 std::int32_t* out, std::int32_t* redo) {
+  const double a = amplitude;
+  const double step = steps.step;
+  // The computed value differs from the formula's by the sine's error times
+  // |A s| and by the two roundings on either side.
+  const double eps = std::abs(a * scaling) * (kSineErrorBound + 4.0 * 1.1102230246251565e-16);
+  if (!runIndicesExact(run) || !steps.made || steps.stride != run.stride || !(step >= 0.0) || !std::isfinite(step) ||
+      !(eps < 0.25) || run.count > kSineFine * kSineCoarse) {
+    return redoWholeRun(run, redo);
+  }
+  const double gain = a * scaling;
+  // Values that cannot reach the 32-bit range's ends, with room for the
+  // error; others take the table sine, which tests each value.
+  const bool unsaturated = std::abs(gain) * (1.0 + 1e-12) + 1.0 < kWaveUnsaturated;
+  const double first = static_cast<double>(run.first) * step;
+  const double sinFirst = std::sin(first);
+  const double cosFirst = std::cos(first);
+  LaneMask unsettled{};
+  LaneInts unsure32{};
+  for (std::size_t h = 0, i = 0; i < run.count; ++h, i += kSineFine) {
+    const std::size_t length = std::min(kSineFine, run.count - i);
+    const SampleRun stretch{run.index(i), run.stride, length};
+    const double b = static_cast<double>(stretch.first) * step;
+    // The last lane computed: the stretch rounded up to whole lanes.
+    const double last =
+        static_cast<double>(stretch.index((length + kWaveLanes - 1) / kWaveLanes * kWaveLanes - 1)) * step;
+    const bool anchored =
+        unsaturated && (first == 0.0 || b <= 2.0 * first) && (b == 0.0 || last <= 2.0 * b) && last < kSineArgumentLimit;
+    if (!anchored) {
+      sineTableLanes(stretch, step, a, scaling, eps, out + i, redo + i, unsettled);
+      continue;
+    }
+    const double eb = (b - first) - steps.coarseAngle[h];
+    const double sinAnchor = sinFirst * steps.coarseCos[h] + cosFirst * steps.coarseSin[h];
+    const double cosAnchor = cosFirst * steps.coarseCos[h] - sinFirst * steps.coarseSin[h];
+    const Lanes sinB = lanesOf((sinAnchor + cosAnchor * eb) * gain);
+    const Lanes cosB = lanesOf((cosAnchor - sinAnchor * eb) * gain);
+    const Lanes base = lanesOf(b);
+    LaneIndices indices(stretch);
+    for (std::size_t l = 0; l < length; l += kWaveLanes) {
+      Lanes d, sinD, cosD;
+      std::memcpy(&d, steps.fineAngle + l, sizeof d);
+      std::memcpy(&sinD, steps.fineSin + l, sizeof sinD);
+      std::memcpy(&cosD, steps.fineCos + l, sizeof cosD);
+      const Lanes e = (indices.take() * step - base) - d;
+      const Lanes w = (sinB * cosD + cosB * sinD) + (cosB * cosD - sinB * sinD) * e;
+      // |w| stays below |A s| (1 + 1e-13), clear of saturation (see
+      // unsaturated): truncation is monotonic, so the ends of w +- eps
+      // decide.
+      const LaneInts whole = lanesToInts(w - eps);
+      const LaneInts unsure = whole != lanesToInts(w + eps);
+      const LaneInts kept = whole & ~unsure;
+      std::memcpy(out + i + l, &kept, sizeof kept);
+      std::memcpy(redo + i + l, &unsure, sizeof unsure);
+      unsure32 |= unsure;
+    }
+  }
+  return anyLane(unsettled) || anyLane(unsure32);
+}
+
+// Rounding half away from zero, for lanes clear of 2^31: w plus the double
+// just below 1/2 with w's sign, truncated. The sum reaches the next whole
+// number away from zero exactly when w's fraction is a half or more
+// (below 1 the sum's spacing is at most 2^-53, above it a fraction under a
+// half lies at least one spacing of w below it, and the sum's nearest
+// double to a whole number within 2^-54 is that number).
+KORVA_LANES_INLINE LaneInts lanesRounded(Lanes w) {
+  const Lanes justBelowHalf = lanesOf(0.49999999999999994);
+  LaneMask bits, half;
+  std::memcpy(&bits, &w, sizeof bits);
+  std::memcpy(&half, &justBelowHalf, sizeof half);
+  half |= bits & std::numeric_limits<std::int64_t>::min();
+  Lanes signedHalf;
+  std::memcpy(&signedHalf, &half, sizeof signedHalf);
+  return lanesToInts(w + signedHalf);
+}
+
+// The mark-free stores of a kernel that settles every lane.
+KORVA_LANES_INLINE void storeSettled(std::int32_t* out, std::int32_t* redo, std::size_t i, LaneInts values) {
+  const LaneInts none{};
+  std::memcpy(out + i, &values, sizeof values);
+  std::memcpy(redo + i, &none, sizeof none);
+}
+
+// Whether every value of a wave whose magnitude stays within |gain| (up to
+// a few roundings) converts to 32 bits without saturating.
+bool gainUnsaturated(double gain) { return std::abs(gain) * (1.0 + 1e-12) + 1.0 < kWaveUnsaturated; }
+
+// The index of the last lane a kernel computes for the run.
+std::uint64_t lastLaneIndex(const SampleRun& run) {
+  return run.index((run.count + kWaveLanes - 1) / kWaveLanes * kWaveLanes - 1);
+}
+
+// The sawtooth over a run where x + 0.5 passes at most one whole number
+// k0 + 1: floor(x + 0.5) is k0 below it and k0 + 1 from it on (x grows with
+// n), and the formula's other operations are taken as they stand. False
+// (nothing written) for runs that do not qualify.
+KORVA_LANES_INLINE bool steadySawtooth(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
+                                       double scaling, std::int32_t* out, std::int32_t* redo) {
+  const double a = amplitude;
+  if (run.count == 0 || !(timeStep >= 0.0) || !(frequency >= 0.0) || !gainUnsaturated(a * scaling)) return false;
+  const double below = std::floor(static_cast<double>(run.first) * timeStep * frequency + 0.5);
+  const double lastHalf = static_cast<double>(lastLaneIndex(run)) * timeStep * frequency + 0.5;
+  if (!(std::abs(below) < kWaveExactIndexLimit / 4) || !(lastHalf < below + 2.0)) return false;
+  const Lanes floorBelow = lanesOf(below);
+  const Lanes next = lanesOf(below + 1.0);
+  const Lanes one = lanesOf(1.0);
+  LaneIndices indices(run);
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
+    const Lanes x = indices.take() * timeStep * frequency;
+    const Lanes floorHalf = floorBelow + (x + 0.5 >= next ? one : lanesOf(0.0));
+    storeSettled(out, redo, i, lanesRounded((x - floorHalf) * 2.0 * a * scaling));
+  }
+  return true;
+}
+
+// The triangle over a run within one period: fmod(t, period) is the first
+// sample's remainder r0 plus t - t0, both exact (t - t0 where t0 <= t <=
+// 2 t0, or t0 = 0; the sum because it is the remainder, which a double
+// holds), and the formula's other operations are taken as they stand.
+// False (nothing written) for runs that do not qualify.
+KORVA_LANES_INLINE bool steadyTriangle(const SampleRun& run, double timeStep, double period, double slope,
+                                       double scaling, std::int32_t* out, std::int32_t* redo) {
+  if (run.count == 0 || !gainUnsaturated(slope * scaling * (period / 4))) return false;
+  const double t0 = static_cast<double>(run.first) * timeStep;
+  const double last = static_cast<double>(lastLaneIndex(run)) * timeStep;
+  const double r0 = std::fmod(t0, period);
+  if (!(t0 == 0.0 || last <= 2.0 * t0) || !(r0 + (last - t0) < period)) return false;
+  const double half = period / 2;
+  const double quarter = period / 4;
+  LaneIndices indices(run);
+  for (std::size_t i = 0; i < run.count; i += kWaveLanes) {
+    const Lanes t = indices.take() * timeStep;
+    const Lanes r = r0 + (t - t0);
+    storeSettled(out, redo, i, lanesRounded((lanesMagnitude(r - half) - quarter) * slope * scaling));
+  }
+  return true;
 }
 
 KORVA_LANES_INLINE bool sawtoothBody(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
                                      double scaling, std::int32_t* out, std::int32_t* redo) {
   if (!runIndicesExact(run)) return redoWholeRun(run, redo);
+  if (steadySawtooth(run, timeStep, frequency, amplitude, scaling, out, redo)) return false;
   const double a = amplitude;
   // The formula's own operations; floor and round by way of 32-bit
   // conversions, exact wherever the values stay clear of 2^31.
@@ -250,6 +404,7 @@ KORVA_LANES_INLINE bool triangleBody(const SampleRun& run, double timeStep, doub
       !(timeStep >= 0.0) || !std::isfinite(timeStep)) {
     return redoWholeRun(run, redo);
   }
+  if (steadyTriangle(run, timeStep, period, slope, scaling, out, redo)) return false;
   constexpr double kUnit = 2.220446049250313e-16;  // 2^-52
   LaneIndices indices(run);
   LaneMask unsettled{};
@@ -274,9 +429,9 @@ KORVA_LANES_INLINE bool triangleBody(const SampleRun& run, double timeStep, doub
   return anyLane(unsettled);
 }
 
-KORVA_AVX2 bool sineRunAvx2(const SampleRun& run, double step, std::int32_t amplitude, double scaling,
+KORVA_AVX2 bool sineRunAvx2(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling,
                             std::int32_t* out, std::int32_t* redo) {
-  return sineBody(run, step, amplitude, scaling, out, redo);
+  return sineBody(run, steps, amplitude, scaling, out, redo);
 }
 KORVA_AVX2 bool sawtoothRunAvx2(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude,
                                 double scaling, std::int32_t* out, std::int32_t* redo) {
@@ -289,10 +444,36 @@ KORVA_AVX2 bool triangleRunAvx2(const SampleRun& run, double timeStep, double fr
 
 }  // namespace
 
+void SineSteps::prepare(double phaseStep, std::uint64_t runStride) {
+  if (made && (phaseStep == step || (std::isnan(phaseStep) && std::isnan(step))) && runStride == stride) return;
+  step = phaseStep;
+  stride = runStride;
+  // Angles as the formula rounds a sample's: the whole number of steps
+  // exact, times the step.
+  for (std::size_t j = 0; j < kSineFine; ++j) {
+    fineAngle[j] = static_cast<double>(j * runStride) * phaseStep;
+    fineSin[j] = std::sin(fineAngle[j]);
+    fineCos[j] = std::cos(fineAngle[j]);
+  }
+  for (std::size_t h = 0; h < kSineCoarse; ++h) {
+    coarseAngle[h] = static_cast<double>(h * kSineFine * runStride) * phaseStep;
+    coarseSin[h] = std::sin(coarseAngle[h]);
+    coarseCos[h] = std::cos(coarseAngle[h]);
+  }
+  made = true;
+}
+
+bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling, std::int32_t* out,
+             std::int32_t* redo) {
+  if (processorHasAvx2()) return sineRunAvx2(run, steps, amplitude, scaling, out, redo);
+  return sineBody(run, steps, amplitude, scaling, out, redo);
+}
+
 bool sineRun(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out,
              std::int32_t* redo) {
-  if (processorHasAvx2()) return sineRunAvx2(run, step, amplitude, scaling, out, redo);
-  return sineBody(run, step, amplitude, scaling, out, redo);
+  SineSteps steps;
+  steps.prepare(step, run.stride);
+  return sineRun(run, steps, amplitude, scaling, out, redo);
 }
 
 bool sawtoothRun(const SampleRun& run, double timeStep, double frequency, std::int32_t amplitude, double scaling,
@@ -321,9 +502,11 @@ void settledValues(const SampleRun& run, std::int32_t* out, Kernel&& kernel, For
 
 }  // namespace
 
-void sineValues(const SampleRun& run, double step, std::int32_t amplitude, double scaling, std::int32_t* out) {
+void sineValues(const SampleRun& run, SineSteps& steps, double step, std::int32_t amplitude, double scaling,
+                std::int32_t* out) {
+  steps.prepare(step, run.stride);
   settledValues(
-      run, out, [&](std::int32_t* redo) { return sineRun(run, step, amplitude, scaling, out, redo); },
+      run, out, [&](std::int32_t* redo) { return sineRun(run, steps, amplitude, scaling, out, redo); },
       [&](std::uint64_t n) { return sineFormula(n, step, amplitude, scaling); });
 }
 

@@ -165,6 +165,8 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::int64_t waitingScans() const;
   std::uint64_t refreshTime();
   bool tick();
+  // Has every item's generator write `scans` scans from the write position.
+  void generateScans(std::uint64_t scans);
   void pregenerate();
 
   // The published answer between blocks ("quiet"). Written under its
@@ -231,6 +233,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::shared_ptr<AcqBoardTimeBase> timeBase_;
   std::atomic<std::uint64_t> scanCount_{0};
   std::atomic<std::uint64_t> generatedScans_{0};
+  // The scans of the current tick written so far, while the generators
+  // write it piece by piece (0 otherwise).
+  std::atomic<std::uint64_t> piecesWritten_{0};
   std::uint32_t scanDivider_ = 1;
   std::int32_t overflow_ = 0;
   MeasurementBuffer* ring_ = nullptr;

@@ -12,7 +12,8 @@ namespace acq_sim {
 
 namespace detail {
 struct EntryLayout;
-}
+struct SineSteps;
+}  // namespace detail
 
 // A sine per channel whose frequency follows from the channel index. Derived
 // generators may replace the sample values through sample().
@@ -31,6 +32,8 @@ class DefaultAnalogSampleGenerator : public virtual IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  // The plain sine; a derived generator's samples may be anything.
+  bool writesSeamlessly() const override;
 
  protected:
   const acq_common::ScanEntries& entries() const { return entries_; }
@@ -46,6 +49,7 @@ class DefaultAnalogSampleGenerator : public virtual IfSampleDataGenerator {
   double phaseStep_;
   double scaling_ = 0.8;
   std::unique_ptr<detail::EntryLayout> layout_;
+  std::unique_ptr<detail::SineSteps> sineSteps_;
 };
 
 // The carrier sine of the default generator; the modulation frequency is kept
@@ -62,6 +66,7 @@ class ModulatedAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  bool writesSeamlessly() const override;
 
  private:
   void updateSteps();
@@ -77,6 +82,7 @@ class ModulatedAnalogSampleGenerator : public IfSampleDataGenerator {
   double modulationStep_ = 0.0;
   double scaling_ = 0.8;
   std::unique_ptr<detail::EntryLayout> layout_;
+  std::unique_ptr<detail::SineSteps> sineSteps_;
 };
 
 // The periodic shapes: impulse train, sawtooth and triangle. They share their
@@ -92,6 +98,8 @@ class PeriodicAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  // The three shapes of this file; a shape derived elsewhere may keep state.
+  bool writesSeamlessly() const override;
 
  protected:
   PeriodicAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
@@ -178,6 +186,7 @@ class ConstantSignalAnalogSampleGenerator : public IfSampleDataGenerator {
   bool setParameter(const std::string& key, const std::string& value) override;
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
+  bool writesSeamlessly() const override;
 
  private:
   acq_common::ScanEntries entries_;

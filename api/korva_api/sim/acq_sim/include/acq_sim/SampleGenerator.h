@@ -45,6 +45,10 @@ class IfSampleDataGenerator {
   virtual bool canPregenerate() const = 0;
   // The number of scan entries the generator was made with.
   virtual std::uint32_t samplesPerScan() const = 0;
+  // Whether writing scans in several calls leaves the same bytes as
+  // writing them in one: then the board may write a long stretch piece by
+  // piece, every generator over one piece before the next.
+  virtual bool writesSeamlessly() const { return false; }
 };
 
 using SampleDataGeneratorPtr = std::shared_ptr<IfSampleDataGenerator>;
