@@ -76,15 +76,19 @@ class FunctionTraceScopeBase {
   // Builds "Entering <name>(<items>) : <message>" into the text and marks
   // the entry built.
   void buildEntry(RenderItems render, std::string_view message) noexcept;
-  void writeEntryLineAtConstruction(RenderItems render) noexcept;
+  // What writes is out of line and cold: a scope that writes nothing runs
+  // through its constructor and destructor without a call.
+  [[gnu::cold]] void writeEntryLineAtConstruction(RenderItems render) noexcept;
   void writeMessage(RenderItems render, int messageLevel, int line, std::string_view message) noexcept;
-  // The exit line, when due. Never throws.
+  // The exit line, when due: one test of one flag. Never throws.
   void finish() noexcept {
-    if (entryBuilt_ && !exitSuppressed_) writeExitLine();
+    if (entryBuilt_) [[unlikely]] {
+      writeExitLine();
+    }
   }
 
  private:
-  void writeExitLine() noexcept;
+  [[gnu::cold]] void writeExitLine() noexcept;
   void writeLine(int line, SpdLevel level, std::string_view text) const noexcept;
 
   LoggerHandle* logger_;
@@ -94,7 +98,6 @@ class FunctionTraceScopeBase {
   const char* sourceFile_;
   int sourceLine_;
   const char* functionName_;
-  bool exitSuppressed_ = false;
   bool entryBuilt_ = false;
   // Set up by buildEntry, the first thing that writes into it; a scope
   // that writes nothing never touches its 2048 bytes.
@@ -124,13 +127,13 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
   FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
                      const char* functionName, const Args&... args)
       : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName), record_(args...) {
-    if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) {
+    if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) [[unlikely]] {
       writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
     }
   }
   // clang-format on
 
-  ~FunctionTraceScope() { finish(); }
+  ~FunctionTraceScope() noexcept { finish(); }
 
   // The text to log for `message`: the entry text followed by the message
   // the first time, the message alone afterwards.

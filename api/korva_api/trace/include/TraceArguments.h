@@ -188,10 +188,11 @@ struct HeldPointee {
 };
 
 // What a C-string item keeps: the address and a copy of the text. Most
-// traced texts are short; those are copied into the record in the same pass
-// that finds their end, with no call and no allocation, so a scope that
-// never writes pays little for them. Longer ones go to `longText`, cut like
-// every trace text. Short is the room in the record, with the NUL.
+// traced texts are short; those are copied into the record byte by byte in
+// the pass that finds their end, unrolled, with no call and no allocation, so
+// a scope that never writes pays little for them. Longer ones go to
+// `longText`, cut like every trace text. Short is the room in the record,
+// with the NUL.
 template <std::size_t Short>
 struct HeldTextOf {
   static constexpr std::size_t kShort = Short;
@@ -205,23 +206,30 @@ struct HeldTextOf {
 
 using HeldText = HeldTextOf<16>;
 
+// The copy of a text that does not fit the record; out of line and cold, so
+// the allocation stays out of the traced functions.
+[[gnu::cold]] std::unique_ptr<std::string> holdLongTraceText(const char* text);
+
 template <std::size_t Short = HeldText::kShort>
 inline HeldTextOf<Short> holdTraceText(const char* text) {
   HeldTextOf<Short> held;
   held.address = text;
-  if (text == nullptr) {
+  if (text == nullptr) [[unlikely]] {
     held.shortText[0] = '\0';
     return held;
   }
-  // The end is looked for within the room only, then the text and its NUL
-  // are copied at once.
-  const std::size_t length = strnlen(text, Short);
-  if (length < Short) {
-    std::memcpy(held.shortText, text, length + 1);
-    return held;
+  // Never a byte past the text's NUL is read: the text may end at the end of
+  // its memory. strnlen and memcpy would be two calls here.
+#pragma GCC unroll 64
+  for (std::size_t i = 0; i < Short; ++i) {
+    const char c = text[i];
+    held.shortText[i] = c;
+    if (c == '\0') [[likely]] {
+      return held;
+    }
   }
   held.shortText[0] = '\0';
-  held.longText = std::make_unique<std::string>(copyTraceText(text));
+  held.longText = holdLongTraceText(text);
   return held;
 }
 

@@ -54,6 +54,10 @@ void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept {
 
 std::string copyTraceText(const char* text) { return std::string(text, strnlen(text, TraceLineBuffer::kCapacity - 1)); }
 
+std::unique_ptr<std::string> holdLongTraceText(const char* text) {
+  return std::make_unique<std::string>(copyTraceText(text));
+}
+
 std::string copyTraceBytes(const void* bytes, std::size_t length) {
   const std::size_t limit = length < TraceLineBuffer::kCapacity - 1 ? length : TraceLineBuffer::kCapacity - 1;
   const auto* text = static_cast<const char*>(bytes);
