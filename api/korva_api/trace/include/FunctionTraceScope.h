@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "ApiLog.h"
 #include "TraceArguments.h"
@@ -51,14 +52,14 @@ class FunctionTraceScopeBase {
   FunctionTraceScopeBase(const FunctionTraceScopeBase&) = delete;
   FunctionTraceScopeBase& operator=(const FunctionTraceScopeBase&) = delete;
 
-  bool isEntryBuilt() const noexcept { return entryBuilt_; }
+  bool isEntryBuilt() const noexcept { return (endWork_ & kEntryBuilt) != 0; }
   int traceLevel() const noexcept { return traceLevel_; }
   const char* functionName() const noexcept { return functionName_; }
   // The trace site's source location.
   const char* sourceFile() const noexcept { return sourceFile_; }
   int sourceLine() const noexcept { return sourceLine_; }
   // The text built so far: the entry text once built, empty before.
-  std::string_view text() const noexcept { return entryBuilt_ ? text_.view() : std::string_view(); }
+  std::string_view text() const noexcept { return isEntryBuilt() ? text_.view() : std::string_view(); }
 
  protected:
   FunctionTraceScopeBase(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
@@ -80,9 +81,16 @@ class FunctionTraceScopeBase {
   // through its constructor and destructor without a call.
   [[gnu::cold]] void writeEntryLineAtConstruction(RenderItems render) noexcept;
   void writeMessage(RenderItems render, int messageLevel, int line, std::string_view message) noexcept;
-  // The exit line, when due: one test of one flag. Never throws.
+  // What the end of the scope has to do, in one byte that its destructor
+  // tests once: write the exit line (the entry text was built) and give
+  // back the memory of argument copies too long for the record.
+  enum : std::uint8_t { kEntryBuilt = 1, kOwnsCopies = 2 };
+  bool hasEndWork() const noexcept { return endWork_ != 0; }
+  bool ownsCopies() const noexcept { return (endWork_ & kOwnsCopies) != 0; }
+  void markOwnsCopies() noexcept { endWork_ |= kOwnsCopies; }
+  // The exit line, when due. Never throws.
   void finish() noexcept {
-    if (entryBuilt_) [[unlikely]] {
+    if (isEntryBuilt()) {
       writeExitLine();
     }
   }
@@ -98,7 +106,7 @@ class FunctionTraceScopeBase {
   const char* sourceFile_;
   int sourceLine_;
   const char* functionName_;
-  bool entryBuilt_ = false;
+  std::uint8_t endWork_ = 0;
   // Set up by buildEntry, the first thing that writes into it; a scope
   // that writes nothing never touches its 2048 bytes.
   TraceLineBuffer text_;
@@ -113,12 +121,27 @@ struct HeldArgument {
   explicit HeldArgument(const Arg& arg) : value(Item::hold(arg)) {}
   typename Item::Held value;
 };
+
+// Whether a held value must be destroyed: never for plain values; for the
+// copies that say so, when they own memory; for any other kind, always.
+template <class Held>
+bool ownsCopy(const Held& held) noexcept {
+  if constexpr (std::is_trivially_destructible_v<Held>) {
+    return false;
+  } else if constexpr (requires { held.ownsCopy(); }) {
+    return held.ownsCopy();
+  } else {
+    return true;
+  }
+}
 }  // namespace korva_trace::detail
 
 // One instance per traced argument list; Items are the item kinds of
 // TraceArguments.h in the order of the list (none for an empty list).
 template <class... Items>
 class FunctionTraceScope final : public FunctionTraceScopeBase {
+  using Record = std::tuple<korva_trace::detail::HeldArgument<Items>...>;
+
  public:
   // clang-format 14 runs requires-clauses into the declaration.
   // clang-format off
@@ -127,13 +150,26 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
   FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
                      const char* functionName, const Args&... args)
       : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName), record_(args...) {
+    // Nothing below throws: once made, the record is given back by the
+    // destructor alone.
+    if constexpr (!std::is_trivially_destructible_v<Record>) {
+      if (std::apply([](const auto&... held) { return (korva_trace::detail::ownsCopy(held.value) || ...); },
+                     record_)) [[unlikely]] {
+        markOwnsCopies();
+      }
+    }
     if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) [[unlikely]] {
       writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
     }
   }
   // clang-format on
 
-  ~FunctionTraceScope() noexcept { finish(); }
+  // A scope that wrote nothing and copied nothing long tests one byte.
+  ~FunctionTraceScope() noexcept {
+    if (hasEndWork()) [[unlikely]] {
+      end();
+    }
+  }
 
   // The text to log for `message`: the entry text followed by the message
   // the first time, the message alone afterwards.
@@ -160,7 +196,20 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
     std::apply([&out](const auto&... held) { (Items::render(out, held.value), ...); }, self.record_);
   }
 
-  std::tuple<korva_trace::detail::HeldArgument<Items>...> record_;
+  [[gnu::cold]] [[gnu::noinline]] void end() noexcept {
+    finish();
+    if constexpr (!std::is_trivially_destructible_v<Record>) {
+      if (ownsCopies()) {
+        record_.~Record();
+      }
+    }
+  }
+
+  // Destroyed by end(), and only when it owns memory: a record of short
+  // copies has nothing to give back.
+  union {
+    Record record_;
+  };
 };
 
 // A log statement inside a traced function: written only when logging is
