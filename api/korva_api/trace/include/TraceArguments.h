@@ -210,8 +210,10 @@ inline HeldTextOf<Short> holdTraceText(const char* text) {
     return held;
   }
   // Never a byte past the text's NUL is read: the text may end at the end of
-  // its memory. strnlen and memcpy would be two calls here.
-#pragma GCC unroll 64
+  // its memory. strnlen and memcpy would be two calls here. The unrolling
+  // stops at 16 bytes, so that the larger records of node names do not
+  // spread a long copy over every site.
+#pragma GCC unroll 16
   for (std::size_t i = 0; i < Short; ++i) {
     const char c = text[i];
     held.shortText[i] = c;
@@ -235,7 +237,7 @@ inline HeldTextOf<Short> holdTraceBytes(const void* bytes, std::size_t length) {
     return held;
   }
   const auto* text = static_cast<const char*>(bytes);
-#pragma GCC unroll 64
+#pragma GCC unroll 16
   for (std::size_t i = 0; i < Short; ++i) {
     if (i == length) {
       held.shortText[i] = '\0';

@@ -73,12 +73,18 @@ TEST(TraceArgumentFormats, Strings) {
             " const char* pcTarget = *NA* (" + kNull + "),");
 }
 
-// Texts up to 15 characters are kept inside the record, longer ones apart;
-// every text kind shows the whole text either way, cut only where a line
-// ends (2047 characters).
+struct FakeNode {
+  const char* text;
+  bool empty() const { return text == nullptr; }
+  const char* name() const { return text; }
+};
+
+// Texts up to 15 characters (node names up to 39) are kept inside the
+// record, longer ones apart; every text kind shows the whole text either
+// way, cut only where a line ends (2047 characters).
 TEST(TraceArgumentFormats, TextsOnBothSidesOfTheInlineLimit) {
   const std::size_t kLine = TraceLineBuffer::kCapacity - 1;
-  for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 300u, 3000u}) {
+  for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 39u, 40u, 41u, 300u, 3000u}) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
     const std::string quoted = "'" + text + "'";
@@ -87,6 +93,9 @@ TEST(TraceArgumentFormats, TextsOnBothSidesOfTheInlineLimit) {
               (" const char* s = " + quoted + " (" + addressText(text.c_str()) + "),").substr(0, kLine))
         << length;
     EXPECT_EQ(itemText<TraceString<"std::string s">>(text), (" std::string s = " + quoted + ",").substr(0, kLine))
+        << length;
+    EXPECT_EQ(itemText<TraceNode<"pugi::xml_node n">>(FakeNode{text.c_str()}),
+              (" pugi::xml_node n = " + text + ",").substr(0, kLine))
         << length;
     std::stringstream stream;
     stream << text;
@@ -166,12 +175,6 @@ TEST(TraceArgumentFormats, Addresses) {
   EXPECT_EQ(itemText<TraceHandle<"IfTEDSHWConnection connection">>(high),
             " IfTEDSHWConnection connection = 0xDEADBEEFCAFE0001,,");
 }
-
-struct FakeNode {
-  const char* text;
-  bool empty() const { return text == nullptr; }
-  const char* name() const { return text; }
-};
 
 TEST(TraceArgumentFormats, OpaqueNodesAndCommands) {
   EXPECT_EQ(itemText<TraceOpaque<"vector<int> vOtherBoards">>(std::vector<int>{}),
