@@ -18,9 +18,10 @@
 // name.
 //
 // A scope that writes nothing costs the copy of its arguments (numbers and
-// addresses, and short texts copied inline) and one relaxed load: its text
-// buffer is left untouched until something is written, and nothing is
-// formatted, allocated or locked.
+// addresses, and texts of up to 15 characters copied inline), one relaxed
+// load and branch at construction and one test of one byte at its end: its
+// text buffer is left untouched until something is written, nothing is
+// formatted, allocated or locked, and nothing is called.
 #pragma once
 #include <fmt/core.h>
 
