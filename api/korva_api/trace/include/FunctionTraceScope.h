@@ -18,9 +18,10 @@
 // name.
 //
 // A scope that writes nothing costs the copy of its arguments (numbers and
-// addresses, and short texts copied inline) and one relaxed load: its text
-// buffer is left untouched until something is written, and nothing is
-// formatted, allocated or locked.
+// addresses, and texts of up to 15 characters copied inline), one relaxed
+// load and branch at construction and one test of one byte at its end: its
+// text buffer is left untouched until something is written, nothing is
+// formatted, allocated or locked, and nothing is called.
 #pragma once
 #include <fmt/core.h>
 
@@ -28,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "ApiLog.h"
 #include "TraceArguments.h"
@@ -51,14 +53,14 @@ class FunctionTraceScopeBase {
   FunctionTraceScopeBase(const FunctionTraceScopeBase&) = delete;
   FunctionTraceScopeBase& operator=(const FunctionTraceScopeBase&) = delete;
 
-  bool isEntryBuilt() const noexcept { return entryBuilt_; }
+  bool isEntryBuilt() const noexcept { return (endWork_ & kEntryBuilt) != 0; }
   int traceLevel() const noexcept { return traceLevel_; }
   const char* functionName() const noexcept { return functionName_; }
   // The trace site's source location.
   const char* sourceFile() const noexcept { return sourceFile_; }
   int sourceLine() const noexcept { return sourceLine_; }
   // The text built so far: the entry text once built, empty before.
-  std::string_view text() const noexcept { return entryBuilt_ ? text_.view() : std::string_view(); }
+  std::string_view text() const noexcept { return isEntryBuilt() ? text_.view() : std::string_view(); }
 
  protected:
   FunctionTraceScopeBase(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
@@ -76,15 +78,26 @@ class FunctionTraceScopeBase {
   // Builds "Entering <name>(<items>) : <message>" into the text and marks
   // the entry built.
   void buildEntry(RenderItems render, std::string_view message) noexcept;
-  void writeEntryLineAtConstruction(RenderItems render) noexcept;
+  // What writes is out of line and cold: a scope that writes nothing runs
+  // through its constructor and destructor without a call.
+  [[gnu::cold]] void writeEntryLineAtConstruction(RenderItems render) noexcept;
   void writeMessage(RenderItems render, int messageLevel, int line, std::string_view message) noexcept;
+  // What the end of the scope has to do, in one byte that its destructor
+  // tests once: write the exit line (the entry text was built) and give
+  // back the memory of argument copies too long for the record.
+  enum : std::uint8_t { kEntryBuilt = 1, kOwnsCopies = 2 };
+  bool hasEndWork() const noexcept { return endWork_ != 0; }
+  bool ownsCopies() const noexcept { return (endWork_ & kOwnsCopies) != 0; }
+  void markOwnsCopies() noexcept { endWork_ |= kOwnsCopies; }
   // The exit line, when due. Never throws.
   void finish() noexcept {
-    if (entryBuilt_ && !exitSuppressed_) writeExitLine();
+    if (isEntryBuilt()) {
+      writeExitLine();
+    }
   }
 
  private:
-  void writeExitLine() noexcept;
+  [[gnu::cold]] void writeExitLine() noexcept;
   void writeLine(int line, SpdLevel level, std::string_view text) const noexcept;
 
   LoggerHandle* logger_;
@@ -94,8 +107,7 @@ class FunctionTraceScopeBase {
   const char* sourceFile_;
   int sourceLine_;
   const char* functionName_;
-  bool exitSuppressed_ = false;
-  bool entryBuilt_ = false;
+  std::uint8_t endWork_ = 0;
   // Set up by buildEntry, the first thing that writes into it; a scope
   // that writes nothing never touches its 2048 bytes.
   TraceLineBuffer text_;
@@ -110,12 +122,27 @@ struct HeldArgument {
   explicit HeldArgument(const Arg& arg) : value(Item::hold(arg)) {}
   typename Item::Held value;
 };
+
+// Whether a held value must be destroyed: never for plain values; for the
+// copies that say so, when they own memory; for any other kind, always.
+template <class Held>
+bool ownsCopy(const Held& held) noexcept {
+  if constexpr (std::is_trivially_destructible_v<Held>) {
+    return false;
+  } else if constexpr (requires { held.ownsCopy(); }) {
+    return held.ownsCopy();
+  } else {
+    return true;
+  }
+}
 }  // namespace korva_trace::detail
 
 // One instance per traced argument list; Items are the item kinds of
 // TraceArguments.h in the order of the list (none for an empty list).
 template <class... Items>
 class FunctionTraceScope final : public FunctionTraceScopeBase {
+  using Record = std::tuple<korva_trace::detail::HeldArgument<Items>...>;
+
  public:
   // clang-format 14 runs requires-clauses into the declaration.
   // clang-format off
@@ -124,13 +151,26 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
   FunctionTraceScope(LoggerHandle& logger, int traceLevel, const char* sourceFile, int sourceLine,
                      const char* functionName, const Args&... args)
       : FunctionTraceScopeBase(logger, traceLevel, sourceFile, sourceLine, functionName), record_(args...) {
-    if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) {
+    // Nothing below throws: once made, the record is given back by the
+    // destructor alone.
+    if constexpr (!std::is_trivially_destructible_v<Record>) {
+      if (std::apply([](const auto&... held) { return (korva_trace::detail::ownsCopy(held.value) || ...); },
+                     record_)) [[unlikely]] {
+        markOwnsCopies();
+      }
+    }
+    if (tracePrintsAtConstruction(getApiLogLevel(), traceLevel)) [[unlikely]] {
       writeEntryLineAtConstruction(&FunctionTraceScope::renderItems);
     }
   }
   // clang-format on
 
-  ~FunctionTraceScope() { finish(); }
+  // A scope that wrote nothing and copied nothing long tests one byte.
+  ~FunctionTraceScope() noexcept {
+    if (hasEndWork()) [[unlikely]] {
+      end();
+    }
+  }
 
   // The text to log for `message`: the entry text followed by the message
   // the first time, the message alone afterwards.
@@ -157,7 +197,20 @@ class FunctionTraceScope final : public FunctionTraceScopeBase {
     std::apply([&out](const auto&... held) { (Items::render(out, held.value), ...); }, self.record_);
   }
 
-  std::tuple<korva_trace::detail::HeldArgument<Items>...> record_;
+  [[gnu::cold]] [[gnu::noinline]] void end() noexcept {
+    finish();
+    if constexpr (!std::is_trivially_destructible_v<Record>) {
+      if (ownsCopies()) {
+        record_.~Record();
+      }
+    }
+  }
+
+  // Destroyed by end(), and only when it owns memory: a record of short
+  // copies has nothing to give back.
+  union {
+    Record record_;
+  };
 };
 
 // A log statement inside a traced function: written only when logging is

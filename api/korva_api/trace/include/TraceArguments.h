@@ -166,19 +166,6 @@ struct TraceBool {
   }
 };
 
-// String through "'%s'": the characters up to the first NUL, quoted. The
-// copy is taken at construction.
-template <Decl D>
-struct TraceString {
-  using Held = std::string;
-  static Held hold(const std::string& value) { return value; }
-  static Held hold(const std::stringstream& value) { return value.str(); }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendItemStart(out, D.text);
-    out.appendString("'").appendString(v.c_str()).appendString("',");
-  }
-};
-
 // What a pointer item keeps: the address and, when present, the value read
 // through it at construction.
 template <class T>
@@ -187,11 +174,12 @@ struct HeldPointee {
   T value{};
 };
 
-// What a C-string item keeps: the address and a copy of the text. Most
-// traced texts are short; those are copied into the record in the same pass
-// that finds their end, with no call and no allocation, so a scope that
-// never writes pays little for them. Longer ones go to `longText`, cut like
-// every trace text. Short is the room in the record, with the NUL.
+// What a text item keeps: the address and a copy of the text up to its first
+// NUL, which is all an entry text shows of it. Most traced texts are short;
+// those are copied into the record byte by byte in the pass that finds their
+// end, unrolled, with no call and no allocation, so a scope that never writes
+// pays little for them. Longer ones go to `longText`, cut like every trace
+// text. Short is the room in the record, with the NUL.
 template <std::size_t Short>
 struct HeldTextOf {
   static constexpr std::size_t kShort = Short;
@@ -201,29 +189,86 @@ struct HeldTextOf {
   std::unique_ptr<std::string> longText;
 
   const char* text() const noexcept { return longText ? longText->c_str() : shortText; }
+  // Whether the record must be destroyed to give memory back.
+  bool ownsCopy() const noexcept { return longText != nullptr; }
 };
 
 using HeldText = HeldTextOf<16>;
 
+// The copies of texts that do not fit the record; out of line and cold, so
+// the allocation stays out of the traced functions.
+[[gnu::cold]] std::unique_ptr<std::string> holdLongTraceText(const char* text);
+[[gnu::cold]] std::unique_ptr<std::string> holdLongTraceBytes(const void* bytes, std::size_t length);
+
+// The copy of a NUL-terminated text (null: no text).
 template <std::size_t Short = HeldText::kShort>
 inline HeldTextOf<Short> holdTraceText(const char* text) {
   HeldTextOf<Short> held;
   held.address = text;
-  if (text == nullptr) {
+  if (text == nullptr) [[unlikely]] {
     held.shortText[0] = '\0';
     return held;
   }
-  // The end is looked for within the room only, then the text and its NUL
-  // are copied at once.
-  const std::size_t length = strnlen(text, Short);
-  if (length < Short) {
-    std::memcpy(held.shortText, text, length + 1);
-    return held;
+  // Never a byte past the text's NUL is read: the text may end at the end of
+  // its memory. strnlen and memcpy would be two calls here. The unrolling
+  // stops at 16 bytes, so that the larger records of node names do not
+  // spread a long copy over every site.
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < Short; ++i) {
+    const char c = text[i];
+    held.shortText[i] = c;
+    if (c == '\0') [[likely]] {
+      return held;
+    }
   }
   held.shortText[0] = '\0';
-  held.longText = std::make_unique<std::string>(copyTraceText(text));
+  held.longText = holdLongTraceText(text);
   return held;
 }
+
+// The same for `length` bytes that need not end in a NUL: the text ends at
+// the first NUL or after `length` bytes, whichever comes first.
+template <std::size_t Short = HeldText::kShort>
+inline HeldTextOf<Short> holdTraceBytes(const void* bytes, std::size_t length) {
+  HeldTextOf<Short> held;
+  held.address = bytes;
+  if (bytes == nullptr) [[unlikely]] {
+    held.shortText[0] = '\0';
+    return held;
+  }
+  const auto* text = static_cast<const char*>(bytes);
+#pragma GCC unroll 16
+  for (std::size_t i = 0; i < Short; ++i) {
+    if (i == length) {
+      held.shortText[i] = '\0';
+      return held;
+    }
+    const char c = text[i];
+    held.shortText[i] = c;
+    if (c == '\0') {
+      return held;
+    }
+  }
+  held.shortText[0] = '\0';
+  held.longText = holdLongTraceBytes(bytes, length);
+  return held;
+}
+
+// String through "'%s'": the characters up to the first NUL, quoted. The
+// copy is taken at construction, of the characters shown only.
+template <Decl D>
+struct TraceString {
+  using Held = HeldText;
+  static Held hold(const std::string& value) { return holdTraceText(value.c_str()); }
+  static Held hold(const std::stringstream& value) {
+    const std::string_view text = value.view();
+    return holdTraceBytes(text.data(), text.size());
+  }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept {
+    appendItemStart(out, D.text);
+    out.appendString("'").appendString(v.text()).appendString("',");
+  }
+};
 
 // " <decl> = '<text>' (0x<address>),", or "*NA*" for the text of a null
 // address.
@@ -247,13 +292,9 @@ inline TraceByteSpan traceBytes(const void* bytes, std::size_t length) noexcept 
 
 template <Decl D>
 struct TraceBytes {
-  using Held = HeldPointee<std::string>;
-  static Held hold(TraceByteSpan span) {
-    return Held{span.bytes, span.bytes != nullptr ? copyTraceBytes(span.bytes, span.length) : std::string()};
-  }
-  static void render(TraceLineBuffer& out, const Held& v) noexcept {
-    appendTextItem(out, D.text, v.address, v.value.c_str());
-  }
+  using Held = HeldText;
+  static Held hold(TraceByteSpan span) { return holdTraceBytes(span.bytes, span.length); }
+  static void render(TraceLineBuffer& out, const Held& v) noexcept { appendTextItem(out, D.text, v.address, v.text()); }
 };
 
 namespace detail {
@@ -378,6 +419,8 @@ struct TraceNode {
   struct Held {
     bool empty = true;
     HeldTextOf<40> name;
+
+    bool ownsCopy() const noexcept { return name.ownsCopy(); }
   };
   // clang-format 14 runs requires-clauses into the declaration.
   // clang-format off

@@ -54,6 +54,14 @@ void appendCommandName(TraceLineBuffer& out, std::uint32_t code) noexcept {
 
 std::string copyTraceText(const char* text) { return std::string(text, strnlen(text, TraceLineBuffer::kCapacity - 1)); }
 
+std::unique_ptr<std::string> holdLongTraceText(const char* text) {
+  return std::make_unique<std::string>(copyTraceText(text));
+}
+
+std::unique_ptr<std::string> holdLongTraceBytes(const void* bytes, std::size_t length) {
+  return std::make_unique<std::string>(copyTraceBytes(bytes, length));
+}
+
 std::string copyTraceBytes(const void* bytes, std::size_t length) {
   const std::size_t limit = length < TraceLineBuffer::kCapacity - 1 ? length : TraceLineBuffer::kCapacity - 1;
   const auto* text = static_cast<const char*>(bytes);
@@ -74,7 +82,7 @@ void FunctionTraceScopeBase::buildEntry(RenderItems render, std::string_view mes
   }
   text_.appendString(") : ");
   text_.appendStdString(message);
-  entryBuilt_ = true;
+  endWork_ |= kEntryBuilt;
 }
 
 void FunctionTraceScopeBase::writeEntryLineAtConstruction(RenderItems render) noexcept {
@@ -85,7 +93,7 @@ void FunctionTraceScopeBase::writeEntryLineAtConstruction(RenderItems render) no
 void FunctionTraceScopeBase::writeMessage(RenderItems render, int messageLevel, int line,
                                           std::string_view message) noexcept {
   const SpdLevel level = toSpdlogLevel(toLogSeverity(messageLevel));
-  if (!entryBuilt_) {
+  if (!isEntryBuilt()) {
     buildEntry(render, message);
     writeLine(line, level, text_.view());
   } else {

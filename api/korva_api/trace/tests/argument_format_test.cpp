@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,17 +73,48 @@ TEST(TraceArgumentFormats, Strings) {
             " const char* pcTarget = *NA* (" + kNull + "),");
 }
 
-// Texts up to 15 characters are kept inside the record, longer ones apart;
-// both show the whole text.
-TEST(TraceArgumentFormats, CTextsOnBothSidesOfTheInlineLimit) {
-  for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 300u}) {
+struct FakeNode {
+  const char* text;
+  bool empty() const { return text == nullptr; }
+  const char* name() const { return text; }
+};
+
+// Texts up to 15 characters (node names up to 39) are kept inside the
+// record, longer ones apart; every text kind shows the whole text either
+// way, cut only where a line ends (2047 characters).
+TEST(TraceArgumentFormats, TextsOnBothSidesOfTheInlineLimit) {
+  const std::size_t kLine = TraceLineBuffer::kCapacity - 1;
+  for (const std::size_t length : {0u, 1u, 14u, 15u, 16u, 17u, 39u, 40u, 41u, 300u, 3000u}) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
-    const std::string item = itemText<TraceCString<"const char* s">>(text.c_str());
-    const std::string head = " const char* s = '";
-    ASSERT_EQ(item.compare(0, head.size(), head), 0) << length;
-    const std::string shown = item.substr(head.size(), item.find("' (0x") - head.size());
-    EXPECT_EQ(shown, text) << length;
+    const std::string quoted = "'" + text + "'";
+
+    EXPECT_EQ(itemText<TraceCString<"const char* s">>(text.c_str()),
+              (" const char* s = " + quoted + " (" + addressText(text.c_str()) + "),").substr(0, kLine))
+        << length;
+    EXPECT_EQ(itemText<TraceString<"std::string s">>(text), (" std::string s = " + quoted + ",").substr(0, kLine))
+        << length;
+    EXPECT_EQ(itemText<TraceNode<"pugi::xml_node n">>(FakeNode{text.c_str()}),
+              (" pugi::xml_node n = " + text + ",").substr(0, kLine))
+        << length;
+    std::stringstream stream;
+    stream << text;
+    EXPECT_EQ(itemText<TraceString<"std::stringstream ss">>(stream),
+              (" std::stringstream ss = " + quoted + ",").substr(0, kLine))
+        << length;
+
+    // A buffer of exactly its bytes, no NUL after them: the copy stops at
+    // its length (the asan tree sees any read past it).
+    if (length == 0) continue;
+    const std::unique_ptr<char[]> raw(new char[length]);
+    std::memcpy(raw.get(), text.data(), length);
+    const std::string head = " char* b = ";
+    const std::string tail = " (" + addressText(raw.get()) + "),";
+    EXPECT_EQ(itemText<TraceBytes<"char* b">>(traceBytes(raw.get(), length)), (head + quoted + tail).substr(0, kLine))
+        << length;
+    EXPECT_EQ(itemText<TraceBytes<"char* b">>(traceBytes(raw.get(), length - 1)),
+              (head + "'" + text.substr(0, length - 1) + "'" + tail).substr(0, kLine))
+        << length;
   }
 }
 
@@ -144,12 +176,6 @@ TEST(TraceArgumentFormats, Addresses) {
             " IfTEDSHWConnection connection = 0xDEADBEEFCAFE0001,,");
 }
 
-struct FakeNode {
-  const char* text;
-  bool empty() const { return text == nullptr; }
-  const char* name() const { return text; }
-};
-
 TEST(TraceArgumentFormats, OpaqueNodesAndCommands) {
   EXPECT_EQ(itemText<TraceOpaque<"vector<int> vOtherBoards">>(std::vector<int>{}),
             " vector<int> vOtherBoards = {...},");
@@ -157,6 +183,39 @@ TEST(TraceArgumentFormats, OpaqueNodesAndCommands) {
   EXPECT_EQ(itemText<TraceNode<"pugi::xml_node node">>(FakeNode{""}), " pugi::xml_node node = ,");
   EXPECT_EQ(itemText<TraceNode<"pugi::xml_node node">>(FakeNode{nullptr}), " pugi::xml_node node = *NA*,");
   EXPECT_EQ(itemText<TraceCommand>(0x7FFF1234), " UNKNOWN COMMAND (0x7fff1234), ");
+}
+
+// A scope gives back the copies that did not fit its record whether it
+// wrote or not, whichever of its items made one (the asan tree's leak check
+// sees one it keeps).
+TEST(TraceArgumentFormats, LongCopiesAreGivenBackWhetherTheScopeWroteOrNot) {
+  using TextsTrace = FunctionTraceScope<TraceCString<"const char* a">, TraceString<"std::string b">,
+                                        TraceBytes<"char* c">, TraceNode<"pugi::xml_node n">>;
+  const std::string shortText = "short";
+  const std::string longText(100, 'q');
+  for (int longOne = 0; longOne < 4; ++longOne) {
+    const std::string& a = longOne == 0 ? longText : shortText;
+    const std::string& b = longOne == 1 ? longText : shortText;
+    const std::string& c = longOne == 2 ? longText : shortText;
+    const FakeNode n{(longOne == 3 ? longText : shortText).c_str()};
+    for (const int level : {LogOnError, LogFuncCalls}) {
+      korva_test::CapturedDevLog log(level);
+      {
+        TextsTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "Texts", a.c_str(), b, traceBytes(c.data(), c.size()),
+                         n);
+      }
+      if (level == LogOnError) {
+        EXPECT_TRUE(log.texts().empty()) << longOne;
+        continue;
+      }
+      EXPECT_EQ(log.texts(),
+                (std::vector<std::string>{"Entering Texts( const char* a = '" + a + "' (" + addressText(a.c_str()) +
+                                              "), std::string b = '" + b + "', char* c = '" + c + "' (" +
+                                              addressText(c.data()) + "), pugi::xml_node n = " + n.text + ",) : ",
+                                          "... exiting Texts."}))
+          << longOne;
+    }
+  }
 }
 
 }  // namespace
