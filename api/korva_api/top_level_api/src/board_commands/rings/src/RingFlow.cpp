@@ -16,6 +16,7 @@
 #include "RingStatusMaps.h"
 #include "RingSupport.h"
 #include "TraceResultLog.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/DriverState.h"
 #include "signatures/CommandSignatures.h"
 
@@ -81,9 +82,14 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 
 // The quiet answers take what the poll record says of the board (the
 // dispatch's checks, the ring's state, the frame's lock decision of a
-// free) and ask the device's quiet ring.
+// free) and ask the device's quiet ring, inside the board's gate: what the
+// record points at stays alive until the answer is given. A retired gate
+// (the board's objects going or being made) leaves the answer to the full
+// frame, which answers as the board is once the change is over.
 bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
   try {
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     if (!ring_commands::pollRecord(nBoardNo, record)) return false;
     if (!record.ringReady || !record.parts.identity->isAcqRunning()) {
@@ -103,6 +109,8 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
 
 bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
   try {
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     uint64_t written = 0;
     if (!ring_commands::pollRecord(nBoardNo, record) || !record.ringReady ||
@@ -119,6 +127,8 @@ bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
 
 bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
   try {
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     if (nVal <= 0 || !ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock || !record.ringReady)
       return false;
