@@ -127,11 +127,15 @@ bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
 
 bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
   try {
+    if (nVal < 0) return false;
     const korva_api::BoardVisit visit(nBoardNo);
     if (!visit.inside()) return false;
     ring_commands::PollRecord record;
-    if (nVal <= 0 || !ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock || !record.ringReady)
-      return false;
+    if (!ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock) return false;
+    // Nothing to free: without the lock no hook runs, and the frame answers
+    // its 0 whatever the ring.
+    if (nVal == 0) return true;
+    if (!record.ringReady) return false;
     if (record.parts.identity->isAcqRunning() &&
         !DevQuietSetFreeSampleCount(record.device, static_cast<uint32_t>(nVal)))
       return false;
