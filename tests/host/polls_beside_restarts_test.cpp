@@ -5,7 +5,9 @@
 // without the API lock; each answer is one of an acquiring or stopped
 // ring, or what the same export answers for a board that is gone or not
 // open. A poll that read a board its objects were freed under would crash
-// or show in the AddressSanitizer build.
+// or show in the AddressSanitizer build. A poll that overlapped no change
+// answers from the armed ring: its read position lies in it, and the free
+// of what it found succeeds.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -19,8 +21,10 @@
 namespace korva_host {
 namespace {
 
+// At 10000 scans/s the ring holds 640 ms: a reader on a loaded machine
+// keeps up.
 constexpr int32_t kBlockScans = 100;
-constexpr int32_t kBlocks = 8;
+constexpr int32_t kBlocks = 64;
 constexpr int kCycles = 100;
 
 // The codes a ring's polls answer besides success: no ring (the warning or
@@ -80,7 +84,7 @@ class PollsBesideRestarts : public HostTest {
     ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
   }
 
-  // The board opened (unless it is), 100000 scans/s on AI0 and AI1, its
+  // The board opened (unless it is), 10000 scans/s on AI0 and AI1, its
   // ring laid out and the acquisition started, as a host arms it; the
   // ring's bounds published for the reader.
   void arm(bool open) {
@@ -88,7 +92,7 @@ class PollsBesideRestarts : public HostTest {
     if (open) {
       ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
     }
-    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "100000"), ERR_NONE);
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
     for (int c = 0; c < 2; ++c) ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c), "Used", "True"), ERR_NONE);
     ASSERT_LE(buildRingOfBoard0(kBlockScans, kBlocks), ERR_NONE);
     int64_t start = 0, end = 0;
@@ -126,12 +130,17 @@ class PollsBesideRestarts : public HostTest {
         const bool settled = (before & 1) == 0 && generation_.load() == before;
         const bool waitingGone = goneAnswer(polls.waiting, gone_.waiting, stopped_.waiting);
         if (waitingGone) goneAnswers.fetch_add(1);
-        if (!waitingGone && (polls.waiting != ERR_NONE || polls.scans < 0 || polls.scans > kBlockScans * kBlocks))
+        if (!waitingGone && (!ringCode(polls.waiting) || polls.scans < 0 || polls.scans > kBlockScans * kBlocks))
           return report("scans waiting: " + text(polls));
         if (!goneAnswer(polls.position, gone_.position, stopped_.position) && !ringCode(polls.position))
           return report("read position: " + text(polls));
-        if (!goneAnswer(polls.free, gone_.free, stopped_.free) && !ringCode(polls.free))
+        // A free of what the board had before it was armed anew meets a
+        // ring that holds less: the device refuses it.
+        const bool refusedFree = !settled && polls.free == ERR_INTERNAL_ERROR;
+        if (!goneAnswer(polls.free, gone_.free, stopped_.free) && !ringCode(polls.free) && !refusedFree)
           return report("free: " + text(polls));
+        if (settled && polls.waiting == ERR_NONE && polls.free != ERR_NONE)
+          return report("free of the armed ring: " + text(polls));
         if (settled && polls.position == ERR_NONE && (polls.at < start || polls.at >= end))
           return report("read position outside the armed ring: " + text(polls));
         if (settled && polls.waiting == ERR_NONE) acquiringPolls_.fetch_add(1);

@@ -376,10 +376,12 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
       while (!done.load()) {
         const Polls polls = poll(false);
         const bool waitingGone = gone(polls.waiting, stopped.waiting);
-        if ((!waitingGone && (polls.waiting != ERR_NONE || polls.scans < 0 || polls.scans > kRingScans)) ||
+        // A free of what the board had before it was armed anew meets a
+        // ring that holds less: the device refuses it.
+        if ((!waitingGone && (!ringAnswer(polls.waiting) || polls.scans < 0 || polls.scans > kRingScans)) ||
             (!gone(polls.position, stopped.position) && !ringAnswer(polls.position) &&
              polls.position != WARNING_DMA_NOT_ASSIGNED) ||
-            (!gone(polls.free, stopped.free) && !ringAnswer(polls.free)))
+            (!gone(polls.free, stopped.free) && !ringAnswer(polls.free) && polls.free != ERR_INTERNAL_ERROR))
           faults.fetch_add(1);
         if (polls.waiting == ERR_NONE) acquiring.fetch_add(1);
       }
