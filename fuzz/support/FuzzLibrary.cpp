@@ -32,6 +32,18 @@ constexpr std::size_t kMarkerBytes = 16;
   std::abort();
 }
 
+FuzzBoards g_startedBoards = FuzzBoards::Unlisted;
+
+void startAndOpen(FuzzBoards boards) {
+  int32_t count = 0;
+  VeMaDriverInit(&count);
+  if (count != -2) fuzzSetUpFailed("the two simulated boards did not start");
+  if (boards == FuzzBoards::Opened4130Lv)
+    for (int32_t board = 0; board < 2; ++board)
+      if (const int32_t result = VeMaSetParam_i32(board, CMD_OPEN_BOARD, 0))
+        fuzzSetUpFailed("board " + std::to_string(board) + " did not open: " + VeMaErrorConstantToString(result));
+}
+
 void loadAndStart(FuzzBoards boards) {
   std::string pattern = (fs::temp_directory_path() / "korva-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) fuzzSetUpFailed("no platform root");
@@ -41,13 +53,8 @@ void loadAndStart(FuzzBoards boards) {
   std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
       << (boards == FuzzBoards::Unlisted ? fuzzConfiguration(kUnlistedBoards, kUnlistedEnclosure)
                                          : fuzzConfiguration(kTwo4130Lv));
-  int32_t count = 0;
-  VeMaDriverInit(&count);
-  if (count != -2) fuzzSetUpFailed("the two simulated boards did not start");
-  if (boards == FuzzBoards::Opened4130Lv)
-    for (int32_t board = 0; board < 2; ++board)
-      if (const int32_t result = VeMaSetParam_i32(board, CMD_OPEN_BOARD, 0))
-        fuzzSetUpFailed("board " + std::to_string(board) + " did not open: " + VeMaErrorConstantToString(result));
+  g_startedBoards = boards;
+  startAndOpen(boards);
 }
 
 [[noreturn]] void fuzzFoundFault(const std::string& what) {
@@ -99,6 +106,11 @@ std::string fuzzConfiguration(const std::string& boards, const std::string& encl
 void startFuzzLibrary(FuzzBoards boards) {
   static const bool started = (loadAndStart(boards), true);
   (void)started;
+}
+
+void restartFuzzLibrary() {
+  VeMaDriverDeInit();
+  startAndOpen(g_startedBoards);
 }
 
 std::int32_t checkedTextGet(const std::string& target, const std::string& item, std::uint32_t capacity,

@@ -35,6 +35,10 @@ std::string fuzzConfiguration(const std::string& boards, const std::string& encl
 // Starts the library on first use; aborts when it does not start (or an
 // opened board does not open). A program starts it on one set of boards.
 void startFuzzLibrary(FuzzBoards boards = FuzzBoards::Unlisted);
+// Stops the started library and starts it again in the same platform root
+// on the same boards (opened again where they were); aborts when the new
+// start does not bring them up.
+void restartFuzzLibrary();
 
 // A text get of at most capacity bytes that checks the library wrote
 // nothing past them: marker bytes follow the buffer, and a changed marker

@@ -15,6 +15,9 @@ constexpr int kRequestsPerInput = 40;
 // acquisition) take up to a second each under the sanitizers: a few per
 // input, or an input of repeated ones only measures the sanitizers.
 constexpr int kLongStepsPerInput = 3;
+// The request bytes (low seven bits) of a driver restart, where the
+// sequence has them.
+constexpr int kRestartKind = 120;
 
 // One (target, item, value) of a board's configuration document.
 struct Setting {
@@ -219,13 +222,19 @@ void acquireShortly(InputReader& in, int board) {
 
 }  // namespace
 
-void runExportSequence(const std::uint8_t* data, std::size_t size) {
+void runExportSequence(const std::uint8_t* data, std::size_t size, bool restarts) {
   boardSettings();
   InputReader in(data, size);
   int longSteps = 0;
   for (int request = 0; request < kRequestsPerInput && !in.empty(); ++request) {
     const std::uint8_t kind = in.byte();
     const int board = kind >> 7;
+    if (restarts && (kind & 0x7F) >= kRestartKind) {
+      if (longSteps++ >= kLongStepsPerInput) continue;
+      VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0);
+      restartFuzzLibrary();
+      continue;
+    }
     const int step = (kind & 0x7F) % 12;
     if (step >= 8 && longSteps++ >= kLongStepsPerInput) continue;
     switch (step) {

@@ -14,7 +14,10 @@
 namespace korva_fuzz {
 
 // Runs the requests of one input (at most a few dozen); afterwards both
-// boards are stopped and open again.
-void runExportSequence(const std::uint8_t* data, std::size_t size);
+// boards are stopped and open again. `restarts`: a request byte whose low
+// seven bits are 120 or more starts board 0's acquisition and stops and
+// starts the driver under it (a byte that otherwise means a short
+// request), so that a reader beside the sequence meets its board gone.
+void runExportSequence(const std::uint8_t* data, std::size_t size, bool restarts = false);
 
 }  // namespace korva_fuzz

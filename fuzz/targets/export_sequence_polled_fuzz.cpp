@@ -1,9 +1,12 @@
 // The export sequences of export_sequence_fuzz with a host's reader thread
 // beside them: while the sequence runs, a second thread polls ring 0 (the
-// scans waiting, the read position, the ring's ends), as a host's
+// scans waiting, freed when there are, the read position, the ring's
+// ends), as a host's
 // acquisition thread does without waiting for the other thread's requests;
-// it is joined before the input ends. Requests that name host files or
-// paths are not sent.
+// it is joined before the input ends. The sequence may stop and start the
+// driver under the reader (runExportSequence's restarts), which then polls
+// a board that is gone until the new start has it again. Requests that
+// name host files or paths are not sent.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!done.load(std::memory_order_relaxed)) {
       std::int32_t waiting = 0;
       std::int64_t position = 0, start = 0, end = 0;
-      VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting);
+      if (VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &waiting) == 0 && waiting > 0)
+        VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting);
       VeMaGetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position);
       VeMaGetParam_i64(0, CMD_BUFFER_START_POINTER, &start);
       VeMaGetParam_i64(0, CMD_BUFFER_END_POINTER, &end);
       std::this_thread::yield();
     }
   });
-  korva_fuzz::runExportSequence(data, size);
+  korva_fuzz::runExportSequence(data, size, true);
   done.store(true, std::memory_order_relaxed);
   poller.join();
   return 0;

@@ -90,6 +90,46 @@ class ReadLoopPolls : public HostTest {
   }
 };
 
+// Two calls of a host's loop that find nothing to do: the read position of
+// a board that is open but not started, and the free of 0 scans. At the
+// quiet levels they are answered past the dispatch; at every level they
+// answer as the full frame does (0, position 0, nothing freed), and the
+// command log holds a line of theirs exactly at the levels that write the
+// line of a 0.
+TEST_F(ReadLoopPolls, CallsThatFindNothingToDoAnswerAsTheFullFrameAtEveryLevel) {
+  struct Case {
+    const char* level;
+    bool line;
+  };
+  const Case cases[] = {{"LogOnError", false}, {"LogOnWarning", false}, {"LogCommand", true}, {"LogFuncCalls", true}};
+  std::size_t lines = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(setText("driver/api", "LogLevel", c.level), 0) << c.level;
+    for (int round = 0; round < 2; ++round) {
+      int64_t position = -7;
+      EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE) << c.level;
+      EXPECT_EQ(position, 0) << c.level << ": a board not started reads at 0";
+      EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, 0), ERR_NONE) << c.level;
+    }
+    lines += c.line ? 2 : 0;
+  }
+  ASSERT_EQ(setText("driver/api", "LogLevel", "LogOnError"), 0);
+  ASSERT_NO_FATAL_FAILURE(acquire());
+  ASSERT_GE(waitForABlock(), kBlockScans);
+  int64_t before = 0, after = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &before), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, 0), ERR_NONE);
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &after), ERR_NONE);
+  EXPECT_EQ(after, before) << "a free of nothing moves nothing";
+  ASSERT_LE(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  stop();
+  const std::string log = commandLog();
+  EXPECT_EQ(linesWith(log, "Get_i64, BoardId00, CMD_BUFFER_ACT_SAMPLE_POS, 0 (0x00000000), ERR_NONE (0)").size(), lines)
+      << log;
+  EXPECT_EQ(linesWith(log, "Set_i32, BoardId00, CMD_BUFFER_FREE_NO_SAMPLE, 0 (0x00000000), ERR_NONE (0)").size(), lines)
+      << log;
+}
+
 TEST_F(ReadLoopPolls, AClosedBoardIsRefusedByThePollsThatReadItBefore) {
   ASSERT_NO_FATAL_FAILURE(acquire());
   ASSERT_LE(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);

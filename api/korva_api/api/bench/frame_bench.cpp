@@ -5,8 +5,8 @@
 //
 // The front door is linked as it goes into the library and the numeric
 // handler seam is filled with the immediate answer, so what is measured is
-// the frame alone: trace scope, "Call" record check, start mark, lock
-// decision, seam call, result line and trace exit. (The ring commands'
+// the frame alone: trace scope, "Call" record check, start mark, the
+// board's gate, lock decision, seam call, result line and trace exit. (The ring commands'
 // quiet answer, which the frame asks first for 0x0025 at this level,
 // declines at once without boards.)
 //
@@ -18,6 +18,7 @@
 
 #include "ApiLog.h"
 #include "CommandCodes.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 #include "korva_test/bench_logs.h"
 #include "korva_test/bench_threads.h"
@@ -49,10 +50,14 @@ BENCHMARK(BM_MutexAroundIndirectCall);
 void runPollingFrame(benchmark::State& state, int level, int command) {
   korva_test::BenchLogs logs(level);
   korva_seams::getParam_i32.refill(&answerPollAtOnce);
+  // The board gates open, as the driver's start leaves them: a polling
+  // command passes board 0's gate instead of taking the lock.
+  korva_api::openAllBoards();
   int32_t value = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(VeMaGetParam_i32(0, command, &value));
   }
+  korva_api::retireAllBoards();
   korva_seams::getParam_i32.clear();
   state.SetLabel(korva_test::processLabel());
 }

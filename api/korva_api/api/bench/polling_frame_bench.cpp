@@ -3,7 +3,9 @@
 // configured as the demo host does (AI0 and AI1 used, a rate, the ring
 // geometry, update all, the rings) and acquiring, at LogOnError. Timed are
 // the scans waiting (0x0025), the read position (0x0026) and the free
-// (0x0027), each alone and the three together as a host reads one block.
+// (0x0027), each alone and the three together as a host reads one block,
+// and two calls of a host's loop that find nothing to do: the read
+// position of a board not started and the free of 0 scans.
 // Beside them, in the same process, the floor they are judged against: an
 // uncontended mutex lock and unlock around an indirect call, measured with
 // the library's own thread alive (VeMaDriverInit starts it). At
@@ -256,6 +258,30 @@ void BM_ReadPosition_0x0026(benchmark::State& state) {
   labelled(state);
 }
 BENCHMARK(BM_ReadPosition_0x0026);
+
+// The read position of board 0 opened and configured but not started: 0,
+// from the frame's quiet answer as the simulator's stopped ring gives it.
+void BM_ReadPositionNotStarted_0x0026(benchmark::State& state) {
+  PolledLibrary& api = library();
+  int64_t position = -1;
+  int failures = 0;
+  for (auto _ : state) failures += api.getI64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position) != 0;
+  if (failures != 0 || position != 0) state.SkipWithError("the reads failed");
+  labelled(state);
+}
+BENCHMARK(BM_ReadPositionNotStarted_0x0026);
+
+// The free of 0 scans on acquiring board 0, as a host's loop sends what it
+// found when nothing was waiting.
+void BM_FreeNothing_0x0027(benchmark::State& state) {
+  PolledLibrary& api = library();
+  Acquiring running(0);
+  int failures = 0;
+  for (auto _ : state) failures += api.setI32(0, CMD_BUFFER_FREE_NO_SAMPLE, 0) != 0;
+  if (!running.started() || failures != 0) state.SkipWithError("the frees failed");
+  labelled(state);
+}
+BENCHMARK(BM_FreeNothing_0x0027);
 
 // Polls board 1 untimed until `blocks` blocks are waiting.
 bool gatherBlocks(PolledLibrary& api, int blocks) {

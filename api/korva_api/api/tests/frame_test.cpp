@@ -13,6 +13,7 @@
 #include "ApiErrorCodes.h"
 #include "CommandCodes.h"
 #include "korva_core/ApiLocks.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "vmpxi_api.h"
@@ -21,8 +22,13 @@ namespace {
 // Each test starts with every seam empty and leaves them so.
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { korva_seams::clearAllSeams(); }
+  // The board gates open, as the driver's start leaves them.
+  void SetUp() override {
+    korva_seams::clearAllSeams();
+    korva_api::openAllBoards();
+  }
   void TearDown() override {
+    korva_api::retireAllBoards();
     korva_seams::clearAllSeams();
     korva_core::setDriverStarted(false);
   }
@@ -231,6 +237,20 @@ TEST_F(FrameTest, TheLockedFlagFollowsTheLockDecision) {
   korva_seams::backgroundMeasurementRegistered.refill([](int board) { return board == 3; });
   VeMaSetParam_i32(3, CMD_BUFFER_FREE_NO_SAMPLE, 0);
   EXPECT_EQ(lastLocked, 1);
+  VeMaSetParam_i32(2, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
+  EXPECT_EQ(lastLocked, 0);
+
+  // While a board's objects go or are made (its gate retired) its polls
+  // wait for the lock; the other boards' do not.
+  {
+    const korva_api::BoardRetirement retirement(2);
+    VeMaSetParam_i32(2, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
+    EXPECT_EQ(lastLocked, 1);
+    VeMaGetParam_i64(2, CMD_BUFFER_0_WAIT_AVAIL_NO_SAMPLE, &v);
+    EXPECT_EQ(lastLocked, 1);
+    VeMaSetParam_i32(1, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
+    EXPECT_EQ(lastLocked, 0);
+  }
   VeMaSetParam_i32(2, CMD_BUFFER_0_FREE_NO_SAMPLE, 0);
   EXPECT_EQ(lastLocked, 0);
 }

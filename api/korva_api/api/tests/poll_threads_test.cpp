@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,8 +62,12 @@ class PollsBesideConfiguration : public korva_test::PlatRootFixture {
   }
 
   static void configure(int board) {
-    const std::string target = "BoardId" + std::to_string(board);
     ASSERT_EQ(VeMaSetParam_i32(board, CMD_OPEN_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(layOut(board));
+  }
+  // The acquisition's settings and the rings of an open board.
+  static void layOut(int board) {
+    const std::string target = "BoardId" + std::to_string(board);
     ASSERT_EQ(setText(target + "/AcqProp", "SampleRate", "20000"), ERR_NONE);
     for (int c = 0; c < 8; ++c)
       ASSERT_EQ(setText(target + "/AI" + std::to_string(c), "Used", c < 2 ? "True" : "False"), ERR_NONE);
@@ -318,6 +323,98 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
   EXPECT_EQ(rebuilds, kRebuilds);
   EXPECT_EQ(ringsRead, kRebuilds) << "every ring was read while it stood";
   EXPECT_LE(VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+}
+
+// Board 0 polled as a host's read loop polls it (scans waiting, read
+// position, the free of what it found) while another thread takes its
+// objects down and makes them again: the driver stopped and started, or
+// the board reset and armed again. Each answer is a ring's, or what the
+// same export answers for a board that is gone or not open; a poll that
+// read the objects while they were freed is a ThreadSanitizer report.
+class PollsBesideRestarts : public PollsBesideConfiguration {
+ protected:
+  static constexpr int kCycles = 10;
+  static constexpr int32_t kRingScans = kBlockScans * 64;
+
+  struct Polls {
+    int waiting = 0;
+    int32_t scans = -1;
+    int position = 0;
+    int free = ERR_NONE;
+  };
+  static Polls poll(bool freeAnyway) {
+    Polls polls;
+    int64_t position = 0;
+    polls.waiting = VeMaGetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &polls.scans);
+    polls.position = VeMaGetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position);
+    if (freeAnyway || (polls.waiting == ERR_NONE && polls.scans > 0))
+      polls.free = VeMaSetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, freeAnyway ? kBlockScans : polls.scans);
+    return polls;
+  }
+
+  static void restart() {
+    ASSERT_EQ(VeMaDriverDeInit(), 0);
+    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
+    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+    std::int32_t boards = 0;
+    ASSERT_EQ(VeMaDriverInit(&boards), 0);
+  }
+
+  void race(const std::function<void()>& cycle) {
+    const Polls stopped = [] {
+      VeMaDriverDeInit();
+      return poll(true);
+    }();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(configure(0));
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+    auto gone = [&](int result, int stoppedResult) { return result == stoppedResult || result == ERR_BOARD_NOT_OPEN; };
+    std::atomic<bool> done{false};
+    std::atomic<int> acquiring{0};
+    std::atomic<int> faults{0};
+    std::thread reader([&] {
+      while (!done.load()) {
+        const Polls polls = poll(false);
+        const bool waitingGone = gone(polls.waiting, stopped.waiting);
+        // A free of what the board had before it was armed anew meets a
+        // ring that holds less: the device refuses it.
+        if ((!waitingGone && (!ringAnswer(polls.waiting) || polls.scans < 0 || polls.scans > kRingScans)) ||
+            (!gone(polls.position, stopped.position) && !ringAnswer(polls.position) &&
+             polls.position != WARNING_DMA_NOT_ASSIGNED) ||
+            (!gone(polls.free, stopped.free) && !ringAnswer(polls.free) && polls.free != ERR_INTERNAL_ERROR))
+          faults.fetch_add(1);
+        if (polls.waiting == ERR_NONE) acquiring.fetch_add(1);
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int cycles = 0;
+    for (; cycles < kCycles && faults.load() == 0 && std::chrono::steady_clock::now() < deadline; ++cycles) {
+      cycle();
+      if (HasFatalFailure()) break;
+      acquiring.store(0);
+      while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(cycles, kCycles);
+  }
+};
+
+TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStopsAndStarts) {
+  race([] {
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(configure(0));
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  });
+}
+
+TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAgain) {
+  race([] {
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
+    ASSERT_NO_FATAL_FAILURE(layOut(0));
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "RingCommands.h"
 #include "frame_log.h"
 #include "korva_core/ApiLocks.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 #include "korva_core/Wiring.h"
 #include "plat/call_clock.h"
@@ -97,8 +98,22 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
     const plat::CallReadingScope reading(start);
     std::unique_lock lock(apiMutex(), std::defer_lock);
     int result = callSeams([&] {
-      if (needsApiLock(boardNo, commandId)) lock.lock();
-      return call(lock.owns_lock());
+      // A command that runs without the lock passes its board's gate for
+      // the call (the lock decision reads the board too). A retired gate
+      // means a stop, a start, a reset or a rebuild of the board's objects
+      // under way, or no driver: the call takes the lock, which waits for
+      // the change or answers as the board is without it.
+      bool retired = false;
+      {
+        const BoardVisit visit(boardNo);
+        retired = !visit.inside();
+        if (!retired && !needsApiLock(boardNo, commandId)) return call(false);
+      }
+      lock.lock();
+      // The decision's own refusal (a free before the start) stays the
+      // answer of a board without a driver.
+      if (retired) (void)needsApiLock(boardNo, commandId);
+      return call(true);
     });
     writeResultLine(result, start, operation, boardNo, commandId, lineValue());
     return result;

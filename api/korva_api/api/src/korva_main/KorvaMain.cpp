@@ -30,6 +30,7 @@
 #include "OnBoardChips.h"
 #include "korva_api/frame_log.h"
 #include "korva_core/ApiLocks.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 #include "plat/system.h"
 #include "system_sim/InstallSystemSimulator.h"
@@ -279,6 +280,7 @@ namespace {
 
 // Undoes a start that did not complete, so the next start begins afresh.
 void abandonStart() {
+  korva_api::retireAllBoards();
   try {
     if (KorvaMain::exists()) KorvaMain::getInstance().teardown();
   } catch (...) {
@@ -374,6 +376,8 @@ int korvaDriverInit(int32_t* out) {
     } else {
       starting = true;
       result = startDriver(out);
+      // The boards are made: the calls without the API lock may read them.
+      if (KorvaMain::exists()) korva_api::openAllBoards();
       if (result == ERR_HARDWARE_ALREADY_IN_USE || result == ERR_INTERNAL_ERROR) return result;
     }
     korva_api::writeResultLine(result, plat::timeGetTime(), "VeMaDriverInit", 0, 0, 0, nullptr, nullptr,
@@ -395,20 +399,23 @@ int korvaDriverInit(int32_t* out) {
 
 int korvaDriverDeInit() {
   try {
-    if (KorvaMain::exists()) {
-      // The stop changes the boards without the API lock: it moves the
-      // lock's count on before and after, so that no poll keeps what it
-      // found of a board that goes.
-      korva_api::apiMutex().markChange();
-      // Every board is closed; the answer does not matter here.
-      try {
-        korva_seams::setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0, false);
-      } catch (...) {
+    {
+      // The stop holds the API lock as the start does, so no configuration
+      // call runs while the boards go; the calls that run without the lock
+      // are kept off the boards by their gates, which the stop retires
+      // (waiting for the calls inside to leave) before it releases anything.
+      std::lock_guard lock(korva_api::apiMutex());
+      if (KorvaMain::exists()) {
+        korva_api::retireAllBoards();
+        // Every board is closed; the answer does not matter here.
+        try {
+          korva_seams::setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0, true);
+        } catch (...) {
+        }
+        KorvaMain::getInstance().teardown();
+        releaseKorvaMainSingleton();
+        releaseApiLockFile();
       }
-      KorvaMain::getInstance().teardown();
-      releaseKorvaMainSingleton();
-      releaseApiLockFile();
-      korva_api::apiMutex().markChange();
     }
     korva_api::writeResultLine(0, plat::timeGetTime(), "VeMaDriverDeInit", 0, 0, 0);
     korva_api::stopApiLogging();

@@ -12,13 +12,15 @@
 namespace korva_api {
 
 // The API lock, counting its holds. Every change of the drivers' and the
-// boards' configuration is made by a call that holds it (the stop, which
-// tears the boards down without it, moves the count on itself). The count
+// boards' configuration is made by a call that holds it, the driver's start
+// and stop included. The count
 // is odd while a call holds the lock and grows by two with every hold, so a
 // reader that finds the same even count now as before it looked at the
 // configuration knows that no call changed it since. The polls that run
 // without the lock keep what they found that way (the ring commands' poll
-// records).
+// records). What they found stays alive while they use it because they
+// pass their board's gate (BoardGates.h), which a call that releases a
+// board's objects retires first.
 class ApiMutex {
  public:
   void lock() {
@@ -44,7 +46,8 @@ class ApiMutex {
   // release) sees the reader's loads done before any of its writes. No
   // fence, which ThreadSanitizer could not follow.
   std::uint64_t holdsAfterReads() noexcept { return holds_.fetch_add(0, std::memory_order_release); }
-  // For a change made without the lock: what readers kept before is stale.
+  // For a change made without the lock (a test's board set up by hand):
+  // what readers kept before is stale.
   void markChange() noexcept { holds_.fetch_add(2, std::memory_order_acq_rel); }
 
  private:

@@ -279,8 +279,8 @@ namespace {
 
 // Ring 0 of an installed board, from its quiet target (`Target`): the
 // answers of KorvaBoardSim::quietAvailSampleCount (an idle acquisition has
-// no scans), of the input read position and of the free, asked of the
-// simulated acquisition directly.
+// no scans), of the input read position (a stopped acquisition's is 0) and
+// of the free, asked of the simulated acquisition directly.
 template <class Target>
 bool installedScans(void* ring, std::uint32_t& count) noexcept {
   const Target& target = *static_cast<const Target*>(ring);
@@ -294,8 +294,15 @@ bool installedScans(void* ring, std::uint32_t& count) noexcept {
 template <class Target>
 bool installedReadPosition(void* ring, std::uint64_t& position) noexcept {
   const Target& target = *static_cast<const Target*>(ring);
+  if (!target.acquisition) return false;
+  // A stopped acquisition writes position 0 whatever its ring (the device
+  // call answers the same, set up or not).
+  if (!target.acquisition->isRunning()) {
+    position = 0;
+    return true;
+  }
   std::uint8_t* read = nullptr;
-  if (!target.acquisition || !target.acquisition->quietReadPointer(read)) return false;
+  if (!target.acquisition->quietReadPointer(read)) return false;
   position = reinterpret_cast<std::uint64_t>(read);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "NumericDispatch.h"
 #include "board_commands_wiring.h"
 #include "korva_core/ApiLocks.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 
 namespace board_commands_test {
@@ -86,9 +87,11 @@ void BoardCommandsFixture::SetUp() {
                             {&s::ParamUpdateAcqAdcCon, "adcControl"},
                             {&s::SetThresholdTriggerALLDAC, "thresholdDacs"}})
     seam->refill(recordBoard(name));
-  // The board was made without the API lock, as the driver's stop takes
-  // boards down: what the polls kept of the last test's board is stale.
+  // The board was made without the API lock: what the polls kept of the
+  // last test's board is stale. The calls without the lock may read it, as
+  // after the driver's start.
   korva_api::apiMutex().markChange();
+  korva_api::openAllBoards();
 }
 
 void BoardCommandsFixture::TearDown() {
@@ -98,6 +101,7 @@ void BoardCommandsFixture::TearDown() {
   RtClose(0);
   korva_dispatch::installNumericRows({});  // the seams go with the board fixture
   apiConfigState().forceUpdateAcquisition.fill(false);
+  korva_api::retireAllBoards();
   BoardFixture::TearDown();
   korva_api::apiMutex().markChange();
 }

@@ -24,6 +24,7 @@
 #include "KorvaEnclosureMgr.h"
 #include "PropertyTable.h"
 #include "SimulationInfo.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/DriverState.h"
 #include "korva_core/Seams.h"
 #include "signatures/EnclosureSignatures.h"
@@ -172,6 +173,9 @@ int evaluateVirtualBoard(const std::string& description, bool withHardwareChecks
     KORVA_LOG(LogOnError, "Virtual board: the description is no XML document ({})", getErrorConstantText(read));
     return read;
   }
+  // Board 128's objects are cleared and made again: the calls without the
+  // API lock stay off it until the evaluation is over.
+  const korva_api::BoardRetirement retirement(board);
   initBoardProp(&boards, g_boardProps[board]);
   boards.clearBoardAt(board);
   boards.partAt<BoardDocuments>(board)->releaseDocuments();

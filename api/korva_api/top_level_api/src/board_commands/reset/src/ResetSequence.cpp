@@ -25,6 +25,7 @@
 #include "ServiceCommands.h"
 #include "SharedHelpers.h"
 #include "TraceResultLog.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
@@ -85,6 +86,9 @@ int resetChannels(Scope& trace, int board, std::uint32_t count, int (*reset)(int
 int ResetBoard(int nBoardNo, bool bClearOutADCByPass) {
   BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "ResetBoard", nBoardNo);
   KORVA_TRACE_LOG(trace, LogFuncCalls, "Call");
+  // The reset stops the acquisition and lays the board's state out anew:
+  // the calls without the API lock stay off the board until it is done.
+  const korva_api::BoardRetirement retirement(nBoardNo);
   int result = mergeErrorCode(ERR_NONE, logResult(trace, CloseAllAcq(nBoardNo)));
   result = mergeErrorCode(result, logResult(trace, ResetBoardLogical(nBoardNo)));
 

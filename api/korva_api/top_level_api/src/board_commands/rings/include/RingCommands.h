@@ -54,7 +54,8 @@ bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept;
 // The free of ring 0 (0x0027) the same way: true when nVal scans of an open
 // board's ready ring were freed with result 0 by a call that needs no API
 // lock (no background measurement registered), a running device freeing
-// them without a refusal's side effects; false, nothing freed, otherwise.
+// them without a refusal's side effects, or when nVal is 0 (nothing to
+// free, result 0, whatever the ring); false, nothing freed, otherwise.
 bool quietFreeSamples(int nBoardNo, int nVal) noexcept;
 // Hands nVal consumed scans back. With `lockHeld` the free-samples hook of
 // the background acquisitions runs first; its error is returned unless the

@@ -67,7 +67,10 @@ bool foundRecord(int board, Slot& slot, std::uint64_t holds, PollRecord& record)
 // now (and kept when no such call began meanwhile). False for a board the
 // dispatch would refuse or the commands would answer as the empty board:
 // the full frame answers those, and `record` holds nothing of use. The kept
-// record's path is the poll's, inline.
+// record's path is the poll's, inline. The caller is inside the board's
+// gate (korva_core/BoardGates.h) for as long as it uses the record: what
+// the record points at is released only after the gate was retired and
+// every call inside has left.
 inline bool pollRecord(int board, PollRecord& record) noexcept {
   using namespace poll_records_detail;
   if (board < 0 || board >= kSlots) return false;

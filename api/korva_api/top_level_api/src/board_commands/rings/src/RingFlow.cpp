@@ -16,6 +16,7 @@
 #include "RingStatusMaps.h"
 #include "RingSupport.h"
 #include "TraceResultLog.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/DriverState.h"
 #include "signatures/CommandSignatures.h"
 
@@ -81,9 +82,14 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
 
 // The quiet answers take what the poll record says of the board (the
 // dispatch's checks, the ring's state, the frame's lock decision of a
-// free) and ask the device's quiet ring.
+// free) and ask the device's quiet ring, inside the board's gate: what the
+// record points at stays alive until the answer is given. A retired gate
+// (the board's objects going or being made) leaves the answer to the full
+// frame, which answers as the board is once the change is over.
 bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
   try {
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     if (!ring_commands::pollRecord(nBoardNo, record)) return false;
     if (!record.ringReady || !record.parts.identity->isAcqRunning()) {
@@ -103,6 +109,8 @@ bool quietScansWaiting(int nBoardNo, int32_t& scans) noexcept {
 
 bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
   try {
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
     uint64_t written = 0;
     if (!ring_commands::pollRecord(nBoardNo, record) || !record.ringReady ||
@@ -119,9 +127,15 @@ bool quietReadPosition(int nBoardNo, uint64_t& position) noexcept {
 
 bool quietFreeSamples(int nBoardNo, int nVal) noexcept {
   try {
+    if (nVal < 0) return false;
+    const korva_api::BoardVisit visit(nBoardNo);
+    if (!visit.inside()) return false;
     ring_commands::PollRecord record;
-    if (nVal <= 0 || !ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock || !record.ringReady)
-      return false;
+    if (!ring_commands::pollRecord(nBoardNo, record) || !record.freesWithoutLock) return false;
+    // Nothing to free: without the lock no hook runs, and the frame answers
+    // its 0 whatever the ring.
+    if (nVal == 0) return true;
+    if (!record.ringReady) return false;
     if (record.parts.identity->isAcqRunning() &&
         !DevQuietSetFreeSampleCount(record.device, static_cast<uint32_t>(nVal)))
       return false;
