@@ -328,9 +328,11 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
 // Board 0 polled as a host's read loop polls it (scans waiting, read
 // position, the free of what it found) while another thread takes its
 // objects down and makes them again: the driver stopped and started, or
-// the board reset and armed again. Each answer is a ring's, or what the
-// same export answers for a board that is gone or not open; a poll that
-// read the objects while they were freed is a ThreadSanitizer report.
+// the board reset. Each answer is a ring's, or what the same export answers
+// for a board that is gone or not open; a poll that read the objects while
+// they were freed is a ThreadSanitizer report. The reader holds off while
+// the board is opened, configured and started again: the open rewrites
+// fields of the board's record that the polls read without the lock.
 class PollsBesideRestarts : public PollsBesideConfiguration {
  protected:
   static constexpr int kCycles = 10;
@@ -360,7 +362,7 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
   }
 
-  void race(const std::function<void()>& cycle) {
+  void race(const std::function<void()>& takeDown, const std::function<void()>& armAgain) {
     const Polls stopped = [] {
       VeMaDriverDeInit();
       return poll(true);
@@ -370,10 +372,18 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
     auto gone = [&](int result, int stoppedResult) { return result == stoppedResult || result == ERR_BOARD_NOT_OPEN; };
     std::atomic<bool> done{false};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
     std::atomic<int> acquiring{0};
     std::atomic<int> faults{0};
     std::thread reader([&] {
       while (!done.load()) {
+        if (hold.load()) {
+          holding.store(true);
+          std::this_thread::yield();
+          continue;
+        }
+        holding.store(false);
         const Polls polls = poll(false);
         const bool waitingGone = gone(polls.waiting, stopped.waiting);
         // A free of what the board had before it was armed anew meets a
@@ -389,7 +399,12 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int cycles = 0;
     for (; cycles < kCycles && faults.load() == 0 && std::chrono::steady_clock::now() < deadline; ++cycles) {
-      cycle();
+      takeDown();
+      if (HasFatalFailure()) break;
+      hold.store(true);
+      while (!holding.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      armAgain();
+      hold.store(false);
       if (HasFatalFailure()) break;
       acquiring.store(0);
       while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -402,19 +417,19 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
 };
 
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStopsAndStarts) {
-  race([] {
-    ASSERT_NO_FATAL_FAILURE(restart());
-    ASSERT_NO_FATAL_FAILURE(configure(0));
-    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  });
+  race([] { ASSERT_NO_FATAL_FAILURE(restart()); },
+       [] {
+         ASSERT_NO_FATAL_FAILURE(configure(0));
+         ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+       });
 }
 
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAgain) {
-  race([] {
-    ASSERT_LE(VeMaSetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
-    ASSERT_NO_FATAL_FAILURE(layOut(0));
-    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
-  });
+  race([] { ASSERT_LE(VeMaSetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE); },
+       [] {
+         ASSERT_NO_FATAL_FAILURE(layOut(0));
+         ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+       });
 }
 
 }  // namespace

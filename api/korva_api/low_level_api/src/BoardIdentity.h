@@ -49,7 +49,9 @@ class BoardIdentity {
   std::uint32_t getBaseModel() const { return rawBoard_ ? rawBoard_->TypeInfo.BaseModel : 0; }
   std::uint32_t getFeatureSet() const { return rawBoard_ ? rawBoard_->TypeInfo.FeatureSet : 0; }
   void setFeatureSet(std::uint32_t featureSet);
-  bool isBoardOpen() const { return rawBoard_ && rawBoard_->Opened; }
+  bool isBoardOpen() const {
+    return rawBoard_ && std::atomic_ref<bool>(rawBoard_->Opened).load(std::memory_order_acquire);
+  }
   // The read loop's polls read the running flag without the API lock while
   // a start or stop under it changes it: both through atomic accesses of
   // the record's plain flag (plain moves on x86).

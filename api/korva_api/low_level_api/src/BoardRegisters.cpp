@@ -24,7 +24,8 @@ BOARD_PROP* recordOf(int board) {
 // they close or reopen a board (stopAcquisitionBeforeClose of the board
 // commands), and a stop the back end refused leaves the flag set here too.
 void closeBoardState(int index, KorvaBoard& board, BOARD_PROP& record) {
-  record.Opened = false;
+  // Read by the polls without the lock (their record check).
+  std::atomic_ref<bool>(record.Opened).store(false, std::memory_order_release);
   // A ring the driver did not close may still be written by DMA: its
   // memory stays with the ring object instead of going back to the system.
   unsigned stillMapped = 0;
@@ -97,7 +98,7 @@ bool RtOpen(int index) {
   if (rc == ApiSuccess || record->NoDeviceAccess) {
     // Read by the polls without the lock (BoardIdentity::isAcqRunning).
     std::atomic_ref<bool>(record->AcqRunning).store(false, std::memory_order_release);
-    record->Opened = true;
+    std::atomic_ref<bool>(record->Opened).store(true, std::memory_order_release);
     return true;
   }
   return false;

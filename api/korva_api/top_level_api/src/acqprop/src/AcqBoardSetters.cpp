@@ -3,6 +3,7 @@
 // board does not use, takes an unchanged value as done, validates against
 // the board's property (programmable limits or allowed values) and stores
 // into the acquisition block with the update-needed flag raised.
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -312,7 +313,9 @@ int SetBoardEnableSyncDma_Str(int nBoardNo, int /*nTargetNo*/, const char* value
   }
   if (!listHolds(*property, code)) return ERR_PARAM_INVALID;
   BOARD_PROP& record = boardRecord(nBoardNo);
-  record.AcqProp.syncDmaEnabled = code;
+  // Read by the polls without the lock (the not-assigned answer).
+  std::atomic_ref<std::uint32_t>(record.AcqProp.syncDmaEnabled)
+      .store(static_cast<std::uint32_t>(code), std::memory_order_relaxed);
   raise(record.UpdateState.AcqUpdate);
   return ERR_NONE;
 }

@@ -3,8 +3,10 @@
 // checks; the update commands carry them into the hardware later.
 #include "AcqDefaults.h"
 
+#include <atomic>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "AcqClock.h"
@@ -83,7 +85,9 @@ void resetBoardItems(const AcqDefaultSource& defaults, BOARD_PROP& record) {
   acq.ExtTrigger = defaults.code(kAcq, "ExtTrigger");
   acq.ExtClk = defaults.code(kAcq, "ExtClk");
   acq.StartCondition = defaults.code(kAcq, "StartCondition");
-  acq.syncDmaEnabled = defaults.code(kAcq, "DMABuffer0Enabled");
+  // Read by the polls without the lock (the not-assigned answer).
+  std::atomic_ref<std::uint32_t>(acq.syncDmaEnabled)
+      .store(static_cast<std::uint32_t>(defaults.code(kAcq, "DMABuffer0Enabled")), std::memory_order_relaxed);
   acq.ClockSelect = defaults.code(kAcq, "ClockSelect");
   acq.FilterExtClk = defaults.real(kAcq, "FilterExtClk");
   acq.FilterExtTrg = defaults.real(kAcq, "FilterExtTrg");

@@ -32,7 +32,10 @@ using poll_records_detail::Slot;
 bool findRecord(int board, PollRecord& record) {
   // The dispatch's checks: the index among the boards found, the record's
   // open flag (which the wiring's board access reads).
-  if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) || !g_boardProps[board].Opened)
+  // The open flag is written under the API lock by an open or a close, which
+  // this poll does not take.
+  if (korva_dispatch::checkBoardIndex(board) != ERR_NONE || !recordIndex(board) ||
+      !std::atomic_ref<bool>(g_boardProps[board].Opened).load(std::memory_order_acquire))
     return false;
   const PolledBoardParts parts = foundPolledParts(getBoardMgr(), board);
   if (!parts) return false;

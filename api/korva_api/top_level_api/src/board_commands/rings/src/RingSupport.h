@@ -1,6 +1,7 @@
 // What the ring commands share: the board checks, the ready test, the
 // not-assigned answer and the report to the board's background measurement.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -61,8 +62,12 @@ inline bool ringReady(const BoardRings& rings, int bs) { return rings.isAcqBuffe
 template <class T>
 int notAssigned(const BoardIdentity& board, T* out) {
   *out = 0;
-  const BOARD_PROP* record = board.getRawBoard();
-  return record && record->AcqProp.syncDmaEnabled != 0 ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;
+  BOARD_PROP* record = board.getRawBoard();
+  // The polls answer this without the API lock, beside a configuration that
+  // sets the flag under it.
+  const bool dma =
+      record && std::atomic_ref<std::uint32_t>(record->AcqProp.syncDmaEnabled).load(std::memory_order_relaxed) != 0;
+  return dma ? ERROR_DMA_NOT_ASSIGNED : WARNING_DMA_NOT_ASSIGNED;
 }
 
 // Ends the board's background measurement with the code, if one runs.
