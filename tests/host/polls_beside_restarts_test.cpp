@@ -11,11 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "korva_test/first_fault.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -113,17 +113,11 @@ class PollsBesideRestarts : public HostTest {
   // reader has seen the board acquire again. `meetsGoneBoard`: the cycle
   // takes the board away, and the reader must have met that.
   void race(bool meetsGoneBoard, const std::function<void()>& cycle) {
-    std::atomic<bool> done{false};
-    std::mutex faultMutex;
-    std::string fault;
-    auto report = [&](const std::string& what) {
-      std::lock_guard lock(faultMutex);
-      if (fault.empty()) fault = what;
-      done.store(true);
-    };
+    korva_test::FirstFault faults;
+    auto report = [&](const std::string& what) { faults.report(what); };
     std::atomic<int> goneAnswers{0};
     std::thread reader([&] {
-      while (!done.load()) {
+      while (!faults.stopped()) {
         const uint64_t before = generation_.load();
         const int64_t start = ringStart_.load(), end = ringEnd_.load();
         const Polls polls = poll();
@@ -148,15 +142,15 @@ class PollsBesideRestarts : public HostTest {
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int cycles = 0;
-    for (; cycles < kCycles && !done.load() && std::chrono::steady_clock::now() < deadline; ++cycles) {
+    for (; cycles < kCycles && !faults.stopped() && std::chrono::steady_clock::now() < deadline; ++cycles) {
       cycle();
       if (::testing::Test::HasFatalFailure()) break;
-      while (acquiringPolls_.load() < 3 && !done.load() && std::chrono::steady_clock::now() < deadline)
+      while (acquiringPolls_.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     }
-    done.store(true);
+    faults.stop();
     reader.join();
-    EXPECT_EQ(fault, "");
+    EXPECT_EQ(faults.text(), "");
     EXPECT_EQ(cycles, kCycles);
     if (meetsGoneBoard) {
       EXPECT_GT(goneAnswers.load(), 0) << "the reader never met the board gone";

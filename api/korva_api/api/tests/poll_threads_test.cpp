@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "DocumentCache.h"
 #include "api_configuration.h"
+#include "korva_test/first_fault.h"
 #include "korva_test/plat_root.h"
 #include "simulated_4130_lv.h"
 #include "vmpxi_api.h"
@@ -156,17 +156,11 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAn
   std::atomic<std::uint64_t> phase{1};
   // Blocks read in the current run while it stood.
   std::atomic<int> steadyReads{0};
-  std::atomic<bool> done{false};
-  std::mutex faultMutex;
-  std::string fault;
-  auto report = [&](const std::string& what) {
-    std::lock_guard lock(faultMutex);
-    if (fault.empty()) fault = what;
-    done.store(true);
-  };
+  korva_test::FirstFault faults;
+  auto report = [&](const std::string& what) { faults.report(what); };
 
   std::thread reader([&] {
-    while (!done.load()) {
+    while (!faults.stopped()) {
       const std::uint64_t before = phase.load();
       int32_t waiting = -1;
       int64_t position = 0;
@@ -191,7 +185,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAn
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int runs = 0, runsRead = 0;
-  for (; runs < kRuns && !done.load() && std::chrono::steady_clock::now() < deadline; ++runs) {
+  for (; runs < kRuns && !faults.stopped() && std::chrono::steady_clock::now() < deadline; ++runs) {
     phase.store(2 * runs + 1);
     if ((runs > 0 && VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0) > ERR_NONE) ||
         VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0) > ERR_NONE) {
@@ -203,7 +197,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAn
     // Calls under the lock until the reader has read a few blocks of this
     // run: each makes its polls look at the board again.
     int32_t blockScans = 0;
-    while (steadyReads.load() < 3 && !done.load() && std::chrono::steady_clock::now() < deadline) {
+    while (steadyReads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline) {
       if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != kBlockScans) {
         report("block size " + std::to_string(blockScans) + " read back");
         break;
@@ -212,9 +206,9 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAn
     }
     if (steadyReads.load() >= 3) ++runsRead;
   }
-  done.store(true);
+  faults.stop();
   reader.join();
-  EXPECT_EQ(fault, "");
+  EXPECT_EQ(faults.text(), "");
   EXPECT_EQ(runs, kRuns);
   EXPECT_EQ(runsRead, kRuns) << "every run was read while it stood";
   EXPECT_LE(VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
@@ -247,17 +241,11 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
   std::atomic<int32_t> ringScans{0};
   // Blocks read from a settled ring in the current generation.
   std::atomic<int> settledReads{0};
-  std::atomic<bool> done{false};
-  std::mutex faultMutex;
-  std::string fault;
-  auto report = [&](const std::string& what) {
-    std::lock_guard lock(faultMutex);
-    if (fault.empty()) fault = what;
-    done.store(true);
-  };
+  korva_test::FirstFault faults;
+  auto report = [&](const std::string& what) { faults.report(what); };
 
   std::thread reader([&] {
-    while (!done.load()) {
+    while (!faults.stopped()) {
       const std::uint64_t before = generation.load();
       const int64_t start = ringStart.load(), end = ringEnd.load();
       const int32_t scans = ringScans.load();
@@ -286,7 +274,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int rebuilds = 0, ringsRead = 0;
-  for (; rebuilds < kRebuilds && !done.load() && std::chrono::steady_clock::now() < deadline; ++rebuilds) {
+  for (; rebuilds < kRebuilds && !faults.stopped() && std::chrono::steady_clock::now() < deadline; ++rebuilds) {
     const Geometry& geometry = kGeometries[rebuilds % 2];
     generation.store(2 * rebuilds + 1);
     int64_t start = 0, end = 0;
@@ -308,7 +296,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
     // Calls under the lock until the reader has read a few blocks of this
     // ring: each makes its polls look at the board again.
     int32_t blockScans = 0;
-    while (settledReads.load() < 3 && !done.load() && std::chrono::steady_clock::now() < deadline) {
+    while (settledReads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline) {
       if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != geometry.blockScans) {
         report("block size " + std::to_string(blockScans) + " read back");
         break;
@@ -317,9 +305,9 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
     }
     if (settledReads.load() >= 3) ++ringsRead;
   }
-  done.store(true);
+  faults.stop();
   reader.join();
-  EXPECT_EQ(fault, "");
+  EXPECT_EQ(faults.text(), "");
   EXPECT_EQ(rebuilds, kRebuilds);
   EXPECT_EQ(ringsRead, kRebuilds) << "every ring was read while it stood";
   EXPECT_LE(VeMaSetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
