@@ -43,7 +43,34 @@ function(korva_library name)
   endif()
 endfunction()
 
-# korva_test(NAME [TSAN] [OWN_MAIN] SOURCES ... [DEPS ...])
+# korva_add_gtest(PROGRAM LABEL label [SHARDS n] [ENVIRONMENT var=value...])
+# Registers a GoogleTest program with CTest as one test per shard: the whole
+# program runs in one process (or n processes, each taking every n-th test
+# through GoogleTest's own sharding). A process per test would start the
+# sanitized runtime thousands of times, the larger part of a small machine's
+# test time; a long program is split so that it does not hold up the end of
+# a parallel run. Each test still brings its own fixture (fresh platform
+# roots, its own board set-up), and a failure names the test in the output.
+function(korva_add_gtest program)
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${program} COMMAND ${program})
+    set_tests_properties(${program} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "${ARG_ENVIRONMENT}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${program}/${shard})
+    add_test(NAME ${test} COMMAND ${program})
+    set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT
+      "${ARG_ENVIRONMENT};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
+# korva_test(NAME [TSAN] [OWN_MAIN] [SHARDS n] SOURCES ... [DEPS ...])
 # A GoogleTest program registered with CTest. Every test program starts with
 # its own fresh platform root, so nothing it writes lands in the user's
 # folders. TSAN marks concurrency tests: they carry the label "tsan" and are
@@ -54,7 +81,7 @@ function(korva_test name)
   if(NOT KORVA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN;OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;OWN_MAIN" "SHARDS" "SOURCES;DEPS" ${ARGN})
   if(KORVA_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -62,7 +89,6 @@ function(korva_test name)
   if(NOT complete)
     return()
   endif()
-  # One label only: gtest_discover_tests splits a list value apart.
   set(labels unit)
   if(ARG_TSAN)
     set(labels tsan)
@@ -74,10 +100,9 @@ function(korva_test name)
   add_executable(${name} ${ARG_SOURCES})
   korva_runtime_deps(deps ${ARG_DEPS})
   target_link_libraries(${name} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,korva_testsupport>" GTest::gtest GTest::gmock ${main})
+  korva_test_code_options(${name})
   korva_use_test_pch(${name})
-  # Discovery runs when ctest runs, not at every build.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  korva_add_gtest(${name} LABEL ${labels} SHARDS "${ARG_SHARDS}" ENVIRONMENT "KORVA_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   # The ThreadSanitizer configuration builds only what its tests need.
   if(ARG_TSAN)
     set_property(GLOBAL APPEND PROPERTY KORVA_TSAN_TESTS ${name})
@@ -201,6 +226,17 @@ if(KORVA_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
+# korva_test_code_options(TARGET): how a test program's own code is built.
+# Under ASan+UBSan the tests' own units leave out UBSan's null and alignment
+# checks, a check on every pointer use that makes up a third of their compile
+# time (ASan still stops on any null or wild access); the library's units,
+# which the tests drive, keep every check.
+function(korva_test_code_options name)
+  if(KORVA_SANITIZE STREQUAL "address")
+    target_compile_options(${name} PRIVATE -fno-sanitize=null,alignment)
+  endif()
+endfunction()
+
 # One precompiled header for every test program: GoogleTest and the standard
 # headers the tests share, built once (a header per target costs more than it
 # saves). The owner is a program itself, so its flags (-fPIE) match the tests'.
@@ -210,6 +246,7 @@ function(korva_test_pch_target)
   endif()
   add_executable(korva_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
   target_link_libraries(korva_test_pch PRIVATE GTest::gtest GTest::gmock)
+  korva_test_code_options(korva_test_pch)
   target_precompile_headers(korva_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <filesystem> <functional> <map> <memory> <string> <vector>)
 endfunction()
