@@ -88,6 +88,18 @@ std::int32_t MessageChannelsSim::startCanChannel(std::int32_t channel) {
   return ApiSuccess;
 }
 
+void MessageChannelsSim::acquisitionStarting() {
+  {
+    std::lock_guard lock(ringMutex_);
+    BoardSimulationInfo& info = host_.simulationInfo();
+    info.canPlaybackPosition = 0;
+    info.canPlaybackOffset = 0.0;
+    nextFrameTime_ = 0;
+  }
+  std::lock_guard lock(txMutex_);
+  lastTxStampNs_.clear();
+}
+
 std::int32_t MessageChannelsSim::stopCanChannel(std::int32_t channel) {
   const auto model = controller_.model();
   return model && model->stopChannel(channel) ? ApiSuccess : ApiFailed;
@@ -253,6 +265,11 @@ std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint3
     if (hasTimeBase()) {
       if (const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex))
         t = now->seconds * kNsPerSecond + now->nanoseconds;
+    }
+    if (t != 0 && count > 0) {
+      if (const auto last = lastTxStampNs_.find(channel); last != lastTxStampNs_.end())
+        t = std::max(t, last->second + kLoopBackStepNs);
+      lastTxStampNs_[channel] = t + std::uint64_t{count - 1} * kLoopBackStepNs;
     }
     // Each frame is the ring's own frame size, read across the ring's end
     // when it wraps; the record handed on is at least the back end's size.

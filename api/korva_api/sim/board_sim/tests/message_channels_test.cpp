@@ -262,6 +262,26 @@ TEST_F(MessageChannelsTest, CanStartRewindsTheReplayToNow) {
   EXPECT_EQ(channels.setCanChannelProperties(0, settings), ApiSuccess);
 }
 
+TEST_F(MessageChannelsTest, AnAcquisitionStartRewindsTheReplayAndTheLoopBackTime) {
+  ring(32, 8);
+  host.info.canPlaybackPosition = 1;
+  host.info.canPlaybackOffset = 7;
+  acquireAt(5);
+  channels.writeCanFrame(CanTxFrame{});
+  ASSERT_EQ(read().count, 1u);
+  EXPECT_GT(channels.nextFrameTime(), 5.0);
+  channels.acquisitionStarting();
+  EXPECT_EQ(host.info.canPlaybackPosition, 0u);
+  EXPECT_DOUBLE_EQ(host.info.canPlaybackOffset, 0.0);
+  EXPECT_DOUBLE_EQ(channels.nextFrameTime(), 0.0);
+  channels.setAsyncFreeCount(1);
+  acquireAt(0.5);  // the new acquisition's clock
+  channels.writeCanFrame(CanTxFrame{});
+  ASSERT_EQ(read().count, 1u);
+  EXPECT_EQ(word(1, 3), 0u) << "stamped on the new clock";
+  EXPECT_EQ(word(1, 2), 500100000u);
+}
+
 class TxRingTest : public MessageChannelsTest {
  protected:
   static constexpr std::uint32_t kFrame = 80;
@@ -312,7 +332,10 @@ TEST_F(TxRingTest, CommittedFramesAreLoopedBackStampedAndConsumed) {
   channels.getTxWritePointer(0, &at);
   channels.commitTxFrames(0, 2);
   ASSERT_EQ(host.can.injected.size(), 2u);
-  EXPECT_EQ(host.can.frameTime(host.can.injected[1].data()).second, 500100000u);
+  EXPECT_EQ(host.can.frameTime(host.can.injected[1].data()).second, 500600000u);
+  // The five frames before were stamped at 1.5 s and the steps after it:
+  // frames of one bus never overlap.
+  EXPECT_EQ(host.can.frameTime(host.can.injected[0].data()).second, 500500000u);
 
   // The loop-back read delivers them.
   host.info.canDataReady = false;

@@ -98,6 +98,8 @@ class MessageChannelsSim final : public IfBoardSimBlock {
       : host_(host), controller_(controller) {}
   const char* name() const override { return kName; }
   void bind(SimBoardContext& board) override { board_ = &board; }
+  // Rewinds the CAN replay and the loop-back times to the new start.
+  void acquisitionStarting() override;
 
   // 512, or 513 when the controller model refuses.
   std::int32_t setCanChannelProperties(std::int32_t channel, const BOARD_CAN_CHANNEL_PROP_EX& settings);
@@ -162,6 +164,10 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   // Guards txRings_; taken by the transmit operations (the host's writer).
   std::mutex txMutex_;
   std::map<std::int32_t, std::unique_ptr<acq_sim::MeasurementBuffer>> txRings_;
+  // Stamp of each channel's last committed frame (nanoseconds since the
+  // acquisition start), guarded by txMutex_: frames of one bus never
+  // overlap, so the next commit starts no earlier than one step after it.
+  std::map<std::int32_t, std::uint64_t> lastTxStampNs_;
 };
 
 }  // namespace sim
