@@ -104,8 +104,7 @@ class CanRings : public HostTest {
     ASSERT_EQ(start().result, 0);
     // The CAN FD family's init function is not part of the library yet:
     // the open says so and leaves the board open.
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0),
-              core == Core::Fd ? ERR_FUNCTION_NOT_IMPLEMENTED : ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), core == Core::Fd ? ERR_FUNCTION_NOT_IMPLEMENTED : ERR_NONE);
   }
   int setChannel(int channel, const std::string& item, const std::string& value) const {
     return setText((core_ == Core::Fd ? "BoardId0/CANFD" : "BoardId0/CAN") + std::to_string(channel), item, value);
@@ -254,16 +253,15 @@ TEST_P(EveryFrameOnce, ReadsOfAnySizeAndCadenceTakeEachFrameOnceInOrder) {
   EXPECT_TRUE(std::none_of(rest.begin(), rest.end(), [](const Received& r) { return !r.status; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ListedBoards, EveryFrameOnce,
-    ::testing::Values(ReadCase{Core::Classic, Reader::Can, 100, 10, 0, true},
-                      ReadCase{Core::Classic, Reader::CanNg, 100, 10, 2, true},
-                      ReadCase{Core::Classic, Reader::CanNg, 100, 3, 0, false},
-                      ReadCase{Core::Classic, Reader::Can, 3000, 1000, 5, true},
-                      ReadCase{Core::Classic, Reader::CanNg, 10000, 5000, 20, false},
-                      ReadCase{Core::Fd, Reader::CanEx, 60, 20, 0, true},
-                      ReadCase{Core::Fd, Reader::CanNg, 60, 20, 2, true},
-                      ReadCase{Core::Fd, Reader::CanNg, 1000, 64, 1, false}));
+INSTANTIATE_TEST_SUITE_P(ListedBoards, EveryFrameOnce,
+                         ::testing::Values(ReadCase{Core::Classic, Reader::Can, 100, 10, 0, true},
+                                           ReadCase{Core::Classic, Reader::CanNg, 100, 10, 2, true},
+                                           ReadCase{Core::Classic, Reader::CanNg, 100, 3, 0, false},
+                                           ReadCase{Core::Classic, Reader::Can, 3000, 1000, 5, true},
+                                           ReadCase{Core::Classic, Reader::CanNg, 10000, 5000, 20, false},
+                                           ReadCase{Core::Fd, Reader::CanEx, 60, 20, 0, true},
+                                           ReadCase{Core::Fd, Reader::CanNg, 60, 20, 2, true},
+                                           ReadCase{Core::Fd, Reader::CanNg, 1000, 64, 1, false}));
 
 struct OverflowCase {
   Core core;
@@ -398,11 +396,10 @@ TEST_P(ReplayPacing, TheReplayFollowsTheAcquisitionClock) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ListedBoards, ReplayPacing,
-    ::testing::Values(ReplayCase{Core::Classic, 40, 0.0001, {1, 3}, 5000, 50, 3.0},
-                      ReplayCase{Core::Classic, 10, 0.01, {0, 1, 2, 3}, 10, 5, 0.3},
-                      ReplayCase{Core::Fd, 40, 0.0001, {0, 2}, 5000, 50, 3.0}));
+INSTANTIATE_TEST_SUITE_P(ListedBoards, ReplayPacing,
+                         ::testing::Values(ReplayCase{Core::Classic, 40, 0.0001, {1, 3}, 5000, 50, 3.0},
+                                           ReplayCase{Core::Classic, 10, 0.01, {0, 1, 2, 3}, 10, 50, 0.3},
+                                           ReplayCase{Core::Fd, 40, 0.0001, {0, 2}, 5000, 50, 3.0}));
 
 // VeMaWriteCANEx sends a record only at a length its frame kind encodes:
 // any other is refused with ERR_PARAM_INVALID, and the frames before it
@@ -423,16 +420,15 @@ TEST_F(CanRings, WriteCANExRefusesALengthNoDlcCodeCarries) {
     uint32_t length;
     bool fd;
     bool sent;
-  } cases[] = {{0, true, true},   {1, true, true},   {8, true, true},   {9, true, false},  {12, true, true},
-               {16, true, true},  {20, true, true},  {24, true, true},  {30, true, false}, {32, true, true},
-               {48, true, true},  {63, true, false}, {64, true, true},  {65, true, false}, {8, false, true},
+  } cases[] = {{0, true, true},   {1, true, true},   {8, true, true},    {9, true, false},  {12, true, true},
+               {16, true, true},  {20, true, true},  {24, true, true},   {30, true, false}, {32, true, true},
+               {48, true, true},  {63, true, false}, {64, true, true},   {65, true, false}, {8, false, true},
                {9, false, false}, {0, false, true},  {1000, true, false}};
   uint32_t id = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "length " << c.length << (c.fd ? " CAN FD" : " classic"));
     // A frame before it and one after it in the same call.
-    const BOARD_CAN_FD_FRAME frames[3] = {record(id, 8, true), record(id + 1, c.length, c.fd),
-                                          record(id + 2, 8, true)};
+    const BOARD_CAN_FD_FRAME frames[3] = {record(id, 8, true), record(id + 1, c.length, c.fd), record(id + 2, 8, true)};
     int32_t written = -1;
     const int result = api().WriteCANEx(0, const_cast<BOARD_CAN_FD_FRAME*>(frames), 3, &written);
     EXPECT_EQ(result, c.sent ? ERR_NONE : ERR_PARAM_INVALID);

@@ -26,7 +26,7 @@ struct InProcessExports {
   decltype(&VeMaSetParam_i32) SetParam_i32 = &VeMaSetParam_i32;
 };
 
-int setText(std::string target, std::string item, std::string value) {
+int setCanItem(std::string target, std::string item, std::string value) {
   return VeMaSetParamStruct_str(target.data(), item.data(), value.data());
 }
 
@@ -44,7 +44,7 @@ class CanRingThreads : public korva_test::PlatRootFixture {
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
     ASSERT_EQ(VeMaSetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
     for (int channel = 0; channel < 4; ++channel)
-      ASSERT_EQ(setText("BoardId0/CAN" + std::to_string(channel), "Loopback", "True"), ERR_NONE);
+      ASSERT_EQ(setCanItem("BoardId0/CAN" + std::to_string(channel), "Loopback", "True"), ERR_NONE);
     ASSERT_EQ(VeMaOpenCAN(0), ERR_NONE);
     ASSERT_EQ(VeMaStartCAN(0, -1), ERR_NONE);
     ASSERT_EQ(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
