@@ -348,11 +348,18 @@ class ReplayPacing : public CanRings, public ::testing::WithParamInterface<Repla
 // stamps, so a slow machine only delays the reads.
 TEST_P(ReplayPacing, TheReplayFollowsTheAcquisitionClock) {
   const ReplayCase& c = GetParam();
+  // CAN FD lines are marked so and carry 12 bytes, classic lines one.
+  const uint32_t bytes = c.core == Core::Fd ? 12 : 1;
   std::string file;
   for (int i = 0; i < c.lines; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "0x%X %.6f %02X\n", 0x100 + i, (i + 1) * c.spacing, i);
+    std::snprintf(line, sizeof line, "0x%X%s %.6f", 0x100 + i, c.core == Core::Fd ? "~" : "", (i + 1) * c.spacing);
     file += line;
+    for (uint32_t k = 0; k < bytes; ++k) {
+      std::snprintf(line, sizeof line, " %02X", dataByte(static_cast<uint32_t>(i), k));
+      file += line;
+    }
+    file += "\n";
   }
   writeDataFile("can_replay.txt", file);
   ASSERT_NO_FATAL_FAILURE(startBoard(c.core, "<CANDataFile>can_replay.txt</CANDataFile>"));
@@ -384,7 +391,10 @@ TEST_P(ReplayPacing, TheReplayFollowsTheAcquisitionClock) {
     ASSERT_FALSE(frames.empty());
     for (std::size_t i = 0; i < frames.size(); ++i) {
       SCOPED_TRACE(i);
-      ASSERT_EQ(frames[i].id, 0x100u + i % static_cast<std::size_t>(c.lines)) << "the lines in file order";
+      const auto line = static_cast<uint32_t>(i % static_cast<std::size_t>(c.lines));
+      ASSERT_EQ(frames[i].id, 0x100u + line) << "the lines in file order";
+      ASSERT_EQ(frames[i].length, bytes);
+      for (uint32_t k = 0; k < bytes; ++k) ASSERT_EQ(frames[i].data[k], dataByte(line, k)) << k;
       // Stamps from the file's times in 100 ns ticks: within a tick.
       ASSERT_NEAR(static_cast<double>(frames[i].ns), static_cast<double>(step) * static_cast<double>(i + 1), 100.0);
     }
