@@ -199,7 +199,7 @@ std::int32_t KorvaBoardSim::prepareAcquisition() {
 
 std::int32_t KorvaBoardSim::startAcquisition() {
   if (!context_.host) return ApiFailed;
-  context_.host->resetCanReplay();
+  for (auto& b : blocks_) b->acquisitionStarting();
   context_.host->setAcqRunning(true);
   if (acqSM_.start() != ApiSuccess) return ApiFailed;
   return acq().startBoard(context_.boardIndex) ? ApiSuccess : ApiFailed;

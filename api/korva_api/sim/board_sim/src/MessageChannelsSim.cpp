@@ -1,9 +1,12 @@
 #include "board_sim/MessageChannelsSim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "ApiLog.h"
 #include "ApiReturnCode.h"
 
 namespace sim {
@@ -72,6 +75,7 @@ std::int32_t MessageChannelsSim::setCanChannelProperties(std::int32_t channel,
 std::int32_t MessageChannelsSim::startCanChannel(std::int32_t channel) {
   const auto model = controller_.model();
   if (!model || !model->startChannel(channel)) return ApiFailed;
+  std::lock_guard lock(ringMutex_);
   BoardSimulationInfo& info = host_.simulationInfo();
   info.canPlaybackPosition = 0;
   double now = 0;
@@ -82,6 +86,18 @@ std::int32_t MessageChannelsSim::startCanChannel(std::int32_t channel) {
   info.canPlaybackOffset = now;
   nextFrameTime_ = now;
   return ApiSuccess;
+}
+
+void MessageChannelsSim::acquisitionStarting() {
+  {
+    std::lock_guard lock(ringMutex_);
+    BoardSimulationInfo& info = host_.simulationInfo();
+    info.canPlaybackPosition = 0;
+    info.canPlaybackOffset = 0.0;
+    nextFrameTime_ = 0;
+  }
+  std::lock_guard lock(txMutex_);
+  lastTxStampNs_.clear();
 }
 
 std::int32_t MessageChannelsSim::stopCanChannel(std::int32_t channel) {
@@ -98,13 +114,15 @@ std::int32_t MessageChannelsSim::writeCanFrame(const CanTxFrame& frame) {
 
 std::int32_t MessageChannelsSim::initAsyncRing(std::uint64_t address, std::uint32_t recordSize,
                                                std::uint32_t recordCount) {
+  std::lock_guard lock(ringMutex_);
   if (IfSimCanBackend* backend = host_.canBackend()) backend->resetSimulation();
-  asyncRing_.setup(recordSize, 1, recordCount, reinterpret_cast<void*>(address));
+  asyncRing_.setup(recordSize, recordCount, reinterpret_cast<void*>(address));
   return ApiSuccess;
 }
 
 std::int32_t MessageChannelsSim::setAsyncFreeCount(std::uint32_t count) {
-  asyncRing_.advanceReadPosition(count);
+  std::lock_guard lock(ringMutex_);
+  asyncRing_.free(count);
   return ApiSuccess;
 }
 
@@ -118,75 +136,110 @@ std::int32_t MessageChannelsSim::readAsync(std::uint32_t* startPosition, std::ui
 std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count,
                                               std::uint32_t& overflow) {
   startPosition = count = overflow = 0;
-  if (!hasTimeBase() || !board_->host || !board_->host->isAcqRunning()) return ApiSuccess;
+  std::lock_guard lock(ringMutex_);
+  if (!asyncRing_.isSetUp()) return ApiSuccess;
   IfSimCanBackend* backend = host_.canBackend();
-  if (!backend || backend->frameSize() == 0 || !asyncRing_.isSetUp()) return ApiSuccess;
-  const auto capacity = static_cast<std::uint32_t>(asyncRing_.capacity() / backend->frameSize());
-  const double elapsed = elapsedSecondsNow();
-  bool full = false;
-  count = host_.simulationInfo().canDataReady ? replayCan(asyncRing_.base(), capacity, elapsed, full)
-                                              : loopBackCan(asyncRing_.base(), capacity, elapsed, full);
-  overflow = full ? 1 : 0;
+  // Frames are received only while the board acquires; what came before
+  // stays readable after the stop.
+  const bool receiving = hasTimeBase() && board_->host && board_->host->isAcqRunning();
+  // A record shorter than the back end's frame would be written past.
+  if (receiving && backend && backend->frameSize() != 0 && backend->frameSize() <= asyncRing_.recordSize()) {
+    const double elapsed = elapsedSecondsNow();
+    if (host_.simulationInfo().canDataReady) {
+      replayCan(*backend, elapsed);
+    } else {
+      loopBackCan(*backend, elapsed);
+    }
+  }
+  if (const std::uint64_t lost = asyncRing_.takeLost(); lost != 0) {
+    KORVA_LOG(LogOnWarning, "BoardId {}: the CAN frame ring was full, {} received frames were lost",
+              board_ ? board_->boardIndex : -1, lost);
+    overflow = 1;
+    return ApiOverwrite;
+  }
+  const FrameRing::Run run = asyncRing_.unread();
+  startPosition = run.first;
+  count = run.count;
   return ApiSuccess;
 }
 
-std::uint32_t MessageChannelsSim::replayCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed,
-                                            bool& overflow) {
-  IfSimCanBackend& backend = *host_.canBackend();
+void MessageChannelsSim::replayCan(IfSimCanBackend& backend, double elapsed) {
   BoardSimulationInfo& info = host_.simulationInfo();
   const auto& frames = info.canFrames;
-  if (frames.empty()) return 0;
+  if (frames.empty()) return;
   const std::int32_t channels = host_.canFdChannelCount() != 0 ? host_.canFdChannelCount() : host_.canChannelCount();
   std::vector<std::int32_t> targets;
   for (std::int32_t ch = 0; ch < channels; ++ch) {
     if (backend.isChannelOpen(ch) && backend.isChannelEnabled(ch)) targets.push_back(ch);
   }
-  const std::uint32_t frameSize = backend.frameSize();
+  if (targets.empty()) return;
+  // One pass of the file lasts until its last frame's time; every later
+  // pass starts that much later, as often as the time since the last
+  // poll holds it.
+  const double period = frames.back().timeStamp;
+  double latest = 0;
+  for (const SIMULATION_CAN_FRAME& frame : frames) latest = std::max(latest, frame.timeStamp);
   std::size_t index = info.canPlaybackPosition < frames.size() ? info.canPlaybackPosition : 0;
-  std::uint32_t written = 0;
   while (true) {
+    if (index == 0 && period > 0 && asyncRing_.freeRecords() == 0) {
+      // The ring is full: whole passes that are due are lost at once, so a
+      // host that does not read for a long time costs no pass-by-pass walk.
+      const double behind = elapsed - (info.canPlaybackOffset + latest);
+      if (behind > period) {
+        const double passes = std::floor(behind / period);
+        asyncRing_.lose(static_cast<std::uint64_t>(passes) * frames.size() * targets.size());
+        info.canPlaybackOffset += passes * period;
+      }
+    }
     const SIMULATION_CAN_FRAME& frame = frames[index];
     const double time = frame.timeStamp + info.canPlaybackOffset;
     if (!(time < elapsed)) break;
-    // A frame goes out on all its channels or waits for the next read.
-    if (written + targets.size() > capacity) {
-      overflow = true;
-      break;
-    }
     for (std::int32_t ch : targets) {
-      if (backend.putReplayFrame(ch, time, frame, memory + std::uint64_t{written} * frameSize)) ++written;
+      std::uint8_t* record = asyncRing_.nextRecord();
+      if (!record) {
+        asyncRing_.lose(1);
+      } else if (backend.putReplayFrame(ch, time, frame, record)) {
+        asyncRing_.commit();
+      }
     }
     if (++index == frames.size()) {
       index = 0;
-      info.canPlaybackOffset += frames.back().timeStamp;
-      break;
+      if (!(period > 0)) {
+        // A file whose last frame lies at time 0 has no period to repeat
+        // by: it is played once, and the offset that no time reaches ends
+        // the replay until the next CAN or acquisition start rewinds it.
+        info.canPlaybackOffset = std::numeric_limits<double>::infinity();
+        break;
+      }
+      info.canPlaybackOffset += period;
     }
   }
   info.canPlaybackPosition = static_cast<std::uint32_t>(index);
-  return written;
 }
 
-std::uint32_t MessageChannelsSim::loopBackCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed,
-                                              bool& overflow) {
-  IfSimCanBackend& backend = *host_.canBackend();
-  const std::uint32_t frameSize = backend.frameSize();
-  double working = elapsed;
-  std::uint32_t written = 0;
-  while (backend.hasInjectedFrames()) {
-    working += kLoopBackStepSeconds;
-    if (nextFrameTime_ > working) break;
-    // Checked before a frame is taken: what does not fit stays queued.
-    if (written >= capacity) {
-      overflow = true;
-      break;
-    }
-    std::uint8_t* record = memory + std::uint64_t{written} * frameSize;
-    if (!backend.takeInjectedFrame(working, record)) break;
-    const auto [seconds, nanoseconds] = backend.frameTime(record);
+void MessageChannelsSim::loopBackCan(IfSimCanBackend& backend, double elapsed) {
+  // Looped-back frames follow each other 100 µs apart on the bus: a frame
+  // without a time of its own is stamped one step after the later of now
+  // and the last frame, so the stamps never run backwards across polls.
+  std::vector<std::uint8_t> lost(backend.frameSize());
+  // At most twice a ring's worth per poll (enough to fill any ring and
+  // lose the rest), so a writer that keeps the queue filled cannot hold
+  // the reader here; what stays queued comes with the next poll.
+  const std::uint64_t limit = 2 * std::uint64_t{asyncRing_.records()};
+  for (std::uint64_t taken = 0; taken < limit && backend.hasInjectedFrames(); ++taken) {
+    const double working = std::max(elapsed, nextFrameTime_) + kLoopBackStepSeconds;
+    std::uint8_t* record = asyncRing_.nextRecord();
+    const bool kept = record != nullptr;
+    // A frame that finds the ring full is received all the same, and lost.
+    if (!backend.takeInjectedFrame(working, kept ? record : lost.data())) break;
+    const auto [seconds, nanoseconds] = backend.frameTime(kept ? record : lost.data());
     nextFrameTime_ = static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9;
-    ++written;
+    if (kept) {
+      asyncRing_.commit();
+    } else {
+      asyncRing_.lose(1);
+    }
   }
-  return written;
 }
 
 acq_sim::MeasurementBuffer& MessageChannelsSim::txRing(std::int32_t channel) {
@@ -197,11 +250,13 @@ acq_sim::MeasurementBuffer& MessageChannelsSim::txRing(std::int32_t channel) {
 
 std::int32_t MessageChannelsSim::initTxRing(std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
                                             std::uint32_t frameCount) {
+  std::lock_guard lock(txMutex_);
   txRing(channel).setup(frameSize, 1, frameCount, reinterpret_cast<void*>(address));
   return ApiSuccess;
 }
 
 std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint32_t count) {
+  std::lock_guard lock(txMutex_);
   acq_sim::MeasurementBuffer& ring = txRing(channel);
   ring.advanceWritePosition(count);
   IfSimCanBackend* backend = host_.canBackend();
@@ -210,6 +265,11 @@ std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint3
     if (hasTimeBase()) {
       if (const auto now = board_->system->acquisition().elapsedNow(board_->boardIndex))
         t = now->seconds * kNsPerSecond + now->nanoseconds;
+    }
+    if (t != 0 && count > 0) {
+      if (const auto last = lastTxStampNs_.find(channel); last != lastTxStampNs_.end())
+        t = std::max(t, last->second + kLoopBackStepNs);
+      lastTxStampNs_[channel] = t + std::uint64_t{count - 1} * kLoopBackStepNs;
     }
     // Each frame is the ring's own frame size, read across the ring's end
     // when it wraps; the record handed on is at least the back end's size.
@@ -235,12 +295,14 @@ std::int32_t MessageChannelsSim::commitTxFrames(std::int32_t channel, std::uint3
 
 std::int32_t MessageChannelsSim::getTxFramesFree(std::int32_t channel, std::uint32_t* count) {
   if (!count) return ApiNullParam;
+  std::lock_guard lock(txMutex_);
   *count = txRing(channel).freeScans();
   return ApiSuccess;
 }
 
 std::int32_t MessageChannelsSim::getTxWritePointer(std::int32_t channel, std::uint64_t* address) {
   if (!address) return ApiNullParam;
+  std::lock_guard lock(txMutex_);
   *address = reinterpret_cast<std::uint64_t>(txRing(channel).writeCursor().position);
   return ApiSuccess;
 }
@@ -268,16 +330,17 @@ std::uint32_t MessageChannelsSim::activeUartChannels() const {
 }
 
 void MessageChannelsSim::writeUartRecord(std::uint32_t word0, std::uint32_t word1) {
-  std::uint8_t* at = asyncRing_.writeCursor().position;
+  std::uint8_t* at = asyncRing_.nextRecord();
+  if (!at) return;  // the callers make room first
   std::memcpy(at, &word0, 4);
   std::memcpy(at + 4, &word1, 4);
-  asyncRing_.advanceWritePosition(1);
+  asyncRing_.commit();
 }
 
 bool MessageChannelsSim::writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
                                          std::uint32_t& count) {
   const std::uint32_t channels = activeUartChannels();
-  if (asyncRing_.freeScans() < bytes.size() * channels) return false;
+  if (asyncRing_.freeRecords() < bytes.size() * channels) return false;
   const std::uint64_t wholeSecond = secondTime / kUsPerSecond * kUsPerSecond;
   std::uint64_t time = dueTime;
   for (const char c : bytes) {
@@ -372,7 +435,8 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
 std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count,
                                                std::uint32_t& overflow) {
   startPosition = count = overflow = 0;
-  if (!hasTimeBase() || !asyncRing_.isSetUp() || asyncRing_.scanSize() == 0) return ApiSuccess;
+  std::lock_guard lock(ringMutex_);
+  if (!hasTimeBase() || !asyncRing_.isSetUp() || asyncRing_.recordSize() < kUartRecordBytes) return ApiSuccess;
   const BoardSimulationInfo& info = host_.simulationInfo();
   bool full = false;
   const std::uint64_t elapsed = elapsedMicroseconds();
@@ -383,18 +447,16 @@ std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std
   } else if (IfSimUart* uart = host_.uart(); uart && host_.uartChannelCount() > 0 && host_.isUartChannelActive(0)) {
     // Bytes stay in the UART while the ring is full.
     std::uint32_t value = 0;
-    while (!(full = asyncRing_.freeScans() == 0) && uart->takeByte(value)) {
+    while (!(full = asyncRing_.freeRecords() == 0) && uart->takeByte(value)) {
       writeUartRecord(value, 0);
       ++count;
     }
   }
-  const std::uint64_t recordBytes = asyncRing_.scanSize();
-  const std::uint8_t* read = asyncRing_.readCursor().position;
-  startPosition = static_cast<std::uint32_t>((read - asyncRing_.base()) / recordBytes);
   // Every unread record counts, not only those written now: a host that
   // reads fewer than came gets the rest with its next read.
-  count = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(asyncRing_.usedBytes() / recordBytes, (asyncRing_.end() - read) / recordBytes));
+  const FrameRing::Run run = asyncRing_.unread();
+  startPosition = run.first;
+  count = run.count;
   overflow = full ? 1 : 0;
   return full ? ApiOverwrite : ApiSuccess;
 }

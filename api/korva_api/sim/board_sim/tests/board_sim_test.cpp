@@ -70,7 +70,6 @@ TEST_F(BoardSimTest, LibraryStartStopThroughRegistersAndCalls) {
   EXPECT_EQ(board.startAcquisition(), ApiSuccess);
   EXPECT_TRUE(system.host.running);
   EXPECT_EQ(system.acq.starts, 1);
-  EXPECT_EQ(system.host.canReplayResets, 2);  // also the refused start
   board.readRegister(1, 0x7C, &value);
   EXPECT_EQ(value & 0x07000000, 0x03000000u);
   EXPECT_EQ(board.stopAcquisition(), ApiSuccess);

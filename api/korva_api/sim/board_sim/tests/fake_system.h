@@ -26,7 +26,6 @@ class FakeHost : public IfSimBoardHost {
   std::atomic<bool> running{false};
   SimBoardIdentity ident{0x4130, 0x0102, 0x5};
   std::map<std::string, std::string> modules;
-  int canReplayResets = 0;
   std::optional<SimBoardScanLayout> layout[2];
 
   std::int32_t archetype() const override { return archetypeValue; }
@@ -39,7 +38,6 @@ class FakeHost : public IfSimBoardHost {
   bool isAcqRunning() const override { return running; }
   SimBoardIdentity identity() const override { return ident; }
   std::map<std::string, std::string> channelModules() const override { return modules; }
-  void resetCanReplay() override { ++canReplayResets; }
   std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
     return buffer >= 0 && buffer < 2 ? layout[buffer] : std::nullopt;
   }

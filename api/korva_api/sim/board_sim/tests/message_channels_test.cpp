@@ -159,28 +159,88 @@ TEST_F(MessageChannelsTest, ReplayDeliversDueFramesOnEveryOpenChannelAndWraps) {
   EXPECT_DOUBLE_EQ(host.info.canPlaybackOffset, 0.2);
   EXPECT_EQ(host.info.canPlaybackPosition, 0u);
 
+  // Unfreed frames are offered again; freed ones make room.
+  EXPECT_EQ(read().count, 4u);
+  channels.setAsyncFreeCount(4);
   acquireAt(0.29);
   EXPECT_EQ(read().count, 0u);
   acquireAt(0.31);
   r = read();
   ASSERT_EQ(r.count, 2u);
-  EXPECT_EQ(word(0, 1), 1u);
-  EXPECT_EQ(word(0, 2), 300000000u);  // 0.1 s + offset 0.2 s
+  EXPECT_EQ(r.start, 4u);
+  EXPECT_EQ(word(4, 1), 1u);
+  EXPECT_EQ(word(4, 2), 300000000u);  // 0.1 s + offset 0.2 s
 }
 
-TEST_F(MessageChannelsTest, ReplayOverflowKeepsTheFramesThatDidNotFit) {
+// Time decides how often the file repeats, not the number of polls.
+TEST_F(MessageChannelsTest, ReplayWrapsAsOftenAsTheTimeSinceTheLastPollHolds) {
+  ring(32, 64);
+  frames({0.1, 0.2});
+  acquireAt(1.15);  // five passes of 0.2 s, and the first frame of the sixth
+  Read r = read();
+  ASSERT_EQ(r.count, 11u);
+  for (std::uint32_t i = 0; i < r.count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(word(i, 1), i % 2 + 1);
+    EXPECT_EQ(word(i, 2) + word(i, 3) * 1000000000ull, 100000000ull * (i + 1));
+  }
+  EXPECT_EQ(host.info.canPlaybackPosition, 1u);
+}
+
+// A file whose last frame lies at 0 has no period: it plays once.
+TEST_F(MessageChannelsTest, ReplayOfAFileWithoutPeriodPlaysOnce) {
+  ring(32, 8);
+  frames({0.0, 0.0});
+  acquireAt(0.5);
+  EXPECT_EQ(read().count, 2u);
+  acquireAt(9);
+  EXPECT_EQ(read().count, 2u) << "the same two, unfreed";
+  ASSERT_EQ(channels.startCanChannel(0), ApiSuccess);
+  channels.setAsyncFreeCount(2);
+  acquireAt(9.5);
+  EXPECT_EQ(read().count, 2u) << "a start rewinds it";
+}
+
+TEST_F(MessageChannelsTest, AFullRingLosesNewFramesReportsOnceAndKeepsTheOld) {
   ring(32, 3);
   frames({0.01, 0.02, 0.03, 0.04, 0.5});
   acquireAt(0.1);
   Read r = read();
+  EXPECT_EQ(r.result, ApiOverwrite);
   EXPECT_EQ(r.overflow, 1u);
-  ASSERT_EQ(r.count, 3u);  // the frames written are reported
-  EXPECT_EQ(word(2, 1), 3u);
-  EXPECT_EQ(host.info.canPlaybackPosition, 3u);
+  EXPECT_EQ(r.count, 0u);
+  EXPECT_EQ(host.info.canPlaybackPosition, 4u) << "time went on";
   r = read();
-  EXPECT_EQ(r.overflow, 0u);
+  EXPECT_EQ(r.result, ApiSuccess);
+  ASSERT_EQ(r.count, 3u);
+  EXPECT_EQ(word(0, 1), 1u);
+  EXPECT_EQ(word(2, 1), 3u);
+  channels.setAsyncFreeCount(2);
+  acquireAt(0.505);
+  r = read();  // frame 5 after the two freed, the third still unread
+  EXPECT_EQ(r.result, ApiSuccess);
+  EXPECT_EQ(r.start, 2u);
+  EXPECT_EQ(r.count, 1u) << "the run ends at the ring's end";
+  channels.setAsyncFreeCount(1);
+  r = read();
+  EXPECT_EQ(r.start, 0u);
   ASSERT_EQ(r.count, 1u);
-  EXPECT_EQ(word(0, 1), 4u);
+  EXPECT_EQ(word(0, 1), 5u);
+  // A free of more than is unread frees what there is.
+  channels.setAsyncFreeCount(100);
+  EXPECT_EQ(read().count, 0u);
+}
+
+// A host that does not read for long loses whole passes at once.
+TEST_F(MessageChannelsTest, AFullRingLosesWholeDuePasses) {
+  ring(32, 2);
+  frames({0.001, 0.002});
+  acquireAt(1000);
+  EXPECT_EQ(read().result, ApiOverwrite);
+  EXPECT_NEAR(host.info.canPlaybackOffset, 1000, 0.01);
+  const Read r = read();
+  ASSERT_EQ(r.count, 2u);
+  EXPECT_EQ(word(1, 2), 2000000u);
 }
 
 TEST_F(MessageChannelsTest, CanStartRewindsTheReplayToNow) {
@@ -200,6 +260,26 @@ TEST_F(MessageChannelsTest, CanStartRewindsTheReplayToNow) {
   EXPECT_EQ(channels.setCanChannelProperties(0, settings), ApiFailed);
   settings.Mode = 2;
   EXPECT_EQ(channels.setCanChannelProperties(0, settings), ApiSuccess);
+}
+
+TEST_F(MessageChannelsTest, AnAcquisitionStartRewindsTheReplayAndTheLoopBackTime) {
+  ring(32, 8);
+  host.info.canPlaybackPosition = 1;
+  host.info.canPlaybackOffset = 7;
+  acquireAt(5);
+  channels.writeCanFrame(CanTxFrame{});
+  ASSERT_EQ(read().count, 1u);
+  EXPECT_GT(channels.nextFrameTime(), 5.0);
+  channels.acquisitionStarting();
+  EXPECT_EQ(host.info.canPlaybackPosition, 0u);
+  EXPECT_DOUBLE_EQ(host.info.canPlaybackOffset, 0.0);
+  EXPECT_DOUBLE_EQ(channels.nextFrameTime(), 0.0);
+  channels.setAsyncFreeCount(1);
+  acquireAt(0.5);  // the new acquisition's clock
+  channels.writeCanFrame(CanTxFrame{});
+  ASSERT_EQ(read().count, 1u);
+  EXPECT_EQ(word(1, 3), 0u) << "stamped on the new clock";
+  EXPECT_EQ(word(1, 2), 500100000u);
 }
 
 class TxRingTest : public MessageChannelsTest {
@@ -252,7 +332,10 @@ TEST_F(TxRingTest, CommittedFramesAreLoopedBackStampedAndConsumed) {
   channels.getTxWritePointer(0, &at);
   channels.commitTxFrames(0, 2);
   ASSERT_EQ(host.can.injected.size(), 2u);
-  EXPECT_EQ(host.can.frameTime(host.can.injected[1].data()).second, 500100000u);
+  EXPECT_EQ(host.can.frameTime(host.can.injected[1].data()).second, 500600000u);
+  // The five frames before were stamped at 1.5 s and the steps after it:
+  // frames of one bus never overlap.
+  EXPECT_EQ(host.can.frameTime(host.can.injected[0].data()).second, 500500000u);
 
   // The loop-back read delivers them.
   host.info.canDataReady = false;
@@ -273,7 +356,7 @@ TEST_F(TxRingTest, StoppedChannelConsumesWithoutLoopBack) {
   EXPECT_EQ(free, 3u);
 }
 
-TEST_F(MessageChannelsTest, LoopBackOverflowLeavesFramesQueued) {
+TEST_F(MessageChannelsTest, LoopBackOverflowLosesWhatFindsNoRoom) {
   ring(32, 2);
   for (std::uint8_t port : {0, 1, 2}) {
     CanTxFrame f;
@@ -286,15 +369,21 @@ TEST_F(MessageChannelsTest, LoopBackOverflowLeavesFramesQueued) {
   ASSERT_EQ(host.can.injected.size(), 3u);
   acquireAt(1);
   Read r = read();
+  EXPECT_EQ(r.result, ApiOverwrite);
   EXPECT_EQ(r.overflow, 1u);
-  EXPECT_EQ(r.count, 2u);
-  ASSERT_EQ(host.can.injected.size(), 1u);
-  r = read();  // no time passed: the next frame is not due yet
-  EXPECT_EQ(r.count, 0u);
-  acquireAt(1.001);
+  EXPECT_TRUE(host.can.injected.empty()) << "the third was received and lost";
   r = read();
-  EXPECT_EQ(r.count, 1u);
-  EXPECT_EQ(memory[16], 2);
+  EXPECT_EQ(r.result, ApiSuccess);
+  ASSERT_EQ(r.count, 2u);
+  EXPECT_EQ(memory[16], 0);
+  EXPECT_EQ(memory[32 + 16], 1);
+  // 100 µs apart, on from the last stamp across polls.
+  EXPECT_EQ(word(1, 2), 1000200000u % 1000000000u);
+  channels.setAsyncFreeCount(2);
+  channels.writeCanFrame(CanTxFrame{});
+  r = read();
+  ASSERT_EQ(r.count, 1u);
+  EXPECT_EQ(word(0, 2), 400000u) << "after the lost one's 300 µs";
 
   // While replaying from the data file, host frames are not looped back.
   frames({9});

@@ -126,12 +126,6 @@ class LibraryBoardDirectory::BoardHost final : public IfSimBoardHost {
     const BoardSimulationInfo* entry = entryOf(board_);
     return entry ? entry->channelModules : std::map<std::string, std::string>{};
   }
-  void resetCanReplay() override {
-    if (BoardSimulationInfo* entry = entryOf(board_)) {
-      entry->canPlaybackPosition = 0;
-      entry->canPlaybackOffset = 0.0;
-    }
-  }
   std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
     // No layout (no generator) for a ring the board's scan layouts do not
     // describe.

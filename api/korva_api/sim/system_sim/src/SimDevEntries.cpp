@@ -233,7 +233,9 @@ std::int32_t SimDevEntries::SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first
 std::int32_t SimDevEntries::SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) {
   auto [system, board] = target(h);
   if (board < 0) return ApiFailed;
-  if (countsOf(board).MaxChannelCountCAN != 0) return system.checkBoard(board);
+  // The classic CAN reader frees what it read like every other reader: a
+  // ring whose read position never moved would offer the same frames
+  // again and lose the rest.
   return system.freeAsyncFrames(board, frames);
 }
 

@@ -125,6 +125,9 @@ TEST_F(LibraryCanBoardTest, AWrittenFrameIsReceivedWhileTheBoardAcquires) {
   EXPECT_EQ(first, 0u);
   EXPECT_EQ(std::memcmp(ring.data(), frame.bytes.data(), 32), 0);
   EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  EXPECT_EQ(count, 1u) << "kept until it is freed";
+  EXPECT_EQ(entries.SimDevAsyncSetFreeSampleCount(handle, 1), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
   EXPECT_EQ(count, 0u) << "a frame is received once";
 }
 

@@ -35,7 +35,6 @@ class FakeHost : public IfSimBoardHost {
   bool isAcqRunning() const override { return running; }
   SimBoardIdentity identity() const override { return ident; }
   std::map<std::string, std::string> channelModules() const override { return {}; }
-  void resetCanReplay() override {}
   std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const override {
     return buffer == 0 || buffer == 1 ? layout[buffer] : std::nullopt;
   }

@@ -40,6 +40,9 @@ std::uint32_t canFDFrameLength(std::uint32_t code, bool fd);
 // 24, 32, 48 and 64 bytes (any other length gives code 0); a classic frame
 // gets min(length, 8).
 std::uint32_t canFDLengthCode(std::uint32_t length, bool fd);
+// Whether a record's length is one its frame kind sends whole: a CAN FD
+// frame one of the lengths above, a classic frame 0..8.
+bool isSendableLength(const BOARD_CAN_FD_FRAME& record);
 
 DecodedCanFDFrame decodeCanFDFrame(const std::uint8_t* raw);
 // The raw frame of a host record (time words 0): the port byte, the

@@ -609,6 +609,14 @@ int CANBackendKorvaFD::writeFramesEx(const BOARD_CAN_FD_FRAME* frames, std::uint
   int result = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BOARD_CAN_FD_FRAME& frame = frames[i];
+    if (!isSendableLength(frame)) {
+      // A length no DLC code carries would go out as another length with
+      // its data cut: the record is refused, and the frames before it go.
+      KORVA_LOG(LogOnError, "BoardId {}: CAN frame {} has length {}, which no DLC code of its frame kind encodes",
+                board_, i, frame.DataLength);
+      result = ERR_PARAM_INVALID;
+      break;
+    }
     const int channel = frame.Port;
     Buffer* buffer = channelOutside(channel) ? nullptr : &buffers[static_cast<std::size_t>(channel)];
     if (buffer && !buffer->known) {

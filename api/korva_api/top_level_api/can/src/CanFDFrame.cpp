@@ -87,6 +87,13 @@ std::uint32_t canFDLengthCode(std::uint32_t length, bool fd) {
   return 0;
 }
 
+bool isSendableLength(const BOARD_CAN_FD_FRAME& record) {
+  const bool fd = (record.Flags & BOARD_CAN_FLAG_FD) != 0;
+  const std::uint32_t length = record.DataLength;
+  if (!fd) return length <= kClassicMaxLength;
+  return length <= kCanFDDataBytes && canFDFrameLength(canFDLengthCode(length, true), true) == length;
+}
+
 DecodedCanFDFrame decodeCanFDFrame(const std::uint8_t* raw) {
   const std::uint32_t w0 = wordAt(raw, 0);
   const std::uint32_t w1 = wordAt(raw, 1);

@@ -85,8 +85,6 @@ class IfSimBoardHost {
   virtual SimBoardIdentity identity() const = 0;
   // The simulated board's "ChannelModules": "AI<n>" -> module name.
   virtual std::map<std::string, std::string> channelModules() const = 0;
-  // Rewinds the CAN replay of the simulation entry (index and offset).
-  virtual void resetCanReplay() = 0;
   virtual std::optional<SimBoardScanLayout> scanLayout(std::int32_t buffer) const = 0;
 };
 

@@ -44,6 +44,8 @@ class IfBoardSimBlock : public IfKorvaSim {
   virtual void bind(SimBoardContext& board) = 0;
   virtual void resetPeripherals() {}
   virtual void resetRegisters() {}
+  // The board's own acquisition starts: times of the last one are void.
+  virtual void acquisitionStarting() {}
 };
 
 class KorvaBoardSim {

@@ -7,6 +7,16 @@
 // the simulated UART. All times run from the start of the board's simulated
 // acquisition; nothing is received while the board does not acquire.
 //
+// Received traffic goes into the one frame ring (FrameRing) as the board's
+// DMA would put it there: each poll first receives what has come since the
+// last one, then reports the unread records; the library's free gives them
+// back. A frame that finds the ring full is lost, and the poll that lost it
+// answers 544 (the driver's overflow) once, so a loss is never silent.
+//
+// Threads: the host may read CAN frames on one thread while it writes on
+// another and frees or configures on a third; `ringMutex_` and `txMutex_`
+// serialise what those calls share here.
+//
 // UART record in the asynchronous ring, 8 bytes:
 //   word 0  ((T << 8) | byte) cut to 32 bits, T the byte's time in
 //           microseconds rounded down to a whole second (its bits above
@@ -19,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "BoardProp.h"
@@ -26,6 +37,7 @@
 #include "KorvaIoctl.h"
 #include "acq_sim/MeasurementBuffer.h"
 #include "board_sim/CanControllerBlock.h"
+#include "board_sim/FrameRing.h"
 
 namespace sim {
 
@@ -86,6 +98,8 @@ class MessageChannelsSim final : public IfBoardSimBlock {
       : host_(host), controller_(controller) {}
   const char* name() const override { return kName; }
   void bind(SimBoardContext& board) override { board_ = &board; }
+  // Rewinds the CAN replay and the loop-back times to the new start.
+  void acquisitionStarting() override;
 
   // 512, or 513 when the controller model refuses.
   std::int32_t setCanChannelProperties(std::int32_t channel, const BOARD_CAN_CHANNEL_PROP_EX& settings);
@@ -95,10 +109,14 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   std::int32_t writeCanFrame(const CanTxFrame& frame);
 
   std::int32_t initAsyncRing(std::uint64_t address, std::uint32_t recordSize, std::uint32_t recordCount);
+  // Gives records back to the ring, at most the unread ones.
   std::int32_t setAsyncFreeCount(std::uint32_t count);
   // The CAN read for boards with CAN or CAN FD channels, else the UART
-  // read. CAN: 512 always, a full ring shown by `overflow` with the frames
-  // that fitted still counted. UART: 544 when the ring was full.
+  // read: receives what is due, then reports the unread run (its first
+  // record index and its length up to the ring's end). CAN: 544 with
+  // `overflow` set, and no run, when frames were lost since the last poll;
+  // the kept frames follow with the next poll. UART: 544 while a string
+  // finds no room (it waits in the replay, nothing of it is lost).
   std::int32_t readAsync(std::uint32_t* startPosition, std::uint32_t* count, std::uint32_t* overflow);
   std::int32_t readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
   std::int32_t readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
@@ -112,16 +130,19 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   std::int32_t setUartProperties(std::int32_t channel, const BOARD_UART_CHANNEL_PROP_EX& properties);
   std::int32_t startDmaUart(std::int32_t channel);
 
-  double nextFrameTime() const { return nextFrameTime_; }
-  const acq_sim::MeasurementBuffer& asyncRing() const { return asyncRing_; }
+  double nextFrameTime() const {
+    std::lock_guard lock(ringMutex_);
+    return nextFrameTime_;
+  }
 
  private:
   bool hasTimeBase();
   double elapsedSecondsNow();
   std::uint64_t elapsedMicroseconds();
   acq_sim::MeasurementBuffer& txRing(std::int32_t channel);
-  std::uint32_t replayCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed, bool& overflow);
-  std::uint32_t loopBackCan(std::uint8_t* memory, std::uint32_t capacity, double elapsed, bool& overflow);
+  // Receive the frames due by `elapsed` into the ring.
+  void replayCan(IfSimCanBackend& backend, double elapsed);
+  void loopBackCan(IfSimCanBackend& backend, double elapsed);
   // Writes one string's byte records for every active UART channel;
   // false (nothing written) when the ring lacks room.
   bool writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime, std::uint32_t& count);
@@ -133,9 +154,20 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   IfSimMessageHost& host_;
   const CanControllerBlock& controller_;
   SimBoardContext* board_ = nullptr;
-  acq_sim::MeasurementBuffer asyncRing_;
+  // Guards asyncRing_, nextFrameTime_ and the CAN and UART replay state of
+  // the simulation description; taken by the reads, the frees, the ring
+  // set-up and the CAN start. Calls out only to the CAN back end's
+  // simulation side, which takes no lock of ours.
+  mutable std::mutex ringMutex_;
+  FrameRing asyncRing_;
+  double nextFrameTime_ = 0;  // stamp of the last looped-back frame
+  // Guards txRings_; taken by the transmit operations (the host's writer).
+  std::mutex txMutex_;
   std::map<std::int32_t, std::unique_ptr<acq_sim::MeasurementBuffer>> txRings_;
-  double nextFrameTime_ = 0;
+  // Stamp of each channel's last committed frame (nanoseconds since the
+  // acquisition start), guarded by txMutex_: frames of one bus never
+  // overlap, so the next commit starts no earlier than one step after it.
+  std::map<std::int32_t, std::uint64_t> lastTxStampNs_;
 };
 
 }  // namespace sim
