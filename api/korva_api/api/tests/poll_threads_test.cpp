@@ -318,9 +318,9 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
 // objects down and makes them again: the driver stopped and started, or
 // the board reset. Each answer is a ring's, or what the same export answers
 // for a board that is gone or not open; a poll that read the objects while
-// they were freed is a ThreadSanitizer report. The reader holds off while
-// the board is opened, configured and started again: the open rewrites
-// fields of the board's record that the polls read without the lock.
+// they were freed is a ThreadSanitizer report, and so is one that read
+// the board's record while it was opened, configured and started again,
+// which the reader races as well.
 class PollsBesideRestarts : public PollsBesideConfiguration {
  protected:
   static constexpr int kCycles = 10;
@@ -360,18 +360,10 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
     auto gone = [&](int result, int stoppedResult) { return result == stoppedResult || result == ERR_BOARD_NOT_OPEN; };
     std::atomic<bool> done{false};
-    std::atomic<bool> hold{false};
-    std::atomic<bool> holding{false};
     std::atomic<int> acquiring{0};
     std::atomic<int> faults{0};
     std::thread reader([&] {
       while (!done.load()) {
-        if (hold.load()) {
-          holding.store(true);
-          std::this_thread::yield();
-          continue;
-        }
-        holding.store(false);
         const Polls polls = poll(false);
         const bool waitingGone = gone(polls.waiting, stopped.waiting);
         // A free of what the board had before it was armed anew meets a
@@ -389,10 +381,7 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     for (; cycles < kCycles && faults.load() == 0 && std::chrono::steady_clock::now() < deadline; ++cycles) {
       takeDown();
       if (HasFatalFailure()) break;
-      hold.store(true);
-      while (!holding.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
       armAgain();
-      hold.store(false);
       if (HasFatalFailure()) break;
       acquiring.store(0);
       while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -406,6 +395,14 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
 
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStopsAndStarts) {
   race([] { ASSERT_NO_FATAL_FAILURE(restart()); },
+       [] {
+         ASSERT_NO_FATAL_FAILURE(configure(0));
+         ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+       });
+}
+
+TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsClosedAndOpenedAgain) {
+  race([] { ASSERT_LE(VeMaSetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE); },
        [] {
          ASSERT_NO_FATAL_FAILURE(configure(0));
          ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);

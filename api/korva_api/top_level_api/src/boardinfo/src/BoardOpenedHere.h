@@ -1,13 +1,15 @@
 // Opens a closed board for the length of one request and closes it again
 // when the scope ends, also when the request throws; a board that was open
-// stays open.
+// stays open. The calls without the API lock stay off a board opened here
+// for the scope: to them it is not open.
 #pragma once
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "korva_core/BoardGates.h"
 
 class BoardOpenedHere {
  public:
-  explicit BoardOpenedHere(int board) : board_(board) {
+  explicit BoardOpenedHere(int board) : board_(board), retirement_(board) {
     if (!g_boardProps[board].Opened) openedHere_ = RtOpen(board);
   }
   ~BoardOpenedHere() {
@@ -18,5 +20,6 @@ class BoardOpenedHere {
 
  private:
   int board_;
+  korva_api::BoardRetirement retirement_;
   bool openedHere_ = false;
 };
