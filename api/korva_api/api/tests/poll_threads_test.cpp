@@ -417,4 +417,70 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAga
        });
 }
 
+// A host waits for a block of scans (0x31, without the API lock) on one
+// thread while another stops the driver or resets the board. The wait does
+// not keep the board's gate while it sleeps: the stop or the reset ends
+// without waiting for the block, and the waiter is answered as the board
+// is after it, gone or stopped. At 1000 scans/s a block of 5000 scans takes
+// 5 s, which the device's own wait would sleep through.
+class WaitBesideRestarts : public PollsBesideConfiguration {
+ protected:
+  static constexpr int32_t kLongBlock = 5000;
+  using Clock = std::chrono::steady_clock;
+
+  static void armLongBlocks() {
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), ERR_NONE);
+    ASSERT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kLongBlock), ERR_NONE);
+    ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  }
+
+  struct Waited {
+    int result = -1;
+    int32_t scans = -1;
+    Clock::time_point at;
+  };
+  // The waiter's answer to a wait that overlapped `takeDown`, and how long
+  // the take-down itself took.
+  static void waitBeside(const std::function<int()>& takeDown, Waited& waited, Clock::duration& took) {
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+      waiting.store(true);
+      waited.result = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &waited.scans);
+      waited.at = Clock::now();
+    });
+    while (!waiting.load()) std::this_thread::yield();
+    // Long enough for the wait to be asleep, short of a block.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Clock::time_point begin = Clock::now();
+    const int result = takeDown();
+    took = Clock::now() - begin;
+    waiter.join();
+    EXPECT_LE(result, ERR_NONE);
+  }
+};
+
+TEST_F(WaitBesideRestarts, AStopEndsWithoutWaitingForTheBlockAndTheWaiterMeetsTheBoardGone) {
+  ASSERT_NO_FATAL_FAILURE(armLongBlocks());
+  Waited waited;
+  Clock::duration took{};
+  ASSERT_NO_FATAL_FAILURE(waitBeside([] { return VeMaDriverDeInit(); }, waited, took));
+  int32_t scans = -1;
+  const int gone = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &scans);
+  EXPECT_GT(gone, ERR_NONE);
+  EXPECT_EQ(waited.result, gone) << "the waiter is answered as the board is after the stop";
+  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the stop waited for the block";
+}
+
+TEST_F(WaitBesideRestarts, AResetEndsWithoutWaitingForTheBlockAndTheWaiterFindsTheBoardStopped) {
+  ASSERT_NO_FATAL_FAILURE(armLongBlocks());
+  Waited waited;
+  Clock::duration took{};
+  ASSERT_NO_FATAL_FAILURE(waitBeside([] { return VeMaSetParam_i32(0, CMD_RESET_BOARD, 0); }, waited, took));
+  EXPECT_EQ(waited.result, ERR_NONE);
+  EXPECT_EQ(waited.scans, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the reset waited for the block";
+}
+
 }  // namespace

@@ -102,12 +102,19 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
       // the call (the lock decision reads the board too). A retired gate
       // means a stop, a start, a reset or a rebuild of the board's objects
       // under way, or no driver: the call takes the lock, which waits for
-      // the change or answers as the board is without it.
+      // the change or answers as the board is without it. A wait that slept
+      // outside the gate and came back to it retired is answered the same
+      // way.
       bool retired = false;
       {
-        const BoardVisit visit(boardNo);
+        BoardVisit visit(boardNo);
         retired = !visit.inside();
-        if (!retired && !needsApiLock(boardNo, commandId)) return call(false);
+        if (!retired && !needsApiLock(boardNo, commandId)) {
+          const VisitOfThisThread known(visit);
+          const int result = call(false);
+          if (visit.inside()) return result;
+          retired = true;
+        }
       }
       lock.lock();
       // The decision's own refusal (a free before the start) stays the
