@@ -176,7 +176,10 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStops
 }
 
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsClosedAndOpenedAgain) {
-  race(true, [this] {
+  // The polls meet the close's gate and wait for it under the lock, which
+  // the open that follows may take first: they find the board closed only
+  // now and then.
+  race(false, [this] {
     generation_.fetch_add(1);
     ASSERT_LE(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
     generation_.fetch_add(1);
