@@ -1,13 +1,13 @@
 // A host's read loop on one thread (0x0025 scans waiting, 0x0026 read
 // position, 0x0027 free of what it found) while another thread takes the
 // board's objects down and makes them again: the driver stopped and
-// started, or the board reset and armed again, 100 times. The polls run
-// without the API lock; each answer is one of an acquiring or stopped
-// ring, or what the same export answers for a board that is gone or not
-// open. A poll that read a board its objects were freed under would crash
-// or show in the AddressSanitizer build. A poll that overlapped no change
-// answers from the armed ring: its read position lies in it, and the free
-// of what it found succeeds.
+// started, the board closed and opened, or the board reset and armed
+// again, 100 times. The polls run without the API lock; each answer is one
+// of an acquiring or stopped ring, or what the same export answers for a
+// board that is gone or not open. A poll that read a board its objects
+// were freed under would crash or show in the AddressSanitizer build. A
+// poll that overlapped no change answers from the armed ring: its read
+// position lies in it, and the free of what it found succeeds.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -170,6 +170,18 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStops
     ASSERT_EQ(api().DriverDeInit(), ERR_NONE);
     ASSERT_NO_FATAL_FAILURE(fast());
     ASSERT_EQ(start().result, 0);
+    generation_.fetch_add(1);
+    ASSERT_NO_FATAL_FAILURE(arm(true));
+  });
+}
+
+TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsClosedAndOpenedAgain) {
+  // The polls meet the close's gate and wait for it under the lock, which
+  // the open that follows may take first: they find the board closed only
+  // now and then.
+  race(false, [this] {
+    generation_.fetch_add(1);
+    ASSERT_LE(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
     generation_.fetch_add(1);
     ASSERT_NO_FATAL_FAILURE(arm(true));
   });

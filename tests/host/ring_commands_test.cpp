@@ -104,6 +104,27 @@ TEST_F(OpenBoardWithoutRings, BlockSettingsAreTakenWithinTheBoardsLimitsOnly) {
     EXPECT_EQ(api().SetParam_i32(0, c.command, c.value), c.result) << c.command << " " << c.value;
 }
 
+// The wait for scans on an acquiring board (10000 scans/s, blocks of 500
+// scans, 50 ms): it answers once a block waits, with the scans waiting;
+// with a block still waiting at once; and 0 once the acquisition stopped.
+TEST_F(OpenBoardWithoutRings, TheWaitForScansAnswersOnceABlockWaits) {
+  constexpr int32_t kBlock = 500, kBlocks = 16;
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
+  ASSERT_LE(buildRingOfBoard0(kBlock, kBlocks), ERR_NONE);
+  ASSERT_LE(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  for (const char* when : {"first block", "block still waiting"}) {
+    const NumberAnswer waited = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
+    EXPECT_EQ(waited.result, ERR_NONE) << when;
+    EXPECT_GE(waited.value, kBlock) << when;
+    EXPECT_LE(waited.value, kBlock * kBlocks) << when;
+  }
+  ASSERT_LE(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  const NumberAnswer stopped = getNumber(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE);
+  EXPECT_EQ(stopped.result, ERR_NONE);
+  EXPECT_EQ(stopped.value, 0);
+}
+
 TEST_F(OpenBoardWithoutRings, TheNewSampleCallbackCannotBeSet) {
   EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(api().SetParam_i64(0, CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, 0x1234), ERR_FUNCTION_NOT_IMPLEMENTED);

@@ -23,29 +23,21 @@
 // Keeping up means 100 % delivered, no overrun, and a core share that
 // leaves room for the host's own work.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_library.h"
 #include "korva_test/bench_threads.h"
-#include "simulated_4130_lv.h"
-#include "vmpxi_api.h"
-#include "vmpxi_api_codes.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const korva_test::SecondThread g_secondThread;
 
@@ -55,58 +47,27 @@ constexpr int kBlockScans = 1000;  // 5 ms of acquisition
 constexpr int kBlocks = 32;        // 160 ms of slack in each ring
 constexpr std::chrono::microseconds kSweep{1000};
 
-template <class F>
-F resolved(void* library, const char* name) {
-  void* symbol = ::dlsym(library, name);
-  if (!symbol) throw std::runtime_error(std::string("no export ") + name);
-  return reinterpret_cast<F>(symbol);
-}
-
 double threadCpuSeconds() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// Another build of the library (with its listings beside it) may be
+// measured the same way: KORVA_CEILING_LIBRARY names it.
+const char* measuredLibrary() {
+  const char* other = std::getenv("KORVA_CEILING_LIBRARY");
+  return other != nullptr && other[0] != '\0' ? other : KORVA_API_LIBRARY;
+}
+
 // The library with every board opened and configured, loaded on first use
-// and kept until the process ends.
-class CeilingLibrary {
+// and kept until the process ends; each board's ring as its read needs it.
+class CeilingLibrary : public korva_bench::BenchLibrary {
  public:
-  CeilingLibrary() : root_(fs::temp_directory_path() / ("korva_ceiling_bench_" + std::to_string(::getpid()))) {
-    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
-    fs::create_directories(data);
-    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(kBoards, "<Logger><LogLevel>LogOnError</LogLevel></Logger>");
-    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
-
-    // Another build of the library (with its listings beside it) may be
-    // measured the same way: KORVA_CEILING_LIBRARY names it.
-    const char* other = std::getenv("KORVA_CEILING_LIBRARY");
-    library_ = ::dlopen(other != nullptr && other[0] != '\0' ? other : KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) throw std::runtime_error(::dlerror());
-    init_ = resolved<decltype(&VeMaDriverInit)>(library_, "VeMaDriverInit");
-    deinit_ = resolved<decltype(&VeMaDriverDeInit)>(library_, "VeMaDriverDeInit");
-    setStr_ = resolved<decltype(&VeMaSetParamStruct_str)>(library_, "VeMaSetParamStruct_str");
-    getStr_ = resolved<decltype(&VeMaGetParamStruct_str)>(library_, "VeMaGetParamStruct_str");
-    getI32 = resolved<decltype(&VeMaGetParam_i32)>(library_, "VeMaGetParam_i32");
-    setI32 = resolved<decltype(&VeMaSetParam_i32)>(library_, "VeMaSetParam_i32");
-    getI64 = resolved<decltype(&VeMaGetParam_i64)>(library_, "VeMaGetParam_i64");
-
-    setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
-    setSetting("driver/api/config/sleeps", "skip", "true");
-    int32_t boards = 0;
-    if (init_(&boards) > 0 || boards != -kBoards) throw std::runtime_error("the start did not bring up the boards");
+  CeilingLibrary() : BenchLibrary("korva_ceiling_bench", kBoards, measuredLibrary()) {
     rings_.resize(kBoards);
     for (int b = 0; b < kBoards; ++b) configure(b);
   }
-  ~CeilingLibrary() {
-    for (int b = 0; b < kBoards; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
-    deinit_();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  CeilingLibrary(const CeilingLibrary&) = delete;
-  CeilingLibrary& operator=(const CeilingLibrary&) = delete;
 
   struct Ring {
     std::int64_t start = 0;
@@ -116,34 +77,9 @@ class CeilingLibrary {
   const Ring& ring(int board) const { return rings_[static_cast<std::size_t>(board)]; }
   int channels() const { return channels_; }
 
-  decltype(&VeMaGetParam_i32) getI32 = nullptr;
-  decltype(&VeMaSetParam_i32) setI32 = nullptr;
-  decltype(&VeMaGetParam_i64) getI64 = nullptr;
-
  private:
-  static void check(int32_t result, const std::string& what) {
-    if (result > 0) throw std::runtime_error(what + ": " + std::to_string(result));
-  }
-  void setSetting(std::string target, std::string item, std::string value) {
-    check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
-  }
-  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
-    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
-  }
-
   void configure(int board) {
-    check(setI32(board, CMD_OPEN_BOARD, 0), "open");
-    setText(board, "AcqProp", "SampleRate", std::to_string(kRate));
-    std::string target = "BoardId" + std::to_string(board) + "/ai";
-    std::string item = "channels";
-    char text[64] = "";
-    check(getStr_(target.data(), item.data(), text, sizeof text), "channels");
-    channels_ = std::atoi(text);
-    for (int c = 0; c < channels_; ++c) setText(board, "AI" + std::to_string(c), "Used", "True");
-    check(setI32(board, CMD_BUFFER_BLOCK_SIZE, kBlockScans), "block size");
-    check(setI32(board, CMD_BUFFER_BLOCK_COUNT, kBlocks), "block count");
-    check(setI32(board, CMD_UPDATE_PARAM_ALL, 0), "update all");
-    check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
+    channels_ = layOut(board, {kRate, kBlockScans, kBlocks});
     Ring& ring = rings_[static_cast<std::size_t>(board)];
     check(getI64(board, CMD_BUFFER_START_POINTER, &ring.start), "ring start");
     check(getI64(board, CMD_BUFFER_END_POINTER, &ring.end), "ring end");
@@ -153,12 +89,6 @@ class CeilingLibrary {
     }
   }
 
-  fs::path root_;
-  void* library_ = nullptr;
-  decltype(&VeMaDriverInit) init_ = nullptr;
-  decltype(&VeMaDriverDeInit) deinit_ = nullptr;
-  decltype(&VeMaSetParamStruct_str) setStr_ = nullptr;
-  decltype(&VeMaGetParamStruct_str) getStr_ = nullptr;
   std::vector<Ring> rings_;
   int channels_ = 0;
 };

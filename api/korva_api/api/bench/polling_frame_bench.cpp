@@ -29,125 +29,35 @@
 // A block read frees one block; the simulator's writing of the samples
 // (the hardware's DMA on a real board) falls into the untimed wait.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <unistd.h>
 #if defined(__x86_64__)
 #include <x86intrin.h>
 #endif
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
+#include "bench_library.h"
 #include "korva_test/bench_threads.h"
-#include "simulated_4130_lv.h"
-#include "vmpxi_api.h"
-#include "vmpxi_api_codes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kBoards = 2;
 
-// The two boards' settings.
-struct Geometry {
-  int rate;
-  int blockScans;
-  int blocks;
-};
-constexpr Geometry kDemoBoard{10000, 1000, 4};
-constexpr Geometry kFreeBoard{200000, 100, 64};
+// The two boards' settings: AI0 and AI1 used.
+constexpr korva_bench::BoardLayout kDemoBoard{10000, 1000, 4, 2};
+constexpr korva_bench::BoardLayout kFreeBoard{200000, 100, 64, 2};
 constexpr int kBlocksPerRound = 32;
-
-template <class F>
-F resolved(void* library, const char* name) {
-  void* symbol = ::dlsym(library, name);
-  if (!symbol) throw std::runtime_error(std::string("no export ") + name);
-  return reinterpret_cast<F>(symbol);
-}
 
 // The library with two configured boards, loaded on first use and kept
 // until the process ends.
-class PolledLibrary {
+class PolledLibrary : public korva_bench::BenchLibrary {
  public:
-  PolledLibrary() : root_(fs::temp_directory_path() / ("korva_polling_bench_" + std::to_string(::getpid()))) {
-    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
-    fs::create_directories(data);
-    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-        << korva_test::simulated4130LvConfiguration(kBoards, "<Logger><LogLevel>LogOnError</LogLevel></Logger>");
-    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
-
-    library_ = ::dlopen(KORVA_API_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) throw std::runtime_error(::dlerror());
-    init_ = resolved<decltype(&VeMaDriverInit)>(library_, "VeMaDriverInit");
-    deinit_ = resolved<decltype(&VeMaDriverDeInit)>(library_, "VeMaDriverDeInit");
-    setStr_ = resolved<decltype(&VeMaSetParamStruct_str)>(library_, "VeMaSetParamStruct_str");
-    getStr_ = resolved<decltype(&VeMaGetParamStruct_str)>(library_, "VeMaGetParamStruct_str");
-    getI32 = resolved<decltype(&VeMaGetParam_i32)>(library_, "VeMaGetParam_i32");
-    setI32 = resolved<decltype(&VeMaSetParam_i32)>(library_, "VeMaSetParam_i32");
-    getI64 = resolved<decltype(&VeMaGetParam_i64)>(library_, "VeMaGetParam_i64");
-
-    // The start's emulated bus and settle times are of no interest here.
-    setSetting("driver/api/config/i2c_sim", "limit_speed", "false");
-    setSetting("driver/api/config/sleeps", "skip", "true");
-    int32_t boards = 0;
-    if (init_(&boards) > 0 || boards != -kBoards) throw std::runtime_error("the start did not bring up the boards");
-    configure(0, kDemoBoard);
-    configure(1, kFreeBoard);
+  PolledLibrary() : BenchLibrary("korva_polling_bench", kBoards, KORVA_API_LIBRARY) {
+    layOut(0, kDemoBoard);
+    layOut(1, kFreeBoard);
   }
-  ~PolledLibrary() {
-    for (int b = 0; b < kBoards; ++b) setI32(b, CMD_CLOSE_BOARD, 0);
-    deinit_();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  PolledLibrary(const PolledLibrary&) = delete;
-  PolledLibrary& operator=(const PolledLibrary&) = delete;
-
-  decltype(&VeMaGetParam_i32) getI32 = nullptr;
-  decltype(&VeMaSetParam_i32) setI32 = nullptr;
-  decltype(&VeMaGetParam_i64) getI64 = nullptr;
-
- private:
-  static void check(int32_t result, const std::string& what) {
-    if (result > 0) throw std::runtime_error(what + ": " + std::to_string(result));
-  }
-
-  // The string export takes writable texts.
-  void setSetting(std::string target, std::string item, std::string value) {
-    check(setStr_(target.data(), item.data(), value.data()), target + " " + item);
-  }
-  void setText(int board, const std::string& target, const std::string& item, const std::string& value) {
-    setSetting("BoardId" + std::to_string(board) + "/" + target, item, value);
-  }
-
-  void configure(int board, const Geometry& geometry) {
-    check(setI32(board, CMD_OPEN_BOARD, 0), "open");
-    setText(board, "AcqProp", "SampleRate", std::to_string(geometry.rate));
-    std::string target = "BoardId" + std::to_string(board) + "/ai";
-    std::string item = "channels";
-    char text[64] = "";
-    check(getStr_(target.data(), item.data(), text, sizeof text), "channels");
-    const int channels = std::atoi(text);
-    for (int c = 0; c < channels; ++c) setText(board, "AI" + std::to_string(c), "Used", c < 2 ? "True" : "False");
-    check(setI32(board, CMD_BUFFER_BLOCK_SIZE, geometry.blockScans), "block size");
-    check(setI32(board, CMD_BUFFER_BLOCK_COUNT, geometry.blocks), "block count");
-    check(setI32(board, CMD_UPDATE_PARAM_ALL, 0), "update all");
-    check(setI32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), "rings");
-  }
-
-  fs::path root_;
-  void* library_ = nullptr;
-  decltype(&VeMaDriverInit) init_ = nullptr;
-  decltype(&VeMaDriverDeInit) deinit_ = nullptr;
-  decltype(&VeMaSetParamStruct_str) setStr_ = nullptr;
-  decltype(&VeMaGetParamStruct_str) getStr_ = nullptr;
 };
 
 PolledLibrary& library() {

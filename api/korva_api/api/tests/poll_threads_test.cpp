@@ -318,9 +318,9 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
 // objects down and makes them again: the driver stopped and started, or
 // the board reset. Each answer is a ring's, or what the same export answers
 // for a board that is gone or not open; a poll that read the objects while
-// they were freed is a ThreadSanitizer report. The reader holds off while
-// the board is opened, configured and started again: the open rewrites
-// fields of the board's record that the polls read without the lock.
+// they were freed is a ThreadSanitizer report, and so is one that read
+// the board's record while it was opened, configured and started again,
+// which the reader races as well.
 class PollsBesideRestarts : public PollsBesideConfiguration {
  protected:
   static constexpr int kCycles = 10;
@@ -360,18 +360,10 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
     auto gone = [&](int result, int stoppedResult) { return result == stoppedResult || result == ERR_BOARD_NOT_OPEN; };
     std::atomic<bool> done{false};
-    std::atomic<bool> hold{false};
-    std::atomic<bool> holding{false};
     std::atomic<int> acquiring{0};
     std::atomic<int> faults{0};
     std::thread reader([&] {
       while (!done.load()) {
-        if (hold.load()) {
-          holding.store(true);
-          std::this_thread::yield();
-          continue;
-        }
-        holding.store(false);
         const Polls polls = poll(false);
         const bool waitingGone = gone(polls.waiting, stopped.waiting);
         // A free of what the board had before it was armed anew meets a
@@ -389,10 +381,7 @@ class PollsBesideRestarts : public PollsBesideConfiguration {
     for (; cycles < kCycles && faults.load() == 0 && std::chrono::steady_clock::now() < deadline; ++cycles) {
       takeDown();
       if (HasFatalFailure()) break;
-      hold.store(true);
-      while (!holding.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
       armAgain();
-      hold.store(false);
       if (HasFatalFailure()) break;
       acquiring.store(0);
       while (acquiring.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -412,12 +401,86 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStops
        });
 }
 
+TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAClosedBoardWhileTheBoardIsClosedAndOpenedAgain) {
+  race([] { ASSERT_LE(VeMaSetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE); },
+       [] {
+         ASSERT_NO_FATAL_FAILURE(configure(0));
+         ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+       });
+}
+
 TEST_F(PollsBesideRestarts, EveryPollAnswersARingWhileTheBoardIsResetAndArmedAgain) {
   race([] { ASSERT_LE(VeMaSetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE); },
        [] {
          ASSERT_NO_FATAL_FAILURE(layOut(0));
          ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
        });
+}
+
+// A host waits for a block of scans (0x31, without the API lock) on one
+// thread while another stops the driver or resets the board. The wait does
+// not keep the board's gate while it sleeps: the stop or the reset ends
+// without waiting for the block, and the waiter is answered as the board
+// is after it, gone or stopped. At 1000 scans/s a block of 5000 scans takes
+// 5 s, which the device's own wait would sleep through.
+class WaitBesideRestarts : public PollsBesideConfiguration {
+ protected:
+  static constexpr int32_t kLongBlock = 5000;
+  using Clock = std::chrono::steady_clock;
+
+  static void armLongBlocks() {
+    ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "1000"), ERR_NONE);
+    ASSERT_EQ(VeMaSetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kLongBlock), ERR_NONE);
+    ASSERT_EQ(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+    ASSERT_LE(VeMaSetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  }
+
+  struct Waited {
+    int result = -1;
+    int32_t scans = -1;
+    Clock::time_point at;
+  };
+  // The waiter's answer to a wait that overlapped `takeDown`, and how long
+  // the take-down itself took.
+  static void waitBeside(const std::function<int()>& takeDown, Waited& waited, Clock::duration& took) {
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+      waiting.store(true);
+      waited.result = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &waited.scans);
+      waited.at = Clock::now();
+    });
+    while (!waiting.load()) std::this_thread::yield();
+    // Long enough for the wait to be asleep, short of a block.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Clock::time_point begin = Clock::now();
+    const int result = takeDown();
+    took = Clock::now() - begin;
+    waiter.join();
+    EXPECT_LE(result, ERR_NONE);
+  }
+};
+
+TEST_F(WaitBesideRestarts, AStopEndsWithoutWaitingForTheBlockAndTheWaiterMeetsTheBoardGone) {
+  ASSERT_NO_FATAL_FAILURE(armLongBlocks());
+  Waited waited;
+  Clock::duration took{};
+  ASSERT_NO_FATAL_FAILURE(waitBeside([] { return VeMaDriverDeInit(); }, waited, took));
+  int32_t scans = -1;
+  const int gone = VeMaGetParam_i32(0, CMD_BUFFER_WAIT_AVAIL_NO_SAMPLE, &scans);
+  EXPECT_GT(gone, ERR_NONE);
+  EXPECT_EQ(waited.result, gone) << "the waiter is answered as the board is after the stop";
+  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the stop waited for the block";
+}
+
+TEST_F(WaitBesideRestarts, AResetEndsWithoutWaitingForTheBlockAndTheWaiterFindsTheBoardStopped) {
+  ASSERT_NO_FATAL_FAILURE(armLongBlocks());
+  Waited waited;
+  Clock::duration took{};
+  ASSERT_NO_FATAL_FAILURE(waitBeside([] { return VeMaSetParam_i32(0, CMD_RESET_BOARD, 0); }, waited, took));
+  EXPECT_EQ(waited.result, ERR_NONE);
+  EXPECT_EQ(waited.scans, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(2500)) << "the reset waited for the block";
 }
 
 }  // namespace

@@ -67,9 +67,9 @@ class AcqBuffer final : public IfAcqBuffer {
   void* address() const override { return address_.load(std::memory_order_acquire); }
   std::uint32_t size() const override { return size_; }
   std::uint32_t blockCount() const override { return blockCount_; }
-  std::uint32_t blockSize() const override { return blockSize_; }
+  std::uint32_t blockSize() const override { return blockSize_.load(std::memory_order_relaxed); }
   void setBlockCount(std::uint32_t count) override { blockCount_ = count; }
-  void setBlockSize(std::uint32_t scans) override { blockSize_ = scans; }
+  void setBlockSize(std::uint32_t scans) override { blockSize_.store(scans, std::memory_order_relaxed); }
 
  private:
   // Set and cleared by a ring set-up under the API lock; the read loop's
@@ -77,7 +77,8 @@ class AcqBuffer final : public IfAcqBuffer {
   std::atomic<void*> address_{nullptr};
   std::uint32_t size_ = 0;
   std::uint32_t blockCount_ = 0;
-  std::uint32_t blockSize_ = 0;
+  // Set under the API lock; a blocking wait for scans reads it without.
+  std::atomic<std::uint32_t> blockSize_{0};
 };
 
 // A window of memory that the module's driver provides; never allocates.
@@ -94,9 +95,9 @@ class MMAPBuffer final : public IfAcqBuffer {
   void* address() const override { return current_.load(std::memory_order_acquire); }
   std::uint32_t size() const override { return size_; }
   std::uint32_t blockCount() const override { return blockCount_; }
-  std::uint32_t blockSize() const override { return blockSize_; }
+  std::uint32_t blockSize() const override { return blockSize_.load(std::memory_order_relaxed); }
   void setBlockCount(std::uint32_t count) override { blockCount_ = count; }
-  void setBlockSize(std::uint32_t scans) override { blockSize_ = scans; }
+  void setBlockSize(std::uint32_t scans) override { blockSize_.store(scans, std::memory_order_relaxed); }
 
   std::int32_t ring() const { return ring_; }
   std::uint32_t capacity() const { return capacity_; }
@@ -113,7 +114,8 @@ class MMAPBuffer final : public IfAcqBuffer {
   std::atomic<void*> current_{nullptr};
   std::uint32_t size_ = 0;
   std::uint32_t blockCount_ = 0;
-  std::uint32_t blockSize_ = 0;
+  // As AcqBuffer's blockSize_.
+  std::atomic<std::uint32_t> blockSize_{0};
   void* base_ = nullptr;
   std::uint32_t capacity_;
 };

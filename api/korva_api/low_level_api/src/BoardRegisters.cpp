@@ -9,6 +9,7 @@
 #include "KorvaBoard.h"
 #include "KorvaBoardMgr.h"
 #include "SharedHelpers.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/DriverState.h"
 #include "signatures/SharedSignatures.h"
 
@@ -70,9 +71,13 @@ bool RtWriteRegisterChecked(int board, int bar, int offset, std::uint8_t value) 
                                     static_cast<std::uint32_t>(offset), value) == ApiSuccess;
 }
 
+// The open and the close rewrite the record's open flag, its device handle
+// and its rings, which the calls without the API lock read inside the
+// board's gate: both retire it first.
 bool RtClose(int index) {
   BOARD_PROP* record = recordOf(index);
   if (!record) return false;
+  const korva_api::BoardRetirement retirement(index);
   KorvaBoard& board = *getBoardMgr().boardAt(index);
   if (!record->Opened) return true;
   closeBoardState(index, board, *record);
@@ -84,6 +89,7 @@ bool RtOpen(int index) {
   korva_trace::BoardNoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "RtOpen", index);
   BOARD_PROP* record = recordOf(index);
   if (!record) return false;
+  const korva_api::BoardRetirement retirement(index);
   KorvaBoard& board = *getBoardMgr().boardAt(index);
   if (board.getHWTestResult() == ERR_HW_TEST_CRITICAL) return false;
 

@@ -79,6 +79,9 @@ class BoardRings {
   bool isDmaOpen(int ring) const;
   void setDmaOpen(int ring, bool open);
   bool isAcqBufferActive(int index) const;
+  // The block size of an active ring, looked at in place like the test
+  // above; 0 for a ring that is not active.
+  std::uint32_t activeBlockScans(int index) const;
   // Whether `value` lies within the ProgMin..ProgMax of the setting `name`
   // in the ring's description section ("DMABuffer0", "DMABuffer1").
   bool isBufferSettingInRange(int buffer, const std::string& name, std::uint32_t value) const;

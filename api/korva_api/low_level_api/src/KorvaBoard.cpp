@@ -197,6 +197,11 @@ bool BoardRings::isAcqBufferActive(int index) const {
   return buffer && buffer->address() != nullptr;
 }
 
+std::uint32_t BoardRings::activeBlockScans(int index) const {
+  if (!isAcqBufferActive(index)) return 0;
+  return dmaBuffers_[static_cast<std::size_t>(index)]->blockSize();
+}
+
 bool BoardRings::AllocateDMA1BufferCAN(std::uint32_t framecount) { return dma1Frames_.allocate(8, framecount); }
 
 // A board with a DMA-UART back end keeps the UART ring with the back end,

@@ -102,12 +102,19 @@ int numericFrame(Scope& trace, const char* operation, int32_t boardNo, int32_t c
       // the call (the lock decision reads the board too). A retired gate
       // means a stop, a start, a reset or a rebuild of the board's objects
       // under way, or no driver: the call takes the lock, which waits for
-      // the change or answers as the board is without it.
+      // the change or answers as the board is without it. A wait that slept
+      // outside the gate and came back to it retired is answered the same
+      // way.
       bool retired = false;
       {
-        const BoardVisit visit(boardNo);
+        BoardVisit visit(boardNo);
         retired = !visit.inside();
-        if (!retired && !needsApiLock(boardNo, commandId)) return call(false);
+        if (!retired && !needsApiLock(boardNo, commandId)) {
+          const VisitOfThisThread known(visit);
+          const int result = call(false);
+          if (visit.inside()) return result;
+          retired = true;
+        }
       }
       lock.lock();
       // The decision's own refusal (a free before the start) stays the
@@ -153,16 +160,37 @@ bool quietPoll(const char* operation, int32_t boardNo, int32_t commandId, Quiet 
   return quietPollWithLine(operation, boardNo, commandId, quiet, lineValue);
 }
 
-// Frame of the CAN and DMA-UART exports: the given locks, taken in order and
-// released in reverse. `lineOnBarrier` says whether the barrier writes a line.
+// A CAN or DMA-UART call under its own locks, taken in order and released
+// in reverse. These calls read the board's record, its back ends and its
+// simulated device without the API lock, so they pass the board's gate for
+// the call. A retired gate (a stop, a start, an open, a close or a reset
+// under way, or no driver) sends the call through the API lock first,
+// which waits for the change to end and then answers as the board is:
+// gone, closed or there again. The lock order allows it, and a thread
+// that retires a gate holds none of the channel locks.
+template <class Call, class... Mutexes>
+int channelCall(int32_t boardNo, Call&& call, Mutexes&... mutexes) {
+  {
+    const BoardVisit visit(boardNo);
+    if (visit.inside()) {
+      OrderedLocks lock(mutexes...);
+      return callSeams(call);
+    }
+  }
+  std::lock_guard api(apiMutex());
+  OrderedLocks lock(mutexes...);
+  return callSeams(call);
+}
+
+// Frame of the CAN and DMA-UART exports. `lineOnBarrier` says whether the
+// barrier writes a line.
 template <class Scope, class Call, class... Mutexes>
 int channelFrame(Scope& trace, int32_t boardNo, bool lineOnBarrier, Call&& call, Mutexes&... mutexes) noexcept {
   const char* exportName = trace.functionName();
   try {
     callRecord(trace);
     const plat::CallMark start = plat::markCallStart();
-    OrderedLocks lock(mutexes...);
-    int result = callSeams(call);
+    int result = channelCall(boardNo, call, mutexes...);
     writeResultLine(result, start, exportName, boardNo, 0, 0);
     return result;
   } catch (...) {
@@ -538,8 +566,9 @@ int32_t VeMaReadDmaUart(int32_t nBoardNo, void* pData, int32_t nMaxDataCount, in
   try {
     callRecord(trace);
     const plat::CallMark start = plat::markCallStart();
-    std::lock_guard lock(dmaUartMutex());
-    int result = callSeams([&] { return korva_seams::readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount); });
+    int result = channelCall(
+        nBoardNo, [&] { return korva_seams::readDmaUart(nBoardNo, pData, nMaxDataCount, nRealDataCount); },
+        dmaUartMutex());
     if (isResultLineWritten(result)) {
       const std::string counts =
           nRealDataCount ? std::to_string(*nRealDataCount) + " / " + std::to_string(nMaxDataCount) : "";

@@ -27,10 +27,17 @@
 // No fence is needed and ThreadSanitizer follows every edge. A call costs
 // two uncontended atomic operations on its board's line; no lock.
 //
+// A call that waits (the blocking wait for scans) does not keep its gate
+// while it sleeps: it leaves, sleeps until its time is up or a retirement
+// wakes it, and enters again (BoardVisit::sleepOutside). A retirement thus
+// never waits for a sleeper, and a sleeper that comes back to a retired
+// gate touches nothing and is answered as the board is after the change.
+//
 // The driver is not started at first: every gate begins retired.
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace korva_api {
@@ -83,10 +90,33 @@ class BoardVisit {
 
   bool inside() const noexcept { return inside_; }
 
+  // Leaves the gate, sleeps for `duration` or until a retirement of any
+  // gate wakes it, and enters again. False when the gate is retired by
+  // then (or the call was not inside): the call is outside for the rest of
+  // the visit and must touch none of the board's objects. Whatever the
+  // caller held of the board before it slept is stale: it looks again.
+  bool sleepOutside(std::chrono::microseconds duration) noexcept;
+
  private:
   BoardGate& gate_;
   bool inside_;
 };
+
+// The visit of a frame's call made known, for the scope, to what the call
+// runs on the same thread: a wait deep inside it finds the visit it may
+// leave while it sleeps (visitOfThisThread; null outside such a scope,
+// and so for a call under the API lock, which waits where it is).
+class VisitOfThisThread {
+ public:
+  explicit VisitOfThisThread(BoardVisit& visit) noexcept;
+  ~VisitOfThisThread();
+  VisitOfThisThread(const VisitOfThisThread&) = delete;
+  VisitOfThisThread& operator=(const VisitOfThisThread&) = delete;
+
+ private:
+  BoardVisit* previous_;
+};
+BoardVisit* visitOfThisThread() noexcept;
 
 // One board's gate retired for the scope (a reset, a rebuild).
 class BoardRetirement {

@@ -32,6 +32,7 @@
 #include "ValueUnit.h"
 #include "XMLCompare.h"
 #include "XMLSupport.h"
+#include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
 #include "signatures/ConfigDocumentSignatures.h"
 #include "signatures/SharedSignatures.h"
@@ -556,6 +557,10 @@ int GetDefaultConfigDocument(int nBoardNo, std::shared_ptr<pugi::xml_document>& 
   const auto board = manager.part<BoardDocuments>(nBoardNo);
   const auto rings = manager.part<BoardRings>(nBoardNo);
   if (!isBoardNumber(nBoardNo)) return ERR_BOARD_NOT_FOUND;
+  // The board goes through its defaults and back: the calls without the
+  // API lock, which read its acquisition settings, see neither the
+  // defaults nor the restore under way.
+  const korva_api::BoardRetirement retirement(nBoardNo);
   BOARD_PROP& record = g_boardProps[nBoardNo];
   std::optional<BoardSettingsSnapshot> snapshot;
   if (nBoardNo != kVirtualBoardIndex) snapshot.emplace(record);

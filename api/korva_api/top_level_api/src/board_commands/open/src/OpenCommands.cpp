@@ -16,6 +16,7 @@
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
 #include "XK27RAccess.h"
+#include "korva_core/BoardGates.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
@@ -46,6 +47,11 @@ int CmdOpenBoard(int nBoardNo, int nCommandId, int nVal) {
   const bool hasDescription = documents->getPropertiesXML() != nullptr;
   if (board->isBoardOpen()) return hasDescription ? ERR_NONE : korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 
+  // The open lays out the whole record (the flags, the device handle, the
+  // acquisition defaults, the default configuration) that the calls
+  // without the API lock read: they stay off the board until it is done,
+  // and then find it open and laid out, or not open.
+  const korva_api::BoardRetirement retirement(nBoardNo);
   int result = ERR_NONE;
   if (!RtOpen(nBoardNo))
     result = korva_trace::logResult(trace, ERR_BOARD_CANNOT_OPEN);

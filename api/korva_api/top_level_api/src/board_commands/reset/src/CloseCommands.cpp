@@ -23,6 +23,7 @@
 #include "ServiceCommands.h"
 #include "TraceResultLog.h"
 #include "XK27RAccess.h"
+#include "korva_core/BoardGates.h"
 #include "signatures/CommandSignatures.h"
 
 namespace {
@@ -42,6 +43,9 @@ std::string configFilePath(int board) {
 int CmdCloseBoard(int nBoardNo, int /*nCommandId*/, int /*nVal*/, bool skipReset) {
   if (nBoardNo < 0 || nBoardNo > kVirtualBoard) return ERR_BOARD_NOT_FOUND;
   if (!g_boardProps[nBoardNo].Opened) return WARNING_BOARD_NOT_OPEN;
+  // The close stops the acquisition and releases the rings: the calls
+  // without the API lock find the board open and armed, or closed.
+  const korva_api::BoardRetirement retirement(nBoardNo);
   const std::shared_ptr<BoardIdentity> board = board_reset::boardPartOf<BoardIdentity>(nBoardNo);
 
   // The connector block shows the host that the board closes.

@@ -7,6 +7,9 @@
 // API lock beside configuration calls. They read the record's running flag
 // and the ring state, and change only the board's atomic sample positions
 // and pending-sample counter.
+#include <algorithm>
+#include <chrono>
+
 #include "AcqStartStop.h"
 #include "ApiLog.h"
 #include "DevAccess.h"
@@ -76,6 +79,62 @@ int waitingScans(Scope& trace, ScanQuery query, const StatusMap& map, bool logsS
   *pVal = mappedCount(answer, count);
   if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
   return answer.result;
+}
+
+// The wait for a block of scans by a call without the API lock, which must
+// not keep its board's gate while it sleeps: rounds of the device's count
+// of scans waiting, with a sleep outside the gate between two. It answers
+// once a block waits, with the scans waiting, or 0 after as many rounds as
+// the device's own wait makes. A round sleeps as long as the missing scans
+// take at the pace the wait has seen so far (the board's rate is the
+// configuration's, which this call does not read); while no scan came,
+// twice as long as the round before. False from the sleep: the gate was
+// retired meanwhile, and the frame answers the call as the board is after
+// the change (the code returned here is not used).
+constexpr int kWaitRounds = 19;
+constexpr std::chrono::microseconds kFirstPause{1000};
+constexpr std::chrono::microseconds kLongestPause{100000};
+
+std::chrono::microseconds nextPause(std::chrono::microseconds previous, std::uint32_t missing, std::uint32_t seen,
+                                    std::chrono::steady_clock::duration waited) {
+  using std::chrono::microseconds;
+  if (seen == 0) return std::min(previous * 2, kLongestPause);
+  const double perScan = static_cast<double>(std::chrono::duration_cast<microseconds>(waited).count()) / seen;
+  const double pause = std::min(perScan * missing, static_cast<double>(kLongestPause.count()));
+  return std::max(kFirstPause, microseconds(static_cast<microseconds::rep>(pause)));
+}
+
+template <class Scope>
+int waitOutsideGate(Scope& trace, korva_api::BoardVisit& visit, int board, int bs, int32_t* pVal) {
+  if (int refused = checkBoardAndOutput(trace, board, pVal)) return refused;
+  *pVal = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  std::uint32_t first = 0;
+  std::chrono::microseconds pause = kFirstPause / 2;
+  for (int round = 0; round < kWaitRounds; ++round) {
+    std::uint32_t count = 0, block = 0;
+    {
+      const PolledBoard parts(board);
+      if (!ringReady(parts.rings(), bs) || !parts.identity().isAcqRunning()) return ERR_NONE;
+      block = std::max<std::uint32_t>(1, parts.rings().activeBlockScans(bs));
+      const std::int32_t status = DevGetAvailSampleCount(board, bs, &count);
+      const StatusAnswer answer = ring_commands::kWaitMap.answer(status);
+      if (status != ApiSuccess || answer.result != ERR_NONE) {
+        *pVal = mappedCount(answer, count);
+        if (answer.result > 0) return reportedRefusal(trace, board, answer.result);
+        return answer.result;
+      }
+    }
+    if (count >= block) {
+      *pVal = static_cast<int32_t>(count);
+      return ERR_NONE;
+    }
+    if (round == 0) first = count;
+    pause =
+        nextPause(pause, block - count, count > first ? count - first : 0, std::chrono::steady_clock::now() - begin);
+    if (!visit.sleepOutside(pause)) return ERR_BOARD_NOT_FOUND;
+  }
+  return ERR_NONE;
 }
 
 }  // namespace
@@ -167,6 +226,11 @@ int CmdGetNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal) {
 int CmdWaitNumAvailableSamples(int nBoardNo, int bs, int32_t* pVal) {
   korva_trace::BufferQueryTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "CmdWaitNumAvailableSamples", nBoardNo, bs,
                                       pVal);
+  // Without the API lock the frame's visit of the board is known here; a
+  // call under the lock waits in the device, where the lock keeps the
+  // board in place.
+  if (korva_api::BoardVisit* visit = korva_api::visitOfThisThread())
+    return waitOutsideGate(trace, *visit, nBoardNo, bs, pVal);
   return waitingScans(trace, &DevWaitAvailSampleCount, ring_commands::kWaitMap, false, nBoardNo, bs, pVal);
 }
 
