@@ -165,6 +165,37 @@ TEST_F(BaseEepromImage, AnImageThatDoesNotUnzipLeavesTheSimulationDocuments) {
   EXPECT_NE(developerLog().find("mz_zip_reader_init_mem failed"), std::string::npos);
 }
 
+// The process's peak resident memory in KiB ("VmHWM" of /proc/self/status).
+std::size_t peakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  ADD_FAILURE() << "no VmHWM in /proc/self/status";
+  return 0;
+}
+
+// An extended header that claims gigabytes is refused before its claim is
+// read: the board keeps its documents, the 24LC is not written, and the
+// process's peak memory stays where it was (a read of 2 GiB would raise
+// it by that much, with or without AddressSanitizer's shadow).
+TEST_F(BaseEepromImage, AForgedExtendedHeaderLengthIsRefusedWithoutAllocatingIt) {
+  const std::size_t peakBefore = peakResidentKiB();
+  for (std::uint32_t length : {0x7FFFFFFFu, 0xFFFFFFF0u, 0x00FFFFFFu}) {
+    SCOPED_TRACE(length);
+    std::vector<std::uint8_t> forged = image("v2_4130lv.bin");
+    for (int i = 0; i < 4; ++i) forged[kExtendedAt + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    writeImage(forged);
+    const std::string dump = eepromDump();
+    EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0) << "the simulation documents stay";
+    EXPECT_EQ(source(), "Simulation");
+    EXPECT_EQ(eepromDump(), dump) << "the 24LC is left as it was";
+  }
+  const std::size_t growthKiB = peakResidentKiB() - peakBefore;
+  EXPECT_LT(growthKiB, 16u * 1024u);
+}
+
 // The base write on the simulator writes the documents as a version-2
 // image and their SystemXML copies, and no backup.
 TEST_F(BaseEepromImage, TheBaseWriteStoresAVersion2ImageOfTheDocuments) {
