@@ -177,23 +177,35 @@ std::size_t peakResidentKiB() {
 }
 
 // An extended header that claims gigabytes is refused before its claim is
-// read: the board keeps its documents, the 24LC is not written, and the
-// process's peak memory stays where it was (a read of 2 GiB would raise
-// it by that much, with or without AddressSanitizer's shadow).
+// read: the 24LC is not written, the board's documents come from the
+// simulation, and the process's peak memory grows no more than the same
+// steps with the sound image make it grow (plus 16 MB), where a read of
+// the claim would raise it by gigabytes. The sound steps are the measure
+// because under AddressSanitizer the quarantine keeps freed blocks, so the
+// peak grows with whatever the steps allocate.
 TEST_F(BaseEepromImage, AForgedExtendedHeaderLengthIsRefusedWithoutAllocatingIt) {
+  // The image planted, the rebuild, and the 24LC compared with what was
+  // planted; the source of the documents that follow.
+  const auto plantAndRebuild = [](const std::vector<std::uint8_t>& bytes) {
+    writeImage(bytes);
+    const std::string dump = eepromDump();
+    EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0) << "a board without EEPROM documents is rebuilt too";
+    EXPECT_EQ(eepromDump(), dump) << "the 24LC is left as it was";
+    return source();
+  };
+  constexpr std::uint32_t kForged[] = {0x7FFFFFFF, 0xFFFFFFF0, 0x00FFFFFF};
+  const std::size_t start = peakResidentKiB();
+  for (std::size_t i = 0; i < std::size(kForged); ++i) ASSERT_EQ(plantAndRebuild(image("v2_4130lv.bin")), "E2PROM");
   const std::size_t peakBefore = peakResidentKiB();
-  for (std::uint32_t length : {0x7FFFFFFFu, 0xFFFFFFF0u, 0x00FFFFFFu}) {
+  const std::size_t soundGrowthKiB = peakBefore - start;
+  for (std::uint32_t length : kForged) {
     SCOPED_TRACE(length);
     std::vector<std::uint8_t> forged = image("v2_4130lv.bin");
     for (int i = 0; i < 4; ++i) forged[kExtendedAt + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-    writeImage(forged);
-    const std::string dump = eepromDump();
-    EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0) << "the simulation documents stay";
-    EXPECT_EQ(source(), "Simulation");
-    EXPECT_EQ(eepromDump(), dump) << "the 24LC is left as it was";
+    EXPECT_EQ(plantAndRebuild(forged), "Simulation") << "the simulation documents stand in";
   }
   const std::size_t growthKiB = peakResidentKiB() - peakBefore;
-  EXPECT_LT(growthKiB, 16u * 1024u);
+  EXPECT_LT(growthKiB, soundGrowthKiB + 16u * 1024u) << "the sound image's steps: " << soundGrowthKiB << " KiB";
 }
 
 // The base write on the simulator writes the documents as a version-2
