@@ -405,5 +405,38 @@ TEST_F(ThermocoupleTeds, ANoValueFieldGivenAValueIsEncodedAndReadsBack) {
   EXPECT_EQ(teds.child("MemoryRegion").child_value("Data"), hex(expected.image()));
 }
 
+// A voltage sub-module (the maker's template 56) whose level is 2300; the
+// level is signed, stored as the value plus 2^31.
+Bytes subModuleImage(std::int64_t level) {
+  BitWriter out(124);
+  out.put(83, 14).put(53, 15).put('A' - 'A' + 1, 5).put(1, 6).put(0x123456, 24);
+  out.put(1, 2).put(56, 8).put(3, 8).put(1, 8).put(4, 4).put(1000000, 25).put(0, 4);
+  out.put(static_cast<std::uint64_t>(level + (std::int64_t{1} << 31)), 32).put(0, 1);
+  for (float value : {-10.123f, 10.789f, -10.0f, 10.0f, 5.0f}) out.single(value);
+  out.put(0, 4).put(1000000, 25).put(400000, 25).put(1, 1).put(0, 1);
+  out.put(7130, 16).put(22 | 5 << 5 | 13 << 10, 15).put(720, 12);
+  out.put(3, 2).put(1, 1);
+  return out.bytes();
+}
+
+TEST_F(TedsXml, ASignedSubModuleFieldIsWrittenAndReadSigned) {
+  ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
+                    "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(subModuleImage(2300)) +
+                        "</Data></MemoryRegion></TEDSData>"),
+            0);
+  ASSERT_EQ(api().SetParam_i32(0, 0x0406, 2), 0);
+  const std::string level = "AI2/TEDSData/TEDSInfo/Template/Property[@Name='Level']";
+  EXPECT_EQ(getXml(kTedsEx, level).text, "2300");
+  ASSERT_EQ(setXml(kTedsEx, level, "-100"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  EXPECT_EQ(getXml(kTedsEx, level).text, "-100");
+  EXPECT_EQ(getXml(kTedsEx, level + "/@Type").text, "2");
+  ASSERT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
+  pugi::xml_document back;
+  const pugi::xml_node teds = readEx(kAi2, back);
+  EXPECT_EQ(teds.child("MemoryRegion").child_value("Data"), hex(subModuleImage(-100)));
+  EXPECT_STREQ(teds.select_node("TEDSInfo/Template/Property[@Name='Level']").node().child_value(), "-100");
+}
+
 }  // namespace
 }  // namespace korva_host
