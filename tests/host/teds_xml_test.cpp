@@ -246,6 +246,25 @@ TEST_F(TedsXml, AnEditedElementIsSynchronisedAndWrittenBack) {
   EXPECT_EQ(properties(readEx(kAi2, back)), (std::vector<std::string>{"MinPhysVal/2/-3.5", "MaxPhysVal/2/7.75"}));
 }
 
+// A node of the stored elements is reached through the target's node path
+// as through the item: at every depth the same attribute reads and writes.
+TEST_F(TedsXml, AStoredNodeIsReachedThroughTheTargetsNodePath) {
+  ASSERT_EQ(api().SetParam_i32(0, 0x0406, 2), 0);
+  std::string target = kTedsEx;
+  std::string item = "AI2/TEDSData/TEDSInfo/Template/@Number";
+  for (std::size_t slash = item.find('/'); slash != std::string::npos; slash = item.find('/')) {
+    SCOPED_TRACE(target + " " + item);
+    const TextAnswer number = getXml(target, item);
+    EXPECT_EQ(number.result, 0);
+    EXPECT_EQ(number.text, "30");
+    EXPECT_EQ(setXml(target, item, "30"), 0);
+    target += "/" + item.substr(0, slash);
+    item = item.substr(slash + 1);
+  }
+  EXPECT_EQ(getXml(target, item).text, "30") << target;
+  EXPECT_EQ(getXml(kTedsEx + "/AI2/NoSuchNode", "@Number").result, ERR_TARGET_UNKNOWN);
+}
+
 TEST_F(TedsXml, AListingEntryIsWrittenByName) {
   ASSERT_EQ(setText(kSystemSim1Wire, "BoardId0/AI6", "DS2433(000000004242)"), 0);
   ASSERT_EQ(setText("BoardId0/AI6", "tedsinitex", "DS2433 Voltage Sensor 5V"), 0);
