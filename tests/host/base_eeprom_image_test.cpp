@@ -184,10 +184,13 @@ std::size_t peakResidentKiB() {
 // because under AddressSanitizer the quarantine keeps freed blocks, so the
 // peak grows with whatever the steps allocate.
 TEST_F(BaseEepromImage, AForgedExtendedHeaderLengthIsRefusedWithoutAllocatingIt) {
-  // The image planted, the rebuild, and the 24LC compared with what was
-  // planted; the source of the documents that follow.
+  // The sound image's files stay; each step plants an extended header,
+  // rebuilds the board and compares the 24LC with what was planted, and
+  // gives the source of the documents that follow.
+  writeImage(image("v2_4130lv.bin"));
   const auto plantAndRebuild = [](const std::vector<std::uint8_t>& bytes) {
-    writeImage(bytes);
+    set("i2cchannel", "2000000");
+    writeRange(bytes, kExtendedAt, kExtendedAt + 24);
     const std::string dump = eepromDump();
     EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0) << "a board without EEPROM documents is rebuilt too";
     EXPECT_EQ(eepromDump(), dump) << "the 24LC is left as it was";
