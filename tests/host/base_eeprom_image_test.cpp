@@ -165,6 +165,52 @@ TEST_F(BaseEepromImage, AnImageThatDoesNotUnzipLeavesTheSimulationDocuments) {
   EXPECT_NE(developerLog().find("mz_zip_reader_init_mem failed"), std::string::npos);
 }
 
+// The process's peak resident memory in KiB ("VmHWM" of /proc/self/status).
+std::size_t peakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6));
+  }
+  ADD_FAILURE() << "no VmHWM in /proc/self/status";
+  return 0;
+}
+
+// An extended header that claims gigabytes is refused before its claim is
+// read: the 24LC is not written, the board's documents come from the
+// simulation, and the process's peak memory grows no more than the same
+// steps with the sound image make it grow (plus 16 MB), where a read of
+// the claim would raise it by gigabytes. The sound steps are the measure
+// because under AddressSanitizer the quarantine keeps freed blocks, so the
+// peak grows with whatever the steps allocate.
+TEST_F(BaseEepromImage, AForgedExtendedHeaderLengthIsRefusedWithoutAllocatingIt) {
+  // The sound image's files stay; each step plants an extended header,
+  // rebuilds the board and compares the 24LC with what was planted, and
+  // gives the source of the documents that follow.
+  writeImage(image("v2_4130lv.bin"));
+  const auto plantAndRebuild = [](const std::vector<std::uint8_t>& bytes) {
+    set("i2cchannel", "2000000");
+    writeRange(bytes, kExtendedAt, kExtendedAt + 24);
+    const std::string dump = eepromDump();
+    EXPECT_EQ(api().SetParam_i32(0, CMD_BOARD_REINIT, 0), 0) << "a board without EEPROM documents is rebuilt too";
+    EXPECT_EQ(eepromDump(), dump) << "the 24LC is left as it was";
+    return source();
+  };
+  constexpr std::uint32_t kForged[] = {0x7FFFFFFF, 0xFFFFFFF0, 0x00FFFFFF};
+  const std::size_t start = peakResidentKiB();
+  for (std::size_t i = 0; i < std::size(kForged); ++i) ASSERT_EQ(plantAndRebuild(image("v2_4130lv.bin")), "E2PROM");
+  const std::size_t peakBefore = peakResidentKiB();
+  const std::size_t soundGrowthKiB = peakBefore - start;
+  for (std::uint32_t length : kForged) {
+    SCOPED_TRACE(length);
+    std::vector<std::uint8_t> forged = image("v2_4130lv.bin");
+    for (int i = 0; i < 4; ++i) forged[kExtendedAt + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    EXPECT_EQ(plantAndRebuild(forged), "Simulation") << "the simulation documents stand in";
+  }
+  const std::size_t growthKiB = peakResidentKiB() - peakBefore;
+  EXPECT_LT(growthKiB, soundGrowthKiB + 16u * 1024u) << "the sound image's steps: " << soundGrowthKiB << " KiB";
+}
+
 // The base write on the simulator writes the documents as a version-2
 // image and their SystemXML copies, and no backup.
 TEST_F(BaseEepromImage, TheBaseWriteStoresAVersion2ImageOfTheDocuments) {

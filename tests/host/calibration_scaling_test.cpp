@@ -333,6 +333,37 @@ TEST_F(CalibrationScaling, AChangedCalibrationValueChangesOnlyItsChannel) {
   }
 }
 
+// A gain beyond the plain gain register's range, infinite ones included,
+// gives the largest mantissa and 121212 (the offset an infinite gain
+// scales is no number: its register gets 0); a gain that is no number is
+// refused with 100010 and writes nothing.
+TEST_F(CalibrationScaling, AGainBeyondTheRegisterGivesTheLargestMantissa) {
+  ASSERT_NO_FATAL_FAILURE(configure(10000.0));
+  struct Case {
+    const char* gain;
+    int result;
+    bool infinite;
+  };
+  for (const Case& c : {Case{"1e30", 121212, false}, Case{"-0.5", 121212, false}, Case{"inf", 121212, true},
+                        Case{"-inf", 121212, true}, Case{"nan", 100010, false}}) {
+    SCOPED_TRACE(c.gain);
+    ASSERT_EQ(setXml("BoardId0/BaseEEPROM/BaseCal/AI3/ADC/Range/ID9", "Gain", "1"), 0);
+    ASSERT_EQ(api().SetParam_i32(0, kCalDataCommand, 3), 0);
+    const std::map<uint32_t, uint32_t> before = bar1();
+    ASSERT_EQ(setXml("BoardId0/BaseEEPROM/BaseCal/AI3/ADC/Range/ID9", "Gain", c.gain), 0);
+    EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 3), c.result);
+    const std::map<uint32_t, uint32_t> after = bar1();
+    if (c.result == 100010) {
+      EXPECT_EQ(after, before) << "nothing written";
+    } else {
+      EXPECT_EQ(pairOf(after, 3).gain, 0x00FFFFFFu);
+      if (c.infinite) {
+        EXPECT_EQ(pairOf(after, 3).offset, 0u);
+      }
+    }
+  }
+}
+
 // A channel number beyond the board's records is refused and writes nothing.
 TEST_F(CalibrationScaling, AChannelBeyondTheRecordsIsRefused) {
   ASSERT_NO_FATAL_FAILURE(configure(10000.0));

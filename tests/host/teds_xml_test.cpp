@@ -3,6 +3,7 @@
 // a KAD adapter (DS2430A) on AI5, an empty line on AI3. The published
 // "TEDSData" elements are kept in the board's "AITEDSEx" document, edited
 // there and written back to the sensor.
+#include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -245,6 +246,25 @@ TEST_F(TedsXml, AnEditedElementIsSynchronisedAndWrittenBack) {
   EXPECT_EQ(properties(readEx(kAi2, back)), (std::vector<std::string>{"MinPhysVal/2/-3.5", "MaxPhysVal/2/7.75"}));
 }
 
+// A node of the stored elements is reached through the target's node path
+// as through the item: at every depth the same attribute reads and writes.
+TEST_F(TedsXml, AStoredNodeIsReachedThroughTheTargetsNodePath) {
+  ASSERT_EQ(api().SetParam_i32(0, 0x0406, 2), 0);
+  std::string target = kTedsEx;
+  std::string item = "AI2/TEDSData/TEDSInfo/Template/@Number";
+  for (std::size_t slash = item.find('/'); slash != std::string::npos; slash = item.find('/')) {
+    SCOPED_TRACE(target + " " + item);
+    const TextAnswer number = getXml(target, item);
+    EXPECT_EQ(number.result, 0);
+    EXPECT_EQ(number.text, "30");
+    EXPECT_EQ(setXml(target, item, "30"), 0);
+    target += "/" + item.substr(0, slash);
+    item = item.substr(slash + 1);
+  }
+  EXPECT_EQ(getXml(target, item).text, "30") << target;
+  EXPECT_EQ(getXml(kTedsEx + "/AI2/NoSuchNode", "@Number").result, ERR_TARGET_UNKNOWN);
+}
+
 TEST_F(TedsXml, AListingEntryIsWrittenByName) {
   ASSERT_EQ(setText(kSystemSim1Wire, "BoardId0/AI6", "DS2433(000000004242)"), 0);
   ASSERT_EQ(setText("BoardId0/AI6", "tedsinitex", "DS2433 Voltage Sensor 5V"), 0);
@@ -291,6 +311,150 @@ TEST_F(TedsXml, TheChainSelectorPicksTheChip) {
   EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 200014);
   ASSERT_EQ(setText(kAi2, "tedschainselector", "TEDSData[TEDSType='DS2431']"), 0);
   EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
+}
+
+// A thermocouple (template 36) whose response time and measurement location
+// are left without a value (all ones), as sensor makers leave fields they do
+// not fill. The fields after the template ID, in template order.
+struct Thermocouple {
+  std::uint32_t minPhys = 73;     // 11 bits, -273 + code: -200 C
+  std::uint32_t maxPhys = 1273;   // 11 bits: 1000 C
+  std::uint32_t minElec = 10;     // 7 bits, -0.025 + 0.0005 code: -0.02 V
+  std::uint32_t maxElec = 100;    // 7 bits: 0.025 V
+  std::uint32_t tcType = 2;       // 4 bits: K
+  std::uint32_t cjc = 1;          // 1 bit: on
+  std::uint32_t impedance = 0;    // 12 bits, 1 * 1.005^code: 1 Ohm
+  std::uint32_t respTime = 0x3F;  // 6 bits, 1e-6 * 1.3^code: no value
+  std::uint32_t calDate = 7130;   // 16 bits
+  std::uint32_t calPeriod = 365;  // 12 bits
+  std::uint32_t measId = 0x7FF;   // 11 bits: no value
+  Bytes image() const {
+    BitWriter out(124);
+    out.put(677, 14).put(23130, 15).put('K' - 'A' + 1, 5).put(45, 6).put(0xC0FFEE, 24);
+    out.put(0, 2).put(36, 8).put(minPhys, 11).put(maxPhys, 11).put(minElec, 7).put(maxElec, 7);
+    out.put(tcType, 4).put(cjc, 1).put(impedance, 12).put(respTime, 6).put(calDate, 16);
+    out.put(22 | 5 << 5 | 13 << 10, 15);  // "VEM" in 5-bit characters
+    out.put(calPeriod, 12).put(measId, 11);
+    out.put(3, 2).put(1, 1);  // the end of the TEDS
+    return out.bytes();
+  }
+};
+
+class ThermocoupleTeds : public TedsXml {
+ protected:
+  void SetUp() override {
+    TedsXml::SetUp();
+    ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
+                      "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" +
+                          hex(Thermocouple{}.image()) + "</Data></MemoryRegion></TEDSData>"),
+              0);
+    ASSERT_EQ(api().SetParam_i32(0, 0x0406, 2), 0);
+  }
+  // The sensor's four pages as the "TedsMem" items read them.
+  static std::string sensorMemory() {
+    std::string pages;
+    for (int p = 0; p < 4; ++p) pages += getText(kAi2, "TedsMem" + std::to_string(p)).text;
+    return pages;
+  }
+  static std::string storedData() {
+    pugi::xml_document document;
+    return stored("AI2", document).child("TEDSData").child("MemoryRegion").child_value("Data");
+  }
+  // Type and text of a stored property.
+  static std::string storedProperty(const char* name) {
+    pugi::xml_document document;
+    const pugi::xml_node property =
+        stored("AI2", document)
+            .select_node(("TEDSData/TEDSInfo/Template/Property[@Name='" + std::string(name) + "']").c_str())
+            .node();
+    return std::string(property.attribute("Type").value()) + "/" + property.child_value();
+  }
+  static void edit(const char* name, const char* value) {
+    ASSERT_EQ(setXml(kTedsEx, "AI2/TEDSData/TEDSInfo/Template/Property[@Name='" + std::string(name) + "']", value), 0);
+  }
+};
+
+TEST_F(ThermocoupleTeds, AnUnchangedDocumentWithNoValueFieldsSynchronisesToTheSameImage) {
+  EXPECT_EQ(storedProperty("RespTime"), "0/");
+  EXPECT_EQ(storedProperty("MeasID"), "0/");
+  const std::string memory = sensorMemory();
+  const std::string data = storedData();
+  ASSERT_EQ(data, hex(Thermocouple{}.image()));
+  EXPECT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  EXPECT_EQ(storedData(), data);
+  EXPECT_EQ(storedProperty("RespTime"), "0/");
+  EXPECT_EQ(sensorMemory(), memory) << "a synchronisation sends nothing";
+  EXPECT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
+  EXPECT_EQ(sensorMemory(), memory) << "the same image written back";
+}
+
+TEST_F(ThermocoupleTeds, AnEditOfOneFieldChangesOnlyItsBits) {
+  edit("MinPhysVal", "-150");
+  ASSERT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  Thermocouple expected;
+  expected.minPhys = 123;  // -150 + 273
+  EXPECT_EQ(storedData(), hex(expected.image()));
+  EXPECT_EQ(storedProperty("MinPhysVal"), "2/-150");
+  EXPECT_EQ(storedProperty("MeasID"), "0/");
+}
+
+TEST_F(ThermocoupleTeds, ANoValueFieldGivenAValueIsEncodedAndReadsBack) {
+  // A text that is no value of the field's type is refused, nothing changed.
+  const std::string data = storedData();
+  edit("RespTime", "soon");
+  EXPECT_EQ(api().SetParam_i32(0, 0x0408, 2), 200010);
+  EXPECT_EQ(storedData(), data);
+
+  edit("RespTime", "1e-3");
+  edit("MeasID", "42");
+  ASSERT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  // The nearest code of 1e-3 s: ln(1e-3 / 1e-6) / ln(1.3) = 26.33.
+  Thermocouple expected;
+  expected.respTime = 26;
+  expected.measId = 42;
+  EXPECT_EQ(storedData(), hex(expected.image()));
+  const std::string respTime = storedProperty("RespTime");
+  ASSERT_EQ(respTime.substr(0, 2), "2/");
+  EXPECT_NEAR(std::stod(respTime.substr(2)), 1e-6 * std::pow(1.3, 26), 1e-12);
+  EXPECT_EQ(storedProperty("MeasID"), "3/42");
+
+  ASSERT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
+  pugi::xml_document back;
+  const pugi::xml_node teds = readEx(kAi2, back);
+  EXPECT_EQ(teds.child("MemoryRegion").child_value("Data"), hex(expected.image()));
+}
+
+// A voltage sub-module (the maker's template 56) whose level is 2300; the
+// level is signed, stored as the value plus 2^31.
+Bytes subModuleImage(std::int64_t level) {
+  BitWriter out(124);
+  out.put(83, 14).put(53, 15).put('A' - 'A' + 1, 5).put(1, 6).put(0x123456, 24);
+  out.put(1, 2).put(56, 8).put(3, 8).put(1, 8).put(4, 4).put(1000000, 25).put(0, 4);
+  out.put(static_cast<std::uint64_t>(level + (std::int64_t{1} << 31)), 32).put(0, 1);
+  for (float value : {-10.123f, 10.789f, -10.0f, 10.0f, 5.0f}) out.single(value);
+  out.put(0, 4).put(1000000, 25).put(400000, 25).put(1, 1).put(0, 1);
+  out.put(7130, 16).put(22 | 5 << 5 | 13 << 10, 15).put(720, 12);
+  out.put(3, 2).put(1, 1);
+  return out.bytes();
+}
+
+TEST_F(TedsXml, ASignedSubModuleFieldIsWrittenAndReadSigned) {
+  ASSERT_EQ(setText(kSystemSim1Wire, kAi2,
+                    "DS2431(0000001A2B3C)|<TEDSData><MemoryRegion Name='EEPROM'><Data>" + hex(subModuleImage(2300)) +
+                        "</Data></MemoryRegion></TEDSData>"),
+            0);
+  ASSERT_EQ(api().SetParam_i32(0, 0x0406, 2), 0);
+  const std::string level = "AI2/TEDSData/TEDSInfo/Template/Property[@Name='Level']";
+  EXPECT_EQ(getXml(kTedsEx, level).text, "2300");
+  ASSERT_EQ(setXml(kTedsEx, level, "-100"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, 0x0408, 2), 0);
+  EXPECT_EQ(getXml(kTedsEx, level).text, "-100");
+  EXPECT_EQ(getXml(kTedsEx, level + "/@Type").text, "2");
+  ASSERT_EQ(api().SetParam_i32(0, 0x0407, 2), 0);
+  pugi::xml_document back;
+  const pugi::xml_node teds = readEx(kAi2, back);
+  EXPECT_EQ(teds.child("MemoryRegion").child_value("Data"), hex(subModuleImage(-100)));
+  EXPECT_STREQ(teds.select_node("TEDSInfo/Template/Property[@Name='Level']").node().child_value(), "-100");
 }
 
 }  // namespace

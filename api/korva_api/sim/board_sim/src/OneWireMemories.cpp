@@ -182,7 +182,7 @@ std::vector<std::uint8_t> subModuleImage(const std::string& module, std::uint32_
   out.put(row->kind, 4);
   out.put(row->rate, 25);
   out.put(0, 4);
-  out.putSigned(row->limitOrLevel, row->templ == 55 ? 16 : 32);
+  out.putOffsetBinary(row->limitOrLevel, row->templ == 55 ? 16 : 32);
   out.put(0, 1);
   for (float value : row->ranges) out.putFloat(value);
   out.putFloat(row->nominal);

@@ -232,8 +232,13 @@ int CalAccessBase::writeCalData(int board, int channel) {
   int result = mergeErrorCode(0, determined);
   if (determined > 0) return result;
   // Calibration data that yields no number writes nothing: the registers
-  // keep the last sound scaling.
-  if (std::isnan(data.gain) || std::isnan(data.offset)) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  // keep the last sound scaling. An infinite gain is a gain beyond the
+  // register like any other (largest mantissa, 121212); the offset it
+  // scales is then infinity over infinity, no number, and gets the offset
+  // register's value for that (0).
+  const bool infiniteGain = std::isinf(data.gain);
+  if (std::isnan(data.gain) || (std::isnan(data.offset) && !infiniteGain))
+    return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
 
   const std::uint32_t offsetRegister = fpga_linear_scaling::determineOffsetRegisterVal(static_cast<float>(data.offset));
   std::uint32_t gainRegister = 0;

@@ -43,6 +43,9 @@ class E2PromMgrCommon {
 
  protected:
   bool readHeaders();
+  // Bytes [offset, offset + length) lie within the storage (any range when
+  // its size is not known).
+  bool withinStorage(std::size_t offset, std::size_t length);
   bool buildHeaderStreams(std::vector<E2PromBinStream>& streams);
   bool writeFile(std::size_t file, const std::vector<E2PromBinStream>& streams);
   bool readFully(std::size_t offset, std::size_t length, std::shared_ptr<uni::ManagedBuffer>& buffer);

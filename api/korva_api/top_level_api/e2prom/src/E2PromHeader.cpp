@@ -158,7 +158,9 @@ bool E2PromHeaderParser_V2::UpdateExtendedHeaderLength(const uni::ManagedBuffer&
   changed = false;
   if (i >= locations_.size() || stream.size() < 8 || !hasExtMark(stream, 0)) return false;
   const std::uint32_t length = readWord(stream, 4);
-  if (length == 0) return false;
+  // An extended header is 24 bytes long: a longer one is refused before
+  // the manager reads (and makes room for) what it claims.
+  if (length == 0 || length > kE2PromExtendedHeaderSize) return false;
   changed = length != locations_[i].second;
   locations_[i].second = length;
   return true;

@@ -136,19 +136,28 @@ bool E2PromMgrCommon::readFully(std::size_t offset, std::size_t length, std::sha
   return access_->read(buffer, offset, length, &count) && count == length;
 }
 
+bool E2PromMgrCommon::withinStorage(std::size_t offset, std::size_t length) {
+  const std::size_t size = access_->isSizeKnown() ? access_->getSize() : 0;
+  return size == 0 || (offset <= size && length <= size - offset);
+}
+
 bool E2PromMgrCommon::readHeaders() {
   std::shared_ptr<uni::ManagedBuffer> stream;
   if (!readFully(0, kE2PromPrimaryHeaderSize, stream) || !header_.ProcessPrimaryBinStream(stream)) return false;
   if (!header_.HasExtendedHeaders()) return true;
+  // Offsets and lengths come from the image: one beyond the storage is
+  // refused before a buffer of that length is made (the parser refuses a
+  // length beyond the format's own).
   for (std::size_t i = 0;; ++i) {
     auto [offset, length] = header_.GetExtendedHeaderLocation(i);
     if (offset == 0) return true;
-    if (length == 0 || !readFully(offset, length, stream)) return false;
+    if (length == 0 || !withinStorage(offset, length) || !readFully(offset, length, stream)) return false;
     bool changed = false;
     if (!header_.UpdateExtendedHeaderLength(stream, i, changed)) return false;
     if (changed) {
       std::tie(offset, length) = header_.GetExtendedHeaderLocation(i);
-      if (offset == 0 || length == 0 || !readFully(offset, length, stream)) return false;
+      if (offset == 0 || length == 0 || !withinStorage(offset, length) || !readFully(offset, length, stream))
+        return false;
     }
     if (!header_.ProcessExtendedBinStream(stream)) return false;
   }
@@ -165,10 +174,9 @@ bool E2PromMgrCommon::readE2Prom() {
   }
   // The file table comes from the storage: an entry beyond it is refused
   // before anything is allocated for it.
-  const std::size_t size = access_->isSizeKnown() ? access_->getSize() : 0;
   for (std::size_t i = 0; i < header_.GetFileInfoCount(); ++i) {
     const fileinfo_t file = header_.GetFileInfo(i);
-    if (size != 0 && std::uint64_t{file.offset} + file.size > size) {
+    if (!withinStorage(file.offset, file.size)) {
       KORVA_LOG(LogDeveloperDebug, "Error Reading E2Prom Header");
       return false;
     }

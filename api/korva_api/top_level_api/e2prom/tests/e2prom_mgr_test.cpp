@@ -98,6 +98,39 @@ TEST_F(E2PromMgrTest, AFileBeyondTheStorageFailsTheReadBeforeAnyFileIsRead) {
   EXPECT_NE(log.all().find("Error Reading E2Prom Header"), std::string::npos);
 }
 
+// The lengths an extended header claims in bytes 4 to 7, as a damaged
+// board presents them: refused before a read of that length is asked for
+// (the manager makes its buffer first), the storage untouched. A short
+// claim is read again with its length and refused by the parse.
+TEST_F(E2PromMgrTest, AForgedExtendedHeaderLengthIsRefusedBeforeItIsRead) {
+  for (std::uint32_t length : {0x7FFFFFFFu, 0xFFFFFFF0u, 0x00FFFFFFu, 25u, 16u, 0u}) {
+    SCOPED_TRACE(length);
+    auto image = referenceImage("v2_16k.bin");
+    constexpr std::size_t kExtended = 16384 - 56;
+    for (int i = 0; i < 4; ++i) image[kExtended + 4 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    auto manager = managerOver(image);
+    const std::vector<std::uint8_t> before = storage->bytes;
+    EXPECT_FALSE(manager->readE2Prom());
+    EXPECT_EQ(storage->largestRead, 32u) << "no read beyond the primary header's";
+    EXPECT_TRUE(manager->rawStreams().empty());
+    EXPECT_EQ(storage->writes, 0);
+    EXPECT_EQ(storage->bytes, before);
+  }
+  EXPECT_NE(log.all().find("Error Reading E2Prom Header"), std::string::npos);
+}
+
+// An extended header placed so that its claimed length would run past the
+// end of the storage is refused without that read, also where the length
+// is the format's own.
+TEST_F(E2PromMgrTest, AnExtendedHeaderRunningPastTheStorageIsRefused) {
+  auto image = referenceImage("v2_16k.bin");
+  image[28] = 0x00, image[29] = 0x00, image[30] = 0x3F, image[31] = 0xFC;  // 16380: 4 bytes left
+  auto manager = managerOver(image);
+  EXPECT_FALSE(manager->readE2Prom());
+  EXPECT_EQ(storage->largestRead, 32u) << "only the primary header was asked for";
+  EXPECT_EQ(storage->reads, 1);
+}
+
 TEST_F(E2PromMgrTest, CreateDataProcOfAnUnknownVersionKeepsTheManagersVersion) {
   auto manager = managerOver(referenceImage("v2_16k.bin"));
   E2PromXMLDataMgrBaseE2Prom data;

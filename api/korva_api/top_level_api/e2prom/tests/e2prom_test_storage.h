@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@ class MemoryAccess : public IfE2PromAccess {
   bool init(std::uint32_t, std::uint8_t, std::uint32_t, int) override { return true; }
   bool read(std::shared_ptr<uni::ManagedBuffer> to, std::size_t offset, std::size_t length,
             std::size_t* count) override {
+    largestRead = std::max(largestRead, length);
     if (offset + length > bytes.size()) return false;
     ++reads;
     if (length) std::memcpy(to->data(), bytes.data() + offset, length);
@@ -42,6 +44,8 @@ class MemoryAccess : public IfE2PromAccess {
   std::vector<std::uint8_t> bytes;
   int reads = 0;
   int writes = 0;
+  // The longest read asked for, refused or not: the buffer made for it.
+  std::size_t largestRead = 0;
 };
 
 inline std::vector<std::uint8_t> referenceImage(const char* name) {

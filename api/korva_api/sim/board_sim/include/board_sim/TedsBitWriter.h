@@ -19,7 +19,11 @@ class TedsBitWriter {
     }
   }
   void putFloat(float value) { put(std::bit_cast<std::uint32_t>(value), 32); }
-  void putSigned(std::int64_t value, int width) { put(static_cast<std::uint64_t>(value), width); }
+  // A signed field described as a ConRes from -2^(width-1) in steps of 1:
+  // the value plus 2^(width-1) (offset binary).
+  void putOffsetBinary(std::int64_t value, int width) {
+    put(static_cast<std::uint64_t>(value + (std::int64_t{1} << (width - 1))), width);
+  }
 
  private:
   std::vector<std::uint8_t>& image_;

@@ -264,6 +264,11 @@ TargetMatch matchTarget(std::string_view text, std::span<const TargetRootEntry> 
   StringUtils::KeywordNumber first = StringUtils::splitTrailingNumber(text.substr(0, text.find('/')));
   StringUtils::KeywordNumber second = StringUtils::splitTrailingNumber(tail);
   if (first.overflow || second.overflow) return match;
+  // A prefix row's index is written on its own segment: the path behind it
+  // ("BoardId0/AITEDSEx0/AI2/TEDSData") names a node, whatever it ends in.
+  const std::size_t ownEnd = tail.find('/');
+  const bool hasRestPath = ownEnd != std::string_view::npos;
+  const StringUtils::KeywordNumber own = StringUtils::splitTrailingNumber(tail.substr(0, ownEnd));
 
   for (const TargetRootEntry& root : tree) {
     if (root.hasIndex != first.hasNumber || first.keyword.size() != root.keyword.size() ||
@@ -272,14 +277,15 @@ TargetMatch matchTarget(std::string_view text, std::span<const TargetRootEntry> 
     for (const TargetKeywordEntry& row : root.subTable) {
       bool isPrefix = false;
       if (!keywordMatches(row.keyword, second.keyword, isPrefix)) continue;
-      if (row.hasIndex && !second.hasNumber) continue;
+      const bool ownIndex = isPrefix && row.hasIndex && hasRestPath;
+      if (ownIndex ? (!own.hasNumber || own.overflow) : (row.hasIndex && !second.hasNumber)) continue;
       match.code = ERR_NONE;
       match.root = &root;
       match.row = &row;
       match.firstNumber = first.number;
-      match.secondNumber = second.number;
+      match.secondNumber = ownIndex ? own.number : second.number;
       match.firstText = std::move(first.keyword);
-      match.secondText = std::move(second.keyword);
+      match.secondText = ownIndex ? own.keyword : std::move(second.keyword);
       if (!row.hasIndex && second.hasNumber) match.secondText += std::to_string(second.number);
       if (isPrefix) match.rest = afterSlash(tail);
       return match;

@@ -151,6 +151,12 @@ TEST_F(TargetGrammar, XmlDocumentTargets) {
        "BoardFeatures"},
       {"BoardId0/AITEDSEx3", 0, AITedsExDocument, 3, 0, "AITEDSEx"},
       {"BoardId0/AITEDSEx16", ERR_AI_CHANNEL_NOT_VALID},
+      // The channel is the one written on the document's segment, whatever
+      // the node path behind it ends in.
+      {"BoardId0/AITEDSEx0/AI2", 0, AITedsExDocument, 0, 0, "AITEDSEx", "AI2"},
+      {"BoardId0/AITEDSEx3/AI2/TEDSData/TEDSInfo", 0, AITedsExDocument, 3, 0, "AITEDSEx", "AI2/TEDSData/TEDSInfo"},
+      {"BoardId0/AITEDSEx/AI2", ERR_TARGET_UNKNOWN},
+      {"BoardId0/AITEDSEx16/AI2", ERR_AI_CHANNEL_NOT_VALID},
       {"BoardId0/Peripheral", 0, PeripheralDocument, 0, 0, "Peripheral"},
       {"EnclosureId0/EncProperties", 0, EnclosurePropertiesDocument, 0, 0, "EncProperties"},
       {"BoardId0/AI0", ERR_TARGET_UNKNOWN},

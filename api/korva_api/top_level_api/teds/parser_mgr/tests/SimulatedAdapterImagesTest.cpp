@@ -105,8 +105,8 @@ TEST_F(SimulatedAdapterImages, SubModuleImagesReadWithTheMakersTemplates) {
     const char* amplifierName;
     std::uint32_t adcMode, rate;
     const char* limitOrLevelName;
-    std::uint32_t limitOrLevel;  // the two's complement bit pattern
-    std::vector<float> ranges;   // per range: ADC min, ADC max, displayed min, displayed max
+    double limitOrLevel;
+    std::vector<float> ranges;  // per range: ADC min, ADC max, displayed min, displayed max
     float nominal;
   };
   const Module modules[] = {
@@ -121,17 +121,7 @@ TEST_F(SimulatedAdapterImages, SubModuleImagesReadWithTheMakersTemplates) {
        3000,
        {-50.359f, 50.23829f, -40, 40},
        20},
-      {"KORVA-POWER-SUB-dlV-1V",
-       59,
-       56,
-       9,
-       "KORVA-POWER-SUB-dlV-1V",
-       5,
-       10000000,
-       "Level",
-       0xFFFFFF9C,
-       {-2, 2, -2, 2},
-       1},
+      {"KORVA-POWER-SUB-dlV-1V", 59, 56, 9, "KORVA-POWER-SUB-dlV-1V", 5, 10000000, "Level", -100, {-2, 2, -2, 2}, 1},
       {"KORVA-SUB-XV",
        62,
        57,
@@ -177,7 +167,7 @@ TEST_F(SimulatedAdapterImages, SubModuleImagesReadWithTheMakersTemplates) {
     EXPECT_EQ(std::get<Enum>(values["AmplifierType"]), (Enum{m.amplifierType, m.amplifierName}));
     EXPECT_EQ(std::get<std::uint32_t>(values["AdcMode"]), m.adcMode);
     EXPECT_EQ(std::get<std::uint32_t>(values["AdcMaxSampleRate"]), m.rate);
-    EXPECT_EQ(std::get<std::uint32_t>(values[m.limitOrLevelName]), m.limitOrLevel);
+    EXPECT_EQ(std::get<double>(values[m.limitOrLevelName]), m.limitOrLevel) << "a signed value";
     const char* const kLine[] = {"AdcMinValue", "AdcMaxValue", "AdcDisplayedMinValue", "AdcDisplayedMaxValue"};
     for (std::size_t i = 0; i < m.ranges.size(); ++i) {
       // One range under the plain names, several with their index appended.

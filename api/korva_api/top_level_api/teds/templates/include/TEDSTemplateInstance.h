@@ -36,7 +36,8 @@ class TEDSTemplateInstance {
    public:
     // The numbers are stored by other parts (the TEDS publisher writes them).
     enum class ValueType : std::int32_t {
-      None = 0,    // the field held its all-ones code: no value
+      None = 0,    // the field held its all-ones code: no value (read from a
+                   // document, the value may hold the text given for it)
       String = 1,  // text
       Float = 2,   // real number
       UnInt = 3,   // unsigned integer
@@ -92,9 +93,18 @@ class TEDSTemplateInstance {
   void print(std::ostream& out, const std::string& prefix) const;
 
   // The first top-level property of that name whose value holds the same
-  // alternative gets the value (a `Select` switches its case); false when
-  // there is none.
+  // alternative gets the value (a `Select` switches its case); a property
+  // without a value takes a value of the kind its field makes (a real
+  // number for ConRes, ConRelRes and Single, an integer for Date and
+  // UnInt). False when there is none.
   bool setValue(const std::string& propertyName, const PropertyValue& newValue);
+  // The value of a numeric field that a document gives without a kind: an
+  // empty text leaves the field without a value (its all-ones code; a
+  // Single has none and is refused), any other text must be a value of the
+  // field's own type as a whole (a decimal integer for Date and UnInt, a
+  // real number for ConRes, ConRelRes and Single). False when no numeric
+  // field has that name or the text is refused; nothing changes then.
+  bool setValueText(const std::string& propertyName, const std::string& text);
   // Switches the `Select` property at `index` to the case of `newCase`: the
   // values of the old case that follow it are replaced by the default values
   // of the new case's nodes. Throws std::out_of_range for an index past the

@@ -3,6 +3,8 @@
 #include "TEDSTemplateInstance.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <ostream>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -47,6 +49,54 @@ bool walkFlattened(const std::vector<Property>& properties, Visit& visit) {
     }
   }
   return false;
+}
+
+// The kind of value a numeric field's node makes; None for a node of any
+// other kind and for no node.
+ValueType numericKindOf(const nodes::Node* node) {
+  const auto* field = dynamic_cast<const nodes::Property*>(node);
+  if (field == nullptr) {
+    return ValueType::None;
+  }
+  switch (field->dataType()) {
+    case nodes::DataType::Date:
+      return ValueType::Date;
+    case nodes::DataType::UnInt:
+      return ValueType::UnInt;
+    case nodes::DataType::ConRelRes:
+    case nodes::DataType::ConRes:
+    case nodes::DataType::Single:
+      return ValueType::Float;
+    default:
+      return ValueType::None;
+  }
+}
+
+// Whether a field can hold no value: Single fields have no all-ones code
+// that decodes as one.
+bool hasNoValueCode(const nodes::Node* node) {
+  const auto* field = dynamic_cast<const nodes::Property*>(node);
+  return field != nullptr && field->dataType() != nodes::DataType::Single && numericKindOf(node) != ValueType::None;
+}
+
+// The whole text as a value of that kind; empty when it is none.
+std::optional<TEDSTemplateInstance::PropertyValue> valueOfText(ValueType kind, const std::string& text) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (kind == ValueType::Float) {
+    double real = 0.0;
+    const auto [end, error] = std::from_chars(first, last, real);
+    if (error != std::errc() || end != last) {
+      return std::nullopt;
+    }
+    return real;
+  }
+  std::uint32_t integer = 0;
+  const auto [end, error] = std::from_chars(first, last, integer);
+  if (error != std::errc() || end != last) {
+    return std::nullopt;
+  }
+  return integer;
 }
 
 }  // namespace
@@ -168,19 +218,57 @@ void TEDSTemplateInstance::print(std::ostream& out, const std::string& prefix) c
 bool TEDSTemplateInstance::setValue(const std::string& propertyName, const PropertyValue& newValue) {
   for (std::size_t i = 0; i < properties.size(); ++i) {
     Property& property = properties[i];
-    if (property.name != propertyName || property.value.index() != newValue.index()) {
+    if (property.name != propertyName) {
+      continue;
+    }
+    // A field that held no value takes a value of the kind its node makes
+    // (a real number for ConRes, ConRelRes and Single), and from then on is
+    // encoded as that value; without a node an integer, as before.
+    if (property.type == ValueType::None) {
+      ValueType kind = numericKindOf(property.node);
+      if (kind == ValueType::None && property.node == nullptr) {
+        kind = ValueType::UnInt;
+      }
+      const bool real = std::holds_alternative<double>(newValue);
+      const bool integer = std::holds_alternative<std::uint32_t>(newValue);
+      if (kind == ValueType::None || (kind == ValueType::Float ? !real : !integer)) {
+        continue;
+      }
+      property.value = newValue;
+      property.type = kind;
+      return true;
+    }
+    if (property.value.index() != newValue.index()) {
       continue;
     }
     if (property.type == ValueType::Select) {
       return selectCase(i, std::get<EnumValue>(newValue));
     }
     property.value = newValue;
-    // A field that held no value holds one now: it gets the kind of value
-    // its node makes, so that it is encoded as that value.
-    if (property.type == ValueType::None) {
-      const auto* node = dynamic_cast<const nodes::Property*>(property.node);
-      property.type = node != nullptr && node->dataType() == nodes::DataType::Date ? ValueType::Date : ValueType::UnInt;
+    return true;
+  }
+  return false;
+}
+
+bool TEDSTemplateInstance::setValueText(const std::string& propertyName, const std::string& text) {
+  for (Property& property : properties) {
+    const ValueType kind = numericKindOf(property.node);
+    if (property.name != propertyName || kind == ValueType::None) {
+      continue;
     }
+    if (text.empty()) {
+      if (!hasNoValueCode(property.node)) {
+        return false;
+      }
+      property = Property::makeNone(property.name, property.node);
+      return true;
+    }
+    auto value = valueOfText(kind, text);
+    if (!value) {
+      return false;
+    }
+    property.value = std::move(*value);
+    property.type = kind;
     return true;
   }
   return false;

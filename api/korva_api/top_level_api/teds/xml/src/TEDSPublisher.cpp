@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,16 +75,14 @@ double realOf(const std::string& text) {
   return value;
 }
 
-// The shortest "%.*g" form that reads back to the same value.
+// The shortest text that reads back to the same value, plain rather than
+// with an exponent where that is as short: -200 is "-200", not "-2e+02".
 std::string realText(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char buffer[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, written.ptr);
 }
 
 std::uint64_t serialOf(const std::string& text) {
@@ -120,6 +119,14 @@ void readProperty(const pugi::xml_node& element, TEDSTemplateInstance& instance)
       instance.addProperty(
           Property::makeEnum(std::move(name), static_cast<std::uint32_t>(decimal(text, "the value")), "", nullptr));
       break;
+    case Property::ValueType::None: {
+      // No value kind: the field's template tells the kind of a text given
+      // for it; an empty text keeps the field without a value.
+      Property none = Property::makeNone(std::move(name), nullptr);
+      if (!text.empty()) none.value = text;
+      instance.addProperty(std::move(none));
+      break;
+    }
     default:
       instance.addProperty(Property{});
       break;

@@ -113,8 +113,17 @@ int copyValuesFrom(TEDSDescription& target, const TEDSDescription& source) {
     const std::uint32_t count = into.countProperties();
     for (std::uint32_t k = 0; k < count; ++k) {
       TEDSTemplateInstance::Property property;
-      if (!from.getProperty(k, property) || !into.setValue(property.name, property.value))
-        return ERROR_TEDS_DATA_INVALID;
+      if (!from.getProperty(k, property)) return ERROR_TEDS_DATA_INVALID;
+      // A field the document gives without a value kind keeps or loses its
+      // value by its text: the kind is the template's.
+      bool taken = false;
+      if (property.type == TEDSTemplateInstance::Property::ValueType::None) {
+        const auto* text = std::get_if<std::string>(&property.value);
+        taken = into.setValueText(property.name, text == nullptr ? std::string() : *text);
+      } else {
+        taken = into.setValue(property.name, property.value);
+      }
+      if (!taken) return ERROR_TEDS_DATA_INVALID;
     }
   }
   return 0;

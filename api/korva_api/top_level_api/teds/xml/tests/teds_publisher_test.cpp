@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xpugi/serialize.h>
 
+#include <cstdlib>
+
 #include "TEDSPublisher.h"
 
 namespace {
@@ -159,6 +161,25 @@ TEST(TedsPublisher, TemplatesAndPortsAreWrittenAndRead) {
   EXPECT_EQ(properties[5].type, Property::ValueType::None);
   EXPECT_EQ(read->versionLetter, 'K');
   EXPECT_EQ(read->serialNumber, 0xC0FFEEu);
+}
+
+// Real values as their shortest text, plain where that is no longer than
+// the exponent form; each text reads back to the same double.
+TEST(TedsPublisher, RealValuesAreWrittenInTheirShortestForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  for (const Case& c : {Case{-200, "-200"}, Case{1000, "1000"}, Case{-150, "-150"}, Case{0.1, "0.1"},
+                        Case{-1.25, "-1.25"}, Case{1e-6, "1e-06"}, Case{1e30, "1e+30"}, Case{0.0001, "1e-04"},
+                        Case{0.001, "0.001"}, Case{123456789012.0, "123456789012"},
+                        Case{1.0 / 3.0, "0.3333333333333333"}, Case{0.0, "0"}, Case{-0.0, "-0"}}) {
+    SCOPED_TRACE(c.text);
+    const auto property = TEDSTemplateInstance::Property::makeFloat("p", c.value, nullptr);
+    const std::string text = teds::propertyValueText(property);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
+  }
 }
 
 }  // namespace
