@@ -192,6 +192,34 @@ TEST_F(BadCheckDefinitions, FailInTheDocument) {
   EXPECT_STREQ(board.attribute("Passed").value(), "HardwareError");
 }
 
+// A step that names no bus (no "SCLSource", or 0) selects none: it fails
+// instead of writing on the bus the step before it selected, where the same
+// expander answers.
+class ChecksWithoutABus : public HostTest {
+ protected:
+  bool runWithoutBuses() {
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWithEdits({{"BoardName=\"4130-LV\"", "CMD=\"0x00\" SCLSource=\"0x20000\"", "CMD=\"0x00\""},
+                           {"BoardName=\"4130-LV\"", "SCLSource=\"0x40000\"", "SCLSource=\"0x0\""}}));
+  }
+};
+
+TEST_F(ChecksWithoutABus, FailInsteadOfUsingTheBusSelectedBefore) {
+  if (runWithoutBuses()) return;
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0", "i2ccheck", ""), 0);
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "i2ccheck"), p));
+  pugi::xml_node check = p.root.child("BoardId0").child("BaseBoard").child("Check");
+  EXPECT_STREQ(check.child("ID0").attribute("Passed").value(), "True");
+  for (const char* id : {"ID1", "ID2"}) EXPECT_STRNE(check.child(id).attribute("Passed").value(), "True") << id;
+  EXPECT_STREQ(check.child("ID3").attribute("Passed").value(), "True");
+  EXPECT_STRNE(check.attribute("Passed").value(), "True");
+}
+
 // A listing whose 4130 LV defines the board RAM test twice (the second
 // name differs only in case) and the geographic-address test; with
 // `avalon` its FPGA is an Avalon one.
