@@ -86,6 +86,23 @@ TEST_F(BoardChecks, TheBaseCheckWritesOnePassedItemPerExpander) {
   EXPECT_STREQ(whole.root.child("BoardId0").attribute("Passed").value(), "Undone");
 }
 
+// The board's description carries its place: the check document names the
+// slot the host reads for the board, and its property document the
+// enclosure.
+TEST_F(BoardChecks, TheDocumentsNameTheBoardsSlot) {
+  ASSERT_EQ(setText("BoardId0/Base", "hardwarecheck", ""), 0);
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "hardwarecheck"), p));
+  const TextAnswer slot = getText("BoardId0", "slotno");
+  ASSERT_EQ(slot.result, 0);
+  EXPECT_EQ(slot.text, "2");
+  EXPECT_EQ(std::string(p.root.child("BoardId0").attribute("Slot").value()), slot.text) << p.root.first_child().name();
+  Parsed properties;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "boardproperties", 1 << 22), properties));
+  EXPECT_STREQ(properties.root.child("SystemInfo").child_value("SlotNo"), "2");
+  EXPECT_STREQ(properties.root.child("SystemInfo").child_value("ChassisNo"), "0");
+}
+
 TEST_F(BoardChecks, TheCheckRestoresTheConfiguration) {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
   ASSERT_EQ(setText("BoardId0/AI0", "Range", "1 V"), 0);
@@ -266,18 +283,10 @@ TEST_F(CommandTestDefinitions, SimulatedAvalonBoardsPassTheRegisterTests) {
 // needs a board counter (the CAN-4 has none) and a reset and update the
 // CAN-4 does not provide yet, so its outcome is not asserted here; the
 // loopback's own logic is tested over scripted calls beside the module.
-class CanChecks : public HostTest {
- protected:
-  bool runWithLoopbackCheck() {
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
-                              listingsWithEdits({{"BoardName=\"CAN-4\"", "</ChnCnt>",
-                                                  "</ChnCnt><HardwareCheck Target=\"CANBase\"><Loop Type=\"CAN\" "
-                                                  "Test=\"CAN_Loopback\">Loopback</Loop></HardwareCheck>"}}));
-  }
-};
+// The listed CAN-4 defines a loopback check for each of its channels.
+class CanChecks : public HostTest {};
 
 TEST_F(CanChecks, EveryChannelGetsItsItemAndAnOpenSessionIsKept) {
-  if (runWithLoopbackCheck()) return;
   writeConfiguration(simulatedCan4And4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
