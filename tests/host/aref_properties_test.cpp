@@ -78,6 +78,21 @@ TEST_F(ARefProperties, TheNumericReferenceCommandsSetModeAndCalibratedValue) {
   EXPECT_GE(linesWith(developerLog(), "ERROR_INTCAL_REF_VAL_NOT_VALID (210112)").size(), 2u);
 }
 
+// Before any CMD_REF_MODE the stored mode code is 0, which names no
+// reference mode: the value command cannot apply the reference and says so
+// (100010) instead of reporting the deprecated command's warning, and the
+// reference keeps its mode.
+TEST_F(ARefProperties, TheValueCommandWithoutAModeAnswersTheUnknownMode) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  const std::string mode = getText(kARef, "Mode").text;
+  EXPECT_EQ(api().SetParam_i32(0, CMD_INT_REF_VAL, 1), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(getText(kARef, "Mode").text, mode);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_REF_MODE, 1), WARNING_FUNCTION_DEPRECATED);
+  EXPECT_EQ(getText(kARef, "Mode").text, "RefPosOutDis");
+}
+
 // A value is a value in the unit the host writes: one whose number equals
 // a marker's (2147482624 nV is 2.1 V, within the mode's 0..10 V) reads back
 // as that number, and the next value is taken as ever.

@@ -130,6 +130,18 @@ TEST_P(BadBoardDescription, AnswersItsCodeWhileTheOtherBoardsWork) {
   EXPECT_EQ(s.boards, bothBoards ? -2 : -1);
   EXPECT_EQ(getText("BoardId0", "boardproperties").result, c.described ? ERR_NONE : ERR_PARAM_INVALID);
   EXPECT_EQ(getText("BoardId0/ai", "channels").text, "0");
+  // A board without description answers its error for its acquisition
+  // items too, and prints no not-used marker as a value.
+  if (!c.described) {
+    for (const char* item : {"SampleRate", "OperationMode", "ExtClk", "StartDelay", "ResolutionAI"}) {
+      const TextAnswer acq = getText("BoardId0/AcqProp", item);
+      EXPECT_EQ(acq.result, c.code) << item << " " << acq.text;
+      EXPECT_EQ(acq.text.find("E+"), std::string::npos) << item << " " << acq.text;
+      EXPECT_EQ(setText("BoardId0/AcqProp", item, "1"), c.code) << item;
+    }
+    EXPECT_EQ(getText("BoardId0/AcqProp/Timing", "CorrLimit").result, c.code);
+    EXPECT_EQ(getText("BoardId0/TRIG0", "Source").result, c.code);
+  }
   EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), c.code);
   if (bothBoards) expectTheL1bWorks(1);
   stop();

@@ -269,5 +269,58 @@ TEST_F(BalanceChecksOnTwoBoards, CancelStopsAndRestoresTheStartedBoardOnly) {
   EXPECT_EQ(setText("BoardId1/AI0", "sensoroffset", "1 ms"), 0) << "nothing armed after the host's stop";
 }
 
+// A board with nothing to measure (no calibration mode, or one whose
+// input cannot be shorted) is finalised while the check arms it; the
+// finalisation gives the host its configuration and ring back, also though
+// the check never started the board.
+struct NothingToMeasure {
+  const char* name;
+  const char* baseModel;
+  std::vector<ListingEdit> edits;
+};
+void PrintTo(const NothingToMeasure& c, std::ostream* os) { *os << c.name; }
+
+class BalanceCheckWithNothingToMeasure : public HostTest, public ::testing::WithParamInterface<NothingToMeasure> {};
+
+TEST_P(BalanceCheckWithNothingToMeasure, LeavesTheBoardAsItWas) {
+  if (!GetParam().edits.empty() && runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(GetParam().edits)))
+    return;
+  writeConfiguration(simulatedBoards({std::string("<KEY BaseModel='") + GetParam().baseModel +
+                                      "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"}));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AIALL", "Used", "True"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 1024), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 8), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  const Snapshot before = snapshot();
+  ASSERT_EQ(before.sizeRead, 0);
+  ASSERT_EQ(before.blockSize, 1024);
+
+  ASSERT_EQ(setText("BoardId0/AIALL", "amplifieroffset", "100 ms"), 0);
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.config, before.config);
+  EXPECT_EQ(after.sizeRead, 0);
+  EXPECT_EQ(after.blockSize, 1024);
+  EXPECT_EQ(after.countRead, 0);
+  EXPECT_EQ(after.blockCount, 8);
+  EXPECT_NE(getNumber(0, CMD_ACQ_STATE).value, 3) << "the check started nothing";
+  // Every case of the result table is one the check could not perform.
+  const TextAnswer answer = getText("BoardId0/AIALL", "amplifieroffset", 1 << 22);
+  ASSERT_EQ(answer.result, 0);
+  EXPECT_EQ(answer.text.find("TestCount"), std::string::npos) << "finished: " << answer.text;
+  EXPECT_EQ(answer.text.find("Result=\"True\""), std::string::npos) << answer.text;
+  // Nothing is left armed.
+  EXPECT_EQ(setText("BoardId0/AIALL", "amplifieroffset", "1 ms"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedAndEdited, BalanceCheckWithNothingToMeasure,
+                         ::testing::Values(NothingToMeasure{"Dlv4312", "02000005", {}},
+                                           NothingToMeasure{
+                                               "Lv4130WithoutShort",
+                                               "02000001",
+                                               {{R"(BoardName="4130-LV")", "<ID0>Short</ID0>", "<ID0>DIFF</ID0>"}}}),
+                         PrintedCaseName());
+
 }  // namespace
 }  // namespace korva_host

@@ -86,6 +86,23 @@ TEST_F(BoardChecks, TheBaseCheckWritesOnePassedItemPerExpander) {
   EXPECT_STREQ(whole.root.child("BoardId0").attribute("Passed").value(), "Undone");
 }
 
+// The board's description carries its place: the check document names the
+// slot the host reads for the board, and its property document the
+// enclosure.
+TEST_F(BoardChecks, TheDocumentsNameTheBoardsSlot) {
+  ASSERT_EQ(setText("BoardId0/Base", "hardwarecheck", ""), 0);
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0/Base", "hardwarecheck"), p));
+  const TextAnswer slot = getText("BoardId0", "slotno");
+  ASSERT_EQ(slot.result, 0);
+  EXPECT_EQ(slot.text, "2");
+  EXPECT_EQ(std::string(p.root.child("BoardId0").attribute("Slot").value()), slot.text) << p.root.first_child().name();
+  Parsed properties;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "boardproperties", 1 << 22), properties));
+  EXPECT_STREQ(properties.root.child("SystemInfo").child_value("SlotNo"), "2");
+  EXPECT_STREQ(properties.root.child("SystemInfo").child_value("ChassisNo"), "0");
+}
+
 TEST_F(BoardChecks, TheCheckRestoresTheConfiguration) {
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "5000"), 0);
   ASSERT_EQ(setText("BoardId0/AI0", "Range", "1 V"), 0);
@@ -192,6 +209,34 @@ TEST_F(BadCheckDefinitions, FailInTheDocument) {
   EXPECT_STREQ(board.attribute("Passed").value(), "HardwareError");
 }
 
+// A step that names no bus (no "SCLSource", or 0) selects none: it fails
+// instead of writing on the bus the step before it selected, where the same
+// expander answers.
+class ChecksWithoutABus : public HostTest {
+ protected:
+  bool runWithoutBuses() {
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWithEdits({{"BoardName=\"4130-LV\"", "CMD=\"0x00\" SCLSource=\"0x20000\"", "CMD=\"0x00\""},
+                           {"BoardName=\"4130-LV\"", "SCLSource=\"0x40000\"", "SCLSource=\"0x0\""}}));
+  }
+};
+
+TEST_F(ChecksWithoutABus, FailInsteadOfUsingTheBusSelectedBefore) {
+  if (runWithoutBuses()) return;
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0", "i2ccheck", ""), 0);
+  Parsed p;
+  ASSERT_NO_FATAL_FAILURE(parse(getText("BoardId0", "i2ccheck"), p));
+  pugi::xml_node check = p.root.child("BoardId0").child("BaseBoard").child("Check");
+  EXPECT_STREQ(check.child("ID0").attribute("Passed").value(), "True");
+  for (const char* id : {"ID1", "ID2"}) EXPECT_STRNE(check.child(id).attribute("Passed").value(), "True") << id;
+  EXPECT_STREQ(check.child("ID3").attribute("Passed").value(), "True");
+  EXPECT_STRNE(check.attribute("Passed").value(), "True");
+}
+
 // A listing whose 4130 LV defines the board RAM test twice (the second
 // name differs only in case) and the geographic-address test; with
 // `avalon` its FPGA is an Avalon one.
@@ -238,18 +283,10 @@ TEST_F(CommandTestDefinitions, SimulatedAvalonBoardsPassTheRegisterTests) {
 // needs a board counter (the CAN-4 has none) and a reset and update the
 // CAN-4 does not provide yet, so its outcome is not asserted here; the
 // loopback's own logic is tested over scripted calls beside the module.
-class CanChecks : public HostTest {
- protected:
-  bool runWithLoopbackCheck() {
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
-                              listingsWithEdits({{"BoardName=\"CAN-4\"", "</ChnCnt>",
-                                                  "</ChnCnt><HardwareCheck Target=\"CANBase\"><Loop Type=\"CAN\" "
-                                                  "Test=\"CAN_Loopback\">Loopback</Loop></HardwareCheck>"}}));
-  }
-};
+// The listed CAN-4 defines a loopback check for each of its channels.
+class CanChecks : public HostTest {};
 
 TEST_F(CanChecks, EveryChannelGetsItsItemAndAnOpenSessionIsKept) {
-  if (runWithLoopbackCheck()) return;
   writeConfiguration(simulatedCan4And4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);

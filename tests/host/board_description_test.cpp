@@ -41,8 +41,17 @@ TEST_F(Described4130, TheStartDescribesTheBoard) {
   EXPECT_NE(listing.text.find("FilePath=\"" + besideTheLibrary + "\""), std::string::npos) << listing.text;
 }
 
+// A property document without its "SystemInfo" element (the board's place).
+std::string withoutSystemInfo(std::string document) {
+  const std::size_t from = document.find("<SystemInfo>");
+  const std::size_t to = document.find("</SystemInfo>");
+  if (from != std::string::npos && to != std::string::npos) document.erase(from, to - from);
+  return document;
+}
+
 // Three identical boards: the first is described from scratch, the others
-// get the same description, byte for byte, and answer from their own models.
+// get the same description, byte for byte but for their own slots, and answer
+// from their own models.
 TEST_F(HostTest, IdenticalBoardsGetTheSameDescription) {
   std::vector<std::string> boards;
   for (int slot = 2; slot < 5; ++slot)
@@ -62,7 +71,10 @@ TEST_F(HostTest, IdenticalBoardsGetTheSameDescription) {
   ASSERT_NE(properties.find("<Properties"), std::string::npos) << properties.substr(0, 200);
   for (int board = 1; board < 3; ++board) {
     EXPECT_EQ(readFile(systemXml / ("Board" + std::to_string(board) + "_MergeResult.XML")), merged) << board;
-    EXPECT_EQ(readFile(systemXml / ("Board" + std::to_string(board) + "_Properties.XML")), properties) << board;
+    // Only the board's place differs: its own slot.
+    const std::string own = readFile(systemXml / ("Board" + std::to_string(board) + "_Properties.XML"));
+    EXPECT_EQ(withoutSystemInfo(own), withoutSystemInfo(properties)) << board;
+    EXPECT_NE(own.find("<SlotNo>" + std::to_string(board + 2) + "</SlotNo>"), std::string::npos) << own;
     const std::string target = "BoardId" + std::to_string(board);
     EXPECT_EQ(getText(target + "/ai", "channels").text, "8") << board;
     EXPECT_EQ(getText(target + "/AI8", "Used").result, ERR_AI_CHANNEL_NOT_VALID) << board;

@@ -156,8 +156,8 @@ TEST_F(BuiltInVariables, TheListingImportsTheBoardsRunTimeValues) {
 // The listed TIMING-3 board, whose description names the STM32 timing
 // microcontroller: the items reach the simulator's boot-loader model. Its
 // memory-map variant serves the PTP address window (6 bytes at 8) but no
-// clock compensation window, and it refuses the 8-byte Write Memory that
-// the access makes of 6 bytes (the boot loader takes whole words).
+// clock compensation window; the address is written as its 6 bytes, which
+// the window takes.
 class Timing3BoardItems : public HostTest {
  protected:
   void SetUp() override {
@@ -173,8 +173,8 @@ TEST_F(Timing3BoardItems, TheMicrocontrollerItemsReachTheSimulatedBootLoader) {
   const TextAnswer mac = getText("BoardId0", "ptpmacaddress");
   EXPECT_EQ(mac.result, 0);
   EXPECT_EQ(mac.text, "00:00:00:00:00:00") << "a fresh model's window";
-  EXPECT_EQ(setText("BoardId0", "ptpmacaddress", "001122AABBCC"), ERROR_REGISTER_WRITE_FAILED);
-  EXPECT_EQ(getText("BoardId0", "ptpmacaddress").text, "00:00:00:00:00:00") << "nothing written";
+  EXPECT_EQ(setText("BoardId0", "ptpmacaddress", "001122AABBCC"), 0);
+  EXPECT_EQ(getText("BoardId0", "ptpmacaddress").text, "00:11:22:AA:BB:CC");
   const TextAnswer compensation = getText("BoardId0", "clockcompensationvalue");
   EXPECT_EQ(compensation.result, ERROR_REGISTER_READ_FAILED);
   EXPECT_EQ(compensation.text, "");

@@ -1,7 +1,8 @@
 // The raw I2C items of "BoardID<n>/i2c" and the trim update commands
 // through the exports, on simulated boards. On a closed board the byte
-// primitives refuse (261): an item of one bus action passes that on, an
-// item of several answers its own failure code; the bus selection and the
+// primitives refuse (261): a set item of one bus action passes that on, an
+// item of several and every read answer their own failure codes; the bus
+// selection and the
 // register behind "i2cchannel" work on a closed board; an opened board
 // takes the transfers.
 #include "sim_support.h"
@@ -72,8 +73,8 @@ TEST_F(SimulatedBoardI2C, TheBusSelectionReadsBackAndReadsOfAClosedBoardAreRefus
   EXPECT_EQ(setText(kBoardI2C, "i2cchannel", "3"), 12121212) << "not a bus";
   EXPECT_EQ(getText(kBoardI2C, "i2cchannel").text, "00010000");
 
-  EXPECT_EQ(getText(kBoardI2C, "wordstop").result, ERR_BOARD_NOT_OPEN);
-  EXPECT_EQ(getText(kBoardI2C, "ByteNoStop").result, ERR_BOARD_NOT_OPEN);
+  for (const char* item : {"bytestop", "ByteNoStop", "wordstop", "wordnostop"})
+    EXPECT_EQ(getText(kBoardI2C, item).result, ERR_GET_VALUE) << item;
   EXPECT_EQ(getText(kBoardI2C, "ctrlnostop").result, ERR_INTERNAL_ERROR) << "an item without a getter";
 }
 

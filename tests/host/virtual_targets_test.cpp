@@ -189,5 +189,26 @@ TEST_F(VirtualTargets, AnEnclosureWithoutPropertyDocumentIsReported) {
   EXPECT_EQ(getText(kVirtualEnclosure, "properties").result, ERR_PARAM_INVALID);
 }
 
+// Every AI board of the installed listing evaluates as the virtual board:
+// the open, reset and close of its description answer 0.
+TEST_F(VirtualTargets, EveryListedAiBoardEvaluates) {
+  ASSERT_NO_FATAL_FAILURE(startTwoSimulatedBoards());
+  for (const char* key : {"BaseModel='02000001' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='02000001' BaseVersion='01100' FeatureSet='00010000'",
+                          "BaseModel='02000005' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='0200000E' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='0200000C' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='0200000D' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='02000018' BaseVersion='01000' FeatureSet='00000000'",
+                          "BaseModel='02000019' BaseVersion='00008' FeatureSet='00000000'",
+                          "BaseModel='0200001A' BaseVersion='01000' FeatureSet='00000600'"}) {
+    EXPECT_EQ(setText(kVirtualBoard, "key",
+                      std::string("<SimulatedBoards><IDDEMO><KEY ") + key +
+                          " ConModel='FFFFFFFF'/></IDDEMO></SimulatedBoards>"),
+              ERR_NONE)
+        << key;
+  }
+}
+
 }  // namespace
 }  // namespace korva_host

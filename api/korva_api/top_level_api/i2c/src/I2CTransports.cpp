@@ -27,10 +27,15 @@ constexpr const char* kLegacyReadRetries = "I2CAccessKorvaLegacy::readWord ok af
 std::uint8_t writeAddress(std::uint8_t dev_addr) { return static_cast<std::uint8_t>(dev_addr << 1); }
 std::uint8_t readAddress(std::uint8_t dev_addr) { return static_cast<std::uint8_t>(dev_addr << 1 | 1); }
 
-// A mask of 0 keeps the bus selected before, for reads and writes alike.
-int selectLegacyBus(int board, std::uint32_t clk) {
+// A read with mask 0 keeps the bus selected before.
+int selectLegacyReadBus(int board, std::uint32_t clk) {
   return clk != 0 ? I2C_SetChnClkSource(board, static_cast<int>(clk)) : 0;
 }
+
+// A write always selects its bus: a mask of 0 selects none (the selection
+// refuses it), so the write fails as the raw items' writes with mask 0 do,
+// instead of passing on whichever bus an earlier transfer left selected.
+int selectLegacyWriteBus(int board, std::uint32_t clk) { return I2C_SetChnClkSource(board, static_cast<int>(clk)); }
 
 // Runs a legacy write attempt up to 11 times; `attempts` the number made.
 template <class Scope, class Attempt>
@@ -80,7 +85,7 @@ int I2CAccessKorvaLegacy::readCommandWord(std::uint8_t dev_addr, std::uint32_t c
   int bytes[2] = {0, 0};
   int failed = 0;
   const int rc = korva_i2c::retryTransfer(kLegacyAttempts, failed, [&] {
-    if (int step = selectLegacyBus(board_, clk)) return step;
+    if (int step = selectLegacyReadBus(board_, clk)) return step;
     // The command ends with STOP; the read starts with a new START.
     if (int step = korva_i2c::sendI2CMessage(board_, {writeAddress(dev_addr), command})) return step;
     if (int step = VemaI2C_WriteStartNoStop(board_, readAddress(dev_addr))) return step;
@@ -98,7 +103,7 @@ int I2CAccessKorvaLegacy::readByte(std::uint8_t dev_addr, std::uint32_t clk, std
   int byte = 0;
   int failed = 0;
   const int rc = korva_i2c::retryTransfer(kLegacyAttempts, failed, [&] {
-    if (int step = selectLegacyBus(board_, clk)) return step;
+    if (int step = selectLegacyReadBus(board_, clk)) return step;
     if (int step = VemaI2C_WriteStartNoStop(board_, readAddress(dev_addr))) return step;
     return korva_i2c::receiveI2CBytes(board_, &byte, 1);
   });
@@ -112,7 +117,7 @@ int I2CAccessKorvaLegacy::writeByte(std::uint8_t dev_addr, std::uint32_t clk, st
   korva_trace::I2cCommandTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "i2c::I2CAccessKorvaLegacy::writeByte",
                                      dev_addr, clk, command);
   return legacyWrite(trace, attempts, [&] {
-    if (int step = selectLegacyBus(board_, clk)) return step;
+    if (int step = selectLegacyWriteBus(board_, clk)) return step;
     return korva_i2c::sendI2CMessage(board_, {writeAddress(dev_addr), command});
   });
 }
@@ -123,7 +128,7 @@ int I2CAccessKorvaLegacy::writeCommandByte(std::uint8_t dev_addr, std::uint32_t 
                                          "i2c::I2CAccessKorvaLegacy::writeCommandByte", dev_addr, clk, command,
                                          byte_value);
   return legacyWrite(trace, attempts, [&] {
-    if (int step = selectLegacyBus(board_, clk)) return step;
+    if (int step = selectLegacyWriteBus(board_, clk)) return step;
     return korva_i2c::sendI2CMessage(board_, {writeAddress(dev_addr), command, byte_value});
   });
 }

@@ -27,18 +27,10 @@ constexpr int kRawI2CGeneralFailure = 12121212;
 
 bool rawI2CBoardValid(int board) { return board >= 0 && board < kBoardPropCount; }
 
-// The primitives' answers for a board they do not serve at all: no boards,
-// an index beyond them, a board that is not open. A read passes these on;
-// any other failure is a failed transfer.
-bool rawI2CBoardRefused(int rc) {
-  return rc == ERR_BOARD_NOT_FOUND || rc == ERR_INVALID_BOARD_NO || rc == ERR_BOARD_NOT_OPEN;
-}
-
-// The answer of a read: 0, the board refusal, or 775 for a failed transfer.
-int rawI2CReadResult(int rc) {
-  if (rc == 0) return ERR_NONE;
-  return rawI2CBoardRefused(rc) ? rc : ERR_GET_VALUE;
-}
+// The answer of a read: 0, or 775 for any failed read, a board the
+// primitives refuse (closed, beyond the boards) included; the items of one
+// set action pass the primitive's code on instead.
+int rawI2CReadResult(int rc) { return rc == 0 ? ERR_NONE : ERR_GET_VALUE; }
 
 // The answer of an item of several bus actions: 0, or `failureCode` for any
 // failure, a board the primitives refuse included (hosts test for it). An

@@ -195,7 +195,7 @@ TEST_F(RawI2CTest, GetItemsFormatWhatTheyRead) {
        [](std::string& v) { return onClosedBoard([&] { return GetWordStop_str(0, 0, v); }); },
        {0xAB, 0x0C},
        false,
-       ERR_BOARD_NOT_OPEN,
+       ERR_GET_VALUE,
        "before",
        ""},
       {"board 129",

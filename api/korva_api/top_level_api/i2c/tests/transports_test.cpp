@@ -125,13 +125,15 @@ TEST_F(I2CTransportTest, TheDescriptionNamesTheKindAndTheFpgaMasterRetries) {
   }
 }
 
-TEST_F(I2CTransportTest, WritesWithoutABusMaskKeepTheBusSelectedBefore) {
+// A write without a bus mask selects none and reaches no device; a read
+// without one keeps the bus selected before.
+TEST_F(I2CTransportTest, WritesWithoutABusMaskFailAndReadsKeepTheBusSelectedBefore) {
   i2c::I2CAccessKorvaLegacy legacy(0);
   int attempts = 0;
-  EXPECT_EQ(legacy.writeByte(0x70, 0, 0x04, attempts), ERR_NONE);
-  EXPECT_EQ(attempts, 1);
-  EXPECT_EQ(legacy.writeCommandByte(0x20, 0, 0x01, 0x5A), ERR_NONE);
-  EXPECT_EQ(bus->log(), "S E0 04 P S 40 01 5A P");
+  EXPECT_EQ(legacy.writeByte(0x70, 0, 0x04, attempts), ERR_SET_VALUE);
+  EXPECT_EQ(attempts, 11);
+  EXPECT_EQ(legacy.writeCommandByte(0x20, 0, 0x01, 0x5A), ERR_SET_VALUE);
+  EXPECT_EQ(bus->log(), "");
   EXPECT_TRUE(busSelectWrites().empty());
   std::uint16_t word = 0;
   bus->reads = {0x12, 0x34};

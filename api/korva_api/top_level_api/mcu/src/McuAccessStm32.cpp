@@ -17,8 +17,6 @@ constexpr std::uint32_t kReadClearMs = 1000;
 constexpr std::uint32_t kReceiveMsPerByte = 50;
 constexpr std::size_t kMaxBlock = 256;
 constexpr int kWriteBlockAttempts = 5;
-// Flash writes take whole words.
-constexpr std::size_t kFlashWriteUnit = 4;
 
 constexpr std::uint8_t kOpcodes[] = {0x11, 0x31, 0x44};  // Read Memory, Write Memory, Extended Erase
 
@@ -169,9 +167,8 @@ int MCUAccessStm32::writeData(std::uint32_t start_address, std::vector<std::uint
   korva_trace::McuWriteDataTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "mcu_access::MCUAccessStm32::writeData",
                                        start_address);
   if (data.empty()) return ERR_NONE;
-  // The boot loader refuses flash writes of a length that is no multiple of
-  // a word: the tail is padded with erased flash.
-  data.resize((data.size() + kFlashWriteUnit - 1) / kFlashWriteUnit * kFlashWriteUnit, 0xFF);
+  // The bytes go out as asked: a short value sits among the controller's
+  // other settings, and a padded write would overwrite its neighbours.
   for (std::size_t offset = 0; offset < data.size(); offset += kMaxBlock) {
     const std::size_t length = std::min(kMaxBlock, data.size() - offset);
     const std::vector<std::uint8_t> block(data.begin() + static_cast<std::ptrdiff_t>(offset),

@@ -93,8 +93,7 @@ void An3155Peer::writeByte(std::uint8_t byte) {
       if (frame_.size() < count + 2) return;
       std::uint8_t check = 0;
       for (std::size_t i = 0; i < count + 1; ++i) check ^= frame_[i];
-      // Flash takes whole words only.
-      if (check != frame_[count + 1] || count % 4 != 0) {
+      if (check != frame_[count + 1]) {
         answer(0x1F);
       } else {
         std::vector<std::uint8_t> bytes(frame_.begin() + 1, frame_.begin() + 1 + static_cast<std::ptrdiff_t>(count));

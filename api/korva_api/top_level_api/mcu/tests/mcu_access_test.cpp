@@ -1,5 +1,5 @@
 // The boot-loader protocol: what each operation puts on the UART, the
-// acknowledge waits, block splitting and padding, and the board kinds the
+// acknowledge waits, block splitting, and the board kinds the
 // description names.
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST_F(McuAccessTest, MemoryOperationsSpeakTheBootLoaderProtocol) {
   for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], static_cast<std::uint8_t>(i ^ 0x5A)) << i;
 }
 
-TEST_F(McuAccessTest, WritesGoInBlocksOf256WithTheTailPaddedToWholeWords) {
+TEST_F(McuAccessTest, WritesGoInBlocksOf256OfExactlyTheBytesGiven) {
   describe("MCU_STM32_PTP_CC2");
   auto access = makeAccess();
   ASSERT_NE(access, nullptr);
@@ -153,8 +153,9 @@ TEST_F(McuAccessTest, WritesGoInBlocksOf256WithTheTailPaddedToWholeWords) {
   };
   const Case cases[] = {
       {600, {{0x08000000, 256}, {0x08000100, 256}, {0x08000200, 88}}},
-      {601, {{0x08000000, 256}, {0x08000100, 256}, {0x08000200, 92}}},
-      {3, {{0x08000000, 4}}},
+      {601, {{0x08000000, 256}, {0x08000100, 256}, {0x08000200, 89}}},
+      {1, {{0x08000000, 1}}},
+      {3, {{0x08000000, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -170,9 +171,7 @@ TEST_F(McuAccessTest, WritesGoInBlocksOf256WithTheTailPaddedToWholeWords) {
       EXPECT_EQ(peer->writes[b].bytes.size(), c.blocks[b].second);
       written.insert(written.end(), peer->writes[b].bytes.begin(), peer->writes[b].bytes.end());
     }
-    std::vector<std::uint8_t> expected = image;
-    expected.resize(written.size(), 0xFF);
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written, image);
   }
 }
 

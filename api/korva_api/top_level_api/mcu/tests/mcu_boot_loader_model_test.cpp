@@ -35,10 +35,11 @@ TEST_F(McuBootLoaderModelTest, TheAccessUpdatesTheFlashOfBothVariants) {
     Bytes read;
     ASSERT_EQ(access->readData(0, 4, read), ERR_NONE);
     EXPECT_EQ(read, (Bytes{0x03, 0x02, 0x01, 0x00}));
-    // Three bytes go out padded to a whole word.
+    // Three bytes change three bytes: the fourth keeps what it held.
+    ASSERT_EQ(access->writeData(0x08000103, {0x44}), ERR_NONE);
     ASSERT_EQ(access->writeData(0x08000100, {0x11, 0x22, 0x33}), ERR_NONE);
     ASSERT_EQ(access->readData(0x08000100, 4, read), ERR_NONE);
-    EXPECT_EQ(read, (Bytes{0x11, 0x22, 0x33, 0xFF}));
+    EXPECT_EQ(read, (Bytes{0x11, 0x22, 0x33, 0x44}));
     ASSERT_EQ(access->eraseFlash(), ERR_NONE);
     ASSERT_EQ(access->readData(0x08000100, 4, read), ERR_NONE);
     EXPECT_EQ(read, Bytes(4, 0xFF));

@@ -113,7 +113,11 @@ int finalise(background::AvgDataAcq_tag& record, korva_trace::BalanceProcessingT
     PopBoardConfig(configStore(), board, kRestoreFlags);
   } else if (!hasLinked) {
     const int stopped = korva_trace::logResult(trace, InternalSetParam_i32(board, CMD_STOP_ACQUISITION, 0, true));
-    if (stopped == ERR_NONE) {
+    // A board with nothing to measure is finalised while the check arms it,
+    // before its start: the stop finds nothing to stop, and the board gets
+    // its configuration back all the same. Only a board the stop left
+    // acquiring keeps the check's settings.
+    if (stopped == ERR_NONE || !g_boardProps[board].AcqRunning) {
       PopBoardConfig(configStore(), board, kRestoreFlags);
     } else if (stopped > 0) {
       KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Unable to stop Board  int boardno = {},", board);

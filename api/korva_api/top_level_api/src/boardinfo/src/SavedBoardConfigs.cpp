@@ -40,13 +40,16 @@ void logFailedStep(Scope& trace, int code, const char* message, const char* targ
 bool ring0Active(int nBoardNo) { return getBoardMgr().part<BoardRings>(nBoardNo)->isAcqBufferActive(0); }
 
 // The restore shared by the pops: "Config", the geometry when `geometry`
-// allows it, then the update commands of `flags`.
+// allows it, then the update commands of `flags`. The geometry goes back
+// also when the ring is closed now: a test that reset the board closed it,
+// and the update that follows builds it again from the saved geometry
+// instead of leaving the host without its ring.
 template <class Scope>
 void restoreBoard(Scope& trace, int nBoardNo, BoardConfigEntry& entry, std::uint8_t flags, bool geometry) {
   const std::string target = boardTarget(nBoardNo);
   if (const int rc = InternalSetParamStruct_str(target, kSavedConfigItem, entry.sConfig); rc > 0)
     logFailedStep(trace, rc, "Failed to pop the old Board Configuration for ", "sTarget", target);
-  if ((flags & kPopRestoreBuffer) && geometry && entry.bBufferSaved && ring0Active(nBoardNo)) {
+  if ((flags & kPopRestoreBuffer) && geometry && entry.bBufferSaved) {
     if (const int rc = InternalSetParam_i32(nBoardNo, CMD_BUFFER_0_BLOCK_SIZE, entry.nBlockSize, true); rc > 0)
       logFailedStep(trace, rc, "Failed to restore block size for ", "sTarget", target);
     if (const int rc = InternalSetParam_i32(nBoardNo, CMD_BUFFER_0_BLOCK_COUNT, entry.nBlockCount, true); rc > 0)
