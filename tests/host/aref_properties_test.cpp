@@ -96,6 +96,25 @@ TEST_F(ARefProperties, TheValueCommandWithoutAModeAnswersTheUnknownMode) {
 // A value is a value in the unit the host writes: one whose number equals
 // a marker's (2147482624 nV is 2.1 V, within the mode's 0..10 V) reads back
 // as that number, and the next value is taken as ever.
+// The two codes are part of the board's record: a stop and a new start of
+// the driver bring the record's defaults back, so the mode chosen before
+// the stop no longer applies (the gets read 0 again).
+TEST_F(ARefProperties, ADriverRestartForgetsTheNumericReferenceCodes) {
+  writeConfiguration(oneSimulated4130Lv());
+  ASSERT_EQ(start().result, 0);
+  api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_INT_REF_VAL, 9), ERROR_INTCAL_REF_VAL_NOT_VALID);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_REF_MODE, 4), ERROR_INTCAL_REF_VAL_NOT_VALID);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_INT_REF_VAL, 1), ERROR_AREF_VALUE_TO_HIGH);
+  ASSERT_EQ(getNumber(0, CMD_REF_MODE).value, 4);
+  stop();
+  ASSERT_EQ(start().result, 0);
+  api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+  EXPECT_EQ(getNumber(0, CMD_REF_MODE).value, 0);
+  EXPECT_EQ(getNumber(0, CMD_INT_REF_VAL).value, 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_INT_REF_VAL, 1), ERR_INTERNAL_ERROR);
+}
+
 TEST_F(ARefProperties, AValueEqualToAMarkersNumberStaysAValue) {
   writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);

@@ -575,6 +575,10 @@ struct BOARD_PROP {
   std::int32_t DeviceIndex = -1;
   // The board-counter channel number; -1 while not yet known.
   std::int32_t BoardCntChannelNo = -1;
+  // The internal-reference value code and the reference mode code of the
+  // numeric commands; read by the lock-free gets through std::atomic_ref.
+  std::int32_t IntRefValIndex = 0;
+  std::int32_t RefMode = 0;
   bool NoDeviceAccess = false;
   bool Simulated = false;
 };

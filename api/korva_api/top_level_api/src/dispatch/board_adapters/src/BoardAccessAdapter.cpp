@@ -29,17 +29,15 @@ int32_t onDevice(int board, Call&& call) {
   return record ? call(record->hDevice) : ApiNullParam;
 }
 
-// The two reference words of every record, process-wide like the records:
-// read by the polling gets without the API lock, written under it.
-using ReferenceWords = std::array<std::atomic<int32_t>, kBoardPropCount>;
-ReferenceWords referenceValues{};
-ReferenceWords referenceModes{};
-
-int32_t load(const ReferenceWords& words, int board) {
-  return recordOf(board) ? words[static_cast<std::size_t>(board)].load() : 0;
+// The two reference words of the record: written under the API lock, read
+// by the polling gets without it; the record's reset at the start sets both
+// back to 0 with the rest of the record.
+int32_t load(int32_t BOARD_PROP::*word, int board) {
+  BOARD_PROP* record = recordOf(board);
+  return record ? std::atomic_ref<int32_t>(record->*word).load() : 0;
 }
-void store(ReferenceWords& words, int board, int32_t value) {
-  if (recordOf(board)) words[static_cast<std::size_t>(board)].store(value);
+void store(int32_t BOARD_PROP::*word, int board, int32_t value) {
+  if (BOARD_PROP* record = recordOf(board)) std::atomic_ref<int32_t>(record->*word).store(value);
 }
 
 class RecordBoardAccess final : public IfBoardAccess {
@@ -70,15 +68,15 @@ class RecordBoardAccess final : public IfBoardAccess {
   }
 
   int32_t referenceValue(int board) override { return recordReferenceValue(board); }
-  void setReferenceValue(int board, int32_t value) override { store(referenceValues, board, value); }
+  void setReferenceValue(int board, int32_t value) override { store(&BOARD_PROP::IntRefValIndex, board, value); }
   int32_t referenceMode(int board) override { return recordReferenceMode(board); }
-  void setReferenceMode(int board, int32_t mode) override { store(referenceModes, board, mode); }
+  void setReferenceMode(int board, int32_t mode) override { store(&BOARD_PROP::RefMode, board, mode); }
 };
 
 }  // namespace
 
-int32_t recordReferenceValue(int board) { return load(referenceValues, board); }
-int32_t recordReferenceMode(int board) { return load(referenceModes, board); }
+int32_t recordReferenceValue(int board) { return load(&BOARD_PROP::IntRefValIndex, board); }
+int32_t recordReferenceMode(int board) { return load(&BOARD_PROP::RefMode, board); }
 
 uint64_t deviceBarSize(uint32_t bar) {
   if (bar >= kSimulatorBarBytes.size()) return 0;
