@@ -96,10 +96,16 @@ class ListedBoardDescription : public ::testing::Test {
         listing().select_node("PropertyTemplate/BoardProperty/Properties[@Version='00001']").node();
     ASSERT_TRUE(propertyTemplate);
     pugi::xml_node root = properties_.append_copy(propertyTemplate);
+    // The board's built-in variables as the library gives them: slot 3 of
+    // enclosure 1.
+    pugi::xml_node board = builtIn_.append_child("__API").append_child("Board");
+    board.append_child("BoardPXISlotNo").text().set("3");
+    board.append_child("BoardChassisNo").text().set("1");
     resolveListingWith(0, root,
                        {{root.child("Variable"), "Variable"},
                         {listing().child("GlobalUsedListing"), "GlobalUsedListing"},
-                        {mergeResult_->document_element(), "XMLMergeResult"}});
+                        {mergeResult_->document_element(), "XMLMergeResult"},
+                        {builtIn_.document_element(), "__API"}});
   }
 
   // The sections of the property document to their readers.
@@ -151,6 +157,7 @@ class ListedBoardDescription : public ::testing::Test {
 
   pugi::xml_document listingDocument_;
   std::shared_ptr<pugi::xml_document> mergeResult_;
+  pugi::xml_document builtIn_;
   pugi::xml_document properties_;
   Prop::Board board_{0};
 };
@@ -165,6 +172,9 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
   generate();
   read();
   EXPECT_EQ(complaints(log), "");
+  // The board's place comes from its built-in variables.
+  EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("SlotNo"), "3");
+  EXPECT_STREQ(propertyRoot().child("SystemInfo").child_value("ChassisNo"), "1");
 
   // Eight AI channels and one reference, as ChnCnt says, in the model and
   // in the board's counts.
