@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "PhysicalCores.h"
+#include "RingAccess.h"
+#include "ScanPacking.h"
 #include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "acq_sim/MeasurementBuffer.h"
@@ -109,6 +111,17 @@ AcqBoardSim::SampleDataGeneratorItem::~SampleDataGeneratorItem() {
   std::lock_guard<std::mutex> hold(lock);
   generator.reset();
 }
+
+// The board's plan of whole scans and the generators' values for one run
+// of them: kept from one tick to the next, planned again when the places
+// change.
+struct AcqBoardSim::PackedScans {
+  detail::ScanPacker packer;
+  std::vector<ScanValueColumn> columns;  // the generators' places, gathered anew each tick
+  std::vector<std::int32_t> values;      // column c's values from c * kColumnStride on
+  std::vector<std::int32_t*> out;        // each column's values
+  std::vector<std::size_t> itemColumns;  // how many of the columns each item's generator has, in item order
+};
 
 AcqBoardSim::AcqBoardSim() : pollCounter_(systemPerformanceCounter()) {}
 
@@ -474,6 +487,7 @@ void AcqBoardSim::generateScans(std::uint64_t scans) {
   const bool seamless = std::all_of(items_.begin(), items_.end(), [](const ItemPtr& item) {
     return item->generator && item->generator->writesSeamlessly();
   });
+  if (seamless && generatePackedScans(scans)) return;
   if (!seamless) {
     for (const ItemPtr& item : items_) {
       std::lock_guard<std::mutex> generating(item->lock);
@@ -498,6 +512,57 @@ void AcqBoardSim::generateScans(std::uint64_t scans) {
     piecesWritten_.store(done, std::memory_order_relaxed);
   }
   piecesWritten_.store(0, std::memory_order_relaxed);
+}
+
+// Scans whose values are asked of the generators at once: short enough for
+// the values of a board's channels to stay in the first-level cache until
+// they are stored.
+constexpr std::uint64_t kPackedRun = 512;
+static_assert(kPackedRun <= kScanValueRun);
+// The columns lie one cache line more than their length apart: at a power
+// of two apart, the same place of every column would fall into the same
+// few sets of the first-level cache, and the transposition that reads
+// them side by side would evict its own lines.
+constexpr std::size_t kColumnStride = kScanValueRun + 16;
+
+bool AcqBoardSim::generatePackedScans(std::uint64_t scans) {
+  const std::uint64_t scanSize = ring_->scanSize();
+  if (scanSize == 0 || scanSize >= ring_->capacity()) return false;
+  if (!packed_) packed_ = std::make_unique<PackedScans>();
+  PackedScans& packed = *packed_;
+  packed.columns.clear();
+  packed.itemColumns.clear();
+  for (const ItemPtr& item : items_) {
+    std::lock_guard<std::mutex> generating(item->lock);
+    const std::size_t before = packed.columns.size();
+    if (!item->generator->valueColumns(packed.columns)) return false;
+    packed.itemColumns.push_back(packed.columns.size() - before);
+  }
+  if (!packed.packer.planned() || packed.packer.scanSize() != scanSize || packed.packer.columns() != packed.columns) {
+    if (!packed.packer.plan(packed.columns, scanSize)) return false;
+  }
+  const std::size_t columns = packed.columns.size();
+  packed.values.resize(columns * kColumnStride);
+  packed.out.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c) packed.out[c] = packed.values.data() + c * kColumnStride;
+
+  const detail::RingView ring(*ring_);
+  std::uint64_t offset = ring.start;
+  for (std::uint64_t done = 0; done < scans;) {
+    const std::uint64_t count = std::min<std::uint64_t>(kPackedRun, scans - done);
+    std::size_t column = 0, i = 0;
+    for (const ItemPtr& item : items_) {
+      std::lock_guard<std::mutex> generating(item->lock);
+      item->generator->columnValues(count, packed.out.data() + column);
+      column += packed.itemColumns[i++];
+    }
+    packed.packer.store(ring, offset, static_cast<std::size_t>(count), packed.out.data());
+    offset = ring.add(offset, ring.reduce(count * ring.scanStep));
+    done += count;
+    piecesWritten_.store(done, std::memory_order_relaxed);
+  }
+  piecesWritten_.store(0, std::memory_order_relaxed);
+  return true;
 }
 
 bool AcqBoardSim::advanceTime() {

@@ -162,6 +162,15 @@ KORVA_LANES_INLINE LaneMask roundingSettled(Lanes w, Lanes eps, Lanes& rounded) 
 
 }  // namespace
 
+#if defined(__x86_64__)
+bool processorHasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return avx2;
+}
+#else
+bool processorHasAvx2() { return false; }
+#endif
+
 std::int32_t sineFormula(std::uint64_t n, double step, std::int32_t amplitude, double scaling) {
   return truncate32(std::sin(static_cast<double>(n) * step) * amplitude * scaling);
 }
@@ -190,13 +199,8 @@ namespace {
 // sanitiser runtimes are ready.)
 #if defined(__x86_64__)
 #define KORVA_AVX2 __attribute__((target("avx2")))
-bool processorHasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  return avx2;
-}
 #else
 #define KORVA_AVX2
-bool processorHasAvx2() { return false; }
 #endif
 
 // The table sine of every sample of the run, for the stretches the angle

@@ -46,6 +46,9 @@ struct SineSteps {
   void prepare(double phaseStep, std::uint64_t runStride);
 };
 
+// Whether the kernels' AVX2 builds run here (asked of the processor once).
+bool processorHasAvx2();
+
 // The direct formulas, as the generators define them.
 std::int32_t sineFormula(std::uint64_t n, double step, std::int32_t amplitude, double scaling);
 std::int32_t sawtoothFormula(std::uint64_t n, double timeStep, double frequency, std::int32_t amplitude,
