@@ -21,6 +21,7 @@ namespace {
 constexpr std::uint64_t kChunkBytes = 16;
 constexpr std::size_t kRowPadding = 16;  // values a chunk's last row pieces may read past a row
 constexpr std::size_t kStretchScans = 32;
+constexpr std::uint64_t kCacheLine = 64;
 
 // The bits of byte k of a place that its store replaces (see storeAnalog).
 std::uint8_t maskByte(const ScanValueColumn& column, unsigned k) {
@@ -106,11 +107,11 @@ void copyToRing(const RingView& ring, std::uint64_t offset, const std::uint8_t* 
 }
 
 #if defined(__x86_64__)
-// The run in stretches of kStretchScans, each put together in plain memory
-// that stays in the first-level cache (with the bytes the ring had there
-// first where the places leave some) and copied into the ring in one go:
-// the chunks never meet the ring's end, and the ring's memory, which is
-// seldom in the cache, takes long copies instead of scattered stores.
+// The run in stretches of kStretchScans, whose rows stay in the
+// first-level cache between their transposition and their chunks. A
+// stretch that meets the ring's end is put together in plain memory (with
+// the bytes the ring had there first where the places leave some) and
+// copied into the ring around its end.
 template <unsigned RowVectors, bool Merges>
 __attribute__((target("avx2"))) void storeRun(const RingView& ring, std::uint64_t offset, std::size_t count,
                                               std::uint64_t scanSize, const std::vector<ScanPacker::Chunk>& chunks,
@@ -118,13 +119,31 @@ __attribute__((target("avx2"))) void storeRun(const RingView& ring, std::uint64_
                                               std::int32_t* rows, std::uint8_t* staging) {
   // No stretch longer than the ring, which each copy passes at most once.
   const auto longest = static_cast<std::size_t>(std::min<std::uint64_t>(kStretchScans, ring.capacity / scanSize));
+  // The ring's lines of the next stretch are asked for while this one is
+  // put together: the ring is seldom in the cache, and its chunks' stores
+  // would wait for each line in turn.
+  const auto announce = [&](std::uint64_t from, std::uint64_t bytes) {
+    // (In assembly: the compiler drops a prefetch builtin here.)
+    for (std::uint64_t b = 0; b < bytes; b += kCacheLine) {
+      asm volatile("prefetchw %0" : : "m"(ring.base[ring.add(from, b)]));
+    }
+  };
+  announce(offset, std::min<std::uint64_t>(count, longest) * scanSize);
   for (std::size_t first = 0; first < count; first += longest) {
     const std::size_t stretch = std::min(longest, count - first);
     const std::uint64_t bytes = stretch * scanSize;
-    if (Merges) copyFromRing(ring, offset, staging, bytes);
+    if (first + stretch < count) {
+      announce(ring.add(offset, ring.reduce(bytes)),
+               std::min<std::uint64_t>(count - first - stretch, longest) * scanSize);
+    }
     transposeScans(sources, length, first, stretch, rows);
-    storeChunks<RowVectors, Merges>(staging, stretch, scanSize, chunks, rows, length);
-    copyToRing(ring, offset, staging, bytes);
+    if (offset + bytes <= ring.capacity) {
+      storeChunks<RowVectors, Merges>(ring.base + offset, stretch, scanSize, chunks, rows, length);
+    } else {
+      if (Merges) copyFromRing(ring, offset, staging, bytes);
+      storeChunks<RowVectors, Merges>(staging, stretch, scanSize, chunks, rows, length);
+      copyToRing(ring, offset, staging, bytes);
+    }
     offset = ring.add(offset, ring.reduce(bytes));
   }
 }
