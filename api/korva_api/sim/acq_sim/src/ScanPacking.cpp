@@ -46,7 +46,34 @@ std::size_t rowLength(std::size_t columns) { return (columns + 3) / 4 * 4; }
 // column.
 __attribute__((target("avx2"))) void transposeScans(const std::int32_t* const* sources, std::size_t length,
                                                     std::size_t first, std::size_t count, std::int32_t* rows) {
-  for (std::size_t s = first; s < first + count; s += 4) {
+  std::size_t s = first;
+  // Eight scans at a time: the 128-bit halves transpose four scans each.
+  for (; s + 8 <= first + count; s += 8) {
+    std::int32_t* row = rows + (s - first) * length;
+    for (std::size_t r = 0; r < length; r += 4, row += 4) {
+      const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[r] + s));
+      const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[r + 1] + s));
+      const __m256i a2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[r + 2] + s));
+      const __m256i a3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources[r + 3] + s));
+      const __m256i t0 = _mm256_unpacklo_epi32(a0, a1);
+      const __m256i t1 = _mm256_unpacklo_epi32(a2, a3);
+      const __m256i t2 = _mm256_unpackhi_epi32(a0, a1);
+      const __m256i t3 = _mm256_unpackhi_epi32(a2, a3);
+      const __m256i r0 = _mm256_unpacklo_epi64(t0, t1);  // scans s and s + 4
+      const __m256i r1 = _mm256_unpackhi_epi64(t0, t1);
+      const __m256i r2 = _mm256_unpacklo_epi64(t2, t3);
+      const __m256i r3 = _mm256_unpackhi_epi64(t2, t3);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(r0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + length), _mm256_castsi256_si128(r1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * length), _mm256_castsi256_si128(r2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * length), _mm256_castsi256_si128(r3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * length), _mm256_extracti128_si256(r0, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 5 * length), _mm256_extracti128_si256(r1, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 6 * length), _mm256_extracti128_si256(r2, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 7 * length), _mm256_extracti128_si256(r3, 1));
+    }
+  }
+  for (; s < first + count; s += 4) {
     std::int32_t* row = rows + (s - first) * length;
     for (std::size_t r = 0; r < length; r += 4, row += 4) {
       const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[r] + s));
@@ -123,9 +150,10 @@ __attribute__((target("avx2"))) void storeRun(const RingView& ring, std::uint64_
   // put together: the ring is seldom in the cache, and its chunks' stores
   // would wait for each line in turn.
   const auto announce = [&](std::uint64_t from, std::uint64_t bytes) {
+    if (bytes > ring.capacity - from) return;  // around the end: copied through plain memory anyway
     // (In assembly: the compiler drops a prefetch builtin here.)
-    for (std::uint64_t b = 0; b < bytes; b += kCacheLine) {
-      asm volatile("prefetchw %0" : : "m"(ring.base[ring.add(from, b)]));
+    for (const std::uint8_t* line = ring.base + from; line < ring.base + from + bytes; line += kCacheLine) {
+      asm volatile("prefetchw %0" : : "m"(*line));
     }
   };
   announce(offset, std::min<std::uint64_t>(count, longest) * scanSize);
