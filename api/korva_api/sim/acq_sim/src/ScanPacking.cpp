@@ -231,7 +231,7 @@ bool ScanPacker::plan(const std::vector<ScanValueColumn>& columns, std::uint64_t
                 std::any_of(std::begin(chunk.mask), std::end(chunk.mask), [](std::uint8_t m) { return m != 0xFF; });
       chunks_.push_back(chunk);
     }
-    rowVectors_ = rowVectors_ <= 2 ? 2 : 4;
+    rowVectors_ = rowVectors_ <= 2 ? rowVectors_ : 4;
   }
   planned_ = true;
   return true;
@@ -249,7 +249,13 @@ void ScanPacker::store(const RingView& ring, std::uint64_t offset, std::size_t c
     const std::int32_t* const* sources = sources_.data();
     staging_.resize(kStretchScans * scanSize_);
     std::uint8_t* staging = staging_.data();
-    if (rowVectors_ == 2) {
+    if (rowVectors_ == 1) {
+      if (merges_) {
+        storeRun<1, true>(ring, offset, count, scanSize_, chunks_, sources, length, rows, staging);
+      } else {
+        storeRun<1, false>(ring, offset, count, scanSize_, chunks_, sources, length, rows, staging);
+      }
+    } else if (rowVectors_ == 2) {
       if (merges_) {
         storeRun<2, true>(ring, offset, count, scanSize_, chunks_, sources, length, rows, staging);
       } else {

@@ -54,7 +54,7 @@ class ScanPacker {
   std::vector<ScanValueColumn> columns_;
   std::vector<std::uint32_t> order_;          // the columns by their place in the scan
   std::vector<Chunk> chunks_;                 // empty for scans shorter than a chunk
-  unsigned rowVectors_ = 0;                   // the most 16-byte pieces of a row a chunk takes: 2 or 4
+  unsigned rowVectors_ = 0;                   // the most 16-byte pieces of a row a chunk takes: 1, 2 or 4
   bool merges_ = false;                       // whether some chunk keeps bits of what it overwrites
   std::vector<std::int32_t> rows_;            // a stretch of a run's values, scan after scan (see store)
   std::vector<const std::int32_t*> sources_;  // each row place's column

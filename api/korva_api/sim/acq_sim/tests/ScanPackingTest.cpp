@@ -43,6 +43,9 @@ std::vector<LayoutCase> layoutCases() {
   LayoutCase dense{"dense_24bit", 96, {}};  // 32 channels of 3 bytes, back to back
   for (unsigned c = 0; c < 32; ++c) dense.places.push_back({3 * c, 3, 0xFFFFFF00u});
   cases.push_back(dense);
+  LayoutCase dense32{"dense_32bit", 32, {}};  // each chunk one piece of a row, nothing kept
+  for (unsigned c = 0; c < 8; ++c) dense32.places.push_back({4 * c, 4, ~0u});
+  cases.push_back(dense32);
   LayoutCase words{"24bit_in_words", 32, {}};  // 8 channels, the low byte of each word left alone
   for (unsigned c = 0; c < 8; ++c) words.places.push_back({4 * c + 1, 3, 0xFFFFFF00u});
   cases.push_back(words);
