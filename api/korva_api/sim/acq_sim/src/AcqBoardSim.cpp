@@ -113,14 +113,20 @@ AcqBoardSim::SampleDataGeneratorItem::~SampleDataGeneratorItem() {
 }
 
 // The board's plan of whole scans and the generators' values for one run
-// of them: kept from one tick to the next, planned again when the places
-// change.
+// of them: kept from one tick to the next, planned again when the
+// generators or the ring's scan size change.
 struct AcqBoardSim::PackedScans {
   detail::ScanPacker packer;
-  std::vector<ScanValueColumn> columns;  // the generators' places, gathered anew each tick
+  std::vector<ScanValueColumn> columns;  // the generators' places
   std::vector<std::int32_t> values;      // column c's values from c * kColumnStride on
   std::vector<std::int32_t*> out;        // each column's values
   std::vector<std::size_t> itemColumns;  // how many of the columns each item's generator has, in item order
+  // What the plan was made for: the item list as of its version, and the
+  // ring's scan size; and whether it stores them.
+  bool made = false;
+  std::uint64_t itemsVersion = 0;
+  std::uint64_t scanSize = 0;
+  bool usable = false;
 };
 
 AcqBoardSim::AcqBoardSim() : pollCounter_(systemPerformanceCounter()) {}
@@ -202,6 +208,7 @@ SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry&
   if (entries.empty()) return {};
   SampleDataGeneratorPtr generator = registry.create(generatorName, entries, *this);
   items_.push_back(std::make_shared<SampleDataGeneratorItem>(channelType, channelIndex, generator));
+  ++itemsVersion_;
   return generator;
 }
 
@@ -211,7 +218,10 @@ bool AcqBoardSim::removeChannelGenerators(std::uint32_t channelType, std::uint32
   const auto matches = [&](const ItemPtr& item) {
     return item->channelType == channelType && item->channelIndex == channelIndex;
   };
-  if (!pregenerated_) items_.remove_if(matches);
+  if (!pregenerated_) {
+    items_.remove_if(matches);
+    ++itemsVersion_;
+  }
   withdrawQuiet();
   return std::none_of(items_.begin(), items_.end(), matches);
 }
@@ -221,6 +231,7 @@ void AcqBoardSim::clearChannelGenerators() {
   std::lock_guard<std::mutex> hold(itemMutex_);
   withdrawQuiet();
   items_.clear();
+  ++itemsVersion_;
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
 }
@@ -484,10 +495,10 @@ constexpr std::uint64_t kGenerationPieceBytes = 32768;
 void AcqBoardSim::generateScans(std::uint64_t scans) {
   const std::uint64_t scanSize = ring_->scanSize();
   const std::uint64_t piece = std::max<std::uint64_t>(1, kGenerationPieceBytes / std::max<std::uint64_t>(1, scanSize));
+  if (generatePackedScans(scans)) return;
   const bool seamless = std::all_of(items_.begin(), items_.end(), [](const ItemPtr& item) {
     return item->generator && item->generator->writesSeamlessly();
   });
-  if (seamless && generatePackedScans(scans)) return;
   if (!seamless) {
     for (const ItemPtr& item : items_) {
       std::lock_guard<std::mutex> generating(item->lock);
@@ -530,21 +541,31 @@ bool AcqBoardSim::generatePackedScans(std::uint64_t scans) {
   if (scanSize == 0 || scanSize >= ring_->capacity()) return false;
   if (!packed_) packed_ = std::make_unique<PackedScans>();
   PackedScans& packed = *packed_;
-  packed.columns.clear();
-  packed.itemColumns.clear();
-  for (const ItemPtr& item : items_) {
-    std::lock_guard<std::mutex> generating(item->lock);
-    const std::size_t before = packed.columns.size();
-    if (!item->generator->valueColumns(packed.columns)) return false;
-    packed.itemColumns.push_back(packed.columns.size() - before);
+  // The plan holds while the board has the same items and the same scan
+  // size: a generator's places are fixed when it is made, and the kinds
+  // that give values never stand in the middle of a scan between ticks.
+  const bool same = packed.made && packed.itemsVersion == itemsVersion_ && packed.scanSize == scanSize;
+  if (!same) {
+    packed.made = true;
+    packed.itemsVersion = itemsVersion_;
+    packed.scanSize = scanSize;
+    packed.columns.clear();
+    packed.itemColumns.clear();
+    bool offered = true;
+    for (const ItemPtr& item : items_) {
+      if (!offered) break;
+      std::lock_guard<std::mutex> generating(item->lock);
+      const std::size_t before = packed.columns.size();
+      offered = item->generator && item->generator->writesSeamlessly() && item->generator->valueColumns(packed.columns);
+      packed.itemColumns.push_back(packed.columns.size() - before);
+    }
+    packed.usable = offered && packed.packer.plan(packed.columns, scanSize);
+    const std::size_t columns = packed.columns.size();
+    packed.values.assign(columns * kColumnStride, 0);
+    packed.out.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) packed.out[c] = packed.values.data() + c * kColumnStride;
   }
-  if (!packed.packer.planned() || packed.packer.scanSize() != scanSize || packed.packer.columns() != packed.columns) {
-    if (!packed.packer.plan(packed.columns, scanSize)) return false;
-  }
-  const std::size_t columns = packed.columns.size();
-  packed.values.resize(columns * kColumnStride);
-  packed.out.resize(columns);
-  for (std::size_t c = 0; c < columns; ++c) packed.out[c] = packed.values.data() + c * kColumnStride;
+  if (!packed.usable) return false;
 
   const detail::RingView ring(*ring_);
   std::uint64_t offset = ring.start;

@@ -218,5 +218,58 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BoardScans,
                                            BoardCase{"short_scan", 7, 2, 24, 0, 24}),
                          [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
 
+// A board that keeps its plan of whole scans from tick to tick makes it
+// anew when its generators change: a channel's triangle swapped for a
+// sawtooth, and a channel removed, between two ticks.
+TEST(BoardScans, ChangedGeneratorsTakeTheirOwnPlaces) {
+  constexpr std::uint32_t kRate = 100000;
+  constexpr std::uint64_t kBlock = 100;
+  constexpr std::uint64_t kScanSize = 9;
+  auto clock = std::make_shared<ManualPerformanceCounter>(1000000, 0);
+  AcqSystemSim system(clock);
+  system.setBoardCount(1);
+  acq_common::ScanDescriptor layout;
+  layout.setScanSize(kScanSize);
+  for (std::uint32_t ch = 0; ch < 3; ++ch) layout.addEntry(entry(0, ch, 24 * ch, 24));
+  std::vector<std::uint8_t> memory(kScanSize * kBlock * 8, 0x77);
+  MeasurementBuffer ring;
+  ASSERT_TRUE(ring.setup(kScanSize, kBlock, 8, memory.data()));
+  ASSERT_TRUE(system.setScanDescriptor(0, &layout));
+  ASSERT_TRUE(system.attachBuffer(0, false, &ring));
+  system.setSampleRate(0, kRate);
+  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
+  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 0, "DefaultAnalogSampleGenerator"));
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 1, "TriangularAnalogSampleGenerator"));
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 2, "ImpulseTrainAnalogSampleGenerator"));
+  system.prepare(0);
+  system.start(0);
+  std::uint32_t waiting = 0;
+  clock->advance(3 * kBlock * 1000000 / kRate);
+  ASSERT_TRUE(system.availableScans(0, waiting));
+  const std::uint64_t before = system.getBoard(0)->generatedScans();
+  ASSERT_EQ(before, 3 * kBlock);
+  ASSERT_TRUE(system.getBoard(0)->removeChannelGenerators(0, 1));
+  ASSERT_TRUE(system.getBoard(0)->removeChannelGenerators(0, 2));
+  ASSERT_TRUE(system.makeChannelGenerator(0, 0, 1, "SawtoothAnalogSampleGenerator"));
+  clock->advance(2 * kBlock * 1000000 / kRate);
+  ASSERT_TRUE(system.availableScans(0, waiting));
+  ASSERT_EQ(system.getBoard(0)->generatedScans(), 5 * kBlock);
+
+  // The second tick's scans: the sine and the new sawtooth from scan 300
+  // on, and channel 2's place as the first tick left it.
+  FakeTimeBase time;
+  time.rate = kRate;
+  TestRing reference(kScanSize, 8 * kBlock, 0x77);
+  GeneratorRegistry registry;
+  registry.create("DefaultAnalogSampleGenerator", {entry(0, 0, 0, 24)}, time)->generate(reference.ring, 5 * kBlock);
+  registry.create("ImpulseTrainAnalogSampleGenerator", {entry(0, 2, 48, 24)}, time)->generate(reference.ring, before);
+  registry.create("TriangularAnalogSampleGenerator", {entry(0, 1, 24, 24)}, time)->generate(reference.ring, before);
+  reference.ring.advanceWritePosition(before);
+  time.generated = before;
+  registry.create("SawtoothAnalogSampleGenerator", {entry(0, 1, 24, 24)}, time)->generate(reference.ring, 2 * kBlock);
+  EXPECT_EQ(memory, reference.memory);
+}
+
 }  // namespace
 }  // namespace acq_sim

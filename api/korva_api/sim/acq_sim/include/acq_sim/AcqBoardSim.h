@@ -244,8 +244,9 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::uint32_t scanDivider_ = 1;
   std::int32_t overflow_ = 0;
   MeasurementBuffer* ring_ = nullptr;
-  mutable std::mutex itemMutex_;  // guards items_ and packed_
+  mutable std::mutex itemMutex_;  // guards items_, itemsVersion_ and packed_
   std::list<ItemPtr> items_;
+  std::uint64_t itemsVersion_ = 0;  // moves on with every change of items_
   std::unique_ptr<PackedScans> packed_;
   const acq_common::IfScanDescriptor* scanDescriptor_ = nullptr;
   std::atomic<bool> running_{false};

@@ -67,7 +67,8 @@ class IfSampleDataGenerator {
   // columnValues, and returns true. A board may then ask for the values and
   // store whole scans itself, as generate would have stored them. False
   // (nothing appended) for any other generator, or while the generator
-  // stands in the middle of a scan.
+  // stands in the middle of a scan. A board asks once and keeps the
+  // answer while the generator stays on it.
   virtual bool valueColumns(std::vector<ScanValueColumn>& columns) const {
     (void)columns;
     return false;
