@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "PhysicalCores.h"
+#include "RingAccess.h"
+#include "ScanPacking.h"
 #include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "acq_sim/MeasurementBuffer.h"
@@ -110,6 +112,23 @@ AcqBoardSim::SampleDataGeneratorItem::~SampleDataGeneratorItem() {
   generator.reset();
 }
 
+// The board's plan of whole scans and the generators' values for one run
+// of them: kept from one tick to the next, planned again when the
+// generators or the ring's scan size change.
+struct AcqBoardSim::PackedScans {
+  detail::ScanPacker packer;
+  std::vector<ScanValueColumn> columns;  // the generators' places
+  std::vector<std::int32_t> values;      // column c's values from c * kColumnStride on
+  std::vector<std::int32_t*> out;        // each column's values
+  std::vector<std::size_t> itemColumns;  // how many of the columns each item's generator has, in item order
+  // What the plan was made for: the item list as of its version, and the
+  // ring's scan size; and whether it stores them.
+  bool made = false;
+  std::uint64_t itemsVersion = 0;
+  std::uint64_t scanSize = 0;
+  bool usable = false;
+};
+
 AcqBoardSim::AcqBoardSim() : pollCounter_(systemPerformanceCounter()) {}
 
 AcqBoardSim::~AcqBoardSim() {
@@ -189,6 +208,7 @@ SampleDataGeneratorPtr AcqBoardSim::addChannelGenerator(const GeneratorRegistry&
   if (entries.empty()) return {};
   SampleDataGeneratorPtr generator = registry.create(generatorName, entries, *this);
   items_.push_back(std::make_shared<SampleDataGeneratorItem>(channelType, channelIndex, generator));
+  ++itemsVersion_;
   return generator;
 }
 
@@ -198,7 +218,10 @@ bool AcqBoardSim::removeChannelGenerators(std::uint32_t channelType, std::uint32
   const auto matches = [&](const ItemPtr& item) {
     return item->channelType == channelType && item->channelIndex == channelIndex;
   };
-  if (!pregenerated_) items_.remove_if(matches);
+  if (!pregenerated_) {
+    items_.remove_if(matches);
+    ++itemsVersion_;
+  }
   withdrawQuiet();
   return std::none_of(items_.begin(), items_.end(), matches);
 }
@@ -208,6 +231,7 @@ void AcqBoardSim::clearChannelGenerators() {
   std::lock_guard<std::mutex> hold(itemMutex_);
   withdrawQuiet();
   items_.clear();
+  ++itemsVersion_;
   outstandingBlocks_ = 0;
   outstandingScans_ = 0;
 }
@@ -471,6 +495,7 @@ constexpr std::uint64_t kGenerationPieceBytes = 32768;
 void AcqBoardSim::generateScans(std::uint64_t scans) {
   const std::uint64_t scanSize = ring_->scanSize();
   const std::uint64_t piece = std::max<std::uint64_t>(1, kGenerationPieceBytes / std::max<std::uint64_t>(1, scanSize));
+  if (generatePackedScans(scans)) return;
   const bool seamless = std::all_of(items_.begin(), items_.end(), [](const ItemPtr& item) {
     return item->generator && item->generator->writesSeamlessly();
   });
@@ -498,6 +523,67 @@ void AcqBoardSim::generateScans(std::uint64_t scans) {
     piecesWritten_.store(done, std::memory_order_relaxed);
   }
   piecesWritten_.store(0, std::memory_order_relaxed);
+}
+
+// Scans whose values are asked of the generators at once: short enough for
+// the values of a board's channels to stay in the first-level cache until
+// they are stored.
+constexpr std::uint64_t kPackedRun = 512;
+static_assert(kPackedRun <= kScanValueRun);
+// The columns lie one cache line more than their length apart: at a power
+// of two apart, the same place of every column would fall into the same
+// few sets of the first-level cache, and the transposition that reads
+// them side by side would evict its own lines.
+constexpr std::size_t kColumnStride = kScanValueRun + 16;
+
+bool AcqBoardSim::generatePackedScans(std::uint64_t scans) {
+  const std::uint64_t scanSize = ring_->scanSize();
+  if (scanSize == 0 || scanSize >= ring_->capacity()) return false;
+  if (!packed_) packed_ = std::make_unique<PackedScans>();
+  PackedScans& packed = *packed_;
+  // The plan holds while the board has the same items and the same scan
+  // size: a generator's places are fixed when it is made, and the kinds
+  // that give values never stand in the middle of a scan between ticks.
+  const bool same = packed.made && packed.itemsVersion == itemsVersion_ && packed.scanSize == scanSize;
+  if (!same) {
+    packed.made = true;
+    packed.itemsVersion = itemsVersion_;
+    packed.scanSize = scanSize;
+    packed.columns.clear();
+    packed.itemColumns.clear();
+    bool offered = true;
+    for (const ItemPtr& item : items_) {
+      if (!offered) break;
+      std::lock_guard<std::mutex> generating(item->lock);
+      const std::size_t before = packed.columns.size();
+      offered = item->generator && item->generator->writesSeamlessly() && item->generator->valueColumns(packed.columns);
+      packed.itemColumns.push_back(packed.columns.size() - before);
+    }
+    packed.usable = offered && packed.packer.plan(packed.columns, scanSize);
+    const std::size_t columns = packed.columns.size();
+    packed.values.assign(columns * kColumnStride, 0);
+    packed.out.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) packed.out[c] = packed.values.data() + c * kColumnStride;
+  }
+  if (!packed.usable) return false;
+
+  const detail::RingView ring(*ring_);
+  std::uint64_t offset = ring.start;
+  for (std::uint64_t done = 0; done < scans;) {
+    const std::uint64_t count = std::min<std::uint64_t>(kPackedRun, scans - done);
+    std::size_t column = 0, i = 0;
+    for (const ItemPtr& item : items_) {
+      std::lock_guard<std::mutex> generating(item->lock);
+      item->generator->columnValues(count, packed.out.data() + column);
+      column += packed.itemColumns[i++];
+    }
+    packed.packer.store(ring, offset, static_cast<std::size_t>(count), packed.out.data());
+    offset = ring.add(offset, ring.reduce(count * ring.scanStep));
+    done += count;
+    piecesWritten_.store(done, std::memory_order_relaxed);
+  }
+  piecesWritten_.store(0, std::memory_order_relaxed);
+  return true;
 }
 
 bool AcqBoardSim::advanceTime() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <typeinfo>
@@ -67,6 +68,17 @@ void writeSineColumns(MeasurementBuffer& ring, const detail::EntryLayout& layout
       });
 }
 
+// The same sine's values for a board that stores whole scans itself.
+void fillSineColumns(const detail::EntryLayout& layout, detail::SineSteps& steps, std::uint64_t first,
+                     std::uint64_t scans, std::int32_t* const* out, double step, std::int32_t amplitude,
+                     double scaling) {
+  detail::fillEntryColumns(
+      layout, first, scans, out,
+      [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* values) {
+        detail::sineValues(detail::SampleRun{from, stride, count}, steps, step, amplitude, scaling, values);
+      });
+}
+
 double secondsPerSample(std::uint32_t rate) { return rate == 0 ? 0.0 : 1.0 / static_cast<double>(rate); }
 
 // Refusals of the periodic and constant generators: caught inside setParameter.
@@ -114,6 +126,15 @@ void DefaultAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64
                           detail::storeAnalog(view, offset, layout.byteCount[e],
                                               static_cast<std::uint32_t>(sample(first + k)), mask);
                         });
+}
+
+bool DefaultAnalogSampleGenerator::valueColumns(std::vector<ScanValueColumn>& columns) const {
+  return writesSeamlessly() && detail::appendEntryColumns(*layout_, entryCursor_, writeMask_, columns);
+}
+
+void DefaultAnalogSampleGenerator::columnValues(std::uint64_t scans, std::int32_t* const* out) {
+  fillSineColumns(*layout_, *sineSteps_, firstSampleIndex(*timeBase_, entries_), scans, out, phaseStep_, amplitude_,
+                  scaling_);
 }
 
 namespace {
@@ -196,6 +217,15 @@ void ModulatedAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint
                    scaling_);
 }
 
+bool ModulatedAnalogSampleGenerator::valueColumns(std::vector<ScanValueColumn>& columns) const {
+  return writesSeamlessly() && detail::appendEntryColumns(*layout_, entryCursor_, writeMask_, columns);
+}
+
+void ModulatedAnalogSampleGenerator::columnValues(std::uint64_t scans, std::int32_t* const* out) {
+  fillSineColumns(*layout_, *sineSteps_, firstSampleIndex(*timeBase_, entries_), scans, out, carrierStep_, amplitude_,
+                  scaling_);
+}
+
 bool ModulatedAnalogSampleGenerator::hasParameter(const std::string& key) const {
   return isWaveParameter(key) || keyEquals(key, "SIGNAL_MOD_FREQUENCY");
 }
@@ -256,6 +286,17 @@ void PeriodicAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint6
                        [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* out) {
                          shapeRun(from, stride, count, out);
                        });
+}
+
+bool PeriodicAnalogSampleGenerator::valueColumns(std::vector<ScanValueColumn>& columns) const {
+  return writesSeamlessly() && detail::appendEntryColumns(*layout_, entryCursor_, writeMask_, columns);
+}
+
+void PeriodicAnalogSampleGenerator::columnValues(std::uint64_t scans, std::int32_t* const* out) {
+  detail::fillEntryColumns(*layout_, firstSampleIndex(*timeBase_, entries_), scans, out,
+                           [&](std::uint64_t from, std::uint64_t stride, std::size_t count, std::int32_t* values) {
+                             shapeRun(from, stride, count, values);
+                           });
 }
 
 void PeriodicAnalogSampleGenerator::shapeRun(std::uint64_t first, std::uint64_t stride, std::size_t count,
@@ -399,6 +440,21 @@ bool ConstantSignalAnalogSampleGenerator::writesSeamlessly() const {
 
 void ConstantSignalAnalogSampleGenerator::generate(MeasurementBuffer& ring, std::uint64_t scans) {
   detail::writeFirstEntryColumn(ring, *layout_, scans, writeMask_, detail::round32(amplitude_ * value_));
+}
+
+bool ConstantSignalAnalogSampleGenerator::valueColumns(std::vector<ScanValueColumn>& columns) const {
+  const detail::EntryLayout& layout = *layout_;
+  if (!writesSeamlessly() || layout.size() == 0) return false;
+  columns.push_back(ScanValueColumn{layout.byteOffset[0], layout.byteCount[0], writeMask_});
+  return true;
+}
+
+void ConstantSignalAnalogSampleGenerator::columnValues(std::uint64_t scans, std::int32_t* const* out) {
+  // Four values to a store: out[0] holds kScanValueRun values, a multiple of four.
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(scans, kScanValueRun));
+  const std::int32_t value = detail::round32(amplitude_ * value_);
+  const std::int32_t four[4] = {value, value, value, value};
+  for (std::size_t i = 0; i < count; i += 4) std::memcpy(out[0] + i, four, sizeof four);
 }
 
 bool ConstantSignalAnalogSampleGenerator::hasParameter(const std::string& key) const {

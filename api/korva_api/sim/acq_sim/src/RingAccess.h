@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acq_sim/MeasurementBuffer.h"
+#include "acq_sim/SampleGenerator.h"
 #include "acq_sim/ScanDescriptor.h"
 
 namespace acq_sim::detail {
@@ -130,7 +131,7 @@ void forEachSample(MeasurementBuffer& target, const EntryLayout& layout, std::ui
 // out) writes the values of sample indices first, first + stride, ... into
 // out[0 .. count). The runs are at most kColumnRun long, and out holds
 // kColumnRun values whatever the count.
-inline constexpr std::size_t kColumnRun = 512;
+inline constexpr std::size_t kColumnRun = kScanValueRun;
 
 // Stores `count` values of one entry, scan after scan, from `offset` on, in
 // the analog families' way (see storeAnalog). Runs that stay clear of the
@@ -263,6 +264,28 @@ void writeColumns(MeasurementBuffer& target, const EntryLayout& layout, std::uin
       done += count;
     }
   }
+}
+
+// The value columns of a layout that writeColumns writes entry by entry:
+// one per entry, in the layout's order; false while the cursor stands in
+// the middle of a scan.
+inline bool appendEntryColumns(const EntryLayout& layout, std::uint64_t cursor, std::uint32_t writeMask,
+                               std::vector<ScanValueColumn>& columns) {
+  if (layout.size() == 0 || (cursor != 0 && cursor < layout.size())) return false;
+  for (std::size_t e = 0; e < layout.size(); ++e) {
+    columns.push_back(ScanValueColumn{layout.byteOffset[e], layout.byteCount[e], writeMask});
+  }
+  return true;
+}
+
+// The values writeColumns would store for `scans` scans from sample index
+// `first` on, entry e's into out[e] (see kColumnRun).
+template <class Fill>
+void fillEntryColumns(const EntryLayout& layout, std::uint64_t first, std::uint64_t scans, std::int32_t* const* out,
+                      Fill&& fill) {
+  const std::size_t entries = layout.size();
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(scans, kColumnRun));
+  for (std::size_t e = 0; e < entries; ++e) fill(first + e, std::uint64_t{entries}, count, out[e]);
 }
 
 // Runs once per scan over the place of the first entry: write(ring, offset, k).

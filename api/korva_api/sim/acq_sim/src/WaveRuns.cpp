@@ -162,6 +162,15 @@ KORVA_LANES_INLINE LaneMask roundingSettled(Lanes w, Lanes eps, Lanes& rounded) 
 
 }  // namespace
 
+#if defined(__x86_64__)
+bool processorHasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return avx2;
+}
+#else
+bool processorHasAvx2() { return false; }
+#endif
+
 std::int32_t sineFormula(std::uint64_t n, double step, std::int32_t amplitude, double scaling) {
   return truncate32(std::sin(static_cast<double>(n) * step) * amplitude * scaling);
 }
@@ -190,13 +199,8 @@ namespace {
 // sanitiser runtimes are ready.)
 #if defined(__x86_64__)
 #define KORVA_AVX2 __attribute__((target("avx2")))
-bool processorHasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  return avx2;
-}
 #else
 #define KORVA_AVX2
-bool processorHasAvx2() { return false; }
 #endif
 
 // The table sine of every sample of the run, for the stretches the angle
@@ -213,6 +217,50 @@ KORVA_LANES_INLINE void sineTableLanes(const SampleRun& run, double step, double
     const LaneMask settled = inRange & truncationSettled(w, eps, whole);
     storeLanes(out, redo, i, whole, settled, unsettled);
   }
+}
+
+// The values of the anchored stretch h of a run (see sineBody), from the
+// run's first argument a and its sine and cosine, truncated; returns
+// whether any of them is in doubt (some value within eps truncates
+// otherwise). With Marks those are marked in redo (their values left 0);
+// without nothing is marked, and the caller asks again with Marks for a
+// stretch with any in doubt, which is seldom.
+template <bool Marks>
+KORVA_LANES_INLINE bool anchoredStretch(const SampleRun& stretch, const SineSteps& steps, std::size_t h, double first,
+                                        double sinFirst, double cosFirst, double gain, double eps, std::int32_t* out,
+                                        std::int32_t* redo) {
+  const double step = steps.step;
+  const double b = static_cast<double>(stretch.first) * step;
+  const double eb = (b - first) - steps.coarseAngle[h];
+  const double sinAnchor = sinFirst * steps.coarseCos[h] + cosFirst * steps.coarseSin[h];
+  const double cosAnchor = cosFirst * steps.coarseCos[h] - sinFirst * steps.coarseSin[h];
+  const Lanes sinB = lanesOf((sinAnchor + cosAnchor * eb) * gain);
+  const Lanes cosB = lanesOf((cosAnchor - sinAnchor * eb) * gain);
+  const Lanes base = lanesOf(b);
+  LaneInts unsureSeen{};
+  LaneIndices indices(stretch);
+  for (std::size_t l = 0; l < stretch.count; l += kWaveLanes) {
+    Lanes d, sinD, cosD;
+    std::memcpy(&d, steps.fineAngle + l, sizeof d);
+    std::memcpy(&sinD, steps.fineSin + l, sizeof sinD);
+    std::memcpy(&cosD, steps.fineCos + l, sizeof cosD);
+    const Lanes e = (indices.take() * step - base) - d;
+    const Lanes w = (sinB * cosD + cosB * sinD) + (cosB * cosD - sinB * sinD) * e;
+    // |w| stays below |A s| (1 + 1e-13), clear of saturation (see
+    // unsaturated): truncation is monotonic, so the ends of w +- eps
+    // decide.
+    const LaneInts whole = lanesToInts(w - eps);
+    const LaneInts unsure = whole != lanesToInts(w + eps);
+    if constexpr (Marks) {
+      const LaneInts kept = whole & ~unsure;
+      std::memcpy(out + l, &kept, sizeof kept);
+      std::memcpy(redo + l, &unsure, sizeof unsure);
+    } else {
+      std::memcpy(out + l, &whole, sizeof whole);
+    }
+    unsureSeen |= unsure;
+  }
+  return anyLane(unsureSeen);
 }
 
 // Each stretch of kSineFine samples from n = m on, with the argument
@@ -249,7 +297,9 @@ KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, s
   const double sinFirst = std::sin(first);
   const double cosFirst = std::cos(first);
   LaneMask unsettled{};
-  LaneInts unsure32{};
+  // Stretches by their bit: those the angle sum takes, and those of them
+  // with a value it leaves in doubt.
+  std::uint32_t anchoredStretches = 0, unsureStretches = 0;
   for (std::size_t h = 0, i = 0; i < run.count; ++h, i += kSineFine) {
     const std::size_t length = std::min(kSineFine, run.count - i);
     const SampleRun stretch{run.index(i), run.stride, length};
@@ -263,32 +313,26 @@ KORVA_LANES_INLINE bool sineBody(const SampleRun& run, const SineSteps& steps, s
       sineTableLanes(stretch, step, a, scaling, eps, out + i, redo + i, unsettled);
       continue;
     }
-    const double eb = (b - first) - steps.coarseAngle[h];
-    const double sinAnchor = sinFirst * steps.coarseCos[h] + cosFirst * steps.coarseSin[h];
-    const double cosAnchor = cosFirst * steps.coarseCos[h] - sinFirst * steps.coarseSin[h];
-    const Lanes sinB = lanesOf((sinAnchor + cosAnchor * eb) * gain);
-    const Lanes cosB = lanesOf((cosAnchor - sinAnchor * eb) * gain);
-    const Lanes base = lanesOf(b);
-    LaneIndices indices(stretch);
-    for (std::size_t l = 0; l < length; l += kWaveLanes) {
-      Lanes d, sinD, cosD;
-      std::memcpy(&d, steps.fineAngle + l, sizeof d);
-      std::memcpy(&sinD, steps.fineSin + l, sizeof sinD);
-      std::memcpy(&cosD, steps.fineCos + l, sizeof cosD);
-      const Lanes e = (indices.take() * step - base) - d;
-      const Lanes w = (sinB * cosD + cosB * sinD) + (cosB * cosD - sinB * sinD) * e;
-      // |w| stays below |A s| (1 + 1e-13), clear of saturation (see
-      // unsaturated): truncation is monotonic, so the ends of w +- eps
-      // decide.
-      const LaneInts whole = lanesToInts(w - eps);
-      const LaneInts unsure = whole != lanesToInts(w + eps);
-      const LaneInts kept = whole & ~unsure;
-      std::memcpy(out + i + l, &kept, sizeof kept);
-      std::memcpy(redo + i + l, &unsure, sizeof unsure);
-      unsure32 |= unsure;
+    anchoredStretches |= 1u << h;
+    if (anchoredStretch<false>(stretch, steps, h, first, sinFirst, cosFirst, gain, eps, out + i, redo + i)) {
+      unsureStretches |= 1u << h;
     }
   }
-  return anyLane(unsettled) || anyLane(unsure32);
+  if (!anyLane(unsettled) && unsureStretches == 0) return false;
+  // Marks for every sample: the table sine's stretches have theirs, the
+  // anchored ones get theirs now, computed again where some are unsure.
+  for (std::size_t h = 0, i = 0; i < run.count; ++h, i += kSineFine) {
+    if ((anchoredStretches >> h & 1u) == 0) continue;
+    const std::size_t length = std::min(kSineFine, run.count - i);
+    if ((unsureStretches >> h & 1u) != 0) {
+      const SampleRun stretch{run.index(i), run.stride, length};
+      anchoredStretch<true>(stretch, steps, h, first, sinFirst, cosFirst, gain, eps, out + i, redo + i);
+    } else {
+      const LaneInts none{};
+      for (std::size_t l = 0; l < length; l += kWaveLanes) std::memcpy(redo + i + l, &none, sizeof none);
+    }
+  }
+  return true;
 }
 
 // Rounding half away from zero, for lanes clear of 2^31: w plus the double

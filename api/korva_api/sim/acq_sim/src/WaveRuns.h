@@ -46,6 +46,9 @@ struct SineSteps {
   void prepare(double phaseStep, std::uint64_t runStride);
 };
 
+// Whether the kernels' AVX2 builds run here (asked of the processor once).
+bool processorHasAvx2();
+
 // The direct formulas, as the generators define them.
 std::int32_t sineFormula(std::uint64_t n, double step, std::int32_t amplitude, double scaling);
 std::int32_t sawtoothFormula(std::uint64_t n, double timeStep, double frequency, std::int32_t amplitude,
@@ -53,9 +56,10 @@ std::int32_t sawtoothFormula(std::uint64_t n, double timeStep, double frequency,
 std::int32_t triangleFormula(std::uint64_t n, double timeStep, double frequency, std::int32_t amplitude,
                              double scaling);
 
-// Each kernel writes out[i] for sample run.index(i) and sets redo[i] where
-// out[i] is not settled and the direct formula must give it; it returns
-// whether it set any. Both arrays
+// Each kernel writes out[i] for sample run.index(i) and returns whether
+// any of them is not settled, and the direct formula must give it; then
+// redo[i] is set for each such sample and 0 for the others (where none is,
+// redo may be left as it was). Both arrays
 // hold count rounded up to a multiple of 4 elements (the runs of the ring
 // writers hold kColumnRun).
 bool sineRun(const SampleRun& run, const SineSteps& steps, std::int32_t amplitude, double scaling, std::int32_t* out,

@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The kernels alone: every value they settle is the formula's, and they
-// report whether they left any to the formula.
+// report whether they left any to the formula (their marks stand only
+// then).
 struct WaveKernelCheck {
   std::uint64_t checked = 0;
   std::uint64_t handedBack = 0;
@@ -221,7 +222,7 @@ struct WaveKernelCheck {
                    const std::function<std::int32_t(std::uint64_t)>& formula) {
     bool seen = false;
     for (std::size_t i = 0; i < run.count; ++i) {
-      if (redo[i] != 0) {
+      if (any && redo[i] != 0) {  // the marks count only where the kernel says there are any
         seen = true;
         ++handedBack;
         continue;

@@ -167,6 +167,11 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   bool tick();
   // Has every item's generator write `scans` scans from the write position.
   void generateScans(std::uint64_t scans);
+  // The same as whole scans stored from the generators' value columns;
+  // false (nothing written) where a generator has none or the places do
+  // not allow it. Under itemMutex_.
+  bool generatePackedScans(std::uint64_t scans);
+  struct PackedScans;
   void pregenerate();
 
   // The published answer between blocks ("quiet"). Written under its
@@ -239,8 +244,10 @@ class AcqBoardSim : public IfDataGeneratorTimeBase {
   std::uint32_t scanDivider_ = 1;
   std::int32_t overflow_ = 0;
   MeasurementBuffer* ring_ = nullptr;
-  mutable std::mutex itemMutex_;  // guards items_
+  mutable std::mutex itemMutex_;  // guards items_, itemsVersion_ and packed_
   std::list<ItemPtr> items_;
+  std::uint64_t itemsVersion_ = 0;  // moves on with every change of items_
+  std::unique_ptr<PackedScans> packed_;
   const acq_common::IfScanDescriptor* scanDescriptor_ = nullptr;
   std::atomic<bool> running_{false};
   AcqBoardSim* master_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "acq_sim/SampleGenerator.h"
 
@@ -34,6 +35,8 @@ class DefaultAnalogSampleGenerator : public virtual IfSampleDataGenerator {
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
   // The plain sine; a derived generator's samples may be anything.
   bool writesSeamlessly() const override;
+  bool valueColumns(std::vector<ScanValueColumn>& columns) const override;
+  void columnValues(std::uint64_t scans, std::int32_t* const* out) override;
 
  protected:
   const acq_common::ScanEntries& entries() const { return entries_; }
@@ -67,6 +70,8 @@ class ModulatedAnalogSampleGenerator : public IfSampleDataGenerator {
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
   bool writesSeamlessly() const override;
+  bool valueColumns(std::vector<ScanValueColumn>& columns) const override;
+  void columnValues(std::uint64_t scans, std::int32_t* const* out) override;
 
  private:
   void updateSteps();
@@ -100,6 +105,8 @@ class PeriodicAnalogSampleGenerator : public IfSampleDataGenerator {
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
   // The three shapes of this file; a shape derived elsewhere may keep state.
   bool writesSeamlessly() const override;
+  bool valueColumns(std::vector<ScanValueColumn>& columns) const override;
+  void columnValues(std::uint64_t scans, std::int32_t* const* out) override;
 
  protected:
   PeriodicAnalogSampleGenerator(const acq_common::ScanEntries& entries, IfDataGeneratorTimeBase& timeBase);
@@ -187,6 +194,9 @@ class ConstantSignalAnalogSampleGenerator : public IfSampleDataGenerator {
   bool canPregenerate() const override { return true; }
   std::uint32_t samplesPerScan() const override { return static_cast<std::uint32_t>(entries_.size()); }
   bool writesSeamlessly() const override;
+  // The first entry's place alone.
+  bool valueColumns(std::vector<ScanValueColumn>& columns) const override;
+  void columnValues(std::uint64_t scans, std::int32_t* const* out) override;
 
  private:
   acq_common::ScanEntries entries_;

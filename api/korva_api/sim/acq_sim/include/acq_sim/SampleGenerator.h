@@ -1,9 +1,12 @@
 // What a sample generator is: the writer of one simulated channel's samples
 // into an acquisition ring, and the time base it reads while it writes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "acq_sim/ScanDescriptor.h"
 
@@ -29,6 +32,16 @@ class IfDataGeneratorTimeBase {
   virtual std::uint64_t generatedScans() const = 0;
 };
 
+// One place of a scan that a generator fills with 32-bit values, stored as
+// the analog families store them: 1- and 3-byte samples the value's low
+// bytes, 2- and 4-byte samples the bits of the write mask in their word.
+struct ScanValueColumn {
+  std::uint64_t byteOffset = 0;  // within the scan
+  unsigned bytes = 0;
+  std::uint32_t writeMask = 0;
+  bool operator==(const ScanValueColumn&) const = default;
+};
+
 class IfSampleDataGenerator {
  public:
   virtual ~IfSampleDataGenerator() = default;
@@ -49,7 +62,29 @@ class IfSampleDataGenerator {
   // writing them in one: then the board may write a long stretch piece by
   // piece, every generator over one piece before the next.
   virtual bool writesSeamlessly() const { return false; }
+  // For a generator that writes seamlessly and whose samples are whole
+  // values at fixed places: appends those places, in the order of
+  // columnValues, and returns true. A board may then ask for the values and
+  // store whole scans itself, as generate would have stored them. False
+  // (nothing appended) for any other generator, or while the generator
+  // stands in the middle of a scan. A board asks once and keeps the
+  // answer while the generator stays on it.
+  virtual bool valueColumns(std::vector<ScanValueColumn>& columns) const {
+    (void)columns;
+    return false;
+  }
+  // The values of the next `scans` scans (at most kScanValueRun), column c's
+  // into out[c][0 .. scans), each out[c] holding kScanValueRun values (a
+  // generator may write past `scans`); the time base says where they
+  // start, as for generate. Only after valueColumns answered true.
+  virtual void columnValues(std::uint64_t scans, std::int32_t* const* out) {
+    (void)scans;
+    (void)out;
+    throw std::logic_error("column values asked of a generator without value columns");
+  }
 };
+
+inline constexpr std::size_t kScanValueRun = 512;
 
 using SampleDataGeneratorPtr = std::shared_ptr<IfSampleDataGenerator>;
 
