@@ -52,8 +52,8 @@ TEST_F(Simulated4130BringUp, TheTriggerLineExpanderShowsTheLinesTheBoardDrives) 
     pugi::xml_document document;
     EXPECT_TRUE(document.load_string(state.text.c_str())) << state.text;
     EXPECT_EQ(document.select_nodes("//I2C/Bus[@Key='0x0400']").size(), 1u) << "each bus once";
-    const std::string path = std::string("//I2C/Bus[@Key='0x0400']/Device[@Address='0x3c']/MemoryDump/") +
-                             "RegisterGroup[@Semantic='" + semantic + "']/Register";
+    std::string path = "//I2C/Bus[@Key='0x0400']/Device[@Address='0x3c']/MemoryDump/RegisterGroup[@Semantic='";
+    path.append(semantic).append("']/Register");
     return std::string(document.select_node(path.c_str()).node().text().get());
   };
   EXPECT_EQ(expander("Configuration"), "00000000");

@@ -6,6 +6,13 @@
 namespace korva_host {
 namespace {
 
+// The base64 text of a blank 32 KiB EEPROM: 43688 'A' and the padded end.
+std::string blankEepromDump() {
+  std::string dump(43688, 'A');
+  dump.append("AAA=");
+  return dump;
+}
+
 inline const std::string kBoardI2C = "BoardId0/i2c";
 
 class SimulatedChips : public SimulatedChipsOf4130Lv {
@@ -81,7 +88,7 @@ TEST_F(SimulatedChips, BothEepromsDescribeTheirWholeMemory) {
     // 32768 zero bytes: 10922 groups of three, then two bytes and "=".
     const std::string dump = eeprom.child("MemoryDump").text().get();
     EXPECT_EQ(dump.size(), 43692u);
-    EXPECT_EQ(dump, std::string(43688, 'A') + "AAA=");
+    EXPECT_EQ(dump, blankEepromDump());
   }
 }
 
@@ -96,7 +103,7 @@ TEST_F(SimulatedChips, ARandomReadReturnsTheBytesAtTheAddress) {
   EXPECT_EQ(get("bytenostop"), "AB");
   EXPECT_EQ(get("bytenostop"), "CD");
   EXPECT_EQ(get("bytestop"), "EF");
-  EXPECT_EQ(eepromDump("8000000"), std::string(43688, 'A') + "AAA=") << "the other EEPROM is untouched";
+  EXPECT_EQ(eepromDump("8000000"), blankEepromDump()) << "the other EEPROM is untouched";
 }
 
 TEST_F(SimulatedChips, APageWriteWrapsInsideItsPage) {
@@ -120,7 +127,7 @@ TEST_F(SimulatedChips, AWriteEndedByARepeatedStartStoresNothingAndReadsWrap) {
   set("wordnostop", "5555");
   set("ctrlnostop", "A1");
   EXPECT_EQ(get("bytestop"), "00");
-  EXPECT_EQ(eepromDump("2000000"), std::string(43688, 'A') + "AAA=");
+  EXPECT_EQ(eepromDump("2000000"), blankEepromDump());
 
   // A read from the last byte goes on at byte 0.
   set("ctrlwordnostop", "A0 0000");

@@ -233,7 +233,9 @@ TEST(McuStm32, TheDescriptionShowsModeFlashAndSmallWindows) {
   EXPECT_STREQ(mmu.child("FlashMemory").attribute("SizeByte").value(), "262144");
   // 262144 bytes of 0xFF: 87381 groups "////" and "/w==" for the last byte.
   const std::string flash = mmu.child_value("FlashMemory");
-  EXPECT_EQ(flash, std::string(87381 * 4, '/') + "/w==");
+  std::string expectedFlash(87381 * 4, '/');
+  expectedFlash.append("/w==");
+  EXPECT_EQ(flash, expectedFlash);
   std::vector<std::string> bases;
   for (pugi::xml_node accessor : mmu.children("Accessor")) bases.push_back(accessor.attribute("BaseAddress").value());
   const std::vector<std::string> expected{"0x00ff1100", "0x00001107", "0x00001106", "0x00001105", "0x00001104",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,7 +50,7 @@ class MemoryAccess : public IfE2PromAccess {
 };
 
 inline std::vector<std::uint8_t> referenceImage(const char* name) {
-  std::ifstream in(std::string(KORVA_E2PROM_REFERENCE_DIR) + "/" + name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(KORVA_E2PROM_REFERENCE_DIR) / name, std::ios::binary);
   EXPECT_TRUE(in) << name;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

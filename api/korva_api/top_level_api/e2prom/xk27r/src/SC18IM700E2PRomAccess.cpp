@@ -80,10 +80,15 @@ int SC18IM700E2PRomAccess::readBlock(std::uint32_t address, std::uint32_t count,
 }
 
 int SC18IM700E2PRomAccess::writeBlock(const std::uint8_t* data, std::uint32_t count, std::uint32_t address) {
-  std::vector<std::uint8_t> frame{kStart, deviceAddress_, static_cast<std::uint8_t>(count + 2), highByte(address),
-                                  lowByte(address)};
-  frame.insert(frame.end(), data, data + count);
-  frame.push_back(kStop);
+  // Start, address, length, the two address bytes, the data, stop.
+  std::vector<std::uint8_t> frame(std::size_t{count} + 6);
+  frame[0] = kStart;
+  frame[1] = deviceAddress_;
+  frame[2] = static_cast<std::uint8_t>(count + 2);
+  frame[3] = highByte(address);
+  frame[4] = lowByte(address);
+  std::copy_n(data, count, frame.begin() + 5);
+  frame.back() = kStop;
   return uart_->writeBytes(frame, kCommandPauseUs);
 }
 

@@ -3,8 +3,6 @@
 // stays open. The calls without the API lock stay off a board opened here
 // for the scope: to them it is not open.
 #pragma once
-#include <optional>
-
 #include "BoardProp.h"
 #include "BoardRegisters.h"
 #include "korva_core/BoardGates.h"
@@ -13,7 +11,8 @@ class BoardOpenedHere {
  public:
   explicit BoardOpenedHere(int board) : board_(board) {
     if (g_boardProps[board].Opened) return;
-    retirement_.emplace(board);
+    retired_.gate = &korva_api::boardGate(board);
+    retired_.gate->retire();
     openedHere_ = RtOpen(board);
   }
   ~BoardOpenedHere() {
@@ -24,7 +23,14 @@ class BoardOpenedHere {
 
  private:
   int board_;
-  // Undone after the close, when the board is as it was.
-  std::optional<korva_api::BoardRetirement> retirement_;
+  // The board's gate, retired while the board is opened here and opened
+  // again after the close (a member, so also when the open throws), when
+  // the board is as it was.
+  struct Retired {
+    korva_api::BoardGate* gate = nullptr;
+    ~Retired() {
+      if (gate) gate->reopen();
+    }
+  } retired_;
   bool openedHere_ = false;
 };

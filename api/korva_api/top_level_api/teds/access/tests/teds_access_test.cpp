@@ -113,8 +113,9 @@ TEST(TedsAccess, ReadROMCodeChecksTheCodeAndTheLine) {
     int result;
     Bytes code;
   };
-  Bytes shifted = {0x55};
-  shifted.insert(shifted.end(), kDs2431A.begin(), kDs2431A.end());
+  // One byte ahead of the code.
+  Bytes shifted(kDs2431A.size() + 1, 0x55);
+  std::copy(kDs2431A.begin(), kDs2431A.end(), shifted.begin() + 1);
   const Case cases[] = {
       {"one chip", {kDs2431A}, {}, 0, kDs2431A},
       {"a code that passes only over bytes 1..8", {shifted}, {}, 0, kDs2431A},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,7 +25,7 @@ class SimulatedAdapterImages : public ::testing::Test {
     korva_core::ensureWired();
     KorvaTEDSParserMgr::createInstance();
     KorvaTEDSParserMgr::getInstance().Init([](const std::string& name, std::string& text) {
-      std::ifstream in(std::string(KORVA_TDL_SOURCES) + "/" + name, std::ios::binary);
+      std::ifstream in(std::filesystem::path(KORVA_TDL_SOURCES) / name, std::ios::binary);
       text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       return 0;
     });
