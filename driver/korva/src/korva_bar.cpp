@@ -32,8 +32,7 @@ kos::NTSTATUS bar_prepare(t_power* p) {
       return kos::STATUS_DEVICE_CONFIGURATION_ERROR;
     }
     if (d->type != kos::ResourceType::Memory) continue;
-    log_debug(bar->log, "BAR%d: found as resource %d, len %d", bar->index, memory_number,
-              static_cast<int>(d->length));
+    log_debug(bar->log, "BAR%d: found as resource %d, len %d", bar->index, memory_number, static_cast<int>(d->length));
     if (memory_number++ != bar->index) continue;
     bar->base = static_cast<volatile std::uint8_t*>(
         kos::mapIoSpace(d->start, static_cast<std::size_t>(d->length), kos::CacheType::NonCached));

@@ -102,8 +102,8 @@ void owner_gone_for_current_process(t_owner_registry* registry) {
 bool owner_claim_or_check(t_owner* record) {
   const kos::ProcessId process = kos::currentProcess();
   if (!record->owned) {
-    record->owned = true;
     record->owner = process;
+    record->owned = true;
     return true;
   }
   return record->owner == process;
@@ -205,8 +205,8 @@ bool t_mem_read(t_mem* mem, std::uint64_t offset, void* destination, std::size_t
   if (!mem->mdl) kos::fatal(FATAL_MEM_NOT_LOCKED);
   const std::uint64_t length = mem->locked_length;
   if (!(offset < length && length - offset >= n)) return false;
-  const auto* from = mem->system ? static_cast<const std::uint8_t*>(mem->system)
-                                 : reinterpret_cast<const std::uint8_t*>(mem->user);
+  const auto* from =
+      mem->system ? static_cast<const std::uint8_t*>(mem->system) : reinterpret_cast<const std::uint8_t*>(mem->user);
   std::memcpy(destination, from + offset, n);
   return true;
 }

@@ -102,11 +102,11 @@ void device_control(kos::Queue* queue, kos::Request* request, std::size_t, std::
   if (!kos::NT_SUCCESS(status)) {
     log_error(log, "WdfRequestRetrieveInputBuffer() failed (status %x, command %d)", status, code);
   } else if (in_bytes != sizeof(t_ioctl_data)) {
-    log_error(log, "ioctl: input buffer size (%d) is not what's expected (%d) (command %d)",
-              static_cast<int>(in_bytes), static_cast<int>(sizeof(t_ioctl_data)), code);
+    log_error(log, "ioctl: input buffer size (%d) is not what's expected (%d) (command %d)", static_cast<int>(in_bytes),
+              static_cast<int>(sizeof(t_ioctl_data)), code);
     status = kos::STATUS_UNSUCCESSFUL;
-  } else if (!kos::NT_SUCCESS(
-                 status = kos::requestRetrieveOutputBuffer(request, sizeof(t_ioctl_data), &out, &out_bytes))) {
+  } else if (!kos::NT_SUCCESS(status =
+                                  kos::requestRetrieveOutputBuffer(request, sizeof(t_ioctl_data), &out, &out_bytes))) {
     log_error(log, "ioctl: WdfRequestRetrieveOutputBuffer() failed (status %x, command %d)", status, code);
   } else if (out_bytes != sizeof(t_ioctl_data)) {
     log_error(log, "ioctl: output buffer size (%d) is not what's expected (%d) (command %d)",
@@ -116,7 +116,7 @@ void device_control(kos::Queue* queue, kos::Request* request, std::size_t, std::
     // Buffered transfer: in and out are the one system buffer.
     auto* data = static_cast<t_ioctl_data*>(in);
     status = ioctl_dispatch(&holder->ioctl, kos::requestFile(request), code, data) ? kos::STATUS_SUCCESS
-                                                                                  : kos::STATUS_NOT_IMPLEMENTED;
+                                                                                   : kos::STATUS_NOT_IMPLEMENTED;
   }
   kos::requestCompleteWithInformation(request, status, sizeof(t_ioctl_data));
 }

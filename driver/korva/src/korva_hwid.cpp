@@ -129,8 +129,7 @@ bool parse_pair(const t_hwid_parser* p, std::size_t* pos, t_ids* ids, bool* end)
   *pos += 2;
   const std::size_t value_start = *pos;
   if (!read_token(p, pos, value)) {
-    log_error(p->log, "cannot read 'value' part of name/value, starting at position %d",
-              static_cast<int>(value_start));
+    log_error(p->log, "cannot read 'value' part of name/value, starting at position %d", static_cast<int>(value_start));
     return false;
   }
   if (same_word(name, "VEN")) {

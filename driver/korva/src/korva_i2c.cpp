@@ -14,9 +14,9 @@ constexpr std::uint32_t REG_TXRX = 3;
 constexpr std::uint32_t REG_CMD_STATUS = 4;
 constexpr std::uint32_t STATUS_NO_ACK = 0x80;
 constexpr std::uint32_t STATUS_ARBITRATION_LOST = 0x20;
-constexpr int kTransferPolls = 500;   // 10 us apart
-constexpr int kAckPolls = 999;        // 10 us apart
-constexpr int kReadPolls = 200;       // 50 us apart
+constexpr int kTransferPolls = 500;  // 10 us apart
+constexpr int kAckPolls = 999;       // 10 us apart
+constexpr int kReadPolls = 200;      // 50 us apart
 constexpr int kRecoveryStops = 9;
 
 void bridge(t_i2c_wb* m, std::uint32_t command) { t_bar_write32(m->bar1, I2C_BRIDGE_CMD_REG, command); }
@@ -134,8 +134,17 @@ std::uint32_t current_clock(t_i2c_clock_lock* clock) {
 }
 
 // Another file's transfer holds the bus.
+void set_owner(t_i2c_front* front, const kos::File* file) {
+  front->owner_lock.acquire();
+  front->bus_owner = file;
+  front->owner_lock.release();
+}
+
 bool foreign(t_i2c_front* front, const kos::File* file) {
-  if (!front->bus_owner || front->bus_owner == file) return false;
+  front->owner_lock.acquire();
+  const kos::File* owner = front->bus_owner;
+  front->owner_lock.release();
+  if (!owner || owner == file) return false;
   log_error(front->log, "i2c: bus is held by another file's transfer (clock %d, addr 0x%x)", front->start_clock,
             front->start_address);
   return true;
@@ -198,10 +207,10 @@ std::uint32_t i2c_write_start(t_i2c_front* front, const kos::File* file, std::ui
   if (foreign(front, file)) return ApiI2CBusNotOwned;
   front->start_address = byte;
   front->start_clock = current_clock(front->clock);
-  front->bus_owner = file;
+  set_owner(front, file);
   const std::uint32_t rc = wb_write(front->master, byte, 0x90, "i2c/wb: write start failed");
   if (rc != ApiSuccess) {
-    front->bus_owner = nullptr;
+    set_owner(front, nullptr);
     log_error(front->log, "i2c start failed: clock %s(%d), addr 0x%x (0x%x+%c)", i2c_clock_name(front->start_clock),
               front->start_clock, byte, byte >> 1, direction(byte));
   }
@@ -212,7 +221,7 @@ std::uint32_t i2c_write(t_i2c_front* front, const kos::File* file, std::uint8_t 
   if (foreign(front, file)) return ApiI2CBusNotOwned;
   const std::uint32_t rc = wb_write(front->master, byte, 0x10, "i2c/wb: write data failed");
   if (rc != ApiSuccess) {
-    front->bus_owner = nullptr;
+    set_owner(front, nullptr);
     log_error(front->log, "i2c legacy (write/nostartnostop): write failed, clock %d, addr %x", front->start_clock,
               front->start_address);
   }
@@ -222,7 +231,7 @@ std::uint32_t i2c_write(t_i2c_front* front, const kos::File* file, std::uint8_t 
 std::uint32_t i2c_write_stop(t_i2c_front* front, const kos::File* file, std::uint8_t byte) {
   if (foreign(front, file)) return ApiI2CBusNotOwned;
   const std::uint32_t rc = wb_write(front->master, byte, 0x50, "i2c/wb: write data+stop failed");
-  front->bus_owner = nullptr;
+  set_owner(front, nullptr);
   if (rc != ApiSuccess)
     log_error(front->log, "i2c legacy (write/nostartstop): write error: clock %d, addr 0x%x (0x%x+%c)",
               current_clock(front->clock), front->start_address, front->start_address >> 1,
@@ -235,7 +244,7 @@ std::uint32_t i2c_read(t_i2c_front* front, const kos::File* file, std::uint8_t* 
   const std::uint32_t rc =
       wb_read(front->master, 0x20, 0x41, "i2c wb: read nostartnostop: timeout after %d retries, interval %d us", byte);
   if (rc != ApiSuccess) {
-    front->bus_owner = nullptr;
+    set_owner(front, nullptr);
     log_error(front->log, "i2c legacy (read/nostartnostop): read error");
   }
   return rc;
@@ -245,13 +254,16 @@ std::uint32_t i2c_read_stop(t_i2c_front* front, const kos::File* file, std::uint
   if (foreign(front, file)) return ApiI2CBusNotOwned;
   const std::uint32_t rc =
       wb_read(front->master, 0x68, 0x81, "i2c wb: read nostartstop: timeout after %d retries, interval %d us", byte);
-  front->bus_owner = nullptr;
-  if (rc != ApiSuccess) log_error(front->log, "i2c legacy (read/nostartstop): read error: %s (%d)", result_name(rc), rc);
+  set_owner(front, nullptr);
+  if (rc != ApiSuccess)
+    log_error(front->log, "i2c legacy (read/nostartstop): read error: %s (%d)", result_name(rc), rc);
   return rc;
 }
 
 void i2c_file_gone(t_i2c_front* front, const kos::File* file) {
+  front->owner_lock.acquire();
   if (front->bus_owner == file) front->bus_owner = nullptr;
+  front->owner_lock.release();
 }
 
 }  // namespace korva

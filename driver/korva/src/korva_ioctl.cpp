@@ -3,9 +3,10 @@
 // flash and RAM-partition requests and the CAN frame record. Requests that
 // reach the DMA and frame contexts are checked here; their contexts answer
 // through their own layers.
+#include "korva/korva_ioctl.h"
+
 #include <cstring>
 
-#include "korva/korva_ioctl.h"
 #include "korva/korva_os_test.h"
 #include "korva/korva_results.h"
 
@@ -110,7 +111,7 @@ bool i2c_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioct
     case KORVA_I2C_READBYTE_NOSTARTNOSTOP:
     case KORVA_I2C_READBYTE_NOSTARTSTOP:
       rc = code == KORVA_I2C_READBYTE_NOSTARTNOSTOP ? i2c_read(ctx->i2c, file, &read)
-                                                     : i2c_read_stop(ctx->i2c, file, &read);
+                                                    : i2c_read_stop(ctx->i2c, file, &read);
       data->set_u32(8, rc == ApiSuccess ? read : 0);
       break;
     case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
@@ -157,10 +158,10 @@ bool pci_location(t_ioctl* ctx, t_ioctl_data* data) {
 }
 
 bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  const std::uint32_t type = (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER ||
-                              code == KORVA_OS_TEST_USER_MEMORY_ACCESS)
-                                 ? IOCTL_DT_WORDS
-                                 : IOCTL_DT_NONE;
+  const std::uint32_t type =
+      (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER || code == KORVA_OS_TEST_USER_MEMORY_ACCESS)
+          ? IOCTL_DT_WORDS
+          : IOCTL_DT_NONE;
   if (refuse_type(data, type)) return false;
   t_os_test* test = ctx->os_test;
   std::uint32_t rc = ApiUnsupportedFunction;

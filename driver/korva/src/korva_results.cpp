@@ -99,7 +99,8 @@ static_assert(sizeof kSecondRun / sizeof kSecondRun[0] == 811 - 768 + 1);
 
 const char* result_name(std::uint32_t code) {
   if (code >= ApiSuccess && code <= ApiUartIntError) return kFirstRun[code - ApiSuccess];
-  if (code >= ApiAddressConversionError && code <= ApiCanOutNotRunning) return kSecondRun[code - ApiAddressConversionError];
+  if (code >= ApiAddressConversionError && code <= ApiCanOutNotRunning)
+    return kSecondRun[code - ApiAddressConversionError];
   return "humbug";
 }
 

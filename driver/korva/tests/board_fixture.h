@@ -41,7 +41,7 @@ class FakeBar1 : public kos::IoSpace {
   std::uint32_t read32(std::uint64_t offset) override;
   void write32(std::uint64_t offset, std::uint32_t value) override;
 
-  std::vector<std::uint32_t> control_writes;  // 0x50
+  std::vector<std::uint32_t> control_writes;   // 0x50
   std::vector<std::uint32_t> bridge_commands;  // 0x54
   std::vector<std::uint32_t> reset_writes;     // 0x08
   std::uint32_t status_reads = 0;

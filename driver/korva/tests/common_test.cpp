@@ -214,8 +214,7 @@ TEST_F(KorvaMem, ReadsAndWritesOnlyInsideTheLockedRange) {
 TEST_F(KorvaMem, AnInvalidAddressFailsWithTheExceptionCodeAndLocksNothing) {
   TraceLines trace;
   std::uint8_t stack[16];
-  EXPECT_EQ(korva::t_mem_lock(&mem_, reinterpret_cast<std::uint64_t>(stack), 16, false),
-            kos::STATUS_ACCESS_VIOLATION);
+  EXPECT_EQ(korva::t_mem_lock(&mem_, reinterpret_cast<std::uint64_t>(stack), 16, false), kos::STATUS_ACCESS_VIOLATION);
   EXPECT_EQ(mem_.mdl, nullptr);
   EXPECT_TRUE(trace.has("t_mem_init_usermem(): MmProbeAndLockPages() failed; status " +
                         std::to_string(kos::STATUS_ACCESS_VIOLATION)));

@@ -48,12 +48,15 @@ TEST_P(KorvaDeviceRefused, DoesNotAddTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ids, KorvaDeviceRefused,
-    testing::Values(Refusal{"UnknownDevice", "PCI\\VEN_1172&DEV_0DE5",
+    testing::Values(Refusal{"UnknownDevice",
+                            "PCI\\VEN_1172&DEV_0DE5",
                             {"Unknown vendor/device IDs: 1172/de5", "cannot determine PCI device type"}},
-                    Refusal{"Unparsable", "PCI\\VEN_11720&DEV_0006",
+                    Refusal{"Unparsable",
+                            "PCI\\VEN_11720&DEV_0006",
                             {"string too long to fit in uint16", "cannot determine device's PCI IDs"}},
                     // The Avalon back end is chosen but not built here.
-                    Refusal{"Avalon", "pci\\ven_1172&dev_0de6",
+                    Refusal{"Avalon",
+                            "pci\\ven_1172&dev_0de6",
                             {"instantiating avalon", "back end not built in this driver: avalon"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -100,8 +103,7 @@ struct Gone {
 TEST(KorvaDevice, AProcessKeepsItsContextsUntilItsLastHandleCloses) {
   BoardFixture board;
   board.start();
-  static Gone context;
-  context = Gone{};
+  Gone context;
   static const korva::t_owner_ops ops = {nullptr, nullptr, [](korva::t_owner* o) {
                                            reinterpret_cast<Gone*>(o)->calls++;
                                            korva::owner_release(o);

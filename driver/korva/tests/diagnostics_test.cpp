@@ -127,8 +127,7 @@ TEST_F(KorvaDiagnostics, AnAlertedTimerTestStopsItsTimerAndAnswers784) {
   board_.clock.advanceUs(20000);
   EXPECT_FALSE(board_.trace.has("os_test: timer expired"));
   // The next test waits as usual.
-  EXPECT_EQ(send(korva::KORVA_OS_TEST_WAIT_FOR_TIMER, BoardFixture::record(5, {1})).record.result(),
-            korva::ApiSuccess);
+  EXPECT_EQ(send(korva::KORVA_OS_TEST_WAIT_FOR_TIMER, BoardFixture::record(5, {1})).record.result(), korva::ApiSuccess);
 }
 
 TEST_F(KorvaDiagnostics, TheOtherOsTests) {

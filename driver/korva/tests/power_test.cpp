@@ -54,8 +54,8 @@ TEST_F(KorvaPower, AFailingSecondObjectStopsThePreparationButReleaseVisitsAll) {
   objects_[1].answer = kos::STATUS_INSUFFICIENT_RESOURCES;
   EXPECT_EQ(korva::power_prepare_all(&list_), kos::STATUS_INSUFFICIENT_RESOURCES);
   korva::power_release_all(&list_);
-  EXPECT_EQ(calls, (std::vector<std::string>{"prepare one", "prepare two", "release three", "release two",
-                                             "release one"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"prepare one", "prepare two", "release three", "release two", "release one"}));
   EXPECT_TRUE(trace.has("power: cannot prepare object \"two\""));
 }
 

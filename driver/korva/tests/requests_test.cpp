@@ -81,8 +81,7 @@ TEST_F(KorvaRequests, BarGetReadsTheRegisterAndChecksAlignmentRangeAndBar) {
 }
 
 TEST_F(KorvaRequests, BarSetWritesButLeavesTheHardwareAlonePastTheEnd) {
-  EXPECT_EQ(send(korva::KORVA_BAR_SET, BoardFixture::record(2, {0, 0x20, 0xABCD})).record.result(),
-            korva::ApiSuccess);
+  EXPECT_EQ(send(korva::KORVA_BAR_SET, BoardFixture::record(2, {0, 0x20, 0xABCD})).record.result(), korva::ApiSuccess);
   EXPECT_EQ(board_.bar0.read32(0x20), 0xABCDu);
   const auto a = send(korva::KORVA_BAR_SET, BoardFixture::record(2, {0, 0x1000, 1}));
   EXPECT_EQ(a.record.result(), korva::ApiInvalidRegister);
@@ -222,8 +221,8 @@ TEST(KorvaCanFrame, PlacesIdentifierChannelLengthDataAndFlags) {
 TEST_F(KorvaRequests, FlashAndRamPartitionAreNotOnTheLegacyBoard) {
   void* buffer = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
   const auto address = reinterpret_cast<std::uint64_t>(buffer);
-  auto r = BoardFixture::record(12, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32),
-                                     64, 256});
+  auto r = BoardFixture::record(
+      12, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), 64, 256});
   EXPECT_EQ(send(korva::KORVA_AVALON_WRITE_FIRMWARE_FLASH, r).record.result(), korva::ApiUnsupportedFunction);
   EXPECT_TRUE(board_.trace.has("not supported: write firmware flash (offset 64, size 256)"));
   std::uint8_t stack[8];

@@ -1,6 +1,7 @@
 // Services every object of the board driver uses: the log context, bounded
 // formatting, owner records with the owner registry, waits and user memory.
 #pragma once
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -51,11 +52,14 @@ struct t_owner_ops {
   // The owning process is gone: the context stops and frees what it holds.
   void (*owner_gone)(t_owner*);
 };
+// `owned` and `owner` change under the context's lock and are read under
+// the registry's lock (which does not hold the context's), so they are
+// atomic: the owner is set before the record reads as owned.
 struct t_owner {
   const t_owner_ops* ops = nullptr;
-  bool owned = false;
-  kos::ProcessId owner = 0;
-  t_owner* next = nullptr;
+  std::atomic<bool> owned{false};
+  std::atomic<kos::ProcessId> owner{0};
+  t_owner* next = nullptr;  // guarded by the registry's lock
 };
 
 // The device's owner records, newest first. Lock order: the registry's
@@ -95,8 +99,8 @@ void wait_signal(t_wait_event* wait);
 // A locked user buffer.
 struct t_mem {
   kos::Mdl* mdl = nullptr;
-  void* system = nullptr;        // present only when a mapping was asked for
-  std::uint64_t user = 0;        // the buffer's user-space address
+  void* system = nullptr;  // present only when a mapping was asked for
+  std::uint64_t user = 0;  // the buffer's user-space address
   std::uint64_t locked_length = 0;
   const t_log* log = nullptr;
 };

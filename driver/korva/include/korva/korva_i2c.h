@@ -39,8 +39,10 @@ struct t_i2c_front {
   std::uint32_t start_address = 0;
   std::uint32_t start_clock = 0;
   // The file whose transfer runs, from its start to its stop (or the first
-  // failure, or its cleanup); null while the bus is free. Requests come one
-  // at a time through the control queue, which guards it.
+  // failure, or its cleanup); null while the bus is free. Requests set it
+  // one at a time (the control queue), a file's cleanup clears it from any
+  // thread: owner_lock guards it.
+  kos::SpinLock owner_lock;
   const kos::File* bus_owner = nullptr;
 };
 

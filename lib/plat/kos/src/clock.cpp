@@ -16,7 +16,7 @@ namespace kos {
 
 namespace {
 std::atomic<bool> manualActive{false};
-std::atomic<std::uint64_t> manualNow{0};  // 100 ns units
+std::atomic<std::uint64_t> manualNow{0};      // 100 ns units
 std::atomic<std::uint64_t> manualStalled{0};  // microseconds
 
 std::uint64_t realNow() {

@@ -177,7 +177,8 @@ NTSTATUS createDevice(DeviceInit* init, std::size_t contextBytes, void (*cleanup
   if (init->created) return STATUS_INVALID_DEVICE_STATE;
   auto* d = new Device;
   d->driver = init->driver;
-  d->hardwareIds.assign(init->properties->hardwareIds, init->properties->hardwareIds + init->properties->hardwareIdsBytes);
+  d->hardwareIds.assign(init->properties->hardwareIds,
+                        init->properties->hardwareIds + init->properties->hardwareIdsBytes);
   d->properties = *init->properties;
   d->properties.hardwareIds = d->hardwareIds.data();
   d->type = init->type;
@@ -366,6 +367,10 @@ NTSTATUS prepareHardware(Device* device, const ResourceList* translated) {
   if (NT_SUCCESS(status)) {
     device->prepared = true;
     device->resources = translated;
+  } else if (device->pnp.releaseHardware) {
+    // As the framework does: a failed preparation is released again, so
+    // what was prepared before the failure is undone.
+    device->pnp.releaseHardware(device, translated);
   }
   return status;
 }

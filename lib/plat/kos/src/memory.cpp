@@ -36,7 +36,7 @@ struct Mapping {
   IoSpace* space;
   std::uintptr_t virtualBase;  // 0 while not mapped
 };
-std::mutex ioMutex;  // guards ranges
+std::mutex ioMutex;                       // guards ranges
 std::map<std::uint64_t, Mapping> ranges;  // by physical start
 
 std::atomic<bool> failMapping{false};

@@ -1,9 +1,10 @@
 // Manual time: stalls, the interrupt time and timers that fire in order.
+#include "kos/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "kos/clock.h"
 #include "kos/sync.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // The framework through a small driver of the test's own: device add with
 // its facts, files with their process, the queue's buffered transfer, the
 // plug-and-play order and the interrupt path.
+#include "kos/device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kos/device.h"
 #include "kos/sync.h"
 #include "kos/test_fatal.h"
 
@@ -80,7 +81,8 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
   kos::deviceInitAssignName(init, "\\Device\\test0");
   kos::deviceInitAssignSddl(init, "D:P(A;;GA;;;SY)");
   kos::Device* device = nullptr;
-  kos::NTSTATUS status = kos::createDevice(init, 64, [](kos::Device*) { log("device cleanup"); }, &device);
+  kos::NTSTATUS status = kos::createDevice(
+      init, 64, [](kos::Device*) { log("device cleanup"); }, &device);
   if (!kos::NT_SUCCESS(status)) return status;
   EXPECT_EQ(kos::currentDevice(), device);
   kos::Queue* queue = nullptr;
@@ -112,9 +114,8 @@ class KosDevice : public testing::Test {
     config.deviceAdd = deviceAdd;
     config.unload = [](kos::Driver*) { log("unload"); };
     ASSERT_EQ(kos::createDriver(object_, config, 4, &driver_), kos::STATUS_SUCCESS);
-    const std::uint8_t ids[] = {'P', 0, 'C', 0, 'I', 0, 0, 0, 0, 0};
-    properties_.hardwareIds = ids;
-    properties_.hardwareIdsBytes = sizeof ids;
+    properties_.hardwareIds = ids_;
+    properties_.hardwareIdsBytes = sizeof ids_;
     properties_.hasBusNumber = true;
     properties_.busNumber = 0x1203;
   }
@@ -131,6 +132,7 @@ class KosDevice : public testing::Test {
   }
 
   Seen seen_;
+  const std::uint8_t ids_[10] = {'P', 0, 'C', 0, 'I', 0, 0, 0, 0, 0};
   kos::DriverObject* object_ = nullptr;
   kos::Driver* driver_ = nullptr;
   kos::DeviceProperties properties_;
@@ -160,8 +162,8 @@ TEST_F(KosDevice, KeepsWhatDeviceAddSet) {
   kos::d0Exit(device);
   kos::releaseHardware(device);
   kos::removeDevice(device);
-  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"add", "prepare 2", "d0 entry", "d0 exit", "release",
-                                                   "device cleanup"}));
+  EXPECT_EQ(seen_.calls,
+            (std::vector<std::string>{"add", "prepare 2", "d0 entry", "d0 exit", "release", "device cleanup"}));
 }
 
 TEST_F(KosDevice, AFailedAddRemovesTheDeviceItCreated) {

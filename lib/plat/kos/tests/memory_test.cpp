@@ -1,10 +1,11 @@
 // Pools, register space and page locking.
+#include "kos/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "kos/memory.h"
 #include "kos/sync.h"
 #include "kos/test_fatal.h"
 #include "plat/memory.h"

@@ -1,8 +1,9 @@
 // Levels, locks, events and alerts on one thread.
+#include "kos/sync.h"
+
 #include <gtest/gtest.h>
 
 #include "kos/clock.h"
-#include "kos/sync.h"
 #include "kos/test_fatal.h"
 
 namespace {

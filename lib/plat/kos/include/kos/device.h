@@ -141,7 +141,8 @@ struct DeviceProperties {
 };
 // Runs device add; on failure the device is gone and *device is null.
 NTSTATUS addDevice(DriverObject* object, const DeviceProperties& properties, Device** device);
-// The list must outlive the prepared state.
+// The list must outlive the prepared state. When the driver's preparation
+// fails, its release runs with the same list.
 NTSTATUS prepareHardware(Device* device, const ResourceList* translated);
 NTSTATUS releaseHardware(Device* device);
 NTSTATUS d0Entry(Device* device);
