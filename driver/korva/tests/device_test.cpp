@@ -95,6 +95,24 @@ TEST(KorvaDevice, ABarRegisterIsReadWithinItsLengthOnly) {
   EXPECT_EQ(buffer[1], 0xCA);
 }
 
+TEST(KorvaDevice, D0ExitSucceedsEvenWhenAnObjectCannotSuspend) {
+  BoardFixture board;
+  board.start();
+  static const korva::t_power_ops ops = {nullptr, nullptr, nullptr, nullptr,
+                                         [](korva::t_power*) { return kos::STATUS_UNSUCCESSFUL; }, nullptr};
+  korva::t_power refusing;
+  refusing.ops = &ops;
+  refusing.name = "refusing";
+  korva::power_register(&board.context()->powers, &refusing);
+  EXPECT_EQ(kos::d0Exit(board.device()), kos::STATUS_SUCCESS);
+  EXPECT_TRUE(board.trace.has("power: cannot suspend object \"refusing\""));
+  EXPECT_EQ(kos::d0Entry(board.device()), kos::STATUS_SUCCESS);
+  // Unlink it again before the fixture stops the device.
+  board.context()->powers.last = refusing.prev;
+  refusing.prev->next = nullptr;
+  --board.context()->powers.count;
+}
+
 struct Gone {
   korva::t_owner owner;
   int calls = 0;

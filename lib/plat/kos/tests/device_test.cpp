@@ -18,6 +18,7 @@ struct Seen {
   std::vector<std::string> calls;
   std::vector<kos::ProcessId> processes;
   kos::NTSTATUS addResult = kos::STATUS_SUCCESS;
+  kos::NTSTATUS prepareResult = kos::STATUS_SUCCESS;
   bool complete = true;
   kos::Interrupt* interrupt = nullptr;
   kos::WorkItem* item = nullptr;
@@ -64,7 +65,7 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
                                          }});
   kos::deviceInitSetPnpPowerCallbacks(init, {[](kos::Device*, const kos::ResourceList* list) {
                                                log("prepare " + std::to_string(kos::resourceCount(list)));
-                                               return kos::STATUS_SUCCESS;
+                                               return seen->prepareResult;
                                              },
                                              [](kos::Device*, const kos::ResourceList*) {
                                                log("release");
@@ -215,6 +216,19 @@ TEST_F(KosDevice, ARequestLeftIncompleteIsFatalAndFailsTheDevice) {
   EXPECT_EQ(kos::deviceIoControl(file, 1, record, 4, record, 4, nullptr), kos::STATUS_INVALID_DEVICE_STATE);
   kos::closeFile(file);
   kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AFailedPreparationIsReleasedAgain) {
+  seen_.prepareResult = kos::STATUS_DEVICE_CONFIGURATION_ERROR;
+  kos::Device* device = nullptr;
+  ASSERT_EQ(kos::addDevice(object_, properties_, &device), kos::STATUS_SUCCESS);
+  EXPECT_EQ(kos::prepareHardware(device, &resources_), kos::STATUS_DEVICE_CONFIGURATION_ERROR);
+  EXPECT_EQ(kos::d0Entry(device), kos::STATUS_INVALID_DEVICE_STATE);
+  seen_.prepareResult = kos::STATUS_SUCCESS;
+  EXPECT_EQ(kos::prepareHardware(device, &resources_), kos::STATUS_SUCCESS);
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"add", "prepare 2", "release", "prepare 2"}));
   kos::releaseHardware(device);
   kos::removeDevice(device);
 }
