@@ -98,8 +98,8 @@ TEST(KorvaDevice, ABarRegisterIsReadWithinItsLengthOnly) {
 TEST(KorvaDevice, D0ExitSucceedsEvenWhenAnObjectCannotSuspend) {
   BoardFixture board;
   board.start();
-  static const korva::t_power_ops ops = {nullptr, nullptr, nullptr, nullptr,
-                                         [](korva::t_power*) { return kos::STATUS_UNSUCCESSFUL; }, nullptr};
+  static const korva::t_power_ops ops = {
+      nullptr, nullptr, nullptr, nullptr, [](korva::t_power*) { return kos::STATUS_UNSUCCESSFUL; }, nullptr};
   korva::t_power refusing;
   refusing.ops = &ops;
   refusing.name = "refusing";
