@@ -5,10 +5,12 @@
 #include "kos/device.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kos/sync.h"
@@ -65,7 +67,14 @@ class Device {
   bool prepared = false;
   std::atomic<bool> working{false};
   const ResourceList* resources = nullptr;
-  std::mutex interruptMutex;  // one interrupt of the device at a time
+  std::mutex interruptMutex;  // one interrupt of the device at a time; guards the lists
+  // The device's interrupt thread, started by the first interrupt.
+  std::thread irqThread;
+  std::mutex irqQueueMutex;  // guards irqPending, irqBusy, irqQuit
+  std::condition_variable irqChanged;
+  unsigned irqPending = 0;
+  bool irqBusy = false;
+  bool irqQuit = false;
 };
 
 class File {
@@ -128,7 +137,17 @@ std::unique_ptr<std::max_align_t[]> zeroed(std::size_t bytes) {
   return memory;
 }
 
+void stopInterruptThread(Device* device) {
+  {
+    std::lock_guard lock(device->irqQueueMutex);
+    device->irqQuit = true;
+  }
+  device->irqChanged.notify_all();
+  if (device->irqThread.joinable()) device->irqThread.join();
+}
+
 void freeDevice(Device* device) {
+  stopInterruptThread(device);
   for (Interrupt* i : device->interrupts) delete i;
   for (WorkItem* w : device->workItems) delete w;
   delete device->queue;
@@ -409,6 +428,8 @@ NTSTATUS d0Exit(Device* device) {
 
 void removeDevice(Device* device) {
   if (!device) return;
+  // No interrupt runs while the driver tears its objects down.
+  stopInterruptThread(device);
   {
     DeviceScope scope(device);
     if (device->cleanup) device->cleanup(device);
@@ -479,7 +500,11 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
   return request.status;
 }
 
-void raiseInterrupt(Device* device) {
+namespace {
+// One interrupt: the service routine under the interrupt lock at device
+// level, a queued deferred call at dispatch level, then the queued work
+// items at passive level.
+void handleInterrupt(Device* device) {
   std::unique_lock lock(device->interruptMutex);
   DeviceScope scope(device);
   for (Interrupt* i : device->interrupts) {
@@ -507,6 +532,42 @@ void raiseInterrupt(Device* device) {
       ran = true;
     }
   }
+}
+
+void interruptThread(Device* device) {
+  std::unique_lock lock(device->irqQueueMutex);
+  for (;;) {
+    device->irqChanged.wait(lock, [&] { return device->irqPending || device->irqQuit; });
+    if (!device->irqPending) return;
+    --device->irqPending;
+    device->irqBusy = true;
+    lock.unlock();
+    try {
+      handleInterrupt(device);
+    } catch (...) {
+      // A fatal error's handler may throw; the device is marked failed and
+      // the thread goes on serving (or ending) it.
+    }
+    lock.lock();
+    device->irqBusy = false;
+    device->irqChanged.notify_all();
+  }
+}
+}  // namespace
+
+void raiseInterrupt(Device* device) {
+  {
+    std::lock_guard lock(device->irqQueueMutex);
+    if (device->irqQuit) return;
+    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
+    ++device->irqPending;
+  }
+  device->irqChanged.notify_all();
+}
+
+void waitInterruptsHandled(Device* device) {
+  std::unique_lock lock(device->irqQueueMutex);
+  device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->irqBusy; });
 }
 
 const char* deviceName(Device* device) { return device->name.c_str(); }

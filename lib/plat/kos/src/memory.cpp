@@ -190,7 +190,9 @@ void writeRegisterUchar(volatile std::uint8_t* reg, std::uint8_t value) {
   space->write8(offset, value);
 }
 
-void memoryBarrier() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+// A full barrier (the builtin, which ThreadSanitizer understands, unlike a
+// bare fence).
+void memoryBarrier() { __sync_synchronize(); }
 
 namespace {
 constexpr std::uint32_t kMdlTag = 0x4C444D4B;  // "KMDL"

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kos/sync.h"
@@ -24,6 +25,7 @@ struct Seen {
   kos::WorkItem* item = nullptr;
   kos::SpinLock interruptLock;
   std::vector<kos::Irql> levels;
+  std::thread::id thread;
 };
 Seen* seen = nullptr;
 
@@ -94,6 +96,7 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
   irq.spinLock = &seen->interruptLock;
   irq.isr = [](kos::Interrupt* i, std::uint32_t) {
     log("isr");
+    seen->thread = std::this_thread::get_id();
     kos::interruptQueueDpc(i);
     return true;
   };
@@ -245,11 +248,13 @@ TEST_F(KosDevice, RequestsWaitForTheWorkingState) {
   kos::removeDevice(device);
 }
 
-TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemAtTheirLevels) {
+TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemOnTheInterruptThread) {
   kos::Device* device = start();
   seen_.calls.clear();
   seen_.levels.clear();
   kos::raiseInterrupt(device);
+  kos::waitInterruptsHandled(device);
+  EXPECT_NE(seen_.thread, std::this_thread::get_id());
   EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
   EXPECT_EQ(seen_.levels, (std::vector<kos::Irql>{kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive}));
   kos::d0Exit(device);

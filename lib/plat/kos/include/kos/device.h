@@ -159,10 +159,12 @@ void closeFile(File* file);
 // STATUS_INVALID_DEVICE_STATE while the device is not working or failed.
 NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std::size_t inputBytes, void* output,
                          std::size_t outputBytes, std::size_t* returnedBytes);
-// Runs the device's interrupt service (under its lock, at device level),
-// then a queued deferred call, then queued work items, on the calling
-// thread, one interrupt of the device at a time.
+// Signals the device's interrupt line: the device's interrupt thread runs
+// the interrupt service (under its lock, at device level), then a queued
+// deferred call, then queued work items, one interrupt at a time.
 void raiseInterrupt(Device* device);
+// Returns when every interrupt raised so far has been handled.
+void waitInterruptsHandled(Device* device);
 
 const char* deviceName(Device* device);
 const char* deviceSddl(Device* device);
