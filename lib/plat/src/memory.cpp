@@ -58,4 +58,15 @@ bool VirtualFree(void* address, std::size_t size, DWORD freeType) {
   return true;
 }
 
+bool IsVirtualAllocRange(const void* address, std::size_t size) {
+  const auto start = reinterpret_cast<std::uintptr_t>(address);
+  if (start + size < start) return false;
+  std::lock_guard lock(regionMutex);
+  auto it = regions.upper_bound(start);
+  if (it == regions.begin()) return false;
+  --it;
+  const std::uintptr_t regionEnd = it->first + it->second;
+  return start < regionEnd && start + size <= regionEnd;
+}
+
 }  // namespace plat

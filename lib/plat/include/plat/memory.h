@@ -20,6 +20,10 @@ void* VirtualAlloc(void* address, std::size_t size, DWORD allocationType, DWORD 
 // fails with ERROR_INVALID_PARAMETER (ERROR_INVALID_ADDRESS for an unknown
 // address).
 bool VirtualFree(void* address, std::size_t size, DWORD freeType);
+// True when [address, address + size) lies inside one region that
+// VirtualAlloc gave and that is not yet released (size 0: the address
+// alone). The kernel services' page locking accepts only such memory.
+bool IsVirtualAllocRange(const void* address, std::size_t size);
 
 inline constexpr DWORD ERROR_INVALID_ADDRESS = 487;
 

@@ -1,0 +1,32 @@
+// The OS test object: the kernel-service checks of the diagnostic requests
+// (busy wait, spin lock, wait lock, a timer wait, user memory access).
+#pragma once
+#include <cstdint>
+
+#include "korva/korva_common.h"
+#include "kos/clock.h"
+
+namespace korva {
+
+struct t_os_test {
+  t_os_test(KORVA_DEVICE_OBJECT* device, const t_log* log);
+  kos::WaitLock mutex;
+  kos::SpinLock lock;
+  std::uint32_t timer_pending = 0;  // guarded by lock
+  kos::Timer timer;
+  t_wait_event wait;
+  KORVA_DEVICE_OBJECT* device;
+  const t_log* log;
+};
+
+t_os_test* t_os_test_new(KORVA_DEVICE_OBJECT* device, const t_log* log);
+void t_os_test_delete(t_os_test* test);
+
+std::uint32_t t_os_test_udelay(t_os_test* test, std::uint32_t microseconds);
+std::uint32_t t_os_test_spinlock_lock_unlock(t_os_test* test);
+std::uint32_t t_os_test_mutex_lock_unlock(t_os_test* test);
+std::uint32_t t_os_test_wait_for_timer(t_os_test* test, std::uint32_t milliseconds);
+std::uint32_t t_os_test_user_memory_access(t_os_test* test, std::uint64_t address, std::uint32_t length,
+                                           std::uint8_t pattern);
+
+}  // namespace korva

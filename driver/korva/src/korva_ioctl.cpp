@@ -1,0 +1,562 @@
+// The dispatcher: the data-type test, the index checks, BAR access with the
+// clock-source rule of the I2C control register, the I2C, diagnostic,
+// flash and RAM-partition requests and the CAN frame record. Requests that
+// reach the DMA and frame contexts are checked here; their contexts answer
+// through their own layers.
+#include "korva/korva_ioctl.h"
+
+#include <cstring>
+
+#include "korva/korva_os_test.h"
+#include "korva/korva_results.h"
+
+namespace korva {
+
+#ifndef KORVA_HG_HASH_SHORT
+#define KORVA_HG_HASH_SHORT "00000000000"
+#endif
+const char* const KORVA_VERSION_HG_HASH_SHORT = KORVA_HG_HASH_SHORT;
+
+namespace {
+
+bool refuse_type(t_ioctl_data* data, std::uint32_t expected) {
+  if (data->data_type() == expected) return false;
+  data->set_result(ApiInvalidIoctlDataType);
+  return true;
+}
+
+// ---- BAR access
+
+t_bar* bar_at(t_ioctl* ctx, std::uint32_t index) { return index < ctx->bar_count ? ctx->bars[index] : nullptr; }
+
+bool bar_get(t_ioctl* ctx, t_ioctl_data* data) {
+  const std::uint32_t index = data->u32(8), offset = data->u32(12);
+  t_bar* bar = bar_at(ctx, index);
+  if (!bar) {
+    log_error(ctx->log, "ioctl: cannot read from invalid BAR #%d", index);
+    data->set_result(ApiInvalidRegister);
+    return false;
+  }
+  if (offset % 4) {
+    log_error(ctx->log, "ioctl: BAR get: barno %d, offset %d: 4 byte boundary violated", index, offset);
+    data->set_result(ApiUnalignedBARAccess);
+    return true;
+  }
+  std::uint32_t value = 0;
+  if (!t_bar_read32(bar, offset, &value)) {
+    log_error(ctx->log, "ioctl: BAR get: barno %d, offset 0x%x: past the BAR's end", index, offset);
+    data->set_result(ApiInvalidRegister);
+    return true;
+  }
+  data->set_u32(16, value);
+  data->set_result(ApiSuccess);
+  return true;
+}
+
+bool bar_set(t_ioctl* ctx, const kos::File* file, t_ioctl_data* data) {
+  const std::uint32_t index = data->u32(8), offset = data->u32(12), value = data->u32(16);
+  t_bar* bar = bar_at(ctx, index);
+  if (!bar) {
+    log_error(ctx->log, "ioctl: cannot write to invalid BAR #%d", index);
+    data->set_result(ApiInvalidRegister);
+    return false;
+  }
+  if (offset % 4) {
+    log_error(ctx->log, "ioctl: BAR set: barno %d, offset %d: 4 byte boundary violated", index, offset);
+    data->set_result(ApiUnalignedBARAccess);
+    return true;
+  }
+  if (index == 1 && offset == I2C_CTRL_REG) {
+    // The I2C master owns its control register: a write that selects a bus
+    // goes through the master's bus selection, under its lock.
+    for (std::uint32_t i = 0; i < 12; ++i) {
+      if (value & (1u << (16 + i))) {
+        log_debug(ctx->log, "ioctl: KORVA_BAR_SET: ATTENTION: setting clocksource %d by I2C_CTRL_REG write of %x",
+                  i + 1, value);
+        data->set_result(i2c_set_clocksource(ctx->i2c, file, i + 1));
+        return true;
+      }
+    }
+    log_debug(ctx->log, "ioctl: KORVA_BAR_SET: ATTENTION: I2C_CTRL_REG write %x passed plain through", value);
+  }
+  if (!t_bar_write32(bar, offset, value)) {
+    log_error(ctx->log, "ioctl: BAR set: barno %d, offset 0x%x: past the BAR's end", index, offset);
+    data->set_result(ApiInvalidRegister);
+    return true;
+  }
+  data->set_result(ApiSuccess);
+  return true;
+}
+
+// ---- I2C
+
+bool i2c_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
+  const auto byte = static_cast<std::uint8_t>(data->u32(8) & 0xFF);
+  std::uint8_t read = 0;
+  std::uint32_t rc = ApiFixmeError;
+  switch (code) {
+    case KORVA_I2C_SET_CLOCKSOURCE:
+      rc = i2c_set_clocksource(ctx->i2c, file, data->u32(8));
+      break;
+    case KORVA_I2C_WRITEBYTE_STARTNOSTOP:
+      rc = i2c_write_start(ctx->i2c, file, byte);
+      break;
+    case KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP:
+      rc = i2c_write(ctx->i2c, file, byte);
+      break;
+    case KORVA_I2C_WRITEBYTE_NOSTARTSTOP:
+      rc = i2c_write_stop(ctx->i2c, file, byte);
+      break;
+    case KORVA_I2C_READBYTE_NOSTARTNOSTOP:
+    case KORVA_I2C_READBYTE_NOSTARTSTOP:
+      rc = code == KORVA_I2C_READBYTE_NOSTARTNOSTOP ? i2c_read(ctx->i2c, file, &read)
+                                                    : i2c_read_stop(ctx->i2c, file, &read);
+      data->set_u32(8, rc == ApiSuccess ? read : 0);
+      break;
+    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
+      rc = ApiFixmeError;
+      break;
+  }
+  data->set_result(rc);
+  return true;
+}
+
+// ---- diagnostics
+
+bool text_answer(t_ioctl_data* data, const char* text) {
+  if (refuse_type(data, IOCTL_DT_TEXT)) return false;
+  const std::size_t n = std::strlen(text);
+  if (n > 23) {
+    data->set_result(ApiIoctlError);
+    return true;
+  }
+  std::memset(data->bytes + 8, 0, 24);
+  std::memcpy(data->bytes + 8, text, n + 1);
+  data->set_result(ApiSuccess);
+  return true;
+}
+
+bool pci_location(t_ioctl* ctx, t_ioctl_data* data) {
+  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
+  std::uint32_t bus = 0, address = 0;
+  std::size_t bytes = 0;
+  kos::Device* device = ctx->device->device;
+  if (!kos::NT_SUCCESS(kos::queryDeviceProperty(device, kos::DeviceProperty::BusNumber, sizeof bus, &bus, &bytes)) ||
+      !kos::NT_SUCCESS(
+          kos::queryDeviceProperty(device, kos::DeviceProperty::Address, sizeof address, &address, &bytes))) {
+    log_error(ctx->log, "ioctl: cannot read the PCI bus number or address of the device");
+    data->set_result(ApiConfigAccessFailed);
+    return true;
+  }
+  data->set_u32(8, (bus >> 8) & 0xFFFF);
+  data->set_u32(12, bus & 0xFF);
+  data->set_u32(16, address >> 16);
+  data->set_u32(20, address & 0xFFFF);
+  data->set_result(ApiSuccess);
+  return true;
+}
+
+bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  const std::uint32_t type =
+      (code == KORVA_OS_TEST_UDELAY || code == KORVA_OS_TEST_WAIT_FOR_TIMER || code == KORVA_OS_TEST_USER_MEMORY_ACCESS)
+          ? IOCTL_DT_WORDS
+          : IOCTL_DT_NONE;
+  if (refuse_type(data, type)) return false;
+  t_os_test* test = ctx->os_test;
+  std::uint32_t rc = ApiUnsupportedFunction;
+  switch (code) {
+    case KORVA_OS_TEST_UDELAY:
+      rc = t_os_test_udelay(test, data->u32(8));
+      break;
+    case KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK:
+      rc = t_os_test_spinlock_lock_unlock(test);
+      break;
+    case KORVA_OS_TEST_MUTEX_LOCK_UNLOCK:
+      rc = t_os_test_mutex_lock_unlock(test);
+      break;
+    case KORVA_OS_TEST_WAIT_FOR_TIMER:
+      rc = t_os_test_wait_for_timer(test, data->u32(8));
+      break;
+    case KORVA_OS_TEST_USER_MEMORY_ACCESS:
+      rc = t_os_test_user_memory_access(test, data->u64(8), data->u32(16), static_cast<std::uint8_t>(data->u32(20)));
+      break;
+    case KORVA_OS_TEST_CRASH:
+      rc = ApiUnsupportedFunction;  // a request never stops the system
+      break;
+  }
+  data->set_result(rc);
+  return true;
+}
+
+// ---- synchronous and asynchronous contexts
+
+// A present context is driven by its own layer, which this build does not
+// hold yet: the request answers 518 and names what is missing.
+bool context_not_built(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  log_error(ctx->log, "ioctl: %s: no operations for this context in this driver", ioctl_name(code));
+  data->set_result(ApiUnsupportedFunction);
+  return true;
+}
+
+bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  std::uint32_t type = IOCTL_DT_SYNC_INDEX;
+  unsigned index_offset = 8;
+  switch (code) {
+    case KORVA_SYNC_DMA_BUFFER_INIT:
+    case KORVA_SYNC_DMA_BUFFER_GET_EDITABLE:
+    case KORVA_SYNC_DMA_BUFFER_GET_LIVE:
+      type = IOCTL_DT_SYNC_PARAMS;
+      index_offset = 28;
+      break;
+    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
+    case KORVA_SYNC_BUFFER_COMMIT_SAMPLES:
+    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
+    case KORVA_SYNC_BUFFER_WAIT_FREE_MEM:
+    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE:
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE:
+    case KORVA_SYNC_DMA_COMPLETED_TEST:
+      type = IOCTL_DT_SYNC_COUNT;
+      break;
+    case KORVA_SYNC_INJECT_THRESHOLD_IRQ:
+      type = IOCTL_DT_NONE;
+      break;
+    default:
+      break;
+  }
+  if (refuse_type(data, type)) return false;
+  if (code == KORVA_SYNC_INJECT_THRESHOLD_IRQ) {
+    data->set_result(ApiSuccess);
+    return true;
+  }
+  if (code == KORVA_SYNC_DMA_COMPLETED_TEST) {
+    data->set_result(ApiFixmeError);
+    return true;
+  }
+  const std::uint32_t s = data->u32(index_offset);
+  if (code == KORVA_SYNC_BUFFER_WAIT_FREE_MEM) {
+    data->set_result(s <= 1 ? ApiSuccess : ApiDmaChannelUnavailable);
+    if (s <= 1) {
+      data->set_u32(12, 0);
+      data->set_u32(16, 0);
+    }
+    return true;
+  }
+  if (s > 1 || !ctx->sync[s]) {
+    data->set_result(ApiDmaChannelUnavailable);
+    return true;
+  }
+  return context_not_built(ctx, code, data);
+}
+
+// The asynchronous channel index of a request, its data type and the
+// position of the index.
+bool async_layout(std::uint32_t code, std::uint32_t* type, unsigned* offset) {
+  *type = IOCTL_DT_WORDS;
+  *offset = 8;
+  switch (code) {
+    case KORVA_ASYNC_CONFIGURE_MEMORY:
+    case KORVA_ASYNC_GET_MEMORY_CONFIGURATION:
+      *offset = 24;
+      return true;
+    case KORVA_ASYNC_DMA_START:
+    case KORVA_ASYNC_DMA_STOP:
+    case KORVA_ASYNC_SET_BACKEND_UART:
+    case KORVA_ASYNC_UART_START:
+      return true;
+    case KORVA_ASYNC_WAIT_FRAMES:
+    case KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF:
+    case KORVA_ASYNC_POLL_FRAMES:
+    case KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF:
+      *type = IOCTL_DT_FRAMES;
+      return true;
+    case KORVA_ASYNC_CONSUME_FRAMES:
+    case KORVA_ASYNC_SET_BACKEND_CAN:
+    case KORVA_ASYNC_CAN_START_CHANNEL:
+    case KORVA_ASYNC_CAN_STOP_CHANNEL:
+      *offset = 12;
+      return true;
+    case KORVA_ASYNC_SET_POLL_TIME_MS:
+      *type = IOCTL_DT_SYNC_COUNT;
+      return true;
+    case KORVA_ASYNC_CAN_CONFIGURE_CHANNEL:
+    case KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION:
+      *type = IOCTL_DT_CAN_CONFIG;
+      return true;
+    case KORVA_ASYNC_CAN_SEND_FRAME:
+      *type = IOCTL_DT_CAN_FRAME;
+      return true;
+    case KORVA_ASYNC_CAN_MCP2515_READ_REGISTER:
+      *offset = 16;
+      return true;
+    case KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER:
+      *offset = 20;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool async_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  std::uint32_t type;
+  unsigned offset;
+  async_layout(code, &type, &offset);
+  if (refuse_type(data, type)) return false;
+  // The request's own argument checks come before the channel lookup.
+  if (code == KORVA_ASYNC_CAN_CONFIGURE_CHANNEL && data->bytes[18] > 2) {
+    data->set_result(ApiCANBadCounter);
+    return true;
+  }
+  if (code == KORVA_ASYNC_CAN_SEND_FRAME) {
+    t_can_frame frame;
+    const std::uint32_t rc = make_can_frame(data, &frame);
+    if (rc != ApiSuccess) {
+      data->set_result(rc);
+      return true;
+    }
+  }
+  const bool read = code == KORVA_ASYNC_CAN_MCP2515_READ_REGISTER;
+  if (read || code == KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER) {
+    if (data->u32(8) >= 256) {
+      if (read) log_error(ctx->log, "ioctl: MCP2515 read register: channel out of range");
+      data->set_result(ApiCANBadChannel);
+      return false;
+    }
+    if (data->u32(12) >= 256) {
+      if (read) log_error(ctx->log, "ioctl: MCP2515 read register: address out of range");
+      data->set_result(ApiCANBadMCP2515Address);
+      return false;
+    }
+    if (read) data->set_u32(8, 0);
+  }
+  const std::uint32_t a = data->u32(offset);
+  if (a >= 2) {
+    log_error(ctx->log, "ioctl: async channel out of range: %x", a);
+    data->set_result(ApiDmaChannelUnavailable);
+    return true;
+  }
+  if (!ctx->async[a]) {
+    log_error(ctx->log, "ioctl: no async channel at #%x", a);
+    data->set_result(ApiDmaChannelUnavailable);
+    return true;
+  }
+  return context_not_built(ctx, code, data);
+}
+
+bool canfd_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  if (!ctx->canfd) {
+    log_error(ctx->log, "ioctl: talkin to can_fd_out on hardware without support");
+    data->set_result(ApiUnsupportedFunction);
+    return true;
+  }
+  if (refuse_type(data, IOCTL_DT_WORDS)) return false;
+  return context_not_built(ctx, code, data);
+}
+
+// ---- flash and board memory
+
+bool flash_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  if (refuse_type(data, IOCTL_DT_FLASH)) return false;
+  const bool write = code == KORVA_AVALON_WRITE_FIRMWARE_FLASH;
+  const std::uint64_t address = data->u64(8);
+  const std::uint32_t flash_offset = data->u32(16), size = data->u32(20);
+  if (!ctx->flash) {
+    data->set_result(ApiUnsupportedFunction);
+    return true;
+  }
+  t_mem mem;
+  mem.log = ctx->log;
+  if (!kos::NT_SUCCESS(t_mem_lock(&mem, address, size, false))) {
+    log_error(ctx->log,
+              write ? "ioctl: _avalon_write_firmware_flash: cannot setup userspace memory @%p size %u"
+                    : "ioctl: _avalon_read_firmware_flash: cannot setup userspace memory @%p size %u",
+              reinterpret_cast<void*>(address), size);
+    data->set_result(ApiMemoryError);
+    return true;
+  }
+  data->set_result(write ? ctx->flash->write(ctx->flash, flash_offset, &mem)
+                         : ctx->flash->read(ctx->flash, flash_offset, &mem));
+  t_mem_unlock(&mem);
+  return true;
+}
+
+bool ram_partition(t_ioctl* ctx, t_ioctl_data* data) {
+  if (refuse_type(data, IOCTL_DT_RAM_PARTITION)) return false;
+  data->set_result(ctx->ram ? ctx->ram->set(ctx->ram, data->u32(8), data->u32(12), data->u32(16))
+                            : ApiUnsupportedFunction);
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame) {
+  const std::uint8_t flags = request->bytes[16], channel = request->bytes[17], dlc = request->bytes[18];
+  if (channel > 3) return ApiCANBadChannel;
+  if (dlc > 8) return ApiCANBadDLC;
+  std::memset(frame->bytes, 0, sizeof frame->bytes);
+  const std::uint32_t identifier = request->u32(12);
+  std::uint32_t id_word = (flags & 1) ? ((identifier & 0x1FFFFFFF) | 0x40000000) : ((identifier & 0x7FF) << 18);
+  if (flags & 2) id_word |= 0x20000000;
+  const std::uint32_t control = (0x10000000u << channel) | (static_cast<std::uint32_t>(dlc & 0xF) << 24);
+  for (unsigned i = 0; i < 4; ++i) {
+    frame->bytes[i] = static_cast<std::uint8_t>(id_word >> (8 * i));
+    frame->bytes[4 + i] = static_cast<std::uint8_t>(control >> (8 * i));
+  }
+  std::memcpy(frame->bytes + 12, request->bytes + 19, dlc);
+  frame->bytes[20] = (flags >> 2) & 1;
+  return ApiSuccess;
+}
+
+bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  switch (code) {
+    case KORVA_SAY_HELLO:
+      log_debug(ctx->log, "ioctl: Seas oida!");
+      data->set_result(ApiSuccess);
+      return true;
+    case KORVA_BAR_GET:
+      if (refuse_type(data, IOCTL_DT_BAR)) return false;
+      return bar_get(ctx, data);
+    case KORVA_BAR_SET:
+      if (refuse_type(data, IOCTL_DT_BAR)) return false;
+      return bar_set(ctx, file, data);
+    case KORVA_PCI_BOARD_RESET:
+      if (refuse_type(data, IOCTL_DT_NONE)) return false;
+      data->set_result(t_board_reset(ctx->board));
+      return true;
+    case KORVA_I2C_SET_CLOCKSOURCE:
+    case KORVA_I2C_WRITEBYTE_STARTNOSTOP:
+    case KORVA_I2C_WRITEBYTE_NOSTARTNOSTOP:
+    case KORVA_I2C_WRITEBYTE_NOSTARTSTOP:
+    case KORVA_I2C_READBYTE_NOSTARTNOSTOP:
+    case KORVA_I2C_READBYTE_NOSTARTSTOP:
+    case KORVA_I2C_SET_HANGCHECK_TIMEOUT:
+      return i2c_request(ctx, file, code, data);
+    case KORVA_GET_PCI_LOCATION:
+      return pci_location(ctx, data);
+    case KORVA_INSERT_LOG_MARKER:
+      if (refuse_type(data, IOCTL_DT_WORDS)) return false;
+      log_debug(ctx->log, "ioctl: ***LOG MARKER***: %d", data->u32(8));
+      data->set_result(ApiSuccess);
+      return true;
+    case KORVA_GET_VERSION_INFO_API_VERSION:
+      return text_answer(data, KORVA_VERSION_API);
+    case KORVA_GET_VERSION_INFO_DESCRIPTION:
+      return text_answer(data, KORVA_VERSION_DESCRIPTION);
+    case KORVA_GET_VERSION_INFO_HG_REV:
+      return text_answer(data, KORVA_VERSION_HG_REV);
+    case KORVA_GET_VERSION_INFO_HG_HASH_SHORT:
+      return text_answer(data, KORVA_VERSION_HG_HASH_SHORT);
+    case KORVA_GET_VERSION_INFO_DKMS_VERSION:
+      return text_answer(data, KORVA_VERSION_DKMS);
+    case KORVA_OS_TEST_UDELAY:
+    case KORVA_OS_TEST_SPINLOCK_LOCK_UNLOCK:
+    case KORVA_OS_TEST_MUTEX_LOCK_UNLOCK:
+    case KORVA_OS_TEST_WAIT_FOR_TIMER:
+    case KORVA_OS_TEST_USER_MEMORY_ACCESS:
+    case KORVA_OS_TEST_CRASH:
+      return os_test(ctx, code, data);
+    case KORVA_SYNC_DMA_BUFFER_INIT:
+    case KORVA_SYNC_DMA_ALLOC:
+    case KORVA_SYNC_DMA_PARTIAL_CLOSE:
+    case KORVA_SYNC_DMA_START:
+    case KORVA_SYNC_FINISH_ACQ_STOP:
+    case KORVA_SYNC_DMA_CLEAR_OVERFLOW:
+    case KORVA_SYNC_DMA_INJECT_HW_OVERFLOW:
+    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES:
+    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
+    case KORVA_SYNC_BUFFER_COMMIT_SAMPLES:
+    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
+    case KORVA_SYNC_BUFFER_WAIT_FREE_MEM:
+    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE:
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE:
+    case KORVA_SYNC_DMA_COMPLETED_TEST:
+    case KORVA_SYNC_DMA_BUFFER_GET_EDITABLE:
+    case KORVA_SYNC_DMA_BUFFER_GET_LIVE:
+    case KORVA_SYNC_INJECT_THRESHOLD_IRQ:
+      return sync_request(ctx, code, data);
+    case KORVA_ASYNC_CONFIGURE_TX_MEMORY:
+    case KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION:
+    case KORVA_ASYNC_CAN_TX_START:
+    case KORVA_ASYNC_CAN_TX_STOP:
+    case KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL:
+    case KORVA_ASYNC_CAN_TX_COMMIT_FRAMES:
+    case KORVA_ASYNC_CAN_TX_GET_WRITE_PTR:
+      return canfd_request(ctx, code, data);
+    case KORVA_AVALON_WRITE_FIRMWARE_FLASH:
+    case KORVA_AVALON_READ_FIRMWARE_FLASH:
+      return flash_request(ctx, code, data);
+    case KORVA_AVALON_SET_RAM_PARTITION:
+      return ram_partition(ctx, data);
+    default:
+      break;
+  }
+  std::uint32_t type;
+  unsigned offset;
+  if (async_layout(code, &type, &offset)) return async_request(ctx, code, data);
+  log_error(ctx->log, "ioctl: invalid command: %d (%s)", code, ioctl_name(code));
+  return false;
+}
+
+namespace {
+
+struct t_unsupported_flash {
+  t_flash flash;
+  const t_log* log;
+};
+
+std::uint32_t flash_write_unsupported(t_flash* f, std::uint32_t offset, t_mem* memory) {
+  auto* u = reinterpret_cast<t_unsupported_flash*>(f);
+  log_error(u->log, "not supported: write firmware flash (offset %u, size %u)", offset,
+            static_cast<unsigned>(t_mem_length(memory)));
+  return ApiUnsupportedFunction;
+}
+
+std::uint32_t flash_read_unsupported(t_flash* f, std::uint32_t offset, t_mem* memory) {
+  auto* u = reinterpret_cast<t_unsupported_flash*>(f);
+  log_error(u->log, "not supported: read firmware flash (offset %u, size %u)", offset,
+            static_cast<unsigned>(t_mem_length(memory)));
+  return ApiUnsupportedFunction;
+}
+
+struct t_unsupported_ram {
+  t_ram_partition ram;
+  const t_log* log;
+};
+
+std::uint32_t ram_set_unsupported(t_ram_partition* r, std::uint32_t fifo, std::uint32_t start, std::uint32_t end) {
+  auto* u = reinterpret_cast<t_unsupported_ram*>(r);
+  log_error(u->log, "not supported: set RAM partition (fifo %u, start %u, end %u)", fifo, start, end);
+  return ApiUnsupportedFunction;
+}
+
+}  // namespace
+
+t_flash* t_flash_unsupported_new(const t_log* log) {
+  auto* u = pool_new<t_unsupported_flash>();
+  if (!u) return nullptr;
+  u->flash.write = flash_write_unsupported;
+  u->flash.read = flash_read_unsupported;
+  u->log = log;
+  return &u->flash;
+}
+
+void t_flash_unsupported_delete(t_flash* flash) { pool_delete(reinterpret_cast<t_unsupported_flash*>(flash)); }
+
+t_ram_partition* t_ram_partition_unsupported_new(const t_log* log) {
+  auto* u = pool_new<t_unsupported_ram>();
+  if (!u) return nullptr;
+  u->ram.set = ram_set_unsupported;
+  u->log = log;
+  return &u->ram;
+}
+
+void t_ram_partition_unsupported_delete(t_ram_partition* ram) {
+  pool_delete(reinterpret_cast<t_unsupported_ram*>(ram));
+}
+
+}  // namespace korva

@@ -1,0 +1,111 @@
+// A board device for the driver's object tests: the driver added through
+// the kernel services with a hardware ID and a resource list whose BARs are
+// fakes (BAR 1 with a model of the FPGA's I2C core behind its bridge and
+// the self-clearing reset register), built by a back end of real driver
+// objects; requests go through the device's queue as the device host sends
+// them. Time is the manual clock, fatal errors throw.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korva/korva_device.h"
+#include "korva/korva_ioctl.h"
+#include "kos/clock.h"
+#include "kos/memory.h"
+#include "kos/test_fatal.h"
+#include "kos/trace.h"
+
+namespace korva_test {
+
+// Collects the trace lines.
+class TraceLines : public kos::TraceSink {
+ public:
+  TraceLines();
+  ~TraceLines() override;
+  void message(std::uint32_t level, std::uint32_t device, const char* text) override;
+  bool has(const std::string& line) const;
+  // Index of the first line equal to `line`, or -1.
+  long find(const std::string& line) const;
+  std::vector<std::string> lines;
+  std::vector<std::uint32_t> devices;
+};
+
+// BAR 1 of the legacy FPGA as the driver sees it: plain registers, the reset
+// register 0x08 whose bits 0x1111 clear themselves at the first read after
+// they were written, and the I2C core behind the bridge 0x50/0x54/0x58.
+class FakeBar1 : public kos::IoSpace {
+ public:
+  explicit FakeBar1(std::size_t bytes) : memory_(bytes) {}
+  std::uint32_t read32(std::uint64_t offset) override;
+  void write32(std::uint64_t offset, std::uint32_t value) override;
+
+  std::vector<std::uint32_t> control_writes;   // 0x50
+  std::vector<std::uint32_t> bridge_commands;  // 0x54
+  std::vector<std::uint32_t> reset_writes;     // 0x08
+  std::uint32_t status_reads = 0;
+  // Knobs of the core.
+  bool no_ack = false;
+  bool arbitration_lost = false;
+  bool stuck_0x40 = false;
+  std::uint8_t receive = 0x5A;
+
+ private:
+  void core_write(std::uint32_t reg, std::uint32_t value);
+  kos::MemoryIoSpace memory_;
+  std::uint32_t selected_ = 0;
+  std::uint32_t status_ = 0;
+  bool reset_pending_ = false;
+  std::uint32_t core_[8] = {};
+};
+
+class BoardFixture {
+ public:
+  // The hardware ID is the first string of the property.
+  explicit BoardFixture(const std::string& hardware_id = "PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01");
+  ~BoardFixture();
+  BoardFixture(const BoardFixture&) = delete;
+  BoardFixture& operator=(const BoardFixture&) = delete;
+
+  // Adds a device (the first is korva0); false when device add failed.
+  bool add(kos::NTSTATUS* status = nullptr);
+  // add, prepare hardware, D0 entry.
+  void start();
+  void stop();
+  kos::File* open(kos::ProcessId process);
+  void close(kos::File* file);
+
+  struct Answer {
+    kos::NTSTATUS status;
+    korva::t_ioctl_data record;
+    std::size_t returned;
+  };
+  Answer request(kos::File* file, std::uint32_t code, const korva::t_ioctl_data& record);
+  static korva::t_ioctl_data record(std::uint32_t data_type, std::initializer_list<std::uint32_t> words = {});
+
+  kos::Device* device() const { return devices_.back(); }
+  korva::KORVA_DEVICE_CONTEXT* context() const { return korva::korva_device_context(device()); }
+
+  kos::ManualClock clock;
+  kos::FatalTrap trap;
+  TraceLines trace;
+  FakeBar1 bar1{0x10000};
+  kos::MemoryIoSpace bar0{0x1000};
+  std::vector<std::uint8_t> hardware_id;
+  kos::DeviceProperties properties;
+  std::uint32_t post_resets = 0;
+  bool with_async_context = false;
+
+ private:
+  kos::DriverObject* object_ = nullptr;
+  std::vector<kos::Device*> devices_;
+  std::vector<kos::File*> files_;
+  std::vector<kos::ResourceDescriptor> descriptors_;
+  kos::ResourceList resources_{};
+  bool started_ = false;
+};
+
+std::vector<std::uint8_t> utf16(const std::string& text);
+
+}  // namespace korva_test

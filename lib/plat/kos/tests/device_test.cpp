@@ -1,0 +1,265 @@
+// The framework through a small driver of the test's own: device add with
+// its facts, files with their process, the queue's buffered transfer, the
+// plug-and-play order and the interrupt path.
+#include "kos/device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kos/sync.h"
+#include "kos/test_fatal.h"
+
+namespace {
+
+struct Seen {
+  std::vector<std::string> calls;
+  std::vector<kos::ProcessId> processes;
+  kos::NTSTATUS addResult = kos::STATUS_SUCCESS;
+  kos::NTSTATUS prepareResult = kos::STATUS_SUCCESS;
+  bool complete = true;
+  kos::Interrupt* interrupt = nullptr;
+  kos::WorkItem* item = nullptr;
+  kos::SpinLock interruptLock;
+  std::vector<kos::Irql> levels;
+  std::thread::id thread;
+};
+Seen* seen = nullptr;
+
+void log(const std::string& call) {
+  seen->calls.push_back(call);
+  seen->levels.push_back(kos::currentIrql());
+}
+
+void control(kos::Queue*, kos::Request* request, std::size_t, std::size_t inputBytes, std::uint32_t code) {
+  log("ioctl " + std::to_string(code));
+  seen->processes.push_back(kos::fileProcess(kos::requestFile(request)));
+  if (!seen->complete) return;
+  void* buffer = nullptr;
+  if (!kos::NT_SUCCESS(kos::requestRetrieveInputBuffer(request, 4, &buffer, nullptr))) {
+    kos::requestCompleteWithInformation(request, kos::STATUS_BUFFER_TOO_SMALL, 0);
+    return;
+  }
+  // Buffered transfer: the answer is written over the input.
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  for (std::size_t i = 0; i < inputBytes; ++i) bytes[i] = static_cast<std::uint8_t>(bytes[i] + 1);
+  kos::requestCompleteWithInformation(request, code == 1 ? kos::STATUS_SUCCESS : kos::STATUS_NOT_IMPLEMENTED,
+                                      inputBytes);
+}
+
+kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
+  log("add");
+  kos::deviceInitSetDeviceType(init, 0x22);
+  kos::deviceInitSetIoType(init, kos::IoType::Direct);
+  kos::deviceInitSetFileCallbacks(init, {[](kos::Device*, kos::File* f) {
+                                           seen->processes.push_back(kos::fileProcess(f));
+                                           log("create");
+                                           return kos::STATUS_SUCCESS;
+                                         },
+                                         [](kos::File*) { log("close"); },
+                                         [](kos::File* f) {
+                                           seen->processes.push_back(kos::currentProcess());
+                                           (void)f;
+                                           log("cleanup");
+                                         }});
+  kos::deviceInitSetPnpPowerCallbacks(init, {[](kos::Device*, const kos::ResourceList* list) {
+                                               log("prepare " + std::to_string(kos::resourceCount(list)));
+                                               return seen->prepareResult;
+                                             },
+                                             [](kos::Device*, const kos::ResourceList*) {
+                                               log("release");
+                                               return kos::STATUS_SUCCESS;
+                                             },
+                                             [](kos::Device*) {
+                                               log("d0 entry");
+                                               return kos::STATUS_SUCCESS;
+                                             },
+                                             [](kos::Device*) {
+                                               log("d0 exit");
+                                               return kos::STATUS_SUCCESS;
+                                             }});
+  kos::deviceInitAssignName(init, "\\Device\\test0");
+  kos::deviceInitAssignSddl(init, "D:P(A;;GA;;;SY)");
+  kos::Device* device = nullptr;
+  kos::NTSTATUS status = kos::createDevice(
+      init, 64, [](kos::Device*) { log("device cleanup"); }, &device);
+  if (!kos::NT_SUCCESS(status)) return status;
+  EXPECT_EQ(kos::currentDevice(), device);
+  kos::Queue* queue = nullptr;
+  kos::createQueue(device, {control}, nullptr, &queue);
+  kos::createSymbolicLink(device, "\\DosDevices\\test0");
+  kos::createDeviceInterface(device, "{24AA3542-2869-483C-B362-48F44D907AEC}");
+  kos::InterruptConfig irq;
+  irq.spinLock = &seen->interruptLock;
+  irq.isr = [](kos::Interrupt* i, std::uint32_t) {
+    log("isr");
+    seen->thread = std::this_thread::get_id();
+    kos::interruptQueueDpc(i);
+    return true;
+  };
+  irq.dpc = [](kos::Interrupt*, kos::Device*) {
+    log("dpc");
+    kos::workItemEnqueue(seen->item);
+  };
+  kos::createInterrupt(device, irq, &seen->interrupt);
+  kos::createWorkItem(device, {[](kos::WorkItem*) { log("work item"); }, nullptr}, &seen->item);
+  return seen->addResult;
+}
+
+class KosDevice : public testing::Test {
+ protected:
+  void SetUp() override {
+    seen = &seen_;
+    object_ = kos::createDriverObject("test");
+    kos::DriverConfig config;
+    config.deviceAdd = deviceAdd;
+    config.unload = [](kos::Driver*) { log("unload"); };
+    ASSERT_EQ(kos::createDriver(object_, config, 4, &driver_), kos::STATUS_SUCCESS);
+    properties_.hardwareIds = ids_;
+    properties_.hardwareIdsBytes = sizeof ids_;
+    properties_.hasBusNumber = true;
+    properties_.busNumber = 0x1203;
+  }
+  void TearDown() override {
+    kos::deleteDriverObject(object_);
+    seen = nullptr;
+  }
+  kos::Device* start() {
+    kos::Device* device = nullptr;
+    EXPECT_EQ(kos::addDevice(object_, properties_, &device), kos::STATUS_SUCCESS);
+    EXPECT_EQ(kos::prepareHardware(device, &resources_), kos::STATUS_SUCCESS);
+    EXPECT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
+    return device;
+  }
+
+  Seen seen_;
+  const std::uint8_t ids_[10] = {'P', 0, 'C', 0, 'I', 0, 0, 0, 0, 0};
+  kos::DriverObject* object_ = nullptr;
+  kos::Driver* driver_ = nullptr;
+  kos::DeviceProperties properties_;
+  kos::ResourceDescriptor descriptors_[2] = {{kos::ResourceType::Memory, 0x1000, 0x100},
+                                             {kos::ResourceType::Interrupt, 5, 0}};
+  kos::ResourceList resources_{descriptors_, 2};
+};
+
+TEST_F(KosDevice, KeepsWhatDeviceAddSet) {
+  kos::Device* device = start();
+  EXPECT_STREQ(kos::deviceName(device), "\\Device\\test0");
+  EXPECT_STREQ(kos::deviceSddl(device), "D:P(A;;GA;;;SY)");
+  EXPECT_STREQ(kos::deviceSymbolicLink(device), "\\DosDevices\\test0");
+  EXPECT_STREQ(kos::deviceInterface(device, 0), "{24AA3542-2869-483C-B362-48F44D907AEC}");
+  EXPECT_EQ(kos::deviceInterface(device, 1), nullptr);
+  EXPECT_EQ(kos::deviceType(device), 0x22u);
+  EXPECT_EQ(kos::deviceIoType(device), kos::IoType::Direct);
+  std::uint32_t bus = 0;
+  std::size_t bytes = 0;
+  EXPECT_EQ(kos::queryDeviceProperty(device, kos::DeviceProperty::BusNumber, 4, &bus, &bytes), kos::STATUS_SUCCESS);
+  EXPECT_EQ(bus, 0x1203u);
+  EXPECT_EQ(kos::queryDeviceProperty(device, kos::DeviceProperty::Address, 4, &bus, &bytes), kos::STATUS_NOT_FOUND);
+  char small[4];
+  EXPECT_EQ(kos::queryDeviceProperty(device, kos::DeviceProperty::HardwareId, sizeof small, small, &bytes),
+            kos::STATUS_BUFFER_TOO_SMALL);
+  EXPECT_EQ(bytes, 10u);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+  EXPECT_EQ(seen_.calls,
+            (std::vector<std::string>{"add", "prepare 2", "d0 entry", "d0 exit", "release", "device cleanup"}));
+}
+
+TEST_F(KosDevice, AFailedAddRemovesTheDeviceItCreated) {
+  seen_.addResult = kos::STATUS_INSUFFICIENT_RESOURCES;
+  kos::Device* device = nullptr;
+  EXPECT_EQ(kos::addDevice(object_, properties_, &device), kos::STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"add", "device cleanup"}));
+}
+
+TEST_F(KosDevice, RequestsCarryTheFileAndReturnTheRecordOnlyOnSuccess) {
+  kos::Device* device = start();
+  kos::File* file = nullptr;
+  {
+    kos::ProcessScope process(77);
+    ASSERT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
+  }
+  std::uint8_t in[4] = {1, 2, 3, 4}, out[4] = {};
+  std::size_t returned = 0;
+  EXPECT_EQ(kos::deviceIoControl(file, 1, in, 4, out, 4, &returned), kos::STATUS_SUCCESS);
+  EXPECT_EQ(returned, 4u);
+  EXPECT_EQ(std::memcmp(out, "\2\3\4\5", 4), 0);
+  std::uint8_t untouched[4] = {9, 9, 9, 9};
+  EXPECT_EQ(kos::deviceIoControl(file, 2, in, 4, untouched, 4, &returned), kos::STATUS_NOT_IMPLEMENTED);
+  EXPECT_EQ(returned, 0u);
+  EXPECT_EQ(std::memcmp(untouched, "\t\t\t\t", 4), 0);
+  EXPECT_EQ(kos::deviceIoControl(file, 1, in, 3, out, 4, &returned), kos::STATUS_BUFFER_TOO_SMALL);
+  kos::closeFile(file);
+  // Create, both requests and the cleanup ran for process 77.
+  ASSERT_EQ(seen_.processes.size(), 5u);
+  for (kos::ProcessId p : seen_.processes) EXPECT_EQ(p, 77u);
+  for (kos::Irql level : seen_.levels) EXPECT_EQ(level, kos::Irql::Passive);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, ARequestLeftIncompleteIsFatalAndFailsTheDevice) {
+  kos::FatalTrap trap;
+  kos::Device* device = start();
+  kos::File* file = nullptr;
+  ASSERT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
+  seen_.complete = false;
+  std::uint8_t record[4] = {};
+  EXPECT_THROW(kos::deviceIoControl(file, 1, record, 4, record, 4, nullptr), kos::FatalError);
+  EXPECT_EQ(kos::lastFatal().code, kos::FATAL_REQUEST_NOT_COMPLETED);
+  EXPECT_EQ(kos::lastFatal().device, device);
+  EXPECT_TRUE(kos::deviceFailed(device));
+  EXPECT_EQ(kos::deviceIoControl(file, 1, record, 4, record, 4, nullptr), kos::STATUS_INVALID_DEVICE_STATE);
+  kos::closeFile(file);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AFailedPreparationIsReleasedAgain) {
+  seen_.prepareResult = kos::STATUS_DEVICE_CONFIGURATION_ERROR;
+  kos::Device* device = nullptr;
+  ASSERT_EQ(kos::addDevice(object_, properties_, &device), kos::STATUS_SUCCESS);
+  EXPECT_EQ(kos::prepareHardware(device, &resources_), kos::STATUS_DEVICE_CONFIGURATION_ERROR);
+  EXPECT_EQ(kos::d0Entry(device), kos::STATUS_INVALID_DEVICE_STATE);
+  seen_.prepareResult = kos::STATUS_SUCCESS;
+  EXPECT_EQ(kos::prepareHardware(device, &resources_), kos::STATUS_SUCCESS);
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"add", "prepare 2", "release", "prepare 2"}));
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, RequestsWaitForTheWorkingState) {
+  kos::Device* device = nullptr;
+  ASSERT_EQ(kos::addDevice(object_, properties_, &device), kos::STATUS_SUCCESS);
+  kos::File* file = nullptr;
+  ASSERT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
+  std::uint8_t record[4] = {};
+  EXPECT_EQ(kos::deviceIoControl(file, 1, record, 4, record, 4, nullptr), kos::STATUS_INVALID_DEVICE_STATE);
+  EXPECT_EQ(kos::d0Entry(device), kos::STATUS_INVALID_DEVICE_STATE);  // not prepared
+  kos::closeFile(file);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemOnTheInterruptThread) {
+  kos::Device* device = start();
+  seen_.calls.clear();
+  seen_.levels.clear();
+  kos::raiseInterrupt(device);
+  kos::waitInterruptsHandled(device);
+  EXPECT_NE(seen_.thread, std::this_thread::get_id());
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
+  EXPECT_EQ(seen_.levels, (std::vector<kos::Irql>{kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+}  // namespace
