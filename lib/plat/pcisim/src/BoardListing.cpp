@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "BoardDescription.h"
+#include "XMLImportResolver.h"
 
 namespace pcisim {
 namespace {
@@ -106,6 +108,20 @@ bool defaultEepromDocuments(const pugi::xml_document& listing, const plat::Machi
   }
   pugi::xml_document document;
   pugi::xml_node copy = document.append_copy(baseDefault);
+  // Resolved as the library resolves a default before it stores one: a
+  // board's EEPROM holds no import, its features are read as they stand.
+  XMLImportResolver resolver;
+  if (pugi::xml_node variables = copy.child("Variable")) resolver.addDocument(variables, "Variable");
+  resolver.addDocument(root.child("GlobalUsedListing"), "GlobalUsedListing");
+  try {
+    if (!resolver.resolve(copy)) {
+      error = "the default base EEPROM of BaseModel " + hex8(board.baseModel) + " does not resolve its imports";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    error = "the default base EEPROM of BaseModel " + hex8(board.baseModel) + ": " + e.what();
+    return false;
+  }
   if (board.featureSet != kNotGiven) {
     pugi::xml_node selfCal = copy.child("BoardInfo").child("SelfCal");
     if (!selfCal) selfCal = copy.child("BoardInfo").append_child("SelfCal");

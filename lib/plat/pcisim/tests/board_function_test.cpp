@@ -49,6 +49,9 @@ TEST_F(BoardFunction, AnAbsentEepromFileIsSeededWithTheListingsDefaultOfTheKey) 
   // entry's feature set goes into it as a simulated board's does.
   EXPECT_STREQ(info.child_value("BaseVersion"), "01100");
   EXPECT_STREQ(info.child("SelfCal").child_value("FeatureSet"), "00010000");
+  // Stored resolved, as the library stores a default: no import is left.
+  EXPECT_FALSE(base.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "ImportFrom"; }));
+  EXPECT_TRUE(base.document_element().child("BoardFeatures").first_child());
   // No connector board: its memory stays erased.
   for (std::size_t i = BoardModel::kEepromChipBytes; i < bytes.size(); i += 1024) ASSERT_EQ(bytes[i], 0xFF) << i;
 

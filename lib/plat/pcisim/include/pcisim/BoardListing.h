@@ -27,7 +27,9 @@ bool findListedBoard(const pugi::xml_document& listing, const plat::MachineBoard
 
 // The default base document of the board (BaseEEPromDefault/BaseEEPROM of
 // its BaseModel: the element of its base version, else the first of the
-// highest version), with the entry's feature set (when given) as its
+// highest version), its imports resolved from its Variable element and the
+// listing's GlobalUsedListing as the library resolves a default, with the
+// entry's feature set (when given) as its
 // BoardInfo/SelfCal/FeatureSet, as a simulated board gets it; and the
 // default connector document of its ConModel (empty text when the listing
 // has none). False with `error` when the base default is missing.
