@@ -6,10 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "ApiLog.h"
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
+#include "board_sim/CanControllerBlock.h"
 #include "board_sim/KorvaBoardSim.h"
+#include "board_sim/KorvaSubConfigRegSim.h"
 #include "plat/root.h"
 #include "sim_chips/Eeprom24LC.h"
 
@@ -128,6 +131,10 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   }
   model->host_ = std::make_unique<Host>(*function.board, model->listed_);
   model->board_ = std::make_unique<sim::KorvaBoardSim>();
+  // The register blocks that stand on the register model alone; timing,
+  // UART, microcontroller and message channels need the library's side.
+  model->board_->addBlock(std::make_unique<sim::CanControllerBlock>());
+  model->board_->addBlock(std::make_unique<sim::KorvaSubConfigRegSim>());
   model->board_->init(index, model->host_.get());
   if (const std::int32_t rc = model->board_->resetPeripherals(); rc != 512) {
     error = "device '" + function.instanceId + "': the register model cannot lay out the board's chips (" +
@@ -215,13 +222,19 @@ void BoardModel::saveEepromsIfChanged() {
   std::filesystem::create_directories(eepromFile_.parent_path(), ec);
   // Written beside and renamed, so a crash never leaves half a memory.
   const std::filesystem::path temporary = eepromFile_.string() + ".new";
+  bool written = false;
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) return;
+    written = static_cast<bool>(file);
   }
-  std::filesystem::rename(temporary, eepromFile_, ec);
-  if (!ec) savedEeproms_ = std::move(bytes);
+  if (written) std::filesystem::rename(temporary, eepromFile_, ec);
+  if (!written || ec) {
+    // The chips keep the bytes; the next transfer that ends tries again.
+    KORVA_LOG(LogOnError, "pcisim: cannot write the EEPROM chips to {}", eepromFile_.string());
+    return;
+  }
+  savedEeproms_ = std::move(bytes);
 }
 
 void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {

@@ -1,5 +1,6 @@
 // The registers of a board function: BAR 1 is the simulator's register
-// model (its register file, blocks and chips), seen through the machine
+// model (its register file, its own blocks, the CAN controller and
+// sub-board configuration blocks, and its chips), seen through the machine
 // description's board entry instead of the library's board objects; BAR 0
 // holds the DMA engine's registers, kept as plain storage until the engine
 // is modelled. Beside the model: the board reset of BAR 1 0x08, the I2C
