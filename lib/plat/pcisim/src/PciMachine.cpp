@@ -64,12 +64,17 @@ PciFunction::PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids,
       interrupt_(interruptLine),
       board_(std::move(board)) {}
 
+PciFunction::PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError)
+    : entry_(entry), hardwareIdError_(std::move(hardwareIdError)), config_(PciIds{}, {}, {}, 0), interrupt_(0) {}
+
 bool PciFunction::readConfig(std::size_t offset, void* buffer, std::size_t length) const {
+  if (!hardwareIdError_.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   return config_.read(offset, buffer, length);
 }
 
 bool PciFunction::writeConfig(std::size_t offset, const void* buffer, std::size_t length) {
+  if (!hardwareIdError_.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   return config_.write(offset, buffer, length);
 }
@@ -135,9 +140,16 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const plat::PciFunctionEntry& entry = entries[k];
     PciIds ids;
-    if (!parseHardwareId(entry.hardwareId, ids, error)) {
-      error = "device '" + entry.instanceId + "': " + error;
-      return false;
+    std::string idError;
+    if (!parseHardwareId(entry.hardwareId, ids, idError)) {
+      // The bus still lists the function, so its driver sees the ID it
+      // cannot read; only a board needs IDs to be built.
+      if (entry.board) {
+        error = "device '" + entry.instanceId + "': " + idError;
+        return false;
+      }
+      built.push_back(std::make_unique<PciFunction>(entry, idError));
+      continue;
     }
     std::vector<std::uint32_t> sizes = barSizesOf(ids);
     std::unique_ptr<BoardModel> board;

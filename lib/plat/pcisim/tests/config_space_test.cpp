@@ -145,7 +145,7 @@ TEST_F(Machine, RefusesWhatCannotBeBuiltWithTheDevice) {
       {testing::boardDevice("PCI\\VEN_1172&DEV_0006\\../../x", testing::kPlain4130), "cannot name a folder"},
       {"<device instance='PCI\\VEN_1172&amp;DEV_0006\\1'/>", "needs its <board>"},
       {testing::boardDevice("PCI\\VEN_1172&DEV_0DE5\\1", testing::kPlain4130), "takes no <board>"},
-      {"<device instance='PCI\\VEN_11720&amp;DEV_0006\\1'/>", "VEN '11720'"},
+      {testing::boardDevice("PCI\\VEN_11720&DEV_0006\\1", testing::kPlain4130), "VEN '11720'"},
   };
   for (const Case& c : cases) {
     writeMachine(c.devices);
@@ -155,6 +155,20 @@ TEST_F(Machine, RefusesWhatCannotBeBuiltWithTheDevice) {
     EXPECT_EQ(machine.size(), 0u);
   }
   EXPECT_FALSE(std::filesystem::exists(root() / "x")) << "nothing is written outside <root>/hw";
+}
+
+TEST_F(Machine, AFunctionWhoseHardwareIdDoesNotReadIsListedWithoutConfigurationSpace) {
+  writeMachine("<device instance='PCI\\VEN_11720&amp;DEV_0006\\1'/>");
+  ASSERT_TRUE(load());
+  ASSERT_EQ(machine.size(), 1u);
+  PciFunction& f = machine.at(0);
+  EXPECT_EQ(f.entry().hardwareId, "PCI\\VEN_11720&DEV_0006") << "its driver reads the ID as described";
+  EXPECT_NE(f.hardwareIdError().find("VEN '11720' is not four"), std::string::npos) << f.hardwareIdError();
+  std::uint32_t word = 0;
+  EXPECT_FALSE(f.readConfig(0, &word, 4));
+  EXPECT_FALSE(f.writeConfig(4, &word, 2));
+  EXPECT_EQ(f.barCount(), 0u);
+  EXPECT_EQ(f.board(), nullptr);
 }
 
 }  // namespace

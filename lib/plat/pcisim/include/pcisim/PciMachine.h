@@ -46,7 +46,12 @@ class PciFunction {
  public:
   PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids, std::vector<std::uint32_t> barSizes,
               std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine, std::unique_ptr<BoardModel> board);
+  // A function whose hardware ID does not read: listed, with neither
+  // configuration space (its reads and writes fail), BARs nor interrupt.
+  PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError);
 
+  // Why the hardware ID does not read; empty when it does.
+  const std::string& hardwareIdError() const { return hardwareIdError_; }
   const plat::PciFunctionEntry& entry() const { return entry_; }
   const PciIds& ids() const { return ids_; }
 
@@ -78,6 +83,7 @@ class PciFunction {
   bool inBar(std::size_t bar, std::uint64_t offset) const;
 
   plat::PciFunctionEntry entry_;
+  std::string hardwareIdError_;
   PciIds ids_;
   std::vector<std::uint32_t> barSizes_;
   mutable std::mutex mutex_;  // guards config_ and the board's registers
@@ -96,8 +102,10 @@ class PciMachine {
 
   // The functions of <root>/machine/devices.xml, with the board listing
   // "BoardListing.xml" of `listingFolder` (the library's folder). False
-  // with `error` (nothing built) when the description does not read, a
-  // hardware ID does not parse, or a board function cannot be built.
+  // with `error` (nothing built) when the description does not read or a
+  // board function cannot be built (a board needs a hardware ID that
+  // reads); a function without board whose hardware ID does not read is
+  // listed with its error.
   bool load(const std::filesystem::path& listingFolder, std::string& error);
   // The same from the parsed functions and a loaded listing.
   bool build(const std::vector<plat::PciFunctionEntry>& entries, const pugi::xml_document& listing, std::string& error);
