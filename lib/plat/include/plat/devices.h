@@ -13,6 +13,11 @@
 //             node="true"            false: the node-status query finds no node
 //             service="korva">       the driver that answers opens of its interfaces
 //       <interface guid="{...}" path="\\?\pci#ven_1172..."/>
+//       <board>                the simulated board behind a PCI function:
+//         <KEY BaseModel="02000001" ConModel="FFFFFFFF" FeatureSet="00000000"/>
+//         <EncNumber>0</EncNumber> <SlotNumber>2</SlotNumber>
+//         <FWRevision>...</FWRevision>   (the children of one
+//       </board>                           SimulatedBoards entry)
 //     </device>
 //   </machine>
 //
@@ -24,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plat/error.h"
 #include "plat/file.h"
@@ -127,5 +133,44 @@ std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path);
 
 // The description file the calls read.
 std::string machineDescriptionPath();
+
+// The board of a PCI function, as one SimulatedBoards entry of the
+// configuration document describes a simulated board. Numbers of the KEY
+// and FWRevision are hexadecimal texts, EncNumber and SlotNumber decimal.
+// Absent KEY attributes other than BaseModel read 0xFFFFFFFF ("not given")
+// as the configuration's reader takes them; absent numbers -1 and 0.
+struct MachineBoard {
+  std::uint32_t baseModel = 0;
+  std::uint32_t baseVersion = 0xFFFFFFFFu;
+  std::uint32_t conModel = 0xFFFFFFFFu;
+  std::uint32_t conVersion = 0xFFFFFFFFu;
+  std::uint32_t featureSet = 0xFFFFFFFFu;
+  std::int32_t encNumber = -1;
+  std::int32_t slotNumber = -1;
+  std::uint32_t fwRevision = 0;
+};
+
+// A device of the description whose instance id begins with "PCI\".
+struct PciFunctionEntry {
+  std::string instanceId;
+  // The first hardware ID: the instance id up to its last backslash.
+  std::string hardwareId;
+  std::uint32_t bus = 0;
+  std::uint32_t address = 0;  // device number << 16 | function number
+  bool present = true;
+  std::string service;
+  std::optional<MachineBoard> board;
+};
+
+// The PCI functions of a description text, in file order. Any fault (a
+// text that is no document, a PCI instance id without hardware ID, a board
+// child other than KEY, EncNumber, SlotNumber and FWRevision or given
+// twice, a KEY without BaseModel, a number that does not read) answers
+// false with `error` naming the device and the fault; `functions` is then
+// left empty. Devices of other buses are not listed.
+bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& functions, std::string& error);
+// The same over <root>/machine/devices.xml; a missing file is a machine
+// without functions (true, nothing listed).
+bool readPciFunctions(std::vector<PciFunctionEntry>& functions, std::string& error);
 
 }  // namespace plat

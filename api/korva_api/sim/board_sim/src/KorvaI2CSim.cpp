@@ -147,6 +147,11 @@ std::uint32_t KorvaI2CSim::i2cWriteByte(bool start, bool stop, std::uint8_t data
   return ApiSuccess;
 }
 
+void KorvaI2CSim::i2cStop() {
+  transactionActive_ = false;
+  payBusTime();
+}
+
 std::uint32_t KorvaI2CSim::i2cReadByte(bool start, bool stop, std::uint8_t& out) {
   if (clockSource_ == kNoClockSource) KORVA_LOG(LogOnError, "Error: No I2C Clock Source set");
   if (start) return ApiFailed;

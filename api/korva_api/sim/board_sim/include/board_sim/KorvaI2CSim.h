@@ -49,6 +49,9 @@ class KorvaI2CSim : public IfKorvaSim {
   // 513 with START and STOP together; otherwise 512 whatever the chips
   // answer.
   std::uint32_t i2cWriteByte(bool start, bool stop, std::uint8_t data);
+  // A stop condition without a byte, as a bus master sends to free a bus it
+  // lost: the transfer ends; the chips take the next START as a new one.
+  void i2cStop();
 
   void onCtrlRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
   void onWBRegChanged(KorvaBarSim&, std::uint32_t bar, std::uint32_t offset, std::uint32_t value);

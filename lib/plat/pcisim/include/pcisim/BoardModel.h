@@ -1,0 +1,80 @@
+// The registers of a board function: BAR 1 is the simulator's register
+// model (its register file, its own blocks, the CAN controller and
+// sub-board configuration blocks, and its chips), seen through the machine
+// description's board entry instead of the library's board objects; BAR 0
+// holds the DMA engine's registers, kept as plain storage until the engine
+// is modelled. Beside the model: the board reset of BAR 1 0x08, the I2C
+// core behind the bridge registers, and the EEPROM chips kept in
+// <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
+// connector EEPROM's), written back after every I2C transfer that changed
+// them.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "pcisim/BoardListing.h"
+#include "pcisim/I2cCore.h"
+#include "plat/devices.h"
+
+namespace sim {
+class KorvaBoardSim;
+}
+
+namespace pcisim {
+
+class BoardModel {
+ public:
+  static constexpr std::uint32_t kBar0Size = 0x1000;
+  static constexpr std::uint32_t kBar1Size = 0x10000;
+  static constexpr std::uint32_t kResetRegister = 0x08;
+  static constexpr std::uint32_t kResetBits = 0x1111;
+  static constexpr std::size_t kEepromChipBytes = 0x8000;
+  // The register model's bus keys of the two EEPROM chips (address 0x50).
+  static constexpr std::uint32_t kBaseEepromBus = 0x200;
+  static constexpr std::uint32_t kConnectorEepromBus = 0x800;
+
+  // Builds the model of the function's board (index: the register model's
+  // board number). False with `error` for an instance id that cannot name a
+  // folder, a board the listing does not know, an EEPROM file of the wrong
+  // size or one that cannot be read or made.
+  static std::unique_ptr<BoardModel> create(const plat::PciFunctionEntry& function, std::int32_t index,
+                                            const pugi::xml_document& listing, std::string& error);
+  ~BoardModel();
+  BoardModel(const BoardModel&) = delete;
+  BoardModel& operator=(const BoardModel&) = delete;
+
+  // Offsets are multiples of 4 below the BAR's size (the caller checks).
+  // BAR 1 beyond the register model reads 0 and drops writes.
+  std::uint32_t read32(std::uint32_t bar, std::uint32_t offset);
+  void write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
+
+  I2cCore& i2c() { return i2c_; }
+  sim::KorvaBoardSim& registerModel() { return *board_; }
+  const ListedBoard& listed() const { return listed_; }
+  const std::filesystem::path& eepromFile() const { return eepromFile_; }
+  // The number of board resets BAR 1 0x08 performed.
+  std::uint32_t resetCount() const { return resets_; }
+
+ private:
+  class Host;
+  BoardModel();
+  bool loadEeproms(const plat::MachineBoard& board, const pugi::xml_document& listing, std::string& error);
+  std::vector<std::uint8_t> eepromBytes() const;
+  void saveEepromsIfChanged();
+  void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<sim::KorvaBoardSim> board_;
+  I2cCore i2c_;
+  ListedBoard listed_;
+  std::vector<std::uint32_t> bar0_;
+  std::filesystem::path eepromFile_;
+  std::vector<std::uint8_t> savedEeproms_;
+  std::uint32_t resets_ = 0;
+};
+
+}  // namespace pcisim

@@ -1,0 +1,136 @@
+// The simulated PCI functions of the machine description: each with its
+// configuration space from the hardware ID, its memory BARs in PCI order
+// and one interrupt line; a board function (VEN_1172&DEV_0006) has the
+// board's registers behind its two BARs. The device host builds its device
+// stacks over these; every access is checked against the BAR and answered
+// under the function's lock, so callers on several threads see one
+// register at a time.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pcisim/BoardModel.h"
+#include "pcisim/ConfigSpace.h"
+#include "plat/devices.h"
+
+namespace pcisim {
+
+// A level-triggered line: while it is raised and the function's command
+// register does not disable interrupts, the connected service routine is
+// called once per raise.
+class InterruptLine {
+ public:
+  explicit InterruptLine(std::uint8_t number) : number_(number) {}
+  std::uint8_t number() const { return number_; }
+  void connect(std::function<void()> service);
+  void disconnect();
+  // `enabled`: the command register's interrupt-disable bit is clear.
+  void raise(bool enabled);
+  void lower();
+  bool isRaised() const;
+
+ private:
+  mutable std::mutex mutex_;  // guards service_ and raised_
+  std::uint8_t number_;
+  std::function<void()> service_;
+  bool raised_ = false;
+};
+
+class PciFunction {
+ public:
+  PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids, std::vector<std::uint32_t> barSizes,
+              std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine, std::unique_ptr<BoardModel> board);
+  // A function whose hardware ID does not read: listed, with neither
+  // configuration space (its reads and writes fail), BARs nor interrupt.
+  PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError);
+
+  // Why the hardware ID does not read; empty when it does.
+  const std::string& hardwareIdError() const { return hardwareIdError_; }
+  const plat::PciFunctionEntry& entry() const { return entry_; }
+  const PciIds& ids() const { return ids_; }
+
+  bool readConfig(std::size_t offset, void* buffer, std::size_t length) const;
+  bool writeConfig(std::size_t offset, const void* buffer, std::size_t length);
+
+  std::size_t barCount() const { return barSizes_.size(); }
+  std::uint32_t barLength(std::size_t bar) const { return bar < barSizes_.size() ? barSizes_[bar] : 0; }
+  std::uint32_t barAddress(std::size_t bar) const;
+  // False, and nothing read or written, for a BAR the function does not
+  // have, an offset that is no multiple of 4 or four bytes that do not lie
+  // within the BAR.
+  bool read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value);
+  bool write32(std::size_t bar, std::uint64_t offset, std::uint32_t value);
+
+  InterruptLine& interrupt() { return interrupt_; }
+  void raiseInterrupt();
+
+  // The board's registers; null for a function without board.
+  BoardModel* board() { return board_.get(); }
+  // Runs `use` under the function's lock (tests and knobs).
+  template <class Use>
+  auto withBoard(Use&& use) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return use(board_.get());
+  }
+
+ private:
+  bool inBar(std::size_t bar, std::uint64_t offset) const;
+
+  plat::PciFunctionEntry entry_;
+  std::string hardwareIdError_;
+  PciIds ids_;
+  std::vector<std::uint32_t> barSizes_;
+  mutable std::mutex mutex_;  // guards config_ and the board's registers
+  ConfigSpace config_;
+  InterruptLine interrupt_;
+  std::unique_ptr<BoardModel> board_;
+};
+
+class PciMachine {
+ public:
+  // Where the functions' BARs are decoded: function k from kMemoryBase +
+  // k * kFunctionWindow, its BARs in order, each aligned to its size.
+  static constexpr std::uint32_t kMemoryBase = 0xE0000000u;
+  static constexpr std::uint32_t kFunctionWindow = 0x00100000u;
+  static constexpr std::size_t kMaxFunctions = 256;
+
+  // The functions of <root>/machine/devices.xml, with the board listing
+  // "BoardListing.xml" of `listingFolder` (the library's folder). False
+  // with `error` (nothing built) when the description does not read or a
+  // board function cannot be built (a board needs a hardware ID that
+  // reads); a function without board whose hardware ID does not read is
+  // listed with its error.
+  bool load(const std::filesystem::path& listingFolder, std::string& error);
+  // The same from the parsed functions and a loaded listing.
+  bool build(const std::vector<plat::PciFunctionEntry>& entries, const pugi::xml_document& listing, std::string& error);
+
+  std::size_t size() const { return functions_.size(); }
+  PciFunction& at(std::size_t index) { return *functions_.at(index); }
+  // By instance id, any case; null when absent.
+  PciFunction* find(const std::string& instanceId);
+
+  // The function, BAR and offset a physical range lies in; none when no
+  // BAR whose function decodes memory (command bit 1) holds it whole.
+  struct Location {
+    PciFunction* function = nullptr;
+    std::size_t bar = 0;
+    std::uint64_t offset = 0;
+  };
+  std::optional<Location> resolve(std::uint64_t physical, std::uint64_t length);
+
+ private:
+  std::vector<std::unique_ptr<PciFunction>> functions_;
+};
+
+// The memory BARs of a function of these IDs: the board function
+// (1172:0006) has BAR 0 (DMA engine) and BAR 1 (board registers); other
+// functions have none yet.
+std::vector<std::uint32_t> barSizesOf(const PciIds& ids);
+
+}  // namespace pcisim

@@ -1,0 +1,265 @@
+// A board function's registers: the simulator's register model bound to a
+// host made of the machine description's entry and the listing, with the
+// FPGA's reset register, I2C core and persistent EEPROM chips around it.
+#include "pcisim/BoardModel.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "ApiLog.h"
+#include "E2PromImage.h"
+#include "E2PromManager.h"
+#include "FeatureBitHandler.h"
+#include "board_sim/CanControllerBlock.h"
+#include "board_sim/KorvaBoardSim.h"
+#include "board_sim/KorvaSubConfigRegSim.h"
+#include "plat/root.h"
+#include "sim_chips/Eeprom24LC.h"
+
+namespace pcisim {
+namespace {
+
+constexpr std::int32_t kApiFailed = 513;
+
+// A ring that takes no memory: the DMA engine is not modelled, so nothing
+// may fill or drain one.
+class NoDmaRing final : public sim::IfSimRing {
+ public:
+  bool setup(std::uint32_t, std::uint32_t, std::uint32_t, std::uint64_t) override { return false; }
+  std::uint64_t data() const override { return 0; }
+  std::uint64_t end() const override { return 0; }
+  std::uint64_t totalBytes() const override { return 0; }
+  std::uint32_t scanSize() const override { return 0; }
+  std::uint32_t blockSize() const override { return 0; }
+  std::uint32_t blockCount() const override { return 0; }
+  std::uint32_t freeScans() const override { return 0; }
+  bool isEmpty() const override { return true; }
+  void clear() override {}
+};
+
+bool usableAsFolderName(const std::string& id) {
+  return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
+         id.find('\0') == std::string::npos;
+}
+
+std::shared_ptr<I2CDevice_24LCXX> eepromOn(sim::KorvaBoardSim& board, std::uint32_t bus) {
+  for (const auto& chip : board.i2c().devicesOnKey(bus))
+    if (chip->address() == 0x50)
+      if (auto eeprom = std::dynamic_pointer_cast<I2CDevice_24LCXX>(chip)) return eeprom;
+  return nullptr;
+}
+
+}  // namespace
+
+// The board as the register model reads it: the entry's identity and the
+// listing's layout facts. Its acquisition refuses every step (513 or
+// false): the acquisition runs through the DMA engine, which a board
+// function does not model yet.
+class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHost, public sim::IfSimAcquisition {
+ public:
+  Host(const plat::MachineBoard& entry, const ListedBoard& listed) : entry_(entry), listed_(listed) {}
+
+  // IfSimSystem
+  IfSimBoardHost& boardHost(std::int32_t) override { return *this; }
+  IfSimAcquisition& acquisition() override { return *this; }
+  // The boards are hardware to whoever reads them: bytes move at bus speed.
+  bool boardsSimulated() const override { return false; }
+  std::int32_t attachAdapterTeds(std::int32_t, std::int32_t, const std::string&) override { return kApiFailed; }
+
+  // IfSimBoardHost
+  std::int32_t archetype() const override { return listed_.archetype; }
+  std::int32_t aiChannelCount() const override { return listed_.aiChannels; }
+  std::uint32_t versionWord(std::int32_t selector) const override { return selector == 0 ? baseVersion() : 0; }
+  std::uint32_t featureSet() const override { return entry_.featureSet; }
+  sim::SimSampleRate sampleRate(std::int32_t) const override { return {}; }
+  std::uint32_t externalClock() const override { return 0; }
+  void setAcqRunning(bool running) override { running_ = running; }
+  bool isAcqRunning() const override { return running_; }
+  // As the library's simulation presents the same entry: the feature bits
+  // report the variant field in its place within the word.
+  sim::SimBoardIdentity identity() const override {
+    const std::uint32_t rest = quirks::createFeatureBitHandler(entry_.baseModel)->splitVariant(entry_.featureSet).rest;
+    return {entry_.baseModel, entry_.fwRevision, entry_.featureSet & ~rest};
+  }
+  std::map<std::string, std::string> channelModules() const override { return {}; }
+  std::optional<sim::SimBoardScanLayout> scanLayout(std::int32_t) const override { return std::nullopt; }
+
+  // IfSimAcquisition
+  std::shared_ptr<sim::IfSimRing> makeRing() override { return std::make_shared<NoDmaRing>(); }
+  std::int32_t status(std::int32_t) override { return kApiFailed; }
+  std::uint64_t generatedSamples(std::int32_t) override { return 0; }
+  bool pollScans(std::int32_t, std::uint64_t&) override { return false; }
+  bool readAvailable(std::int32_t, std::uint32_t&) override { return false; }
+  bool setFreeSamples(std::int32_t, std::uint32_t) override { return false; }
+  bool prepareBoard(std::int32_t) override { return false; }
+  bool attachRing(std::int32_t, std::shared_ptr<sim::IfSimRing>) override { return false; }
+  bool setUpRings(std::int32_t, const std::function<bool()>&) override { return false; }
+  bool startBoard(std::int32_t) override { return false; }
+  bool startAll(const std::vector<std::int32_t>&) override { return false; }
+  bool stopBoard(std::int32_t) override { return false; }
+  bool stopAll(std::int32_t) override { return false; }
+  std::optional<TimeBase> timeBase(std::int32_t) override { return std::nullopt; }
+  std::optional<Elapsed> elapsedNow(std::int32_t) override { return std::nullopt; }
+
+  std::uint32_t baseVersion() const {
+    return entry_.baseVersion != 0xFFFFFFFFu ? entry_.baseVersion : listed_.baseVersion;
+  }
+
+ private:
+  plat::MachineBoard entry_;
+  ListedBoard listed_;
+  bool running_ = false;
+};
+
+BoardModel::BoardModel() : bar0_(kBar0Size / 4, 0) {}
+BoardModel::~BoardModel() = default;
+
+std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& function, std::int32_t index,
+                                               const pugi::xml_document& listing, std::string& error) {
+  if (!function.board) {
+    error = "device '" + function.instanceId + "': a board function needs its <board>";
+    return nullptr;
+  }
+  if (!usableAsFolderName(function.instanceId)) {
+    error = "device '" + function.instanceId + "': the instance id cannot name a folder below <root>/hw";
+    return nullptr;
+  }
+  std::unique_ptr<BoardModel> model(new BoardModel());
+  if (!findListedBoard(listing, *function.board, model->listed_, error)) {
+    error = "device '" + function.instanceId + "': " + error;
+    return nullptr;
+  }
+  model->host_ = std::make_unique<Host>(*function.board, model->listed_);
+  model->board_ = std::make_unique<sim::KorvaBoardSim>();
+  // The register blocks that stand on the register model alone; timing,
+  // UART, microcontroller and message channels need the library's side.
+  model->board_->addBlock(std::make_unique<sim::CanControllerBlock>());
+  model->board_->addBlock(std::make_unique<sim::KorvaSubConfigRegSim>());
+  model->board_->init(index, model->host_.get());
+  if (const std::int32_t rc = model->board_->resetPeripherals(); rc != 512) {
+    error = "device '" + function.instanceId + "': the register model cannot lay out the board's chips (" +
+            std::to_string(rc) + ")";
+    return nullptr;
+  }
+  model->eepromFile_ = plat::platRoot() / "hw" / function.instanceId / "eeprom.bin";
+  if (!model->loadEeproms(*function.board, listing, error)) {
+    error = "device '" + function.instanceId + "': " + error;
+    return nullptr;
+  }
+  BoardModel* self = model.get();
+  model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
+  model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
+  return model;
+}
+
+bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_document& listing, std::string& error) {
+  auto base = eepromOn(*board_, kBaseEepromBus);
+  auto connector = eepromOn(*board_, kConnectorEepromBus);
+  if (!base || !connector || base->memorySize() != kEepromChipBytes || connector->memorySize() != kEepromChipBytes) {
+    error = "the register model has no 32 KiB EEPROM chips at 0x50 of buses 0x200 and 0x800";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::error_code ec;
+  if (std::filesystem::exists(eepromFile_, ec)) {
+    std::ifstream file(eepromFile_, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+      error = "cannot read " + eepromFile_.string();
+      return false;
+    }
+    if (bytes.size() != 2 * kEepromChipBytes) {
+      error = eepromFile_.string() + " holds " + std::to_string(bytes.size()) + " bytes, not the " +
+              std::to_string(2 * kEepromChipBytes) + " of the two EEPROM chips";
+      return false;
+    }
+  } else {
+    // A board seen for the first time leaves the factory with the listing's
+    // defaults, as the library's default EEPROM documents give them.
+    std::string baseText, connectorText;
+    const std::uint32_t version = host_->baseVersion();
+    if (!defaultEepromDocuments(listing, board, version, baseText, connectorText, error)) return false;
+    std::vector<std::uint8_t> image;
+    if (!e2prom_image::encode({baseText}, 1, "00000000", kBaseE2PromSize, image, error)) {
+      error = "the default base EEPROM: " + error;
+      return false;
+    }
+    bytes.assign(2 * kEepromChipBytes, 0xFF);
+    std::copy(image.begin(), image.end(), bytes.begin());
+    if (!connectorText.empty()) {
+      if (!e2prom_image::encode({connectorText}, 1, "00000000", kConE2PromSize, image, error)) {
+        error = "the default connector EEPROM: " + error;
+        return false;
+      }
+      std::copy(image.begin(), image.end(), bytes.begin() + kEepromChipBytes);
+    }
+  }
+  base->writeMemory(bytes.data(), 0, kEepromChipBytes);
+  connector->writeMemory(bytes.data() + kEepromChipBytes, 0, kEepromChipBytes);
+  savedEeproms_.clear();  // the file is written at once, also when it existed
+  saveEepromsIfChanged();
+  if (savedEeproms_.empty()) {
+    error = "cannot write " + eepromFile_.string();
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> BoardModel::eepromBytes() const {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(2 * kEepromChipBytes);
+  for (std::uint32_t bus : {kBaseEepromBus, kConnectorEepromBus}) {
+    auto chip = eepromOn(*board_, bus);
+    for (std::size_t i = 0; i < kEepromChipBytes; ++i) bytes.push_back(chip ? chip->memoryByte(i) : 0xFF);
+  }
+  return bytes;
+}
+
+void BoardModel::saveEepromsIfChanged() {
+  std::vector<std::uint8_t> bytes = eepromBytes();
+  if (bytes == savedEeproms_) return;
+  std::error_code ec;
+  std::filesystem::create_directories(eepromFile_.parent_path(), ec);
+  // Written beside and renamed, so a crash never leaves half a memory.
+  const std::filesystem::path temporary = eepromFile_.string() + ".new";
+  bool written = false;
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    written = static_cast<bool>(file);
+  }
+  if (written) std::filesystem::rename(temporary, eepromFile_, ec);
+  if (!written || ec) {
+    // The chips keep the bytes; the next transfer that ends tries again.
+    KORVA_LOG(LogOnError, "pcisim: cannot write the EEPROM chips to {}", eepromFile_.string());
+    return;
+  }
+  savedEeproms_ = std::move(bytes);
+}
+
+void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
+  if (!(value & kResetBits)) return;
+  // The FPGA resets its logic (the chips keep their state) and clears the
+  // request bits when it is done.
+  ++resets_;
+  board_->resetRegisters();
+  i2c_.reset();
+  bar.writeRegister(1, offset, value & ~kResetBits, false);
+}
+
+std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
+  if (bar == 0) return offset < kBar0Size ? bar0_[offset / 4] : 0;
+  std::uint32_t value = 0;
+  if (bar == 1 && board_->bar().readRegister(1, offset, value)) return value;
+  return 0;
+}
+
+void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
+  if (bar == 0) {
+    if (offset < kBar0Size) bar0_[offset / 4] = value;
+    return;
+  }
+  if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);
+}
+
+}  // namespace pcisim

@@ -1,0 +1,200 @@
+// The machine's simulated PCI functions.
+#include "pcisim/PciMachine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pcisim {
+namespace {
+
+constexpr std::uint16_t kBoardVendor = 0x1172;
+constexpr std::uint16_t kLegacyBoard = 0x0006;
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+void InterruptLine::connect(std::function<void()> service) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  service_ = std::move(service);
+}
+
+void InterruptLine::disconnect() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  service_ = nullptr;
+}
+
+void InterruptLine::raise(bool enabled) {
+  std::function<void()> service;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raised_ = true;
+    if (enabled) service = service_;
+  }
+  // Called without the line's lock: the routine lowers the line.
+  if (service) service();
+}
+
+void InterruptLine::lower() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  raised_ = false;
+}
+
+bool InterruptLine::isRaised() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return raised_;
+}
+
+std::vector<std::uint32_t> barSizesOf(const PciIds& ids) {
+  if (ids.vendor == kBoardVendor && ids.device == kLegacyBoard) return {BoardModel::kBar0Size, BoardModel::kBar1Size};
+  return {};
+}
+
+PciFunction::PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids, std::vector<std::uint32_t> barSizes,
+                         std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine,
+                         std::unique_ptr<BoardModel> board)
+    : entry_(entry),
+      ids_(ids),
+      barSizes_(std::move(barSizes)),
+      config_(ids, barSizes_, barAddresses, interruptLine),
+      interrupt_(interruptLine),
+      board_(std::move(board)) {}
+
+PciFunction::PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError)
+    : entry_(entry), hardwareIdError_(std::move(hardwareIdError)), config_(PciIds{}, {}, {}, 0), interrupt_(0) {}
+
+bool PciFunction::readConfig(std::size_t offset, void* buffer, std::size_t length) const {
+  if (!hardwareIdError_.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return config_.read(offset, buffer, length);
+}
+
+bool PciFunction::writeConfig(std::size_t offset, const void* buffer, std::size_t length) {
+  if (!hardwareIdError_.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return config_.write(offset, buffer, length);
+}
+
+std::uint32_t PciFunction::barAddress(std::size_t bar) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return config_.barAddress(bar);
+}
+
+bool PciFunction::inBar(std::size_t bar, std::uint64_t offset) const {
+  return bar < barSizes_.size() && offset % 4 == 0 && offset + 4 <= barSizes_[bar];
+}
+
+bool PciFunction::read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value) {
+  if (!inBar(bar, offset)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  value = board_ ? board_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset)) : 0;
+  return true;
+}
+
+bool PciFunction::write32(std::size_t bar, std::uint64_t offset, std::uint32_t value) {
+  if (!inBar(bar, offset)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (board_) board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+  return true;
+}
+
+void PciFunction::raiseInterrupt() {
+  bool enabled = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    enabled = !(config_.command() & ConfigSpace::kCommandInterruptDisable);
+  }
+  interrupt_.raise(enabled);
+}
+
+bool PciMachine::load(const std::filesystem::path& listingFolder, std::string& error) {
+  std::vector<plat::PciFunctionEntry> entries;
+  if (!plat::readPciFunctions(entries, error)) return false;
+  pugi::xml_document listing;
+  const std::filesystem::path file = listingFolder / "BoardListing.xml";
+  const bool anyBoard =
+      std::any_of(entries.begin(), entries.end(), [](const plat::PciFunctionEntry& e) { return e.board.has_value(); });
+  if (anyBoard) {
+    const pugi::xml_parse_result parsed = listing.load_file(file.c_str());
+    if (!parsed) {
+      error = "the board listing " + file.string() + " does not read: " + parsed.description();
+      return false;
+    }
+  }
+  return build(entries, listing, error);
+}
+
+bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const pugi::xml_document& listing,
+                       std::string& error) {
+  functions_.clear();
+  if (entries.size() > kMaxFunctions) {
+    error = "the machine description has " + std::to_string(entries.size()) + " PCI functions, more than " +
+            std::to_string(kMaxFunctions);
+    return false;
+  }
+  std::vector<std::unique_ptr<PciFunction>> built;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const plat::PciFunctionEntry& entry = entries[k];
+    PciIds ids;
+    std::string idError;
+    if (!parseHardwareId(entry.hardwareId, ids, idError)) {
+      // The bus still lists the function, so its driver sees the ID it
+      // cannot read; only a board needs IDs to be built.
+      if (entry.board) {
+        error = "device '" + entry.instanceId + "': " + idError;
+        return false;
+      }
+      built.push_back(std::make_unique<PciFunction>(entry, idError));
+      continue;
+    }
+    std::vector<std::uint32_t> sizes = barSizesOf(ids);
+    std::unique_ptr<BoardModel> board;
+    if (!sizes.empty()) {
+      board = BoardModel::create(entry, static_cast<std::int32_t>(k), listing, error);
+      if (!board) return false;
+    } else if (entry.board) {
+      error = "device '" + entry.instanceId + "': " + entry.hardwareId + " is no board function and takes no <board>";
+      return false;
+    }
+    std::vector<std::uint32_t> addresses;
+    std::uint32_t next = kMemoryBase + static_cast<std::uint32_t>(k) * kFunctionWindow;
+    for (std::uint32_t size : sizes) {
+      next = (next + size - 1) & ~(size - 1);
+      addresses.push_back(next);
+      next += size;
+    }
+    // Lines 16 and up, as an I/O APIC hands them out.
+    const auto line = static_cast<std::uint8_t>(16 + k % 224);
+    built.push_back(
+        std::make_unique<PciFunction>(entry, ids, std::move(sizes), std::move(addresses), line, std::move(board)));
+  }
+  functions_ = std::move(built);
+  return true;
+}
+
+PciFunction* PciMachine::find(const std::string& instanceId) {
+  for (auto& f : functions_)
+    if (equalNoCase(f->entry().instanceId, instanceId)) return f.get();
+  return nullptr;
+}
+
+std::optional<PciMachine::Location> PciMachine::resolve(std::uint64_t physical, std::uint64_t length) {
+  for (auto& f : functions_) {
+    std::uint16_t command = 0;
+    f->readConfig(0x04, &command, 2);
+    if (!(command & ConfigSpace::kCommandMemory)) continue;
+    for (std::size_t bar = 0; bar < f->barCount(); ++bar) {
+      const std::uint64_t base = f->barAddress(bar);
+      const std::uint64_t size = f->barLength(bar);
+      if (base != 0 && physical >= base && length <= size && physical - base <= size - length)
+        return Location{f.get(), bar, physical - base};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace pcisim
