@@ -10,6 +10,7 @@
 #include "sim_chips/Eeprom24LC.h"         // IWYU pragma: export
 #include "sim_chips/IoExpanders.h"        // IWYU pragma: export
 #include "sim_chips/Lm73.h"               // IWYU pragma: export
+#include "sim_chips/Tmp112.h"             // IWYU pragma: export
 #include "sim_chips/Mcp4725.h"            // IWYU pragma: export
 #include "sim_chips/OneWireLineSwitch.h"  // IWYU pragma: export
 #include "sim_chips/OneWireSlaves.h"      // IWYU pragma: export
