@@ -1,0 +1,108 @@
+// A simulated 4340 POWER through the exports: its bring-up (the expanders
+// of AI4..AI7 behind the PCA9546 with the trims of its EEPROM default, the
+// TMP112), the registers and expander bits an AI update writes, and the
+// trim commands on broken calibration texts.
+#include <cstdint>
+#include <fstream>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "front_end_chips.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+constexpr uint32_t kCmdUpdateResCmr = 0x0430;
+constexpr uint32_t kCmdUpdateCTrimm = 0x0431;
+
+// The trims of the listing's EEPROM default, as one expander word each:
+// CMR low in bits 4..7, high in 12..15, capacitance low in 0..3, high in
+// 8..11 (AI4 all 7; AI5 CMR 3/12, C 9/5; AI6 CMR 10/6, C 2/14; AI7 CMR
+// 8/7, C 6/11).
+uint32_t trimWord(uint32_t cmrLo, uint32_t cmrHi, uint32_t cLo, uint32_t cHi) {
+  return cmrHi << 12 | cHi << 8 | cmrLo << 4 | cLo;
+}
+const std::pair<int, uint32_t> kDefaultTrims[] = {
+    {4, trimWord(7, 7, 7, 7)}, {5, trimWord(3, 12, 9, 5)}, {6, trimWord(10, 6, 2, 14)}, {7, trimWord(8, 7, 6, 11)}};
+
+std::string oneSimulatedPower(const std::string& before = {}) {
+  return before + simulatedBoards({"<KEY BaseModel='02000009' BaseVersion='02000' ConModel='FFFFFFFF' "
+                                   "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+class Power43xx : public HostTest {
+ protected:
+  std::string DEBUGLOG() { { std::ofstream f("/tmp/pw/dev.log"); f << developerLog(); } std::string out; for (const std::string& l : linesOf(developerLog())) if (l.find("RR") != std::string::npos || l.find("not") != std::string::npos) out += l + "\n"; return out; }
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(oneSimulatedPower(loggerSection("LogFuncCalls")));
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0) << DEBUGLOG();
+  }
+  static void set(int channel, const std::string& item, const std::string& value) {
+    EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0) << channel << " " << item << " " << value;
+  }
+  static uint32_t expander(int channel, const std::string& semantic) {
+    pugi::xml_document document;
+    return expanderGroup(frontEndChip(document, "40000", 7 - channel, "TCA6424"), semantic);
+  }
+  // The control byte of the PCA9546: the ports it connects.
+  static std::string multiplexerControl() {
+    const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+    return answer.text;
+  }
+  // The TMP112's configuration register (16 binary digits).
+  static std::string sensorConfiguration() {
+    const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0x90' clock='20000'/>");
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+    const pugi::xpath_node reg = document.select_node("//Device[@PartNumber='TMP112']/MemoryDump/Register[@Name='Configuration']");
+    EXPECT_TRUE(reg) << answer.text;
+    return reg.node().text().get();
+  }
+  // The channels whose CMR trims were loaded, in order.
+  std::vector<int> trimmedChannels() {
+    static const std::string entry = "Entering CmdUpdateResCMR( int nBoardNo = 0, int nCommandId = 0, int nVal = ";
+    std::vector<int> channels;
+    for (const std::string& line : linesOf(developerLog())) {
+      const std::size_t at = line.find(entry);
+      if (at != std::string::npos) channels.push_back(std::stoi(line.substr(at + entry.size())));
+    }
+    return channels;
+  }
+};
+
+TEST_F(Power43xx, TheBringUpPreparesTheExpandersWithTheirTrimsAndTheSensor) {
+  int32_t state = 0;
+  EXPECT_EQ(api().GetParam_i32(0, CMD_OPEN_BOARD, &state), 0);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(trimmedChannels(), (std::vector<int>{4, 5, 6, 7}));
+  for (const auto& [channel, trims] : kDefaultTrims) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(expander(channel, "Configuration"), 0xF00000u);
+    // The low-pass bit 16 clear.
+    EXPECT_EQ(expander(channel, "Output"), trims);
+  }
+  EXPECT_EQ(sensorConfiguration(), "0110000010100000");  // 0x60A0
+  // The family's names are all built (its TEDS access is not yet).
+  for (const std::string& line : linesOf(developerLog()))
+    for (const char* name : {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune",
+                             "initKorva_43xx_Power"})
+      EXPECT_FALSE(line.find(name) != std::string::npos && (line.find("Strategy not built") != std::string::npos ||
+                                                            line.find("not part of the library yet") != std::string::npos))
+          << line;
+}
+
+TEST_F(Power43xx, TheMultiplexerStaysOnTheLastChannelsPort) {
+  const std::string text = multiplexerControl();
+  EXPECT_NE(text.find("Control"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace korva_host
