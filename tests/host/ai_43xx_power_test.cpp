@@ -3,6 +3,7 @@
 // TMP112), the registers and expander bits an AI update writes, and the
 // trim commands on broken calibration texts.
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
@@ -36,12 +37,11 @@ std::string oneSimulatedPower(const std::string& before = {}) {
 
 class Power43xx : public HostTest {
  protected:
-  std::string DEBUGLOG() { { std::ofstream f("/tmp/pw/dev.log"); f << developerLog(); } std::string out; for (const std::string& l : linesOf(developerLog())) if (l.find("RR") != std::string::npos || l.find("not") != std::string::npos) out += l + "\n"; return out; }
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulatedPower(loggerSection("LogFuncCalls")));
     ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0) << DEBUGLOG();
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   }
   static void set(int channel, const std::string& item, const std::string& value) {
     EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0) << channel << " " << item << " " << value;
@@ -49,13 +49,6 @@ class Power43xx : public HostTest {
   static uint32_t expander(int channel, const std::string& semantic) {
     pugi::xml_document document;
     return expanderGroup(frontEndChip(document, "40000", 7 - channel, "TCA6424"), semantic);
-  }
-  // The control byte of the PCA9546: the ports it connects.
-  static std::string multiplexerControl() {
-    const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
-    pugi::xml_document document;
-    EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-    return answer.text;
   }
   // The TMP112's configuration register (16 binary digits).
   static std::string sensorConfiguration() {
@@ -100,8 +93,62 @@ TEST_F(Power43xx, TheBringUpPreparesTheExpandersWithTheirTrimsAndTheSensor) {
 }
 
 TEST_F(Power43xx, TheMultiplexerStaysOnTheLastChannelsPort) {
-  const std::string text = multiplexerControl();
-  EXPECT_NE(text.find("Control"), std::string::npos) << text;
+  pugi::xml_document document;
+  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
+  ASSERT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  EXPECT_STREQ(document.child("Device").child_value("ControlRegister"), "00000001") << "port 0, channel 7";
+}
+
+TEST_F(Power43xx, AnUpdateWritesRangeBitsAdcModesPaddingAndLowPasses) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "200000"), 0);
+  const struct {
+    int channel;
+    std::vector<std::pair<std::string, std::string>> settings;
+  } channels[] = {
+      {0, {{"range", "5 V"}, {"adcmode", "0"}, {"zeropaddingmode", "On"}}},
+      {1, {{"range", "10 V"}, {"adcmode", "0"}, {"zeropaddingmode", "Off"}}},
+      {2, {{"range", "1 V"}, {"adcmode", "1"}}},
+      {3, {{"range", "0.5 V"}, {"adcmode", "0"}}},
+      {4, {{"lpfilter_val", "1000000"}}},
+      {5, {{"lpfilter_val", "5000000"}, {"zeropaddingmode", "On"}}},
+      // At 200 kHz a 50 kHz IIR is active: the automatic low-pass is the
+      // 1 MHz filter; with the IIR off the 5 MHz one.
+      {6, {{"lpfilter_val", "Auto"}, {"iirfilter_val", "50000"}}},
+      {7, {{"lpfilter_val", "Auto"}, {"iirfilter_val", "Off"}}},
+  };
+  for (const auto& c : channels) {
+    set(c.channel, "Used", "True");
+    for (const auto& [item, value] : c.settings) set(c.channel, item, value);
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  // Mode 0 with a range up to 5 V: AI0 and AI3.
+  EXPECT_EQ(simulatedBar1Register(0xF4) & 0xFu, 0x9u);
+  EXPECT_EQ(simulatedBar1Register(0x310), 0x00010000u);
+  EXPECT_EQ(simulatedBar1Register(0x94) & 0xFFu, 0x21u);
+  for (const auto& [channel, trims] : kDefaultTrims) {
+    SCOPED_TRACE(channel);
+    const bool fiveMHz = channel == 5 || channel == 7;
+    EXPECT_EQ(expander(channel, "Output"), trims | (fiveMHz ? 0x10000u : 0u)) << "the trims stay";
+  }
+  EXPECT_EQ(getText("BoardId0/AI6", "lpfilter_val").text, "Auto");
+}
+
+// A trim text that is no whole number loads the middle value 7 and is
+// reported; the other trims of the call are loaded.
+TEST_F(Power43xx, ABrokenTrimTextLoadsTheMiddleValue) {
+  const std::filesystem::path file = root() / "base.xml";
+  std::ofstream(file) << "<BaseEEProm><BoardInfo/><BaseCal><AI5>"
+                         "<CMR_Lo><ID0>1a</ID0></CMR_Lo><CMR_Hi><ID0>2</ID0></CMR_Hi>"
+                         "</AI5></BaseCal><SelfCal/></BaseEEProm>";
+  ASSERT_EQ(setText("BoardId0", "baseeepromfile", file.string()), 0);
+  EXPECT_EQ(api().SetParam_i32(0, static_cast<int32_t>(kCmdUpdateResCmr), 5), ERR_INTERNAL_ERROR);
+  // CMR low 7, CMR high 2; the capacitance nibbles of the bring-up stay.
+  EXPECT_EQ(expander(5, "Output"), trimWord(7, 2, 9, 5));
+  // Without trims in the document every value is the middle one.
+  EXPECT_EQ(api().SetParam_i32(0, static_cast<int32_t>(kCmdUpdateCTrimm), 5), 0);
+  EXPECT_EQ(expander(5, "Output"), trimWord(7, 2, 7, 7));
+  // A channel without an expander: nothing to do.
+  EXPECT_EQ(api().SetParam_i32(0, static_cast<int32_t>(kCmdUpdateResCmr), 2), 0);
 }
 
 }  // namespace
