@@ -44,7 +44,8 @@ class Power43xx : public HostTest {
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   }
   static void set(int channel, const std::string& item, const std::string& value) {
-    EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0) << channel << " " << item << " " << value;
+    EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0)
+        << channel << " " << item << " " << value;
   }
   static uint32_t expander(int channel, const std::string& semantic) {
     pugi::xml_document document;
@@ -55,7 +56,8 @@ class Power43xx : public HostTest {
     const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0x90' clock='20000'/>");
     pugi::xml_document document;
     EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-    const pugi::xpath_node reg = document.select_node("//Device[@PartNumber='TMP112']/MemoryDump/Register[@Name='Configuration']");
+    const pugi::xpath_node reg =
+        document.select_node("//Device[@PartNumber='TMP112']/MemoryDump/Register[@Name='Configuration']");
     EXPECT_TRUE(reg) << answer.text;
     return reg.node().text().get();
   }
@@ -85,10 +87,11 @@ TEST_F(Power43xx, TheBringUpPreparesTheExpandersWithTheirTrimsAndTheSensor) {
   EXPECT_EQ(sensorConfiguration(), "0110000010100000");  // 0x60A0
   // The family's names are all built (its TEDS access is not yet).
   for (const std::string& line : linesOf(developerLog()))
-    for (const char* name : {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune",
-                             "initKorva_43xx_Power"})
-      EXPECT_FALSE(line.find(name) != std::string::npos && (line.find("Strategy not built") != std::string::npos ||
-                                                            line.find("not part of the library yet") != std::string::npos))
+    for (const char* name :
+         {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune", "initKorva_43xx_Power"})
+      EXPECT_FALSE(line.find(name) != std::string::npos &&
+                   (line.find("Strategy not built") != std::string::npos ||
+                    line.find("not part of the library yet") != std::string::npos))
           << line;
 }
 

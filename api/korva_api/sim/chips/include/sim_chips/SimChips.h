@@ -10,9 +10,9 @@
 #include "sim_chips/Eeprom24LC.h"         // IWYU pragma: export
 #include "sim_chips/IoExpanders.h"        // IWYU pragma: export
 #include "sim_chips/Lm73.h"               // IWYU pragma: export
-#include "sim_chips/Tmp112.h"             // IWYU pragma: export
 #include "sim_chips/Mcp4725.h"            // IWYU pragma: export
 #include "sim_chips/OneWireLineSwitch.h"  // IWYU pragma: export
 #include "sim_chips/OneWireSlaves.h"      // IWYU pragma: export
 #include "sim_chips/Pca9546.h"            // IWYU pragma: export
+#include "sim_chips/Tmp112.h"             // IWYU pragma: export
 #include "sim_chips/Tpl0401.h"            // IWYU pragma: export

@@ -28,15 +28,14 @@ constexpr std::uint16_t kTmp112Configuration = 0x60A0;
 
 // One channel's expander and trims after its port is selected; stops at
 // the first error.
-int prepareChannel(korva_trace::BoardNoLowerTrace& trace, int board, int channel, std::uint32_t output,
-                   int result) {
+int prepareChannel(korva_trace::BoardNoLowerTrace& trace, int board, int channel, std::uint32_t output, int result) {
   using namespace paramupdateai;
-  const int step = logMerge(trace, 0,
-                            i2c_generic::Set_TCA6424_Direction(board, kPowerExpanderAddress, kPowerMuxBus,
-                                                               kExpanderDirection));
+  const int step = logMerge(
+      trace, 0, i2c_generic::Set_TCA6424_Direction(board, kPowerExpanderAddress, kPowerMuxBus, kExpanderDirection));
   result = mergeErrorCode(result, step);
   if (step > 0) return result;
-  const int data = logMerge(trace, 0, i2c_generic::Set_TCA6424_Data(board, kPowerExpanderAddress, kPowerMuxBus, output));
+  const int data =
+      logMerge(trace, 0, i2c_generic::Set_TCA6424_Data(board, kPowerExpanderAddress, kPowerMuxBus, output));
   result = mergeErrorCode(result, data);
   if (data > 0) return result;
   const int cmr = logMerge(trace, 0, CmdUpdateResCMR(board, 0, channel));
@@ -46,8 +45,7 @@ int prepareChannel(korva_trace::BoardNoLowerTrace& trace, int board, int channel
 }
 
 int initTemperatureSensor(korva_trace::BoardNoLowerTrace& trace, int result, int board) {
-  return logMerge(trace, result,
-                  i2c_generic::TMP112::InitTMP112(board, kTmp112, kTmp112Bus, kTmp112Configuration));
+  return logMerge(trace, result, i2c_generic::TMP112::InitTMP112(board, kTmp112, kTmp112Bus, kTmp112Configuration));
 }
 
 int initPower(const char* name, int board_no, bool deselectAfterChannel, std::uint32_t output) {

@@ -55,8 +55,7 @@ int ceilToInt(double value) {
 
 }  // namespace
 
-int calculateAdcDecimation(double rate, double adcMaxRate, double adcClockRate, bool oversampling,
-                           bool adcMaxIs1MHz) {
+int calculateAdcDecimation(double rate, double adcMaxRate, double adcClockRate, bool oversampling, bool adcMaxIs1MHz) {
   if (!(adcMaxRate > 0.0)) return 0;
   if (!oversampling) return ceilToInt(rate / adcMaxRate);
   if (!(adcClockRate > 0.0)) return 0;
@@ -155,8 +154,7 @@ int ChannelUpdateAI_43xx_Power::updateRange(int channelno) {
     result = logMerge(trace, result, modifyRegister(kRegRange, bit, set ? bit : 0));
     result = logMerge(trace, result, updateSubModule(channelno, ai));
   }
-  const std::shared_ptr<KorvaBoardBackends> backends =
-      getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   const HWRangeNodes nodes = hwRangeNodes(m_boardno, channelno, access.get());
   ai.RangeDefNode = nodes.rangeDef;
@@ -202,8 +200,7 @@ int ChannelUpdateAI_43xx_Power::updateAdcMode(int channelno) {
 
 int ChannelUpdateAI_43xx_Power::updateDataPathDependencies(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                    "paramupdateai::ChannelUpdateAI_43xx_Power::updateDataPathDependencies",
-                                    channelno);
+                                    "paramupdateai::ChannelUpdateAI_43xx_Power::updateDataPathDependencies", channelno);
   int result = logMerge(trace, 0, updateAdcConvertSkip(channelno));
   return logMerge(trace, result, updateSampleDelay(channelno));
 }
@@ -241,8 +238,8 @@ double ChannelUpdateAI_43xx_Power::getLowPassFilterFrequency(const korva_iir::II
 int ChannelUpdateAI_43xx_Power::updateLowPassFilter(int board_no, int channel_no,
                                                     const korva_iir::IIRFilterParams& params) {
   korva_trace::BoardChannelLowerTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                            "paramupdateai::ChannelUpdateAI_43xx_Power::updateLowPassFilter",
-                                            board_no, channel_no);
+                                            "paramupdateai::ChannelUpdateAI_43xx_Power::updateLowPassFilter", board_no,
+                                            channel_no);
   if (!isExpanderChannel(static_cast<unsigned>(channel_no))) return 0;
   const PowerChannelMuxPort mux = getPowerChannelMuxPort(channel_no);
   int result = logMerge(trace, 0, i2c_generic::PCA9546::selectChannel(board_no, mux.address, mux.busMask, mux.port));

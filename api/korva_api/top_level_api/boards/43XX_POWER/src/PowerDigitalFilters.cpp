@@ -210,8 +210,8 @@ int ChannelUpdateAI_43xx_Power::updateSampleDelay(int channel) {
 int ChannelUpdateAI_43xx_Power::updateEffectiveDelayCompensation(int channelno, BOARD_AI_CHANNEL_PROP& ai) {
   const SampleDelayInfo info = calculateSampleDelay(channelno);
   if (info.result > 0) return info.result;
-  ai.EffectiveDelayCompensation = isValidValueUnit(ai.DelayCompensation) ? info.effectiveCompensation
-                                                                          : ai.DelayCompensation;
+  ai.EffectiveDelayCompensation =
+      isValidValueUnit(ai.DelayCompensation) ? info.effectiveCompensation : ai.DelayCompensation;
   return 0;
 }
 

@@ -19,15 +19,13 @@ using power_markers::logMerge;
 
 namespace {
 
-using TrimTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_boardno">,
-                                                  korva_trace::TraceDec<"int channel_no">>;
-using ApplyTrace = FunctionTraceScope<
-    korva_trace::TraceDec<"int board_no">, korva_trace::TraceDec<"int channel_no">,
-    korva_trace::TraceHex8<"uint32 lo">, korva_trace::TraceHex8<"uint32 hi">>;
+using TrimTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_boardno">, korva_trace::TraceDec<"int channel_no">>;
+using ApplyTrace = FunctionTraceScope<korva_trace::TraceDec<"int board_no">, korva_trace::TraceDec<"int channel_no">,
+                                      korva_trace::TraceHex8<"uint32 lo">, korva_trace::TraceHex8<"uint32 hi">>;
 
 int KorvaPower_apply(int board_no, int channel_no, std::uint32_t lo, std::uint32_t hi, PowerTrimForm form) {
-  ApplyTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::KorvaPower_apply", board_no, channel_no,
-                   lo, hi);
+  ApplyTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::KorvaPower_apply", board_no, channel_no, lo,
+                   hi);
   const PowerChannelMuxPort mux = getPowerChannelMuxPort(channel_no);
   int result = logMerge(trace, 0, i2c_generic::PCA9546::selectChannel(board_no, mux.address, mux.busMask, mux.port));
   if (result > 0) return result;
@@ -44,8 +42,8 @@ std::uint8_t readCapacitanceNibble(const pugi::xml_node& node, int& status) {
   return trim_nodes::tryParseNodeInt(node, &status);
 }
 
-int updateTrims(int board, int selector, const char* name, const char* loPath, const char* hiPath,
-                NibbleReader read, PowerTrimForm form) {
+int updateTrims(int board, int selector, const char* name, const char* loPath, const char* hiPath, NibbleReader read,
+                PowerTrimForm form) {
   TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, selector);
   int result = 0;
   for (const int channel : getExpanderChannels(board, selector)) {
@@ -82,8 +80,8 @@ int ChannelUpdateAI_43xx_Power::updateCMR(int channel_no) {
 }
 
 int ChannelUpdateAI_43xx_Power::updateCTrimm(int channel_no) {
-  return updateTrims(m_boardno, channel_no, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCTrimm",
-                     "HfTune_Lo/ID0", "HfTune_Hi/ID0", &readCapacitanceNibble, PowerTrimForm::Capacitance);
+  return updateTrims(m_boardno, channel_no, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCTrimm", "HfTune_Lo/ID0",
+                     "HfTune_Hi/ID0", &readCapacitanceNibble, PowerTrimForm::Capacitance);
 }
 
 }  // namespace paramupdateai

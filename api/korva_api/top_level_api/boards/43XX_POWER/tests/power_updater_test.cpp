@@ -32,16 +32,16 @@ TEST(PowerAdcDecimation, ConversionsPerSampleFromTheRates) {
     bool oversampling, oneMHz;
     int n;
   } cases[] = {
-      {20000, 10000, 0, false, false, 2},           // 20 kHz / 10 kHz
-      {10000, 10000, 0, false, false, 1},           // one conversion a sample
-      {0, 1000000, 11e6, true, true, 12},           // 11 conversions, k = 3: 11/3 not whole, so 12
-      {0, 1000000, 12e6, true, true, 12},           // 12, k = 3: whole
-      {0, 1000000, 11e6, true, false, 11},          // no 1 MHz rule
-      {20000, 0, 10e6, false, false, 0},            // no maximum rate
-      {20000, 0, 10e6, true, true, 0},              // no maximum rate, oversampling
-      {20000, 1000000, 0, true, true, 0},           // no ADC clock
-      {20000, 1000000, -5, true, true, 0},          // no ADC clock
-      {3e300, 1e-300, 0, false, false, 0},          // no int
+      {20000, 10000, 0, false, false, 2},   // 20 kHz / 10 kHz
+      {10000, 10000, 0, false, false, 1},   // one conversion a sample
+      {0, 1000000, 11e6, true, true, 12},   // 11 conversions, k = 3: 11/3 not whole, so 12
+      {0, 1000000, 12e6, true, true, 12},   // 12, k = 3: whole
+      {0, 1000000, 11e6, true, false, 11},  // no 1 MHz rule
+      {20000, 0, 10e6, false, false, 0},    // no maximum rate
+      {20000, 0, 10e6, true, true, 0},      // no maximum rate, oversampling
+      {20000, 1000000, 0, true, true, 0},   // no ADC clock
+      {20000, 1000000, -5, true, true, 0},  // no ADC clock
+      {3e300, 1e-300, 0, false, false, 0},  // no int
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " " << c.adcMax << " " << c.clock);
@@ -76,8 +76,13 @@ TEST(PowerTrims, CmrNodeTexts) {
     const char* text;  // nullptr: no node
     int value, status;
   } cases[] = {
-      {"20", 15, WARNING_AI_CAL_CMR_ADJUSTED}, {"-3", 0, WARNING_AI_CAL_CMR_ADJUSTED}, {"+5", 5, 0},
-      {"15", 15, 0},  {nullptr, 7, 0},  {"", 7, 0},  {"1a", 7, ERR_INTERNAL_ERROR},
+      {"20", 15, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"-3", 0, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"+5", 5, 0},
+      {"15", 15, 0},
+      {nullptr, 7, 0},
+      {"", 7, 0},
+      {"1a", 7, ERR_INTERNAL_ERROR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(no node)");
@@ -346,10 +351,10 @@ TEST_F(PowerUpdaterTest, UpsamplingLimitsTheCutOff) {
     double cutoff;
     std::int32_t order, type;
   } cases[] = {
-      {50000.0f, 50000.0, 4, 0},      // below the limit 10 MHz / 10 x 0.3
-      {900000.0f, 300000.0, 4, 0},    // the limit
-      {kAutoValue, 300000.0, 4, 0},   // 0.3 x 1 MHz = 300 kHz, the same
-      {kOffValue, 300000.0, 8, 1},    // the eighth-order Butterworth
+      {50000.0f, 50000.0, 4, 0},     // below the limit 10 MHz / 10 x 0.3
+      {900000.0f, 300000.0, 4, 0},   // the limit
+      {kAutoValue, 300000.0, 4, 0},  // 0.3 x 1 MHz = 300 kHz, the same
+      {kOffValue, 300000.0, 8, 1},   // the eighth-order Butterworth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
