@@ -91,9 +91,7 @@ TEST_F(InitKorva43xxPowerTest, AnExpanderErrorSkipsTheRestOfThatChannelOnly) {
   const int result = initKorva_43xx_Power(0);
   flush();
   EXPECT_GT(result, 0);
-  const auto count = [&](const std::string& wanted) {
-    return std::count(events.begin(), events.end(), wanted);
-  };
+  const auto count = [&](const std::string& wanted) { return std::count(events.begin(), events.end(), wanted); };
   EXPECT_EQ(count(selectOf(4)), 3);
   EXPECT_EQ(count(selectOf(5)), 1) << "AI5 stops after its direction";
   EXPECT_EQ(count(selectOf(6)), 3);
