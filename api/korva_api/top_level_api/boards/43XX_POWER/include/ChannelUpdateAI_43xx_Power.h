@@ -79,8 +79,9 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   SampleDelayInfo calculateSampleDelay(int channelno);
   int updateSampleDelay(int channel);
 
-  // The trims of the channels 4..7 the selector names (Part of the
-  // bring-up and of the trim commands).
+  // The trims of the channels 4..7 the selector names (one channel, 100000
+  // all, 100001 the group), run by the bring-up and the trim commands; a
+  // trim text that is no whole number loads 7 and answers 100010.
   int updateCMR(int channel_no);
   int updateCTrimm(int channel_no);
 

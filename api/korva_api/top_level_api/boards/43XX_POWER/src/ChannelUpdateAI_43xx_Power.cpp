@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "ApiErrorCodes.h"

@@ -19,9 +19,8 @@ using power_markers::logMerge;
 
 namespace {
 
-using TrimTrace = FunctionTraceScope<korva_trace::TraceDec<"int m_boardno">, korva_trace::TraceDec<"int channel_no">>;
-using ApplyTrace = FunctionTraceScope<korva_trace::TraceDec<"int board_no">, korva_trace::TraceDec<"int channel_no">,
-                                      korva_trace::TraceHex8<"uint32 lo">, korva_trace::TraceHex8<"uint32 hi">>;
+using TrimTrace = korva_trace::BoardTrimTrace;
+using ApplyTrace = korva_trace::TrimNibblesTrace;
 
 int KorvaPower_apply(int board_no, int channel_no, std::uint32_t lo, std::uint32_t hi, PowerTrimForm form) {
   ApplyTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::KorvaPower_apply", board_no, channel_no, lo,
