@@ -102,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-43xx-MULTI-8"},
         ListedBoard{"43xx MULTI 4 HF",
                     "<KEY BaseModel='0200001A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000600'/>",
-                    "KORVA-43xx-MULTI-4-HF", 4}),
+                    "KORVA-43xx-MULTI-4-HF", 4},
+        ListedBoard{"4340 POWER",
+                    "<KEY BaseModel='02000009' BaseVersion='02000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-4340-POWER"}),
     PrintedCaseName());
 
 }  // namespace

@@ -128,6 +128,10 @@ class BoardRings {
   std::int32_t getScanSize(int buffer) const;
   double getRealSampleRate(int index) const;
   void setRealSampleRate(int index, double rate);
+  // The rate (Hz) the clock path realised for the acquisition clock's
+  // converters (with oversampling the converter rate); 0 when none was set.
+  double getAdcClockRate() const { return adcClockRate_; }
+  void setAdcClockRate(double rate) { adcClockRate_ = rate; }
   // The current-value array. The refresh, the rebuild and the polling
   // back end's read-modify-write of its control register run under
   // pollingLock(): the current-value commands run without the API lock.
@@ -163,6 +167,7 @@ class BoardRings {
   std::atomic<std::int64_t> pendingSamples_{0};
   BoardChannelConfig channelConfig_;
   double realSampleRates_[2] = {0.0, 0.0};
+  double adcClockRate_ = 0.0;
   DmaFrameMemory dma1Frames_;
   // Under pollingLock_.
   CurrentValueArray actSampleValues_;

@@ -49,6 +49,8 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
       return std::make_shared<ad5627r::Device>(false);
     case ChipKind::LM73:
       return std::make_shared<lm73::Device>(0);
+    case ChipKind::TMP112:
+      return std::make_shared<tmp112::Device>(0);
     case ChipKind::PCA9554:
       return std::make_shared<pca9554::Device>(0);
     case ChipKind::TCA6424:
@@ -293,7 +295,8 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       break;
     case k43xxPower:
     case k74xxPower: {
-      addChip(ChipKind::LM73, 0x48, 2);
+      // The 43xx POWER family configures a TMP112 at this place.
+      addChip(archetype == k43xxPower ? ChipKind::TMP112 : ChipKind::LM73, 0x48, 2);
       addSubModuleBridge(4);
       auto mux = addMux(kMux8, 4);
       attachBehindMux(*mux, kMux8, ChipKind::TCA6424, 0x44);

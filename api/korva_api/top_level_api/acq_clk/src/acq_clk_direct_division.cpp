@@ -134,7 +134,11 @@ int AcqClkPathDirectDivision::updateAcqClockPath() {
   if (!record) return korva_trace::logResult(trace, ERR_BOARD_NOT_FOUND);
   const ClockPathParameters p = calculatePathParameters(record->SampleRateInfo[0].SampleRate, true);
   if (p.divider == 0) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
-  getBoardMgr().part<BoardRings>(board_)->setRealSampleRate(0, reachedRate(p));
+  const auto rings = getBoardMgr().part<BoardRings>(board_);
+  rings->setRealSampleRate(0, reachedRate(p));
+  // The converters run at the divided clock (with oversampling the
+  // oversampled rate).
+  rings->setAdcClockRate(reachedRate(p));
   const std::pair<std::uint32_t, std::uint32_t> writes[] = {{kRegDivider, p.divider - 1},
                                                             {kRegInterval, p.clkInterval},
                                                             {kRegDenominator, p.clkDenom},

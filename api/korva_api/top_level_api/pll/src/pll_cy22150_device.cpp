@@ -143,7 +143,9 @@ int PLL_CY22150_Device::setSampleRate(float rate, std::uint32_t* plldivider) {
   record.ClockChain.Q = values.Q;
   record.ClockChain.PDiv = values.PDiv;
   record.ClockChain.PllClk = values.PllClk;
-  getBoardMgr().part<BoardRings>(m_board_no)->setRealSampleRate(0, actual);
+  const auto rings = getBoardMgr().part<BoardRings>(m_board_no);
+  rings->setRealSampleRate(0, actual);
+  rings->setAdcClockRate(actual);
   return 0;
 }
 

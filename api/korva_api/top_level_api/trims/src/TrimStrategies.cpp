@@ -51,6 +51,8 @@ const TrimStrategyRow* findRow(TrimKind kind, std::string_view name) {
 constexpr std::pair<TrimKind, std::string_view> kBuiltFamilyNames[] = {
     {TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI"},
     {TrimKind::CTrimm, "CtrimmUpdate_43xx_MULTI_Hf_Tune"},
+    {TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER"},
+    {TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune"},
 };
 
 bool isBuiltFamilyName(TrimKind kind, std::string_view name) {

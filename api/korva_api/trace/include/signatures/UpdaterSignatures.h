@@ -166,6 +166,22 @@ inline constexpr TraceSite kChannelNoLowerSites[] = {
     {"paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateCTrimm", 4},
 };
 
+// int m_boardno, int channel_no: the trims of the 43xx POWER updater, by the
+// object's board index and the channel selector.
+using BoardTrimTrace = FunctionTraceScope<TraceDec<"int m_boardno">, TraceDec<"int channel_no">>;
+inline constexpr TraceSite kBoardTrimSites[] = {
+    {"paramupdateai::ChannelUpdateAI_43xx_Power::updateCMR", 4},
+    {"paramupdateai::ChannelUpdateAI_43xx_Power::updateCTrimm", 4},
+};
+
+// int board_no, int channel_no, uint32 lo, uint32 hi: the two trim nibbles
+// loaded into a 43xx POWER channel expander.
+using TrimNibblesTrace = FunctionTraceScope<TraceDec<"int board_no">, TraceDec<"int channel_no">,
+                                            TraceHex8<"uint32 lo">, TraceHex8<"uint32 hi">>;
+inline constexpr TraceSite kTrimNibblesSites[] = {
+    {"paramupdateai::KorvaPower_apply", 4},
+};
+
 using IdLedTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceHex32<"uint32 ledcol">>;
 inline constexpr TraceSite kIdLedSites[] = {
     {"idled_board::IDLEDUpdate_MULTI5212::UpdateIDLed", 4},

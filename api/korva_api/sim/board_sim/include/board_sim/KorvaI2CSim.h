@@ -83,7 +83,20 @@ class KorvaI2CSim : public IfKorvaSim {
 
  private:
   using Mux = korva_api_sim::pca9546::Device;
-  enum class ChipKind { AD5627R, LM73, PCA9554, TCA6424, TCA6408, TPL0401, MCP4725, AD5667, AK4452, DAC7678, AD5245 };
+  enum class ChipKind {
+    AD5627R,
+    LM73,
+    TMP112,
+    PCA9554,
+    TCA6424,
+    TCA6408,
+    TPL0401,
+    MCP4725,
+    AD5667,
+    AK4452,
+    DAC7678,
+    AD5245
+  };
 
   // Whether bytes move at the bus's speed: always on real boards; on
   // simulated ones as "i2c_sim/limit_speed" says.

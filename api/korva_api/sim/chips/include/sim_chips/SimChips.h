@@ -14,4 +14,5 @@
 #include "sim_chips/OneWireLineSwitch.h"  // IWYU pragma: export
 #include "sim_chips/OneWireSlaves.h"      // IWYU pragma: export
 #include "sim_chips/Pca9546.h"            // IWYU pragma: export
+#include "sim_chips/Tmp112.h"             // IWYU pragma: export
 #include "sim_chips/Tpl0401.h"            // IWYU pragma: export

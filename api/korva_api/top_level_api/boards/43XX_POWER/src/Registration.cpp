@@ -1,0 +1,30 @@
+// Everything the 43XX_POWER family provides, under the names its board
+// descriptions use: the bring-up of the POWER and SUB boards, the AI
+// channel updaters and the two trims.
+#include "BoardInit43xxPower.h"
+#include "ChannelUpdateAI_43xx_Power.h"
+#include "InitFunctionRegistrar.h"
+#include "StrategyRegistrar.h"
+#include "TrimCommands.h"
+
+namespace {
+
+KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Power", &initKorva_43xx_Power);
+KORVA_REGISTER_INIT_FUNCTION("init_Korva3_43xx_Power_V2", &init_Korva3_43xx_Power_V2);
+KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Sub", &initKorva_43xx_Sub);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER", paramupdateai::ChannelUpdateAI_43xx_Power);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::ChannelUpdateAI_Avalon_Dev);
+
+// The trim commands build an updater for the one call.
+[[maybe_unused]] const bool kResCmrRegistered =
+    registerTrimStrategy(TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER", [](int board, int channel) {
+      paramupdateai::ChannelUpdateAI_43xx_Power updater(board);
+      return updater.updateCMR(channel);
+    });
+[[maybe_unused]] const bool kCTrimmRegistered =
+    registerTrimStrategy(TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune", [](int board, int channel) {
+      paramupdateai::ChannelUpdateAI_43xx_Power updater(board);
+      return updater.updateCTrimm(channel);
+    });
+
+}  // namespace
