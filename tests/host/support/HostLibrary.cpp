@@ -141,7 +141,14 @@ bool HostTest::runInInstalledCopy(const std::string& binary,
   for (const auto& [name, text] : files) std::ofstream(folder / name, std::ios::binary) << text;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::string(test->test_suite_name()) + "." + test->name();
-  EXPECT_EQ(runProcess(binary, {"--gtest_filter=" + self}, {"KORVA_HOST_API_LIBRARY=" + copy.string()}), 0) << self;
+  // LeakSanitizer's exit scan of this toolchain can read a dynamic-TLS
+  // record of a library copy that was loaded and unloaded as garbage and
+  // crash ("Tracer caught signal 11"); the child therefore leaves thread-
+  // local storage out of the scan's roots, which can only add reports.
+  EXPECT_EQ(runProcess(binary, {"--gtest_filter=" + self},
+                       {"KORVA_HOST_API_LIBRARY=" + copy.string(), "LSAN_OPTIONS=use_tls=0"}),
+            0)
+      << self;
   return true;
 }
 

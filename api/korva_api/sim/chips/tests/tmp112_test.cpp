@@ -2,6 +2,8 @@
 // first) set a writable register, the temperature register stays as it
 // is, a read gives the selected register high byte first, and the
 // description lists the four registers.
+#include "sim_chips/Tmp112.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "chip_bus.h"
-#include "sim_chips/Tmp112.h"
 
 namespace korva_api_sim {
 namespace {
