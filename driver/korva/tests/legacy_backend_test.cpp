@@ -58,7 +58,7 @@ class LegacyBackend : public korva_test::PlatRootFixture {
     for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
     std::ofstream(plat::machineDescriptionPath())
         << "<machine><device instance='" << instance << "' bus='3' address='0x50000' service='korva'><board>" << kBoard
-        << "</board></device></machine>";
+        << "</board></device><device instance='PCI\\VEN_1172&amp;DEV_0DE6\\4&amp;2&amp;0&amp;10'/></machine>";
     std::string error;
     ASSERT_TRUE(machine.load(KORVA_LISTING_FOLDER, error)) << error;
     pcisim::PciFunction& f = function();
@@ -73,13 +73,7 @@ class LegacyBackend : public korva_test::PlatRootFixture {
     }
     descriptors.push_back({kos::ResourceType::Interrupt, f.interrupt().number(), 0});
     resources = {descriptors.data(), static_cast<std::uint32_t>(descriptors.size())};
-    hardware_id = korva_test::utf16(f.entry().hardwareId);
-    properties.hardwareIds = hardware_id.data();
-    properties.hardwareIdsBytes = hardware_id.size();
-    properties.hasBusNumber = true;
-    properties.busNumber = f.entry().bus;
-    properties.hasAddress = true;
-    properties.address = f.entry().address;
+    describe(f);
     object = kos::createDriverObject("korva");
     korva::korva_driver_entry(object);
     korva::korva_set_backend_maker(korva::FPGA_LEGACY, korva::leg_hw_builder_new);
@@ -98,6 +92,17 @@ class LegacyBackend : public korva_test::PlatRootFixture {
       if (d.type == kos::ResourceType::Memory) kos::unregisterIoSpace(d.start);
     EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u);
     PlatRootFixture::TearDown();
+  }
+
+  // The device properties the bus gives the function's device.
+  void describe(const pcisim::PciFunction& f) {
+    hardware_id = korva_test::utf16(f.entry().hardwareId);
+    properties.hardwareIds = hardware_id.data();
+    properties.hardwareIdsBytes = hardware_id.size();
+    properties.hasBusNumber = true;
+    properties.busNumber = f.entry().bus;
+    properties.hasAddress = true;
+    properties.address = f.entry().address;
   }
 
   pcisim::PciFunction& function() { return machine.at(0); }
@@ -238,6 +243,19 @@ TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
     EXPECT_EQ(static_cast<std::uint8_t*>(buffer)[0], 0xA5);  // nothing read into the caller's memory
   }
   plat::VirtualFree(buffer, 0, plat::MEM_RELEASE);
+}
+
+// The Avalon function of the same machine is told apart by its IDs; its
+// back end is not part of this driver, so its device does not start, and
+// the legacy one is never built for it.
+TEST_F(LegacyBackend, AnAvalonFunctionDoesNotStartWithoutItsBackEnd) {
+  describe(machine.at(1));
+  EXPECT_NE(kos::addDevice(object, properties, &device), kos::STATUS_SUCCESS);
+  EXPECT_EQ(device, nullptr);
+  const long avalon = trace.find("instantiating avalon");
+  ASSERT_GE(avalon, 0);
+  EXPECT_GT(trace.find("back end not built in this driver: avalon"), avalon);
+  EXPECT_FALSE(trace.has("instantiating legacy"));
 }
 
 // Every allocation of device add fails once in turn: the device does not
