@@ -31,13 +31,16 @@ class PciBarSpace : public kos::IoSpace {
   std::uint32_t read32(std::uint64_t offset) override {
     std::uint32_t value = 0xFFFFFFFF;
     if (auto at = machine_.resolve(base_ + offset, 4)) at->function->read32(at->bar, at->offset, value);
-    return value;
+    return offset == 0 ? value | stuck_at_0 : value;
   }
   void write32(std::uint64_t offset, std::uint32_t value) override {
     writes.emplace_back(offset, value);
     if (auto at = machine_.resolve(base_ + offset, 4)) at->function->write32(at->bar, at->offset, value);
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>> writes;
+  // Bits register 0 always reads as set: an engine that does not take a
+  // command.
+  std::uint32_t stuck_at_0 = 0;
 
  private:
   pcisim::PciMachine& machine_;
@@ -243,6 +246,37 @@ TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
     EXPECT_EQ(static_cast<std::uint8_t*>(buffer)[0], 0xA5);  // nothing read into the caller's memory
   }
   plat::VirtualFree(buffer, 0, plat::MEM_RELEASE);
+}
+
+// An engine that does not take its stop bit keeps the device out of D0
+// with the status that says so; the other engine is still stopped.
+TEST_F(LegacyBackend, AnEngineThatDoesNotStopFailsTheResume) {
+  struct Case {
+    std::uint32_t stuck;
+    const char* line;
+    std::uint32_t other_stop;
+  } cases[] = {
+      {0x02, "CSR: stop DMA#0: stop-bit did not clear", 0x20},
+      {0x20, "CSR: stop DMA#1: stop-bit did not clear", 0x02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    bars[0]->stuck_at_0 = c.stuck;
+    trace.lines.clear();
+    ASSERT_EQ(kos::addDevice(object, properties, &device), kos::STATUS_SUCCESS);
+    ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
+    bars[0]->writes.clear();  // the board reset's stops are not the resume's
+    EXPECT_EQ(kos::d0Entry(device), korva::LEG_CSR_STUCK);
+    EXPECT_TRUE(trace.has(c.line));
+    EXPECT_TRUE(trace.has("probe device: CSR bits don't move"));
+    EXPECT_TRUE(trace.has("power: cannot resume object \"leg_csr_mgr\""));
+    bool other_stopped = false;
+    for (const auto& w : bars[0]->writes) other_stopped |= w.first == 0 && (w.second & c.other_stop);
+    EXPECT_TRUE(other_stopped);
+    kos::releaseHardware(device);
+    kos::removeDevice(device);
+    device = nullptr;
+  }
 }
 
 // The Avalon function of the same machine is told apart by its IDs; its
