@@ -19,6 +19,8 @@ struct leg_reset {
   const t_log* log = nullptr;
 };
 
+// The back end and the objects it owns (null until built). The context
+// tables stay empty until the DMA channels and their contexts exist.
 struct leg_hw_builder {
   t_backend backend;
   t_power_list* powers = nullptr;
@@ -42,12 +44,12 @@ leg_hw_builder* of(t_backend* b) { return reinterpret_cast<leg_hw_builder*>(b); 
 // preparation and the reset request reach only after the BARs'.
 std::uint32_t bar0_read(leg_reset* r, std::uint32_t offset) {
   std::uint32_t v = 0;
-  if (!t_bar_read32(r->bar0, offset, &v)) kos::fatal(FATAL_LEG_CSR_OUTSIDE_BAR);
+  if (!t_bar_read32(r->bar0, offset, &v)) kos::fatal(FATAL_LEG_RESET_OUTSIDE_BAR);
   return v;
 }
 
 void bar0_write(leg_reset* r, std::uint32_t offset, std::uint32_t value) {
-  if (!t_bar_write32(r->bar0, offset, value)) kos::fatal(FATAL_LEG_CSR_OUTSIDE_BAR);
+  if (!t_bar_write32(r->bar0, offset, value)) kos::fatal(FATAL_LEG_RESET_OUTSIDE_BAR);
 }
 
 void wait_engine_off(leg_reset* r, std::uint32_t engine) {

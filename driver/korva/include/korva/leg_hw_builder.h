@@ -12,7 +12,6 @@
 
 namespace korva {
 
-inline constexpr std::uint16_t LEG_DEVICE = 0x0006;
 // BAR 0 registers the reset object uses.
 inline constexpr std::uint32_t LEG_IRQ_ENABLE_REG = 0x100;
 inline constexpr std::uint32_t LEG_ENGINE_RESET_REG = 0x208;  // bit 0, clears itself
