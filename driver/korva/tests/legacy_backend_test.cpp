@@ -207,8 +207,10 @@ TEST_F(LegacyBackend, BoardResetResetsTheFpgaAndStopsBothEngines) {
 
   // A second handle refuses the reset and leaves the board alone.
   open(2);
+  bars[0]->writes.clear();
   bars[1]->writes.clear();
   EXPECT_EQ(send(korva::KORVA_PCI_BOARD_RESET, BoardFixture::record(1)).result(), korva::ApiDeviceInUse);
+  EXPECT_TRUE(bars[0]->writes.empty());
   EXPECT_TRUE(bars[1]->writes.empty());
 }
 
