@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kos/dma.h"
 #include "kos/sync.h"
 #include "kos/trace.h"
 
@@ -63,6 +64,8 @@ class Device {
   std::vector<Interrupt*> interrupts;
   std::vector<WorkItem*> workItems;
   std::atomic<bool> failed{false};
+  std::atomic<DmaBus*> dmaBus{nullptr};
+  std::atomic<std::uint32_t> alignment{0};
   std::mutex pnpMutex;  // one plug-and-play or power callback at a time; guards the state below
   bool prepared = false;
   std::atomic<bool> working{false};
@@ -583,6 +586,11 @@ bool deviceFailed(Device* device) { return device->failed; }
 bool deviceWorking(Device* device) { return device->working; }
 
 Device* currentDevice() { return current; }
+
+void setDeviceDmaBus(Device* device, DmaBus* bus) { device->dmaBus = bus; }
+DmaBus* deviceDmaBus(Device* device) { return device->dmaBus; }
+void deviceSetAlignmentRequirement(Device* device, std::uint32_t mask) { device->alignment = mask; }
+std::uint32_t deviceAlignmentRequirement(Device* device) { return device->alignment; }
 void markDeviceFailed(Device* device) { device->failed = true; }
 
 }  // namespace kos
