@@ -257,6 +257,9 @@ bool t_dma_strategy_transfer_open(const t_dma_strategy* strategy) {
   return strategy->reservation.count && ring_chunks_bytes(&strategy->reservation);
 }
 
+void t_dma_strategy_no_commit_write(t_dma_strategy*, std::uint64_t) {}
+void t_dma_strategy_no_spare(t_dma_strategy*) {}
+
 void t_dma_strategy_finish_transfer(t_dma_strategy* strategy, t_dma_channel* channel) {
   if (!t_dma_strategy_transfer_open(strategy) || !strategy->ring) kos::fatal(FATAL_STRATEGY_NO_RESERVATION);
   channel->ops->stop_dma(channel);

@@ -115,6 +115,9 @@ void t_dma_strategy_unbind(t_dma_strategy* strategy, t_dma_channel* channel);
 t_setup_answer t_dma_strategy_setup_transfer(t_dma_strategy* strategy, std::uint64_t bytes, t_dma_channel* channel);
 void t_dma_strategy_finish_transfer(t_dma_strategy* strategy, t_dma_channel* channel);
 bool t_dma_strategy_transfer_open(const t_dma_strategy* strategy);
+// The slots of input strategies, which have nothing to do there.
+void t_dma_strategy_no_commit_write(t_dma_strategy* strategy, std::uint64_t bytes);
+void t_dma_strategy_no_spare(t_dma_strategy* strategy);
 
 enum t_roller_state : std::uint32_t { ROLLER_INIT = 0, ROLLER_RUNNING = 1, ROLLER_BUFFER_OVERFLOW = 2 };
 

@@ -73,9 +73,10 @@ class Device {
   std::mutex interruptMutex;  // one interrupt of the device at a time; guards the lists
   // The device's interrupt thread, started by the first interrupt.
   std::thread irqThread;
-  std::mutex irqQueueMutex;  // guards irqPending, irqBusy, irqQuit
+  std::mutex irqQueueMutex;  // guards irqPending, workPending, irqBusy, irqQuit
   std::condition_variable irqChanged;
   unsigned irqPending = 0;
+  bool workPending = false;  // a work item was queued outside an interrupt
   bool irqBusy = false;
   bool irqQuit = false;
 };
@@ -116,7 +117,8 @@ class WorkItem {
   Device* device = nullptr;
   WorkItemConfig config;
   std::atomic<bool> queued{false};
-  std::mutex serial;  // the callbacks never overlap
+  std::mutex serial;     // the callbacks never overlap; guards deleted
+  bool deleted = false;  // kept until the device goes, never run again
 };
 
 namespace {
@@ -337,7 +339,28 @@ NTSTATUS createWorkItem(Device* device, const WorkItemConfig& config, WorkItem**
 }
 
 void* workItemContext(WorkItem* item) { return item->config.context; }
-void workItemEnqueue(WorkItem* item) { item->queued = true; }
+namespace {
+void interruptThread(Device* device);
+}  // namespace
+
+void workItemEnqueue(WorkItem* item) {
+  if (item->queued.exchange(true)) return;  // once until it runs
+  Device* device = item->device;
+  {
+    std::lock_guard lock(device->irqQueueMutex);
+    if (device->irqQuit) return;
+    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
+    device->workPending = true;
+  }
+  device->irqChanged.notify_all();
+}
+
+void deleteWorkItem(WorkItem* item) {
+  if (!item) return;
+  std::lock_guard serial(item->serial);
+  item->deleted = true;
+  item->queued = false;
+}
 
 DriverObject* createDriverObject(const char* name) {
   auto* object = new DriverObject;
@@ -504,6 +527,27 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
 }
 
 namespace {
+// The queued work items at passive level, until none is queued.
+void runWorkItems(Device* device) {
+  std::vector<WorkItem*> items;
+  {
+    std::lock_guard lock(device->interruptMutex);
+    items = device->workItems;
+  }
+  for (bool ran = true; ran;) {
+    ran = false;
+    for (WorkItem* w : items) {
+      if (!w->queued.load()) continue;
+      std::lock_guard serial(w->serial);
+      if (w->deleted || !w->queued.exchange(false)) continue;
+      DeviceScope scope(device);
+      IrqlScope level(Irql::Passive);
+      w->config.callback(w);
+      ran = true;
+    }
+  }
+}
+
 // One interrupt: the service routine under the interrupt lock at device
 // level, a queued deferred call at dispatch level, then the queued work
 // items at passive level.
@@ -523,30 +567,27 @@ void handleInterrupt(Device* device) {
       i->config.dpc(i, device);
     }
   }
-  std::vector<WorkItem*> items = device->workItems;
   lock.unlock();
-  for (bool ran = true; ran;) {
-    ran = false;
-    for (WorkItem* w : items) {
-      if (!w->queued.exchange(false)) continue;
-      std::lock_guard serial(w->serial);
-      IrqlScope level(Irql::Passive);
-      w->config.callback(w);
-      ran = true;
-    }
-  }
+  runWorkItems(device);
 }
 
 void interruptThread(Device* device) {
   std::unique_lock lock(device->irqQueueMutex);
   for (;;) {
-    device->irqChanged.wait(lock, [&] { return device->irqPending || device->irqQuit; });
-    if (!device->irqPending) return;
-    --device->irqPending;
+    device->irqChanged.wait(lock, [&] { return device->irqPending || device->workPending || device->irqQuit; });
+    if (!device->irqPending && !device->workPending) return;  // quit, all handled
+    const bool interrupt = device->irqPending > 0;
+    if (interrupt)
+      --device->irqPending;
+    else
+      device->workPending = false;
     device->irqBusy = true;
     lock.unlock();
     try {
-      handleInterrupt(device);
+      if (interrupt)
+        handleInterrupt(device);
+      else
+        runWorkItems(device);
     } catch (...) {
       // A fatal error's handler may throw; the device is marked failed and
       // the thread goes on serving (or ending) it.
@@ -570,7 +611,7 @@ void raiseInterrupt(Device* device) {
 
 void waitInterruptsHandled(Device* device) {
   std::unique_lock lock(device->irqQueueMutex);
-  device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->irqBusy; });
+  device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->workPending && !device->irqBusy; });
 }
 
 const char* deviceName(Device* device) { return device->name.c_str(); }

@@ -262,4 +262,29 @@ TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemOnTheInterruptThr
   kos::removeDevice(device);
 }
 
+TEST_F(KosDevice, AWorkItemQueuedOutsideAnInterruptRunsOnceOnTheInterruptThreadUntilDeleted) {
+  kos::Device* device = start();
+  seen_.calls.clear();
+  seen_.levels.clear();
+  {
+    kos::IrqlScope level(kos::Irql::Dispatch);  // as from a timer callback
+    kos::workItemEnqueue(seen_.item);
+    kos::workItemEnqueue(seen_.item);
+  }
+  kos::waitInterruptsHandled(device);
+  EXPECT_LE(seen_.calls.size(), 2u);  // the second may find it still queued
+  ASSERT_GE(seen_.calls.size(), 1u);
+  EXPECT_EQ(seen_.calls[0], "work item");
+  EXPECT_EQ(seen_.levels[0], kos::Irql::Passive);
+  seen_.calls.clear();
+  kos::deleteWorkItem(seen_.item);
+  kos::workItemEnqueue(seen_.item);
+  kos::raiseInterrupt(device);  // its deferred call queues the item again
+  kos::waitInterruptsHandled(device);
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc"}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
 }  // namespace

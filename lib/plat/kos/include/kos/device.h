@@ -123,7 +123,13 @@ struct WorkItemConfig {
 // Serialised: the callbacks of one item never overlap.
 NTSTATUS createWorkItem(Device* device, const WorkItemConfig& config, WorkItem** item);
 void* workItemContext(WorkItem* item);
+// Runs the callback once on the device's interrupt thread at passive level
+// (after the interrupt in progress, if any); queuing a queued item again
+// changes nothing.
 void workItemEnqueue(WorkItem* item);
+// The item is never run again (a running callback ends first); its memory
+// goes with the device.
+void deleteWorkItem(WorkItem* item);
 
 // ---- host side
 
@@ -163,7 +169,8 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
 // the interrupt service (under its lock, at device level), then a queued
 // deferred call, then queued work items, one interrupt at a time.
 void raiseInterrupt(Device* device);
-// Returns when every interrupt raised so far has been handled.
+// Returns when every interrupt raised and every work item queued so far
+// has been handled.
 void waitInterruptsHandled(Device* device);
 
 const char* deviceName(Device* device);
