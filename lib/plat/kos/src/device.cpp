@@ -61,6 +61,7 @@ class Device {
   void (*cleanup)(Device*) = nullptr;
   std::unique_ptr<std::max_align_t[]> context;
   Queue* queue = nullptr;
+  std::vector<Queue*> parallelQueues;
   std::vector<Interrupt*> interrupts;
   std::vector<WorkItem*> workItems;
   std::atomic<bool> failed{false};
@@ -92,7 +93,8 @@ class Queue {
   Device* device = nullptr;
   QueueConfig config;
   void* context = nullptr;
-  std::mutex presenting;  // one request at a time
+  bool parallel = false;
+  std::mutex presenting;  // one request at a time (sequential queues)
 };
 
 class Request {
@@ -101,6 +103,7 @@ class Request {
   std::uint8_t* buffer = nullptr;
   std::size_t inputBytes = 0, outputBytes = 0;
   bool completed = false;
+  Queue* forwardedTo = nullptr;
   NTSTATUS status = STATUS_SUCCESS;
   std::size_t information = 0;
 };
@@ -156,6 +159,7 @@ void freeDevice(Device* device) {
   for (Interrupt* i : device->interrupts) delete i;
   for (WorkItem* w : device->workItems) delete w;
   delete device->queue;
+  for (Queue* q : device->parallelQueues) delete q;
   delete device;
 }
 }  // namespace
@@ -263,15 +267,34 @@ NTSTATUS createSymbolicLink(Device* device, const char* link) {
   return STATUS_SUCCESS;
 }
 
-NTSTATUS createQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
-  if (device->queue) return STATUS_INVALID_DEVICE_STATE;
-  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+namespace {
+Queue* newQueue(Device* device, const QueueConfig& config, void* context, bool parallel) {
   auto* q = new Queue;
   q->device = device;
   q->config = config;
   q->context = context;
-  device->queue = q;
-  *queue = q;
+  q->parallel = parallel;
+  return q;
+}
+}  // namespace
+
+NTSTATUS createQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
+  if (device->queue) return STATUS_INVALID_DEVICE_STATE;
+  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+  *queue = device->queue = newQueue(device, config, context, false);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS createParallelQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
+  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+  *queue = newQueue(device, config, context, true);
+  device->parallelQueues.push_back(*queue);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS requestForwardToQueue(Request* request, Queue* target) {
+  if (!target || !target->parallel || request->completed || request->forwardedTo) return STATUS_INVALID_PARAMETER;
+  request->forwardedTo = target;
   return STATUS_SUCCESS;
 }
 
@@ -501,7 +524,7 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
   Device* device = file->device;
   if (!device->working || device->failed || !device->queue) return STATUS_INVALID_DEVICE_STATE;
   Queue* queue = device->queue;
-  std::lock_guard presenting(queue->presenting);
+  std::unique_lock presenting(queue->presenting);
   if (!device->working) return STATUS_INVALID_DEVICE_STATE;
   // Buffered transfer: one system buffer carries the input in and the
   // output back.
@@ -516,6 +539,10 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
     DeviceScope scope(device);
     IrqlScope level(Irql::Passive);
     queue->config.ioDeviceControl(queue, &request, outputBytes, inputBytes, code);
+    if (Queue* target = request.forwardedTo) {
+      presenting.unlock();
+      target->config.ioDeviceControl(target, &request, outputBytes, inputBytes, code);
+    }
     if (!request.completed) fatal(FATAL_REQUEST_NOT_COMPLETED);
   }
   if (NT_SUCCESS(request.status)) {
