@@ -8,15 +8,15 @@ namespace korva {
 
 namespace {
 
-const char* state_name(const t_dma_xfer* xfer) { return t_dma_xfer_state_name(xfer->state); }
+const char* xfer_state(const t_dma_xfer* xfer) { return t_dma_xfer_state_name(xfer->state); }
 
-[[noreturn]] void bad_state(t_dma_xfer* xfer) {
-  log_error(xfer->log, "DMA/%s(%s): bad state", xfer->name, state_name(xfer));
+[[noreturn]] void xfer_bad_state(t_dma_xfer* xfer) {
+  log_error(xfer->log, "DMA/%s(%s): bad state", xfer->name, xfer_state(xfer));
   kos::fatal(FATAL_XFER_BAD_STATE);
 }
 
-bool program_dma(kos::DmaTransaction*, kos::Device*, void* context, kos::DmaDirection,
-                 const kos::ScatterGatherList* list) {
+bool xfer_program_dma(kos::DmaTransaction*, kos::Device*, void* context, kos::DmaDirection,
+                      const kos::ScatterGatherList* list) {
   auto* xfer = static_cast<t_dma_xfer*>(context);
   if (!list || list->count == 0) kos::fatal(FATAL_XFER_EMPTY_LIST);
   xfer->list = *list;
@@ -24,7 +24,7 @@ bool program_dma(kos::DmaTransaction*, kos::Device*, void* context, kos::DmaDire
   return true;
 }
 
-void free_lists(t_dma_xfer* xfer) {
+void xfer_free_lists(t_dma_xfer* xfer) {
   kos::freeMdl(xfer->second);
   kos::freeMdl(xfer->first);
   xfer->first = nullptr;
@@ -32,7 +32,7 @@ void free_lists(t_dma_xfer* xfer) {
 }
 
 // The first `bytes` of the chunks.
-t_ring_chunks front(const t_ring_chunks* chunks, std::uint64_t bytes) {
+t_ring_chunks xfer_front(const t_ring_chunks* chunks, std::uint64_t bytes) {
   t_ring_chunks part;
   for (std::uint64_t i = 0; i < chunks->count && bytes; ++i) {
     const std::uint64_t take = chunks->chunk[i].length < bytes ? chunks->chunk[i].length : bytes;
@@ -42,7 +42,7 @@ t_ring_chunks front(const t_ring_chunks* chunks, std::uint64_t bytes) {
   return part;
 }
 
-void drop_front(t_ring_chunks* chunks, std::uint64_t bytes) {
+void xfer_drop_front(t_ring_chunks* chunks, std::uint64_t bytes) {
   t_ring_chunks rest;
   for (std::uint64_t i = 0; i < chunks->count; ++i) {
     t_ring_chunk c = chunks->chunk[i];
@@ -55,7 +55,7 @@ void drop_front(t_ring_chunks* chunks, std::uint64_t bytes) {
   *chunks = rest;
 }
 
-kos::Mdl* partial(t_dma_xfer* xfer, const t_ring_chunk& chunk) {
+kos::Mdl* xfer_partial(t_dma_xfer* xfer, const t_ring_chunk& chunk) {
   kos::Mdl* mdl = kos::buildPartialMdl(xfer->memory->mdl, xfer->memory->user + chunk.offset, chunk.length);
   if (!mdl) kos::fatal(FATAL_XFER_FRAMEWORK);
   return mdl;
@@ -64,26 +64,26 @@ kos::Mdl* partial(t_dma_xfer* xfer, const t_ring_chunk& chunk) {
 // A transaction for as much of the remaining bytes as the framework takes
 // in one piece, halving (to a multiple of 32) while it finds them too
 // fragmented; then executed, and its first list returned.
-const kos::ScatterGatherList* build_and_execute(t_dma_xfer* xfer) {
+const kos::ScatterGatherList* xfer_build(t_dma_xfer* xfer) {
   if (xfer->current.count) kos::fatal(FATAL_XFER_BAD_STATE);
   std::uint64_t bytes = ring_chunks_bytes(&xfer->remaining);
   const kos::DmaDirection direction =
       xfer->direction ? kos::DmaDirection::WriteToDevice : kos::DmaDirection::ReadFromDevice;
   for (;;) {
     if (bytes == 0) kos::fatal(FATAL_XFER_FRAMEWORK);
-    xfer->current = front(&xfer->remaining, bytes);
-    xfer->first = partial(xfer, xfer->current.chunk[0]);
+    xfer->current = xfer_front(&xfer->remaining, bytes);
+    xfer->first = xfer_partial(xfer, xfer->current.chunk[0]);
     if (xfer->current.count == 2) {
-      xfer->second = partial(xfer, xfer->current.chunk[1]);
+      xfer->second = xfer_partial(xfer, xfer->current.chunk[1]);
       xfer->first->next = xfer->second;
     }
     void* start = reinterpret_cast<void*>(xfer->memory->user + xfer->current.chunk[0].offset);
-    const kos::NTSTATUS status = kos::dmaTransactionInitialize(xfer->transaction, program_dma, direction, xfer->first,
-                                                               start, static_cast<std::size_t>(bytes));
+    const kos::NTSTATUS status = kos::dmaTransactionInitialize(xfer->transaction, xfer_program_dma, direction,
+                                                               xfer->first, start, static_cast<std::size_t>(bytes));
     if (kos::NT_SUCCESS(status)) break;
     if (status != kos::STATUS_DMA_TOO_FRAGMENTED) kos::fatal(FATAL_XFER_FRAMEWORK);
-    log_warning(xfer->log, "DMA/%s(%s): WdfDmaTransactionInitialize(): backing off", xfer->name, state_name(xfer));
-    free_lists(xfer);
+    log_warning(xfer->log, "DMA/%s(%s): WdfDmaTransactionInitialize(): backing off", xfer->name, xfer_state(xfer));
+    xfer_free_lists(xfer);
     xfer->current = t_ring_chunks{};
     bytes = bytes / 2 & ~std::uint64_t{31};
   }
@@ -92,9 +92,9 @@ const kos::ScatterGatherList* build_and_execute(t_dma_xfer* xfer) {
   return &xfer->list;
 }
 
-void end_transaction(t_dma_xfer* xfer) {
+void xfer_end(t_dma_xfer* xfer) {
   kos::dmaTransactionRelease(xfer->transaction);
-  free_lists(xfer);
+  xfer_free_lists(xfer);
   xfer->current = t_ring_chunks{};
 }
 
@@ -139,26 +139,26 @@ void t_dma_xfer_destroy(t_dma_xfer* xfer) {
 }
 
 const kos::ScatterGatherList* t_dma_xfer_start(t_dma_xfer* xfer, t_mem* memory, const t_ring_chunks* reservation) {
-  if (xfer->state != XFER_IDLE) bad_state(xfer);
+  if (xfer->state != XFER_IDLE) xfer_bad_state(xfer);
   xfer->state = XFER_BUSY;
   xfer->memory = memory;
   xfer->remaining = *reservation;
   xfer->current = t_ring_chunks{};
-  return build_and_execute(xfer);
+  return xfer_build(xfer);
 }
 
 const kos::ScatterGatherList* t_dma_xfer_complete(t_dma_xfer* xfer) {
-  if (xfer->state != XFER_BUSY) bad_state(xfer);
+  if (xfer->state != XFER_BUSY) xfer_bad_state(xfer);
   kos::NTSTATUS status = kos::STATUS_UNSUCCESSFUL;
   if (kos::dmaTransactionDmaCompleted(xfer->transaction, &status)) {
     if (status != kos::STATUS_SUCCESS) kos::fatal(FATAL_XFER_FRAMEWORK);
-    drop_front(&xfer->remaining, ring_chunks_bytes(&xfer->current));
-    end_transaction(xfer);
+    xfer_drop_front(&xfer->remaining, ring_chunks_bytes(&xfer->current));
+    xfer_end(xfer);
     if (!xfer->remaining.count) {
       xfer->state = XFER_LINGER;
       return nullptr;
     }
-    return build_and_execute(xfer);
+    return xfer_build(xfer);
   }
   if (status != kos::STATUS_MORE_PROCESSING_REQUIRED) kos::fatal(FATAL_XFER_FRAMEWORK);
   xfer->programmed.wait(false);
@@ -166,7 +166,7 @@ const kos::ScatterGatherList* t_dma_xfer_complete(t_dma_xfer* xfer) {
 }
 
 void t_dma_xfer_stop(t_dma_xfer* xfer) {
-  if (xfer->state == XFER_IDLE) bad_state(xfer);
+  if (xfer->state == XFER_IDLE) xfer_bad_state(xfer);
   if (xfer->state == XFER_BUSY) {
     // An abort: the framework may still hand out the next stage, which no
     // one will program, so its signal is dropped.
@@ -174,7 +174,7 @@ void t_dma_xfer_stop(t_dma_xfer* xfer) {
     kos::dmaTransactionDmaCompleted(xfer->transaction, &status);
     if (status != kos::STATUS_SUCCESS && status != kos::STATUS_MORE_PROCESSING_REQUIRED)
       kos::fatal(FATAL_XFER_FRAMEWORK);
-    end_transaction(xfer);
+    xfer_end(xfer);
     xfer->programmed.clear();
   }
   xfer->memory = nullptr;
@@ -184,7 +184,7 @@ void t_dma_xfer_stop(t_dma_xfer* xfer) {
 }
 
 void t_dma_xfer_assert_idle(t_dma_xfer* xfer) {
-  if (xfer->state != XFER_IDLE) bad_state(xfer);
+  if (xfer->state != XFER_IDLE) xfer_bad_state(xfer);
 }
 
 std::uint32_t t_dma_xfer_direction(const t_dma_xfer* xfer) { return xfer->direction; }

@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-void work_item_callback(kos::WorkItem* item) {
+void poll_timer_work(kos::WorkItem* item) {
   auto* pair = static_cast<t_poll_timer*>(kos::workItemContext(item));
   pair->lock.acquire();
   bool deliver = false;
@@ -66,7 +66,7 @@ bool t_poll_timer_init(t_poll_timer* pair, KORVA_DEVICE_OBJECT* device, const ch
   pair->queued_token = 0;
   format(pair->name, sizeof pair->name, "korva%u:poll-%s", device->number, context_name);
   kos::WorkItemConfig config;
-  config.callback = work_item_callback;
+  config.callback = poll_timer_work;
   config.context = pair;
   return kos::NT_SUCCESS(kos::createWorkItem(device->device, config, &pair->work_item));
 }

@@ -9,7 +9,7 @@ namespace korva {
 
 namespace {
 
-void clear(t_ringbuf* ring) {
+void ring_clear(t_ringbuf* ring) {
   ring->read_pos = 0;
   ring->write_pos = 0;
   ring->reserved = 0;
@@ -18,7 +18,6 @@ void clear(t_ringbuf* ring) {
 
 // Lengths of the ring stay below 2^32 (the user memory refuses more), so
 // the log lines' %d fields take them whole.
-int d(std::uint64_t v) { return static_cast<int>(v); }
 
 std::uint64_t contiguous_available_unlocked(const t_ringbuf* ring) {
   const std::uint64_t length = t_ringbuf_length(ring);
@@ -37,13 +36,13 @@ std::uint64_t contiguous_free_unlocked(const t_ringbuf* ring) {
 }
 
 // Every amount is a non-zero multiple of RING_ALIGN.
-bool amount_ok(const t_ringbuf* ring, std::uint64_t n, const char* zero, const char* unaligned) {
+bool ring_amount_ok(const t_ringbuf* ring, std::uint64_t n, const char* zero, const char* unaligned) {
   if (n == 0) {
     log_error(ring->log, "%s", zero);
     return false;
   }
   if (n % RING_ALIGN) {
-    log_error(ring->log, unaligned, d(n), d(RING_ALIGN));
+    log_error(ring->log, unaligned, as_log_int(n), as_log_int(RING_ALIGN));
     return false;
   }
   return true;
@@ -58,20 +57,20 @@ struct t_reserve_texts {
   const char* short_of;
 };
 
-bool reserve(t_ringbuf* ring, std::uint64_t n, t_ring_chunks* chunks, bool in, const t_reserve_texts& texts) {
+bool ring_reserve(t_ringbuf* ring, std::uint64_t n, t_ring_chunks* chunks, bool in, const t_reserve_texts& texts) {
   *chunks = t_ring_chunks{};
-  if (!amount_ok(ring, n, texts.zero, texts.unaligned)) return false;
+  if (!ring_amount_ok(ring, n, texts.zero, texts.unaligned)) return false;
   ring->lock.acquire();
   if (ring->reserved) {
     const std::uint64_t open = ring->reserved;
     ring->lock.release();
-    log_error(ring->log, texts.already, d(open));
+    log_error(ring->log, texts.already, as_log_int(open));
     return false;
   }
   const std::uint64_t limit = in ? t_ringbuf_free_unlocked(ring) : t_ringbuf_available_unlocked(ring);
   if (limit < n) {
     ring->lock.release();
-    log_error(ring->log, texts.short_of, d(limit), d(n));
+    log_error(ring->log, texts.short_of, as_log_int(limit), as_log_int(n));
     return false;
   }
   const std::uint64_t length = t_ringbuf_length(ring);
@@ -112,7 +111,7 @@ std::uint64_t ring_chunks_bytes(const t_ring_chunks* chunks) {
 void t_ringbuf_init(t_ringbuf* ring, const t_log* log) {
   ring->log = log;
   ring->memory = nullptr;
-  clear(ring);
+  ring_clear(ring);
 }
 
 void t_ringbuf_init_with_memory(t_ringbuf* ring, t_mem* memory, const t_log* log) {
@@ -122,7 +121,7 @@ void t_ringbuf_init_with_memory(t_ringbuf* ring, t_mem* memory, const t_log* log
 
 void t_ringbuf_attach(t_ringbuf* ring, t_mem* memory) {
   ring->lock.acquire();
-  clear(ring);
+  ring_clear(ring);
   ring->memory = memory;
   ring->lock.release();
 }
@@ -130,7 +129,7 @@ void t_ringbuf_attach(t_ringbuf* ring, t_mem* memory) {
 void t_ringbuf_reset(t_ringbuf* ring) {
   ring->lock.acquire();
   ring->memory = nullptr;
-  clear(ring);
+  ring_clear(ring);
   ring->lock.release();
 }
 
@@ -177,14 +176,14 @@ std::uint64_t t_ringbuf_contiguous_free(t_ringbuf* ring) {
 }
 
 bool t_ringbuf_commit_write(t_ringbuf* ring, std::uint64_t n) {
-  if (!amount_ok(ring, n, "t_ringbuf__commit_write(): really want to tell me you've committed 0 bytes??",
-                 "t_ringbuf__commit_write(): %d is not %d aligned"))
+  if (!ring_amount_ok(ring, n, "t_ringbuf__commit_write(): really want to tell me you've committed 0 bytes??",
+                      "t_ringbuf__commit_write(): %d is not %d aligned"))
     return false;
   ring->lock.acquire();
   const std::uint64_t room = t_ringbuf_free_unlocked(ring);
   if (room < n) {
     ring->lock.release();
-    log_error(ring->log, "t_ringbuf__commit_write(): overflow (avail: %d, push: %d)", d(room), d(n));
+    log_error(ring->log, "t_ringbuf__commit_write(): overflow (avail: %d, push: %d)", as_log_int(room), as_log_int(n));
     return false;
   }
   const std::uint64_t length = t_ringbuf_length(ring);
@@ -205,14 +204,14 @@ bool t_ringbuf_commit_write(t_ringbuf* ring, std::uint64_t n) {
 }
 
 bool t_ringbuf_consume(t_ringbuf* ring, std::uint64_t n) {
-  if (!amount_ok(ring, n, "t_ringbuf__consume(): really want to tell me you've consumed 0 bytes??",
-                 "t_ringbuf__consume(): %d is not %d aligned"))
+  if (!ring_amount_ok(ring, n, "t_ringbuf__consume(): really want to tell me you've consumed 0 bytes??",
+                      "t_ringbuf__consume(): %d is not %d aligned"))
     return false;
   ring->lock.acquire();
   const std::uint64_t have = t_ringbuf_available_unlocked(ring);
   if (have < n) {
     ring->lock.release();
-    log_error(ring->log, "t_ringbuf__consume(): overflow (avail: %d, push: %d)", d(have), d(n));
+    log_error(ring->log, "t_ringbuf__consume(): overflow (avail: %d, push: %d)", as_log_int(have), as_log_int(n));
     return false;
   }
   ring->read_pos = (ring->read_pos + n) % t_ringbuf_length(ring);
@@ -226,7 +225,7 @@ bool t_ringbuf_reserve_in(t_ringbuf* ring, std::uint64_t n, t_ring_chunks* chunk
                                         "t_ringbuf__reserve_in(): %d is not %d aligned",
                                         "t_ringbuf__reserve_in(): already reserved %d bytes for DMA",
                                         "t_ringbuf__reserve_in(): room only for %d, want %d"};
-  return reserve(ring, n, chunks, true, texts);
+  return ring_reserve(ring, n, chunks, true, texts);
 }
 
 bool t_ringbuf_reserve_out(t_ringbuf* ring, std::uint64_t n, t_ring_chunks* chunks) {
@@ -234,7 +233,7 @@ bool t_ringbuf_reserve_out(t_ringbuf* ring, std::uint64_t n, t_ring_chunks* chun
                                         "t_ringbuf__reserve_out(): %d is not %d aligned",
                                         "t_ringbuf__reserve_out(): already reserved %d bytes for DMA",
                                         "t_ringbuf__reserve_out(): data available only for %d, want %d"};
-  return reserve(ring, n, chunks, false, texts);
+  return ring_reserve(ring, n, chunks, false, texts);
 }
 
 void t_ringbuf_commit_in(t_ringbuf* ring, const t_ring_chunks* chunks) {

@@ -13,17 +13,15 @@ namespace {
 
 constexpr const char* kRoller = "roller";
 
-const char* name_of(const t_roller* roller) { return t_roller_state_name(roller->state); }
+const char* roller_state_of(const t_roller* roller) { return t_roller_state_name(roller->state); }
 
 // The roller lock is held.
-void detach(t_roller* roller) {
+void roller_detach(t_roller* roller) {
   roller->strategy->ops->stop_session(roller->strategy);
   roller->session_token = 0;
   roller->memory = nullptr;
   t_ringbuf_reset(&roller->ring);
 }
-
-int d(std::uint64_t v) { return static_cast<int>(v); }
 
 }  // namespace
 
@@ -70,10 +68,10 @@ void t_roller_set_direction(t_roller* roller, std::uint32_t direction) {
 
 bool t_roller_start_session(t_roller* roller, std::uint64_t token, t_mem* memory, std::uint64_t samples_per_block,
                             std::uint64_t sample_size) {
-  log_debug(roller->log, "%s (%s): start_session", kRoller, name_of(roller));
+  log_debug(roller->log, "%s (%s): start_session", kRoller, roller_state_of(roller));
   roller->lock.acquire();
   if (roller->state != ROLLER_INIT) {
-    log_error(roller->log, "%s: start_session: bad state: %s", kRoller, name_of(roller));
+    log_error(roller->log, "%s: start_session: bad state: %s", kRoller, roller_state_of(roller));
     roller->lock.release();
     return false;
   }
@@ -91,14 +89,14 @@ bool t_roller_start_session(t_roller* roller, std::uint64_t token, t_mem* memory
 }
 
 void t_roller_stop_session(t_roller* roller) {
-  log_debug(roller->log, "%s (%s): stop_session", kRoller, name_of(roller));
+  log_debug(roller->log, "%s (%s): stop_session", kRoller, roller_state_of(roller));
   roller->lock.acquire();
   if (roller->state == ROLLER_INIT) {
-    log_error(roller->log, "%s: stop_session: bad state: %s", kRoller, name_of(roller));
+    log_error(roller->log, "%s: stop_session: bad state: %s", kRoller, roller_state_of(roller));
   } else {
     // After an overflow the strategy is already stopped and the ring reset;
     // stopping an idle strategy only unbinds it.
-    if (roller->state == ROLLER_RUNNING) detach(roller);
+    if (roller->state == ROLLER_RUNNING) roller_detach(roller);
     roller->state = ROLLER_INIT;
   }
   roller->lock.release();
@@ -108,19 +106,19 @@ namespace {
 
 // Commit and consume: the application's side moves the ring in the
 // roller's direction only, and only while a session runs.
-std::uint32_t user_move(t_roller* roller, std::uint64_t bytes, bool commit) {
+std::uint32_t roller_user_move(t_roller* roller, std::uint64_t bytes, bool commit) {
   if (roller->direction != (commit ? DMA_HOST_TO_DEVICE : DMA_DEVICE_TO_HOST)) return ApiInvalidDMADirection;
   const char* op = commit ? "commit" : "consume";
   roller->lock.acquire();
   std::uint32_t rc = ApiSuccess;
   if (roller->state == ROLLER_INIT) {
-    log_error(roller->log, "%s: %s: bad state: %s", kRoller, op, name_of(roller));
+    log_error(roller->log, "%s: %s: bad state: %s", kRoller, op, roller_state_of(roller));
     rc = ApiFixmeError;
   } else if (roller->state == ROLLER_BUFFER_OVERFLOW) {
-    log_error(roller->log, "%s: %s: overflow state: %s", kRoller, op, name_of(roller));
+    log_error(roller->log, "%s: %s: overflow state: %s", kRoller, op, roller_state_of(roller));
     rc = ApiOverwrite;
   } else if (!(commit ? t_ringbuf_commit_write(&roller->ring, bytes) : t_ringbuf_consume(&roller->ring, bytes))) {
-    log_error(roller->log, "%s: cannot %s %d bytes", kRoller, op, d(bytes));
+    log_error(roller->log, "%s: cannot %s %d bytes", kRoller, op, as_log_int(bytes));
     rc = ApiMemoryError;
   } else if (commit) {
     roller->strategy->ops->commit_write(roller->strategy, bytes);
@@ -131,9 +129,9 @@ std::uint32_t user_move(t_roller* roller, std::uint64_t bytes, bool commit) {
 
 }  // namespace
 
-std::uint32_t t_roller_commit(t_roller* roller, std::uint64_t bytes) { return user_move(roller, bytes, true); }
+std::uint32_t t_roller_commit(t_roller* roller, std::uint64_t bytes) { return roller_user_move(roller, bytes, true); }
 
-std::uint32_t t_roller_consume(t_roller* roller, std::uint64_t bytes) { return user_move(roller, bytes, false); }
+std::uint32_t t_roller_consume(t_roller* roller, std::uint64_t bytes) { return roller_user_move(roller, bytes, false); }
 
 std::uint64_t t_roller_available(t_roller* roller, std::uint32_t* overflow) {
   roller->lock.acquire();
@@ -163,13 +161,13 @@ void t_roller_data_available(t_roller* roller, std::uint64_t) { roller->user->op
 
 void t_roller_overflow(t_roller* roller, std::uint64_t token) {
   log_error(roller->log, roller->direction == DMA_DEVICE_TO_HOST ? "%s (%s): overflow" : "%s (%s): underflow", kRoller,
-            name_of(roller));
+            roller_state_of(roller));
   roller->lock.acquire();
   // A report of an earlier session (stopped in the meantime) changes
   // nothing.
   const bool running = roller->state == ROLLER_RUNNING && roller->session_token == token;
   if (running) {
-    detach(roller);
+    roller_detach(roller);
     roller->state = ROLLER_BUFFER_OVERFLOW;
   }
   roller->lock.release();
@@ -229,18 +227,18 @@ t_setup_answer t_dma_strategy_setup_transfer(t_dma_strategy* strategy, std::uint
     return SETUP_OVERFLOW;
   }
   if (room < n) {
-    log_debug(log, "%s: setup_transfer: restricted by available space: %d", strategy->name, d(room));
+    log_debug(log, "%s: setup_transfer: restricted by available space: %d", strategy->name, as_log_int(room));
     n = room;
   }
   if (strategy->sample_size) {
-    log_debug(log, "%s: setup_transfer: respecting scan size %d", strategy->name, d(strategy->sample_size));
+    log_debug(log, "%s: setup_transfer: respecting scan size %d", strategy->name, as_log_int(strategy->sample_size));
     n -= n % strategy->sample_size;
   }
   if (n == 0) {
     log_error(log, "%s: setup_transfer: not setting up empty transfer", strategy->name);
     return SETUP_EMPTY;
   }
-  log_debug(log, "%s: setup_transfer: reserving %d bytes for DMA", strategy->name, d(n));
+  log_debug(log, "%s: setup_transfer: reserving %d bytes for DMA", strategy->name, as_log_int(n));
   const bool reserved = in ? t_ringbuf_reserve_in(strategy->ring, n, &strategy->reservation)
                            : t_ringbuf_reserve_out(strategy->ring, n, &strategy->reservation);
   if (!reserved) {

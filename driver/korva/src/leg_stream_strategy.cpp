@@ -8,13 +8,13 @@ namespace korva {
 
 namespace {
 
-leg_stream_strategy* of(t_dma_strategy* s) { return reinterpret_cast<leg_stream_strategy*>(s); }
-leg_stream_strategy* of(t_dma_completion* c) { return static_cast<leg_stream_strategy*>(c->owner); }
-const char* state_name(const leg_stream_strategy* s) { return s->state == LEG_STREAM_RUNNING ? "running" : "idle"; }
+leg_stream_strategy* stream_of(t_dma_strategy* s) { return reinterpret_cast<leg_stream_strategy*>(s); }
+leg_stream_strategy* stream_of(t_dma_completion* c) { return static_cast<leg_stream_strategy*>(c->owner); }
+const char* stream_state(const leg_stream_strategy* s) { return s->state == LEG_STREAM_RUNNING ? "running" : "idle"; }
 
 // A transfer of one block; true when it was set up. Only an overflow
 // answer is possible: the ring is a whole number of blocks of samples.
-bool next_block(leg_stream_strategy* s) {
+bool stream_next_block(leg_stream_strategy* s) {
   const t_setup_answer answer =
       t_dma_strategy_setup_transfer(&s->base, s->sample_size * s->samples_per_block, s->channel);
   if (answer == SETUP_EMPTY) {
@@ -24,13 +24,13 @@ bool next_block(leg_stream_strategy* s) {
   return answer == SETUP_STARTED;
 }
 
-void start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory, t_ringbuf* ring,
-                   std::uint64_t samples_per_block, std::uint64_t sample_size) {
-  leg_stream_strategy* s = of(strategy);
-  log_debug(s->log, "%s(%s): start_session", s->name, state_name(s));
+void stream_start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory, t_ringbuf* ring,
+                          std::uint64_t samples_per_block, std::uint64_t sample_size) {
+  leg_stream_strategy* s = stream_of(strategy);
+  log_debug(s->log, "%s(%s): start_session", s->name, stream_state(s));
   s->lock.acquire();
   if (s->state == LEG_STREAM_RUNNING) {
-    log_error(s->log, "%s(%s): start_session: already running", s->name, state_name(s));
+    log_error(s->log, "%s(%s): start_session: already running", s->name, stream_state(s));
     s->lock.release();
     return;
   }
@@ -38,7 +38,7 @@ void start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory,
   s->sample_size = sample_size;
   t_dma_strategy_bind(&s->base, token, memory, ring, samples_per_block, sample_size, s->channel, &s->completion);
   // A fresh ring always has room for the first block.
-  if (!next_block(s)) {
+  if (!stream_next_block(s)) {
     s->lock.release();
     kos::fatal(FATAL_STRATEGY_FIRST_TRANSFER);
   }
@@ -46,9 +46,9 @@ void start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory,
   s->lock.release();
 }
 
-void stop_session(t_dma_strategy* strategy) {
-  leg_stream_strategy* s = of(strategy);
-  log_debug(s->log, "%s(%s): stop_session", s->name, state_name(s));
+void stream_stop_session(t_dma_strategy* strategy) {
+  leg_stream_strategy* s = stream_of(strategy);
+  log_debug(s->log, "%s(%s): stop_session", s->name, stream_state(s));
   s->lock.acquire();
   if (s->state == LEG_STREAM_RUNNING) {
     t_dma_strategy_finish_transfer(&s->base, s->channel);
@@ -58,36 +58,36 @@ void stop_session(t_dma_strategy* strategy) {
   s->lock.release();
 }
 
-void dma_completed(t_dma_completion* completion, std::uint64_t token) {
-  leg_stream_strategy* s = of(completion);
-  log_debug(s->log, "%s(%s): dma_completed", s->name, state_name(s));
+void stream_dma_completed(t_dma_completion* completion, std::uint64_t token) {
+  leg_stream_strategy* s = stream_of(completion);
+  log_debug(s->log, "%s(%s): dma_completed", s->name, stream_state(s));
   s->lock.acquire();
   if (token != s->base.session_token || s->state != LEG_STREAM_RUNNING) {
     s->lock.release();
     return;
   }
   t_dma_strategy_finish_transfer(&s->base, s->channel);
-  if (next_block(s)) {
+  if (stream_next_block(s)) {
     s->lock.release();
     t_roller_data_available(s->base.roller, token);
     return;
   }
-  log_error(s->log, "%s(%s): dma-completed: OVERFLOW (cannot setup next transfer)", s->name, state_name(s));
+  log_error(s->log, "%s(%s): dma-completed: OVERFLOW (cannot setup next transfer)", s->name, stream_state(s));
   s->state = LEG_STREAM_IDLE;
   t_roller* roller = s->base.roller;
   s->lock.release();
   t_roller_overflow(roller, token);
 }
 
-void buffer_overflow(t_dma_completion* completion, std::uint64_t token) {
-  leg_stream_strategy* s = of(completion);
-  log_debug(s->log, "%s(%s): buffer_overflow", s->name, state_name(s));
+void stream_buffer_overflow(t_dma_completion* completion, std::uint64_t token) {
+  leg_stream_strategy* s = stream_of(completion);
+  log_debug(s->log, "%s(%s): buffer_overflow", s->name, stream_state(s));
   s->lock.acquire();
   if (token != s->base.session_token) {
     s->lock.release();
     return;
   }
-  log_error(s->log, "%s(%s): HARDWARE BUFFER OVERFLOW!", s->name, state_name(s));
+  log_error(s->log, "%s(%s): HARDWARE BUFFER OVERFLOW!", s->name, stream_state(s));
   if (s->state != LEG_STREAM_RUNNING) {
     s->lock.release();
     return;
@@ -99,21 +99,21 @@ void buffer_overflow(t_dma_completion* completion, std::uint64_t token) {
   t_roller_overflow(roller, token);
 }
 
-void release_check(t_dma_strategy* strategy) {
-  if (of(strategy)->state != LEG_STREAM_IDLE) kos::fatal(FATAL_STRATEGY_NOT_IDLE);
+void stream_release_check(t_dma_strategy* strategy) {
+  if (stream_of(strategy)->state != LEG_STREAM_IDLE) kos::fatal(FATAL_STRATEGY_NOT_IDLE);
 }
 
-const t_dma_strategy_ops kOps = {
-    [](t_dma_strategy* s) { pool_delete(of(s)); },
-    release_check,
-    start_session,
-    stop_session,
+const t_dma_strategy_ops kStreamOps = {
+    [](t_dma_strategy* s) { pool_delete(stream_of(s)); },
+    stream_release_check,
+    stream_start_session,
+    stream_stop_session,
     t_dma_strategy_no_commit_write,
-    [](t_dma_strategy* s) { return of(s)->channel; },
+    [](t_dma_strategy* s) { return stream_of(s)->channel; },
     t_dma_strategy_no_spare,
 };
 
-const t_dma_completion_ops kCompletionOps = {nullptr, nullptr, dma_completed, buffer_overflow};
+const t_dma_completion_ops kStreamCompletionOps = {nullptr, nullptr, stream_dma_completed, stream_buffer_overflow};
 
 }  // namespace
 
@@ -121,8 +121,8 @@ t_dma_strategy* leg_stream_strategy_new(const char* context_name, t_dma_channel*
   auto* s = pool_new<leg_stream_strategy>();
   if (!s) return nullptr;
   format(s->name, sizeof s->name, "strat:leg-stream(%s)", context_name);
-  t_dma_strategy_init(&s->base, &kOps, s->name, log);
-  s->completion.ops = &kCompletionOps;
+  t_dma_strategy_init(&s->base, &kStreamOps, s->name, log);
+  s->completion.ops = &kStreamCompletionOps;
   s->completion.owner = s;
   s->channel = channel;
   s->log = log;
