@@ -41,6 +41,12 @@ std::uint32_t sync_lock_buffer(t_sync_dma* ctx) {
               ctx->name, reinterpret_cast<void*>(p.user_addr), p.scan_size, p.block_size, p.block_count);
     return ApiMemoryError;
   }
+  if (p.scan_size % RING_ALIGN) {
+    // The ring moves whole words: no transfer of such scans could ever be
+    // reserved, and the strategy's first one must be.
+    log_error(ctx->log, "%s: scan_size %d is not a multiple of %d", ctx->name, p.scan_size, as_log_int(RING_ALIGN));
+    return ApiMemoryError;
+  }
   log_debug(ctx->log, "%s: setting up DMA; address: %lx, scan_size: %d, block_size: %d, block_count: %d", ctx->name,
             static_cast<unsigned long>(p.user_addr), p.scan_size, p.block_size, p.block_count);
   const kos::NTSTATUS status = t_mem_lock(&ctx->memory.mem, p.user_addr, length, false);

@@ -106,6 +106,17 @@ TEST_F(SyncDma, ParametersThatCannotDescribeTheRingAreRefusedAndNothingIsStored)
   EXPECT_EQ(context()->state, korva::SYNC_CONFIGURING);
 }
 
+TEST_F(SyncDma, ScansOfNoWholeWordsAreRefusedWhenTheRingIsLocked) {
+  start();
+  ASSERT_EQ(send(file_, korva::KORVA_SYNC_DMA_BUFFER_INIT, params(ring(), 6, 10, 4)), korva::ApiSuccess);
+  EXPECT_EQ(op(korva::KORVA_SYNC_DMA_START), korva::ApiMemoryError);
+  EXPECT_EQ(op(korva::KORVA_SYNC_DMA_ALLOC), korva::ApiMemoryError);
+  EXPECT_TRUE(board_.trace.has("sync: scan_size 6 is not a multiple of 4"));
+  EXPECT_EQ(context()->state, korva::SYNC_CONFIGURING);
+  EXPECT_EQ(context()->memory.allocated, 0u);
+  run();  // whole words: it starts
+}
+
 TEST_F(SyncDma, ASessionCountsScansConsumesThemAndReportsTheStartPosition) {
   start();
   run();
