@@ -178,14 +178,20 @@ TEST_F(Strategies, PollMovesWholeSamplesAndPollsAgainForAnIncompleteOne) {
             2);
   EXPECT_TRUE(board_.trace.has("strat:poll(async)(polling): timer: 10 bytes available, scheduling workitem"));
 
-  channel_.board_bytes = 4096;
+  channel_.board_bytes = 3072;
   board_.clock.advanceUs(100000);
   settle();
-  EXPECT_EQ(channel_.calls.back(), "start_dma 0+4096");
+  EXPECT_EQ(channel_.calls.back(), "start_dma 0+3072");
+  // Whole samples left after a transfer: the next follows at once, and the
+  // ring's contiguous room limits it.
+  channel_.board_bytes = 2048;
+  channel_.complete();
+  EXPECT_TRUE(board_.trace.has("strat:poll(async)(transferring): dma-completed: 2048 bytes available, setup transfer"));
+  EXPECT_EQ(channel_.calls.back(), "start_dma 3072+1024");
   channel_.board_bytes = 0;
   channel_.complete();
   EXPECT_TRUE(board_.trace.has("strat:poll(async)(transferring): dma-completed: no bytes available, start timer"));
-  EXPECT_EQ(user_.data, 1);
+  EXPECT_EQ(user_.data, 2);
   EXPECT_EQ(available(), 4096u);
   ASSERT_EQ(korva::t_roller_consume(&roller_, 4000), korva::ApiSuccess);
   channel_.board_bytes = 200;
