@@ -15,15 +15,7 @@
 namespace korva_host {
 namespace {
 
-class Listed4130LvItems : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-};
+class Listed4130LvItems : public OpenSimulated4130Lv {};
 
 struct ItemCase {
   const char* target;  // behind "BoardId0/"

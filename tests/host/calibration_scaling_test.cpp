@@ -191,15 +191,8 @@ std::optional<int> wiper(int channel, int address8) {
   return device.node().child("Wiper").text().as_int(-1);
 }
 
-class CalibrationScaling : public HostTest {
+class CalibrationScaling : public OpenSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-
   void configure(double sampleRate) {
     ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(static_cast<int>(sampleRate))), 0);
     for (const ChannelSetting& c : kChannels) {

@@ -77,13 +77,21 @@ inline std::string simulatedCan4And4130Lv(const std::string& extra = {}) {
        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"});
 }
 
-// A test on one simulated 4130 LV (oneSimulated4130Lv), started and open.
-class OpenSimulated4130Lv : public HostTest {
+// A test on one simulated 4130 LV (oneSimulated4130Lv), started.
+class StartedSimulated4130Lv : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
+  }
+};
+
+// The same, and the board open.
+class OpenSimulated4130Lv : public StartedSimulated4130Lv {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartedSimulated4130Lv::SetUp());
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }
 };
