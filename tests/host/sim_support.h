@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -130,24 +132,30 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
-// One change of the built board listing: `text` replaced by `replacement`
-// at its first place after `anchor`.
-// Board 0's simulated BAR 1 register at `offset` as the simulator's state
-// query lists it; 0 when not listed.
-inline uint32_t simulatedBar1Register(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(answer.result, 0);
+// Board 0's simulated registers of BAR `bar` by byte offset, as the
+// simulator's state query lists them (registers that hold 0 are left out).
+inline std::map<uint32_t, uint32_t> simulatedBarRegisters(int bar) {
+  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
+  EXPECT_EQ(state.result, 0);
   pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str()));
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    if (std::string(found.node().attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
-  }
-  return 0;
+  EXPECT_TRUE(document.load_string(state.text.c_str())) << state.text.substr(0, 200);
+  std::map<uint32_t, uint32_t> registers;
+  const std::string query = "//BAR[@Index='" + std::to_string(bar) + "']/Register";
+  for (const pugi::xpath_node& r : document.select_nodes(query.c_str()))
+    registers[static_cast<uint32_t>(std::strtoul(r.node().attribute("Offset").value(), nullptr, 16))] =
+        static_cast<uint32_t>(std::strtoul(r.node().child_value(), nullptr, 16));
+  return registers;
 }
 
+// Board 0's simulated BAR 1 register at `offset`; 0 when not listed.
+inline uint32_t simulatedBar1Register(uint32_t offset) {
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
+  const auto found = registers.find(offset);
+  return found == registers.end() ? 0u : found->second;
+}
+
+// One change of the built board listing: `text` replaced by `replacement`
+// at its first place after `anchor`.
 struct ListingEdit {
   std::string anchor;
   std::string text;

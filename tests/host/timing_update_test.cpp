@@ -20,18 +20,6 @@ std::string one4130Lv() {
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
 
-// The stored value of a BAR1 register of simulated board 0 (byte offset),
-// 0 when the simulator's dump does not list it.
-uint32_t storedRegister(uint32_t offset) {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board='0'/>");
-  EXPECT_EQ(state.result, 0);
-  char name[32];
-  std::snprintf(name, sizeof name, "Offset=\"0x%04x\">", offset);
-  const std::size_t at = state.text.find(name);
-  if (at == std::string::npos) return 0;
-  return static_cast<uint32_t>(std::stoul(state.text.substr(at + std::strlen(name)), nullptr, 16));
-}
-
 class TimingUpdate : public HostTest {
  protected:
   void startAndOpen() {
@@ -55,8 +43,8 @@ TEST_F(TimingUpdate, ABoardWithoutTimingFunctionReportsNoTimingState) {
   // No resynchronisation either, and the timing update writes nothing.
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), WARNING_TIMINGSTATE_NOTIMINGMODE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0u);
-  EXPECT_EQ(storedRegister(0xAC), 0u);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0u);
+  EXPECT_EQ(simulatedBar1Register(0xAC), 0u);
   // The board is in no timing mode.
   EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
 }
@@ -99,13 +87,13 @@ TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
   // bit 1 and the time format bit 8 is set: 0x102. No correction limit is
   // set: 0.
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0x102u);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0x102u);
 
   // A set requests a resynchronisation: the word read back (with the
   // status bits 16 and 18, 0x50000) and bit 0. With GPS the request stays
   // set and the state reads 2 while the board is busy with it.
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0x50103u);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0x50103u);
   state = getUntouched(CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 2);
@@ -175,7 +163,7 @@ TEST_F(TimingRegistersBoard, AValueBeyondItsFieldIsMaskedAndRefused) {
     ASSERT_EQ(setText(timing, "ControlValue", "0"), 0);
     ASSERT_EQ(setText(timing, c.item, c.value), 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), c.result);
-    EXPECT_EQ(storedRegister(c.offset), c.written);
+    EXPECT_EQ(simulatedBar1Register(c.offset), c.written);
   }
 }
 
@@ -193,7 +181,7 @@ TEST_F(TimingRegistersBoard, TheDelayCompensationCountsCyclesOfTheSystemClock) {
     SCOPED_TRACE(c.delay);
     ASSERT_EQ(setText("BoardId0/AcqProp/Timing", "DelayComp", c.delay), 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-    EXPECT_EQ(storedRegister(0xCC), c.written);
+    EXPECT_EQ(simulatedBar1Register(0xCC), c.written);
   }
 }
 
