@@ -132,6 +132,10 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
+// The numeric command of a raw BAR 1 register access: the register's byte
+// offset in the high half of the command word.
+constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
+
 // Board 0's simulated registers of BAR `bar` by byte offset, as the
 // simulator's state query lists them (registers that hold 0 are left out).
 inline std::map<uint32_t, uint32_t> simulatedBarRegisters(int bar) {
