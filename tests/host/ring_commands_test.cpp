@@ -10,17 +10,11 @@
 namespace korva_host {
 namespace {
 
-std::string one4130Lv() {
-  return simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class OpenBoardWithoutRings : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    writeConfiguration(one4130Lv());
+    writeConfiguration(oneSimulated4130Lv());
     const Start s = start();
     ASSERT_EQ(s.result, 0) << "the board is named";
     ASSERT_EQ(s.boards, -1) << "one simulated board";

@@ -228,6 +228,16 @@ inline NumberAnswer getNumber(int32_t board, int32_t command) {
   return answer;
 }
 
+// What a get starts from where a test checks that it writes nothing.
+inline constexpr int32_t kUntouched = 0x5A5A5A5A;
+// A get whose value starts as kUntouched.
+inline NumberAnswer getUntouched(int32_t board, int32_t command) {
+  NumberAnswer answer;
+  answer.value = kUntouched;
+  answer.result = api().GetParam_i32(board, command, &answer.value);
+  return answer;
+}
+
 // Hands the scans of `board`'s ring back as they arrive, until `wanted`
 // were taken or `limit` has passed; the number taken.
 inline int64_t takeScans(int32_t board, int64_t wanted, std::chrono::milliseconds limit) {

@@ -12,32 +12,18 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
-
-std::string one4130Lv() {
-  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
-  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class TimingUpdate : public HostTest {
  protected:
   void startAndOpen() {
-    writeConfiguration(one4130Lv());
+    writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-  NumberAnswer getUntouched(int32_t command) {
-    NumberAnswer answer;
-    answer.value = kUntouched;
-    answer.result = api().GetParam_i32(0, command, &answer.value);
-    return answer;
   }
 };
 
 TEST_F(TimingUpdate, ABoardWithoutTimingFunctionReportsNoTimingState) {
   ASSERT_NO_FATAL_FAILURE(startAndOpen());
-  const NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  const NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, WARNING_TIMINGSTATE_NOTIMINGMODE);
   EXPECT_EQ(state.value, 0xFFFF);
   // No resynchronisation either, and the timing update writes nothing.
@@ -46,7 +32,7 @@ TEST_F(TimingUpdate, ABoardWithoutTimingFunctionReportsNoTimingState) {
   EXPECT_EQ(simulatedBar1Register(0xBC), 0u);
   EXPECT_EQ(simulatedBar1Register(0xAC), 0u);
   // The board is in no timing mode.
-  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
 }
 
 TEST_F(TimingUpdate, TheLegacyUpdaterHasNoMicrocontrollerBytes) {
@@ -54,7 +40,7 @@ TEST_F(TimingUpdate, TheLegacyUpdaterHasNoMicrocontrollerBytes) {
   // 0x0511 with address 0x0010 in the upper half: controller address
   // 0x00FF0010; the legacy updater offers none and the value stays.
   for (int32_t command : {0x00100511, 0x00100510}) {
-    const NumberAnswer answer = getUntouched(command);
+    const NumberAnswer answer = getUntouched(0, command);
     EXPECT_EQ(answer.result, WARNING_FUNCTION_NOT_IMPLEMENTED) << std::hex << command;
     EXPECT_EQ(answer.value, kUntouched) << std::hex << command;
   }
@@ -79,7 +65,7 @@ TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
   EXPECT_EQ(getText("BoardId0/AcqProp/Timing", "TimeSource").text, "GPS");
 
   // The simulated control word reads bits 16 and 18: state 1.
-  NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
@@ -94,7 +80,7 @@ TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
   // set and the state reads 2 while the board is busy with it.
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0xBC), 0x50103u);
-  state = getUntouched(CMD_TIMING_STATE);
+  state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 2);
 }
@@ -105,7 +91,7 @@ TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
   const std::time_t before = std::time(nullptr);
   // The 4130 LV runs no timing operation mode: a warning, with the time
   // read all the same.
-  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
   const std::time_t after = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&before, &utc);
