@@ -176,11 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BackendChoice,
                          ::testing::Values(BackendCase{"upper case VEMA2", "VEMA2", true},
                                            BackendCase{"xyz", "xyz", false},
                                            BackendCase{"no key", std::nullopt, false}),
-                         [](const auto& info) {
-                           std::ostringstream name;
-                           PrintTo(info.param, &name);
-                           return name.str();
-                         });
+                         PrintedCaseName());
 
 }  // namespace
 }  // namespace korva_host

@@ -66,11 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingQuery{"board sample count", CMD_BOARD_ACT_SAMPLE_COUNT, true, ERR_NONE},
         RingQuery{"new-sample callback", CMD_BOARD_NEW_SAMPLE_CALLBACK, true, ERR_FUNCTION_NOT_IMPLEMENTED},
         RingQuery{"its context", CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, true, ERR_FUNCTION_NOT_IMPLEMENTED}),
-    [](const auto& info) {
-      std::ostringstream name;
-      PrintTo(info.param, &name);
-      return name.str();
-    });
+    PrintedCaseName());
 
 // With the rings turned off, a geometry query only warns that none is there.
 TEST_F(OpenBoardWithoutRings, TheGeometryQueriesWarnWhenTheHostTurnedTheRingsOff) {
