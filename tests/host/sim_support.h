@@ -196,6 +196,14 @@ inline int buildRingOfBoard0(int32_t blockSize, int32_t blockCount) {
   return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
 }
 
+// No emulated I2C pace and no settle waits on the simulated boards, for
+// tests that move much over their buses. Set before each start, which
+// paces its own bus traffic otherwise.
+inline void skipSimulatedWaits() {
+  ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
+  ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+}
+
 // Case texts as they show in test names: letters, digits and '_' only.
 inline void printCase(std::ostream* os, std::initializer_list<std::string> parts) {
   std::string name;
