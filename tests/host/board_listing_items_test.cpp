@@ -20,13 +20,8 @@ std::string xmlText(const pugi::xml_document& document) {
   return out.str();
 }
 
-class BoardListingItems : public HostTest {
+class BoardListingItems : public StartedSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
   static pugi::xml_node parsed(pugi::xml_document& document, const TextAnswer& answer) {
     EXPECT_EQ(answer.result, 0);
     EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;

@@ -61,7 +61,7 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
 
   // The numeric command that writes a BAR 1 register.
   const auto writeBar1 = [](uint32_t offset, uint32_t value) {
-    return api().SetParam_i32(0, static_cast<int32_t>((offset << 16) | 0x0502u), static_cast<int32_t>(value));
+    return api().SetParam_i32(0, bar1Register(offset), static_cast<int32_t>(value));
   };
   for (int32_t entry = 0; entry < c.count; ++entry) {
     ASSERT_EQ(writeBar1(0xE00 + 4 * entry, 0x100u + entry), ERR_NONE);
