@@ -122,24 +122,26 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
-// One change of the built board listing: `text` replaced by `replacement`
-// at its first place after `anchor`.
-// Board 0's simulated BAR 1 register at `offset` as the simulator's state
-// query lists it; 0 when not listed.
-inline uint32_t simulatedBar1Register(uint32_t offset) {
+// Board 0's simulated register at `offset` of BAR `bar` as the simulator's
+// state query lists it; 0 when not listed.
+inline uint32_t simulatedBarRegister(int bar, uint32_t offset) {
   const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
   EXPECT_EQ(answer.result, 0);
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(answer.text.c_str()));
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
+  const std::string registers = "//BAR[@Index='" + std::to_string(bar) + "']/Register";
+  for (const pugi::xpath_node& found : document.select_nodes(registers.c_str())) {
     if (std::string(found.node().attribute("Offset").value()) == wanted)
       return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
   }
   return 0;
 }
+inline uint32_t simulatedBar1Register(uint32_t offset) { return simulatedBarRegister(1, offset); }
 
+// One change of the built board listing: `text` replaced by `replacement`
+// at its first place after `anchor`.
 struct ListingEdit {
   std::string anchor;
   std::string text;
