@@ -3,10 +3,13 @@
 // its time-stamp source into BAR 2 0xC0; the bytes a host writes leave
 // through BAR 2 0x144 for the serial peer behind the port, the XK27R
 // connector block's SC18IM700 bridge, whose answers wait in the port's
-// receive register.
+// receive register and, while the board acquires, come to the host as
+// 24-byte frame records, beside the board's CAN frames.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostLibrary.h"
@@ -54,6 +57,42 @@ std::vector<uint8_t> receivedBytes() {
     bytes.push_back(static_cast<uint8_t>(value));
   }
   ADD_FAILURE() << "the receive register never ran empty";
+  return bytes;
+}
+
+// Frame records read until `wanted` arrived or `wait` passed.
+std::vector<BOARD_UART_FRAME> readFrames(std::size_t wanted,
+                                         std::chrono::milliseconds wait = std::chrono::milliseconds(1000)) {
+  std::vector<BOARD_UART_FRAME> received;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (received.size() < wanted && std::chrono::steady_clock::now() < deadline) {
+    BOARD_UART_FRAME frames[16] = {};
+    int32_t count = 0;
+    EXPECT_EQ(api().ReadDmaUart(0, frames, 16, &count), ERR_NONE);
+    received.insert(received.end(), frames, frames + count);
+    if (count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return received;
+}
+
+// CAN frames with identifier `id` read until `wanted` came or a second
+// passed.
+std::size_t canFramesWithId(uint32_t id, std::size_t wanted) {
+  std::size_t got = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (got < wanted && std::chrono::steady_clock::now() < deadline) {
+    BOARD_CAN_FRAME frames[8] = {};
+    int32_t count = 0;
+    EXPECT_LE(api().ReadCAN(0, frames, 8, &count), ERR_NONE);
+    for (int32_t i = 0; i < count; ++i) got += frames[i].Id == id ? 1 : 0;
+    if (count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return got;
+}
+
+std::vector<uint8_t> bytesOf(const std::vector<BOARD_UART_FRAME>& frames) {
+  std::vector<uint8_t> bytes;
+  for (const BOARD_UART_FRAME& frame : frames) bytes.push_back(frame.Data);
   return bytes;
 }
 
@@ -132,6 +171,41 @@ TEST_F(Dlv4312Uart, TheConnectorBlocksBridgeAnswersTheHostsBytes) {
   EXPECT_LE(length, 0x4000u - 6);
   EXPECT_EQ(api().StopDmaUart(0, 0), ERR_NONE);
   EXPECT_EQ(api().CloseDmaUart(0), ERR_NONE);
+}
+
+// While the board acquires, the bridge's answers come as frame records of
+// the DMA-UART's own engine, and the CAN channel looped back on its engine
+// keeps its frames.
+TEST_F(Dlv4312Uart, TheBridgesAnswersComeAsFrameRecordsBesideTheCanFrames) {
+  ASSERT_NO_FATAL_FAILURE(startWith(dlv("02000005", "<ConnectorBlock>XK27R</ConnectorBlock>")));
+  ASSERT_EQ(setText("BoardId0/CAN0", "Used", "True"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/CAN0", "Loopback", "True"), ERR_NONE);
+  ASSERT_EQ(set("SyncCounter", "none"), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/AI0", "Used", "True"), ERR_NONE);
+  ASSERT_LE(buildRingOfBoard0(1000, 4), ERR_NONE);
+  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+
+  ASSERT_NO_FATAL_FAILURE(send({'R', 0x00, 0x01, 0x06, 0x0A, 'P'}));
+  BOARD_CAN_FRAME frame{};
+  frame.Id = 0x321;
+  frame.DataLength = 1;
+  int32_t written = 0;
+  ASSERT_EQ(api().WriteCAN(0, &frame, 1, &written), ERR_NONE);
+
+  const std::vector<BOARD_UART_FRAME> records = readFrames(4);
+  EXPECT_EQ(bytesOf(records), (std::vector<uint8_t>{0xF0, 0x02, 0x26, 0xF0}));
+  for (const BOARD_UART_FRAME& record : records) {
+    EXPECT_EQ(record.SyncTime, 0u);
+    EXPECT_EQ(record.TimeStamp, 0u) << "no time-stamp source";
+  }
+  EXPECT_EQ(canFramesWithId(0x321, 1), 1u);
+  EXPECT_EQ(readFrames(1, std::chrono::milliseconds(50)).size(), 0u) << "nothing beyond the answers";
+
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().CloseDmaUart(0), ERR_NONE);
+  EXPECT_EQ(api().CloseCAN(0), ERR_NONE);
 }
 
 // Without a block the bytes leave the port and nothing answers.
