@@ -99,7 +99,8 @@ TEST_F(ConnectorBlock4312dLV, TheStartReadsTheBlocksIdentificationRecord) {
 }
 
 // The block's sensors: ten DS2431 on the two DS2482-800 bridges, sensor i
-// (serial 0x6B2D00 + i) on AI channel i; the channels beyond have none.
+// (serial 0x6B2D00 + i) on AI channel i, each with a template-30 TEDS that
+// reads back field by field; the channels beyond have none.
 struct BlockSensor {
   int channel;
   const char* serial;  // empty: no sensor
@@ -148,6 +149,21 @@ TEST_P(ConnectorBlockSensors, TheChannelsTedsIsReadThroughTheBlock) {
   EXPECT_STREQ(templ.attribute("Number").value(), "30");
   EXPECT_EQ(floatBits(templ.find_child_by_attribute("Property", "Name", "MinPhysVal").text().get()), sensor.minimum);
   EXPECT_EQ(floatBits(templ.find_child_by_attribute("Property", "Name", "MaxPhysVal").text().get()), sensor.maximum);
+  // The fields after the limits: the electrical range, the voltage range
+  // in 10 mV steps; the calibration the block's images carry.
+  const auto property = [&templ](const char* name) {
+    return std::string(templ.find_child_by_attribute("Property", "Name", name).text().get());
+  };
+  const auto volts = [](uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return static_cast<double>(value);
+  };
+  EXPECT_NEAR(std::strtod(property("MinElecVal").c_str(), nullptr), volts(sensor.minimum), 0.005);
+  EXPECT_NEAR(std::strtod(property("MaxElecVal").c_str(), nullptr), volts(sensor.maximum), 0.005);
+  EXPECT_EQ(property("CalInitials"), "VLM");
+  EXPECT_EQ(property("CalPeriod"), "730");
+  EXPECT_EQ(property("MeasID"), "874");
 }
 
 INSTANTIATE_TEST_SUITE_P(Listed4312dLV, ConnectorBlockSensors,
