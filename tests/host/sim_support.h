@@ -151,12 +151,13 @@ inline std::map<uint32_t, uint32_t> simulatedBarRegisters(int bar) {
   return registers;
 }
 
-// Board 0's simulated BAR 1 register at `offset`; 0 when not listed.
-inline uint32_t simulatedBar1Register(uint32_t offset) {
-  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
+// Board 0's simulated register at `offset` of BAR `bar`; 0 when not listed.
+inline uint32_t simulatedBarRegister(int bar, uint32_t offset) {
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(bar);
   const auto found = registers.find(offset);
   return found == registers.end() ? 0u : found->second;
 }
+inline uint32_t simulatedBar1Register(uint32_t offset) { return simulatedBarRegister(1, offset); }
 
 // One change of the built board listing: `text` replaced by `replacement`
 // at its first place after `anchor`.
