@@ -178,6 +178,7 @@ void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board, std::int32_t index,
   }
   board.addBlock(std::make_unique<KorvaMCUSim>(std::move(mcu)));
   board.addBlock(std::make_unique<KorvaSubConfigRegSim>());
+  board.addBlock(std::make_unique<InterpolationMemorySim>());
 
   messageHost.reset();
   if (IfSimMessageHost* boardSide = directory_->messageHost(index)) {
@@ -570,6 +571,11 @@ std::shared_ptr<IfSimMcu> KorvaSystemSim::getMCU(std::int32_t board) {
 IfKorvaSubConfigRegSim* KorvaSystemSim::getSubConfigRegSim(std::int32_t board) {
   KorvaBoardSim* b = selectB(board);
   return b ? KorvaSubConfigRegSim::of(*b) : nullptr;
+}
+
+const InterpolationMemorySim* KorvaSystemSim::getInterpolationMemory(std::int32_t board) {
+  KorvaBoardSim* b = selectB(board);
+  return b ? InterpolationMemorySim::of(*b) : nullptr;
 }
 
 // --- life cycle and configuration -------------------------------------------
