@@ -9,6 +9,7 @@
 #include "SimAcquisition.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "board_sim/CanControllerBlock.h"
+#include "board_sim/InterpolationMemorySim.h"
 #include "korva_core/Seams.h"
 #include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/KorvaTimingSim.h"
@@ -571,11 +572,6 @@ std::shared_ptr<IfSimMcu> KorvaSystemSim::getMCU(std::int32_t board) {
 IfKorvaSubConfigRegSim* KorvaSystemSim::getSubConfigRegSim(std::int32_t board) {
   KorvaBoardSim* b = selectB(board);
   return b ? KorvaSubConfigRegSim::of(*b) : nullptr;
-}
-
-const InterpolationMemorySim* KorvaSystemSim::getInterpolationMemory(std::int32_t board) {
-  KorvaBoardSim* b = selectB(board);
-  return b ? InterpolationMemorySim::of(*b) : nullptr;
 }
 
 // --- life cycle and configuration -------------------------------------------

@@ -129,14 +129,6 @@ int querySystemSim(const std::string& request, int board, const pugi::xml_node& 
     return answer("KorvaSubConfigRegisters", value,
                   [&](pugi::xml_node root) { model->describe(root, channel.as_int()); });
   }
-  if (request == "interpolationmemory") {
-    const InterpolationMemorySim* model = system.getInterpolationMemory(board);
-    const std::int32_t channel = element.attribute("channel").as_int(-1);
-    if (!model || !model->onBoard() || channel < -1 ||
-        channel >= static_cast<std::int32_t>(InterpolationMemorySim::kChannels))
-      return ERR_INTERNAL_ERROR;
-    return answer("InterpolationMemories", value, [&](pugi::xml_node root) { model->describe(root, channel); });
-  }
   return ERR_TARGET_UNKNOWN;
 }
 

@@ -6,7 +6,7 @@
 // the marker, leaves writing; its low byte enables each channel's
 // linearization. The eight data registers 0x254..0x270 write the selected
 // page's points into every channel selected. The block keeps what the
-// board holds for the "interpolationmemory" state query; reads of the
+// board holds for the board state query ("boardstate"); reads of the
 // registers are those of the register file.
 #pragma once
 #include <array>

@@ -31,7 +31,6 @@
 #include "acq_sim/PerformanceCounter.h"
 #include "acq_sim/ScanDescriptor.h"
 #include "board_sim/BoardSimHost.h"
-#include "board_sim/InterpolationMemorySim.h"
 #include "board_sim/KorvaBoardSim.h"
 #include "board_sim/KorvaCANSim.h"
 #include "board_sim/KorvaMCUSim.h"
@@ -153,7 +152,6 @@ class KorvaSystemSim : public IfSimSystem {
   std::shared_ptr<IfKorvaCANSim> getCANSim(std::int32_t board);
   std::shared_ptr<IfSimMcu> getMCU(std::int32_t board);
   IfKorvaSubConfigRegSim* getSubConfigRegSim(std::int32_t board);
-  const InterpolationMemorySim* getInterpolationMemory(std::int32_t board);
   KorvaUARTSim* getUartSim(std::int32_t board);                // rule A
   MessageChannelsSim* getMessageChannels(std::int32_t board);  // rule A
 

@@ -1,0 +1,134 @@
+// The thermocouple modes of the 43XX_MULTI boards through the exports: a
+// channel with its adapter plugged in, set to a span, writes the 128
+// points of its table into the FPGA's linearization memory at its
+// hardware channel and enables it; "none" switches it off and leaves the
+// points. The points are checked against reference/thermocouple_points.py,
+// which computes them in double precision from the listing's tables.
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "multi_43xx_entries.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+using namespace multi_43xx;
+
+using Points = std::vector<int64_t>;
+
+// "table lo hi" -> the reference points in memory order.
+const std::map<std::string, Points>& referencePoints() {
+  static const std::map<std::string, Points> points = [] {
+    std::map<std::string, Points> read;
+    std::ifstream file(KORVA_THERMOCOUPLE_POINTS);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string table, lo, hi;
+      fields >> table >> lo >> hi;
+      Points values;
+      for (int64_t v = 0; fields >> v;) values.push_back(v);
+      read[table + " " + lo + " " + hi] = values;
+    }
+    return read;
+  }();
+  return points;
+}
+
+struct Memory {
+  bool enabled = false;
+  Points points;
+};
+
+Memory interpolationMemory(int hwChannel) {
+  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>");
+  EXPECT_EQ(answer.result, 0);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  const pugi::xml_node element =
+      document.child("BoardState")
+          .find_child_by_attribute("InterpolationMemory", "Channel", std::to_string(hwChannel).c_str());
+  EXPECT_TRUE(element) << "hardware channel " << hwChannel;
+  Memory memory;
+  memory.enabled = element.attribute("Enabled").as_bool();
+  std::istringstream text(element.text().get());
+  for (int64_t v = 0; text >> v;) memory.points.push_back(v);
+  return memory;
+}
+
+struct ThermocoupleCase {
+  const char* name;
+  const Entry* entry;
+  int channel;
+  int hwChannel;  // the channel's location
+  const char* mode;
+  const char* table;  // "LinearisationTable"
+  const char* span;
+  const char* reference;  // its row of the reference table
+};
+
+void PrintTo(const ThermocoupleCase& c, std::ostream* os) { *os << c.name; }
+
+const ThermocoupleCase kCases[] = {
+    {"K_0_500_on_AI1", &k4, 1, 1, "KAD-BR-TH-K", "TypeK", "0..500 degC", "TC_K 0 500"},
+    // Span ends between table entries.
+    {"K_m50_150_on_AI2_of_HF", &k4Hf, 2, 2, "KAD-BR-TH-K", "TypeK", "-50..150 degC", "TC_K -50 150"},
+    // An odd channel of the eight-channel board sits at location 4 + 1.
+    {"J_m200_1200_on_AI3_of_8", &k8, 3, 5, "KAD-BR-TH-J", "TypeJ", "-200..1200 degC", "TC_J -200 1200"},
+    {"T_0_100_on_AI6_of_8", &k8, 6, 3, "KAD-BR-TH-T", "TypeT", "0..100 degC", "TC_T 0 100"},
+};
+
+class Thermocouple43xxMulti : public OneEntryTest, public ::testing::WithParamInterface<ThermocoupleCase> {};
+
+TEST_P(Thermocouple43xxMulti, TheUpdateWritesTheTablesPointsAndNoneSwitchesThemOff) {
+  const ThermocoupleCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(*c.entry));
+  const std::string ai = "BoardId0/AI" + std::to_string(c.channel);
+  ASSERT_EQ(setText(kSystemSim1Wire, ai, c.mode), 0);
+  ASSERT_EQ(setText(ai, "Used", "True"), 0);
+  ASSERT_EQ(setText(ai, "Mode", c.mode), 0);
+  ASSERT_EQ(setText(ai, "LinearisationTable", c.table), 0);
+  ASSERT_LE(setText(ai, "Range", c.span), 0);
+  ASSERT_EQ(getText(ai, "Range").text, c.span);
+  EXPECT_FALSE(interpolationMemory(c.hwChannel).enabled);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0) << developerLog();
+
+  const Memory memory = interpolationMemory(c.hwChannel);
+  EXPECT_TRUE(memory.enabled);
+  const auto found = referencePoints().find(c.reference);
+  ASSERT_NE(found, referencePoints().end()) << c.reference;
+  const Points& expected = found->second;
+  ASSERT_EQ(memory.points.size(), 128u);
+  ASSERT_EQ(expected.size(), 128u);
+  // Entry 64 holds point 0, the span's lower end: -0x7FFFFF00 (not
+  // -0x7FFFFFFF), up to the rounding of a single-precision temperature.
+  EXPECT_NEAR(memory.points[64], -2147483392, 2);
+  // The board fits the table in single precision: temperatures and
+  // voltages each within a few 2^-24 of their size, which is within 2^-20
+  // of the full scale (2048 of 2^31, 0.0007 degC on a 1400 degC span); a
+  // point taken from a neighbouring voltage is off by 2^25 and more.
+  for (int j = 0; j < 128; ++j) EXPECT_NEAR(memory.points[j], expected[j], 2048) << "entry " << j;
+  for (int h = 0; h < 8; ++h) {
+    if (h != c.hwChannel) {
+      EXPECT_FALSE(interpolationMemory(h).enabled) << "hardware channel " << h;
+    }
+  }
+
+  ASSERT_EQ(setText(ai, "LinearisationTable", "none"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0);
+  const Memory off = interpolationMemory(c.hwChannel);
+  EXPECT_FALSE(off.enabled);
+  EXPECT_EQ(off.points, memory.points) << "switching off leaves the points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Thermocouple43xxMulti, ::testing::ValuesIn(kCases), PrintedCaseName());
+
+}  // namespace
+}  // namespace korva_host
