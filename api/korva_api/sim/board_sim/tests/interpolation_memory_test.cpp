@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "board_sim/InterpolationMemorySim.h"
-#include "fake_system.h"
+#include "bound_block.h"
 
 namespace {
 
-class InterpolationMemoryTest : public ::testing::Test {
+class InterpolationMemoryTest : public sim::testing::BoundBlockTest<sim::InterpolationMemorySim> {
  protected:
-  void bind(std::int32_t archetype) {
-    system.host.archetypeValue = archetype;
-    board.bar.reset(0);
-    board.host = &system.host;
-    board.system = &system;
-    block.bind(board);
-    block.resetRegisters();
-  }
-  void write(std::uint32_t offset, std::uint32_t value) { board.bar.writeRegister(1, offset, value); }
   // Selects the page of point `first` for the channels of `mask` and
-  // writes eight points first + k, each value(k).
+  // writes its eight points p = first .. first + 7 as value(p).
   template <class Value>
   void writePage(std::uint32_t first, std::uint32_t mask, std::uint32_t enabled, Value value) {
     write(0x250, 0xFF000000u | (first << 16) | (mask << 8) | enabled);
@@ -44,9 +35,6 @@ class InterpolationMemoryTest : public ::testing::Test {
     for (std::int32_t v = 0; text >> v;) c.points.push_back(v);
     return c;
   }
-  sim::testing::FakeSystem system;
-  sim::SimBoardContext board;
-  sim::InterpolationMemorySim block;
 };
 
 TEST_F(InterpolationMemoryTest, PagesFillTheSelectedChannelsAndTheLastWriteEnables) {
