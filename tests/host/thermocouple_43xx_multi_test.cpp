@@ -1,8 +1,8 @@
 // The thermocouple modes of the 43XX_MULTI boards through the exports: a
 // channel with its adapter plugged in, set to a span, writes the 128
 // points of its table into the FPGA's linearization memory at its
-// hardware channel and enables it; "none" switches it off and leaves the
-// points. The points are checked against reference/thermocouple_points.py,
+// hardware channel and enables it, and supplies the adapter; "none"
+// switches it off and leaves the points. The points are checked against reference/thermocouple_points.py,
 // which computes them in double precision from the listing's tables.
 #include <cstdint>
 #include <fstream>
@@ -10,8 +10,10 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "front_end_chips.h"
 #include "multi_43xx_entries.h"
 #include "sim_support.h"
 
@@ -67,6 +69,8 @@ struct ThermocoupleCase {
   const char* name;
   const Entry* entry;
   int channel;
+  const char* bus;  // the channel's I2C bus and multiplexer port
+  int port;
   int hwChannel;  // the channel's location
   const char* mode;
   const char* table;  // "LinearisationTable"
@@ -77,12 +81,12 @@ struct ThermocoupleCase {
 void PrintTo(const ThermocoupleCase& c, std::ostream* os) { *os << c.name; }
 
 const ThermocoupleCase kCases[] = {
-    {"K_0_500_on_AI1", &k4, 1, 1, "KAD-BR-TH-K", "TypeK", "0..500 degC", "TC_K 0 500"},
+    {"K_0_500_on_AI1", &k4, 1, "40000", 1, 1, "KAD-BR-TH-K", "TypeK", "0..500 degC", "TC_K 0 500"},
     // Span ends between table entries.
-    {"K_m50_150_on_AI2_of_HF", &k4Hf, 2, 2, "KAD-BR-TH-K", "TypeK", "-50..150 degC", "TC_K -50 150"},
+    {"K_m50_150_on_AI2_of_HF", &k4Hf, 2, "40000", 2, 2, "KAD-BR-TH-K", "TypeK", "-50..150 degC", "TC_K -50 150"},
     // An odd channel of the eight-channel board sits at location 4 + 1.
-    {"J_m200_1200_on_AI3_of_8", &k8, 3, 5, "KAD-BR-TH-J", "TypeJ", "-200..1200 degC", "TC_J -200 1200"},
-    {"T_0_100_on_AI6_of_8", &k8, 6, 3, "KAD-BR-TH-T", "TypeT", "0..100 degC", "TC_T 0 100"},
+    {"J_m200_1200_on_AI3_of_8", &k8, 3, "80000", 1, 5, "KAD-BR-TH-J", "TypeJ", "-200..1200 degC", "TC_J -200 1200"},
+    {"T_0_100_on_AI6_of_8", &k8, 6, "40000", 3, 3, "KAD-BR-TH-T", "TypeT", "0..100 degC", "TC_T 0 100"},
 };
 
 class Thermocouple43xxMulti : public OneEntryTest, public ::testing::WithParamInterface<ThermocoupleCase> {};
@@ -99,6 +103,11 @@ TEST_P(Thermocouple43xxMulti, TheUpdateWritesTheTablesPointsAndNoneSwitchesThemO
   ASSERT_EQ(getText(ai, "Range").text, c.span);
   EXPECT_FALSE(interpolationMemory(c.hwChannel).enabled);
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0) << developerLog();
+
+  // The adapter's 5 V supply on the listing's neutral AD5667 calibration
+  // (0..24 V on codes 0..60000; up to 5 V the whole 100 mA limit, the top
+  // of 5..100 mA on codes 3000..60000).
+  EXPECT_EQ(ad5667Codes(c.bus, c.port), std::make_pair(12500u, 60000u));
 
   const Memory memory = interpolationMemory(c.hwChannel);
   EXPECT_TRUE(memory.enabled);
