@@ -31,6 +31,12 @@ def table(name):
     return (np.array([float(e.get("PhyVal")) for e in entries]), np.array([float(e.get("Val")) for e in entries]))
 
 
+# Values of the published ITS-90 tables (mV) that the listing's entries must
+# give: its tables are product data, checked here once more.
+PUBLISHED = [("TC_K", 100, 4.096), ("TC_K", 1000, 41.276), ("TC_K", -200, -5.891), ("TC_J", 100, 5.269),
+             ("TC_J", 760, 42.919), ("TC_J", 1000, 57.953), ("TC_T", 100, 4.279), ("TC_T", 400, 20.872)]
+
+
 def points(name, lo, hi):
     phy, val = table(name)
     assert np.all(np.diff(phy) > 0) and np.all(np.diff(val) > 0)
@@ -43,6 +49,9 @@ def points(name, lo, hi):
 
 
 def main():
+    for name, t, mv in PUBLISHED:
+        phy, val = table(name)
+        assert abs(np.interp(t, phy, val) - mv) < 0.0006, (name, t)
     print("# table lo hi, then the 128 points in memory order (written by thermocouple_points.py)")
     for name, lo, hi in CASES:
         print(name, f"{lo:g}", f"{hi:g}", " ".join(str(p) for p in points(name, lo, hi)))
