@@ -65,6 +65,36 @@ Memory interpolationMemory(int hwChannel) {
   return memory;
 }
 
+// A channel in a thermocouple mode with its adapter plugged in.
+void setThermocouple(int channel, const char* mode, const char* table, const char* span) {
+  const std::string ai = "BoardId0/AI" + std::to_string(channel);
+  ASSERT_EQ(setText(kSystemSim1Wire, ai, mode), 0);
+  ASSERT_EQ(setText(ai, "Used", "True"), 0);
+  ASSERT_EQ(setText(ai, "Mode", mode), 0);
+  ASSERT_EQ(setText(ai, "LinearisationTable", table), 0);
+  ASSERT_LE(setText(ai, "Range", span), 0);
+  ASSERT_EQ(getText(ai, "Range").text, span);
+}
+
+// The memory holds the points of the reference row.
+void expectReferencePoints(const Memory& memory, const std::string& reference) {
+  const auto found = referencePoints().find(reference);
+  ASSERT_NE(found, referencePoints().end()) << reference;
+  const Points& expected = found->second;
+  ASSERT_EQ(memory.points.size(), 128u);
+  ASSERT_EQ(expected.size(), 128u);
+  // Entry 64 holds point 0, the span's lower end: -0x7FFFFF00 (not
+  // -0x7FFFFFFF), up to the rounding of a single-precision temperature.
+  EXPECT_NEAR(memory.points[64], -2147483392, 2);
+  // The board fits the table in single precision: temperatures and
+  // voltages each within a few 2^-24 of their size, which is within 2^-20
+  // of the full scale (2048 of 2^31, 0.0007 degC on a 1400 degC span); a
+  // point taken from a neighbouring voltage is off by 2^25 and more.
+  for (int j = 0; j < 128; ++j) EXPECT_NEAR(memory.points[j], expected[j], 2048) << "entry " << j;
+}
+
+int updateAi() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+
 struct ThermocoupleCase {
   const char* name;
   const Entry* entry;
@@ -94,15 +124,9 @@ class Thermocouple43xxMulti : public OneEntryTest, public ::testing::WithParamIn
 TEST_P(Thermocouple43xxMulti, TheUpdateWritesTheTablesPointsAndNoneSwitchesThemOff) {
   const ThermocoupleCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(open(*c.entry));
-  const std::string ai = "BoardId0/AI" + std::to_string(c.channel);
-  ASSERT_EQ(setText(kSystemSim1Wire, ai, c.mode), 0);
-  ASSERT_EQ(setText(ai, "Used", "True"), 0);
-  ASSERT_EQ(setText(ai, "Mode", c.mode), 0);
-  ASSERT_EQ(setText(ai, "LinearisationTable", c.table), 0);
-  ASSERT_LE(setText(ai, "Range", c.span), 0);
-  ASSERT_EQ(getText(ai, "Range").text, c.span);
+  ASSERT_NO_FATAL_FAILURE(setThermocouple(c.channel, c.mode, c.table, c.span));
   EXPECT_FALSE(interpolationMemory(c.hwChannel).enabled);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0) << developerLog();
+  ASSERT_EQ(updateAi(), 0) << developerLog();
 
   // The adapter's 5 V supply on the listing's neutral AD5667 calibration
   // (0..24 V on codes 0..60000; up to 5 V the whole 100 mA limit, the top
@@ -111,33 +135,44 @@ TEST_P(Thermocouple43xxMulti, TheUpdateWritesTheTablesPointsAndNoneSwitchesThemO
 
   const Memory memory = interpolationMemory(c.hwChannel);
   EXPECT_TRUE(memory.enabled);
-  const auto found = referencePoints().find(c.reference);
-  ASSERT_NE(found, referencePoints().end()) << c.reference;
-  const Points& expected = found->second;
-  ASSERT_EQ(memory.points.size(), 128u);
-  ASSERT_EQ(expected.size(), 128u);
-  // Entry 64 holds point 0, the span's lower end: -0x7FFFFF00 (not
-  // -0x7FFFFFFF), up to the rounding of a single-precision temperature.
-  EXPECT_NEAR(memory.points[64], -2147483392, 2);
-  // The board fits the table in single precision: temperatures and
-  // voltages each within a few 2^-24 of their size, which is within 2^-20
-  // of the full scale (2048 of 2^31, 0.0007 degC on a 1400 degC span); a
-  // point taken from a neighbouring voltage is off by 2^25 and more.
-  for (int j = 0; j < 128; ++j) EXPECT_NEAR(memory.points[j], expected[j], 2048) << "entry " << j;
+  expectReferencePoints(memory, c.reference);
   for (int h = 0; h < 8; ++h) {
     if (h != c.hwChannel) {
       EXPECT_FALSE(interpolationMemory(h).enabled) << "hardware channel " << h;
     }
   }
 
-  ASSERT_EQ(setText(ai, "LinearisationTable", "none"), 0);
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0);
+  ASSERT_EQ(setText("BoardId0/AI" + std::to_string(c.channel), "LinearisationTable", "none"), 0);
+  ASSERT_EQ(updateAi(), 0);
   const Memory off = interpolationMemory(c.hwChannel);
   EXPECT_FALSE(off.enabled);
   EXPECT_EQ(off.points, memory.points) << "switching off leaves the points";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Thermocouple43xxMulti, ::testing::ValuesIn(kCases), PrintedCaseName());
+
+// Two channels in one pass: each page goes to its own channel only, and
+// switching one off keeps the other's enable bit.
+class ThermocoupleChannels43xxMulti : public OneEntryTest {};
+
+TEST_F(ThermocoupleChannels43xxMulti, TwoChannelsKeepTheirOwnTables) {
+  ASSERT_NO_FATAL_FAILURE(open(k4));
+  ASSERT_NO_FATAL_FAILURE(setThermocouple(0, "KAD-BR-TH-K", "TypeK", "0..500 degC"));
+  ASSERT_NO_FATAL_FAILURE(setThermocouple(3, "KAD-BR-TH-K", "TypeK", "-50..150 degC"));
+  ASSERT_EQ(updateAi(), 0);
+  const Memory first = interpolationMemory(0);
+  EXPECT_TRUE(first.enabled);
+  expectReferencePoints(first, "TC_K 0 500");
+  EXPECT_TRUE(interpolationMemory(3).enabled);
+  expectReferencePoints(interpolationMemory(3), "TC_K -50 150");
+
+  ASSERT_EQ(setText("BoardId0/AI0", "LinearisationTable", "none"), 0);
+  ASSERT_EQ(updateAi(), 0);
+  EXPECT_FALSE(interpolationMemory(0).enabled);
+  EXPECT_EQ(interpolationMemory(0).points, first.points);
+  EXPECT_TRUE(interpolationMemory(3).enabled);
+  expectReferencePoints(interpolationMemory(3), "TC_K -50 150");
+}
 
 }  // namespace
 }  // namespace korva_host
