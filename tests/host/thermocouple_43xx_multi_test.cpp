@@ -2,8 +2,9 @@
 // channel with its adapter plugged in, set to a span, writes the 128
 // points of its table into the FPGA's linearization memory at its
 // hardware channel and enables it, and supplies the adapter; "none"
-// switches it off and leaves the points. The points are checked against reference/thermocouple_points.py,
-// which computes them in double precision from the listing's tables.
+// switches it off and leaves the points; two channels keep their own. The
+// points are checked against reference/thermocouple_points.py, which
+// computes them in double precision from the listing's tables.
 #include <cstdint>
 #include <fstream>
 #include <map>
