@@ -54,8 +54,10 @@ TEST_F(BoardListingItems, TheRawItemsAreTheListingSectionsAlone) {
     const char* target;
     const char* root;
   } cases[] = {{"BoardListing/Key2Name", "Key2Name"}, {"BoardListing/Listing", "Listing"}};
+  // The whole listing section: a host offers room for all of it.
+  constexpr std::size_t kRoom = 1 << 21;
   for (const auto& c : cases) {
-    const TextAnswer raw = getText(c.target, "raw");
+    const TextAnswer raw = getText(c.target, "raw", kRoom);
     EXPECT_EQ(raw.result, 0) << c.target;
     EXPECT_EQ(raw.text.rfind(std::string("<") + c.root + ">", 0), 0u) << raw.text.substr(0, 80);
   }

@@ -9,6 +9,7 @@
 #include "SimAcquisition.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "board_sim/CanControllerBlock.h"
+#include "board_sim/InterpolationMemorySim.h"
 #include "korva_core/Seams.h"
 #include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/KorvaTimingSim.h"
@@ -178,6 +179,7 @@ void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board, std::int32_t index,
   }
   board.addBlock(std::make_unique<KorvaMCUSim>(std::move(mcu)));
   board.addBlock(std::make_unique<KorvaSubConfigRegSim>());
+  board.addBlock(std::make_unique<InterpolationMemorySim>());
 
   messageHost.reset();
   if (IfSimMessageHost* boardSide = directory_->messageHost(index)) {
