@@ -511,7 +511,31 @@ std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame) {
   return ApiSuccess;
 }
 
+namespace {
+
+bool refuse_failed(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  if (!korva_device_failed(ctx->device)) return false;
+  log_error(ctx->log, "ioctl: %s: the device failed", ioctl_name(code));
+  data->set_result(ApiFailed);
+  return true;
+}
+
+bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data);
+
+}  // namespace
+
+// A failed board answers 513 before anything runs; a request during which
+// the board failed answers 513 too, whatever its handler made of it.
 bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  if (refuse_failed(ctx, code, data)) return true;
+  const bool accepted = run_request(ctx, file, code, data);
+  if (accepted) refuse_failed(ctx, code, data);
+  return accepted;
+}
+
+namespace {
+
+bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
   switch (code) {
     case KORVA_SAY_HELLO:
       log_debug(ctx->log, "ioctl: Seas oida!");
@@ -602,8 +626,6 @@ bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_i
   log_error(ctx->log, "ioctl: invalid command: %d (%s)", code, ioctl_name(code));
   return false;
 }
-
-namespace {
 
 struct t_unsupported_flash {
   t_flash flash;

@@ -157,13 +157,13 @@ class LegacyBackend : public korva_test::PlatRootFixture {
 TEST_F(LegacyBackend, StartsWithItsPowerObjectsInConstructionOrder) {
   start();
   EXPECT_TRUE(trace.has("instantiating legacy"));
-  const long dump = trace.find("6 power objects ...");
+  const long dump = trace.find("7 power objects ...");
   ASSERT_GE(dump, 0);
   std::vector<std::string> names;
-  for (std::size_t i = dump + 1; i < trace.lines.size() && names.size() < 6; ++i)
+  for (std::size_t i = dump + 1; i < trace.lines.size() && names.size() < 7; ++i)
     if (trace.lines[i].rfind("    ", 0) != 0) names.push_back(trace.lines[i]);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"  t_irq", "  t_bar", "  t_bar", "  t_i2c_wb", "  t_board", "  leg_csr_mgr"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"  t_irq", "  t_bar", "  t_bar", "  t_i2c_wb", "  t_board",
+                                             "  leg_csr_mgr", "  leg_irq_dispatch"}));
   // The CSR manager's preparation ran after the board's reset, and its
   // resume stopped both engines without touching the rest.
   EXPECT_EQ(reg(0, 0x000), 0x300u);
@@ -214,7 +214,9 @@ TEST_F(LegacyBackend, BoardResetResetsTheFpgaAndStopsBothEngines) {
   EXPECT_TRUE(bars[1]->writes.empty());
 }
 
-TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
+// Of the contexts only "sync" exists: the second sync entry is empty on
+// this board, and the frame context "async#0" is not built yet.
+TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {
   start();
   void* buffer = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
   const auto address = reinterpret_cast<std::uint64_t>(buffer);
@@ -232,9 +234,9 @@ TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
        "not supported: read firmware flash (offset 0, size 256)"},
       {korva::KORVA_AVALON_SET_RAM_PARTITION, BoardFixture::record(17, {0, 0, 100}), korva::ApiUnsupportedFunction,
        "not supported: set RAM partition (fifo 0, start 0, end 100)"},
-      {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), korva::ApiDmaChannelUnavailable,
+      {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {1}), korva::ApiDmaChannelUnavailable,
        nullptr},
-      {korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), korva::ApiDmaChannelUnavailable, nullptr},
+      {korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {1}), korva::ApiDmaChannelUnavailable, nullptr},
       {korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0}), korva::ApiDmaChannelUnavailable,
        "ioctl: no async channel at #0"},
   };
@@ -316,7 +318,8 @@ TEST_F(LegacyBackend, AFailedConstructionStepLeavesNothingBehind) {
   }
   ASSERT_TRUE(kos::NT_SUCCESS(status));
   EXPECT_EQ(failed, (std::vector<std::string>{"leg_hw_builder", "BAR#0", "BAR#1", "leg_reset", "t_i2c_wb", "t_board",
-                                              "flash", "RAM partition", "leg_csr_mgr"}));
+                                              "flash", "RAM partition", "leg_csr_mgr", "leg_irq_dispatch",
+                                              "DMA channel 0", "DMA channel 1", "leg_stream_strategy", "sync"}));
   // The device that finally started works.
   ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
   ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
