@@ -238,8 +238,10 @@ void leg_irq_enable(leg_irq_dispatch* d, std::uint32_t engine, leg_irq_target* u
   }
   u.user = user;
   u.token = token;
-  // Whatever the engine raised before this session is acknowledged.
-  reg_write(d, LEG_IRQ_PENDING_REG, reg_read(d, LEG_IRQ_PENDING_REG) | bits);
+  // Whatever this engine raised before the session is acknowledged; only
+  // its own bits are written, since a 1 clears a pending bit and the other
+  // engine's completion may be waiting for the handler.
+  reg_write(d, LEG_IRQ_PENDING_REG, bits);
   const std::uint32_t enable = reg_read(d, LEG_IRQ_ENABLE_REG);
   if (enable & bits) {
     d->irq->lock.release();
