@@ -51,14 +51,18 @@ kos::NTSTATUS csr_prepare(t_power* p) {
   leg_csr_mgr* csr = csr_of(p);
   csr->lock.acquire();
   const std::uint32_t v = csr_read(csr);
+  bool on = false;
   for (std::uint32_t engine = 0; engine < 2; ++engine) {
     if (v & leg_csr_on_bit(engine)) {
       log_error(csr->log, "CSR: init dma: #%u still on after reset?", engine);
-      kos::fatal(FATAL_LEG_CSR_ON_AFTER_RESET);
+      on = true;
     }
   }
   csr_write(csr, LEG_CSR_INIT);
   csr->lock.release();
+  // The board's reset did not stop an engine: the board is broken, the
+  // driver is not (the resume's stop then reports the engine too).
+  if (on) korva_fail_device(csr->bar0->device, csr->log, "a DMA engine is still on after the board reset");
   return kos::STATUS_SUCCESS;
 }
 
