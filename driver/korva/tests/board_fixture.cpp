@@ -29,11 +29,13 @@ long TraceLines::find(const std::string& line) const {
 }
 
 std::uint32_t FakeBar0::read32(std::uint64_t offset) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const std::uint32_t v = memory_.read32(offset);
   return offset == 0 ? v | stuck_on : v;
 }
 
 void FakeBar0::write32(std::uint64_t offset, std::uint32_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
   writes.emplace_back(offset, value);
   if (offset == 0x104) {
     memory_.write32(offset, memory_.read32(offset) & ~value);

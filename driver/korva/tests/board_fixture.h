@@ -76,13 +76,19 @@ class FakeBar0 : public kos::IoSpace {
   std::uint32_t read32(std::uint64_t offset) override;
   void write32(std::uint64_t offset, std::uint32_t value) override;
   // Raises interrupt pending bits, as the engines do.
-  void pend(std::uint32_t bits) { memory_.write32(0x104, memory_.read32(0x104) | bits); }
+  void pend(std::uint32_t bits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    memory_.write32(0x104, memory_.read32(0x104) | bits);
+  }
   // Knobs: CSR command bits the engines never take; on bits that stay set.
   std::uint32_t untaken = 0;
   std::uint32_t stuck_on = 0;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> writes;
 
  private:
+  // Registers are single accesses for every thread that reaches them (the
+  // interrupt thread, a test's board thread).
+  std::mutex mutex_;
   kos::MemoryIoSpace memory_;
 };
 
