@@ -513,6 +513,13 @@ std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame) {
 
 namespace {
 
+// A stop still runs on a failed board, so its session ends, its memory
+// is given back and a reader waiting on it returns; it answers 513 all
+// the same.
+bool stops_a_context(std::uint32_t code) {
+  return code == KORVA_SYNC_DMA_PARTIAL_CLOSE || code == KORVA_SYNC_FINISH_ACQ_STOP;
+}
+
 bool refuse_failed(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   if (!korva_device_failed(ctx->device)) return false;
   log_error(ctx->log, "ioctl: %s: the device failed", ioctl_name(code));
@@ -527,7 +534,7 @@ bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioct
 // A failed board answers 513 before anything runs; a request during which
 // the board failed answers 513 too, whatever its handler made of it.
 bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
-  if (refuse_failed(ctx, code, data)) return true;
+  if (!stops_a_context(code) && refuse_failed(ctx, code, data)) return true;
   const bool accepted = run_request(ctx, file, code, data);
   if (accepted) refuse_failed(ctx, code, data);
   return accepted;
