@@ -5,7 +5,9 @@
 // registers end as the last stop left them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +35,10 @@ struct TokenUser {
     auto* self = static_cast<TokenUser*>(c->owner);
     std::lock_guard<std::mutex> lock(self->mutex);
     self->heard.push_back(token);
+  }
+  bool has(std::uint64_t token) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::find(heard.begin(), heard.end(), token) != heard.end();
   }
   static inline const korva::t_dma_completion_ops kOps = {nullptr, nullptr, record, record};
 };
@@ -70,7 +76,15 @@ TEST(KorvaLegacyIrqThreads, CompletionsRaceStoppingSessions) {
     ch->ops->start_session(ch, 100, 24, token);
     started.insert(token);
     ch->ops->start_dma(ch, &buffer.mem, &reservation);
-    if (token % 3) std::this_thread::yield();
+    if (token % 10 == 0) {
+      // Now and then the session lasts until the board's interrupt reached
+      // it, so the path is taken for certain, not only by luck.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!user.has(token) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      EXPECT_TRUE(user.has(token)) << token;
+    } else if (token % 3) {
+      std::this_thread::yield();
+    }
     ch->ops->stop_session(ch);  // may find the session already ended by an overflow
   }
   done.store(true);
@@ -83,7 +97,6 @@ TEST(KorvaLegacyIrqThreads, CompletionsRaceStoppingSessions) {
       EXPECT_LT(user.heard[i - 1], user.heard[i]);
     }
   }
-  EXPECT_FALSE(user.heard.empty());
   EXPECT_EQ(channel->state, korva::LEG_CHANNEL_IDLE);
   EXPECT_EQ(board.bar0.read32(0x100) & 0x13u, 0u);
   EXPECT_EQ(kos::lastFatal().code, 0u);
