@@ -382,6 +382,14 @@ TEST_F(LegacyDma, TheChannelMovesAReservationAndHearsItsCompletion) {
   // A completion of the ended session is dropped.
   interrupt(0x01);
   EXPECT_EQ(completions_.calls.size(), 1u);
+  // A session stopped while its transfer runs stops the engine before the
+  // ring's memory is given back.
+  ch()->ops->start_session(ch(), 1000, 24, 6);
+  ch()->ops->start_dma(ch(), &buffer_->mem, &reservation);
+  EXPECT_EQ(reg(0) & 0x08u, 0x08u);
+  ch()->ops->stop_session(ch());
+  EXPECT_EQ(reg(0) & 0x08u, 0u);
+  EXPECT_EQ(channel_->state, korva::LEG_CHANNEL_IDLE);
   ch()->user = nullptr;
 }
 
