@@ -3,6 +3,7 @@
 // maps them, so every register the driver touches is the simulator's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -409,6 +410,65 @@ TEST_F(LegacyBackend, FifoBytesReachTheRingThroughTheSyncContext) {
   kos::closeFile(file);
   files.clear();
   plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+}
+
+// The IOMMU's fragmentation reaches the driver's lists for real: pages on
+// their own make a block of 1 MiB too fragmented for 128 elements (the
+// transfer object backs off and moves it in halves), pages together make
+// elements the descriptor table splits at 65532 bytes.
+TEST_F(LegacyBackend, BlocksMoveHoweverTheBusFragmentsThem) {
+  start();
+  kos::setDeviceDmaBus(device, &bus);
+  function().interrupt().connect([this] { kos::raiseInterrupt(device); });
+  kos::File* file = open(1);
+  struct Case {
+    std::uint32_t fragmentation, scan, block;
+    bool backs_off;
+    bool splits;
+  } cases[] = {
+      {2, 24, 1000, false, false},
+      {1, 32, 32768, true, false},
+      {64, 32, 8192, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fragmentation);
+    trace.lines.clear();
+    machine.iommu().setFragmentation(c.fragmentation);
+    const std::uint32_t block_bytes = c.scan * c.block;
+    void* ring =
+        plat::VirtualAlloc(nullptr, 4 * block_bytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+    const auto address = reinterpret_cast<std::uint64_t>(ring);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                   BoardFixture::record(3, {static_cast<std::uint32_t>(address),
+                                            static_cast<std::uint32_t>(address >> 32), c.scan, c.block, 4, 0}),
+                   file)
+                  .result(),
+              korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+    std::vector<std::uint8_t> bytes(2 * block_bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4093);
+    bool split = false;
+    for (std::uint32_t i = 0; i < 128; ++i) split |= (reg(0, 0x400 + 8 * i + 4) & 0xFFFF) == 65532;
+    // As an acquisition delivers them: in pieces, the driver keeping up.
+    for (std::size_t at = 0; at < bytes.size(); at += 0x40000) {
+      const std::size_t n = std::min<std::size_t>(0x40000, bytes.size() - at);
+      ASSERT_EQ(function().pushFifo(0, bytes.data() + at, n), n);
+      for (int i = 0; i < 8; ++i) kos::waitInterruptsHandled(device);
+    }
+    const t_ioctl_data a = send(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), file);
+    EXPECT_EQ(a.result(), korva::ApiSuccess);
+    EXPECT_EQ(a.u32(12), 2 * c.block);
+    EXPECT_EQ(std::memcmp(ring, bytes.data(), bytes.size()), 0);
+    bool backed_off = false;
+    for (const std::string& line : trace.lines)
+      backed_off |= line.rfind("DMA/leg(busy-xfer): WdfDmaTransactionInitialize(): backing off", 0) == 0;
+    EXPECT_EQ(backed_off, c.backs_off);
+    EXPECT_EQ(split, c.splits);
+    EXPECT_EQ(send(korva::KORVA_SYNC_FINISH_ACQ_STOP, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+    plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+  }
+  EXPECT_EQ(function().board()->dma().busFaults(), 0u);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
 // A board that does not answer fails its device, not the machine: the
