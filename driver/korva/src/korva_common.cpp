@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "korva/korva_fatal.h"
+#include "korva/korva_results.h"
 #include "kos/trace.h"
 
 namespace korva {
@@ -210,5 +211,12 @@ bool t_mem_read(t_mem* mem, std::uint64_t offset, void* destination, std::size_t
   std::memcpy(destination, from + offset, n);
   return true;
 }
+
+void korva_fail_device(KORVA_DEVICE_OBJECT* device, const t_log* log, const char* what) {
+  log_error(log, "device failed: %s; its requests answer %d from now on", what, ApiFailed);
+  device->hardware_failed.store(true);
+}
+
+bool korva_device_failed(const KORVA_DEVICE_OBJECT* device) { return device && device->hardware_failed.load(); }
 
 }  // namespace korva

@@ -511,7 +511,38 @@ std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame) {
   return ApiSuccess;
 }
 
+namespace {
+
+// A stop still runs on a failed board, so its session ends, its memory
+// is given back and a reader waiting on it returns; it answers 513 all
+// the same.
+bool stops_a_context(std::uint32_t code) {
+  return code == KORVA_SYNC_DMA_PARTIAL_CLOSE || code == KORVA_SYNC_FINISH_ACQ_STOP;
+}
+
+bool refuse_failed(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
+  if (!korva_device_failed(ctx->device)) return false;
+  log_error(ctx->log, "ioctl: %s: the device failed", ioctl_name(code));
+  data->set_result(ApiFailed);
+  return true;
+}
+
+bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data);
+
+}  // namespace
+
+// A failed board answers 513 before anything runs; a request during which
+// the board failed answers 513 too, whatever its handler made of it.
 bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
+  if (!stops_a_context(code) && refuse_failed(ctx, code, data)) return true;
+  const bool accepted = run_request(ctx, file, code, data);
+  if (accepted) refuse_failed(ctx, code, data);
+  return accepted;
+}
+
+namespace {
+
+bool run_request(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_ioctl_data* data) {
   switch (code) {
     case KORVA_SAY_HELLO:
       log_debug(ctx->log, "ioctl: Seas oida!");
@@ -602,8 +633,6 @@ bool ioctl_dispatch(t_ioctl* ctx, const kos::File* file, std::uint32_t code, t_i
   log_error(ctx->log, "ioctl: invalid command: %d (%s)", code, ioctl_name(code));
   return false;
 }
-
-namespace {
 
 struct t_unsupported_flash {
   t_flash flash;

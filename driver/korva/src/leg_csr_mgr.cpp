@@ -22,20 +22,21 @@ void csr_write(leg_csr_mgr* csr, std::uint32_t value) {
   if (!t_bar_write32(csr->bar0, LEG_CSR_REG, value)) kos::fatal(FATAL_LEG_CSR_OUTSIDE_BAR);
 }
 
+// Sets the command bit and polls until the engine took it: 1999 reads,
+// 50 us apart. Called with the lock held.
+bool command_taken(leg_csr_mgr* csr, std::uint32_t bit) {
+  csr_write(csr, csr_read(csr) | bit);
+  for (int i = 0; i < 1999; ++i) {
+    if (!(csr_read(csr) & bit)) return true;
+    kos::stallUs(50);
+  }
+  return false;
+}
+
 // Sets the stop bit and waits until the engine took it and is off; false
 // (with the line saying what stuck) otherwise. Called with the lock held.
 bool stop_engine(leg_csr_mgr* csr, std::uint32_t engine) {
-  const std::uint32_t stop = leg_csr_stop_bit(engine);
-  csr_write(csr, csr_read(csr) | stop);
-  bool taken = false;
-  for (int i = 0; i < 1999; ++i) {
-    if (!(csr_read(csr) & stop)) {
-      taken = true;
-      break;
-    }
-    kos::stallUs(50);
-  }
-  if (!taken) {
+  if (!command_taken(csr, leg_csr_stop_bit(engine))) {
     log_error(csr->log, "CSR: stop DMA#%u: stop-bit did not clear", engine);
     return false;
   }
@@ -50,21 +51,29 @@ kos::NTSTATUS csr_prepare(t_power* p) {
   leg_csr_mgr* csr = csr_of(p);
   csr->lock.acquire();
   const std::uint32_t v = csr_read(csr);
+  bool on = false;
   for (std::uint32_t engine = 0; engine < 2; ++engine) {
     if (v & leg_csr_on_bit(engine)) {
       log_error(csr->log, "CSR: init dma: #%u still on after reset?", engine);
-      kos::fatal(FATAL_LEG_CSR_ON_AFTER_RESET);
+      on = true;
     }
   }
   csr_write(csr, LEG_CSR_INIT);
   csr->lock.release();
+  // The board's reset did not stop an engine: the board is broken, the
+  // driver is not (the resume's stop then reports the engine too).
+  if (on) korva_fail_device(csr->bar0->device, csr->log, "a DMA engine is still on after the board reset");
   return kos::STATUS_SUCCESS;
 }
 
 void csr_release(t_power* p) {
   leg_csr_mgr* csr = csr_of(p);
   csr->lock.acquire();
-  if (csr_read(csr) & (leg_csr_on_bit(0) | leg_csr_on_bit(1))) kos::fatal(FATAL_LEG_CSR_ON_AT_RELEASE);
+  const bool on = csr_read(csr) & (leg_csr_on_bit(0) | leg_csr_on_bit(1));
+  // On a failed board an engine left on is what failed it, not a fault of
+  // the driver's bookkeeping.
+  if (on && !korva_device_failed(csr->bar0->device)) kos::fatal(FATAL_LEG_CSR_ON_AT_RELEASE);
+  if (on) log_error(csr->log, "CSR: release: an engine of the failed device is still on");
   csr->lock.release();
 }
 
@@ -108,6 +117,37 @@ void leg_csr_reset(leg_csr_mgr* csr, std::uint32_t engine) {
   kos::stallUs(16000);
   csr_write(csr, v & ~leg_csr_reset_bit(engine));
   csr->lock.release();
+}
+
+bool leg_csr_start(leg_csr_mgr* csr, std::uint32_t engine) {
+  csr->lock.acquire();
+  if (csr->started[engine]) {
+    csr->lock.release();
+    return true;
+  }
+  bool taken = false;
+  if (csr_read(csr) & (leg_csr_start_bit(engine) | leg_csr_stop_bit(engine))) {
+    log_error(csr->log, "CSR: start DMA#%u: a start or stop bit is still set", engine);
+  } else if (!(taken = command_taken(csr, leg_csr_start_bit(engine)))) {
+    log_error(csr->log, "CSR: start DMA#%u: start-bit did not clear", engine);
+  }
+  csr->started[engine] = taken;
+  csr->lock.release();
+  if (!taken) korva_fail_device(csr->bar0->device, csr->log, "a DMA engine does not take its start bit");
+  return taken;
+}
+
+bool leg_csr_stop(leg_csr_mgr* csr, std::uint32_t engine) {
+  csr->lock.acquire();
+  if (!csr->started[engine]) {
+    csr->lock.release();
+    return true;
+  }
+  const bool stopped = stop_engine(csr, engine);
+  csr->started[engine] = false;
+  csr->lock.release();
+  if (!stopped) korva_fail_device(csr->bar0->device, csr->log, "a DMA engine does not stop");
+  return stopped;
 }
 
 }  // namespace korva

@@ -3,6 +3,9 @@
 #include "korva/leg_hw_builder.h"
 
 #include "korva/korva_fatal.h"
+#include "korva/korva_sync_dma.h"
+#include "korva/leg_dma_channel.h"
+#include "korva/leg_stream_strategy.h"
 #include "kos/clock.h"
 #include "kos/trace.h"
 
@@ -19,8 +22,8 @@ struct leg_reset {
   const t_log* log = nullptr;
 };
 
-// The back end and the objects it owns (null until built). The context
-// tables stay empty until the DMA channels and their contexts exist.
+// The back end and the objects it owns (null until built). The async
+// table stays empty until the frame layer builds "async#0" on channel 1.
 struct leg_hw_builder {
   t_backend backend;
   t_power_list* powers = nullptr;
@@ -32,6 +35,8 @@ struct leg_hw_builder {
   t_flash* flash = nullptr;
   t_ram_partition* ram = nullptr;
   leg_csr_mgr* csr = nullptr;
+  leg_irq_dispatch* dispatch = nullptr;
+  leg_dma_channel* channels[2] = {nullptr, nullptr};
   t_sync_ctx* sync[2] = {nullptr, nullptr};
   t_async_ctx* async[2] = {nullptr, nullptr};
 };
@@ -52,13 +57,16 @@ void bar0_write(leg_reset* r, std::uint32_t offset, std::uint32_t value) {
   if (!t_bar_write32(r->bar0, offset, value)) kos::fatal(FATAL_LEG_RESET_OUTSIDE_BAR);
 }
 
+// An engine that stays on is the board's fault, not the driver's: the
+// device fails and the rest of the sequence still runs, so interrupts end
+// up off.
 void wait_engine_off(leg_reset* r, std::uint32_t engine) {
   for (int i = 0; i < 199; ++i) {
     if (!(bar0_read(r, LEG_CSR_REG) & leg_csr_on_bit(engine))) return;
     kos::stallUs(10);
   }
   log_error(r->log, "board reset: DMA#%u stays on", engine);
-  kos::fatal(FATAL_LEG_RESET_ENGINE_STAYS_ON);
+  korva_fail_device(r->bar0->device, r->log, "a DMA engine stays on after the board reset");
 }
 
 void after_board_reset(t_post_reset* hook) {
@@ -83,6 +91,10 @@ void after_board_reset(t_post_reset* hook) {
 // device's list: used both when a construction step fails and when the
 // device goes away.
 void teardown(leg_hw_builder* b) {
+  t_sync_dma_delete(b->sync[0]);
+  for (int i = 1; i >= 0; --i) leg_dma_channel_delete(b->channels[i]);
+  if (b->dispatch) power_unregister(b->powers, &b->dispatch->power);
+  leg_irq_dispatch_delete(b->dispatch);
   if (b->csr) power_unregister(b->powers, &b->csr->power);
   leg_csr_mgr_delete(b->csr);
   t_ram_partition_unsupported_delete(b->ram);
@@ -165,6 +177,20 @@ t_backend* leg_hw_builder_new(const t_backend_args* args) {
   // 3. the CSR manager
   b->csr = leg_csr_mgr_new(args->powers, args->log, b->bars[0]);
   if (!built(b, b->csr, "leg_csr_mgr")) return nullptr;
+  // 4. the interrupt dispatch, the consumer of the device's interrupt
+  b->dispatch = leg_irq_dispatch_new(args->irq, args->powers, args->log, b->bars[0]);
+  if (!built(b, b->dispatch, "leg_irq_dispatch")) return nullptr;
+  // 5. the DMA channels
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    b->channels[i] = leg_dma_channel_new(i, args->device, args->log, b->bars[0], b->csr, b->dispatch);
+    if (!built(b, b->channels[i], i ? "DMA channel 1" : "DMA channel 0")) return nullptr;
+  }
+  // 6. the acquisition context "sync" on channel 0 (it takes the strategy)
+  t_dma_strategy* strategy = leg_stream_strategy_new("sync", &b->channels[0]->channel, args->log);
+  if (!built(b, strategy, "leg_stream_strategy")) return nullptr;
+  b->sync[0] = t_sync_dma_new("sync", strategy, &b->channels[0]->channel, args->session_counter, args->owners,
+                              args->device, args->log);
+  if (!built(b, b->sync[0], "sync")) return nullptr;
   return &b->backend;
 }
 

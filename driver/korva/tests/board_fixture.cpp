@@ -28,6 +28,41 @@ long TraceLines::find(const std::string& line) const {
   return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
 }
 
+std::uint32_t FakeBar0::read32(std::uint64_t offset) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::uint32_t v = memory_.read32(offset);
+  return offset == 0 ? v | stuck_on : v;
+}
+
+void FakeBar0::write32(std::uint64_t offset, std::uint32_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writes.emplace_back(offset, value);
+  if (offset == 0x104) {
+    memory_.write32(offset, memory_.read32(offset) & ~value);
+    return;
+  }
+  if (offset != 0) {
+    memory_.write32(offset, value);
+    return;
+  }
+  std::uint32_t on = memory_.read32(0) & 0x88u;
+  std::uint32_t kept = value & ~0xBBu;
+  for (std::uint32_t shift : {0u, 4u}) {
+    for (std::uint32_t bit : {0x1u << shift, 0x2u << shift}) {
+      if (!(value & bit)) continue;
+      if (untaken & bit) {
+        kept |= bit;
+        continue;
+      }
+      if (bit & 0x11u)
+        on |= 0x8u << shift;
+      else
+        on &= ~(0x8u << shift);
+    }
+  }
+  memory_.write32(0, kept | on);
+}
+
 std::uint32_t FakeBar1::read32(std::uint64_t offset) {
   if (offset == korva::BOARD_RESET_REG) {
     const std::uint32_t v = memory_.read32(offset);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korva/korva_device.h"
@@ -66,6 +67,31 @@ class FakeBar1 : public kos::IoSpace {
   std::uint32_t core_[8] = {};
 };
 
+// BAR 0 of the legacy FPGA: plain registers but for the CSR, whose start
+// and stop bits the engines take at once (switching their on bits), and
+// the interrupt pending register, whose bits clear where 1 is written.
+class FakeBar0 : public kos::IoSpace {
+ public:
+  explicit FakeBar0(std::size_t bytes) : memory_(bytes) {}
+  std::uint32_t read32(std::uint64_t offset) override;
+  void write32(std::uint64_t offset, std::uint32_t value) override;
+  // Raises interrupt pending bits, as the engines do.
+  void pend(std::uint32_t bits) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    memory_.write32(0x104, memory_.read32(0x104) | bits);
+  }
+  // Knobs: CSR command bits the engines never take; on bits that stay set.
+  std::uint32_t untaken = 0;
+  std::uint32_t stuck_on = 0;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> writes;
+
+ private:
+  // Registers are single accesses for every thread that reaches them (the
+  // interrupt thread, a test's board thread).
+  std::mutex mutex_;
+  kos::MemoryIoSpace memory_;
+};
+
 class BoardFixture {
  public:
   // The hardware ID is the first string of the property.
@@ -97,7 +123,7 @@ class BoardFixture {
   kos::FatalTrap trap;
   TraceLines trace;
   FakeBar1 bar1{0x10000};
-  kos::MemoryIoSpace bar0{0x1000};
+  FakeBar0 bar0{0x1000};
   std::vector<std::uint8_t> hardware_id;
   kos::DeviceProperties properties;
   std::uint32_t post_resets = 0;

@@ -3,6 +3,7 @@
 // maps them, so every register the driver touches is the simulator's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "korva/korva_results.h"
 #include "korva/leg_hw_builder.h"
 #include "korva_test/plat_root.h"
+#include "kos/dma.h"
 #include "pcisim/PciMachine.h"
 #include "plat/devices.h"
 #include "plat/memory.h"
@@ -45,6 +47,22 @@ class PciBarSpace : public kos::IoSpace {
  private:
   pcisim::PciMachine& machine_;
   std::uint64_t base_;
+};
+
+// The device host's part for DMA: the driver's bus mappings are the
+// machine's IOMMU.
+class IommuBus : public kos::DmaBus {
+ public:
+  explicit IommuBus(pcisim::Iommu& iommu) : iommu_(iommu) {}
+  bool map(const void* address, std::uint64_t length, unsigned bits, std::vector<kos::DmaRun>* runs) override {
+    std::vector<pcisim::Iommu::Run> mapped;
+    if (!iommu_.map(address, length, bits, &mapped)) return false;
+    for (const pcisim::Iommu::Run& r : mapped) runs->push_back({r.busAddress, r.length});
+    return true;
+  }
+
+ private:
+  pcisim::Iommu& iommu_;
 };
 
 constexpr char kInstance[] = "PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&10";
@@ -84,6 +102,7 @@ class LegacyBackend : public korva_test::PlatRootFixture {
 
   void TearDown() override {
     for (kos::File* file : files) kos::closeFile(file);
+    if (machine.size()) function().interrupt().disconnect();
     if (started) {
       kos::d0Exit(device);
       kos::releaseHardware(device);
@@ -152,18 +171,19 @@ class LegacyBackend : public korva_test::PlatRootFixture {
   kos::Device* device = nullptr;
   std::vector<kos::File*> files;
   bool started = false;
+  IommuBus bus{machine.iommu()};
 };
 
 TEST_F(LegacyBackend, StartsWithItsPowerObjectsInConstructionOrder) {
   start();
   EXPECT_TRUE(trace.has("instantiating legacy"));
-  const long dump = trace.find("6 power objects ...");
+  const long dump = trace.find("7 power objects ...");
   ASSERT_GE(dump, 0);
   std::vector<std::string> names;
-  for (std::size_t i = dump + 1; i < trace.lines.size() && names.size() < 6; ++i)
+  for (std::size_t i = dump + 1; i < trace.lines.size() && names.size() < 7; ++i)
     if (trace.lines[i].rfind("    ", 0) != 0) names.push_back(trace.lines[i]);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"  t_irq", "  t_bar", "  t_bar", "  t_i2c_wb", "  t_board", "  leg_csr_mgr"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"  t_irq", "  t_bar", "  t_bar", "  t_i2c_wb", "  t_board",
+                                             "  leg_csr_mgr", "  leg_irq_dispatch"}));
   // The CSR manager's preparation ran after the board's reset, and its
   // resume stopped both engines without touching the rest.
   EXPECT_EQ(reg(0, 0x000), 0x300u);
@@ -214,7 +234,9 @@ TEST_F(LegacyBackend, BoardResetResetsTheFpgaAndStopsBothEngines) {
   EXPECT_TRUE(bars[1]->writes.empty());
 }
 
-TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
+// Of the contexts only "sync" exists: the second sync entry is empty on
+// this board, and the frame context "async#0" is not built yet.
+TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {
   start();
   void* buffer = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
   const auto address = reinterpret_cast<std::uint64_t>(buffer);
@@ -232,9 +254,9 @@ TEST_F(LegacyBackend, FlashRamPartitionAndContextsAreNotOnThisBoard) {
        "not supported: read firmware flash (offset 0, size 256)"},
       {korva::KORVA_AVALON_SET_RAM_PARTITION, BoardFixture::record(17, {0, 0, 100}), korva::ApiUnsupportedFunction,
        "not supported: set RAM partition (fifo 0, start 0, end 100)"},
-      {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), korva::ApiDmaChannelUnavailable,
+      {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {1}), korva::ApiDmaChannelUnavailable,
        nullptr},
-      {korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), korva::ApiDmaChannelUnavailable, nullptr},
+      {korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {1}), korva::ApiDmaChannelUnavailable, nullptr},
       {korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0}), korva::ApiDmaChannelUnavailable,
        "ioctl: no async channel at #0"},
   };
@@ -316,12 +338,173 @@ TEST_F(LegacyBackend, AFailedConstructionStepLeavesNothingBehind) {
   }
   ASSERT_TRUE(kos::NT_SUCCESS(status));
   EXPECT_EQ(failed, (std::vector<std::string>{"leg_hw_builder", "BAR#0", "BAR#1", "leg_reset", "t_i2c_wb", "t_board",
-                                              "flash", "RAM partition", "leg_csr_mgr"}));
+                                              "flash", "RAM partition", "leg_csr_mgr", "leg_irq_dispatch",
+                                              "DMA channel 0", "DMA channel 1", "leg_stream_strategy", "sync"}));
   // The device that finally started works.
   ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
   ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
   started = true;
   EXPECT_EQ(send(korva::KORVA_BAR_GET, BoardFixture::record(2, {1, 0x0C})).u32(16), reg(1, 0x0C));
+}
+
+// The sample path end to end: the sync context's requests start a session,
+// the function's engine writes the FIFO's bytes through the IOMMU into the
+// ring, its completion interrupts chain the blocks, and the reader sees
+// whole blocks of scans.
+TEST_F(LegacyBackend, FifoBytesReachTheRingThroughTheSyncContext) {
+  machine.iommu().setFragmentation(2);  // a block of 24000 bytes is several elements
+  start();
+  kos::setDeviceDmaBus(device, &bus);
+  function().interrupt().connect([this] { kos::raiseInterrupt(device); });
+  constexpr std::uint32_t kScan = 24, kBlock = 1000, kBlocks = 4, kBlockBytes = kScan * kBlock;
+  void* ring =
+      plat::VirtualAlloc(nullptr, kBlocks * kBlockBytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+  const auto address = reinterpret_cast<std::uint64_t>(ring);
+  kos::File* file = open(1);
+  auto avail = [&] {
+    // Each completion's work item programs the next block, whose bytes may
+    // already wait and complete it at once: wait until nothing moves.
+    for (int i = 0; i < 8; ++i) kos::waitInterruptsHandled(device);
+    const t_ioctl_data a = send(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), file);
+    EXPECT_EQ(a.result(), korva::ApiSuccess);
+    return a.u32(12);
+  };
+  ASSERT_EQ(send(korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                 BoardFixture::record(3, {static_cast<std::uint32_t>(address),
+                                          static_cast<std::uint32_t>(address >> 32), kScan, kBlock, kBlocks, 0}),
+                 file)
+                .result(),
+            korva::ApiSuccess);
+  ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+  EXPECT_EQ(reg(0, 0x100), 0x80000013u);
+  EXPECT_EQ(reg(0, 0x000) & 0x08u, 0x08u);  // engine 0 runs on the first block
+
+  std::vector<std::uint8_t> bytes(kBlocks * kBlockBytes + kBlockBytes / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+  // Two blocks and a half: two complete, the third is being written.
+  ASSERT_EQ(function().pushFifo(0, bytes.data(), 2 * kBlockBytes + kBlockBytes / 2), 2 * kBlockBytes + kBlockBytes / 2);
+  EXPECT_EQ(avail(), 2 * kBlock);
+  EXPECT_EQ(std::memcmp(ring, bytes.data(), 2 * kBlockBytes), 0);
+  EXPECT_EQ(reg(0, 0x024), 0u);  // the engine took the rest into the third block
+  // The reader frees a block; the third completes and the fourth starts.
+  EXPECT_EQ(send(korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, BoardFixture::record(4, {0, kBlock}), file).result(),
+            korva::ApiSuccess);
+  std::size_t pushed = 2 * kBlockBytes + kBlockBytes / 2;
+  ASSERT_EQ(function().pushFifo(0, bytes.data() + pushed, kBlockBytes), kBlockBytes);
+  pushed += kBlockBytes;
+  EXPECT_EQ(avail(), 2 * kBlock);
+  EXPECT_EQ(
+      std::memcmp(static_cast<std::uint8_t*>(ring) + 2 * kBlockBytes, bytes.data() + 2 * kBlockBytes, kBlockBytes), 0);
+  // The fourth block and the wrap into the freed first one.
+  ASSERT_EQ(function().pushFifo(0, bytes.data() + pushed, bytes.size() - pushed), bytes.size() - pushed);
+  EXPECT_EQ(avail(), 3 * kBlock);
+  EXPECT_EQ(
+      std::memcmp(static_cast<std::uint8_t*>(ring) + 3 * kBlockBytes, bytes.data() + 3 * kBlockBytes, kBlockBytes), 0);
+  EXPECT_EQ(std::memcmp(ring, bytes.data() + 4 * kBlockBytes, kBlockBytes / 2), 0);
+  EXPECT_EQ(function().board()->dma().busFaults(), 0u);
+
+  EXPECT_EQ(send(korva::KORVA_SYNC_FINISH_ACQ_STOP, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+  EXPECT_EQ(reg(0, 0x100), 0u);
+  EXPECT_EQ(reg(0, 0x000) & 0x88u, 0u);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+  kos::closeFile(file);
+  files.clear();
+  plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+}
+
+// The IOMMU's fragmentation reaches the driver's lists for real: pages on
+// their own make a block of 1 MiB too fragmented for 128 elements (the
+// transfer object backs off and moves it in halves), pages together make
+// elements the descriptor table splits at 65532 bytes.
+TEST_F(LegacyBackend, BlocksMoveHoweverTheBusFragmentsThem) {
+  start();
+  kos::setDeviceDmaBus(device, &bus);
+  function().interrupt().connect([this] { kos::raiseInterrupt(device); });
+  kos::File* file = open(1);
+  struct Case {
+    std::uint32_t fragmentation, scan, block;
+    bool backs_off;
+    bool splits;
+  } cases[] = {
+      {2, 24, 1000, false, false},
+      {1, 32, 32768, true, false},
+      {64, 32, 8192, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fragmentation);
+    trace.lines.clear();
+    machine.iommu().setFragmentation(c.fragmentation);
+    const std::uint32_t block_bytes = c.scan * c.block;
+    void* ring =
+        plat::VirtualAlloc(nullptr, 4 * block_bytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+    const auto address = reinterpret_cast<std::uint64_t>(ring);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                   BoardFixture::record(3, {static_cast<std::uint32_t>(address),
+                                            static_cast<std::uint32_t>(address >> 32), c.scan, c.block, 4, 0}),
+                   file)
+                  .result(),
+              korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+    std::vector<std::uint8_t> bytes(2 * block_bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4093);
+    bool split = false;
+    for (std::uint32_t i = 0; i < 128; ++i) split |= (reg(0, 0x400 + 8 * i + 4) & 0xFFFF) == 65532;
+    // As an acquisition delivers them: in pieces, the driver keeping up.
+    for (std::size_t at = 0; at < bytes.size(); at += 0x40000) {
+      const std::size_t n = std::min<std::size_t>(0x40000, bytes.size() - at);
+      ASSERT_EQ(function().pushFifo(0, bytes.data() + at, n), n);
+      for (int i = 0; i < 8; ++i) kos::waitInterruptsHandled(device);
+    }
+    const t_ioctl_data a = send(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), file);
+    EXPECT_EQ(a.result(), korva::ApiSuccess);
+    EXPECT_EQ(a.u32(12), 2 * c.block);
+    EXPECT_EQ(std::memcmp(ring, bytes.data(), bytes.size()), 0);
+    bool backed_off = false;
+    for (const std::string& line : trace.lines)
+      backed_off |= line.rfind("DMA/leg(busy-xfer): WdfDmaTransactionInitialize(): backing off", 0) == 0;
+    EXPECT_EQ(backed_off, c.backs_off);
+    EXPECT_EQ(split, c.splits);
+    EXPECT_EQ(send(korva::KORVA_SYNC_FINISH_ACQ_STOP, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+    plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+  }
+  EXPECT_EQ(function().board()->dma().busFaults(), 0u);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+}
+
+// A board that does not answer fails its device, not the machine: the
+// stuck CSR keeps it out of D0 with the status that says so; an engine
+// whose on bit stays set after the board's reset does the same and marks
+// the device failed.
+TEST_F(LegacyBackend, ABoardThatDoesNotAnswerIsNotStarted) {
+  struct Case {
+    bool csr_stuck;
+    std::uint32_t stuck_on;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {true, 0, {"CSR: stop DMA#0: stop-bit did not clear", "CSR: stop DMA#1: stop-bit did not clear"}},
+      {false,
+       0x08,
+       {"board reset: DMA#0 stays on", "CSR: init dma: #0 still on after reset?",
+        "CSR: stop DMA#0: on-bit did not clear",
+        "device failed: a DMA engine stays on after the board reset; its requests answer 513 from now on"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    function().withBoard([&](pcisim::BoardModel* b) { b->dma().setKnobs({c.csr_stuck, 1 << 20}); });
+    bars[0]->stuck_at_0 = c.stuck_on;
+    trace.lines.clear();
+    ASSERT_EQ(kos::addDevice(object, properties, &device), kos::STATUS_SUCCESS);
+    ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
+    EXPECT_EQ(kos::d0Entry(device), korva::LEG_CSR_STUCK);
+    EXPECT_FALSE(kos::deviceWorking(device));
+    for (const char* line : c.lines) EXPECT_TRUE(trace.has(line)) << line;
+    EXPECT_TRUE(trace.has("probe device: CSR bits don't move"));
+    EXPECT_EQ(kos::lastFatal().code, 0u);
+    kos::releaseHardware(device);
+    kos::removeDevice(device);
+    device = nullptr;
+  }
+  EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
 }  // namespace

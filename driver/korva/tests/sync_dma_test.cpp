@@ -212,6 +212,23 @@ TEST_F(SyncDma, AnInjectedHardwareOverflowGives544UntilCleared) {
   EXPECT_EQ(board_.sync_channels[0].calls.back(), "start_dma 0+240");  // an empty ring again
 }
 
+// On a board that stopped answering every request answers 513, and runs
+// nothing, but a stop: the session still ends and the ring is let go.
+TEST_F(SyncDma, AFailedDeviceAnswers513ButItsStopStillEndsTheSession) {
+  start();
+  run();
+  korva::korva_fail_device(board_.context()->device, &board_.context()->log, "test");
+  std::uint64_t n = 0;
+  EXPECT_EQ(count(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, &n), korva::ApiFailed);
+  EXPECT_TRUE(board_.trace.has("ioctl: KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES: the device failed"));
+  const std::size_t calls = board_.sync_channels[0].calls.size();
+  EXPECT_EQ(op(korva::KORVA_SYNC_DMA_CLEAR_OVERFLOW), korva::ApiFailed);
+  EXPECT_EQ(board_.sync_channels[0].calls.size(), calls);  // the session was not restarted
+  EXPECT_EQ(op(korva::KORVA_SYNC_DMA_PARTIAL_CLOSE), korva::ApiFailed);
+  EXPECT_EQ(context()->state, korva::SYNC_CONFIGURING);
+  EXPECT_EQ(context()->memory.allocated, 0u);
+}
+
 TEST_F(SyncDma, RequestsInTheWrongStateAnswerTheirCode) {
   start();
   std::uint64_t n = 0;

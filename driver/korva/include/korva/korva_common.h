@@ -123,6 +123,15 @@ struct KORVA_DEVICE_OBJECT {
   kos::Device* device = nullptr;
   std::uint32_t number = 0;
   const kos::ResourceList* resources = nullptr;
+  // The board stopped answering (an engine that does not take its command
+  // bits): from then on every request answers 513.
+  std::atomic<bool> hardware_failed{false};
 };
+
+// Marks the board failed with the error line naming what did not answer.
+// Not `fatal`: the machine and the driver's state are sound, only this
+// board is unusable for the rest of the device's life.
+void korva_fail_device(KORVA_DEVICE_OBJECT* device, const t_log* log, const char* what);
+bool korva_device_failed(const KORVA_DEVICE_OBJECT* device);
 
 }  // namespace korva

@@ -1,7 +1,7 @@
 // The control/status register of the legacy FPGA's two DMA engines
-// (`leg_csr_mgr`, power object "leg_csr_mgr"): the engines' reset pulse
-// and the stop sequence the board's preparation and resume run. The
-// channels that start and stop the engines for a session come with them.
+// (`leg_csr_mgr`, power object "leg_csr_mgr"): the engines' reset pulse,
+// their start and stop for the DMA channels, and the stop sequence the
+// board's preparation and resume run.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +14,7 @@ namespace korva {
 inline constexpr std::uint32_t LEG_CSR_REG = 0x000;
 inline constexpr std::uint32_t LEG_CSR_INIT = 0x300;  // written once at preparation, never read
 // Per engine (0 or 1).
+inline constexpr std::uint32_t leg_csr_start_bit(std::uint32_t engine) { return engine ? 0x10u : 0x01u; }
 inline constexpr std::uint32_t leg_csr_stop_bit(std::uint32_t engine) { return engine ? 0x20u : 0x02u; }
 inline constexpr std::uint32_t leg_csr_on_bit(std::uint32_t engine) { return engine ? 0x80u : 0x08u; }
 inline constexpr std::uint32_t leg_csr_reset_bit(std::uint32_t engine) { return 0x10000u << engine; }
@@ -33,5 +34,11 @@ leg_csr_mgr* leg_csr_mgr_new(t_power_list* powers, const t_log* log, t_bar* bar0
 void leg_csr_mgr_delete(leg_csr_mgr* csr);
 // Pulses the engine's reset bit (16 ms).
 void leg_csr_reset(leg_csr_mgr* csr, std::uint32_t engine);
+// Start and stop an engine (each does nothing when the engine already is
+// so). An engine that does not take its bit fails the device (the line
+// names the bit) and the call answers false; a stopped engine is marked
+// stopped even then, so the session's teardown goes on.
+bool leg_csr_start(leg_csr_mgr* csr, std::uint32_t engine);
+bool leg_csr_stop(leg_csr_mgr* csr, std::uint32_t engine);
 
 }  // namespace korva

@@ -111,10 +111,37 @@ bool PciFunction::read32(std::size_t bar, std::uint64_t offset, std::uint32_t& v
 
 bool PciFunction::write32(std::size_t bar, std::uint64_t offset, std::uint32_t value) {
   if (!inBar(bar, offset)) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!board_) return false;
-  board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+  bool rises = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!board_) return false;
+    board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+    rises = lineRises();
+  }
+  // The service routine reads the registers again: called unlocked.
+  if (rises) raiseInterrupt();
   return true;
+}
+
+std::size_t PciFunction::pushFifo(std::uint32_t engine, const std::uint8_t* data, std::size_t length) {
+  std::size_t taken = 0;
+  bool rises = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!board_ || engine > 1) return 0;
+    taken = board_->dma().pushFifo(engine, data, length);
+    rises = lineRises();
+  }
+  if (rises) raiseInterrupt();
+  return taken;
+}
+
+bool PciFunction::lineRises() {
+  const bool asserted = board_->dma().interruptAsserted();
+  const bool rises = asserted && !asserted_;
+  if (!asserted && asserted_) interrupt_.lower();
+  asserted_ = asserted;
+  return rises;
 }
 
 void PciFunction::raiseInterrupt() {
@@ -172,6 +199,7 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     if (isLegacyBoard(ids)) {
       board = BoardModel::create(entry, static_cast<std::int32_t>(k), listing, error);
       if (!board) return false;
+      board->dma().setIommu(iommu_.get());
     } else if (entry.board) {
       error =
           "device '" + entry.instanceId + "': " + entry.hardwareId + " has no register model here and takes no <board>";

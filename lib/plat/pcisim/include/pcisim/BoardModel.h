@@ -2,8 +2,7 @@
 // model (its register file, its own blocks, the CAN controller and
 // sub-board configuration blocks, and its chips), seen through the machine
 // description's board entry instead of the library's board objects; BAR 0
-// holds the DMA engine's registers, kept as plain storage until the engine
-// is modelled. Beside the model: the board reset of BAR 1 0x08, the I2C
+// is the DMA engines' register block (`LegacyDma`). Beside the model: the board reset of BAR 1 0x08, the I2C
 // core behind the bridge registers, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
@@ -18,6 +17,7 @@
 
 #include "pcisim/BoardListing.h"
 #include "pcisim/I2cCore.h"
+#include "pcisim/LegacyDma.h"
 #include "plat/devices.h"
 
 namespace sim {
@@ -32,11 +32,6 @@ class BoardModel {
   static constexpr std::uint32_t kBar1Size = 0x10000;
   static constexpr std::uint32_t kResetRegister = 0x08;
   static constexpr std::uint32_t kResetBits = 0x1111;
-  // BAR 0: the DMA engines' control/status register, whose start and stop
-  // bits the engines take at once (switching their on bits), and the
-  // engine reset, whose bit 0 clears itself.
-  static constexpr std::uint32_t kCsrRegister = 0x000;
-  static constexpr std::uint32_t kEngineResetRegister = 0x208;
   static constexpr std::size_t kEepromChipBytes = 0x8000;
   // The register model's bus keys of the two EEPROM chips (address 0x50).
   static constexpr std::uint32_t kBaseEepromBus = 0x200;
@@ -58,6 +53,7 @@ class BoardModel {
   void write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
 
   I2cCore& i2c() { return i2c_; }
+  LegacyDma& dma() { return dma_; }
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -71,13 +67,12 @@ class BoardModel {
   std::vector<std::uint8_t> eepromBytes() const;
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
-  void writeBar0(std::uint32_t offset, std::uint32_t value);
 
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
   ListedBoard listed_;
-  std::vector<std::uint32_t> bar0_;
+  LegacyDma dma_;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
   std::uint32_t resets_ = 0;

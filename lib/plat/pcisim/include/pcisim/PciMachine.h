@@ -17,6 +17,7 @@
 
 #include "pcisim/BoardModel.h"
 #include "pcisim/ConfigSpace.h"
+#include "pcisim/Iommu.h"
 #include "plat/devices.h"
 
 namespace pcisim {
@@ -71,6 +72,12 @@ class PciFunction {
   InterruptLine& interrupt() { return interrupt_; }
   void raiseInterrupt();
 
+  // The acquisition's bytes for a DMA engine's FIFO (see LegacyDma); 0 for
+  // a function without board. A register write or a push that asserts the
+  // DMA block's interrupt raises the line, one that deasserts it lowers
+  // it, after the function's lock is released.
+  std::size_t pushFifo(std::uint32_t engine, const std::uint8_t* data, std::size_t length);
+
   // The board's registers; null for a function without board.
   BoardModel* board() { return board_.get(); }
   // Runs `use` under the function's lock (tests and knobs).
@@ -82,6 +89,8 @@ class PciFunction {
 
  private:
   bool inBar(std::size_t bar, std::uint64_t offset) const;
+  // With the lock held: true when the line is to be raised.
+  bool lineRises();
 
   plat::PciFunctionEntry entry_;
   std::string hardwareIdError_;
@@ -91,6 +100,7 @@ class PciFunction {
   ConfigSpace config_;
   InterruptLine interrupt_;
   std::unique_ptr<BoardModel> board_;
+  bool asserted_ = false;  // guarded by mutex_
 };
 
 class PciMachine {
@@ -126,8 +136,13 @@ class PciMachine {
   };
   std::optional<Location> resolve(std::uint64_t physical, std::uint64_t length);
 
+  // How the functions reach host memory (the device host maps the driver's
+  // locked buffers with it).
+  Iommu& iommu() { return *iommu_; }
+
  private:
   std::vector<std::unique_ptr<PciFunction>> functions_;
+  std::unique_ptr<Iommu> iommu_ = std::make_unique<Iommu>();
 };
 
 // The memory BARs of a function of these IDs: the legacy board function

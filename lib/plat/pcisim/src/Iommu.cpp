@@ -1,0 +1,114 @@
+// The machine's IOMMU.
+#include "pcisim/Iommu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pcisim {
+
+namespace {
+constexpr std::uint64_t pageOf(std::uint64_t address) { return address / Iommu::kPage; }
+}  // namespace
+
+Iommu::Iommu(std::uint32_t seed) : random_(seed) {}
+
+void Iommu::setFragmentation(std::uint32_t maxContiguousPages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fragmentation_ = std::clamp<std::uint32_t>(maxContiguousPages, 1, kGroupPages);
+  leftInGroup_ = 0;
+}
+
+std::uint32_t Iommu::fragmentation() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return fragmentation_;
+}
+
+// With the lock held. A page that follows the one mapped last continues
+// its group while the group has room and the knob allows; any other page
+// starts a group picked at random.
+bool Iommu::takePage(std::uint64_t hostPage, std::uint64_t* busPage) {
+  if (!groupsMade_) {
+    groupsMade_ = true;
+    for (std::uint64_t p = pageOf(kWindowBase); p + kGroupPages <= pageOf(kWindowEnd); p += kGroupPages)
+      freeGroups_.push_back(p);
+  }
+  if (!(leftInGroup_ && hostPage == lastHost_ + 1)) {
+    if (freeGroups_.empty()) return false;
+    std::uniform_int_distribution<std::size_t> pick(0, freeGroups_.size() - 1);
+    std::size_t k = pick(random_);
+    // The group right after the last page would make the run longer than
+    // the knob allows.
+    if (freeGroups_[k] == nextBus_ && freeGroups_.size() > 1) k = (k + 1) % freeGroups_.size();
+    nextBus_ = freeGroups_[k];
+    freeGroups_[k] = freeGroups_.back();
+    freeGroups_.pop_back();
+    leftInGroup_ = fragmentation_;
+  }
+  *busPage = nextBus_++;
+  --leftInGroup_;
+  lastHost_ = hostPage;
+  return true;
+}
+
+bool Iommu::map(const void* address, std::uint64_t length, unsigned addressBits, std::vector<Run>* runs) {
+  if (!length || addressBits < 32) return false;
+  const auto start = reinterpret_cast<std::uint64_t>(address);
+  if (start + length < start) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Run> found;
+  for (std::uint64_t at = start; at < start + length;) {
+    const std::uint64_t host = pageOf(at);
+    auto it = toBus_.find(host);
+    std::uint64_t bus = 0;
+    if (it != toBus_.end()) {
+      bus = it->second;
+    } else {
+      if (!takePage(host, &bus)) return false;
+      toBus_[host] = bus;
+      toHost_[bus] = host;
+    }
+    const std::uint64_t inPage = at % kPage;
+    const std::uint64_t take = std::min(kPage - inPage, start + length - at);
+    const std::uint64_t busAddress = bus * kPage + inPage;
+    if (!found.empty() && found.back().busAddress + found.back().length == busAddress)
+      found.back().length += take;
+    else
+      found.push_back({busAddress, take});
+    at += take;
+  }
+  runs->insert(runs->end(), found.begin(), found.end());
+  return true;
+}
+
+void Iommu::unmap(const void* address, std::uint64_t length) {
+  const auto start = reinterpret_cast<std::uint64_t>(address);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::uint64_t page = pageOf(start); length && page <= pageOf(start + length - 1); ++page) {
+    auto it = toBus_.find(page);
+    if (it == toBus_.end()) continue;
+    toHost_.erase(it->second);
+    toBus_.erase(it);
+  }
+}
+
+bool Iommu::write(std::uint64_t busAddress, const void* data, std::size_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * kPage)
+    if (!toHost_.count(pageOf(at))) return false;
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  for (std::uint64_t at = busAddress; at < busAddress + length;) {
+    const std::uint64_t inPage = at % kPage;
+    const std::uint64_t take = std::min<std::uint64_t>(kPage - inPage, busAddress + length - at);
+    std::memcpy(reinterpret_cast<void*>(toHost_[pageOf(at)] * kPage + inPage), from, take);
+    from += take;
+    at += take;
+  }
+  return true;
+}
+
+std::size_t Iommu::mappedPages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return toBus_.size();
+}
+
+}  // namespace pcisim

@@ -1,0 +1,156 @@
+// BAR 0 of the legacy board function.
+#include "pcisim/LegacyDma.h"
+
+#include <algorithm>
+
+namespace pcisim {
+
+namespace {
+constexpr std::uint32_t startBit(std::uint32_t engine) { return engine ? 0x10u : 0x01u; }
+constexpr std::uint32_t stopBit(std::uint32_t engine) { return engine ? 0x20u : 0x02u; }
+constexpr std::uint32_t onBit(std::uint32_t engine) { return engine ? 0x80u : 0x08u; }
+constexpr std::uint32_t resetBit(std::uint32_t engine) { return 0x10000u << engine; }
+constexpr std::uint32_t tcBit(std::uint32_t engine) { return engine ? 0x04u : 0x01u; }
+constexpr std::uint32_t overflowBit(std::uint32_t engine) { return engine ? 0x20u : 0x10u; }
+constexpr std::uint32_t kCommandBits = 0xBBu;  // start, stop and on bits of both engines
+constexpr std::uint32_t kValid = 0x80000000u, kLast = 0x40000000u;
+}  // namespace
+
+LegacyDma::LegacyDma(Iommu* iommu) : iommu_(iommu), regs_(kSize / 4, 0) {}
+
+std::uint32_t LegacyDma::read32(std::uint32_t offset) const {
+  switch (offset) {
+    case kCsr: {
+      std::uint32_t v = (reg(kCsr) & ~kCommandBits) | stuckBits_;
+      for (std::uint32_t e = 0; e < 2; ++e)
+        if (engines_[e].on) v |= onBit(e);
+      return v;
+    }
+    case kFillLevel0:
+    case kFillLevel1: {
+      const std::size_t level = engines_[offset == kFillLevel1].fifo.size();
+      return static_cast<std::uint32_t>(std::min<std::size_t>(level, 0xFFFFFFFFu));
+    }
+    default:
+      return reg(offset);
+  }
+}
+
+void LegacyDma::write32(std::uint32_t offset, std::uint32_t value) {
+  switch (offset) {
+    case kCsr:
+      writeCsr(value);
+      return;
+    case kFillLevel0:
+    case kFillLevel1:
+      return;  // the board's own count
+    case kInterruptPending:
+      reg(offset) &= ~value;
+      return;
+    case kEngineReset:
+      // Done by the time it is read: bit 0 clears itself.
+      if (value & 1) {
+        resetEngine(0);
+        resetEngine(1);
+      }
+      reg(offset) = value & ~1u;
+      return;
+    default:
+      reg(offset) = value;
+  }
+}
+
+void LegacyDma::writeCsr(std::uint32_t value) {
+  reg(kCsr) = value & ~kCommandBits;
+  for (std::uint32_t e = 0; e < 2; ++e) {
+    if (value & resetBit(e)) resetEngine(e);
+    const std::uint32_t commands = value & (startBit(e) | stopBit(e));
+    if (!commands) continue;
+    if (knobs_.csrStuck) {
+      stuckBits_ |= commands;
+      continue;
+    }
+    Engine& engine = engines_[e];
+    if (commands & stopBit(e)) {
+      engine.on = false;
+      engine.walking = false;
+    } else {
+      engine.on = true;
+      engine.walking = true;
+      engine.index = 0;
+      engine.done = 0;
+      run(e);
+    }
+  }
+}
+
+void LegacyDma::resetEngine(std::uint32_t e) {
+  Engine& engine = engines_[e];
+  engine.on = false;
+  engine.walking = false;
+  engine.index = 0;
+  engine.done = 0;
+  stuckBits_ &= ~(startBit(e) | stopBit(e));
+}
+
+// Moves FIFO bytes along the descriptors until the FIFO is empty or the
+// last descriptor is done. An invalid descriptor, or running off the end
+// of the table, stops the engine without a completion, as a chain that
+// was never closed does.
+void LegacyDma::run(std::uint32_t e) {
+  Engine& engine = engines_[e];
+  const std::uint32_t table = e ? kTable1 : kTable0;
+  std::vector<std::uint8_t> piece;
+  while (engine.walking) {
+    if (engine.index >= kDescriptors) {
+      engine.walking = false;
+      return;
+    }
+    const std::uint32_t address = reg(table + 8 * engine.index);
+    const std::uint32_t control = reg(table + 8 * engine.index + 4);
+    if (!(control & kValid)) {
+      engine.walking = false;
+      return;
+    }
+    const std::uint32_t count = control & 0xFFFF;
+    const std::size_t take = std::min<std::size_t>(count - std::min(count, engine.done), engine.fifo.size());
+    if (take) {
+      piece.assign(engine.fifo.begin(), engine.fifo.begin() + static_cast<std::ptrdiff_t>(take));
+      engine.fifo.erase(engine.fifo.begin(), engine.fifo.begin() + static_cast<std::ptrdiff_t>(take));
+      if (!iommu_ || !iommu_->write(std::uint64_t{address} + engine.done, piece.data(), take)) ++busFaults_;
+      engine.done += static_cast<std::uint32_t>(take);
+    }
+    if (engine.done < count) return;  // waits for the FIFO
+    if (control & kLast) {
+      engine.walking = false;
+      reg(kInterruptPending) |= tcBit(e);
+      return;
+    }
+    ++engine.index;
+    engine.done = 0;
+  }
+}
+
+std::size_t LegacyDma::pushFifo(std::uint32_t e, const std::uint8_t* data, std::size_t length) {
+  Engine& engine = engines_[e];
+  std::size_t taken = 0;
+  // A running engine drains what it can as the bytes arrive, so only what
+  // it cannot move counts against the capacity.
+  while (taken < length) {
+    const std::size_t room = knobs_.fifoCapacity - std::min(knobs_.fifoCapacity, engine.fifo.size());
+    if (!room) break;
+    const std::size_t take = std::min(room, length - taken);
+    engine.fifo.insert(engine.fifo.end(), data + taken, data + taken + take);
+    taken += take;
+    run(e);
+  }
+  if (taken < length) reg(kInterruptPending) |= overflowBit(e);
+  return taken;
+}
+
+bool LegacyDma::interruptAsserted() const {
+  const std::uint32_t enable = reg(kInterruptEnable);
+  return (enable & kGlobalEnable) && (reg(kInterruptPending) & enable & ~kGlobalEnable);
+}
+
+}  // namespace pcisim
