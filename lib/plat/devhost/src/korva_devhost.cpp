@@ -1,0 +1,30 @@
+// The shared object's one export: the device host attached for the loader.
+// This module holds its own copy of the platform stand-ins, so the caller's
+// VirtualAlloc regions are answered through the loader's services.
+#include <filesystem>
+
+#include "devhost/DeviceHost.h"
+#include "plat/memory.h"
+#include "plat/system.h"
+
+namespace {
+
+std::filesystem::path ownFolder() {
+  char path[4096];
+  if (plat::GetModuleFileNameA(plat::moduleOfAddress(reinterpret_cast<const void*>(&ownFolder)), path, sizeof path) ==
+      0)
+    return {};
+  return std::filesystem::path(path).parent_path();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(const PlatDeviceHostServices* services,
+                                                                            PlatDeviceHostOps* ops) {
+  if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->isUserMemory) return false;
+  plat::useVirtualAllocRegions(services->isUserMemory);
+  // The legacy back end is assembled here once it is built; until then a
+  // legacy board's start names the missing back end.
+  devhost::BackendMakers makers;
+  return devhost::DeviceHost::attach(services, ops, ownFolder(), makers);
+}
