@@ -49,5 +49,32 @@ TEST_F(HostFixture, RequestsOfTwoProcessesAndFilesComingAndGoing) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+// The machine restarted under a thread that keeps sending: its requests
+// answer or find the device gone, and the host stops only with no request
+// inside.
+TEST_F(HostFixture, ARestartUnderRunningRequests) {
+  writeMachine(korvaDevice(kBoardA, kSlot2));
+  plat::HANDLE h = open(0, 100);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0}, answered{0};
+  std::thread sender([&] {
+    while (!stop) {
+      const Answer a = send(h, korva::KORVA_BAR_GET, record(2, {1, 0x0C}));
+      if (a.ok)
+        ++answered;
+      else if (a.error != plat::ERROR_DEVICE_NOT_CONNECTED)
+        ++unexpected;
+    }
+  });
+  while (answered == 0) std::this_thread::yield();
+  writeMachine(korvaDevice(kBoardB, kSlot3));
+  EXPECT_EQ(interfacePaths().size(), 1u);
+  stop = true;
+  sender.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(send(h, korva::KORVA_SAY_HELLO, record(1)).error, plat::ERROR_DEVICE_NOT_CONNECTED);
+}
+
 }  // namespace
 }  // namespace devhost_test
