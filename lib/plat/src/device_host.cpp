@@ -61,11 +61,8 @@ namespace detail {
 // detached host answers ERROR_DEVICE_NOT_CONNECTED without calling it.
 class AttachedHost {
  public:
-  AttachedHost(void* library, const PlatDeviceHostOps& ops) : library_(library), ops_(ops) {}
-  ~AttachedHost() {
-    detach();
-    if (library_) ::dlclose(library_);
-  }
+  explicit AttachedHost(const PlatDeviceHostOps& ops) : ops_(ops) {}
+  ~AttachedHost() { detach(); }
   AttachedHost(const AttachedHost&) = delete;
   AttachedHost& operator=(const AttachedHost&) = delete;
 
@@ -107,7 +104,6 @@ class AttachedHost {
   }
 
  private:
-  void* library_;
   PlatDeviceHostOps ops_;
   std::shared_mutex stateMutex_;  // guards detached_ against the calls into the host
   bool detached_ = false;
@@ -130,25 +126,32 @@ class HostedFile : public IfDeviceFile {
   std::uint64_t file_;
 };
 
+// The host's entry: the in-process one, else the shared object's, loaded
+// once and kept for the process (a later description attaches it again;
+// unloading it at exit would race the finalisation of its own objects).
+PlatDeviceHostAttach hostEntry() {
+  if (inProcessAttach) return inProcessAttach;
+  static PlatDeviceHostAttach loaded = nullptr;  // guarded by hostMutex
+  if (loaded) return loaded;
+  const std::filesystem::path path = ownFolder() / kDeviceHostLibrary;
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = ::dlerror();
+    deviceLog("device host: cannot load " + path.string() + ": " + (why ? why : "unknown reason"));
+    return nullptr;
+  }
+  loaded = reinterpret_cast<PlatDeviceHostAttach>(::dlsym(library, kDeviceHostEntry));
+  if (!loaded) {
+    deviceLog("device host: " + path.string() + " has no entry " + kDeviceHostEntry);
+    ::dlclose(library);
+  }
+  return loaded;
+}
+
 // Attaches a host; null (reasons logged) when there is none to run.
 std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interfaces) {
-  PlatDeviceHostAttach attach = inProcessAttach;
-  void* library = nullptr;
-  if (!attach) {
-    const std::filesystem::path path = ownFolder() / kDeviceHostLibrary;
-    library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* why = ::dlerror();
-      deviceLog("device host: cannot load " + path.string() + ": " + (why ? why : "unknown reason"));
-      return nullptr;
-    }
-    attach = reinterpret_cast<PlatDeviceHostAttach>(::dlsym(library, kDeviceHostEntry));
-    if (!attach) {
-      deviceLog("device host: " + path.string() + " has no entry " + kDeviceHostEntry);
-      ::dlclose(library);
-      return nullptr;
-    }
-  }
+  PlatDeviceHostAttach attach = hostEntry();
+  if (!attach) return nullptr;
   PlatDeviceHostOps ops{};
   ops.size = sizeof ops;
   reporting = &interfaces;
@@ -158,10 +161,9 @@ std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interface
     deviceLog("device host: the host did not attach");
     interfaces.clear();
     if (ok && ops.detach) ops.detach();
-    if (library) ::dlclose(library);
     return nullptr;
   }
-  return std::make_shared<AttachedHost>(library, ops);
+  return std::make_shared<AttachedHost>(ops);
 }
 
 }  // namespace
