@@ -20,6 +20,21 @@ void power_register(t_power_list* list, t_power* object) {
   ++list->count;
 }
 
+void power_unregister(t_power_list* list, t_power* object) {
+  if (!object->listed) kos::fatal(FATAL_POWER_NOT_LISTED);
+  if (object->prev)
+    object->prev->next = object->next;
+  else
+    list->first = object->next;
+  if (object->next)
+    object->next->prev = object->prev;
+  else
+    list->last = object->prev;
+  object->prev = object->next = nullptr;
+  object->listed = false;
+  --list->count;
+}
+
 kos::NTSTATUS power_prepare_all(t_power_list* list) {
   std::uint32_t position = 0;
   for (t_power* p = list->first; p; p = p->next, ++position) {

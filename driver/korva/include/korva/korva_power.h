@@ -36,6 +36,9 @@ struct t_power_list {
 };
 
 void power_register(t_power_list* list, t_power* object);
+// Takes an object out again (a back end that could not be built, or one
+// being deleted), so the list never holds freed memory.
+void power_unregister(t_power_list* list, t_power* object);
 kos::NTSTATUS power_prepare_all(t_power_list* list);
 void power_release_all(t_power_list* list);
 kos::NTSTATUS power_suspend_all(t_power_list* list);

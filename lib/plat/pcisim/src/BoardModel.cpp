@@ -247,6 +247,24 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   bar.writeRegister(1, offset, value & ~kResetBits, false);
 }
 
+void BoardModel::writeBar0(std::uint32_t offset, std::uint32_t value) {
+  std::uint32_t& reg = bar0_[offset / 4];
+  if (offset == kEngineResetRegister) {
+    reg = value & ~1u;
+  } else if (offset == kCsrRegister) {
+    // Per engine: start, stop and on bits (DMA#0 0x1/0x2/0x8, DMA#1
+    // 0x10/0x20/0x80). The on bits are the engines' state, not writable.
+    std::uint32_t on = reg & 0x88u;
+    for (std::uint32_t shift : {0u, 4u}) {
+      if (value & (0x1u << shift)) on |= 0x8u << shift;
+      if (value & (0x2u << shift)) on &= ~(0x8u << shift);
+    }
+    reg = (value & ~0xBBu) | on;
+  } else {
+    reg = value;
+  }
+}
+
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
   if (bar == 0) return offset < kBar0Size ? bar0_[offset / 4] : 0;
   std::uint32_t value = 0;
@@ -256,7 +274,7 @@ std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
 
 void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value) {
   if (bar == 0) {
-    if (offset < kBar0Size) bar0_[offset / 4] = value;
+    if (offset < kBar0Size) writeBar0(offset, value);
     return;
   }
   if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);

@@ -10,6 +10,11 @@ namespace {
 constexpr std::uint16_t kBoardVendor = 0x1172;
 constexpr std::uint16_t kLegacyBoard = 0x0006;
 
+bool isLegacyBoard(const PciIds& ids) { return ids.vendor == kBoardVendor && ids.device == kLegacyBoard; }
+bool isAvalonBoard(const PciIds& ids) {
+  return ids.vendor == kBoardVendor && (ids.device == 0x0DE4 || ids.device == 0x0DE6);
+}
+
 bool equalNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -50,7 +55,15 @@ bool InterruptLine::isRaised() const {
 }
 
 std::vector<std::uint32_t> barSizesOf(const PciIds& ids) {
-  if (ids.vendor == kBoardVendor && ids.device == kLegacyBoard) return {BoardModel::kBar0Size, BoardModel::kBar1Size};
+  if (isLegacyBoard(ids)) return {BoardModel::kBar0Size, BoardModel::kBar1Size};
+  // Each the power of two above the last register the board's objects
+  // use: BAR 0 the interrupt demultiplexer and the DMA engines up to the
+  // prefetcher of the engine at 0x4100; BAR 1 the I2C master, the CAN
+  // controllers' SPI master at 0x6000 and the four CAN FD transmit buffers
+  // from 0x7000 in steps of 0x1000; BAR 2 the FIFO blocks, the PIO cores
+  // at 0x100 and 0x110 and the UART block at 0x140; BAR 3 the 16 MiB of
+  // firmware flash with its status and control registers from 0x1000000.
+  if (isAvalonBoard(ids)) return {0x8000, 0x10000, 0x1000, 0x2000000};
   return {};
 }
 
@@ -91,14 +104,16 @@ bool PciFunction::inBar(std::size_t bar, std::uint64_t offset) const {
 bool PciFunction::read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value) {
   if (!inBar(bar, offset)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  value = board_ ? board_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset)) : 0;
+  if (!board_) return false;
+  value = board_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset));
   return true;
 }
 
 bool PciFunction::write32(std::size_t bar, std::uint64_t offset, std::uint32_t value) {
   if (!inBar(bar, offset)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (board_) board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+  if (!board_) return false;
+  board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
   return true;
 }
 
@@ -137,6 +152,7 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     return false;
   }
   std::vector<std::unique_ptr<PciFunction>> built;
+  std::uint64_t next = kMemoryBase;
   for (std::size_t k = 0; k < entries.size(); ++k) {
     const plat::PciFunctionEntry& entry = entries[k];
     PciIds ids;
@@ -153,18 +169,23 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     }
     std::vector<std::uint32_t> sizes = barSizesOf(ids);
     std::unique_ptr<BoardModel> board;
-    if (!sizes.empty()) {
+    if (isLegacyBoard(ids)) {
       board = BoardModel::create(entry, static_cast<std::int32_t>(k), listing, error);
       if (!board) return false;
     } else if (entry.board) {
-      error = "device '" + entry.instanceId + "': " + entry.hardwareId + " is no board function and takes no <board>";
+      error =
+          "device '" + entry.instanceId + "': " + entry.hardwareId + " has no register model here and takes no <board>";
       return false;
     }
     std::vector<std::uint32_t> addresses;
-    std::uint32_t next = kMemoryBase + static_cast<std::uint32_t>(k) * kFunctionWindow;
     for (std::uint32_t size : sizes) {
-      next = (next + size - 1) & ~(size - 1);
-      addresses.push_back(next);
+      next = (next + size - 1) & ~std::uint64_t{size - 1};
+      if (next + size > kMemoryEnd) {
+        error = "device '" + entry.instanceId + "': its BARs do not fit below 4 GiB after those of " +
+                std::to_string(k) + " functions";
+        return false;
+      }
+      addresses.push_back(static_cast<std::uint32_t>(next));
       next += size;
     }
     // Lines 16 and up, as an I/O APIC hands them out.

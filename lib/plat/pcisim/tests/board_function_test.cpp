@@ -95,6 +95,36 @@ TEST_F(BoardFunction, TheResetRequestBitsClearThemselvesAfterTheReset) {
   EXPECT_EQ(function().board()->registerModel().i2c().devicesOnKey(BoardModel::kBaseEepromBus).size(), 1u);
 }
 
+// BAR 0: the engines take their start and stop bits at once and show
+// whether they run in their on bits, which a write cannot set; the engine
+// reset clears itself; other registers hold what was written.
+TEST_F(BoardFunction, Bar0EnginesTakeStartAndStopAtOnce) {
+  ASSERT_TRUE(loadBoard());
+  auto bar0 = [&](std::uint32_t offset) {
+    std::uint32_t value = 0;
+    EXPECT_TRUE(function().read32(0, offset, value));
+    return value;
+  };
+  struct Step {
+    std::uint32_t offset, written, reads;
+  } steps[] = {
+      {0x000, 0x300, 0x300},      // neither engine runs
+      {0x000, 0x301, 0x308},      // DMA#0 starts
+      {0x000, 0x318, 0x388},      // DMA#1 starts, DMA#0's on bit is kept
+      {0x000, 0x088, 0x088},      // on bits written as they read: no change
+      {0x000, 0x0A2, 0x000},      // both stop in one write
+      {0x000, 0x088, 0x000},      // an on bit cannot be written
+      {0x000, 0x30000, 0x30000},  // reset bits stay until written back
+      {0x208, 0x1, 0x0},          // engine reset done at once
+      {0x208, 0x6, 0x6},          //   its other bits are plain
+      {0x100, 0x8000002C, 0x8000002C},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(function().write32(0, s.offset, s.written));
+    EXPECT_EQ(bar0(s.offset), s.reads) << std::hex << s.offset << " <- " << s.written;
+  }
+}
+
 // The driver's way to the EEPROM: source 10 selects the EEPROM bus, the
 // core sends the address, a repeated start reads the image's tag back.
 TEST_F(BoardFunction, TheEepromReadsThroughTheI2cCore) {

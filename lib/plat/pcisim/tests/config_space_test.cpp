@@ -2,6 +2,8 @@
 // their sizing, bounded register access and the interrupt line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board_fixture.h"
 #include "pcisim/ConfigSpace.h"
 
@@ -107,6 +109,61 @@ TEST_F(Machine, BarsInPciOrderWithBoundedAccessAndFunctionsWithoutBoard) {
   EXPECT_NE(other.interrupt().number(), board.interrupt().number());
 }
 
+// The Avalon functions have the four BARs their board's objects use,
+// sized and decoded as PCI does; no register model answers them yet.
+TEST_F(Machine, AvalonFunctionsHaveFourBarsThatNothingAnswersYet) {
+  writeMachine("<device instance='PCI\\VEN_1172&amp;DEV_0DE6\\1'/>" +
+               testing::boardDevice(testing::kLegacyInstance, testing::kPlain4130) +
+               "<device instance='PCI\\VEN_1172&amp;DEV_0DE4\\2'/>");
+  ASSERT_TRUE(load());
+  ASSERT_EQ(machine.size(), 3u);
+  const std::uint32_t sizes[] = {0x8000, 0x10000, 0x1000, 0x2000000};
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  for (std::size_t f : {0u, 2u}) {
+    PciFunction& avalon = machine.at(f);
+    EXPECT_EQ(avalon.board(), nullptr);
+    ASSERT_EQ(avalon.barCount(), 4u);
+    const std::uint16_t memory = ConfigSpace::kCommandMemory;
+    ASSERT_TRUE(avalon.writeConfig(0x04, &memory, 2));
+    for (std::size_t bar = 0; bar < 4; ++bar) {
+      SCOPED_TRACE(::testing::Message() << "function " << f << " BAR " << bar);
+      EXPECT_EQ(avalon.barLength(bar), sizes[bar]);
+      const std::uint32_t address = avalon.barAddress(bar);
+      EXPECT_EQ(address % sizes[bar], 0u);
+      // Sizing: all ones written, the size's mask read back.
+      std::uint32_t word = 0xFFFFFFFF;
+      ASSERT_TRUE(avalon.writeConfig(0x10 + 4 * bar, &word, 4));
+      ASSERT_TRUE(avalon.readConfig(0x10 + 4 * bar, &word, 4));
+      EXPECT_EQ(word & ~0xFu, ~(sizes[bar] - 1));
+      ASSERT_TRUE(avalon.writeConfig(0x10 + 4 * bar, &address, 4));
+      auto where = machine.resolve(address + sizes[bar] - 4, 4);
+      ASSERT_TRUE(where);
+      EXPECT_EQ(where->function, &avalon);
+      EXPECT_EQ(where->bar, bar);
+      std::uint32_t value = 0;
+      EXPECT_FALSE(avalon.read32(bar, 0, value));
+      EXPECT_FALSE(avalon.write32(bar, 0, 1));
+      ranges.emplace_back(address, address + sizes[bar]);
+    }
+  }
+  for (std::size_t bar = 0; bar < 2; ++bar)
+    ranges.emplace_back(machine.at(1).barAddress(bar), machine.at(1).barAddress(bar) + machine.at(1).barLength(bar));
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t i = 1; i < ranges.size(); ++i) EXPECT_LE(ranges[i - 1].second, ranges[i].first) << "BARs overlap";
+}
+
+// Forty Avalon functions (32 MiB of flash each) do not fit in the 1 GiB
+// of memory space below 4 GiB.
+TEST_F(Machine, BarsThatDoNotFitBelow4GiBAreRefused) {
+  std::string devices;
+  for (int k = 0; k < 40; ++k) devices += "<device instance='PCI\\VEN_1172&amp;DEV_0DE6\\" + std::to_string(k) + "'/>";
+  writeMachine(devices);
+  std::string error;
+  EXPECT_FALSE(machine.load(KORVA_LISTING_FOLDER, error));
+  EXPECT_NE(error.find("do not fit below 4 GiB"), std::string::npos) << error;
+  EXPECT_EQ(machine.size(), 0u);
+}
+
 TEST_F(Machine, PhysicalAddressesResolveOnlyWhileMemoryIsDecoded) {
   ASSERT_TRUE(loadBoard());
   const std::uint64_t base = function().barAddress(1);
@@ -145,6 +202,7 @@ TEST_F(Machine, RefusesWhatCannotBeBuiltWithTheDevice) {
       {testing::boardDevice("PCI\\VEN_1172&DEV_0006\\../../x", testing::kPlain4130), "cannot name a folder"},
       {"<device instance='PCI\\VEN_1172&amp;DEV_0006\\1'/>", "needs its <board>"},
       {testing::boardDevice("PCI\\VEN_1172&DEV_0DE5\\1", testing::kPlain4130), "takes no <board>"},
+      {testing::boardDevice("PCI\\VEN_1172&DEV_0DE6\\1", testing::kPlain4130), "takes no <board>"},
       {testing::boardDevice("PCI\\VEN_11720&DEV_0006\\1", testing::kPlain4130), "VEN '11720'"},
   };
   for (const Case& c : cases) {

@@ -32,6 +32,11 @@ class BoardModel {
   static constexpr std::uint32_t kBar1Size = 0x10000;
   static constexpr std::uint32_t kResetRegister = 0x08;
   static constexpr std::uint32_t kResetBits = 0x1111;
+  // BAR 0: the DMA engines' control/status register, whose start and stop
+  // bits the engines take at once (switching their on bits), and the
+  // engine reset, whose bit 0 clears itself.
+  static constexpr std::uint32_t kCsrRegister = 0x000;
+  static constexpr std::uint32_t kEngineResetRegister = 0x208;
   static constexpr std::size_t kEepromChipBytes = 0x8000;
   // The register model's bus keys of the two EEPROM chips (address 0x50).
   static constexpr std::uint32_t kBaseEepromBus = 0x200;
@@ -66,6 +71,7 @@ class BoardModel {
   std::vector<std::uint8_t> eepromBytes() const;
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void writeBar0(std::uint32_t offset, std::uint32_t value);
 
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;

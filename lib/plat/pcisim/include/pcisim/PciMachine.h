@@ -62,8 +62,9 @@ class PciFunction {
   std::uint32_t barLength(std::size_t bar) const { return bar < barSizes_.size() ? barSizes_[bar] : 0; }
   std::uint32_t barAddress(std::size_t bar) const;
   // False, and nothing read or written, for a BAR the function does not
-  // have, an offset that is no multiple of 4 or four bytes that do not lie
-  // within the BAR.
+  // have, an offset that is no multiple of 4, four bytes that do not lie
+  // within the BAR, or a function without register model (the Avalon
+  // board's BARs are sized and decoded, but nothing answers them yet).
   bool read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value);
   bool write32(std::size_t bar, std::uint64_t offset, std::uint32_t value);
 
@@ -94,10 +95,11 @@ class PciFunction {
 
 class PciMachine {
  public:
-  // Where the functions' BARs are decoded: function k from kMemoryBase +
-  // k * kFunctionWindow, its BARs in order, each aligned to its size.
-  static constexpr std::uint32_t kMemoryBase = 0xE0000000u;
-  static constexpr std::uint32_t kFunctionWindow = 0x00100000u;
+  // Where the functions' BARs are decoded: from kMemoryBase, function by
+  // function and each function's BARs in order, each aligned to its size;
+  // a machine whose BARs pass 4 GiB is not built.
+  static constexpr std::uint64_t kMemoryBase = 0xC0000000u;
+  static constexpr std::uint64_t kMemoryEnd = 0x100000000u;
   static constexpr std::size_t kMaxFunctions = 256;
 
   // The functions of <root>/machine/devices.xml, with the board listing
@@ -128,9 +130,10 @@ class PciMachine {
   std::vector<std::unique_ptr<PciFunction>> functions_;
 };
 
-// The memory BARs of a function of these IDs: the board function
-// (1172:0006) has BAR 0 (DMA engine) and BAR 1 (board registers); other
-// functions have none yet.
+// The memory BARs of a function of these IDs: the legacy board function
+// (1172:0006) has BAR 0 (DMA engine) and BAR 1 (board registers); the
+// Avalon board functions (1172:0DE4, 1172:0DE6) have BARs 0 to 3; other
+// functions have none.
 std::vector<std::uint32_t> barSizesOf(const PciIds& ids);
 
 }  // namespace pcisim
