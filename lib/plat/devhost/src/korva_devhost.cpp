@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "devhost/DeviceHost.h"
+#include "korva/leg_hw_builder.h"
 #include "plat/memory.h"
 #include "plat/system.h"
 
@@ -23,8 +24,8 @@ extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(cons
                                                                             PlatDeviceHostOps* ops) {
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->isUserMemory) return false;
   plat::useVirtualAllocRegions(services->isUserMemory);
-  // The legacy back end is assembled here once it is built; until then a
-  // legacy board's start names the missing back end.
+  // The Avalon back end is not built yet: such a board's start names it.
   devhost::BackendMakers makers;
+  makers.legacy = korva::leg_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, ownFolder(), makers);
 }
