@@ -1,4 +1,4 @@
-// The board device of the object tests, started with the test back end.
+// The board device of the object tests and its test back end.
 #include "board_fixture.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 
 #include "korva/korva_bar.h"
 #include "korva/korva_i2c.h"
-#include "test_backend.h"
 
 namespace korva_test {
 
@@ -84,12 +83,74 @@ std::vector<std::uint8_t> utf16(const std::string& text) {
 
 namespace {
 
+BoardFixture* fixture = nullptr;
+
+// A back end of the objects this driver holds: two BARs, the I2C master,
+// the board object with a post-reset hook that counts, the legacy FPGA's
+// flash and RAM partition; its DMA and frame contexts are not built, so
+// its tables stay empty (or hold a placeholder the request layer only
+// checks indexes against).
+struct TestBackend {
+  korva::t_backend backend;
+  korva::t_bar* bars[2];
+  korva::t_i2c_front* i2c;
+  korva::t_board* board;
+  korva::t_post_reset hook;
+  korva::t_flash* flash;
+  korva::t_ram_partition* ram;
+  korva::t_sync_ctx* sync[2];
+  korva::t_async_ctx* async[2];
+};
+
+TestBackend* of(korva::t_backend* b) { return reinterpret_cast<TestBackend*>(b); }
+
+const korva::t_backend_ops kOps = {
+    [](korva::t_backend* b) {
+      TestBackend* t = of(b);
+      korva::t_board_delete(t->board);
+      korva::t_i2c_delete(t->i2c);
+      korva::t_bar_delete(t->bars[0]);
+      korva::t_bar_delete(t->bars[1]);
+      korva::t_flash_unsupported_delete(t->flash);
+      korva::t_ram_partition_unsupported_delete(t->ram);
+      delete t;
+    },
+    nullptr,
+    [](korva::t_backend* b, std::uint32_t* n) -> korva::t_bar* const* {
+      *n = 2;
+      return of(b)->bars;
+    },
+    [](korva::t_backend* b) { return of(b)->i2c; },
+    [](korva::t_backend* b) { return of(b)->board; },
+    [](korva::t_backend* b) { return of(b)->flash; },
+    [](korva::t_backend* b) -> korva::t_sync_ctx* const* { return of(b)->sync; },
+    [](korva::t_backend* b) -> korva::t_async_ctx* const* { return of(b)->async; },
+    [](korva::t_backend*) -> korva::t_canfd_tx* { return nullptr; },
+    [](korva::t_backend* b) { return &of(b)->hook; },
+    [](korva::t_backend* b) { return of(b)->ram; },
+};
+
+korva::t_backend* make_backend(const korva::t_backend_args* args) {
+  auto* t = new TestBackend{};
+  t->backend.ops = &kOps;
+  t->bars[0] = korva::t_bar_new(args->device, args->powers, args->log, 0);
+  t->bars[1] = korva::t_bar_new(args->device, args->powers, args->log, 1);
+  t->hook.after_reset = [](korva::t_post_reset*) { ++fixture->post_resets; };
+  t->i2c = korva::t_i2c_new(args->powers, args->log, t->bars[1]);
+  t->board = korva::t_board_new(args->powers, args->log, t->bars[1], t->i2c, &t->hook, args->owners);
+  t->flash = korva::t_flash_unsupported_new(args->log);
+  t->ram = korva::t_ram_partition_unsupported_new(args->log);
+  static int placeholder;
+  if (fixture->with_async_context) t->async[0] = reinterpret_cast<korva::t_async_ctx*>(&placeholder);
+  return &t->backend;
+}
+
 constexpr std::uint64_t kBar0 = 0xD0000000, kBar1 = 0xD1000000;
 
 }  // namespace
 
 BoardFixture::BoardFixture(const std::string& id) : hardware_id(utf16(id)) {
-  test_backend_options() = {&post_resets, &with_async_context};
+  fixture = this;
   properties.hardwareIds = hardware_id.data();
   properties.hardwareIdsBytes = hardware_id.size();
   properties.hasBusNumber = true;
@@ -107,7 +168,7 @@ BoardFixture::BoardFixture(const std::string& id) : hardware_id(utf16(id)) {
   kos::registerIoSpace(kBar1, 0x10000, &bar1);
   object_ = kos::createDriverObject("korva");
   korva::korva_driver_entry(object_);
-  korva::korva_set_backend_maker(korva::FPGA_LEGACY, make_test_backend);
+  korva::korva_set_backend_maker(korva::FPGA_LEGACY, make_backend);
   korva::korva_set_backend_maker(korva::FPGA_AVALON, nullptr);
 }
 
@@ -119,7 +180,7 @@ BoardFixture::~BoardFixture() {
   korva::korva_set_backend_maker(korva::FPGA_LEGACY, nullptr);
   kos::unregisterIoSpace(kBar0);
   kos::unregisterIoSpace(kBar1);
-  test_backend_options() = {};
+  fixture = nullptr;
 }
 
 bool BoardFixture::add(kos::NTSTATUS* status) {

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "korva/leg_hw_builder.h"
 #include "plat/device_host.h"
-#include "test_backend.h"
 
 namespace devhost_test {
 namespace {
 
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
   devhost::BackendMakers makers;
-  makers.legacy = korva_test::make_test_backend;
+  makers.legacy = korva::leg_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, KORVA_LISTING_FOLDER, makers);
 }
 
@@ -40,7 +40,6 @@ void HostFixture::SetUp() {
   PlatRootFixture::SetUp();
   // Debug lines too: the start and the greeting are traced at that level.
   ::setenv("KORVA_DRIVER_TRACE", "7", 1);
-  korva_test::test_backend_options() = {&postResets, nullptr};
   plat::setDeviceLogSink([this](std::string_view line) {
     std::lock_guard lock(linesMutex_);
     lines_.emplace_back(line);
@@ -52,7 +51,6 @@ void HostFixture::TearDown() {
   for (plat::HANDLE h : handles_) plat::CloseHandle(h);
   plat::resetDeviceHost();
   plat::setDeviceLogSink(nullptr);
-  korva_test::test_backend_options() = {};
   ::unsetenv("KORVA_DRIVER_TRACE");
   PlatRootFixture::TearDown();
 }

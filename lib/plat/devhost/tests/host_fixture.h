@@ -1,7 +1,7 @@
 // A platform root whose machine description holds board functions of the
-// board driver, the device host attached in-process (with the driver's
-// test back end for legacy boards) and the device layer's log; requests go
-// through plat's device I/O as the device library sends them.
+// board driver, the device host attached in-process as its shared object
+// assembles it and the device layer's log; requests go through plat's
+// device I/O as the device library sends them.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -61,7 +61,6 @@ class HostFixture : public korva_test::PlatRootFixture {
   pcisim::PciFunction& function(const std::string& instance);
 
   kos::FatalTrap trap;
-  std::uint32_t postResets = 0;
 
  private:
   std::mutex linesMutex_;  // guards lines_ (the interrupt thread logs too)

@@ -203,12 +203,10 @@ TEST_F(DeviceHostRequests, AResetCountsTheHandlesOfEveryFile) {
   EXPECT_EQ(send(handle_, korva::KORVA_PCI_BOARD_RESET, record(1)).record.result(), korva::ApiDeviceInUse);
   EXPECT_TRUE(logged("board is open multiple (2) times"));
   const std::uint32_t resets = function(kBoardA).withBoard([](pcisim::BoardModel* b) { return b->resetCount(); });
-  const std::uint32_t hooks = postResets;
   plat::CloseHandle(second);
   EXPECT_EQ(send(handle_, korva::KORVA_PCI_BOARD_RESET, record(1)).record.result(), korva::ApiSuccess);
   EXPECT_EQ(function(kBoardA).withBoard([](pcisim::BoardModel* b) { return b->resetCount(); }), resets + 1);
   EXPECT_EQ(bar1(0x08) & 0x1111u, 0u);
-  EXPECT_EQ(postResets, hooks + 1);
 }
 
 TEST_F(DeviceHostRequests, DiagnosticsReadTheDescriptionsLocationAndTheCallersMemory) {
