@@ -38,7 +38,9 @@ class DeviceHostRequests : public HostFixture {
 TEST_F(DeviceHostRequests, StartedDevicesGetTheDriversNamesAndInterfacesInMachineOrder) {
   writeMachine(korvaDevice(kBoardA, kSlot2) + korvaDevice(kBoardB, kSlot3) +
                korvaDevice("PCI\\VEN_1172&DEV_0DE5&SUBSYS_00000000&REV_01\\4&1&0&20", "") +
-               korvaDevice("PCI\\VEN_1172&DEV_0DE6&SUBSYS_00000000&REV_01\\4&1&0&28", ""));
+               korvaDevice("PCI\\VEN_1172&DEV_0DE6&SUBSYS_00000000&REV_01\\4&1&0&28", "") +
+               "<device instance='PCI\\VEN_1172&amp;DEV_0004\\4&amp;1&amp;0&amp;30' service='vema2'>"
+               "<interface guid='{24AA3542-2869-483C-B362-48F44D907AEC}' path='\\\\?\\vema2'/></device>");
   const std::vector<std::string> paths = interfacePaths();
   EXPECT_EQ(
       paths,
@@ -56,6 +58,9 @@ TEST_F(DeviceHostRequests, StartedDevicesGetTheDriversNamesAndInterfacesInMachin
   EXPECT_TRUE(traced("instantiating avalon"));
   EXPECT_TRUE(traced("back end not built in this driver: avalon"));
   EXPECT_FALSE(traced("instantiating legacy") && traced("back end not built in this driver: legacy"));
+  // A device of the other kernel driver, which is not built: absent, its
+  // description's interface is no device of the host.
+  EXPECT_TRUE(logged("no driver of service vema2 is built"));
   const plat::GUID klass = *plat::guidFromString("{6B4A3C2E-0D1F-4A5B-9C8D-7E6F5A4B3C2D}");
   plat::HDEVINFO set = plat::SetupDiGetClassDevsA(&klass, nullptr, nullptr, plat::DIGCF_PRESENT);
   plat::SP_DEVINFO_DATA data{};
