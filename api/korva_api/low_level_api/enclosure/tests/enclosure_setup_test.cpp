@@ -13,7 +13,6 @@
 #include "EncIdentData.h"
 #include "EnclosureSetup.h"
 #include "KorvaConfig.h"
-#include "KorvaDriverModel.h"
 #include "KorvaEnclosureMgr.h"
 #include "MachineBuilder.h"
 #include "SimulationInfo.h"
@@ -65,22 +64,16 @@ class EnclosureSetupFixture : public enclosure_test::EnclosureFixture {
     createEnclosureMgr();
     std::filesystem::create_directories(root() / "library");
     DocumentCache::CreateInstance((root() / "library").string());
-    // The board driver's double serves the machine's boards (without a
-    // driver they would not be present).
-    driver = korva_test::KorvaDriverModel::install();
   }
   void TearDown() override {
-    korva_test::KorvaDriverModel::uninstall();
     DocumentCache::ReleaseInstance();
     releaseEnclosureMgr();
     ::unsetenv("VEMA_BASE_MODEL");
     simulationDescription().reset();
     KorvaConfig::releaseInstance();
     plat::setElevatedOverride(-1);
-    driver.reset();
     EnclosureFixture::TearDown();
   }
-  std::shared_ptr<korva_test::KorvaDriverModel> driver;
 };
 
 class EnclosureSetupWithManager : public EnclosureSetupFixture, public ::testing::WithParamInterface<Case> {};
