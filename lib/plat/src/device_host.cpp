@@ -34,7 +34,11 @@ extern "C" bool serviceIsUserMemory(const void* address, std::size_t bytes) {
   return IsVirtualAllocRange(address, bytes);
 }
 extern "C" void serviceAddInterface(const char* instanceId, const char* guid, const char* path) {
-  if (!reporting || !instanceId || !guid || !path) return;
+  if (!instanceId || !guid || !path) return;
+  if (!reporting) {
+    deviceLog(std::string("device host: ") + instanceId + ": interface reported after the attach, left out");
+    return;
+  }
   auto parsed = guidFromString(guid);
   if (!parsed) {
     deviceLog(std::string("device host: ") + instanceId + ": interface " + guid + " is no GUID, left out");
@@ -88,8 +92,8 @@ class AttachedHost {
   DWORD ioControl(std::uint64_t file, DeviceIoRequest& request) {
     std::shared_lock lock(stateMutex_);
     if (detached_ || !ops_.ioControl) return ERROR_DEVICE_NOT_CONNECTED;
-    // The host's requests are buffered: one buffer for input and output,
-    // as large as the larger of the two.
+    // The host's requests are buffered: device I/O hands over one system
+    // buffer for input and output, as large as the larger of the two.
     if ((request.code & 3) != METHOD_BUFFERED) return ERROR_INVALID_FUNCTION;
     std::uint32_t information = 0;
     const std::uint32_t status = ops_.ioControl(file, request.code, request.output, request.inputLength,
@@ -115,11 +119,7 @@ class HostedFile : public IfDeviceFile {
  public:
   HostedFile(std::shared_ptr<AttachedHost> host, std::uint64_t file) : host_(std::move(host)), file_(file) {}
   ~HostedFile() override { host_->close(file_); }
-  DWORD ioControl(DeviceIoRequest& request) override {
-    // The buffered system buffer of device_io is both input and output.
-    if (request.input != request.output && request.inputLength && request.outputLength) return ERROR_INVALID_PARAMETER;
-    return host_->ioControl(file_, request);
-  }
+  DWORD ioControl(DeviceIoRequest& request) override { return host_->ioControl(file_, request); }
 
  private:
   std::shared_ptr<AttachedHost> host_;

@@ -129,31 +129,30 @@ std::uint32_t traceLevels() {
 }
 
 struct HostOps {
-  static std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+  // The loader keeps the host attached while one of its calls runs (it
+  // detaches only with no call inside), so the pointer is read under the
+  // lock and the call runs without it: calls of several threads overlap.
+  static DeviceHost* host() {
     std::lock_guard lock(hostMutex);
-    if (finalised || !theHost || !instanceId) {
+    return finalised ? nullptr : theHost;
+  }
+  static std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+    DeviceHost* h = host();
+    if (!h || !instanceId) {
       *error = plat::ERROR_DEVICE_NOT_CONNECTED;
       return 0;
     }
-    return theHost->open(instanceId, process, error);
+    return h->open(instanceId, process, error);
   }
   static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
                                  std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
     *information = 0;
-    // The loader keeps the host attached while a request runs (it detaches
-    // only with no call inside), so the pointer is read under the lock and
-    // the request runs without it: requests of several threads overlap.
-    DeviceHost* host = nullptr;
-    {
-      std::lock_guard lock(hostMutex);
-      if (finalised || !theHost) return plat::ERROR_DEVICE_NOT_CONNECTED;
-      host = theHost;
-    }
-    return host->ioControl(file, code, buffer, inputBytes, outputBytes, process, information);
+    DeviceHost* h = host();
+    if (!h) return plat::ERROR_DEVICE_NOT_CONNECTED;
+    return h->ioControl(file, code, buffer, inputBytes, outputBytes, process, information);
   }
   static void close(std::uint64_t file) {
-    std::lock_guard lock(hostMutex);
-    if (!finalised && theHost) theHost->close(file);
+    if (DeviceHost* h = host()) h->close(file);
   }
   static void detach() {
     if (!finalised) DeviceHost::detach();
@@ -333,7 +332,7 @@ std::uint64_t DeviceHost::open(const char* instanceId, std::uint32_t process, st
   }
   std::lock_guard lock(filesMutex_);
   const std::uint64_t token = nextFile_++;
-  files_[token] = {file, process};
+  files_[token] = file;
   *error = plat::ERROR_SUCCESS;
   return token;
 }
@@ -345,7 +344,7 @@ std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, voi
     std::lock_guard lock(filesMutex_);
     auto it = files_.find(token);
     if (it == files_.end()) return plat::ERROR_INVALID_HANDLE;
-    file = it->second.file;
+    file = it->second;
   }
   // The loader closes a file only after its last request returned.
   kos::ProcessScope scope(process);
@@ -361,19 +360,19 @@ void DeviceHost::close(std::uint64_t token) {
     std::lock_guard lock(filesMutex_);
     auto it = files_.find(token);
     if (it == files_.end()) return;
-    file = it->second.file;
+    file = it->second;
     files_.erase(it);
   }
   kos::closeFile(file);
 }
 
 void DeviceHost::closeAll() {
-  std::map<std::uint64_t, OpenFile> open;
+  std::map<std::uint64_t, kos::File*> open;
   {
     std::lock_guard lock(filesMutex_);
     open.swap(files_);
   }
-  for (auto& [token, f] : open) kos::closeFile(f.file);
+  for (auto& [token, file] : open) kos::closeFile(file);
 }
 
 }  // namespace devhost

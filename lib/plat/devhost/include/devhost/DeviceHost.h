@@ -77,12 +77,8 @@ class DeviceHost {
   kos::DriverObject* driver_ = nullptr;
   std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
 
-  struct OpenFile {
-    kos::File* file;
-    std::uint32_t process;
-  };
-  std::mutex filesMutex_;  // guards files_ and nextFile_
-  std::map<std::uint64_t, OpenFile> files_;
+  std::mutex filesMutex_;                      // guards files_ and nextFile_
+  std::map<std::uint64_t, kos::File*> files_;  // by the token the loader holds
   std::uint64_t nextFile_ = 1;
 };
 
