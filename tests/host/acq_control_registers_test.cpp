@@ -14,8 +14,6 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
-
 uint32_t bar1(uint32_t offset) {
   const NumberAnswer answer = getNumber(0, bar1Register(offset));
   EXPECT_EQ(answer.result, ERR_NONE) << std::hex << offset;

@@ -15,15 +15,7 @@
 namespace korva_host {
 namespace {
 
-class Listed4130LvItems : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-};
+class Listed4130LvItems : public OpenSimulated4130Lv {};
 
 struct ItemCase {
   const char* target;  // behind "BoardId0/"
@@ -47,18 +39,6 @@ void expectItems(std::initializer_list<ItemCase> cases) {
       EXPECT_EQ(getText(target, c.item).text, c.readsAfter) << c.target << " " << c.item << " = " << c.value;
     }
   }
-}
-
-// BAR 1 register `offset` of board 0 as the simulator shows it; 0 when not
-// listed.
-uint32_t bar1Register(uint32_t offset) {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board='0'/>", 1 << 20);
-  pugi::xml_document document;
-  if (state.result != 0 || !document.load_string(state.text.c_str())) return 0;
-  char query[64];
-  std::snprintf(query, sizeof query, "//BAR[@Index='1']/Register[@Offset='0x%04x']", offset);
-  const pugi::xpath_node found = document.select_node(query);
-  return found ? static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16)) : 0u;
 }
 
 TEST_F(Listed4130LvItems, TheBoardItemsReadTheirDefaultsAndTakeWhatTheListingOffers) {
@@ -147,10 +127,11 @@ TEST_F(Listed4130LvItems, TheAcquisitionUpdateWritesTheSettings) {
   for (const auto& s : settings)
     ASSERT_EQ(setText(std::string("BoardId0/") + s.target, s.item, s.value), 0) << s.target << " " << s.item;
   ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ, 0), 0);
-  EXPECT_EQ(bar1Register(0x78), 0x413902u) << "AcqClk TRIG1 filtered, AcqStart EXT_TRG inverted, AcqSync TRIG2";
-  EXPECT_EQ(bar1Register(0x7C), 0x101041u) << "bits 0, 6, 12 and 20";
-  EXPECT_EQ(bar1Register(0x84) >> 16, 200u) << "2 ms in 10 us steps";
-  EXPECT_EQ(bar1Register(0x40B4) & 0xFF, 0x25u) << "trigger filter code 2, clock filter code 5";
+  EXPECT_EQ(simulatedBar1Register(0x78), 0x413902u)
+      << "AcqClk TRIG1 filtered, AcqStart EXT_TRG inverted, AcqSync TRIG2";
+  EXPECT_EQ(simulatedBar1Register(0x7C), 0x101041u) << "bits 0, 6, 12 and 20";
+  EXPECT_EQ(simulatedBar1Register(0x84) >> 16, 200u) << "2 ms in 10 us steps";
+  EXPECT_EQ(simulatedBar1Register(0x40B4) & 0xFF, 0x25u) << "trigger filter code 2, clock filter code 5";
 }
 
 // The role and the external trigger and clock choose the routes.

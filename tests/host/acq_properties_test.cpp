@@ -7,20 +7,7 @@
 namespace korva_host {
 namespace {
 
-std::string one4130Lv() {
-  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
-  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
-class AcqProperties : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(one4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
-};
+using AcqProperties = StartedSimulated4130Lv;
 
 // One set of an item of a target, its answer and what the item reads after
 // it.

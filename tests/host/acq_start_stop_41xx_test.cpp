@@ -19,23 +19,6 @@ namespace {
 constexpr int32_t kUpdateAcqRouting = 0x0103;
 constexpr int32_t kUnknownState = 0xFFFF;
 
-// The register of the simulated board 0 at `offset` (BAR 1), from the
-// simulator's state query; registers that hold 0 are not listed.
-uint32_t registerOf(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>");
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    const pugi::xml_node reg = found.node();
-    if (std::string(reg.attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(reg.text().get(), nullptr, 16));
-  }
-  return 0;
-}
-
 uint32_t syncField(uint32_t routing) { return routing & 0x7F; }
 uint32_t startField(uint32_t routing) { return (routing >> 8) & 0x7F; }
 
@@ -99,11 +82,11 @@ TEST_F(AcqStartStop41xx, StartRunsTheBoardAndStopIdlesIt) {
   NumberAnswer running = state();
   EXPECT_EQ(running.result, 0);
   EXPECT_EQ(running.value, 3);
-  EXPECT_EQ(registerOf(0x7C) & 0x100, 0x100u);  // enabled
+  EXPECT_EQ(simulatedBar1Register(0x7C) & 0x100, 0x100u);  // enabled
 
   EXPECT_EQ(stopAcq(), 0);
   EXPECT_EQ(state().value, 0);
-  EXPECT_EQ(registerOf(0x7C) & 0x100, 0u);
+  EXPECT_EQ(simulatedBar1Register(0x7C) & 0x100, 0u);
   // The library knows the acquisition ended: a second stop does not reach
   // the board.
   EXPECT_EQ(stopAcq(), WARNING_DAQ_NOT_STARTED);
@@ -124,7 +107,7 @@ TEST_F(AcqStartStop41xx, AnArmedBoardIsForcedToRunAndThenStopped) {
   EXPECT_EQ(state().value, 1);
   EXPECT_EQ(stopAcq(), 0);
   EXPECT_EQ(state().value, 0);
-  EXPECT_EQ(registerOf(0x7C) & 0x300, 0u);  // neither enabled nor forced
+  EXPECT_EQ(simulatedBar1Register(0x7C) & 0x300, 0u);  // neither enabled nor forced
   stop();
   EXPECT_EQ(linesWith(developerLog(), "Trying to Stop, but not yet started!").size(), 1u) << developerLog();
 }
@@ -150,16 +133,16 @@ TEST_F(AcqStartStop41xx, ConstantLevelRoutesAndTheirRestore) {
     ASSERT_EQ(setText("BoardId0/AcqSync", "GlitchFilt", c.glitchFilt), 0) << what;
     ASSERT_EQ(setText("BoardId0/AcqStart", "Source", c.startSource), 0) << what;
     ASSERT_EQ(api().SetParam_i32(0, kUpdateAcqRouting, 0), 0) << what;
-    const uint32_t configured = registerOf(0x78);
+    const uint32_t configured = simulatedBar1Register(0x78);
 
     ASSERT_EQ(startAcq(), 0) << what;
-    const uint32_t started = registerOf(0x78);
+    const uint32_t started = simulatedBar1Register(0x78);
     EXPECT_EQ(syncField(started), c.syncField) << what;
     EXPECT_EQ(startField(started), c.startField.value_or(startField(configured))) << what;
     EXPECT_EQ(started & 0x7F0000, configured & 0x7F0000) << what;  // the clock field is not touched
 
     ASSERT_EQ(stopAcq(), 0) << what;
-    EXPECT_EQ(registerOf(0x78), configured) << what;
+    EXPECT_EQ(simulatedBar1Register(0x78), configured) << what;
   }
 }
 
@@ -193,11 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BackendChoice,
                          ::testing::Values(BackendCase{"upper case VEMA2", "VEMA2", true},
                                            BackendCase{"xyz", "xyz", false},
                                            BackendCase{"no key", std::nullopt, false}),
-                         [](const auto& info) {
-                           std::ostringstream name;
-                           PrintTo(info.param, &name);
-                           return name.str();
-                         });
+                         PrintedCaseName());
 
 }  // namespace
 }  // namespace korva_host

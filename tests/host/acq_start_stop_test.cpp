@@ -42,11 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, AcqCommandsRefused,
                                            AcqCommandCase{"a board number beyond the boards", Boards::TwoClosed, 2,
                                                           ERR_INVALID_BOARD_NO},
                                            AcqCommandCase{"a closed board", Boards::TwoClosed, 1, ERR_BOARD_NOT_OPEN}),
-                         [](const auto& info) {
-                           std::ostringstream name;
-                           PrintTo(info.param, &name);
-                           return name.str();
-                         });
+                         PrintedCaseName());
 
 }  // namespace
 }  // namespace korva_host

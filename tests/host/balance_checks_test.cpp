@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 #include "vmpxi_api_codes.h"
 
@@ -321,6 +322,36 @@ INSTANTIATE_TEST_SUITE_P(ListedAndEdited, BalanceCheckWithNothingToMeasure,
                                                "02000001",
                                                {{R"(BoardName="4130-LV")", "<ID0>Short</ID0>", "<ID0>DIFF</ID0>"}}}),
                          PrintedCaseName());
+
+// The sensor check measures only the channels whose mode offers it: on the
+// listed eight-channel 43xx MULTI board the bridge channel, not the voltage
+// channels beside it.
+class SensorBalanceOnTheMultiBoard : public multi_43xx::OneEntryTest {};
+
+TEST_F(SensorBalanceOnTheMultiBoard, MeasuresTheBridgeChannelOnly) {
+  ASSERT_NO_FATAL_FAILURE(open(multi_43xx::k8));
+  ASSERT_EQ(setText("BoardId0/AIALL", "Used", "True"), 0);
+  ASSERT_EQ(setText("BoardId0/AI2", "Mode", "Bridge"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  const Snapshot before = snapshot();
+
+  ASSERT_EQ(setText("BoardId0/AIALL", "sensoroffset", "10 ms"), 0);
+  EXPECT_TRUE(snapshot() == before) << "configuration and ring geometry restored";
+  const TextAnswer answer = getText("BoardId0/AIALL", "sensoroffset", 1 << 22);
+  ASSERT_EQ(answer.result, 0);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(answer.text.c_str())) << answer.text;
+  std::vector<std::string> targets;
+  for (const pugi::xpath_node& found : doc.select_nodes("//BoardId0/Check")) {
+    const pugi::xml_node check = found.node();
+    targets.push_back(check.attribute("Target").value());
+    EXPECT_STREQ(check.attribute("Type").value(), "Sensor Balance Test");
+    EXPECT_STREQ(check.attribute("Passed").value(), "True") << answer.text;
+  }
+  EXPECT_EQ(targets, std::vector<std::string>{"AI2"}) << answer.text;
+  // Nothing is left armed.
+  EXPECT_EQ(setText("BoardId0/AIALL", "sensoroffset", "1 ms"), 0);
+}
 
 }  // namespace
 }  // namespace korva_host

@@ -10,14 +10,7 @@
 namespace korva_host {
 namespace {
 
-class BoardEEPromFiles : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
-};
+class BoardEEPromFiles : public StartedSimulated4130Lv {};
 
 TEST_F(BoardEEPromFiles, AFileSetterStoresIntoAFoundBoardOnly) {
   const std::filesystem::path file = root() / "base.xml";

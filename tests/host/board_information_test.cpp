@@ -17,14 +17,7 @@ namespace {
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\"?>";
 
-class BoardInformation : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
-};
+class BoardInformation : public StartedSimulated4130Lv {};
 
 TEST_F(BoardInformation, TypeWordsAreReadAsTheCLibraryReadsNumbersAndHeldAt32Bits) {
   const struct {

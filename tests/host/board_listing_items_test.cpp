@@ -20,13 +20,8 @@ std::string xmlText(const pugi::xml_document& document) {
   return out.str();
 }
 
-class BoardListingItems : public HostTest {
+class BoardListingItems : public StartedSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
   static pugi::xml_node parsed(pugi::xml_document& document, const TextAnswer& answer) {
     EXPECT_EQ(answer.result, 0);
     EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
@@ -59,8 +54,10 @@ TEST_F(BoardListingItems, TheRawItemsAreTheListingSectionsAlone) {
     const char* target;
     const char* root;
   } cases[] = {{"BoardListing/Key2Name", "Key2Name"}, {"BoardListing/Listing", "Listing"}};
+  // The whole listing section: a host offers room for all of it.
+  constexpr std::size_t kRoom = 1 << 21;
   for (const auto& c : cases) {
-    const TextAnswer raw = getText(c.target, "raw");
+    const TextAnswer raw = getText(c.target, "raw", kRoom);
     EXPECT_EQ(raw.result, 0) << c.target;
     EXPECT_EQ(raw.text.rfind(std::string("<") + c.root + ">", 0), 0u) << raw.text.substr(0, 80);
   }

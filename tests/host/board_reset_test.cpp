@@ -5,13 +5,10 @@
 namespace korva_host {
 namespace {
 
-class OpenBoardReset : public HostTest {
+class OpenBoardReset : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     ASSERT_EQ(getNumber(0, CMD_OPEN_BOARD).value, 1);
   }
 };

@@ -152,20 +152,6 @@ uint32_t offsetRegister(double steps) {
   return magnitude >= 0x7FFFFF ? 0x800000u : ((~magnitude & 0x7FFFFFu) | 0x800000u);
 }
 
-// The BAR 1 registers of board 0 as the simulator lists them (registers
-// holding 0 are left out).
-std::map<uint32_t, uint32_t> bar1() {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(state.result, 0);
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(state.text.c_str())) << state.text.substr(0, 200);
-  std::map<uint32_t, uint32_t> registers;
-  for (const pugi::xpath_node& r : document.select_nodes("//BAR[@Index='1']/Register"))
-    registers[static_cast<uint32_t>(std::strtoul(r.node().attribute("Offset").value(), nullptr, 16))] =
-        static_cast<uint32_t>(std::strtoul(r.node().child_value(), nullptr, 16));
-  return registers;
-}
-
 struct ScalingPair {
   uint32_t gain;
   uint32_t offset;
@@ -191,15 +177,8 @@ std::optional<int> wiper(int channel, int address8) {
   return device.node().child("Wiper").text().as_int(-1);
 }
 
-class CalibrationScaling : public HostTest {
+class CalibrationScaling : public OpenSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-
   void configure(double sampleRate) {
     ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(static_cast<int>(sampleRate))), 0);
     for (const ChannelSetting& c : kChannels) {
@@ -240,7 +219,7 @@ TEST_F(CalibrationScaling, EveryUsedChannelGetsTheScalingOfItsDocuments) {
   ASSERT_NO_FATAL_FAILURE(configure(kRate));
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000), 0);
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 100000), 0);
-  const std::map<uint32_t, uint32_t> registers = bar1();
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
   for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {kRate, kRate});
 }
 
@@ -248,7 +227,7 @@ TEST_F(CalibrationScaling, EveryUsedChannelGetsTheScalingOfItsDocuments) {
 TEST_F(CalibrationScaling, ARateBetweenCalibratedRatesIsInterpolated) {
   constexpr double kRate = 20000.0;
   ASSERT_NO_FATAL_FAILURE(configure(kRate));
-  const std::map<uint32_t, uint32_t> registers = bar1();
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
   for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {kRate, kRate});
 }
 
@@ -269,7 +248,7 @@ TEST_F(CalibrationScaling, AnOversampledRateAboveTheCalibratedRatesTakesTheHighe
   ASSERT_FALSE(rates.empty());
   const double highest = rates.back().second;
   ASSERT_LT(highest, 2.0e6) << "the oversampled converter must lie above the calibrated rates";
-  const std::map<uint32_t, uint32_t> registers = bar1();
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
   for (const ChannelSetting& c : kChannels) expectCalibrated(registers, c, {highest, 10000.0});
   stop();
   const std::string log = developerLog();
@@ -302,7 +281,7 @@ TEST_F(CalibrationScaling, ThePotentiometersHoldTheRangesSettings) {
 TEST_F(CalibrationScaling, AChangedCalibrationValueChangesOnlyItsChannel) {
   constexpr double kRate = 10000.0;
   ASSERT_NO_FATAL_FAILURE(configure(kRate));
-  const std::map<uint32_t, uint32_t> before = bar1();
+  const std::map<uint32_t, uint32_t> before = simulatedBarRegisters(1);
   // AI3 is set to 5 V: range ID 9.
   struct Change {
     const char* target;
@@ -317,7 +296,7 @@ TEST_F(CalibrationScaling, AChangedCalibrationValueChangesOnlyItsChannel) {
   for (const Change& change : changes) {
     ASSERT_EQ(setXml(change.target, change.item, change.value), 0) << change.target;
     ASSERT_EQ(api().SetParam_i32(0, kCalDataCommand, 3), 0);
-    const std::map<uint32_t, uint32_t> after = bar1();
+    const std::map<uint32_t, uint32_t> after = simulatedBarRegisters(1);
     for (const ChannelSetting& c : kChannels) {
       const ScalingPair was = pairOf(previous, c.channel);
       const ScalingPair now = pairOf(after, c.channel);
@@ -349,10 +328,10 @@ TEST_F(CalibrationScaling, AGainBeyondTheRegisterGivesTheLargestMantissa) {
     SCOPED_TRACE(c.gain);
     ASSERT_EQ(setXml("BoardId0/BaseEEPROM/BaseCal/AI3/ADC/Range/ID9", "Gain", "1"), 0);
     ASSERT_EQ(api().SetParam_i32(0, kCalDataCommand, 3), 0);
-    const std::map<uint32_t, uint32_t> before = bar1();
+    const std::map<uint32_t, uint32_t> before = simulatedBarRegisters(1);
     ASSERT_EQ(setXml("BoardId0/BaseEEPROM/BaseCal/AI3/ADC/Range/ID9", "Gain", c.gain), 0);
     EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 3), c.result);
-    const std::map<uint32_t, uint32_t> after = bar1();
+    const std::map<uint32_t, uint32_t> after = simulatedBarRegisters(1);
     if (c.result == 100010) {
       EXPECT_EQ(after, before) << "nothing written";
     } else {
@@ -367,9 +346,9 @@ TEST_F(CalibrationScaling, AGainBeyondTheRegisterGivesTheLargestMantissa) {
 // A channel number beyond the board's records is refused and writes nothing.
 TEST_F(CalibrationScaling, AChannelBeyondTheRecordsIsRefused) {
   ASSERT_NO_FATAL_FAILURE(configure(10000.0));
-  const std::map<uint32_t, uint32_t> before = bar1();
+  const std::map<uint32_t, uint32_t> before = simulatedBarRegisters(1);
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 32), ERR_AI_CHANNEL_NOT_VALID);
-  EXPECT_EQ(bar1(), before);
+  EXPECT_EQ(simulatedBarRegisters(1), before);
 }
 
 // An unused channel keeps its pair: the update writes used channels only.
@@ -377,9 +356,9 @@ TEST_F(CalibrationScaling, AnUnusedChannelIsLeftAlone) {
   ASSERT_NO_FATAL_FAILURE(configure(10000.0));
   ASSERT_EQ(setText(channelTarget(5), "Used", "False"), 0);
   ASSERT_EQ(setXml("BoardId0/BaseEEPROM/BaseCal/AI5/ADC/Range/ID3", "Gain", "1.004"), 0);
-  const ScalingPair before = pairOf(bar1(), 5);
+  const ScalingPair before = pairOf(simulatedBarRegisters(1), 5);
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 5), 0);
-  const ScalingPair after = pairOf(bar1(), 5);
+  const ScalingPair after = pairOf(simulatedBarRegisters(1), 5);
   EXPECT_EQ(before.gain, after.gain);
   EXPECT_EQ(before.offset, after.offset);
 }

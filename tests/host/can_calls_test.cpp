@@ -15,8 +15,6 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
-
 class CanCalls : public HostTest {
  protected:
   void startWith(const std::string& configuration) {

@@ -19,7 +19,6 @@ namespace korva_host {
 namespace {
 
 constexpr uint64_t kCoreClock = 120000000;
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
 
 // One bit timing as the items show it.
 struct Timing {

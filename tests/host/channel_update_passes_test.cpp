@@ -14,7 +14,7 @@ namespace korva_host {
 namespace {
 
 constexpr const char* kARef = "BoardId0/ARef0";
-constexpr int32_t kCalPwmRegister = static_cast<int32_t>((0x140u << 16) | 0x0502u);  // BAR 1, 0x140
+constexpr int32_t kCalPwmRegister = bar1Register(0x140);
 constexpr int32_t kUpdateCalPwm = 0x0433;
 
 class UpdateEngine : public HostTest {

@@ -11,13 +11,8 @@
 namespace korva_host {
 namespace {
 
-class LastConfiguration : public HostTest {
+class LastConfiguration : public StartedSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
   std::filesystem::path lastFile() const { return dataFolder() / "SystemXML" / "Board0_Config.XML"; }
   // A get with the caller's text in the value buffer.
   static TextAnswer getWith(const char* item, const char* input) {

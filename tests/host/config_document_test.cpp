@@ -34,13 +34,8 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-class ConfigDocuments : public HostTest {
+class ConfigDocuments : public StartedSimulated4130Lv {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-  }
   static std::string config() {
     const TextAnswer answer = getText("BoardId0", "config");
     EXPECT_EQ(answer.result, 0);

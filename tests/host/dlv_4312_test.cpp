@@ -53,22 +53,6 @@ uint32_t expanderGroup(const std::string& semantic) {
   return value;
 }
 
-// BAR1 register of board 0 from the simulator's state (0 when not listed).
-uint32_t registerOf(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(answer.result, 0) << answer.text;
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str()));
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    const pugi::xml_node reg = found.node();
-    if (std::string(reg.attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(reg.text().get(), nullptr, 16));
-  }
-  return 0;
-}
-
 class Dlv4312 : public HostTest {
  protected:
   // Opened, the LED at colour 2 (the library switches it off when it
@@ -164,10 +148,10 @@ TEST_F(Dlv4312, TheRangeSetsTheChannelsGainBitAlone) {
   set(2, {{"range", "10 V"}});
   set(5, {{"range", "10 V"}});
   update();
-  EXPECT_EQ(registerOf(0xF4), (1u << 2) | (1u << 5));
+  EXPECT_EQ(simulatedBar1Register(0xF4), (1u << 2) | (1u << 5));
   set(2, {{"range", "1 V"}});
   update();
-  EXPECT_EQ(registerOf(0xF4), 1u << 5);
+  EXPECT_EQ(simulatedBar1Register(0xF4), 1u << 5);
 }
 
 // The listing's reference calibration points: 0 V at PWM 0, 5 V at 524288,
@@ -187,7 +171,7 @@ TEST_F(Dlv4312, TheReferenceVoltageBecomesThePwmCodeAndItsRouting) {
     SCOPED_TRACE(c.value);
     set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", c.value}});
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
-    EXPECT_EQ(registerOf(0xF0) & 0xFFFFFu, c.pwm);
+    EXPECT_EQ(simulatedBar1Register(0xF0) & 0xFFFFFu, c.pwm);
     // The routing of "RefPos" on the 16-channel board.
     EXPECT_EQ(output(), 0x4A0000u);
   }
@@ -239,7 +223,7 @@ TEST_F(Dlv4312, TheUsedDiscreteChannelsEnableTheirBuses) {
       set("BoardId0/Discret" + std::to_string(channel), {{"Used", used ? "True" : "False"}});
     }
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_DI, 100000), 0);
-    EXPECT_EQ(registerOf(0x40A0), c.enables);
+    EXPECT_EQ(simulatedBar1Register(0x40A0), c.enables);
   }
 }
 
@@ -303,7 +287,7 @@ TEST_F(Dlv4312, TheCounterInputsSelectTheirSources) {
                         {"Source_Z", "PPS"},
                         {"Inverted_Z", "False"}});
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CNT, 100000), 0);
-  const uint32_t selectors = registerOf(0x4000);
+  const uint32_t selectors = simulatedBar1Register(0x4000);
   EXPECT_EQ((selectors >> 16) & 0xFF, 0x40u);  // "AcqStart" stands alone
   EXPECT_EQ(selectors & 0xFF, 0xC1u);          // 1 | 0xC0 inverted
   EXPECT_EQ((selectors >> 8) & 0xFF, 0x97u);   // 23 | 0x80
@@ -365,7 +349,7 @@ TEST_F(Dlv4312FixtureListing, TheReferenceIsInterpolatedBetweenTheCalibrationPoi
     set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", c.value}});
     // The update pass answers errors only; the limit's warning is logged.
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), 0);
-    EXPECT_EQ(registerOf(0xF0) & 0xFFFFFu, c.pwm);
+    EXPECT_EQ(simulatedBar1Register(0xF0) & 0xFFFFFu, c.pwm);
   }
   stop();
   const std::string log = developerLog();
@@ -400,7 +384,7 @@ TEST_F(Dlv4312FixtureListing, OneUsablePointIsNoReference) {
   set("BoardId0/ARef0", {{"Mode", "RefPos"}, {"Value", "2.5 V"}});
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 0), ERR_INTERNAL_ERROR);
   // Neither the PWM nor the routing written.
-  EXPECT_EQ(registerOf(0xF0), 0u);
+  EXPECT_EQ(simulatedBar1Register(0xF0), 0u);
   EXPECT_EQ(expanderGroup("Output"), before);
   stop();
   EXPECT_NE(developerLog().find("Unable to interpolate CalPWM"), std::string::npos);

@@ -1,6 +1,6 @@
 // What the simulator shows of board 0's channel front ends: the chips
 // behind a port of its PCA9546 (8-bit address 0xE0), an expander's register
-// group, and the registers it captured for a channel's IIR stage.
+// group, the AD5667's codes, and the registers it captured for a channel's IIR stage.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 
 #include "sim_support.h"
 
@@ -31,6 +32,18 @@ inline pugi::xml_node frontEndChip(pugi::xml_document& document, const std::stri
   ADD_FAILURE() << "no " << part << " " << address << " behind port " << port << " of bus " << bus << "\n"
                 << answer.text;
   return {};
+}
+
+// The two DAC codes of the AD5667 behind port `port` of bus `bus`: A the
+// excitation voltage, B the current limit; all ones when not described.
+inline std::pair<uint32_t, uint32_t> ad5667Codes(const std::string& bus, int port) {
+  pugi::xml_document document;
+  uint32_t codes[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  for (pugi::xml_node bank : frontEndChip(document, bus, port, "AD5667").children("Registers")) {
+    const std::string dac = bank.attribute("DAC").value();
+    codes[dac == "A" ? 0 : 1] = static_cast<uint32_t>(std::stoul(bank.child("D").text().get()));
+  }
+  return {codes[0], codes[1]};
 }
 
 // An expander's register group ("Output", "Configuration"), port 0 in bits

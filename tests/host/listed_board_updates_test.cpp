@@ -1,8 +1,9 @@
 // Every board the installed listing describes, simulated, as a new user
 // tries it through the exports: in each AI mode its entry offers, with
-// every channel used, the whole update answers 0; the board reset answers
-// 0 on every listed board. A listing that leaves out an item its family
-// reads shows here as a failed update.
+// every channel used (with the adapter a sensor-adapter mode wants), the
+// whole update answers 0; the board reset answers 0 on every listed board;
+// the open warns of no unknown strategy. A listing that leaves out an item
+// its family reads shows here as a failed update.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -146,8 +147,14 @@ TEST_P(ListedBoardUpdates, EveryAiModeUpdatesWithEveryChannelUsed) {
     const int last = block.count < 0 ? channels : std::min(channels, block.first + block.count);
     for (const std::string& mode : block.modes) {
       SCOPED_TRACE(mode);
-      for (int c = block.first; c < last; ++c)
+      for (int c = block.first; c < last; ++c) {
+        // A sensor-adapter mode wants its adapter on the channel: the
+        // simulator's adapter of the mode's name, plugged in first.
+        if (mode.rfind("KAD", 0) == 0) {
+          ASSERT_EQ(setText(kSystemSim1Wire, "BoardId0/AI" + std::to_string(c), mode), ERR_NONE) << "AI" << c;
+        }
         EXPECT_LE(setText("BoardId0/AI" + std::to_string(c), "Mode", mode), 0) << "AI" << c;
+      }
       EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
     }
   }
@@ -159,6 +166,22 @@ TEST_P(ListedBoardUpdates, TheResetAnswersZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ListedBoardUpdates, ::testing::ValuesIn(kListedBoards), PrintedCaseName());
+
+class ListedBoardOpenLog : public HostTest, public ::testing::WithParamInterface<ListedBoard> {};
+
+// The strategies a listed board's description names are all known to the
+// library: its open warns of no unknown type, whichever slots read the key.
+TEST_P(ListedBoardOpenLog, TheOpenNamesNoUnknownStrategy) {
+  writeConfiguration(loggerSection("LogOnWarning") + simulatedBoards({simulatedKey(GetParam())}));
+  ASSERT_EQ(start().result, 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), GetParam().open);
+  stop();
+  const std::string log = developerLog();
+  ASSERT_NE(log.find("DriverInit() Start"), std::string::npos) << "the developer log was written";
+  EXPECT_EQ(linesWith(log, "unknown type"), std::vector<std::string>{}) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ListedBoardOpenLog, ::testing::ValuesIn(kListedBoards), PrintedCaseName());
 
 // One listed board, simulated, started and open.
 class OneListedBoard : public HostTest {

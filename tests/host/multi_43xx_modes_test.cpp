@@ -33,16 +33,7 @@ uint32_t tca6424Output(int channel) {
 
 // The AD5667's two DAC codes: A the excitation voltage, B the current
 // limit.
-std::pair<uint32_t, uint32_t> ad5667Codes(int channel) {
-  pugi::xml_document document;
-  const pugi::xml_node chip = frontEndChip(document, channel, "AD5667");
-  uint32_t codes[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-  for (pugi::xml_node bank : chip.children("Registers")) {
-    const std::string dac = bank.attribute("DAC").value();
-    codes[dac == "A" ? 0 : 1] = static_cast<uint32_t>(std::stoul(bank.child("D").text().get()));
-  }
-  return {codes[0], codes[1]};
-}
+std::pair<uint32_t, uint32_t> ad5667Codes(int channel) { return korva_host::ad5667Codes("40000", channel); }
 
 // The chips the channel's AD5667 saw addressed on its port after its own
 // codes ("FramesSinceUpdate": 7-bit addresses; the second TCA6408 is 21H,

@@ -1,15 +1,16 @@
-// The current-value array of a board with a polling back end, on a test
-// host: the simulated "KBT_COUNTER" entry with "Updater/PollingType" added
-// to its description (no listed board has a polling back end yet). The
-// back end chosen by name in any letter case, the array's size, its
-// entries of unused channels, an address that stays the same over
-// refreshes and a board reset, and the reset's stop of the polling in the
-// control register.
+// The current-value array of a board with a polling back end. On a test
+// host, the simulated "KBT_COUNTER" entry with "Updater/PollingType" added
+// to its description: the back end chosen by name in any letter case, the
+// array's size, its entries of unused channels, an address that stays the
+// same over refreshes and a board reset, and the reset's stop of the
+// polling in the control register. On the listed 43xx MULTI-8, as its
+// description gives it: the entries its channels in use want.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "HostLibrary.h"
+#include "multi_43xx_entries.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -34,12 +35,18 @@ class PolledCurrentValues : public HostTest, public ::testing::WithParamInterfac
         listingsWithEdits(
             {{updater, updater, updater + "<PollingType>" + std::string(GetParam().type) + "</PollingType>"}}));
   }
-  static uint32_t* pointer() {
-    int64_t address = 0;
-    EXPECT_EQ(api().GetParam_i64(0, CMD_BOARD_ACT_SAMPLE_VALUE_POINTER, &address), ERR_NONE);
-    return reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(address));
-  }
 };
+
+uint32_t* pointer() {
+  int64_t address = 0;
+  EXPECT_EQ(api().GetParam_i64(0, CMD_BOARD_ACT_SAMPLE_VALUE_POINTER, &address), ERR_NONE);
+  return reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(address));
+}
+
+// The numeric command that writes a BAR 1 register.
+int writeBar1(uint32_t offset, uint32_t value) {
+  return api().SetParam_i32(0, bar1Register(offset), static_cast<int32_t>(value));
+}
 
 TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
   if (runWithPollingListing()) return;
@@ -59,10 +66,6 @@ TEST_P(PolledCurrentValues, TheArrayStaysWhereItIsAndTheResetStopsPolling) {
     return;
   }
 
-  // The numeric command that writes a BAR 1 register.
-  const auto writeBar1 = [](uint32_t offset, uint32_t value) {
-    return api().SetParam_i32(0, static_cast<int32_t>((offset << 16) | 0x0502u), static_cast<int32_t>(value));
-  };
   for (int32_t entry = 0; entry < c.count; ++entry) {
     ASSERT_EQ(writeBar1(0xE00 + 4 * entry, 0x100u + entry), ERR_NONE);
   }
@@ -101,6 +104,54 @@ INSTANTIATE_TEST_SUITE_P(Families, PolledCurrentValues,
                                            PollingCase{"polling_cc2", 11, 0xE2C, 8},
                                            // A name of no back end: no array.
                                            PollingCase{"Polling_CC3", 0, 0, 0}));
+
+class ListedMultiPolling : public multi_43xx::OneEntryTest {};
+
+// The eight-channel board: AI channel k at 0xE00 + 4k, counter 0 at 0xE20
+// (Used) and 0xE24 (UsedSub), counter 1 at 0xE28 and 0xE2C, the board
+// counter (the board has none) at 0xE30 and 0xE34; the control register
+// 0xE38 follows the block.
+TEST_F(ListedMultiPolling, TheEntriesOfTheChannelsInUseAreReadAndTheResetStopsPolling) {
+  ASSERT_NO_FATAL_FAILURE(open(multi_43xx::k8));
+  const NumberAnswer count = getNumber(0, CMD_BOARD_ACT_SAMPLE_VALUE_COUNT);
+  EXPECT_EQ(count.result, ERR_NONE);
+  ASSERT_EQ(count.value, 14);
+  for (uint32_t entry = 0; entry < 14; ++entry) ASSERT_EQ(writeBar1(0xE00 + 4 * entry, 0xA000u + entry), ERR_NONE);
+
+  const struct {
+    const char* target;
+    const char* item;
+    const char* value;
+    std::vector<uint32_t> entries;  // the entries read from their registers after this step
+  } steps[] = {
+      {"BoardId0/AIALL", "Used", "False", {}},          {"BoardId0/AI5", "Used", "True", {5}},
+      {"BoardId0/AI0", "Used", "True", {0, 5}},         {"BoardId0/AI7", "Used", "True", {0, 5, 7}},
+      {"BoardId0/CNT1", "used", "True", {0, 5, 7, 10}}, {"BoardId0/AI5", "Used", "False", {0, 7, 10}},
+      {"BoardId0/CNT0", "used", "True", {0, 7, 8, 10}},
+  };
+  uint32_t* const address = pointer();
+  ASSERT_NE(address, nullptr);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.target) + " " + step.value);
+    ASSERT_EQ(setText(step.target, step.item, step.value), ERR_NONE);
+    std::vector<uint32_t> expected(14, 0u);
+    for (const uint32_t entry : step.entries) expected[entry] = 0xA000u + entry;
+    ASSERT_EQ(pointer(), address);
+    EXPECT_EQ(std::vector<uint32_t>(address, address + 14), expected);
+  }
+
+  // A register changes between two refreshes: the array follows it.
+  ASSERT_EQ(writeBar1(0xE1C, 0x12345678u), ERR_NONE);
+  ASSERT_EQ(pointer(), address);
+  EXPECT_EQ(address[7], 0x12345678u);
+
+  // Polling on, as a caller may switch it; the reset switches it off and
+  // keeps the other bits.
+  ASSERT_EQ(writeBar1(0xE38, 0x00010003u), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), ERR_NONE);
+  EXPECT_EQ(simulatedBar1Register(0xE38), 0x00010001u);
+  EXPECT_EQ(getNumber(0, CMD_BOARD_ACT_SAMPLE_VALUE_COUNT).value, 14);
+}
 
 }  // namespace
 }  // namespace korva_host

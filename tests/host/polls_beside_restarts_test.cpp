@@ -63,7 +63,7 @@ class PollsBesideRestarts : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv(loggerSection("LogOnError")));
-    ASSERT_NO_FATAL_FAILURE(fast());
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());  // the cycles are many
     ASSERT_EQ(start().result, 0);
     // What each of the three answers for a board that is not open, and for
     // the board of a stopped driver: the answers of a board that is gone.
@@ -72,16 +72,9 @@ class PollsBesideRestarts : public HostTest {
     stopped_ = poll(true);
     for (const Polls& polls : {gone_, stopped_})
       ASSERT_TRUE(polls.waiting > ERR_NONE && polls.position > ERR_NONE && polls.free > ERR_NONE) << text(polls);
-    ASSERT_NO_FATAL_FAILURE(fast());
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_NO_FATAL_FAILURE(arm(true));
-  }
-
-  // No bus pacing or settle waits: the cycles are many. Set before each
-  // start, which paces its own bus traffic otherwise.
-  static void fast() {
-    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
-    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
   }
 
   // The board opened (unless it is), 10000 scans/s on AI0 and AI1, its
@@ -168,7 +161,7 @@ TEST_F(PollsBesideRestarts, EveryPollAnswersARingOrAGoneBoardWhileTheDriverStops
   race(true, [this] {
     generation_.fetch_add(1);
     ASSERT_EQ(api().DriverDeInit(), ERR_NONE);
-    ASSERT_NO_FATAL_FAILURE(fast());
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     generation_.fetch_add(1);
     ASSERT_NO_FATAL_FAILURE(arm(true));

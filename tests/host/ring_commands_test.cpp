@@ -10,17 +10,11 @@
 namespace korva_host {
 namespace {
 
-std::string one4130Lv() {
-  return simulatedBoards({"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
 class OpenBoardWithoutRings : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    writeConfiguration(one4130Lv());
+    writeConfiguration(oneSimulated4130Lv());
     const Start s = start();
     ASSERT_EQ(s.result, 0) << "the board is named";
     ASSERT_EQ(s.boards, -1) << "one simulated board";
@@ -72,11 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingQuery{"board sample count", CMD_BOARD_ACT_SAMPLE_COUNT, true, ERR_NONE},
         RingQuery{"new-sample callback", CMD_BOARD_NEW_SAMPLE_CALLBACK, true, ERR_FUNCTION_NOT_IMPLEMENTED},
         RingQuery{"its context", CMD_BOARD_NEW_SAMPLE_CALLBACK_CONTEXT, true, ERR_FUNCTION_NOT_IMPLEMENTED}),
-    [](const auto& info) {
-      std::ostringstream name;
-      PrintTo(info.param, &name);
-      return name.str();
-    });
+    PrintedCaseName());
 
 // With the rings turned off, a geometry query only warns that none is there.
 TEST_F(OpenBoardWithoutRings, TheGeometryQueriesWarnWhenTheHostTurnedTheRingsOff) {

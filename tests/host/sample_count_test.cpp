@@ -22,7 +22,6 @@ constexpr auto kRunTime = std::chrono::milliseconds(600);
 // The LR-clock skipper of the 4130 LV's archetype: the oversampling
 // factor minus one.
 constexpr uint32_t kSkipperRegister = 0x144;
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
 
 // One sample-count command: its code and whether the 64-bit get carries it.
 struct CountCommand {

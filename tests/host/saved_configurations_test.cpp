@@ -15,13 +15,10 @@ namespace {
 // scaling included, succeeds on the listed 4130 LV.
 constexpr int kResetAnswer = ERR_NONE;
 
-class SavedConfigurations : public HostTest {
+class SavedConfigurations : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     const TextAnswer count = getText("BoardId0/ai", "channels");
     ASSERT_EQ(count.result, 0);
     channels_ = std::stoi(count.text);

@@ -6,13 +6,10 @@
 namespace korva_host {
 namespace {
 
-class ScanDescriptorDocument : public HostTest {
+class ScanDescriptorDocument : public OpenSimulated4130Lv {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(start().result, 0);
-    api().SetParam_i32(0, CMD_OPEN_BOARD, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
     ASSERT_EQ(getNumber(0, CMD_OPEN_BOARD).value, 1);
   }
 };

@@ -16,27 +16,12 @@ namespace {
 
 constexpr int kCalDataCommand = 0x0432;  // SetCalData(board, channel)
 
-// The registers of a BAR of board 0 as the simulator lists them (registers
-// holding 0 are left out).
-std::map<uint32_t, uint32_t> barRegisters(int bar) {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(state.result, 0);
-  pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(state.text.c_str()));
-  std::map<uint32_t, uint32_t> registers;
-  const std::string query = "//BAR[@Index='" + std::to_string(bar) + "']/Register";
-  for (const pugi::xpath_node& r : document.select_nodes(query.c_str()))
-    registers[static_cast<uint32_t>(std::strtoul(r.node().attribute("Offset").value(), nullptr, 16))] =
-        static_cast<uint32_t>(std::strtoul(r.node().child_value(), nullptr, 16));
-  return registers;
-}
-
 using FpgaRegisterItems = OpenSimulated4130Lv;
 
 // A register reads as the simulator holds it; items that name no register
 // of the BAR, or one beyond its mapped length, read nothing.
 TEST_F(FpgaRegisterItems, ARegisterReadsAsTheSimulatorHoldsIt) {
-  const uint32_t control = barRegisters(1)[0x140];
+  const uint32_t control = simulatedBarRegisters(1)[0x140];
   EXPECT_NE(control & 0x100000u, 0u) << "the bring-up sets bit 20";
   for (const char* item : {"Bar1/0x140", "bar1/140", "BAR1/0X0140"}) {
     const TextAnswer answer = getText("BoardId0/FPGA", item);
@@ -75,7 +60,7 @@ class SelfCalReset : public OpenSimulated4130Lv {
     return document.document_element().child_value();
   }
   static std::pair<uint32_t, uint32_t> scalingOfChannel0() {
-    std::map<uint32_t, uint32_t> registers = barRegisters(1);
+    std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(1);
     return {registers[0x104], registers[0x100]};
   }
 };

@@ -8,7 +8,6 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
 constexpr int32_t kSecondDiscretGroup = CMD_DISCRET_GROUP32_SET + 1;
 
 struct ServiceCall {
@@ -30,9 +29,7 @@ const ServiceCall kServiceCalls[] = {
 // The result of one call; a get form's value must stay untouched.
 int callService(int32_t board, const ServiceCall& call) {
   if (!call.get) return api().SetParam_i32(board, call.command, call.value);
-  NumberAnswer answer;
-  answer.value = kUntouched;
-  answer.result = api().GetParam_i32(board, call.command, &answer.value);
+  const NumberAnswer answer = getUntouched(board, call.command);
   EXPECT_EQ(answer.value, kUntouched) << "get " << call.command << " on board " << board;
   return answer.result;
 }
@@ -94,9 +91,7 @@ TEST_F(ServiceCommands, TheBusFaultQueryOfABoardWithoutOpenCanAnswersNotOpen) {
   writeConfiguration(oneSimulated4130Lv());
   ASSERT_EQ(start().result, 0);
   ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  NumberAnswer answer;
-  answer.value = kUntouched;
-  answer.result = api().GetParam_i32(0, CMD_IS_BUS_FAULT_ALL, &answer.value);
+  const NumberAnswer answer = getUntouched(0, CMD_IS_BUS_FAULT_ALL);
   EXPECT_EQ(answer.result, ERR_CAN_NOT_OPEN);
   EXPECT_EQ(answer.value, kUntouched);
 }

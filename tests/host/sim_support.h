@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -77,13 +79,21 @@ inline std::string simulatedCan4And4130Lv(const std::string& extra = {}) {
        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"});
 }
 
-// A test on one simulated 4130 LV (oneSimulated4130Lv), started and open.
-class OpenSimulated4130Lv : public HostTest {
+// A test on one simulated 4130 LV (oneSimulated4130Lv), started.
+class StartedSimulated4130Lv : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
+  }
+};
+
+// The same, and the board open.
+class OpenSimulated4130Lv : public StartedSimulated4130Lv {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartedSimulated4130Lv::SetUp());
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }
 };
@@ -122,24 +132,35 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
-// One change of the built board listing: `text` replaced by `replacement`
-// at its first place after `anchor`.
-// Board 0's simulated BAR 1 register at `offset` as the simulator's state
-// query lists it; 0 when not listed.
-inline uint32_t simulatedBar1Register(uint32_t offset) {
-  const TextAnswer answer = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
-  EXPECT_EQ(answer.result, 0);
+// The numeric command of a raw BAR 1 register access: the register's byte
+// offset in the high half of the command word.
+constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
+
+// Board 0's simulated registers of BAR `bar` by byte offset, as the
+// simulator's state query lists them (registers that hold 0 are left out).
+inline std::map<uint32_t, uint32_t> simulatedBarRegisters(int bar) {
+  const TextAnswer state = getText(kSystemSim, "<boardstate board=\"0\"/>", 1 << 20);
+  EXPECT_EQ(state.result, 0);
   pugi::xml_document document;
-  EXPECT_TRUE(document.load_string(answer.text.c_str()));
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, "0x%04x", offset);
-  for (const pugi::xpath_node& found : document.select_nodes("//BAR[@Index='1']/Register")) {
-    if (std::string(found.node().attribute("Offset").value()) == wanted)
-      return static_cast<uint32_t>(std::stoul(found.node().text().get(), nullptr, 16));
-  }
-  return 0;
+  EXPECT_TRUE(document.load_string(state.text.c_str())) << state.text.substr(0, 200);
+  std::map<uint32_t, uint32_t> registers;
+  const std::string query = "//BAR[@Index='" + std::to_string(bar) + "']/Register";
+  for (const pugi::xpath_node& r : document.select_nodes(query.c_str()))
+    registers[static_cast<uint32_t>(std::strtoul(r.node().attribute("Offset").value(), nullptr, 16))] =
+        static_cast<uint32_t>(std::strtoul(r.node().child_value(), nullptr, 16));
+  return registers;
 }
 
+// Board 0's simulated register at `offset` of BAR `bar`; 0 when not listed.
+inline uint32_t simulatedBarRegister(int bar, uint32_t offset) {
+  const std::map<uint32_t, uint32_t> registers = simulatedBarRegisters(bar);
+  const auto found = registers.find(offset);
+  return found == registers.end() ? 0u : found->second;
+}
+inline uint32_t simulatedBar1Register(uint32_t offset) { return simulatedBarRegister(1, offset); }
+
+// One change of the built board listing: `text` replaced by `replacement`
+// at its first place after `anchor`.
 struct ListingEdit {
   std::string anchor;
   std::string text;
@@ -176,6 +197,14 @@ inline int buildRingOfBoard0(int32_t blockSize, int32_t blockCount) {
   return api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0);
 }
 
+// No emulated I2C pace and no settle waits on the simulated boards, for
+// tests that move much over their buses. Set before each start, which
+// paces its own bus traffic otherwise.
+inline void skipSimulatedWaits() {
+  ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
+  ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+}
+
 // Case texts as they show in test names: letters, digits and '_' only.
 inline void printCase(std::ostream* os, std::initializer_list<std::string> parts) {
   std::string name;
@@ -204,6 +233,16 @@ struct NumberAnswer {
 };
 inline NumberAnswer getNumber(int32_t board, int32_t command) {
   NumberAnswer answer;
+  answer.result = api().GetParam_i32(board, command, &answer.value);
+  return answer;
+}
+
+// What a get starts from where a test checks that it writes nothing.
+inline constexpr int32_t kUntouched = 0x5A5A5A5A;
+// A get whose value starts as kUntouched.
+inline NumberAnswer getUntouched(int32_t board, int32_t command) {
+  NumberAnswer answer;
+  answer.value = kUntouched;
   answer.result = api().GetParam_i32(board, command, &answer.value);
   return answer;
 }

@@ -56,10 +56,8 @@ class TedsMemory : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv());
-    // Without the emulated I2C pace and settle times: a page write moves
-    // some thousand bytes over the bridge.
-    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
-    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+    // A page write moves some thousand bytes over the bridge.
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
     ASSERT_EQ(setText(kSystemSim1Wire, kAi2,

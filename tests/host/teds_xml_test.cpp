@@ -72,8 +72,7 @@ class TedsXml : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     writeConfiguration(oneSimulated4130Lv());
-    ASSERT_EQ(setText("driver/api/config/i2c_sim", "limit_speed", "false"), 0);
-    ASSERT_EQ(setText("driver/api/config/sleeps", "skip", "true"), 0);
+    ASSERT_NO_FATAL_FAILURE(skipSimulatedWaits());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
     ASSERT_EQ(plugSensor(""), 0);

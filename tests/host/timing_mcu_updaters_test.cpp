@@ -10,8 +10,6 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
-
 struct Updater {
   const char* type;        // the description's "Updater/TimingUpdateType"
   uint32_t sourceAndBits;  // BAR1 0xBC after the update, resynchronisation bit aside
@@ -33,12 +31,6 @@ class DescribedTimingBoard : public HostTest {
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
   }
-  NumberAnswer getUntouched(int32_t command) {
-    NumberAnswer answer;
-    answer.value = kUntouched;
-    answer.result = api().GetParam_i32(0, command, &answer.value);
-    return answer;
-  }
 };
 
 class McuTimingBoard : public DescribedTimingBoard, public ::testing::WithParamInterface<Updater> {};
@@ -48,7 +40,7 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
   ASSERT_NO_FATAL_FAILURE(startAndOpen());
 
   // The simulated status bits 16 and 18: state 1.
-  NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
@@ -64,7 +56,7 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
   EXPECT_EQ(simulatedBar1Register(0xBC) & 1u, 1u);
 
   // The board describes no microcontroller: its bytes cannot be read.
-  const NumberAnswer byte = getUntouched(0x00100510);
+  const NumberAnswer byte = getUntouched(0, 0x00100510);
   EXPECT_EQ(byte.result, ERR_INTERNAL_ERROR);
   EXPECT_EQ(byte.value, kUntouched);
 }
@@ -87,7 +79,7 @@ class NetworkNodeBoard : public DescribedTimingBoard {
 TEST_F(NetworkNodeBoard, ComposesThePtpTextAndRestartsOnlyWhenItChanges) {
   if (runWithUpdater("TimingUpdate_QUELTA")) return;
   ASSERT_NO_FATAL_FAILURE(startAndOpen(loggerSection("LogFuncCalls")));
-  NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
@@ -111,7 +103,7 @@ TEST_F(NetworkNodeBoard, ComposesThePtpTextAndRestartsOnlyWhenItChanges) {
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), 0);
 
   // A node has no controller bytes.
-  const NumberAnswer byte = getUntouched(0x00100510);
+  const NumberAnswer byte = getUntouched(0, 0x00100510);
   EXPECT_EQ(byte.result, WARNING_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(byte.value, kUntouched);
   stop();

@@ -12,53 +12,27 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
-
-std::string one4130Lv() {
-  const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
-  return simulatedBoards({key + "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
-}
-
-// The stored value of a BAR1 register of simulated board 0 (byte offset),
-// 0 when the simulator's dump does not list it.
-uint32_t storedRegister(uint32_t offset) {
-  const TextAnswer state = getText(kSystemSim, "<boardstate board='0'/>");
-  EXPECT_EQ(state.result, 0);
-  char name[32];
-  std::snprintf(name, sizeof name, "Offset=\"0x%04x\">", offset);
-  const std::size_t at = state.text.find(name);
-  if (at == std::string::npos) return 0;
-  return static_cast<uint32_t>(std::stoul(state.text.substr(at + std::strlen(name)), nullptr, 16));
-}
-
 class TimingUpdate : public HostTest {
  protected:
   void startAndOpen() {
-    writeConfiguration(one4130Lv());
+    writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-  NumberAnswer getUntouched(int32_t command) {
-    NumberAnswer answer;
-    answer.value = kUntouched;
-    answer.result = api().GetParam_i32(0, command, &answer.value);
-    return answer;
   }
 };
 
 TEST_F(TimingUpdate, ABoardWithoutTimingFunctionReportsNoTimingState) {
   ASSERT_NO_FATAL_FAILURE(startAndOpen());
-  const NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  const NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, WARNING_TIMINGSTATE_NOTIMINGMODE);
   EXPECT_EQ(state.value, 0xFFFF);
   // No resynchronisation either, and the timing update writes nothing.
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), WARNING_TIMINGSTATE_NOTIMINGMODE);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0u);
-  EXPECT_EQ(storedRegister(0xAC), 0u);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0u);
+  EXPECT_EQ(simulatedBar1Register(0xAC), 0u);
   // The board is in no timing mode.
-  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
 }
 
 TEST_F(TimingUpdate, TheLegacyUpdaterHasNoMicrocontrollerBytes) {
@@ -66,7 +40,7 @@ TEST_F(TimingUpdate, TheLegacyUpdaterHasNoMicrocontrollerBytes) {
   // 0x0511 with address 0x0010 in the upper half: controller address
   // 0x00FF0010; the legacy updater offers none and the value stays.
   for (int32_t command : {0x00100511, 0x00100510}) {
-    const NumberAnswer answer = getUntouched(command);
+    const NumberAnswer answer = getUntouched(0, command);
     EXPECT_EQ(answer.result, WARNING_FUNCTION_NOT_IMPLEMENTED) << std::hex << command;
     EXPECT_EQ(answer.value, kUntouched) << std::hex << command;
   }
@@ -91,7 +65,7 @@ TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
   EXPECT_EQ(getText("BoardId0/AcqProp/Timing", "TimeSource").text, "GPS");
 
   // The simulated control word reads bits 16 and 18: state 1.
-  NumberAnswer state = getUntouched(CMD_TIMING_STATE);
+  NumberAnswer state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
@@ -99,14 +73,14 @@ TEST_F(GpsTimingBoard, TheStateIsOneAndTwoWhileAResyncRuns) {
   // bit 1 and the time format bit 8 is set: 0x102. No correction limit is
   // set: 0.
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0x102u);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0x102u);
 
   // A set requests a resynchronisation: the word read back (with the
   // status bits 16 and 18, 0x50000) and bit 0. With GPS the request stays
   // set and the state reads 2 while the board is busy with it.
   EXPECT_EQ(api().SetParam_i32(0, CMD_TIMING_STATE, 0), 0);
-  EXPECT_EQ(storedRegister(0xBC), 0x50103u);
-  state = getUntouched(CMD_TIMING_STATE);
+  EXPECT_EQ(simulatedBar1Register(0xBC), 0x50103u);
+  state = getUntouched(0, CMD_TIMING_STATE);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 2);
 }
@@ -117,7 +91,7 @@ TEST_F(GpsTimingBoard, TheBoardTimeIsTheSimulatorsClock) {
   const std::time_t before = std::time(nullptr);
   // The 4130 LV runs no timing operation mode: a warning, with the time
   // read all the same.
-  EXPECT_EQ(getUntouched(CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
   const std::time_t after = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&before, &utc);
@@ -175,7 +149,7 @@ TEST_F(TimingRegistersBoard, AValueBeyondItsFieldIsMaskedAndRefused) {
     ASSERT_EQ(setText(timing, "ControlValue", "0"), 0);
     ASSERT_EQ(setText(timing, c.item, c.value), 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), c.result);
-    EXPECT_EQ(storedRegister(c.offset), c.written);
+    EXPECT_EQ(simulatedBar1Register(c.offset), c.written);
   }
 }
 
@@ -193,7 +167,7 @@ TEST_F(TimingRegistersBoard, TheDelayCompensationCountsCyclesOfTheSystemClock) {
     SCOPED_TRACE(c.delay);
     ASSERT_EQ(setText("BoardId0/AcqProp/Timing", "DelayComp", c.delay), 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
-    EXPECT_EQ(storedRegister(0xCC), c.written);
+    EXPECT_EQ(simulatedBar1Register(0xCC), c.written);
   }
 }
 

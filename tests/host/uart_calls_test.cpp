@@ -17,8 +17,6 @@
 namespace korva_host {
 namespace {
 
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
-
 std::string timingBoard(const std::string& extra = {}) {
   return simulatedBoards(
       {"<KEY BaseModel='0200000A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>" + extra});

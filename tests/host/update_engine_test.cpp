@@ -10,10 +10,6 @@
 namespace korva_host {
 namespace {
 
-// A raw register command carries the register offset in the high half of
-// the command word.
-constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }
-
 class UpdateEngine : public HostTest {
  protected:
   // The parent process only installs the copy and runs the child.

@@ -95,6 +95,14 @@ kos::NTSTATUS d0_exit(kos::Device* device) {
 void device_control(kos::Queue* queue, kos::Request* request, std::size_t, std::size_t, std::uint32_t code) {
   auto* holder = static_cast<KORVA_REQUEST_HOLDER*>(kos::queueContext(queue));
   const t_log* log = &holder->log;
+  if (queue == holder->queue && korva_request_waits(code)) {
+    const kos::NTSTATUS forwarded = kos::requestForwardToQueue(request, holder->wait_queue);
+    if (kos::NT_SUCCESS(forwarded)) return;
+    log_error(log, "WdfRequestForwardToIoQueue() failed (status %x, command %d)", static_cast<unsigned>(forwarded),
+              code);
+    kos::requestCompleteWithInformation(request, forwarded, sizeof(t_ioctl_data));
+    return;
+  }
   void* in = nullptr;
   void* out = nullptr;
   std::size_t in_bytes = 0, out_bytes = 0;
@@ -229,6 +237,7 @@ bool device_start(KORVA_DEVICE_CONTEXT* ctx, KORVA_DEVICE_OBJECT* object, kos::N
     kos::QueueConfig queue;
     queue.ioDeviceControl = device_control;
     status = kos::createQueue(object->device, queue, holder, &holder->queue);
+    if (kos::NT_SUCCESS(status)) status = kos::createParallelQueue(object->device, queue, holder, &holder->wait_queue);
   }
   if (!kos::NT_SUCCESS(status)) {
     *failure = status;
@@ -280,6 +289,11 @@ kos::NTSTATUS device_add(kos::Driver* driver, kos::DeviceInit* init) {
 void driver_unload(kos::Driver*) {}
 
 }  // namespace
+
+bool korva_request_waits(std::uint32_t code) {
+  return code == KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES || code == KORVA_ASYNC_WAIT_FRAMES ||
+         code == KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF;
+}
 
 KORVA_DEVICE_CONTEXT* korva_device_context(kos::Device* device) {
   return static_cast<KORVA_DEVICE_CONTEXT*>(kos::deviceContext(device));

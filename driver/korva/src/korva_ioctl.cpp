@@ -1,14 +1,16 @@
 // The dispatcher: the data-type test, the index checks, BAR access with the
 // clock-source rule of the I2C control register, the I2C, diagnostic,
-// flash and RAM-partition requests and the CAN frame record. Requests that
-// reach the DMA and frame contexts are checked here; their contexts answer
-// through their own layers.
+// flash and RAM-partition requests, the CAN frame record and the
+// operations of the synchronous DMA contexts. Requests for the frame
+// contexts and the CAN FD transmitter are checked here; those objects
+// answer through their own layers.
 #include "korva/korva_ioctl.h"
 
 #include <cstring>
 
 #include "korva/korva_os_test.h"
 #include "korva/korva_results.h"
+#include "korva/korva_sync_dma.h"
 
 namespace korva {
 
@@ -199,6 +201,105 @@ bool context_not_built(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   return true;
 }
 
+// A count answer: +12 the count, +16 = 0, written only on success.
+void count_answer(t_ioctl_data* data, std::uint32_t rc, std::uint64_t count) {
+  data->set_result(rc);
+  if (rc != ApiSuccess) return;
+  data->set_u32(12, static_cast<std::uint32_t>(count));
+  data->set_u32(16, 0);
+}
+
+void params_answer(t_ioctl_data* data, const t_sync_dma_params& p) {
+  std::memset(data->bytes + 8, 0, 24);
+  data->set_u32(8, static_cast<std::uint32_t>(p.user_addr));
+  data->set_u32(12, static_cast<std::uint32_t>(p.user_addr >> 32));
+  data->set_u32(16, p.scan_size);
+  data->set_u32(20, p.block_size);
+  data->set_u32(24, p.block_count);
+}
+
+// The request's operation on the context its index selected.
+bool sync_operation(t_sync_dma* sync, const t_log* log, std::uint32_t code, t_ioctl_data* data) {
+  std::uint64_t n = 0;
+  std::uint32_t rc = ApiSuccess;
+  switch (code) {
+    case KORVA_SYNC_DMA_BUFFER_INIT:
+      data->set_result(sync_set_editable_params(sync, data->u64(8), data->u32(16), data->u32(20), data->u32(24)));
+      return true;
+    case KORVA_SYNC_DMA_ALLOC:
+      data->set_result(sync_dma_alloc(sync));
+      return true;
+    case KORVA_SYNC_DMA_START:
+      data->set_result(sync_start_session(sync));
+      return true;
+    case KORVA_SYNC_DMA_PARTIAL_CLOSE:
+    case KORVA_SYNC_FINISH_ACQ_STOP:
+      data->set_result(sync_partial_close(sync));
+      return true;
+    case KORVA_SYNC_DMA_CLEAR_OVERFLOW:
+      data->set_result(sync_clear_overflow(sync));
+      return true;
+    case KORVA_SYNC_DMA_INJECT_HW_OVERFLOW:
+      data->set_result(sync_inject_overflow(sync));
+      return true;
+    case KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES:
+      rc = sync_get_available_samples(sync, &n);
+      count_answer(data, rc, n);
+      return true;
+    case KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES:
+      rc = sync_wait_available_samples(sync, &n);
+      log_debug(log, "ioctl: KORVA_BUFFER_WAIT_AVAIL_SAMPLES: rc=%d, n=%d", rc, static_cast<int>(n));
+      count_answer(data, rc, n);
+      return true;
+    case KORVA_SYNC_BUFFER_SET_FREE_SAMPLES:
+      data->set_result(sync_consume_samples(sync, data->u64(12)));
+      return true;
+    case KORVA_SYNC_BUFFER_COMMIT_SAMPLES:
+      data->set_result(sync_commit_samples(sync, data->u64(12)));
+      return true;
+    case KORVA_SYNC_BUFFER_GET_FREE_MEM:
+      rc = sync_get_free_mem(sync, &n);
+      count_answer(data, rc, n);
+      return true;
+    case KORVA_SYNC_BUFFER_GET_CUR_START_POS:
+      rc = sync_current_start_pos(sync, &n);
+      data->set_result(rc);
+      if (rc == ApiSuccess) {
+        data->set_u32(12, static_cast<std::uint32_t>(n));
+        data->set_u32(16, static_cast<std::uint32_t>(n >> 32));
+      } else {
+        log_error(log, "ioctl: KORVA_BUFFER_GET_CUR_START_POS: error %d", rc);
+      }
+      return true;
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_FREE:
+      rc = sync_board_mem_free(sync, &n);
+      count_answer(data, rc, n);
+      return true;
+    case KORVA_SYNC_BUFFER_GET_BOARD_MEM_SIZE:
+      rc = sync_board_mem_size(sync, &n);
+      count_answer(data, rc, n);
+      return true;
+    case KORVA_SYNC_DMA_BUFFER_GET_EDITABLE: {
+      t_sync_dma_params p;
+      sync_get_editable_params(sync, &p);
+      params_answer(data, p);
+      data->set_result(ApiSuccess);
+      return true;
+    }
+    case KORVA_SYNC_DMA_BUFFER_GET_LIVE: {
+      t_sync_dma_params p;
+      rc = sync_get_live_params(sync, &p);
+      if (rc == ApiSuccess) params_answer(data, p);
+      data->set_result(rc);
+      return true;
+    }
+    default:
+      // Every code that reaches here has its case above.
+      data->set_result(ApiFixmeError);
+      return true;
+  }
+}
+
 bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   std::uint32_t type = IOCTL_DT_SYNC_INDEX;
   unsigned index_offset = 8;
@@ -249,7 +350,7 @@ bool sync_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     data->set_result(ApiDmaChannelUnavailable);
     return true;
   }
-  return context_not_built(ctx, code, data);
+  return sync_operation(ctx->sync[s], ctx->log, code, data);
 }
 
 // The asynchronous channel index of a request, its data type and the

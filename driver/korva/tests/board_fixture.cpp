@@ -6,6 +6,9 @@
 
 #include "korva/korva_bar.h"
 #include "korva/korva_i2c.h"
+#include "korva/korva_sync_dma.h"
+#include "korva/leg_stream_strategy.h"
+#include "korva/timer_poll_strategy.h"
 
 namespace korva_test {
 
@@ -13,6 +16,7 @@ TraceLines::TraceLines() { kos::setTraceSink(this, kos::TRACE_DEBUG | kos::TRACE
 TraceLines::~TraceLines() { kos::setTraceSink(nullptr, 0); }
 
 void TraceLines::message(std::uint32_t, std::uint32_t device, const char* text) {
+  std::lock_guard lock(mutex_);
   lines.emplace_back(text);
   devices.push_back(device);
 }
@@ -87,9 +91,10 @@ BoardFixture* fixture = nullptr;
 
 // A back end of the objects this driver holds: two BARs, the I2C master,
 // the board object with a post-reset hook that counts, the legacy FPGA's
-// flash and RAM partition; its DMA and frame contexts are not built, so
-// its tables stay empty (or hold a placeholder the request layer only
-// checks indexes against).
+// flash and RAM partition, the synchronous contexts a test asks for over
+// fake DMA channels; its frame contexts are not built, so that table
+// stays empty (or holds a placeholder the request layer only checks
+// indexes against).
 struct TestBackend {
   korva::t_backend backend;
   korva::t_bar* bars[2];
@@ -113,6 +118,7 @@ const korva::t_backend_ops kOps = {
       korva::t_bar_delete(t->bars[1]);
       korva::t_flash_unsupported_delete(t->flash);
       korva::t_ram_partition_unsupported_delete(t->ram);
+      for (korva::t_sync_ctx* sync : t->sync) korva::t_sync_dma_delete(sync);
       delete t;
     },
     nullptr,
@@ -140,6 +146,16 @@ korva::t_backend* make_backend(const korva::t_backend_args* args) {
   t->board = korva::t_board_new(args->powers, args->log, t->bars[1], t->i2c, &t->hook, args->owners);
   t->flash = korva::t_flash_unsupported_new(args->log);
   t->ram = korva::t_ram_partition_unsupported_new(args->log);
+  static const char* const names[2] = {"sync", "sync#1"};
+  for (int i = 0; i < fixture->sync_contexts && i < 2; ++i) {
+    korva::t_dma_channel* channel = &fixture->sync_channels[i].channel;
+    korva::t_dma_strategy* strategy =
+        fixture->sync_polls
+            ? korva::timer_poll_strategy_new(names[i], channel, korva::POLL_DEFAULT_MS, args->device, args->log)
+            : korva::leg_stream_strategy_new(names[i], channel, args->log);
+    t->sync[i] = korva::t_sync_dma_new(names[i], strategy, channel, args->session_counter, args->owners, args->device,
+                                       args->log);
+  }
   static int placeholder;
   if (fixture->with_async_context) t->async[0] = reinterpret_cast<korva::t_async_ctx*>(&placeholder);
   return &t->backend;

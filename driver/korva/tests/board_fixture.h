@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "kos/memory.h"
 #include "kos/test_fatal.h"
 #include "kos/trace.h"
+#include "sample_fakes.h"
 
 namespace korva_test {
 
-// Collects the trace lines.
+// Collects the trace lines (from any thread; read them once the threads
+// are done).
 class TraceLines : public kos::TraceSink {
  public:
   TraceLines();
@@ -30,6 +33,9 @@ class TraceLines : public kos::TraceSink {
   long find(const std::string& line) const;
   std::vector<std::string> lines;
   std::vector<std::uint32_t> devices;
+
+ private:
+  std::mutex mutex_;  // guards the lists while threads write
 };
 
 // BAR 1 of the legacy FPGA as the driver sees it: plain registers, the reset
@@ -96,6 +102,11 @@ class BoardFixture {
   kos::DeviceProperties properties;
   std::uint32_t post_resets = 0;
   bool with_async_context = false;
+  // Synchronous contexts "sync" (and "sync#1") over fake DMA channels,
+  // with the legacy stream strategy or, with sync_polls, the poll strategy.
+  int sync_contexts = 0;
+  bool sync_polls = false;
+  FakeChannel sync_channels[2];
 
  private:
   kos::DriverObject* object_ = nullptr;

@@ -1,13 +1,22 @@
 // Files of several processes opened and closed on their own threads while
 // their requests run: the handle counts per process, the board's open
-// count, the owner records and the I2C bus owner stay consistent.
+// count, the owner records and the I2C bus owner stay consistent. A reader
+// waiting for samples while another thread stops its context; the poll
+// timer racing the sessions it serves.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "board_fixture.h"
 #include "korva/korva_results.h"
+#include "korva/korva_sync_dma.h"
+#include "korva/timer_poll_strategy.h"
+#include "plat/memory.h"
 
 namespace {
 
@@ -63,6 +72,170 @@ TEST(KorvaThreads, ProcessesComeAndGoWhileRequestsRun) {
   EXPECT_EQ(board.context()->requests.ioctl.board->open_count.load(), 0);
   for (const korva::t_process_handles& h : board.context()->handles) EXPECT_EQ(h.handles, 0u);
   EXPECT_EQ(board.context()->requests.ioctl.i2c->bus_owner, nullptr);
+}
+
+}  // namespace
+
+// ---- the sample path
+
+namespace {
+
+using korva::t_ioctl_data;
+using korva_test::BoardFixture;
+
+// A reader waiting for samples and a control thread that stops the
+// session: the stop does not queue behind the wait, and the wait ends.
+class WaitingReader : public testing::Test {
+ protected:
+  void SetUp() override {
+    board_.sync_contexts = 1;
+    board_.start();
+    file_ = board_.open(1);
+    ring_ = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+  }
+  void TearDown() override {
+    board_.close(file_);
+    plat::VirtualFree(ring_, 0, plat::MEM_RELEASE);
+  }
+  std::uint32_t send(std::uint32_t code, const t_ioctl_data& record) {
+    return board_.request(file_, code, record).record.result();
+  }
+  void run() {
+    const auto address = reinterpret_cast<std::uint64_t>(ring_);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                   BoardFixture::record(3, {static_cast<std::uint32_t>(address),
+                                            static_cast<std::uint32_t>(address >> 32), 16, 16, 16, 0})),
+              korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0})), korva::ApiSuccess);
+  }
+  // Starts a reader in WAIT_AVAIL_SAMPLES; its thread is published for an
+  // alert.
+  std::future<std::uint32_t> reader(std::thread* thread) {
+    auto done = std::make_shared<std::promise<std::uint32_t>>();
+    std::future<std::uint32_t> result = done->get_future();
+    reader_state_ = nullptr;
+    *thread = std::thread([this, done] {
+      reader_state_ = kos::currentThread();
+      done->set_value(send(korva::KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES, BoardFixture::record(4, {0})));
+    });
+    while (!reader_state_) std::this_thread::yield();
+    return result;
+  }
+  // A result within the time, or a failure that frees a reader still
+  // stuck, so the test ends either way.
+  std::uint32_t within(std::future<std::uint32_t>& f, const char* what) {
+    if (f.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return f.get();
+    ADD_FAILURE() << what << " did not return";
+    kos::alertThread(reader_state_);
+    return f.get();
+  }
+
+  BoardFixture board_;
+  kos::File* file_ = nullptr;
+  void* ring_ = nullptr;
+  std::atomic<kos::ThreadState*> reader_state_{nullptr};
+};
+
+TEST_F(WaitingReader, ReturnsAtOnceWhenAnotherThreadStopsTheContext) {
+  for (std::uint32_t stop : {korva::KORVA_SYNC_DMA_PARTIAL_CLOSE, korva::KORVA_SYNC_FINISH_ACQ_STOP}) {
+    for (int round = 0; round < 10; ++round) {
+      run();
+      std::thread thread;
+      std::future<std::uint32_t> waited = reader(&thread);
+      std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));  // before, while or after it sleeps
+      std::future<std::uint32_t> stopped =
+          std::async(std::launch::async, [&] { return send(stop, BoardFixture::record(16, {0})); });
+      EXPECT_EQ(within(stopped, "the stop"), korva::ApiSuccess);
+      EXPECT_EQ(within(waited, "the reader"), korva::ApiFixmeError);
+      thread.join();
+    }
+  }
+}
+
+TEST_F(WaitingReader, ReturnsWhenItsThreadIsAlertedAndTheSessionGoesOn) {
+  run();
+  std::thread thread;
+  std::future<std::uint32_t> waited = reader(&thread);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kos::alertThread(reader_state_);
+  EXPECT_EQ(within(waited, "the reader"), korva::ApiInterruptedSystemCall);
+  thread.join();
+  EXPECT_TRUE(board_.trace.has("sync(running): wait interrupted"));
+  // The lock went with the interrupted wait: the context still answers.
+  EXPECT_EQ(send(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0})), korva::ApiSuccess);
+  // Data wakes the next reader.
+  std::future<std::uint32_t> second = reader(&thread);
+  board_.sync_channels[0].complete();
+  EXPECT_EQ(within(second, "the reader"), korva::ApiSuccess);
+  thread.join();
+}
+
+// The poll strategy's timer (on the thread that moves the clock), its
+// work item (on the device's interrupt thread) and session starts and
+// stops (on the test's thread), all at once.
+class RaceChannel {
+ public:
+  RaceChannel();
+  korva::t_dma_channel channel;
+  std::atomic<std::uint64_t> bytes{0};
+  std::atomic<int> transfers{0};
+  std::atomic<bool> busy{false};
+};
+
+RaceChannel* race(korva::t_dma_channel* c) { return reinterpret_cast<RaceChannel*>(c); }
+
+const korva::t_dma_channel_ops kRaceOps = {
+    nullptr,
+    nullptr,
+    [](korva::t_dma_channel* c) { return race(c)->bytes.load(); },
+    [](korva::t_dma_channel*, std::uint64_t, std::uint64_t, std::uint64_t) {},
+    [](korva::t_dma_channel*) {},
+    [](korva::t_dma_channel* c, korva::t_mem*, const korva::t_ring_chunks*) {
+      ++race(c)->transfers;
+      race(c)->busy = true;
+    },
+    [](korva::t_dma_channel* c) { race(c)->busy = false; },
+    [](korva::t_dma_channel* c) -> std::uint32_t { return race(c)->busy; },
+    [](korva::t_dma_channel*) {},
+    [](korva::t_dma_channel*) -> std::uint64_t { return 0; },
+    [](korva::t_dma_channel*) -> std::uint64_t { return 0; },
+};
+
+RaceChannel::RaceChannel() { channel.ops = &kRaceOps; }
+
+TEST(KorvaThreads, PollTimerWorkAndSessionsRaceWithoutHarm) {
+  BoardFixture board;
+  ASSERT_TRUE(board.add());
+  korva::KORVA_DEVICE_OBJECT object;
+  object.device = board.device();
+  korva::t_log log;
+  korva_test::LockedBuffer ring(4096);
+  korva_test::FakeUser user;
+  RaceChannel channel;
+  channel.bytes = 64;
+  korva::t_dma_strategy* strategy = korva::timer_poll_strategy_new("async", &channel.channel, 1, &object, &log);
+  korva::t_roller roller;
+  korva::t_roller_init(&roller, &user.user, strategy, &object, &log);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done) board.clock.advanceUs(1000);
+  });
+  for (std::uint64_t token = 1; token <= 200; ++token) {
+    // Every other session finds the board empty and polls.
+    channel.bytes = token % 2 ? 0 : 64;
+    ASSERT_TRUE(korva::t_roller_start_session(&roller, token, &ring.mem, 1, 16));
+    std::this_thread::yield();
+    if (token % 3 == 0 && channel.busy) channel.channel.user->ops->dma_completed(channel.channel.user, token);
+    korva::t_roller_stop_session(&roller);
+  }
+  done = true;
+  clock.join();
+  kos::waitInterruptsHandled(board.device());
+  EXPECT_FALSE(channel.busy);
+  EXPECT_GT(channel.transfers.load(), 0);
+  korva::t_roller_destroy(&roller);
+  strategy->ops->release_check(strategy);
+  strategy->ops->del(strategy);
 }
 
 }  // namespace

@@ -14,12 +14,11 @@
 // library starts one in VeMaDriverInit); each row's label says so.
 #include <benchmark/benchmark.h>
 
-#include <mutex>
-
 #include "ApiLog.h"
 #include "CommandCodes.h"
 #include "korva_core/BoardGates.h"
 #include "korva_core/Seams.h"
+#include "korva_test/bench_floor.h"
 #include "korva_test/bench_logs.h"
 #include "korva_test/bench_threads.h"
 #include "vmpxi_api.h"
@@ -34,16 +33,8 @@ int answerPollAtOnce(int, int, int32_t* value) {
 }
 
 // The floor: what any serialised call through a table costs.
-std::mutex g_floorMutex;
-int (*volatile g_floorHandler)(int, int, int32_t*) = &answerPollAtOnce;
-
 void BM_MutexAroundIndirectCall(benchmark::State& state) {
-  int32_t value = 0;
-  for (auto _ : state) {
-    std::lock_guard lock(g_floorMutex);
-    benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
-  }
-  state.SetLabel(korva_test::processLabel());
+  korva_test::lockAroundIndirectCall(state, &answerPollAtOnce, CMD_BUFFER_AVAIL_NO_SAMPLE);
 }
 BENCHMARK(BM_MutexAroundIndirectCall);
 

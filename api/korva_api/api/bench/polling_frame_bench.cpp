@@ -35,10 +35,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "bench_library.h"
+#include "korva_test/bench_floor.h"
 #include "korva_test/bench_threads.h"
 
 namespace {
@@ -89,17 +89,9 @@ int answerAtOnce(int, int, int32_t* value) {
 }
 
 // The floor: what any serialised call through a table costs.
-std::mutex g_floorMutex;
-int (*volatile g_floorHandler)(int, int, int32_t*) = &answerAtOnce;
-
 void BM_MutexAroundIndirectCall(benchmark::State& state) {
   library();
-  int32_t value = 0;
-  for (auto _ : state) {
-    std::lock_guard lock(g_floorMutex);
-    benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
-  }
-  labelled(state);
+  korva_test::lockAroundIndirectCall(state, &answerAtOnce, CMD_BUFFER_AVAIL_NO_SAMPLE);
 }
 BENCHMARK(BM_MutexAroundIndirectCall);
 

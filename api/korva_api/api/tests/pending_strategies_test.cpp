@@ -29,6 +29,7 @@ std::map<std::string, std::vector<BuiltCheck>> builtChecks() {
   std::map<std::string, std::vector<BuiltCheck>> checks;
 #define KORVA_PENDING_TEST_SLOT_Key(key, factory) \
   checks[key].push_back([](std::string_view name) { return backendFactories().factory.knows(name); });
+#define KORVA_PENDING_TEST_SLOT_SharedKey KORVA_PENDING_TEST_SLOT_Key
 #define KORVA_PENDING_TEST_SLOT_Mcu KORVA_PENDING_TEST_SLOT_Key
 #define KORVA_PENDING_TEST_SLOT_Board(...)
 #define KORVA_PENDING_TEST_SLOT_Receiver(...)

@@ -76,6 +76,21 @@ class PollsBesideConfiguration : public korva_test::PlatRootFixture {
     ASSERT_EQ(VeMaSetParam_i32(board, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
     ASSERT_LE(VeMaSetParam_i32(board, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
   }
+  // Calls under the lock until the reader has read a few blocks of the
+  // ring in place (`reads` counts them): each makes its polls look at the
+  // board again. Whether the reader got there.
+  static bool callUntilRead(const std::atomic<int>& reads, int32_t blockScans, korva_test::FirstFault& faults,
+                            std::chrono::steady_clock::time_point deadline) {
+    int32_t readBack = 0;
+    while (reads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline) {
+      if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &readBack) != ERR_NONE || readBack != blockScans) {
+        faults.report("block size " + std::to_string(readBack) + " read back");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return reads.load() >= 3;
+  }
 };
 
 TEST_F(PollsBesideConfiguration, EveryBlockIsReadOnceWhileAnotherBoardIsConfigured) {
@@ -194,17 +209,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingWhileThePolledBoardIsStoppedAn
     }
     steadyReads.store(0);
     phase.store(2 * runs + 2);
-    // Calls under the lock until the reader has read a few blocks of this
-    // run: each makes its polls look at the board again.
-    int32_t blockScans = 0;
-    while (steadyReads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline) {
-      if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != kBlockScans) {
-        report("block size " + std::to_string(blockScans) + " read back");
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (steadyReads.load() >= 3) ++runsRead;
+    if (callUntilRead(steadyReads, kBlockScans, faults, deadline)) ++runsRead;
   }
   faults.stop();
   reader.join();
@@ -293,17 +298,7 @@ TEST_F(PollsBesideConfiguration, AnswersFitTheRingInPlaceWhileThePolledBoardIsRe
     ringScans.store(geometry.blockScans * geometry.blocks);
     settledReads.store(0);
     generation.store(2 * rebuilds + 2);
-    // Calls under the lock until the reader has read a few blocks of this
-    // ring: each makes its polls look at the board again.
-    int32_t blockScans = 0;
-    while (settledReads.load() < 3 && !faults.stopped() && std::chrono::steady_clock::now() < deadline) {
-      if (VeMaGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &blockScans) != ERR_NONE || blockScans != geometry.blockScans) {
-        report("block size " + std::to_string(blockScans) + " read back");
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (settledReads.load() >= 3) ++ringsRead;
+    if (callUntilRead(settledReads, geometry.blockScans, faults, deadline)) ++ringsRead;
   }
   faults.stop();
   reader.join();

@@ -162,15 +162,16 @@ std::string trimmed(const char* text) {
 }
 
 // Looks the key up and asks the named factory; logs a name nobody
-// registered.
+// registered where the slot owns the key's names.
 template <class T>
-std::shared_ptr<T> createNamed(const NamedBackendFactory<T>& factory, int board, const char* key) {
+std::shared_ptr<T> createNamed(const NamedBackendFactory<T>& factory, int board, const char* key,
+                               bool ownsNames = true) {
   if (!validBoardIndex(board)) return nullptr;
   std::string name;
   bool present = readBaseBoardKey(board, key, name);
   BackendChoice choice = BackendChoice::KeyMissing;
   auto backend = factory.create(board, present, name, &choice);
-  if (choice == BackendChoice::UnknownType)
+  if (choice == BackendChoice::UnknownType && ownsNames)
     KORVA_LOG(LogOnWarning, "board {}: unknown type '{}' for {}", board, name, key);
   return backend;
 }
@@ -206,11 +207,15 @@ bool readBaseBoardKey(int board, const char* path, std::string& value) {
   return true;
 }
 
-// The operations of the Key, Mcu and Board slots, from the slot list; the
-// other rules' operations follow by hand.
+// The operations of the Key, SharedKey, Mcu and Board slots, from the slot
+// list; the other rules' operations follow by hand.
 #define KORVA_BACKEND_MAKE_Key(make, Interface, key, factory)         \
   std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) { \
     return createNamed(backendFactories().factory, board, key);       \
+  }
+#define KORVA_BACKEND_MAKE_SharedKey(make, Interface, key, factory)    \
+  std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) {  \
+    return createNamed(backendFactories().factory, board, key, false); \
   }
 #define KORVA_BACKEND_MAKE_Mcu(make, Interface, key, factory)            \
   std::shared_ptr<Interface> KorvaBackendsInjector::make(int board) {    \
@@ -229,6 +234,7 @@ bool readBaseBoardKey(int board, const char* path, std::string& value) {
 #include "KorvaBackendSlots.def"
 #undef KORVA_BACKEND_SLOT
 #undef KORVA_BACKEND_MAKE_Key
+#undef KORVA_BACKEND_MAKE_SharedKey
 #undef KORVA_BACKEND_MAKE_Mcu
 #undef KORVA_BACKEND_MAKE_Board
 #undef KORVA_BACKEND_MAKE_Receiver

@@ -132,6 +132,7 @@ struct Key : ForBoard {
   template <class T>
   using Factory = NamedBackendFactory<T>;
 };
+struct SharedKey : Key {};
 struct Mcu : Key {
   static constexpr bool kMadeByCreateAll = false;
 };

@@ -14,6 +14,7 @@
 #include "DmaConfig.h"
 #include "KorvaBoard.h"
 #include "board_fixture.h"
+#include "korva_test/captured_dev_log.h"
 
 namespace korva_test {
 namespace {
@@ -189,6 +190,44 @@ TEST_F(BackendsTest, AFactoryReportsUnknownTypesAndFallsBackToItsDefault) {
   EXPECT_EQ(factory.create(0, true, "AcqDataPath_Other", &choice), fallback);
   EXPECT_EQ(factory.create(0, false, "", &choice), fallback);
   EXPECT_EQ(choice, BackendChoice::Created);
+}
+
+// The analog-output slots choose by the AI update type, whose names the AI
+// channel updater's slot owns: an AI update type they do not take leaves
+// them empty without a word, and a type nobody knows is named once, by the
+// owner.
+TEST_F(BackendsTest, SlotsSharingAKeyLeaveItsUnknownNamesToItsOwner) {
+  using param_update_ao_pattern::IfUpdateAOPattern;
+  using paramupdateai::IfChannelUpdate;
+  using paramupdateao_const_value::IfUpdateAoConstValue;
+  resetBackendFactories();
+  BackendFactories& f = backendFactories();
+  for (const char* name : {"AiUpdate_Test", "AiUpdate_TestAo"})
+    f.channelUpdateAI.registerType(name, [](int) { return slotTestBackend<IfChannelUpdate>(); });
+  f.updateAOPattern.registerType("AiUpdate_TestAo", [](int) { return slotTestBackend<IfUpdateAOPattern>(); });
+  f.updateAoConstValue.registerType("AiUpdate_TestAo", [](int) { return slotTestBackend<IfUpdateAoConstValue>(); });
+  const struct {
+    const char* type;
+    bool ai, ao;
+    std::size_t warnings;
+  } cases[] = {
+      {"AiUpdate_Test", true, false, 0},
+      {"AiUpdate_TestAo", true, true, 0},
+      {"AiUpdate_Other", false, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CapturedDevLog log(LogOnWarning);
+    KorvaBoard& b = describe(std::string("<Updater><AiUpdateType>") + c.type + "</AiUpdateType></Updater>");
+    b.getBackends()->createAll(0);
+    EXPECT_EQ(b.getBackends()->getChannelUpdateAI() != nullptr, c.ai);
+    EXPECT_EQ(b.getBackends()->getChannelUpdateAO() != nullptr, c.ao);
+    EXPECT_EQ(b.getBackends()->getChannelUpdateAOStream() != nullptr, c.ao);
+    std::size_t warnings = 0;
+    for (const std::string& text : log.texts()) warnings += text.find("unknown type") != std::string::npos;
+    EXPECT_EQ(warnings, c.warnings) << log.all();
+  }
+  resetBackendFactories();
 }
 
 TEST_F(BackendsTest, SlotsAreReleasedAndMadeAgain) {

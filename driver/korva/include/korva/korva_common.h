@@ -43,6 +43,8 @@ struct t_log {
 void log_debug(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_warning(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void log_error(const t_log* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A byte count for a log line's %d field (the log texts keep their formats).
+inline int as_log_int(std::uint64_t v) { return static_cast<int>(v); }
 
 // Owner records tie a context to the process that configured it.
 struct t_owner;

@@ -74,7 +74,14 @@ struct KORVA_REQUEST_HOLDER {
   t_log log;
   t_ioctl ioctl;
   kos::Queue* queue = nullptr;
+  // Requests that wait are presented here, so a reader waiting for samples
+  // does not hold the sequential queue against the stop that would wake
+  // it; the contexts' own locks still serialise them.
+  kos::Queue* wait_queue = nullptr;
 };
+
+// True for the requests that may wait for the board.
+bool korva_request_waits(std::uint32_t code);
 
 struct KORVA_DEVICE_CONTEXT {
   KORVA_DEVICE_OBJECT* device = nullptr;

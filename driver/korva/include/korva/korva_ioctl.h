@@ -136,9 +136,11 @@ struct t_can_frame {
 // channel or the length cannot be sent, else 512.
 std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame);
 
-// What a back end offers beyond the objects of this layer. The contexts are
-// built with their own layers; this one only checks indexes against them.
-struct t_sync_ctx;
+// What a back end offers beyond the objects of this layer. The frame
+// contexts and the CAN FD transmitter are built with their own layers; this
+// one only checks indexes against them.
+struct t_sync_dma;
+using t_sync_ctx = t_sync_dma;  // the synchronous acquisition DMA context
 struct t_async_ctx;
 struct t_canfd_tx;
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kos/dma.h"
 #include "kos/sync.h"
 #include "kos/trace.h"
 
@@ -60,9 +61,12 @@ class Device {
   void (*cleanup)(Device*) = nullptr;
   std::unique_ptr<std::max_align_t[]> context;
   Queue* queue = nullptr;
+  std::vector<Queue*> parallelQueues;
   std::vector<Interrupt*> interrupts;
   std::vector<WorkItem*> workItems;
   std::atomic<bool> failed{false};
+  std::atomic<DmaBus*> dmaBus{nullptr};
+  std::atomic<std::uint32_t> alignment{0};
   std::mutex pnpMutex;  // one plug-and-play or power callback at a time; guards the state below
   bool prepared = false;
   std::atomic<bool> working{false};
@@ -70,9 +74,10 @@ class Device {
   std::mutex interruptMutex;  // one interrupt of the device at a time; guards the lists
   // The device's interrupt thread, started by the first interrupt.
   std::thread irqThread;
-  std::mutex irqQueueMutex;  // guards irqPending, irqBusy, irqQuit
+  std::mutex irqQueueMutex;  // guards irqPending, workPending, irqBusy, irqQuit
   std::condition_variable irqChanged;
   unsigned irqPending = 0;
+  bool workPending = false;  // a work item was queued outside an interrupt
   bool irqBusy = false;
   bool irqQuit = false;
 };
@@ -88,7 +93,8 @@ class Queue {
   Device* device = nullptr;
   QueueConfig config;
   void* context = nullptr;
-  std::mutex presenting;  // one request at a time
+  bool parallel = false;
+  std::mutex presenting;  // one request at a time (sequential queues)
 };
 
 class Request {
@@ -97,6 +103,7 @@ class Request {
   std::uint8_t* buffer = nullptr;
   std::size_t inputBytes = 0, outputBytes = 0;
   bool completed = false;
+  Queue* forwardedTo = nullptr;
   NTSTATUS status = STATUS_SUCCESS;
   std::size_t information = 0;
 };
@@ -113,7 +120,8 @@ class WorkItem {
   Device* device = nullptr;
   WorkItemConfig config;
   std::atomic<bool> queued{false};
-  std::mutex serial;  // the callbacks never overlap
+  std::mutex serial;     // the callbacks never overlap; guards deleted
+  bool deleted = false;  // kept until the device goes, never run again
 };
 
 namespace {
@@ -151,6 +159,7 @@ void freeDevice(Device* device) {
   for (Interrupt* i : device->interrupts) delete i;
   for (WorkItem* w : device->workItems) delete w;
   delete device->queue;
+  for (Queue* q : device->parallelQueues) delete q;
   delete device;
 }
 }  // namespace
@@ -258,15 +267,34 @@ NTSTATUS createSymbolicLink(Device* device, const char* link) {
   return STATUS_SUCCESS;
 }
 
-NTSTATUS createQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
-  if (device->queue) return STATUS_INVALID_DEVICE_STATE;
-  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+namespace {
+Queue* newQueue(Device* device, const QueueConfig& config, void* context, bool parallel) {
   auto* q = new Queue;
   q->device = device;
   q->config = config;
   q->context = context;
-  device->queue = q;
-  *queue = q;
+  q->parallel = parallel;
+  return q;
+}
+}  // namespace
+
+NTSTATUS createQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
+  if (device->queue) return STATUS_INVALID_DEVICE_STATE;
+  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+  *queue = device->queue = newQueue(device, config, context, false);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS createParallelQueue(Device* device, const QueueConfig& config, void* context, Queue** queue) {
+  if (!config.ioDeviceControl) return STATUS_INVALID_PARAMETER;
+  *queue = newQueue(device, config, context, true);
+  device->parallelQueues.push_back(*queue);
+  return STATUS_SUCCESS;
+}
+
+NTSTATUS requestForwardToQueue(Request* request, Queue* target) {
+  if (!target || !target->parallel || request->completed || request->forwardedTo) return STATUS_INVALID_PARAMETER;
+  request->forwardedTo = target;
   return STATUS_SUCCESS;
 }
 
@@ -334,7 +362,28 @@ NTSTATUS createWorkItem(Device* device, const WorkItemConfig& config, WorkItem**
 }
 
 void* workItemContext(WorkItem* item) { return item->config.context; }
-void workItemEnqueue(WorkItem* item) { item->queued = true; }
+namespace {
+void interruptThread(Device* device);
+}  // namespace
+
+void workItemEnqueue(WorkItem* item) {
+  if (item->queued.exchange(true)) return;  // once until it runs
+  Device* device = item->device;
+  {
+    std::lock_guard lock(device->irqQueueMutex);
+    if (device->irqQuit) return;
+    if (!device->irqThread.joinable()) device->irqThread = std::thread(interruptThread, device);
+    device->workPending = true;
+  }
+  device->irqChanged.notify_all();
+}
+
+void deleteWorkItem(WorkItem* item) {
+  if (!item) return;
+  std::lock_guard serial(item->serial);
+  item->deleted = true;
+  item->queued = false;
+}
 
 DriverObject* createDriverObject(const char* name) {
   auto* object = new DriverObject;
@@ -475,7 +524,7 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
   Device* device = file->device;
   if (!device->working || device->failed || !device->queue) return STATUS_INVALID_DEVICE_STATE;
   Queue* queue = device->queue;
-  std::lock_guard presenting(queue->presenting);
+  std::unique_lock presenting(queue->presenting);
   if (!device->working) return STATUS_INVALID_DEVICE_STATE;
   // Buffered transfer: one system buffer carries the input in and the
   // output back.
@@ -490,6 +539,10 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
     DeviceScope scope(device);
     IrqlScope level(Irql::Passive);
     queue->config.ioDeviceControl(queue, &request, outputBytes, inputBytes, code);
+    if (Queue* target = request.forwardedTo) {
+      presenting.unlock();
+      target->config.ioDeviceControl(target, &request, outputBytes, inputBytes, code);
+    }
     if (!request.completed) fatal(FATAL_REQUEST_NOT_COMPLETED);
   }
   if (NT_SUCCESS(request.status)) {
@@ -501,6 +554,27 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
 }
 
 namespace {
+// The queued work items at passive level, until none is queued.
+void runWorkItems(Device* device) {
+  std::vector<WorkItem*> items;
+  {
+    std::lock_guard lock(device->interruptMutex);
+    items = device->workItems;
+  }
+  for (bool ran = true; ran;) {
+    ran = false;
+    for (WorkItem* w : items) {
+      if (!w->queued.load()) continue;
+      std::lock_guard serial(w->serial);
+      if (w->deleted || !w->queued.exchange(false)) continue;
+      DeviceScope scope(device);
+      IrqlScope level(Irql::Passive);
+      w->config.callback(w);
+      ran = true;
+    }
+  }
+}
+
 // One interrupt: the service routine under the interrupt lock at device
 // level, a queued deferred call at dispatch level, then the queued work
 // items at passive level.
@@ -520,30 +594,27 @@ void handleInterrupt(Device* device) {
       i->config.dpc(i, device);
     }
   }
-  std::vector<WorkItem*> items = device->workItems;
   lock.unlock();
-  for (bool ran = true; ran;) {
-    ran = false;
-    for (WorkItem* w : items) {
-      if (!w->queued.exchange(false)) continue;
-      std::lock_guard serial(w->serial);
-      IrqlScope level(Irql::Passive);
-      w->config.callback(w);
-      ran = true;
-    }
-  }
+  runWorkItems(device);
 }
 
 void interruptThread(Device* device) {
   std::unique_lock lock(device->irqQueueMutex);
   for (;;) {
-    device->irqChanged.wait(lock, [&] { return device->irqPending || device->irqQuit; });
-    if (!device->irqPending) return;
-    --device->irqPending;
+    device->irqChanged.wait(lock, [&] { return device->irqPending || device->workPending || device->irqQuit; });
+    if (!device->irqPending && !device->workPending) return;  // quit, all handled
+    const bool interrupt = device->irqPending > 0;
+    if (interrupt)
+      --device->irqPending;
+    else
+      device->workPending = false;
     device->irqBusy = true;
     lock.unlock();
     try {
-      handleInterrupt(device);
+      if (interrupt)
+        handleInterrupt(device);
+      else
+        runWorkItems(device);
     } catch (...) {
       // A fatal error's handler may throw; the device is marked failed and
       // the thread goes on serving (or ending) it.
@@ -567,7 +638,7 @@ void raiseInterrupt(Device* device) {
 
 void waitInterruptsHandled(Device* device) {
   std::unique_lock lock(device->irqQueueMutex);
-  device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->irqBusy; });
+  device->irqChanged.wait(lock, [&] { return device->irqPending == 0 && !device->workPending && !device->irqBusy; });
 }
 
 const char* deviceName(Device* device) { return device->name.c_str(); }
@@ -583,6 +654,11 @@ bool deviceFailed(Device* device) { return device->failed; }
 bool deviceWorking(Device* device) { return device->working; }
 
 Device* currentDevice() { return current; }
+
+void setDeviceDmaBus(Device* device, DmaBus* bus) { device->dmaBus = bus; }
+DmaBus* deviceDmaBus(Device* device) { return device->dmaBus; }
+void deviceSetAlignmentRequirement(Device* device, std::uint32_t mask) { device->alignment = mask; }
+std::uint32_t deviceAlignmentRequirement(Device* device) { return device->alignment; }
 void markDeviceFailed(Device* device) { device->failed = true; }
 
 }  // namespace kos

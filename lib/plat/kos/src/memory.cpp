@@ -148,46 +148,48 @@ void unmapIoSpace(void* base, std::size_t length) {
 }
 
 namespace {
-// The range of a mapped address and the offset in it.
-IoSpace* resolve(const volatile void* address, std::size_t width, std::uint64_t* offset) {
+// The range of a mapped register and the offset in it; a register outside
+// every mapped range is fatal, as a stray access is on the machine.
+IoSpace& resolve(const volatile void* address, std::size_t width, std::uint64_t* offset) {
   const auto a = reinterpret_cast<std::uintptr_t>(address);
-  std::lock_guard lock(ioMutex);
-  for (auto& [physical, m] : ranges) {
-    if (m.virtualBase && a >= m.virtualBase && a + width <= m.virtualBase + m.length) {
-      *offset = a - m.virtualBase;
-      return m.space;
+  IoSpace* space = nullptr;
+  {
+    std::lock_guard lock(ioMutex);
+    for (auto& [physical, m] : ranges) {
+      if (m.virtualBase && a >= m.virtualBase && a + width <= m.virtualBase + m.length) {
+        *offset = a - m.virtualBase;
+        space = m.space;
+        break;
+      }
     }
   }
-  return nullptr;
+  if (!space) fatal(FATAL_UNMAPPED_REGISTER);
+  return *space;
 }
 }  // namespace
 
 std::uint32_t readRegisterUlong(volatile std::uint32_t* reg) {
   std::uint64_t offset = 0;
-  IoSpace* space = resolve(reg, 4, &offset);
-  if (!space) fatal(FATAL_UNMAPPED_REGISTER);
-  return space->read32(offset);
+  IoSpace& space = resolve(reg, 4, &offset);
+  return space.read32(offset);
 }
 
 void writeRegisterUlong(volatile std::uint32_t* reg, std::uint32_t value) {
   std::uint64_t offset = 0;
-  IoSpace* space = resolve(reg, 4, &offset);
-  if (!space) fatal(FATAL_UNMAPPED_REGISTER);
-  space->write32(offset, value);
+  IoSpace& space = resolve(reg, 4, &offset);
+  space.write32(offset, value);
 }
 
 std::uint8_t readRegisterUchar(volatile std::uint8_t* reg) {
   std::uint64_t offset = 0;
-  IoSpace* space = resolve(reg, 1, &offset);
-  if (!space) fatal(FATAL_UNMAPPED_REGISTER);
-  return space->read8(offset);
+  IoSpace& space = resolve(reg, 1, &offset);
+  return space.read8(offset);
 }
 
 void writeRegisterUchar(volatile std::uint8_t* reg, std::uint8_t value) {
   std::uint64_t offset = 0;
-  IoSpace* space = resolve(reg, 1, &offset);
-  if (!space) fatal(FATAL_UNMAPPED_REGISTER);
-  space->write8(offset, value);
+  IoSpace& space = resolve(reg, 1, &offset);
+  space.write8(offset, value);
 }
 
 // A full barrier (the builtin, which ThreadSanitizer understands, unlike a

@@ -23,6 +23,9 @@ struct Seen {
   bool complete = true;
   kos::Interrupt* interrupt = nullptr;
   kos::WorkItem* item = nullptr;
+  kos::Queue* parallel = nullptr;
+  kos::Queue* sequential = nullptr;
+  kos::Event release;  // lets a parked request complete
   kos::SpinLock interruptLock;
   std::vector<kos::Irql> levels;
   std::thread::id thread;
@@ -34,7 +37,18 @@ void log(const std::string& call) {
   seen->levels.push_back(kos::currentIrql());
 }
 
-void control(kos::Queue*, kos::Request* request, std::size_t, std::size_t inputBytes, std::uint32_t code) {
+void control(kos::Queue* queue, kos::Request* request, std::size_t, std::size_t inputBytes, std::uint32_t code) {
+  if (code == 7 && queue == seen->sequential) {
+    EXPECT_EQ(kos::requestForwardToQueue(request, seen->sequential), kos::STATUS_INVALID_PARAMETER);
+    EXPECT_EQ(kos::requestForwardToQueue(request, seen->parallel), kos::STATUS_SUCCESS);
+    return;
+  }
+  if (code == 7) {
+    // Parked on the parallel queue until the test lets it go.
+    seen->release.wait(false);
+    kos::requestCompleteWithInformation(request, kos::STATUS_SUCCESS, 0);
+    return;
+  }
   log("ioctl " + std::to_string(code));
   seen->processes.push_back(kos::fileProcess(kos::requestFile(request)));
   if (!seen->complete) return;
@@ -88,8 +102,8 @@ kos::NTSTATUS deviceAdd(kos::Driver*, kos::DeviceInit* init) {
       init, 64, [](kos::Device*) { log("device cleanup"); }, &device);
   if (!kos::NT_SUCCESS(status)) return status;
   EXPECT_EQ(kos::currentDevice(), device);
-  kos::Queue* queue = nullptr;
-  kos::createQueue(device, {control}, nullptr, &queue);
+  kos::createQueue(device, {control}, nullptr, &seen->sequential);
+  kos::createParallelQueue(device, {control}, nullptr, &seen->parallel);
   kos::createSymbolicLink(device, "\\DosDevices\\test0");
   kos::createDeviceInterface(device, "{24AA3542-2869-483C-B362-48F44D907AEC}");
   kos::InterruptConfig irq;
@@ -257,6 +271,52 @@ TEST_F(KosDevice, AnInterruptRunsServiceDeferredCallAndWorkItemOnTheInterruptThr
   EXPECT_NE(seen_.thread, std::this_thread::get_id());
   EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc", "work item"}));
   EXPECT_EQ(seen_.levels, (std::vector<kos::Irql>{kos::Irql::Device, kos::Irql::Dispatch, kos::Irql::Passive}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AWorkItemQueuedOutsideAnInterruptRunsOnceOnTheInterruptThreadUntilDeleted) {
+  kos::Device* device = start();
+  seen_.calls.clear();
+  seen_.levels.clear();
+  {
+    kos::IrqlScope level(kos::Irql::Dispatch);  // as from a timer callback
+    kos::workItemEnqueue(seen_.item);
+    kos::workItemEnqueue(seen_.item);
+  }
+  kos::waitInterruptsHandled(device);
+  EXPECT_LE(seen_.calls.size(), 2u);  // the second may find it still queued
+  ASSERT_GE(seen_.calls.size(), 1u);
+  EXPECT_EQ(seen_.calls[0], "work item");
+  EXPECT_EQ(seen_.levels[0], kos::Irql::Passive);
+  seen_.calls.clear();
+  kos::deleteWorkItem(seen_.item);
+  kos::workItemEnqueue(seen_.item);
+  kos::raiseInterrupt(device);  // its deferred call queues the item again
+  kos::waitInterruptsHandled(device);
+  EXPECT_EQ(seen_.calls, (std::vector<std::string>{"isr", "dpc"}));
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  kos::removeDevice(device);
+}
+
+TEST_F(KosDevice, AForwardedRequestNoLongerHoldsTheSequentialQueue) {
+  kos::Device* device = start();
+  kos::File* file = nullptr;
+  ASSERT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
+  std::thread parked([&] {
+    std::uint8_t record[4] = {};
+    EXPECT_EQ(kos::deviceIoControl(file, 7, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
+  });
+  // Sent while the first is parked: served at once.
+  std::uint8_t record[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(kos::deviceIoControl(file, 1, record, 4, record, 4, nullptr), kos::STATUS_SUCCESS);
+  EXPECT_EQ(record[0], 4);
+  seen_.release.set();
+  parked.join();
+  kos::closeFile(file);
   kos::d0Exit(device);
   kos::releaseHardware(device);
   kos::removeDevice(device);

@@ -16,18 +16,19 @@
 
 #include "../src/RingAccess.h"
 #include "../src/WaveRuns.h"
+#include "GeneratingBoard.h"
 #include "TestRing.h"
-#include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/AnalogSampleGenerators.h"
 #include "acq_sim/GeneratorRegistry.h"
-#include "acq_sim/MeasurementBuffer.h"
-#include "acq_sim/ScanDescriptor.h"
 
 namespace acq_sim {
 namespace {
 
 using test::entry;
 using test::FakeTimeBase;
+using test::GeneratingBoard;
+using test::kRingFill;
+using test::sameRing;
 using test::TestRing;
 
 std::int32_t signExtended24(std::uint32_t bits) { return static_cast<std::int32_t>(bits << 8) >> 8; }
@@ -118,10 +119,7 @@ TEST_P(Seams, ManySmallCallsWriteWhatOneCallWrites) {
     pieces.generated += scans;
     done += scans;
   }
-  ASSERT_EQ(once.memory.size(), many.memory.size());
-  std::size_t first = 0;
-  while (first < once.memory.size() && once.memory[first] == many.memory[first]) ++first;
-  EXPECT_EQ(first, once.memory.size()) << c.name << ": first difference in scan " << first / 7;
+  EXPECT_TRUE(sameRing(many.memory, once.memory, 7)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,40 +143,24 @@ TEST(BoardPieces, ALongTickInPiecesWritesWhatEachGeneratorWritesAlone) {
   const char* const names[] = {"DefaultAnalogSampleGenerator", "ModulatedAnalogSampleGenerator",
                                "TriangularAnalogSampleGenerator", "SawtoothAnalogSampleGenerator",
                                "ImpulseTrainAnalogSampleGenerator"};
-  auto clock = std::make_shared<ManualPerformanceCounter>(1000000, 0);
-  AcqSystemSim system(clock);
-  system.setBoardCount(1);
-  acq_common::ScanDescriptor layout;
-  layout.setScanSize(kScanSize);
-  for (std::uint32_t c = 0; c < 5; ++c) layout.addEntry(entry(0, c, 24 * c, 24));
-  std::vector<std::uint8_t> memory(kScanSize * kBlock * 4, 0x77);
-  MeasurementBuffer ring;
-  ASSERT_TRUE(ring.setup(kScanSize, kBlock, 4, memory.data()));
-  ASSERT_TRUE(system.setScanDescriptor(0, &layout));
-  ASSERT_TRUE(system.attachBuffer(0, false, &ring));
-  system.setSampleRate(0, kRate);
-  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
-  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
-  for (std::uint32_t c = 0; c < 5; ++c) ASSERT_TRUE(system.makeChannelGenerator(0, 0, c, names[c])) << names[c];
-  system.prepare(0);
-  system.start(0);
+  GeneratingBoard board(kScanSize, kBlock, 4, kRate);
+  for (std::uint32_t c = 0; c < 5; ++c) board.layout.addEntry(entry(0, c, 24 * c, 24));
+  ASSERT_TRUE(board.attach());
+  for (std::uint32_t c = 0; c < 5; ++c) ASSERT_TRUE(board.system.makeChannelGenerator(0, 0, c, names[c])) << names[c];
+  board.start();
   std::uint32_t waiting = 0;
-  clock->advance(3 * kBlock * 1000000 / kRate);  // three blocks in one tick
-  ASSERT_TRUE(system.availableScans(0, waiting));
+  ASSERT_TRUE(board.tick(3 * kBlock, waiting));  // three blocks in one tick
   ASSERT_EQ(waiting, 3 * kBlock);
-  clock->advance(kBlock * 1000000 / kRate);  // and one more, which continues them
-  ASSERT_TRUE(system.availableScans(0, waiting));
+  ASSERT_TRUE(board.tick(kBlock, waiting));  // and one more, which continues them
 
   FakeTimeBase time;
   time.rate = kRate;
-  TestRing reference(kScanSize, 4 * kBlock, 0x77);
+  TestRing reference(kScanSize, 4 * kBlock, kRingFill);
   GeneratorRegistry registry;
   for (std::uint32_t c = 0; c < 5; ++c) {
     registry.create(names[c], {entry(0, c, 24 * c, 24)}, time)->generate(reference.ring, 4 * kBlock);
   }
-  std::size_t first = 0;
-  while (first < memory.size() && memory[first] == reference.memory[first]) ++first;
-  EXPECT_EQ(first, memory.size()) << "first difference in scan " << first / kScanSize << ", byte " << first % kScanSize;
+  EXPECT_TRUE(sameRing(board.memory, reference.memory, kScanSize));
   // The samples are the generators' own: the sine's crest on channel 0
   // (1000 Hz, 100 samples a period) 25 samples into the last block.
   EXPECT_EQ(signExtended24(reference.read(3 * kBlock + 25, 0, 3)), static_cast<std::int32_t>(0x7FFFFF * 0.8));

@@ -13,17 +13,18 @@
 
 #include "../src/RingAccess.h"
 #include "../src/ScanPacking.h"
+#include "GeneratingBoard.h"
 #include "TestRing.h"
-#include "acq_sim/AcqSystemSim.h"
 #include "acq_sim/GeneratorRegistry.h"
-#include "acq_sim/MeasurementBuffer.h"
-#include "acq_sim/ScanDescriptor.h"
 
 namespace acq_sim {
 namespace {
 
 using test::entry;
 using test::FakeTimeBase;
+using test::GeneratingBoard;
+using test::kRingFill;
+using test::sameRing;
 using test::TestRing;
 
 struct Place {
@@ -160,42 +161,29 @@ TEST_P(BoardScans, WholeScansHoldWhatEachGeneratorWritesAlone) {
   const char* const kinds[] = {"DefaultAnalogSampleGenerator",      "ModulatedAnalogSampleGenerator",
                                "TriangularAnalogSampleGenerator",   "SawtoothAnalogSampleGenerator",
                                "ImpulseTrainAnalogSampleGenerator", "ConstantSignalAnalogSampleGenerator"};
-  auto clock = std::make_shared<ManualPerformanceCounter>(1000000, 0);
-  AcqSystemSim system(clock);
-  system.setBoardCount(1);
-  acq_common::ScanDescriptor layout;
-  layout.setScanSize(static_cast<std::uint32_t>(c.scanSize));
+  GeneratingBoard board(c.scanSize, kBlock, kBlocks, kRate);
   for (std::uint32_t ch = 0; ch < c.channels; ++ch)
-    layout.addEntry(entry(0, ch, c.firstBit + c.bitStride * ch, c.bits));
-  std::vector<std::uint8_t> memory(c.scanSize * kBlock * kBlocks, 0x77);
-  MeasurementBuffer ring;
-  ASSERT_TRUE(ring.setup(c.scanSize, kBlock, kBlocks, memory.data()));
-  ASSERT_TRUE(system.setScanDescriptor(0, &layout));
-  ASSERT_TRUE(system.attachBuffer(0, false, &ring));
-  system.setSampleRate(0, kRate);
-  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
-  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
+    board.layout.addEntry(entry(0, ch, c.firstBit + c.bitStride * ch, c.bits));
+  ASSERT_TRUE(board.attach());
   for (std::uint32_t ch = 0; ch < c.channels; ++ch) {
-    const auto generator = system.makeChannelGenerator(0, 0, ch, kinds[ch % 6]);
+    const auto generator = board.system.makeChannelGenerator(0, 0, ch, kinds[ch % 6]);
     ASSERT_TRUE(generator) << kinds[ch % 6];
     if (ch % 6 == 5) {
       ASSERT_TRUE(generator->setParameter("SIGNAL_VALUE", "-0.37"));
     }
   }
-  system.prepare(0);
-  system.start(0);
+  board.start();
   for (const std::uint64_t scans : {1u, 3u, 517u, 699u, 4u, 1001u, 13u, 1201u, 577u, 2000u}) {
-    clock->advance(scans * 1000000 / kRate);
     std::uint32_t waiting = 0;
-    ASSERT_TRUE(system.availableScans(0, waiting)) << "a tick of " << scans << " scans";
+    ASSERT_TRUE(board.tick(scans, waiting)) << "a tick of " << scans << " scans";
   }
   // The board writes whole blocks of 37 scans: odd numbers in every tick.
-  const std::uint64_t total = system.getBoard(0)->generatedScans();
+  const std::uint64_t total = board.generatedScans();
   ASSERT_GT(total, kBlock * kBlocks);
 
   FakeTimeBase time;
   time.rate = kRate;
-  TestRing reference(c.scanSize, kBlock * kBlocks, 0x77);
+  TestRing reference(c.scanSize, kBlock * kBlocks, kRingFill);
   GeneratorRegistry registry;
   for (std::uint32_t ch = 0; ch < c.channels; ++ch) {
     const auto alone = registry.create(kinds[ch % 6], {entry(0, ch, c.firstBit + c.bitStride * ch, c.bits)}, time);
@@ -204,10 +192,7 @@ TEST_P(BoardScans, WholeScansHoldWhatEachGeneratorWritesAlone) {
     }
     alone->generate(reference.ring, total);
   }
-  std::size_t first = 0;
-  while (first < memory.size() && memory[first] == reference.memory[first]) ++first;
-  EXPECT_EQ(first, memory.size()) << c.name << ": first difference in scan " << first / c.scanSize << ", byte "
-                                  << first % c.scanSize;
+  EXPECT_TRUE(sameRing(board.memory, reference.memory, c.scanSize)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BoardScans,
@@ -225,42 +210,29 @@ TEST(BoardScans, ChangedGeneratorsTakeTheirOwnPlaces) {
   constexpr std::uint32_t kRate = 100000;
   constexpr std::uint64_t kBlock = 100;
   constexpr std::uint64_t kScanSize = 9;
-  auto clock = std::make_shared<ManualPerformanceCounter>(1000000, 0);
-  AcqSystemSim system(clock);
-  system.setBoardCount(1);
-  acq_common::ScanDescriptor layout;
-  layout.setScanSize(kScanSize);
-  for (std::uint32_t ch = 0; ch < 3; ++ch) layout.addEntry(entry(0, ch, 24 * ch, 24));
-  std::vector<std::uint8_t> memory(kScanSize * kBlock * 8, 0x77);
-  MeasurementBuffer ring;
-  ASSERT_TRUE(ring.setup(kScanSize, kBlock, 8, memory.data()));
-  ASSERT_TRUE(system.setScanDescriptor(0, &layout));
-  ASSERT_TRUE(system.attachBuffer(0, false, &ring));
-  system.setSampleRate(0, kRate);
-  system.setPolicy("SET_SAMPLE_FREE_POLICY", "FREE_SAMPLES_AUTO");
-  system.setPolicy("SET_SAMPLE_GENERATION_METHOD", "SAMPLE_GEN_DURING_ACQ");
+  GeneratingBoard board(kScanSize, kBlock, 8, kRate);
+  for (std::uint32_t ch = 0; ch < 3; ++ch) board.layout.addEntry(entry(0, ch, 24 * ch, 24));
+  ASSERT_TRUE(board.attach());
+  AcqSystemSim& system = board.system;
   ASSERT_TRUE(system.makeChannelGenerator(0, 0, 0, "DefaultAnalogSampleGenerator"));
   ASSERT_TRUE(system.makeChannelGenerator(0, 0, 1, "TriangularAnalogSampleGenerator"));
   ASSERT_TRUE(system.makeChannelGenerator(0, 0, 2, "ImpulseTrainAnalogSampleGenerator"));
-  system.prepare(0);
-  system.start(0);
+  board.start();
   std::uint32_t waiting = 0;
-  clock->advance(3 * kBlock * 1000000 / kRate);
-  ASSERT_TRUE(system.availableScans(0, waiting));
-  const std::uint64_t before = system.getBoard(0)->generatedScans();
+  ASSERT_TRUE(board.tick(3 * kBlock, waiting));
+  const std::uint64_t before = board.generatedScans();
   ASSERT_EQ(before, 3 * kBlock);
   ASSERT_TRUE(system.getBoard(0)->removeChannelGenerators(0, 1));
   ASSERT_TRUE(system.getBoard(0)->removeChannelGenerators(0, 2));
   ASSERT_TRUE(system.makeChannelGenerator(0, 0, 1, "SawtoothAnalogSampleGenerator"));
-  clock->advance(2 * kBlock * 1000000 / kRate);
-  ASSERT_TRUE(system.availableScans(0, waiting));
-  ASSERT_EQ(system.getBoard(0)->generatedScans(), 5 * kBlock);
+  ASSERT_TRUE(board.tick(2 * kBlock, waiting));
+  ASSERT_EQ(board.generatedScans(), 5 * kBlock);
 
   // The second tick's scans: the sine and the new sawtooth from scan 300
   // on, and channel 2's place as the first tick left it.
   FakeTimeBase time;
   time.rate = kRate;
-  TestRing reference(kScanSize, 8 * kBlock, 0x77);
+  TestRing reference(kScanSize, 8 * kBlock, kRingFill);
   GeneratorRegistry registry;
   registry.create("DefaultAnalogSampleGenerator", {entry(0, 0, 0, 24)}, time)->generate(reference.ring, 5 * kBlock);
   registry.create("ImpulseTrainAnalogSampleGenerator", {entry(0, 2, 48, 24)}, time)->generate(reference.ring, before);
@@ -268,7 +240,7 @@ TEST(BoardScans, ChangedGeneratorsTakeTheirOwnPlaces) {
   reference.ring.advanceWritePosition(before);
   time.generated = before;
   registry.create("SawtoothAnalogSampleGenerator", {entry(0, 1, 24, 24)}, time)->generate(reference.ring, 2 * kBlock);
-  EXPECT_EQ(memory, reference.memory);
+  EXPECT_TRUE(sameRing(board.memory, reference.memory, kScanSize));
 }
 
 }  // namespace

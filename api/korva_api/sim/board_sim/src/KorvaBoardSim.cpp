@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ApiReturnCode.h"
+#include "board_sim/InterpolationMemorySim.h"
 
 namespace sim {
 
@@ -413,6 +414,8 @@ std::int32_t KorvaBoardSim::applySimBehaviour(int kind, const std::vector<std::s
 void KorvaBoardSim::describeState(pugi::xml_node parent) {
   context_.bar.dumpBar(parent, 1);
   i2c_.describe(parent);
+  const InterpolationMemorySim* interpolation = InterpolationMemorySim::of(*this);
+  if (interpolation && interpolation->onBoard()) interpolation->describe(parent, -1);
 }
 
 }  // namespace sim

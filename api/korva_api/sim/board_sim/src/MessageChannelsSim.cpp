@@ -112,25 +112,47 @@ std::int32_t MessageChannelsSim::writeCanFrame(const CanTxFrame& frame) {
   return ApiSuccess;
 }
 
-std::int32_t MessageChannelsSim::initAsyncRing(std::uint64_t address, std::uint32_t recordSize,
+FrameRing* MessageChannelsSim::ringOf(std::uint32_t engine) {
+  if (engine == 0) return &asyncRing_;
+  return engine == uartEngine_ ? &uartRing_ : nullptr;
+}
+
+void MessageChannelsSim::setUartEngine(std::uint32_t engine) {
+  std::lock_guard lock(ringMutex_);
+  uartEngine_ = engine;
+}
+
+std::int32_t MessageChannelsSim::initAsyncRing(std::uint32_t engine, std::uint64_t address, std::uint32_t recordSize,
                                                std::uint32_t recordCount) {
   std::lock_guard lock(ringMutex_);
-  if (IfSimCanBackend* backend = host_.canBackend()) backend->resetSimulation();
-  asyncRing_.setup(recordSize, recordCount, reinterpret_cast<void*>(address));
+  FrameRing* ring = ringOf(engine);
+  if (!ring) return ApiSuccess;
+  if (ring == &asyncRing_) {
+    if (IfSimCanBackend* backend = host_.canBackend()) backend->resetSimulation();
+  }
+  ring->setup(recordSize, recordCount, reinterpret_cast<void*>(address));
   return ApiSuccess;
 }
 
-std::int32_t MessageChannelsSim::setAsyncFreeCount(std::uint32_t count) {
+std::int32_t MessageChannelsSim::setAsyncFreeCount(std::uint32_t engine, std::uint32_t count) {
   std::lock_guard lock(ringMutex_);
-  asyncRing_.free(count);
+  if (FrameRing* ring = ringOf(engine)) ring->free(count);
   return ApiSuccess;
 }
 
-std::int32_t MessageChannelsSim::readAsync(std::uint32_t* startPosition, std::uint32_t* count,
+std::int32_t MessageChannelsSim::readAsync(std::uint32_t engine, std::uint32_t* startPosition, std::uint32_t* count,
                                            std::uint32_t* overflow) {
   if (!startPosition || !count || !overflow) return ApiNullParam;
+  *startPosition = *count = *overflow = 0;
+  if (engine != 0) {
+    std::unique_lock lock(ringMutex_);
+    if (!ringOf(engine)) return ApiSuccess;
+    lock.unlock();
+    return readAsyncUart(uartRing_, *startPosition, *count, *overflow);
+  }
   const bool hasCan = host_.canChannelCount() > 0 || host_.canFdChannelCount() > 0;
-  return hasCan ? readAsyncCan(*startPosition, *count, *overflow) : readAsyncUart(*startPosition, *count, *overflow);
+  return hasCan ? readAsyncCan(*startPosition, *count, *overflow)
+                : readAsyncUart(asyncRing_, *startPosition, *count, *overflow);
 }
 
 std::int32_t MessageChannelsSim::readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count,
@@ -329,18 +351,18 @@ std::uint32_t MessageChannelsSim::activeUartChannels() const {
   return n;
 }
 
-void MessageChannelsSim::writeUartRecord(std::uint32_t word0, std::uint32_t word1) {
-  std::uint8_t* at = asyncRing_.nextRecord();
+void MessageChannelsSim::writeUartRecord(FrameRing& ring, std::uint32_t word0, std::uint32_t word1) {
+  std::uint8_t* at = ring.nextRecord();
   if (!at) return;  // the callers make room first
   std::memcpy(at, &word0, 4);
   std::memcpy(at + 4, &word1, 4);
-  asyncRing_.commit();
+  ring.commit();
 }
 
-bool MessageChannelsSim::writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
-                                         std::uint32_t& count) {
+bool MessageChannelsSim::writeUartString(FrameRing& ring, const std::string& bytes, std::uint64_t dueTime,
+                                         std::uint64_t secondTime, std::uint32_t& count) {
   const std::uint32_t channels = activeUartChannels();
-  if (asyncRing_.freeRecords() < bytes.size() * channels) return false;
+  if (ring.freeRecords() < bytes.size() * channels) return false;
   const std::uint64_t wholeSecond = secondTime / kUsPerSecond * kUsPerSecond;
   std::uint64_t time = dueTime;
   for (const char c : bytes) {
@@ -348,7 +370,7 @@ bool MessageChannelsSim::writeUartString(const std::string& bytes, std::uint64_t
     const auto word0 = static_cast<std::uint32_t>((wholeSecond << 8) | byte);
     for (std::int32_t ch = 0; ch < host_.uartChannelCount(); ++ch) {
       if (!host_.isUartChannelActive(ch) || !host_.isUartChannelEnabled(ch)) continue;
-      writeUartRecord(word0, static_cast<std::uint32_t>(time));
+      writeUartRecord(ring, word0, static_cast<std::uint32_t>(time));
       ++count;
     }
     time += kUartByteStepUs;
@@ -356,7 +378,7 @@ bool MessageChannelsSim::writeUartString(const std::string& bytes, std::uint64_t
   return true;
 }
 
-std::uint32_t MessageChannelsSim::replayTimedRecords(std::uint64_t elapsed, bool& overflow) {
+std::uint32_t MessageChannelsSim::replayTimedRecords(FrameRing& ring, std::uint64_t elapsed, bool& overflow) {
   BoardSimulationInfo& info = host_.simulationInfo();
   const auto& records = info.timedUartRecords;
   std::uint64_t offset = info.uartPlaybackOffset < 2 ? 0 : info.uartPlaybackOffset;
@@ -366,7 +388,7 @@ std::uint32_t MessageChannelsSim::replayTimedRecords(std::uint64_t elapsed, bool
     const TimedUartRecord& record = records[index];
     const std::uint64_t due = record.receptionTime + offset;
     if (elapsed < due + kUartByteStepUs * record.text.size() + kUartRecordSlackUs) break;
-    if (!writeUartString(record.text, due, offset + record.timeStamp, count)) {
+    if (!writeUartString(ring, record.text, due, offset + record.timeStamp, count)) {
       overflow = true;
       break;
     }
@@ -399,7 +421,7 @@ std::uint64_t microsecondsOfUnits(std::uint64_t units, double unitsPerSecond) {
 
 }  // namespace
 
-std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overflow) {
+std::uint32_t MessageChannelsSim::replayNmea(FrameRing& ring, std::uint64_t elapsed, bool& overflow) {
   BoardSimulationInfo& info = host_.simulationInfo();
   const auto& steps = info.nmeaTimeSteps;
   const double scale = info.timeUnitsPerSecond;
@@ -410,7 +432,7 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
     const std::string bytes = stepBytes(step->second);
     const std::uint64_t due = microsecondsOfUnits(step->first, scale) + info.uartPlaybackOffset;
     if (elapsed < due + kUartByteStepUs * bytes.size() + kUartRecordSlackUs) break;
-    if (!writeUartString(bytes, due, due, count)) {
+    if (!writeUartString(ring, bytes, due, due, count)) {
       overflow = true;
       break;
     }
@@ -432,29 +454,29 @@ std::uint32_t MessageChannelsSim::replayNmea(std::uint64_t elapsed, bool& overfl
   return count;
 }
 
-std::int32_t MessageChannelsSim::readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count,
+std::int32_t MessageChannelsSim::readAsyncUart(FrameRing& ring, std::uint32_t& startPosition, std::uint32_t& count,
                                                std::uint32_t& overflow) {
   startPosition = count = overflow = 0;
   std::lock_guard lock(ringMutex_);
-  if (!hasTimeBase() || !asyncRing_.isSetUp() || asyncRing_.recordSize() < kUartRecordBytes) return ApiSuccess;
+  if (!hasTimeBase() || !ring.isSetUp() || ring.recordSize() < kUartRecordBytes) return ApiSuccess;
   const BoardSimulationInfo& info = host_.simulationInfo();
   bool full = false;
   const std::uint64_t elapsed = elapsedMicroseconds();
   if (info.uartDataReady && !info.timedUartRecords.empty()) {
-    count = replayTimedRecords(elapsed, full);
+    count = replayTimedRecords(ring, elapsed, full);
   } else if (info.uartDataReady && !info.nmeaTimeSteps.empty()) {
-    count = replayNmea(elapsed, full);
+    count = replayNmea(ring, elapsed, full);
   } else if (IfSimUart* uart = host_.uart(); uart && host_.uartChannelCount() > 0 && host_.isUartChannelActive(0)) {
     // Bytes stay in the UART while the ring is full.
     std::uint32_t value = 0;
-    while (!(full = asyncRing_.freeRecords() == 0) && uart->takeByte(value)) {
-      writeUartRecord(value, 0);
+    while (!(full = ring.freeRecords() == 0) && uart->takeByte(value)) {
+      writeUartRecord(ring, value, 0);
       ++count;
     }
   }
   // Every unread record counts, not only those written now: a host that
   // reads fewer than came gets the rest with its next read.
-  const FrameRing::Run run = asyncRing_.unread();
+  const FrameRing::Run run = ring.unread();
   startPosition = run.first;
   count = run.count;
   overflow = full ? 1 : 0;

@@ -9,6 +9,7 @@
 
 #include "board_sim/KorvaMCUSim.h"
 #include "board_sim/KorvaSubConfigRegSim.h"
+#include "bound_block.h"
 #include "fake_system.h"
 
 namespace {
@@ -149,31 +150,14 @@ TEST_F(McuSimTest, WithoutAKnownTypeTheRegistersArePlain) {
   }
 }
 
-class SubConfigTest : public ::testing::Test {
+class SubConfigTest : public sim::testing::BoundBlockTest<sim::KorvaSubConfigRegSim> {
  protected:
-  void bind(std::int32_t archetype) {
-    system.host.archetypeValue = archetype;
-    board.bar.reset(0);
-    board.host = &system.host;
-    board.system = &system;
-    block.bind(board);
-    block.resetRegisters();
-  }
-  void write(std::uint32_t offset, std::uint32_t value) { board.bar.writeRegister(1, offset, value); }
-  std::uint32_t read(std::uint32_t offset) {
-    std::uint32_t v = 0;
-    board.bar.readRegister(1, offset, v);
-    return v;
-  }
   std::string value(std::int32_t sub, const char* address) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("KorvaSubConfigRegisters");
     block.describe(root, sub);
     return root.child("KorvaSubConfigRegisters").find_child_by_attribute("Register", "Address", address).child_value();
   }
-  sim::testing::FakeSystem system;
-  sim::SimBoardContext board;
-  sim::KorvaSubConfigRegSim block;
 };
 
 TEST_F(SubConfigTest, ValuesAreRememberedPerSelectedSubBoard) {

@@ -98,7 +98,7 @@ class MessageChannelsTest : public ::testing::Test {
   }
   void ring(std::uint32_t recordSize, std::uint32_t records) {
     memory.assign(std::size_t{recordSize} * records, 0);
-    channels.initAsyncRing(reinterpret_cast<std::uint64_t>(memory.data()), recordSize, records);
+    channels.initAsyncRing(0, reinterpret_cast<std::uint64_t>(memory.data()), recordSize, records);
   }
   struct Read {
     std::int32_t result;
@@ -106,7 +106,7 @@ class MessageChannelsTest : public ::testing::Test {
   };
   Read read() {
     Read r{};
-    r.result = channels.readAsync(&r.start, &r.count, &r.overflow);
+    r.result = channels.readAsync(0, &r.start, &r.count, &r.overflow);
     return r;
   }
   std::uint32_t word(std::size_t record, std::size_t w, std::size_t recordSize = 32) {
@@ -161,7 +161,7 @@ TEST_F(MessageChannelsTest, ReplayDeliversDueFramesOnEveryOpenChannelAndWraps) {
 
   // Unfreed frames are offered again; freed ones make room.
   EXPECT_EQ(read().count, 4u);
-  channels.setAsyncFreeCount(4);
+  channels.setAsyncFreeCount(0, 4);
   acquireAt(0.29);
   EXPECT_EQ(read().count, 0u);
   acquireAt(0.31);
@@ -196,7 +196,7 @@ TEST_F(MessageChannelsTest, ReplayOfAFileWithoutPeriodPlaysOnce) {
   acquireAt(9);
   EXPECT_EQ(read().count, 2u) << "the same two, unfreed";
   ASSERT_EQ(channels.startCanChannel(0), ApiSuccess);
-  channels.setAsyncFreeCount(2);
+  channels.setAsyncFreeCount(0, 2);
   acquireAt(9.5);
   EXPECT_EQ(read().count, 2u) << "a start rewinds it";
 }
@@ -215,19 +215,19 @@ TEST_F(MessageChannelsTest, AFullRingLosesNewFramesReportsOnceAndKeepsTheOld) {
   ASSERT_EQ(r.count, 3u);
   EXPECT_EQ(word(0, 1), 1u);
   EXPECT_EQ(word(2, 1), 3u);
-  channels.setAsyncFreeCount(2);
+  channels.setAsyncFreeCount(0, 2);
   acquireAt(0.505);
   r = read();  // frame 5 after the two freed, the third still unread
   EXPECT_EQ(r.result, ApiSuccess);
   EXPECT_EQ(r.start, 2u);
   EXPECT_EQ(r.count, 1u) << "the run ends at the ring's end";
-  channels.setAsyncFreeCount(1);
+  channels.setAsyncFreeCount(0, 1);
   r = read();
   EXPECT_EQ(r.start, 0u);
   ASSERT_EQ(r.count, 1u);
   EXPECT_EQ(word(0, 1), 5u);
   // A free of more than is unread frees what there is.
-  channels.setAsyncFreeCount(100);
+  channels.setAsyncFreeCount(0, 100);
   EXPECT_EQ(read().count, 0u);
 }
 
@@ -274,7 +274,7 @@ TEST_F(MessageChannelsTest, AnAcquisitionStartRewindsTheReplayAndTheLoopBackTime
   EXPECT_EQ(host.info.canPlaybackPosition, 0u);
   EXPECT_DOUBLE_EQ(host.info.canPlaybackOffset, 0.0);
   EXPECT_DOUBLE_EQ(channels.nextFrameTime(), 0.0);
-  channels.setAsyncFreeCount(1);
+  channels.setAsyncFreeCount(0, 1);
   acquireAt(0.5);  // the new acquisition's clock
   channels.writeCanFrame(CanTxFrame{});
   ASSERT_EQ(read().count, 1u);
@@ -379,7 +379,7 @@ TEST_F(MessageChannelsTest, LoopBackOverflowLosesWhatFindsNoRoom) {
   EXPECT_EQ(memory[32 + 16], 1);
   // 100 µs apart, on from the last stamp across polls.
   EXPECT_EQ(word(1, 2), 1000200000u % 1000000000u);
-  channels.setAsyncFreeCount(2);
+  channels.setAsyncFreeCount(0, 2);
   channels.writeCanFrame(CanTxFrame{});
   r = read();
   ASSERT_EQ(r.count, 1u);
@@ -445,7 +445,7 @@ TEST_F(UartReplayTest, SingleTimedRecordRepeatsEverySecondPastTheWordWrap) {
     atMicroseconds(second * 1000000 + 200 + 6);
     const Read r = read();
     delivered += r.count;
-    channels.setAsyncFreeCount(r.count);
+    channels.setAsyncFreeCount(0, r.count);
     ASSERT_EQ(r.count, 1u) << second;
     const std::uint32_t w0 = word(r.start, 0, 8), w1 = word(r.start, 1, 8);
     EXPECT_EQ(w0 & 0xFF, static_cast<std::uint32_t>('x'));
@@ -474,6 +474,50 @@ TEST_F(UartReplayTest, WithoutReplayBytesComeFromTheUart) {
   EXPECT_EQ(word(1, 0, 8), 0x42u);
   EXPECT_EQ(word(1, 1, 8), 0u);
   EXPECT_EQ(channels.startDmaUart(1), ApiFailed);
+}
+
+// A board with CAN channels whose DMA-UART has an engine of its own: the
+// UART's bytes arrive on that engine's ring, the CAN frames stay on engine
+// 0, and setting up either ring leaves the other as it was. An engine
+// nobody selected takes and delivers nothing.
+TEST_F(MessageChannelsTest, TheUartsOwnEngineReceivesBesideTheCanEngine) {
+  host.uartChannels = 1;
+  ring(32, 8);
+  channels.setUartEngine(1);
+  std::vector<std::uint8_t> uartMemory(8 * 16, 0);
+  ASSERT_EQ(channels.initAsyncRing(1, reinterpret_cast<std::uint64_t>(uartMemory.data()), 8, 16), ApiSuccess);
+  EXPECT_EQ(host.can.resets, 1) << "only the frame engine's set-up resets the CAN side";
+  host.uartSim.bytes = {0x41, 0x42, 0x43};
+  frames({0.0});
+  acquireAt(0.5);
+
+  Read can = read();
+  EXPECT_EQ(can.result, ApiSuccess);
+  ASSERT_EQ(can.count, 1u);
+  EXPECT_EQ(word(0, 1), 1u) << "the replayed frame's id";
+
+  Read uart{};
+  uart.result = channels.readAsync(1, &uart.start, &uart.count, &uart.overflow);
+  EXPECT_EQ(uart.result, ApiSuccess);
+  ASSERT_EQ(uart.count, 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    std::uint32_t byte = 0;
+    std::memcpy(&byte, uartMemory.data() + 8 * i, 4);
+    EXPECT_EQ(byte, 0x41u + i);
+  }
+  channels.setAsyncFreeCount(1, 2);
+  uart.result = channels.readAsync(1, &uart.start, &uart.count, &uart.overflow);
+  EXPECT_EQ(uart.start, 2u);
+  EXPECT_EQ(uart.count, 1u);
+  EXPECT_EQ(read().count, 1u) << "the UART's free leaves the CAN frame unread";
+
+  std::vector<std::uint8_t> other(8 * 4, 0);
+  EXPECT_EQ(channels.initAsyncRing(2, reinterpret_cast<std::uint64_t>(other.data()), 8, 4), ApiSuccess);
+  host.uartSim.bytes = {0x44};
+  uart.result = channels.readAsync(2, &uart.start, &uart.count, &uart.overflow);
+  EXPECT_EQ(uart.result, ApiSuccess);
+  EXPECT_EQ(uart.count, 0u);
+  EXPECT_EQ(host.uartSim.bytes.size(), 1u) << "the byte waits for the UART's engine";
 }
 
 }  // namespace

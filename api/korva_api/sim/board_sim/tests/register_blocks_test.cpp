@@ -5,20 +5,16 @@
 #include "KorvaConfig.h"
 #include "board_sim/AOAmpGenSim.h"
 #include "board_sim/FilterCoefficientsSim.h"
-#include "fake_system.h"
+#include "bound_block.h"
 
 namespace {
 
 using sim::CoefficientEntry;
 
-class RegisterBlockTest : public ::testing::Test {
+class RegisterBlockTest : public sim::testing::BareBoardTest {
  protected:
   void bind(std::int32_t archetype, std::uint32_t featureSet = 0) {
-    system.host.archetypeValue = archetype;
-    system.host.featureSetWord = featureSet;
-    board.bar.reset(0);
-    board.host = &system.host;
-    board.system = &system;
+    resetBoard(archetype, featureSet);
     iir.init(board);
     fir.init(board);
     ao.init(board);
@@ -26,14 +22,6 @@ class RegisterBlockTest : public ::testing::Test {
     fir.resetRegisters();
     ao.resetRegisters();
   }
-  void write(std::uint32_t offset, std::uint32_t value) { board.bar.writeRegister(1, offset, value); }
-  std::uint32_t read(std::uint32_t offset) {
-    std::uint32_t v = 0;
-    board.bar.readRegister(1, offset, v);
-    return v;
-  }
-  sim::testing::FakeSystem system;
-  sim::SimBoardContext board;
   sim::KorvaIIRCoefficientsSim iir;
   sim::KorvaFIRCoefficientsSim fir;
   sim::KorvaAOAmpGenParameterSim ao;

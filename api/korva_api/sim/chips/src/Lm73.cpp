@@ -1,19 +1,15 @@
+// The LM73 model: its registers and its one-byte write protocol.
 #include "sim_chips/Lm73.h"
 
+#include <array>
+
 #include "ApiReturnCode.h"
-#include "sim_chips/ChipText.h"
-#include "xpugi/text.h"
 
 namespace korva_api_sim::lm73 {
 
 namespace {
-struct RegisterInfo {
-  const char* name;
-  bool wide;  // 16 bits; else 8
-  std::uint16_t powerOn;
-};
 // By pointer value. The temperature counts 1/128 degree C: 0x0C80 is 25.0.
-constexpr std::array<RegisterInfo, Device::kRegisterCount> kRegisters{{
+constexpr std::array<PointerRegisterSensor::Register, Device::kRegisterCount> kRegisters{{
     {"Temperature", true, 0x0C80},
     {"Configuration", false, 0x40},
     {"T_High", true, 0x7FE0},
@@ -22,18 +18,7 @@ constexpr std::array<RegisterInfo, Device::kRegisterCount> kRegisters{{
 }};
 }  // namespace
 
-bool Device::setAddress(std::uint8_t address) {
-  std::lock_guard lock(mutex_);
-  address_ = address;
-  state_ = kIdle;
-  for (int i = 0; i < kRegisterCount; ++i) registers_[i] = kRegisters[i].powerOn;
-  return true;
-}
-
-std::uint16_t Device::registerValue(int pointer) const {
-  std::lock_guard lock(mutex_);
-  return registers_.at(static_cast<std::size_t>(pointer));
-}
+Device::Device(std::uint8_t address) : PointerRegisterSensor(address, "LM73", kRegisters) {}
 
 std::uint32_t Device::writeStep(std::uint8_t data, bool start, bool stop) {
   const bool own = (data >> 1) == address_;
@@ -64,52 +49,6 @@ std::uint32_t Device::writeStep(std::uint8_t data, bool start, bool stop) {
     default:
       return ApiFailed;  // a write inside a read
   }
-}
-
-std::uint32_t Device::readStep(std::uint8_t* out, bool /*start*/, bool /*stop*/) {
-  std::uint32_t answer = ApiSuccess;
-  const bool wide = kRegisters[pointer_].wide;
-  const std::uint16_t value = registers_[pointer_];
-  switch (state_) {
-    case kIdle:
-      break;
-    case kFirstRead:
-      if (!out) {
-        state_ = kIdle;
-      } else if (wide) {
-        *out = static_cast<std::uint8_t>(value >> 8);
-        state_ = kSecondRead;
-      } else {
-        *out = static_cast<std::uint8_t>(value);
-        state_ = kIdle;
-      }
-      break;
-    case kSecondRead:
-      if (out) *out = static_cast<std::uint8_t>(value);
-      state_ = kIdle;
-      break;
-    default:
-      answer = ApiFailed;
-      break;
-  }
-  return answer;
-}
-
-bool Device::drivesNextRead() const {
-  std::lock_guard lock(mutex_);
-  return state_ == kFirstRead || state_ == kSecondRead;
-}
-
-pugi::xml_node Device::describe(pugi::xml_node parent) {
-  std::lock_guard lock(mutex_);
-  pugi::xml_node device = appendDevice(parent, "LM73", hexAddress(address_));
-  if (!device) return device;
-  pugi::xml_node dump = device.append_child("MemoryDump");
-  for (int i = 0; i < kRegisterCount; ++i) {
-    pugi::xml_node reg = appendTextElement(dump, "Register", binaryDigits(registers_[i], 16));
-    xpugi::appendAttribute(reg, "Name", kRegisters[i].name);
-  }
-  return device;
 }
 
 }  // namespace korva_api_sim::lm73

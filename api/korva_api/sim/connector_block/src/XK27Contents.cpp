@@ -4,6 +4,7 @@
 // back is the TEDS code's business.
 #include "XK27Contents.h"
 
+#include <cmath>
 #include <pugixml.hpp>
 
 #include "board_sim/OneWireMemories.h"
@@ -34,8 +35,12 @@ constexpr std::size_t kImageSize = 124;  // four pages of 31 data bytes
 // IEEE template 30, the high-level voltage output sensor.
 constexpr std::uint32_t kIeeeTemplateSelector = 0;
 constexpr std::uint32_t kTemplateId = 30;
-constexpr std::uint32_t kMeasurandVoltage = 41;       // "Physical Measurand", 6 bits
-constexpr std::uint32_t kPrecisionSingle = 2;         // "Full Scale Electrical Value Precision", 2 bits
+constexpr std::uint32_t kMeasurandVoltage = 41;  // "Physical Measurand", 6 bits
+// "Full Scale Electrical Value Precision", 2 bits: the "11 bit" case, whose
+// electrical values are ConRes codes from -10.24 V in 10 mV steps.
+constexpr std::uint32_t kPrecision11Bit = 2;
+constexpr double kElectricalStart = -10.24;
+constexpr double kElectricalStep = 0.01;
 constexpr std::uint32_t kCouplingDC = 0;              // "AC or DC Coupling", 1 bit
 constexpr std::uint32_t kImpedanceOneOhm = 0;         // ConRelRes 1 Ohm, 0.25 %: code 0 is 1 Ohm, 12 bits
 constexpr std::uint32_t kResponseTimeOneSecond = 53;  // ConRelRes 1 us, 15 %: 1e-6 * 1.3^53 is about 1 s, 6 bits
@@ -44,6 +49,10 @@ constexpr std::uint32_t kCalibrationDate = 12345;     // days since 1998-01-01, 
 constexpr std::uint32_t kCalibrationPeriodDays = 730;
 constexpr std::uint32_t kMeasurementLocation = 874;
 constexpr std::uint32_t kEndOfChainSelector = 3;
+
+std::uint32_t electricalCode(float volts) {
+  return static_cast<std::uint32_t>(std::lround((volts - kElectricalStart) / kElectricalStep));
+}
 
 }  // namespace
 
@@ -89,9 +98,11 @@ std::vector<std::uint8_t> sensorTedsImage(std::int32_t sensor) {
   out.put(kMeasurandVoltage, 6);
   out.putFloat(row.lower);
   out.putFloat(row.upper);
-  out.put(kPrecisionSingle, 2);
-  out.putFloat(0.0f);
-  out.putFloat(0.0f);
+  // The sensor puts out the voltage it measures: its electrical range is
+  // its voltage range.
+  out.put(kPrecision11Bit, 2);
+  out.put(electricalCode(row.lower), 11);
+  out.put(electricalCode(row.upper), 11);
   out.put(kCouplingDC, 1);
   out.put(kImpedanceOneOhm, 12);
   out.put(kResponseTimeOneSecond, 6);

@@ -101,10 +101,14 @@ std::int32_t writeByteI2C(korva_trace::DevI2cByteTrace& trace, plat::HANDLE h, s
   return entries().SimDevWriteByteI2C(h, start, stop, byte);
 }
 
-std::int32_t initDma(plat::HANDLE h, std::uint32_t, const CanFrameMemory& memory) {
+std::int32_t initDma(plat::HANDLE h, std::uint32_t asyncChannel, const CanFrameMemory& memory) {
   std::optional<std::uint32_t> bytes = frameMemoryBytes(memory);
   if (!bytes) return ApiInvalidValue;
-  return entries().SimDevInitDma(h, memory.address, *bytes, memory.frameCount);
+  return entries().SimDevInitDma(h, asyncChannel, memory.address, *bytes, memory.frameCount);
+}
+
+std::int32_t setUartBackend(plat::HANDLE h, std::uint32_t asyncChannel) {
+  return entries().SimDevSetUartBackend(h, asyncChannel);
 }
 
 // Opening and closing an engine only checks that the board is simulated.
@@ -137,11 +141,12 @@ std::int32_t startDmaUart(plat::HANDLE h, std::uint32_t asyncChannel) {
   return entries().SimDevStartDmaUart(h, asyncChannel);
 }
 
-std::int32_t asyncRead(plat::HANDLE h, std::uint32_t, std::uint32_t* firstFrame, std::uint32_t* frameCount) {
-  return entries().SimDevAsyncRead(h, firstFrame, frameCount);
+std::int32_t asyncRead(plat::HANDLE h, std::uint32_t asyncChannel, std::uint32_t* firstFrame,
+                       std::uint32_t* frameCount) {
+  return entries().SimDevAsyncRead(h, asyncChannel, firstFrame, frameCount);
 }
-std::int32_t asyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t, std::uint32_t frames) {
-  return entries().SimDevAsyncSetFreeSampleCount(h, frames);
+std::int32_t asyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t asyncChannel, std::uint32_t frames) {
+  return entries().SimDevAsyncSetFreeSampleCount(h, asyncChannel, frames);
 }
 
 std::int32_t initTxBuffer(plat::HANDLE h, int canFdChannel, const CanFrameMemory& memory) {
@@ -196,7 +201,7 @@ constexpr DevAccessTable kTable{
     .setRamPartition = answerWith<ApiSuccess>,
     .initDma = initDma,
     .setCanBackend = answerWith<ApiSuccess>,
-    .setUartBackend = answerWith<ApiSuccess>,
+    .setUartBackend = setUartBackend,
     .openPxiCan = asyncOk,
     .closePxiCan = asyncOk,
     .setPropPxiCan = setPropPxiCan,

@@ -97,14 +97,21 @@ class RecordingSim : public IfSimDeviceEntries {
     return note("canwrite", h, asyncChannel);
   }
   std::int32_t SimDevAsyncOk(plat::HANDLE h) override { return note("asyncok", h); }
-  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first, std::uint32_t* count) override {
+  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t engine, std::uint32_t* first,
+                               std::uint32_t* count) override {
     *first = 3;
     *count = 9;
-    return note("asyncread", h);
+    return note("asyncread", h, engine);
   }
-  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t n) override { return note("consume", h, n); }
-  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t a, std::uint32_t bytes, std::uint32_t count) override {
-    return note("initdma", h, a, bytes, count);
+  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t engine, std::uint32_t n) override {
+    return note("consume", h, engine, n);
+  }
+  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint32_t engine, std::uint64_t a, std::uint32_t bytes,
+                             std::uint32_t count) override {
+    return note("initdma", h, engine, a, bytes, count);
+  }
+  std::int32_t SimDevSetUartBackend(plat::HANDLE h, std::uint32_t engine) override {
+    return note("uartengine", h, engine);
   }
   std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t a, std::uint32_t bytes,
                                   std::uint32_t count) override {
@@ -247,10 +254,10 @@ TEST_F(SimulatorDeviceAccessTest, EachOperationCallsItsEntryWithTheArguments) {
        ApiInvalidValue},
       {"DevGetDriverVersion", [&] { return DevGetDriverVersion(h, text); }, ""},
       {"DevSetRamPartition", [&] { return DevSetRamPartition(h, 0, 0, 1); }, ""},
-      {"devInitDma", [&] { return devInitDma(h, 1, frameMemory(4)); }, "initdma(3,65536,16,8)"},
+      {"devInitDma", [&] { return devInitDma(h, 1, frameMemory(4)); }, "initdma(3,1,65536,16,8)"},
       {"devInitDma, frame too large", [&] { return devInitDma(h, 1, frameMemory(0x40000000)); }, "", ApiInvalidValue},
       {"DevSetPXICanNumberOfChannels", [&] { return DevSetPXICanNumberOfChannels(h, 1, 4); }, ""},
-      {"DevSetPXIUARTBackend", [&] { return DevSetPXIUARTBackend(h, 1); }, ""},
+      {"DevSetPXIUARTBackend", [&] { return DevSetPXIUARTBackend(h, 1); }, "uartengine(3,1)"},
       {"DevOpenPxiCan", [&] { return DevOpenPxiCan(h, 1); }, "asyncok(3)"},
       {"DevClosePxiCan", [&] { return DevClosePxiCan(h, 1); }, "asyncok(3)"},
       {"DevSetPropPxiCan", [&] { return DevSetPropPxiCan(h, 1, 2, canSettings(2)); },
@@ -265,8 +272,8 @@ TEST_F(SimulatorDeviceAccessTest, EachOperationCallsItsEntryWithTheArguments) {
       {"DevStopDmaUart", [&] { return DevStopDmaUart(h, 1); }, "asyncok(3)"},
       {"DevCloseDmaUart", [&] { return DevCloseDmaUart(h); }, ""},
       {"DevSetAsyncPollTime", [&] { return DevSetAsyncPollTime(h, 1, 10); }, ""},
-      {"_async_read", [&] { return _async_read(h, 1, &word, &count, 0); }, "asyncread(3)"},
-      {"_async_set_free_sample_count", [&] { return _async_set_free_sample_count(h, 1, 9); }, "consume(3,9)"},
+      {"_async_read", [&] { return _async_read(h, 1, &word, &count, 0); }, "asyncread(3,1)"},
+      {"_async_set_free_sample_count", [&] { return _async_set_free_sample_count(h, 1, 9); }, "consume(3,1,9)"},
       {"devInitTxBuffer", [&] { return devInitTxBuffer(h, 2, frameMemory(4)); }, "inittx(3,2,65536,16,8)"},
       {"devInitTxBuffer, frame too large", [&] { return devInitTxBuffer(h, 2, frameMemory(0x40000000)); }, "",
        ApiInvalidValue},

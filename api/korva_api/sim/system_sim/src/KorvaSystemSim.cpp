@@ -9,6 +9,7 @@
 #include "SimAcquisition.h"
 #include "acq_sim/GeneratorRegistry.h"
 #include "board_sim/CanControllerBlock.h"
+#include "board_sim/InterpolationMemorySim.h"
 #include "korva_core/Seams.h"
 #include "system_sim/BoardSampleGenerators.h"
 #include "system_sim/KorvaTimingSim.h"
@@ -178,6 +179,7 @@ void KorvaSystemSim::addBoardBlocks(KorvaBoardSim& board, std::int32_t index,
   }
   board.addBlock(std::make_unique<KorvaMCUSim>(std::move(mcu)));
   board.addBlock(std::make_unique<KorvaSubConfigRegSim>());
+  board.addBlock(std::make_unique<InterpolationMemorySim>());
 
   messageHost.reset();
   if (IfSimMessageHost* boardSide = directory_->messageHost(index)) {
@@ -502,20 +504,26 @@ std::int32_t KorvaSystemSim::writeCANFrame(std::int32_t board, const CanTxFrame&
   return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.writeCanFrame(frame); });
 }
 
-std::int32_t KorvaSystemSim::readAsyncFrames(std::int32_t board, std::uint32_t* startPosition, std::uint32_t* count,
-                                             std::uint32_t* overflow) {
+std::int32_t KorvaSystemSim::readAsyncFrames(std::int32_t board, std::uint32_t engine, std::uint32_t* startPosition,
+                                             std::uint32_t* count, std::uint32_t* overflow) {
   return onMessageChannels(selectA(board),
-                           [&](MessageChannelsSim& m) { return m.readAsync(startPosition, count, overflow); });
+                           [&](MessageChannelsSim& m) { return m.readAsync(engine, startPosition, count, overflow); });
 }
 
-std::int32_t KorvaSystemSim::initAsyncFrameMemory(std::int32_t board, std::uint64_t address, std::uint32_t frameSize,
-                                                  std::uint32_t frameCount) {
-  return onMessageChannels(selectA(board),
-                           [&](MessageChannelsSim& m) { return m.initAsyncRing(address, frameSize, frameCount); });
+std::int32_t KorvaSystemSim::initAsyncFrameMemory(std::int32_t board, std::uint32_t engine, std::uint64_t address,
+                                                  std::uint32_t frameSize, std::uint32_t frameCount) {
+  return onMessageChannels(
+      selectA(board), [&](MessageChannelsSim& m) { return m.initAsyncRing(engine, address, frameSize, frameCount); });
 }
 
-std::int32_t KorvaSystemSim::freeAsyncFrames(std::int32_t board, std::uint32_t count) {
-  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.setAsyncFreeCount(count); });
+std::int32_t KorvaSystemSim::freeAsyncFrames(std::int32_t board, std::uint32_t engine, std::uint32_t count) {
+  return onMessageChannels(selectA(board), [&](MessageChannelsSim& m) { return m.setAsyncFreeCount(engine, count); });
+}
+
+void KorvaSystemSim::setUartEngine(std::int32_t board, std::uint32_t engine) {
+  if (KorvaBoardSim* simulated = selectA(board)) {
+    if (MessageChannelsSim* messages = MessageChannelsSim::of(*simulated)) messages->setUartEngine(engine);
+  }
 }
 
 std::int32_t KorvaSystemSim::initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address,

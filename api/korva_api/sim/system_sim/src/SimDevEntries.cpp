@@ -215,7 +215,8 @@ std::int32_t SimDevEntries::SimDevAsyncOk(plat::HANDLE h) {
   return system.checkBoard(board);
 }
 
-std::int32_t SimDevEntries::SimDevAsyncRead(plat::HANDLE h, std::uint32_t* firstFrame, std::uint32_t* frameCount) {
+std::int32_t SimDevEntries::SimDevAsyncRead(plat::HANDLE h, std::uint32_t engine, std::uint32_t* firstFrame,
+                                            std::uint32_t* frameCount) {
   auto [system, board] = target(h);
   if (firstFrame) *firstFrame = 0;
   if (frameCount) *frameCount = 0;
@@ -224,25 +225,33 @@ std::int32_t SimDevEntries::SimDevAsyncRead(plat::HANDLE h, std::uint32_t* first
   if (counts.MaxChannelCountCAN == 0 && counts.MaxChannelCountCANFD == 0 && counts.MaxChannelCountUART == 0)
     return ApiSuccess;
   std::uint32_t start = 0, count = 0, overflow = 0;
-  const std::int32_t result = system.readAsyncFrames(board, &start, &count, &overflow);
+  const std::int32_t result = system.readAsyncFrames(board, engine, &start, &count, &overflow);
   if (firstFrame) *firstFrame = start;
   if (frameCount) *frameCount = count;
   return result;
 }
 
-std::int32_t SimDevEntries::SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) {
+std::int32_t SimDevEntries::SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t engine, std::uint32_t frames) {
   auto [system, board] = target(h);
   if (board < 0) return ApiFailed;
   // The classic CAN reader frees what it read like every other reader: a
   // ring whose read position never moved would offer the same frames
   // again and lose the rest.
-  return system.freeAsyncFrames(board, frames);
+  return system.freeAsyncFrames(board, engine, frames);
 }
 
-std::int32_t SimDevEntries::SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
-                                          std::uint32_t frameCount) {
+std::int32_t SimDevEntries::SimDevInitDma(plat::HANDLE h, std::uint32_t engine, std::uint64_t address,
+                                          std::uint32_t frameBytes, std::uint32_t frameCount) {
   auto [system, board] = target(h);
-  return system.initAsyncFrameMemory(board, address, frameBytes, frameCount);
+  return system.initAsyncFrameMemory(board, engine, address, frameBytes, frameCount);
+}
+
+std::int32_t SimDevEntries::SimDevSetUartBackend(plat::HANDLE h, std::uint32_t engine) {
+  // The driver takes the selection on every device; a board without
+  // message channels has no engine to change.
+  auto [system, board] = target(h);
+  system.setUartEngine(board, engine);
+  return ApiSuccess;
 }
 
 std::int32_t SimDevEntries::SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address,

@@ -18,10 +18,24 @@ struct DescribedAdapter {
 };
 
 const DescribedAdapter kDescribedAdapters[] = {
-    {"KAD-V-ACC", 5, 1, -10.0f, 10.0f},     {"KAD-V-ACC-S1", 5, 2, -10.0f, 10.0f}, {"KAD-BR-V-200", 6, 1, -5.0f, 5.0f},
-    {"KAD-BR-V-200-V2", 6, 2, -2.5f, 2.5f}, {"KAD-V-RTD", 8, 1, -0.0f, 5.0f},      {"KAD-V-CHA-50", 12, 1, -5.0f, 5.0f},
-    {"KAD-BR-OHM", 43, 1, -0.0f, 5.0f},     {"KAD-V-OHM", 44, 1, -0.0f, 7.5f},     {"KAD-BR-25mA", 45, 1, -0.0f, 5.0f},
-    {"KAD-BR-12.5mA", 45, 2, -0.0f, 5.0f},  {"KAD-BR-V-20", 47, 1, -5.0f, 5.0f},   {"KAD2-V-600", 56, 1, -5.0f, 5.0f},
+    {"KAD-V-ACC", 5, 1, -10.0f, 10.0f},
+    {"KAD-V-ACC-S1", 5, 2, -10.0f, 10.0f},
+    {"KAD-BR-V-200", 6, 1, -5.0f, 5.0f},
+    {"KAD-BR-V-200-V2", 6, 2, -2.5f, 2.5f},
+    {"KAD-V-RTD", 8, 1, -0.0f, 5.0f},
+    {"KAD-V-CHA-50", 12, 1, -5.0f, 5.0f},
+    {"KAD-BR-OHM", 43, 1, -0.0f, 5.0f},
+    {"KAD-V-OHM", 44, 1, -0.0f, 7.5f},
+    {"KAD-BR-25mA", 45, 1, -0.0f, 5.0f},
+    {"KAD-BR-12.5mA", 45, 2, -0.0f, 5.0f},
+    {"KAD-BR-V-20", 47, 1, -5.0f, 5.0f},
+    {"KAD2-V-600", 56, 1, -5.0f, 5.0f},
+    // The thermocouple adapters of the types K, J and T: the thermoelectric
+    // voltage of the whole curve amplified onto 0..5 V. Their images are
+    // built from these fields like the others'.
+    {"KAD-BR-TH-K", 1, 1, -0.0f, 5.0f},
+    {"KAD-BR-TH-J", 2, 1, -0.0f, 5.0f},
+    {"KAD-BR-TH-T", 3, 1, -0.0f, 5.0f},
 };
 
 }  // namespace

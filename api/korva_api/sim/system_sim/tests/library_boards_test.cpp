@@ -103,7 +103,7 @@ class LibraryCanBoardTest : public LibraryBoardTest {
       backend = board == 0 ? &can : nullptr;
       return 0;
     });
-    ASSERT_EQ(entries.SimDevInitDma(handle, reinterpret_cast<std::uint64_t>(ring.data()), 32, 4), ApiSuccess);
+    ASSERT_EQ(entries.SimDevInitDma(handle, 0, reinterpret_cast<std::uint64_t>(ring.data()), 32, 4), ApiSuccess);
     frame.bytes.fill(0);
     frame.setWord(0, 0x123);
     frame.bytes[20] = 0xAB;
@@ -116,18 +116,18 @@ class LibraryCanBoardTest : public LibraryBoardTest {
 TEST_F(LibraryCanBoardTest, AWrittenFrameIsReceivedWhileTheBoardAcquires) {
   std::uint32_t first = 7, count = 7;
   ASSERT_EQ(entries.SimDevCanWrite(handle, 0, frame), ApiSuccess);
-  EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncRead(handle, 0, &first, &count), ApiSuccess);
   EXPECT_EQ(count, 0u) << "nothing is received before the acquisition runs";
 
   ASSERT_EQ(entries.SimDevAcqStart(handle), ApiSuccess);
-  ASSERT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  ASSERT_EQ(entries.SimDevAsyncRead(handle, 0, &first, &count), ApiSuccess);
   ASSERT_EQ(count, 1u);
   EXPECT_EQ(first, 0u);
   EXPECT_EQ(std::memcmp(ring.data(), frame.bytes.data(), 32), 0);
-  EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncRead(handle, 0, &first, &count), ApiSuccess);
   EXPECT_EQ(count, 1u) << "kept until it is freed";
-  EXPECT_EQ(entries.SimDevAsyncSetFreeSampleCount(handle, 1), ApiSuccess);
-  EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncSetFreeSampleCount(handle, 0, 1), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncRead(handle, 0, &first, &count), ApiSuccess);
   EXPECT_EQ(count, 0u) << "a frame is received once";
 }
 
@@ -136,7 +136,7 @@ TEST_F(LibraryCanBoardTest, WithoutTheCanBackEndFramesAreDropped) {
   ASSERT_EQ(entries.SimDevAcqStart(handle), ApiSuccess);
   std::uint32_t first = 7, count = 7;
   EXPECT_EQ(entries.SimDevCanWrite(handle, 0, frame), ApiSuccess);
-  EXPECT_EQ(entries.SimDevAsyncRead(handle, &first, &count), ApiSuccess);
+  EXPECT_EQ(entries.SimDevAsyncRead(handle, 0, &first, &count), ApiSuccess);
   EXPECT_EQ(count, 0u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(LibraryBoardTest, UartStartRewindsTheReplay) {
 TEST_F(LibraryBoardTest, FrameEntriesOfAnUnknownHandleAreRefused) {
   const auto unknown = reinterpret_cast<plat::HANDLE>(0x77);
   std::uint32_t free = 0;
-  EXPECT_EQ(entries.SimDevInitDma(unknown, 0, 32, 4), ApiFailed);
+  EXPECT_EQ(entries.SimDevInitDma(unknown, 0, 0, 32, 4), ApiFailed);
   EXPECT_EQ(entries.SimDevCanTxGetFramesBuffAvail(unknown, 0, &free), ApiFailed);
 }
 

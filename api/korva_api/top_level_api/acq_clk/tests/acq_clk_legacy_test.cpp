@@ -10,6 +10,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardAccess.h"
 #include "PllAccess.h"
+#include "RecordingI2CMaster.h"
 #include "UpdateBoardFixture.h"
 
 namespace {
@@ -48,33 +49,6 @@ class AdvancingClock final : public korva::IfWaitClock {
   void yield() override { now += 1000000; }
   std::int64_t now = 0;
   std::vector<std::uint32_t> sleeps;
-};
-
-// The board's FPGA I2C master: every byte is taken and the addresses of
-// started transfers are kept.
-class RecordingI2C final : public korva_dispatch::IfBoardAccess {
- public:
-  bool isOpen(int) override { return true; }
-  uint64_t barSize(int, uint32_t) override { return 0; }
-  int32_t readRegister(int, uint32_t, uint32_t, uint32_t* value) override {
-    *value = 0;
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t writeRegister(int, uint32_t, uint32_t, uint32_t) override { return korva_dispatch::kDriverSuccess; }
-  int32_t clearBufferError(int, int) override { return 0; }
-  int32_t readByteI2C(int, uint8_t* byte, bool, bool) override {
-    *byte = 0;
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t writeByteI2C(int, uint8_t byte, bool start, bool) override {
-    if (start) addresses.push_back(byte);
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t referenceValue(int) override { return 0; }
-  void setReferenceValue(int, int32_t) override {}
-  int32_t referenceMode(int) override { return 0; }
-  void setReferenceMode(int, int32_t) override {}
-  std::vector<std::uint8_t> addresses;
 };
 
 class LegacyClockTest : public update_test::UpdateBoardTest {
@@ -233,7 +207,7 @@ TEST_F(LegacyClockTest, ChannelModeBitsOfShiftRegistersAndExpanders) {
   for (std::uint32_t ch = 0; ch < 10; ++ch) record().UpdateState.AiChannel[ch].FamilyState = 0;
   describePath("AcqClkPath_Legacy_Gen2_Multi");
   auto& multi = dynamic_cast<acq_clk::AcqClkPathLegacyGen2Multi&>(*path_());
-  auto bus = std::make_shared<RecordingI2C>();
+  auto bus = std::make_shared<update_test::RecordingI2CMaster>();
   korva_seams::boardAccess.refill([bus]() -> korva_dispatch::IfBoardAccess& { return *bus; });
   EXPECT_EQ(multi.setAcdModeMux(1), ERR_INVALID_CHANNEL_NO);
   EXPECT_EQ(bus->addresses, std::vector<std::uint8_t>(8, 0x44)) << "one expander write per channel 0..7";

@@ -140,7 +140,12 @@ korva_test::SecondThread& secondThread() {
   return thread;
 }
 
-void BM_ReadCanFramesAt64(benchmark::State& state) {
+// The timed loop of both rows: from an empty ring, one read of kMax
+// records an iteration; with `rounds`, every kReadsPerRound reads begin
+// with a round of looped-back frames and the read that receives them, not
+// timed (on a real board the DMA receives them). The frames the timed
+// reads took.
+int64_t timedReads(benchmark::State& state, bool rounds) {
   CanLibrary& api = library();
   secondThread();
   api.drain();
@@ -149,12 +154,10 @@ void BM_ReadCanFramesAt64(benchmark::State& state) {
   int64_t frames = 0;
   int left = 0;
   for (auto _ : state) {
-    if (left == 0) {
+    if (rounds && left == 0) {
       state.PauseTiming();
       api.drain();
       api.loopBackRound();
-      // The read that receives the round's frames (the board's DMA on a
-      // real board) is not timed.
       api.readNg(0, records, kMax, &count);
       left = kReadsPerRound - 1;
       state.ResumeTiming();
@@ -163,29 +166,23 @@ void BM_ReadCanFramesAt64(benchmark::State& state) {
     frames += count;
     --left;
   }
+  state.SetLabel(korva_test::processLabel());
+  return frames;
+}
+
+void BM_ReadCanFramesAt64(benchmark::State& state) {
+  const int64_t frames = timedReads(state, true);
   // A read takes 60 frames, fewer where the ring's end cuts the run (the
   // driver hands out no run across it; the next read starts at the front).
   if (frames < static_cast<int64_t>(state.iterations()) * (kFramesPerRead - 1))
     state.SkipWithError("the reads took fewer frames than were waiting");
   state.SetItemsProcessed(frames);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_ReadCanFramesAt64);
 
 void BM_ReadCanEmptyRingAt64(benchmark::State& state) {
-  CanLibrary& api = library();
-  secondThread();
-  api.drain();
-  BOARD_CAN_FD_FRAME_NG records[kMax];
-  int32_t count = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    api.readNg(0, records, kMax, &count);
-    frames += count;
-  }
-  if (frames != 0) state.SkipWithError("the empty ring delivered frames");
-  state.SetLabel(korva_test::processLabel());
+  if (timedReads(state, false) != 0) state.SkipWithError("the empty ring delivered frames");
 }
 BENCHMARK(BM_ReadCanEmptyRingAt64);
 

@@ -39,9 +39,10 @@ class RecordingBus : public IfSimDeviceEntries {
   KORVA_OK_ENTRY(SimDevRegisterWrite(plat::HANDLE, std::uint32_t, std::uint32_t, std::uint32_t))
   KORVA_OK_ENTRY(SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame&))
   KORVA_OK_ENTRY(SimDevAsyncOk(plat::HANDLE))
-  KORVA_OK_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t*, std::uint32_t*))
-  KORVA_OK_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t))
-  KORVA_OK_ENTRY(SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t))
+  KORVA_OK_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t, std::uint32_t*, std::uint32_t*))
+  KORVA_OK_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t, std::uint32_t))
+  KORVA_OK_ENTRY(SimDevInitDma(plat::HANDLE, std::uint32_t, std::uint64_t, std::uint32_t, std::uint32_t))
+  KORVA_OK_ENTRY(SimDevSetUartBackend(plat::HANDLE, std::uint32_t))
   KORVA_OK_ENTRY(SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t))
   KORVA_OK_ENTRY(SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&))
   KORVA_OK_ENTRY(SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,

@@ -92,6 +92,13 @@ struct QueueConfig {
 };
 // The device's default queue, presenting one request at a time.
 NTSTATUS createQueue(Device* device, const QueueConfig& config, void* context, Queue** queue);
+// A further queue that presents each request at once, several at a time,
+// each on the thread that sent it; it takes requests only by forwarding.
+NTSTATUS createParallelQueue(Device* device, const QueueConfig& config, void* context, Queue** queue);
+// From the default queue's callback, instead of completing: the request
+// leaves that queue, which presents its next request, and is presented on
+// `target` once the callback returns.
+NTSTATUS requestForwardToQueue(Request* request, Queue* target);
 void* queueContext(Queue* queue);
 Device* queueDevice(Queue* queue);
 
@@ -123,7 +130,13 @@ struct WorkItemConfig {
 // Serialised: the callbacks of one item never overlap.
 NTSTATUS createWorkItem(Device* device, const WorkItemConfig& config, WorkItem** item);
 void* workItemContext(WorkItem* item);
+// Runs the callback once on the device's interrupt thread at passive level
+// (after the interrupt in progress, if any); queuing a queued item again
+// changes nothing.
 void workItemEnqueue(WorkItem* item);
+// The item is never run again (a running callback ends first); its memory
+// goes with the device.
+void deleteWorkItem(WorkItem* item);
 
 // ---- host side
 
@@ -155,7 +168,8 @@ NTSTATUS createFile(Device* device, File** file);
 // Cleanup, then close, then the file is gone.
 void closeFile(File* file);
 // One buffered device-control request through the device's queue, on the
-// calling thread: the record goes back into `output` only on success.
+// calling thread: the record goes back into `output` only on success. A
+// request forwarded to a parallel queue no longer holds the default one.
 // STATUS_INVALID_DEVICE_STATE while the device is not working or failed.
 NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std::size_t inputBytes, void* output,
                          std::size_t outputBytes, std::size_t* returnedBytes);
@@ -163,7 +177,8 @@ NTSTATUS deviceIoControl(File* file, std::uint32_t code, const void* input, std:
 // the interrupt service (under its lock, at device level), then a queued
 // deferred call, then queued work items, one interrupt at a time.
 void raiseInterrupt(Device* device);
-// Returns when every interrupt raised so far has been handled.
+// Returns when every interrupt raised and every work item queued so far
+// has been handled.
 void waitInterruptsHandled(Device* device);
 
 const char* deviceName(Device* device);

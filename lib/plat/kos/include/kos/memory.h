@@ -77,6 +77,8 @@ struct Mdl {
   bool locked = false;
   void* systemVa = nullptr;  // set while mapped to system space
   ProcessId process = 0;
+  Mdl* next = nullptr;   // the next list of a chain, for one transfer
+  bool partial = false;  // describes part of another list's locked pages
 };
 
 // From pool; null when it cannot be allocated. Lengths of 2^32 bytes and

@@ -7,11 +7,18 @@
 // the simulated UART. All times run from the start of the board's simulated
 // acquisition; nothing is received while the board does not acquire.
 //
-// Received traffic goes into the one frame ring (FrameRing) as the board's
-// DMA would put it there: each poll first receives what has come since the
+// Received traffic goes into a frame ring (FrameRing) as the board's DMA
+// would put it there: each poll first receives what has come since the
 // last one, then reports the unread records; the library's free gives them
 // back. A frame that finds the ring full is lost, and the poll that lost it
 // answers 544 (the driver's overflow) once, so a loss is never silent.
+//
+// The rings are the board's asynchronous engines. Engine 0 is its frame
+// engine: CAN frames on a board with CAN or CAN FD channels, else the
+// DMA-UART's bytes. A board whose DMA-UART the driver put on an engine of
+// its own (the UART back end's selection names it) receives the UART's
+// bytes there, beside the CAN frames of engine 0. Other engines have no
+// ring and receive nothing.
 //
 // Threads: the host may read CAN frames on one thread while it writes on
 // another and frees or configures on a third; `ringMutex_` and `txMutex_`
@@ -108,18 +115,26 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   // Loop-back of a frame written by the host (not while replaying); 512.
   std::int32_t writeCanFrame(const CanTxFrame& frame);
 
-  std::int32_t initAsyncRing(std::uint64_t address, std::uint32_t recordSize, std::uint32_t recordCount);
-  // Gives records back to the ring, at most the unread ones.
-  std::int32_t setAsyncFreeCount(std::uint32_t count);
-  // The CAN read for boards with CAN or CAN FD channels, else the UART
-  // read: receives what is due, then reports the unread run (its first
-  // record index and its length up to the ring's end). CAN: 544 with
-  // `overflow` set, and no run, when frames were lost since the last poll;
-  // the kept frames follow with the next poll. UART: 544 while a string
-  // finds no room (it waits in the replay, nothing of it is lost).
-  std::int32_t readAsync(std::uint32_t* startPosition, std::uint32_t* count, std::uint32_t* overflow);
+  // The engine the UART back end selected; engine 0 stays the frame
+  // engine.
+  void setUartEngine(std::uint32_t engine);
+  // 512; an engine without ring takes nothing.
+  std::int32_t initAsyncRing(std::uint32_t engine, std::uint64_t address, std::uint32_t recordSize,
+                             std::uint32_t recordCount);
+  // Gives records back to the engine's ring, at most the unread ones.
+  std::int32_t setAsyncFreeCount(std::uint32_t engine, std::uint32_t count);
+  // Engine 0: the CAN read for boards with CAN or CAN FD channels, else the
+  // UART read; the UART's own engine: the UART read. Each receives what is
+  // due, then reports the unread run (its first record index and its
+  // length up to the ring's end). CAN: 544 with `overflow` set, and no run,
+  // when frames were lost since the last poll; the kept frames follow with
+  // the next poll. UART: 544 while a string finds no room (it waits in the
+  // replay, nothing of it is lost). Another engine reports no run.
+  std::int32_t readAsync(std::uint32_t engine, std::uint32_t* startPosition, std::uint32_t* count,
+                         std::uint32_t* overflow);
   std::int32_t readAsyncCan(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
-  std::int32_t readAsyncUart(std::uint32_t& startPosition, std::uint32_t& count, std::uint32_t& overflow);
+  std::int32_t readAsyncUart(FrameRing& ring, std::uint32_t& startPosition, std::uint32_t& count,
+                             std::uint32_t& overflow);
 
   std::int32_t initTxRing(std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
                           std::uint32_t frameCount);
@@ -143,23 +158,29 @@ class MessageChannelsSim final : public IfBoardSimBlock {
   // Receive the frames due by `elapsed` into the ring.
   void replayCan(IfSimCanBackend& backend, double elapsed);
   void loopBackCan(IfSimCanBackend& backend, double elapsed);
+  // The ring of an engine; null for an engine without one.
+  FrameRing* ringOf(std::uint32_t engine);
   // Writes one string's byte records for every active UART channel;
   // false (nothing written) when the ring lacks room.
-  bool writeUartString(const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime, std::uint32_t& count);
+  bool writeUartString(FrameRing& ring, const std::string& bytes, std::uint64_t dueTime, std::uint64_t secondTime,
+                       std::uint32_t& count);
   std::uint32_t activeUartChannels() const;
-  void writeUartRecord(std::uint32_t word0, std::uint32_t word1);
-  std::uint32_t replayTimedRecords(std::uint64_t elapsed, bool& overflow);
-  std::uint32_t replayNmea(std::uint64_t elapsed, bool& overflow);
+  static void writeUartRecord(FrameRing& ring, std::uint32_t word0, std::uint32_t word1);
+  std::uint32_t replayTimedRecords(FrameRing& ring, std::uint64_t elapsed, bool& overflow);
+  std::uint32_t replayNmea(FrameRing& ring, std::uint64_t elapsed, bool& overflow);
 
   IfSimMessageHost& host_;
   const CanControllerBlock& controller_;
   SimBoardContext* board_ = nullptr;
-  // Guards asyncRing_, nextFrameTime_ and the CAN and UART replay state of
-  // the simulation description; taken by the reads, the frees, the ring
-  // set-up and the CAN start. Calls out only to the CAN back end's
-  // simulation side, which takes no lock of ours.
+  // Guards asyncRing_, uartRing_, uartEngine_, nextFrameTime_ and the CAN
+  // and UART replay state of the simulation description; taken by the
+  // reads, the frees, the ring set-up, the engine selection and the CAN
+  // start. Calls out only to the CAN back end's simulation side, which
+  // takes no lock of ours.
   mutable std::mutex ringMutex_;
-  FrameRing asyncRing_;
+  FrameRing asyncRing_;  // engine 0
+  FrameRing uartRing_;   // the UART's own engine
+  std::uint32_t uartEngine_ = 0;
   double nextFrameTime_ = 0;  // stamp of the last looped-back frame
   // Guards txRings_; taken by the transmit operations (the host's writer).
   std::mutex txMutex_;

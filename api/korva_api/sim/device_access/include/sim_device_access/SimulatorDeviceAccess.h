@@ -48,10 +48,16 @@ class IfSimDeviceEntries {
   virtual std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t byte) = 0;
   virtual std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& frame) = 0;
   virtual std::int32_t SimDevAsyncOk(plat::HANDLE h) = 0;
-  virtual std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* firstFrame, std::uint32_t* frameCount) = 0;
-  virtual std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) = 0;
-  virtual std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
-                                     std::uint32_t frameCount) = 0;
+  // The asynchronous engine `engine` of the board: engine 0 is its frame
+  // engine; another engine that SimDevSetUartBackend named carries the
+  // board's DMA-UART alone.
+  virtual std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t engine, std::uint32_t* firstFrame,
+                                       std::uint32_t* frameCount) = 0;
+  virtual std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t engine, std::uint32_t frames) = 0;
+  virtual std::int32_t SimDevInitDma(plat::HANDLE h, std::uint32_t engine, std::uint64_t address,
+                                     std::uint32_t frameBytes, std::uint32_t frameCount) = 0;
+  // Makes the engine the board's DMA-UART engine.
+  virtual std::int32_t SimDevSetUartBackend(plat::HANDLE h, std::uint32_t engine) = 0;
   virtual std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address, std::uint32_t frameBytes,
                                           std::uint32_t frameCount) = 0;
   // Keeps the whole settings block, then configures the simulated channel.

@@ -129,13 +129,16 @@ class KorvaSystemSim : public IfSimSystem {
   // The frame operations (CAN frame writes, transmit rings, the
   // asynchronous frame ring of CAN and UART) of the board's message
   // channels (rule A): 513 for an index that selects nothing, 518
-  // (ApiUnsupportedFunction) for a board without message channels.
+  // (ApiUnsupportedFunction) for a board without message channels. The
+  // asynchronous operations name the board's engine (MessageChannelsSim).
   std::int32_t writeCANFrame(std::int32_t board, const CanTxFrame& frame);
-  std::int32_t readAsyncFrames(std::int32_t board, std::uint32_t* startPosition, std::uint32_t* count,
-                               std::uint32_t* overflow);
-  std::int32_t initAsyncFrameMemory(std::int32_t board, std::uint64_t address, std::uint32_t frameSize,
-                                    std::uint32_t frameCount);
-  std::int32_t freeAsyncFrames(std::int32_t board, std::uint32_t count);
+  std::int32_t readAsyncFrames(std::int32_t board, std::uint32_t engine, std::uint32_t* startPosition,
+                               std::uint32_t* count, std::uint32_t* overflow);
+  std::int32_t initAsyncFrameMemory(std::int32_t board, std::uint32_t engine, std::uint64_t address,
+                                    std::uint32_t frameSize, std::uint32_t frameCount);
+  std::int32_t freeAsyncFrames(std::int32_t board, std::uint32_t engine, std::uint32_t count);
+  // Nothing for a board without message channels.
+  void setUartEngine(std::int32_t board, std::uint32_t engine);
   std::int32_t initTxBuffer(std::int32_t board, std::int32_t channel, std::uint64_t address, std::uint32_t frameSize,
                             std::uint32_t frameCount);
   std::int32_t commitTxFrames(std::int32_t board, std::int32_t channel, std::uint32_t count);

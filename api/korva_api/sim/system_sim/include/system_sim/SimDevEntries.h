@@ -42,10 +42,12 @@ class SimDevEntries final : public IfSimDeviceEntries {
   std::int32_t SimDevWriteByteI2C(plat::HANDLE h, bool start, bool stop, std::uint8_t byte) override;
   std::int32_t SimDevCanWrite(plat::HANDLE h, std::uint32_t asyncChannel, const CanTxFrame& frame) override;
   std::int32_t SimDevAsyncOk(plat::HANDLE h) override;
-  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t* firstFrame, std::uint32_t* frameCount) override;
-  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t frames) override;
-  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint64_t address, std::uint32_t frameBytes,
+  std::int32_t SimDevAsyncRead(plat::HANDLE h, std::uint32_t engine, std::uint32_t* firstFrame,
+                               std::uint32_t* frameCount) override;
+  std::int32_t SimDevAsyncSetFreeSampleCount(plat::HANDLE h, std::uint32_t engine, std::uint32_t frames) override;
+  std::int32_t SimDevInitDma(plat::HANDLE h, std::uint32_t engine, std::uint64_t address, std::uint32_t frameBytes,
                              std::uint32_t frameCount) override;
+  std::int32_t SimDevSetUartBackend(plat::HANDLE h, std::uint32_t engine) override;
   std::int32_t SimDevInitTxBuffer(plat::HANDLE h, int channel, std::uint64_t address, std::uint32_t frameBytes,
                                   std::uint32_t frameCount) override;
   std::int32_t SimDevSetPropPxiCan(plat::HANDLE h, int canChannel, const BOARD_CAN_CHANNEL_PROP_EX& settings) override;

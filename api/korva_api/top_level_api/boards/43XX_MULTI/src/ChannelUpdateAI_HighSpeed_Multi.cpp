@@ -23,6 +23,7 @@
 #include "BoardIdentity.h"
 #include "BoardRegisters.h"
 #include "CalAccess.h"
+#include "CalFacet.h"
 #include "DualDacExcitationHandler.h"
 #include "ErrorMerge.h"
 #include "FrontEnd43xx.h"
@@ -536,9 +537,11 @@ int ChannelUpdateAI_HighSpeed_Multi::updateChannel(int channel) {
 
   const pugi::xml_document* properties = getBoardMgr().part<BoardDocuments>(board_)->getPropertiesXML();
   const pugi::xml_node root = properties ? properties->document_element() : pugi::xml_node();
+  // The table the range conversion fitted to the channel (thermocouple
+  // modes); a copy, as the conversion may replace the kept one.
   MappingInterpolatorUpdater linearization(eightChannel_);
-  const lintable_t noTable;
-  result = logMerge(trace, result, linearization.update(noTable, root, record, board_, channel));
+  const lintable_t table = getBoardMgr().part<BoardFacetAccess>(board_)->facet<CalFacet>().channelLinTable(channel);
+  result = logMerge(trace, result, linearization.update(table, root, record, board_, channel));
 
   return logMerge(trace, result, setChannelControlBitsTCA6424(board_, channel, 1, modeOf(record) == kCan ? 1 : 0));
 }

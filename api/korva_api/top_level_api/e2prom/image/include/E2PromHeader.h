@@ -56,37 +56,49 @@ class IfE2PromHeaderParser {
   virtual bool UpdateExtendedHeaderLength(const uni::ManagedBuffer& stream, std::size_t i, bool& changed) = 0;
 };
 
-class E2PromHeaderParser_V1 : public IfE2PromHeaderParser {
- public:
-  bool ParsePrimary(const uni::ManagedBuffer& stream, std::uint8_t& version, std::string& tag, std::string& serial,
-                    std::vector<fileinfo_t>& files) override;
-  bool ParseExtended(const uni::ManagedBuffer& stream, std::vector<fileinfo_t>& files) override;
-  bool CreateHeaderStreams(std::vector<E2PromBinStream>& streams, std::vector<fileinfo_t>& files, std::uint8_t version,
-                           std::string& tag, const std::string& serial, std::size_t storageSize) override;
-  bool HasExtendedHeaders() override { return false; }
-  std::size_t GetFileCount() override { return 1; }
-  std::pair<std::uint32_t, std::uint32_t> GetExtendedHeaderLocation(std::size_t) override { return {0, 0}; }
-  bool UpdateExtendedHeaderLength(const uni::ManagedBuffer&, std::size_t, bool& changed) override {
-    changed = false;
-    return false;
-  }
+// What tells the header versions apart; the field offsets both versions
+// read and write are described once, beside the code that uses them.
+struct E2PromHeaderLayout {
+  std::uint8_t version;
+  std::size_t fileCount;
+  // A shorter primary header is not read.
+  std::size_t primaryBytes;
+  // File 1 and its entry in an extended header near the storage's end.
+  bool extended;
 };
 
-class E2PromHeaderParser_V2 : public IfE2PromHeaderParser {
+// Reads and builds the headers of one layout.
+class E2PromLayoutParser : public IfE2PromHeaderParser {
  public:
   bool ParsePrimary(const uni::ManagedBuffer& stream, std::uint8_t& version, std::string& tag, std::string& serial,
                     std::vector<fileinfo_t>& files) override;
   bool ParseExtended(const uni::ManagedBuffer& stream, std::vector<fileinfo_t>& files) override;
   bool CreateHeaderStreams(std::vector<E2PromBinStream>& streams, std::vector<fileinfo_t>& files, std::uint8_t version,
                            std::string& tag, const std::string& serial, std::size_t storageSize) override;
-  bool HasExtendedHeaders() override { return true; }
-  std::size_t GetFileCount() override { return 2; }
+  bool HasExtendedHeaders() override { return layout_.extended; }
+  std::size_t GetFileCount() override { return layout_.fileCount; }
   std::pair<std::uint32_t, std::uint32_t> GetExtendedHeaderLocation(std::size_t i) override;
   bool UpdateExtendedHeaderLength(const uni::ManagedBuffer& stream, std::size_t i, bool& changed) override;
 
+ protected:
+  // `layout` lives as long as the program.
+  explicit E2PromLayoutParser(const E2PromHeaderLayout& layout) : layout_(layout) {}
+
  private:
+  const E2PromHeaderLayout& layout_;
   // (offset, length) of extended header i; an offset of 0 ends the list.
+  // Always empty without extended headers.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> locations_;
+};
+
+class E2PromHeaderParser_V1 : public E2PromLayoutParser {
+ public:
+  E2PromHeaderParser_V1();
+};
+
+class E2PromHeaderParser_V2 : public E2PromLayoutParser {
+ public:
+  E2PromHeaderParser_V2();
 };
 
 class E2PromHeader {

@@ -12,6 +12,35 @@ namespace {
 constexpr char kExtTag[] = "EXT";
 constexpr std::uint8_t kExtFormat = 2;
 
+// Where the fields lie, for the reader and the builder alike. The primary
+// header: the tag, the size of file 0, the serial number and, in version
+// 2, the "EXT" mark and the offset of the extended header.
+namespace primary {
+constexpr std::size_t kTag = 0;
+constexpr std::size_t kFile0Size = 12;
+constexpr std::size_t kSerial = 16;
+constexpr std::size_t kSerialLength = 8;
+constexpr std::size_t kExtMark = 24;
+constexpr std::size_t kExtOffset = 28;
+}  // namespace primary
+// The extended header: a mark, its own length, the offset and size of file
+// 1, a second mark and a last word of 0.
+namespace extended {
+constexpr std::size_t kMark = 0;
+constexpr std::size_t kLength = 4;
+constexpr std::size_t kFileOffset = 8;
+constexpr std::size_t kFileSize = 12;
+constexpr std::size_t kEndMark = 16;
+constexpr std::size_t kLast = 20;
+}  // namespace extended
+
+// The length a location records for an extended header not read yet: as
+// much as holds its mark and its length.
+constexpr std::uint32_t kExtendedHeaderLead = 8;
+
+constexpr E2PromHeaderLayout kVersion1{1, 1, 24, false};
+constexpr E2PromHeaderLayout kVersion2{2, 2, kE2PromPrimaryHeaderSize, true};
+
 std::uint32_t readWord(const uni::ManagedBuffer& stream, std::size_t at) {
   const std::uint8_t* b = stream.data() + at;
   return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
@@ -26,7 +55,8 @@ void writeWord(uni::ManagedBuffer& stream, std::size_t at, std::uint32_t value) 
 }
 
 bool hasTag(const uni::ManagedBuffer& stream) {
-  return stream.size() >= kE2PromTagLength && std::memcmp(stream.data(), kE2PromTag, kE2PromTagLength) == 0;
+  return stream.size() >= primary::kTag + kE2PromTagLength &&
+         std::memcmp(stream.data() + primary::kTag, kE2PromTag, kE2PromTagLength) == 0;
 }
 
 // "EXT" followed by format 2 at the offset.
@@ -45,119 +75,97 @@ std::shared_ptr<uni::ManagedBuffer> zeroStream(std::size_t size) {
   return stream->allocate(size) == size ? stream : nullptr;
 }
 
-// Tag, size of file 0 and serial number: what both versions share.
-void parseCommonPrimary(const uni::ManagedBuffer& stream, std::string& tag, std::string& serial,
-                        std::vector<fileinfo_t>& files) {
-  const char* text = stream.chars();
-  tag.assign(text, std::find(text, text + kE2PromTagLength, '\0'));
-  const char* serialText = text + 16;
-  const bool hex = std::all_of(serialText, serialText + 8, [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
-  serial = hex ? std::string(serialText, 8) : std::string();
-  files.assign(1, fileinfo_t{static_cast<std::uint32_t>(kE2PromPrimaryHeaderSize), readWord(stream, 12)});
-}
-
-// The primary header stream of `size` bytes: tag, size of file 0 and at
-// most eight characters of the serial number; the rest zero.
-std::shared_ptr<uni::ManagedBuffer> commonPrimary(std::size_t size, std::uint32_t file0Size,
-                                                  const std::string& serial) {
-  auto stream = zeroStream(size);
-  if (!stream) return nullptr;
-  std::memcpy(stream->data(), kE2PromTag, kE2PromTagLength);
-  writeWord(*stream, 12, file0Size);
-  std::memcpy(stream->data() + 16, serial.data(), std::min<std::size_t>(serial.size(), 8));
-  return stream;
-}
-
 }  // namespace
 
-bool E2PromHeaderParser_V1::ParsePrimary(const uni::ManagedBuffer& stream, std::uint8_t& version, std::string& tag,
-                                         std::string& serial, std::vector<fileinfo_t>& files) {
-  version = 1;
-  if (stream.size() < 24) return false;
-  parseCommonPrimary(stream, tag, serial, files);
+E2PromHeaderParser_V1::E2PromHeaderParser_V1() : E2PromLayoutParser(kVersion1) {}
+E2PromHeaderParser_V2::E2PromHeaderParser_V2() : E2PromLayoutParser(kVersion2) {}
+
+bool E2PromLayoutParser::ParsePrimary(const uni::ManagedBuffer& stream, std::uint8_t& version, std::string& tag,
+                                      std::string& serial, std::vector<fileinfo_t>& files) {
+  version = layout_.version;
+  if (stream.size() < layout_.primaryBytes) return false;
+  const char* text = stream.chars();
+  tag.assign(text + primary::kTag, std::find(text + primary::kTag, text + primary::kTag + kE2PromTagLength, '\0'));
+  const char* serialText = text + primary::kSerial;
+  const bool hex = std::all_of(serialText, serialText + primary::kSerialLength, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+  serial = hex ? std::string(serialText, primary::kSerialLength) : std::string();
+  files.assign(1,
+               fileinfo_t{static_cast<std::uint32_t>(kE2PromPrimaryHeaderSize), readWord(stream, primary::kFile0Size)});
+  if (layout_.extended) locations_.assign(1, {readWord(stream, primary::kExtOffset), kExtendedHeaderLead});
   return true;
 }
 
-bool E2PromHeaderParser_V1::ParseExtended(const uni::ManagedBuffer&, std::vector<fileinfo_t>&) { return false; }
-
-bool E2PromHeaderParser_V1::CreateHeaderStreams(std::vector<E2PromBinStream>& streams, std::vector<fileinfo_t>& files,
-                                                std::uint8_t, std::string& tag, const std::string& serial,
-                                                std::size_t storageSize) {
-  tag = kE2PromTag;
-  if (files.size() != GetFileCount()) return false;
-  files[0].offset = kE2PromPrimaryHeaderSize;
-  // File 0 must end within the storage.
-  if (storageSize != 0 && std::uint64_t{files[0].offset} + files[0].size > storageSize) return false;
-  // 32 bytes, 24 to 31 zero: bytes a version 2 image left there ("EXT", 2
-  // and an extended header offset) must not bring its old file 1 back.
-  auto primary = commonPrimary(kE2PromPrimaryHeaderSize, files[0].size, serial);
-  if (!primary) return false;
-  streams.clear();
-  streams.push_back({0, std::move(primary)});
-  return true;
-}
-
-bool E2PromHeaderParser_V2::ParsePrimary(const uni::ManagedBuffer& stream, std::uint8_t& version, std::string& tag,
-                                         std::string& serial, std::vector<fileinfo_t>& files) {
-  version = 2;
-  if (stream.size() < kE2PromPrimaryHeaderSize) return false;
-  parseCommonPrimary(stream, tag, serial, files);
-  locations_.assign(1, {readWord(stream, 28), 8});
-  return true;
-}
-
-bool E2PromHeaderParser_V2::ParseExtended(const uni::ManagedBuffer& stream, std::vector<fileinfo_t>& files) {
-  if (stream.size() != kE2PromExtendedHeaderSize || !hasExtMark(stream, 0) || !hasExtMark(stream, 16) ||
-      readWord(stream, 4) != kE2PromExtendedHeaderSize)
+bool E2PromLayoutParser::ParseExtended(const uni::ManagedBuffer& stream, std::vector<fileinfo_t>& files) {
+  if (!layout_.extended || stream.size() != kE2PromExtendedHeaderSize || !hasExtMark(stream, extended::kMark) ||
+      !hasExtMark(stream, extended::kEndMark) || readWord(stream, extended::kLength) != kE2PromExtendedHeaderSize)
     return false;
   // The last word must be 0: no entry of a refused header stays.
-  if (readWord(stream, 20) != 0) return false;
-  files.push_back({readWord(stream, 8), readWord(stream, 12)});
+  if (readWord(stream, extended::kLast) != 0) return false;
+  files.push_back({readWord(stream, extended::kFileOffset), readWord(stream, extended::kFileSize)});
   locations_.emplace_back(0, 0);
   return true;
 }
 
-bool E2PromHeaderParser_V2::CreateHeaderStreams(std::vector<E2PromBinStream>& streams, std::vector<fileinfo_t>& files,
-                                                std::uint8_t, std::string& tag, const std::string& serial,
-                                                std::size_t storageSize) {
+bool E2PromLayoutParser::CreateHeaderStreams(std::vector<E2PromBinStream>& streams, std::vector<fileinfo_t>& files,
+                                             std::uint8_t, std::string& tag, const std::string& serial,
+                                             std::size_t storageSize) {
   tag = kE2PromTag;
-  if (files.size() != GetFileCount()) return false;
-  const std::uint32_t extendedAt =
-      storageSize == 0 ? 0u : static_cast<std::uint32_t>(storageSize - kE2PromExtendedHeaderDistance);
-  // The storage must hold both headers, and file 1 end at or before the
-  // extended header, which would otherwise overwrite it.
-  if (storageSize != 0 && storageSize < kE2PromPrimaryHeaderSize + kE2PromExtendedHeaderDistance) return false;
-  files[0].offset = kE2PromPrimaryHeaderSize;
-  files[1].offset = files[0].offset + files[0].size + static_cast<std::uint32_t>(kE2PromFileGap);
-  if (storageSize != 0 &&
-      std::uint64_t{kE2PromPrimaryHeaderSize} + kE2PromFileGap + files[0].size + files[1].size > extendedAt)
+  if (files.size() != layout_.fileCount) return false;
+  const std::uint32_t extendedAt = storageSize == 0 || !layout_.extended
+                                       ? 0u
+                                       : static_cast<std::uint32_t>(storageSize - kE2PromExtendedHeaderDistance);
+  // With an extended header the storage must hold both headers.
+  if (layout_.extended && storageSize != 0 && storageSize < kE2PromPrimaryHeaderSize + kE2PromExtendedHeaderDistance)
     return false;
-  auto primary = commonPrimary(kE2PromPrimaryHeaderSize, files[0].size, serial);
-  auto extended = zeroStream(kE2PromExtendedHeaderSize);
-  if (!primary || !extended) return false;
-  putExtMark(*primary, 24);
-  writeWord(*primary, 28, extendedAt);
-  putExtMark(*extended, 0);
-  writeWord(*extended, 4, kE2PromExtendedHeaderSize);
-  writeWord(*extended, 8, files[1].offset);
-  writeWord(*extended, 12, files[1].size);
-  putExtMark(*extended, 16);
+  files[0].offset = kE2PromPrimaryHeaderSize;
+  if (layout_.extended) {
+    files[1].offset = files[0].offset + files[0].size + static_cast<std::uint32_t>(kE2PromFileGap);
+    // File 1 must end at or before the extended header, which would
+    // otherwise overwrite it.
+    if (storageSize != 0 &&
+        std::uint64_t{kE2PromPrimaryHeaderSize} + kE2PromFileGap + files[0].size + files[1].size > extendedAt)
+      return false;
+  } else if (storageSize != 0 && std::uint64_t{files[0].offset} + files[0].size > storageSize) {
+    return false;  // file 0 must end within the storage
+  }
+  // 32 bytes of tag, size of file 0, at most eight characters of the serial
+  // number and the rest zero: in version 1, bytes a version 2 image left at
+  // 24 to 31 ("EXT", 2 and an extended header offset) must not bring its
+  // old file 1 back.
+  auto head = zeroStream(kE2PromPrimaryHeaderSize);
+  if (!head) return false;
+  std::memcpy(head->data() + primary::kTag, kE2PromTag, kE2PromTagLength);
+  writeWord(*head, primary::kFile0Size, files[0].size);
+  std::memcpy(head->data() + primary::kSerial, serial.data(), std::min(serial.size(), primary::kSerialLength));
+  std::shared_ptr<uni::ManagedBuffer> tail;
+  if (layout_.extended) {
+    tail = zeroStream(kE2PromExtendedHeaderSize);
+    if (!tail) return false;
+    putExtMark(*head, primary::kExtMark);
+    writeWord(*head, primary::kExtOffset, extendedAt);
+    putExtMark(*tail, extended::kMark);
+    writeWord(*tail, extended::kLength, kE2PromExtendedHeaderSize);
+    writeWord(*tail, extended::kFileOffset, files[1].offset);
+    writeWord(*tail, extended::kFileSize, files[1].size);
+    putExtMark(*tail, extended::kEndMark);
+  }
   streams.clear();
-  streams.push_back({0, std::move(primary)});
-  streams.push_back({extendedAt, std::move(extended)});
+  streams.push_back({0, std::move(head)});
+  if (tail) streams.push_back({extendedAt, std::move(tail)});
   return true;
 }
 
-std::pair<std::uint32_t, std::uint32_t> E2PromHeaderParser_V2::GetExtendedHeaderLocation(std::size_t i) {
+std::pair<std::uint32_t, std::uint32_t> E2PromLayoutParser::GetExtendedHeaderLocation(std::size_t i) {
   return i < locations_.size() ? locations_[i] : std::pair<std::uint32_t, std::uint32_t>{0, 0};
 }
 
-bool E2PromHeaderParser_V2::UpdateExtendedHeaderLength(const uni::ManagedBuffer& stream, std::size_t i, bool& changed) {
+bool E2PromLayoutParser::UpdateExtendedHeaderLength(const uni::ManagedBuffer& stream, std::size_t i, bool& changed) {
   changed = false;
-  if (i >= locations_.size() || stream.size() < 8 || !hasExtMark(stream, 0)) return false;
-  const std::uint32_t length = readWord(stream, 4);
+  if (i >= locations_.size() || stream.size() < kExtendedHeaderLead || !hasExtMark(stream, extended::kMark))
+    return false;
+  const std::uint32_t length = readWord(stream, extended::kLength);
   // An extended header is 24 bytes long: a longer one is refused before
   // the manager reads (and makes room for) what it claims.
   if (length == 0 || length > kE2PromExtendedHeaderSize) return false;
@@ -167,12 +175,12 @@ bool E2PromHeaderParser_V2::UpdateExtendedHeaderLength(const uni::ManagedBuffer&
 }
 
 bool E2PromHeader::ProcessPrimaryBinStream(std::shared_ptr<uni::ManagedBuffer> stream) {
-  if (!stream || stream->size() < 24) {
+  if (!stream || stream->size() < kVersion1.primaryBytes) {
     KORVA_LOG(LogDeveloperDebug, "Headersize to small");
     return false;
   }
   std::shared_ptr<IfE2PromHeaderParser> parser;
-  if (stream->size() >= kE2PromPrimaryHeaderSize && hasTag(*stream) && hasExtMark(*stream, 24))
+  if (stream->size() >= kE2PromPrimaryHeaderSize && hasTag(*stream) && hasExtMark(*stream, primary::kExtMark))
     parser = std::make_shared<E2PromHeaderParser_V2>();
   else if (hasTag(*stream))
     parser = std::make_shared<E2PromHeaderParser_V1>();

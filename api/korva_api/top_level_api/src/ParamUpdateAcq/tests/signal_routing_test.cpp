@@ -8,37 +8,13 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardAccess.h"
+#include "RecordingI2CMaster.h"
 #include "SignalRouting.h"
 #include "UpdateBoardFixture.h"
 
 namespace {
 
 using Writes = decltype(update_test::RegisterEntries::writes);
-
-class RecordingI2CMaster final : public korva_dispatch::IfBoardAccess {
- public:
-  bool isOpen(int) override { return true; }
-  uint64_t barSize(int, uint32_t) override { return 0; }
-  int32_t readRegister(int, uint32_t, uint32_t, uint32_t* value) override {
-    *value = 0;
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t writeRegister(int, uint32_t, uint32_t, uint32_t) override { return korva_dispatch::kDriverSuccess; }
-  int32_t clearBufferError(int, int) override { return 0; }
-  int32_t readByteI2C(int, uint8_t* byte, bool, bool) override {
-    *byte = 0;
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t writeByteI2C(int, uint8_t byte, bool, bool) override {
-    bytes.push_back(byte);
-    return korva_dispatch::kDriverSuccess;
-  }
-  int32_t referenceValue(int) override { return 0; }
-  void setReferenceValue(int, int32_t) override {}
-  int32_t referenceMode(int) override { return 0; }
-  void setReferenceMode(int, int32_t) override {}
-  std::vector<std::uint8_t> bytes;
-};
 
 class SignalRoutingTest : public update_test::UpdateBoardTest {
  protected:
@@ -54,7 +30,7 @@ class SignalRoutingTest : public update_test::UpdateBoardTest {
     return out;
   }
   BOARD_SIG_ROUTING& routing() { return record().SigRouting; }
-  std::shared_ptr<RecordingI2CMaster> bus = std::make_shared<RecordingI2CMaster>();
+  std::shared_ptr<update_test::RecordingI2CMaster> bus = std::make_shared<update_test::RecordingI2CMaster>();
 };
 
 TEST_F(SignalRoutingTest, SelectSourceFieldValues) {

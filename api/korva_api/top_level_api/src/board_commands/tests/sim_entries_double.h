@@ -39,9 +39,10 @@ class AnsweringSimEntries : public IfSimDeviceEntries {
   KORVA_ANSWERING_ENTRY(SimDevWriteByteI2C(plat::HANDLE, bool, bool, std::uint8_t))
   KORVA_ANSWERING_ENTRY(SimDevCanWrite(plat::HANDLE, std::uint32_t, const CanTxFrame&))
   KORVA_ANSWERING_ENTRY(SimDevAsyncOk(plat::HANDLE))
-  KORVA_ANSWERING_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t*, std::uint32_t*))
-  KORVA_ANSWERING_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t))
-  KORVA_ANSWERING_ENTRY(SimDevInitDma(plat::HANDLE, std::uint64_t, std::uint32_t, std::uint32_t))
+  KORVA_ANSWERING_ENTRY(SimDevAsyncRead(plat::HANDLE, std::uint32_t, std::uint32_t*, std::uint32_t*))
+  KORVA_ANSWERING_ENTRY(SimDevAsyncSetFreeSampleCount(plat::HANDLE, std::uint32_t, std::uint32_t))
+  KORVA_ANSWERING_ENTRY(SimDevInitDma(plat::HANDLE, std::uint32_t, std::uint64_t, std::uint32_t, std::uint32_t))
+  KORVA_ANSWERING_ENTRY(SimDevSetUartBackend(plat::HANDLE, std::uint32_t))
   KORVA_ANSWERING_ENTRY(SimDevInitTxBuffer(plat::HANDLE, int, std::uint64_t, std::uint32_t, std::uint32_t))
   KORVA_ANSWERING_ENTRY(SimDevSetPropPxiCan(plat::HANDLE, int, const BOARD_CAN_CHANNEL_PROP_EX&))
   KORVA_ANSWERING_ENTRY(SimDevConfigureCanChannel(plat::HANDLE, int, std::uint8_t, std::uint8_t, std::uint8_t,

@@ -21,6 +21,7 @@
 #include "OneAiBoard.h"
 #include "PropBoard.h"
 #include "ValueUnit.h"
+#include "paramupdateai.h"
 
 namespace korva_ai_items_test {
 
@@ -51,19 +52,8 @@ inline Prop::ValueVariant f(float v) { return Prop::ValueVariant(v); }
 inline Prop::ValueVariant u(uint32_t v) { return Prop::ValueVariant(v); }
 
 // Counts the refreshes and leaves a mark in the record it is handed.
-struct CountingAiUpdate : paramupdateai::IfChannelUpdate {
-  int initFromBoard() override { return 0; }
-  int updateSpecialGain(int) override { return 0; }
-  int updateSpecialOffset(int) override { return 0; }
-  int updateChannel(int) override { return 0; }
-  int postUpdateChannel(int) override { return 0; }
-  int finalizeUpdate() override { return 0; }
-  int updateDataPathDependencies(int) override { return 0; }
-  int getBoardIndex() override { return 0; }
-  int resetUpdater() override { return 0; }
-  bool needsUnusedChannelUpdate(int) override { return false; }
-  int updateDigitalFilters(int) override { return 0; }
-  bool isHighPassActive(int) override { return false; }
+struct CountingAiUpdate : paramupdateai::ChannelUpdateAI_None {
+  CountingAiUpdate() : ChannelUpdateAI_None(0) {}
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override {
     refreshed.push_back(channel);
     record.EffectiveDelayCompensation = {2.5f, makeUnitCode(UNITKIND_TIME, -3)};

@@ -21,6 +21,7 @@
 #include "PropBoard.h"
 #include "PropertyTable.h"
 #include "ValueText.h"
+#include "paramupdateai.h"
 
 namespace {
 
@@ -91,19 +92,8 @@ std::shared_ptr<Prop::Board> testBoard() {
 
 // The updater the test description names ("AiUpdate_None"): it records
 // its calls and answers a warning.
-struct RecordingAiUpdate : paramupdateai::IfChannelUpdate {
-  int initFromBoard() override { return 0; }
-  int updateSpecialGain(int) override { return 0; }
-  int updateSpecialOffset(int) override { return 0; }
-  int updateChannel(int) override { return 0; }
-  int postUpdateChannel(int) override { return 0; }
-  int finalizeUpdate() override { return 0; }
-  int updateDataPathDependencies(int) override { return 0; }
-  int getBoardIndex() override { return 0; }
-  int resetUpdater() override { return 0; }
-  bool needsUnusedChannelUpdate(int) override { return false; }
-  int updateDigitalFilters(int) override { return 0; }
-  bool isHighPassActive(int) override { return false; }
+struct RecordingAiUpdate : paramupdateai::ChannelUpdateAI_None {
+  RecordingAiUpdate() : ChannelUpdateAI_None(0) {}
   int updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) override {
     calls.push_back(channel);
     record.EffectiveDelayCompensation = {1.5f, 0x50000u};

@@ -19,6 +19,7 @@
 #include "KorvaBoardMgr.h"
 #include "OneAiBoard.h"
 #include "PropBoard.h"
+#include "paramupdateai.h"
 
 namespace sensor_circuit_test {
 
@@ -118,19 +119,8 @@ inline std::shared_ptr<Prop::Board> sensorCircuitModel() {
 }
 
 // Counts its shunt recomputes and answers `answer`.
-struct CountingShuntUpdate : paramupdateai::IfChannelUpdate {
-  int initFromBoard() override { return 0; }
-  int updateSpecialGain(int) override { return 0; }
-  int updateSpecialOffset(int) override { return 0; }
-  int updateChannel(int) override { return 0; }
-  int postUpdateChannel(int) override { return 0; }
-  int finalizeUpdate() override { return 0; }
-  int updateDataPathDependencies(int) override { return 0; }
-  int getBoardIndex() override { return 0; }
-  int resetUpdater() override { return 0; }
-  bool needsUnusedChannelUpdate(int) override { return false; }
-  int updateDigitalFilters(int) override { return 0; }
-  bool isHighPassActive(int) override { return false; }
+struct CountingShuntUpdate : paramupdateai::ChannelUpdateAI_None {
+  CountingShuntUpdate() : ChannelUpdateAI_None(0) {}
   int updateShuntResistance(BOARD_AI_CHANNEL_PROP&) override {
     ++calls;
     return answer;

@@ -30,6 +30,7 @@
 #include "korva_core/BoardGates.h"
 #include "korva_core/Wiring.h"
 #include "korva_main/Wiring.h"
+#include "korva_test/bench_floor.h"
 #include "korva_test/bench_logs.h"
 #include "korva_test/bench_threads.h"
 #include "sim_entries_double.h"
@@ -162,17 +163,9 @@ int answerAtOnce(int, int, int32_t* value) {
 }
 
 // The floor: what any serialised call through a table costs.
-std::mutex g_floorMutex;
-int (*volatile g_floorHandler)(int, int, int32_t*) = &answerAtOnce;
-
 void BM_MutexAroundIndirectCall(benchmark::State& state) {
-  int32_t value = 0;
-  for (auto _ : state) {
-    std::lock_guard lock(g_floorMutex);
-    benchmark::DoNotOptimize(g_floorHandler(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &value));
-  }
+  korva_test::lockAroundIndirectCall(state, &answerAtOnce, CMD_BUFFER_AVAIL_NO_SAMPLE);
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(korva_test::processLabel());
 }
 BENCHMARK(BM_MutexAroundIndirectCall);
 
