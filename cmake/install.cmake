@@ -96,8 +96,9 @@ the scans out of each board's ring. Boards named by a configuration document
 can be simulated, so hosts run without any board installed.
 
 This package holds the library with the board and enclosure listings it
-reads from its folder, and the link libvmpxi_api.so, the name by which hosts
-load it.")
+reads from its folder, the link libvmpxi_api.so, the name by which hosts
+load it, and the device host libkorva_devhost.so, which the library loads to
+start the board driver over the machine's PCI functions.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korva_deb_development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

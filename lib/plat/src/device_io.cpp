@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "device_host_state.h"
 #include "plat/system.h"
 
 namespace plat {
@@ -32,6 +33,13 @@ void registerDeviceDriver(const std::string& service, std::shared_ptr<IfDeviceDr
     drivers.erase(service);
 }
 
+namespace detail {
+bool isDeviceDriverRegistered(const std::string& service) {
+  std::lock_guard lock(driverMutex);
+  return drivers.count(service) != 0;
+}
+}  // namespace detail
+
 bool isDevicePath(const char* path) {
   return path && (std::strncmp(path, "\\\\?\\", 4) == 0 || std::strncmp(path, "\\\\.\\", 4) == 0);
 }
@@ -53,12 +61,16 @@ HANDLE CreateDeviceFileA(const char* path, DWORD access, DWORD shareMode, DWORD 
     auto it = drivers.find(device->service);
     if (it != drivers.end()) driver = it->second;
   }
-  if (!driver) {
+  DWORD error = ERROR_GEN_FAILURE;
+  std::shared_ptr<IfDeviceFile> file;
+  if (driver) {
+    file = driver->open(*device, callerProcessId(), &error);
+  } else if (device->hosted) {
+    file = detail::openHosted(detail::currentHost(), device->instanceId, callerProcessId(), &error);
+  } else {
     SetLastError(ERROR_DEVICE_NOT_CONNECTED);
     return INVALID_HANDLE_VALUE;
   }
-  DWORD error = ERROR_GEN_FAILURE;
-  auto file = driver->open(*device, callerProcessId(), &error);
   if (!file) {
     SetLastError(error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error);
     return INVALID_HANDLE_VALUE;

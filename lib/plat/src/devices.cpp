@@ -7,9 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <pugixml.hpp>
+#include <sstream>
 #include <vector>
 
+#include "device_host_state.h"
+#include "plat/device_host.h"
 #include "plat/root.h"
 
 namespace plat {
@@ -32,6 +36,7 @@ struct DeviceEntry {
   bool present = true;
   bool nodeExists = true;
   std::string service;
+  bool hosted = false;  // started by the device host, which answers its files
   std::vector<InterfaceEntry> interfaces;
 };
 
@@ -69,10 +74,34 @@ std::optional<DWORD> parseNumber(const char* text) {
   return value;
 }
 
+// A device of a kernel driver that no in-process driver serves is present
+// only while the device host has started it, with the interfaces its
+// driver registered.
+void applyDeviceHost(Machine& machine, const std::string& text) {
+  bool needed = false;
+  for (const DeviceEntry& d : machine.devices)
+    if (isKernelDriverService(d.service) && !detail::isDeviceDriverRegistered(d.service)) needed = true;
+  if (!needed) return;
+  const detail::HostedDevices hosted = detail::hostedDevices(text);
+  for (DeviceEntry& d : machine.devices) {
+    if (!isKernelDriverService(d.service) || detail::isDeviceDriverRegistered(d.service)) continue;
+    d.interfaces.clear();
+    for (const detail::HostedInterface& i : hosted.interfaces)
+      if (equalNoCase(i.instanceId, d.instanceId)) d.interfaces.push_back({i.guid, i.path});
+    d.hosted = true;
+    if (d.interfaces.empty()) d.present = false;
+  }
+}
+
 Machine loadMachine() {
   Machine machine;
+  std::ifstream file(machineDescriptionPath(), std::ios::binary);
+  if (!file) return machine;
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string text = read.str();
   pugi::xml_document doc;
-  if (!doc.load_file(machineDescriptionPath().c_str())) return machine;
+  if (!doc.load_buffer(text.data(), text.size())) return machine;
   pugi::xml_node root = doc.child("machine");
   for (pugi::xml_node c : root.children("class")) {
     if (auto guid = guidFromString(c.attribute("guid").as_string()))
@@ -104,6 +133,7 @@ Machine loadMachine() {
     }
     machine.devices.push_back(std::move(entry));
   }
+  applyDeviceHost(machine, text);
   return machine;
 }
 
@@ -384,7 +414,7 @@ std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path) {
   for (const DeviceEntry& d : loadMachine().devices) {
     if (!d.present) continue;
     for (const InterfaceEntry& i : d.interfaces)
-      if (equalNoCase(i.path, path)) return DeviceInterfaceInfo{i.path, d.instanceId, d.service, i.guid};
+      if (equalNoCase(i.path, path)) return DeviceInterfaceInfo{i.path, d.instanceId, d.service, i.guid, d.hosted};
   }
   return std::nullopt;
 }

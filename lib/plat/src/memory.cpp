@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -58,7 +59,14 @@ bool VirtualFree(void* address, std::size_t size, DWORD freeType) {
   return true;
 }
 
+namespace {
+std::atomic<bool (*)(const void*, std::size_t)> foreignRegions{nullptr};
+}
+
+void useVirtualAllocRegions(bool (*isRange)(const void*, std::size_t)) { foreignRegions = isRange; }
+
 bool IsVirtualAllocRange(const void* address, std::size_t size) {
+  if (auto foreign = foreignRegions.load()) return foreign(address, size);
   const auto start = reinterpret_cast<std::uintptr_t>(address);
   if (start + size < start) return false;
   std::lock_guard lock(regionMutex);

@@ -127,6 +127,7 @@ struct DeviceInterfaceInfo {
   std::string instanceId;
   std::string service;
   GUID interfaceGuid{};
+  bool hosted = false;  // the device host answers its files (plat/device_host.h)
 };
 // Device paths compare without regard to case.
 std::optional<DeviceInterfaceInfo> findDeviceInterface(std::string_view path);

@@ -24,6 +24,10 @@ bool VirtualFree(void* address, std::size_t size, DWORD freeType);
 // VirtualAlloc gave and that is not yet released (size 0: the address
 // alone). The kernel services' page locking accepts only such memory.
 bool IsVirtualAllocRange(const void* address, std::size_t size);
+// A module with its own copy of these stand-ins (the device host) answers
+// IsVirtualAllocRange from the regions of the module that loaded it, whose
+// VirtualAlloc the callers used (null: its own regions again).
+void useVirtualAllocRegions(bool (*isRange)(const void* address, std::size_t size));
 
 inline constexpr DWORD ERROR_INVALID_ADDRESS = 487;
 

@@ -239,11 +239,11 @@ void BoardModel::saveEepromsIfChanged() {
 
 void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
   if (!(value & kResetBits)) return;
-  // The FPGA resets its logic (the chips keep their state) and clears the
-  // request bits when it is done.
+  // The FPGA resets its logic (the chips keep their state, the I2C core its
+  // set-up) and clears the request bits when it is done.
   ++resets_;
   board_->resetRegisters();
-  i2c_.reset();
+  i2c_.boardReset();
   bar.writeRegister(1, offset, value & ~kResetBits, false);
 }
 

@@ -28,6 +28,15 @@ void I2cCore::reset() {
   latchedRegister_ = latchedData_ = 0;
 }
 
+void I2cCore::boardReset() {
+  const std::uint8_t prescaleLow = written_[kPrescaleLow], prescaleHigh = written_[kPrescaleHigh];
+  const std::uint8_t control = written_[kControl];
+  reset();
+  written_[kPrescaleLow] = prescaleLow;
+  written_[kPrescaleHigh] = prescaleHigh;
+  written_[kControl] = control;
+}
+
 std::uint8_t I2cCore::status() const { return knobs_.stuckStatus ? *knobs_.stuckStatus : status_; }
 
 std::uint8_t I2cCore::coreRegister(CoreRegister r) const {

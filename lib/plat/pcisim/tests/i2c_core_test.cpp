@@ -102,11 +102,20 @@ TEST_F(I2cCoreTest, TheStuckKnobHoldsTheStatusWhateverIsCommanded) {
   EXPECT_EQ(command(0x40), 0x01) << "the core moves again without the knob";
 }
 
-TEST_F(I2cCoreTest, ABoardResetReturnsTheCoreToItsPowerOnState) {
+// The driver initialises the core only at D0 entry, and the library resets
+// a board when it opens it: the core's set-up survives the reset, a running
+// transfer does not.
+TEST_F(I2cCoreTest, ABoardResetEndsTheTransferAndKeepsTheCoresSetUp) {
   initCore();
+  selectSource(10);
+  EXPECT_EQ(command(0x90, 0xA0), 0x41) << "a start leaves the bus busy";
   setBar1(0x08, 0x1111);
-  EXPECT_EQ(core().coreRegister(I2cCore::kControl), 0);
-  EXPECT_EQ(core().status(), 0);
+  EXPECT_EQ(core().coreRegister(I2cCore::kControl), 0xC0);
+  EXPECT_EQ(core().coreRegister(I2cCore::kPrescaleLow), 0x41);
+  EXPECT_EQ(core().status(), 0) << "no transfer, nothing latched";
+  EXPECT_EQ(bar1(0x50), 0x8000u << 10) << "the clock source stays selected";
+  EXPECT_EQ(command(0x90, 0xA0), 0x41) << "the next transfer starts without a new set-up";
+  EXPECT_EQ(command(0x40), 0x01);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "BridgeAccess.h"
 #include "DeviceEnum.h"
 #include "EncIdentData.h"
+#include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
 #include "korva_test/plat_root.h"
 #include "plat/bridge_filter.h"
@@ -67,10 +68,15 @@ class EnclosureFixture : public korva_test::PlatRootFixture {
   void SetUp() override {
     PlatRootFixture::SetUp();
     model = plat::BridgeFilterModel::install();
+    // The board driver's double serves the machine's boards: a device of
+    // the board driver is present only while a driver serves it.
+    boards = korva_test::KorvaDriverModel::install();
     machine.withBoardClass();
   }
   void TearDown() override {
     releaseBridgeList();
+    korva_test::KorvaDriverModel::uninstall();
+    boards.reset();
     plat::BridgeFilterModel::uninstall();
     PlatRootFixture::TearDown();
   }
@@ -81,6 +87,7 @@ class EnclosureFixture : public korva_test::PlatRootFixture {
   }
 
   std::shared_ptr<plat::BridgeFilterModel> model;
+  std::shared_ptr<korva_test::KorvaDriverModel> boards;
   korva_test::MachineBuilder machine;
 };
 

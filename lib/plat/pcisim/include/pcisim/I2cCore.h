@@ -57,6 +57,10 @@ class I2cCore {
   // Power-on state: core registers 0, no transfer, nothing latched. A
   // transfer running on the bus is ended.
   void reset();
+  // The board reset of BAR 1 0x08: the FPGA's bridge keeps the core's
+  // set-up (prescale, control), which the driver writes only at D0 entry;
+  // a transfer running on the bus is ended and nothing stays latched.
+  void boardReset();
 
   void setKnobs(const Knobs& knobs) { knobs_ = knobs; }
   const Knobs& knobs() const { return knobs_; }

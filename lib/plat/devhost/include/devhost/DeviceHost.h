@@ -1,0 +1,85 @@
+// The device host: builds a device stack for each present PCI function of
+// the machine description whose service is the board driver `korva` (a
+// bus stub over pcisim's function answering configuration space, the
+// function driver `korva_sys` above it), starts it (add, prepare hardware
+// with the BARs and the interrupt line as resources, D0 entry), reports
+// the interfaces the driver registered and answers the files and requests
+// of the started devices on the caller's thread.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "korva/korva_device.h"
+#include "kos/device.h"
+#include "pcisim/PciMachine.h"
+#include "plat/device_host.h"
+
+namespace devhost {
+
+// The back ends the driver is assembled with, by FPGA kind.
+struct BackendMakers {
+  korva::t_backend_maker legacy = nullptr;
+  korva::t_backend_maker avalon = nullptr;
+};
+
+// A request's completion as the Win32 error its caller sees.
+std::uint32_t win32ErrorOf(kos::NTSTATUS status);
+
+// The trace levels the host enables: $KORVA_DRIVER_TRACE (the flags 1, 2, 4
+// as a number), else warnings and errors.
+std::uint32_t traceLevels();
+
+class DeviceHost {
+ public:
+  struct Stack;
+
+  // One host per process: it owns the driver object and the register
+  // space of the BARs.
+  static DeviceHost* current();
+
+  // Starts the devices of <root>/machine/devices.xml with the board
+  // listing of `listingFolder`; reports through `services`, fills `ops`.
+  // False, with the reason logged, when the description does not read.
+  static bool attach(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops,
+                     const std::filesystem::path& listingFolder, const BackendMakers& makers);
+  static void detach();
+
+  pcisim::PciMachine& machine() { return machine_; }
+  // The started device of an instance id (null when it did not start).
+  kos::Device* device(const std::string& instanceId);
+
+  ~DeviceHost();
+  DeviceHost(const DeviceHost&) = delete;
+  DeviceHost& operator=(const DeviceHost&) = delete;
+
+ private:
+  DeviceHost(const PlatDeviceHostServices& services);
+  bool load(const std::filesystem::path& listingFolder);
+  void startAll();
+  void start(pcisim::PciFunction& function);
+  void log(const std::string& line);
+
+  std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error);
+  std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
+                          std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
+  void close(std::uint64_t file);
+  void closeAll();
+
+  friend struct HostOps;
+
+  PlatDeviceHostServices services_;
+  pcisim::PciMachine machine_;
+  kos::DriverObject* driver_ = nullptr;
+  std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
+
+  std::mutex filesMutex_;                      // guards files_ and nextFile_
+  std::map<std::uint64_t, kos::File*> files_;  // by the token the loader holds
+  std::uint64_t nextFile_ = 1;
+};
+
+}  // namespace devhost

@@ -1,0 +1,31 @@
+// The shared object's one export: the device host attached for the loader.
+// This module holds its own copy of the platform stand-ins, so the caller's
+// VirtualAlloc regions are answered through the loader's services.
+#include <filesystem>
+
+#include "devhost/DeviceHost.h"
+#include "korva/leg_hw_builder.h"
+#include "plat/memory.h"
+#include "plat/system.h"
+
+namespace {
+
+std::filesystem::path ownFolder() {
+  char path[4096];
+  if (plat::GetModuleFileNameA(plat::moduleOfAddress(reinterpret_cast<const void*>(&ownFolder)), path, sizeof path) ==
+      0)
+    return {};
+  return std::filesystem::path(path).parent_path();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(const PlatDeviceHostServices* services,
+                                                                            PlatDeviceHostOps* ops) {
+  if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->isUserMemory) return false;
+  plat::useVirtualAllocRegions(services->isUserMemory);
+  // The Avalon back end is not built yet: such a board's start names it.
+  devhost::BackendMakers makers;
+  makers.legacy = korva::leg_hw_builder_new;
+  return devhost::DeviceHost::attach(services, ops, ownFolder(), makers);
+}

@@ -1,0 +1,76 @@
+// The device host: the shared object libkorva_devhost.so that starts the
+// kernel drivers' devices of the machine description and answers their
+// files. The device layer loads it (dlopen, RTLD_NOW | RTLD_LOCAL) from the
+// folder of the module that holds this layer, the first time a device list
+// or file is made while the description has devices of a kernel-driver
+// service and no driver of that service is registered in-process. It sits
+// above this layer, so the two meet only through the C records below: the
+// host keeps its own copy of the platform stand-ins and reaches the
+// loader's (its log, its VirtualAlloc regions) through the services.
+//
+// A device of a kernel-driver service is present only while the host has
+// started it; its interfaces are the ones the driver registered, and the
+// description's <interface> elements stay for in-process test doubles.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+extern "C" {
+
+// What the loader gives the host; valid until the host is detached.
+struct PlatDeviceHostServices {
+  std::uint32_t size;  // sizeof(PlatDeviceHostServices)
+  // One line of the host or of a driver's trace.
+  void (*log)(const char* line);
+  // True when [address, address + bytes) is memory VirtualAlloc gave the
+  // loader's process and not yet released.
+  bool (*isUserMemory)(const void* address, std::size_t bytes);
+  // A started device and one of its interfaces (GUID text, device path).
+  void (*addInterface)(const char* instanceId, const char* interfaceGuid, const char* path);
+};
+
+// What the host answers. File tokens are the host's; 0 is no file.
+struct PlatDeviceHostOps {
+  std::uint32_t size;  // sizeof(PlatDeviceHostOps)
+  // Opens the started device for the process; 0 with *error (a Win32
+  // error number) on refusal.
+  std::uint64_t (*open)(const char* instanceId, std::uint32_t process, std::uint32_t* error);
+  // One buffered request: `buffer` holds the input and receives the
+  // output; a Win32 error number, ERROR_SUCCESS with *information bytes.
+  std::uint32_t (*ioControl)(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
+                             std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
+  void (*close)(std::uint64_t file);
+  // Closes every file, stops and removes every device.
+  void (*detach)();
+};
+
+// The host's one export: starts the devices of the description under the
+// platform root, reporting each started device's interfaces through
+// services->addInterface before it returns; fills `ops`. False (with
+// reasons logged) when the host cannot run at all.
+using PlatDeviceHostAttach = bool (*)(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops);
+}
+
+namespace plat {
+
+inline constexpr const char* kDeviceHostLibrary = "libkorva_devhost.so";
+inline constexpr const char* kDeviceHostEntry = "korva_devhost_attach";
+
+// Whether a device of this service is started by the device host.
+bool isKernelDriverService(std::string_view service);
+
+// Where the device layer's and the host's lines go (null: standard error).
+void setDeviceLogSink(std::function<void(std::string_view line)> sink);
+void deviceLog(std::string_view line);
+
+// Tests that link the host in-process: `attach` is used instead of
+// loading the shared object (null: load it again).
+void useDeviceHost(PlatDeviceHostAttach attach);
+
+// Detaches a host that is attached; the next list or file attaches again.
+void resetDeviceHost();
+
+}  // namespace plat

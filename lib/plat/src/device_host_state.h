@@ -1,0 +1,42 @@
+// Inside the device layer: the device host attached for the current machine
+// description, and what it started.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/device_io.h"
+#include "plat/devices.h"
+
+namespace plat::detail {
+
+class AttachedHost;
+
+struct HostedInterface {
+  std::string instanceId;
+  GUID guid{};
+  std::string path;
+};
+
+struct HostedDevices {
+  std::shared_ptr<AttachedHost> host;  // null when no host runs
+  std::vector<HostedInterface> interfaces;
+};
+
+// The host for a description text that has kernel-driver devices: the one
+// attached for this text, else a new one (a host attached for another text
+// is detached first). A host that cannot be attached is tried again only
+// when the text changes.
+HostedDevices hostedDevices(const std::string& descriptionText);
+
+// The host attached now (null when none).
+std::shared_ptr<AttachedHost> currentHost();
+
+// Opens a started device through the host; null with *error on refusal.
+std::shared_ptr<IfDeviceFile> openHosted(const std::shared_ptr<AttachedHost>& host, const std::string& instanceId,
+                                         DWORD process, DWORD* error);
+
+// Whether a driver of the service is registered in-process (device_io).
+bool isDeviceDriverRegistered(const std::string& service);
+
+}  // namespace plat::detail

@@ -1,0 +1,69 @@
+// Boards found through the board driver: without simulation the library
+// counts and names the PCI functions of the machine description that the
+// device host started, as the same entries are named in simulation.
+#include <filesystem>
+#include <fstream>
+
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+constexpr char kClassGuid[] = "{4D36E97D-E325-11CE-BFC1-08002BE10318}";
+constexpr char kSlot2[] =
+    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+constexpr char kSlot3[] =
+    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>";
+
+std::string device(const std::string& instance, const std::string& board, int dev) {
+  std::string escaped;
+  for (char c : instance) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+  std::string d = "<device instance='" + escaped + "' class='" + kClassGuid + "' bus='3' address='" +
+                  std::to_string(dev << 16) + "' service='korva'>";
+  if (!board.empty()) d += "<board>" + board + "</board>";
+  return d + "</device>";
+}
+
+class BoardsOnTheDriver : public HostTest {
+ protected:
+  void writeMachine() {
+    std::filesystem::create_directories(root() / "machine");
+    std::ofstream(root() / "machine" / "devices.xml")
+        << "<machine><class name='VELMARIS KORVA' guid='" << kClassGuid << "'/>"
+        << device("PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&10", kSlot2, 2)
+        << device("PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&18", kSlot3, 3)
+        << device("PCI\\VEN_1172&DEV_0DE5&SUBSYS_00000000&REV_01\\4&1&0&20", "", 4) << "</machine>";
+  }
+  // The names the library gives the boards it counted.
+  std::vector<std::string> names(int32_t count) {
+    std::vector<std::string> found;
+    for (int32_t b = 0; b < count; ++b) found.push_back(getText("BoardId" + std::to_string(b), "boardname").text);
+    return found;
+  }
+};
+
+TEST_F(BoardsOnTheDriver, TwoLegacyFunctionsAreTheBoardsTheirEntriesGiveInSimulation) {
+  writeConfiguration(simulatedBoards({kSlot2, kSlot3}));
+  Start simulated = start();
+  ASSERT_EQ(simulated.result, 0);
+  ASSERT_EQ(simulated.boards, -2);  // a forced simulation counts its boards negative
+  const std::vector<std::string> expected = names(2);
+  stop();
+  ASSERT_EQ(expected.size(), 2u);
+  ASSERT_FALSE(expected[0].empty());
+
+  writeMachine();
+  writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  Start s = start();
+  EXPECT_EQ(s.result, 0);
+  // The third function is no board the driver starts.
+  EXPECT_EQ(s.boards, 2);
+  // Identified from the EEPROMs behind the driver's I2C master, as the
+  // simulation identifies the entries.
+  EXPECT_EQ(names(2), expected);
+}
+
+}  // namespace
+}  // namespace korva_host
