@@ -3,6 +3,7 @@
 // device host started, as the same entries are named in simulation.
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "sim_support.h"
 
@@ -63,6 +64,38 @@ TEST_F(BoardsOnTheDriver, TwoLegacyFunctionsAreTheBoardsTheirEntriesGiveInSimula
   // Identified from the EEPROMs behind the driver's I2C master, as the
   // simulation identifies the entries.
   EXPECT_EQ(names(2), expected);
+}
+
+// Opened through the driver, a board's identity registers are the ones its
+// entry has in simulation, and the driver names its version.
+TEST_F(BoardsOnTheDriver, AnOpenedBoardShowsTheRegistersOfItsEntryAndTheDriversVersion) {
+  static constexpr uint32_t kIdentity[] = {0x00, 0x04, 0x0C};
+  const auto registers = [] {
+    std::vector<std::vector<int32_t>> all;
+    for (int board = 0; board < 2; ++board) {
+      EXPECT_EQ(api().SetParam_i32(board, CMD_OPEN_BOARD, 0), ERR_NONE) << "board " << board;
+      std::vector<int32_t> values;
+      for (uint32_t offset : kIdentity) {
+        int32_t value = 0;
+        EXPECT_EQ(api().GetParam_i32(board, bar1Register(offset), &value), ERR_NONE) << board << " " << offset;
+        values.push_back(value);
+      }
+      all.push_back(values);
+    }
+    return all;
+  };
+  writeConfiguration(simulatedBoards({kSlot2, kSlot3}));
+  ASSERT_EQ(start().result, 0);
+  const std::vector<std::vector<int32_t>> expected = registers();
+  stop();
+
+  writeMachine();
+  writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  ASSERT_EQ(start().boards, 2);
+  EXPECT_EQ(registers(), expected);
+  const TextAnswer version = getText("driver/sys", "version");
+  EXPECT_EQ(version.result, 0);
+  EXPECT_EQ(version.text, "8.3.1.11034");
 }
 
 }  // namespace

@@ -205,8 +205,9 @@ TEST_F(ListedBoardDescription, The4130LvAssemblesAndReadsWithoutAComplaint) {
       EXPECT_GE(value, std::stol(low->toString())) << ring << " " << item;
       EXPECT_LE(value, std::stol(high->toString())) << ring << " " << item;
     }
-  EXPECT_TRUE(
-      propertyRoot().select_node("//AcquisitionProperties/AcqProp/BoardRamPartition/BoardRamFifo0/BufferAddress"));
+  // A legacy board has no board memory to partition: its driver refuses
+  // the request, which would fail every open.
+  EXPECT_FALSE(propertyRoot().select_node("//AcquisitionProperties/AcqProp/BoardRamPartition"));
   // The strategies reach the board property document by their names.
   EXPECT_STREQ(propertyRoot().select_node("BoardSetup/BaseBoard/Updater/AiUpdateType").node().text().get(),
                "AiUpdate_41xx_xxx");
