@@ -163,18 +163,28 @@ void consumer_destroy(t_irq_consumer*) {}
 
 const t_irq_consumer_ops kConsumerOps = {nullptr, consumer_destroy, hardware_handler, deferred_call, work_item};
 
-bool engine_bits_clear(leg_irq_dispatch* d) {
-  return !(reg_read(d, LEG_IRQ_ENABLE_REG) & (leg_irq_engine_bits(0) | leg_irq_engine_bits(1)));
+// With no engine bound, engine bits in the enable register were not set by
+// the driver: a raw register request wrote them. That is no broken state of
+// the driver, so they are cleared and logged rather than taken as fatal.
+void clear_unowned_engine_bits(leg_irq_dispatch* d, const char* when) {
+  const std::uint32_t enable = reg_read(d, LEG_IRQ_ENABLE_REG);
+  const std::uint32_t engines = enable & (leg_irq_engine_bits(0) | leg_irq_engine_bits(1));
+  if (!engines) return;
+  log_warning(d->log, "IRQ dispatch: %s: engine interrupts 0x%x enabled outside the driver; cleared", when, engines);
+  reg_write(d, LEG_IRQ_ENABLE_REG, enable & ~engines);
 }
 
 kos::NTSTATUS dispatch_prepare(t_power* p) {
-  if (!engine_bits_clear(dispatch_of(p))) kos::fatal(FATAL_LEG_IRQ_POWER);
+  leg_irq_dispatch* d = dispatch_of(p);
+  if (d->users[0].user || d->users[1].user) kos::fatal(FATAL_LEG_IRQ_POWER);
+  clear_unowned_engine_bits(d, "prepare");
   return kos::STATUS_SUCCESS;
 }
 
 void dispatch_release(t_power* p) {
   leg_irq_dispatch* d = dispatch_of(p);
-  if (d->users[0].user || d->users[1].user || !engine_bits_clear(d)) kos::fatal(FATAL_LEG_IRQ_POWER);
+  if (d->users[0].user || d->users[1].user) kos::fatal(FATAL_LEG_IRQ_POWER);
+  clear_unowned_engine_bits(d, "release");
 }
 
 const t_power_ops kDispatchPowerOps = {[](t_power* p) { leg_irq_dispatch_delete(dispatch_of(p)); },

@@ -234,6 +234,18 @@ TEST_F(LegacyBackend, BoardResetResetsTheFpgaAndStopsBothEngines) {
   EXPECT_TRUE(bars[1]->writes.empty());
 }
 
+// Engine interrupts a raw register request enabled are no broken state of
+// the driver: releasing the hardware clears them instead of failing the
+// machine.
+TEST_F(LegacyBackend, EngineInterruptsEnabledByARawWriteAreClearedAtRelease) {
+  start();
+  ASSERT_EQ(send(korva::KORVA_BAR_SET, BoardFixture::record(2, {0, 0x100, 0x13})).result(), korva::ApiSuccess);
+  kos::d0Exit(device);
+  kos::releaseHardware(device);
+  started = false;
+  EXPECT_EQ(reg(0, 0x100), 0u);
+}
+
 // Of the contexts only "sync" exists: the second sync entry is empty on
 // this board, and the frame context "async#0" is not built yet.
 TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {

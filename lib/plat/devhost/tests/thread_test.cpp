@@ -26,10 +26,12 @@ TEST_F(HostFixture, RequestsOfTwoProcessesAndFilesComingAndGoing) {
     threads.emplace_back([&, t] {
       plat::ScopedCallerProcess as(t == 0 ? 100 : 200);
       for (std::uint32_t i = 0; i < 200; ++i) {
-        const std::uint32_t offset = 0x100 + 4 * static_cast<std::uint32_t>(t);
-        if (send(files[t], korva::KORVA_BAR_SET, record(2, {0, offset, i})).record.result() != korva::ApiSuccess)
+        // Plain registers of the board's register file (BAR 0 holds the DMA
+        // engines, whose interrupt registers are no storage).
+        const std::uint32_t offset = 0xE00 + 4 * static_cast<std::uint32_t>(t);
+        if (send(files[t], korva::KORVA_BAR_SET, record(2, {1, offset, i})).record.result() != korva::ApiSuccess)
           ++failures;
-        const Answer a = send(files[t], korva::KORVA_BAR_GET, record(2, {0, offset}));
+        const Answer a = send(files[t], korva::KORVA_BAR_GET, record(2, {1, offset}));
         if (a.record.result() != korva::ApiSuccess || a.record.u32(16) != i) ++failures;
         if (!send(files[t], korva::KORVA_SAY_HELLO, record(1)).ok) ++failures;
       }
