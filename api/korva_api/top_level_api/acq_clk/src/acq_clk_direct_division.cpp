@@ -14,6 +14,7 @@
 #include "BoardIdentity.h"
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
+#include "LegacyScan.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"
 #include "WaitClock.h"
@@ -73,14 +74,7 @@ std::uint32_t getBaseClock(int board) {
 }
 
 double reachedRate(const ClockPathParameters& p) {
-  if (p.divider == 0) return 0.0;
-  std::uint64_t d = 0;
-  if (p.clkDenom != 0) {
-    const std::uint64_t m = std::uint64_t{p.clkInterval} * p.clkDenom + p.clkNum;
-    d = std::uint64_t{p.baseClock} * p.clkDenom / (p.clkDenom + std::uint64_t{p.divider} * m);
-  }
-  const std::uint64_t base = p.baseClock;
-  return static_cast<double>((base > d ? base - d : 0) / p.divider);
+  return legacy_scan::reachedRate({p.baseClock, p.divider, p.clkInterval, p.clkDenom, p.clkNum});
 }
 
 ClockPathParameters AcqClkPathDirectDivision::calculatePathParameters(float wanted_sampling_rate,
