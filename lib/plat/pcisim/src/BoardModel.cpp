@@ -149,6 +149,11 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
   model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
+  model->acquisition_ =
+      std::make_unique<AcqSource>(model->listed_.archetype, static_cast<std::uint32_t>(model->listed_.aiChannels));
+  // After the register model's own acquisition control, which publishes
+  // the state the write leads to.
+  model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);
   return model;
 }
 
@@ -242,9 +247,38 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   // The FPGA resets its logic (the chips keep their state) and clears the
   // request bits when it is done.
   ++resets_;
+  // The acquisition reset ends a running acquisition, as every reset does.
+  acquisition_->stop();
   board_->resetRegisters();
   i2c_.reset();
   bar.writeRegister(1, offset, value & ~kResetBits, false);
+}
+
+std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
+  std::uint32_t value = 0;
+  return board_->bar().readRegister(1, offset, value) ? value : 0;
+}
+
+void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
+  const bool enable = (value & AcqSource::kAcqEnable) != 0;
+  if (enable && !acquisition_->running()) {
+    // With the software start the enable starts the converters at once:
+    // the state reads running.
+    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
+      KORVA_LOG(LogOnWarning, "pcisim: acquisition enabled without a converter or a rate: nothing is streamed");
+      return;
+    }
+    board_->prepareAcquisition();
+    board_->startAcquisitionState();
+  } else if (!enable && acquisition_->running()) {
+    acquisition_->stop();
+    board_->stopAcquisitionState();
+  }
+}
+
+void BoardModel::runAcquisition(std::uint64_t ticks) {
+  acquisition_->runUntil(ticks,
+                         [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {

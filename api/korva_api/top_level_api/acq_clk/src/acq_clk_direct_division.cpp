@@ -30,19 +30,11 @@ constexpr std::uint32_t kRegDivider = 0x68;
 constexpr std::uint32_t kRegInterval = 0x6C;
 constexpr std::uint32_t kRegDenominator = 0x70;
 constexpr std::uint32_t kRegNumerator = 0x74;
-constexpr std::uint32_t kRegSkipperNewer = 0xFC;
-constexpr std::uint32_t kRegSkipperOlder = 0x144;
 constexpr std::uint32_t kRegOutputSkipper = 0xF8;
 // Written first: holds the skipper while the clock settles.
 constexpr std::uint32_t kSkipperHold = 0x100000;
 constexpr std::uint32_t kSkipperSettleMs = 2;
 constexpr int kArchetypeAnalogOutput = 16;
-
-// The skipper register the legacy paths use for the LR-clock skipper.
-std::uint32_t skipperRegister(int archetype) {
-  const bool newer = archetype == 2 || archetype == 3 || archetype == 4 || (archetype >= 14 && archetype <= 22);
-  return newer ? kRegSkipperNewer : kRegSkipperOlder;
-}
 
 std::uint32_t skipperValue(std::uint32_t factor) { return factor <= 1 ? 0 : factor - 1; }
 
@@ -140,7 +132,8 @@ int AcqClkPathDirectDivision::updateAcqClockPath() {
   for (const auto& [offset, value] : writes)
     if (board->writeRegister(kBar1, offset, value) != 0) return ERR_INTERNAL_ERROR;
   record->SampleRateInfo[0].ClockDivisor = p.oversampling;
-  return writeSkipper(*board, skipperRegister(board->getArchetype()), record->SampleRateInfo[0].ClockDivisor, trace);
+  return writeSkipper(*board, legacy_scan::skipperRegister(board->getArchetype()),
+                      record->SampleRateInfo[0].ClockDivisor, trace);
 }
 
 int AcqClkPathDirectDivision::updateClockPath() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pcisim/AcqSource.h"
 #include "pcisim/BoardListing.h"
 #include "pcisim/I2cCore.h"
 #include "pcisim/LegacyDma.h"
@@ -54,6 +55,10 @@ class BoardModel {
 
   I2cCore& i2c() { return i2c_; }
   LegacyDma& dma() { return dma_; }
+  AcqSource& acquisition() { return *acquisition_; }
+  // Moves the acquisition's clock to `ticks` and puts the scans due by then
+  // into DMA engine 0's FIFO.
+  void runAcquisition(std::uint64_t ticks);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -67,12 +72,15 @@ class BoardModel {
   std::vector<std::uint8_t> eepromBytes() const;
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  std::uint32_t registerValue(std::uint32_t offset);
 
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
   ListedBoard listed_;
   LegacyDma dma_;
+  std::unique_ptr<AcqSource> acquisition_;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
   std::uint32_t resets_ = 0;

@@ -25,6 +25,13 @@ struct AnalogSlot {
   bool operator==(const AnalogSlot&) const = default;
 };
 
+// The slot's bits within its 32-bit word, as the simulator's scan entries
+// carry them.
+inline std::uint64_t wordMask(const AnalogSlot& slot) {
+  const std::uint64_t bits = slot.bitSize >= 32 ? 0xFFFFFFFFu : (std::uint64_t{1} << slot.bitSize) - 1;
+  return bits << (slot.bitOffset % 32);
+}
+
 struct AnalogLayout {
   // In channel order.
   std::vector<AnalogSlot> slots;
@@ -49,6 +56,12 @@ struct DirectDivision {
   std::uint32_t denominator = 0;
   std::uint32_t numerator = 0;
 };
+
+// The BAR 1 register of the converter skipper, which keeps one sample in
+// (value + 1), by the board's archetype.
+inline constexpr std::uint32_t skipperRegister(std::int32_t archetype) {
+  return archetype == 2 || archetype == 3 || archetype == 4 || (archetype >= 14 && archetype <= 22) ? 0xFC : 0x144;
+}
 
 // The converter rate the division reaches in Hz (whole hertz); 0 without
 // a divider.
