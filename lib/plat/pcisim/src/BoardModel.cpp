@@ -244,13 +244,21 @@ void BoardModel::saveEepromsIfChanged() {
 
 void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
   if (!(value & kResetBits)) return;
-  // The FPGA resets its logic (the chips keep their state) and clears the
-  // request bits when it is done.
-  ++resets_;
-  // The acquisition reset ends a running acquisition, as every reset does.
-  acquisition_->stop();
-  board_->resetRegisters();
-  i2c_.reset();
+  // Every reset ends a running acquisition (the register model's own
+  // control goes idle on bit 8, which every request holds).
+  if (acquisition_->running()) {
+    acquisition_->stop();
+    board_->stopAcquisitionState();
+  }
+  // The acquisition reset alone, which a start pulses when the board is not
+  // idle, keeps the registers the update wrote; the other requests reset
+  // the FPGA's logic (the chips keep their state). The request bits clear
+  // themselves when it is done.
+  if (value & kResetBits & ~kAcqResetBit) {
+    ++resets_;
+    board_->resetRegisters();
+    i2c_.reset();
+  }
   bar.writeRegister(1, offset, value & ~kResetBits, false);
 }
 

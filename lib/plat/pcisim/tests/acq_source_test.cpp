@@ -142,8 +142,21 @@ TEST_F(PciBoardAcquisition, TheEnableStartsTheStreamIntoTheFifoAndItsClearStopsI
   machine.advance(kSecond / 1000);
   EXPECT_EQ(fifo(), 160u * 8);
   setBar1(0x08, 0x100);
+  EXPECT_EQ((bar1(0x7C) >> 24) & 7, 0u) << "idle";
   machine.advance(kSecond);
   EXPECT_EQ(fifo(), 160u * 8);
+  // That reset kept what the update wrote: a start streams again.
+  EXPECT_EQ(function().board()->resetCount(), 0u);
+  EXPECT_EQ(bar1(0x8C), 0x03u);
+  setBar1(0x08, 0);
+  setBar1(0x7C, bar1(0x7C) | AcqSource::kAcqEnable);
+  machine.advance(kSecond / 1000);
+  EXPECT_EQ(fifo(), 170u * 8);
+  // A board reset stops it too.
+  setBar1(0x08, 0x1111);
+  machine.advance(kSecond);
+  EXPECT_EQ(fifo(), 170u * 8);
+  EXPECT_EQ(function().board()->resetCount(), 1u);
 }
 
 }  // namespace

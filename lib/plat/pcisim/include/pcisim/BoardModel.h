@@ -33,6 +33,9 @@ class BoardModel {
   static constexpr std::uint32_t kBar1Size = 0x10000;
   static constexpr std::uint32_t kResetRegister = 0x08;
   static constexpr std::uint32_t kResetBits = 0x1111;
+  // Of those, the acquisition reset: it stops the acquisition and keeps the
+  // registers.
+  static constexpr std::uint32_t kAcqResetBit = 0x100;
   static constexpr std::size_t kEepromChipBytes = 0x8000;
   // The register model's bus keys of the two EEPROM chips (address 0x50).
   static constexpr std::uint32_t kBaseEepromBus = 0x200;
