@@ -61,8 +61,8 @@ AcqSource::Stream AcqSource::streamOf(const ReadRegister& read) const {
   s.resolution = hasOutputModeBit(archetype_) && (control & kOutputMode16) != 0 ? 16 : 24;
   s.layout = legacy_scan::analogLayout(read(kAdcEnable) & kConverterBits, s.resolution, aiChannels_);
   s.scanBytes = s.layout.bits / 8;
-  const legacy_scan::DirectDivision clock{kBaseClock, read(kDivider) + 1, read(kInterval), read(kDenominator),
-                                          read(kNumerator)};
+  const legacy_scan::DirectDivision clock{legacy_scan::kDefaultBaseClock, read(kDivider) + 1, read(kInterval),
+                                          read(kDenominator), read(kNumerator)};
   const std::uint32_t skipper = read(legacy_scan::skipperRegister(archetype_));
   // The FPGA keeps one sample in (skipper + 1); held, it keeps none.
   if ((skipper & kSkipperHold) == 0)

@@ -74,6 +74,20 @@ TEST(PciAcqSource, TheRegisterImageGivesLayoutRateAndTheGeneratorsSamples) {
       {"channels 0 and 5 at 24 bits", image(0x21, false), 8, 10000, {0, 5}},
       {"pairs 0 and 2 at 16 bits", image(0x05, true), 8, 10000, {0, 1, 4, 5}},
       {"all eight, skipper keeps one in two", image(0xFF, false, 1), 32, 5000, {0, 1, 2, 3, 4, 5, 6, 7}},
+      // 200 MHz / 3000 = 66666 remainder 2000: one period in two of the
+      // cycle is a tick longer, which makes it exactly 3000.
+      {"a divider with a cycle of longer periods",
+       [] {
+         auto r = image(0x01, false);
+         r[AcqSource::kDivider] = 66666 - 1;
+         r[AcqSource::kInterval] = 1;
+         r[AcqSource::kDenominator] = 2;
+         r[AcqSource::kNumerator] = 1;
+         return r;
+       }(),
+       4,
+       3000,
+       {0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

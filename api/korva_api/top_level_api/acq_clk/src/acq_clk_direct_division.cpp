@@ -24,7 +24,6 @@
 namespace acq_clk {
 namespace {
 
-constexpr std::uint32_t kDefaultBaseClock = 200000000u;
 constexpr std::uint32_t kBar1 = 1;
 constexpr std::uint32_t kRegDivider = 0x68;
 constexpr std::uint32_t kRegInterval = 0x6C;
@@ -53,15 +52,15 @@ std::uint32_t getBaseClock(int board) {
   const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   const Prop::Property* property = model ? model->findAcqProperty("SampleRate") : nullptr;
   const Prop::ValueVariant* attribute = property ? property->findAttribute("BaseClock") : nullptr;
-  if (!attribute) return kDefaultBaseClock;
+  if (!attribute) return legacy_scan::kDefaultBaseClock;
   const std::string text = attribute->toString();
-  if (text.empty()) return kDefaultBaseClock;
+  if (text.empty()) return legacy_scan::kDefaultBaseClock;
   errno = 0;
   char* end = nullptr;
   const long long value = std::strtoll(text.c_str(), &end, 10);
   // Whole text a number, no leading blank.
   if (errno != 0 || end == text.c_str() || *end != '\0' || text.front() == ' ' || text.front() == '\t')
-    return kDefaultBaseClock;
+    return legacy_scan::kDefaultBaseClock;
   return static_cast<std::uint32_t>(value);
 }
 

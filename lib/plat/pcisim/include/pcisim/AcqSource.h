@@ -36,7 +36,6 @@ class AcqSource {
   static constexpr std::uint32_t kDenominator = 0x70;
   static constexpr std::uint32_t kNumerator = 0x74;
   static constexpr std::uint32_t kSkipperHold = 0x100000;
-  static constexpr std::uint32_t kBaseClock = 200000000u;
   // The machine clock's ticks per second.
   static constexpr std::uint64_t kTicksPerSecond = 1000000000u;
 

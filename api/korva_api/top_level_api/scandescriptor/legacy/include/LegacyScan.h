@@ -47,6 +47,10 @@ struct AnalogLayout {
 // with that many bits. Bits beyond the board's converters are ignored.
 AnalogLayout analogLayout(std::uint64_t converterBits, std::uint32_t resolution, std::uint32_t channelCount);
 
+// The clock the division starts from where the board's description names
+// none.
+inline constexpr std::uint32_t kDefaultBaseClock = 200000000u;
+
 // The registers of the direct-division clock: the divider's integer part
 // and the cycle of longer periods (interval, denominator, numerator).
 struct DirectDivision {
