@@ -26,9 +26,12 @@ TEST(LegacyScanTest, RegisterImageGivesTheDescriptorsAnalogEntries) {
       {"4130 LV, 1 and 6 at 24 bits", 8, 24, {1, 6}, 0x42},
       {"4130 LV, 1 and 6 at 16 bits: their partners fill the words", 8, 16, {1, 6}, 0x09},
       {"4130 LV, channel 3 alone at 32 bits", 8, 32, {3}, 0x08},
-      {"four-channel board, 0 and 3 at 16 bits", 4, 16, {0, 3}, 0x03},
+      {"a four-channel board, 0 and 3 at 16 bits", 4, 16, {0, 3}, 0x03},
       {"three channels at 16 bits: the last pair has no partner", 3, 16, {2}, 0x02},
-      {"no channel", 8, 24, {}, 0x00},
+      {"4130 LV (and its L1B variant), no channel", 8, 24, {}, 0x00},
+      // The listing's other Cyclone III boards (CAN, counter, timing) have
+      // no analog input: whatever the register holds, no analog part.
+      {"CAN, counter and timing boards", 0, 24, {}, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +83,7 @@ TEST(LegacyScanTest, EnableBitsBeyondTheBoardAreIgnored) {
   ASSERT_EQ(layout.slots.size(), 4u);
   EXPECT_EQ(layout.bits, 128u);
   EXPECT_EQ(legacy_scan::analogLayout(0x0C, 16, 4).bits, 0u);
+  EXPECT_TRUE(legacy_scan::analogLayout(0xFF, 24, 0).slots.empty());
 }
 
 }  // namespace
