@@ -73,7 +73,8 @@ AcqSource::Stream AcqSource::streamOf(const ReadRegister& read) const {
 bool AcqSource::start(const ReadRegister& read) {
   if (running_) return true;
   stream_ = streamOf(read);
-  if (stream_.scanBytes == 0 || stream_.scansPerSecond == 0) return false;
+  if (stream_.scanBytes == 0 || stream_.scansPerSecond == 0 || stream_.scansPerSecond > kMaxScansPerSecond)
+    return false;
   descriptor_->clear();
   descriptor_->setScanSize(stream_.scanBytes);
   for (const legacy_scan::AnalogSlot& slot : stream_.layout.slots)

@@ -273,7 +273,11 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
     // With the software start the enable starts the converters at once:
     // the state reads running.
     if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
-      KORVA_LOG(LogOnWarning, "pcisim: acquisition enabled without a converter or a rate: nothing is streamed");
+      const AcqSource::Stream& s = acquisition_->stream();
+      KORVA_LOG(LogOnWarning,
+                "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
+                "nothing is streamed",
+                s.scanBytes, s.scansPerSecond);
       return;
     }
     board_->prepareAcquisition();

@@ -126,6 +126,11 @@ TEST(PciAcqSource, NoConverterOrNoRateStreamsNothing) {
   auto held = image(0x01, false);
   held[0x144] = AcqSource::kSkipperHold;
   EXPECT_FALSE(source.start(reader(held)));
+  // The divider's register as a reset leaves it: the base clock itself.
+  auto unprogrammed = image(0x01, false);
+  unprogrammed[AcqSource::kDivider] = 0;
+  EXPECT_FALSE(source.start(reader(unprogrammed)));
+  EXPECT_EQ(source.stream().scansPerSecond, 200000000u);
   EXPECT_FALSE(source.running());
 }
 
@@ -171,6 +176,14 @@ TEST_F(PciBoardAcquisition, TheEnableStartsTheStreamIntoTheFifoAndItsClearStopsI
   machine.advance(kSecond);
   EXPECT_EQ(fifo(), 170u * 8);
   EXPECT_EQ(function().board()->resetCount(), 1u);
+}
+
+TEST_F(PciBoardAcquisition, AnEnableWithoutAnUpdateStreamsNothingAndStaysIdle) {
+  ASSERT_TRUE(loadBoard());
+  setBar1(0x7C, bar1(0x7C) | AcqSource::kAcqEnable);
+  EXPECT_EQ((bar1(0x7C) >> 24) & 7, 0u);
+  machine.advance(kSecond / 10);
+  EXPECT_EQ(function().withBoard([](pcisim::BoardModel* b) { return b->dma().fifoLevel(0); }), 0u);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ class AcqSource {
   static constexpr std::uint32_t kDenominator = 0x70;
   static constexpr std::uint32_t kNumerator = 0x74;
   static constexpr std::uint32_t kSkipperHold = 0x100000;
+  // Beyond every listed board's converters (200000 scans/s at most): a
+  // clock this fast was not programmed (BAR 1 0x68 reads 0 after a reset).
+  static constexpr std::uint32_t kMaxScansPerSecond = 1000000;
   // The machine clock's ticks per second.
   static constexpr std::uint64_t kTicksPerSecond = 1000000000u;
 
@@ -58,7 +61,8 @@ class AcqSource {
   Stream streamOf(const ReadRegister& read) const;
   // Starts at the clock's current reading with the stream the registers
   // describe; a running acquisition stays as it is. False (not running)
-  // when they describe none: no converter enabled or no rate.
+  // when they describe none: no converter enabled, no rate, or a rate above
+  // kMaxScansPerSecond.
   bool start(const ReadRegister& read);
   void stop();
   bool running() const { return running_; }
