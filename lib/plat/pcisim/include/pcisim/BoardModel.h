@@ -2,7 +2,8 @@
 // model (its register file, its own blocks, the CAN controller and
 // sub-board configuration blocks, and its chips), seen through the machine
 // description's board entry instead of the library's board objects; BAR 0
-// is the DMA engines' register block (`LegacyDma`). Beside the model: the board reset of BAR 1 0x08, the I2C
+// is the DMA engines' register block (`LegacyDma`), whose engine 0 the
+// board's own acquisition (`AcqSource`) feeds. Beside the model: the board reset of BAR 1 0x08, the I2C
 // core behind the bridge registers, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
