@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "korva/leg_hw_builder.h"
 #include "korva_test/plat_root.h"
 #include "kos/dma.h"
+#include "pcisim/AcqSource.h"
 #include "pcisim/PciMachine.h"
 #include "plat/devices.h"
 #include "plat/memory.h"
@@ -418,6 +421,82 @@ TEST_F(LegacyBackend, FifoBytesReachTheRingThroughTheSyncContext) {
   EXPECT_EQ(send(korva::KORVA_SYNC_FINISH_ACQ_STOP, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
   EXPECT_EQ(reg(0, 0x100), 0u);
   EXPECT_EQ(reg(0, 0x000) & 0x88u, 0u);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+  kos::closeFile(file);
+  files.clear();
+  plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
+}
+
+// The function acquires on its own: the registers a host's update and
+// start write (converters, clock, acquisition enable) go through the
+// driver's BAR requests, and as the machine's clock runs the simulator's
+// scans reach the ring through the engine, whole blocks at the programmed
+// rate; clearing the enable halts them.
+TEST_F(LegacyBackend, TheBoardsOwnAcquisitionFillsTheRingOnTheMachineClock) {
+  start();
+  kos::setDeviceDmaBus(device, &bus);
+  function().interrupt().connect([this] { kos::raiseInterrupt(device); });
+  // Channels 0 and 1 at 24 bits: 8 bytes a scan; 10000 scans/s.
+  constexpr std::uint32_t kScan = 8, kBlock = 1000, kBlocks = 4, kBlockBytes = kScan * kBlock;
+  const std::pair<std::uint32_t, std::uint32_t> update[] = {{0x8C, 0x03}, {0x68, 20000 - 1}, {0x144, 0}};
+  void* ring =
+      plat::VirtualAlloc(nullptr, kBlocks * kBlockBytes, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+  const auto address = reinterpret_cast<std::uint64_t>(ring);
+  kos::File* file = open(1);
+  auto avail = [&] {
+    for (int i = 0; i < 8; ++i) kos::waitInterruptsHandled(device);
+    const t_ioctl_data a = send(korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {0}), file);
+    EXPECT_EQ(a.result(), korva::ApiSuccess);
+    return a.u32(12);
+  };
+  auto setBar1 = [&](std::uint32_t offset, std::uint32_t value) {
+    EXPECT_EQ(send(korva::KORVA_BAR_SET, BoardFixture::record(2, {1, offset, value}), file).result(),
+              korva::ApiSuccess);
+  };
+  for (const auto& [offset, value] : update) setBar1(offset, value);
+  ASSERT_EQ(send(korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                 BoardFixture::record(3, {static_cast<std::uint32_t>(address),
+                                          static_cast<std::uint32_t>(address >> 32), kScan, kBlock, kBlocks, 0}),
+                 file)
+                .result(),
+            korva::ApiSuccess);
+  ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
+  setBar1(0x7C, reg(1, 0x7C) | 0x100);
+  EXPECT_EQ((reg(1, 0x7C) >> 24) & 7, 3u);
+
+  // 0.25 s in steps of 1 ms, as the device host runs the clock: 2500 scans,
+  // two whole blocks and half the third.
+  for (int ms = 0; ms < 250; ++ms) machine.advance(1000000);
+  EXPECT_EQ(avail(), 2 * kBlock);
+  // The same stream from a source of its own over the same registers.
+  pcisim::AcqSource reference(1, 8);
+  std::map<std::uint32_t, std::uint32_t> image(std::begin(update), std::end(update));
+  ASSERT_TRUE(reference.start([&](std::uint32_t offset) { return image.count(offset) ? image[offset] : 0u; }));
+  std::vector<std::uint8_t> expected;
+  reference.runUntil(250000000,
+                     [&](const std::uint8_t* data, std::size_t n) { expected.insert(expected.end(), data, data + n); });
+  ASSERT_EQ(expected.size(), 2500u * kScan);
+  EXPECT_EQ(std::memcmp(ring, expected.data(), 2 * kBlockBytes), 0);
+
+  // The reader frees a block; the stream goes on into it.
+  EXPECT_EQ(send(korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, BoardFixture::record(4, {0, kBlock}), file).result(),
+            korva::ApiSuccess);
+  for (int ms = 0; ms < 100; ++ms) machine.advance(1000000);
+  EXPECT_EQ(avail(), 2 * kBlock);  // blocks 2 and 3; 500 scans into the fourth
+  reference.runUntil(350000000,
+                     [&](const std::uint8_t* data, std::size_t n) { expected.insert(expected.end(), data, data + n); });
+  EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(ring) + 2 * kBlockBytes, expected.data() + 2 * kBlockBytes,
+                        2 * kBlockBytes),
+            0);
+
+  setBar1(0x7C, reg(1, 0x7C) & ~0x100u);
+  EXPECT_EQ((reg(1, 0x7C) >> 24) & 7, 0u);
+  for (int ms = 0; ms < 200; ++ms) machine.advance(1000000);
+  EXPECT_EQ(avail(), 2 * kBlock);
+  EXPECT_EQ(reg(0, 0x024), 0u);
+  EXPECT_EQ(function().board()->dma().busFaults(), 0u);
+
+  EXPECT_EQ(send(korva::KORVA_SYNC_FINISH_ACQ_STOP, BoardFixture::record(16, {0}), file).result(), korva::ApiSuccess);
   EXPECT_EQ(kos::lastFatal().code, 0u);
   kos::closeFile(file);
   files.clear();

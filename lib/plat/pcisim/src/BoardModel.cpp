@@ -149,6 +149,11 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
   model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
+  model->acquisition_ =
+      std::make_unique<AcqSource>(model->listed_.archetype, static_cast<std::uint32_t>(model->listed_.aiChannels));
+  // After the register model's own acquisition control, which publishes
+  // the state the write leads to.
+  model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);
   return model;
 }
 
@@ -239,12 +244,53 @@ void BoardModel::saveEepromsIfChanged() {
 
 void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
   if (!(value & kResetBits)) return;
-  // The FPGA resets its logic (the chips keep their state, the I2C core its
-  // set-up) and clears the request bits when it is done.
-  ++resets_;
-  board_->resetRegisters();
-  i2c_.boardReset();
+  // Every reset ends a running acquisition (the register model's own
+  // control goes idle on bit 8, which every request holds).
+  if (acquisition_->running()) {
+    acquisition_->stop();
+    board_->stopAcquisitionState();
+  }
+  // The acquisition reset alone, which a start pulses when the board is not
+  // idle, keeps the registers the update wrote; the other requests reset
+  // the FPGA's logic (the chips keep their state, the I2C core its set-up).
+  // The request bits clear themselves when it is done.
+  if (value & kResetBits & ~kAcqResetBit) {
+    ++resets_;
+    board_->resetRegisters();
+    i2c_.boardReset();
+  }
   bar.writeRegister(1, offset, value & ~kResetBits, false);
+}
+
+std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
+  std::uint32_t value = 0;
+  return board_->bar().readRegister(1, offset, value) ? value : 0;
+}
+
+void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
+  const bool enable = (value & AcqSource::kAcqEnable) != 0;
+  if (enable && !acquisition_->running()) {
+    // With the software start the enable starts the converters at once:
+    // the state reads running.
+    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
+      const AcqSource::Stream& s = acquisition_->stream();
+      KORVA_LOG(LogOnWarning,
+                "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
+                "nothing is streamed",
+                s.scanBytes, s.scansPerSecond);
+      return;
+    }
+    board_->prepareAcquisition();
+    board_->startAcquisitionState();
+  } else if (!enable && acquisition_->running()) {
+    acquisition_->stop();
+    board_->stopAcquisitionState();
+  }
+}
+
+void BoardModel::runAcquisition(std::uint64_t ticks) {
+  acquisition_->runUntil(ticks,
+                         [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {

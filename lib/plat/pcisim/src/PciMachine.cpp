@@ -136,6 +136,24 @@ std::size_t PciFunction::pushFifo(std::uint32_t engine, const std::uint8_t* data
   return taken;
 }
 
+void PciFunction::runAcquisition(std::uint64_t ticks) {
+  bool rises = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!board_) return;
+    board_->runAcquisition(ticks);
+    rises = lineRises();
+  }
+  if (rises) raiseInterrupt();
+}
+
+void PciMachine::advance(std::uint64_t nanoseconds) {
+  std::lock_guard<std::mutex> step(clockMutex_);
+  const std::uint64_t ticks = now_.load(std::memory_order_relaxed) + nanoseconds;
+  now_.store(ticks, std::memory_order_release);
+  for (auto& function : functions_) function->runAcquisition(ticks);
+}
+
 bool PciFunction::lineRises() {
   const bool asserted = board_->dma().interruptAsserted();
   const bool rises = asserted && !asserted_;

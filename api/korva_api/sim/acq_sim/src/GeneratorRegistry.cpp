@@ -7,6 +7,12 @@
 
 namespace acq_sim {
 
+const char* defaultAnalogGenerator(std::uint32_t channel) {
+  static const char* const kByChannel[] = {"ModulatedAnalogSampleGenerator", "TriangularAnalogSampleGenerator",
+                                           "SawtoothAnalogSampleGenerator", "ImpulseTrainAnalogSampleGenerator"};
+  return kByChannel[(channel % 8) / 2];
+}
+
 bool CaseInsensitiveLess::operator()(std::string_view left, std::string_view right) const {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
   return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),

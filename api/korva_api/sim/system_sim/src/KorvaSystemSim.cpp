@@ -718,9 +718,7 @@ const char* KorvaSystemSim::analogGeneratorName(const SimChannelUse& use, std::i
   if (use.mode == 52) return "KORVAAOConstantSampleGenerator";
   if (use.mode == 56) return "KORVAAOStreamSampleGenerator";
   if (use.constantSignal) return "ConstantSignalAnalogSampleGenerator";
-  static const char* const kByChannel[] = {"ModulatedAnalogSampleGenerator", "TriangularAnalogSampleGenerator",
-                                           "SawtoothAnalogSampleGenerator", "ImpulseTrainAnalogSampleGenerator"};
-  return kByChannel[(channel % 8) / 2];
+  return acq_sim::defaultAnalogGenerator(static_cast<std::uint32_t>(channel));
 }
 
 bool KorvaSystemSim::setupAnalogGenerator(std::int32_t board, std::int32_t channel) {

@@ -14,6 +14,7 @@
 #include "BoardIdentity.h"
 #include "BoardRings.h"
 #include "KorvaBoardMgr.h"
+#include "LegacyScan.h"
 #include "PropBoard.h"
 #include "TraceResultLog.h"
 #include "WaitClock.h"
@@ -23,25 +24,16 @@
 namespace acq_clk {
 namespace {
 
-constexpr std::uint32_t kDefaultBaseClock = 200000000u;
 constexpr std::uint32_t kBar1 = 1;
 constexpr std::uint32_t kRegDivider = 0x68;
 constexpr std::uint32_t kRegInterval = 0x6C;
 constexpr std::uint32_t kRegDenominator = 0x70;
 constexpr std::uint32_t kRegNumerator = 0x74;
-constexpr std::uint32_t kRegSkipperNewer = 0xFC;
-constexpr std::uint32_t kRegSkipperOlder = 0x144;
 constexpr std::uint32_t kRegOutputSkipper = 0xF8;
 // Written first: holds the skipper while the clock settles.
 constexpr std::uint32_t kSkipperHold = 0x100000;
 constexpr std::uint32_t kSkipperSettleMs = 2;
 constexpr int kArchetypeAnalogOutput = 16;
-
-// The skipper register the legacy paths use for the LR-clock skipper.
-std::uint32_t skipperRegister(int archetype) {
-  const bool newer = archetype == 2 || archetype == 3 || archetype == 4 || (archetype >= 14 && archetype <= 22);
-  return newer ? kRegSkipperNewer : kRegSkipperOlder;
-}
 
 std::uint32_t skipperValue(std::uint32_t factor) { return factor <= 1 ? 0 : factor - 1; }
 
@@ -60,27 +52,20 @@ std::uint32_t getBaseClock(int board) {
   const std::shared_ptr<Prop::Board> model = getBoardMgr().part<BoardDocuments>(board)->getPropBoard();
   const Prop::Property* property = model ? model->findAcqProperty("SampleRate") : nullptr;
   const Prop::ValueVariant* attribute = property ? property->findAttribute("BaseClock") : nullptr;
-  if (!attribute) return kDefaultBaseClock;
+  if (!attribute) return legacy_scan::kDefaultBaseClock;
   const std::string text = attribute->toString();
-  if (text.empty()) return kDefaultBaseClock;
+  if (text.empty()) return legacy_scan::kDefaultBaseClock;
   errno = 0;
   char* end = nullptr;
   const long long value = std::strtoll(text.c_str(), &end, 10);
   // Whole text a number, no leading blank.
   if (errno != 0 || end == text.c_str() || *end != '\0' || text.front() == ' ' || text.front() == '\t')
-    return kDefaultBaseClock;
+    return legacy_scan::kDefaultBaseClock;
   return static_cast<std::uint32_t>(value);
 }
 
 double reachedRate(const ClockPathParameters& p) {
-  if (p.divider == 0) return 0.0;
-  std::uint64_t d = 0;
-  if (p.clkDenom != 0) {
-    const std::uint64_t m = std::uint64_t{p.clkInterval} * p.clkDenom + p.clkNum;
-    d = std::uint64_t{p.baseClock} * p.clkDenom / (p.clkDenom + std::uint64_t{p.divider} * m);
-  }
-  const std::uint64_t base = p.baseClock;
-  return static_cast<double>((base > d ? base - d : 0) / p.divider);
+  return legacy_scan::reachedRate({p.baseClock, p.divider, p.clkInterval, p.clkDenom, p.clkNum});
 }
 
 ClockPathParameters AcqClkPathDirectDivision::calculatePathParameters(float wanted_sampling_rate,
@@ -146,7 +131,8 @@ int AcqClkPathDirectDivision::updateAcqClockPath() {
   for (const auto& [offset, value] : writes)
     if (board->writeRegister(kBar1, offset, value) != 0) return ERR_INTERNAL_ERROR;
   record->SampleRateInfo[0].ClockDivisor = p.oversampling;
-  return writeSkipper(*board, skipperRegister(board->getArchetype()), record->SampleRateInfo[0].ClockDivisor, trace);
+  return writeSkipper(*board, legacy_scan::skipperRegister(board->getArchetype()),
+                      record->SampleRateInfo[0].ClockDivisor, trace);
 }
 
 int AcqClkPathDirectDivision::updateClockPath() {

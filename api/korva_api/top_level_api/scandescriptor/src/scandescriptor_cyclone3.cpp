@@ -2,6 +2,7 @@
 // pairs), every kind from a word boundary, discrete channels one bit each in
 // one word per used 32-channel bus.
 #include "ApiLog.h"
+#include "LegacyScan.h"
 #include "ScanDescriptors.h"
 #include "scandescriptor_layout.h"
 #include "signatures/ClockingSignatures.h"
@@ -21,27 +22,20 @@ int ScanDescriptorCyclone3::updateScanDescriptor(const ScanDescriptorBoard& boar
   if (record) {
     const std::uint32_t r = resolutionOf(*record, 0);
     const std::uint32_t channels = aiCount(*record);
-    auto used = [&](std::uint32_t i) { return i < channels && record->AiChnProp[i].Used == 1; };
-    if (r == 16) {
-      for (std::uint32_t k = 0; 2 * k < channels; ++k) {
-        if (!used(2 * k) && !used(2 * k + 1)) continue;
-        for (std::uint32_t i = 2 * k; i <= 2 * k + 1; ++i) {
-          if (used(i)) {
-            insertEntry(entries,
-                        ScanDescriptorData(channelName("AI", i), kAnalog, static_cast<std::int32_t>(i), o, 16));
-          }
-          o += 16;
-        }
-      }
-    } else {
-      for (std::uint32_t i = 0; i < channels; ++i) {
-        if (!used(i)) continue;
-        // A 24-bit sample lies in the upper three bytes of its slot.
-        insertEntry(entries, ScanDescriptorData(channelName("AI", i), kAnalog, static_cast<std::int32_t>(i),
-                                                r == 24 ? o + 8 : o, static_cast<std::int32_t>(r)));
-        o += 32;
-      }
+    // The analog part follows the converters the used channels enable, as
+    // a board streams it; only the used channels of a pair get an entry.
+    std::uint64_t usedChannels = 0;
+    for (std::uint32_t i = 0; i < channels; ++i)
+      if (record->AiChnProp[i].Used == 1) usedChannels |= std::uint64_t{1} << i;
+    const legacy_scan::AnalogLayout analog =
+        legacy_scan::analogLayout(legacy_scan::converterBits(usedChannels, r), r, channels);
+    for (const legacy_scan::AnalogSlot& slot : analog.slots) {
+      if (((usedChannels >> slot.channel) & 1u) == 0) continue;
+      insertEntry(entries, ScanDescriptorData(
+                               channelName("AI", slot.channel), kAnalog, static_cast<std::int32_t>(slot.channel),
+                               static_cast<std::int32_t>(slot.bitOffset), static_cast<std::int32_t>(slot.bitSize)));
     }
+    o = static_cast<std::int32_t>(analog.bits);
     o = alignToWord(o);
     o = alignToWord(addCounterPart(record->CntChnProp, counterCount(*record), false, o, entries));
     o = alignToWord(addCounterPart(&record->BdCntChnProp, boardCounterCount(*record), true, o, entries));

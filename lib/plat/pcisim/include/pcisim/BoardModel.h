@@ -2,7 +2,8 @@
 // model (its register file, its own blocks, the CAN controller and
 // sub-board configuration blocks, and its chips), seen through the machine
 // description's board entry instead of the library's board objects; BAR 0
-// is the DMA engines' register block (`LegacyDma`). Beside the model: the board reset of BAR 1 0x08, the I2C
+// is the DMA engines' register block (`LegacyDma`), whose engine 0 the
+// board's own acquisition (`AcqSource`) feeds. Beside the model: the board reset of BAR 1 0x08, the I2C
 // core behind the bridge registers, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pcisim/AcqSource.h"
 #include "pcisim/BoardListing.h"
 #include "pcisim/I2cCore.h"
 #include "pcisim/LegacyDma.h"
@@ -32,6 +34,9 @@ class BoardModel {
   static constexpr std::uint32_t kBar1Size = 0x10000;
   static constexpr std::uint32_t kResetRegister = 0x08;
   static constexpr std::uint32_t kResetBits = 0x1111;
+  // Of those, the acquisition reset: it stops the acquisition and keeps the
+  // registers.
+  static constexpr std::uint32_t kAcqResetBit = 0x100;
   static constexpr std::size_t kEepromChipBytes = 0x8000;
   // The register model's bus keys of the two EEPROM chips (address 0x50).
   static constexpr std::uint32_t kBaseEepromBus = 0x200;
@@ -54,6 +59,10 @@ class BoardModel {
 
   I2cCore& i2c() { return i2c_; }
   LegacyDma& dma() { return dma_; }
+  AcqSource& acquisition() { return *acquisition_; }
+  // Moves the acquisition's clock to `ticks` and puts the scans due by then
+  // into DMA engine 0's FIFO.
+  void runAcquisition(std::uint64_t ticks);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -67,12 +76,15 @@ class BoardModel {
   std::vector<std::uint8_t> eepromBytes() const;
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  std::uint32_t registerValue(std::uint32_t offset);
 
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
   ListedBoard listed_;
   LegacyDma dma_;
+  std::unique_ptr<AcqSource> acquisition_;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
   std::uint32_t resets_ = 0;

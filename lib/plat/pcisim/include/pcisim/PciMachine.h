@@ -6,6 +6,7 @@
 // under the function's lock, so callers on several threads see one
 // register at a time.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,12 @@ class PciFunction {
   // it, after the function's lock is released.
   std::size_t pushFifo(std::uint32_t engine, const std::uint8_t* data, std::size_t length);
 
+  // Runs the board's acquisition up to the machine clock's reading `ticks`
+  // (nanoseconds), its scans into DMA engine 0's FIFO; raises the line
+  // when that asserts the DMA block's interrupt. Nothing for a function
+  // without board.
+  void runAcquisition(std::uint64_t ticks);
+
   // The board's registers; null for a function without board.
   BoardModel* board() { return board_.get(); }
   // Runs `use` under the function's lock (tests and knobs).
@@ -136,6 +143,13 @@ class PciMachine {
   };
   std::optional<Location> resolve(std::uint64_t physical, std::uint64_t length);
 
+  // The machine's clock, in nanoseconds from the load; it moves only by
+  // `advance`. A test steps it; the device host calls `advance` with the
+  // real time that passed, from one thread, a few times per millisecond.
+  // Each step runs every board's acquisition up to the new reading.
+  std::uint64_t now() const { return now_.load(std::memory_order_acquire); }
+  void advance(std::uint64_t nanoseconds);
+
   // How the functions reach host memory (the device host maps the driver's
   // locked buffers with it).
   Iommu& iommu() { return *iommu_; }
@@ -143,6 +157,8 @@ class PciMachine {
  private:
   std::vector<std::unique_ptr<PciFunction>> functions_;
   std::unique_ptr<Iommu> iommu_ = std::make_unique<Iommu>();
+  std::mutex clockMutex_;  // one step of the clock at a time
+  std::atomic<std::uint64_t> now_{0};
 };
 
 // The memory BARs of a function of these IDs: the legacy board function

@@ -1,5 +1,6 @@
 // Sample generators made by name; names are found in any letter case.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@ namespace acq_sim {
 struct CaseInsensitiveLess {
   bool operator()(std::string_view left, std::string_view right) const;
 };
+
+// The generator an analog input carries by default, by its channel number:
+// the simulation's boards and a simulated board function alike.
+const char* defaultAnalogGenerator(std::uint32_t channel);
 
 class GeneratorRegistry {
  public:
