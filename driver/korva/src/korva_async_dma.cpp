@@ -167,13 +167,20 @@ void async_owner_gone(t_owner* record) {
 
 const t_owner_ops kAsyncOwnerOps = {nullptr, nullptr, async_owner_gone};
 
-// In the strategy's work item, without the context's lock.
+// In the strategy's work item, which holds none of the sample path's
+// locks here. The back end's stop goes over the SPI master the requests
+// use under the context's lock, so it takes that lock too; a session
+// stopped meanwhile has stopped its back end already.
 void roller_overflow(t_roller_user* user) {
   auto* ctx = static_cast<t_async_dma*>(user->owner);
-  const std::uint32_t rc = backend_stop(ctx->backend.load());
-  if (rc != ApiSuccess)
-    log_error(ctx->log, "%s(%s): overflow: cannot stop backend: %s(%d)", ctx->name, "dma-active", result_name(rc),
-              static_cast<int>(rc));
+  ctx->lock.acquire();
+  if (async_active(ctx)) {
+    const std::uint32_t rc = backend_stop(ctx->backend.load());
+    if (rc != ApiSuccess)
+      log_error(ctx->log, "%s(%s): overflow: cannot stop backend: %s(%d)", ctx->name, async_state_of(ctx),
+                result_name(rc), static_cast<int>(rc));
+  }
+  ctx->lock.release();
   wait_signal(&ctx->wait);
 }
 

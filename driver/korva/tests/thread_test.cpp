@@ -221,6 +221,36 @@ TEST_F(WaitingFrameReader, ReturnsAtOnceWhenTheSessionIsStoppedOrItsOwnerGoes) {
   }
 }
 
+// An overflow stops the CAN back end from the strategy's work item while
+// another thread of the owner starts and stops a channel: both reach the
+// shared SPI master and the channel's state only under the context's lock.
+TEST_F(WaitingFrameReader, AnOverflowStopsTheCanBackEndBesideChannelRequests) {
+  ASSERT_EQ(send(korva::KORVA_ASYNC_SET_BACKEND_CAN, BoardFixture::record(5, {1, 0})), korva::ApiSuccess);
+  korva::t_ioctl_data config = BoardFixture::record(13, {0});
+  config.bytes[17] = 1;  // loop-back
+  ASSERT_EQ(send(korva::KORVA_ASYNC_CAN_CONFIGURE_CHANNEL, config), korva::ApiSuccess);
+  const auto address = reinterpret_cast<std::uint64_t>(ring_);
+  const korva::t_ioctl_data memory = BoardFixture::record(
+      5, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), 32, 16, 0});
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(send(korva::KORVA_ASYNC_CONFIGURE_MEMORY, memory), korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0})), korva::ApiSuccess);
+    std::thread requests([this] {
+      for (int i = 0; i < 10; ++i) {
+        send(korva::KORVA_ASYNC_CAN_START_CHANNEL, BoardFixture::record(5, {0, 0}));
+        send(korva::KORVA_ASYNC_CAN_STOP_CHANNEL, BoardFixture::record(5, {0, 0}));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 4)));
+    korva::t_dma_completion* user = board_.async_channel.channel.user;
+    ASSERT_NE(user, nullptr);
+    user->ops->buffer_overflow(user, board_.async_channel.token);
+    requests.join();
+    EXPECT_EQ(send(korva::KORVA_ASYNC_POLL_FRAMES, BoardFixture::record(14, {0})), korva::ApiOverwrite);
+    EXPECT_EQ(send(korva::KORVA_ASYNC_DMA_STOP, BoardFixture::record(5, {0})), korva::ApiSuccess);
+  }
+}
+
 // The poll strategy's timer (on the thread that moves the clock), its
 // work item (on the device's interrupt thread) and session starts and
 // stops (on the test's thread), all at once.

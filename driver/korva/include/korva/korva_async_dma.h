@@ -91,8 +91,7 @@ struct t_async_dma {
   std::uint64_t session_id = 0;
   t_async_memory memory;
   t_mem mem;  // locked while dma-active
-  // The back end the overflow notification stops: read without the lock in
-  // the strategy's work item, changed under it only outside dma-active.
+  // The current back end; changed only outside dma-active.
   std::atomic<t_async_backend*> backend{nullptr};
   t_async_backend* null_backend = nullptr;  // owned by the context
   t_can_backend* can = nullptr;             // borrowed from the back end's builder; may be null

@@ -4,19 +4,23 @@
 // description's board entry instead of the library's board objects; BAR 0
 // holds the DMA engine's registers, kept as plain storage until the engine
 // is modelled. Beside the model: the board reset of BAR 1 0x08, the I2C
-// core behind the bridge registers, and the EEPROM chips kept in
+// core behind the bridge registers, the CAN controllers' SPI master at
+// 0x6000, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
 // them.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "pcisim/BoardListing.h"
+#include "pcisim/CanSpiMaster.h"
 #include "pcisim/I2cCore.h"
 #include "plat/devices.h"
 
@@ -58,6 +62,15 @@ class BoardModel {
   void write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
 
   I2cCore& i2c() { return i2c_; }
+  // The SPI master of BAR 1 0x6000 with its four MCP2515 controllers (and
+  // their knobs).
+  CanSpiMaster& can() { return can_; }
+  // Where the records of received CAN frames go: the frame FIFO of DMA#1.
+  // A frame the controllers send in loop-back mode is encoded as the
+  // library's CAN core reads it, stamped with the board's 10 MHz count
+  // since the model was made. Called on the thread that wrote BAR 1.
+  using FrameOut = std::function<void(const std::uint8_t* record, std::size_t bytes)>;
+  void setFrameOut(FrameOut out);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -76,6 +89,9 @@ class BoardModel {
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
+  CanSpiMaster can_;
+  FrameOut frameOut_;
+  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
   ListedBoard listed_;
   std::vector<std::uint32_t> bar0_;
   std::filesystem::path eepromFile_;
