@@ -224,7 +224,10 @@ std::uint32_t send_locked(t_mcp2515* mcp, const t_can_frame* frame) {
   if (extended && (failed(rc = write_logged(mcp, MCP_TXB0EID8, (eid >> 8) & 0xFF, kWriteError)) ||
                    failed(rc = write_logged(mcp, MCP_TXB0EID0, eid & 0xFF, kWriteError))))
     return rc;
-  if (failed(rc = write_logged(mcp, MCP_TXB0DLC, dlc, kWriteError))) return rc;
+  // The remote flag is the DLC register's RTR bit: without it a remote
+  // request would go out as a data frame.
+  const std::uint32_t rtr = (id & 0x20000000u) ? 0x40 : 0;
+  if (failed(rc = write_logged(mcp, MCP_TXB0DLC, dlc | rtr, kWriteError))) return rc;
   for (std::uint32_t i = 0; i < dlc; ++i)
     if (failed(rc = write_logged(mcp, MCP_TXB0D0 + i, frame->bytes[12 + i], kWriteError))) return rc;
   return write_logged(mcp, MCP_TXB0CTRL, 0x08, kWriteError);

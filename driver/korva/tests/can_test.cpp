@@ -116,10 +116,9 @@ TEST_F(Can, TheTransmitBufferCarriesIdentifierLengthAndData) {
     std::uint8_t flags, dlc;
     std::uint8_t sidh, sidl, eid8, eid0;
   } cases[] = {
-      {0x123, 0, 2, 0x24, 0x60, 0, 0},
-      {0x12345678, 1, 8, 0x91, 0xA8, 0x56, 0x78},
-      {0x7FF, 0, 0, 0xFF, 0xE0, 0, 0},
-      {0x1FFFFFFF, 1, 1, 0xFF, 0xEB, 0xFF, 0xFF},
+      {0x123, 0, 2, 0x24, 0x60, 0, 0}, {0x12345678, 1, 8, 0x91, 0xA8, 0x56, 0x78},
+      {0x7FF, 0, 0, 0xFF, 0xE0, 0, 0}, {0x1FFFFFFF, 1, 1, 0xFF, 0xEB, 0xFF, 0xFF},
+      {0x555, 2, 3, 0xAA, 0xA0, 0, 0},  // a remote request
   };
   std::vector<pcisim::CanSentFrame> sent;
   model().setFrameSink([&](const pcisim::CanSentFrame& f) { sent.push_back(f); });
@@ -132,15 +131,16 @@ TEST_F(Can, TheTransmitBufferCarriesIdentifierLengthAndData) {
     EXPECT_EQ(model().reg(1, 0x32), c.sidl);
     EXPECT_EQ(model().reg(1, 0x33), c.eid8);
     EXPECT_EQ(model().reg(1, 0x34), c.eid0);
-    EXPECT_EQ(model().reg(1, 0x35), c.dlc);
+    EXPECT_EQ(model().reg(1, 0x35), c.dlc | (c.flags & 2 ? 0x40 : 0));
     for (int i = 0; i < c.dlc; ++i) EXPECT_EQ(model().reg(1, 0x36 + i), 0xA0 + i);
     EXPECT_EQ(model().reg(1, 0x30) & 0x08, 0);  // sent in loop-back mode
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().identifier, c.flags & 1 ? c.id & 0x1FFFFFFF : c.id);
     EXPECT_EQ(sent.back().extended, (c.flags & 1) != 0);
+    EXPECT_EQ(sent.back().remote, (c.flags & 2) != 0);
     EXPECT_EQ(sent.back().controller, 1u);
   }
-  EXPECT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent.size(), 5u);
 }
 
 TEST_F(Can, RefusedRequestsLeaveTheBusAlone) {
