@@ -85,16 +85,6 @@ namespace {
 using korva::t_ioctl_data;
 using korva_test::BoardFixture;
 
-// A result within the time, or a failure that frees a reader still stuck,
-// so the test ends either way.
-std::uint32_t within_or_alert(std::future<std::uint32_t>& f, const char* what,
-                              const std::atomic<kos::ThreadState*>& reader) {
-  if (f.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return f.get();
-  ADD_FAILURE() << what << " did not return";
-  kos::alertThread(reader);
-  return f.get();
-}
-
 // A reader waiting for samples and a control thread that stops the
 // session: the stop does not queue behind the wait, and the wait ends.
 class WaitingReader : public testing::Test {
@@ -137,8 +127,13 @@ class WaitingReader : public testing::Test {
     while (!reader_state_) std::this_thread::yield();
     return result;
   }
+  // A result within the time, or a failure that frees a reader still
+  // stuck, so the test ends either way.
   std::uint32_t within(std::future<std::uint32_t>& f, const char* what) {
-    return within_or_alert(f, what, reader_state_);
+    if (f.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return f.get();
+    ADD_FAILURE() << what << " did not return";
+    kos::alertThread(reader_state_);
+    return f.get();
   }
 
   BoardFixture board_;
