@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "korva/korva_async_dma.h"
 #include "korva/korva_os_test.h"
 #include "korva/korva_results.h"
 #include "korva/korva_sync_dma.h"
@@ -401,6 +402,106 @@ bool async_layout(std::uint32_t code, std::uint32_t* type, unsigned* offset) {
   }
 }
 
+// The request's operation on the frame context its index selected.
+bool async_operation(t_async_dma* async, std::uint32_t code, t_ioctl_data* data) {
+  std::uint32_t rc = ApiSuccess;
+  t_async_frames frames;
+  t_can_config config;
+  switch (code) {
+    case KORVA_ASYNC_CONFIGURE_MEMORY:
+      rc = async_configure_memory(async, data->u64(8), data->u32(16), data->u32(20));
+      break;
+    case KORVA_ASYNC_GET_MEMORY_CONFIGURATION: {
+      t_async_memory m;
+      async_get_memory_configuration(async, &m);
+      data->set_u32(8, static_cast<std::uint32_t>(m.user_addr));
+      data->set_u32(12, static_cast<std::uint32_t>(m.user_addr >> 32));
+      data->set_u32(16, m.frame_size);
+      data->set_u32(20, m.num_frames);
+      break;
+    }
+    case KORVA_ASYNC_DMA_START:
+      rc = async_start_dma(async);
+      break;
+    case KORVA_ASYNC_DMA_STOP:
+      rc = async_stop_dma(async);
+      break;
+    case KORVA_ASYNC_WAIT_FRAMES:
+    case KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF:
+    case KORVA_ASYNC_POLL_FRAMES:
+    case KORVA_ASYNC_POLL_FRAMES__NOWRAP_RINGBUF:
+      rc = code == KORVA_ASYNC_WAIT_FRAMES                   ? async_wait_frames(async, &frames)
+           : code == KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF ? async_wait_frames_nowrap(async, &frames)
+           : code == KORVA_ASYNC_POLL_FRAMES                 ? async_poll_frames(async, &frames)
+                                                             : async_poll_frames_nowrap(async, &frames);
+      if (rc == ApiSuccess) {
+        data->set_u32(12, static_cast<std::uint32_t>(frames.first_address));
+        data->set_u32(16, static_cast<std::uint32_t>(frames.first_address >> 32));
+        data->set_u32(20, frames.first_index);
+        data->set_u32(24, frames.count);
+      }
+      break;
+    case KORVA_ASYNC_CONSUME_FRAMES:
+      rc = async_consume_frames(async, data->u32(8));
+      break;
+    case KORVA_ASYNC_SET_BACKEND_CAN:
+      rc = async_set_backend_can(async, data->u32(8));
+      break;
+    case KORVA_ASYNC_SET_BACKEND_UART:
+      rc = async_set_backend_uart(async);
+      break;
+    case KORVA_ASYNC_SET_POLL_TIME_MS:
+      rc = async_set_poll_time(async, data->u64(12));
+      break;
+    case KORVA_ASYNC_UART_START:
+      rc = async_uart_start(async);
+      break;
+    case KORVA_ASYNC_CAN_CONFIGURE_CHANNEL:
+      for (int i = 0; i < 3; ++i) config.bit_timing[i] = data->bytes[13 + i];
+      config.listen_only = data->bytes[16];
+      config.loopback = data->bytes[17];
+      config.counter = data->bytes[18];
+      rc = async_can_configure_channel(async, data->bytes[12], &config);
+      break;
+    case KORVA_ASYNC_CAN_GET_CHANNEL_CONFIGURATION:
+      rc = async_can_get_channel_configuration(async, data->bytes[12], &config);
+      if (rc == ApiSuccess) {
+        for (int i = 0; i < 3; ++i) data->bytes[13 + i] = config.bit_timing[i];
+        data->bytes[16] = config.listen_only ? 1 : 0;
+        data->bytes[17] = config.loopback ? 1 : 0;
+        data->bytes[18] = static_cast<std::uint8_t>(config.counter);
+      }
+      break;
+    case KORVA_ASYNC_CAN_SEND_FRAME: {
+      t_can_frame frame;
+      make_can_frame(data, &frame);  // checked by the caller
+      rc = async_can_send_frame(async, &frame);
+      break;
+    }
+    case KORVA_ASYNC_CAN_START_CHANNEL:
+      rc = async_can_start_channel(async, data->u32(8));
+      break;
+    case KORVA_ASYNC_CAN_STOP_CHANNEL:
+      rc = async_can_stop_channel(async, data->u32(8));
+      break;
+    case KORVA_ASYNC_CAN_MCP2515_READ_REGISTER: {
+      std::uint8_t value = 0;
+      rc = async_can_read_register(async, data->u32(8), data->u32(12), &value);
+      data->set_u32(8, value);
+      break;
+    }
+    case KORVA_ASYNC_CAN_MCP2515_WRITE_REGISTER:
+      rc = async_can_write_register(async, data->u32(8), data->u32(12), data->u32(16));
+      break;
+    default:
+      // Every code that reaches here has its case above.
+      rc = ApiFixmeError;
+      break;
+  }
+  data->set_result(rc);
+  return true;
+}
+
 bool async_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
   std::uint32_t type;
   unsigned offset;
@@ -431,20 +532,19 @@ bool async_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
       data->set_result(ApiCANBadMCP2515Address);
       return false;
     }
-    if (read) data->set_u32(8, 0);
   }
   const std::uint32_t a = data->u32(offset);
-  if (a >= 2) {
-    log_error(ctx->log, "ioctl: async channel out of range: %x", a);
+  if (a >= 2 || !ctx->async[a]) {
+    if (a >= 2)
+      log_error(ctx->log, "ioctl: async channel out of range: %x", a);
+    else
+      log_error(ctx->log, "ioctl: no async channel at #%x", a);
+    // The read answers its value field in every case.
+    if (read) data->set_u32(8, 0);
     data->set_result(ApiDmaChannelUnavailable);
     return true;
   }
-  if (!ctx->async[a]) {
-    log_error(ctx->log, "ioctl: no async channel at #%x", a);
-    data->set_result(ApiDmaChannelUnavailable);
-    return true;
-  }
-  return context_not_built(ctx, code, data);
+  return async_operation(ctx->async[a], code, data);
 }
 
 bool canfd_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {

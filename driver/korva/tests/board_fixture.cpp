@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "korva/korva_async_dma.h"
 #include "korva/korva_bar.h"
+#include "korva/korva_can.h"
 #include "korva/korva_i2c.h"
 #include "korva/korva_sync_dma.h"
 #include "korva/leg_stream_strategy.h"
+#include "korva/leg_uart_backend.h"
 #include "korva/timer_poll_strategy.h"
 
 namespace korva_test {
@@ -64,6 +67,8 @@ void FakeBar0::write32(std::uint64_t offset, std::uint32_t value) {
 }
 
 std::uint32_t FakeBar1::read32(std::uint64_t offset) {
+  if (pcisim::CanSpiMaster::covers(static_cast<std::uint32_t>(offset)))
+    return can.read32(static_cast<std::uint32_t>(offset));
   if (offset == korva::BOARD_RESET_REG) {
     const std::uint32_t v = memory_.read32(offset);
     if (reset_pending_) {
@@ -83,7 +88,9 @@ std::uint32_t FakeBar1::read32(std::uint64_t offset) {
 }
 
 void FakeBar1::write32(std::uint64_t offset, std::uint32_t value) {
-  if (offset == korva::BOARD_RESET_REG) {
+  if (pcisim::CanSpiMaster::covers(static_cast<std::uint32_t>(offset))) {
+    can.write32(static_cast<std::uint32_t>(offset), value);
+  } else if (offset == korva::BOARD_RESET_REG) {
     reset_writes.push_back(value);
     reset_pending_ = true;
   } else if (offset == korva::I2C_CTRL_REG) {
@@ -127,9 +134,8 @@ BoardFixture* fixture = nullptr;
 // A back end of the objects this driver holds: two BARs, the I2C master,
 // the board object with a post-reset hook that counts, the legacy FPGA's
 // flash and RAM partition, the synchronous contexts a test asks for over
-// fake DMA channels; its frame contexts are not built, so that table
-// stays empty (or holds a placeholder the request layer only checks
-// indexes against).
+// fake DMA channels, and on request the frame context "async#0" over a
+// fake channel with the CAN back end on BAR 1 and the legacy UART back end.
 struct TestBackend {
   korva::t_backend backend;
   korva::t_bar* bars[2];
@@ -140,6 +146,8 @@ struct TestBackend {
   korva::t_ram_partition* ram;
   korva::t_sync_ctx* sync[2];
   korva::t_async_ctx* async[2];
+  korva::t_can_backend* can;
+  korva::t_async_backend* uart;
 };
 
 TestBackend* of(korva::t_backend* b) { return reinterpret_cast<TestBackend*>(b); }
@@ -147,6 +155,11 @@ TestBackend* of(korva::t_backend* b) { return reinterpret_cast<TestBackend*>(b);
 const korva::t_backend_ops kOps = {
     [](korva::t_backend* b) {
       TestBackend* t = of(b);
+      korva::t_async_dma_delete(t->async[0]);
+      for (korva::t_async_backend* backend : {korva::t_can_backend_base(t->can), t->uart}) {
+        backend->ops->destroy(backend);
+        backend->ops->del(backend);
+      }
       korva::t_board_delete(t->board);
       korva::t_i2c_delete(t->i2c);
       korva::t_bar_delete(t->bars[0]);
@@ -191,8 +204,11 @@ korva::t_backend* make_backend(const korva::t_backend_args* args) {
     t->sync[i] = korva::t_sync_dma_new(names[i], strategy, channel, args->session_counter, args->owners, args->device,
                                        args->log);
   }
-  static int placeholder;
-  if (fixture->with_async_context) t->async[0] = reinterpret_cast<korva::t_async_ctx*>(&placeholder);
+  t->can = korva::t_can_backend_new(t->bars[1], args->log);
+  t->uart = korva::leg_uart_backend_new(t->bars[1], args->log);
+  if (fixture->with_async_context)
+    t->async[0] = korva::t_async_dma_new("async#0", &fixture->async_channel.channel, t->can, t->uart,
+                                         args->session_counter, args->owners, args->device, args->log);
   return &t->backend;
 }
 

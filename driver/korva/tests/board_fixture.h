@@ -1,7 +1,7 @@
 // A board device for the driver's object tests: the driver added through
 // the kernel services with a hardware ID and a resource list whose BARs are
-// fakes (BAR 1 with a model of the FPGA's I2C core behind its bridge and
-// the self-clearing reset register), built by a back end of real driver
+// fakes (BAR 1 with a model of the FPGA's I2C core behind its bridge, the
+// self-clearing reset register and the CAN boards' SPI master), built by a back end of real driver
 // objects; requests go through the device's queue as the device host sends
 // them. Time is the manual clock, fatal errors throw.
 #pragma once
@@ -18,6 +18,7 @@
 #include "kos/memory.h"
 #include "kos/test_fatal.h"
 #include "kos/trace.h"
+#include "pcisim/CanSpiMaster.h"
 #include "sample_fakes.h"
 
 namespace korva_test {
@@ -57,6 +58,8 @@ class FakeBar1 : public kos::IoSpace {
   bool arbitration_lost = false;
   bool stuck_0x40 = false;
   std::uint8_t receive = 0x5A;
+  // The SPI master and its MCP2515 controllers at 0x6000.
+  pcisim::CanSpiMaster can;
 
  private:
   void core_write(std::uint32_t reg, std::uint32_t value);
@@ -127,7 +130,9 @@ class BoardFixture {
   std::vector<std::uint8_t> hardware_id;
   kos::DeviceProperties properties;
   std::uint32_t post_resets = 0;
+  // The frame context "async#0" over async_channel.
   bool with_async_context = false;
+  FakeChannel async_channel;
   // Synchronous contexts "sync" (and "sync#1") over fake DMA channels,
   // with the legacy stream strategy or, with sync_polls, the poll strategy.
   int sync_contexts = 0;

@@ -1,8 +1,9 @@
 // Files of several processes opened and closed on their own threads while
 // their requests run: the handle counts per process, the board's open
 // count, the owner records and the I2C bus owner stay consistent. A reader
-// waiting for samples while another thread stops its context; the poll
-// timer racing the sessions it serves.
+// waiting for samples while another thread stops its context, and a
+// reader waiting for frames while another thread stops the frame context or
+// its owner goes; the poll timer racing the sessions it serves.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "korva/korva_async_dma.h"
 #include "korva/korva_results.h"
 #include "korva/korva_sync_dma.h"
 #include "korva/timer_poll_strategy.h"
@@ -87,8 +89,10 @@ using korva_test::BoardFixture;
 // session: the stop does not queue behind the wait, and the wait ends.
 class WaitingReader : public testing::Test {
  protected:
+  // What the board carries beside its BARs.
+  virtual void equip() { board_.sync_contexts = 1; }
   void SetUp() override {
-    board_.sync_contexts = 1;
+    equip();
     board_.start();
     file_ = board_.open(1);
     ring_ = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
@@ -108,15 +112,17 @@ class WaitingReader : public testing::Test {
               korva::ApiSuccess);
     ASSERT_EQ(send(korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {0})), korva::ApiSuccess);
   }
-  // Starts a reader in WAIT_AVAIL_SAMPLES; its thread is published for an
-  // alert.
-  std::future<std::uint32_t> reader(std::thread* thread) {
+  // Starts a reader in a wait (for samples unless told otherwise); its
+  // thread is published for an alert.
+  std::future<std::uint32_t> reader(std::thread* thread,
+                                    std::uint32_t code = korva::KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES,
+                                    std::uint32_t data_type = 4) {
     auto done = std::make_shared<std::promise<std::uint32_t>>();
     std::future<std::uint32_t> result = done->get_future();
     reader_state_ = nullptr;
-    *thread = std::thread([this, done] {
+    *thread = std::thread([this, done, code, data_type] {
       reader_state_ = kos::currentThread();
-      done->set_value(send(korva::KORVA_SYNC_BUFFER_WAIT_AVAIL_SAMPLES, BoardFixture::record(4, {0})));
+      done->set_value(send(code, BoardFixture::record(data_type, {0})));
     });
     while (!reader_state_) std::this_thread::yield();
     return result;
@@ -168,6 +174,76 @@ TEST_F(WaitingReader, ReturnsWhenItsThreadIsAlertedAndTheSessionGoesOn) {
   board_.sync_channels[0].complete();
   EXPECT_EQ(within(second, "the reader"), korva::ApiSuccess);
   thread.join();
+}
+
+// A reader waiting for frames and another thread that stops the session or
+// ends its owner: the wait is outside the device's sequential queue, so the
+// stop runs, and the stop wakes the reader at once with 772.
+class WaitingFrameReader : public WaitingReader {
+ protected:
+  void equip() override { board_.with_async_context = true; }
+  void run_frames() {
+    const auto address = reinterpret_cast<std::uint64_t>(ring_);
+    ASSERT_EQ(send(korva::KORVA_ASYNC_SET_BACKEND_UART, BoardFixture::record(5, {0})), korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_ASYNC_CONFIGURE_MEMORY,
+                   BoardFixture::record(
+                       5, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), 32, 16, 0})),
+              korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0})), korva::ApiSuccess);
+  }
+};
+
+TEST_F(WaitingFrameReader, ReturnsAtOnceWhenTheSessionIsStoppedOrItsOwnerGoes) {
+  for (std::uint32_t wait : {korva::KORVA_ASYNC_WAIT_FRAMES, korva::KORVA_ASYNC_WAIT_FRAMES__NOWRAP_RINGBUF}) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(round);
+      run_frames();
+      std::thread thread;
+      std::future<std::uint32_t> waited = reader(&thread, wait, 14);
+      std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));  // before, while or after it sleeps
+      const bool owner_ends = round % 2;
+      std::future<std::uint32_t> stopped = std::async(std::launch::async, [&] {
+        if (!owner_ends) return send(korva::KORVA_ASYNC_DMA_STOP, BoardFixture::record(5, {0}));
+        kos::ProcessScope scope(1);
+        korva::owner_gone_for_current_process(&board_.context()->owners);
+        return static_cast<std::uint32_t>(korva::ApiSuccess);
+      });
+      EXPECT_EQ(within(stopped, "the stop"), korva::ApiSuccess);
+      EXPECT_EQ(within(waited, "the reader"), korva::ApiFixmeError);
+      thread.join();
+      EXPECT_EQ(board_.context()->async[0]->state, korva::ASYNC_NOTINIT);
+    }
+  }
+}
+
+// An overflow stops the CAN back end from the strategy's work item while
+// another thread of the owner starts and stops a channel: both reach the
+// shared SPI master and the channel's state only under the context's lock.
+TEST_F(WaitingFrameReader, AnOverflowStopsTheCanBackEndBesideChannelRequests) {
+  ASSERT_EQ(send(korva::KORVA_ASYNC_SET_BACKEND_CAN, BoardFixture::record(5, {1, 0})), korva::ApiSuccess);
+  korva::t_ioctl_data config = BoardFixture::record(13, {0});
+  config.bytes[17] = 1;  // loop-back
+  ASSERT_EQ(send(korva::KORVA_ASYNC_CAN_CONFIGURE_CHANNEL, config), korva::ApiSuccess);
+  const auto address = reinterpret_cast<std::uint64_t>(ring_);
+  const korva::t_ioctl_data memory = BoardFixture::record(
+      5, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), 32, 16, 0});
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(send(korva::KORVA_ASYNC_CONFIGURE_MEMORY, memory), korva::ApiSuccess);
+    ASSERT_EQ(send(korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0})), korva::ApiSuccess);
+    std::thread requests([this] {
+      for (int i = 0; i < 10; ++i) {
+        send(korva::KORVA_ASYNC_CAN_START_CHANNEL, BoardFixture::record(5, {0, 0}));
+        send(korva::KORVA_ASYNC_CAN_STOP_CHANNEL, BoardFixture::record(5, {0, 0}));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 4)));
+    korva::t_dma_completion* user = board_.async_channel.channel.user;
+    ASSERT_NE(user, nullptr);
+    user->ops->buffer_overflow(user, board_.async_channel.token);
+    requests.join();
+    EXPECT_EQ(send(korva::KORVA_ASYNC_POLL_FRAMES, BoardFixture::record(14, {0})), korva::ApiOverwrite);
+    EXPECT_EQ(send(korva::KORVA_ASYNC_DMA_STOP, BoardFixture::record(5, {0})), korva::ApiSuccess);
+  }
 }
 
 // The poll strategy's timer (on the thread that moves the clock), its

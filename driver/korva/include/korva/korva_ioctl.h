@@ -141,7 +141,8 @@ std::uint32_t make_can_frame(const t_ioctl_data* request, t_can_frame* frame);
 // one only checks indexes against them.
 struct t_sync_dma;
 using t_sync_ctx = t_sync_dma;  // the synchronous acquisition DMA context
-struct t_async_ctx;
+struct t_async_dma;
+using t_async_ctx = t_async_dma;  // the asynchronous frame DMA context
 struct t_canfd_tx;
 
 struct t_flash {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ApiLog.h"
+#include "CanClassicRecord.h"
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
@@ -295,6 +296,7 @@ void BoardModel::runAcquisition(std::uint64_t ticks) {
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
   if (bar == 0) return offset < kBar0Size ? dma_.read32(offset) : 0;
+  if (bar == 1 && CanSpiMaster::covers(offset)) return can_.read32(offset);
   std::uint32_t value = 0;
   if (bar == 1 && board_->bar().readRegister(1, offset, value)) return value;
   return 0;
@@ -305,7 +307,29 @@ void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t 
     if (offset < kBar0Size) dma_.write32(offset, value);
     return;
   }
+  if (bar == 1 && CanSpiMaster::covers(offset)) {
+    can_.write32(offset, value);
+    return;
+  }
   if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);
+}
+
+void BoardModel::setFrameOut(FrameOut out) {
+  frameOut_ = std::move(out);
+  if (!frameOut_) {
+    can_.setFrameSink(nullptr);
+    return;
+  }
+  can_.setFrameSink([this](const CanSentFrame& f) {
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+                           std::chrono::steady_clock::now() - made_)
+                           .count();
+    std::uint8_t record[can::kClassicRecordBytes];
+    can::encodeClassicRecord({static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length,
+                              f.data.data(), static_cast<std::uint32_t>(ticks)},
+                             record);
+    frameOut_(record, sizeof record);
+  });
 }
 
 }  // namespace pcisim

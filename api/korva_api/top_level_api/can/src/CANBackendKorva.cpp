@@ -16,6 +16,7 @@
 #include "BoardProp.h"
 #include "CANBackendKorvaFD.h"
 #include "CANBackendSocket.h"
+#include "CanClassicRecord.h"
 #include "CanRawFrameWords.h"
 #include "CommandCodes.h"
 #include "DevAccess.h"
@@ -555,17 +556,11 @@ std::uint32_t CANBackendKorva::simTimeStampWord(int channel, double time) const 
 
 bool CANBackendKorva::encodeSimFrame(int port, double time, const SimulatedCanFrame& frame, void* raw) {
   if (!raw || port < 0 || port >= kChannels) return false;
-  auto* bytes = static_cast<std::uint8_t*>(raw);
-  std::memset(bytes, 0, kCanRawFrameBytes);
-  const std::uint32_t hdr = frame.extended ? ((frame.id & 0x1FFFFFFFu) | kHdrExtended) : ((frame.id & 0x7FFu) << 18);
   // The classic ring frame carries eight data bytes: longer simulated
   // frames keep their first eight.
-  const std::uint32_t length = std::min(frame.length, kClassicDataBytes);
-  setWordAt(bytes, 0, hdr);
-  setWordAt(bytes, 1, (((1u << port) << 4) | length) << 24);
-  setWordAt(bytes, 2, simTimeStampWord(port, time));
-  for (std::uint32_t i = 0; i < length && frame.data; ++i) bytes[12 + i] = frame.data[length - 1 - i];
-  return true;
+  return encodeClassicRecord(
+      {port, frame.id, frame.extended, false, frame.length, frame.data, simTimeStampWord(port, time)},
+      static_cast<std::uint8_t*>(raw));
 }
 
 void CANBackendKorva::clearSimFrames() { queue_.clear(); }

@@ -3,14 +3,17 @@
 // sub-board configuration blocks, and its chips), seen through the machine
 // description's board entry instead of the library's board objects; BAR 0
 // is the DMA engines' register block (`LegacyDma`), whose engine 0 the
-// board's own acquisition (`AcqSource`) feeds. Beside the model: the board reset of BAR 1 0x08, the I2C
-// core behind the bridge registers, and the EEPROM chips kept in
+// board's own acquisition (`AcqSource`) feeds. Beside the model: the board
+// reset of BAR 1 0x08, the I2C core behind the bridge registers, the CAN
+// controllers' SPI master at 0x6000, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
 // them.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "pcisim/AcqSource.h"
 #include "pcisim/BoardListing.h"
+#include "pcisim/CanSpiMaster.h"
 #include "pcisim/I2cCore.h"
 #include "pcisim/LegacyDma.h"
 #include "plat/devices.h"
@@ -63,6 +67,15 @@ class BoardModel {
   // Moves the acquisition's clock to `ticks` and puts the scans due by then
   // into DMA engine 0's FIFO.
   void runAcquisition(std::uint64_t ticks);
+  // The SPI master of BAR 1 0x6000 with its four MCP2515 controllers (and
+  // their knobs).
+  CanSpiMaster& can() { return can_; }
+  // Where the records of received CAN frames go: the frame FIFO of DMA#1.
+  // A frame the controllers send in loop-back mode is encoded as the
+  // library's CAN core reads it, stamped with the board's 10 MHz count
+  // since the model was made. Called on the thread that wrote BAR 1.
+  using FrameOut = std::function<void(const std::uint8_t* record, std::size_t bytes)>;
+  void setFrameOut(FrameOut out);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -82,6 +95,9 @@ class BoardModel {
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
+  CanSpiMaster can_;
+  FrameOut frameOut_;
+  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
   ListedBoard listed_;
   LegacyDma dma_;
   std::unique_ptr<AcqSource> acquisition_;
