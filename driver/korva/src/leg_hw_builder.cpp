@@ -2,10 +2,13 @@
 // teardown in reverse, the back-end interface and the post-reset hook.
 #include "korva/leg_hw_builder.h"
 
+#include "korva/korva_async_dma.h"
+#include "korva/korva_can.h"
 #include "korva/korva_fatal.h"
 #include "korva/korva_sync_dma.h"
 #include "korva/leg_dma_channel.h"
 #include "korva/leg_stream_strategy.h"
+#include "korva/leg_uart_backend.h"
 #include "kos/clock.h"
 #include "kos/trace.h"
 
@@ -22,8 +25,7 @@ struct leg_reset {
   const t_log* log = nullptr;
 };
 
-// The back end and the objects it owns (null until built). The async
-// table stays empty until the frame layer builds "async#0" on channel 1.
+// The back end and the objects it owns (null until built).
 struct leg_hw_builder {
   t_backend backend;
   t_power_list* powers = nullptr;
@@ -38,6 +40,8 @@ struct leg_hw_builder {
   leg_irq_dispatch* dispatch = nullptr;
   leg_dma_channel* channels[2] = {nullptr, nullptr};
   t_sync_ctx* sync[2] = {nullptr, nullptr};
+  t_async_backend* uart = nullptr;
+  t_can_backend* can = nullptr;
   t_async_ctx* async[2] = {nullptr, nullptr};
 };
 
@@ -90,7 +94,17 @@ void after_board_reset(t_post_reset* hook) {
 // Frees what exists, newest first, and takes the power objects out of the
 // device's list: used both when a construction step fails and when the
 // device goes away.
+void free_async_backend(t_async_backend* backend) {
+  if (!backend) return;
+  backend->ops->destroy(backend);
+  backend->ops->del(backend);
+}
+
 void teardown(leg_hw_builder* b) {
+  // The frame context borrows the UART and CAN back ends: it goes first.
+  t_async_dma_delete(b->async[0]);
+  if (b->can) free_async_backend(t_can_backend_base(b->can));
+  free_async_backend(b->uart);
   t_sync_dma_delete(b->sync[0]);
   for (int i = 1; i >= 0; --i) leg_dma_channel_delete(b->channels[i]);
   if (b->dispatch) power_unregister(b->powers, &b->dispatch->power);
@@ -191,6 +205,15 @@ t_backend* leg_hw_builder_new(const t_backend_args* args) {
   b->sync[0] = t_sync_dma_new("sync", strategy, &b->channels[0]->channel, args->session_counter, args->owners,
                               args->device, args->log);
   if (!built(b, b->sync[0], "sync")) return nullptr;
+  // 7. the UART and CAN back ends, and the frame context "async#0" on
+  // channel 1 with them (it makes its own timer-poll strategy)
+  b->uart = leg_uart_backend_new(b->bars[1], args->log);
+  if (!built(b, b->uart, "leg_uart_backend")) return nullptr;
+  b->can = t_can_backend_new(b->bars[1], args->log);
+  if (!built(b, b->can, "t_can_backend")) return nullptr;
+  b->async[0] = t_async_dma_new("async#0", &b->channels[1]->channel, b->can, b->uart, args->session_counter,
+                                args->owners, args->device, args->log);
+  if (!built(b, b->async[0], "async#0")) return nullptr;
   return &b->backend;
 }
 

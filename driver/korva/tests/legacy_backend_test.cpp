@@ -249,8 +249,8 @@ TEST_F(LegacyBackend, EngineInterruptsEnabledByARawWriteAreClearedAtRelease) {
   EXPECT_EQ(reg(0, 0x100), 0u);
 }
 
-// Of the contexts only "sync" exists: the second sync entry is empty on
-// this board, and the frame context "async#0" is not built yet.
+// Of the contexts only "sync" and "async#0" exist: the second entry of
+// each table is empty on this board.
 TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {
   start();
   void* buffer = plat::VirtualAlloc(nullptr, 4096, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
@@ -272,8 +272,8 @@ TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {
       {korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, BoardFixture::record(4, {1}), korva::ApiDmaChannelUnavailable,
        nullptr},
       {korva::KORVA_SYNC_DMA_START, BoardFixture::record(16, {1}), korva::ApiDmaChannelUnavailable, nullptr},
-      {korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0}), korva::ApiDmaChannelUnavailable,
-       "ioctl: no async channel at #0"},
+      {korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {1}), korva::ApiDmaChannelUnavailable,
+       "ioctl: no async channel at #1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(korva::ioctl_name(c.code));
@@ -285,6 +285,16 @@ TEST_F(LegacyBackend, FlashRamPartitionAndMissingContextsAreRefused) {
     EXPECT_EQ(static_cast<std::uint8_t*>(buffer)[0], 0xA5);  // nothing read into the caller's memory
   }
   plat::VirtualFree(buffer, 0, plat::MEM_RELEASE);
+}
+
+// The frame context "async#0" drives the board's CAN controllers: a raw
+// register read reaches the simulated MCP2515 behind BAR 1's SPI master.
+TEST_F(LegacyBackend, TheFrameContextReachesTheCanControllers) {
+  start();
+  ASSERT_EQ(send(korva::KORVA_ASYNC_SET_BACKEND_CAN, BoardFixture::record(5, {1, 0})).result(), korva::ApiSuccess);
+  const t_ioctl_data read = send(korva::KORVA_ASYNC_CAN_MCP2515_READ_REGISTER, BoardFixture::record(5, {0, 0x0E, 0}));
+  EXPECT_EQ(read.result(), korva::ApiSuccess);
+  EXPECT_EQ(read.u32(8), 0x80u);  // CANSTAT after power-on: configuration mode
 }
 
 // An engine that does not take its stop bit keeps the device out of D0
@@ -354,7 +364,8 @@ TEST_F(LegacyBackend, AFailedConstructionStepLeavesNothingBehind) {
   ASSERT_TRUE(kos::NT_SUCCESS(status));
   EXPECT_EQ(failed, (std::vector<std::string>{"leg_hw_builder", "BAR#0", "BAR#1", "leg_reset", "t_i2c_wb", "t_board",
                                               "flash", "RAM partition", "leg_csr_mgr", "leg_irq_dispatch",
-                                              "DMA channel 0", "DMA channel 1", "leg_stream_strategy", "sync"}));
+                                              "DMA channel 0", "DMA channel 1", "leg_stream_strategy", "sync",
+                                              "leg_uart_backend", "t_can_backend", "async#0"}));
   // The device that finally started works.
   ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
   ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);

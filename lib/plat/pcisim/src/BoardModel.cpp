@@ -155,6 +155,8 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   // After the register model's own acquisition control, which publishes
   // the state the write leads to.
   model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);
+  // Received CAN frames are the frame stream of DMA engine 1.
+  model->setFrameOut([self](const std::uint8_t* record, std::size_t bytes) { self->dma_.pushFifo(1, record, bytes); });
   return model;
 }
 
