@@ -1,0 +1,13 @@
+// Wide texts of the Win32-shaped calls (UTF-32 wchar_t on Linux) as the
+// UTF-8 the system below takes.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Empty for surrogates and values beyond U+10FFFF, which are no text.
+std::optional<std::string> utf8FromWide(std::wstring_view wide);
+
+}  // namespace plat
