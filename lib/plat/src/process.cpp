@@ -144,6 +144,17 @@ std::string quoteArgument(const std::string& argument) {
   return out;
 }
 
+std::string findProgramFile(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) return file;
+  // Programs carry no ".exe" here; a Windows name finds the program
+  // without it in the same folder.
+  constexpr std::string_view kExe = ".exe";
+  if (file.size() <= kExe.size() || file.compare(file.size() - kExe.size(), kExe.size(), kExe) != 0) return {};
+  const std::string bare = file.substr(0, file.size() - kExe.size());
+  return ::stat(bare.c_str(), &st) == 0 ? bare : std::string();
+}
+
 bool ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   if (!info || !info->lpFile || info->cbSize != sizeof(SHELLEXECUTEINFOA)) return failWith(ERROR_INVALID_PARAMETER);
   const std::string verb = info->lpVerb ? info->lpVerb : "";
@@ -151,15 +162,9 @@ bool ShellExecuteExA(SHELLEXECUTEINFOA* info) {
               {{"verb", verb}, {"file", info->lpFile}, {"parameters", info->lpParameters ? info->lpParameters : ""}});
   if (!verb.empty() && verb != "open" && verb != "runas") return failWith(ERROR_NOT_SUPPORTED);
   const bool elevate = verb == "runas";
-  std::string file = info->lpFile;
+  const std::string file = findProgramFile(info->lpFile);
   struct stat st {};
-  // Programs carry no ".exe" here; a Windows name finds the program
-  // without it in the same folder.
-  constexpr std::string_view kExe = ".exe";
-  if (::stat(file.c_str(), &st) != 0 && file.size() > kExe.size() &&
-      file.compare(file.size() - kExe.size(), kExe.size(), kExe) == 0)
-    file.resize(file.size() - kExe.size());
-  if (::stat(file.c_str(), &st) != 0) return failWith(ERROR_FILE_NOT_FOUND);
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return failWith(ERROR_FILE_NOT_FOUND);
   if (!S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) return failWith(ERROR_ACCESS_DENIED);
   // The user answers the rights prompt as the machine says.
   if (elevate && machineElevationPrompt() == "decline") return failWith(ERROR_CANCELLED);

@@ -53,6 +53,11 @@ bool GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Ends the process with SIGKILL; its exit code then reads 128 + 9.
 bool TerminateProcess(HANDLE process, unsigned exitCode);
 
+// The file a start of `file` runs: the file itself, or for a name ending in
+// ".exe" that does not exist the same name without it; empty when neither
+// exists.
+std::string findProgramFile(const std::string& file);
+
 // The arguments of a Windows-style command line.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // One argument as a command line writes it so that splitCommandLine gives

@@ -206,6 +206,33 @@ TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(startBridgeUpdater(script("hang.sh", "exec sleep 5"), 100), kBridgeUpdaterHung);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // The program carries no ".exe" here; the Windows name finds it.
+  script("vm_bridge_updater", "exit 4");
+  EXPECT_EQ(startBridgeUpdater((root() / "vm_bridge_updater.exe").string(), 5000), 4);
+}
+
+// The updater restarts the bridges it changes: it is started only for a
+// present bridge that lacks the filter.
+TEST_F(BridgeUpdaterTest, OnlyAPresentBridgeWithoutTheFilterNeedsTheUpdater) {
+  const std::string e110 = "<device instance='PCI\\VEN_12D8&amp;DEV_E110&amp;REV_01\\3&amp;1'";
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {e110 + "/>", true},
+      {e110 + " upperFilters=''/>", true},
+      {e110 + " upperFilters='vmencdrvX,A'/>", true},
+      {e110 + " upperFilters='A,VmEncDrv'/>", false},
+      {e110 + " upperFilters='vmencdrv'/><device instance='PCI\\VEN_12D8&amp;DEV_E112\\3&amp;2' present='false'/>",
+       false},
+      {"<device instance='PCI\\VEN_12D8&amp;DEV_E112\\3&amp;2'/>", true},
+      {"<device instance='PCI\\VEN_12D8&amp;DEV_E111\\3&amp;2'/><device instance='PCI\\VEN_1172&amp;DEV_0006\\4'/>",
+       false},
+  };
+  std::filesystem::create_directories(root() / "machine");
+  for (const auto& [devices, lacks] : cases) {
+    std::ofstream(root() / "machine" / "devices.xml") << "<machine>" << devices << "</machine>";
+    EXPECT_EQ(presentBridgeLacksFilter(), lacks) << devices;
+  }
 }
 
 }  // namespace
