@@ -95,10 +95,20 @@ DWORD BridgeFilterDevice::handle(DeviceIoRequest& request) {
       bridge_->vendorId() == kVendor && (bridge_->deviceId() == kDeviceE110 || bridge_->deviceId() == kDeviceE112);
   void* buffer = request.output;
   if (!known || !buffer) return ERROR_INVALID_FUNCTION;  // down the stack, where nobody serves it
+  // The caller's buffer must hold what the request reads and writes: a
+  // shorter one would take the answer past its end.
   static constexpr DWORD kSizes[] = {4, 4, 256, 4, 256, 4, 8, 264, 264, 8};
-  if (request.outputLength < kSizes[n]) return ERROR_INSUFFICIENT_BUFFER;
+  if (request.outputLength < kSizes[n]) return ERROR_INVALID_PARAMETER;
   const bool isWrite = n == 1 || n == 4 || n == 5 || n == 8;
-  if (isWrite && bridge_->deviceId() == kDeviceE112 && base_ < kE112BaseWord) return ERROR_GEN_FAILURE;
+  const bool small = bridge_->deviceId() == kDeviceE112;
+  if (isWrite && small && base_ < kE112BaseWord) return ERROR_GEN_FAILURE;
+  // The words below the E112's base word hold the bridge's own set-up; a
+  // raw write command reaches any word, so its index is checked too.
+  if (n == 1 && small) {
+    const std::uint32_t command = readAt<std::uint32_t>(buffer, 0);
+    if ((command & 3) == 3 && ((command >> 9) & 0x7F) < kE112BaseWord) return ERROR_GEN_FAILURE;
+  }
+  if ((n == 3 || n == 5) && readAt<std::uint16_t>(buffer, 0) >= kBridgeEepromWords) return ERROR_GEN_FAILURE;
 
   switch (n) {
     case 0: {

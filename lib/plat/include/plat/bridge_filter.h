@@ -43,8 +43,10 @@ class IfBridgeConfigSpace {
 // The filter's per-bridge state and requests. Win32 error numbers stand for
 // the driver's status: ERROR_GEN_FAILURE STATUS_UNSUCCESSFUL,
 // ERROR_SEM_TIMEOUT STATUS_IO_TIMEOUT, ERROR_NOT_READY
-// STATUS_DEVICE_CONFIGURATION_ERROR, ERROR_INVALID_FUNCTION a request
-// passed down the stack that nobody below serves.
+// STATUS_DEVICE_CONFIGURATION_ERROR, ERROR_INVALID_PARAMETER
+// STATUS_INVALID_PARAMETER (an output buffer shorter than the request's
+// record), ERROR_INVALID_FUNCTION a request passed down the stack that
+// nobody below serves.
 class BridgeFilterDevice {
  public:
   explicit BridgeFilterDevice(std::shared_ptr<IfBridgeConfigSpace> bridge) : bridge_(std::move(bridge)) {}
