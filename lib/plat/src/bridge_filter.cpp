@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <thread>
 
+#include "pcisim/BridgeFunction.h"
 #include "plat/devices.h"
 #include "plat/root.h"
 
@@ -318,29 +319,18 @@ std::shared_ptr<IfDeviceFile> BridgeFilterModel::open(const DeviceInterfaceInfo&
   return std::make_shared<BridgeFile>(self, filter);
 }
 
+// The image file is the bridge function's, so the model and the simulated
+// bridge read and write the same words.
 std::filesystem::path BridgeFilterModel::imageFile(const std::string& instanceId) {
-  std::string name;
-  for (char c : instanceId) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return platRoot() / "machine" / "bridges" / (name + ".eeprom");
+  return pcisim::BridgeFunction::imageFile(instanceId);
 }
 
 void BridgeFilterModel::writeEeprom(const std::string& instanceId, const std::uint16_t (&words)[kBridgeEepromWords]) {
-  std::filesystem::path file = imageFile(instanceId);
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (std::uint16_t w : words) {
-    char bytes[2] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-    out.write(bytes, 2);
-  }
+  pcisim::BridgeFunction::writeImage(instanceId, words);
 }
 
 void BridgeFilterModel::readEeprom(const std::string& instanceId, std::uint16_t (&words)[kBridgeEepromWords]) {
-  for (std::uint16_t& w : words) w = 0xFFFF;
-  std::ifstream in(imageFile(instanceId), std::ios::binary);
-  unsigned char bytes[2 * kBridgeEepromWords] = {};
-  in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-  std::size_t count = static_cast<std::size_t>(in.gcount()) / 2;
-  for (std::size_t k = 0; k < count; ++k) words[k] = static_cast<std::uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  pcisim::BridgeFunction::readImage(instanceId, words);
 }
 
 bool BridgeFilterModel::isSet(const std::set<std::string>& set, const std::string& id) const {

@@ -144,6 +144,12 @@ PciFunctionEntry readFunction(pugi::xml_node d) {
     if (!readNumber(attribute.value(), field))
       throw Fault("device '" + device + "': " + name + " '" + attribute.value() + "' does not read");
   }
+  if (pugi::xml_attribute secondary = d.attribute("secondary_bus")) {
+    std::uint32_t value = 0;
+    if (!readNumber(secondary.value(), value) || value > 0xFF)
+      throw Fault("device '" + device + "': secondary_bus '" + secondary.value() + "' is no bus number");
+    entry.secondaryBus = value;
+  }
   entry.present = d.attribute("present").as_bool(true);
   entry.service = d.attribute("service").as_string();
   entry.hardwareIds.push_back(entry.hardwareId);

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                        machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' upperFilters='A,'/>"), "empty name"},
         BadDescription{"EmptyHardwareIds", machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' hardwareIds=''/>"),
                        "hardwareIds ''"},
+        BadDescription{"SecondaryBusTooLarge",
+                       machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' secondary_bus='256'/>"),
+                       "secondary_bus '256'"},
         BadDescription{"TwoBoards",
                        machine("<device instance='PCI\\VEN_1172&amp;DEV_0006\\1'><board>" + std::string(kKey) +
                                "</board><board/></device>"),

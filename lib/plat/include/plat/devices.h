@@ -210,6 +210,8 @@ struct PciFunctionEntry {
   std::string hardwareId;
   std::uint32_t bus = 0;
   std::uint32_t address = 0;  // device number << 16 | function number
+  // A bridge's secondary bus ("secondary_bus"); absent: bus + 1.
+  std::optional<std::uint32_t> secondaryBus;
   bool present = true;
   std::string service;
   // All hardware IDs; the first is `hardwareId`.
