@@ -97,8 +97,10 @@ can be simulated, so hosts run without any board installed.
 
 This package holds the library with the board and enclosure listings it
 reads from its folder, the link libvmpxi_api.so, the name by which hosts
-load it, and the device host libkorva_devhost.so, which the library loads to
-start the board driver over the machine's PCI functions.")
+load it, the device host libkorva_devhost.so, which the library loads to
+start the board driver over the machine's PCI functions, and the bridge
+filter updater vm_bridge_updater, which the library starts to add the
+enclosure filter to the machine's Pericom bridges.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${korva_deb_development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

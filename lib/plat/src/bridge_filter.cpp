@@ -2,24 +2,18 @@
 #include "plat/bridge_filter.h"
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
-#include <thread>
 
+#include "pcisim/BridgeFunction.h"
 #include "plat/devices.h"
 #include "plat/root.h"
 
 namespace plat {
 namespace {
 
-constexpr std::uint32_t kVendor = 0x12D8;
-constexpr std::uint32_t kDeviceE110 = 0xE110;
-constexpr std::uint32_t kDeviceE112 = 0xE112;
-constexpr std::uint16_t kE112BaseWord = 52;
-constexpr auto kEepromTimeout = std::chrono::milliseconds(200);
 constexpr DWORD ERROR_NOT_READY = 21;
 
 std::uint32_t hexField(const std::string& id, const char* key) {
@@ -42,147 +36,51 @@ void busNumbersOf(const std::string& instanceId, std::uint32_t& primary, std::in
   }
 }
 
-template <class T>
-T readAt(const void* buffer, std::size_t offset) {
-  T value;
-  std::memcpy(&value, static_cast<const char*>(buffer) + offset, sizeof value);
-  return value;
+// --- the filter ---------------------------------------------------------
+
+std::uint32_t readBridgeConfig(void* context, std::uint32_t offset, std::uint32_t* value) {
+  return static_cast<IfBridgeConfigSpace*>(context)->readConfig(offset, *value);
 }
 
-template <class T>
-void writeAt(void* buffer, std::size_t offset, T value) {
-  std::memcpy(static_cast<char*>(buffer) + offset, &value, sizeof value);
+std::uint32_t writeBridgeConfig(void* context, std::uint32_t offset, std::uint32_t value) {
+  return static_cast<IfBridgeConfigSpace*>(context)->writeConfig(offset, value);
+}
+
+DWORD win32Error(kos::NTSTATUS status) {
+  switch (status) {
+    case kos::STATUS_SUCCESS:
+      return ERROR_SUCCESS;
+    case kos::STATUS_IO_TIMEOUT:
+      return ERROR_SEM_TIMEOUT;
+    case kos::STATUS_DEVICE_CONFIGURATION_ERROR:
+      return ERROR_NOT_READY;
+    case kos::STATUS_INVALID_PARAMETER:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
 }
 
 }  // namespace
 
-// --- the filter ---------------------------------------------------------
-
-DWORD BridgeFilterDevice::waitIdle(std::uint32_t& value) {
-  const auto deadline = std::chrono::steady_clock::now() + kEepromTimeout;
-  for (;;) {
-    if (bridge_->readConfig(kBridgeEepromConfigOffset, value) != 4) return ERROR_GEN_FAILURE;
-    if ((value & 1) == 0) return ERROR_SUCCESS;
-    if (std::chrono::steady_clock::now() >= deadline) return ERROR_SEM_TIMEOUT;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
-DWORD BridgeFilterDevice::readWord(std::uint32_t index, std::uint16_t& value) {
-  std::uint32_t command = (mode_ * 16) | (index << 9) | 1;
-  if (bridge_->writeConfig(kBridgeEepromConfigOffset, command) != 4) return ERROR_GEN_FAILURE;
-  std::uint32_t reg = 0;
-  if (DWORD status = waitIdle(reg); status != ERROR_SUCCESS) return status;
-  value = static_cast<std::uint16_t>(reg >> 16);
-  return ERROR_SUCCESS;
-}
-
-DWORD BridgeFilterDevice::writeWord(std::uint32_t index, std::uint16_t value) {
-  std::uint32_t command = (mode_ * 16) | (static_cast<std::uint32_t>(value) << 16) | (index << 9) | 3;
-  if (bridge_->writeConfig(kBridgeEepromConfigOffset, command) != 4) return ERROR_GEN_FAILURE;
-  std::uint32_t reg = 0;
-  return waitIdle(reg);
+BridgeFilterDevice::BridgeFilterDevice(std::shared_ptr<IfBridgeConfigSpace> bridge) : bridge_(std::move(bridge)) {
+  // The model knows its bridge from the instance id, as the filter knows it
+  // from the bus below.
+  state_.vendor = static_cast<std::uint16_t>(bridge_->vendorId());
+  state_.device = static_cast<std::uint16_t>(bridge_->deviceId());
+  state_.hasBus = bridge_->hasBusInterface();
+  state_.bus = vema2::BusInterface{bridge_.get(), &readBridgeConfig, &writeBridgeConfig};
 }
 
 DWORD BridgeFilterDevice::handle(DeviceIoRequest& request) {
-  std::lock_guard lock(mutex_);
-  request.information = 0;
-  const DWORD code = request.code;
-  if (code < bridgeFilterRequest(0) || code > bridgeFilterRequest(9) || (code & 3) != METHOD_OUT_DIRECT)
-    return ERROR_INVALID_FUNCTION;
-  const DWORD n = ((code >> 2) & 0xFFF) - 0x800;
-  const bool known =
-      bridge_->vendorId() == kVendor && (bridge_->deviceId() == kDeviceE110 || bridge_->deviceId() == kDeviceE112);
-  void* buffer = request.output;
-  if (!known || !buffer) return ERROR_INVALID_FUNCTION;  // down the stack, where nobody serves it
-  static constexpr DWORD kSizes[] = {4, 4, 256, 4, 256, 4, 8, 264, 264, 8};
-  if (request.outputLength < kSizes[n]) return ERROR_INSUFFICIENT_BUFFER;
-  const bool isWrite = n == 1 || n == 4 || n == 5 || n == 8;
-  if (isWrite && bridge_->deviceId() == kDeviceE112 && base_ < kE112BaseWord) return ERROR_GEN_FAILURE;
-
-  switch (n) {
-    case 0: {
-      if (!bridge_->hasBusInterface()) return ERROR_NOT_READY;
-      std::uint32_t value = 0;
-      request.information = bridge_->readConfig(kBridgeEepromConfigOffset, value);
-      writeAt(buffer, 0, value);
-      return request.information == 4 ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
-    }
-    case 1: {
-      if (!bridge_->hasBusInterface()) return ERROR_NOT_READY;
-      request.information = bridge_->writeConfig(kBridgeEepromConfigOffset, readAt<std::uint32_t>(buffer, 0));
-      return request.information == 4 ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
-    }
-    case 2: {
-      DWORD count = 0;
-      for (std::uint32_t i = base_; i < kBridgeEepromWords; ++i, ++count)
-        if (DWORD status = readWord(i, wordBuffer_[i - base_]); status != ERROR_SUCCESS) {
-          request.information = count;
-          return status;
-        }
-      std::memcpy(buffer, wordBuffer_, sizeof wordBuffer_);
-      request.information = count;
-      return ERROR_SUCCESS;
-    }
-    case 3: {
-      std::uint16_t value = 0;
-      if (DWORD status = readWord(readAt<std::uint16_t>(buffer, 0), value); status != ERROR_SUCCESS) return status;
-      writeAt(buffer, 2, value);
-      request.information = 1;
-      return ERROR_SUCCESS;
-    }
-    case 4:
-    case 8: {
-      const std::size_t first = n == 8 ? offsetof(BridgeImageRecord, words) : 0;
-      DWORD count = 0;
-      for (std::uint32_t i = base_; i < kBridgeEepromWords; ++i, ++count)
-        if (DWORD status = writeWord(i, readAt<std::uint16_t>(buffer, first + 2 * (i - base_)));
-            status != ERROR_SUCCESS) {
-          request.information = count;
-          return status;
-        }
-      request.information = count;
-      return ERROR_SUCCESS;
-    }
-    case 5: {
-      std::uint16_t index = readAt<std::uint16_t>(buffer, 0);
-      if (index < base_) return ERROR_GEN_FAILURE;
-      if (DWORD status = writeWord(index, readAt<std::uint16_t>(buffer, 2)); status != ERROR_SUCCESS) return status;
-      request.information = 1;
-      return ERROR_SUCCESS;
-    }
-    case 6: {
-      std::uint32_t mode = readAt<std::uint32_t>(buffer, 0);
-      mode_ = mode <= 3 ? mode : 2;
-      base_ = readAt<std::uint16_t>(buffer, 4);
-      return ERROR_SUCCESS;
-    }
-    case 7: {
-      BridgeImageRecord record{};
-      std::memcpy(&record, buffer, sizeof record);
-      record.failed = 0;
-      DWORD count = 0;
-      for (std::uint32_t i = base_; i < kBridgeEepromWords; ++i, ++count)
-        if (readWord(i, record.words[i - base_]) != ERROR_SUCCESS) {
-          record.failed = 1;
-          break;
-        }
-      std::uint32_t busNumbers = 0;
-      record.secondaryBus = bridge_->readConfig(kBridgeBusNumbersOffset, busNumbers) == 4
-                                ? static_cast<std::int32_t>((busNumbers >> 8) & 0xFF)
-                                : -1;
-      std::memcpy(buffer, &record, sizeof record);
-      request.information = count;
-      return ERROR_SUCCESS;
-    }
-    case 9:
-      writeAt(buffer, 0, bridge_->vendorId());
-      writeAt(buffer, 4, bridge_->deviceId());
-      request.information = 8;
-      return ERROR_SUCCESS;
-    default:
-      return ERROR_INVALID_FUNCTION;
-  }
+  std::uint32_t information = 0;
+  bool passDown = false;
+  const kos::NTSTATUS status =
+      vema2::bridgeDeviceControl(state_, request.code, request.output, request.outputLength, &information, &passDown);
+  request.information = information;
+  // Down the stack, where nobody serves it.
+  if (passDown) return ERROR_INVALID_FUNCTION;
+  return win32Error(status);
 }
 
 // --- the bridges of the machine description -----------------------------
@@ -308,29 +206,18 @@ std::shared_ptr<IfDeviceFile> BridgeFilterModel::open(const DeviceInterfaceInfo&
   return std::make_shared<BridgeFile>(self, filter);
 }
 
+// The image file is the bridge function's, so the model and the simulated
+// bridge read and write the same words.
 std::filesystem::path BridgeFilterModel::imageFile(const std::string& instanceId) {
-  std::string name;
-  for (char c : instanceId) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return platRoot() / "machine" / "bridges" / (name + ".eeprom");
+  return pcisim::BridgeFunction::imageFile(instanceId);
 }
 
 void BridgeFilterModel::writeEeprom(const std::string& instanceId, const std::uint16_t (&words)[kBridgeEepromWords]) {
-  std::filesystem::path file = imageFile(instanceId);
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (std::uint16_t w : words) {
-    char bytes[2] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
-    out.write(bytes, 2);
-  }
+  pcisim::BridgeFunction::writeImage(instanceId, words);
 }
 
 void BridgeFilterModel::readEeprom(const std::string& instanceId, std::uint16_t (&words)[kBridgeEepromWords]) {
-  for (std::uint16_t& w : words) w = 0xFFFF;
-  std::ifstream in(imageFile(instanceId), std::ios::binary);
-  unsigned char bytes[2 * kBridgeEepromWords] = {};
-  in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-  std::size_t count = static_cast<std::size_t>(in.gcount()) / 2;
-  for (std::size_t k = 0; k < count; ++k) words[k] = static_cast<std::uint16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  pcisim::BridgeFunction::readImage(instanceId, words);
 }
 
 bool BridgeFilterModel::isSet(const std::set<std::string>& set, const std::string& id) const {

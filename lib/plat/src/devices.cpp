@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "device_host_state.h"
+#include "machine_edit.h"
 #include "plat/device_host.h"
+#include "plat/journal.h"
 #include "plat/root.h"
 
 namespace plat {
@@ -38,6 +40,8 @@ struct DeviceEntry {
   std::string service;
   bool hosted = false;  // started by the device host, which answers its files
   std::vector<InterfaceEntry> interfaces;
+  std::vector<std::string> hardwareIds;
+  std::optional<std::vector<std::string>> upperFilters;
 };
 
 struct ClassEntry {
@@ -127,6 +131,12 @@ Machine loadMachine() {
     entry.present = d.attribute("present").as_bool(true);
     entry.nodeExists = d.attribute("node").as_bool(true);
     entry.service = d.attribute("service").as_string();
+    // Only the PCI functions have a hardware ID by their instance id.
+    if (const std::size_t last = entry.instanceId.rfind('\\'); last != std::string::npos && last > 0)
+      entry.hardwareIds.push_back(entry.instanceId.substr(0, last));
+    if (auto more = splitNameList(d.attribute("hardwareIds").as_string()))
+      entry.hardwareIds.insert(entry.hardwareIds.end(), more->begin(), more->end());
+    if (pugi::xml_attribute filters = d.attribute("upperFilters")) entry.upperFilters = splitNameList(filters.value());
     for (pugi::xml_node i : d.children("interface")) {
       if (auto guid = guidFromString(i.attribute("guid").as_string()))
         entry.interfaces.push_back({*guid, i.attribute("path").as_string()});
@@ -147,7 +157,45 @@ class DeviceInfoList : public HandleObject {
  public:
   std::vector<ListItem> items;
   std::optional<GUID> interfaceGuid;  // set for interface lists
+  // DIF_PROPERTYCHANGE records kept for SetupDiChangeState, by device.
+  std::vector<std::pair<DEVINST, SP_PROPCHANGE_PARAMS>> propertyChanges;
 };
+
+ListItem* itemOf(DeviceInfoList& list, const SP_DEVINFO_DATA* device) {
+  for (ListItem& item : list.items)
+    if (item.device.devInst == device->DevInst && item.interfaceIndex < 0) return &item;
+  for (ListItem& item : list.items)
+    if (item.device.devInst == device->DevInst) return &item;
+  return nullptr;
+}
+
+std::vector<BYTE> multiSz(const std::vector<std::string>& strings) {
+  std::vector<BYTE> bytes;
+  for (const std::string& s : strings) {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    bytes.push_back(0);
+  }
+  bytes.push_back(0);
+  return bytes;
+}
+
+// The strings of a multi-string of exactly `size` bytes: the last string's
+// terminator and the closing empty string both lie inside. A one-byte list
+// of a zero byte is the empty list.
+std::optional<std::vector<std::string>> fromMultiSz(const BYTE* buffer, DWORD size) {
+  if (!buffer || size == 0 || buffer[size - 1] != 0) return std::nullopt;
+  std::vector<std::string> strings;
+  DWORD at = 0;
+  while (at < size - 1) {
+    DWORD end = at;
+    while (buffer[end] != 0) ++end;
+    if (end == at) return std::nullopt;  // an empty string before the end
+    strings.emplace_back(reinterpret_cast<const char*>(buffer + at), end - at);
+    at = end + 1;
+  }
+  if (at != size - 1) return std::nullopt;  // "A\0" has no closing empty string
+  return strings;
+}
 
 std::shared_ptr<DeviceInfoList> listOf(HDEVINFO set) {
   auto list = std::dynamic_pointer_cast<DeviceInfoList>(lookupHandle(set));
@@ -330,21 +378,128 @@ bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DW
   auto list = listOf(set);
   if (!list) return false;
   if (!device) return failWith(ERROR_INVALID_PARAMETER);
-  const DeviceEntry* entry = nullptr;
-  for (const ListItem& item : list->items)
-    if (item.device.devInst == device->DevInst) entry = &item.device;
-  if (!entry) return failWith(ERROR_NO_SUCH_DEVINST);
-  DWORD value = 0;
-  if (property == SPDRP_BUSNUMBER && entry->hasBus)
-    value = entry->bus;
-  else if (property == SPDRP_ADDRESS && entry->hasAddress)
-    value = entry->address;
-  else
+  const ListItem* item = itemOf(*list, device);
+  if (!item) return failWith(ERROR_NO_SUCH_DEVINST);
+  const DeviceEntry& entry = item->device;
+  std::vector<BYTE> value;
+  DWORD valueType = REG_DWORD;
+  auto dword = [&](DWORD v) {
+    value.resize(sizeof v);
+    std::memcpy(value.data(), &v, sizeof v);
+  };
+  if (property == SPDRP_BUSNUMBER && entry.hasBus) {
+    dword(entry.bus);
+  } else if (property == SPDRP_ADDRESS && entry.hasAddress) {
+    dword(entry.address);
+  } else if (property == SPDRP_HARDWAREID && !entry.hardwareIds.empty()) {
+    value = multiSz(entry.hardwareIds);
+    valueType = REG_MULTI_SZ;
+  } else if (property == SPDRP_UPPERFILTERS && entry.upperFilters) {
+    value = multiSz(*entry.upperFilters);
+    valueType = REG_MULTI_SZ;
+  } else {
     return failWith(ERROR_INVALID_DATA);
-  if (required) *required = sizeof value;
-  if (type) *type = 4;  // REG_DWORD
-  if (!buffer || size < sizeof value) return failWith(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(buffer, &value, sizeof value);
+  }
+  const auto needed = static_cast<DWORD>(value.size());
+  if (required) *required = needed;
+  if (type) *type = valueType;
+  if (!buffer || size < needed) return failWith(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(buffer, value.data(), needed);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+bool SetupDiSetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, const BYTE* buffer,
+                                       DWORD size) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!device) return failWith(ERROR_INVALID_PARAMETER);
+  ListItem* item = itemOf(*list, device);
+  if (!item) return failWith(ERROR_NO_SUCH_DEVINST);
+  if (property != SPDRP_UPPERFILTERS) return failWith(ERROR_INVALID_PARAMETER);
+  // No buffer and size 0 delete the property.
+  const bool remove = !buffer && size == 0;
+  const auto filters =
+      remove ? std::optional<std::vector<std::string>>(std::vector<std::string>{}) : fromMultiSz(buffer, size);
+  if (!filters) return failWith(ERROR_INVALID_DATA);
+  for (const std::string& name : *filters)
+    if (name.find(',') != std::string::npos) return failWith(ERROR_INVALID_DATA);
+  const std::string joined = joinNameList(*filters);
+  const bool elevated = isElevated();
+  journalCall("SetupDiSetDeviceRegistryPropertyA", {{"instance", item->device.instanceId},
+                                                    {"property", std::int64_t{property}},
+                                                    {"value", joined},
+                                                    {"remove", remove},
+                                                    {"elevated", elevated}});
+  if (!elevated) return failWith(ERROR_ACCESS_DENIED);
+  if (isFailureInjected("setupapi_set_property")) return failWith(ERROR_GEN_FAILURE);
+  bool found = false;
+  DWORD error = ERROR_SUCCESS;
+  const std::string instance = item->device.instanceId;
+  const bool written = detail::editMachineDescription(
+      [&](pugi::xml_node machine) {
+        for (pugi::xml_node d : machine.children("device")) {
+          if (!equalNoCase(d.attribute("instance").as_string(), instance)) continue;
+          pugi::xml_attribute a = d.attribute("upperFilters");
+          if (remove) {
+            d.remove_attribute(a);
+          } else {
+            if (!a) a = d.append_attribute("upperFilters");
+            a.set_value(joined.c_str());
+          }
+          found = true;
+          return;
+        }
+      },
+      error);
+  if (!written) return failWith(error);
+  if (!found) return failWith(ERROR_NO_SUCH_DEVINST);
+  if (remove)
+    item->device.upperFilters.reset();
+  else
+    item->device.upperFilters = *filters;
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+bool SetupDiSetClassInstallParamsA(HDEVINFO set, SP_DEVINFO_DATA* device, const SP_CLASSINSTALL_HEADER* params,
+                                   DWORD size) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!device || !params || params->cbSize != sizeof(SP_CLASSINSTALL_HEADER)) return failWith(ERROR_INVALID_PARAMETER);
+  if (!itemOf(*list, device)) return failWith(ERROR_NO_SUCH_DEVINST);
+  if (params->InstallFunction != DIF_PROPERTYCHANGE || size != sizeof(SP_PROPCHANGE_PARAMS))
+    return failWith(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_class_install_params")) return failWith(ERROR_GEN_FAILURE);
+  SP_PROPCHANGE_PARAMS change{};
+  std::memcpy(&change, params, sizeof change);
+  for (auto& kept : list->propertyChanges) {
+    if (kept.first == device->DevInst) {
+      kept.second = change;
+      SetLastError(ERROR_SUCCESS);
+      return true;
+    }
+  }
+  list->propertyChanges.emplace_back(device->DevInst, change);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+bool SetupDiChangeState(HDEVINFO set, SP_DEVINFO_DATA* device) {
+  auto list = listOf(set);
+  if (!list) return false;
+  if (!device) return failWith(ERROR_INVALID_PARAMETER);
+  const ListItem* item = itemOf(*list, device);
+  if (!item) return failWith(ERROR_NO_SUCH_DEVINST);
+  const SP_PROPCHANGE_PARAMS* change = nullptr;
+  for (const auto& kept : list->propertyChanges)
+    if (kept.first == device->DevInst) change = &kept.second;
+  if (!change || change->StateChange != DICS_PROPCHANGE) return failWith(ERROR_INVALID_PARAMETER);
+  if (isFailureInjected("setupapi_change_state")) return failWith(ERROR_GEN_FAILURE);
+  journalCall("SetupDiChangeState", {{"instance", item->device.instanceId},
+                                     {"stateChange", std::int64_t{change->StateChange}},
+                                     {"scope", std::int64_t{change->Scope}},
+                                     {"hwProfile", std::int64_t{change->HwProfile}}});
   SetLastError(ERROR_SUCCESS);
   return true;
 }

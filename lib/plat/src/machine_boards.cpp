@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -143,8 +144,26 @@ PciFunctionEntry readFunction(pugi::xml_node d) {
     if (!readNumber(attribute.value(), field))
       throw Fault("device '" + device + "': " + name + " '" + attribute.value() + "' does not read");
   }
+  if (pugi::xml_attribute secondary = d.attribute("secondary_bus")) {
+    std::uint32_t value = 0;
+    if (!readNumber(secondary.value(), value) || value > 0xFF)
+      throw Fault("device '" + device + "': secondary_bus '" + secondary.value() + "' is no bus number");
+    entry.secondaryBus = value;
+  }
   entry.present = d.attribute("present").as_bool(true);
   entry.service = d.attribute("service").as_string();
+  entry.hardwareIds.push_back(entry.hardwareId);
+  if (pugi::xml_attribute more = d.attribute("hardwareIds")) {
+    auto ids = splitNameList(more.value());
+    if (!ids || ids->empty())
+      throw Fault("device '" + device + "': hardwareIds '" + more.value() + "' holds an empty ID");
+    entry.hardwareIds.insert(entry.hardwareIds.end(), ids->begin(), ids->end());
+  }
+  if (pugi::xml_attribute filters = d.attribute("upperFilters")) {
+    entry.upperFilters = splitNameList(filters.value());
+    if (!entry.upperFilters)
+      throw Fault("device '" + device + "': upperFilters '" + filters.value() + "' holds an empty name");
+  }
   pugi::xml_node board = d.child("board");
   if (board) {
     if (board.next_sibling("board")) throw Fault("device '" + device + "': more than one board");
@@ -153,17 +172,20 @@ PciFunctionEntry readFunction(pugi::xml_node d) {
   return entry;
 }
 
+bool loadDocument(std::string_view text, pugi::xml_document& doc, std::string& error) {
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+  if (!parsed)
+    error = std::string("machine description: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
+  return static_cast<bool>(parsed);
+}
+
 }  // namespace
 
 bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& functions, std::string& error) {
   functions.clear();
   error.clear();
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
-  if (!parsed) {
-    error = std::string("machine description: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
-    return false;
-  }
+  if (!loadDocument(text, doc, error)) return false;
   std::vector<PciFunctionEntry> found;
   try {
     for (pugi::xml_node d : doc.child("machine").children("device")) {
@@ -183,14 +205,87 @@ bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& fun
   return true;
 }
 
-bool readPciFunctions(std::vector<PciFunctionEntry>& functions, std::string& error) {
-  functions.clear();
-  error.clear();
+// The description's text; empty for a missing file (no devices, no
+// services).
+namespace {
+
+std::string descriptionText() {
   std::ifstream file(machineDescriptionPath(), std::ios::binary);
-  if (!file) return true;
+  if (!file) return {};
   std::ostringstream text;
   text << file.rdbuf();
-  return parsePciFunctions(text.str(), functions, error);
+  return text.str();
+}
+
+// A parser over the description file; a missing file lists nothing.
+template <class Entry>
+bool readDescription(bool (*parse)(std::string_view, std::vector<Entry>&, std::string&), std::vector<Entry>& entries,
+                     std::string& error) {
+  const std::string text = descriptionText();
+  if (!text.empty()) return parse(text, entries, error);
+  entries.clear();
+  error.clear();
+  return true;
+}
+
+}  // namespace
+
+bool readPciFunctions(std::vector<PciFunctionEntry>& functions, std::string& error) {
+  return readDescription(&parsePciFunctions, functions, error);
+}
+
+std::optional<std::vector<std::string>> splitNameList(std::string_view text) {
+  std::vector<std::string> names;
+  if (text.empty()) return names;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    if (name.empty()) return std::nullopt;
+    names.emplace_back(name);
+    if (comma == std::string_view::npos) return names;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::string joinNameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ",") + n;
+  return text;
+}
+
+bool parseMachineServices(std::string_view text, std::vector<MachineService>& services, std::string& error) {
+  services.clear();
+  error.clear();
+  pugi::xml_document doc;
+  if (!loadDocument(text, doc, error)) return false;
+  std::vector<MachineService> found;
+  for (pugi::xml_node s : doc.child("machine").children("service")) {
+    MachineService service{s.attribute("name").as_string(), s.attribute("driver").as_string(), false};
+    if (service.name.empty() || service.driver.empty()) {
+      error = "machine description: a service needs a name and a driver";
+      return false;
+    }
+    for (const MachineService& other : found) {
+      if (other.name == service.name) {
+        error = "machine description: service '" + service.name + "' is given twice";
+        return false;
+      }
+    }
+    const std::string_view installed = s.attribute("installed").as_string("false");
+    if (installed != "true" && installed != "false") {
+      error = "machine description: service '" + service.name + "': installed '" + std::string(installed) +
+              "' is neither true nor false";
+      return false;
+    }
+    service.installed = installed == "true";
+    found.push_back(std::move(service));
+  }
+  services = std::move(found);
+  return true;
+}
+
+bool readMachineServices(std::vector<MachineService>& services, std::string& error) {
+  return readDescription(&parseMachineServices, services, error);
 }
 
 }  // namespace plat

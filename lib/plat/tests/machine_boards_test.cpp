@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "korva_test/plat_root.h"
 #include "plat/devices.h"
@@ -101,11 +102,76 @@ INSTANTIATE_TEST_SUITE_P(
                        "bus 'x'"},
         BadDescription{"BoardOffPci", machine("<device instance='ROOT\\X\\1'><board/></device>"),
                        "belongs to a PCI function"},
+        BadDescription{"EmptyFilterName",
+                       machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' upperFilters='A,,B'/>"),
+                       "upperFilters 'A,,B'"},
+        BadDescription{"TrailingFilterComma",
+                       machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' upperFilters='A,'/>"), "empty name"},
+        BadDescription{"EmptyHardwareIds", machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' hardwareIds=''/>"),
+                       "hardwareIds ''"},
+        BadDescription{"SecondaryBusTooLarge",
+                       machine("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\1' secondary_bus='256'/>"),
+                       "secondary_bus '256'"},
         BadDescription{"TwoBoards",
                        machine("<device instance='PCI\\VEN_1172&amp;DEV_0006\\1'><board>" + std::string(kKey) +
                                "</board><board/></device>"),
                        "more than one board"}),
     [](const auto& info) { return info.param.name; });
+
+// Absent and empty are different answers: no property at all, or a
+// property that lists no filter.
+TEST(MachineBoards, UpperFiltersAndHardwareIdsOfAFunction) {
+  struct Case {
+    const char* attributes;
+    std::optional<std::vector<std::string>> filters;
+    std::vector<std::string> ids;
+  };
+  const std::string first = "PCI\\VEN_12D8&DEV_E110";
+  const Case cases[] = {
+      {"", std::nullopt, {first}},
+      {" upperFilters=''", std::vector<std::string>{}, {first}},
+      {" upperFilters='vmencdrv'", std::vector<std::string>{"vmencdrv"}, {first}},
+      {" upperFilters='A,vmencdrv,B' hardwareIds='PCI\\VEN_12D8&amp;DEV_E110&amp;REV_02,PCI\\CC_0604'",
+       std::vector<std::string>{"A", "vmencdrv", "B"},
+       {first, "PCI\\VEN_12D8&DEV_E110&REV_02", "PCI\\CC_0604"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PciFunctionEntry> functions;
+    std::string error;
+    ASSERT_TRUE(plat::parsePciFunctions(
+        machine(std::string("<device instance='PCI\\VEN_12D8&amp;DEV_E110\\7'") + c.attributes + "/>"), functions,
+        error))
+        << error;
+    ASSERT_EQ(functions.size(), 1u);
+    EXPECT_EQ(functions[0].upperFilters, c.filters) << c.attributes;
+    EXPECT_EQ(functions[0].hardwareIds, c.ids) << c.attributes;
+  }
+}
+
+TEST(MachineBoards, ServicesAndTheirFaults) {
+  std::vector<plat::MachineService> services;
+  std::string error;
+  ASSERT_TRUE(plat::parseMachineServices(
+      "<machine><service name='vmencdrv' driver='vema2' installed='true'/><service name='x' driver='y'/></machine>",
+      services, error))
+      << error;
+  ASSERT_EQ(services.size(), 2u);
+  EXPECT_EQ(services[0].name, "vmencdrv");
+  EXPECT_EQ(services[0].driver, "vema2");
+  EXPECT_TRUE(services[0].installed);
+  EXPECT_FALSE(services[1].installed);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"<machine><service name='a'/></machine>", "needs a name and a driver"},
+      {"<machine><service name='a' driver='b'/><service name='a' driver='c'/></machine>", "'a' is given twice"},
+      {"<machine><service name='a' driver='b' installed='yes'/></machine>", "installed 'yes'"},
+  };
+  for (const auto& [text, says] : bad) {
+    EXPECT_FALSE(plat::parseMachineServices(text, services, error)) << text;
+    EXPECT_TRUE(services.empty());
+    EXPECT_NE(error.find(says), std::string::npos) << error;
+  }
+}
 
 class MachineBoardsFile : public korva_test::PlatRootFixture {};
 

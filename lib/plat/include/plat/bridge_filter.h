@@ -24,6 +24,7 @@
 
 #include "plat/bridge_requests.h"
 #include "plat/device_io.h"
+#include "vema2/vema2_requests.h"
 
 namespace plat {
 
@@ -40,29 +41,22 @@ class IfBridgeConfigSpace {
   virtual std::uint32_t writeConfig(std::uint32_t offset, std::uint32_t value) = 0;
 };
 
-// The filter's per-bridge state and requests. Win32 error numbers stand for
-// the driver's status: ERROR_GEN_FAILURE STATUS_UNSUCCESSFUL,
-// ERROR_SEM_TIMEOUT STATUS_IO_TIMEOUT, ERROR_NOT_READY
-// STATUS_DEVICE_CONFIGURATION_ERROR, ERROR_INVALID_FUNCTION a request
-// passed down the stack that nobody below serves.
+// The filter's per-bridge state and requests: the bridge filter driver's
+// request handling (vema2) over the model's configuration space. Win32
+// error numbers stand for the driver's status: ERROR_GEN_FAILURE
+// STATUS_UNSUCCESSFUL, ERROR_SEM_TIMEOUT STATUS_IO_TIMEOUT, ERROR_NOT_READY
+// STATUS_DEVICE_CONFIGURATION_ERROR, ERROR_INVALID_PARAMETER
+// STATUS_INVALID_PARAMETER (an output buffer shorter than the request's
+// record), ERROR_INVALID_FUNCTION a request passed down the stack that
+// nobody below serves.
 class BridgeFilterDevice {
  public:
-  explicit BridgeFilterDevice(std::shared_ptr<IfBridgeConfigSpace> bridge) : bridge_(std::move(bridge)) {}
+  explicit BridgeFilterDevice(std::shared_ptr<IfBridgeConfigSpace> bridge);
   DWORD handle(DeviceIoRequest& request);
 
-  std::uint32_t mode() const { return mode_; }
-  std::uint16_t baseWord() const { return base_; }
-
  private:
-  DWORD readWord(std::uint32_t index, std::uint16_t& value);
-  DWORD writeWord(std::uint32_t index, std::uint16_t value);
-  DWORD waitIdle(std::uint32_t& value);
-
   std::shared_ptr<IfBridgeConfigSpace> bridge_;
-  std::mutex mutex_;  // one request at a time per bridge
-  std::uint32_t mode_ = 0;
-  std::uint16_t base_ = 0;
-  std::uint16_t wordBuffer_[kBridgeEepromWords] = {};
+  vema2::BridgeState state_;
 };
 
 // The model of the bridges of the machine description.

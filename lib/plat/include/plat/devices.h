@@ -3,7 +3,8 @@
 // the platform root:
 //
 //   <root>/machine/devices.xml
-//   <machine>
+//   <machine elevationPrompt="accept">  ("decline": a "runas" start fails)
+//     <service name="vmencdrv" driver="vema2" installed="false"/>
 //     <class name="VELMARIS KORVA" guid="{...}"/>
 //     <device instance="PCI\VEN_1172&amp;DEV_0DE4\4&amp;1"   (the instance id)
 //             class="{...}"          setup class of the device (optional)
@@ -11,7 +12,11 @@
 //             parent="..."           instance id of the parent (default: root)
 //             present="true"         absent devices are left out of present lists
 //             node="true"            false: the node-status query finds no node
-//             service="korva">       the driver that answers opens of its interfaces
+//             service="korva"        the driver that answers opens of its interfaces
+//             hardwareIds="A,B"      hardware IDs after the first, which is the
+//                                    instance id up to its last backslash
+//             upperFilters="A,B">    the upper-filter names; absent: no such
+//                                    property, empty: the empty list
 //       <interface guid="{...}" path="\\?\pci#ven_1172..."/>
 //       <board>                the simulated board behind a PCI function:
 //         <KEY BaseModel="02000001" ConModel="FFFFFFFF" FeatureSet="00000000"/>
@@ -33,6 +38,7 @@
 
 #include "plat/error.h"
 #include "plat/file.h"
+#include "plat/registry.h"
 
 namespace plat {
 
@@ -78,7 +84,13 @@ inline constexpr DWORD DIGCF_PRESENT = 0x2;
 inline constexpr DWORD DIGCF_ALLCLASSES = 0x4;
 inline constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10;
 inline constexpr DWORD SPINT_ACTIVE = 0x1;
+inline constexpr DWORD SPDRP_HARDWAREID = 0x01;
+inline constexpr DWORD SPDRP_UPPERFILTERS = 0x11;
 inline constexpr DWORD SPDRP_BUSNUMBER = 0x15;
+inline constexpr DWORD DIF_PROPERTYCHANGE = 0x12;
+inline constexpr DWORD DICS_PROPCHANGE = 3;
+inline constexpr DWORD DICS_FLAG_GLOBAL = 1;
+inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD SPDRP_ADDRESS = 0x1C;
 inline constexpr DWORD ERROR_INVALID_DATA = 13;
 inline constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
@@ -110,9 +122,49 @@ bool SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GU
 bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
                                       SP_DEVICE_INTERFACE_DETAIL_DATA_A* detail, DWORD detailSize, DWORD* required,
                                       SP_DEVINFO_DATA* device);
-// SPDRP_BUSNUMBER and SPDRP_ADDRESS, 4-byte REG_DWORD values.
+// SPDRP_BUSNUMBER and SPDRP_ADDRESS, 4-byte REG_DWORD values;
+// SPDRP_HARDWAREID and SPDRP_UPPERFILTERS, REG_MULTI_SZ values (each string
+// ended by a zero byte, the list by one more). *required is always set; a
+// buffer that is null or too small fails with ERROR_INSUFFICIENT_BUFFER, a
+// property the device does not have with ERROR_INVALID_DATA.
 bool SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, DWORD* type, BYTE* buffer,
                                        DWORD size, DWORD* required);
+// SPDRP_UPPERFILTERS only: writes the list into the machine description
+// (journaled); a null buffer of size 0 deletes it. ERROR_ACCESS_DENIED unless the process is elevated;
+// ERROR_INVALID_DATA for a buffer that is no multi-string of `size` bytes
+// or a name holding ","; failure switch "setupapi_set_property".
+bool SetupDiSetDeviceRegistryPropertyA(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, const BYTE* buffer,
+                                       DWORD size);
+
+struct SP_CLASSINSTALL_HEADER {
+  DWORD cbSize;  // sizeof(SP_CLASSINSTALL_HEADER)
+  DWORD InstallFunction;
+};
+struct SP_PROPCHANGE_PARAMS {
+  SP_CLASSINSTALL_HEADER ClassInstallHeader;
+  DWORD StateChange;
+  DWORD Scope;
+  DWORD HwProfile;
+};
+// Keeps a DIF_PROPERTYCHANGE record for the device of the list; failure
+// switch "setupapi_class_install_params".
+bool SetupDiSetClassInstallParamsA(HDEVINFO set, SP_DEVINFO_DATA* device, const SP_CLASSINSTALL_HEADER* params,
+                                   DWORD size);
+// Carries out the kept DICS_PROPCHANGE: journaled as the request to build
+// the device's stack again. ERROR_INVALID_PARAMETER without a kept
+// record; failure switch "setupapi_change_state".
+bool SetupDiChangeState(HDEVINFO set, SP_DEVINFO_DATA* device);
+
+// Runs an INF section: "<section> <mode> <path>". The INF is never read;
+// its path stands for the bridge filter package. "DefaultInstall" marks the
+// machine's services of the driver "vema2" installed and writes
+// <system folder>/drivers/vema2.sys with its version file; "DefaultUninstall"
+// undoes both. Every call is journaled, other sections change nothing.
+void InstallHinfSectionW(void* window, void* instance, const wchar_t* command, int show);
+
+// "accept" (also when not given) or "decline": what the user answers the
+// rights prompt of a "runas" start.
+std::string machineElevationPrompt();
 
 // Configuration manager over the same description.
 CONFIGRET CM_Get_Device_ID_Size(ULONG* length, DEVINST node, ULONG flags);  // without terminator
@@ -158,10 +210,29 @@ struct PciFunctionEntry {
   std::string hardwareId;
   std::uint32_t bus = 0;
   std::uint32_t address = 0;  // device number << 16 | function number
+  // A bridge's secondary bus ("secondary_bus"); absent: bus + 1.
+  std::optional<std::uint32_t> secondaryBus;
   bool present = true;
   std::string service;
+  // All hardware IDs; the first is `hardwareId`.
+  std::vector<std::string> hardwareIds;
+  // Absent when the device has no upper-filter property.
+  std::optional<std::vector<std::string>> upperFilters;
   std::optional<MachineBoard> board;
 };
+
+// A <service> of the description: a driver that a device's filter names
+// load once it is installed.
+struct MachineService {
+  std::string name;
+  std::string driver;
+  bool installed = false;
+};
+
+// Names joined by "," in an attribute: empty text is the empty list; an
+// empty name ("A,,B", a leading or trailing ",") is refused (nullopt).
+std::optional<std::vector<std::string>> splitNameList(std::string_view text);
+std::string joinNameList(const std::vector<std::string>& names);
 
 // The PCI functions of a description text, in file order. Any fault (a
 // text that is no document, a PCI instance id without hardware ID, a board
@@ -173,5 +244,11 @@ bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& fun
 // The same over <root>/machine/devices.xml; a missing file is a machine
 // without functions (true, nothing listed).
 bool readPciFunctions(std::vector<PciFunctionEntry>& functions, std::string& error);
+
+// The services of a description text. A service without name or driver, a
+// name given twice or an `installed` that is neither "true" nor "false"
+// answers false with `error`, nothing listed.
+bool parseMachineServices(std::string_view text, std::vector<MachineService>& services, std::string& error);
+bool readMachineServices(std::vector<MachineService>& services, std::string& error);
 
 }  // namespace plat

@@ -2,7 +2,12 @@
 // WaitForSingleObject and GetExitCodeProcess. The program is started
 // directly with posix_spawn, never through a shell: the file is the program
 // itself and the parameters are split into arguments as a Windows command
-// line is (white space separates, double quotes group, \" is a quote).
+// line is (CommandLineToArgvW's rules). Every start is journaled (verb,
+// file, parameters). The verb "runas" asks for administrator rights: the
+// machine's `elevationPrompt` answers the prompt ("decline": the start fails
+// with ERROR_CANCELLED) and the program runs elevated
+// (KORVA_PLAT_ELEVATED=1). A file that ends in ".exe" and does not exist is
+// looked for without that ending.
 #pragma once
 #include <string>
 #include <vector>
@@ -24,7 +29,7 @@ struct SHELLEXECUTEINFOA {
   DWORD cbSize = sizeof(SHELLEXECUTEINFOA);
   unsigned fMask = 0;
   void* hwnd = nullptr;
-  const char* lpVerb = nullptr;        // only null or "open"
+  const char* lpVerb = nullptr;        // null, "open" or "runas"
   const char* lpFile = nullptr;        // the program's path
   const char* lpParameters = nullptr;  // its command line
   const char* lpDirectory = nullptr;   // working folder; null keeps the caller's
@@ -35,7 +40,7 @@ struct SHELLEXECUTEINFOA {
 
 // Starts the program; false with the last error when it cannot be started
 // (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NOT_SUPPORTED for a
-// verb other than "open").
+// verb other than "open" and "runas", ERROR_CANCELLED for a declined prompt).
 bool ShellExecuteExA(SHELLEXECUTEINFOA* info);
 
 // For process handles: WAIT_OBJECT_0 once the process has ended,
@@ -48,7 +53,15 @@ bool GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Ends the process with SIGKILL; its exit code then reads 128 + 9.
 bool TerminateProcess(HANDLE process, unsigned exitCode);
 
+// The file a start of `file` runs: the file itself, or for a name ending in
+// ".exe" that does not exist the same name without it; empty when neither
+// exists.
+std::string findProgramFile(const std::string& file);
+
 // The arguments of a Windows-style command line.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
+// One argument as a command line writes it so that splitCommandLine gives
+// it back unchanged (quoted only when it has to be).
+std::string quoteArgument(const std::string& argument);
 
 }  // namespace plat

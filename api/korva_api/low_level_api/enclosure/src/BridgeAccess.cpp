@@ -2,10 +2,12 @@
 #include "BridgeAccess.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ApiLog.h"
@@ -25,6 +27,7 @@ constexpr std::uint32_t kDeviceE112 = 0xE112;
 constexpr std::uint16_t kE112BaseWord = 52;
 constexpr std::uint32_t kEepromModeDefault = 2;
 constexpr char kUpdaterProgram[] = "vm_bridge_updater.exe";
+constexpr char kFilterName[] = "vmencdrv";
 
 std::mutex listMutex;  // guards bridges
 std::vector<EncIdentData> bridges;
@@ -285,9 +288,39 @@ int getBridgeFilterVersionTextLength(int& length) {
 
 void setBridgeUpdaterTimeout(unsigned milliseconds) { updaterTimeoutMs = milliseconds; }
 
+// The strings of a multi-string property of the device; empty when it has
+// none.
+std::vector<std::string> multiStringProperty(plat::HDEVINFO set, plat::SP_DEVINFO_DATA& device, plat::DWORD property) {
+  plat::DWORD size = 0;
+  plat::SetupDiGetDeviceRegistryPropertyA(set, &device, property, nullptr, nullptr, 0, &size);
+  if (plat::GetLastError() != plat::ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::vector<char> buffer(size + 1, '\0');
+  if (!plat::SetupDiGetDeviceRegistryPropertyA(set, &device, property, nullptr,
+                                               reinterpret_cast<plat::BYTE*>(buffer.data()), size, &size))
+    return {};
+  std::vector<std::string> strings;
+  for (std::size_t at = 0; at < size && buffer[at] != '\0'; at += strings.back().size() + 1)
+    strings.emplace_back(buffer.data() + at);
+  return strings;
+}
+
+bool equalNoCase(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool isPericomBridge(const std::string& hardwareId) {
+  for (const char* prefix : {"PCI\\VEN_12D8&DEV_E110", "PCI\\VEN_12D8&DEV_E112"})
+    if (hardwareId.size() >= std::strlen(prefix) && equalNoCase(hardwareId.substr(0, std::strlen(prefix)), prefix))
+      return true;
+  return false;
+}
+
 int startBridgeUpdater(const std::string& program, unsigned timeoutMs) {
-  std::error_code ec;
-  if (!std::filesystem::exists(program, ec) || ec) return -1;
+  if (plat::findProgramFile(program).empty()) return -1;
   plat::SHELLEXECUTEINFOA info;
   info.fMask = plat::SEE_MASK_NOCLOSEPROCESS;
   info.lpFile = program.c_str();
@@ -311,9 +344,29 @@ int startBridgeUpdater(const std::string& program, unsigned timeoutMs) {
   return result;
 }
 
+bool presentBridgeLacksFilter() {
+  DevInfoList list(plat::SetupDiGetClassDevsA(nullptr, "PCI", nullptr, plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT));
+  if (!list.valid()) return false;
+  plat::SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (plat::DWORD i = 0; plat::SetupDiEnumDeviceInfo(list.get(), i, &device); ++i) {
+    const std::vector<std::string> ids = multiStringProperty(list.get(), device, plat::SPDRP_HARDWAREID);
+    if (ids.empty() || !isPericomBridge(ids.front())) continue;
+    bool filtered = false;
+    for (const std::string& name : multiStringProperty(list.get(), device, plat::SPDRP_UPPERFILTERS))
+      if (equalNoCase(name, kFilterName)) filtered = true;
+    if (!filtered) return true;
+  }
+  return false;
+}
+
 int runBridgeUpdater() {
   char own[261] = {};
   if (!getModuleFolder(own, sizeof own) || own[0] == '\0') return 0;
   const std::filesystem::path program = std::filesystem::path(own).parent_path() / kUpdaterProgram;
+  if (plat::findProgramFile(program.string()).empty()) return -1;
+  // The updater restarts every bridge it changes, and the boards behind it
+  // with it: it runs only when there is something to add.
+  if (!presentBridgeLacksFilter()) return 0;
   return startBridgeUpdater(program.string(), updaterTimeoutMs);
 }

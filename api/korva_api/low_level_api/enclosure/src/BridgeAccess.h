@@ -34,11 +34,16 @@ int checkBridgeFilterDriver(std::string& text);
 int getBridgeFilterVersionText(char* buffer, int length);
 int getBridgeFilterVersionTextLength(int& length);
 
-// Starts "vm_bridge_updater.exe" next to the library with "--add" and waits
-// for it at most the updater time limit. Its exit code; -1 when the program
-// file is missing; 0 when the library's path is unknown or the program
-// cannot be started; kBridgeUpdaterHung when it did not end in time (it is
-// left running and reported).
+// Whether a present Pericom bridge (E110 or E112) has no "vmencdrv" among
+// its upper filters (whole names, any case).
+bool presentBridgeLacksFilter();
+
+// Starts "vm_bridge_updater.exe" next to the library with "--add" when a
+// present bridge lacks the filter, and waits for it at most the updater
+// time limit. Its exit code; -1 when the program file is missing; 0 when
+// no bridge needs it, the library's path is unknown or the program cannot
+// be started; kBridgeUpdaterHung when it did not end in time (it is left
+// running and reported).
 inline constexpr int kBridgeUpdaterHung = -2;
 inline constexpr unsigned kDefaultBridgeUpdaterTimeoutMs = 60000;
 int runBridgeUpdater();

@@ -11,7 +11,15 @@ namespace {
 
 using namespace enclosure_test;
 
-class BridgeTest : public EnclosureFixture {};
+class BridgeTest : public EnclosureFixture {
+ protected:
+  // A filtered bridge of the machine, opened as the library opens it.
+  plat::HANDLE openBridge(const std::string& instance) {
+    machine.device(filteredBridge(instance, 1, 0)).write();
+    return plat::CreateDeviceFileA(("\\\\?\\bridge#" + instance).c_str(), plat::GENERIC_READ, 0, plat::OPEN_EXISTING,
+                                   0);
+  }
+};
 
 TEST_F(BridgeTest, BothBridgeKindsAreReadWithTheirImageSizes) {
   const std::string large = bridgeId(0xE110, 1), small = bridgeId(0xE112, 2);
@@ -118,9 +126,7 @@ TEST_F(BridgeTest, EveryEnumerationRebuildsTheList) {
 // The filter side of the requests, seen through the device I/O seam.
 TEST_F(BridgeTest, FilterRefusesWritesBelowTheSmallBridgesBaseWord) {
   const std::string small = bridgeId(0xE112, 1);
-  machine.device(filteredBridge(small, 1, 0)).write();
-  plat::HANDLE h =
-      plat::CreateDeviceFileA(("\\\\?\\bridge#" + small).c_str(), plat::GENERIC_READ, 0, plat::OPEN_EXISTING, 0);
+  plat::HANDLE h = openBridge(small);
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
   std::uint16_t word[2] = {60, 0x1234};
   plat::DWORD n = 0;
@@ -142,6 +148,66 @@ TEST_F(BridgeTest, FilterRefusesWritesBelowTheSmallBridgesBaseWord) {
   EXPECT_EQ(config >> 16, 0x1234u);
   EXPECT_FALSE(plat::DeviceIoControl(h, plat::bridgeFilterRequest(10), nullptr, 0, &config, 4, &n, nullptr));
   plat::CloseHandle(h);
+}
+
+// Each request needs its whole record in the caller's buffer: one byte
+// less is refused before anything is read or written.
+TEST_F(BridgeTest, FilterRefusesBuffersShorterThanTheRequestsRecord) {
+  const std::string large = bridgeId(0xE110, 1);
+  plat::HANDLE h = openBridge(large);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  const plat::DWORD sizes[] = {4, 4, 256, 4, 256, 4, 8, 264, 264, 8};
+  for (plat::DWORD n = 0; n < 10; ++n) {
+    std::vector<std::uint8_t> buffer(sizes[n] + 16, 0xA5);
+    plat::DWORD returned = 0;
+    EXPECT_FALSE(plat::DeviceIoControl(h, plat::bridgeFilterRequest(n), nullptr, 0, buffer.data(), sizes[n] - 1,
+                                       &returned, nullptr))
+        << n;
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_PARAMETER) << n;
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(sizes[n] + 16, 0xA5)) << n;
+  }
+  plat::CloseHandle(h);
+}
+
+// On an E112 the words below 52 are the bridge's own: neither a raw write
+// command nor a word request reaches them, nor a word past the EEPROM.
+TEST_F(BridgeTest, SmallBridgesSetUpWordsAndWordsPastTheEepromAreRefused) {
+  const std::string small = bridgeId(0xE112, 1);
+  std::uint16_t before[plat::kBridgeEepromWords];
+  plat::BridgeFilterModel::readEeprom(small, before);
+  plat::HANDLE h = openBridge(small);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  plat::DWORD n = 0;
+  std::uint8_t mode[8] = {2, 0, 0, 0, 52, 0};
+  ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_SET_EEPROM_MODE, nullptr, 0, mode, 8, &n, nullptr));
+  struct Case {
+    plat::DWORD code;
+    std::uint32_t first;
+    bool accepted;
+  };
+  const auto writeCommand = [](std::uint32_t index) { return 0x20u | 0xBEEFu << 16 | index << 9 | 3; };
+  const Case cases[] = {
+      {plat::IOCTL_BRIDGE_WRITE_CONFIG, writeCommand(51), false},
+      {plat::IOCTL_BRIDGE_WRITE_CONFIG, writeCommand(0), false},
+      {plat::IOCTL_BRIDGE_WRITE_CONFIG, writeCommand(52), true},
+      {plat::IOCTL_BRIDGE_WRITE_CONFIG, 0x20u | 10u << 9 | 1, true},  // a read of a low word
+      {plat::IOCTL_BRIDGE_WRITE_WORD, 128u | 0x1234u << 16, false},
+      {plat::IOCTL_BRIDGE_READ_WORD, 200u, false},
+      {plat::IOCTL_BRIDGE_READ_WORD, 127u, true},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t buffer = c.first;
+    EXPECT_EQ(plat::DeviceIoControl(h, c.code, nullptr, 0, &buffer, 4, &n, nullptr), c.accepted) << std::hex << c.first;
+    // Let a started command finish before the next one.
+    std::uint32_t config = 1;
+    for (int i = 0; i < 1000 && (config & 1); ++i)
+      plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_READ_CONFIG, nullptr, 0, &config, 4, &n, nullptr);
+  }
+  plat::CloseHandle(h);
+  std::uint16_t after[plat::kBridgeEepromWords];
+  plat::BridgeFilterModel::readEeprom(small, after);
+  for (std::uint32_t i = 0; i < 52; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_EQ(after[52], 0xBEEF);
 }
 
 TEST_F(BridgeTest, DriverVersionTextNamesTheDriverFile) {
@@ -206,6 +272,33 @@ TEST_F(BridgeUpdaterTest, ExitCodeMissingProgramAndHungUpdater) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(startBridgeUpdater(script("hang.sh", "exec sleep 5"), 100), kBridgeUpdaterHung);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  // The program carries no ".exe" here; the Windows name finds it.
+  script("vm_bridge_updater", "exit 4");
+  EXPECT_EQ(startBridgeUpdater((root() / "vm_bridge_updater.exe").string(), 5000), 4);
+}
+
+// The updater restarts the bridges it changes: it is started only for a
+// present bridge that lacks the filter.
+TEST_F(BridgeUpdaterTest, OnlyAPresentBridgeWithoutTheFilterNeedsTheUpdater) {
+  const std::string e110 = "<device instance='PCI\\VEN_12D8&amp;DEV_E110&amp;REV_01\\3&amp;1'";
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {e110 + "/>", true},
+      {e110 + " upperFilters=''/>", true},
+      {e110 + " upperFilters='vmencdrvX,A'/>", true},
+      {e110 + " upperFilters='A,VmEncDrv'/>", false},
+      {e110 + " upperFilters='vmencdrv'/><device instance='PCI\\VEN_12D8&amp;DEV_E112\\3&amp;2' present='false'/>",
+       false},
+      {"<device instance='PCI\\VEN_12D8&amp;DEV_E112\\3&amp;2'/>", true},
+      {"<device instance='PCI\\VEN_12D8&amp;DEV_E111\\3&amp;2'/><device instance='PCI\\VEN_1172&amp;DEV_0006\\4'/>",
+       false},
+  };
+  std::filesystem::create_directories(root() / "machine");
+  for (const auto& [devices, lacks] : cases) {
+    std::ofstream(root() / "machine" / "devices.xml") << "<machine>" << devices << "</machine>";
+    EXPECT_EQ(presentBridgeLacksFilter(), lacks) << devices;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "korva_test/plat_root.h"
+#include "plat/devices.h"
+#include "plat/journal.h"
 
 namespace {
 
@@ -32,6 +34,27 @@ TEST(CommandLine, SplitsLikeAWindowsCommandLine) {
   EXPECT_EQ(plat::splitCommandLine("--add"), V{"--add"});
   EXPECT_EQ(plat::splitCommandLine("  a \"b c\"  d\\\"e \"\" "), (V{"a", "b c", "d\"e", ""}));
   EXPECT_EQ(plat::splitCommandLine("x;$(id)|y && z"), (V{"x;$(id)|y", "&&", "z"}));
+  // Backslashes count only before a quote; "" inside quotes is a quote.
+  const std::pair<const char*, V> backslashes[] = {
+      {R"(C:\dir\ a\\b)", V{R"(C:\dir\)", R"(a\\b)"}},
+      {R"("a\\" b)", V{R"(a\)", "b"}},
+      {R"("a\\\"b" c)", V{R"(a\"b)", "c"}},
+      {R"("with "" quote" x)", V{R"(with " quote)", "x"}},
+      {R"(a\\\")", V{R"(a\")"}},
+  };
+  for (const auto& [line, args] : backslashes) EXPECT_EQ(plat::splitCommandLine(line), args) << line;
+}
+
+// A quoted argument splits back to itself, whatever it holds; plain ones
+// stay unquoted.
+TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
+  const std::vector<std::string> args = {"--add",       "",         "two words", R"(C:\drivers dir\)",
+                                         R"(say "hi")", R"(a\\"b)", "tab\there", "--inf-file=x --remove"};
+  std::string line;
+  for (const std::string& a : args) line += plat::quoteArgument(a) + " ";
+  EXPECT_EQ(plat::splitCommandLine(line), args) << line;
+  EXPECT_EQ(plat::quoteArgument("--add"), "--add");
+  EXPECT_EQ(plat::quoteArgument(R"(C:\a b\)"), R"("C:\a b\\")");
 }
 
 // Parameters reach the program as they are: no shell interprets them.
@@ -60,6 +83,47 @@ TEST_F(ProcessTest, WaitTimesOutOnARunningProgram) {
   ASSERT_TRUE(plat::GetExitCodeProcess(h, &code));
   EXPECT_EQ(code, 128u + 9u);
   plat::CloseHandle(h);
+}
+
+// "runas" runs the program elevated unless the machine's user declines
+// the prompt; every start is journaled; a Windows ".exe" name finds the
+// program without its ending.
+TEST_F(ProcessTest, RunasStartsElevatedOrIsDeclined) {
+  const std::string out = (root() / "out").string();
+  const std::string program = script("printf '%s' \"$KORVA_PLAT_ELEVATED\" > '" + out + "'");
+  const std::string windowsName = program + ".exe";
+  for (const char* verb : {"open", "runas"}) {
+    plat::SHELLEXECUTEINFOA info;
+    info.fMask = plat::SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = verb;
+    info.lpFile = windowsName.c_str();
+    info.lpParameters = "--add";
+    ASSERT_TRUE(plat::ShellExecuteExA(&info)) << verb;
+    ASSERT_EQ(plat::WaitForSingleObject(info.hProcess, 5000), plat::WAIT_OBJECT_0);
+    plat::CloseHandle(info.hProcess);
+    std::string text;
+    std::getline(std::ifstream(out), text);
+    EXPECT_EQ(text, std::string(verb) == "runas" ? "1" : "") << verb;
+  }
+  std::filesystem::create_directories(root() / "machine");
+  std::ofstream(root() / "machine" / "devices.xml") << "<machine elevationPrompt='decline'/>";
+  std::filesystem::remove(out);
+  plat::SHELLEXECUTEINFOA info;
+  info.lpVerb = "runas";
+  info.lpFile = program.c_str();
+  EXPECT_FALSE(plat::ShellExecuteExA(&info));
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_CANCELLED);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  info.lpVerb = "print";
+  EXPECT_FALSE(plat::ShellExecuteExA(&info));
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_NOT_SUPPORTED);
+
+  std::ifstream journal(root() / "records" / "journal.jsonl");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(journal, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "{\"call\":\"ShellExecuteExA\",\"verb\":\"runas\",\"file\":" + plat::jsonQuoted(windowsName) +
+                          ",\"parameters\":\"--add\"}");
 }
 
 TEST_F(ProcessTest, ProgramsThatCannotStart) {
