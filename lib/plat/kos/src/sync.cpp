@@ -103,7 +103,9 @@ NTSTATUS Event::wait(bool alertable) {
       lock.unlock();
       const bool fired = fireNextManualTimer();
       lock.lock();
-      if (fired) continue;
+      // A set or an alert while the lock was open notified no one: look
+      // again before sleeping, or the wake-up is lost.
+      if (fired || signalled_ || (alertable && self.alertPending.load())) continue;
     }
     changed_.wait(lock);
   }
