@@ -79,6 +79,8 @@ class TraceForwarder : public kos::TraceSink {
 };
 TraceForwarder traceForwarder;
 
+}  // namespace
+
 // One BAR as the driver's register space: each access goes through the
 // machine's address decoding, so a function that stopped decoding memory
 // answers as the bus does (reads all ones, writes lost).
@@ -99,8 +101,6 @@ class BarWindow : public kos::IoSpace {
   pcisim::PciMachine& machine_;
   std::uint64_t base_;
 };
-
-}  // namespace
 
 struct DeviceHost::Stack {
   pcisim::PciFunction* function = nullptr;
