@@ -1,12 +1,16 @@
 /* Demo host: loads the device library by name at run time, as hosts do,
- * resolves its entry points and runs one acquisition on a simulated system.
+ * resolves its entry points and runs one acquisition on a simulated system,
+ * or on the boards of the board driver.
  *
- *   korva-demo [--keep] [LIBRARY]
+ *   korva-demo [--keep] [--hardware] [LIBRARY]
  *
  * Unless $KORVA_PLAT_ROOT names a platform root already, the demo makes a
  * fresh one and puts a configuration document there that simulates two
  * 4130 LV boards in one enclosure, so it never touches the user's own
  * settings or logs; it removes that root at the end unless --keep is given.
+ * With --hardware it makes no root and writes nothing: it acquires on the
+ * two boards the library finds through the board driver, the PCI functions
+ * of the platform root's machine description.
  * The library describes the boards from the listings installed beside it.
  *
  * On both boards it sets 10000 scans/s and uses AI0 and AI1, applies the
@@ -382,10 +386,11 @@ static const char* defaultLibrary(char* buffer, size_t size) {
 
 static void usage(FILE* out) {
   fputs(
-      "Usage: korva-demo [--keep] [LIBRARY]\n"
+      "Usage: korva-demo [--keep] [--hardware] [LIBRARY]\n"
       "\n"
       "Loads the Korva device library with dlopen, as a host does, and runs one\n"
-      "acquisition on two simulated 4130 LV boards: 10000 scans/s on AI0 and AI1\n"
+      "acquisition on two simulated 4130 LV boards (with --hardware: on the two\n"
+      "boards of the board driver): 10000 scans/s on AI0 and AI1\n"
       "of each board for a second. Prints each channel's minimum, maximum, mean,\n"
       "RMS and frequency, in counts and in the channel's unit, beside what the\n"
       "simulator generates, and each board's sample count beside the scans read.\n"
@@ -400,6 +405,10 @@ static void usage(FILE* out) {
       "Options:\n"
       "  --keep      keep the platform root the demo made (configuration and logs)\n"
       "              and print where it is\n"
+      "  --hardware  acquire on the two boards of the board driver instead: the\n"
+      "              PCI functions of the platform root's machine description\n"
+      "              (the root of $KORVA_PLAT_ROOT or the default one, used as it\n"
+      "              is; the demo makes no root and writes nothing there)\n"
       "  -h, --help  print this help and exit\n"
       "\n"
       "Exit status:\n"
@@ -428,8 +437,9 @@ static int removeRoot(const char* root) {
 }
 
 /* Resolves the exports, starts the driver, acquires, reports and stops; 0
- * when every channel and count is within tolerance. */
-static int runDemo(void* library) {
+ * when every channel and count is within tolerance. `hardware`: the boards
+ * are the board driver's (counted positive), else simulated (negative). */
+static int runDemo(void* library, int hardware) {
   Api api;
   int missing = 0;
   api.init = (DriverInitFn)resolve(library, "VeMaDriverInit", &missing);
@@ -445,8 +455,10 @@ static int runDemo(void* library) {
   int32_t boards = 0;
   int32_t result = api.init(&boards);
   printf("VeMaDriverInit: %s, boards: %d%s\n", api.text(result), boards, boards < 0 ? " (simulated)" : "");
-  int failed = result > 0 || boards != -kBoards;
-  if (failed) fprintf(stderr, "korva-demo: %d simulated boards expected\n", kBoards);
+  int failed = result > 0 || boards != (hardware ? kBoards : -kBoards);
+  if (failed)
+    fprintf(stderr, "korva-demo: %d %s expected\n", kBoards,
+            hardware ? "boards on the board driver (not simulated)" : "simulated boards");
 
   Ring rings[kBoards];
   memset(rings, 0, sizeof rings);
@@ -484,6 +496,7 @@ static int runDemo(void* library) {
 int main(int argc, char** argv) {
   const char* path = NULL;
   int keep = 0;
+  int hardware = 0;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
       usage(stdout);
@@ -491,6 +504,8 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[i], "--keep") == 0) {
       keep = 1;
+    } else if (strcmp(argv[i], "--hardware") == 0) {
+      hardware = 1;
     } else if (argv[i][0] == '-' || path) {
       fprintf(stderr, "korva-demo: %s: %s\n", argv[i], argv[i][0] == '-' ? "unknown option" : "one library only");
       usage(stderr);
@@ -505,7 +520,7 @@ int main(int argc, char** argv) {
   /* The root is made before the library loads: the library finds its
    * platform root from the environment. */
   char root[256] = "";
-  if (!getenv("KORVA_PLAT_ROOT")) {
+  if (!hardware && !getenv("KORVA_PLAT_ROOT")) {
     if (prepareDemoRoot(root, sizeof root) != 0) {
       fprintf(stderr, "korva-demo: cannot prepare a platform root in %s: %s\n",
               getenv("TMPDIR") && getenv("TMPDIR")[0] ? getenv("TMPDIR") : "/tmp", strerror(errno));
@@ -520,7 +535,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "korva-demo: cannot load the device library: %s\n", dlerror());
     failed = 1;
   } else {
-    failed = runDemo(library) != 0;
+    failed = runDemo(library, hardware) != 0;
   }
   if (root[0] && keep) {
     printf("platform root kept: %s (logs in %s/PublicDocuments/Velmaris/Korva/LogFiles)\n", root, root);

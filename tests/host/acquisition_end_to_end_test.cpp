@@ -13,26 +13,13 @@
 #include <vector>
 
 #include "channel_stats.h"
+#include "demo_scenario.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-constexpr int kBoards = 2;
-constexpr int kChannels = 2;  // AI0 and AI1
-constexpr int kSampleRate = 10000;
-// Rings of 4 blocks of 1000 scans (0.4 s); 0.6 s of scans per board, so
-// that the read wraps at the end pointer.
-constexpr int32_t kBlockScans = 1000;
-constexpr int32_t kBlocks = 4;
-constexpr uint64_t kScansWanted = 6000;
-
-// What the simulator generates at 10000 scans/s on 24-bit samples:
-// AI0 10000 / (100 * 1) = 100 Hz, AI1 10000 / (20 * 2) = 250 Hz;
-// peak 0.8 * (2^23 - 1) = 0.8 * 8388607 = 6710885.6, and the RMS of a
-// sine is its peak / sqrt(2) = 6710885.6 / 1.41421356 = 4745312.7.
-constexpr double kExpectedFrequency[kChannels] = {100.0, 250.0};
-constexpr double kExpectedRms = 4745312.7;
+using namespace demo_scenario;
 
 std::string two4130Lvs() {
   const std::string key = "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>";
@@ -152,13 +139,7 @@ class AcquisitionEndToEnd : public HostTest {
     if (position < ring.start || position >= ring.end) return 0;
     if (position < ring.lastPosition) ++ring.laps;
     ring.lastPosition = position;
-    for (int32_t i = 0; i < waiting.value; ++i) {
-      int64_t at = position + int64_t{i} * ring.scanSize;
-      if (at >= ring.end) at -= ring.end - ring.start;
-      const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
-      for (int c = 0; c < kChannels; ++c)
-        korvaStatsAdd(&ring.stats[c], korvaSampleAt(scan, ring.scanSize, ring.slots[c]));
-    }
+    addScans(ring.start, ring.end, position, waiting.value, ring.scanSize, ring.slots, ring.stats);
     EXPECT_EQ(api().SetParam_i32(ring.board, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
     return static_cast<uint64_t>(waiting.value);
   }

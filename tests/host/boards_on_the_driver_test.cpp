@@ -5,37 +5,17 @@
 #include <fstream>
 #include <vector>
 
+#include "driver_machine.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
-constexpr char kClassGuid[] = "{4D36E97D-E325-11CE-BFC1-08002BE10318}";
-constexpr char kSlot2[] =
-    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
-constexpr char kSlot3[] =
-    "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>";
-
-std::string device(const std::string& instance, const std::string& board, int dev) {
-  std::string escaped;
-  for (char c : instance) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
-  std::string d = "<device instance='" + escaped + "' class='" + kClassGuid + "' bus='3' address='" +
-                  std::to_string(dev << 16) + "' service='korva'>";
-  if (!board.empty()) d += "<board>" + board + "</board>";
-  return d + "</device>";
-}
-
 class BoardsOnTheDriver : public HostTest {
  protected:
   void writeMachine() {
-    std::filesystem::create_directories(root() / "machine");
-    std::ofstream(root() / "machine" / "devices.xml")
-        << "<machine><class name='VELMARIS KORVA' guid='" << kClassGuid << "'/>"
-        << device("PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&10", kSlot2, 2)
-        << device("PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&18", kSlot3, 3)
-        << device("PCI\\VEN_1172&DEV_0DE5&SUBSYS_00000000&REV_01\\4&1&0&20", "", 4) << "</machine>";
+    writeDriverMachine(
+        root(), twoLegacy4130Lvs() + driverDevice("PCI\\VEN_1172&DEV_0DE5&SUBSYS_00000000&REV_01\\4&1&0&20", "", 4));
   }
   // The names the library gives the boards it counted.
   std::vector<std::string> names(int32_t count) {
@@ -46,7 +26,7 @@ class BoardsOnTheDriver : public HostTest {
 };
 
 TEST_F(BoardsOnTheDriver, TwoLegacyFunctionsAreTheBoardsTheirEntriesGiveInSimulation) {
-  writeConfiguration(simulatedBoards({kSlot2, kSlot3}));
+  writeConfiguration(simulatedBoards({kSlot2Entry, kSlot3Entry}));
   Start simulated = start();
   ASSERT_EQ(simulated.result, 0);
   ASSERT_EQ(simulated.boards, -2);  // a forced simulation counts its boards negative
@@ -84,7 +64,7 @@ TEST_F(BoardsOnTheDriver, AnOpenedBoardShowsTheRegistersOfItsEntryAndTheDriversV
     }
     return all;
   };
-  writeConfiguration(simulatedBoards({kSlot2, kSlot3}));
+  writeConfiguration(simulatedBoards({kSlot2Entry, kSlot3Entry}));
   ASSERT_EQ(start().result, 0);
   const std::vector<std::vector<int32_t>> expected = registers();
   stop();

@@ -17,7 +17,8 @@ set(demo_volts_lines
     "\nboard 1 AI1 +V +-10\\.\\.10 +-(7\\.99|8\\.00)[0-9][0-9] +(7\\.99|8\\.00)[0-9][0-9] +-?0\\.00[0-9][0-9] +5\\.6[0-9][0-9][0-9] +8\\.0000 +5\\.6569  ok\n"
     "\nall channels within tolerance \\(frequency 1 %, RMS 2 %\\)\n"
     "\nplatform root removed\n$")
-set(demo_usage "^Usage: korva-demo \\[--keep\\] \\[LIBRARY\\]\n" "\n  --keep  " "\n  -h, --help  " "\nExit status:\n")
+set(demo_usage "^Usage: korva-demo \\[--keep\\] \\[--hardware\\] \\[LIBRARY\\]\n" "\n  --keep  " "\n  --hardware  "
+    "\n  -h, --help  " "\nExit status:\n")
 
 #         name                                   arguments          exit stdout                 stderr                          root
 demo_case(AcquiresTheSimulatorsSinesOnTwoBoards  ""                 0    "${demo_volts_lines}"  "^$"                            removed)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devhost/MachineTime.h"
 #include "kos/memory.h"
 #include "kos/trace.h"
 #include "plat/device_io.h"
@@ -110,6 +111,7 @@ struct DeviceHost::Stack {
   std::vector<std::uint64_t> windowBases;
   std::vector<kos::ResourceDescriptor> descriptors;
   kos::ResourceList resources{};
+  std::unique_ptr<IommuBus> bus;  // outlives the device
 };
 
 std::uint32_t win32ErrorOf(kos::NTSTATUS status) {
@@ -186,6 +188,8 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
     return false;
   }
   host->startAll();
+  host->clock_ = std::make_unique<MachineClock>(host->machine_);
+  host->clock_->start();
   ops->open = HostOps::open;
   ops->ioControl = HostOps::ioControl;
   ops->close = HostOps::close;
@@ -263,6 +267,8 @@ void DeviceHost::start(pcisim::PciFunction& function) {
     unregister();
     return;
   }
+  stack->bus = std::make_unique<IommuBus>(machine_.iommu());
+  kos::setDeviceDmaBus(device, stack->bus.get());
   status = kos::prepareHardware(device, &stack->resources);
   if (!kos::NT_SUCCESS(status)) {
     log("device host: " + instance + ": prepare hardware failed (status " + hex(status) + ")");
@@ -289,6 +295,8 @@ void DeviceHost::start(pcisim::PciFunction& function) {
 
 DeviceHost::~DeviceHost() {
   closeAll();
+  // No acquisition step or interrupt may reach a stack being torn down.
+  if (clock_) clock_->stop();
   for (auto it = stacks_.rbegin(); it != stacks_.rend(); ++it) {
     Stack& s = **it;
     s.function->interrupt().disconnect();

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "board_sim/KorvaBoardSim.h"
 #include "host_fixture.h"
@@ -290,6 +292,22 @@ TEST_F(DeviceHostRequests, AChangedDescriptionRestartsTheMachine) {
   plat::HANDLE fresh = open(0);
   ASSERT_NE(fresh, plat::INVALID_HANDLE_VALUE);
   EXPECT_TRUE(send(fresh, korva::KORVA_SAY_HELLO, record(1)).ok);
+}
+
+// The machine's clock runs in real time from the host's start: it moves on
+// by itself and never gets ahead of the time that really passed.
+TEST_F(HostFixture, TheMachinesClockFollowsTheRealTime) {
+  const auto before = std::chrono::steady_clock::now();
+  writeMachine(korvaDevice(kBoardA, kSlot2));
+  ASSERT_EQ(interfacePaths().size(), 1u);
+  const pcisim::PciMachine& machine = host().machine();
+  const auto deadline = before + std::chrono::seconds(10);
+  while (machine.now() < 50000000 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::uint64_t reading = machine.now();
+  const auto passed = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(reading, 50000000u);
+  EXPECT_LE(reading, static_cast<std::uint64_t>(std::chrono::nanoseconds(passed).count()));
 }
 
 TEST_F(HostFixture, WithoutTheHostTheDriversDevicesAreAbsentAndTheReasonLogged) {

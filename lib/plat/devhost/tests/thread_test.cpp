@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
 #include "korva/korva_results.h"
+#include "plat/memory.h"
 
 namespace devhost_test {
 namespace {
@@ -76,6 +79,70 @@ TEST_F(HostFixture, ARestartUnderRunningRequests) {
   sender.join();
   EXPECT_EQ(unexpected.load(), 0);
   EXPECT_EQ(send(h, korva::KORVA_SAY_HELLO, record(1)).error, plat::ERROR_DEVICE_NOT_CONNECTED);
+}
+
+// The board's own acquisition runs on the host's clock thread, which also
+// serves the engine's interrupts and programs the next blocks, while a
+// reader frees scans through requests; then the machine restarts under the
+// running session: the clock stops before the stacks go, and the ring the
+// engine wrote is given back only after that.
+TEST_F(HostFixture, TheClockThreadAcquiresBesideRequestsAndARestart) {
+  writeMachine(korvaDevice(kBoardA, kSlot2));
+  plat::HANDLE h = open(0, 100);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  plat::ScopedCallerProcess as(100);
+  // Channels 0 and 1 at 24 bits: 8 bytes a scan, 10000 scans/s, blocks
+  // of 100 scans (10 ms).
+  constexpr std::uint32_t kScan = 8, kBlock = 100, kBlocks = 4;
+  void* ring =
+      plat::VirtualAlloc(nullptr, kScan * kBlock * kBlocks, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE);
+  ASSERT_NE(ring, nullptr);
+  const auto address = reinterpret_cast<std::uint64_t>(ring);
+  for (const auto& [offset, value] : {std::pair{0x8Cu, 0x03u}, {0x68u, 20000u - 1}, {0x144u, 0u}})
+    ASSERT_EQ(send(h, korva::KORVA_BAR_SET, record(2, {1, offset, value})).record.result(), korva::ApiSuccess);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_DMA_BUFFER_INIT,
+                 record(3, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), kScan,
+                            kBlock, kBlocks, 0}))
+                .record.result(),
+            korva::ApiSuccess);
+  ASSERT_EQ(send(h, korva::KORVA_SYNC_DMA_START, record(16, {0})).record.result(), korva::ApiSuccess);
+  const std::uint32_t control = send(h, korva::KORVA_BAR_GET, record(2, {1, 0x7C})).record.u32(16);
+  ASSERT_EQ(send(h, korva::KORVA_BAR_SET, record(2, {1, 0x7C, control | 0x100})).record.result(), korva::ApiSuccess);
+
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> freed{0};
+  std::atomic<int> unexpected{0};
+  std::thread reader([&] {
+    plat::ScopedCallerProcess same(100);
+    while (!stop) {
+      const Answer a = send(h, korva::KORVA_SYNC_BUFFER_GET_AVAIL_SAMPLES, record(4, {0}));
+      if (!a.ok) {
+        if (a.error != plat::ERROR_DEVICE_NOT_CONNECTED) ++unexpected;
+        continue;
+      }
+      const std::uint32_t waiting = a.record.u32(12);
+      if (a.record.result() != korva::ApiSuccess) ++unexpected;
+      if (waiting == 0) continue;
+      const Answer f = send(h, korva::KORVA_SYNC_BUFFER_SET_FREE_SAMPLES, record(4, {0, waiting}));
+      if (f.ok && f.record.result() == korva::ApiSuccess) freed += waiting;
+    }
+  });
+  // Blocks complete and are handed back a few times round the ring.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (freed < 3 * kBlock * kBlocks && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_GE(freed.load(), 3u * kBlock * kBlocks);
+  writeMachine(korvaDevice(kBoardB, kSlot3));
+  EXPECT_EQ(interfacePaths().size(), 1u);
+  stop = true;
+  reader.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+  // The new machine's clock runs too.
+  const std::uint64_t from = host().machine().now();
+  while (host().machine().now() == from && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_GT(host().machine().now(), from);
+  plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ std::shared_ptr<I2CDevice_24LCXX> eepromOn(sim::KorvaBoardSim& board, std::uint3
 }  // namespace
 
 // The board as the register model reads it: the entry's identity and the
-// listing's layout facts. Its acquisition refuses every step (513 or
-// false): the acquisition runs through the DMA engine, which a board
-// function does not model yet.
+// listing's layout facts. Its acquisition refuses every step of the
+// simulator's rings (513 or false): the board's own acquisition (AcqSource)
+// streams through the DMA engine instead, and only its count of scans is
+// read here, by the sample counter.
 class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHost, public sim::IfSimAcquisition {
  public:
   Host(const plat::MachineBoard& entry, const ListedBoard& listed) : entry_(entry), listed_(listed) {}
@@ -88,7 +89,9 @@ class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHo
   // IfSimAcquisition
   std::shared_ptr<sim::IfSimRing> makeRing() override { return std::make_shared<NoDmaRing>(); }
   std::int32_t status(std::int32_t) override { return kApiFailed; }
-  std::uint64_t generatedSamples(std::int32_t) override { return 0; }
+  // What the board's sample counter (BAR 1 0x18) counts: the scans its
+  // acquisition wrote into the FIFO since the start.
+  std::uint64_t generatedSamples(std::int32_t) override { return source_ ? source_->scansDelivered() : 0; }
   bool pollScans(std::int32_t, std::uint64_t&) override { return false; }
   bool readAvailable(std::int32_t, std::uint32_t&) override { return false; }
   bool setFreeSamples(std::int32_t, std::uint32_t) override { return false; }
@@ -102,6 +105,8 @@ class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHo
   std::optional<TimeBase> timeBase(std::int32_t) override { return std::nullopt; }
   std::optional<Elapsed> elapsedNow(std::int32_t) override { return std::nullopt; }
 
+  void countScansOf(const AcqSource* source) { source_ = source; }
+
   std::uint32_t baseVersion() const {
     return entry_.baseVersion != 0xFFFFFFFFu ? entry_.baseVersion : listed_.baseVersion;
   }
@@ -110,6 +115,7 @@ class BoardModel::Host final : public sim::IfSimSystem, public sim::IfSimBoardHo
   plat::MachineBoard entry_;
   ListedBoard listed_;
   bool running_ = false;
+  const AcqSource* source_ = nullptr;
 };
 
 BoardModel::BoardModel() = default;
@@ -152,6 +158,7 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
   model->acquisition_ =
       std::make_unique<AcqSource>(model->listed_.archetype, static_cast<std::uint32_t>(model->listed_.aiChannels));
+  model->host_->countScansOf(model->acquisition_.get());
   // After the register model's own acquisition control, which publishes
   // the state the write leads to.
   model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);

@@ -149,6 +149,8 @@ TEST_F(PciBoardAcquisition, TheEnableStartsTheStreamIntoTheFifoAndItsClearStopsI
   EXPECT_EQ(fifo(), 100u * 8);
   machine.advance(kSecond / 200);
   EXPECT_EQ(fifo(), 150u * 8);
+  // The sample counter counts the scans written since the start.
+  EXPECT_EQ(bar1(0x18), 150u);
 
   setBar1(0x7C, bar1(0x7C) & ~AcqSource::kAcqEnable);
   EXPECT_EQ((bar1(0x7C) >> 24) & 7, 0u) << "idle";
@@ -160,6 +162,7 @@ TEST_F(PciBoardAcquisition, TheEnableStartsTheStreamIntoTheFifoAndItsClearStopsI
   setBar1(0x7C, bar1(0x7C) | AcqSource::kAcqEnable);
   machine.advance(kSecond / 1000);
   EXPECT_EQ(fifo(), 160u * 8);
+  EXPECT_EQ(bar1(0x18), 10u) << "counted from the new start";
   setBar1(0x08, 0x100);
   EXPECT_EQ((bar1(0x7C) >> 24) & 7, 0u) << "idle";
   machine.advance(kSecond);

@@ -21,6 +21,8 @@
 
 namespace devhost {
 
+class MachineClock;
+
 // The back ends the driver is assembled with, by FPGA kind.
 struct BackendMakers {
   korva::t_backend_maker legacy = nullptr;
@@ -76,6 +78,7 @@ class DeviceHost {
   pcisim::PciMachine machine_;
   kos::DriverObject* driver_ = nullptr;
   std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
+  std::unique_ptr<MachineClock> clock_;         // runs while the stacks stand
 
   std::mutex filesMutex_;                      // guards files_ and nextFile_
   std::map<std::uint64_t, kos::File*> files_;  // by the token the loader holds

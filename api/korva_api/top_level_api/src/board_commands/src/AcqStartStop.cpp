@@ -11,6 +11,7 @@
 #include "BoardRings.h"
 #include "CommandResultLog.h"
 #include "DevAccess.h"
+#include "DmaConfig.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdate.h"
 #include "korva_core/DriverState.h"
@@ -67,6 +68,15 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
   const BOARD_PROP* record = board.getRawBoard();
   if (record && record->AcqProp.syncDmaEnabled != 0 && !rings.isAcqBufferActive(0))
     return loggedResult(trace, ERROR_DMA_NOT_ASSIGNED);
+  // The board driver's finish-stop closes the sync ring (its context
+  // forgets the memory), so on the driver every start sets the rings up
+  // again: the scans then fill an empty ring from its start, where the
+  // read positions were just put.
+  if (!g_simulatedMode && record && record->AcqProp.syncDmaEnabled == 1) {
+    const std::shared_ptr<dma::IfDmaConfig> dma = backends.getDmaConfig();
+    if (!dma) return loggedResult(trace, ERR_INTERNAL_ERROR);
+    if (const int rings = dma->devInitDma(); rings > 0) return loggedResult(trace, rings);
+  }
   const int started = loggedResult(trace, backend->startAcquisition(nBoardNo));
   if (started > 0) return started;
   board.setAcqRunning(true);

@@ -1,0 +1,36 @@
+# Runs `korva-demo --hardware` (DEMO) as a user runs it, in a fresh platform
+# root (ROOT) with the configuration document CONFIG and, when MACHINE names
+# one, that machine description; fails when the exit code is not EXIT, when
+# the standard output or error misses one of the patterns OUT or ERR, or
+# when the demo made a root of its own or wrote a machine description.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${ROOT}")
+file(MAKE_DIRECTORY "${ROOT}/PublicDocuments/Velmaris/Korva")
+configure_file("${CONFIG}" "${ROOT}/PublicDocuments/Velmaris/Korva/vmpxi_api_config.xml" COPYONLY)
+if(MACHINE)
+  configure_file("${MACHINE}" "${ROOT}/machine/devices.xml" COPYONLY)
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "KORVA_PLAT_ROOT=${ROOT}" "TMPDIR=${ROOT}" "${DEMO}" --hardware
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+message("korva-demo --hardware\n--- standard output\n${output}--- standard error\n${errors}--- exit ${result}")
+if(NOT result STREQUAL "${EXIT}")
+  message(SEND_ERROR "exit code ${result}, ${EXIT} expected")
+endif()
+foreach(pattern IN LISTS OUT)
+  if(NOT output MATCHES "${pattern}")
+    message(SEND_ERROR "the standard output does not match \"${pattern}\"")
+  endif()
+endforeach()
+foreach(pattern IN LISTS ERR)
+  if(NOT errors MATCHES "${pattern}")
+    message(SEND_ERROR "the standard error does not match \"${pattern}\"")
+  endif()
+endforeach()
+file(GLOB made LIST_DIRECTORIES true "${ROOT}/korva-demo-*")
+if(made OR output MATCHES "platform root")
+  message(SEND_ERROR "the demo made a platform root of its own: ${made}")
+endif()
+if(NOT MACHINE AND EXISTS "${ROOT}/machine/devices.xml")
+  message(SEND_ERROR "the demo wrote a machine description")
+endif()
+file(REMOVE_RECURSE "${ROOT}")
