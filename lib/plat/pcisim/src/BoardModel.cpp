@@ -21,6 +21,11 @@ namespace pcisim {
 namespace {
 
 constexpr std::int32_t kApiFailed = 513;
+constexpr std::uint64_t kNsPerCount = 100;     // the board's 10 MHz count
+constexpr std::uint64_t kBusFrameNs = 100000;  // one looped-back frame on the bus
+constexpr std::uint8_t kBfpctrl = 0x0C;
+constexpr std::uint8_t kBufferFullPins = 0x0F;  // B0BFM, B1BFM, B0BFE, B1BFE
+constexpr std::uint8_t kReceiveAny = 0x60;      // RXM: filters off
 
 // A ring that takes no memory: the DMA engine is not modelled, so nothing
 // may fill or drain one.
@@ -292,8 +297,10 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
 }
 
 void BoardModel::runAcquisition(std::uint64_t ticks) {
+  clockNs_ = ticks;
   acquisition_->runUntil(ticks,
                          [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
+  receiveCan();
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
@@ -311,6 +318,7 @@ void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t 
   }
   if (bar == 1 && CanSpiMaster::covers(offset)) {
     can_.write32(offset, value);
+    receiveCan();
     return;
   }
   if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);
@@ -323,15 +331,58 @@ void BoardModel::setFrameOut(FrameOut out) {
     return;
   }
   can_.setFrameSink([this](const CanSentFrame& f) {
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
-                           std::chrono::steady_clock::now() - made_)
-                           .count();
-    std::uint8_t record[can::kClassicRecordBytes];
-    can::encodeClassicRecord({static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length,
-                              f.data.data(), static_cast<std::uint32_t>(ticks)},
-                             record);
-    frameOut_(record, sizeof record);
+    // Frames of one bus never overlap: a frame sent before the clock moved
+    // on comes one frame time after the one before it, as the library's
+    // simulation stamps its looped-back frames.
+    std::uint64_t at = clockNs_;
+    if (loopedBack_ && at < lastLoopBackNs_ + kBusFrameNs) at = lastLoopBackNs_ + kBusFrameNs;
+    lastLoopBackNs_ = at;
+    loopedBack_ = true;
+    putFrame(static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length, f.data.data(), at);
   });
+}
+
+void BoardModel::setCanFrames(std::vector<SIMULATION_CAN_FRAME> frames) {
+  canReplay_.setFrames(std::move(frames));
+  canReplay_.rewind(clockNs_);
+}
+
+bool BoardModel::receivesCan(std::uint32_t controller) const {
+  // The driver's start of reception leaves the controller in normal mode
+  // with the receive-buffer-full pins on (BFPCTRL), which carry a received
+  // frame to the FPGA; its configuration opened both buffers to every
+  // frame (RXM bits of RXB0CTRL/RXB1CTRL). Loop-back mode receives only
+  // what the controller sends itself.
+  const std::uint8_t mode = can_.reg(controller, CanSpiMaster::kCanstat) >> 5;
+  const bool pins = (can_.reg(controller, kBfpctrl) & kBufferFullPins) == kBufferFullPins;
+  const bool open = (can_.reg(controller, CanSpiMaster::kRxb0ctrl) & kReceiveAny) == kReceiveAny ||
+                    (can_.reg(controller, CanSpiMaster::kRxb1ctrl) & kReceiveAny) == kReceiveAny;
+  return mode == CanSpiMaster::kModeNormal && pins && open;
+}
+
+void BoardModel::receiveCan() {
+  if (!canReplay_.hasFrames() || !frameOut_) return;
+  std::uint32_t receiving = 0;
+  for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
+    if (receivesCan(n)) receiving |= 1u << n;
+  // The replay's time 0 is the moment the first controller started.
+  if (receiving && !canReceiving_) canReplay_.rewind(clockNs_);
+  canReceiving_ = receiving != 0;
+  if (!receiving) return;
+  canReplay_.runUntil(clockNs_, [&](const SIMULATION_CAN_FRAME& frame, std::uint64_t at) {
+    for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
+      if (receiving & (1u << n))
+        putFrame(static_cast<int>(n), frame.id, frame.isExtended != 0, false, frame.length, frame.data, at);
+  });
+}
+
+void BoardModel::putFrame(int port, std::uint32_t id, bool extended, bool remote, std::uint32_t length,
+                          const std::uint8_t* data, std::uint64_t atNs) {
+  // The board's 10 MHz count: whole 100 ns steps of the machine clock.
+  const auto ticks = static_cast<std::uint32_t>(atNs / kNsPerCount);
+  std::uint8_t record[can::kClassicRecordBytes];
+  can::encodeClassicRecord({port, id, extended, remote, length, data, ticks}, record);
+  frameOut_(record, sizeof record);
 }
 
 }  // namespace pcisim

@@ -1,0 +1,200 @@
+// Received CAN frames of the simulated CAN board: the frames of its CAN
+// data file come out of DMA engine 1's FIFO at their times by the machine
+// clock, on every controller whose reception the driver started, and
+// never while reception is stopped or the controller loops back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "board_fixture.h"
+#include "pcisim/BoardModel.h"
+
+namespace pcisim::testing {
+namespace {
+
+const char kCan4[] =
+    "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+
+std::uint32_t word(const std::vector<std::uint8_t>& r, int i) {
+  return r[4 * i] | r[4 * i + 1] << 8 | r[4 * i + 2] << 16 | static_cast<std::uint32_t>(r[4 * i + 3]) << 24;
+}
+
+// One record read back by the record layout itself, not by the encoder.
+struct Decoded {
+  int port;
+  std::uint32_t id;
+  bool extended, remote;
+  std::uint32_t length;
+  std::vector<std::uint8_t> data;
+  std::uint32_t stamp;
+};
+
+Decoded decode(const std::vector<std::uint8_t>& r) {
+  Decoded d{};
+  const std::uint32_t w0 = word(r, 0), w1 = word(r, 1);
+  d.extended = w0 & (1u << 30);
+  d.remote = w0 & (1u << 29);
+  d.id = d.extended ? w0 & 0x1FFFFFFF : (w0 >> 18) & 0x7FF;
+  d.port = -1;
+  for (int p = 0; p < 4; ++p)
+    if (w1 & (1u << (28 + p))) d.port = p;
+  d.length = (w1 >> 24) & 0xF;
+  for (std::uint32_t i = 0; i < d.length; ++i) d.data.push_back(r[12 + d.length - 1 - i]);  // last byte first
+  d.stamp = word(r, 2);
+  return d;
+}
+
+SIMULATION_CAN_FRAME frameAt(double time, std::uint32_t id, bool extended, std::vector<std::uint8_t> data) {
+  SIMULATION_CAN_FRAME f;
+  f.timeStamp = time;
+  f.id = id;
+  f.isExtended = extended;
+  f.length = static_cast<std::uint8_t>(data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) f.data[i] = data[i];
+  return f;
+}
+
+class CanReception : public MachineFixture {
+ protected:
+  void SetUp() override {
+    MachineFixture::SetUp();
+    ASSERT_TRUE(loadBoard(kCan4));
+    ASSERT_NE(function().board(), nullptr);
+    // A data file of three frames, the last at 0.003 s: one pass lasts 3 ms.
+    function().board()->setCanFrames({frameAt(0.001, 0x123, false, {1, 2, 3}),
+                                      frameAt(0.002, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}),
+                                      frameAt(0.003, 0x7FF, false, {})});
+  }
+  void writeReg(std::uint32_t n, std::uint8_t address, std::uint8_t value) {
+    setBar1(0x6004, value);
+    setBar1(0x6000, address << 8 | 0x03 | 1u << (15 + n));
+  }
+  // The driver's configuration and start of reception, then the mode.
+  void startReception(std::uint32_t n, std::uint8_t canctrl = 0x00) {
+    writeReg(n, 0x0F, 0x80);  // configuration mode
+    writeReg(n, 0x60, 0x64);
+    writeReg(n, 0x70, 0x60);
+    writeReg(n, 0x2B, 0x80);
+    writeReg(n, 0x0C, 0x0F);
+    writeReg(n, 0x0F, canctrl);
+  }
+  void stopReception(std::uint32_t n) {
+    writeReg(n, 0x0F, 0x80);
+    writeReg(n, 0x2B, 0);
+    writeReg(n, 0x0C, 0);
+  }
+  std::vector<Decoded> records() {
+    std::vector<Decoded> out;
+    for (const auto& r : captured_) out.push_back(decode(r));
+    captured_.clear();
+    return out;
+  }
+  void capture() {
+    function().board()->setFrameOut(
+        [this](const std::uint8_t* record, std::size_t bytes) { captured_.emplace_back(record, record + bytes); });
+  }
+  std::vector<std::vector<std::uint8_t>> captured_;
+};
+
+TEST_F(CanReception, FramesOfTheDataFileArriveAtTheirTimesOnEveryReceivingController) {
+  machine.advance(5'000'000);  // reception starts at 5 ms of the machine clock
+  const std::size_t before = function().board()->dma().fifoLevel(1);
+  startReception(1);
+  startReception(3);
+  machine.advance(1'500'000);                                           // 1.5 ms after the start: the first frame only
+  EXPECT_EQ(function().board()->dma().fifoLevel(1) - before, 2 * 32u);  // into engine 1's FIFO
+  capture();
+  machine.advance(4'000'000);  // to 10.5 ms: the rest of the pass and the next pass's first two
+  const std::vector<Decoded> got = records();
+  struct Expected {
+    int port;
+    std::uint32_t id;
+    bool extended;
+    std::vector<std::uint8_t> data;
+    std::uint32_t stamp;  // 10 MHz count of the machine clock
+  };
+  const Expected cases[] = {
+      {1, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}, 70'000},
+      {3, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}, 70'000},
+      {1, 0x7FF, false, {}, 80'000},
+      {3, 0x7FF, false, {}, 80'000},
+      {1, 0x123, false, {1, 2, 3}, 90'000},  // the second pass starts 3 ms later
+      {3, 0x123, false, {1, 2, 3}, 90'000},
+      {1, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}, 100'000},
+      {3, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}, 100'000},
+  };
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].port, cases[i].port) << i;
+    EXPECT_EQ(got[i].id, cases[i].id) << i;
+    EXPECT_EQ(got[i].extended, cases[i].extended) << i;
+    EXPECT_FALSE(got[i].remote) << i;
+    EXPECT_EQ(got[i].length, cases[i].data.size()) << i;
+    EXPECT_EQ(got[i].data, cases[i].data) << i;
+    EXPECT_EQ(got[i].stamp, cases[i].stamp) << i;
+  }
+}
+
+TEST_F(CanReception, NothingArrivesWithoutStartedReceptionInNormalMode) {
+  capture();
+  machine.advance(1'000'000);
+  struct Case {
+    const char* what;
+    std::uint8_t canctrl;  // the mode the controller ends in
+    bool pins;             // the start's buffer-full pins
+  } cases[] = {{"loop-back", 0x40, true}, {"configuration", 0x80, true}, {"never started", 0x00, false}};
+  for (const Case& c : cases) {
+    writeReg(0, 0x0F, 0x80);
+    writeReg(0, 0x60, 0x64);
+    writeReg(0, 0x70, 0x60);
+    writeReg(0, 0x0C, c.pins ? 0x0F : 0x00);
+    writeReg(0, 0x0F, c.canctrl);
+    machine.advance(10'000'000);
+    EXPECT_TRUE(records().empty()) << c.what;
+  }
+}
+
+TEST_F(CanReception, AStopEndsReceptionAndTheNextStartRewindsTheFile) {
+  capture();
+  startReception(0);
+  machine.advance(2'500'000);
+  ASSERT_EQ(records().size(), 2u);
+  stopReception(0);
+  machine.advance(10'000'000);
+  EXPECT_TRUE(records().empty());
+  startReception(0);  // at 12.5 ms: the file plays from its first frame again
+  machine.advance(1'200'000);
+  const std::vector<Decoded> got = records();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, 0x123u);
+  EXPECT_EQ(got[0].stamp, 135'000u);
+}
+
+TEST_F(CanReception, LoopedBackFramesAreStampedByTheMachineClockAndRise) {
+  capture();
+  machine.advance(7'000'000);
+  writeReg(2, 0x0F, 0x40);  // loop-back
+  for (int i = 0; i < 3; ++i) {
+    writeReg(2, 0x31, 0x24);  // identifier 0x123
+    writeReg(2, 0x32, 0x60);
+    writeReg(2, 0x35, 1);
+    writeReg(2, 0x30, 0x08);  // transmit request
+  }
+  machine.advance(1'000'000);
+  writeReg(2, 0x30, 0x08);
+  const std::vector<Decoded> got = records();
+  ASSERT_EQ(got.size(), 4u);
+  // Sent before the clock moved: one bus frame (100 µs) apart; after it,
+  // the clock's own reading.
+  const std::uint32_t stamps[] = {70'000, 71'000, 72'000, 80'000};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].port, 2) << i;
+    EXPECT_EQ(got[i].id, 0x123u) << i;
+    EXPECT_EQ(got[i].stamp, stamps[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace pcisim::testing
