@@ -8,6 +8,7 @@
 
 #include "ApiLog.h"
 #include "CanClassicRecord.h"
+#include "CanFrameText.h"
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
@@ -53,6 +54,25 @@ std::shared_ptr<I2CDevice_24LCXX> eepromOn(sim::KorvaBoardSim& board, std::uint3
     if (chip->address() == 0x50)
       if (auto eeprom = std::dynamic_pointer_cast<I2CDevice_24LCXX>(chip)) return eeprom;
   return nullptr;
+}
+
+// The frames of a CAN data file as the library's simulation takes them:
+// every line that reads as a frame, in file order; the others are logged
+// and skipped. False when the file cannot be read.
+bool readCanDataFile(const std::filesystem::path& path, std::vector<SIMULATION_CAN_FRAME>& frames) {
+  std::ifstream file(path);
+  if (!file.is_open()) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SIMULATION_CAN_FRAME frame;
+    if (sim::parseCan(frame, line)) {
+      frames.push_back(frame);
+    } else {
+      KORVA_LOG(LogDeveloperDebug, "pcisim: {}: not a CAN frame: '{}'", path.string(), line);
+    }
+  }
+  return !file.bad();
 }
 
 }  // namespace
@@ -151,6 +171,16 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   if (!model->loadEeproms(*function.board, listing, error)) {
     error = "device '" + function.instanceId + "': " + error;
     return nullptr;
+  }
+  if (!function.board->canDataFile.empty()) {
+    std::filesystem::path path(function.board->canDataFile);
+    if (path.is_relative()) path = std::filesystem::path(plat::machineDescriptionPath()).parent_path() / path;
+    std::vector<SIMULATION_CAN_FRAME> frames;
+    if (!readCanDataFile(path, frames)) {
+      error = "device '" + function.instanceId + "': cannot read the CAN data file " + path.string();
+      return nullptr;
+    }
+    model->canReplay_.setFrames(std::move(frames));
   }
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
@@ -340,11 +370,6 @@ void BoardModel::setFrameOut(FrameOut out) {
     loopedBack_ = true;
     putFrame(static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length, f.data.data(), at);
   });
-}
-
-void BoardModel::setCanFrames(std::vector<SIMULATION_CAN_FRAME> frames) {
-  canReplay_.setFrames(std::move(frames));
-  canReplay_.rewind(clockNs_);
 }
 
 bool BoardModel::receivesCan(std::uint32_t controller) const {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "board_fixture.h"
@@ -15,7 +18,15 @@ namespace {
 
 const char kCan4[] =
     "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><CANDataFile>frames.can</CANDataFile>";
+
+// Three frames, the last at 0.003 s: one pass lasts 3 ms. The line that is
+// no frame is skipped, as the library's simulation skips it.
+const char kFrames[] =
+    "0x123 0.001 01 02 03\n"
+    "not a frame\n"
+    "0x12345678* 0.002 0A 0B 0C 0D 0E 0F 10 11\r\n"
+    "0x7FF 0.003\n";
 
 std::uint32_t word(const std::vector<std::uint8_t>& r, int i) {
   return r[4 * i] | r[4 * i + 1] << 8 | r[4 * i + 2] << 16 | static_cast<std::uint32_t>(r[4 * i + 3]) << 24;
@@ -46,26 +57,14 @@ Decoded decode(const std::vector<std::uint8_t>& r) {
   return d;
 }
 
-SIMULATION_CAN_FRAME frameAt(double time, std::uint32_t id, bool extended, std::vector<std::uint8_t> data) {
-  SIMULATION_CAN_FRAME f;
-  f.timeStamp = time;
-  f.id = id;
-  f.isExtended = extended;
-  f.length = static_cast<std::uint8_t>(data.size());
-  for (std::size_t i = 0; i < data.size(); ++i) f.data[i] = data[i];
-  return f;
-}
-
 class CanReception : public MachineFixture {
  protected:
   void SetUp() override {
     MachineFixture::SetUp();
+    std::filesystem::create_directories(root() / "machine");
+    std::ofstream(root() / "machine" / "frames.can", std::ios::binary) << kFrames;
     ASSERT_TRUE(loadBoard(kCan4));
     ASSERT_NE(function().board(), nullptr);
-    // A data file of three frames, the last at 0.003 s: one pass lasts 3 ms.
-    function().board()->setCanFrames({frameAt(0.001, 0x123, false, {1, 2, 3}),
-                                      frameAt(0.002, 0x12345678, true, {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x10, 0x11}),
-                                      frameAt(0.003, 0x7FF, false, {})});
   }
   void writeReg(std::uint32_t n, std::uint8_t address, std::uint8_t value) {
     setBar1(0x6004, value);
@@ -194,6 +193,15 @@ TEST_F(CanReception, LoopedBackFramesAreStampedByTheMachineClockAndRise) {
     EXPECT_EQ(got[i].id, 0x123u) << i;
     EXPECT_EQ(got[i].stamp, stamps[i]) << i;
   }
+}
+
+TEST_F(MachineFixture, ACanDataFileThatCannotBeReadRefusesTheMachine) {
+  writeMachine(boardDevice(kLegacyInstance,
+                           std::string(kCan4).replace(std::string(kCan4).find("frames.can"), 10, "missing.can")));
+  std::string error;
+  EXPECT_FALSE(machine.load(KORVA_LISTING_FOLDER, error));
+  EXPECT_NE(error.find("cannot read the CAN data file"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing.can"), std::string::npos) << error;
 }
 
 }  // namespace

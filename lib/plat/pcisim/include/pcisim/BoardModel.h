@@ -79,9 +79,6 @@ class BoardModel {
   // that wrote BAR 1 or moved the clock.
   using FrameOut = std::function<void(const std::uint8_t* record, std::size_t bytes)>;
   void setFrameOut(FrameOut out);
-  // The frames of the board's CAN data file (as the library's simulation
-  // reads them), replayed from the moment a controller starts receiving.
-  void setCanFrames(std::vector<SIMULATION_CAN_FRAME> frames);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
