@@ -24,6 +24,9 @@ namespace {
 constexpr std::int32_t kApiFailed = 513;
 constexpr std::uint64_t kNsPerCount = 100;     // the board's 10 MHz count
 constexpr std::uint64_t kBusFrameNs = 100000;  // one looped-back frame on the bus
+// More frames than the frame FIFO holds; beyond them, in one clock step,
+// whole passes of the data file are lost at once.
+constexpr std::uint64_t kFramesPerStep = 1 << 16;
 constexpr std::uint8_t kBfpctrl = 0x0C;
 constexpr std::uint8_t kBufferFullPins = 0x0F;  // B0BFM, B1BFM, B0BFE, B1BFE
 constexpr std::uint8_t kReceiveAny = 0x60;      // RXM: filters off
@@ -394,11 +397,17 @@ void BoardModel::receiveCan() {
   if (receiving && !canReceiving_) canReplay_.rewind(clockNs_);
   canReceiving_ = receiving != 0;
   if (!receiving) return;
-  canReplay_.runUntil(clockNs_, [&](const SIMULATION_CAN_FRAME& frame, std::uint64_t at) {
-    for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
-      if (receiving & (1u << n))
-        putFrame(static_cast<int>(n), frame.id, frame.isExtended != 0, false, frame.length, frame.data, at);
-  });
+  const std::uint64_t skipped = canReplay_.runUntil(
+      clockNs_,
+      [&](const SIMULATION_CAN_FRAME& frame, std::uint64_t at) {
+        for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
+          if (receiving & (1u << n))
+            putFrame(static_cast<int>(n), frame.id, frame.isExtended != 0, false, frame.length, frame.data, at);
+      },
+      kFramesPerStep);
+  if (skipped)
+    KORVA_LOG(LogOnWarning, "pcisim: the clock moved past {} more CAN frames of the data file than a step takes: lost",
+              skipped);
 }
 
 void BoardModel::putFrame(int port, std::uint32_t id, bool extended, bool remote, std::uint32_t length,

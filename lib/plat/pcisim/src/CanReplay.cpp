@@ -1,6 +1,7 @@
 // Replaying the board's CAN data file by the machine clock.
 #include "pcisim/CanReplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pcisim {
@@ -27,20 +28,30 @@ void CanReplay::rewind(std::uint64_t originNs) {
   ended_ = false;
 }
 
-void CanReplay::runUntil(std::uint64_t nowNs, const Put& put) {
-  if (frames_.empty() || ended_ || nowNs <= originNs_) return;
+std::uint64_t CanReplay::runUntil(std::uint64_t nowNs, const Put& put, std::uint64_t limit) {
+  if (frames_.empty() || ended_ || nowNs <= originNs_) return 0;
   const std::uint64_t elapsed = nowNs - originNs_;
   const std::uint64_t period = nanosecondsOf(frames_.back().timeStamp);
+  std::uint64_t latest = 0;
+  for (const SIMULATION_CAN_FRAME& frame : frames_) latest = std::max(latest, nanosecondsOf(frame.timeStamp));
+  std::uint64_t delivered = 0;
+  std::uint64_t skipped = 0;
   while (true) {
+    if (position_ == 0 && period > 0 && delivered >= limit && elapsed > passOffsetNs_ + latest) {
+      const std::uint64_t passes = (elapsed - passOffsetNs_ - latest) / period;
+      skipped += passes * frames_.size();
+      passOffsetNs_ += passes * period;
+    }
     const SIMULATION_CAN_FRAME& frame = frames_[position_];
     const std::uint64_t time = nanosecondsOf(frame.timeStamp) + passOffsetNs_;
-    if (!(time < elapsed)) return;
+    if (!(time < elapsed)) return skipped;
     put(frame, originNs_ + time);
+    ++delivered;
     if (++position_ == frames_.size()) {
       position_ = 0;
       if (period == 0) {
         ended_ = true;
-        return;
+        return skipped;
       }
       passOffsetNs_ += period;
     }

@@ -16,10 +16,6 @@
 namespace pcisim::testing {
 namespace {
 
-const char kCan4[] =
-    "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><CANDataFile>frames.can</CANDataFile>";
-
 // Three frames, the last at 0.003 s: one pass lasts 3 ms. The line that is
 // no frame is skipped, as the library's simulation skips it.
 const char kFrames[] =
@@ -61,28 +57,8 @@ class CanReception : public MachineFixture {
  protected:
   void SetUp() override {
     MachineFixture::SetUp();
-    std::filesystem::create_directories(root() / "machine");
-    std::ofstream(root() / "machine" / "frames.can", std::ios::binary) << kFrames;
-    ASSERT_TRUE(loadBoard(kCan4));
+    ASSERT_TRUE(loadCanBoard(kFrames));
     ASSERT_NE(function().board(), nullptr);
-  }
-  void writeReg(std::uint32_t n, std::uint8_t address, std::uint8_t value) {
-    setBar1(0x6004, value);
-    setBar1(0x6000, address << 8 | 0x03 | 1u << (15 + n));
-  }
-  // The driver's configuration and start of reception, then the mode.
-  void startReception(std::uint32_t n, std::uint8_t canctrl = 0x00) {
-    writeReg(n, 0x0F, 0x80);  // configuration mode
-    writeReg(n, 0x60, 0x64);
-    writeReg(n, 0x70, 0x60);
-    writeReg(n, 0x2B, 0x80);
-    writeReg(n, 0x0C, 0x0F);
-    writeReg(n, 0x0F, canctrl);
-  }
-  void stopReception(std::uint32_t n) {
-    writeReg(n, 0x0F, 0x80);
-    writeReg(n, 0x2B, 0);
-    writeReg(n, 0x0C, 0);
   }
   std::vector<Decoded> records() {
     std::vector<Decoded> out;
@@ -100,8 +76,8 @@ class CanReception : public MachineFixture {
 TEST_F(CanReception, FramesOfTheDataFileArriveAtTheirTimesOnEveryReceivingController) {
   machine.advance(5'000'000);  // reception starts at 5 ms of the machine clock
   const std::size_t before = function().board()->dma().fifoLevel(1);
-  startReception(1);
-  startReception(3);
+  startCanReception(1);
+  startCanReception(3);
   machine.advance(1'500'000);                                           // 1.5 ms after the start: the first frame only
   EXPECT_EQ(function().board()->dma().fifoLevel(1) - before, 2 * 32u);  // into engine 1's FIFO
   capture();
@@ -145,11 +121,11 @@ TEST_F(CanReception, NothingArrivesWithoutStartedReceptionInNormalMode) {
     bool pins;             // the start's buffer-full pins
   } cases[] = {{"loop-back", 0x40, true}, {"configuration", 0x80, true}, {"never started", 0x00, false}};
   for (const Case& c : cases) {
-    writeReg(0, 0x0F, 0x80);
-    writeReg(0, 0x60, 0x64);
-    writeReg(0, 0x70, 0x60);
-    writeReg(0, 0x0C, c.pins ? 0x0F : 0x00);
-    writeReg(0, 0x0F, c.canctrl);
+    writeCanRegister(0, 0x0F, 0x80);
+    writeCanRegister(0, 0x60, 0x64);
+    writeCanRegister(0, 0x70, 0x60);
+    writeCanRegister(0, 0x0C, c.pins ? 0x0F : 0x00);
+    writeCanRegister(0, 0x0F, c.canctrl);
     machine.advance(10'000'000);
     EXPECT_TRUE(records().empty()) << c.what;
   }
@@ -157,13 +133,13 @@ TEST_F(CanReception, NothingArrivesWithoutStartedReceptionInNormalMode) {
 
 TEST_F(CanReception, AStopEndsReceptionAndTheNextStartRewindsTheFile) {
   capture();
-  startReception(0);
+  startCanReception(0);
   machine.advance(2'500'000);
   ASSERT_EQ(records().size(), 2u);
-  stopReception(0);
+  stopCanReception(0);
   machine.advance(10'000'000);
   EXPECT_TRUE(records().empty());
-  startReception(0);  // at 12.5 ms: the file plays from its first frame again
+  startCanReception(0);  // at 12.5 ms: the file plays from its first frame again
   machine.advance(1'200'000);
   const std::vector<Decoded> got = records();
   ASSERT_EQ(got.size(), 1u);
@@ -174,15 +150,15 @@ TEST_F(CanReception, AStopEndsReceptionAndTheNextStartRewindsTheFile) {
 TEST_F(CanReception, LoopedBackFramesAreStampedByTheMachineClockAndRise) {
   capture();
   machine.advance(7'000'000);
-  writeReg(2, 0x0F, 0x40);  // loop-back
+  writeCanRegister(2, 0x0F, 0x40);  // loop-back
   for (int i = 0; i < 3; ++i) {
-    writeReg(2, 0x31, 0x24);  // identifier 0x123
-    writeReg(2, 0x32, 0x60);
-    writeReg(2, 0x35, 1);
-    writeReg(2, 0x30, 0x08);  // transmit request
+    writeCanRegister(2, 0x31, 0x24);  // identifier 0x123
+    writeCanRegister(2, 0x32, 0x60);
+    writeCanRegister(2, 0x35, 1);
+    writeCanRegister(2, 0x30, 0x08);  // transmit request
   }
   machine.advance(1'000'000);
-  writeReg(2, 0x30, 0x08);
+  writeCanRegister(2, 0x30, 0x08);
   const std::vector<Decoded> got = records();
   ASSERT_EQ(got.size(), 4u);
   // Sent before the clock moved: one bus frame (100 µs) apart; after it,
@@ -195,13 +171,32 @@ TEST_F(CanReception, LoopedBackFramesAreStampedByTheMachineClockAndRise) {
   }
 }
 
+TEST_F(MachineFixture, AClockFarAheadOfAShortFileLosesWholePassesInsteadOfWalkingThem) {
+  ASSERT_TRUE(loadCanBoard("0x1 0.000001\n"));  // one frame every microsecond
+  startCanReception(0);
+  machine.advance(3'600'000'000'000);  // an hour: 3.6e9 frames due
+  // The FIFO is full; the step returned without walking every pass.
+  EXPECT_EQ(function().board()->dma().fifoLevel(1), std::size_t{1} << 20);
+  // The replay goes on from the clock: the next step's frames are the
+  // microseconds after it.
+  std::vector<std::uint32_t> stamps;
+  function().board()->setFrameOut([&](const std::uint8_t* record, std::size_t) {
+    stamps.push_back(record[8] | record[9] << 8 | record[10] << 16 | static_cast<std::uint32_t>(record[11]) << 24);
+  });
+  machine.advance(3'000);
+  ASSERT_EQ(stamps.size(), 3u);
+  const std::uint64_t hour = 3'600'000'000'000 / 100;  // the 10 MHz count, cut to 32 bits
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stamps[i], static_cast<std::uint32_t>(hour + 10 * i)) << i;
+}
+
 TEST_F(MachineFixture, ACanDataFileThatCannotBeReadRefusesTheMachine) {
-  writeMachine(boardDevice(kLegacyInstance,
-                           std::string(kCan4).replace(std::string(kCan4).find("frames.can"), 10, "missing.can")));
+  ASSERT_TRUE(loadCanBoard("0x123 0.001\n"));
+  std::filesystem::remove(root() / "machine" / "frames.can");
+  PciMachine again;
   std::string error;
-  EXPECT_FALSE(machine.load(KORVA_LISTING_FOLDER, error));
+  EXPECT_FALSE(again.load(KORVA_LISTING_FOLDER, error));
   EXPECT_NE(error.find("cannot read the CAN data file"), std::string::npos) << error;
-  EXPECT_NE(error.find("missing.can"), std::string::npos) << error;
+  EXPECT_NE(error.find("frames.can"), std::string::npos) << error;
 }
 
 }  // namespace

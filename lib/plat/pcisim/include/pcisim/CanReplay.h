@@ -24,9 +24,12 @@ class CanReplay {
   // Rewinds the replay so that its time 0 is the machine time `originNs`.
   void rewind(std::uint64_t originNs);
   // Hands every frame due before the machine time `nowNs` to `put` with its
-  // own machine time, in order, and moves past them.
+  // own machine time, in order, and moves past them. Once `limit` frames
+  // came in one call, whole passes that lie behind the clock are skipped
+  // at once (a clock that jumps far ahead never walks a short file pass by
+  // pass); answers the frames so skipped.
   using Put = std::function<void(const SIMULATION_CAN_FRAME& frame, std::uint64_t atNs)>;
-  void runUntil(std::uint64_t nowNs, const Put& put);
+  std::uint64_t runUntil(std::uint64_t nowNs, const Put& put, std::uint64_t limit);
 
  private:
   std::vector<SIMULATION_CAN_FRAME> frames_;
