@@ -46,9 +46,8 @@ class CanOnPcisim : public korva_test::PlatRootFixture {
     std::filesystem::create_directories(root() / "machine");
     std::ofstream(plat::machineDescriptionPath())
         << "<machine><device instance='PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;10'"
-           " bus='3' address='0x50000' service='korva'><board><KEY BaseModel='02000001' BaseVersion='01000'"
-           " ConModel='FFFFFFFF' FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></board>"
-           "</device></machine>";
+           " bus='3' address='0x50000' service='korva'><board>"
+        << boardEntry() << "</board></device></machine>";
     std::string error;
     ASSERT_TRUE(machine_.load(KORVA_LISTING_FOLDER, error)) << error;
     pcisim::PciFunction& f = machine_.at(0);
@@ -63,6 +62,12 @@ class CanOnPcisim : public korva_test::PlatRootFixture {
     can_ = korva::t_can_backend_new(bar_, &log_);
     f.board()->setFrameOut(
         [this](const std::uint8_t* record, std::size_t bytes) { records_.emplace_back(record, record + bytes); });
+  }
+  // The board behind the function: the one most tests need has no CAN
+  // data file.
+  virtual std::string boardEntry() {
+    return "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
   }
   void TearDown() override {
     korva::t_async_backend* b = korva::t_can_backend_base(can_);
@@ -86,6 +91,15 @@ class CanOnPcisim : public korva_test::PlatRootFixture {
     return f;
   }
 
+  // The bit timing every test configures, in loop-back mode or not.
+  static korva::t_can_config bitTimed(std::uint32_t loopback) {
+    korva::t_can_config config;
+    config.bit_timing[0] = 0x01;
+    config.bit_timing[1] = 0xB8;
+    config.bit_timing[2] = 0x05;
+    config.loopback = loopback;
+    return config;
+  }
   using BoardFixture = korva_test::BoardFixture;
   kos::ManualClock clock_;
   pcisim::PciMachine machine_;
@@ -102,11 +116,7 @@ class CanOnPcisim : public korva_test::PlatRootFixture {
 
 TEST_F(CanOnPcisim, LoopBackFramesComeOutAsTheLibraryReadsThem) {
   ASSERT_EQ(korva::t_can_backend_set_channel_count(can_, 4), korva::ApiSuccess);
-  korva::t_can_config config;
-  config.bit_timing[0] = 0x01;
-  config.bit_timing[1] = 0xB8;
-  config.bit_timing[2] = 0x05;
-  config.loopback = 1;
+  const korva::t_can_config config = bitTimed(1);
   struct Case {
     std::uint8_t channel;
     std::uint32_t id;
@@ -159,6 +169,48 @@ TEST_F(CanOnPcisim, TheKnobsMakeTheControllersFailAsABrokenBoardDoes) {
   model().can().setKnobs({false, 0});
   EXPECT_EQ(backend()->ops->reset(backend()), korva::ApiSuccess);
   EXPECT_EQ(can_->channels[0].mcp.state, korva::MCP_INIT);
+}
+
+// The CAN board with its CAN data file: what the driver starts receiving
+// comes out of the function at the file's times.
+class CanReceptionOnPcisim : public CanOnPcisim {
+ protected:
+  std::string boardEntry() override {
+    std::filesystem::create_directories(root() / "machine");
+    std::ofstream(root() / "machine" / "bus.can") << "0x321 0.001 AA BB\n0x1ABCDEF* 0.002 01\n";
+    return "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><CANDataFile>bus.can</CANDataFile>";
+  }
+};
+
+TEST_F(CanReceptionOnPcisim, AStartedChannelReceivesTheDataFileUntilItStops) {
+  ASSERT_EQ(korva::t_can_backend_set_channel_count(can_, 4), korva::ApiSuccess);
+  for (std::uint32_t channel : {1u, 2u}) {
+    const korva::t_can_config config = bitTimed(channel == 1);  // channel 1 loops back: nothing of the bus
+    ASSERT_EQ(backend()->ops->can_configure_channel(backend(), channel, &config), korva::ApiSuccess);
+  }
+  machine_.advance(1'000'000);
+  EXPECT_TRUE(records_.empty()) << "configured, not started";
+  for (std::uint32_t channel : {1u, 2u})
+    ASSERT_EQ(backend()->ops->can_start_channel(backend(), channel), korva::ApiSuccess);
+  machine_.advance(2'500'000);  // the file's times count from the start at 1 ms
+  ASSERT_EQ(records_.size(), 2u);
+  struct Expected {
+    std::uint32_t header, lengthWord, stamp;
+    std::vector<std::uint8_t> data;  // as the record holds them, last byte first
+  } expected[] = {{0x321u << 18, 0x40000000u | 2u << 24, 20'000, {0xBB, 0xAA}},
+                  {0x1ABCDEFu | 1u << 30, 0x40000000u | 1u << 24, 30'000, {0x01}}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(word(records_[i], 0), expected[i].header) << i;
+    EXPECT_EQ(word(records_[i], 1), expected[i].lengthWord) << i;
+    EXPECT_EQ(word(records_[i], 2), expected[i].stamp) << i;
+    EXPECT_EQ(std::vector<std::uint8_t>(records_[i].begin() + 12, records_[i].begin() + 12 + expected[i].data.size()),
+              expected[i].data)
+        << i;
+  }
+  ASSERT_EQ(backend()->ops->can_stop_channel(backend(), 2), korva::ApiSuccess);
+  machine_.advance(10'000'000);
+  EXPECT_EQ(records_.size(), 2u) << "a stopped channel receives nothing";
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void readKey(pugi::xml_node key, MachineBoard& board, const std::string& device)
 
 MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
   MachineBoard board;
-  bool seen[4] = {};
+  bool seen[5] = {};
   for (pugi::xml_attribute attribute : element.attributes())
     throw Fault("device '" + device + "': board has no attribute '" + attribute.name() + "'");
   for (pugi::xml_node child : element.children()) {
@@ -99,9 +99,9 @@ MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
     }
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    const char* const names[4] = {"KEY", "EncNumber", "SlotNumber", "FWRevision"};
+    const char* const names[5] = {"KEY", "EncNumber", "SlotNumber", "FWRevision", "CANDataFile"};
     int which = -1;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
       if (name == names[i]) which = i;
     if (which < 0) throw Fault("device '" + device + "': board has no child '" + std::string(name) + "'");
     if (seen[which]) throw Fault("device '" + device + "': board gives " + std::string(name) + " twice");
@@ -118,8 +118,12 @@ MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
       case 2:
         ok = readDecimal(text, board.slotNumber, true);
         break;
-      default:
+      case 3:
         ok = readHex(text, board.fwRevision);
+        break;
+      default:
+        board.canDataFile = std::string(trimmed(text));
+        ok = !board.canDataFile.empty();
         break;
     }
     if (!ok) throw Fault("device '" + device + "': " + std::string(name) + " '" + text + "' does not read");

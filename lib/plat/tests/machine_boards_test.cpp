@@ -19,7 +19,8 @@ const char kTwoBoards[] =
     "<device instance='PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000&amp;REV_01\\4&amp;1&amp;0&amp;10' "
     "bus='0x12' address='0x50001' service='korva'>"
     "<board><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><FWRevision>0x1234</FWRevision></board></device>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><FWRevision>0x1234</FWRevision>"
+    "<CANDataFile> frames.can </CANDataFile></board></device>"
     "<device instance='ACPI\\PNP0A08\\1'/>"
     "<device instance='pci\\ven_1172&amp;dev_0006\\4&amp;2' present='false'>"
     "<board><KEY BaseModel='02000001'/><SlotNumber>3</SlotNumber></board></device>"
@@ -44,6 +45,7 @@ TEST(MachineBoards, ListsThePciFunctionsWithTheirBoardsInFileOrder) {
   EXPECT_EQ(first.board->encNumber, 0);
   EXPECT_EQ(first.board->slotNumber, 2);
   EXPECT_EQ(first.board->fwRevision, 0x1234u);
+  EXPECT_EQ(first.board->canDataFile, "frames.can");
 
   // What is not given reads as the configuration's reader takes it.
   const PciFunctionEntry& second = functions[1];
@@ -55,6 +57,7 @@ TEST(MachineBoards, ListsThePciFunctionsWithTheirBoardsInFileOrder) {
   EXPECT_EQ(second.board->encNumber, -1);
   EXPECT_EQ(second.board->slotNumber, 3);
   EXPECT_EQ(second.board->fwRevision, 0u);
+  EXPECT_EQ(second.board->canDataFile, "");
 
   EXPECT_EQ(functions[2].hardwareId, "PCI\\VEN_1172&DEV_0DE5");
   EXPECT_FALSE(functions[2].board);
@@ -91,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"TwiceGiven",
                        withBoard(std::string(kKey) + "<SlotNumber>1</SlotNumber><SlotNumber>2</SlotNumber>"),
                        "SlotNumber twice"},
+        BadDescription{"EmptyCanDataFile", withBoard(std::string(kKey) + "<CANDataFile> </CANDataFile>"),
+                       "CANDataFile '' does not read"},
         BadDescription{"NoKey", withBoard("<SlotNumber>1</SlotNumber>"), "no KEY"},
         BadDescription{"NoBaseModel", withBoard("<KEY ConModel='FFFFFFFF'/>"), "no BaseModel"},
         BadDescription{"KeyNotHex", withBoard("<KEY BaseModel='0200000G'/>"), "BaseModel '0200000G'"},

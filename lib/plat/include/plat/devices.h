@@ -201,6 +201,10 @@ struct MachineBoard {
   std::int32_t encNumber = -1;
   std::int32_t slotNumber = -1;
   std::uint32_t fwRevision = 0;
+  // The board's CAN data file, as the configuration document of a
+  // simulated board names it; a relative name lies beside the machine
+  // description. Empty: none.
+  std::string canDataFile;
 };
 
 // A device of the description whose instance id begins with "PCI\".
@@ -236,7 +240,7 @@ std::string joinNameList(const std::vector<std::string>& names);
 
 // The PCI functions of a description text, in file order. Any fault (a
 // text that is no document, a PCI instance id without hardware ID, a board
-// child other than KEY, EncNumber, SlotNumber and FWRevision or given
+// child other than KEY, EncNumber, SlotNumber, FWRevision and CANDataFile or given
 // twice, a KEY without BaseModel, a number that does not read) answers
 // false with `error` naming the device and the fault; `functions` is then
 // left empty. Devices of other buses are not listed.

@@ -8,6 +8,7 @@
 
 #include "ApiLog.h"
 #include "CanClassicRecord.h"
+#include "CanFrameText.h"
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
@@ -21,6 +22,14 @@ namespace pcisim {
 namespace {
 
 constexpr std::int32_t kApiFailed = 513;
+constexpr std::uint64_t kNsPerCount = 100;     // the board's 10 MHz count
+constexpr std::uint64_t kBusFrameNs = 100000;  // one looped-back frame on the bus
+// More frames than the frame FIFO holds; beyond them, in one clock step,
+// whole passes of the data file are lost at once.
+constexpr std::uint64_t kFramesPerStep = 1 << 16;
+constexpr std::uint8_t kBfpctrl = 0x0C;
+constexpr std::uint8_t kBufferFullPins = 0x0F;  // B0BFM, B1BFM, B0BFE, B1BFE
+constexpr std::uint8_t kReceiveAny = 0x60;      // RXM: filters off
 
 // A ring that takes no memory: the DMA engine is not modelled, so nothing
 // may fill or drain one.
@@ -48,6 +57,25 @@ std::shared_ptr<I2CDevice_24LCXX> eepromOn(sim::KorvaBoardSim& board, std::uint3
     if (chip->address() == 0x50)
       if (auto eeprom = std::dynamic_pointer_cast<I2CDevice_24LCXX>(chip)) return eeprom;
   return nullptr;
+}
+
+// The frames of a CAN data file as the library's simulation takes them:
+// every line that reads as a frame, in file order; the others are logged
+// and skipped. False when the file cannot be read.
+bool readCanDataFile(const std::filesystem::path& path, std::vector<SIMULATION_CAN_FRAME>& frames) {
+  std::ifstream file(path);
+  if (!file.is_open()) return false;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SIMULATION_CAN_FRAME frame;
+    if (sim::parseCan(frame, line)) {
+      frames.push_back(frame);
+    } else {
+      KORVA_LOG(LogDeveloperDebug, "pcisim: {}: not a CAN frame: '{}'", path.string(), line);
+    }
+  }
+  return !file.bad();
 }
 
 }  // namespace
@@ -152,6 +180,16 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   if (!model->loadEeproms(*function.board, listing, error)) {
     error = "device '" + function.instanceId + "': " + error;
     return nullptr;
+  }
+  if (!function.board->canDataFile.empty()) {
+    std::filesystem::path path(function.board->canDataFile);
+    if (path.is_relative()) path = std::filesystem::path(plat::machineDescriptionPath()).parent_path() / path;
+    std::vector<SIMULATION_CAN_FRAME> frames;
+    if (!readCanDataFile(path, frames)) {
+      error = "device '" + function.instanceId + "': cannot read the CAN data file " + path.string();
+      return nullptr;
+    }
+    model->canReplay_.setFrames(std::move(frames));
   }
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
@@ -299,8 +337,10 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
 }
 
 void BoardModel::runAcquisition(std::uint64_t ticks) {
+  clockNs_ = ticks;
   acquisition_->runUntil(ticks,
                          [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
+  receiveCan();
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
@@ -318,6 +358,7 @@ void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t 
   }
   if (bar == 1 && CanSpiMaster::covers(offset)) {
     can_.write32(offset, value);
+    receiveCan();
     return;
   }
   if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);
@@ -330,15 +371,59 @@ void BoardModel::setFrameOut(FrameOut out) {
     return;
   }
   can_.setFrameSink([this](const CanSentFrame& f) {
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
-                           std::chrono::steady_clock::now() - made_)
-                           .count();
-    std::uint8_t record[can::kClassicRecordBytes];
-    can::encodeClassicRecord({static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length,
-                              f.data.data(), static_cast<std::uint32_t>(ticks)},
-                             record);
-    frameOut_(record, sizeof record);
+    // Frames of one bus never overlap: a frame sent before the clock moved
+    // on comes one frame time after the one before it, as the library's
+    // simulation stamps its looped-back frames.
+    std::uint64_t at = clockNs_;
+    if (loopedBack_ && at < lastLoopBackNs_ + kBusFrameNs) at = lastLoopBackNs_ + kBusFrameNs;
+    lastLoopBackNs_ = at;
+    loopedBack_ = true;
+    putFrame(static_cast<int>(f.controller), f.identifier, f.extended, f.remote, f.length, f.data.data(), at);
   });
+}
+
+bool BoardModel::receivesCan(std::uint32_t controller) const {
+  // The driver's start of reception leaves the controller in normal mode
+  // with the receive-buffer-full pins on (BFPCTRL), which carry a received
+  // frame to the FPGA; its configuration opened both buffers to every
+  // frame (RXM bits of RXB0CTRL/RXB1CTRL). Loop-back mode receives only
+  // what the controller sends itself.
+  const std::uint8_t mode = can_.reg(controller, CanSpiMaster::kCanstat) >> 5;
+  const bool pins = (can_.reg(controller, kBfpctrl) & kBufferFullPins) == kBufferFullPins;
+  const bool open = (can_.reg(controller, CanSpiMaster::kRxb0ctrl) & kReceiveAny) == kReceiveAny ||
+                    (can_.reg(controller, CanSpiMaster::kRxb1ctrl) & kReceiveAny) == kReceiveAny;
+  return mode == CanSpiMaster::kModeNormal && pins && open;
+}
+
+void BoardModel::receiveCan() {
+  if (!canReplay_.hasFrames() || !frameOut_) return;
+  std::uint32_t receiving = 0;
+  for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
+    if (receivesCan(n)) receiving |= 1u << n;
+  // The replay's time 0 is the moment the first controller started.
+  if (receiving && !canReceiving_) canReplay_.rewind(clockNs_);
+  canReceiving_ = receiving != 0;
+  if (!receiving) return;
+  const std::uint64_t skipped = canReplay_.runUntil(
+      clockNs_,
+      [&](const SIMULATION_CAN_FRAME& frame, std::uint64_t at) {
+        for (std::uint32_t n = 0; n < CanSpiMaster::kControllers; ++n)
+          if (receiving & (1u << n))
+            putFrame(static_cast<int>(n), frame.id, frame.isExtended != 0, false, frame.length, frame.data, at);
+      },
+      kFramesPerStep);
+  if (skipped)
+    KORVA_LOG(LogOnWarning, "pcisim: the clock moved past {} more CAN frames of the data file than a step takes: lost",
+              skipped);
+}
+
+void BoardModel::putFrame(int port, std::uint32_t id, bool extended, bool remote, std::uint32_t length,
+                          const std::uint8_t* data, std::uint64_t atNs) {
+  // The board's 10 MHz count: whole 100 ns steps of the machine clock.
+  const auto ticks = static_cast<std::uint32_t>(atNs / kNsPerCount);
+  std::uint8_t record[can::kClassicRecordBytes];
+  can::encodeClassicRecord({port, id, extended, remote, length, data, ticks}, record);
+  frameOut_(record, sizeof record);
 }
 
 }  // namespace pcisim

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "korva_test/plat_root.h"
 #include "pcisim/PciMachine.h"
@@ -40,6 +41,34 @@ class MachineFixture : public korva_test::PlatRootFixture {
   ::testing::AssertionResult loadBoard(const std::string& board = kPlain4130) {
     writeMachine(boardDevice(kLegacyInstance, board));
     return load();
+  }
+  // The CAN board, its CAN data file beside the machine description.
+  ::testing::AssertionResult loadCanBoard(const std::string& frames) {
+    std::filesystem::create_directories(root() / "machine");
+    std::ofstream(root() / "machine" / "frames.can", std::ios::binary) << frames;
+    return loadBoard(
+        "<KEY BaseModel='02000007' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+        "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><CANDataFile>frames.can</CANDataFile>");
+  }
+  // A controller register written through the SPI master of BAR 1.
+  void writeCanRegister(std::uint32_t n, std::uint8_t address, std::uint8_t value) {
+    setBar1(0x6004, value);
+    setBar1(0x6000, address << 8 | 0x03 | 1u << (15 + n));
+  }
+  // The driver's configuration and start of reception, ending in the mode
+  // of `canctrl`, and its stop.
+  void startCanReception(std::uint32_t n, std::uint8_t canctrl = 0x00) {
+    for (auto [address, value] : {std::pair<std::uint8_t, std::uint8_t>{0x0F, 0x80},
+                                  {0x60, 0x64},
+                                  {0x70, 0x60},
+                                  {0x2B, 0x80},
+                                  {0x0C, 0x0F},
+                                  {0x0F, canctrl}})
+      writeCanRegister(n, address, value);
+  }
+  void stopCanReception(std::uint32_t n) {
+    for (auto [address, value] : {std::pair<std::uint8_t, std::uint8_t>{0x0F, 0x80}, {0x2B, 0}, {0x0C, 0}})
+      writeCanRegister(n, address, value);
   }
   ::testing::AssertionResult load() {
     std::string error;

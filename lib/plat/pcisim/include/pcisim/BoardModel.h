@@ -10,7 +10,6 @@
 // connector EEPROM's), written back after every I2C transfer that changed
 // them.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +20,7 @@
 
 #include "pcisim/AcqSource.h"
 #include "pcisim/BoardListing.h"
+#include "pcisim/CanReplay.h"
 #include "pcisim/CanSpiMaster.h"
 #include "pcisim/I2cCore.h"
 #include "pcisim/LegacyDma.h"
@@ -64,16 +64,19 @@ class BoardModel {
   I2cCore& i2c() { return i2c_; }
   LegacyDma& dma() { return dma_; }
   AcqSource& acquisition() { return *acquisition_; }
-  // Moves the acquisition's clock to `ticks` and puts the scans due by then
-  // into DMA engine 0's FIFO.
+  // Moves the board's clock to `ticks` (the machine clock's nanoseconds):
+  // the scans due by then go into DMA engine 0's FIFO, the CAN frames due
+  // to the receiving controllers into engine 1's.
   void runAcquisition(std::uint64_t ticks);
   // The SPI master of BAR 1 0x6000 with its four MCP2515 controllers (and
   // their knobs).
   CanSpiMaster& can() { return can_; }
   // Where the records of received CAN frames go: the frame FIFO of DMA#1.
-  // A frame the controllers send in loop-back mode is encoded as the
-  // library's CAN core reads it, stamped with the board's 10 MHz count
-  // since the model was made. Called on the thread that wrote BAR 1.
+  // A frame the controllers send in loop-back mode, and a frame of the CAN
+  // data file received by a controller in normal mode with its reception
+  // started, is encoded as the library's CAN core reads it, stamped with
+  // the board's 10 MHz count of the machine clock. Called on the thread
+  // that wrote BAR 1 or moved the clock.
   using FrameOut = std::function<void(const std::uint8_t* record, std::size_t bytes)>;
   void setFrameOut(FrameOut out);
   sim::KorvaBoardSim& registerModel() { return *board_; }
@@ -91,13 +94,21 @@ class BoardModel {
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   std::uint32_t registerValue(std::uint32_t offset);
+  bool receivesCan(std::uint32_t controller) const;
+  void receiveCan();
+  void putFrame(int port, std::uint32_t id, bool extended, bool remote, std::uint32_t length, const std::uint8_t* data,
+                std::uint64_t atNs);
 
   std::unique_ptr<Host> host_;
   std::unique_ptr<sim::KorvaBoardSim> board_;
   I2cCore i2c_;
   CanSpiMaster can_;
   FrameOut frameOut_;
-  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
+  CanReplay canReplay_;
+  bool canReceiving_ = false;  // some controller received at the last look
+  std::uint64_t clockNs_ = 0;  // the machine clock at the last step
+  std::uint64_t lastLoopBackNs_ = 0;
+  bool loopedBack_ = false;
   ListedBoard listed_;
   LegacyDma dma_;
   std::unique_ptr<AcqSource> acquisition_;
