@@ -1,0 +1,55 @@
+// BAR 3 of the Avalon board function: the 16 MiB configuration flash,
+// memory-mapped, with its controller's status and control registers behind
+// it, kept in <root>/hw/<instance>/flash.bin. The file is made at the first
+// write; bytes nobody wrote read 0xFF, as an erased flash does. It behaves
+// as a serial NOR flash: a sector erase and a status write need the write
+// enable latch set just before, programming only clears bits, and while a
+// block-protect bit is set erases and programming change nothing. Changes
+// reach the file before the next read, control write or clock step, and at
+// the latest when the function goes. Not thread-safe: the function calls it
+// under its lock.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace pcisim {
+
+class AvalonFlash {
+ public:
+  static constexpr std::uint32_t kSize = 16u << 20;
+  static constexpr std::uint32_t kSectorSize = 0x10000;
+  static constexpr std::uint32_t kStatus = 0x1000000;
+  static constexpr std::uint32_t kControl = 0x100000C;
+  static constexpr std::uint32_t kWriteEnableLatch = 0x02;
+  static constexpr std::uint32_t kProtectBits = 0x5C;  // bits 2, 3, 4 and 6
+  // Control commands (the low byte; the sector or status value above it).
+  static constexpr std::uint32_t kEraseSector = 2;
+  static constexpr std::uint32_t kWriteStatus = 3;
+  static constexpr std::uint32_t kWriteEnable = 4;
+
+  explicit AvalonFlash(std::filesystem::path file) : file_(std::move(file)) {}
+  ~AvalonFlash();
+  AvalonFlash(const AvalonFlash&) = delete;
+  AvalonFlash& operator=(const AvalonFlash&) = delete;
+
+  // Offsets are multiples of 4 (the caller checks); beyond the flash and
+  // its two registers BAR 3 reads 0 and drops writes.
+  std::uint32_t read32(std::uint32_t offset);
+  void write32(std::uint32_t offset, std::uint32_t value);
+  // Writes what changed to the file; false when it cannot be written (the
+  // flash keeps the bytes and tries again at the next flush).
+  bool flush();
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();
+
+  std::filesystem::path file_;
+  std::vector<std::uint8_t> content_;  // empty until the first access
+  std::uint32_t status_ = 0;
+  bool writeEnabled_ = false;
+  std::uint32_t dirtyFrom_ = kSize, dirtyTo_ = 0;
+};
+
+}  // namespace pcisim
