@@ -48,7 +48,7 @@ bool AvalonFlash::flush() {
 }
 
 std::uint32_t AvalonFlash::read32(std::uint32_t offset) {
-  if (offset == kStatus) return status_ | (writeEnabled_ ? kWriteEnableLatch : 0);
+  if (offset == kStatus) return controller_.status();
   if (offset >= kSize) return 0;
   load();
   flush();
@@ -60,30 +60,16 @@ std::uint32_t AvalonFlash::read32(std::uint32_t offset) {
 void AvalonFlash::write32(std::uint32_t offset, std::uint32_t value) {
   if (offset == kControl) {
     flush();
-    const std::uint32_t command = value & 0xFF;
-    const std::uint32_t argument = value >> 8;
-    if (command == kWriteEnable) {
-      writeEnabled_ = true;
-      return;
-    }
-    if (command != kEraseSector && command != kWriteStatus) return;
-    // Both commands need the latch and clear it.
-    const bool enabled = writeEnabled_;
-    writeEnabled_ = false;
-    if (!enabled) return;
-    if (command == kWriteStatus) {
-      status_ = argument & 0xFC;
-      return;
-    }
-    if ((status_ & kProtectBits) || argument >= kSize / kSectorSize) return;
+    const std::optional<std::uint32_t> sector = controller_.control(value);
+    if (!sector) return;
     load();
-    std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(argument * kSectorSize), kSectorSize, 0xFF);
-    dirtyFrom_ = std::min(dirtyFrom_, argument * kSectorSize);
-    dirtyTo_ = std::max(dirtyTo_, (argument + 1) * kSectorSize);
+    std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(*sector * kSectorSize), kSectorSize, 0xFF);
+    dirtyFrom_ = std::min(dirtyFrom_, *sector * kSectorSize);
+    dirtyTo_ = std::max(dirtyTo_, (*sector + 1) * kSectorSize);
     flush();
     return;
   }
-  if (offset >= kSize || (status_ & kProtectBits)) return;
+  if (offset >= kSize || controller_.protectedFlash()) return;
   load();
   std::uint8_t bytes[4];
   std::memcpy(bytes, &value, 4);

@@ -324,15 +324,15 @@ TEST_F(PciAvalon, TheFlashKeepsItsBytesInItsFile) {
   // Programming only clears bits; an erase needs the latch.
   set(3, 0x10000, 0xFFFF0000);
   EXPECT_EQ(bar(3, 0x10000), 0x12340000u);
-  set(3, AvalonFlash::kControl, 1u << 8 | AvalonFlash::kEraseSector);
+  set(3, AvalonFlash::kControl, 1u << 8 | FlashController::kEraseSector);
   EXPECT_EQ(bar(3, 0x10000), 0x12340000u) << "no write enable: not erased";
-  set(3, AvalonFlash::kControl, AvalonFlash::kWriteEnable);
-  EXPECT_EQ(bar(3, AvalonFlash::kStatus) & AvalonFlash::kWriteEnableLatch, AvalonFlash::kWriteEnableLatch);
-  set(3, AvalonFlash::kControl, 1u << 8 | AvalonFlash::kEraseSector);
+  set(3, AvalonFlash::kControl, FlashController::kWriteEnable);
+  EXPECT_EQ(bar(3, AvalonFlash::kStatus) & FlashController::kWriteEnableLatch, FlashController::kWriteEnableLatch);
+  set(3, AvalonFlash::kControl, 1u << 8 | FlashController::kEraseSector);
   EXPECT_EQ(bar(3, 0x10000), 0xFFFFFFFFu);
   // Protected (status 0x1C): programming changes nothing.
-  set(3, AvalonFlash::kControl, AvalonFlash::kWriteEnable);
-  set(3, AvalonFlash::kControl, 0x1C00 | AvalonFlash::kWriteStatus);
+  set(3, AvalonFlash::kControl, FlashController::kWriteEnable);
+  set(3, AvalonFlash::kControl, 0x1C00 | FlashController::kWriteStatus);
   set(3, 0x20000, 0);
   EXPECT_EQ(bar(3, 0x20000), 0xFFFFFFFFu);
   // A new machine over the same root reads what the file holds.

@@ -1,10 +1,9 @@
 // BAR 3 of the Avalon board function: the 16 MiB configuration flash,
 // memory-mapped, with its controller's status and control registers behind
 // it, kept in <root>/hw/<instance>/flash.bin. The file is made at the first
-// write; bytes nobody wrote read 0xFF, as an erased flash does. It behaves
-// as a serial NOR flash: a sector erase and a status write need the write
-// enable latch set just before, programming only clears bits, and while a
-// block-protect bit is set erases and programming change nothing. Changes
+// write; bytes nobody wrote read 0xFF, as an erased flash does. Its
+// controller keeps the rules of `FlashController`; programming only clears
+// bits. Changes
 // reach the file before the next read, control write or clock step, and at
 // the latest when the function goes. Not thread-safe: the function calls it
 // under its lock.
@@ -13,20 +12,16 @@
 #include <filesystem>
 #include <vector>
 
+#include "pcisim/FlashController.h"
+
 namespace pcisim {
 
 class AvalonFlash {
  public:
-  static constexpr std::uint32_t kSize = 16u << 20;
-  static constexpr std::uint32_t kSectorSize = 0x10000;
-  static constexpr std::uint32_t kStatus = 0x1000000;
-  static constexpr std::uint32_t kControl = 0x100000C;
-  static constexpr std::uint32_t kWriteEnableLatch = 0x02;
-  static constexpr std::uint32_t kProtectBits = 0x5C;  // bits 2, 3, 4 and 6
-  // Control commands (the low byte; the sector or status value above it).
-  static constexpr std::uint32_t kEraseSector = 2;
-  static constexpr std::uint32_t kWriteStatus = 3;
-  static constexpr std::uint32_t kWriteEnable = 4;
+  static constexpr std::uint32_t kSize = FlashController::kSize;
+  static constexpr std::uint32_t kSectorSize = FlashController::kSectorSize;
+  static constexpr std::uint32_t kStatus = FlashController::kStatusRegister;
+  static constexpr std::uint32_t kControl = FlashController::kControlRegister;
 
   explicit AvalonFlash(std::filesystem::path file) : file_(std::move(file)) {}
   ~AvalonFlash();
@@ -47,8 +42,7 @@ class AvalonFlash {
 
   std::filesystem::path file_;
   std::vector<std::uint8_t> content_;  // empty until the first access
-  std::uint32_t status_ = 0;
-  bool writeEnabled_ = false;
+  FlashController controller_;
   std::uint32_t dirtyFrom_ = kSize, dirtyTo_ = 0;
 };
 
