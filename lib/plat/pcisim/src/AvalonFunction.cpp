@@ -81,6 +81,7 @@ std::uint32_t AvalonFunction::assertedLines() const {
 
 void AvalonFunction::runAcquisition(std::uint64_t ticks) {
   board_->runAcquisition(ticks);
+  if (canFdTx_) canFdTx_->advance(ticks);
   flash_.flush();
 }
 

@@ -44,7 +44,8 @@ class AvalonFunction {
   std::uint32_t assertedLines() const;
   bool interruptAsserted() const { return assertedLines() != 0; }
   // Moves the board to the machine clock's `ticks`: the acquisition's
-  // scans due by then into sync#0, the CAN frames due into async#0.
+  // scans due by then into sync#0, the CAN frames due into async#0, the
+  // CAN FD frames whose time on the bus is over sent.
   void runAcquisition(std::uint64_t ticks);
 
   BoardModel& board() { return *board_; }
