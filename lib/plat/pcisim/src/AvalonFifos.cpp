@@ -210,12 +210,12 @@ void AvalonFifos::checkThreshold(std::uint32_t n) {
   pios_[0].setInput(static_cast<std::uint32_t>(kThresholdBit[n]), above);
 }
 
-template <class Piece>
-void AvalonFifos::atFpgaPointer(Fifo& f, std::size_t length, Piece&& piece) {
-  // The piece up to the ring's end, then the rest from its start.
+template <class Copy>
+void AvalonFifos::atFpgaPointer(Fifo& f, std::size_t length, Copy&& copy) {
+  // Up to the ring's end, then the rest from its start.
   const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(length, ringEnd(f) - f.fpga));
-  piece(f.fpga, 0, first);
-  if (first < length) piece(f.start, first, length - first);
+  copy(f.fpga, 0, first);
+  if (first < length) copy(f.start, first, length - first);
   f.fpga = advance(f, f.fpga, length);
 }
 
