@@ -20,23 +20,23 @@ using korva_test::AvalonRig;
 using korva_test::board_pattern;
 
 // The channel's user: 'c' completed, 'o' overflow, with the token.
-struct Completions {
-  Completions() {
+struct ChannelUser {
+  ChannelUser() {
     user.ops = &kOps;
     user.owner = this;
   }
   korva::t_dma_completion user;
   std::vector<std::pair<char, std::uint64_t>> calls;
   static void record(korva::t_dma_completion* c, char kind, std::uint64_t token) {
-    static_cast<Completions*>(c->owner)->calls.emplace_back(kind, token);
+    static_cast<ChannelUser*>(c->owner)->calls.emplace_back(kind, token);
   }
   static inline const korva::t_dma_completion_ops kOps = {
       nullptr, nullptr, [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'c', t); },
       [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'o', t); }};
 };
-using Calls = std::vector<std::pair<char, std::uint64_t>>;
+using UserCalls = std::vector<std::pair<char, std::uint64_t>>;
 
-constexpr std::uint64_t kToken = 7;
+constexpr std::uint64_t kChannelToken = 7;
 
 class AvChannel : public testing::Test {
  protected:
@@ -55,7 +55,7 @@ class AvChannel : public testing::Test {
     rig_.fpga.output[0] = true;
   }
   void start(std::uint64_t samples_per_block = 4, std::uint64_t sample_size = 32) {
-    ch()->ops->start_session(ch(), samples_per_block, sample_size, kToken);
+    ch()->ops->start_session(ch(), samples_per_block, sample_size, kChannelToken);
   }
   korva::t_ring_chunks reservation(std::uint64_t offset, std::uint64_t length) {
     korva::t_ring_chunks r;
@@ -76,7 +76,7 @@ class AvChannel : public testing::Test {
   bool has(const std::string& line) { return rig_.board.trace.has(line); }
 
   AvalonRig rig_;
-  Completions user_;
+  ChannelUser user_;
   korva_test::LockedBuffer host_{0x4000};
 };
 
@@ -200,7 +200,7 @@ TEST_F(AvChannel, ATransferMovesBoardBytesAndItsCompletionAdvancesTheDriverPoint
   EXPECT_EQ(ch()->ops->busy(ch()), 1u);
   EXPECT_TRUE(host_holds_board(0, 0x1000, 256));
   EXPECT_EQ(rig_.pump(), 1);
-  EXPECT_EQ(user_.calls, (Calls{{'c', kToken}}));
+  EXPECT_EQ(user_.calls, (UserCalls{{'c', kChannelToken}}));
   EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), 0x1100u);
   EXPECT_EQ(ch()->ops->busy(ch()), 0u);
   // Across the board ring's end: the rest comes from its start.
@@ -222,20 +222,20 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
     const char* name;
     bool transfer;
     std::uint32_t bit;
-    Calls calls;
+    UserCalls calls;
     std::uint32_t busy;
     const char* line;
   } cases[] = {
       {"own bit, no transfer",
        false,
        0,
-       {{'o', kToken}},
+       {{'o', kChannelToken}},
        0,
        "dma-channel(sync#0)(session-idle): HARDWARE BUFFER OVERFLOW!"},
       {"own bit, transfer",
        true,
        0,
-       {{'o', kToken}},
+       {{'o', kChannelToken}},
        0,
        "dma-channel(sync#0)(session-dma-in-progress): notify: overflow or underflow; stopping DMA"},
       {"other bit, no transfer", false, 5, {}, 0, "dma-channel(sync#0)(session-idle): notify: unknown bit 5"},
@@ -263,7 +263,7 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
   start();
   transfer(0, 128);
   ch()->ops->inject_overflow(ch());
-  EXPECT_EQ(user_.calls, (Calls{{'o', kToken}}));
+  EXPECT_EQ(user_.calls, (UserCalls{{'o', kChannelToken}}));
   EXPECT_EQ(ch()->ops->busy(ch()), 0u);
 }
 
@@ -294,7 +294,7 @@ TEST_F(AvChannel, CallsInImpossibleStatesAreFatal) {
        [](korva::t_dma_channel* c, korva::t_mem*, const korva::t_ring_chunks*) { c->ops->stop_session(c); }},
       {"a second session", true,
        [](korva::t_dma_channel* c, korva::t_mem*, const korva::t_ring_chunks*) {
-         c->ops->start_session(c, 4, 32, kToken + 1);
+         c->ops->start_session(c, 4, 32, kChannelToken + 1);
        }},
   };
   for (const Case& c : cases) {
