@@ -1,0 +1,84 @@
+// The firmware flash. Both directions check the whole range against BAR 3
+// before anything moves, so a refused request leaves the flash and the
+// caller's buffer as they were, and go through one pool piece.
+#include "korva/av_firmware_flash.h"
+
+#include "korva/korva_fatal.h"
+#include "korva/korva_results.h"
+#include "kos/trace.h"
+
+namespace korva {
+namespace {
+
+av_firmware_flash* flash_of(t_flash* f) { return reinterpret_cast<av_firmware_flash*>(f); }
+
+// The texts of one direction.
+struct t_direction {
+  bool write;
+  const char* debug;  // with offset and size
+  const char* range;  // the BAR's range line names it
+  const char* bar_failed;
+  const char* copy_failed;
+};
+const t_direction kWrite = {true, "writing firmware flash (offset %u, size %u)", "write", "nix write BAR",
+                            "writing firmware flash: nix copy out"};
+const t_direction kRead = {false, "reading firmware flash (offset %u, size %u)", "read", "nix read BAR",
+                           "reading firmware flash: nix copy in"};
+
+std::uint32_t flash_move(t_flash* f, std::uint32_t offset, t_mem* memory, const t_direction& d) {
+  av_firmware_flash* flash = flash_of(f);
+  const std::uint64_t size = t_mem_length(memory);
+  if (size > 0xFFFFFFFFu) kos::fatal(FATAL_AV_FLASH_SIZE);
+  log_debug(flash->log, d.debug, offset, static_cast<unsigned>(size));
+  if (!t_bar_block_fits(flash->bar, offset, size, d.range)) {
+    log_error(flash->log, "%s", d.bar_failed);
+    return ApiMemoryError;
+  }
+  auto* piece = static_cast<std::uint8_t*>(kos::poolAllocate(kos::PoolType::NonPaged, AV_FLASH_PIECE, KORVA_POOL_TAG));
+  if (!piece) {
+    log_error(flash->log, "%s: no memory for the bounce buffer", d.range);
+    return ApiMemoryError;
+  }
+  std::uint32_t rc = ApiSuccess;
+  for (std::uint64_t done = 0; done < size && rc == ApiSuccess;) {
+    const std::size_t n = static_cast<std::size_t>(size - done < AV_FLASH_PIECE ? size - done : AV_FLASH_PIECE);
+    const std::uint64_t at = offset + done;
+    const bool copied = d.write ? t_mem_read(memory, done, piece, n) : true;
+    const bool moved =
+        copied && (d.write ? t_bar_write(flash->bar, at, piece, n) : t_bar_read(flash->bar, at, piece, n));
+    const bool back = moved && (d.write || t_mem_write(memory, done, piece, n));
+    if (!copied || (moved && !back)) {
+      log_error(flash->log, "%s", d.copy_failed);
+      rc = ApiMemoryError;
+    } else if (!moved) {
+      log_error(flash->log, "%s", d.bar_failed);
+      rc = ApiMemoryError;
+    }
+    done += n;
+  }
+  kos::poolFree(piece, KORVA_POOL_TAG);
+  return rc;
+}
+
+std::uint32_t flash_write(t_flash* f, std::uint32_t offset, t_mem* memory) {
+  return flash_move(f, offset, memory, kWrite);
+}
+std::uint32_t flash_read(t_flash* f, std::uint32_t offset, t_mem* memory) {
+  return flash_move(f, offset, memory, kRead);
+}
+
+}  // namespace
+
+av_firmware_flash* av_firmware_flash_new(t_bar* bar3, const t_log* log) {
+  av_firmware_flash* flash = pool_new<av_firmware_flash>();
+  if (!flash) return nullptr;
+  flash->flash.write = flash_write;
+  flash->flash.read = flash_read;
+  flash->bar = bar3;
+  flash->log = log;
+  return flash;
+}
+
+void av_firmware_flash_delete(av_firmware_flash* flash) { pool_delete(flash); }
+
+}  // namespace korva
