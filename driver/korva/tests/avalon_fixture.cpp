@@ -50,6 +50,11 @@ void AvalonBars::Bar1::write32(std::uint64_t offset, std::uint32_t value) {
   sent.push_back(s);
 }
 
+std::vector<AvalonBars::Bar1::Sent> AvalonBars::Bar1::sent_so_far() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent;
+}
+
 AvalonBars::AvalonBars(BoardFixture& board) : board_(board) {
   kos::IoSpace* spaces[4] = {&bar0, &bar1, &bar2, &bar3};
   for (std::uint32_t n = 0; n < 4; ++n) {

@@ -66,6 +66,9 @@ class AvalonBars {
       std::uint32_t buffer;
       std::array<std::uint32_t, 20> words;
     };
+    // What was sent so far, taken under the fake's lock (the interrupt
+    // thread sends too).
+    std::vector<Sent> sent_so_far();
     std::vector<Sent> sent;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> commands;  // (buffer, command)
     std::uint32_t tx_status = 0x4;
