@@ -9,33 +9,34 @@
 namespace korva {
 namespace {
 
-av_can_fd_out* tx_of(t_canfd_tx* t) {
+av_can_fd_out* canout_of(t_canfd_tx* t) {
   return reinterpret_cast<av_can_fd_out*>(reinterpret_cast<char*>(t) - offsetof(av_can_fd_out, iface));
 }
-const char* state_of(const av_can_fd_out* tx) { return av_canout_state_name(tx->state); }
+const char* canout_state_of(const av_can_fd_out* tx) { return av_canout_state_name(tx->state); }
 
-void* owner_pointer(const av_can_fd_out* tx) {
+void* canout_owner_pointer(const av_can_fd_out* tx) {
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tx->owner.owner.load()));
 }
 
 // A buffer id above 3 is refused with the operation's line.
-bool bad_id(const av_can_fd_out* tx, std::uint32_t buffer, const char* operation) {
+bool canout_bad_id(const av_can_fd_out* tx, std::uint32_t buffer, const char* operation) {
   if (buffer < AV_CANOUT_BUFFERS) return false;
-  log_error(tx->log, "%s(%s): %s: bufferid must be 0..3", tx->name, state_of(tx), operation);
+  log_error(tx->log, "%s(%s): %s: bufferid must be 0..3", tx->name, canout_state_of(tx), operation);
   return true;
 }
 
 // The owner test, with the lock held: a transmitter someone owns answers
 // only its owner.
-bool refuse_other(const av_can_fd_out* tx, const char* operation) {
+bool canout_refuse_other(const av_can_fd_out* tx, const char* operation) {
   if (!tx->owner.owned || tx->owner.owner == kos::currentProcess()) return false;
-  log_error(tx->log, "%s(%s): %s: not owner (owner is %p)", tx->name, state_of(tx), operation, owner_pointer(tx));
+  log_error(tx->log, "%s(%s): %s: not owner (owner is %p)", tx->name, canout_state_of(tx), operation,
+            canout_owner_pointer(tx));
   return true;
 }
 
-std::uint32_t configure_memory(t_canfd_tx* t, std::uint32_t buffer, std::uint64_t user_addr, std::uint32_t frame_size,
-                               std::uint32_t num_frames) {
-  av_can_fd_out* tx = tx_of(t);
+std::uint32_t canout_configure_memory(t_canfd_tx* t, std::uint32_t buffer, std::uint64_t user_addr,
+                                      std::uint32_t frame_size, std::uint32_t num_frames) {
+  av_can_fd_out* tx = canout_of(t);
   const char* refusal = nullptr;
   if (!user_addr)
     refusal = "%s(%s): configure memory: user_addr cannot be 0";
@@ -48,16 +49,16 @@ std::uint32_t configure_memory(t_canfd_tx* t, std::uint32_t buffer, std::uint64_
   else if (frame_size != AV_CANOUT_FRAME_SIZE)
     refusal = "%s(%s): configure memory: frame_size must be 80";
   if (refusal) {
-    log_error(tx->log, refusal, tx->name, state_of(tx));
+    log_error(tx->log, refusal, tx->name, canout_state_of(tx));
     return ApiMemoryError;
   }
   std::uint32_t rc = ApiSuccess;
   tx->lock.acquire();
-  log_debug(tx->log, "%s(%s): configure memory", tx->name, state_of(tx));
-  if (refuse_other(tx, "configure memory")) {
+  log_debug(tx->log, "%s(%s): configure memory", tx->name, canout_state_of(tx));
+  if (canout_refuse_other(tx, "configure memory")) {
     rc = ApiNotOwner;
   } else if (tx->state == AV_CANOUT_DMA_ACTIVE) {
-    log_error(tx->log, "%s(%s): configure memory: CanOut is active, refusing", tx->name, state_of(tx));
+    log_error(tx->log, "%s(%s): configure memory: CanOut is active, refusing", tx->name, canout_state_of(tx));
     rc = ApiFailed;
   } else {
     const bool claimed = tx->state == AV_CANOUT_NOTINIT;
@@ -72,18 +73,18 @@ std::uint32_t configure_memory(t_canfd_tx* t, std::uint32_t buffer, std::uint64_
   return rc;
 }
 
-std::uint32_t get_memory_configuration(t_canfd_tx* t, std::uint32_t buffer, t_canfd_memory* memory) {
-  av_can_fd_out* tx = tx_of(t);
-  if (bad_id(tx, buffer, "configure memory")) return ApiMemoryError;
+std::uint32_t canout_get_memory_configuration(t_canfd_tx* t, std::uint32_t buffer, t_canfd_memory* memory) {
+  av_can_fd_out* tx = canout_of(t);
+  if (canout_bad_id(tx, buffer, "configure memory")) return ApiMemoryError;
   tx->lock.acquire();
   *memory = tx->buffers[buffer].memory;
   tx->lock.release();
   return ApiSuccess;
 }
 
-std::uint32_t get_write_ptr(t_canfd_tx* t, std::uint32_t buffer, std::uint64_t* address) {
-  av_can_fd_out* tx = tx_of(t);
-  if (bad_id(tx, buffer, "configure memory")) return ApiMemoryError;
+std::uint32_t canout_get_write_ptr(t_canfd_tx* t, std::uint32_t buffer, std::uint64_t* address) {
+  av_can_fd_out* tx = canout_of(t);
+  if (canout_bad_id(tx, buffer, "configure memory")) return ApiMemoryError;
   tx->lock.acquire();
   av_can_fd_out_buffer* b = &tx->buffers[buffer];
   b->ring.lock.acquire();
@@ -93,13 +94,13 @@ std::uint32_t get_write_ptr(t_canfd_tx* t, std::uint32_t buffer, std::uint64_t* 
   return ApiSuccess;
 }
 
-std::uint32_t start_tx(t_canfd_tx* t, std::uint32_t buffer) {
-  av_can_fd_out* tx = tx_of(t);
-  log_debug(tx->log, "%s(%s): vtable start tx", tx->name, state_of(tx));
-  if (bad_id(tx, buffer, "start tx")) return ApiMemoryError;
+std::uint32_t canout_start_tx(t_canfd_tx* t, std::uint32_t buffer) {
+  av_can_fd_out* tx = canout_of(t);
+  log_debug(tx->log, "%s(%s): vtable start tx", tx->name, canout_state_of(tx));
+  if (canout_bad_id(tx, buffer, "start tx")) return ApiMemoryError;
   tx->lock.acquire();
   std::uint32_t rc = ApiNotOwner;
-  if (!refuse_other(tx, "start tx")) {
+  if (!canout_refuse_other(tx, "start tx")) {
     rc = av_canout_buffer_start(&tx->buffers[buffer]);
     if (rc == ApiSuccess) tx->state = AV_CANOUT_DMA_ACTIVE;
   }
@@ -110,13 +111,13 @@ std::uint32_t start_tx(t_canfd_tx* t, std::uint32_t buffer) {
 // The transmitter is owned again after any stop, also while another
 // buffer still sends: its state says only that the memory configuration
 // may change, which each active buffer still refuses for itself.
-std::uint32_t stop_tx(t_canfd_tx* t, std::uint32_t buffer) {
-  av_can_fd_out* tx = tx_of(t);
-  log_debug(tx->log, "%s(%s): vtable stop tx", tx->name, state_of(tx));
-  if (bad_id(tx, buffer, "stop tx")) return ApiMemoryError;
+std::uint32_t canout_stop_tx(t_canfd_tx* t, std::uint32_t buffer) {
+  av_can_fd_out* tx = canout_of(t);
+  log_debug(tx->log, "%s(%s): vtable stop tx", tx->name, canout_state_of(tx));
+  if (canout_bad_id(tx, buffer, "stop tx")) return ApiMemoryError;
   tx->lock.acquire();
   std::uint32_t rc = ApiNotOwner;
-  if (!refuse_other(tx, "stop tx")) {
+  if (!canout_refuse_other(tx, "stop tx")) {
     rc = av_canout_buffer_stop(&tx->buffers[buffer]);
     if (rc == ApiSuccess) tx->state = AV_CANOUT_OWNED;
   }
@@ -124,49 +125,55 @@ std::uint32_t stop_tx(t_canfd_tx* t, std::uint32_t buffer) {
   return rc;
 }
 
-std::uint32_t frames_space_avail(t_canfd_tx* t, std::uint32_t buffer, std::uint32_t* frames) {
-  av_can_fd_out* tx = tx_of(t);
-  if (bad_id(tx, buffer, "query space avail")) return ApiMemoryError;
+std::uint32_t canout_frames_space_avail(t_canfd_tx* t, std::uint32_t buffer, std::uint32_t* frames) {
+  av_can_fd_out* tx = canout_of(t);
+  if (canout_bad_id(tx, buffer, "query space avail")) return ApiMemoryError;
   tx->lock.acquire();
   std::uint32_t rc = ApiNotOwner;
-  if (!refuse_other(tx, "query space avail")) {
+  if (!canout_refuse_other(tx, "query space avail")) {
     rc = av_canout_buffer_space(&tx->buffers[buffer], frames);
     if (rc == ApiSuccess)
-      log_debug(tx->log, "%s(%s): frames_space_avail exit : %u", tx->name, state_of(tx), *frames);
+      log_debug(tx->log, "%s(%s): frames_space_avail exit : %u", tx->name, canout_state_of(tx), *frames);
     else
-      log_error(tx->log, "%s(%s): query space avail: buffer %u is not started", tx->name, state_of(tx), buffer);
+      log_error(tx->log, "%s(%s): query space avail: buffer %u is not started", tx->name, canout_state_of(tx), buffer);
   }
   tx->lock.release();
   return rc;
 }
 
-std::uint32_t commit_frames(t_canfd_tx* t, std::uint32_t buffer, std::uint32_t count) {
-  av_can_fd_out* tx = tx_of(t);
-  log_debug(tx->log, "%s(%s): commit_frames : %u", tx->name, state_of(tx), count);
-  if (bad_id(tx, buffer, "commit_frames")) return ApiMemoryError;
+std::uint32_t canout_commit_frames(t_canfd_tx* t, std::uint32_t buffer, std::uint32_t count) {
+  av_can_fd_out* tx = canout_of(t);
+  log_debug(tx->log, "%s(%s): commit_frames : %u", tx->name, canout_state_of(tx), count);
+  if (canout_bad_id(tx, buffer, "commit_frames")) return ApiMemoryError;
   tx->lock.acquire();
   std::uint32_t rc = ApiNotOwner;
   if (!tx->buffers[buffer].memory.frame_size) {
-    log_error(tx->log, "%s(%s): commit_frames: no framesize set", tx->name, state_of(tx));
+    log_error(tx->log, "%s(%s): commit_frames: no framesize set", tx->name, canout_state_of(tx));
     rc = ApiMemoryError;
-  } else if (!refuse_other(tx, "commit_frames")) {
+  } else if (!canout_refuse_other(tx, "commit_frames")) {
     rc = av_canout_buffer_commit(&tx->buffers[buffer], std::uint64_t{count} * tx->buffers[buffer].memory.frame_size,
-                                 tx->name, state_of(tx));
+                                 tx->name, canout_state_of(tx));
   }
   tx->lock.release();
   return rc;
 }
 
-const t_canfd_tx_ops kOps = {
-    nullptr,       nullptr,  configure_memory, get_memory_configuration,
-    get_write_ptr, start_tx, stop_tx,          frames_space_avail,
-    commit_frames,
+const t_canfd_tx_ops kCanoutOps = {
+    nullptr,
+    nullptr,
+    canout_configure_memory,
+    canout_get_memory_configuration,
+    canout_get_write_ptr,
+    canout_start_tx,
+    canout_stop_tx,
+    canout_frames_space_avail,
+    canout_commit_frames,
 };
 
-void owner_gone(t_owner* record) {
+void canout_owner_gone(t_owner* record) {
   auto* tx = reinterpret_cast<av_can_fd_out*>(record);
   tx->lock.acquire();
-  log_debug(tx->log, "%s(%s): owner gone", tx->name, state_of(tx));
+  log_debug(tx->log, "%s(%s): owner gone", tx->name, canout_state_of(tx));
   if (tx->state != AV_CANOUT_NOTINIT) {
     for (av_can_fd_out_buffer& b : tx->buffers) av_canout_buffer_forget(&b);
     owner_release(&tx->owner);
@@ -175,7 +182,7 @@ void owner_gone(t_owner* record) {
   tx->lock.release();
 }
 
-const t_owner_ops kOwnerOps = {nullptr, nullptr, owner_gone};
+const t_owner_ops kCanoutOwnerOps = {nullptr, nullptr, canout_owner_gone};
 
 }  // namespace
 
@@ -197,8 +204,8 @@ av_can_fd_out* av_can_fd_out_new(const char* name, t_bar* bar1, av_pio* pio,
                                  KORVA_DEVICE_OBJECT* device, const t_log* log) {
   av_can_fd_out* tx = pool_new<av_can_fd_out>();
   if (!tx) return nullptr;
-  tx->owner.ops = &kOwnerOps;
-  tx->iface.ops = &kOps;
+  tx->owner.ops = &kCanoutOwnerOps;
+  tx->iface.ops = &kCanoutOps;
   format(tx->name, sizeof tx->name, "%s", name);
   tx->device = device;
   tx->session_counter = session_counter;
@@ -213,7 +220,7 @@ av_can_fd_out* av_can_fd_out_new(const char* name, t_bar* bar1, av_pio* pio,
 
 void av_can_fd_out_delete(av_can_fd_out* tx) {
   if (!tx) return;
-  log_debug(tx->log, "%s(%s): av_can_fd_out__destroy", tx->name, state_of(tx));
+  log_debug(tx->log, "%s(%s): av_can_fd_out__destroy", tx->name, canout_state_of(tx));
   owner_registry_remove(tx->owners, &tx->owner);
   owner_assert_free(&tx->owner);
   for (av_can_fd_out_buffer& b : tx->buffers) {

@@ -9,7 +9,7 @@ namespace {
 
 // A broken invariant found under the interrupt lock: the lock is released
 // first, so the fatal path (and a test that survives it) finds it free.
-[[noreturn]] void fatal_unlocking(av_mm_irq* d, std::uint32_t code) {
+[[noreturn]] void demux_fatal_unlocking(av_mm_irq* d, std::uint32_t code) {
   d->irq->lock.release();
   kos::fatal(code);
 }
@@ -19,13 +19,13 @@ av_mm_irq* demux_of(t_power* p) { return reinterpret_cast<av_mm_irq*>(p); }
 
 // BAR 0 is mapped from prepare to release, which enclose every resume and
 // every connected interrupt.
-std::uint32_t reg_read(av_mm_irq* d, std::uint32_t reg) {
+std::uint32_t demux_read(av_mm_irq* d, std::uint32_t reg) {
   std::uint32_t v = 0;
   if (!t_bar_read32(d->bar, d->offset + reg, &v)) kos::fatal(FATAL_AV_IRQ_OUTSIDE_BAR);
   return v;
 }
 
-void reg_write(av_mm_irq* d, std::uint32_t reg, std::uint32_t value) {
+void demux_write(av_mm_irq* d, std::uint32_t reg, std::uint32_t value) {
   if (!t_bar_write32(d->bar, d->offset + reg, value)) kos::fatal(FATAL_AV_IRQ_OUTSIDE_BAR);
 }
 
@@ -33,10 +33,10 @@ kos::NTSTATUS demux_resume(t_power* p) {
   av_mm_irq* d = demux_of(p);
   std::uint32_t mask = 0;
   d->irq->lock.acquire();
-  if (d->state != AV_MM_IRQ_DISABLED) fatal_unlocking(d, FATAL_AV_IRQ_STATE);
+  if (d->state != AV_MM_IRQ_DISABLED) demux_fatal_unlocking(d, FATAL_AV_IRQ_STATE);
   for (std::uint32_t line = 0; line < AV_MM_IRQ_LINES; ++line)
     if (d->handlers[line]) mask |= 1u << line;
-  reg_write(d, AV_MM_IRQ_ENABLE_REG, mask);
+  demux_write(d, AV_MM_IRQ_ENABLE_REG, mask);
   d->state = AV_MM_IRQ_ENABLED;
   d->irq->lock.release();
   return kos::STATUS_SUCCESS;
@@ -47,13 +47,13 @@ kos::NTSTATUS demux_resume(t_power* p) {
 kos::NTSTATUS demux_suspend(t_power* p) {
   av_mm_irq* d = demux_of(p);
   d->irq->lock.acquire();
-  if (d->state != AV_MM_IRQ_ENABLED) fatal_unlocking(d, FATAL_AV_IRQ_STATE);
+  if (d->state != AV_MM_IRQ_ENABLED) demux_fatal_unlocking(d, FATAL_AV_IRQ_STATE);
   d->state = AV_MM_IRQ_DISABLED;
   d->irq->lock.release();
   return kos::STATUS_SUCCESS;
 }
 
-const t_power_ops kPowerOps = {
+const t_power_ops kDemuxPowerOps = {
     [](t_power* p) { av_mm_irq_delete(demux_of(p)); }, nullptr, nullptr, nullptr, demux_suspend, demux_resume};
 
 // Runs under the interrupt lock (the device's interrupt service holds it).
@@ -61,7 +61,7 @@ std::uint32_t demux_isr(t_irq_consumer* c) {
   av_mm_irq* d = demux_of(c);
   log_debug(d->log, "%s: dirq", d->name);
   if (d->state != AV_MM_IRQ_ENABLED) kos::fatal(FATAL_AV_IRQ_STATE);
-  const std::uint32_t pending = reg_read(d, AV_MM_IRQ_PENDING_REG);
+  const std::uint32_t pending = demux_read(d, AV_MM_IRQ_PENDING_REG);
   bool called = false;
   for (std::uint32_t line = 0; line < AV_MM_IRQ_LINES; ++line) {
     if (!(pending & (1u << line))) continue;
@@ -85,7 +85,7 @@ void demux_work_item(t_irq_consumer* c) {
             static_cast<int>(d->irq->dpc.load()), static_cast<int>(d->irq->workitem.load()));
   av_irq_handler* due[AV_MM_IRQ_LINES] = {};
   d->irq->lock.acquire();
-  if (d->state != AV_MM_IRQ_ENABLED) fatal_unlocking(d, FATAL_AV_IRQ_STATE);
+  if (d->state != AV_MM_IRQ_ENABLED) demux_fatal_unlocking(d, FATAL_AV_IRQ_STATE);
   for (std::uint32_t line = 0; line < AV_MM_IRQ_LINES; ++line) {
     due[line] = d->remembered[line];
     d->remembered[line] = nullptr;
@@ -95,16 +95,16 @@ void demux_work_item(t_irq_consumer* c) {
     if (h) h->ops->deferred(h);
 }
 
-const t_irq_consumer_ops kConsumerOps = {nullptr, nullptr, demux_isr, demux_dpc, demux_work_item};
+const t_irq_consumer_ops kDemuxConsumerOps = {nullptr, nullptr, demux_isr, demux_dpc, demux_work_item};
 
 }  // namespace
 
 av_mm_irq* av_mm_irq_new(t_irq* irq, t_power_list* powers, const t_log* log, t_bar* bar, std::uint32_t offset) {
   av_mm_irq* d = pool_new<av_mm_irq>();
   if (!d) return nullptr;
-  d->power.ops = &kPowerOps;
+  d->power.ops = &kDemuxPowerOps;
   d->power.name = "av_mm_irq";
-  d->consumer.base.ops = &kConsumerOps;
+  d->consumer.base.ops = &kDemuxConsumerOps;
   d->consumer.owner = d;
   d->irq = irq;
   d->bar = bar;
@@ -130,8 +130,8 @@ void av_mm_irq_delete(av_mm_irq* d) {
 void av_mm_irq_register(av_mm_irq* d, std::uint32_t line, av_irq_handler* handler) {
   if (line >= AV_MM_IRQ_LINES || !handler) kos::fatal(FATAL_AV_IRQ_LINE);
   d->irq->lock.acquire();
-  if (d->state != AV_MM_IRQ_DISABLED) fatal_unlocking(d, FATAL_AV_IRQ_STATE);
-  if (d->handlers[line]) fatal_unlocking(d, FATAL_AV_IRQ_LINE);
+  if (d->state != AV_MM_IRQ_DISABLED) demux_fatal_unlocking(d, FATAL_AV_IRQ_STATE);
+  if (d->handlers[line]) demux_fatal_unlocking(d, FATAL_AV_IRQ_LINE);
   d->handlers[line] = handler;
   d->irq->lock.release();
 }
