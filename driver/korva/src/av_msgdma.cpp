@@ -11,7 +11,7 @@ namespace {
 namespace msgdma {
 
 av_msgdma* engine_of(av_dmactrlr* c) { return reinterpret_cast<av_msgdma*>(c); }
-av_msgdma* engine_of(av_irq_handler* h) { return static_cast<av_msgdma*>(h->owner); }
+av_msgdma* engine_of(av_irq_handler* h) { return av_owner_of<av_msgdma>(h, offsetof(av_msgdma, irq_handler)); }
 av_msgdma* engine_of(t_power* p) {
   return reinterpret_cast<av_msgdma*>(reinterpret_cast<char*>(p) - offsetof(av_msgdma, power));
 }
@@ -180,7 +180,6 @@ av_msgdma* av_msgdma_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfer*
   if (!e) return nullptr;
   e->ctrl.ops = &msgdma::kCtrlOps;
   e->irq_handler.ops = &msgdma::kIrqOps;
-  e->irq_handler.owner = e;
   e->bar = bar;
   e->base = base;
   e->prefetcher = base + MSGDMA_PREFETCHER_CONTROL;

@@ -10,7 +10,7 @@ namespace {
 namespace sgdma {
 
 sgdma_ctrl* engine_of(av_dmactrlr* c) { return reinterpret_cast<sgdma_ctrl*>(c); }
-sgdma_ctrl* engine_of(av_irq_handler* h) { return static_cast<sgdma_ctrl*>(h->owner); }
+sgdma_ctrl* engine_of(av_irq_handler* h) { return av_owner_of<sgdma_ctrl>(h, offsetof(sgdma_ctrl, irq_handler)); }
 sgdma_ctrl* engine_of(t_power* p) {
   return reinterpret_cast<sgdma_ctrl*>(reinterpret_cast<char*>(p) - offsetof(sgdma_ctrl, power));
 }
@@ -139,7 +139,6 @@ sgdma_ctrl* sgdma_ctrl_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfe
   if (!e) return nullptr;
   e->ctrl.ops = &sgdma::kCtrlOps;
   e->irq_handler.ops = &sgdma::kIrqOps;
-  e->irq_handler.owner = e;
   e->bar = bar;
   e->base = base;
   e->irq = irq;

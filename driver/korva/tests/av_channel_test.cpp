@@ -104,14 +104,14 @@ TEST_F(AvChannel, TheRingIsTheFifosPartitionCutToWholePackets) {
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), c.start);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_PACKET_SIZE), c.packet);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), (4 * c.packet) << 4 | korva::FIFO_CONTROL_START);
-    EXPECT_EQ(rig_.pio.users[0], &rig_.channel->overflow_user);
+    EXPECT_EQ(rig_.pio_user(0), &rig_.channel->overflow_user);
     ch()->ops->stop_session(ch());
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), 0u);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), 0u);
     EXPECT_EQ(rig_.channel->buffer_start | rig_.channel->buffer_end | rig_.channel->packet_size |
                   rig_.channel->driver_ptr | rig_.channel->write_until_ptr,
               0u);
-    EXPECT_EQ(rig_.pio.users[0], nullptr);
+    EXPECT_EQ(rig_.pio_user(0), nullptr);
   }
 }
 
@@ -251,7 +251,12 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
     user_.calls.clear();
     start();
     if (c.transfer) transfer(0, 128);
-    rig_.channel->overflow_user.ops->notify(&rig_.channel->overflow_user, c.bit);
+    // The PIO calls the channel only for its own bit; the channel must
+    // still refuse another.
+    if (c.bit == 0)
+      rig_.edge(c.bit);
+    else
+      rig_.channel->overflow_user.ops->notify(&rig_.channel->overflow_user, c.bit);
     EXPECT_EQ(user_.calls, c.calls);
     EXPECT_EQ(ch()->ops->busy(ch()), c.busy);
     EXPECT_TRUE(has(c.line));
@@ -274,8 +279,12 @@ TEST_F(AvChannel, StoppingTheSessionDuringATransferStopsTheEngineAndFreesTheBit)
   EXPECT_EQ(rig_.xfer.state, korva::XFER_IDLE);
   EXPECT_EQ(rig_.engine_reg(korva::MSGDMA_PREFETCHER_CONTROL) & korva::MSGDMA_PREFETCH_RUN, 0u);
   EXPECT_EQ(rig_.engine_reg(korva::MSGDMA_PREFETCHER_CONTROL) & korva::MSGDMA_PREFETCH_IRQ_ENABLE, 0u);
+  EXPECT_EQ(rig_.pio_user(0), nullptr);
+  // An edge captured while no session ran is taken at the next start.
+  rig_.fpga.set(2, korva_test::kPioBase + korva::AV_PIO_EDGE_REG, 1);
   start();
-  EXPECT_EQ(rig_.pio.calls, (std::vector<std::string>{"attach 0", "detach 0", "attach 0"}));
+  EXPECT_EQ(rig_.pio_user(0), &rig_.channel->overflow_user);
+  EXPECT_EQ(rig_.fpga.reg(2, korva_test::kPioBase + korva::AV_PIO_EDGE_REG), 0u);
   EXPECT_TRUE(user_.calls.empty());
 }
 

@@ -28,7 +28,7 @@ class AvStream : public testing::Test {
   void SetUp() override {
     rig_.prepare();
     rig_.make_channel(kOverflowBit);
-    strategy_ = korva::av_dma_strategy_mm_new("sync#0", rig_.channel, &rig_.pio.bits, kThresholdBit, &rig_.log);
+    strategy_ = korva::av_dma_strategy_mm_new("sync#0", rig_.channel, rig_.pio, kThresholdBit, &rig_.log);
     korva::t_roller_init(&roller_, &user_.user, strategy_, rig_.board.context()->device, &rig_.log);
   }
   void TearDown() override {
@@ -84,10 +84,10 @@ TEST_F(AvStream, WholeBlocksMoveAndTheRestWaitsForTheThreshold) {
     EXPECT_TRUE(ring_holds_board(static_cast<std::uint32_t>(moved)));
     EXPECT_EQ(user_.data, moved ? 1 : 0);
     EXPECT_EQ(stream()->state, korva::AV_STREAM_WAIT_THRESHOLD);
-    EXPECT_EQ(rig_.pio.users[kThresholdBit], &stream()->threshold_user);
+    EXPECT_EQ(rig_.pio_user(kThresholdBit), &stream()->threshold_user);
     korva::t_roller_stop_session(&roller_);
     EXPECT_EQ(stream()->state, korva::AV_STREAM_IDLE);
-    EXPECT_EQ(rig_.pio.users[kThresholdBit], nullptr);
+    EXPECT_EQ(rig_.pio_user(kThresholdBit), nullptr);
   }
   // Of 200 bytes 128 moved: 72 wait, two whole packets of 32.
   EXPECT_TRUE(
@@ -101,12 +101,12 @@ TEST_F(AvStream, AThresholdEdgeDuringATransferWaitsForItsCompletion) {
   start();
   EXPECT_TRUE(transfers().empty());
   board_wrote(300);
-  rig_.pio.edge(kThresholdBit);
+  rig_.edge(kThresholdBit);
   EXPECT_EQ(transfers(), (std::vector<std::uint64_t>{256}));
   EXPECT_EQ(stream()->state, korva::AV_STREAM_WAIT_DMA);
   // The board wrote on; its edge arrives before the completion.
   board_wrote(500);
-  rig_.pio.edge(kThresholdBit);
+  rig_.edge(kThresholdBit);
   EXPECT_TRUE(has("strat:av-stream(sync#0)(running-wait-dma): av_pio_user.notify: ignoring threshold-irq"));
   EXPECT_EQ(transfers().size(), 1u);
   // The completion picks the data up: 244 waiting, one block of 128.
@@ -143,7 +143,7 @@ TEST_F(AvStream, AFullHostRingEndsTheSessionWithAnOverflow) {
   EXPECT_EQ(stream()->state, korva::AV_STREAM_IDLE);
   EXPECT_EQ(user_.overflows, 1);
   EXPECT_EQ(roller_.state, korva::ROLLER_BUFFER_OVERFLOW);
-  EXPECT_EQ(rig_.pio.users[kThresholdBit], nullptr);
+  EXPECT_EQ(rig_.pio_user(kThresholdBit), nullptr);
   EXPECT_TRUE(korva::av_dma_channel_idle(rig_.channel));
 }
 
@@ -151,7 +151,7 @@ TEST_F(AvStream, ABoardOverflowDuringATransferEndsTheRunningState) {
   board_wrote(200);
   rig_.fpga.walk_on_run = false;
   start();
-  rig_.pio.edge(kOverflowBit);
+  rig_.edge(kOverflowBit);
   EXPECT_TRUE(has("strat:av-stream(sync#0)(running-wait-dma): HARDWARE BUFFER OVERFLOW OR UNDERFLOW!"));
   EXPECT_EQ(stream()->state, korva::AV_STREAM_IDLE);
   EXPECT_EQ(user_.overflows, 1);
@@ -159,7 +159,7 @@ TEST_F(AvStream, ABoardOverflowDuringATransferEndsTheRunningState) {
   // The roller stopped the session on the overflow, the channel's with it.
   EXPECT_EQ(roller_.state, korva::ROLLER_BUFFER_OVERFLOW);
   EXPECT_TRUE(korva::av_dma_channel_idle(rig_.channel));
-  EXPECT_EQ(rig_.pio.users[kOverflowBit], nullptr);
+  EXPECT_EQ(rig_.pio_user(kOverflowBit), nullptr);
 }
 
 TEST_F(AvStream, CommitsOfAnOutputRingMoveWholeBlocksToTheBoard) {

@@ -95,6 +95,11 @@ void AvalonFpga::write(int bar, std::uint32_t offset, std::uint32_t value) {
   std::uint32_t* r = &regs_[bar][offset / 4];
   std::uint32_t rel = 0;
   if (bar == 2) {
+    // The PIOs' edge capture clears where 1 is written.
+    if (offset == kPioBase + korva::AV_PIO_EDGE_REG || offset == kPioBase + 0x10 + korva::AV_PIO_EDGE_REG) {
+      *r &= ~value;
+      return;
+    }
     const int f = fifo_at(offset, &rel);
     *r = value;
     if (f >= 0 && rel == korva::FIFO_CONTROL && (value & korva::FIFO_CONTROL_START))
@@ -199,26 +204,6 @@ void AvalonFpga::walk_sgdma(int e) {
 }
 
 namespace {
-FakePio* pio_of(korva::av_pio_bits* b) { return reinterpret_cast<FakePio*>(b); }
-const korva::av_pio_bits_ops kPioOps = {
-    [](korva::av_pio_bits* b, std::uint32_t bit, korva::av_pio_user* user) {
-      pio_of(b)->calls.push_back("attach " + std::to_string(bit));
-      pio_of(b)->users[bit] = user;
-    },
-    [](korva::av_pio_bits* b, std::uint32_t bit) {
-      pio_of(b)->calls.push_back("detach " + std::to_string(bit));
-      pio_of(b)->users[bit] = nullptr;
-    },
-};
-}  // namespace
-
-FakePio::FakePio() { bits.ops = &kPioOps; }
-
-void FakePio::edge(std::uint32_t bit) {
-  if (users[bit]) users[bit]->ops->notify(users[bit], bit);
-}
-
-namespace {
 void map_bar(korva::t_bar* bar, korva::KORVA_DEVICE_OBJECT* device, const korva::t_log* log, std::uint32_t index,
              std::uint64_t physical, std::uint32_t bytes) {
   bar->device = device;
@@ -250,6 +235,7 @@ AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end) : 
   korva::av_fifo_write_end(&fifo);
   korva::av_dmactrlr_proxy_init(&proxy, static_cast<std::uint32_t>(index), &fifo, &xfer, irq, &bar0,
                                 kEngineBases[index], kEngineBases[index], &powers, &log);
+  pio = korva::av_pio_new(irq, &powers, &log, &bar2, kPioBase);
 }
 
 AvalonRig::~AvalonRig() {
@@ -261,6 +247,12 @@ AvalonRig::~AvalonRig() {
   }
   if (prepared_) release();
   if (!proxy.engine) korva::av_dmactrlr_proxy_destroy(&proxy, &powers);
+  bool pio_free = true;
+  for (korva::av_pio_user* user : pio->users) pio_free = pio_free && !user;
+  if (pio_free) {
+    korva::power_unregister(&powers, &pio->power);
+    korva::av_pio_delete(pio);
+  }
   if (xfer.state == korva::XFER_IDLE) korva::t_dma_xfer_destroy(&xfer);
   unmap_bar(&bar0);
   unmap_bar(&bar2);
@@ -281,7 +273,16 @@ void AvalonRig::release() {
 }
 
 void AvalonRig::make_channel(std::int32_t overflow_bit) {
-  channel = korva::av_dma_channel_new("sync#0", &fifo, &pio.bits, overflow_bit, &proxy.ctrl, &xfer, &log);
+  channel = korva::av_dma_channel_new("sync#0", &fifo, pio, overflow_bit, &proxy.ctrl, &xfer, &log);
+}
+
+void AvalonRig::edge(std::uint32_t bit) {
+  const std::uint32_t reg = kPioBase + korva::AV_PIO_EDGE_REG;
+  fpga.set(2, reg, fpga.reg(2, reg) | 1u << bit);
+  irq->lock.acquire();
+  pio->handler.ops->isr(&pio->handler);
+  irq->lock.release();
+  pio->handler.ops->deferred(&pio->handler);
 }
 
 bool AvalonRig::interrupt() {
