@@ -204,30 +204,18 @@ void AvalonFpga::walk_sgdma(int e) {
 }
 
 namespace {
-void map_bar(korva::t_bar* bar, korva::KORVA_DEVICE_OBJECT* device, const korva::t_log* log, std::uint32_t index,
-             std::uint64_t physical, std::uint32_t bytes) {
-  bar->device = device;
-  bar->log = log;
-  bar->index = index;
-  bar->base = static_cast<volatile std::uint8_t*>(kos::mapIoSpace(physical, bytes, kos::CacheType::NonCached));
-  if (!bar->base) throw std::runtime_error("cannot map a fake BAR");
-  bar->length = bytes;
-  bar->mapped = 1;
-}
-void unmap_bar(korva::t_bar* bar) {
-  kos::unmapIoSpace(const_cast<std::uint8_t*>(bar->base), static_cast<std::size_t>(bar->length));
-  bar->mapped = 0;
+korva::KORVA_DEVICE_OBJECT* started(BoardFixture& board) {
+  board.start();
+  return board.context()->device;
 }
 }  // namespace
 
-AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end) : index(i) {
-  board.start();
+AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end)
+    : index(i),
+      mapped0(&fpga.bar0, kBar0Physical, kBarBytes[0], 0, started(board), &log),
+      mapped2(&fpga.bar2, kBar2Physical, kBarBytes[2], 2, board.context()->device, &log) {
   irq = board.context()->irq;
   korva::KORVA_DEVICE_OBJECT* device = board.context()->device;
-  kos::registerIoSpace(kBar0Physical, kBarBytes[0], &fpga.bar0);
-  kos::registerIoSpace(kBar2Physical, kBarBytes[2], &fpga.bar2);
-  map_bar(&bar0, device, &log, 0, kBar0Physical, kBarBytes[0]);
-  map_bar(&bar2, device, &log, 2, kBar2Physical, kBarBytes[2]);
   kos::setDeviceDmaBus(board.device(), &fpga.bus);
   korva::t_dma_xfer_init(&xfer, "av", korva::AVALON_XFER_MAX_LENGTH, korva::AVALON_XFER_MAX_ELEMENTS, device, &log);
   korva::av_fifo_init(&fifo, &bar2, kFifoBases[index], ring_start, ring_end, &log);
@@ -254,11 +242,7 @@ AvalonRig::~AvalonRig() {
     korva::av_pio_delete(pio);
   }
   if (xfer.state == korva::XFER_IDLE) korva::t_dma_xfer_destroy(&xfer);
-  unmap_bar(&bar0);
-  unmap_bar(&bar2);
   kos::setDeviceDmaBus(board.device(), nullptr);
-  kos::unregisterIoSpace(kBar0Physical);
-  kos::unregisterIoSpace(kBar2Physical);
 }
 
 void AvalonRig::prepare() {

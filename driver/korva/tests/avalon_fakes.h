@@ -19,6 +19,7 @@
 #include "korva/korva_bar.h"
 #include "korva/korva_dma_xfer.h"
 #include "kos/test_dma_bus.h"
+#include "mapped_bar.h"
 #include "sample_fakes.h"
 
 namespace korva_test {
@@ -119,7 +120,9 @@ class AvalonRig {
   int index;
   korva::t_log log;
   korva::t_power_list powers;
-  korva::t_bar bar0, bar2;
+  MappedBar mapped0, mapped2;
+  korva::t_bar& bar0 = mapped0.bar;
+  korva::t_bar& bar2 = mapped2.bar;
   korva::t_dma_xfer xfer;
   korva::av_fifo fifo;
   korva::av_dmactrlr_proxy proxy;
