@@ -102,10 +102,7 @@ std::uint32_t isr(av_irq_handler* h) {
 
 void deferred(av_irq_handler* h) {
   sgdma_ctrl* e = engine_of(h);
-  e->irq->lock.acquire();
-  av_dma_done* consumer = e->session;
-  e->irq->lock.release();
-  if (consumer) consumer->ops->dma_completed(consumer);
+  av_dma_done_deliver(e->irq, &e->session);
 }
 
 kos::NTSTATUS resume(t_power* p) {
@@ -146,13 +143,13 @@ sgdma_ctrl* sgdma_ctrl_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfe
   format(e->name, sizeof e->name, "SGDMA@BAR%u+0x%x", bar->index, base);
   e->power.ops = &sgdma::kPowerOps;
   e->power.name = e->name;
-  for (std::uint32_t i = 0; i < 2; ++i) av_desc_list_init(&e->lists[i], xfer, e->name, i, log);
+  av_desc_list_pair_init(e->lists, xfer, e->name, log);
   return e;
 }
 
 void sgdma_ctrl_delete(sgdma_ctrl* e) {
   if (!e) return;
-  for (av_desc_list& list : e->lists) av_desc_list_destroy(&list);
+  av_desc_list_pair_destroy(e->lists);
   pool_delete(e);
 }
 

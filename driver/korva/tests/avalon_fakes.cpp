@@ -41,13 +41,6 @@ AvalonFpga::AvalonFpga() : board(kBoardBytes) {
   for (std::uint32_t a = 0; a < kBoardBytes; ++a) board[a] = board_pattern(a);
 }
 
-std::uint32_t AvalonFpga::Bar::read32(std::uint64_t offset) {
-  return fpga_.read(index_, static_cast<std::uint32_t>(offset));
-}
-void AvalonFpga::Bar::write32(std::uint64_t offset, std::uint32_t value) {
-  fpga_.write(index_, static_cast<std::uint32_t>(offset), value);
-}
-
 std::uint32_t AvalonFpga::reg(int bar, std::uint32_t offset) {
   std::lock_guard lock(mutex_);
   return regs_[bar][offset / 4];
@@ -65,7 +58,7 @@ bool AvalonFpga::pending(int engine) {
                        : regs_[0][base + korva::MSGDMA_PREFETCHER_STATUS / 4] & 1;
 }
 
-std::uint32_t AvalonFpga::read(int bar, std::uint32_t offset) {
+std::uint32_t AvalonFpga::bar_read(int bar, std::uint32_t offset) {
   std::lock_guard lock(mutex_);
   if (gone) return 0xFFFFFFFF;
   std::uint32_t* r = &regs_[bar][offset / 4];
@@ -90,7 +83,7 @@ std::uint32_t AvalonFpga::read(int bar, std::uint32_t offset) {
   return status | korva::FIFO_STATUS_RUNNING;
 }
 
-void AvalonFpga::write(int bar, std::uint32_t offset, std::uint32_t value) {
+void AvalonFpga::bar_write(int bar, std::uint32_t offset, std::uint32_t value) {
   std::lock_guard lock(mutex_);
   std::uint32_t* r = &regs_[bar][offset / 4];
   std::uint32_t rel = 0;

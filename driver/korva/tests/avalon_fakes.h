@@ -37,17 +37,10 @@ class AvalonFpga {
  public:
   AvalonFpga();
 
-  class Bar : public kos::IoSpace {
-   public:
-    Bar(AvalonFpga& fpga, int index) : fpga_(fpga), index_(index) {}
-    std::uint32_t read32(std::uint64_t offset) override;
-    void write32(std::uint64_t offset, std::uint32_t value) override;
-
-   private:
-    AvalonFpga& fpga_;
-    int index_;
-  };
-  Bar bar0{*this, 0}, bar2{*this, 2};
+  // The register files of the BARs (0 and 2) as the driver reaches them.
+  std::uint32_t bar_read(int bar, std::uint32_t offset);
+  void bar_write(int bar, std::uint32_t offset, std::uint32_t value);
+  BarOf<AvalonFpga> bar0{*this, 0}, bar2{*this, 2};
 
   // Knobs.
   bool gone = false;                              // every register reads all ones
@@ -76,8 +69,6 @@ class AvalonFpga {
   bool pending(int engine);
 
  private:
-  std::uint32_t read(int bar, std::uint32_t offset);
-  void write(int bar, std::uint32_t offset, std::uint32_t value);
   void walk_msgdma(int engine);
   void walk_sgdma(int engine);
   bool move(std::uint32_t from_board, std::uint32_t to_bus, std::uint32_t bytes, bool to_host);

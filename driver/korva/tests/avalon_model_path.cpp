@@ -15,19 +15,17 @@ kos::NTSTATUS add_plain_device(kos::Driver*, kos::DeviceInit* init) {
 }
 }  // namespace
 
-std::uint32_t AvalonModelPath::Bar::read32(std::uint64_t offset) {
-  std::lock_guard<std::mutex> lock(path_.function_lock);
-  const auto at = static_cast<std::uint32_t>(offset);
-  return index_ == 0 ? path_.dma.read32(at) : path_.fifos.read32(at);
+std::uint32_t AvalonModelPath::bar_read(int bar, std::uint32_t offset) {
+  std::lock_guard<std::mutex> lock(function_lock);
+  return bar == 0 ? dma.read32(offset) : fifos.read32(offset);
 }
 
-void AvalonModelPath::Bar::write32(std::uint64_t offset, std::uint32_t value) {
-  std::lock_guard<std::mutex> lock(path_.function_lock);
-  const auto at = static_cast<std::uint32_t>(offset);
-  if (index_ == 0)
-    path_.dma.write32(at, value);
+void AvalonModelPath::bar_write(int bar, std::uint32_t offset, std::uint32_t value) {
+  std::lock_guard<std::mutex> lock(function_lock);
+  if (bar == 0)
+    dma.write32(offset, value);
   else
-    path_.fifos.write32(at, value);
+    fifos.write32(offset, value);
 }
 
 AvalonModelPath::AvalonModelPath(std::uint32_t ring_start, std::uint32_t ring_end, bool sgdma) {

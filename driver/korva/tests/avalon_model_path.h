@@ -72,18 +72,12 @@ class AvalonModelPath {
   korva::t_dma_completion user;
   std::uint64_t completions = 0;
 
- private:
-  class Bar : public kos::IoSpace {
-   public:
-    Bar(AvalonModelPath& path, int index) : path_(path), index_(index) {}
-    std::uint32_t read32(std::uint64_t offset) override;
-    void write32(std::uint64_t offset, std::uint32_t value) override;
+  // The function's BARs 0 and 2 as the driver reaches them.
+  std::uint32_t bar_read(int bar, std::uint32_t offset);
+  void bar_write(int bar, std::uint32_t offset, std::uint32_t value);
 
-   private:
-    AvalonModelPath& path_;
-    int index_;
-  };
-  Bar space0_{*this, 0}, space2_{*this, 2};
+ private:
+  BarOf<AvalonModelPath> space0_{*this, 0}, space2_{*this, 2};
 };
 
 }  // namespace korva_test

@@ -8,6 +8,24 @@
 
 namespace korva_test {
 
+// A BAR's register space answered by its owner's bar_read/bar_write, for
+// owners that answer several BARs.
+template <typename Owner>
+class BarOf : public kos::IoSpace {
+ public:
+  BarOf(Owner& owner, int index) : owner_(owner), index_(index) {}
+  std::uint32_t read32(std::uint64_t offset) override {
+    return owner_.bar_read(index_, static_cast<std::uint32_t>(offset));
+  }
+  void write32(std::uint64_t offset, std::uint32_t value) override {
+    owner_.bar_write(index_, static_cast<std::uint32_t>(offset), value);
+  }
+
+ private:
+  Owner& owner_;
+  int index_;
+};
+
 class MappedBar {
  public:
   // Registers `space` at `physical` and maps the BAR object over it.

@@ -11,6 +11,7 @@
 
 #include "korva/av_mm_irq.h"
 #include "korva/av_pio.h"
+#include "korva/korva_irq.h"
 #include "kos/dma.h"
 
 namespace korva {
@@ -31,6 +32,10 @@ struct av_dma_done {
   const av_dma_done_ops* ops = nullptr;
   void* owner = nullptr;
 };
+
+// An engine's deferred part: the consumer read under the interrupt lock,
+// told after it is released.
+void av_dma_done_deliver(t_irq* irq, av_dma_done* const* consumer);
 
 // The DMA-controller interface. Slots 2..6 are present in every
 // implementation.
