@@ -126,6 +126,27 @@ TEST_F(AvChannel, APartitionWithoutARingFailsTheDeviceAndTheSessionStillEnds) {
   EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
+TEST_F(AvChannel, ABoardThatIsGoneMovesNothingAndTheSessionStillEnds) {
+  start();
+  rig_.set_fifo(korva::FIFO_FPGA_PTR, 0x1200);
+  rig_.fpga.gone = true;
+  EXPECT_EQ(ch()->ops->bytes_available(ch()), 0u);
+  EXPECT_TRUE(korva::korva_device_failed(rig_.board.context()->device));
+  EXPECT_TRUE(
+      has("device failed: FIFO@BAR2+0x0 reads 0xffffffff: the board is gone; its requests answer 513 from now "
+          "on"));
+  EXPECT_EQ(ch()->ops->board_mem_free(ch()), 0u);
+  const std::uint64_t before = rig_.board.clock.stalledUs();
+  ch()->ops->stop_session(ch());
+  EXPECT_EQ(rig_.board.clock.stalledUs(), before);  // no poll waits for a board that is gone
+  EXPECT_TRUE(korva::av_dma_channel_idle(rig_.channel));
+  // A session on the failed board starts and stops without touching it.
+  start();
+  EXPECT_EQ(ch()->ops->bytes_available(ch()), 0u);
+  ch()->ops->stop_session(ch());
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+}
+
 TEST_F(AvChannel, BytesAvailableAreWholePacketsUpToTheFpgaPointer) {
   struct Case {
     const char* name;
