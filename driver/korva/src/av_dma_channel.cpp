@@ -114,14 +114,11 @@ void start_session(t_dma_channel* c, std::uint64_t samples_per_block, std::uint6
   // On a failed board the session is still set up, so that its stop finds
   // what it expects; nothing moves.
   if (!failed(ch) && set_up_ring(ch, sample_size)) {
-    // The register holds 24 bits of threshold: a larger block is reported
-    // at the register's most, and the strategy still waits for its block.
-    std::uint64_t threshold = samples_per_block * sample_size;
-    if (threshold > FIFO_THRESHOLD_MAX) {
-      log_warning(ch->log, "%s(%s): start_session: threshold %llu cut to 0x%x", ch->name, state_of(ch),
-                  static_cast<unsigned long long>(threshold), FIFO_THRESHOLD_MAX);
-      threshold = FIFO_THRESHOLD_MAX;
-    }
+    const std::uint64_t threshold = av_fifo_threshold(samples_per_block, sample_size);
+    if (threshold != samples_per_block * sample_size)
+      log_warning(ch->log, "%s(%s): start_session: a block of %llu bytes exceeds the threshold register: 0x%llx",
+                  ch->name, state_of(ch), static_cast<unsigned long long>(samples_per_block * sample_size),
+                  static_cast<unsigned long long>(threshold));
     av_fifo_start(ch->fifo, static_cast<std::uint32_t>(sample_size), static_cast<std::uint32_t>(threshold));
   }
   ch->ctrl->ops->start_session(ch->ctrl, &ch->done);

@@ -21,7 +21,9 @@ t_dma_channel* channel_if(av_dma_strategy_mm* s) { return &s->channel->channel; 
   kos::fatal(code);
 }
 
-std::uint64_t threshold_of(const av_dma_strategy_mm* s) { return s->base.samples_per_block * s->base.sample_size; }
+std::uint64_t threshold_of(const av_dma_strategy_mm* s) {
+  return av_fifo_threshold(s->base.samples_per_block, s->base.sample_size);
+}
 
 // What waits now, and the whole blocks of it; a threshold of 0 has no
 // whole block.

@@ -115,6 +115,25 @@ TEST_F(AvChannel, TheRingIsTheFifosPartitionCutToWholePackets) {
   }
 }
 
+// The threshold register holds 24 bits; a block the request layer accepts
+// may be larger (10000 scans of 2048 bytes are 20 MB).
+TEST_F(AvChannel, ABlockAboveTheThresholdRegisterIsCountedInTheMostWholeSamplesThatFit) {
+  struct Case {
+    std::uint64_t samples_per_block, sample_size, threshold;
+  } cases[] = {{4, 32, 128}, {0x7FFFF, 32, 0xFFFFE0}, {10000, 2048, 8191 * 2048}, {1, 0x1000000, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples_per_block * c.sample_size);
+    EXPECT_EQ(korva::av_fifo_threshold(c.samples_per_block, c.sample_size), c.threshold);
+  }
+  rig_.set_fifo(korva::FIFO_ENDPOINTER_MEMORY, 0x0FFFFFFF);
+  start(10000, 2048);
+  EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), (8191u * 2048) << 4 | korva::FIFO_CONTROL_START);
+  EXPECT_TRUE(
+      has("dma-channel(sync#0)(idle): start_session: a block of 20480000 bytes exceeds the threshold "
+          "register: 0xfff800"));
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+}
+
 TEST_F(AvChannel, APartitionWithoutARingFailsTheDeviceAndTheSessionStillEnds) {
   rig_.set_fifo(korva::FIFO_START_ADDR_PTR, 0x2000);
   rig_.set_fifo(korva::FIFO_ENDPOINTER_MEMORY, 0x1000);
