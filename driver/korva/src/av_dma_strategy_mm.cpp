@@ -85,12 +85,14 @@ void stop_session(t_dma_strategy* strategy) {
 
 void threshold_notify(av_pio_user* u, std::uint32_t bit) {
   av_dma_strategy_mm* s = stream_of(u);
+  // The state is read under the lock, the log lines with it.
+  s->lock.acquire();
   log_debug(s->log, "%s(%s): av_pio_user.notify bit %u", s->name, state_of(s), bit);
   if (bit != s->threshold_bit) {
     log_error(s->log, "%s(%s): av_pio_user.notify: not handling bit %u", s->name, state_of(s), bit);
+    s->lock.release();
     return;
   }
-  s->lock.acquire();
   bool overflow = false;
   const std::uint64_t token = s->base.session_token;
   t_roller* roller = s->base.roller;
@@ -120,8 +122,8 @@ void threshold_notify(av_pio_user* u, std::uint32_t bit) {
 
 void dma_completed(t_dma_completion* c, std::uint64_t token) {
   av_dma_strategy_mm* s = stream_of(c);
-  log_debug(s->log, "%s(%s): dma_completed", s->name, state_of(s));
   s->lock.acquire();
+  log_debug(s->log, "%s(%s): dma_completed", s->name, state_of(s));
   if (!token) broken(s, FATAL_AV_STRATEGY_NO_TOKEN);
   if (token != s->base.session_token) {
     s->lock.release();
@@ -163,9 +165,9 @@ void dma_completed(t_dma_completion* c, std::uint64_t token) {
 
 void buffer_overflow(t_dma_completion* c, std::uint64_t token) {
   av_dma_strategy_mm* s = stream_of(c);
+  s->lock.acquire();
   const bool out = s->base.direction == DMA_HOST_TO_DEVICE;
   log_debug(s->log, "%s(%s): %s", s->name, state_of(s), out ? "buffer_underflow" : "buffer_overflow");
-  s->lock.acquire();
   if (!token) broken(s, FATAL_AV_STRATEGY_NO_TOKEN);
   if (token != s->base.session_token) {
     s->lock.release();

@@ -9,6 +9,7 @@
 // ring pointers, also read by the strategy's commits). Users are told
 // after the channel lock is released.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "korva/av_dma_ctrl.h"
@@ -27,7 +28,9 @@ struct av_dma_channel {
   av_pio_user overflow_user;  // given to the PIO
   char name[32] = {};
   kos::WaitLock lock;  // guards state and token
-  std::uint32_t state = AV_CHANNEL_IDLE;
+  // Changed under the lock; read without it only for the log lines of
+  // bytes_available and commit_write, which run under the strategy's lock.
+  std::atomic<std::uint32_t> state{AV_CHANNEL_IDLE};
   std::uint64_t token = 0;  // 0 outside a session
   // Board addresses, all 0 outside a session; guarded by ptr_lock.
   kos::SpinLock ptr_lock;
