@@ -105,6 +105,8 @@ TEST_P(AvEngine, TransfersAlternateBetweenTheTwoListsAndMoveTheBytes) {
     ASSERT_EQ(rig_.fpga.walks.size(), static_cast<std::size_t>(i + 1));
     starts.push_back(rig_.fpga.walks.back().descriptors[0]);
     EXPECT_EQ(rig_.fpga.walks.back().bytes, 0x200u);
+    // The SGDMA engine tells its end only by the interrupt.
+    EXPECT_EQ(ctrl()->ops->busy(ctrl()), GetParam() ? 0u : 1u);
     const std::uint32_t first = a + 0x200 > 0x2000 ? 0x2000 - a : 0x200;
     EXPECT_TRUE(host_holds_board(0x1000 * i, a, first));
     EXPECT_TRUE(host_holds_board(0x1000 * i + first, first == 0x200 ? a + first : 0x1000, 0x200 - first));
