@@ -94,25 +94,23 @@ bool t_bar_write32(t_bar* bar, std::uint32_t offset, std::uint32_t value) {
   return true;
 }
 
-bool t_bar_read(t_bar* bar, std::uint64_t offset, void* buffer, std::size_t size) {
+bool t_bar_block_fits(t_bar* bar, std::uint64_t offset, std::uint64_t size, const char* what) {
   if (!bar->mapped) kos::fatal(FATAL_BAR_NOT_MAPPED);
-  if (offset + size > bar->length || offset + size < offset) {
-    log_error(bar->log, "BAR%d: read: range: %u(offset)+%u(size)>%u(barsize)", bar->index,
-              static_cast<unsigned>(offset), static_cast<unsigned>(size), static_cast<unsigned>(bar->length));
-    return false;
-  }
+  if (offset + size <= bar->length && offset + size >= offset) return true;
+  log_error(bar->log, "BAR%d: %s: range: %u(offset)+%u(size)>%u(barsize)", bar->index, what,
+            static_cast<unsigned>(offset), static_cast<unsigned>(size), static_cast<unsigned>(bar->length));
+  return false;
+}
+
+bool t_bar_read(t_bar* bar, std::uint64_t offset, void* buffer, std::size_t size) {
+  if (!t_bar_block_fits(bar, offset, size, "read")) return false;
   auto* out = static_cast<std::uint8_t*>(buffer);
   for (std::size_t i = 0; i < size; ++i) out[i] = kos::readRegisterUchar(bar->base + offset + i);
   return true;
 }
 
 bool t_bar_write(t_bar* bar, std::uint64_t offset, const void* buffer, std::size_t size) {
-  if (!bar->mapped) kos::fatal(FATAL_BAR_NOT_MAPPED);
-  if (offset + size > bar->length || offset + size < offset) {
-    log_error(bar->log, "BAR%d: write: range: %u(offset)+%u(size)>%u(barsize)", bar->index,
-              static_cast<unsigned>(offset), static_cast<unsigned>(size), static_cast<unsigned>(bar->length));
-    return false;
-  }
+  if (!t_bar_block_fits(bar, offset, size, "write")) return false;
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   for (std::size_t i = 0; i < size; ++i) kos::writeRegisterUchar(bar->base + offset + i, in[i]);
   kos::memoryBarrier();

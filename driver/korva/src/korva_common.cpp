@@ -198,7 +198,8 @@ bool t_mem_write(t_mem* mem, std::uint64_t offset, const void* source, std::size
   if (!mem->mdl) kos::fatal(FATAL_MEM_NOT_LOCKED);
   const std::uint64_t length = mem->locked_length;
   if (!(offset < length && length - offset >= n)) return false;
-  std::memcpy(reinterpret_cast<void*>(mem->user + offset), source, n);
+  auto* to = mem->system ? static_cast<std::uint8_t*>(mem->system) : reinterpret_cast<std::uint8_t*>(mem->user);
+  std::memcpy(to + offset, source, n);
   return true;
 }
 

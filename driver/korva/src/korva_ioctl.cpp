@@ -196,12 +196,6 @@ bool os_test(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
 
 // A present context is driven by its own layer, which this build does not
 // hold yet: the request answers 518 and names what is missing.
-bool context_not_built(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
-  log_error(ctx->log, "ioctl: %s: no operations for this context in this driver", ioctl_name(code));
-  data->set_result(ApiUnsupportedFunction);
-  return true;
-}
-
 // A count answer: +12 the count, +16 = 0, written only on success.
 void count_answer(t_ioctl_data* data, std::uint32_t rc, std::uint64_t count) {
   data->set_result(rc);
@@ -554,7 +548,52 @@ bool canfd_request(t_ioctl* ctx, std::uint32_t code, t_ioctl_data* data) {
     return true;
   }
   if (refuse_type(data, IOCTL_DT_WORDS)) return false;
-  return context_not_built(ctx, code, data);
+  t_canfd_tx* tx = ctx->canfd;
+  const t_canfd_tx_ops* ops = tx->ops;
+  switch (code) {
+    case KORVA_ASYNC_CONFIGURE_TX_MEMORY:
+      data->set_result(ops->configure_memory(tx, data->u32(24), data->u64(8), data->u32(16), data->u32(20)));
+      break;
+    case KORVA_ASYNC_GET_TX_MEMORY_CONFIGURATION: {
+      t_canfd_memory memory;
+      const std::uint32_t rc = ops->get_memory_configuration(tx, data->u32(24), &memory);
+      data->set_result(rc);
+      if (rc == ApiSuccess) {
+        data->set_u32(8, static_cast<std::uint32_t>(memory.user_addr));
+        data->set_u32(12, static_cast<std::uint32_t>(memory.user_addr >> 32));
+        data->set_u32(16, static_cast<std::uint32_t>(memory.frame_size));
+        data->set_u32(20, static_cast<std::uint32_t>(memory.num_frames));
+      }
+      break;
+    }
+    case KORVA_ASYNC_CAN_TX_START:
+      data->set_result(ops->start_tx(tx, data->u32(8)));
+      break;
+    case KORVA_ASYNC_CAN_TX_STOP:
+      data->set_result(ops->stop_tx(tx, data->u32(8)));
+      break;
+    case KORVA_ASYNC_CAN_TX_GET_FRAMES_BUFF_AVAIL: {
+      std::uint32_t frames = 0;
+      const std::uint32_t rc = ops->frames_space_avail(tx, data->u32(8), &frames);
+      data->set_result(rc);
+      if (rc == ApiSuccess) data->set_u32(8, frames);
+      break;
+    }
+    case KORVA_ASYNC_CAN_TX_COMMIT_FRAMES:
+      data->set_result(ops->commit_frames(tx, data->u32(8), data->u32(12)));
+      break;
+    default: {  // KORVA_ASYNC_CAN_TX_GET_WRITE_PTR
+      std::uint64_t address = 0;
+      const std::uint32_t rc = ops->get_write_ptr(tx, data->u32(24), &address);
+      data->set_result(rc);
+      if (rc == ApiSuccess) {
+        data->set_u32(8, static_cast<std::uint32_t>(address));
+        data->set_u32(12, static_cast<std::uint32_t>(address >> 32));
+      }
+      break;
+    }
+  }
+  return true;
 }
 
 // ---- flash and board memory

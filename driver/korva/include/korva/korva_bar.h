@@ -27,6 +27,10 @@ void t_bar_delete(t_bar* bar);
 // False (hardware untouched) when the four bytes do not lie within the BAR.
 bool t_bar_read32(t_bar* bar, std::uint32_t offset, std::uint32_t* value);
 bool t_bar_write32(t_bar* bar, std::uint32_t offset, std::uint32_t value);
+// The block accesses' range check, for a caller that moves a block in
+// pieces: false, with the BAR's range line naming `what`, when the block
+// does not lie within the BAR.
+bool t_bar_block_fits(t_bar* bar, std::uint64_t offset, std::uint64_t size, const char* what);
 bool t_bar_read(t_bar* bar, std::uint64_t offset, void* buffer, std::size_t size);
 bool t_bar_write(t_bar* bar, std::uint64_t offset, const void* buffer, std::size_t size);
 std::uint64_t t_bar_length(const t_bar* bar);

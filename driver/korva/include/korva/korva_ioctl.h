@@ -143,7 +143,29 @@ struct t_sync_dma;
 using t_sync_ctx = t_sync_dma;  // the synchronous acquisition DMA context
 struct t_async_dma;
 using t_async_ctx = t_async_dma;  // the asynchronous frame DMA context
+// The CAN FD transmitter's interface: its buffer ids are checked by the
+// operations themselves (bad ids answer 769 with the operation's line).
 struct t_canfd_tx;
+struct t_canfd_memory {
+  std::uint64_t user_addr = 0;
+  std::uint64_t frame_size = 0;
+  std::uint64_t num_frames = 0;
+};
+struct t_canfd_tx_ops {
+  void (*del)(t_canfd_tx*) = nullptr;
+  void (*none)(t_canfd_tx*) = nullptr;
+  std::uint32_t (*configure_memory)(t_canfd_tx*, std::uint32_t buffer, std::uint64_t user_addr,
+                                    std::uint32_t frame_size, std::uint32_t num_frames) = nullptr;
+  std::uint32_t (*get_memory_configuration)(t_canfd_tx*, std::uint32_t buffer, t_canfd_memory* memory) = nullptr;
+  std::uint32_t (*get_write_ptr)(t_canfd_tx*, std::uint32_t buffer, std::uint64_t* address) = nullptr;
+  std::uint32_t (*start_tx)(t_canfd_tx*, std::uint32_t buffer) = nullptr;
+  std::uint32_t (*stop_tx)(t_canfd_tx*, std::uint32_t buffer) = nullptr;
+  std::uint32_t (*frames_space_avail)(t_canfd_tx*, std::uint32_t buffer, std::uint32_t* frames) = nullptr;
+  std::uint32_t (*commit_frames)(t_canfd_tx*, std::uint32_t buffer, std::uint32_t count) = nullptr;
+};
+struct t_canfd_tx {
+  const t_canfd_tx_ops* ops = nullptr;
+};
 
 struct t_flash {
   std::uint32_t (*write)(t_flash* flash, std::uint32_t offset, t_mem* memory) = nullptr;

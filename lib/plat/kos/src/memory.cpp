@@ -199,6 +199,12 @@ void memoryBarrier() { __sync_synchronize(); }
 namespace {
 constexpr std::uint32_t kMdlTag = 0x4C444D4B;  // "KMDL"
 std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
+void unmapSystemView(Mdl* mdl) {
+  if (mdl->systemView) ::munmap(mdl->systemView, mdl->systemViewBytes);
+  mdl->systemView = nullptr;
+  mdl->systemViewBytes = 0;
+  mdl->systemVa = nullptr;
+}
 }  // namespace
 
 Mdl* allocateMdl(std::uint64_t userAddress, std::uint64_t length) {
@@ -215,6 +221,7 @@ Mdl* allocateMdl(std::uint64_t userAddress, std::uint64_t length) {
 
 void freeMdl(Mdl* mdl) {
   if (!mdl) return;
+  unmapSystemView(mdl);
   mdl->~Mdl();
   poolFree(mdl, kMdlTag);
 }
@@ -231,13 +238,23 @@ NTSTATUS probeAndLockPages(Mdl* mdl) {
 
 void unlockPages(Mdl* mdl) {
   mdl->locked = false;
-  mdl->systemVa = nullptr;
+  unmapSystemView(mdl);
 }
 
+// A second view of the same pages (VirtualAlloc's regions are shared
+// mappings, which mremap can map twice): as in a kernel, the system
+// address stays valid while the pages are locked, also when the
+// application releases or unmaps its own view meanwhile.
 void* mapLockedPages(Mdl* mdl) {
   if (!mdl->locked || failMapping.exchange(false)) return nullptr;
-  // One address space: the locked pages are reachable where they are.
-  mdl->systemVa = static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset;
+  if (mdl->systemVa) return mdl->systemVa;
+  const std::uintptr_t page = pageSize();
+  const std::size_t bytes = static_cast<std::size_t>((mdl->byteOffset + mdl->byteCount + page - 1) & ~(page - 1));
+  void* view = ::mremap(mdl->startVa, 0, bytes, MREMAP_MAYMOVE);
+  if (view == MAP_FAILED) return nullptr;
+  mdl->systemView = view;
+  mdl->systemViewBytes = bytes;
+  mdl->systemVa = static_cast<std::uint8_t*>(view) + mdl->byteOffset;
   return mdl->systemVa;
 }
 

@@ -106,7 +106,14 @@ TEST_P(KosProbeAndLock, AcceptsOnlyLiveVirtualAllocMemory) {
   EXPECT_EQ(mdl->locked, c.locks);
   if (c.locks) {
     EXPECT_EQ(static_cast<std::uint8_t*>(mdl->startVa) + mdl->byteOffset, region + c.offset);
-    EXPECT_EQ(kos::mapLockedPages(mdl), region + c.offset);
+    // The system view is a view of the same pages.
+    auto* system = static_cast<std::uint8_t*>(kos::mapLockedPages(mdl));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(kos::mapLockedPages(mdl), system);
+    region[c.offset] = 0x3C;
+    EXPECT_EQ(system[0], 0x3C);
+    system[c.length - 1] = 0xC3;
+    EXPECT_EQ(region[c.offset + c.length - 1], 0xC3);
     kos::unlockPages(mdl);
   }
   kos::freeMdl(mdl);
@@ -149,10 +156,29 @@ TEST(KosProbeAndLockOther, ASystemMappingCanFail) {
   ASSERT_EQ(kos::probeAndLockPages(mdl), kos::STATUS_SUCCESS);
   kos::failNextSystemMapping();
   EXPECT_EQ(kos::mapLockedPages(mdl), nullptr);
-  EXPECT_EQ(kos::mapLockedPages(mdl), region);
+  EXPECT_NE(kos::mapLockedPages(mdl), nullptr);
   kos::unlockPages(mdl);
   kos::freeMdl(mdl);
   plat::VirtualFree(region, 0, plat::MEM_RELEASE);
+}
+
+// A kernel keeps locked pages and their system mapping until the unlock;
+// a driver reading a ring the application already released must not
+// fault.
+TEST(KosProbeAndLockOther, TheSystemMappingOutlivesTheApplicationsRelease) {
+  auto* region = static_cast<std::uint8_t*>(
+      plat::VirtualAlloc(nullptr, 8192, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE));
+  for (int i = 0; i < 8192; ++i) region[i] = static_cast<std::uint8_t>(i * 13);
+  kos::Mdl* mdl = kos::allocateMdl(reinterpret_cast<std::uint64_t>(region + 4000), 4000);
+  ASSERT_EQ(kos::probeAndLockPages(mdl), kos::STATUS_SUCCESS);
+  auto* system = static_cast<std::uint8_t*>(kos::mapLockedPages(mdl));
+  ASSERT_NE(system, nullptr);
+  ASSERT_TRUE(plat::VirtualFree(region, 0, plat::MEM_RELEASE));
+  for (int i = 0; i < 4000; ++i) ASSERT_EQ(system[i], static_cast<std::uint8_t>((4000 + i) * 13)) << i;
+  system[3999] = 1;  // still writable
+  kos::unlockPages(mdl);
+  EXPECT_EQ(mdl->systemVa, nullptr);
+  kos::freeMdl(mdl);
 }
 
 }  // namespace

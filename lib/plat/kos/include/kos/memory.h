@@ -75,7 +75,9 @@ struct Mdl {
   std::uint32_t byteOffset = 0;
   std::uint64_t byteCount = 0;
   bool locked = false;
-  void* systemVa = nullptr;  // set while mapped to system space
+  void* systemVa = nullptr;    // set while mapped to system space
+  void* systemView = nullptr;  // the page-aligned system view behind systemVa
+  std::size_t systemViewBytes = 0;
   ProcessId process = 0;
   Mdl* next = nullptr;   // the next list of a chain, for one transfer
   bool partial = false;  // describes part of another list's locked pages
@@ -91,8 +93,9 @@ void freeMdl(Mdl* mdl);
 // passive level: fatal.
 NTSTATUS probeAndLockPages(Mdl* mdl);
 void unlockPages(Mdl* mdl);
-// The locked pages in system space (null when the mapping fails, or the
-// pages are not locked).
+// The locked pages in system space: a view of its own, valid until the
+// pages are unlocked whatever the process does with its view (null when
+// the mapping fails, or the pages are not locked).
 void* mapLockedPages(Mdl* mdl);
 
 // Tests: the next mapLockedPages fails.
