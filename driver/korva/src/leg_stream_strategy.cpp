@@ -27,8 +27,8 @@ bool stream_next_block(leg_stream_strategy* s) {
 void stream_start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory, t_ringbuf* ring,
                           std::uint64_t samples_per_block, std::uint64_t sample_size) {
   leg_stream_strategy* s = stream_of(strategy);
-  log_debug(s->log, "%s(%s): start_session", s->name, stream_state(s));
   s->lock.acquire();
+  log_debug(s->log, "%s(%s): start_session", s->name, stream_state(s));
   if (s->state == LEG_STREAM_RUNNING) {
     log_error(s->log, "%s(%s): start_session: already running", s->name, stream_state(s));
     s->lock.release();
@@ -48,8 +48,8 @@ void stream_start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* 
 
 void stream_stop_session(t_dma_strategy* strategy) {
   leg_stream_strategy* s = stream_of(strategy);
-  log_debug(s->log, "%s(%s): stop_session", s->name, stream_state(s));
   s->lock.acquire();
+  log_debug(s->log, "%s(%s): stop_session", s->name, stream_state(s));
   if (s->state == LEG_STREAM_RUNNING) {
     t_dma_strategy_finish_transfer(&s->base, s->channel);
     s->state = LEG_STREAM_IDLE;
@@ -60,8 +60,8 @@ void stream_stop_session(t_dma_strategy* strategy) {
 
 void stream_dma_completed(t_dma_completion* completion, std::uint64_t token) {
   leg_stream_strategy* s = stream_of(completion);
-  log_debug(s->log, "%s(%s): dma_completed", s->name, stream_state(s));
   s->lock.acquire();
+  log_debug(s->log, "%s(%s): dma_completed", s->name, stream_state(s));
   if (token != s->base.session_token || s->state != LEG_STREAM_RUNNING) {
     s->lock.release();
     return;
@@ -81,8 +81,8 @@ void stream_dma_completed(t_dma_completion* completion, std::uint64_t token) {
 
 void stream_buffer_overflow(t_dma_completion* completion, std::uint64_t token) {
   leg_stream_strategy* s = stream_of(completion);
-  log_debug(s->log, "%s(%s): buffer_overflow", s->name, stream_state(s));
   s->lock.acquire();
+  log_debug(s->log, "%s(%s): buffer_overflow", s->name, stream_state(s));
   if (token != s->base.session_token) {
     s->lock.release();
     return;
