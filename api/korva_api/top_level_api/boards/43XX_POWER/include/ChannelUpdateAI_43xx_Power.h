@@ -18,6 +18,7 @@
 #include "BoardProp.h"
 #include "IirFilterDesign.h"
 #include "IirFilterHwSetup.h"
+#include "signatures/UpdaterSignatures.h"
 
 namespace paramupdateai {
 
@@ -68,7 +69,8 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
                                              const BOARD_AI_CHANNEL_PROP& ai) const;
 
   int updateRange(int channelno);
-  int updateInputType(int channelno);
+  // Nothing on the first generation.
+  virtual int updateInputType(int channelno);
   int updateAdcMode(int channelno);
   int updateAdcConvertSkip(int channelno);
   int updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& ai);
@@ -86,6 +88,11 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   int updateCTrimm(int channel_no);
 
  protected:
+  // The steps of updateChannel and updateDigitalFilters under the caller's
+  // trace: every step runs, results merged.
+  int channelSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  int digitalFilterSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+
   BOARD_PROP& record() const;
   double adcClockRate() const;
   // Read-modify-write of BAR1 `offset`: 100010 when the read fails
@@ -104,12 +111,18 @@ class ChannelUpdateAI_Avalon_Dev final : public ChannelUpdateAI_43xx_Power {
 
 // The trim image of one channel expander: the CMR form puts lo into bits
 // 4..7 and hi into 12..15, the capacitance form lo into 0..3 and hi into
-// 8..11; every other bit stays.
-enum class PowerTrimForm { Cmr, Capacitance };
+// 8..11, V2's tune-code form six bits of lo into 0..5 and of hi into 8..13;
+// every other bit stays.
+enum class PowerTrimForm { Cmr, Capacitance, HfTuneCode };
 std::uint32_t applyTrimNibbles(std::uint32_t image, PowerTrimForm form, std::uint32_t lo, std::uint32_t hi);
 
 // The CMR trim of a calibration node: 7 without text, clamped to 0..15 with
 // -124111; a text that is no integer gives 7 and 100010.
 std::uint8_t readCmrTrimNibble(const pugi::xml_node& node, int& status);
+// V2's trims: a CMR bit 0..1 (1 without text, -124111 when clamped) and a
+// tune code 0..63 (31 without text, -124011 when clamped); a text that is
+// no integer gives the default and 100010.
+std::uint8_t readCmrTrimBit(const pugi::xml_node& node, int& status);
+std::uint8_t readHfTuneCode(const pugi::xml_node& node, int& status);
 
 }  // namespace paramupdateai

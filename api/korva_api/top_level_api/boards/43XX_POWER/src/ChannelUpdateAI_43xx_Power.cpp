@@ -108,6 +108,10 @@ int ChannelUpdateAI_43xx_Power::updateSpecialOffset(int channelno) {
 int ChannelUpdateAI_43xx_Power::updateChannel(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateChannel", channelno);
+  return channelSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::channelSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   if (!validRecordChannel(channelno)) return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
   int result = 0;
   result = logMerge(trace, result, updateRange(channelno));

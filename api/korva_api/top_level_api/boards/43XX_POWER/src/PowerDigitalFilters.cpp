@@ -45,6 +45,10 @@ bool autoPadding(const BOARD_AI_CHANNEL_PROP& ai, const korva_iir::IIRFilterPara
 int ChannelUpdateAI_43xx_Power::updateDigitalFilters(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateDigitalFilters", channelno);
+  return digitalFilterSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::digitalFilterSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   korva_iir::IIRFilterParams params;
   double decimation = 1.0;
   int result = logMerge(trace, 0, calculateIIRFilterParams(channelno, params, decimation));

@@ -13,6 +13,7 @@
 #include "ApiErrorCodes.h"
 #include "BoardFacetAccess.h"
 #include "ChannelUpdateAI_43xx_Power.h"
+#include "ChannelUpdateAI_43xx_Power_V2.h"
 #include "PowerFamilyHelpers.h"
 #include "UpdateBoardFixture.h"
 
@@ -402,6 +403,42 @@ TEST_F(PowerUpdaterTest, AutomaticLowPassAndItsDelayShareOneBound) {
   EXPECT_DOUBLE_EQ(updater.getLowPassFilterFrequency(params, fixed), 5e6);
   // Channels 0..3 have no expander: no I2C, 0.
   EXPECT_EQ(updater.updateLowPassFilter(0, 2, params), 0);
+}
+
+// V2 decides the delay offset by the low-pass the channel ends up with:
+// a manual value counts, the 1 MHz filter and below add nothing.
+TEST_F(PowerUpdaterTest, TheV2DelayOffsetFollowsTheEffectiveLowPass) {
+  paramupdateai::ChannelUpdateAI_43xx_Power_V2 updater(0);
+  korva_iir::IIRFilterParams params;
+  const struct Case {
+    float lowPass;
+    bool active;
+    double frequency, offset;
+  } cases[] = {{2000000.0f, false, 2e6, 200.0},
+               {500000.0f, false, 5e5, 0.0},
+               {1000000.0f, true, 1e6, 0.0},
+               {kAutoValue, true, 1e6, 0.0},      // an active IIR at 500 kHz
+               {kAutoValue, false, 5e6, 200.0}};  // bypassed on a board of another name
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowPass);
+    BOARD_AI_CHANNEL_PROP ai{};
+    ai.LPFilterVal = c.lowPass;
+    params.enabled = c.active;
+    params.bypass = !c.active;
+    params.freq.f_low = 500000.0;
+    EXPECT_DOUBLE_EQ(updater.getLowPassFilterFrequency(params, ai), c.frequency);
+    EXPECT_DOUBLE_EQ(updater.getLowPassFilterDelayOffset(params, ai), c.offset);
+  }
+  // Channels 0..3 have no expander: no I2C, 0.
+  EXPECT_EQ(updater.updateLowPassFilter(0, 2, params), 0);
+  EXPECT_EQ(updater.updateInputType(3), 0);
+}
+
+TEST(PowerTrims, TheV2TuneCodesTakeSixBits) {
+  using paramupdateai::PowerTrimForm;
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0xFFFFFF, PowerTrimForm::HfTuneCode, 0, 0), 0xFFC0C0u);
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0x8080, PowerTrimForm::HfTuneCode, 63, 31), 0x9FBFu);
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0, PowerTrimForm::HfTuneCode, 0x41, 0x7F), 0x3F01u);
 }
 
 TEST_F(PowerUpdaterTest, TheFirstSubModuleTemplateDecides) {
