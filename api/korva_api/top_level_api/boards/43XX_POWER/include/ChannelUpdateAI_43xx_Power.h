@@ -68,17 +68,18 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   virtual double getLowPassFilterDelayOffset(const korva_iir::IIRFilterParams& params,
                                              const BOARD_AI_CHANNEL_PROP& ai) const;
 
-  int updateRange(int channelno);
+  // The steps of the channel update; the SUB board has its own.
+  virtual int updateRange(int channelno);
   // Nothing on the first generation.
   virtual int updateInputType(int channelno);
-  int updateAdcMode(int channelno);
-  int updateAdcConvertSkip(int channelno);
+  virtual int updateAdcMode(int channelno);
+  virtual int updateAdcConvertSkip(int channelno);
   int updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& ai);
 
   int calculateIIRFilterParams(int channel, korva_iir::IIRFilterParams& params, double& decimation);
   bool useZeroPadding(int channel, const korva_iir::IIRFilterParams& params) const;
-  int updateAiKorvaIIR(int chn_no, korva_iir::IIRFilterParams& params, double decimation);
-  SampleDelayInfo calculateSampleDelay(int channelno);
+  virtual int updateAiKorvaIIR(int chn_no, korva_iir::IIRFilterParams& params, double decimation);
+  virtual SampleDelayInfo calculateSampleDelay(int channelno);
   int updateSampleDelay(int channel);
 
   // The trims of the channels 4..7 the selector names (one channel, 100000
@@ -92,6 +93,17 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   // trace: every step runs, results merged.
   int channelSteps(korva_trace::ChannelnoTrace& trace, int channelno);
   int digitalFilterSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  int dataPathSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  // The zero-padding bit (gain times decimation when the FPGA pads), then
+  // the coefficient registers when they changed.
+  int writeIirStage(korva_trace::ChnNoTrace& trace, int chn_no, korva_iir::IIRFilterParams& params, double decimation);
+  // The delay that fills the 20 us budget less the channel's phase, its
+  // filter's group delay, its zero padding and, with `lowPassOffset`, the
+  // analog low-pass's offset.
+  // The coefficient registers of the channel, when they changed.
+  int writeCoefficients(int chn_no, const korva_iir::IIRFilterParams& params);
+  SampleDelayInfo delayWithinBudget(korva_trace::ChannelnoTrace& trace, int channelno, double phase,
+                                    bool lowPassOffset);
 
   BOARD_PROP& record() const;
   double adcClockRate() const;

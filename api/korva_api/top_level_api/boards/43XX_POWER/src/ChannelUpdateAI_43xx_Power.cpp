@@ -206,6 +206,10 @@ int ChannelUpdateAI_43xx_Power::updateAdcMode(int channelno) {
 int ChannelUpdateAI_43xx_Power::updateDataPathDependencies(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateDataPathDependencies", channelno);
+  return dataPathSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::dataPathSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   int result = logMerge(trace, 0, updateAdcConvertSkip(channelno));
   return logMerge(trace, result, updateSampleDelay(channelno));
 }

@@ -4,6 +4,7 @@
 #include "BoardInit43xxPower.h"
 #include "ChannelUpdateAI_43xx_Power.h"
 #include "ChannelUpdateAI_43xx_Power_V2.h"
+#include "ChannelUpdateAI_43xx_Sub.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
 #include "TrimCommands.h"
@@ -16,6 +17,7 @@ KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Sub", &initKorva_43xx_Sub);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER", paramupdateai::ChannelUpdateAI_43xx_Power);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::ChannelUpdateAI_Avalon_Dev);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER_V2", paramupdateai::ChannelUpdateAI_43xx_Power_V2);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_SUB", paramupdateai::ChannelUpdateAI_43xx_Sub);
 
 // The trim commands build an updater for the one call.
 [[maybe_unused]] const bool kResCmrRegistered =
