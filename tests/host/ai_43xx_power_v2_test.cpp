@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "acquired_channels.h"
 #include "front_end_chips.h"
 #include "sim_support.h"
 
@@ -187,6 +188,11 @@ TEST_F(PowerV2, TheTenMHzChoiceBelongsToTheNamedBoardOnly) {
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
   EXPECT_EQ(expander(5) & 0x90000u, 0u) << "the 5 MHz node";
   EXPECT_EQ(getText("BoardId0/AI5", "lpfilter_val").text, "Auto");
+}
+
+TEST_F(PowerV2, EveryChannelAcquires) {
+  open();
+  expectEveryChannelAcquires(8);
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   SampleDelayInfo delayWithinBudget(korva_trace::ChannelnoTrace& trace, int channelno, double phase,
                                     bool lowPassOffset);
 
+  // The channel's hardware range nodes, which its calibration is chosen by.
+  void refreshRangeNodes(int channelno);
+
   BOARD_PROP& record() const;
   double adcClockRate() const;
   // Read-modify-write of BAR1 `offset`: 100010 when the read fails

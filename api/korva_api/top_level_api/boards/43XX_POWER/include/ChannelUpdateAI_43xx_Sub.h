@@ -20,7 +20,8 @@ class ChannelUpdateAI_43xx_Sub final : public ChannelUpdateAI_43xx_Power {
 
   // Bit n of 0xF4: ADC mode 0 (or none) with a range up to 5 V. The SUB
   // module is set here only for an input type updateInputType refuses, so
-  // one channel update sets it once.
+  // one channel update sets it once. The range nodes are refreshed for the
+  // channel's calibration.
   int updateRange(int channelno) override;
   // 122012 while one channel is "Short" and another "CalSource" (the work
   // goes on); the channel's word: bit 19, bit n for "Short"/"CalSource";

@@ -159,12 +159,17 @@ int ChannelUpdateAI_43xx_Power::updateRange(int channelno) {
     result = logMerge(trace, result, modifyRegister(kRegRange, bit, set ? bit : 0));
     result = logMerge(trace, result, updateSubModule(channelno, ai));
   }
+  refreshRangeNodes(channelno);
+  return result;
+}
+
+void ChannelUpdateAI_43xx_Power::refreshRangeNodes(int channelno) {
+  BOARD_AI_CHANNEL_PROP& ai = record().AiChnProp[channelno];
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   const HWRangeNodes nodes = hwRangeNodes(m_boardno, channelno, access.get());
   ai.RangeDefNode = nodes.rangeDef;
   ai.BaseCalRangeNode = nodes.baseCal;
-  return result;
 }
 
 int ChannelUpdateAI_43xx_Power::updateInputType(int channelno) {

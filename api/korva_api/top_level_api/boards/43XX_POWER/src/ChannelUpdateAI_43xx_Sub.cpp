@@ -77,6 +77,8 @@ int ChannelUpdateAI_43xx_Sub::updateRange(int channelno) {
   const std::uint32_t bit = 1u << channelno;
   int result = logMerge(trace, 0, modifyRegister(kSubRange, bit, plainAdc && !(ai.AmplRange > 5.0f) ? bit : 0));
   if (!handledInputType(ai.InputType)) result = logMerge(trace, result, updateSubModule(channelno, ai));
+  // The switches take no range node, the channel's calibration does.
+  refreshRangeNodes(channelno);
   return result;
 }
 
