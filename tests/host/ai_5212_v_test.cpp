@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "acquired_channels.h"
 #include "front_end_chips.h"
@@ -100,6 +102,31 @@ TEST_F(Board5212V, ARangeWithoutCalibrationIsReportedAndTheRestWritten) {
   EXPECT_NE(developerLog().find("ChannelUpdateAI_5212_V::updateChannel( int channelno = 2,) : "
                                 "ERROR_AI_RANGE_NOT_VALID (121212)"),
             std::string::npos);
+}
+
+// An IIR stage whose registers would not change is not written again: the
+// stage another writer left (the simulator captures a stage when its select
+// register returns to 0) stays; after the board reset the same stage is
+// written again.
+TEST_F(Board5212V, AnUnchangedIirStageIsWrittenOnceUntilTheBoardReset) {
+  const auto update = [](const char* range) {
+    set(1, "range", range);
+    set(1, "iirfilter_val", "1000");
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 1), 0);
+  };
+  update("5 V");
+  const std::map<std::string, std::string> written = iirCapture(1, 0x2F0);
+  ASSERT_FALSE(written.empty());
+  for (const auto& [offset, value] : {std::pair{0x2F0u, 2}, std::pair{0x210u, 0x5A5A5A5A}, std::pair{0x2F0u, 0}})
+    ASSERT_EQ(api().SetParam_i32(0, bar1Register(offset), value), 0);
+  const std::map<std::string, std::string> other = iirCapture(1, 0x2F0);
+  ASSERT_NE(other, written);
+  update("1 V");
+  EXPECT_EQ(iirCapture(1, 0x2F0), other) << "nothing changed, nothing written";
+  ASSERT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), 0);
+  set(1, "Used", "True");
+  update("5 V");
+  EXPECT_EQ(iirCapture(1, 0x2F0), written);
 }
 
 TEST_F(Board5212V, EveryChannelAcquires) { expectEveryChannelAcquires(8); }

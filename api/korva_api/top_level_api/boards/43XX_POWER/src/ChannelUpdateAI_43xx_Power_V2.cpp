@@ -4,6 +4,7 @@
 #include "ChannelUpdateAI_43xx_Power_V2.h"
 
 #include <cstdint>
+#include <string>
 
 #include "AiFilterItems.h"
 #include "AiPropertyNodes.h"

@@ -71,6 +71,21 @@ TEST_F(InitKorva43xxPowerTest, TheV2BoardLeavesNoPortConnected) {
   EXPECT_EQ(run(&init_Korva3_43xx_Power_V2), expected);
 }
 
+// With its own trims the V2 board checks the CMR bits without a write and
+// loads the tune codes (31 without calibration) into bits 0..5 and 8..13,
+// leaving the port free after the tune and after the channel.
+TEST_F(InitKorva43xxPowerTest, TheV2TrimsLoadTheTuneCodes) {
+  ASSERT_NO_FATAL_FAILURE(
+      describeUpdaters("<AiUpdateType>AiUpdate_43xx_POWER_V2</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_43xx_POWER_V2"
+                       "</ResCmrUpdateType><CtrimmUpdateType>CtrimmUpdate_43xx_POWER_V2_Hf_Tune</CtrimmUpdateType>"));
+  std::vector<std::string> expected;
+  for (int c = 4; c < 8; ++c)
+    expected.insert(expected.end(), {selectOf(c), directionAndOutput("80 80 00"), selectOf(c),
+                                     "S 44 84 S 45 rFF rFF rFF P S 44 84 DF DF FF P", kDeselect, kDeselect});
+  expected.push_back(kSensor);
+  EXPECT_EQ(run(&init_Korva3_43xx_Power_V2), expected);
+}
+
 TEST_F(InitKorva43xxPowerTest, WithoutExpanderChannelsOnlyTheSensorIsSetUp) {
   channels(4);
   EXPECT_EQ(run(&initKorva_43xx_Power), std::vector<std::string>{kSensor});
