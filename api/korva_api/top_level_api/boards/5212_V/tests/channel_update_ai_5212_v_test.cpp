@@ -44,6 +44,16 @@ TEST_F(Update5212VTest, TheLastWordIsKeptOnlyWhenTheMasterTookIt) {
   EXPECT_EQ(registers->values[kShiftControl] & 0xFFFFu, 1u << 2);
 }
 
+// A channel without an analog low-pass sends bits 3 and 4 set and asks
+// for no low-pass node: only the missing range is reported.
+TEST_F(Update5212VTest, WithoutALowPassBothItsBitsAreSet) {
+  ChannelUpdateAI_5212_V updater(0);
+  record().AiChnProp[5].LPFilterVal = 2147482624.0f;
+  EXPECT_EQ(updater.updateChannel(5), ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(registers->values[kShiftData], 0x38u);
+  EXPECT_EQ(lastWord(5), 0x18u);
+}
+
 TEST_F(Update5212VTest, ChannelChecks) {
   ChannelUpdateAI_5212_V updater(0);
   record().AiChnProp[31].SpecialGain = 3.0f;
