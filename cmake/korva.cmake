@@ -187,6 +187,9 @@ function(korva_test_runtime_target)
                       "LINKER:--no-whole-archive" "LINKER:--no-undefined")
   target_link_libraries(korva_test_runtime PRIVATE ${linked})
   add_dependencies(korva_test_runtime korva_driver)
+  # The driver's archive is no link item of the target, so a change of it
+  # alone (the wiring) would leave the runtime as it was.
+  set_property(TARGET korva_test_runtime APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:korva_driver>)
 endfunction()
 
 # korva_library_test(NAME [TSAN] SOURCES ... [DEPS ...])

@@ -2,17 +2,15 @@
 // of AI4..AI7 behind the PCA9546 with the trims of its EEPROM default, the
 // TMP112), the registers and expander bits an AI update writes, and the
 // trim commands on broken calibration texts.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "channel_stats.h"
+#include "acquired_channels.h"
 #include "front_end_chips.h"
 #include "sim_support.h"
 
@@ -181,56 +179,9 @@ TEST_P(Power43xxAcquires, AtTheSetRate) {
   const bool oversampled = std::string(GetParam()) == "Auto";
   EXPECT_EQ(simulatedBar1Register(0x308) & 0xFFu, oversampled ? 9u : 0u);
   EXPECT_EQ(simulatedBar1Register(0x320) & 0xFFu, oversampled ? 185u : 0u);
-  const TextAnswer descriptor = getText("BoardId0/AIAll", "ScanDescriptor_v3");
-  ASSERT_EQ(descriptor.result, 0);
-  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
-  ASSERT_GT(scanSize.value, 0);
-  KorvaSampleSlot slots[8];
-  KorvaChannelStats stats[8];
-  for (int c = 0; c < 8; ++c) {
-    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0);
-    korvaStatsInit(&stats[c]);
-  }
-  int64_t start = 0, end = 0;
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), 0);
-  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), 0);
-
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
-  const auto seconds = [started] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  };
-  int64_t taken = 0;
-  while (seconds() < 0.8) {
-    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
-    ASSERT_EQ(waiting.result, 0);
-    if (waiting.value > 0) {
-      int64_t position = 0;
-      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), 0);
-      for (int32_t i = 0; i < waiting.value; ++i) {
-        int64_t at = position + int64_t{i} * scanSize.value;
-        if (at >= end) at -= end - start;
-        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
-        for (int c = 0; c < 8; ++c)
-          korvaStatsAdd(&stats[c], korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
-      }
-      taken += waiting.value;
-      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
-    }
-    const double before = seconds();
-    const NumberAnswer count = getNumber(0, CMD_BUFFER_0_SAMPLE_COUNT);
-    const double after = seconds();
-    ASSERT_EQ(count.result, 0);
-    EXPECT_GE(count.value, kRate * before - kBlockScans);
-    EXPECT_LE(count.value, kRate * after + kBlockScans);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
-  ASSERT_GE(taken, 4000);
-  const double sines[2] = {kRate / 100.0, kRate / 40.0};
-  for (int c = 0; c < 2; ++c)
-    EXPECT_NEAR(korvaStatsFrequency(&stats[c], kRate), sines[c], 0.01 * sines[c]) << "AI" << c;
-  for (int c = 0; c < 8; ++c) EXPECT_GT(stats[c].max, stats[c].min) << "AI" << c << " carries a signal";
+  const AcquiredChannels acquired = acquireChannels(8, kRate, kBlockScans, 0.8);
+  ASSERT_GE(acquired.taken, 4000);
+  expectGeneratorSignals(acquired, kRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(OverSampling, Power43xxAcquires, ::testing::Values("Off", "Auto"));

@@ -105,7 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-43xx-MULTI-4-HF", 4},
         ListedBoard{"4340 POWER",
                     "<KEY BaseModel='02000009' BaseVersion='02000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-4340-POWER"}),
+                    "KORVA-4340-POWER"},
+        ListedBoard{"4320M POWER 4 V2",
+                    "<KEY BaseModel='02000014' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA3-4320M-POWER-4-V2"},
+        ListedBoard{"43xx SUB",
+                    "<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-43xx-SUB"},
+        ListedBoard{"5212 V",
+                    "<KEY BaseModel='02000016' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-5212-V"}),
     PrintedCaseName());
 
 }  // namespace

@@ -346,7 +346,8 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       if (eightChannels) addSetD(*addMux(0xE2, 4), 0xE2);
       break;
     case k43xxSub:
-      addChip(ChipKind::LM73, 0x48, 2);
+      // The SUB bring-up configures a TMP112 at this place, as the POWER's.
+      addChip(ChipKind::TMP112, 0x48, 2);
       addSubModuleBridge(8);
       break;
     case kQuelta:

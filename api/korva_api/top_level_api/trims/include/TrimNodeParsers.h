@@ -23,5 +23,9 @@ std::uint8_t tryParseNodeInt(const pugi::xml_node& node, int* status = nullptr);
 std::uint8_t tryParseNodeIntGainRes(const pugi::xml_node& node, int* status = nullptr);
 // Default 64, maximum 127, warning -124111 (divider resistor trim).
 std::uint8_t tryParseNodeIntDividerRes(const pugi::xml_node& node, int* status = nullptr);
+// Default 31, maximum 63, warning -124011 (6-bit HF tune code).
+std::uint8_t tryParseNodeIntHfTuneCode(const pugi::xml_node& node, int* status = nullptr);
+// Default 1, maximum 1, warning -124111 (one CMR bit).
+std::uint8_t tryParseNodeIntCmrBit(const pugi::xml_node& node, int* status = nullptr);
 
 }  // namespace trim_nodes

@@ -21,6 +21,8 @@ struct TrimLimits {
 constexpr TrimLimits kHfTune{7, 15, WARNING_AI_CAL_HF_TUNE_ADJUSTED};
 constexpr TrimLimits kGainRes{5, 15, WARNING_AI_CAL_CMR_ADJUSTED};
 constexpr TrimLimits kDividerRes{64, 127, WARNING_AI_CAL_CMR_ADJUSTED};
+constexpr TrimLimits kHfTuneCode{31, 63, WARNING_AI_CAL_HF_TUNE_ADJUSTED};
+constexpr TrimLimits kCmrBit{1, 1, WARNING_AI_CAL_CMR_ADJUSTED};
 
 // The node's place for the log: its parent's name and its own.
 std::string nodeName(const pugi::xml_node& node) {
@@ -70,5 +72,11 @@ std::uint8_t tryParseNodeIntGainRes(const pugi::xml_node& node, int* status) {
 std::uint8_t tryParseNodeIntDividerRes(const pugi::xml_node& node, int* status) {
   return parseTrim(node, status, kDividerRes);
 }
+
+std::uint8_t tryParseNodeIntHfTuneCode(const pugi::xml_node& node, int* status) {
+  return parseTrim(node, status, kHfTuneCode);
+}
+
+std::uint8_t tryParseNodeIntCmrBit(const pugi::xml_node& node, int* status) { return parseTrim(node, status, kCmrBit); }
 
 }  // namespace trim_nodes

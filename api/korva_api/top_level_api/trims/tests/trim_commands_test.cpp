@@ -208,10 +208,10 @@ TEST_F(TrimCommandTest, The5212DaccTrimRestoresTheExpandersAndReportsFailures) {
 }
 
 TEST_F(TrimCommandTest, AFamilyRegistersItsStrategyUnderAKnownName) {
-  describe("<ResCmrUpdateType>ResCmrUpdate_43xx_POWER_V2</ResCmrUpdateType>", "");
+  describe("<ResCmrUpdateType>ResCmrUpdate_BRESK</ResCmrUpdateType>", "");
   EXPECT_EQ(CmdUpdateResCMR(0, 0x430, 3), ERR_FUNCTION_NOT_IMPLEMENTED);
   std::vector<int> calls;
-  EXPECT_TRUE(registerTrimStrategy(TrimKind::ResCmr, "resCmrUpdate_43xx_power_v2", [&](int board, int channel) {
+  EXPECT_TRUE(registerTrimStrategy(TrimKind::ResCmr, "resCmrUpdate_bresk", [&](int board, int channel) {
     calls.push_back(board * 1000 + channel);
     return -5;
   }));

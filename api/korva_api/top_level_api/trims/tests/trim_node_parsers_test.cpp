@@ -42,6 +42,17 @@ TEST(TrimNodeParsers, EachMemberGivesItsDefaultItsClampOrTheValue) {
       {"divider resistor", trim_nodes::tryParseNodeIntDividerRes, "200", 127, WARNING_AI_CAL_CMR_ADJUSTED},
       {"divider resistor", trim_nodes::tryParseNodeIntDividerRes, "127", 127, 0},
       {"divider resistor", trim_nodes::tryParseNodeIntDividerRes, "-1", 0, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"6-bit tune code", trim_nodes::tryParseNodeIntHfTuneCode, "", 31, 0},
+      {"6-bit tune code", trim_nodes::tryParseNodeIntHfTuneCode, "63", 63, 0},
+      {"6-bit tune code", trim_nodes::tryParseNodeIntHfTuneCode, "70", 63, WARNING_AI_CAL_HF_TUNE_ADJUSTED},
+      {"6-bit tune code", trim_nodes::tryParseNodeIntHfTuneCode, "-1", 0, WARNING_AI_CAL_HF_TUNE_ADJUSTED},
+      {"6-bit tune code", trim_nodes::tryParseNodeIntHfTuneCode, "x", 31, ERR_INTERNAL_ERROR},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "", 1, 0},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "0", 0, 0},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "+1", 1, 0},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "3", 1, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "-3", 0, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"CMR bit", trim_nodes::tryParseNodeIntCmrBit, "0.5", 1, ERR_INTERNAL_ERROR},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " '" + c.text + "'");

@@ -41,8 +41,8 @@ void wireCounterAndDiscreteUpdates() {
 
 // The channel update passes for the numeric switch and the update
 // commands, the analog-reference calibration PWM, the identification LED
-// of the service commands, and the CAN termination updaters of the board
-// back ends.
+// of the service commands, the emptying of the AI updater's caches, and the
+// CAN termination updaters of the board back ends.
 void wireUpdateEngine() {
   namespace s = korva_seams;
   s::ParamUpdateChannelCAN.fill(&ParamUpdateChannelCAN);
@@ -51,6 +51,9 @@ void wireUpdateEngine() {
   s::ParamUpdateChannelUART.fill(&ParamUpdateChannelUART);
   s::ARefSetCalPwm.fill(&ARefSetCalPwm);
   s::UpdateIDLed.fill(&idled_board::UpdateIDLed);
+  // The board reset lets the AI updater write every channel again: the
+  // reset cleared what its caches say the hardware holds.
+  s::clearPendingChannelUpdates.fill(&paramupdateai::resetChannelUpdater);
   backendFactories().updateCan = &param_update_can::createUpdateCan;
 }
 

@@ -18,6 +18,7 @@
 #include "BoardProp.h"
 #include "IirFilterDesign.h"
 #include "IirFilterHwSetup.h"
+#include "signatures/UpdaterSignatures.h"
 
 namespace paramupdateai {
 
@@ -67,16 +68,18 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   virtual double getLowPassFilterDelayOffset(const korva_iir::IIRFilterParams& params,
                                              const BOARD_AI_CHANNEL_PROP& ai) const;
 
-  int updateRange(int channelno);
-  int updateInputType(int channelno);
-  int updateAdcMode(int channelno);
-  int updateAdcConvertSkip(int channelno);
+  // The steps of the channel update; the SUB board has its own.
+  virtual int updateRange(int channelno);
+  // Nothing on the first generation.
+  virtual int updateInputType(int channelno);
+  virtual int updateAdcMode(int channelno);
+  virtual int updateAdcConvertSkip(int channelno);
   int updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& ai);
 
   int calculateIIRFilterParams(int channel, korva_iir::IIRFilterParams& params, double& decimation);
   bool useZeroPadding(int channel, const korva_iir::IIRFilterParams& params) const;
-  int updateAiKorvaIIR(int chn_no, korva_iir::IIRFilterParams& params, double decimation);
-  SampleDelayInfo calculateSampleDelay(int channelno);
+  virtual int updateAiKorvaIIR(int chn_no, korva_iir::IIRFilterParams& params, double decimation);
+  virtual SampleDelayInfo calculateSampleDelay(int channelno);
   int updateSampleDelay(int channel);
 
   // The trims of the channels 4..7 the selector names (one channel, 100000
@@ -86,6 +89,25 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   int updateCTrimm(int channel_no);
 
  protected:
+  // The steps of updateChannel and updateDigitalFilters under the caller's
+  // trace: every step runs, results merged.
+  int channelSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  int digitalFilterSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  int dataPathSteps(korva_trace::ChannelnoTrace& trace, int channelno);
+  // The zero-padding bit (gain times decimation when the FPGA pads), then
+  // the coefficient registers when they changed.
+  int writeIirStage(korva_trace::ChnNoTrace& trace, int chn_no, korva_iir::IIRFilterParams& params, double decimation);
+  // The delay that fills the 20 us budget less the channel's phase, its
+  // filter's group delay, its zero padding and, with `lowPassOffset`, the
+  // analog low-pass's offset.
+  // The coefficient registers of the channel, when they changed.
+  int writeCoefficients(int chn_no, const korva_iir::IIRFilterParams& params);
+  SampleDelayInfo delayWithinBudget(korva_trace::ChannelnoTrace& trace, int channelno, double phase,
+                                    bool lowPassOffset);
+
+  // The channel's hardware range nodes, which its calibration is chosen by.
+  void refreshRangeNodes(int channelno);
+
   BOARD_PROP& record() const;
   double adcClockRate() const;
   // Read-modify-write of BAR1 `offset`: 100010 when the read fails
@@ -104,12 +126,18 @@ class ChannelUpdateAI_Avalon_Dev final : public ChannelUpdateAI_43xx_Power {
 
 // The trim image of one channel expander: the CMR form puts lo into bits
 // 4..7 and hi into 12..15, the capacitance form lo into 0..3 and hi into
-// 8..11; every other bit stays.
-enum class PowerTrimForm { Cmr, Capacitance };
+// 8..11, V2's tune-code form six bits of lo into 0..5 and of hi into 8..13;
+// every other bit stays.
+enum class PowerTrimForm { Cmr, Capacitance, HfTuneCode };
 std::uint32_t applyTrimNibbles(std::uint32_t image, PowerTrimForm form, std::uint32_t lo, std::uint32_t hi);
 
 // The CMR trim of a calibration node: 7 without text, clamped to 0..15 with
 // -124111; a text that is no integer gives 7 and 100010.
 std::uint8_t readCmrTrimNibble(const pugi::xml_node& node, int& status);
+// V2's trims: a CMR bit 0..1 (1 without text, -124111 when clamped) and a
+// tune code 0..63 (31 without text, -124011 when clamped); a text that is
+// no integer gives the default and 100010.
+std::uint8_t readCmrTrimBit(const pugi::xml_node& node, int& status);
+std::uint8_t readHfTuneCode(const pugi::xml_node& node, int& status);
 
 }  // namespace paramupdateai

@@ -108,6 +108,10 @@ int ChannelUpdateAI_43xx_Power::updateSpecialOffset(int channelno) {
 int ChannelUpdateAI_43xx_Power::updateChannel(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateChannel", channelno);
+  return channelSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::channelSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   if (!validRecordChannel(channelno)) return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
   int result = 0;
   result = logMerge(trace, result, updateRange(channelno));
@@ -155,12 +159,17 @@ int ChannelUpdateAI_43xx_Power::updateRange(int channelno) {
     result = logMerge(trace, result, modifyRegister(kRegRange, bit, set ? bit : 0));
     result = logMerge(trace, result, updateSubModule(channelno, ai));
   }
+  refreshRangeNodes(channelno);
+  return result;
+}
+
+void ChannelUpdateAI_43xx_Power::refreshRangeNodes(int channelno) {
+  BOARD_AI_CHANNEL_PROP& ai = record().AiChnProp[channelno];
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   const HWRangeNodes nodes = hwRangeNodes(m_boardno, channelno, access.get());
   ai.RangeDefNode = nodes.rangeDef;
   ai.BaseCalRangeNode = nodes.baseCal;
-  return result;
 }
 
 int ChannelUpdateAI_43xx_Power::updateInputType(int channelno) {
@@ -202,6 +211,10 @@ int ChannelUpdateAI_43xx_Power::updateAdcMode(int channelno) {
 int ChannelUpdateAI_43xx_Power::updateDataPathDependencies(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateDataPathDependencies", channelno);
+  return dataPathSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::dataPathSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   int result = logMerge(trace, 0, updateAdcConvertSkip(channelno));
   return logMerge(trace, result, updateSampleDelay(channelno));
 }

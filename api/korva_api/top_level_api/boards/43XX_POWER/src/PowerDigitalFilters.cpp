@@ -45,6 +45,10 @@ bool autoPadding(const BOARD_AI_CHANNEL_PROP& ai, const korva_iir::IIRFilterPara
 int ChannelUpdateAI_43xx_Power::updateDigitalFilters(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_43xx_Power::updateDigitalFilters", channelno);
+  return digitalFilterSteps(trace, channelno);
+}
+
+int ChannelUpdateAI_43xx_Power::digitalFilterSteps(korva_trace::ChannelnoTrace& trace, int channelno) {
   korva_iir::IIRFilterParams params;
   double decimation = 1.0;
   int result = logMerge(trace, 0, calculateIIRFilterParams(channelno, params, decimation));
@@ -112,26 +116,38 @@ int ChannelUpdateAI_43xx_Power::updateAiKorvaIIR(int chn_no, korva_iir::IIRFilte
     return ERR_INVALID_CHANNEL_NO;
   int result = 0;
   if (chn_no < 8) {
-    if (board.AiChnProp[chn_no].ZeroPaddingMode != kNotSupported) {
-      const bool padding = useZeroPadding(chn_no, params);
-      const std::uint32_t bit = 1u << chn_no;
-      const int written = modifyRegister(kRegZeroPadding, bit, padding ? bit : 0);
-      result = logMerge(trace, result, written);
-      // The gain follows the padding only when the FPGA pads.
-      if (padding && written == 0) params.gain *= decimation;
-    }
+    result = writeIirStage(trace, chn_no, params, decimation);
   } else {
     result = logMerge(trace, result, ERR_AI_CHANNEL_NOT_VALID);
+    // Beyond the padding bits the filter is still programmed.
+    result = logMerge(trace, result, writeCoefficients(chn_no, params));
   }
+  return logMerge(trace, result, updateLowPassFilter(m_boardno, chn_no, params));
+}
+
+int ChannelUpdateAI_43xx_Power::writeIirStage(korva_trace::ChnNoTrace& trace, int chn_no,
+                                              korva_iir::IIRFilterParams& params, double decimation) {
+  int result = 0;
+  if (record().AiChnProp[chn_no].ZeroPaddingMode != kNotSupported) {
+    const bool padding = useZeroPadding(chn_no, params);
+    const std::uint32_t bit = 1u << chn_no;
+    const int written = modifyRegister(kRegZeroPadding, bit, padding ? bit : 0);
+    result = logMerge(trace, result, written);
+    // The gain follows the padding only when the FPGA pads.
+    if (padding && written == 0) params.gain *= decimation;
+  }
+  return logMerge(trace, result, writeCoefficients(chn_no, params));
+}
+
+int ChannelUpdateAI_43xx_Power::writeCoefficients(int chn_no, const korva_iir::IIRFilterParams& params) {
   if (m_iirCache.size() < static_cast<std::size_t>(chn_no) + 1) m_iirCache.resize(chn_no + 1);
   korva_iir::IIRRegisterSet copy = m_iirCache[chn_no];
   const int written =
       (params.enabled && !params.bypass)
           ? korva_iir::UpdateIIRFilter(m_boardno, chn_no, false, korva_iir::kLowPass, params, kIirLayout, &copy)
           : korva_iir::UpdateIIRFilter_Bypass(m_boardno, chn_no, false, kIirLayout, &copy);
-  result = logMerge(trace, result, written);
   m_iirCache[chn_no] = std::move(copy);
-  return logMerge(trace, result, updateLowPassFilter(m_boardno, chn_no, params));
+  return written;
 }
 
 double ChannelUpdateAI_43xx_Power::getLowPassFilterDelayOffset(const korva_iir::IIRFilterParams& params,
@@ -150,12 +166,18 @@ SampleDelayInfo ChannelUpdateAI_43xx_Power::calculateSampleDelay(int channelno) 
   const BOARD_AI_CHANNEL_PROP& ai = record().AiChnProp[channelno];
   const bool expander = isExpanderChannel(static_cast<unsigned>(channelno));
   if (!expander && truncated(ai.AdcPhaseCompensation) == kNotSupported) return info;
+  return delayWithinBudget(trace, channelno, expander ? 0.0 : ai.AdcPhaseCompensation, expander);
+}
+
+SampleDelayInfo ChannelUpdateAI_43xx_Power::delayWithinBudget(korva_trace::ChannelnoTrace& trace, int channelno,
+                                                              double phase, bool lowPassOffset) {
+  SampleDelayInfo info;
+  const BOARD_AI_CHANNEL_PROP& ai = record().AiChnProp[channelno];
   const double clock = adcClockRate();
   if (!(clock > 0.0)) {
     info.result = korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
     return info;
   }
-  const double phase = expander ? 0.0 : ai.AdcPhaseCompensation;
 
   korva_iir::IIRFilterParams params;
   double decimation = 1.0;
@@ -173,7 +195,7 @@ SampleDelayInfo ChannelUpdateAI_43xx_Power::calculateSampleDelay(int channelno) 
     padding = decimation * 0.5 / (clock * 1e-9);
     term = kZeroPaddingTermNs;
   }
-  if (expander) term -= getLowPassFilterDelayOffset(params, ai);
+  if (lowPassOffset) term -= getLowPassFilterDelayOffset(params, ai);
 
   double path = kDelayBudgetNs - phase - group - term + padding;
   double compensation = 0.0;

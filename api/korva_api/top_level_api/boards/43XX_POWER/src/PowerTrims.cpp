@@ -1,13 +1,17 @@
 // The common-mode and capacitance trims of the 43xx POWER channels 4..7:
-// two 4-bit values each from the channel's base calibration, loaded into
-// the channel's TCA6424 behind the PCA9546.
+// two values each from the channel's base calibration, loaded into the
+// channel's TCA6424 behind the PCA9546 (4-bit nibbles on the first
+// generation, 6-bit tune codes on V2).
 #include <cstdint>
+#include <optional>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ChannelBaseCalNode.h"
 #include "ChannelUpdateAI_43xx_Power.h"
+#include "ChannelUpdateAI_43xx_Power_V2.h"
 #include "OnBoardChips.h"
+#include "PCA9546ChannelGuard.h"
 #include "PowerFamilyHelpers.h"
 #include "PowerMarkers.h"
 #include "TrimNodeParsers.h"
@@ -20,14 +24,25 @@ using power_markers::logMerge;
 namespace {
 
 using TrimTrace = korva_trace::BoardTrimTrace;
+using V2TrimTrace = korva_trace::ChannelNoLowerTrace;
 using ApplyTrace = korva_trace::TrimNibblesTrace;
 
 int KorvaPower_apply(int board_no, int channel_no, std::uint32_t lo, std::uint32_t hi, PowerTrimForm form) {
   ApplyTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::KorvaPower_apply", board_no, channel_no, lo,
                    hi);
   const PowerChannelMuxPort mux = getPowerChannelMuxPort(channel_no);
-  int result = logMerge(trace, 0, i2c_generic::PCA9546::selectChannel(board_no, mux.address, mux.busMask, mux.port));
-  if (result > 0) return result;
+  const bool v2 = form == PowerTrimForm::HfTuneCode;
+  const int selected = i2c_generic::PCA9546::selectChannel(board_no, mux.address, mux.busMask, mux.port);
+  // V2 leaves no port connected; its selection is not examined, the
+  // expander access answers for itself.
+  std::optional<i2c_generic::PCA9546ChannelGuard> guard;
+  int result = 0;
+  if (v2) {
+    guard.emplace(selected, board_no, mux.address, mux.busMask);
+  } else {
+    result = logMerge(trace, 0, selected);
+    if (result > 0) return result;
+  }
   int value = 0;
   result = logMerge(trace, result, i2c_generic::Get_TCA6424_Data(board_no, kPowerExpanderAddress, mux.busMask, &value));
   if (result > 0) return result;
@@ -35,15 +50,17 @@ int KorvaPower_apply(int board_no, int channel_no, std::uint32_t lo, std::uint32
   return logMerge(trace, result, i2c_generic::Set_TCA6424_Data(board_no, kPowerExpanderAddress, mux.busMask, image));
 }
 
-using NibbleReader = std::uint8_t (*)(const pugi::xml_node&, int&);
+using TrimReader = std::uint8_t (*)(const pugi::xml_node&, int&);
 
 std::uint8_t readCapacitanceNibble(const pugi::xml_node& node, int& status) {
   return trim_nodes::tryParseNodeInt(node, &status);
 }
 
-int updateTrims(int board, int selector, const char* name, const char* loPath, const char* hiPath, NibbleReader read,
-                PowerTrimForm form) {
-  TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, name, board, selector);
+// Reads the two trims of each expander channel of the selector and, with
+// a form, loads them.
+template <class Trace>
+int updateTrims(Trace& trace, int board, int selector, const char* loPath, const char* hiPath, TrimReader read,
+                std::optional<PowerTrimForm> form) {
   int result = 0;
   for (const int channel : getExpanderChannels(board, selector)) {
     const pugi::xml_node node = findChannelAINodeBase(board, channel);
@@ -52,7 +69,7 @@ int updateTrims(int board, int selector, const char* name, const char* loPath, c
     result = logMerge(trace, result, status);
     const std::uint8_t hi = read(node.first_element_by_path(hiPath), status);
     result = logMerge(trace, result, status);
-    result = logMerge(trace, result, KorvaPower_apply(board, channel, lo, hi, form));
+    if (form) result = logMerge(trace, result, KorvaPower_apply(board, channel, lo, hi, *form));
   }
   return result;
 }
@@ -60,6 +77,7 @@ int updateTrims(int board, int selector, const char* name, const char* loPath, c
 }  // namespace
 
 std::uint32_t applyTrimNibbles(std::uint32_t image, PowerTrimForm form, std::uint32_t lo, std::uint32_t hi) {
+  if (form == PowerTrimForm::HfTuneCode) return (image & 0xFFFFC0C0u) | (hi & 0x3Fu) << 8 | (lo & 0x3Fu);
   const unsigned shift = form == PowerTrimForm::Cmr ? 4 : 0;
   image &= ~((0xFu << shift) | (0xFu << (shift + 8)));
   return image | ((lo & 0xFu) << shift) | ((hi & 0xFu) << (shift + 8));
@@ -74,13 +92,37 @@ std::uint8_t readCmrTrimNibble(const pugi::xml_node& node, int& status) {
 }
 
 int ChannelUpdateAI_43xx_Power::updateCMR(int channel_no) {
-  return updateTrims(m_boardno, channel_no, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCMR", "CMR_Lo/ID0",
-                     "CMR_Hi/ID0", &readCmrTrimNibble, PowerTrimForm::Cmr);
+  TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCMR",
+                  m_boardno, channel_no);
+  return updateTrims(trace, m_boardno, channel_no, "CMR_Lo/ID0", "CMR_Hi/ID0", &readCmrTrimNibble, PowerTrimForm::Cmr);
 }
 
 int ChannelUpdateAI_43xx_Power::updateCTrimm(int channel_no) {
-  return updateTrims(m_boardno, channel_no, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCTrimm", "HfTune_Lo/ID0",
-                     "HfTune_Hi/ID0", &readCapacitanceNibble, PowerTrimForm::Capacitance);
+  TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::ChannelUpdateAI_43xx_Power::updateCTrimm",
+                  m_boardno, channel_no);
+  return updateTrims(trace, m_boardno, channel_no, "HfTune_Lo/ID0", "HfTune_Hi/ID0", &readCapacitanceNibble,
+                     PowerTrimForm::Capacitance);
+}
+
+std::uint8_t readCmrTrimBit(const pugi::xml_node& node, int& status) {
+  return trim_nodes::tryParseNodeIntCmrBit(node, &status);
+}
+
+std::uint8_t readHfTuneCode(const pugi::xml_node& node, int& status) {
+  return trim_nodes::tryParseNodeIntHfTuneCode(node, &status);
+}
+
+int ChannelUpdateAI_43xx_Power_V2::updateCMR(int channel_no) {
+  V2TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::ChannelUpdateAI_43xx_Power_V2::updateCMR",
+                    channel_no);
+  return updateTrims(trace, m_boardno, channel_no, "CMR_Lo/ID0", "CMR_Hi/ID0", &readCmrTrimBit, std::nullopt);
+}
+
+int ChannelUpdateAI_43xx_Power_V2::updateCTrimm(int channel_no) {
+  V2TrimTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "paramupdateai::ChannelUpdateAI_43xx_Power_V2::updateCTrimm",
+                    channel_no);
+  return updateTrims(trace, m_boardno, channel_no, "HfTune_Lo/ID0", "HfTune_Hi/ID0", &readHfTuneCode,
+                     PowerTrimForm::HfTuneCode);
 }
 
 }  // namespace paramupdateai

@@ -3,6 +3,8 @@
 // channel updaters and the two trims.
 #include "BoardInit43xxPower.h"
 #include "ChannelUpdateAI_43xx_Power.h"
+#include "ChannelUpdateAI_43xx_Power_V2.h"
+#include "ChannelUpdateAI_43xx_Sub.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
 #include "TrimCommands.h"
@@ -14,6 +16,8 @@ KORVA_REGISTER_INIT_FUNCTION("init_Korva3_43xx_Power_V2", &init_Korva3_43xx_Powe
 KORVA_REGISTER_INIT_FUNCTION("initKorva_43xx_Sub", &initKorva_43xx_Sub);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER", paramupdateai::ChannelUpdateAI_43xx_Power);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::ChannelUpdateAI_Avalon_Dev);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER_V2", paramupdateai::ChannelUpdateAI_43xx_Power_V2);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_SUB", paramupdateai::ChannelUpdateAI_43xx_Sub);
 
 // The trim commands build an updater for the one call.
 [[maybe_unused]] const bool kResCmrRegistered =
@@ -24,6 +28,16 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::C
 [[maybe_unused]] const bool kCTrimmRegistered =
     registerTrimStrategy(TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune", [](int board, int channel) {
       paramupdateai::ChannelUpdateAI_43xx_Power updater(board);
+      return updater.updateCTrimm(channel);
+    });
+[[maybe_unused]] const bool kResCmrV2Registered =
+    registerTrimStrategy(TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER_V2", [](int board, int channel) {
+      paramupdateai::ChannelUpdateAI_43xx_Power_V2 updater(board);
+      return updater.updateCMR(channel);
+    });
+[[maybe_unused]] const bool kCTrimmV2Registered =
+    registerTrimStrategy(TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_V2_Hf_Tune", [](int board, int channel) {
+      paramupdateai::ChannelUpdateAI_43xx_Power_V2 updater(board);
       return updater.updateCTrimm(channel);
     });
 

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "ApiErrorCodes.h"
+#include "BoardFacetAccess.h"
 #include "BoardInit43xxPower.h"
 #include "BoardProp.h"
+#include "CalFacet.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
@@ -69,6 +74,64 @@ TEST_F(InitKorva43xxPowerTest, TheV2BoardLeavesNoPortConnected) {
                                      kCapacitanceTrim, kDeselect});
   expected.push_back(kSensor);
   EXPECT_EQ(run(&init_Korva3_43xx_Power_V2), expected);
+}
+
+// With its own trims the V2 board checks the CMR bits without a write and
+// loads the tune codes (31 without calibration) into bits 0..5 and 8..13,
+// leaving the port free after the tune and after the channel.
+TEST_F(InitKorva43xxPowerTest, TheV2TrimsLoadTheTuneCodes) {
+  ASSERT_NO_FATAL_FAILURE(
+      describeUpdaters("<AiUpdateType>AiUpdate_43xx_POWER_V2</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_43xx_POWER_V2"
+                       "</ResCmrUpdateType><CtrimmUpdateType>CtrimmUpdate_43xx_POWER_V2_Hf_Tune</CtrimmUpdateType>"));
+  std::vector<std::string> expected;
+  for (int c = 4; c < 8; ++c)
+    expected.insert(expected.end(), {selectOf(c), directionAndOutput("80 80 00"), selectOf(c),
+                                     "S 44 84 S 45 rFF rFF rFF P S 44 84 DF DF FF P", kDeselect, kDeselect});
+  expected.push_back(kSensor);
+  EXPECT_EQ(run(&init_Korva3_43xx_Power_V2), expected);
+}
+
+// A trim text that is no whole number loads the middle value and is
+// reported: AI5's broken CMR bit ends AI5's steps (its tune is not loaded),
+// AI6's broken tune code loads 31, and AI7 and the sensor follow.
+TEST_F(InitKorva43xxPowerTest, ABrokenV2TrimTextIsReportedAndTheBringUpGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(
+      describeUpdaters("<AiUpdateType>AiUpdate_43xx_POWER_V2</AiUpdateType><ResCmrUpdateType>ResCmrUpdate_43xx_POWER_V2"
+                       "</ResCmrUpdateType><CtrimmUpdateType>CtrimmUpdate_43xx_POWER_V2_Hf_Tune</CtrimmUpdateType>"));
+  auto base = std::make_shared<pugi::xml_document>();
+  ASSERT_TRUE(
+      base->load_string("<BaseEEPROM><BaseCal><AI5><CMR_Lo><ID0>x</ID0></CMR_Lo></AI5>"
+                        "<AI6><HfTune_Lo><ID0>2</ID0></HfTune_Lo><HfTune_Hi><ID0>1a</ID0></HfTune_Hi></AI6>"
+                        "</BaseCal></BaseEEPROM>"));
+  BoardFacetAccess& facets = *getBoardMgr().partAt<BoardFacetAccess>(0);
+  facets.setBaseE2PromXML(base, 0);
+  facets.facet<CalFacet>().setBaseCalNode(base->document_element().child("BaseCal"));
+  EXPECT_EQ(init_Korva3_43xx_Power_V2(0), ERR_INTERNAL_ERROR);
+  flush();
+  const auto tune = [](const char* word) { return fmt::format("S 44 84 S 45 rFF rFF rFF P S 44 84 {} P", word); };
+  const std::vector<std::string> expected{selectOf(4),
+                                          directionAndOutput("80 80 00"),
+                                          selectOf(4),
+                                          tune("DF DF FF"),
+                                          kDeselect,
+                                          kDeselect,
+                                          selectOf(5),
+                                          directionAndOutput("80 80 00"),
+                                          kDeselect,
+                                          selectOf(6),
+                                          directionAndOutput("80 80 00"),
+                                          selectOf(6),
+                                          tune("C2 DF FF"),
+                                          kDeselect,
+                                          kDeselect,
+                                          selectOf(7),
+                                          directionAndOutput("80 80 00"),
+                                          selectOf(7),
+                                          tune("DF DF FF"),
+                                          kDeselect,
+                                          kDeselect,
+                                          kSensor};
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(InitKorva43xxPowerTest, WithoutExpanderChannelsOnlyTheSensorIsSetUp) {

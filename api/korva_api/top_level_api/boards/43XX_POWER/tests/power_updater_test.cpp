@@ -13,18 +13,15 @@
 #include "ApiErrorCodes.h"
 #include "BoardFacetAccess.h"
 #include "ChannelUpdateAI_43xx_Power.h"
+#include "ChannelUpdateAI_43xx_Power_V2.h"
+#include "PowerBoardFixture.h"
 #include "PowerFamilyHelpers.h"
-#include "UpdateBoardFixture.h"
 
 namespace {
 
+using namespace power_test;
+
 using paramupdateai::ChannelUpdateAI_43xx_Power;
-
-constexpr std::uint32_t kOn = 0x7FFFF100, kOff = 0x7FFFF200, kAuto = 0x7FFFF400, kNotSupported = 0x7FFFFC00;
-constexpr float kOffValue = 2147480064.0f, kAutoValue = 2147480576.0f, kNotSupportedValue = 2147482624.0f;
-constexpr std::uint32_t kNs = 0x71009, kMicroSeconds = 0x71006;
-
-std::uint32_t lane(std::uint32_t value, int n) { return (value >> (8 * n)) & 0xFFu; }
 
 TEST(PowerAdcDecimation, ConversionsPerSampleFromTheRates) {
   const struct Case {
@@ -97,34 +94,6 @@ TEST(PowerTrims, CmrNodeTexts) {
     EXPECT_EQ(status, c.status);
   }
 }
-
-class PowerUpdaterTest : public update_test::UpdateBoardTest {
- protected:
-  void SetUp() override {
-    UpdateBoardTest::SetUp();
-    channels(8, {0, 1, 2, 3, 4, 5, 6, 7});
-    for (int c = 0; c < 8; ++c) {
-      BOARD_AI_CHANNEL_PROP& ai = record().AiChnProp[c];
-      ai.AdcMode = 0;
-      ai.AdcMaxSampleRate = kNotSupported;
-      ai.AdcPhaseCompensation = kNotSupportedValue;
-      ai.ZeroPaddingMode = kNotSupported;
-      ai.Upsampling = kOff;
-      ai.IIRFilterVal = kOffValue;
-      ai.LPFilterVal = kNotSupportedValue;
-    }
-  }
-  static BOARD_AI_CHANNEL_PROP& ai(int channel) { return record().AiChnProp[channel]; }
-  bool wrote(std::uint32_t offset) const { return registers->written(offset); }
-  // The sample delay's inputs of the worked cases: ADC clock 10 MHz, IIR
-  // bypassed, no padding.
-  void delayBoard(int channel, float phaseNs) {
-    rings().setAdcClockRate(10e6);
-    rings().setRealSampleRate(0, 10000.0);
-    record().SampleRateInfo[0].SampleRate = 10000.0f;
-    ai(channel).AdcPhaseCompensation = phaseNs;
-  }
-};
 
 TEST_F(PowerUpdaterTest, TheRangeBitFollowsTheAdcModeAndTheRange) {
   const struct Case {
@@ -402,6 +371,42 @@ TEST_F(PowerUpdaterTest, AutomaticLowPassAndItsDelayShareOneBound) {
   EXPECT_DOUBLE_EQ(updater.getLowPassFilterFrequency(params, fixed), 5e6);
   // Channels 0..3 have no expander: no I2C, 0.
   EXPECT_EQ(updater.updateLowPassFilter(0, 2, params), 0);
+}
+
+// V2 decides the delay offset by the low-pass the channel ends up with:
+// a manual value counts, the 1 MHz filter and below add nothing.
+TEST_F(PowerUpdaterTest, TheV2DelayOffsetFollowsTheEffectiveLowPass) {
+  paramupdateai::ChannelUpdateAI_43xx_Power_V2 updater(0);
+  korva_iir::IIRFilterParams params;
+  const struct Case {
+    float lowPass;
+    bool active;
+    double frequency, offset;
+  } cases[] = {{2000000.0f, false, 2e6, 200.0},
+               {500000.0f, false, 5e5, 0.0},
+               {1000000.0f, true, 1e6, 0.0},
+               {kAutoValue, true, 1e6, 0.0},      // an active IIR at 500 kHz
+               {kAutoValue, false, 5e6, 200.0}};  // bypassed on a board of another name
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lowPass);
+    BOARD_AI_CHANNEL_PROP ai{};
+    ai.LPFilterVal = c.lowPass;
+    params.enabled = c.active;
+    params.bypass = !c.active;
+    params.freq.f_low = 500000.0;
+    EXPECT_DOUBLE_EQ(updater.getLowPassFilterFrequency(params, ai), c.frequency);
+    EXPECT_DOUBLE_EQ(updater.getLowPassFilterDelayOffset(params, ai), c.offset);
+  }
+  // Channels 0..3 have no expander: no I2C, 0.
+  EXPECT_EQ(updater.updateLowPassFilter(0, 2, params), 0);
+  EXPECT_EQ(updater.updateInputType(3), 0);
+}
+
+TEST(PowerTrims, TheV2TuneCodesTakeSixBits) {
+  using paramupdateai::PowerTrimForm;
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0xFFFFFF, PowerTrimForm::HfTuneCode, 0, 0), 0xFFC0C0u);
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0x8080, PowerTrimForm::HfTuneCode, 63, 31), 0x9FBFu);
+  EXPECT_EQ(paramupdateai::applyTrimNibbles(0, PowerTrimForm::HfTuneCode, 0x41, 0x7F), 0x3F01u);
 }
 
 TEST_F(PowerUpdaterTest, TheFirstSubModuleTemplateDecides) {
