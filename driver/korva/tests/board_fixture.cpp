@@ -1,6 +1,8 @@
 // The board device of the object tests and its test back end.
 #include "board_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -242,6 +244,9 @@ BoardFixture::BoardFixture(const std::string& id) : hardware_id(utf16(id)) {
 BoardFixture::~BoardFixture() {
   for (kos::File* f : files_) kos::closeFile(f);
   if (started_) stop();
+  // Busy waits under a spin lock past the manual clock's budget fail the
+  // test that made them.
+  EXPECT_EQ(clock.lockHoldBreaches(), 0u) << "the longest hold busy-waited " << clock.longestLockHoldUs() << " us";
   for (kos::Device* d : devices_) kos::removeDevice(d);
   kos::deleteDriverObject(object_);
   korva::korva_set_backend_maker(korva::FPGA_LEGACY, nullptr);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kos/sync.h"
+#include "lock_budget.h"
 
 namespace kos {
 
@@ -31,6 +32,7 @@ void stallUs(std::uint32_t microseconds) {
   if (manualActive) {
     manualNow += static_cast<std::uint64_t>(microseconds) * 10;
     manualStalled += microseconds;
+    detail::noteStall(microseconds);
     return;
   }
   const std::uint64_t end = realNow() + static_cast<std::uint64_t>(microseconds) * 10;
@@ -154,6 +156,7 @@ bool Timer::stop(bool wait) { return service().stop(this, wait); }
 ManualClock::ManualClock() {
   manualNow = 0;
   manualStalled = 0;
+  detail::resetLockHoldRecord();
   manualActive = true;
 }
 
@@ -169,6 +172,9 @@ void ManualClock::advanceUs(std::uint64_t microseconds) {
 }
 
 std::uint64_t ManualClock::stalledUs() const { return manualStalled; }
+std::uint64_t ManualClock::lockHoldBreaches() const { return detail::lockHoldBreaches(); }
+std::uint64_t ManualClock::longestLockHoldUs() const { return detail::longestLockHoldUs(); }
+void ManualClock::clearLockHoldBreaches() { detail::resetLockHoldRecord(); }
 
 bool manualClockActive() { return manualActive; }
 

@@ -5,17 +5,31 @@
 // list.
 #include "kos/dma.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "kos/sync.h"
 
 namespace kos {
 
+class CommonBuffer {
+ public:
+  DmaEnabler* enabler = nullptr;
+  void* memory = nullptr;
+  std::size_t length = 0;
+  std::uint64_t busAddress = 0;
+};
+
 class DmaEnabler {
  public:
   Device* device = nullptr;
   DmaEnablerConfig config;
   std::size_t maximumElements = 0;  // 0: no limit
+  std::mutex mutex;                 // guards buffers
+  std::vector<CommonBuffer*> buffers;
 };
 
 class DmaTransaction {
@@ -48,7 +62,70 @@ void dmaEnablerSetMaximumScatterGatherElements(DmaEnabler* enabler, std::size_t 
 
 std::size_t dmaEnablerMaximumScatterGatherElements(DmaEnabler* enabler) { return enabler->maximumElements; }
 
-void dmaEnablerDelete(DmaEnabler* enabler) { delete enabler; }
+void dmaEnablerDelete(DmaEnabler* enabler) {
+  if (!enabler) return;
+  for (CommonBuffer* b : enabler->buffers) {
+    std::free(b->memory);
+    delete b;
+  }
+  delete enabler;
+}
+
+namespace {
+constexpr std::size_t kCommonPage = 4096;
+std::atomic<bool> failCommonBuffer{false};
+}  // namespace
+
+NTSTATUS commonBufferCreate(DmaEnabler* enabler, std::size_t length, CommonBuffer** buffer) {
+  *buffer = nullptr;
+  if (!enabler || length == 0) return STATUS_INVALID_PARAMETER;
+  DmaBus* bus = deviceDmaBus(enabler->device);
+  if (!bus) return STATUS_INVALID_DEVICE_STATE;
+  if (failCommonBuffer.exchange(false)) return STATUS_INSUFFICIENT_RESOURCES;
+  const std::size_t rounded = (length + kCommonPage - 1) / kCommonPage * kCommonPage;
+  void* memory = std::aligned_alloc(kCommonPage, rounded);
+  if (!memory) return STATUS_INSUFFICIENT_RESOURCES;
+  std::memset(memory, 0, rounded);
+  const unsigned bits = enabler->config.profile == DmaProfile::ScatterGather32 ? 32 : 64;
+  std::vector<DmaRun> runs;
+  bool one_range = bus->map(memory, length, bits, &runs) && !runs.empty();
+  for (std::size_t i = 1; one_range && i < runs.size(); ++i)
+    one_range = runs[i].busAddress == runs[i - 1].busAddress + runs[i - 1].length;
+  // The device sees the buffer as one range: the bus must give it so.
+  if (!one_range || (bits == 32 && runs[0].busAddress + length > (std::uint64_t{1} << 32))) {
+    std::free(memory);
+    return STATUS_INSUFFICIENT_RESOURCES;
+  }
+  auto* b = new CommonBuffer;
+  b->enabler = enabler;
+  b->memory = memory;
+  b->length = length;
+  b->busAddress = runs[0].busAddress;
+  {
+    std::lock_guard lock(enabler->mutex);
+    enabler->buffers.push_back(b);
+  }
+  *buffer = b;
+  return STATUS_SUCCESS;
+}
+
+void* commonBufferVirtualAddress(const CommonBuffer* buffer) { return buffer->memory; }
+std::uint64_t commonBufferBusAddress(const CommonBuffer* buffer) { return buffer->busAddress; }
+std::size_t commonBufferLength(const CommonBuffer* buffer) { return buffer->length; }
+
+void commonBufferDelete(CommonBuffer* buffer) {
+  if (!buffer) return;
+  DmaEnabler* enabler = buffer->enabler;
+  {
+    std::lock_guard lock(enabler->mutex);
+    auto& list = enabler->buffers;
+    list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
+  }
+  std::free(buffer->memory);
+  delete buffer;
+}
+
+void failNextCommonBuffer() { failCommonBuffer = true; }
 
 NTSTATUS dmaTransactionCreate(DmaEnabler* enabler, DmaTransaction** transaction) {
   *transaction = nullptr;

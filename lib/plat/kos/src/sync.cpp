@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "kos/clock.h"
 #include "kos/trace.h"
+#include "lock_budget.h"
 
 namespace kos {
 
@@ -22,13 +24,48 @@ class ThreadState {
   // sleep.
   std::atomic<bool> alertPending{false};
   Event* waitingOn = nullptr;  // guarded by alertMutex
+  // Spin locks held, and the busy waits made since the outermost was taken.
+  std::uint32_t spinDepth = 0;
+  std::uint64_t stalledInHold = 0;
 };
 
 namespace {
 thread_local ThreadState self;
 // Lock order: alertMutex, then an event's mutex.
 std::mutex alertMutex;
+
+std::atomic<std::uint64_t> holdBreaches{0};
+std::atomic<std::uint64_t> longestHold{0};
+
+// A hold ends: one that busy-waited past the budget is recorded and named
+// in the trace, so the test that caused it fails and says why.
+void endHold() {
+  const std::uint64_t held = self.stalledInHold;
+  self.stalledInHold = 0;
+  if (!manualClockActive()) return;
+  std::uint64_t longest = longestHold.load();
+  while (held > longest && !longestHold.compare_exchange_weak(longest, held)) {
+  }
+  if (held <= ManualClock::kLockHoldBudgetUs) return;
+  ++holdBreaches;
+  char line[128];
+  std::snprintf(line, sizeof line, "kos: a spin lock was held through %llu us of busy waits (budget %llu us)",
+                static_cast<unsigned long long>(held), static_cast<unsigned long long>(ManualClock::kLockHoldBudgetUs));
+  traceMessage(TRACE_ERROR, 0, line);
+}
 }  // namespace
+
+namespace detail {
+void noteStall(std::uint64_t microseconds) {
+  if (self.spinDepth) self.stalledInHold += microseconds;
+}
+void resetLockHoldRecord() {
+  holdBreaches = 0;
+  longestHold = 0;
+}
+std::uint64_t lockHoldBreaches() { return holdBreaches; }
+std::uint64_t longestLockHoldUs() { return longestHold; }
+}  // namespace detail
 
 Irql currentIrql() { return self.irql; }
 
@@ -52,12 +89,14 @@ void SpinLock::acquire() {
   mutex_.lock();
   previous_ = before;
   if (self.irql < Irql::Dispatch) self.irql = Irql::Dispatch;
+  if (self.spinDepth++ == 0) self.stalledInHold = 0;
 }
 
 void SpinLock::release() {
   const Irql restore = previous_;
   mutex_.unlock();
   self.irql = restore;
+  if (self.spinDepth && --self.spinDepth == 0) endHold();
 }
 
 void WaitLock::acquire() {

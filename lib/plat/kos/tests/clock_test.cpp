@@ -89,4 +89,59 @@ TEST(KosManualClock, RearmingMovesTheDueTime) {
   EXPECT_EQ(fired.order, (std::vector<int>{1}));
 }
 
+// The lock-hold budget counts the busy waits of the thread holding spin
+// locks, from its outermost lock to its release; waits outside a lock and
+// other threads' waits do not count.
+TEST(KosManualClock, BusyWaitsPastTheBudgetUnderASpinLockAreCounted) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> under_lock;  // stalls while held
+    bool nested;                            // a second lock taken and released in between
+    std::uint64_t breaches;
+  } cases[] = {
+      {"exactly the budget", {500, 500}, false, 0},
+      {"one microsecond over", {1000, 1}, false, 1},
+      {"polls of 10 us", std::vector<std::uint32_t>(101, 10), false, 1},
+      {"across a nested lock", {600, 600}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kos::ManualClock clock;
+    kos::SpinLock outer, inner;
+    kos::stallUs(5000);  // not under a lock
+    outer.acquire();
+    for (std::size_t i = 0; i < c.under_lock.size(); ++i) {
+      if (c.nested && i == 1) {
+        inner.acquire();
+        inner.release();
+      }
+      kos::stallUs(c.under_lock[i]);
+    }
+    EXPECT_EQ(clock.lockHoldBreaches(), 0u);  // counted at the release
+    outer.release();
+    EXPECT_EQ(clock.lockHoldBreaches(), c.breaches);
+    kos::stallUs(5000);
+    EXPECT_EQ(clock.lockHoldBreaches(), c.breaches);
+  }
+}
+
+TEST(KosManualClock, EachHoldIsMeasuredOnItsOwn) {
+  kos::ManualClock clock;
+  kos::SpinLock lock;
+  for (int i = 0; i < 3; ++i) {
+    lock.acquire();
+    kos::stallUs(900);
+    lock.release();
+  }
+  EXPECT_EQ(clock.lockHoldBreaches(), 0u);
+  EXPECT_EQ(clock.longestLockHoldUs(), 900u);
+  lock.acquire();
+  kos::stallUs(2000);
+  lock.release();
+  EXPECT_EQ(clock.lockHoldBreaches(), 1u);
+  EXPECT_EQ(clock.longestLockHoldUs(), 2000u);
+  clock.clearLockHoldBreaches();
+  EXPECT_EQ(clock.lockHoldBreaches(), 0u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -157,6 +158,71 @@ TEST_F(KosDma, PartialListsChainIntoOneTransfer) {
   kos::freeMdl(tail);
   kos::Mdl unlocked;
   EXPECT_EQ(kos::buildPartialMdl(&unlocked, 0, 4), nullptr);
+}
+
+// Every other page of the buffer on the bus: a range of two pages is not
+// one bus range.
+class EveryOtherPageBus : public kos::DmaBus {
+ public:
+  bool map(const void* address, std::uint64_t length, unsigned, std::vector<kos::DmaRun>* runs) override {
+    const auto at = reinterpret_cast<std::uint64_t>(address) % (1u << 20);
+    for (std::uint64_t page = at / kPage; page <= (at + length - 1) / kPage; ++page)
+      runs->push_back({0x10000000 + 2 * page * kPage, kPage});
+    return true;
+  }
+};
+
+TEST_F(KosDma, CommonBuffersAreZeroedPagesTheDeviceReachesAtOneRange) {
+  make(kPage, 0);
+  kos::TableDmaBus table;
+  kos::setDeviceDmaBus(device_, &table);
+  kos::CommonBuffer* page = nullptr;
+  kos::CommonBuffer* small = nullptr;
+  ASSERT_EQ(kos::commonBufferCreate(enabler_, kPage, &page), kos::STATUS_SUCCESS);
+  ASSERT_EQ(kos::commonBufferCreate(enabler_, 32, &small), kos::STATUS_SUCCESS);
+  for (kos::CommonBuffer* b : {page, small}) {
+    auto* cpu = static_cast<std::uint8_t*>(kos::commonBufferVirtualAddress(b));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cpu) % kPage, 0u);
+    EXPECT_EQ(std::count(cpu, cpu + kos::commonBufferLength(b), 0), static_cast<long>(kos::commonBufferLength(b)));
+    // What the device writes at the bus address is what the driver reads.
+    *table.host(kos::commonBufferBusAddress(b) + 20) = 0x5A;
+    EXPECT_EQ(cpu[20], 0x5A);
+    EXPECT_LT(kos::commonBufferBusAddress(b) + kos::commonBufferLength(b), std::uint64_t{1} << 32);
+  }
+  EXPECT_EQ(kos::commonBufferLength(small), 32u);
+  EXPECT_NE(kos::commonBufferBusAddress(page), kos::commonBufferBusAddress(small));
+  kos::commonBufferDelete(page);
+  // `small` goes with the enabler.
+}
+
+TEST_F(KosDma, CommonBuffersTheDeviceCannotReachAreRefused) {
+  make(kPage, 0);
+  EveryOtherPageBus scattered;
+  kos::TableDmaBus high(0xFFFFF000);
+  struct Case {
+    const char* name;
+    kos::DmaBus* bus;
+    std::size_t length;
+    kos::NTSTATUS status;
+  } cases[] = {
+      {"empty", &bus_, 0, kos::STATUS_INVALID_PARAMETER},
+      {"no bus", nullptr, kPage, kos::STATUS_INVALID_DEVICE_STATE},
+      {"not one bus range", &scattered, 2 * kPage, kos::STATUS_INSUFFICIENT_RESOURCES},
+      {"above 32 bits", &high, 2 * kPage, kos::STATUS_INSUFFICIENT_RESOURCES},
+      {"not reached by the bus", &bus_, kPage, kos::STATUS_INSUFFICIENT_RESOURCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kos::setDeviceDmaBus(device_, c.bus);
+    kos::CommonBuffer* b = reinterpret_cast<kos::CommonBuffer*>(1);
+    EXPECT_EQ(kos::commonBufferCreate(enabler_, c.length, &b), c.status);
+    EXPECT_EQ(b, nullptr);
+  }
+  kos::setDeviceDmaBus(device_, &scattered);
+  kos::CommonBuffer* b = nullptr;
+  kos::failNextCommonBuffer();
+  EXPECT_EQ(kos::commonBufferCreate(enabler_, kPage, &b), kos::STATUS_INSUFFICIENT_RESOURCES);
+  EXPECT_EQ(kos::commonBufferCreate(enabler_, kPage, &b), kos::STATUS_SUCCESS);
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ class ManualClock {
   void advanceUs(std::uint64_t microseconds);
   // The total of every stall so far, in microseconds.
   std::uint64_t stalledUs() const;
+
+  // The lock-hold budget: a thread that busy-waits more than this while it
+  // holds spin locks (the interrupt lock is one) keeps other processors
+  // and the interrupt out for as long. Each such hold is counted and
+  // logged as an error when its outermost lock is released; tests fail on
+  // a count that is not 0.
+  static constexpr std::uint64_t kLockHoldBudgetUs = 1000;
+  std::uint64_t lockHoldBreaches() const;
+  // The most busy waiting seen in one hold.
+  std::uint64_t longestLockHoldUs() const;
+  void clearLockHoldBreaches();
 };
 
 bool manualClockActive();

@@ -93,6 +93,23 @@ NTSTATUS dmaTransactionRelease(DmaTransaction* transaction);
 // Bytes handed to the device in stages so far.
 std::size_t dmaTransactionBytesTransferred(DmaTransaction* transaction);
 
+// Common buffers: memory the driver and the device share for the whole
+// life of the enabler (descriptor chains the engine reads). Each is zeroed,
+// starts on a page and reaches the device at one bus range within the
+// enabler's addressing profile (below 2^32 for ScatterGather32).
+class CommonBuffer;
+// STATUS_INVALID_PARAMETER for a length of 0; STATUS_INVALID_DEVICE_STATE
+// when the device has no bus; STATUS_INSUFFICIENT_RESOURCES when the memory
+// cannot be had or the bus cannot reach it in one range within the profile.
+NTSTATUS commonBufferCreate(DmaEnabler* enabler, std::size_t length, CommonBuffer** buffer);
+void* commonBufferVirtualAddress(const CommonBuffer* buffer);
+std::uint64_t commonBufferBusAddress(const CommonBuffer* buffer);
+std::size_t commonBufferLength(const CommonBuffer* buffer);
+// Deleting the enabler deletes the buffers it still has.
+void commonBufferDelete(CommonBuffer* buffer);
+// Tests: the next commonBufferCreate fails with STATUS_INSUFFICIENT_RESOURCES.
+void failNextCommonBuffer();
+
 // A descriptor list for part of the buffer a locked list describes; null
 // when the part lies outside it, the source is not locked or the pool is
 // exhausted. Freed with freeMdl.

@@ -1,0 +1,38 @@
+// The fatal internal errors of the Avalon DMA path: each broken invariant
+// of the engines, descriptor lists, FIFOs, channels and the stream
+// strategy has its own number. A board that stops answering (registers
+// reading all ones, a reset or FIFO acknowledge that never comes) is no
+// such error: it fails the device.
+#pragma once
+#include <cstdint>
+
+namespace korva {
+
+enum av_fatal : std::uint32_t {
+  FATAL_AV_REGISTER_OUTSIDE_BAR = 0x4B560100,
+  FATAL_AV_COMMON_BUFFER = 0x4B560101,
+  FATAL_AV_DESC_LIST_EMPTY = 0x4B560102,
+  FATAL_AV_DESC_ADDRESS = 0x4B560103,
+  FATAL_AV_DESC_LENGTH = 0x4B560104,
+  FATAL_AV_DESC_PAST_RING_END = 0x4B560105,
+  FATAL_AV_DESC_POOL = 0x4B560106,
+  FATAL_AV_ENGINE_SESSION = 0x4B560107,
+  FATAL_AV_ENGINE_RUNNING = 0x4B560108,
+  FATAL_AV_ENGINE_CHAIN_ADDRESS = 0x4B560109,
+  FATAL_AV_SGDMA_OUTPUT = 0x4B56010A,
+  FATAL_AV_PROXY_MISSING_OPERATION = 0x4B56010B,
+  FATAL_AV_PROXY_NOT_PREPARED = 0x4B56010C,
+  FATAL_AV_PROXY_ENGINE_HELD = 0x4B56010D,
+  FATAL_AV_FIFO_THRESHOLD = 0x4B56010E,
+  FATAL_AV_CHANNEL_STATE = 0x4B56010F,
+  FATAL_AV_CHANNEL_RING = 0x4B560110,
+  FATAL_AV_CHANNEL_POINTER_MOVED = 0x4B560111,
+  FATAL_AV_CHANNEL_NO_LIST = 0x4B560112,
+  FATAL_AV_CHANNEL_INPUT_COMMIT = 0x4B560113,
+  FATAL_AV_CHANNEL_NOT_IDLE = 0x4B560114,
+  FATAL_AV_STRATEGY_STATE = 0x4B560115,
+  FATAL_AV_STRATEGY_SETUP = 0x4B560116,
+  FATAL_AV_STRATEGY_NO_TOKEN = 0x4B560117,
+};
+
+}  // namespace korva
