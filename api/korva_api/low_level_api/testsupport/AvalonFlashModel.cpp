@@ -7,10 +7,6 @@
 namespace korva_test {
 namespace {
 
-constexpr std::uint32_t kWriteEnable = 4;
-constexpr std::uint32_t kEraseSector = 2;
-constexpr std::uint32_t kWriteStatus = 3;
-
 bool fits(std::uint32_t address, std::uint32_t length) {
   return std::uint64_t{address} + length <= AvalonFlashModel::kSize;
 }
@@ -20,7 +16,7 @@ bool fits(std::uint32_t address, std::uint32_t length) {
 AvalonFlashModel::AvalonFlashModel() : content_(kSize, 0xFF) {}
 
 std::uint32_t AvalonFlashModel::readStatus() {
-  std::uint32_t value = status_ | (writeEnabled_ ? kWriteEnableLatch : 0);
+  std::uint32_t value = controller_.status();
   if (busyReadsLeft_ > 0) {
     --busyReadsLeft_;
     value |= kBusy;
@@ -30,24 +26,10 @@ std::uint32_t AvalonFlashModel::readStatus() {
 
 void AvalonFlashModel::writeControl(std::uint32_t word) {
   operations_.push_back({Operation::Control, word, 0});
-  const std::uint32_t command = word & 0xFF;
-  const std::uint32_t argument = word >> 8;
-  if (command == kWriteEnable) {
-    writeEnabled_ = true;
-    return;
-  }
-  if (command != kEraseSector && command != kWriteStatus) return;
-  // Both commands need the latch and clear it.
-  const bool enabled = writeEnabled_;
-  writeEnabled_ = false;
-  if (!enabled) return;
-  if (command == kWriteStatus) {
-    status_ = argument & 0xFC;
-    return;
-  }
-  if (protectedFlash() || argument >= kSize / kSectorSize) return;
-  std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(argument * kSectorSize), kSectorSize, 0xFF);
-  operations_.push_back({Operation::Erase, argument, 0});
+  const std::optional<std::uint32_t> sector = controller_.control(word);
+  if (!sector) return;
+  std::fill_n(content_.begin() + static_cast<std::ptrdiff_t>(*sector * kSectorSize), kSectorSize, 0xFF);
+  operations_.push_back({Operation::Erase, *sector, 0});
   busyReadsLeft_ = eraseBusyReads_;
 }
 

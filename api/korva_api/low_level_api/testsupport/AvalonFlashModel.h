@@ -3,27 +3,29 @@
 // the EEPROM image from 0xF00000 in sectors 240..255), the flash
 // controller's status (0x1000000) and control (0x100000C) registers in
 // register space 3, and the driver's firmware-flash read and write requests.
-// It behaves as a serial NOR flash does: erases and status writes need the
-// write-enable latch set just before, programming only clears bits, and
-// while block-protect bits are set erases and programming change nothing.
+// Its controller keeps the rules of the simulated PCI function's
+// (`pcisim::FlashController`); programming only clears bits.
 // Tests read its content and the order of its operations.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "pcisim/FlashController.h"
+
 namespace korva_test {
 
 class AvalonFlashModel {
  public:
-  static constexpr std::uint32_t kSize = 16u << 20;
-  static constexpr std::uint32_t kSectorSize = 0x10000;
+  using Controller = pcisim::FlashController;
+  static constexpr std::uint32_t kSize = Controller::kSize;
+  static constexpr std::uint32_t kSectorSize = Controller::kSectorSize;
   static constexpr std::uint32_t kRegisterSpace = 3;
-  static constexpr std::uint32_t kStatusRegister = 0x1000000;
-  static constexpr std::uint32_t kControlRegister = 0x100000C;
-  static constexpr std::uint32_t kBusy = 0x01;
-  static constexpr std::uint32_t kWriteEnableLatch = 0x02;
-  static constexpr std::uint32_t kProtectBits = 0x5C;  // bits 2, 3, 4 and 6
+  static constexpr std::uint32_t kStatusRegister = Controller::kStatusRegister;
+  static constexpr std::uint32_t kControlRegister = Controller::kControlRegister;
+  static constexpr std::uint32_t kBusy = Controller::kBusy;
+  static constexpr std::uint32_t kWriteEnableLatch = Controller::kWriteEnableLatch;
+  static constexpr std::uint32_t kProtectBits = Controller::kProtectBits;
 
   // What reached the flash, in order.
   struct Operation {
@@ -45,8 +47,8 @@ class AvalonFlashModel {
   bool read(std::uint32_t address, std::uint8_t* data, std::uint32_t length);
 
   // Set-up and inspection.
-  void setStatusBits(std::uint32_t bits) { status_ = bits & ~(kBusy | kWriteEnableLatch); }
-  std::uint32_t statusBits() const { return status_; }
+  void setStatusBits(std::uint32_t bits) { controller_.setStatusBits(bits); }
+  std::uint32_t statusBits() const { return controller_.statusBits(); }
   // Every erase keeps the busy bit set for this many status reads.
   void setEraseBusyReads(int reads) { eraseBusyReads_ = reads; }
   // A read that covers this address returns its byte with bit 0 flipped.
@@ -58,11 +60,10 @@ class AvalonFlashModel {
   std::vector<std::uint32_t> erasedSectors() const;
 
  private:
-  bool protectedFlash() const { return (status_ & kProtectBits) != 0; }
+  bool protectedFlash() const { return controller_.protectedFlash(); }
 
   std::vector<std::uint8_t> content_;
-  std::uint32_t status_ = 0;
-  bool writeEnabled_ = false;
+  Controller controller_;
   int busyReadsLeft_ = 0;
   int eraseBusyReads_ = 0;
   std::optional<std::uint32_t> corruptAt_;

@@ -57,10 +57,22 @@ AcqSource::~AcqSource() = default;
 
 AcqSource::Stream AcqSource::streamOf(const ReadRegister& read) const {
   Stream s;
-  const std::uint32_t control = read(kAdcControl);
-  s.resolution = hasOutputModeBit(archetype_) && (control & kOutputMode16) != 0 ? 16 : 24;
-  s.layout = legacy_scan::analogLayout(read(kAdcEnable) & kConverterBits, s.resolution, aiChannels_);
-  s.scanBytes = s.layout.bits / 8;
+  if (packetBytes_) {
+    const std::uint64_t mask = read(kAdcEnable) | std::uint64_t{read(kAdcEnableHigh)} << 32;
+    s.layout = avalon_scan::analogLayout(mask, aiChannels_);
+    s.resolution = s.layout.slots.empty() ? 0 : s.layout.slots.front().bitSize;
+    const std::uint32_t packet = packetBytes_();
+    s.scanBytes = packet ? packet : (s.layout.bits + 31) / 32 * 4;
+    // A sample the packet does not hold is not written.
+    std::erase_if(s.layout.slots, [&](const legacy_scan::AnalogSlot& slot) {
+      return std::uint64_t{slot.bitOffset} + slot.bitSize > std::uint64_t{s.scanBytes} * 8;
+    });
+  } else {
+    const std::uint32_t control = read(kAdcControl);
+    s.resolution = hasOutputModeBit(archetype_) && (control & kOutputMode16) != 0 ? 16 : 24;
+    s.layout = legacy_scan::analogLayout(read(kAdcEnable) & kConverterBits, s.resolution, aiChannels_);
+    s.scanBytes = s.layout.bits / 8;
+  }
   const legacy_scan::DirectDivision clock{legacy_scan::kDefaultBaseClock, read(kDivider) + 1, read(kInterval),
                                           read(kDenominator), read(kNumerator)};
   const std::uint32_t skipper = read(legacy_scan::skipperRegister(archetype_));

@@ -14,6 +14,7 @@ namespace pcisim {
 namespace {
 
 constexpr std::uint32_t kNotGiven = 0xFFFFFFFFu;
+constexpr std::int32_t kArchetypeCanFd = 20;
 
 // Hexadecimal with or without "0x"; nullopt for anything else.
 bool hexValue(std::string_view text, std::uint32_t& value) {
@@ -87,8 +88,13 @@ bool findListedBoard(const pugi::xml_document& listing, const plat::MachineBoard
           entryModel != board.baseModel)
         continue;
       found.aiChannels = entry.first_element_by_path("General/Variable/ChnCnt/AI").text().as_int(0);
+      const pugi::xml_node base = entry.first_element_by_path("General/BoardSetup/BaseBoard");
+      const std::string_view updater = base.child("Updater").child_value("AdcEnUpdateType");
+      const std::string_view fpga = base.child_value("FpgaType");
+      found.avalon = updater.starts_with("AdcEnUpdateAvalon") || fpga == "Avalon";
       break;
     }
+    if (found.archetype == kArchetypeCanFd) found.avalon = true;
     listed = found;
     return true;
   }

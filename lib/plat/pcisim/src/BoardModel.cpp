@@ -338,8 +338,12 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
 
 void BoardModel::runAcquisition(std::uint64_t ticks) {
   clockNs_ = ticks;
-  acquisition_->runUntil(ticks,
-                         [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
+  acquisition_->runUntil(ticks, [this](const std::uint8_t* data, std::size_t length) {
+    if (scanOut_)
+      scanOut_(data, length);
+    else
+      dma_.pushFifo(0, data, length);
+  });
   receiveCan();
 }
 
@@ -362,6 +366,11 @@ void BoardModel::write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t 
     return;
   }
   if (bar == 1 && board_->bar().isValidRegister(1, offset)) board_->bar().writeRegister(1, offset, value, true);
+}
+
+void BoardModel::useAvalonStream(FrameOut scans, AcqSource::PacketBytes packetBytes) {
+  scanOut_ = std::move(scans);
+  acquisition_->useAvalonLayout(std::move(packetBytes));
 }
 
 void BoardModel::setFrameOut(FrameOut out) {

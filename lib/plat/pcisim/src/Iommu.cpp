@@ -91,19 +91,33 @@ void Iommu::unmap(const void* address, std::uint64_t length) {
   }
 }
 
-bool Iommu::write(std::uint64_t busAddress, const void* data, std::size_t length) {
+bool Iommu::copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * kPage)
     if (!toHost_.count(pageOf(at))) return false;
-  const auto* from = static_cast<const std::uint8_t*>(data);
   for (std::uint64_t at = busAddress; at < busAddress + length;) {
     const std::uint64_t inPage = at % kPage;
     const std::uint64_t take = std::min<std::uint64_t>(kPage - inPage, busAddress + length - at);
-    std::memcpy(reinterpret_cast<void*>(toHost_[pageOf(at)] * kPage + inPage), from, take);
-    from += take;
+    each(reinterpret_cast<void*>(toHost_[pageOf(at)] * kPage + inPage), take);
     at += take;
   }
   return true;
+}
+
+bool Iommu::write(std::uint64_t busAddress, const void* data, std::size_t length) {
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  return copy(busAddress, length, [&](void* host, std::size_t take) {
+    std::memcpy(host, from, take);
+    from += take;
+  });
+}
+
+bool Iommu::read(std::uint64_t busAddress, void* data, std::size_t length) {
+  auto* to = static_cast<std::uint8_t*>(data);
+  return copy(busAddress, length, [&](void* host, std::size_t take) {
+    std::memcpy(to, host, take);
+    to += take;
+  });
 }
 
 std::size_t Iommu::mappedPages() const {

@@ -69,13 +69,14 @@ std::vector<std::uint32_t> barSizesOf(const PciIds& ids) {
 
 PciFunction::PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids, std::vector<std::uint32_t> barSizes,
                          std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine,
-                         std::unique_ptr<BoardModel> board)
+                         std::unique_ptr<BoardModel> board, std::unique_ptr<AvalonFunction> avalon)
     : entry_(entry),
       ids_(ids),
       barSizes_(std::move(barSizes)),
       config_(ids, barSizes_, barAddresses, interruptLine),
       interrupt_(interruptLine),
-      board_(std::move(board)) {}
+      board_(std::move(board)),
+      avalon_(std::move(avalon)) {}
 
 PciFunction::PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError)
     : entry_(entry), hardwareIdError_(std::move(hardwareIdError)), config_(PciIds{}, {}, {}, 0), interrupt_(0) {}
@@ -104,6 +105,10 @@ bool PciFunction::inBar(std::size_t bar, std::uint64_t offset) const {
 bool PciFunction::read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value) {
   if (!inBar(bar, offset)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
+  if (avalon_) {
+    value = avalon_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset));
+    return true;
+  }
   if (!board_) return false;
   value = board_->read32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset));
   return true;
@@ -114,8 +119,12 @@ bool PciFunction::write32(std::size_t bar, std::uint64_t offset, std::uint32_t v
   bool rises = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!board_) return false;
-    board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+    if (avalon_)
+      avalon_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+    else if (board_)
+      board_->write32(static_cast<std::uint32_t>(bar), static_cast<std::uint32_t>(offset), value);
+    else
+      return false;
     rises = lineRises();
   }
   // The service routine reads the registers again: called unlocked.
@@ -128,8 +137,13 @@ std::size_t PciFunction::pushFifo(std::uint32_t engine, const std::uint8_t* data
   bool rises = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!board_ || engine > 1) return 0;
-    taken = board_->dma().pushFifo(engine, data, length);
+    if (avalon_) {
+      if (engine >= AvalonFifos::kCount) return 0;
+      taken = avalon_->fifos().push(engine, data, length) ? length : 0;
+    } else {
+      if (!board_ || engine > 1) return 0;
+      taken = board_->dma().pushFifo(engine, data, length);
+    }
     rises = lineRises();
   }
   if (rises) raiseInterrupt();
@@ -140,8 +154,12 @@ void PciFunction::runAcquisition(std::uint64_t ticks) {
   bool rises = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!board_) return;
-    board_->runAcquisition(ticks);
+    if (avalon_)
+      avalon_->runAcquisition(ticks);
+    else if (board_)
+      board_->runAcquisition(ticks);
+    else
+      return;
     rises = lineRises();
   }
   if (rises) raiseInterrupt();
@@ -155,7 +173,7 @@ void PciMachine::advance(std::uint64_t nanoseconds) {
 }
 
 bool PciFunction::lineRises() {
-  const bool asserted = board_->dma().interruptAsserted();
+  const bool asserted = avalon_ ? avalon_->interruptAsserted() : board_->dma().interruptAsserted();
   const bool rises = asserted && !asserted_;
   if (!asserted && asserted_) interrupt_.lower();
   asserted_ = asserted;
@@ -214,10 +232,30 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     }
     std::vector<std::uint32_t> sizes = barSizesOf(ids);
     std::unique_ptr<BoardModel> board;
-    if (isLegacyBoard(ids)) {
+    std::unique_ptr<AvalonFunction> avalon;
+    ListedBoard listed;
+    if ((isLegacyBoard(ids) || isAvalonBoard(ids)) && entry.board &&
+        findListedBoard(listing, *entry.board, listed, error)) {
+      // The board's FPGA decides the function that carries it: the driver
+      // picks its back end by the function's device ID.
+      if (listed.avalon != isAvalonBoard(ids)) {
+        error = "device '" + entry.instanceId + "': " + listed.displayName + " has the " +
+                (listed.avalon ? "Avalon FPGA and is carried by a function 1172:0DE4 or 1172:0DE6"
+                               : "legacy FPGA and is carried by a function 1172:0006") +
+                ", not " + entry.hardwareId;
+        return false;
+      }
       board = BoardModel::create(entry, static_cast<std::int32_t>(k), listing, error);
       if (!board) return false;
-      board->dma().setIommu(iommu_.get());
+      if (isAvalonBoard(ids)) {
+        avalon = std::make_unique<AvalonFunction>(std::move(board), iommu_.get());
+      } else {
+        board->dma().setIommu(iommu_.get());
+      }
+    } else if (isLegacyBoard(ids) || (isAvalonBoard(ids) && entry.board)) {
+      // Refused with the reason: no <board>, or one the listing lacks.
+      board = BoardModel::create(entry, static_cast<std::int32_t>(k), listing, error);
+      if (!board) return false;
     } else if (entry.board) {
       error =
           "device '" + entry.instanceId + "': " + entry.hardwareId + " has no register model here and takes no <board>";
@@ -236,10 +274,13 @@ bool PciMachine::build(const std::vector<plat::PciFunctionEntry>& entries, const
     }
     // Lines 16 and up, as an I/O APIC hands them out.
     const auto line = static_cast<std::uint8_t>(16 + k % 224);
-    built.push_back(
-        std::make_unique<PciFunction>(entry, ids, std::move(sizes), std::move(addresses), line, std::move(board)));
+    built.push_back(std::make_unique<PciFunction>(entry, ids, std::move(sizes), std::move(addresses), line,
+                                                  std::move(board), std::move(avalon)));
   }
+  // The clock reads from the load, as the new functions' own clocks do.
+  std::lock_guard<std::mutex> step(clockMutex_);
   functions_ = std::move(built);
+  now_.store(0, std::memory_order_release);
   return true;
 }
 

@@ -202,7 +202,7 @@ TEST_F(Machine, RefusesWhatCannotBeBuiltWithTheDevice) {
       {testing::boardDevice("PCI\\VEN_1172&DEV_0006\\../../x", testing::kPlain4130), "cannot name a folder"},
       {"<device instance='PCI\\VEN_1172&amp;DEV_0006\\1'/>", "needs its <board>"},
       {testing::boardDevice("PCI\\VEN_1172&DEV_0DE5\\1", testing::kPlain4130), "takes no <board>"},
-      {testing::boardDevice("PCI\\VEN_1172&DEV_0DE6\\1", testing::kPlain4130), "takes no <board>"},
+      {testing::boardDevice("PCI\\VEN_1172&DEV_0DE6\\1", testing::kPlain4130), "has the legacy FPGA"},
       {testing::boardDevice("PCI\\VEN_11720&DEV_0006\\1", testing::kPlain4130), "VEN '11720'"},
   };
   for (const Case& c : cases) {

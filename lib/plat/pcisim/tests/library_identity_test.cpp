@@ -8,7 +8,7 @@
 
 #include "DocumentCache.h"
 #include "api_configuration.h"
-#include "board_fixture.h"
+#include "avalon_fixture.h"
 #include "board_sim/KorvaBoardSim.h"
 #include "system_sim/SimulatorSingleton.h"
 #include "vmpxi_api.h"
@@ -19,7 +19,13 @@ namespace {
 using Identity = std::array<std::uint32_t, 3>;
 constexpr std::uint32_t kIdentityRegisters[3] = {0x00, 0x04, 0x0C};
 
-class LibraryIdentity : public testing::MachineFixture, public ::testing::WithParamInterface<const char*> {
+// The entry and the function that carries it.
+struct Described {
+  const char* entry;
+  const char* instance;
+};
+
+class LibraryIdentity : public testing::MachineFixture, public ::testing::WithParamInterface<Described> {
  protected:
   Identity librarySimulation(const std::string& entry) {
     EXPECT_TRUE(korva_test::writeApiConfiguration(
@@ -40,9 +46,10 @@ class LibraryIdentity : public testing::MachineFixture, public ::testing::WithPa
 };
 
 TEST_P(LibraryIdentity, Bar1IdentityEqualsTheLibrarysSimulationOfTheEntry) {
-  const std::string entry = GetParam();
+  const std::string entry = GetParam().entry;
   const Identity expected = librarySimulation(entry);
-  ASSERT_TRUE(loadBoard(entry));
+  writeMachine(testing::boardDevice(GetParam().instance, entry));
+  ASSERT_TRUE(load());
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(bar1(kIdentityRegisters[i]), expected[i]) << "BAR1 0x" << std::hex << kIdentityRegisters[i];
 }
@@ -50,12 +57,16 @@ TEST_P(LibraryIdentity, Bar1IdentityEqualsTheLibrarysSimulationOfTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, LibraryIdentity,
     ::testing::Values(
-        "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-        "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>",
-        "<KEY BaseModel='02000001' ConModel='FFFFFFFF' FeatureSet='00010000'/><SlotNumber>3</SlotNumber>"
-        "<FWRevision>0x00020105</FWRevision>",
-        // A feature set with bits in the FPGA's variant field of its model.
-        "<KEY BaseModel='0200001A' ConModel='FFFFFFFF' FeatureSet='00000600'/><FWRevision>11</FWRevision>"));
+        Described{"<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                  "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>",
+                  testing::kLegacyInstance},
+        Described{"<KEY BaseModel='02000001' ConModel='FFFFFFFF' FeatureSet='00010000'/><SlotNumber>3</SlotNumber>"
+                  "<FWRevision>0x00020105</FWRevision>",
+                  testing::kLegacyInstance},
+        // A feature set with bits in the FPGA's variant field of its model,
+        // on the Avalon function that carries the board.
+        Described{"<KEY BaseModel='0200001A' ConModel='FFFFFFFF' FeatureSet='00000600'/><FWRevision>11</FWRevision>",
+                  testing::kAvalonInstance}));
 
 }  // namespace
 }  // namespace pcisim

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "CanFdRecord.h"
 #include "CanRawFrameWords.h"
 
 namespace can {
@@ -17,7 +18,7 @@ constexpr std::uint32_t kExtended = 1u << 6;
 constexpr std::uint32_t kFd = 1u << 7;
 constexpr std::uint32_t kBitRateSwitch = 1u << 9;
 constexpr std::uint32_t kErrorState = 1u << 10;
-constexpr unsigned kPortShift = 28;
+constexpr unsigned kPortShift = kCanFdRecordPortShift;
 constexpr unsigned kStandardIdShift = 18;
 constexpr std::uint32_t kExtendedIdMask = 0x1FFFFFFFu;
 constexpr std::uint32_t kStandardIdMask = 0x7FFu;
@@ -134,10 +135,11 @@ CanFDRawFrame encodeCanFDFrame(const BOARD_CAN_FD_FRAME& record) {
 
 CanFDRawFrame encodeCanFDSimFrame(int port, double time, const SimulatedCanFrame& frame, bool fd) {
   CanFDRawFrame raw{};
-  std::uint32_t w0 = canFDLengthCode(frame.length, fd) | (static_cast<std::uint32_t>(port & 0xF) << kPortShift);
+  std::uint32_t w0 = canFDLengthCode(frame.length, fd);
   if (frame.extended) w0 |= kExtended;
   if (fd) w0 |= kFd;
   setWordAt(raw.data(), 0, w0);
+  setCanFdRecordPort(raw.data(), static_cast<std::uint32_t>(port));
   setWordAt(raw.data(), 1, identifierWord(frame.id, frame.extended));
   setCanFDRawFrameTime(raw.data(), time);
   if (frame.data != nullptr)
@@ -151,8 +153,7 @@ double canFDRawFrameTime(const std::uint8_t* raw) {
 
 void setCanFDRawFrameTime(std::uint8_t* raw, double time) {
   const std::uint64_t ns = simTimeNanoseconds(time);
-  setWordAt(raw, 3, static_cast<std::uint32_t>(ns / 1000000000u));
-  setWordAt(raw, 2, static_cast<std::uint32_t>(ns % 1000000000u));
+  setCanFdRecordTime(raw, static_cast<std::uint32_t>(ns / 1000000000u), static_cast<std::uint32_t>(ns % 1000000000u));
 }
 
 void fillCanFDRecord(const DecodedCanFDFrame& frame, std::int64_t timeStamp, BOARD_CAN_FD_FRAME& record) {

@@ -2,6 +2,7 @@
 // follow one another bit for bit, discrete channels one bit each in bytes
 // of eight channels.
 #include "ApiLog.h"
+#include "AvalonScan.h"
 #include "ScanDescriptors.h"
 #include "scandescriptor_layout.h"
 #include "signatures/ClockingSignatures.h"
@@ -115,13 +116,18 @@ std::int32_t ScanDescriptorAvalon::addAnalogEntries(const ScanDescriptorBoard& b
   const std::uint32_t r = resolutionOf(*record, 0);
   // Without a known sample width the samples have no position in the scan.
   if (!isSampleWidth(r)) return offset;
-  for (std::uint32_t i = 0; i < aiCount(*record); ++i) {
-    if (record->AiChnProp[i].Used != 1) continue;
-    insertEntry(entries, ScanDescriptorData(channelName("AI", i), kAnalog, static_cast<std::int32_t>(i), offset,
-                                            static_cast<std::int32_t>(r)));
-    offset += static_cast<std::int32_t>(r);
-  }
-  return offset;
+  // The layout the board's enable mask gives, from `offset` on.
+  std::uint64_t used = 0;
+  for (std::uint32_t i = 0; i < aiCount(*record); ++i)
+    if (record->AiChnProp[i].Used == 1) used |= std::uint64_t{1} << i;
+  const legacy_scan::AnalogLayout layout =
+      avalon_scan::analogLayout(avalon_scan::adcEnableMask(used, r, aiCount(*record)), aiCount(*record));
+  for (const legacy_scan::AnalogSlot& slot : layout.slots)
+    insertEntry(entries,
+                ScanDescriptorData(channelName("AI", slot.channel), kAnalog, static_cast<std::int32_t>(slot.channel),
+                                   offset + static_cast<std::int32_t>(slot.bitOffset),
+                                   static_cast<std::int32_t>(slot.bitSize)));
+  return offset + static_cast<std::int32_t>(layout.bits);
 }
 
 std::int32_t ScanDescriptorAvalon::addCounterEntries(const ScanDescriptorBoard& board, std::int32_t offset,

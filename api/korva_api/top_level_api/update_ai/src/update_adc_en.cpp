@@ -6,6 +6,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "AvalonScan.h"
 #include "BoardIdentity.h"
 #include "KorvaBoardMgr.h"
 #include "TraceResultLog.h"
@@ -19,19 +20,6 @@ constexpr std::uint32_t kBar1 = 1;
 constexpr std::uint32_t kRegAdcEnLow = 0x8C;
 constexpr std::uint32_t kRegAdcEnHigh = 0x90;
 constexpr std::uint32_t kCyclone3EnableBits = 0xFFu;
-
-std::uint64_t sampleFormatBits(std::uint32_t resolution) {
-  switch (resolution) {
-    case 16:
-      return 2;
-    case 24:
-      return 1;
-    case 32:
-      return 3;
-    default:
-      return 0;
-  }
-}
 
 std::uint32_t usableChannels(const BOARD_PROP& record) {
   return std::min<std::uint32_t>(record.FeatureInfo.Declared.AI, 32);
@@ -50,11 +38,10 @@ int writeMaskWords(int board, std::initializer_list<std::pair<std::uint32_t, std
 }  // namespace
 
 std::uint64_t computeAdcEnableMask(const BOARD_PROP& record) {
-  const std::uint64_t format = sampleFormatBits(record.SampleRateInfo[0].Resolution);
-  std::uint64_t mask = 0;
+  std::uint64_t used = 0;
   for (std::uint32_t i = 0; i < usableChannels(record); ++i)
-    if (record.AiChnProp[i].Used == 1) mask |= format << (2 * i);
-  return mask;
+    if (record.AiChnProp[i].Used == 1) used |= std::uint64_t{1} << i;
+  return avalon_scan::adcEnableMask(used, record.SampleRateInfo[0].Resolution, usableChannels(record));
 }
 
 int UpdateAdcEnAvalonOneReg::updateAdcEn() {

@@ -1,8 +1,9 @@
-// The acquisition of a legacy board function: while BAR 1 0x7C's
-// acquisition enable is set, the simulator's sample generators write scans
-// at the rate the clock registers programmed, laid out as the converter
-// enable register and the resolution say, and the scans go to DMA engine
-// 0's FIFO. It knows the scan only from the register image. Time moves only
+// The acquisition of a board function: while BAR 1 0x7C's acquisition
+// enable is set, the simulator's sample generators write scans at the rate
+// the clock registers programmed, laid out as the converter enable register
+// and the resolution say (a legacy board), or as the ADC enable mask of
+// BAR 1 0x8C/0x90 and the sync FIFO's packet size say (an Avalon board),
+// and the scans go to the board's first data FIFO. It knows the scan only from the register image. Time moves only
 // when the machine's clock does (`PciMachine::advance`). Not thread-safe:
 // the function calls it under its lock.
 #pragma once
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "AvalonScan.h"
 #include "LegacyScan.h"
 
 namespace acq_sim {
@@ -30,6 +32,7 @@ class AcqSource {
   static constexpr std::uint32_t kAcqEnable = 0x100;
   static constexpr std::uint32_t kOutputMode16 = 1u << 20;
   static constexpr std::uint32_t kAdcEnable = 0x8C;
+  static constexpr std::uint32_t kAdcEnableHigh = 0x90;
   static constexpr std::uint32_t kConverterBits = 0xFF;
   static constexpr std::uint32_t kDivider = 0x68;
   static constexpr std::uint32_t kInterval = 0x6C;
@@ -51,11 +54,18 @@ class AcqSource {
   };
   using ReadRegister = std::function<std::uint32_t(std::uint32_t offset)>;
   using Push = std::function<void(const std::uint8_t* data, std::size_t length)>;
+  // The bytes of one packet of the FIFO the scans go to (0: not set).
+  using PacketBytes = std::function<std::uint32_t()>;
 
   AcqSource(std::int32_t archetype, std::uint32_t aiChannels);
   ~AcqSource();
   AcqSource(const AcqSource&) = delete;
   AcqSource& operator=(const AcqSource&) = delete;
+
+  // From now on the scans are laid out as an Avalon board's: the analog
+  // part from the ADC enable mask, a scan as long as a packet of the FIFO
+  // (whole 32-bit words of the analog part while none is set).
+  void useAvalonLayout(PacketBytes packetBytes) { packetBytes_ = std::move(packetBytes); }
 
   // The stream the registers describe now.
   Stream streamOf(const ReadRegister& read) const;
@@ -87,6 +97,7 @@ class AcqSource {
   std::uint64_t readOffset_ = 0;  // within the ring, of the next scan to push
   std::uint64_t delivered_ = 0;
   Stream stream_;
+  PacketBytes packetBytes_;  // set for an Avalon board
   bool running_ = false;
 };
 

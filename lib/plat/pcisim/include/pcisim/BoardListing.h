@@ -17,11 +17,15 @@ struct ListedBoard {
   // The KEY's BaseVersion where the board's entry gives none.
   std::uint32_t baseVersion = 0xFFFFFFFFu;
   std::string displayName;
+  // The board's FPGA is the Avalon one: its ADC-enable updater is an Avalon
+  // one, its FpgaType says so, or it is the CAN FD board. Such a board is
+  // carried by an Avalon function (1172:0DE4 or 1172:0DE6).
+  bool avalon = false;
 };
 
 // The Key2Name KEY of the board's BaseModel, ConModel and FeatureSet (a
 // field the entry does not give matches any), and its Listing Board's
-// "General/Variable/ChnCnt/AI". False with `error` when no KEY matches.
+// "General/Variable/ChnCnt/AI" and FPGA kind. False with `error` when no KEY matches.
 bool findListedBoard(const pugi::xml_document& listing, const plat::MachineBoard& board, ListedBoard& listed,
                      std::string& error);
 

@@ -79,6 +79,9 @@ class BoardModel {
   // that wrote BAR 1 or moved the clock.
   using FrameOut = std::function<void(const std::uint8_t* record, std::size_t bytes)>;
   void setFrameOut(FrameOut out);
+  // Where the acquisition's scans go instead of DMA engine 0's FIFO, laid
+  // out as an Avalon board's (see AcqSource::useAvalonLayout).
+  void useAvalonStream(FrameOut scans, AcqSource::PacketBytes packetBytes);
   sim::KorvaBoardSim& registerModel() { return *board_; }
   const ListedBoard& listed() const { return listed_; }
   const std::filesystem::path& eepromFile() const { return eepromFile_; }
@@ -104,6 +107,7 @@ class BoardModel {
   I2cCore i2c_;
   CanSpiMaster can_;
   FrameOut frameOut_;
+  FrameOut scanOut_;  // empty: DMA engine 0's FIFO
   CanReplay canReplay_;
   bool canReceiving_ = false;  // some controller received at the last look
   std::uint64_t clockNs_ = 0;  // the machine clock at the last step

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <unordered_map>
@@ -50,9 +51,15 @@ class Iommu {
   // What an engine writes at a bus address; false, nothing written, when a
   // page of the range is not mapped.
   bool write(std::uint64_t busAddress, const void* data, std::size_t length);
+  // What an engine reads at a bus address (descriptors, bytes to send);
+  // false, nothing read, when a page of the range is not mapped.
+  bool read(std::uint64_t busAddress, void* data, std::size_t length);
   std::size_t mappedPages() const;
 
  private:
+  // Calls `each` with the host memory of every piece of the range, page by
+  // page, once every page is known to be mapped.
+  bool copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each);
   bool takePage(std::uint64_t hostPage, std::uint64_t* busPage);
 
   mutable std::mutex mutex_;                                 // guards everything below

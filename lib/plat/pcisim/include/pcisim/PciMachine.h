@@ -1,7 +1,8 @@
 // The simulated PCI functions of the machine description: each with its
 // configuration space from the hardware ID, its memory BARs in PCI order
-// and one interrupt line; a board function (VEN_1172&DEV_0006) has the
-// board's registers behind its two BARs. The device host builds its device
+// and one interrupt line; a legacy board function (VEN_1172&DEV_0006) has
+// the board's registers behind its two BARs, an Avalon board function
+// (DEV_0DE4, DEV_0DE6) those of `AvalonFunction` behind its four. The device host builds its device
 // stacks over these; every access is checked against the BAR and answered
 // under the function's lock, so callers on several threads see one
 // register at a time.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pcisim/AvalonFunction.h"
 #include "pcisim/BoardModel.h"
 #include "pcisim/ConfigSpace.h"
 #include "pcisim/Iommu.h"
@@ -47,7 +49,8 @@ class InterruptLine {
 class PciFunction {
  public:
   PciFunction(const plat::PciFunctionEntry& entry, const PciIds& ids, std::vector<std::uint32_t> barSizes,
-              std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine, std::unique_ptr<BoardModel> board);
+              std::vector<std::uint32_t> barAddresses, std::uint8_t interruptLine, std::unique_ptr<BoardModel> board,
+              std::unique_ptr<AvalonFunction> avalon = nullptr);
   // A function whose hardware ID does not read: listed, with neither
   // configuration space (its reads and writes fail), BARs nor interrupt.
   PciFunction(const plat::PciFunctionEntry& entry, std::string hardwareIdError);
@@ -65,16 +68,18 @@ class PciFunction {
   std::uint32_t barAddress(std::size_t bar) const;
   // False, and nothing read or written, for a BAR the function does not
   // have, an offset that is no multiple of 4, four bytes that do not lie
-  // within the BAR, or a function without register model (the Avalon
-  // board's BARs are sized and decoded, but nothing answers them yet).
+  // within the BAR, or a function without register model (an Avalon
+  // function without <board>: its BARs are sized and decoded, but nothing
+  // answers them).
   bool read32(std::size_t bar, std::uint64_t offset, std::uint32_t& value);
   bool write32(std::size_t bar, std::uint64_t offset, std::uint32_t value);
 
   InterruptLine& interrupt() { return interrupt_; }
   void raiseInterrupt();
 
-  // The acquisition's bytes for a DMA engine's FIFO (see LegacyDma); 0 for
-  // a function without board. A register write or a push that asserts the
+  // The acquisition's bytes for a DMA engine's FIFO (see LegacyDma), or on
+  // an Avalon function one packet for FIFO `engine` (0..3, see
+  // AvalonFifos::push: all or nothing); 0 for a function without board. A register write or a push that asserts the
   // DMA block's interrupt raises the line, one that deasserts it lowers
   // it, after the function's lock is released.
   std::size_t pushFifo(std::uint32_t engine, const std::uint8_t* data, std::size_t length);
@@ -85,13 +90,21 @@ class PciFunction {
   // without board.
   void runAcquisition(std::uint64_t ticks);
 
-  // The board's registers; null for a function without board.
-  BoardModel* board() { return board_.get(); }
+  // The board's registers (BAR 1 of an Avalon function); null for a
+  // function without board.
+  BoardModel* board() { return avalon_ ? &avalon_->board() : board_.get(); }
+  // The Avalon function's model; null for any other function.
+  AvalonFunction* avalon() { return avalon_.get(); }
   // Runs `use` under the function's lock (tests and knobs).
   template <class Use>
   auto withBoard(Use&& use) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return use(board_.get());
+    return use(board());
+  }
+  template <class Use>
+  auto withAvalon(Use&& use) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return use(avalon_.get());
   }
 
  private:
@@ -107,6 +120,7 @@ class PciFunction {
   ConfigSpace config_;
   InterruptLine interrupt_;
   std::unique_ptr<BoardModel> board_;
+  std::unique_ptr<AvalonFunction> avalon_;
   bool asserted_ = false;  // guarded by mutex_
 };
 
