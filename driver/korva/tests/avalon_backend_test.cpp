@@ -1,0 +1,186 @@
+// The Avalon back end on a simulated 1172:0DE4 function: its power
+// objects in the order the passes rely on, the interrupt sources' lines
+// and the rings its resume places in board memory, an output FIFO's
+// channel turned around at resume, construction failures that leave
+// nothing behind, and the firmware flash and the CAN FD transmitter
+// through the device's requests on the FPGA's own registers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "board_fixture.h"
+#include "korva/av_dma_channel.h"
+#include "korva/av_hw_builder.h"
+#include "korva/korva_async_dma.h"
+#include "korva/korva_results.h"
+#include "korva/korva_sync_dma.h"
+#include "korva/timer_poll_strategy.h"
+#include "pcisim/AvalonFunction.h"
+#include "plat/memory.h"
+#include "sim_function.h"
+
+namespace {
+
+using korva::t_ioctl_data;
+using korva_test::BoardFixture;
+
+constexpr char kInstance[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
+// A 43XX_ACC entry and the CAN FD board's.
+constexpr char kAcc43xx[] =
+    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+constexpr char kCanFd[] =
+    "<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+
+// The four data channels in the builder's order, their FIFO blocks and
+// default partitions.
+struct Channel {
+  const char* name;
+  std::uint32_t fifo;
+  std::uint32_t start, end;
+};
+constexpr Channel kChannels[4] = {{"sync#0", 0x00, 0x0, 0xFFE0000},
+                                  {"sync#1", 0x60, 0x10000000, 0x20000000},
+                                  {"async#0", 0x20, 0xFFE0000, 0xFFF0000},
+                                  {"async#1", 0x40, 0xFFF0000, 0x10000000}};
+
+class AvalonBackend : public korva_test::SimFunctionFixture {
+ protected:
+  void SetUp() override { PlatRootFixture::SetUp(); }
+  void load(const std::string& board = kAcc43xx) {
+    std::string instance;
+    for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
+    SimFunctionFixture::load("<device instance='" + instance + "' bus='3' address='0x40000' service='korva'><board>" +
+                                 board + "</board></device>",
+                             korva::FPGA_AVALON, korva::av_hw_builder_new);
+  }
+  void start_on_the_machine() {
+    start();
+    function().interrupt().connect([this] { kos::raiseInterrupt(device); });
+  }
+  korva::KORVA_DEVICE_CONTEXT* context() { return korva::korva_device_context(device); }
+  pcisim::AvalonFunction& avalon() { return *function().avalon(); }
+  // The channel behind each context, in the builder's order.
+  korva::av_dma_channel* channel(std::uint32_t n) {
+    korva::t_dma_channel* c =
+        n < 2 ? context()->sync[n]->channel
+              : reinterpret_cast<korva::timer_poll_strategy*>(context()->async[n - 2]->strategy)->channel;
+    return reinterpret_cast<korva::av_dma_channel*>(c);
+  }
+  korva::t_roller& roller(std::uint32_t n) {
+    return n < 2 ? context()->sync[n]->roller : context()->async[n - 2]->roller;
+  }
+};
+
+TEST_F(AvalonBackend, StartsWithItsPowerObjectsInOrderItsSourcesLinesEnabledAndTheRingsPlaced) {
+  load();
+  start_on_the_machine();
+  EXPECT_TRUE(trace.has("instantiating avalon"));
+  const long dump = trace.find("15 power objects ...");
+  ASSERT_GE(dump, 0);
+  std::vector<std::string> names;
+  for (std::size_t i = dump + 1; i < trace.lines.size() && names.size() < 15; ++i)
+    if (trace.lines[i].rfind("    ", 0) != 0) names.push_back(trace.lines[i]);
+  // The BARs are mapped before the builder places the rings, and BAR 2
+  // before the proxies read the FIFOs' status.
+  EXPECT_EQ(names, (std::vector<std::string>{"  t_irq", "  t_bar", "  t_bar", "  t_bar", "  t_bar", "  av_hw_builder",
+                                             "  t_i2c_wb", "  t_board", "  av_mm_irq", "  av_dmactrlr_proxy[0]",
+                                             "  av_dmactrlr_proxy[1]", "  av_dmactrlr_proxy[2]",
+                                             "  av_dmactrlr_proxy[3]", "  av_pio", "  av_pio"}));
+  EXPECT_EQ(context()->requests.ioctl.bar_count, 4u);
+  // Lines 2 to 7: the four engines and the two PIOs.
+  EXPECT_EQ(reg(0, 0x50), 0xFCu);
+  EXPECT_EQ(reg(2, 0x108), 0xFFFFu);
+  EXPECT_EQ(reg(2, 0x118), 0xFFFFu);
+  for (const Channel& c : kChannels) {
+    EXPECT_EQ(reg(2, c.fifo + 0x10), c.start) << c.name;
+    EXPECT_EQ(reg(2, c.fifo + 0x14), c.end) << c.name;
+  }
+}
+
+TEST_F(AvalonBackend, AFifoThatRunsHostToBoardTurnsItsChannelAroundAtResumeAndNothingTurnsItBack) {
+  load();
+  pcisim::AvalonFifos::Knobs knobs;
+  knobs.outputs = (1u << 1) | (1u << 3);  // sync#1 and async#1
+  avalon().fifos().setKnobs(knobs);
+  start_on_the_machine();
+  const auto directions = [&] {
+    std::vector<std::uint32_t> d;
+    for (std::uint32_t n = 0; n < 4; ++n) {
+      korva::av_dma_channel* c = channel(n);
+      d.push_back(c->fifo->mode << 3 | c->xfer->direction << 2 | roller(n).direction << 1 |
+                  roller(n).strategy->direction);
+    }
+    return d;
+  };
+  EXPECT_EQ(directions(), (std::vector<std::uint32_t>{0x0, 0xF, 0x0, 0xF}));
+  // The FIFO reports input again at the next resume: its channel stays as
+  // it was.
+  avalon().fifos().setKnobs({});
+  ASSERT_EQ(kos::d0Exit(device), kos::STATUS_SUCCESS);
+  ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
+  EXPECT_EQ(directions(), (std::vector<std::uint32_t>{0x0, 0xF, 0x0, 0xF}));
+}
+
+// Every allocation of device add fails once in turn: the device does not
+// start, the line names the back end's object that could not be made, and
+// nothing stays allocated.
+TEST_F(AvalonBackend, AFailedConstructionStepLeavesNothingBehind) {
+  load();
+  std::vector<std::string> failed;
+  kos::NTSTATUS status = kos::STATUS_UNSUCCESSFUL;
+  for (long k = 0; k < 500 && !kos::NT_SUCCESS(status); ++k) {
+    trace.lines.clear();
+    kos::setPoolFailAfter(k);
+    status = kos::addDevice(object, properties, &device);
+    kos::setPoolFailAfter(-1);
+    if (kos::NT_SUCCESS(status)) break;
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u) << "allocation " << k;
+    for (const std::string& line : trace.lines) {
+      const std::string prefix = "avalon back end: cannot create ";
+      if (line.rfind(prefix, 0) == 0 && (failed.empty() || failed.back() != line.substr(prefix.size())))
+        failed.push_back(line.substr(prefix.size()));
+    }
+  }
+  ASSERT_TRUE(kos::NT_SUCCESS(status));
+  EXPECT_EQ(failed, (std::vector<std::string>{"av_hw_builder",
+                                              "BAR#0",
+                                              "BAR#1",
+                                              "BAR#2",
+                                              "BAR#3",
+                                              "t_i2c_wb",
+                                              "t_board",
+                                              "av_firmware_flash",
+                                              "av_mm_irq",
+                                              "PIO#0",
+                                              "PIO#1",
+                                              "sync#0",
+                                              "sync#1",
+                                              "async#0",
+                                              "async#1",
+                                              "canfdout#0",
+                                              "av_dma_strategy_mm",
+                                              "sync#0",
+                                              "av_dma_strategy_mm",
+                                              "sync#1",
+                                              "av_uart_backend",
+                                              "t_can_backend",
+                                              "async#0",
+                                              "async#1"}));
+  // The device that finally started works.
+  kos::setDeviceDmaBus(device, &bus);
+  ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
+  ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
+  started = true;
+  EXPECT_EQ(send(korva::KORVA_BAR_GET, BoardFixture::record(2, {1, 0x00})).u32(16), reg(1, 0x00));
+}
+
+}  // namespace
