@@ -184,3 +184,66 @@ TEST_F(AvalonBackend, AFailedConstructionStepLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The firmware flash requests on the function's BAR 3: an image crossing a
+// sector, at an odd offset, lands in flash.bin and reads back equal; a
+// range past BAR 3 answers 769 and the file keeps every byte.
+TEST_F(AvalonBackend, FlashRequestsReachTheFlashFileAndARangePastBar3WritesNothing) {
+  load();
+  start_on_the_machine();
+  constexpr std::uint32_t kOffset = 0xFFF1, kSize = 70001;
+  auto* user = static_cast<std::uint8_t*>(
+      plat::VirtualAlloc(nullptr, 1 << 17, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE));
+  std::vector<std::uint8_t> image(kSize);
+  for (std::uint32_t i = 0; i < kSize; ++i) image[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
+  std::memcpy(user, image.data(), kSize);
+  const auto flash = [&](std::uint32_t code, std::uint32_t offset, std::uint32_t size) {
+    const auto address = reinterpret_cast<std::uint64_t>(user);
+    return send(code, BoardFixture::record(12, {static_cast<std::uint32_t>(address),
+                                                static_cast<std::uint32_t>(address >> 32), offset, size}))
+        .result();
+  };
+  ASSERT_EQ(flash(korva::KORVA_AVALON_WRITE_FIRMWARE_FLASH, kOffset, kSize), korva::ApiSuccess);
+  std::memset(user, 0, kSize);
+  ASSERT_EQ(flash(korva::KORVA_AVALON_READ_FIRMWARE_FLASH, kOffset, kSize), korva::ApiSuccess);
+  EXPECT_EQ(std::memcmp(user, image.data(), kSize), 0);
+  const std::filesystem::path file = avalon().flash().file();
+  std::vector<std::uint8_t> before = file_bytes(file);
+  ASSERT_EQ(before.size(), pcisim::AvalonFlash::kSize);
+  std::vector<std::uint8_t> expected(pcisim::AvalonFlash::kSize, 0xFF);
+  std::copy(image.begin(), image.end(), expected.begin() + kOffset);
+  EXPECT_TRUE(before == expected);
+
+  // BAR 3 is 32 MiB: the flash, its registers, then nothing.
+  const std::uint32_t bar3 = function().barLength(3);
+  for (std::uint32_t offset : {bar3 - 0x10, bar3, 0u - 0x10}) {
+    SCOPED_TRACE(offset);
+    std::memset(user, 0, 0x20);
+    EXPECT_EQ(flash(korva::KORVA_AVALON_WRITE_FIRMWARE_FLASH, offset, 0x20), korva::ApiMemoryError);
+    EXPECT_EQ(flash(korva::KORVA_AVALON_READ_FIRMWARE_FLASH, offset, 0x20), korva::ApiMemoryError);
+  }
+  // A write that starts in the flash and ends past the BAR: nothing of its
+  // beginning is written either (zeros would clear the erased bytes).
+  const std::uint32_t late = pcisim::AvalonFlash::kSize - 0x10, huge = bar3 - late + 1;
+  auto* zeros = static_cast<std::uint8_t*>(
+      plat::VirtualAlloc(nullptr, huge, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE));
+  const auto address = reinterpret_cast<std::uint64_t>(zeros);
+  EXPECT_EQ(send(korva::KORVA_AVALON_WRITE_FIRMWARE_FLASH,
+                 BoardFixture::record(
+                     12, {static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), late, huge}))
+                .result(),
+            korva::ApiMemoryError);
+  plat::VirtualFree(zeros, 0, plat::MEM_RELEASE);
+  ASSERT_EQ(flash(korva::KORVA_AVALON_READ_FIRMWARE_FLASH, 0, 4), korva::ApiSuccess);  // the flash writes its file
+  EXPECT_TRUE(file_bytes(file) == before);
+  plat::VirtualFree(user, 0, plat::MEM_RELEASE);
+}
+
+}  // namespace
