@@ -39,8 +39,11 @@ constexpr int kPeriod[kChannels] = {100, 40};
 
 class AvalonOnTheDriver : public HostTest {
  protected:
-  void useDriver(const std::string& entry) {
-    writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, 2));
+  // The library keeps the device host of a machine description it read
+  // before, with the files of that test's root: each test's description
+  // differs by the function's PCI device number.
+  void useDriver(const std::string& entry, int dev) {
+    writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
     writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
   }
 };
@@ -48,7 +51,7 @@ class AvalonOnTheDriver : public HostTest {
 std::string boardTarget(const std::string& rest) { return "BoardId0/" + rest; }
 
 TEST_F(AvalonOnTheDriver, A43xxAccAcquiresTheGeneratorSignalsWithEveryScanOnce) {
-  useDriver(kAcc43xxEntry);
+  useDriver(kAcc43xxEntry, 2);
   const Start s = start();
   ASSERT_EQ(s.result, ERR_NONE);
   ASSERT_EQ(s.boards, 1);
@@ -140,7 +143,7 @@ fs::path flashFile(const fs::path& root) {
 // over the firmware flash requests, each byte's bits in reverse order as the
 // FPGA's configuration reads them, and reads every sector back.
 TEST_F(AvalonOnTheDriver, AFirmwareDownloadLeavesTheImageInTheFlash) {
-  useDriver(kAcc43xxEntry);
+  useDriver(kAcc43xxEntry, 3);
   // Two sectors of 64 KiB and part of a third.
   std::string image(2 * 0x10000 + 12345, '\0');
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 8));
