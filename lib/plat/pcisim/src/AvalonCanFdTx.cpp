@@ -1,6 +1,7 @@
 // The CAN FD board's transmit buffers.
 #include "pcisim/AvalonCanFdTx.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CanFdRecord.h"
@@ -59,21 +60,37 @@ void AvalonCanFdTx::write32(std::uint32_t offset, std::uint32_t value) {
       b.interrupts &= ~value;  // the read value written back acknowledges
       return;
     case kCommand:
-      if (value == kSend) send(n);
-      if (value == kStop) b.status = kEmpty;
+      if (value == kSend && !b.onBus) {
+        b.onBus = true;
+        b.onAir = b.frame;
+        b.dueNs = nowNs_ + kFrameNs;
+        b.status = kBusy;
+      }
+      if (value == kStop) {
+        // The frame on the bus is not finished: no completion.
+        b.onBus = false;
+        b.status = kEmpty;
+      }
       return;
     default:
       return;
   }
 }
 
-void AvalonCanFdTx::send(std::uint32_t n) {
+void AvalonCanFdTx::advance(std::uint64_t ticks) {
+  nowNs_ = std::max(nowNs_, ticks);
+  for (std::uint32_t n = 0; n < kBuffers; ++n)
+    if (buffers_[n].onBus && buffers_[n].dueNs <= nowNs_) complete(n);
+}
+
+void AvalonCanFdTx::complete(std::uint32_t n) {
   Buffer& b = buffers_[n];
+  b.onBus = false;
   const bool loops = (read_(kBase + kStride * n + kCoreMode) & kSelfAcknowledge) ||
                      (read_(kFrontEndBase + kFrontEndStride * n) & kFrontEndLoopback);
   if (loops && received_) {
     std::uint8_t record[can::kCanFdRecordBytes];
-    std::memcpy(record, b.frame.data(), sizeof record);
+    std::memcpy(record, b.onAir.data(), sizeof record);
     can::setCanFdRecordPort(record, n);
     can::setCanFdRecordTime(record, read_(kTimeSeconds), read_(kTimeNanoseconds));
     received_(record, sizeof record);

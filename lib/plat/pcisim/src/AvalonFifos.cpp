@@ -179,7 +179,6 @@ void AvalonFifos::writeControl(std::uint32_t n, std::uint32_t value) {
     f.memory.clear();
     f.fpga = f.start;
     f.frontier = f.start;
-    f.above = false;
     f.running = true;
   } else if (!run && f.running) {
     f.running = false;
@@ -209,7 +208,15 @@ void AvalonFifos::checkThreshold(std::uint32_t n) {
   const bool above = f.running && !isOutput(n) && threshold != 0 && waiting(n) >= threshold;
   // The FPGA's threshold input is the level; the PIO captures its rise.
   pios_[0].setInput(static_cast<std::uint32_t>(kThresholdBit[n]), above);
-  f.above = above;
+}
+
+template <class Copy>
+void AvalonFifos::atFpgaPointer(Fifo& f, std::size_t length, Copy&& copy) {
+  // Up to the ring's end, then the rest from its start.
+  const auto first = static_cast<std::size_t>(std::min<std::uint64_t>(length, ringEnd(f) - f.fpga));
+  copy(f.fpga, 0, first);
+  if (first < length) copy(f.start, first, length - first);
+  f.fpga = advance(f, f.fpga, length);
 }
 
 bool AvalonFifos::push(std::uint32_t n, const std::uint8_t* data, std::size_t length) {
@@ -222,11 +229,9 @@ bool AvalonFifos::push(std::uint32_t n, const std::uint8_t* data, std::size_t le
     pios_[0].pulse(static_cast<std::uint32_t>(kOverflowBit[n]));
     return false;
   }
-  // The piece up to the ring's end, then the rest from its start.
-  const std::uint64_t first = std::min<std::uint64_t>(length, ringEnd(f) - f.fpga);
-  f.memory.write(f.fpga, data, first);
-  if (first < length) f.memory.write(f.start, data + first, length - first);
-  f.fpga = advance(f, f.fpga, length);
+  atFpgaPointer(f, length, [&](std::uint32_t address, std::size_t at, std::size_t bytes) {
+    f.memory.write(address, data + at, bytes);
+  });
   checkThreshold(n);
   return true;
 }
@@ -238,10 +243,9 @@ bool AvalonFifos::take(std::uint32_t n, std::uint8_t* data, std::size_t length) 
     pios_[0].pulse(static_cast<std::uint32_t>(kOverflowBit[n]));
     return false;
   }
-  const std::uint64_t first = std::min<std::uint64_t>(length, ringEnd(f) - f.fpga);
-  f.memory.read(f.fpga, data, first);
-  if (first < length) f.memory.read(f.start, data + first, length - first);
-  f.fpga = advance(f, f.fpga, length);
+  atFpgaPointer(f, length, [&](std::uint32_t address, std::size_t at, std::size_t bytes) {
+    f.memory.read(address, data + at, bytes);
+  });
   release(n);
   return true;
 }

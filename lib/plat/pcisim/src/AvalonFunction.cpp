@@ -75,10 +75,13 @@ void AvalonFunction::write32(std::uint32_t bar, std::uint32_t offset, std::uint3
   }
 }
 
-bool AvalonFunction::interruptAsserted() const { return !knobs_.boardGone && dma_.interruptAsserted(); }
+std::uint32_t AvalonFunction::assertedLines() const {
+  return knobs_.boardGone ? 0 : dma_.pendingLines() & dma_.read32(AvalonMsgdma::kEnable);
+}
 
 void AvalonFunction::runAcquisition(std::uint64_t ticks) {
   board_->runAcquisition(ticks);
+  if (canFdTx_) canFdTx_->advance(ticks);
   flash_.flush();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t kEngineSpan = 0x40;
 // Bytes one step of a move copies.
-constexpr std::uint64_t kMovePiece = 64 * 1024;
+constexpr std::uint64_t kMoveChunk = 64 * 1024;
 
 std::uint32_t word(const std::uint8_t* d, std::size_t at) {
   std::uint32_t v = 0;
@@ -155,18 +155,18 @@ void AvalonMsgdma::writeEngine(std::uint32_t n, std::uint32_t reg, std::uint32_t
 }
 
 bool AvalonMsgdma::move(std::uint32_t fifo, std::uint32_t from, std::uint32_t to, std::uint64_t length) {
-  std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(length, kMovePiece)));
+  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(length, kMoveChunk)));
   const bool output = fifos_.isOutput(fifo);
   for (std::uint64_t done = 0; done < length;) {
-    const auto take = static_cast<std::size_t>(std::min(length - done, kMovePiece));
+    const auto take = static_cast<std::size_t>(std::min(length - done, kMoveChunk));
     const auto source = static_cast<std::uint32_t>(from + done);
     const auto target = static_cast<std::uint32_t>(to + done);
     if (output) {
-      if (!iommu_ || !iommu_->read(source, piece.data(), take)) return false;
-      fifos_.writeBoard(fifo, target, piece.data(), take);
+      if (!iommu_ || !iommu_->read(source, chunk.data(), take)) return false;
+      fifos_.writeBoard(fifo, target, chunk.data(), take);
     } else {
-      fifos_.readBoard(fifo, source, piece.data(), take);
-      if (!iommu_ || !iommu_->write(target, piece.data(), take)) return false;
+      fifos_.readBoard(fifo, source, chunk.data(), take);
+      if (!iommu_ || !iommu_->write(target, chunk.data(), take)) return false;
     }
     done += take;
   }

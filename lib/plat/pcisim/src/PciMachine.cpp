@@ -173,10 +173,19 @@ void PciMachine::advance(std::uint64_t nanoseconds) {
 }
 
 bool PciFunction::lineRises() {
-  const bool asserted = avalon_ ? avalon_->interruptAsserted() : board_->dma().interruptAsserted();
-  const bool rises = asserted && !asserted_;
-  if (!asserted && asserted_) interrupt_.lower();
-  asserted_ = asserted;
+  // The sources behind the line: the Avalon demultiplexer's enabled lines,
+  // or the legacy DMA block's one interrupt.
+  std::uint32_t sources = 0;
+  if (avalon_)
+    sources = avalon_->assertedLines();
+  else
+    sources = board_->dma().interruptAsserted() ? 1u : 0u;
+  // A source that asserts while another holds the line up is delivered
+  // too: the routine may have read the sources before it came, and a level
+  // that never falls would keep it from ever being served.
+  const bool rises = (sources & ~asserted_) != 0;
+  if (!sources && asserted_) interrupt_.lower();
+  asserted_ = sources;
   return rises;
 }
 

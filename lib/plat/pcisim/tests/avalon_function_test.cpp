@@ -118,6 +118,34 @@ TEST_F(PciAvalon, EachEngineRaisesItsOwnDemultiplexerLine) {
   }
 }
 
+TEST_F(PciAvalon, ASourceThatAssertsWhileTheLineIsUpIsDeliveredToo) {
+  ASSERT_TRUE(loadAvalon());
+  int services = 0;
+  function().interrupt().connect([&] { ++services; });
+  MappedHost host(machine.iommu(), 2);
+  startFifo(F::kSync0, 0, 0xFFFF, 16, 32);
+  set(2, F::kPio0 + AvalonPio::kInterruptMask, 0xFFFF);
+  set(0, M::kEnable, 1u << M::kLine[0] | 1u << M::kPio0Line);
+  const std::vector<std::uint8_t> bytes = pattern(16, 4);
+  ASSERT_EQ(function().pushFifo(F::kSync0, bytes.data(), 16), 16u);
+  putMsgdmaDescriptor(host, 0, 0, host.bus[1], 16, host.bus[0] + 32 * kTerminatorSlot,
+                      kOwned | M::kCompletionInterrupt);
+  setEngine(0, M::kNextDescriptor, host.bus[0]);
+  setEngine(0, M::kPrefetcherControl, M::kGlobalInterrupt | M::kRun);
+  EXPECT_EQ(services, 1);
+  // The threshold is reached before the routine cleared the engine's bit:
+  // the line stays up, and the new source is delivered all the same.
+  ASSERT_EQ(function().pushFifo(F::kSync0, bytes.data(), 16), 16u);
+  EXPECT_EQ(bar(0, M::kPending), 1u << M::kLine[0] | 1u << M::kPio0Line);
+  EXPECT_EQ(services, 2);
+  setEngine(0, M::kPrefetcherStatus, 1);
+  EXPECT_TRUE(function().interrupt().isRaised());
+  EXPECT_EQ(services, 2) << "clearing one source delivers nothing";
+  set(2, F::kPio0 + AvalonPio::kEdgeCapture, 0xFFFF);
+  EXPECT_FALSE(function().interrupt().isRaised());
+  function().interrupt().disconnect();
+}
+
 TEST_F(PciAvalon, TheDispatcherAnswersStopAndResetAndThePrefetcherResetEndsTheRun) {
   ASSERT_TRUE(loadAvalon());
   MappedHost host(machine.iommu(), 2);

@@ -1,5 +1,6 @@
 // The CAN FD board's transmit buffers: a frame the driver hands a buffer
-// is sent, the buffer's completion pulses its PIO bit, and with the core
+// is sent after a frame time on the bus, the buffer's completion pulses
+// its PIO bit, and with the core
 // acknowledging its own frames it comes back into FIFO async#0 as the
 // record the library's CAN FD reader decodes, stamped with the board time.
 #include <gtest/gtest.h>
@@ -64,6 +65,11 @@ TEST_F(PciCanFdTransmit, AFrameSentInSelfAcknowledgeModeComesBackThroughAsync0) 
     for (std::uint32_t i = 0; i < c.length; ++i) frame.Data[i] = static_cast<std::uint8_t>(0xA0 + i);
     const std::uint32_t seconds = bar1(T::kTimeSeconds);
     send(c.buffer, can::encodeCanFDFrame(frame));
+    // On the bus for a frame time of the machine clock.
+    EXPECT_EQ(bar1(core + T::kTxStatus) & 0xF, T::kBusy);
+    machine.advance(T::kFrameNs - 1);
+    EXPECT_EQ(bar(2, F::kPio1 + AvalonPio::kEdgeCapture), 0u);
+    machine.advance(1);
     // Sent: TX_Status and the interrupt status say so, the second PIO
     // captured the buffer's bit.
     EXPECT_EQ(bar1(core + T::kTxStatus) & 0xF, T::kSent);
@@ -87,6 +93,18 @@ TEST_F(PciCanFdTransmit, AFrameSentInSelfAcknowledgeModeComesBackThroughAsync0) 
     EXPECT_GE(got.seconds, seconds) << "stamped with the board time";
   }
   EXPECT_EQ(avalon().canFdTx()->framesSent(0), 1u);
+}
+
+TEST_F(PciCanFdTransmit, AStopTakesTheFrameOffTheBusWithoutACompletion) {
+  ASSERT_TRUE(loadAvalon(kCanFd));
+  const std::uint32_t core = T::kBase + T::kStride * 2;
+  send(2, can::CanFDRawFrame{});
+  setBar1(core + T::kCommand, T::kStop);
+  EXPECT_EQ(bar1(core + T::kTxStatus) & 0xF, T::kEmpty);
+  machine.advance(T::kFrameNs);
+  EXPECT_EQ(bar(2, F::kPio1 + AvalonPio::kEdgeCapture), 0u);
+  EXPECT_EQ(bar1(core + T::kInterruptStatus), 0u);
+  EXPECT_EQ(avalon().canFdTx()->framesSent(2), 0u);
 }
 
 TEST_F(PciCanFdTransmit, BoardsWithoutCanFdCoresHaveNoTransmitBuffers) {

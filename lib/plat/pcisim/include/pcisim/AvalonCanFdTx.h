@@ -1,12 +1,13 @@
 // The CAN FD board's four transmit buffers in BAR 1 (0x7000 + 0x1000 n,
 // beside the registers of the same channel's controller core): the frame
 // words, the send and stop commands, TX_Status and the interrupt status.
-// A frame a buffer sends is handed to the channel's controller at once;
-// when the core acknowledges its own frames (self-acknowledge mode) or the
-// front end loops the bus back, it comes back as a received frame record,
-// stamped with the board time. Each completed send sets the buffer's
-// interrupt status and pulses its bit of the second PIO. Not thread-safe:
-// the function calls it under its lock.
+// A frame a buffer sends is on the bus for one frame time of the machine
+// clock (TX_Status busy meanwhile); then it is sent: when the core
+// acknowledges its own frames (self-acknowledge mode) or the front end
+// loops the bus back, it comes back as a received frame record, stamped
+// with the board time, and the buffer's interrupt status is set and its
+// bit of the second PIO pulsed. Not thread-safe: the function calls it
+// under its lock.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -30,9 +31,13 @@ class AvalonCanFdTx {
   static constexpr std::uint32_t kFrameWords = 20;
   static constexpr std::uint32_t kSend = 0x102;
   static constexpr std::uint32_t kStop = 0x104;
-  // TX_Status codes: the buffer is empty, and it sent its frame.
+  // TX_Status codes: the buffer is empty, its frame is on the bus, it sent
+  // its frame.
   static constexpr std::uint32_t kEmpty = 4;
+  static constexpr std::uint32_t kBusy = 2;
   static constexpr std::uint32_t kSent = 6;
+  // How long a frame is on the bus, in the machine clock's nanoseconds.
+  static constexpr std::uint64_t kFrameNs = 100000;
   static constexpr std::uint32_t kSentInterrupt = 1u << 0;
   // The controller registers that decide the loop-back: the core's mode
   // (self-acknowledge bit 2) and the channel's front-end control (bits 8
@@ -58,6 +63,9 @@ class AvalonCanFdTx {
   static bool covers(std::uint32_t offset);
   std::uint32_t read32(std::uint32_t offset) const;
   void write32(std::uint32_t offset, std::uint32_t value);
+  // Moves the buffers to the machine clock's `ticks`: the frames whose
+  // time on the bus is over are sent.
+  void advance(std::uint64_t ticks);
   std::uint64_t framesSent(std::uint32_t buffer) const { return buffers_[buffer].sent; }
 
  private:
@@ -67,13 +75,17 @@ class AvalonCanFdTx {
     std::uint32_t status = kEmpty;
     std::uint32_t interrupts = 0;
     std::uint64_t sent = 0;
+    bool onBus = false;
+    std::uint64_t dueNs = 0;
+    std::array<std::uint32_t, kFrameWords> onAir{};  // the frame as the send took it
   };
-  void send(std::uint32_t n);
+  void complete(std::uint32_t n);
 
   AvalonPio& pio_;
   ReadRegister read_;
   Received received_;
   std::array<Buffer, kBuffers> buffers_;
+  std::uint64_t nowNs_ = 0;
 };
 
 }  // namespace pcisim

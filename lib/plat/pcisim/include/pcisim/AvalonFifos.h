@@ -143,7 +143,6 @@ class AvalonFifos {
     std::uint32_t frontier = 0;  // an output ring: the end of the last byte the host wrote
     bool running = false;
     bool stopped = true;  // the status bits as the FPGA last acknowledged them
-    bool above = false;   // the threshold was reached at the last look
     std::uint64_t dropped = 0;
     BoardMemory memory;
   };
@@ -151,6 +150,10 @@ class AvalonFifos {
   static std::uint32_t ringEnd(const Fifo& f);
   static std::uint32_t distance(const Fifo& f, std::uint32_t from, std::uint32_t to);
   std::uint32_t advance(const Fifo& f, std::uint32_t at, std::uint64_t bytes) const;
+  // Calls copy(address, offset, bytes) for the `length` bytes from the
+  // FPGA pointer on (in two stretches across the ring's end), then moves it.
+  template <class Copy>
+  void atFpgaPointer(Fifo& f, std::size_t length, Copy&& copy);
   void writeControl(std::uint32_t n, std::uint32_t value);
   void release(std::uint32_t n);
   void checkThreshold(std::uint32_t n);

@@ -39,10 +39,13 @@ class AvalonFunction {
   // Offsets are multiples of 4 within the BAR (the caller checks).
   std::uint32_t read32(std::uint32_t bar, std::uint32_t offset);
   void write32(std::uint32_t bar, std::uint32_t offset, std::uint32_t value);
-  // The demultiplexer's enabled lines: the interrupt line's level.
-  bool interruptAsserted() const;
+  // The demultiplexer's pending and enabled lines (none while the board is
+  // gone): the interrupt line is up while any is.
+  std::uint32_t assertedLines() const;
+  bool interruptAsserted() const { return assertedLines() != 0; }
   // Moves the board to the machine clock's `ticks`: the acquisition's
-  // scans due by then into sync#0, the CAN frames due into async#0.
+  // scans due by then into sync#0, the CAN frames due into async#0, the
+  // CAN FD frames whose time on the bus is over sent.
   void runAcquisition(std::uint64_t ticks);
 
   BoardModel& board() { return *board_; }

@@ -57,7 +57,7 @@ class Iommu {
   std::size_t mappedPages() const;
 
  private:
-  // Calls `each` with the host memory of every piece of the range, page by
+  // Calls `each` with the host memory of the range, page by
   // page, once every page is known to be mapped.
   bool copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each);
   bool takePage(std::uint64_t hostPage, std::uint64_t* busPage);

@@ -109,7 +109,8 @@ class PciFunction {
 
  private:
   bool inBar(std::size_t bar, std::uint64_t offset) const;
-  // With the lock held: true when the line is to be raised.
+  // With the lock held: true when the line is to be raised (a source of it
+  // asserted that was not).
   bool lineRises();
 
   plat::PciFunctionEntry entry_;
@@ -121,7 +122,7 @@ class PciFunction {
   InterruptLine interrupt_;
   std::unique_ptr<BoardModel> board_;
   std::unique_ptr<AvalonFunction> avalon_;
-  bool asserted_ = false;  // guarded by mutex_
+  std::uint32_t asserted_ = 0;  // the sources asserted at the last look; guarded by mutex_
 };
 
 class PciMachine {
