@@ -86,6 +86,14 @@ void av_desc_list_destroy(av_desc_list* list) {
   list->terminator = nullptr;
 }
 
+void av_desc_list_pair_init(av_desc_list lists[2], t_dma_xfer* xfer, const char* owner, const t_log* log) {
+  for (std::uint32_t i = 0; i < 2; ++i) av_desc_list_init(&lists[i], xfer, owner, i, log);
+}
+
+void av_desc_list_pair_destroy(av_desc_list lists[2]) {
+  for (std::uint32_t i = 0; i < 2; ++i) av_desc_list_destroy(&lists[i]);
+}
+
 void av_desc_list_reset(av_desc_list* list) {
   for (av_desc_page* page = list->first; page; page = page->next) page->count = 0;
   list->current = list->first;

@@ -11,7 +11,9 @@ namespace chan {
 
 av_dma_channel* channel_of(t_dma_channel* c) { return reinterpret_cast<av_dma_channel*>(c); }
 av_dma_channel* channel_of(av_dma_done* d) { return static_cast<av_dma_channel*>(d->owner); }
-av_dma_channel* channel_of(av_pio_user* u) { return static_cast<av_dma_channel*>(u->owner); }
+av_dma_channel* channel_of(av_pio_user* u) {
+  return av_owner_of<av_dma_channel>(u, offsetof(av_dma_channel, overflow_user));
+}
 const char* state_of(const av_dma_channel* ch) { return av_channel_state_name(ch->state); }
 bool output(const av_dma_channel* ch) { return av_dma_channel_direction(ch) == AV_HOST_TO_BOARD; }
 bool failed(const av_dma_channel* ch) { return korva_device_failed(ch->fifo->bar->device); }
@@ -112,19 +114,15 @@ void start_session(t_dma_channel* c, std::uint64_t samples_per_block, std::uint6
   // On a failed board the session is still set up, so that its stop finds
   // what it expects; nothing moves.
   if (!failed(ch) && set_up_ring(ch, sample_size)) {
-    // The register holds 24 bits of threshold: a larger block is reported
-    // at the register's most, and the strategy still waits for its block.
-    std::uint64_t threshold = samples_per_block * sample_size;
-    if (threshold > FIFO_THRESHOLD_MAX) {
-      log_warning(ch->log, "%s(%s): start_session: threshold %llu cut to 0x%x", ch->name, state_of(ch),
-                  static_cast<unsigned long long>(threshold), FIFO_THRESHOLD_MAX);
-      threshold = FIFO_THRESHOLD_MAX;
-    }
+    const std::uint64_t threshold = av_fifo_threshold(samples_per_block, sample_size);
+    if (threshold != samples_per_block * sample_size)
+      log_warning(ch->log, "%s(%s): start_session: a block of %llu bytes exceeds the threshold register: 0x%llx",
+                  ch->name, state_of(ch), static_cast<unsigned long long>(samples_per_block * sample_size),
+                  static_cast<unsigned long long>(threshold));
     av_fifo_start(ch->fifo, static_cast<std::uint32_t>(sample_size), static_cast<std::uint32_t>(threshold));
   }
   ch->ctrl->ops->start_session(ch->ctrl, &ch->done);
-  if (ch->overflow_bit >= 0)
-    ch->pio->ops->attach(ch->pio, static_cast<std::uint32_t>(ch->overflow_bit), &ch->overflow_user);
+  if (ch->overflow_bit >= 0) av_pio_attach(ch->pio, static_cast<std::uint32_t>(ch->overflow_bit), &ch->overflow_user);
   ch->token = token;
   ch->state = AV_CHANNEL_SESSION;
   ch->lock.release();
@@ -142,7 +140,7 @@ void stop_session(t_dma_channel* c) {
     t_dma_xfer_stop(ch->xfer);
   }
   ch->ctrl->ops->stop_session(ch->ctrl);
-  if (ch->overflow_bit >= 0) ch->pio->ops->detach(ch->pio, static_cast<std::uint32_t>(ch->overflow_bit));
+  if (ch->overflow_bit >= 0) av_pio_detach(ch->pio, static_cast<std::uint32_t>(ch->overflow_bit));
   ch->ptr_lock.acquire();
   ch->buffer_start = ch->buffer_end = ch->packet_size = ch->driver_ptr = ch->write_until_ptr = 0;
   av_fifo_write_driver_ptr(ch->fifo, 0);
@@ -327,7 +325,7 @@ const char* av_channel_state_name(std::uint32_t state) {
   }
 }
 
-av_dma_channel* av_dma_channel_new(const char* channel_name, av_fifo* fifo, av_pio_bits* pio, std::int32_t overflow_bit,
+av_dma_channel* av_dma_channel_new(const char* channel_name, av_fifo* fifo, av_pio* pio, std::int32_t overflow_bit,
                                    av_dmactrlr* ctrl, t_dma_xfer* xfer, const t_log* log) {
   av_dma_channel* ch = pool_new<av_dma_channel>();
   if (!ch) return nullptr;
@@ -336,7 +334,6 @@ av_dma_channel* av_dma_channel_new(const char* channel_name, av_fifo* fifo, av_p
   ch->done.ops = &chan::kDoneOps;
   ch->done.owner = ch;
   ch->overflow_user.ops = &chan::kPioOps;
-  ch->overflow_user.owner = ch;
   format(ch->name, sizeof ch->name, "dma-channel(%s)", channel_name);
   ch->fifo = fifo;
   ch->pio = pio;

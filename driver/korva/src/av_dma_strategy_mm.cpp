@@ -10,7 +10,9 @@ namespace stream {
 
 av_dma_strategy_mm* stream_of(t_dma_strategy* s) { return reinterpret_cast<av_dma_strategy_mm*>(s); }
 av_dma_strategy_mm* stream_of(t_dma_completion* c) { return static_cast<av_dma_strategy_mm*>(c->owner); }
-av_dma_strategy_mm* stream_of(av_pio_user* u) { return static_cast<av_dma_strategy_mm*>(u->owner); }
+av_dma_strategy_mm* stream_of(av_pio_user* u) {
+  return av_owner_of<av_dma_strategy_mm>(u, offsetof(av_dma_strategy_mm, threshold_user));
+}
 const char* state_of(const av_dma_strategy_mm* s) { return av_stream_state_name(s->state); }
 t_dma_channel* channel_if(av_dma_strategy_mm* s) { return &s->channel->channel; }
 
@@ -19,7 +21,9 @@ t_dma_channel* channel_if(av_dma_strategy_mm* s) { return &s->channel->channel; 
   kos::fatal(code);
 }
 
-std::uint64_t threshold_of(const av_dma_strategy_mm* s) { return s->base.samples_per_block * s->base.sample_size; }
+std::uint64_t threshold_of(const av_dma_strategy_mm* s) {
+  return av_fifo_threshold(s->base.samples_per_block, s->base.sample_size);
+}
 
 // What waits now, and the whole blocks of it; a threshold of 0 has no
 // whole block.
@@ -33,7 +37,7 @@ Waiting waiting(av_dma_strategy_mm* s) {
   return w;
 }
 
-void detach(av_dma_strategy_mm* s) { s->pio->ops->detach(s->pio, s->threshold_bit); }
+void detach(av_dma_strategy_mm* s) { av_pio_detach(s->pio, s->threshold_bit); }
 
 // Ends the running session after the host ring ran full; the lock is held.
 void end_with_overflow(av_dma_strategy_mm* s, const char* where) {
@@ -50,7 +54,7 @@ void start_session(t_dma_strategy* strategy, std::uint64_t token, t_mem* memory,
   log_debug(s->log, "%s(%s): start_session", s->name, state_of(s));
   if (s->state != AV_STREAM_IDLE) broken(s, FATAL_AV_STRATEGY_STATE);
   t_dma_strategy_bind(&s->base, token, memory, ring, samples_per_block, sample_size, channel_if(s), &s->completion);
-  s->pio->ops->attach(s->pio, s->threshold_bit, &s->threshold_user);
+  av_pio_attach(s->pio, s->threshold_bit, &s->threshold_user);
   av_dma_channel_dump(s->channel);
   const Waiting w = waiting(s);
   if (!w.enough()) {
@@ -245,7 +249,7 @@ const char* av_stream_state_name(std::uint32_t state) {
   }
 }
 
-t_dma_strategy* av_dma_strategy_mm_new(const char* channel_name, av_dma_channel* channel, av_pio_bits* pio,
+t_dma_strategy* av_dma_strategy_mm_new(const char* channel_name, av_dma_channel* channel, av_pio* pio,
                                        std::uint32_t threshold_bit, const t_log* log) {
   auto* s = pool_new<av_dma_strategy_mm>();
   if (!s) return nullptr;
@@ -254,7 +258,6 @@ t_dma_strategy* av_dma_strategy_mm_new(const char* channel_name, av_dma_channel*
   s->completion.ops = &stream::kCompletionOps;
   s->completion.owner = s;
   s->threshold_user.ops = &stream::kPioOps;
-  s->threshold_user.owner = s;
   s->channel = channel;
   s->pio = pio;
   s->threshold_bit = threshold_bit;

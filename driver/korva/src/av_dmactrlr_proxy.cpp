@@ -11,7 +11,9 @@ namespace {
 namespace proxy {
 
 av_dmactrlr_proxy* proxy_of(av_dmactrlr* c) { return reinterpret_cast<av_dmactrlr_proxy*>(c); }
-av_dmactrlr_proxy* proxy_of(av_irq_handler* h) { return static_cast<av_dmactrlr_proxy*>(h->owner); }
+av_dmactrlr_proxy* proxy_of(av_irq_handler* h) {
+  return av_owner_of<av_dmactrlr_proxy>(h, offsetof(av_dmactrlr_proxy, irq_handler));
+}
 av_dmactrlr_proxy* proxy_of(t_power* p) {
   return reinterpret_cast<av_dmactrlr_proxy*>(reinterpret_cast<char*>(p) - offsetof(av_dmactrlr_proxy, power));
 }
@@ -120,7 +122,6 @@ void av_dmactrlr_proxy_init(av_dmactrlr_proxy* p, std::uint32_t index, av_fifo* 
                             const t_log* log) {
   p->ctrl.ops = &proxy::kCtrlOps;
   p->irq_handler.ops = &proxy::kIrqOps;
-  p->irq_handler.owner = p;
   format(p->name, sizeof p->name, "av_dmactrlr_proxy[%u]", index);
   p->index = index;
   p->fifo = fifo;

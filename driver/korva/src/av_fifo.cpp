@@ -69,6 +69,13 @@ bool av_fifo_stop(av_fifo* fifo) {
   return fifo_regs::wait_status(fifo, FIFO_STATUS_STOPPED, 0, "stop");
 }
 
+std::uint64_t av_fifo_threshold(std::uint64_t samples_per_block, std::uint64_t sample_size) {
+  const std::uint64_t block = samples_per_block * sample_size;
+  if (block <= FIFO_THRESHOLD_MAX) return block;
+  const std::uint64_t whole = sample_size ? FIFO_THRESHOLD_MAX / sample_size * sample_size : 0;
+  return whole ? whole : FIFO_THRESHOLD_MAX;
+}
+
 void av_fifo_end_output(av_fifo* fifo) {
   if (fifo->mode != FIFO_OUTPUT) return;
   fifo->lock.acquire();

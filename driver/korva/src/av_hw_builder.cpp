@@ -220,7 +220,7 @@ bool build_channels(av_hw_builder* b, const t_backend_args* args) {
   }
   for (std::uint32_t i = 0; i < kChannels; ++i) {
     const t_wiring& w = kWiring[i];
-    b->channels[i] = av_dma_channel_new(w.name, &b->fifos[i], &b->pios[0]->bits, w.overflow_bit, &b->proxies[i].ctrl,
+    b->channels[i] = av_dma_channel_new(w.name, &b->fifos[i], b->pios[0], w.overflow_bit, &b->proxies[i].ctrl,
                                         &b->xfers[i], args->log);
     if (!built(b, b->channels[i], w.name)) return false;
   }
@@ -229,7 +229,7 @@ bool build_channels(av_hw_builder* b, const t_backend_args* args) {
   if (!built(b, b->canfd, "canfdout#0")) return false;
   for (std::uint32_t i = 0; i < 2; ++i) {
     const t_wiring& w = kWiring[i];
-    t_dma_strategy* strategy = av_dma_strategy_mm_new(w.name, b->channels[i], &b->pios[0]->bits,
+    t_dma_strategy* strategy = av_dma_strategy_mm_new(w.name, b->channels[i], b->pios[0],
                                                       static_cast<std::uint32_t>(w.threshold_bit), args->log);
     if (!built(b, strategy, "av_dma_strategy_mm")) return false;
     b->sync[i] = t_sync_dma_new(w.name, strategy, &b->channels[i]->channel, args->session_counter, args->owners,

@@ -11,7 +11,7 @@ namespace {
 namespace msgdma {
 
 av_msgdma* engine_of(av_dmactrlr* c) { return reinterpret_cast<av_msgdma*>(c); }
-av_msgdma* engine_of(av_irq_handler* h) { return static_cast<av_msgdma*>(h->owner); }
+av_msgdma* engine_of(av_irq_handler* h) { return av_owner_of<av_msgdma>(h, offsetof(av_msgdma, irq_handler)); }
 av_msgdma* engine_of(t_power* p) {
   return reinterpret_cast<av_msgdma*>(reinterpret_cast<char*>(p) - offsetof(av_msgdma, power));
 }
@@ -148,10 +148,7 @@ std::uint32_t isr(av_irq_handler* h) {
 
 void deferred(av_irq_handler* h) {
   av_msgdma* e = engine_of(h);
-  e->irq->lock.acquire();
-  av_dma_done* consumer = e->consumer;
-  e->irq->lock.release();
-  if (consumer) consumer->ops->dma_completed(consumer);
+  av_dma_done_deliver(e->irq, &e->consumer);
 }
 
 kos::NTSTATUS resume(t_power* p) {
@@ -180,7 +177,6 @@ av_msgdma* av_msgdma_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfer*
   if (!e) return nullptr;
   e->ctrl.ops = &msgdma::kCtrlOps;
   e->irq_handler.ops = &msgdma::kIrqOps;
-  e->irq_handler.owner = e;
   e->bar = bar;
   e->base = base;
   e->prefetcher = base + MSGDMA_PREFETCHER_CONTROL;
@@ -189,13 +185,13 @@ av_msgdma* av_msgdma_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfer*
   format(e->name, sizeof e->name, "mSGDMA@BAR%u+0x%x", bar->index, base);
   e->power.ops = &msgdma::kPowerOps;
   e->power.name = e->name;
-  for (std::uint32_t i = 0; i < 2; ++i) av_desc_list_init(&e->lists[i], xfer, e->name, i, log);
+  av_desc_list_pair_init(e->lists, xfer, e->name, log);
   return e;
 }
 
 void av_msgdma_delete(av_msgdma* e) {
   if (!e) return;
-  for (av_desc_list& list : e->lists) av_desc_list_destroy(&list);
+  av_desc_list_pair_destroy(e->lists);
   pool_delete(e);
 }
 

@@ -11,9 +11,6 @@ namespace korva {
 namespace {
 
 av_pio* pio_of(av_irq_handler* h) { return reinterpret_cast<av_pio*>(h); }
-av_pio* pio_of(av_pio_bits* b) {
-  return reinterpret_cast<av_pio*>(reinterpret_cast<char*>(b) - offsetof(av_pio, bits));
-}
 av_pio* pio_of(t_power* p) { return reinterpret_cast<av_pio*>(reinterpret_cast<char*>(p) - offsetof(av_pio, power)); }
 
 // False when the board is gone (all ones; the device is failed then).
@@ -80,19 +77,12 @@ bool pio_exchange_user(av_pio* pio, std::uint32_t bit, av_pio_user* user) {
   return captured;
 }
 
-const av_pio_bits_ops kPioBitsOps = {
-    [](av_pio_bits* b, std::uint32_t bit, av_pio_user* user) { av_pio_attach(pio_of(b), bit, user); },
-    [](av_pio_bits* b, std::uint32_t bit) { av_pio_detach(pio_of(b), bit); },
-};
-
 }  // namespace
 
 av_pio* av_pio_new(t_irq* irq, t_power_list* powers, const t_log* log, t_bar* bar, std::uint32_t offset) {
   av_pio* pio = pool_new<av_pio>();
   if (!pio) return nullptr;
   pio->handler.ops = &kPioHandlerOps;
-  pio->handler.owner = pio;
-  pio->bits.ops = &kPioBitsOps;
   pio->power.ops = &kPioPowerOps;
   pio->power.name = "av_pio";
   pio->irq = irq;

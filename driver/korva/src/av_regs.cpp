@@ -1,6 +1,8 @@
-// Register access of the Avalon DMA path's blocks.
+// Register access of the Avalon DMA path's blocks, and the engines' shared
+// completion delivery.
 #include "korva/av_regs.h"
 
+#include "korva/av_dma_ctrl.h"
 #include "korva/av_dma_fatal.h"
 #include "kos/trace.h"
 
@@ -22,6 +24,13 @@ void av_board_gone(t_bar* bar, const t_log* log, const char* who) {
   char what[96];
   format(what, sizeof what, "%s reads 0x%x: the board is gone", who, AV_BOARD_GONE);
   korva_fail_device(bar->device, log, what);
+}
+
+void av_dma_done_deliver(t_irq* irq, av_dma_done* const* consumer) {
+  irq->lock.acquire();
+  av_dma_done* c = *consumer;
+  irq->lock.release();
+  if (c) c->ops->dma_completed(c);
 }
 
 }  // namespace korva

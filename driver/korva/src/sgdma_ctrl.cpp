@@ -10,7 +10,7 @@ namespace {
 namespace sgdma {
 
 sgdma_ctrl* engine_of(av_dmactrlr* c) { return reinterpret_cast<sgdma_ctrl*>(c); }
-sgdma_ctrl* engine_of(av_irq_handler* h) { return static_cast<sgdma_ctrl*>(h->owner); }
+sgdma_ctrl* engine_of(av_irq_handler* h) { return av_owner_of<sgdma_ctrl>(h, offsetof(sgdma_ctrl, irq_handler)); }
 sgdma_ctrl* engine_of(t_power* p) {
   return reinterpret_cast<sgdma_ctrl*>(reinterpret_cast<char*>(p) - offsetof(sgdma_ctrl, power));
 }
@@ -102,10 +102,7 @@ std::uint32_t isr(av_irq_handler* h) {
 
 void deferred(av_irq_handler* h) {
   sgdma_ctrl* e = engine_of(h);
-  e->irq->lock.acquire();
-  av_dma_done* consumer = e->session;
-  e->irq->lock.release();
-  if (consumer) consumer->ops->dma_completed(consumer);
+  av_dma_done_deliver(e->irq, &e->session);
 }
 
 kos::NTSTATUS resume(t_power* p) {
@@ -139,7 +136,6 @@ sgdma_ctrl* sgdma_ctrl_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfe
   if (!e) return nullptr;
   e->ctrl.ops = &sgdma::kCtrlOps;
   e->irq_handler.ops = &sgdma::kIrqOps;
-  e->irq_handler.owner = e;
   e->bar = bar;
   e->base = base;
   e->irq = irq;
@@ -147,13 +143,13 @@ sgdma_ctrl* sgdma_ctrl_new(t_bar* bar, std::uint32_t base, t_irq* irq, t_dma_xfe
   format(e->name, sizeof e->name, "SGDMA@BAR%u+0x%x", bar->index, base);
   e->power.ops = &sgdma::kPowerOps;
   e->power.name = e->name;
-  for (std::uint32_t i = 0; i < 2; ++i) av_desc_list_init(&e->lists[i], xfer, e->name, i, log);
+  av_desc_list_pair_init(e->lists, xfer, e->name, log);
   return e;
 }
 
 void sgdma_ctrl_delete(sgdma_ctrl* e) {
   if (!e) return;
-  for (av_desc_list& list : e->lists) av_desc_list_destroy(&list);
+  av_desc_list_pair_destroy(e->lists);
   pool_delete(e);
 }
 

@@ -20,23 +20,23 @@ using korva_test::AvalonRig;
 using korva_test::board_pattern;
 
 // The channel's user: 'c' completed, 'o' overflow, with the token.
-struct Completions {
-  Completions() {
+struct ChannelUser {
+  ChannelUser() {
     user.ops = &kOps;
     user.owner = this;
   }
   korva::t_dma_completion user;
   std::vector<std::pair<char, std::uint64_t>> calls;
   static void record(korva::t_dma_completion* c, char kind, std::uint64_t token) {
-    static_cast<Completions*>(c->owner)->calls.emplace_back(kind, token);
+    static_cast<ChannelUser*>(c->owner)->calls.emplace_back(kind, token);
   }
   static inline const korva::t_dma_completion_ops kOps = {
       nullptr, nullptr, [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'c', t); },
       [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'o', t); }};
 };
-using Calls = std::vector<std::pair<char, std::uint64_t>>;
+using UserCalls = std::vector<std::pair<char, std::uint64_t>>;
 
-constexpr std::uint64_t kToken = 7;
+constexpr std::uint64_t kChannelToken = 7;
 
 class AvChannel : public testing::Test {
  protected:
@@ -55,7 +55,7 @@ class AvChannel : public testing::Test {
     rig_.fpga.output[0] = true;
   }
   void start(std::uint64_t samples_per_block = 4, std::uint64_t sample_size = 32) {
-    ch()->ops->start_session(ch(), samples_per_block, sample_size, kToken);
+    ch()->ops->start_session(ch(), samples_per_block, sample_size, kChannelToken);
   }
   korva::t_ring_chunks reservation(std::uint64_t offset, std::uint64_t length) {
     korva::t_ring_chunks r;
@@ -76,7 +76,7 @@ class AvChannel : public testing::Test {
   bool has(const std::string& line) { return rig_.board.trace.has(line); }
 
   AvalonRig rig_;
-  Completions user_;
+  ChannelUser user_;
   korva_test::LockedBuffer host_{0x4000};
 };
 
@@ -104,15 +104,34 @@ TEST_F(AvChannel, TheRingIsTheFifosPartitionCutToWholePackets) {
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), c.start);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_PACKET_SIZE), c.packet);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), (4 * c.packet) << 4 | korva::FIFO_CONTROL_START);
-    EXPECT_EQ(rig_.pio.users[0], &rig_.channel->overflow_user);
+    EXPECT_EQ(rig_.pio_user(0), &rig_.channel->overflow_user);
     ch()->ops->stop_session(ch());
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), 0u);
     EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), 0u);
     EXPECT_EQ(rig_.channel->buffer_start | rig_.channel->buffer_end | rig_.channel->packet_size |
                   rig_.channel->driver_ptr | rig_.channel->write_until_ptr,
               0u);
-    EXPECT_EQ(rig_.pio.users[0], nullptr);
+    EXPECT_EQ(rig_.pio_user(0), nullptr);
   }
+}
+
+// The threshold register holds 24 bits; a block the request layer accepts
+// may be larger (10000 scans of 2048 bytes are 20 MB).
+TEST_F(AvChannel, ABlockAboveTheThresholdRegisterIsCountedInTheMostWholeSamplesThatFit) {
+  struct Case {
+    std::uint64_t samples_per_block, sample_size, threshold;
+  } cases[] = {{4, 32, 128}, {0x7FFFF, 32, 0xFFFFE0}, {10000, 2048, 8191 * 2048}, {1, 0x1000000, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples_per_block * c.sample_size);
+    EXPECT_EQ(korva::av_fifo_threshold(c.samples_per_block, c.sample_size), c.threshold);
+  }
+  rig_.set_fifo(korva::FIFO_ENDPOINTER_MEMORY, 0x0FFFFFFF);
+  start(10000, 2048);
+  EXPECT_EQ(rig_.fifo_reg(korva::FIFO_CONTROL), (8191u * 2048) << 4 | korva::FIFO_CONTROL_START);
+  EXPECT_TRUE(
+      has("dma-channel(sync#0)(idle): start_session: a block of 20480000 bytes exceeds the threshold "
+          "register: 0xfff800"));
+  EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
 TEST_F(AvChannel, APartitionWithoutARingFailsTheDeviceAndTheSessionStillEnds) {
@@ -123,6 +142,27 @@ TEST_F(AvChannel, APartitionWithoutARingFailsTheDeviceAndTheSessionStillEnds) {
   EXPECT_EQ(ch()->ops->bytes_available(ch()), 0u);
   ch()->ops->stop_session(ch());
   EXPECT_TRUE(korva::av_dma_channel_idle(rig_.channel));
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+}
+
+TEST_F(AvChannel, ABoardThatIsGoneMovesNothingAndTheSessionStillEnds) {
+  start();
+  rig_.set_fifo(korva::FIFO_FPGA_PTR, 0x1200);
+  rig_.fpga.gone = true;
+  EXPECT_EQ(ch()->ops->bytes_available(ch()), 0u);
+  EXPECT_TRUE(korva::korva_device_failed(rig_.board.context()->device));
+  EXPECT_TRUE(
+      has("device failed: FIFO@BAR2+0x0 reads 0xffffffff: the board is gone; its requests answer 513 from now "
+          "on"));
+  EXPECT_EQ(ch()->ops->board_mem_free(ch()), 0u);
+  const std::uint64_t before = rig_.board.clock.stalledUs();
+  ch()->ops->stop_session(ch());
+  EXPECT_EQ(rig_.board.clock.stalledUs(), before);  // no poll waits for a board that is gone
+  EXPECT_TRUE(korva::av_dma_channel_idle(rig_.channel));
+  // A session on the failed board starts and stops without touching it.
+  start();
+  EXPECT_EQ(ch()->ops->bytes_available(ch()), 0u);
+  ch()->ops->stop_session(ch());
   EXPECT_EQ(kos::lastFatal().code, 0u);
 }
 
@@ -200,7 +240,7 @@ TEST_F(AvChannel, ATransferMovesBoardBytesAndItsCompletionAdvancesTheDriverPoint
   EXPECT_EQ(ch()->ops->busy(ch()), 1u);
   EXPECT_TRUE(host_holds_board(0, 0x1000, 256));
   EXPECT_EQ(rig_.pump(), 1);
-  EXPECT_EQ(user_.calls, (Calls{{'c', kToken}}));
+  EXPECT_EQ(user_.calls, (UserCalls{{'c', kChannelToken}}));
   EXPECT_EQ(rig_.fifo_reg(korva::FIFO_DRIVER_PTR), 0x1100u);
   EXPECT_EQ(ch()->ops->busy(ch()), 0u);
   // Across the board ring's end: the rest comes from its start.
@@ -222,20 +262,20 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
     const char* name;
     bool transfer;
     std::uint32_t bit;
-    Calls calls;
+    UserCalls calls;
     std::uint32_t busy;
     const char* line;
   } cases[] = {
       {"own bit, no transfer",
        false,
        0,
-       {{'o', kToken}},
+       {{'o', kChannelToken}},
        0,
        "dma-channel(sync#0)(session-idle): HARDWARE BUFFER OVERFLOW!"},
       {"own bit, transfer",
        true,
        0,
-       {{'o', kToken}},
+       {{'o', kChannelToken}},
        0,
        "dma-channel(sync#0)(session-dma-in-progress): notify: overflow or underflow; stopping DMA"},
       {"other bit, no transfer", false, 5, {}, 0, "dma-channel(sync#0)(session-idle): notify: unknown bit 5"},
@@ -251,7 +291,12 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
     user_.calls.clear();
     start();
     if (c.transfer) transfer(0, 128);
-    rig_.channel->overflow_user.ops->notify(&rig_.channel->overflow_user, c.bit);
+    // The PIO calls the channel only for its own bit; the channel must
+    // still refuse another.
+    if (c.bit == 0)
+      rig_.edge(c.bit);
+    else
+      rig_.channel->overflow_user.ops->notify(&rig_.channel->overflow_user, c.bit);
     EXPECT_EQ(user_.calls, c.calls);
     EXPECT_EQ(ch()->ops->busy(ch()), c.busy);
     EXPECT_TRUE(has(c.line));
@@ -263,7 +308,7 @@ TEST_F(AvChannel, OnlyTheOwnBitStopsATransferAndReachesTheUser) {
   start();
   transfer(0, 128);
   ch()->ops->inject_overflow(ch());
-  EXPECT_EQ(user_.calls, (Calls{{'o', kToken}}));
+  EXPECT_EQ(user_.calls, (UserCalls{{'o', kChannelToken}}));
   EXPECT_EQ(ch()->ops->busy(ch()), 0u);
 }
 
@@ -274,8 +319,12 @@ TEST_F(AvChannel, StoppingTheSessionDuringATransferStopsTheEngineAndFreesTheBit)
   EXPECT_EQ(rig_.xfer.state, korva::XFER_IDLE);
   EXPECT_EQ(rig_.engine_reg(korva::MSGDMA_PREFETCHER_CONTROL) & korva::MSGDMA_PREFETCH_RUN, 0u);
   EXPECT_EQ(rig_.engine_reg(korva::MSGDMA_PREFETCHER_CONTROL) & korva::MSGDMA_PREFETCH_IRQ_ENABLE, 0u);
+  EXPECT_EQ(rig_.pio_user(0), nullptr);
+  // An edge captured while no session ran is taken at the next start.
+  rig_.fpga.set(2, korva_test::kPioBase + korva::AV_PIO_EDGE_REG, 1);
   start();
-  EXPECT_EQ(rig_.pio.calls, (std::vector<std::string>{"attach 0", "detach 0", "attach 0"}));
+  EXPECT_EQ(rig_.pio_user(0), &rig_.channel->overflow_user);
+  EXPECT_EQ(rig_.fpga.reg(2, korva_test::kPioBase + korva::AV_PIO_EDGE_REG), 0u);
   EXPECT_TRUE(user_.calls.empty());
 }
 
@@ -294,7 +343,7 @@ TEST_F(AvChannel, CallsInImpossibleStatesAreFatal) {
        [](korva::t_dma_channel* c, korva::t_mem*, const korva::t_ring_chunks*) { c->ops->stop_session(c); }},
       {"a second session", true,
        [](korva::t_dma_channel* c, korva::t_mem*, const korva::t_ring_chunks*) {
-         c->ops->start_session(c, 4, 32, kToken + 1);
+         c->ops->start_session(c, 4, 32, kChannelToken + 1);
        }},
   };
   for (const Case& c : cases) {

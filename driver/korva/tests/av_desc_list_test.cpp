@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ TEST_F(DescList, ChainsFillPagesOf126DescriptorsAndOnlyTheLastAsksForAnInterrupt
     EXPECT_TRUE(terminator_reached_);
     // Descriptors lie 32 bytes apart after a 64-byte header, 126 a page:
     // the first of each page 64 bytes into it.
+    std::set<std::uint32_t> pages;
+    for (const auto& [at, d] : chain) pages.insert(at / 4096);
+    EXPECT_EQ(pages.size(), (n + 125) / 126);
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t slot = i % 126, at = chain[i].first;
       EXPECT_EQ(at % 4096, 64 + 32 * slot) << i;

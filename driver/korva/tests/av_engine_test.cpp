@@ -21,15 +21,15 @@ namespace {
 using korva_test::AvalonRig;
 using korva_test::board_pattern;
 
-struct Consumer {
-  Consumer() {
+struct EngineConsumer {
+  EngineConsumer() {
     done.ops = &kOps;
     done.owner = this;
   }
   korva::av_dma_done done;
   int completions = 0;
   static inline const korva::av_dma_done_ops kOps = {
-      nullptr, nullptr, [](korva::av_dma_done* d) { ++static_cast<Consumer*>(d->owner)->completions; }};
+      nullptr, nullptr, [](korva::av_dma_done* d) { ++static_cast<EngineConsumer*>(d->owner)->completions; }};
 };
 
 class AvEngine : public testing::TestWithParam<bool> {
@@ -56,7 +56,7 @@ class AvEngine : public testing::TestWithParam<bool> {
 
   AvalonRig rig_;
   korva_test::LockedBuffer host_{0x4000};
-  Consumer consumer_;
+  EngineConsumer consumer_;
 };
 
 TEST_F(AvEngine, TheFifosBit16ChoosesTheEngineAtPrepare) {

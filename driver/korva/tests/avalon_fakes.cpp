@@ -41,13 +41,6 @@ AvalonFpga::AvalonFpga() : board(kBoardBytes) {
   for (std::uint32_t a = 0; a < kBoardBytes; ++a) board[a] = board_pattern(a);
 }
 
-std::uint32_t AvalonFpga::Bar::read32(std::uint64_t offset) {
-  return fpga_.read(index_, static_cast<std::uint32_t>(offset));
-}
-void AvalonFpga::Bar::write32(std::uint64_t offset, std::uint32_t value) {
-  fpga_.write(index_, static_cast<std::uint32_t>(offset), value);
-}
-
 std::uint32_t AvalonFpga::reg(int bar, std::uint32_t offset) {
   std::lock_guard lock(mutex_);
   return regs_[bar][offset / 4];
@@ -65,7 +58,7 @@ bool AvalonFpga::pending(int engine) {
                        : regs_[0][base + korva::MSGDMA_PREFETCHER_STATUS / 4] & 1;
 }
 
-std::uint32_t AvalonFpga::read(int bar, std::uint32_t offset) {
+std::uint32_t AvalonFpga::bar_read(int bar, std::uint32_t offset) {
   std::lock_guard lock(mutex_);
   if (gone) return 0xFFFFFFFF;
   std::uint32_t* r = &regs_[bar][offset / 4];
@@ -90,11 +83,16 @@ std::uint32_t AvalonFpga::read(int bar, std::uint32_t offset) {
   return status | korva::FIFO_STATUS_RUNNING;
 }
 
-void AvalonFpga::write(int bar, std::uint32_t offset, std::uint32_t value) {
+void AvalonFpga::bar_write(int bar, std::uint32_t offset, std::uint32_t value) {
   std::lock_guard lock(mutex_);
   std::uint32_t* r = &regs_[bar][offset / 4];
   std::uint32_t rel = 0;
   if (bar == 2) {
+    // The PIOs' edge capture clears where 1 is written.
+    if (offset == kPioBase + korva::AV_PIO_EDGE_REG || offset == kPioBase + 0x10 + korva::AV_PIO_EDGE_REG) {
+      *r &= ~value;
+      return;
+    }
     const int f = fifo_at(offset, &rel);
     *r = value;
     if (f >= 0 && rel == korva::FIFO_CONTROL && (value & korva::FIFO_CONTROL_START))
@@ -199,50 +197,18 @@ void AvalonFpga::walk_sgdma(int e) {
 }
 
 namespace {
-FakePio* pio_of(korva::av_pio_bits* b) { return reinterpret_cast<FakePio*>(b); }
-const korva::av_pio_bits_ops kPioOps = {
-    [](korva::av_pio_bits* b, std::uint32_t bit, korva::av_pio_user* user) {
-      pio_of(b)->calls.push_back("attach " + std::to_string(bit));
-      pio_of(b)->users[bit] = user;
-    },
-    [](korva::av_pio_bits* b, std::uint32_t bit) {
-      pio_of(b)->calls.push_back("detach " + std::to_string(bit));
-      pio_of(b)->users[bit] = nullptr;
-    },
-};
-}  // namespace
-
-FakePio::FakePio() { bits.ops = &kPioOps; }
-
-void FakePio::edge(std::uint32_t bit) {
-  if (users[bit]) users[bit]->ops->notify(users[bit], bit);
-}
-
-namespace {
-void map_bar(korva::t_bar* bar, korva::KORVA_DEVICE_OBJECT* device, const korva::t_log* log, std::uint32_t index,
-             std::uint64_t physical, std::uint32_t bytes) {
-  bar->device = device;
-  bar->log = log;
-  bar->index = index;
-  bar->base = static_cast<volatile std::uint8_t*>(kos::mapIoSpace(physical, bytes, kos::CacheType::NonCached));
-  if (!bar->base) throw std::runtime_error("cannot map a fake BAR");
-  bar->length = bytes;
-  bar->mapped = 1;
-}
-void unmap_bar(korva::t_bar* bar) {
-  kos::unmapIoSpace(const_cast<std::uint8_t*>(bar->base), static_cast<std::size_t>(bar->length));
-  bar->mapped = 0;
-}
-}  // namespace
-
-AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end) : index(i) {
+korva::KORVA_DEVICE_OBJECT* started(BoardFixture& board) {
   board.start();
+  return board.context()->device;
+}
+}  // namespace
+
+AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end)
+    : index(i),
+      mapped0(&fpga.bar0, kBar0Physical, kBarBytes[0], 0, started(board), &log),
+      mapped2(&fpga.bar2, kBar2Physical, kBarBytes[2], 2, board.context()->device, &log) {
   irq = board.context()->irq;
   korva::KORVA_DEVICE_OBJECT* device = board.context()->device;
-  kos::registerIoSpace(kBar0Physical, kBarBytes[0], &fpga.bar0);
-  kos::registerIoSpace(kBar2Physical, kBarBytes[2], &fpga.bar2);
-  map_bar(&bar0, device, &log, 0, kBar0Physical, kBarBytes[0]);
-  map_bar(&bar2, device, &log, 2, kBar2Physical, kBarBytes[2]);
   kos::setDeviceDmaBus(board.device(), &fpga.bus);
   korva::t_dma_xfer_init(&xfer, "av", korva::AVALON_XFER_MAX_LENGTH, korva::AVALON_XFER_MAX_ELEMENTS, device, &log);
   korva::av_fifo_init(&fifo, &bar2, kFifoBases[index], ring_start, ring_end, &log);
@@ -250,6 +216,7 @@ AvalonRig::AvalonRig(int i, std::uint32_t ring_start, std::uint32_t ring_end) : 
   korva::av_fifo_write_end(&fifo);
   korva::av_dmactrlr_proxy_init(&proxy, static_cast<std::uint32_t>(index), &fifo, &xfer, irq, &bar0,
                                 kEngineBases[index], kEngineBases[index], &powers, &log);
+  pio = korva::av_pio_new(irq, &powers, &log, &bar2, kPioBase);
 }
 
 AvalonRig::~AvalonRig() {
@@ -261,12 +228,14 @@ AvalonRig::~AvalonRig() {
   }
   if (prepared_) release();
   if (!proxy.engine) korva::av_dmactrlr_proxy_destroy(&proxy, &powers);
+  bool pio_free = true;
+  for (korva::av_pio_user* user : pio->users) pio_free = pio_free && !user;
+  if (pio_free) {
+    korva::power_unregister(&powers, &pio->power);
+    korva::av_pio_delete(pio);
+  }
   if (xfer.state == korva::XFER_IDLE) korva::t_dma_xfer_destroy(&xfer);
-  unmap_bar(&bar0);
-  unmap_bar(&bar2);
   kos::setDeviceDmaBus(board.device(), nullptr);
-  kos::unregisterIoSpace(kBar0Physical);
-  kos::unregisterIoSpace(kBar2Physical);
 }
 
 void AvalonRig::prepare() {
@@ -281,7 +250,16 @@ void AvalonRig::release() {
 }
 
 void AvalonRig::make_channel(std::int32_t overflow_bit) {
-  channel = korva::av_dma_channel_new("sync#0", &fifo, &pio.bits, overflow_bit, &proxy.ctrl, &xfer, &log);
+  channel = korva::av_dma_channel_new("sync#0", &fifo, pio, overflow_bit, &proxy.ctrl, &xfer, &log);
+}
+
+void AvalonRig::edge(std::uint32_t bit) {
+  const std::uint32_t reg = kPioBase + korva::AV_PIO_EDGE_REG;
+  fpga.set(2, reg, fpga.reg(2, reg) | 1u << bit);
+  irq->lock.acquire();
+  pio->handler.ops->isr(&pio->handler);
+  irq->lock.release();
+  pio->handler.ops->deferred(&pio->handler);
 }
 
 bool AvalonRig::interrupt() {

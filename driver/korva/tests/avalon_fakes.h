@@ -1,8 +1,8 @@
 // Fakes of the Avalon FPGA for the object tests of the DMA path: BAR 0
 // with the four DMA engines (mSGDMA or SGDMA per engine) that walk their
 // descriptor chains in host memory through a test bus, BAR 2 with the
-// four FIFO register blocks over a small board memory, a PIO that records
-// its consumers, and a rig that maps both BARs for the driver's objects on
+// four FIFO register blocks over a small board memory and the first PIO's
+// edge capture, and a rig that maps both BARs for the driver's objects on
 // the board fixture's device (manual clock, fatal errors throw).
 #pragma once
 #include <cstdint>
@@ -15,15 +15,18 @@
 #include "korva/av_dma_ctrl.h"
 #include "korva/av_dmactrlr_proxy.h"
 #include "korva/av_fifo.h"
+#include "korva/av_pio.h"
 #include "korva/korva_bar.h"
 #include "korva/korva_dma_xfer.h"
 #include "kos/test_dma_bus.h"
+#include "mapped_bar.h"
 #include "sample_fakes.h"
 
 namespace korva_test {
 
 inline constexpr std::uint32_t kEngineBases[4] = {0x4040, 0x4100, 0x4080, 0x40C0};
 inline constexpr std::uint32_t kFifoBases[4] = {0x00, 0x60, 0x20, 0x40};
+inline constexpr std::uint32_t kPioBase = 0x100;
 // Board memory the fakes hold; rings of the tests lie below it.
 inline constexpr std::uint32_t kBoardBytes = 1u << 20;
 // What an input FIFO holds at a board address.
@@ -34,17 +37,10 @@ class AvalonFpga {
  public:
   AvalonFpga();
 
-  class Bar : public kos::IoSpace {
-   public:
-    Bar(AvalonFpga& fpga, int index) : fpga_(fpga), index_(index) {}
-    std::uint32_t read32(std::uint64_t offset) override;
-    void write32(std::uint64_t offset, std::uint32_t value) override;
-
-   private:
-    AvalonFpga& fpga_;
-    int index_;
-  };
-  Bar bar0{*this, 0}, bar2{*this, 2};
+  // The register files of the BARs (0 and 2) as the driver reaches them.
+  std::uint32_t bar_read(int bar, std::uint32_t offset);
+  void bar_write(int bar, std::uint32_t offset, std::uint32_t value);
+  BarOf<AvalonFpga> bar0{*this, 0}, bar2{*this, 2};
 
   // Knobs.
   bool gone = false;                              // every register reads all ones
@@ -73,8 +69,6 @@ class AvalonFpga {
   bool pending(int engine);
 
  private:
-  std::uint32_t read(int bar, std::uint32_t offset);
-  void write(int bar, std::uint32_t offset, std::uint32_t value);
   void walk_msgdma(int engine);
   void walk_sgdma(int engine);
   bool move(std::uint32_t from_board, std::uint32_t to_bus, std::uint32_t bytes, bool to_host);
@@ -82,17 +76,6 @@ class AvalonFpga {
   std::recursive_mutex mutex_;  // the registers; engines walk on another thread's write
   std::vector<std::uint32_t> regs_[3];
   std::uint32_t prefetcher_reset_left_[4] = {}, dispatcher_reset_left_[4] = {}, fifo_start_left_[4] = {};
-};
-
-// A PIO's bits as the channel and the strategy use them.
-class FakePio {
- public:
-  FakePio();
-  korva::av_pio_bits bits;  // first: the interface's object
-  korva::av_pio_user* users[16] = {};
-  std::vector<std::string> calls;  // "attach 3", "detach 3"
-  // An edge on the bit, as the PIO's work item delivers it.
-  void edge(std::uint32_t bit);
 };
 
 // The Avalon DMA path of one channel over the fakes: BARs 0 and 2 mapped
@@ -119,17 +102,22 @@ class AvalonRig {
   void set_fifo(std::uint32_t reg, std::uint32_t value) { fpga.set(2, kFifoBases[index] + reg, value); }
   std::uint32_t engine_reg(std::uint32_t reg) { return fpga.reg(0, kEngineBases[index] + reg); }
   korva::t_dma_channel* ch() { return &channel->channel; }
+  // An edge on the first PIO's input, through its interrupt and work item.
+  void edge(std::uint32_t bit);
+  korva::av_pio_user* pio_user(std::uint32_t bit) const { return pio->users[bit]; }
 
   BoardFixture board;
   AvalonFpga fpga;
   int index;
   korva::t_log log;
   korva::t_power_list powers;
-  korva::t_bar bar0, bar2;
+  MappedBar mapped0, mapped2;
+  korva::t_bar& bar0 = mapped0.bar;
+  korva::t_bar& bar2 = mapped2.bar;
   korva::t_dma_xfer xfer;
   korva::av_fifo fifo;
   korva::av_dmactrlr_proxy proxy;
-  FakePio pio;
+  korva::av_pio* pio = nullptr;
   korva::av_dma_channel* channel = nullptr;
   korva::t_irq* irq = nullptr;
 

@@ -81,6 +81,9 @@ void av_desc_list_init(av_desc_list* list, t_dma_xfer* xfer, const char* owner, 
 // Gives the pages and the terminator back; before the transfer object's
 // enabler goes.
 void av_desc_list_destroy(av_desc_list* list);
+// An engine's two alternating lists, "<owner>(list #0)" and "#1".
+void av_desc_list_pair_init(av_desc_list lists[2], t_dma_xfer* xfer, const char* owner, const t_log* log);
+void av_desc_list_pair_destroy(av_desc_list lists[2]);
 // Every page's count to 0: the next append starts at the first page again.
 void av_desc_list_reset(av_desc_list* list);
 void av_desc_list_append_msgdma(av_desc_list* list, const av_msgdma_desc* descriptor);

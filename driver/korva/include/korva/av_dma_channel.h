@@ -36,7 +36,7 @@ struct av_dma_channel {
   std::uint32_t driver_ptr = 0;       // up to where data moved
   std::uint32_t write_until_ptr = 0;  // output: up to where the host committed
   av_fifo* fifo = nullptr;
-  av_pio_bits* pio = nullptr;
+  av_pio* pio = nullptr;           // the first PIO
   std::int32_t overflow_bit = -1;  // negative: none
   av_dmactrlr* ctrl = nullptr;
   t_dma_xfer* xfer = nullptr;  // its direction is the channel's
@@ -44,7 +44,7 @@ struct av_dma_channel {
 
 const char* av_channel_state_name(std::uint32_t state);
 // Null when the pool is exhausted.
-av_dma_channel* av_dma_channel_new(const char* channel_name, av_fifo* fifo, av_pio_bits* pio, std::int32_t overflow_bit,
+av_dma_channel* av_dma_channel_new(const char* channel_name, av_fifo* fifo, av_pio* pio, std::int32_t overflow_bit,
                                    av_dmactrlr* ctrl, t_dma_xfer* xfer, const t_log* log);
 // The channel must be idle.
 void av_dma_channel_delete(av_dma_channel* channel);

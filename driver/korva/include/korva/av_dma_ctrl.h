@@ -1,13 +1,17 @@
 // The interfaces of the Avalon DMA path: the DMA-controller interface that
 // both engines (mSGDMA and SGDMA) and the proxy implement and the Avalon
-// DMA channel calls; the completion consumer an engine tells of a finished
-// chain; the interrupt-handler interface the interrupt demultiplexer
-// calls; and the PIO's side of its edge bits (the consumer of a bit and
-// what a consumer's owner asks of the PIO). Every interface is a table of
-// operations whose slot 0 deletes the object.
+// DMA channel calls, and the completion consumer an engine tells of a
+// finished chain. The engines answer the demultiplexer's interrupt-handler
+// interface (`av_irq_handler`), the channel and the strategy the PIO's
+// bit consumer (`av_pio_user`). Every interface is a table of operations
+// whose slot 0 deletes the object.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "korva/av_mm_irq.h"
+#include "korva/av_pio.h"
+#include "korva/korva_irq.h"
 #include "kos/dma.h"
 
 namespace korva {
@@ -28,6 +32,10 @@ struct av_dma_done {
   const av_dma_done_ops* ops = nullptr;
   void* owner = nullptr;
 };
+
+// An engine's deferred part: the consumer read under the interrupt lock,
+// told after it is released.
+void av_dma_done_deliver(t_irq* irq, av_dma_done* const* consumer);
 
 // The DMA-controller interface. Slots 2..6 are present in every
 // implementation.
@@ -52,44 +60,12 @@ struct av_dmactrlr {
   const av_dmactrlr_ops* ops = nullptr;
 };
 
-// What the interrupt demultiplexer calls for its line.
-struct av_irq_handler;
-struct av_irq_handler_ops {
-  void (*del)(av_irq_handler*);
-  void (*none)(av_irq_handler*);
-  // At interrupt level under the interrupt lock: takes and clears the
-  // source's pending bit; 1 when it was set.
-  std::uint32_t (*isr)(av_irq_handler*);
-  // In the work item at passive level.
-  void (*deferred)(av_irq_handler*);
-};
-struct av_irq_handler {
-  const av_irq_handler_ops* ops = nullptr;
-  void* owner = nullptr;
-};
-
-// The consumer of a PIO edge bit.
-struct av_pio_user;
-struct av_pio_user_ops {
-  void (*del)(av_pio_user*);
-  void (*none)(av_pio_user*);
-  // In the work item at passive level, after the PIO's lock is released.
-  void (*notify)(av_pio_user*, std::uint32_t bit);
-};
-struct av_pio_user {
-  const av_pio_user_ops* ops = nullptr;
-  void* owner = nullptr;
-};
-
-// What a consumer's owner asks of a PIO: its interface on a bit (0..15)
-// and off again. The PIO clears an edge already captured on the bit.
-struct av_pio_bits;
-struct av_pio_bits_ops {
-  void (*attach)(av_pio_bits*, std::uint32_t bit, av_pio_user* user);
-  void (*detach)(av_pio_bits*, std::uint32_t bit);
-};
-struct av_pio_bits {
-  const av_pio_bits_ops* ops = nullptr;
-};
+// The object a member interface belongs to: the interfaces of the
+// demultiplexer and the PIO carry no owner pointer, so each object finds
+// itself from its member.
+template <typename Owner, typename Member>
+Owner* av_owner_of(Member* member, std::size_t offset) {
+  return reinterpret_cast<Owner*>(reinterpret_cast<char*>(member) - offset);
+}
 
 }  // namespace korva

@@ -30,14 +30,14 @@ struct av_dma_strategy_mm {
   kos::WaitLock lock;  // guards state and the base's session fields
   std::uint32_t state = AV_STREAM_IDLE;
   av_dma_channel* channel = nullptr;
-  av_pio_bits* pio = nullptr;
+  av_pio* pio = nullptr;  // the first PIO
   std::uint32_t threshold_bit = 0;
   const t_log* log = nullptr;
 };
 
 const char* av_stream_state_name(std::uint32_t state);
 // Null when the pool is exhausted.
-t_dma_strategy* av_dma_strategy_mm_new(const char* channel_name, av_dma_channel* channel, av_pio_bits* pio,
+t_dma_strategy* av_dma_strategy_mm_new(const char* channel_name, av_dma_channel* channel, av_pio* pio,
                                        std::uint32_t threshold_bit, const t_log* log);
 
 }  // namespace korva

@@ -54,6 +54,11 @@ void av_fifo_init(av_fifo* fifo, t_bar* bar2, std::uint32_t base, std::uint32_t 
 // threshold above 0xFFFFFF is fatal.
 bool av_fifo_start(av_fifo* fifo, std::uint32_t packet_size, std::uint32_t threshold_bytes);
 bool av_fifo_stop(av_fifo* fifo);
+// The threshold a FIFO is started with and a block is counted by: a block
+// of samples, or, for a block above the register's 24 bits, the most whole
+// samples that fit them, so that the FPGA's edge and the strategy's count
+// agree.
+std::uint64_t av_fifo_threshold(std::uint64_t samples_per_block, std::uint64_t sample_size);
 // Output FIFOs: clears control bit 3.
 void av_fifo_end_output(av_fifo* fifo);
 // Register reads: false when the board is gone (the device failed then).

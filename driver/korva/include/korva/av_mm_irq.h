@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "korva/av_dma_ctrl.h"
 #include "korva/korva_bar.h"
 #include "korva/korva_common.h"
 #include "korva/korva_irq.h"
@@ -19,8 +18,21 @@ inline constexpr std::uint32_t AV_MM_IRQ_PENDING_REG = 0x40;
 inline constexpr std::uint32_t AV_MM_IRQ_ENABLE_REG = 0x50;
 inline constexpr std::uint32_t AV_MM_IRQ_LINES = 16;
 
-// The sources implement the interrupt-handler interface `av_irq_handler`
-// (av_dma_ctrl.h).
+// The interrupt-handler interface of a source (a DMA engine, a PIO).
+struct av_irq_handler;
+struct av_irq_handler_ops {
+  void (*del)(av_irq_handler*) = nullptr;
+  void (*destroy)(av_irq_handler*) = nullptr;
+  // At device level with the interrupt lock held: read and acknowledge the
+  // source's own bits. The answer is the source's, not used here.
+  std::uint32_t (*isr)(av_irq_handler*) = nullptr;
+  // In the work item, no lock held.
+  void (*deferred)(av_irq_handler*) = nullptr;
+};
+struct av_irq_handler {
+  const av_irq_handler_ops* ops = nullptr;
+};
+
 enum av_mm_irq_state : std::uint32_t { AV_MM_IRQ_DISABLED = 0, AV_MM_IRQ_ENABLED = 1 };
 
 struct av_mm_irq;

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "korva/av_dma_ctrl.h"
 #include "korva/av_mm_irq.h"
 #include "korva/korva_bar.h"
 #include "korva/korva_common.h"
@@ -21,11 +20,20 @@ inline constexpr std::uint32_t AV_PIO_EDGE_REG = 0x0C;
 inline constexpr std::uint32_t AV_PIO_BITS = 16;
 inline constexpr std::uint32_t AV_PIO_ALL_INPUTS = 0xFFFF;
 
-// A bit's consumer implements `av_pio_user` (av_dma_ctrl.h); the objects
-// that attach their consumers reach the PIO through `av_pio_bits`.
+// What a PIO bit's consumer implements.
+struct av_pio_user;
+struct av_pio_user_ops {
+  void (*del)(av_pio_user*) = nullptr;
+  void (*destroy)(av_pio_user*) = nullptr;
+  // In the interrupt work item, no lock held.
+  void (*notify)(av_pio_user*, std::uint32_t bit) = nullptr;
+};
+struct av_pio_user {
+  const av_pio_user_ops* ops = nullptr;
+};
+
 struct av_pio {
   av_irq_handler handler;  // first: given to the demultiplexer
-  av_pio_bits bits;        // given to the consumers' owners
   t_power power;
   t_irq* irq = nullptr;
   t_bar* bar = nullptr;
