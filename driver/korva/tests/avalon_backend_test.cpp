@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CanFDFrame.h"
 #include "board_fixture.h"
 #include "korva/av_dma_channel.h"
 #include "korva/av_hw_builder.h"
@@ -24,6 +25,7 @@
 #include "pcisim/AvalonFunction.h"
 #include "plat/memory.h"
 #include "sim_function.h"
+#include "vmpxi_api.h"
 
 namespace {
 
@@ -244,6 +246,91 @@ TEST_F(AvalonBackend, FlashRequestsReachTheFlashFileAndARangePastBar3WritesNothi
   ASSERT_EQ(flash(korva::KORVA_AVALON_READ_FIRMWARE_FLASH, 0, 4), korva::ApiSuccess);  // the flash writes its file
   EXPECT_TRUE(file_bytes(file) == before);
   plat::VirtualFree(user, 0, plat::MEM_RELEASE);
+}
+
+}  // namespace
+
+namespace {
+
+// The CAN FD transmitter end to end on the function: three frames the
+// application commits to transmit buffer 0 while the buffer is busy go one
+// per transmit interrupt, and with the core acknowledging its own frames
+// each comes back through the frame context "async#0" as the record the
+// library decodes.
+TEST_F(AvalonBackend, CanFdFramesCommittedToATransmitBufferComeBackThroughAsync0InLoopBack) {
+  load(kCanFd);
+  start_on_the_machine();
+  ASSERT_TRUE(function().write32(1, pcisim::AvalonCanFdTx::kBase + pcisim::AvalonCanFdTx::kCoreMode,
+                                 pcisim::AvalonCanFdTx::kSelfAcknowledge));
+  constexpr std::uint32_t kRecords = 16, kTxFrames = 4;
+  auto* rx = static_cast<std::uint8_t*>(
+      plat::VirtualAlloc(nullptr, 80 * kRecords, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE));
+  auto* tx = static_cast<std::uint8_t*>(
+      plat::VirtualAlloc(nullptr, 80 * kTxFrames, plat::MEM_COMMIT | plat::MEM_RESERVE, plat::PAGE_READWRITE));
+  const auto lo = [](const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uint64_t>(p)); };
+  const auto hi = [](const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uint64_t>(p) >> 32); };
+  ASSERT_EQ(
+      send(korva::KORVA_ASYNC_CONFIGURE_MEMORY, BoardFixture::record(5, {lo(rx), hi(rx), 80, kRecords, 0})).result(),
+      korva::ApiSuccess);
+  ASSERT_EQ(send(korva::KORVA_ASYNC_DMA_START, BoardFixture::record(5, {0})).result(), korva::ApiSuccess);
+  ASSERT_EQ(send(korva::KORVA_ASYNC_CONFIGURE_TX_MEMORY, BoardFixture::record(5, {lo(tx), hi(tx), 80, kTxFrames, 0}))
+                .result(),
+            korva::ApiSuccess);
+  ASSERT_EQ(send(korva::KORVA_ASYNC_CAN_TX_START, BoardFixture::record(5, {0})).result(), korva::ApiSuccess);
+
+  std::vector<BOARD_CAN_FD_FRAME> frames(4);
+  for (std::uint32_t n = 0; n < frames.size(); ++n) {
+    BOARD_CAN_FD_FRAME& f = frames[n];
+    f.Id = 0x120 + n;
+    f.Extended = n == 2;
+    f.Flags = n % 2 ? BOARD_CAN_FLAG_FD | BOARD_CAN_FLAG_BIT_RATE_SWITCH : 0;
+    f.DataLength = n % 2 ? 12 + 52 * (n / 2) : 8;  // 8, 12, 8, 64
+    for (std::uint32_t i = 0; i < f.DataLength; ++i) f.Data[i] = static_cast<std::uint8_t>(n * 16 + i);
+  }
+  const auto commit = [&](std::uint32_t first, std::uint32_t count) {
+    for (std::uint32_t n = first; n < first + count; ++n) {
+      const can::CanFDRawFrame raw = can::encodeCanFDFrame(frames[n]);
+      std::memcpy(tx + 80 * (n % kTxFrames), raw.data(), raw.size());
+    }
+    return send(korva::KORVA_ASYNC_CAN_TX_COMMIT_FRAMES, BoardFixture::record(5, {0, count})).result();
+  };
+  const auto sent = [&] { return avalon().canFdTx()->framesSent(0); };
+  // The first goes at once; the buffer is busy with it while three more
+  // are committed, and each transmit interrupt hands the next over.
+  ASSERT_EQ(commit(0, 1), korva::ApiSuccess);
+  ASSERT_EQ(commit(1, 3), korva::ApiSuccess);
+  for (std::uint64_t n = 1; n <= 4; ++n) {
+    EXPECT_EQ(sent(), n - 1);
+    machine.advance(pcisim::AvalonCanFdTx::kFrameNs);
+    kos::waitInterruptsHandled(device);
+    EXPECT_EQ(sent(), n);
+  }
+  // The frame context's poll finds the four records.
+  std::uint32_t count = 0;
+  for (int polls = 0; polls < 20 && count < 4; ++polls) {
+    machine.advance(1000000);
+    clock.advanceUs(100000);
+    kos::waitInterruptsHandled(device);
+    const t_ioctl_data a = send(korva::KORVA_ASYNC_POLL_FRAMES, BoardFixture::record(14, {0}));
+    ASSERT_EQ(a.result(), korva::ApiSuccess);
+    count = a.u32(24);
+  }
+  ASSERT_EQ(count, 4u);
+  for (std::uint32_t n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    const can::DecodedCanFDFrame got = can::decodeCanFDFrame(rx + 80 * n);
+    EXPECT_EQ(got.id, frames[n].Id);
+    EXPECT_EQ(got.extended, frames[n].Extended != 0);
+    EXPECT_EQ(got.flags, frames[n].Flags);
+    EXPECT_EQ(got.length, frames[n].DataLength);
+    EXPECT_EQ(std::memcmp(got.data, frames[n].Data, frames[n].DataLength), 0);
+  }
+  EXPECT_EQ(send(korva::KORVA_ASYNC_CAN_TX_STOP, BoardFixture::record(5, {0})).result(), korva::ApiSuccess);
+  // The owner's last handle ends the frame context's session.
+  for (kos::File* file : files) kos::closeFile(file);
+  files.clear();
+  plat::VirtualFree(rx, 0, plat::MEM_RELEASE);
+  plat::VirtualFree(tx, 0, plat::MEM_RELEASE);
 }
 
 }  // namespace
