@@ -19,6 +19,10 @@ inline constexpr char kSlot3Entry[] =
     "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
     "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>";
 
+// An Avalon function (1172:0DE4) for the entries whose FPGA is the Avalon
+// one.
+inline constexpr char kAvalonFunction[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&10";
+
 // A <device> of the board driver at PCI device `dev`; `board` empty: no
 // <board> child.
 inline std::string driverDevice(const std::string& instance, const std::string& board, int dev) {

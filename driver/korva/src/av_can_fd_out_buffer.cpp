@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "korva/av_can_fd_out.h"
+#include "korva/av_regs.h"
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
 #include "kos/trace.h"
@@ -44,7 +45,9 @@ std::uint32_t buffer_send_next(av_can_fd_out_buffer* b) {
     log_debug(b->log, "     Nothing to send");
     return ApiSuccess;
   }
-  const std::uint32_t raw = buffer_read(b, AV_CANOUT_TX_STATUS_REG);
+  std::uint32_t raw = 0;
+  if (!av_read(b->bar, av_canout_base(b->index) + AV_CANOUT_TX_STATUS_REG, &raw, b->log, kBufferName))
+    return buffer_fail(b);
   const int index = av_canout_tx_status_index(raw & 0xF);
   if (index < 0) {
     log_error(b->log, "TX_Status register returne unknown value: 0x%x (raw: 0x%x)", raw & 0xF, raw);

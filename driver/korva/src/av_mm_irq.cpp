@@ -1,6 +1,7 @@
 // The interrupt demultiplexer.
 #include "korva/av_mm_irq.h"
 
+#include "korva/av_regs.h"
 #include "korva/korva_fatal.h"
 #include "kos/trace.h"
 
@@ -19,10 +20,10 @@ av_mm_irq* demux_of(t_power* p) { return reinterpret_cast<av_mm_irq*>(p); }
 
 // BAR 0 is mapped from prepare to release, which enclose every resume and
 // every connected interrupt.
-std::uint32_t demux_read(av_mm_irq* d, std::uint32_t reg) {
-  std::uint32_t v = 0;
-  if (!t_bar_read32(d->bar, d->offset + reg, &v)) kos::fatal(FATAL_AV_IRQ_OUTSIDE_BAR);
-  return v;
+// False when the board is gone: it reads all ones, the device is failed
+// and the lines say nothing.
+bool demux_read(av_mm_irq* d, std::uint32_t reg, std::uint32_t* value) {
+  return av_read(d->bar, d->offset + reg, value, d->log, d->name);
 }
 
 void demux_write(av_mm_irq* d, std::uint32_t reg, std::uint32_t value) {
@@ -61,7 +62,8 @@ std::uint32_t demux_isr(t_irq_consumer* c) {
   av_mm_irq* d = demux_of(c);
   log_debug(d->log, "%s: dirq", d->name);
   if (d->state != AV_MM_IRQ_ENABLED) kos::fatal(FATAL_AV_IRQ_STATE);
-  const std::uint32_t pending = demux_read(d, AV_MM_IRQ_PENDING_REG);
+  std::uint32_t pending = 0;
+  if (!demux_read(d, AV_MM_IRQ_PENDING_REG, &pending)) return 0;
   bool called = false;
   for (std::uint32_t line = 0; line < AV_MM_IRQ_LINES; ++line) {
     if (!(pending & (1u << line))) continue;

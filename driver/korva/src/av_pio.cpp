@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "korva/av_regs.h"
 #include "korva/korva_fatal.h"
 #include "kos/trace.h"
 
@@ -12,10 +13,9 @@ namespace {
 av_pio* pio_of(av_irq_handler* h) { return reinterpret_cast<av_pio*>(h); }
 av_pio* pio_of(t_power* p) { return reinterpret_cast<av_pio*>(reinterpret_cast<char*>(p) - offsetof(av_pio, power)); }
 
-std::uint32_t pio_read(av_pio* pio, std::uint32_t reg) {
-  std::uint32_t v = 0;
-  if (!t_bar_read32(pio->bar, pio->offset + reg, &v)) kos::fatal(FATAL_AV_PIO_OUTSIDE_BAR);
-  return v;
+// False when the board is gone (all ones; the device is failed then).
+bool pio_read(av_pio* pio, std::uint32_t reg, std::uint32_t* value) {
+  return av_read(pio->bar, pio->offset + reg, value, pio->log, pio->name);
 }
 
 void pio_write(av_pio* pio, std::uint32_t reg, std::uint32_t value) {
@@ -24,7 +24,8 @@ void pio_write(av_pio* pio, std::uint32_t reg, std::uint32_t value) {
 
 std::uint32_t pio_isr(av_irq_handler* h) {
   av_pio* pio = pio_of(h);
-  const std::uint32_t edges = pio_read(pio, AV_PIO_EDGE_REG);
+  std::uint32_t edges = 0;
+  if (!pio_read(pio, AV_PIO_EDGE_REG, &edges)) return 0;
   pio->pending.fetch_or(edges);
   if (edges) pio_write(pio, AV_PIO_EDGE_REG, edges);
   return edges != 0;
@@ -69,7 +70,8 @@ bool pio_exchange_user(av_pio* pio, std::uint32_t bit, av_pio_user* user) {
     kos::fatal(FATAL_AV_PIO_BIT);
   }
   pio->users[bit] = user;
-  const bool captured = pio_read(pio, AV_PIO_EDGE_REG) & mask;
+  std::uint32_t edges = 0;
+  const bool captured = pio_read(pio, AV_PIO_EDGE_REG, &edges) && (edges & mask);
   if (captured) pio_write(pio, AV_PIO_EDGE_REG, mask);
   pio->irq->lock.release();
   return captured;

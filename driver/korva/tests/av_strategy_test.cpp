@@ -13,6 +13,8 @@
 #include "avalon_fakes.h"
 #include "korva/av_dma_fatal.h"
 #include "korva/av_dma_strategy_mm.h"
+#include "korva/av_msgdma.h"
+#include "korva/korva_results.h"
 
 namespace {
 

@@ -21,160 +21,28 @@
 #include "pcisim/PciMachine.h"
 #include "plat/devices.h"
 #include "plat/memory.h"
+#include "sim_function.h"
 
 namespace {
 
 using korva::t_ioctl_data;
 using korva_test::BoardFixture;
 
-// One BAR of a simulated function, reached by physical address as a bus
-// would: an address no decoding BAR holds reads all ones. Writes are kept
-// in order for the checks.
-class PciBarSpace : public kos::IoSpace {
- public:
-  PciBarSpace(pcisim::PciMachine& machine, std::uint64_t base) : machine_(machine), base_(base) {}
-  std::uint32_t read32(std::uint64_t offset) override {
-    std::uint32_t value = 0xFFFFFFFF;
-    if (auto at = machine_.resolve(base_ + offset, 4)) at->function->read32(at->bar, at->offset, value);
-    return offset == 0 ? value | stuck_at_0 : value;
-  }
-  void write32(std::uint64_t offset, std::uint32_t value) override {
-    writes.emplace_back(offset, value);
-    if (auto at = machine_.resolve(base_ + offset, 4)) at->function->write32(at->bar, at->offset, value);
-  }
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> writes;
-  // Bits register 0 always reads as set: an engine that does not take a
-  // command.
-  std::uint32_t stuck_at_0 = 0;
-
- private:
-  pcisim::PciMachine& machine_;
-  std::uint64_t base_;
-};
-
-// The device host's part for DMA: the driver's bus mappings are the
-// machine's IOMMU.
-class IommuBus : public kos::DmaBus {
- public:
-  explicit IommuBus(pcisim::Iommu& iommu) : iommu_(iommu) {}
-  bool map(const void* address, std::uint64_t length, unsigned bits, std::vector<kos::DmaRun>* runs) override {
-    std::vector<pcisim::Iommu::Run> mapped;
-    if (!iommu_.map(address, length, bits, &mapped)) return false;
-    for (const pcisim::Iommu::Run& r : mapped) runs->push_back({r.busAddress, r.length});
-    return true;
-  }
-
- private:
-  pcisim::Iommu& iommu_;
-};
-
 constexpr char kInstance[] = "PCI\\VEN_1172&DEV_0006&SUBSYS_00000000&REV_01\\4&1&0&10";
 constexpr char kBoard[] =
     "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
     "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
 
-class LegacyBackend : public korva_test::PlatRootFixture {
+class LegacyBackend : public korva_test::SimFunctionFixture {
  protected:
   void SetUp() override {
     PlatRootFixture::SetUp();
-    std::filesystem::create_directories(root() / "machine");
     std::string instance;
     for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
-    std::ofstream(plat::machineDescriptionPath())
-        << "<machine><device instance='" << instance << "' bus='3' address='0x50000' service='korva'><board>" << kBoard
-        << "</board></device><device instance='PCI\\VEN_1172&amp;DEV_0DE6\\4&amp;2&amp;0&amp;10'/></machine>";
-    std::string error;
-    ASSERT_TRUE(machine.load(KORVA_LISTING_FOLDER, error)) << error;
-    pcisim::PciFunction& f = function();
-    std::uint16_t command = 0;
-    f.readConfig(0x04, &command, 2);
-    command |= 0x2;  // memory decoding, as the bus driver enables it
-    f.writeConfig(0x04, &command, 2);
-    for (std::size_t bar = 0; bar < 2; ++bar) {
-      bars.push_back(std::make_unique<PciBarSpace>(machine, f.barAddress(bar)));
-      kos::registerIoSpace(f.barAddress(bar), f.barLength(bar), bars.back().get());
-      descriptors.push_back({kos::ResourceType::Memory, f.barAddress(bar), f.barLength(bar)});
-    }
-    descriptors.push_back({kos::ResourceType::Interrupt, f.interrupt().number(), 0});
-    resources = {descriptors.data(), static_cast<std::uint32_t>(descriptors.size())};
-    describe(f);
-    object = kos::createDriverObject("korva");
-    korva::korva_driver_entry(object);
-    korva::korva_set_backend_maker(korva::FPGA_LEGACY, korva::leg_hw_builder_new);
+    load("<device instance='" + instance + "' bus='3' address='0x50000' service='korva'><board>" + kBoard +
+             "</board></device><device instance='PCI\\VEN_1172&amp;DEV_0DE6\\4&amp;2&amp;0&amp;10'/>",
+         korva::FPGA_LEGACY, korva::leg_hw_builder_new);
   }
-
-  void TearDown() override {
-    for (kos::File* file : files) kos::closeFile(file);
-    if (machine.size()) function().interrupt().disconnect();
-    if (started) {
-      kos::d0Exit(device);
-      kos::releaseHardware(device);
-    }
-    if (device) kos::removeDevice(device);
-    kos::deleteDriverObject(object);
-    korva::korva_set_backend_maker(korva::FPGA_LEGACY, nullptr);
-    for (const kos::ResourceDescriptor& d : descriptors)
-      if (d.type == kos::ResourceType::Memory) kos::unregisterIoSpace(d.start);
-    EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u);
-    PlatRootFixture::TearDown();
-  }
-
-  // The device properties the bus gives the function's device.
-  void describe(const pcisim::PciFunction& f) {
-    hardware_id = korva_test::utf16(f.entry().hardwareId);
-    properties.hardwareIds = hardware_id.data();
-    properties.hardwareIdsBytes = hardware_id.size();
-    properties.hasBusNumber = true;
-    properties.busNumber = f.entry().bus;
-    properties.hasAddress = true;
-    properties.address = f.entry().address;
-  }
-
-  pcisim::PciFunction& function() { return machine.at(0); }
-  std::uint32_t reg(std::size_t bar, std::uint32_t offset) {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(function().read32(bar, offset, value));
-    return value;
-  }
-
-  // Device add, prepare hardware, D0 entry.
-  void start() {
-    ASSERT_EQ(kos::addDevice(object, properties, &device), kos::STATUS_SUCCESS);
-    ASSERT_EQ(kos::prepareHardware(device, &resources), kos::STATUS_SUCCESS);
-    ASSERT_EQ(kos::d0Entry(device), kos::STATUS_SUCCESS);
-    started = true;
-  }
-  kos::File* open(kos::ProcessId process) {
-    kos::ProcessScope scope(process);
-    kos::File* file = nullptr;
-    EXPECT_EQ(kos::createFile(device, &file), kos::STATUS_SUCCESS);
-    files.push_back(file);
-    return file;
-  }
-  t_ioctl_data send(std::uint32_t code, const t_ioctl_data& record, kos::File* file = nullptr) {
-    if (!file) file = files.empty() ? open(1) : files.front();
-    t_ioctl_data out{};
-    std::size_t returned = 0;
-    kos::ProcessScope scope(kos::fileProcess(file));
-    EXPECT_EQ(kos::deviceIoControl(file, code, &record, sizeof record, &out, sizeof out, &returned),
-              kos::STATUS_SUCCESS);
-    return out;
-  }
-
-  kos::ManualClock clock;
-  kos::FatalTrap trap;
-  korva_test::TraceLines trace;
-  pcisim::PciMachine machine;
-  std::vector<std::unique_ptr<PciBarSpace>> bars;
-  std::vector<kos::ResourceDescriptor> descriptors;
-  kos::ResourceList resources{};
-  std::vector<std::uint8_t> hardware_id;
-  kos::DeviceProperties properties;
-  kos::DriverObject* object = nullptr;
-  kos::Device* device = nullptr;
-  std::vector<kos::File*> files;
-  bool started = false;
-  IommuBus bus{machine.iommu()};
 };
 
 TEST_F(LegacyBackend, StartsWithItsPowerObjectsInConstructionOrder) {

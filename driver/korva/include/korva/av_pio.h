@@ -33,7 +33,7 @@ struct av_pio_user {
 };
 
 struct av_pio {
-  av_irq_handler handler;  // given to the demultiplexer
+  av_irq_handler handler;  // first: given to the demultiplexer
   t_power power;
   t_irq* irq = nullptr;
   t_bar* bar = nullptr;

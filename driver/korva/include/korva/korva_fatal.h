@@ -82,6 +82,7 @@ enum t_fatal : std::uint32_t {
   FATAL_AV_CANOUT_STATE = 0x4B5600A7,
   FATAL_AV_CANOUT_BIT = 0x4B5600A8,
   FATAL_AV_CANOUT_RING = 0x4B5600A9,
+  FATAL_AV_BUILDER_NOT_IDLE = 0x4B5600AA,
 };
 
 }  // namespace korva

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "devhost/DeviceHost.h"
+#include "korva/av_hw_builder.h"
 #include "korva/leg_hw_builder.h"
 #include "plat/memory.h"
 #include "plat/system.h"
@@ -24,8 +25,8 @@ extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(cons
                                                                             PlatDeviceHostOps* ops) {
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->isUserMemory) return false;
   plat::useVirtualAllocRegions(services->isUserMemory);
-  // The Avalon back end is not built yet: such a board's start names it.
   devhost::BackendMakers makers;
   makers.legacy = korva::leg_hw_builder_new;
+  makers.avalon = korva::av_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, ownFolder(), makers);
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "korva/av_hw_builder.h"
 #include "korva/leg_hw_builder.h"
 #include "plat/device_host.h"
 
@@ -17,6 +18,7 @@ namespace {
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
   devhost::BackendMakers makers;
   makers.legacy = korva::leg_hw_builder_new;
+  makers.avalon = korva::av_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, KORVA_LISTING_FOLDER, makers);
 }
 

@@ -57,8 +57,10 @@ TEST_F(DeviceHostRequests, StartedDevicesGetTheDriversNamesAndInterfacesInMachin
   // The functions that did not start are absent from the lists of present
   // devices, whose class they share.
   EXPECT_TRUE(traced("Unknown vendor/device IDs: 1172/de5"));
+  // The Avalon function has no board behind it: its registers read all
+  // ones, and the back end built for it finds the board gone.
   EXPECT_TRUE(traced("instantiating avalon"));
-  EXPECT_TRUE(traced("back end not built in this driver: avalon"));
+  EXPECT_TRUE(logged("DEV_0DE6&SUBSYS_00000000&REV_01\\4&1&0&28: prepare hardware failed"));
   EXPECT_FALSE(traced("instantiating legacy") && traced("back end not built in this driver: legacy"));
   // A device of the other kernel driver, which is not built: absent, its
   // description's interface is no device of the host.

@@ -1,0 +1,168 @@
+// Boards whose FPGA is the Avalon one, on the board driver (SIMMODE_OFF,
+// one 1172:0DE4 function): a 43xx ACC-4 acquires AI0 and AI1 at 10000
+// scans/s and the ring holds the simulator's generator signals at the
+// scan descriptor's positions, every scan once; its firmware download
+// leaves the image in the function's flash file.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel_stats.h"
+#include "driver_machine.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kAcc43xxEntry[] =
+    "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+
+constexpr int kSampleRate = 10000;
+constexpr int kChannels = 2;  // AI0 and AI1
+constexpr int32_t kBlockScans = 1000;
+constexpr int32_t kBlocks = 4;
+constexpr uint64_t kScansWanted = kSampleRate;  // one second
+// The simulator's default sine of channel c at rate R: R / (100 (c + 1))
+// for even channels, R / (20 (c + 1)) for odd ones, whole periods of 100
+// and 40 scans here.
+constexpr int kPeriod[kChannels] = {100, 40};
+
+class AvalonOnTheDriver : public HostTest {
+ protected:
+  // The library keeps the device host of a machine description it read
+  // before, with the files of that test's root: each test's description
+  // differs by the function's PCI device number.
+  void useDriver(const std::string& entry, int dev) {
+    writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
+    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  }
+};
+
+std::string boardTarget(const std::string& rest) { return "BoardId0/" + rest; }
+
+TEST_F(AvalonOnTheDriver, A43xxAccAcquiresTheGeneratorSignalsWithEveryScanOnce) {
+  useDriver(kAcc43xxEntry, 2);
+  const Start s = start();
+  ASSERT_EQ(s.result, ERR_NONE);
+  ASSERT_EQ(s.boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText(boardTarget("AcqProp"), "SampleRate", std::to_string(kSampleRate)), ERR_NONE);
+  const TextAnswer count = getText(boardTarget("ai"), "channels");
+  ASSERT_EQ(count.result, ERR_NONE);
+  for (int c = 0; c < std::stoi(count.text); ++c)
+    ASSERT_GE(setText(boardTarget("AI" + std::to_string(c)), "Used", c < kChannels ? "True" : "False"), 0) << c;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kBlockScans), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, kBlocks), ERR_NONE);
+  ASSERT_GE(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), ERR_NONE);
+  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+  ASSERT_EQ(scanSize.result, ERR_NONE);
+  ASSERT_GT(scanSize.value, 0);
+  int64_t start = 0, end = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), ERR_NONE);
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), ERR_NONE);
+  ASSERT_EQ(end - start, int64_t{scanSize.value} * kBlockScans * kBlocks);
+  const TextAnswer descriptor = getText(boardTarget("AIAll"), "ScanDescriptor_v3");
+  ASSERT_EQ(descriptor.result, ERR_NONE);
+  KorvaSampleSlot slots[kChannels] = {};
+  for (int c = 0; c < kChannels; ++c)
+    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0)
+        << descriptor.text;
+
+  std::vector<int32_t> samples[kChannels];
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (samples[0].size() < kScansWanted && std::chrono::steady_clock::now() < deadline) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, ERR_NONE);
+    if (waiting.value > 0) {
+      int64_t position = 0;
+      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), ERR_NONE);
+      ASSERT_TRUE(position >= start && position < end) << position;
+      for (int32_t i = 0; i < waiting.value; ++i) {
+        int64_t at = position + int64_t{i} * scanSize.value;
+        if (at >= end) at -= end - start;
+        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+        for (int c = 0; c < kChannels; ++c)
+          samples[c].push_back(korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
+      }
+      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), ERR_NONE);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_CLOSE_BOARD, 0), ERR_NONE);
+  ASSERT_GE(samples[0].size(), kScansWanted);
+
+  for (int c = 0; c < kChannels; ++c) {
+    SCOPED_TRACE("AI" + std::to_string(c));
+    // Peak 0.8 of the sample's full scale, RMS peak / sqrt(2).
+    const double peak = 0.8 * (std::ldexp(1.0, static_cast<int>(slots[c].size) - 1) - 1.0);
+    KorvaChannelStats stats;
+    korvaStatsInit(&stats);
+    for (int32_t v : samples[c]) korvaStatsAdd(&stats, v);
+    const double frequency = double{kSampleRate} / kPeriod[c];
+    EXPECT_NEAR(korvaStatsFrequency(&stats, kSampleRate), frequency, 0.01 * frequency);
+    EXPECT_NEAR(korvaStatsRms(&stats), peak / std::sqrt(2.0), 0.02 * peak / std::sqrt(2.0));
+    // A whole number of scans a period: each sample repeats the one a period
+    // before. A scan lost or read twice shifts the rest by a step, which near
+    // a zero crossing is 2 pi / period of the peak (6 % or more).
+    double worst = 0;
+    for (std::size_t n = kPeriod[c]; n < samples[c].size(); ++n)
+      worst = std::max(worst, std::fabs(static_cast<double>(samples[c][n]) - samples[c][n - kPeriod[c]]));
+    EXPECT_LT(worst, 0.005 * peak);
+  }
+  stop();
+}
+
+// The bytes of `path`, empty when it cannot be read.
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The flash file the function keeps under <root>/hw.
+fs::path flashFile(const fs::path& root) {
+  std::error_code error;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / "hw", error))
+    if (e.path().filename() == "flash.bin") return e.path();
+  return {};
+}
+
+// A host file as the base firmware: the updater writes it sector by sector
+// over the firmware flash requests, each byte's bits in reverse order as the
+// FPGA's configuration reads them, and reads every sector back.
+TEST_F(AvalonOnTheDriver, AFirmwareDownloadLeavesTheImageInTheFlash) {
+  useDriver(kAcc43xxEntry, 3);
+  // Two sectors of 64 KiB and part of a third.
+  std::string image(2 * 0x10000 + 12345, '\0');
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 8));
+  const fs::path file = root() / "image.bin";
+  std::ofstream(file, std::ios::binary) << image;
+  ASSERT_EQ(start().boards, 1);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
+  ASSERT_EQ(setText("BoardId0/Base", "FWUpdate", file.string()), ERR_NONE);
+  stop();  // the function writes its file when it goes at the latest
+
+  const std::string flash = readBytes(flashFile(root()));
+  ASSERT_EQ(flash.size(), std::size_t{16} << 20);
+  std::string expected(flash.size(), '\xFF');
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(image[i]), r = 0;
+    for (int bit = 0; bit < 8; ++bit) r = static_cast<unsigned char>(r | ((b >> bit) & 1) << (7 - bit));
+    expected[i] = static_cast<char>(r);
+  }
+  EXPECT_TRUE(flash == expected);
+}
+
+}  // namespace
+}  // namespace korva_host
