@@ -32,7 +32,7 @@ namespace {
 using korva::t_ioctl_data;
 using korva_test::BoardFixture;
 
-constexpr char kInstance[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
+constexpr char kAvalonInstance[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&20";
 // A 43XX_ACC entry and the CAN FD board's.
 constexpr char kAcc43xx[] =
     "<KEY BaseModel='0200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
@@ -58,7 +58,7 @@ class AvalonBackend : public korva_test::SimFunctionFixture {
   void SetUp() override { PlatRootFixture::SetUp(); }
   void load(const std::string& board = kAcc43xx) {
     std::string instance;
-    for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
+    for (char c : std::string(kAvalonInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
     SimFunctionFixture::load("<device instance='" + instance + "' bus='3' address='0x40000' service='korva'><board>" +
                                  board + "</board></device>",
                              korva::FPGA_AVALON, korva::av_hw_builder_new);
