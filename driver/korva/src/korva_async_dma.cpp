@@ -4,6 +4,7 @@
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
 #include "korva/timer_poll_strategy.h"
+#include "kos/trace.h"
 
 namespace korva {
 
