@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "ApiLog.h"
 #include "CanClassicRecord.h"
@@ -76,6 +77,24 @@ bool readCanDataFile(const std::filesystem::path& path, std::vector<SIMULATION_C
     }
   }
   return !file.bad();
+}
+
+// The self-calibration document of a base EEPROM document, as stream 1 of
+// a version 2 image holds it: the root's name and attributes with the
+// root's "SelfCal" elements and "BoardInfo/SelfCal".
+std::string selfCalPartOf(const std::string& baseText) {
+  pugi::xml_document base;
+  pugi::xml_document part;
+  if (!base.load_string(baseText.c_str())) return {};
+  const pugi::xml_node root = base.document_element();
+  pugi::xml_node partRoot = part.append_child(root.name());
+  for (const pugi::xml_attribute& a : root.attributes()) partRoot.append_attribute(a.name()).set_value(a.value());
+  for (const pugi::xml_node& selfCal : root.children("SelfCal")) partRoot.append_copy(selfCal);
+  if (const pugi::xml_node infoSelfCal = root.child("BoardInfo").child("SelfCal"))
+    partRoot.append_child("BoardInfo").append_copy(infoSelfCal);
+  std::ostringstream text;
+  part.save(text, "", pugi::format_raw);
+  return text.str();
 }
 
 }  // namespace
@@ -228,12 +247,15 @@ bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_do
     }
   } else {
     // A board seen for the first time leaves the factory with the listing's
-    // defaults, as the library's default EEPROM documents give them.
+    // defaults, as the library's default EEPROM documents give them, in the
+    // image the library writes: a default without calibration records of its
+    // own (a CAN board's) still has a self-calibration document then, and
+    // the library names the board from it.
     std::string baseText, connectorText;
     const std::uint32_t version = host_->baseVersion();
     if (!defaultEepromDocuments(listing, board, version, baseText, connectorText, error)) return false;
     std::vector<std::uint8_t> image;
-    if (!e2prom_image::encode({baseText}, 1, "00000000", kBaseE2PromSize, image, error)) {
+    if (!e2prom_image::encode({baseText, selfCalPartOf(baseText)}, 2, "00000000", kBaseE2PromSize, image, error)) {
       error = "the default base EEPROM: " + error;
       return false;
     }
