@@ -13,6 +13,7 @@
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
+#include "SimDataFiles.h"
 #include "board_sim/CanControllerBlock.h"
 #include "board_sim/KorvaBoardSim.h"
 #include "board_sim/KorvaSubConfigRegSim.h"
@@ -210,6 +211,18 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
     }
     model->canReplay_.setFrames(std::move(frames));
   }
+  if (!function.board->nmeaDataFile.empty()) {
+    std::filesystem::path path(function.board->nmeaDataFile);
+    if (path.is_relative()) path = std::filesystem::path(plat::machineDescriptionPath()).parent_path() / path;
+    std::ifstream file(path);
+    BoardSimulationInfo data;
+    if (file.is_open()) readUartData(file, data);
+    if (!file.is_open() || file.bad()) {
+      error = "device '" + function.instanceId + "': cannot read the UART data file " + path.string();
+      return nullptr;
+    }
+    model->uart_.setData(data);
+  }
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
   model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
@@ -219,7 +232,11 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   // After the register model's own acquisition control, which publishes
   // the state the write leads to.
   model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);
-  // Received CAN frames are the frame stream of DMA engine 1.
+  model->board_->bar().addWriteCallback(1, UartPort::kPortRegister, self, &BoardModel::onUartPortWrite);
+  model->board_->bar().setReadCallback(
+      1, UartPort::kPortRegister,
+      [](sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t stored) { return UartPort::portRead(stored); });
+  // Received CAN frames and UART frames are the frame stream of DMA engine 1.
   model->setFrameOut([self](const std::uint8_t* record, std::size_t bytes) { self->dma_.pushFifo(1, record, bytes); });
   return model;
 }
@@ -328,6 +345,12 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
     ++resets_;
     board_->resetRegisters();
     i2c_.boardReset();
+    // The port's logic too: reception stops with its enable bit.
+    std::uint32_t port = 0;
+    if (bar.readRegister(1, UartPort::kPortRegister, port, true) && (port & UartPort::kEnable)) {
+      bar.writeRegister(1, UartPort::kPortRegister, port & ~UartPort::kEnable, false);
+      uart_.portWritten(port & ~UartPort::kEnable, clockNs_);
+    }
   }
   bar.writeRegister(1, offset, value & ~kResetBits, false);
 }
@@ -358,11 +381,19 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
   }
 }
 
+void BoardModel::onUartPortWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
+  // The status bits are the transmitter's, not storage.
+  const std::uint32_t status = UartPort::kTransmitterEmpty | UartPort::kTransmitterBusy;
+  if (value & status) bar.writeRegister(1, offset, value & ~status, false);
+  uart_.portWritten(value, clockNs_);
+}
+
 void BoardModel::runAcquisition(std::uint64_t ticks) {
   clockNs_ = ticks;
   acquisition_->runUntil(ticks,
                          [this](const std::uint8_t* data, std::size_t length) { dma_.pushFifo(0, data, length); });
   receiveCan();
+  if (frameOut_) uart_.runUntil(ticks, frameOut_);
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {
