@@ -333,9 +333,10 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   if (!(value & kResetBits)) return;
   // Every reset ends a running acquisition (the register model's own
   // control goes idle on bit 8, which every request holds).
-  if (acquisition_->running()) {
+  if (acquiring_) {
     acquisition_->stop();
     board_->stopAcquisitionState();
+    acquiring_ = false;
   }
   // The acquisition reset alone, which a start pulses when the board is not
   // idle, keeps the registers the update wrote; the other requests reset
@@ -362,10 +363,13 @@ std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
 
 void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   const bool enable = (value & AcqSource::kAcqEnable) != 0;
-  if (enable && !acquisition_->running()) {
+  if (enable && !acquiring_) {
     // With the software start the enable starts the converters at once:
-    // the state reads running.
-    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
+    // the state reads running. A board without analog inputs (a CAN or
+    // timing board) acquires all the same, its clock and counters with it,
+    // and streams nothing.
+    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); }) &&
+        listed_.aiChannels != 0) {
       const AcqSource::Stream& s = acquisition_->stream();
       KORVA_LOG(LogOnWarning,
                 "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
@@ -373,11 +377,13 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
                 s.scanBytes, s.scansPerSecond);
       return;
     }
+    acquiring_ = true;
     board_->prepareAcquisition();
     board_->startAcquisitionState();
-  } else if (!enable && acquisition_->running()) {
+  } else if (!enable && acquiring_) {
     acquisition_->stop();
     board_->stopAcquisitionState();
+    acquiring_ = false;
   }
 }
 

@@ -112,6 +112,7 @@ class BoardModel {
   CanReplay canReplay_;
   UartPort uart_;
   bool canReceiving_ = false;  // some controller received at the last look
+  bool acquiring_ = false;     // BAR 1 0x7C enabled the acquisition
   std::uint64_t clockNs_ = 0;  // the machine clock at the last step
   std::uint64_t lastLoopBackNs_ = 0;
   bool loopedBack_ = false;
