@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -415,9 +414,8 @@ TEST_F(LegacyDma, ASessionsWakeUpStartFindsNoDescriptorOfTheSessionBefore) {
     return w.first == korva::LEG_CSR_REG && (w.second & korva::leg_csr_start_bit(0));
   });
   ASSERT_NE(start, writes.end()) << "the wake-up start";
-  const auto cleared = std::find_if(writes.begin(), start, [](const auto& w) {
-    return w.first == korva::LEG_DESC_TABLE_0 + 4 && !(w.second & V);
-  });
+  const auto cleared = std::find_if(
+      writes.begin(), start, [](const auto& w) { return w.first == korva::LEG_DESC_TABLE_0 + 4 && !(w.second & V); });
   EXPECT_NE(cleared, start) << "the first descriptor is invalid before the engine starts";
   ch()->ops->stop_session(ch());
   ch()->user = nullptr;

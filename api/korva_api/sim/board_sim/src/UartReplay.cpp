@@ -7,7 +7,7 @@
 namespace sim {
 namespace {
 
-constexpr std::uint64_t kUsPerSecond = 1000000;
+constexpr std::uint64_t kReplayUsPerSecond = 1000000;
 constexpr std::uint64_t kUartRecordSlackUs = 4;
 
 std::string stepBytes(const std::vector<std::string>& sentences) {
@@ -39,7 +39,7 @@ bool playTimedRecords(BoardSimulationInfo& info, std::uint64_t elapsed, const Ua
     if (++index == records.size()) {
       index = 0;
       if (records.size() < 2) {
-        offset += kUsPerSecond;
+        offset += kReplayUsPerSecond;
       } else {
         const std::uint64_t span = records.back().receptionTime - records.front().receptionTime;
         offset += span;
@@ -72,7 +72,7 @@ bool playNmea(BoardSimulationInfo& info, std::uint64_t elapsed, const UartString
     if (++index == steps.size()) {
       index = 0;
       if (steps.size() < 2) {
-        info.uartPlaybackOffset += kUsPerSecond;
+        info.uartPlaybackOffset += kReplayUsPerSecond;
       } else {
         const std::uint64_t span = microsecondsOfUnits(steps.rbegin()->first - steps.begin()->first, scale);
         info.uartPlaybackOffset += span;
@@ -89,7 +89,7 @@ bool playNmea(BoardSimulationInfo& info, std::uint64_t elapsed, const UartString
 }  // namespace
 
 UartRawFrame uartRawFrame(std::uint8_t byte, std::uint64_t timeUs, std::uint64_t stampUs) {
-  const std::uint64_t wholeSecond = stampUs / kUsPerSecond * kUsPerSecond;
+  const std::uint64_t wholeSecond = stampUs / kReplayUsPerSecond * kReplayUsPerSecond;
   return {static_cast<std::uint32_t>((wholeSecond << 8) | byte), static_cast<std::uint32_t>(timeUs)};
 }
 
