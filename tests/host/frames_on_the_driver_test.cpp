@@ -121,6 +121,7 @@ TEST_F(FramesOnTheDriver, LoopedBackCanFramesComeBackOnceEachWithTheirFieldsAndR
   EXPECT_EQ(before[0].Id, 0x10u);
   EXPECT_EQ(before[1].Id, 0x11u);
 
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
   EXPECT_EQ(api().StopCAN(0, -1), ERR_NONE);
   BOARD_CAN_FD_FRAME_NG after[4] = {};
   int32_t count = -1;
@@ -187,7 +188,7 @@ UartRoundTrip uartRoundTrip(std::size_t wanted) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0);
+  note("stop acquisition", api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0));
   note("stop", api().StopDmaUart(0, 0));
   note("close", api().CloseDmaUart(0));
   return trip;
