@@ -496,8 +496,10 @@ TEST_F(LegacyBackend, TheBoardsOwnAcquisitionFillsTheRingOnTheMachineClock) {
   EXPECT_EQ(avail(), 2 * kBlock);  // blocks 2 and 3; 500 scans into the fourth
   reference.runUntil(350000000,
                      [&](const std::uint8_t* data, std::size_t n) { expected.insert(expected.end(), data, data + n); });
+  // 3500 scans by now: the third block and half the fourth are written.
+  ASSERT_EQ(expected.size(), 3500u * kScan);
   EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(ring) + 2 * kBlockBytes, expected.data() + 2 * kBlockBytes,
-                        2 * kBlockBytes),
+                        expected.size() - 2 * kBlockBytes),
             0);
 
   setBar1(0x7C, reg(1, 0x7C) & ~0x100u);
