@@ -1,13 +1,16 @@
 // Fuzzes the simulation data files line by line: CAN frame lines, NMEA
-// sentences with their time steps, and timed UART lines.
+// sentences with their time steps, and timed UART lines; and a whole UART
+// data file read and played as the simulated UART plays it.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CanFrameText.h"
 #include "FuzzFields.h"
 #include "SimDataFiles.h"
+#include "board_sim/UartReplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = korva_fuzz::fuzzLines(data, size);
@@ -29,5 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shiftTimeKeys(groups, size);
   }
   splitTimedUartRecords(records, kMaxTimedUartRecordLength);
+
+  std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+  BoardSimulationInfo info;
+  readUartData(file, info);
+  sim::rewindUartData(info);
+  std::uint64_t frames = 0;
+  for (std::uint64_t elapsedUs : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{2000000}, ~std::uint64_t{0}})
+    sim::playUartData(info, elapsedUs, [&](const std::string& bytes, std::uint64_t dueUs, std::uint64_t stampUs) {
+      for (std::size_t i = 0; i < bytes.size(); ++i)
+        frames += sim::uartRawFrame(static_cast<std::uint8_t>(bytes[i]), dueUs + i, stampUs).word1 != 0;
+      return frames % 7 != 0;  // a ring that is full now and then
+    });
   return 0;
 }

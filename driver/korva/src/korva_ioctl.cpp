@@ -228,8 +228,10 @@ bool sync_operation(t_sync_dma* sync, const t_log* log, std::uint32_t code, t_io
       data->set_result(sync_start_session(sync));
       return true;
     case KORVA_SYNC_DMA_PARTIAL_CLOSE:
-    case KORVA_SYNC_FINISH_ACQ_STOP:
       data->set_result(sync_partial_close(sync));
+      return true;
+    case KORVA_SYNC_FINISH_ACQ_STOP:
+      data->set_result(sync_finish_stop(sync));
       return true;
     case KORVA_SYNC_DMA_CLEAR_OVERFLOW:
       data->set_result(sync_clear_overflow(sync));

@@ -412,26 +412,43 @@ std::uint32_t sync_clear_overflow(t_sync_dma* ctx) {
   return rc;
 }
 
-std::uint32_t sync_partial_close(t_sync_dma* ctx) {
+namespace {
+
+// The partial close of both requests; `nothingToFinish` answers a context
+// in state 0 with success instead of refusing it.
+std::uint32_t close_partially(t_sync_dma* ctx, bool nothingToFinish) {
   ctx->lock.acquire();
   log_debug(ctx->log, "%s(%s): partial_close", ctx->name, sync_state_of(ctx));
   std::uint32_t rc = ApiSuccess;
+  bool closed = false;
   if (sync_refuse_other(ctx, "partial_close")) {
     rc = ApiNotOwner;
   } else if (ctx->state == SYNC_INIT) {
-    log_error(ctx->log, "%s(%s): partial_close: bad state", ctx->name, sync_state_of(ctx));
-    rc = ApiFailed;
+    if (!nothingToFinish) {
+      log_error(ctx->log, "%s(%s): partial_close: bad state", ctx->name, sync_state_of(ctx));
+      rc = ApiFailed;
+    }
   } else {
     if (ctx->state == SYNC_RUNNING) t_roller_stop_session(&ctx->roller);
     sync_release_memory(ctx);
     ctx->memory.editable.user_addr = 0;
     ctx->state = SYNC_CONFIGURING;
+    closed = true;
   }
   ctx->lock.release();
   // A reader waiting on the stopped session returns at once.
-  if (rc == ApiSuccess) wait_signal(&ctx->wait);
+  if (closed) wait_signal(&ctx->wait);
   return rc;
 }
+
+}  // namespace
+
+std::uint32_t sync_partial_close(t_sync_dma* ctx) { return close_partially(ctx, false); }
+
+// An acquisition that ran without a ring (a CAN or timing board acquires
+// for its frames' time base) leaves its context in state 0: nothing to
+// finish, and its stop must not fail for it.
+std::uint32_t sync_finish_stop(t_sync_dma* ctx) { return close_partially(ctx, true); }
 
 std::uint32_t sync_board_mem_free(t_sync_dma* ctx, std::uint64_t* bytes) { return sync_board_mem(ctx, bytes, false); }
 

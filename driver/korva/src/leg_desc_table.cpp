@@ -41,6 +41,10 @@ void leg_desc_table_init(leg_desc_table* table, t_bar* bar0, std::uint32_t engin
   table->log = log;
 }
 
+void leg_desc_table_clear(leg_desc_table* table) {
+  if (!t_bar_write32(table->bar0, table->offset + 4, 0)) kos::fatal(FATAL_LEG_DESC_OUTSIDE_BAR);
+}
+
 bool leg_desc_table_write(leg_desc_table* table, const kos::ScatterGatherList* list, std::uint32_t* written) {
   *written = 0;
   if (list->count > table->entries) {

@@ -62,7 +62,10 @@ void start_session(t_dma_channel* c, std::uint64_t, std::uint64_t, std::uint64_t
   leg_csr_reset(ch->csr, ch->index);
   // One start and stop brings the engine out of its reset state; an engine
   // that does not answer has failed the device, and the session is still
-  // set up so that its stop finds what it expects.
+  // set up so that its stop finds what it expects. The table of the session
+  // before is no longer valid: started on it, the engine would move the
+  // bytes waiting in its FIFO into that session's ring.
+  leg_desc_table_clear(&ch->table);
   if (leg_csr_start(ch->csr, ch->index)) leg_csr_stop(ch->csr, ch->index);
   leg_irq_enable(ch->dispatch, ch->index, &ch->irq_user, token);
   ch->session_token = token;

@@ -364,7 +364,7 @@ TEST_F(LegacyBackend, TheBoardsOwnAcquisitionFillsTheRingOnTheMachineClock) {
   EXPECT_EQ(avail(), 2 * kBlock);  // blocks 2 and 3; 500 scans into the fourth
   reference.runUntil(350000000,
                      [&](const std::uint8_t* data, std::size_t n) { expected.insert(expected.end(), data, data + n); });
-  // The 1500 scans written since: the rest of the ring holds none yet.
+  // 3500 scans by now: the third block and half the fourth are written.
   ASSERT_EQ(expected.size(), 3500u * kScan);
   EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(ring) + 2 * kBlockBytes, expected.data() + 2 * kBlockBytes,
                         expected.size() - 2 * kBlockBytes),

@@ -4,6 +4,7 @@
 // moving a reservation through the device's interrupt path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -390,6 +391,33 @@ TEST_F(LegacyDma, TheChannelMovesAReservationAndHearsItsCompletion) {
   ch()->ops->stop_session(ch());
   EXPECT_EQ(reg(0) & 0x08u, 0u);
   EXPECT_EQ(channel_->state, korva::LEG_CHANNEL_IDLE);
+  ch()->user = nullptr;
+}
+
+// The wake-up start of a session finds no descriptor of the session before:
+// started on that table, an engine with bytes waiting in its FIFO would move
+// them into the old ring, and the new session would never see them.
+TEST_F(LegacyDma, ASessionsWakeUpStartFindsNoDescriptorOfTheSessionBefore) {
+  make_channel(1 << 20);
+  ch()->ops->start_session(ch(), 1000, 24, 5);
+  korva::t_ring_chunks reservation;
+  reservation.chunk[reservation.count++] = {4096, 560};
+  ch()->ops->start_dma(ch(), &buffer_->mem, &reservation);
+  interrupt(0x01);
+  ch()->ops->stop_session(ch());
+  ASSERT_EQ(reg(korva::LEG_DESC_TABLE_0 + 4), 560u | V | L) << "the old session's table stays";
+
+  board_.bar0.writes.clear();
+  ch()->ops->start_session(ch(), 1000, 24, 6);
+  const auto& writes = board_.bar0.writes;
+  const auto start = std::find_if(writes.begin(), writes.end(), [](const auto& w) {
+    return w.first == korva::LEG_CSR_REG && (w.second & korva::leg_csr_start_bit(0));
+  });
+  ASSERT_NE(start, writes.end()) << "the wake-up start";
+  const auto cleared = std::find_if(
+      writes.begin(), start, [](const auto& w) { return w.first == korva::LEG_DESC_TABLE_0 + 4 && !(w.second & V); });
+  EXPECT_NE(cleared, start) << "the first descriptor is invalid before the engine starts";
+  ch()->ops->stop_session(ch());
   ch()->user = nullptr;
 }
 

@@ -177,6 +177,23 @@ TEST_F(SyncDma, SessionIdsComeFromTheDeviceAndClearOverflowKeepsTheId) {
   EXPECT_EQ(board_.sync_channels[0].token, 3u);
 }
 
+// A board acquires without a ring when it has frames only (CAN, timing):
+// its stop's finish finds the context in state 0 and has nothing to do,
+// while a partial close there is still refused.
+TEST_F(SyncDma, AFinishStopWithoutARingHasNothingToFinish) {
+  start();
+  EXPECT_EQ(op(korva::KORVA_SYNC_FINISH_ACQ_STOP), korva::ApiSuccess);
+  EXPECT_EQ(context()->state, korva::SYNC_INIT);
+  EXPECT_FALSE(board_.trace.has("sync(init): partial_close: bad state"));
+  EXPECT_EQ(op(korva::KORVA_SYNC_DMA_PARTIAL_CLOSE), korva::ApiFailed);
+  EXPECT_TRUE(board_.trace.has("sync(init): partial_close: bad state"));
+  // Another process's finish of an owned context is still refused.
+  run();
+  other_ = board_.open(kOther);
+  EXPECT_EQ(op(korva::KORVA_SYNC_FINISH_ACQ_STOP, 0, other_), korva::ApiNotOwner);
+  EXPECT_EQ(context()->state, korva::SYNC_RUNNING);
+}
+
 TEST_F(SyncDma, OnlyWholeScansOfTheWaitingBytesAreReported) {
   board_.sync_polls = true;  // nothing in flight: the test writes the ring as a DMA would
   start();

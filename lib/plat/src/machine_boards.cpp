@@ -89,7 +89,7 @@ void readKey(pugi::xml_node key, MachineBoard& board, const std::string& device)
 
 MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
   MachineBoard board;
-  bool seen[5] = {};
+  bool seen[6] = {};
   for (pugi::xml_attribute attribute : element.attributes())
     throw Fault("device '" + device + "': board has no attribute '" + attribute.name() + "'");
   for (pugi::xml_node child : element.children()) {
@@ -99,9 +99,9 @@ MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
     }
     if (child.type() != pugi::node_element) continue;
     const std::string_view name = child.name();
-    const char* const names[5] = {"KEY", "EncNumber", "SlotNumber", "FWRevision", "CANDataFile"};
+    const char* const names[6] = {"KEY", "EncNumber", "SlotNumber", "FWRevision", "CANDataFile", "NMEADataFile"};
     int which = -1;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
       if (name == names[i]) which = i;
     if (which < 0) throw Fault("device '" + device + "': board has no child '" + std::string(name) + "'");
     if (seen[which]) throw Fault("device '" + device + "': board gives " + std::string(name) + " twice");
@@ -121,9 +121,13 @@ MachineBoard readBoard(pugi::xml_node element, const std::string& device) {
       case 3:
         ok = readHex(text, board.fwRevision);
         break;
-      default:
+      case 4:
         board.canDataFile = std::string(trimmed(text));
         ok = !board.canDataFile.empty();
+        break;
+      default:
+        board.nmeaDataFile = std::string(trimmed(text));
+        ok = !board.nmeaDataFile.empty();
         break;
     }
     if (!ok) throw Fault("device '" + device + "': " + std::string(name) + " '" + text + "' does not read");

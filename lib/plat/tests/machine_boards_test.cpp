@@ -20,7 +20,7 @@ const char kTwoBoards[] =
     "bus='0x12' address='0x50001' service='korva'>"
     "<board><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
     "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><FWRevision>0x1234</FWRevision>"
-    "<CANDataFile> frames.can </CANDataFile></board></device>"
+    "<CANDataFile> frames.can </CANDataFile><NMEADataFile>gnss.nmea</NMEADataFile></board></device>"
     "<device instance='ACPI\\PNP0A08\\1'/>"
     "<device instance='pci\\ven_1172&amp;dev_0006\\4&amp;2' present='false'>"
     "<board><KEY BaseModel='02000001'/><SlotNumber>3</SlotNumber></board></device>"
@@ -46,6 +46,7 @@ TEST(MachineBoards, ListsThePciFunctionsWithTheirBoardsInFileOrder) {
   EXPECT_EQ(first.board->slotNumber, 2);
   EXPECT_EQ(first.board->fwRevision, 0x1234u);
   EXPECT_EQ(first.board->canDataFile, "frames.can");
+  EXPECT_EQ(first.board->nmeaDataFile, "gnss.nmea");
 
   // What is not given reads as the configuration's reader takes it.
   const PciFunctionEntry& second = functions[1];
@@ -58,6 +59,7 @@ TEST(MachineBoards, ListsThePciFunctionsWithTheirBoardsInFileOrder) {
   EXPECT_EQ(second.board->slotNumber, 3);
   EXPECT_EQ(second.board->fwRevision, 0u);
   EXPECT_EQ(second.board->canDataFile, "");
+  EXPECT_EQ(second.board->nmeaDataFile, "");
 
   EXPECT_EQ(functions[2].hardwareId, "PCI\\VEN_1172&DEV_0DE5");
   EXPECT_FALSE(functions[2].board);
@@ -96,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "SlotNumber twice"},
         BadDescription{"EmptyCanDataFile", withBoard(std::string(kKey) + "<CANDataFile> </CANDataFile>"),
                        "CANDataFile '' does not read"},
+        BadDescription{"EmptyNmeaDataFile", withBoard(std::string(kKey) + "<NMEADataFile/>"),
+                       "NMEADataFile '' does not read"},
         BadDescription{"NoKey", withBoard("<SlotNumber>1</SlotNumber>"), "no KEY"},
         BadDescription{"NoBaseModel", withBoard("<KEY ConModel='FFFFFFFF'/>"), "no BaseModel"},
         BadDescription{"KeyNotHex", withBoard("<KEY BaseModel='0200000G'/>"), "BaseModel '0200000G'"},

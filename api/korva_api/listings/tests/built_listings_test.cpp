@@ -61,6 +61,18 @@ TEST_F(BuiltListings, TheBoardListingHoldsTheSkeletonAndThe4130Lv) {
   EXPECT_TRUE(boardRoot().select_node("ConEEPromDefault/ConEEPROM[BoardInfo/ConModel='FFFFFFFF']"));
 }
 
+// The boards that open on a legacy PCI function of the board driver: a
+// legacy FPGA streams straight from its FIFOs, its driver refuses a board
+// memory partition, and a description naming one fails every open.
+TEST_F(BuiltListings, TheBoardsOfLegacyFunctionsDescribeNoBoardMemoryPartition) {
+  for (const char* name : {"4130-LV", "4130-LV-L1B", "CAN-4", "TIMING-GNSS"}) {
+    const std::string path = std::string("Listing/Board[@BoardName='") + name + "']";
+    const pugi::xml_node board = boardRoot().select_node(path.c_str()).node();
+    ASSERT_TRUE(board) << name;
+    EXPECT_FALSE(board.select_node(".//BoardRamPartition")) << name;
+  }
+}
+
 TEST_F(BuiltListings, TheEnclosureListingHoldsTheDefaultKey) {
   EXPECT_TRUE(enclosureRoot().child("BaseRevision"));
   EXPECT_TRUE(enclosureRoot().select_node("Key2Name/KEY[@EncName='01FFFFF0']/Name"));

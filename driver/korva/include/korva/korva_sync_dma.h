@@ -73,6 +73,8 @@ void sync_get_editable_params(t_sync_dma* ctx, t_sync_dma_params* params);
 std::uint32_t sync_get_live_params(t_sync_dma* ctx, t_sync_dma_params* params);
 std::uint32_t sync_clear_overflow(t_sync_dma* ctx);
 std::uint32_t sync_partial_close(t_sync_dma* ctx);
+// The finish-stop: the partial close, and success in state 0.
+std::uint32_t sync_finish_stop(t_sync_dma* ctx);
 std::uint32_t sync_board_mem_free(t_sync_dma* ctx, std::uint64_t* bytes);
 std::uint32_t sync_board_mem_size(t_sync_dma* ctx, std::uint64_t* bytes);
 std::uint32_t sync_inject_overflow(t_sync_dma* ctx);

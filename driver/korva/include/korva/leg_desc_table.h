@@ -26,6 +26,9 @@ struct leg_desc_table {
 };
 
 void leg_desc_table_init(leg_desc_table* table, t_bar* bar0, std::uint32_t engine, const t_log* log);
+// Leaves no valid descriptor at index 0, where the engine starts: a start
+// then moves no byte.
+void leg_desc_table_clear(leg_desc_table* table);
 // Writes the list's descriptors from index 0; false (with the line saying
 // why) when the table cannot hold or address it. A refused list may leave
 // the table partly written; the engine is never started on it.

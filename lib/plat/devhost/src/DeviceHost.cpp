@@ -2,11 +2,15 @@
 #include "devhost/DeviceHost.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "devhost/MachineTime.h"
 #include "kos/memory.h"
@@ -69,13 +73,84 @@ std::string interfacePath(const std::string& instanceId, const char* guid) {
   return path;
 }
 
-// Forwards the driver's trace to the loader's log.
+// The loaders attached to the running host, one slot each: the device host
+// is the kernel of the process, so a second loader (another device
+// library, a test acting as another process) shares the started devices
+// instead of starting them again. A slot's operations carry its number, so
+// its files are its own and its detach closes them, as the end of a process
+// closes its handles. `servicesMutex` guards the slots and is held while a
+// loader's service is called: a loader's services stay valid until its
+// detach returns, and the detach takes the lock to leave.
+constexpr std::size_t kSlots = 4;
+struct Slot {
+  bool used = false;
+  PlatDeviceHostServices services{};
+};
+std::mutex servicesMutex;
+std::array<Slot, kSlots> slots;
+// Serialises the attaches and detaches (requests do not take it).
+std::mutex attachMutex;
+// The slot whose request runs on this thread (-1: none).
+thread_local int requestSlot = -1;
+
+// The host's lines go to the first loader attached.
+void routedLog(const char* line) {
+  std::lock_guard lock(servicesMutex);
+  for (const Slot& s : slots)
+    if (s.used) {
+      s.services.log(line);
+      return;
+    }
+}
+
+// A request locks only memory of its own loader's process.
+bool requestersMemory(const void* address, std::size_t bytes) {
+  const int slot = requestSlot;
+  std::lock_guard lock(servicesMutex);
+  if (slot < 0 || !slots[slot].used || !slots[slot].services.isUserMemory) return false;
+  return slots[slot].services.isUserMemory(address, bytes);
+}
+
+int takeSlot(const PlatDeviceHostServices& services) {
+  std::lock_guard lock(servicesMutex);
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (!slots[i].used) {
+      slots[i] = {true, services};
+      return static_cast<int>(i);
+    }
+  return -1;
+}
+
+void releaseSlot(std::size_t slot) {
+  std::lock_guard lock(servicesMutex);
+  slots[slot] = {};
+}
+
+std::size_t slotsUsed() {
+  std::lock_guard lock(servicesMutex);
+  return static_cast<std::size_t>(std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.used; }));
+}
+
+bool slotUsed(std::size_t slot) {
+  std::lock_guard lock(servicesMutex);
+  return slot < kSlots && slots[slot].used;
+}
+
+// The machine description as the host read it at its start; a loader that
+// finds another one shares no host.
+std::string descriptionText() {
+  std::ifstream file(plat::machineDescriptionPath(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Forwards the driver's trace to the loaders' log.
 class TraceForwarder : public kos::TraceSink {
  public:
   void message(std::uint32_t, std::uint32_t, const char* text) override {
-    if (log_) log_((std::string("korva_sys: ") + text).c_str());
+    routedLog((std::string("korva_sys: ") + text).c_str());
   }
-  void (*log_)(const char*) = nullptr;
 };
 TraceForwarder traceForwarder;
 
@@ -132,35 +207,60 @@ std::uint32_t traceLevels() {
 }
 
 struct HostOps {
-  // The loader keeps the host attached while one of its calls runs (it
+  // A loader keeps the host attached while one of its calls runs (it
   // detaches only with no call inside), so the pointer is read under the
   // lock and the call runs without it: calls of several threads overlap.
   static DeviceHost* host() {
     std::lock_guard lock(hostMutex);
     return finalised ? nullptr : theHost;
   }
-  static std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+  static std::uint64_t open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error) {
     DeviceHost* h = host();
     if (!h || !instanceId) {
       *error = plat::ERROR_DEVICE_NOT_CONNECTED;
       return 0;
     }
-    return h->open(instanceId, process, error);
+    return h->open(slot, instanceId, process, error);
   }
-  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                                 std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
+  static std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, void* buffer,
+                                 std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
+                                 std::uint32_t* information) {
     *information = 0;
     DeviceHost* h = host();
     if (!h) return plat::ERROR_DEVICE_NOT_CONNECTED;
-    return h->ioControl(file, code, buffer, inputBytes, outputBytes, process, information);
+    requestSlot = static_cast<int>(slot);
+    const std::uint32_t error = h->ioControl(slot, file, code, buffer, inputBytes, outputBytes, process, information);
+    requestSlot = -1;
+    return error;
   }
-  static void close(std::uint64_t file) {
-    if (DeviceHost* h = host()) h->close(file);
+  static void close(std::size_t slot, std::uint64_t file) {
+    if (DeviceHost* h = host()) h->close(slot, file);
   }
-  static void detach() {
-    if (!finalised) DeviceHost::detach();
+  static void detach(std::size_t slot) {
+    if (!finalised) DeviceHost::detach(slot);
   }
 };
+
+// The operations of slot N.
+template <std::size_t N>
+struct SlotOps {
+  static std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+    return HostOps::open(N, instanceId, process, error);
+  }
+  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
+                                 std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
+    return HostOps::ioControl(N, file, code, buffer, inputBytes, outputBytes, process, information);
+  }
+  static void close(std::uint64_t file) { HostOps::close(N, file); }
+  static void detach() { HostOps::detach(N); }
+};
+
+template <std::size_t... N>
+constexpr std::array<PlatDeviceHostOps, kSlots> slotOpsOf(std::index_sequence<N...>) {
+  return {
+      {{sizeof(PlatDeviceHostOps), SlotOps<N>::open, SlotOps<N>::ioControl, SlotOps<N>::close, SlotOps<N>::detach}...}};
+}
+constexpr std::array<PlatDeviceHostOps, kSlots> kSlotOps = slotOpsOf(std::make_index_sequence<kSlots>());
 
 DeviceHost* DeviceHost::current() {
   std::lock_guard lock(hostMutex);
@@ -174,10 +274,18 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->log || !services->addInterface ||
       !ops || ops->size != sizeof(PlatDeviceHostOps))
     return false;
-  detach();
+  std::lock_guard attaching(attachMutex);
+  const std::string description = descriptionText();
+  if (DeviceHost* running = current()) return running->share(*services, *ops, description);
+  const int slot = takeSlot(*services);
   std::unique_ptr<DeviceHost> host(new DeviceHost(*services));
-  if (!host->load(listingFolder)) return false;
-  traceForwarder.log_ = services->log;
+  host->description_ = description;
+  const auto fail = [&] {
+    host.reset();
+    releaseSlot(static_cast<std::size_t>(slot));
+    return false;
+  };
+  if (!host->load(listingFolder)) return fail();
   kos::setTraceSink(&traceForwarder, traceLevels());
   korva::korva_set_backend_maker(korva::FPGA_LEGACY, makers.legacy);
   korva::korva_set_backend_maker(korva::FPGA_AVALON, makers.avalon);
@@ -185,27 +293,54 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
   const kos::NTSTATUS entry = korva::korva_driver_entry(host->driver_);
   if (!kos::NT_SUCCESS(entry)) {
     host->log("device host: the driver entry of korva failed (status " + hex(entry) + ")");
-    return false;
+    return fail();
   }
   host->startAll();
   host->clock_ = std::make_unique<MachineClock>(host->machine_);
   host->clock_->start();
-  ops->open = HostOps::open;
-  ops->ioControl = HostOps::ioControl;
-  ops->close = HostOps::close;
-  ops->detach = HostOps::detach;
+  *ops = kSlotOps[static_cast<std::size_t>(slot)];
   std::lock_guard lock(hostMutex);
   theHost = host.release();
   return true;
 }
 
-void DeviceHost::detach() {
+bool DeviceHost::share(const PlatDeviceHostServices& services, PlatDeviceHostOps& ops, const std::string& description) {
+  if (description != description_) {
+    services.log("device host: the machine description changed while another loader is attached: not attached");
+    return false;
+  }
+  const int slot = takeSlot(services);
+  if (slot < 0) {
+    services.log(("device host: " + std::to_string(kSlots) + " loaders are attached already").c_str());
+    return false;
+  }
+  for (const auto& s : stacks_) {
+    const std::string& instance = s->function->entry().instanceId;
+    for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(s->device, i); ++i)
+      services.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
+  }
+  ops = kSlotOps[static_cast<std::size_t>(slot)];
+  return true;
+}
+
+bool (*DeviceHost::requestersMemory())(const void*, std::size_t) { return devhost::requestersMemory; }
+
+void DeviceHost::detach(std::size_t slot) {
+  std::lock_guard attaching(attachMutex);
+  if (!slotUsed(slot)) return;
+  if (slotsUsed() > 1) {
+    // Another loader keeps the devices: only this one's files go.
+    if (DeviceHost* h = current()) h->closeFilesOf(slot);
+    releaseSlot(slot);
+    return;
+  }
   DeviceHost* host = nullptr;
   {
     std::lock_guard lock(hostMutex);
     std::swap(host, theHost);
   }
-  delete host;
+  delete host;  // its last lines still reach the loader
+  releaseSlot(slot);
 }
 
 bool DeviceHost::load(const std::filesystem::path& listingFolder) {
@@ -311,10 +446,9 @@ DeviceHost::~DeviceHost() {
   korva::korva_set_backend_maker(korva::FPGA_LEGACY, nullptr);
   korva::korva_set_backend_maker(korva::FPGA_AVALON, nullptr);
   kos::setTraceSink(nullptr, 0);
-  traceForwarder.log_ = nullptr;
 }
 
-void DeviceHost::log(const std::string& line) { services_.log(line.c_str()); }
+void DeviceHost::log(const std::string& line) { routedLog(line.c_str()); }
 
 kos::Device* DeviceHost::device(const std::string& instanceId) {
   const std::string wanted = lower(instanceId);
@@ -323,7 +457,7 @@ kos::Device* DeviceHost::device(const std::string& instanceId) {
   return nullptr;
 }
 
-std::uint64_t DeviceHost::open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+std::uint64_t DeviceHost::open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error) {
   kos::Device* d = device(instanceId);
   if (!d) {
     *error = plat::ERROR_FILE_NOT_FOUND;
@@ -341,19 +475,20 @@ std::uint64_t DeviceHost::open(const char* instanceId, std::uint32_t process, st
   }
   std::lock_guard lock(filesMutex_);
   const std::uint64_t token = nextFile_++;
-  files_[token] = file;
+  files_[token] = {file, slot};
   *error = plat::ERROR_SUCCESS;
   return token;
 }
 
-std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                                    std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
+std::uint32_t DeviceHost::ioControl(std::size_t slot, std::uint64_t token, std::uint32_t code, void* buffer,
+                                    std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
+                                    std::uint32_t* information) {
   kos::File* file = nullptr;
   {
     std::lock_guard lock(filesMutex_);
     auto it = files_.find(token);
-    if (it == files_.end()) return plat::ERROR_INVALID_HANDLE;
-    file = it->second;
+    if (it == files_.end() || it->second.slot != slot) return plat::ERROR_INVALID_HANDLE;
+    file = it->second.file;
   }
   // The loader closes a file only after its last request returned.
   kos::ProcessScope scope(process);
@@ -363,25 +498,41 @@ std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, voi
   return win32ErrorOf(status);
 }
 
-void DeviceHost::close(std::uint64_t token) {
+void DeviceHost::close(std::size_t slot, std::uint64_t token) {
   kos::File* file = nullptr;
   {
     std::lock_guard lock(filesMutex_);
     auto it = files_.find(token);
-    if (it == files_.end()) return;
-    file = it->second;
+    if (it == files_.end() || it->second.slot != slot) return;
+    file = it->second.file;
     files_.erase(it);
   }
   kos::closeFile(file);
 }
 
+void DeviceHost::closeFilesOf(std::size_t slot) {
+  std::vector<kos::File*> gone;
+  {
+    std::lock_guard lock(filesMutex_);
+    for (auto it = files_.begin(); it != files_.end();) {
+      if (it->second.slot == slot) {
+        gone.push_back(it->second.file);
+        it = files_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (kos::File* file : gone) kos::closeFile(file);
+}
+
 void DeviceHost::closeAll() {
-  std::map<std::uint64_t, kos::File*> open;
+  std::map<std::uint64_t, OpenFile> open;
   {
     std::lock_guard lock(filesMutex_);
     open.swap(files_);
   }
-  for (auto& [token, file] : open) kos::closeFile(file);
+  for (auto& [token, f] : open) kos::closeFile(f.file);
 }
 
 }  // namespace devhost

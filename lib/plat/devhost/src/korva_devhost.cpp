@@ -24,7 +24,8 @@ std::filesystem::path ownFolder() {
 extern "C" __attribute__((visibility("default"))) bool korva_devhost_attach(const PlatDeviceHostServices* services,
                                                                             PlatDeviceHostOps* ops) {
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->isUserMemory) return false;
-  plat::useVirtualAllocRegions(services->isUserMemory);
+  // Each request locks only memory of its own loader's process.
+  plat::useVirtualAllocRegions(devhost::DeviceHost::requestersMemory());
   devhost::BackendMakers makers;
   makers.legacy = korva::leg_hw_builder_new;
   makers.avalon = korva::av_hw_builder_new;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 #include "korva/av_hw_builder.h"
@@ -13,7 +14,6 @@
 #include "plat/device_host.h"
 
 namespace devhost_test {
-namespace {
 
 bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
   devhost::BackendMakers makers;
@@ -21,6 +21,74 @@ bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* 
   makers.avalon = korva::av_hw_builder_new;
   return devhost::DeviceHost::attach(services, ops, KORVA_LISTING_FOLDER, makers);
 }
+
+// What the host told the second loaders: the services are C functions, so
+// their reports are kept here.
+struct SecondLoader::Reports {
+  mutable std::mutex mutex;  // guards both lists (the host logs from its threads)
+  std::vector<std::string> interfaces;
+  std::vector<std::string> lines;
+};
+
+SecondLoader::Reports& SecondLoader::reports() {
+  static Reports r;
+  return r;
+}
+
+bool SecondLoader::attach() {
+  static const PlatDeviceHostServices services = {sizeof(PlatDeviceHostServices),
+                                                  [](const char* line) {
+                                                    std::lock_guard lock(reports().mutex);
+                                                    reports().lines.emplace_back(line);
+                                                  },
+                                                  [](const void*, std::size_t) { return false; },
+                                                  [](const char*, const char*, const char* path) {
+                                                    std::lock_guard lock(reports().mutex);
+                                                    reports().interfaces.emplace_back(path);
+                                                  }};
+  {
+    std::lock_guard lock(reports().mutex);
+    reports().interfaces.clear();
+  }
+  ops_ = {};
+  ops_.size = sizeof ops_;
+  attached_ = attachInProcess(&services, &ops_);
+  return attached_;
+}
+
+void SecondLoader::detach() {
+  if (attached_) ops_.detach();
+  attached_ = false;
+}
+
+std::uint64_t SecondLoader::open(const std::string& instance, std::uint32_t* error) {
+  std::uint32_t e = 0;
+  const std::uint64_t file = ops_.open(instance.c_str(), process_, &e);
+  if (error) *error = e;
+  return file;
+}
+
+korva::t_ioctl_data SecondLoader::send(std::uint64_t file, std::uint32_t code, const korva::t_ioctl_data& record,
+                                       std::uint32_t* error) {
+  korva::t_ioctl_data buffer = record;
+  std::uint32_t information = 0;
+  const std::uint32_t e = ops_.ioControl(file, code, &buffer, sizeof buffer, sizeof buffer, process_, &information);
+  if (error) *error = e;
+  return buffer;
+}
+
+std::vector<std::string> SecondLoader::interfaces() const {
+  std::lock_guard lock(reports().mutex);
+  return reports().interfaces;
+}
+
+bool SecondLoader::logged(const std::string& text) const {
+  std::lock_guard lock(reports().mutex);
+  return std::any_of(reports().lines.begin(), reports().lines.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+namespace {
 
 std::string escaped(const std::string& text) {
   std::string out;

@@ -27,6 +27,36 @@ inline const char kSlot3[] =
     "<KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
     "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber>";
 
+// The in-process host's attach, as the shared object assembles it.
+bool attachInProcess(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops);
+
+// Another loader of the running host, as a second process's device layer
+// attaches it: its own services (the interfaces it is told, its log lines)
+// and its own files, all of one process.
+class SecondLoader {
+ public:
+  explicit SecondLoader(std::uint32_t process) : process_(process) {}
+  ~SecondLoader() { detach(); }
+  bool attach();
+  void detach();
+  bool attached() const { return attached_; }
+  // A file of the instance; 0 with the Win32 error.
+  std::uint64_t open(const std::string& instance, std::uint32_t* error = nullptr);
+  // The answer record of a 32-byte request; its Win32 error in `*error`.
+  korva::t_ioctl_data send(std::uint64_t file, std::uint32_t code, const korva::t_ioctl_data& record,
+                           std::uint32_t* error = nullptr);
+  const PlatDeviceHostOps& ops() const { return ops_; }
+  std::vector<std::string> interfaces() const;
+  bool logged(const std::string& text) const;
+
+ private:
+  struct Reports;
+  static Reports& reports();
+  std::uint32_t process_;
+  PlatDeviceHostOps ops_{};
+  bool attached_ = false;
+};
+
 // A <device> of the board driver; `board` empty: no <board> child.
 std::string korvaDevice(const std::string& instance, const std::string& board, std::uint32_t bus = 3,
                         std::uint32_t address = 0x50000);

@@ -145,5 +145,47 @@ TEST_F(HostFixture, TheClockThreadAcquiresBesideRequestsAndARestart) {
   plat::VirtualFree(ring, 0, plat::MEM_RELEASE);
 }
 
+// Loaders of other processes attach, own a context, send and end on two
+// threads while the first loader's requests go on: the devices stay up, no
+// loader reaches another's files, and each end frees what its file owned.
+TEST_F(HostFixture, LoadersComingAndGoingBesideTheFirstLoadersRequests) {
+  writeMachine(korvaDevice(kBoardA, kSlot2));
+  plat::HANDLE h = open(0);
+  ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread first([&] {
+    while (!done)
+      if (send(h, korva::KORVA_SAY_HELLO, record(1)).record.result() != korva::ApiSuccess) ++failures;
+  });
+  std::vector<std::thread> others;
+  for (std::uint32_t t = 0; t < 2; ++t) {
+    others.emplace_back([&, t] {
+      for (std::uint32_t i = 0; i < 20; ++i) {
+        SecondLoader loader(1000 + 100 * t + i);
+        if (!loader.attach()) {
+          ++failures;
+          continue;
+        }
+        const std::uint64_t file = loader.open(kBoardA);
+        if (file == 0 || loader.send(file, korva::KORVA_SAY_HELLO, record(1)).result() != korva::ApiSuccess) ++failures;
+        // Without memory: configured, owned, and freed by the end.
+        const std::uint32_t init =
+            loader.send(file, korva::KORVA_SYNC_DMA_BUFFER_INIT, record(3, {0, 0, 0, 0, 0, 0})).result();
+        if (init != korva::ApiSuccess && init != korva::ApiNotOwner) ++failures;
+        loader.detach();
+      }
+    });
+  }
+  for (auto& t : others) t.join();
+  done = true;
+  first.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(kos::lastFatal().code, 0u);
+  // The context came free with its last owner's end.
+  EXPECT_EQ(send(h, korva::KORVA_SYNC_DMA_BUFFER_INIT, record(3, {0, 0, 0, 0, 0, 0})).record.result(),
+            korva::ApiSuccess);
+}
+
 }  // namespace
 }  // namespace devhost_test

@@ -205,6 +205,8 @@ struct MachineBoard {
   // simulated board names it; a relative name lies beside the machine
   // description. Empty: none.
   std::string canDataFile;
+  // Its UART data file (NMEA sentences or timed records), the same way.
+  std::string nmeaDataFile;
 };
 
 // A device of the description whose instance id begins with "PCI\".
@@ -240,8 +242,8 @@ std::string joinNameList(const std::vector<std::string>& names);
 
 // The PCI functions of a description text, in file order. Any fault (a
 // text that is no document, a PCI instance id without hardware ID, a board
-// child other than KEY, EncNumber, SlotNumber, FWRevision and CANDataFile or given
-// twice, a KEY without BaseModel, a number that does not read) answers
+// child other than KEY, EncNumber, SlotNumber, FWRevision, CANDataFile and
+// NMEADataFile or given twice, a KEY without BaseModel, a number that does not read) answers
 // false with `error` naming the device and the fault; `functions` is then
 // left empty. Devices of other buses are not listed.
 bool parsePciFunctions(std::string_view text, std::vector<PciFunctionEntry>& functions, std::string& error);

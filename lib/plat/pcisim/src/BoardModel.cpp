@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "ApiLog.h"
 #include "CanClassicRecord.h"
@@ -12,6 +13,7 @@
 #include "E2PromImage.h"
 #include "E2PromManager.h"
 #include "FeatureBitHandler.h"
+#include "SimDataFiles.h"
 #include "board_sim/CanControllerBlock.h"
 #include "board_sim/KorvaBoardSim.h"
 #include "board_sim/KorvaSubConfigRegSim.h"
@@ -76,6 +78,24 @@ bool readCanDataFile(const std::filesystem::path& path, std::vector<SIMULATION_C
     }
   }
   return !file.bad();
+}
+
+// The self-calibration document of a base EEPROM document, as stream 1 of
+// a version 2 image holds it: the root's name and attributes with the
+// root's "SelfCal" elements and "BoardInfo/SelfCal".
+std::string selfCalPartOf(const std::string& baseText) {
+  pugi::xml_document base;
+  pugi::xml_document part;
+  if (!base.load_string(baseText.c_str())) return {};
+  const pugi::xml_node root = base.document_element();
+  pugi::xml_node partRoot = part.append_child(root.name());
+  for (const pugi::xml_attribute& a : root.attributes()) partRoot.append_attribute(a.name()).set_value(a.value());
+  for (const pugi::xml_node& selfCal : root.children("SelfCal")) partRoot.append_copy(selfCal);
+  if (const pugi::xml_node infoSelfCal = root.child("BoardInfo").child("SelfCal"))
+    partRoot.append_child("BoardInfo").append_copy(infoSelfCal);
+  std::ostringstream text;
+  part.save(text, "", pugi::format_raw);
+  return text.str();
 }
 
 }  // namespace
@@ -191,6 +211,18 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
     }
     model->canReplay_.setFrames(std::move(frames));
   }
+  if (!function.board->nmeaDataFile.empty()) {
+    std::filesystem::path path(function.board->nmeaDataFile);
+    if (path.is_relative()) path = std::filesystem::path(plat::machineDescriptionPath()).parent_path() / path;
+    std::ifstream file(path);
+    BoardSimulationInfo data;
+    if (file.is_open()) readUartData(file, data);
+    if (!file.is_open() || file.bad()) {
+      error = "device '" + function.instanceId + "': cannot read the UART data file " + path.string();
+      return nullptr;
+    }
+    model->uart_.setData(data);
+  }
   BoardModel* self = model.get();
   model->i2c_.attach(*model->board_, [self] { self->saveEepromsIfChanged(); });
   model->board_->bar().addWriteCallback(1, kResetRegister, self, &BoardModel::onResetWrite);
@@ -200,7 +232,11 @@ std::unique_ptr<BoardModel> BoardModel::create(const plat::PciFunctionEntry& fun
   // After the register model's own acquisition control, which publishes
   // the state the write leads to.
   model->board_->bar().addWriteCallback(1, AcqSource::kAdcControl, self, &BoardModel::onAdcControlWrite);
-  // Received CAN frames are the frame stream of DMA engine 1.
+  model->board_->bar().addWriteCallback(1, UartPort::kPortRegister, self, &BoardModel::onUartPortWrite);
+  model->board_->bar().setReadCallback(
+      1, UartPort::kPortRegister,
+      [](sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t stored) { return UartPort::portRead(stored); });
+  // Received CAN frames and UART frames are the frame stream of DMA engine 1.
   model->setFrameOut([self](const std::uint8_t* record, std::size_t bytes) { self->dma_.pushFifo(1, record, bytes); });
   return model;
 }
@@ -228,12 +264,15 @@ bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_do
     }
   } else {
     // A board seen for the first time leaves the factory with the listing's
-    // defaults, as the library's default EEPROM documents give them.
+    // defaults, as the library's default EEPROM documents give them, in the
+    // image the library writes: a default without calibration records of its
+    // own (a CAN board's) still has a self-calibration document then, and
+    // the library names the board from it.
     std::string baseText, connectorText;
     const std::uint32_t version = host_->baseVersion();
     if (!defaultEepromDocuments(listing, board, version, baseText, connectorText, error)) return false;
     std::vector<std::uint8_t> image;
-    if (!e2prom_image::encode({baseText}, 1, "00000000", kBaseE2PromSize, image, error)) {
+    if (!e2prom_image::encode({baseText, selfCalPartOf(baseText)}, 2, "00000000", kBaseE2PromSize, image, error)) {
       error = "the default base EEPROM: " + error;
       return false;
     }
@@ -294,9 +333,10 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   if (!(value & kResetBits)) return;
   // Every reset ends a running acquisition (the register model's own
   // control goes idle on bit 8, which every request holds).
-  if (acquisition_->running()) {
+  if (acquiring_) {
     acquisition_->stop();
     board_->stopAcquisitionState();
+    acquiring_ = false;
   }
   // The acquisition reset alone, which a start pulses when the board is not
   // idle, keeps the registers the update wrote; the other requests reset
@@ -306,6 +346,12 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
     ++resets_;
     board_->resetRegisters();
     i2c_.boardReset();
+    // The port's logic too: reception stops with its enable bit.
+    std::uint32_t port = 0;
+    if (bar.readRegister(1, UartPort::kPortRegister, port, true) && (port & UartPort::kEnable)) {
+      bar.writeRegister(1, UartPort::kPortRegister, port & ~UartPort::kEnable, false);
+      uart_.portWritten(port & ~UartPort::kEnable, clockNs_);
+    }
   }
   bar.writeRegister(1, offset, value & ~kResetBits, false);
 }
@@ -317,10 +363,13 @@ std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
 
 void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   const bool enable = (value & AcqSource::kAcqEnable) != 0;
-  if (enable && !acquisition_->running()) {
+  if (enable && !acquiring_) {
     // With the software start the enable starts the converters at once:
-    // the state reads running.
-    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
+    // the state reads running. A board without analog inputs (a CAN or
+    // timing board) acquires all the same, its clock and counters with it,
+    // and streams nothing.
+    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); }) &&
+        listed_.aiChannels != 0) {
       const AcqSource::Stream& s = acquisition_->stream();
       KORVA_LOG(LogOnWarning,
                 "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
@@ -328,12 +377,21 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
                 s.scanBytes, s.scansPerSecond);
       return;
     }
+    acquiring_ = true;
     board_->prepareAcquisition();
     board_->startAcquisitionState();
-  } else if (!enable && acquisition_->running()) {
+  } else if (!enable && acquiring_) {
     acquisition_->stop();
     board_->stopAcquisitionState();
+    acquiring_ = false;
   }
+}
+
+void BoardModel::onUartPortWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {
+  // The status bits are the transmitter's, not storage.
+  const std::uint32_t status = UartPort::kTransmitterEmpty | UartPort::kTransmitterBusy;
+  if (value & status) bar.writeRegister(1, offset, value & ~status, false);
+  uart_.portWritten(value, clockNs_);
 }
 
 void BoardModel::runAcquisition(std::uint64_t ticks) {
@@ -345,6 +403,7 @@ void BoardModel::runAcquisition(std::uint64_t ticks) {
       dma_.pushFifo(0, data, length);
   });
   receiveCan();
+  if (frameOut_) uart_.runUntil(ticks, frameOut_);
 }
 
 std::uint32_t BoardModel::read32(std::uint32_t bar, std::uint32_t offset) {

@@ -40,7 +40,9 @@ TEST_F(BoardFunction, AnAbsentEepromFileIsSeededWithTheListingsDefaultOfTheKey) 
   std::vector<std::string> documents;
   std::string error;
   ASSERT_TRUE(e2prom_image::decode(bytes, documents, error)) << error;
-  ASSERT_EQ(documents.size(), 1u);
+  // The image the library writes: the whole document, then its
+  // self-calibration part.
+  ASSERT_EQ(documents.size(), 2u);
   pugi::xml_document base;
   ASSERT_TRUE(base.load_string(documents[0].c_str()));
   pugi::xml_node info = base.document_element().child("BoardInfo");
@@ -49,6 +51,14 @@ TEST_F(BoardFunction, AnAbsentEepromFileIsSeededWithTheListingsDefaultOfTheKey) 
   // entry's feature set goes into it as a simulated board's does.
   EXPECT_STREQ(info.child_value("BaseVersion"), "01100");
   EXPECT_STREQ(info.child("SelfCal").child_value("FeatureSet"), "00010000");
+  pugi::xml_document selfCal;
+  ASSERT_TRUE(selfCal.load_string(documents[1].c_str()));
+  EXPECT_STREQ(selfCal.document_element().name(), base.document_element().name());
+  EXPECT_STREQ(selfCal.document_element().child("BoardInfo").child("SelfCal").child_value("FeatureSet"), "00010000");
+  EXPECT_EQ(std::distance(selfCal.document_element().children("SelfCal").begin(),
+                          selfCal.document_element().children("SelfCal").end()),
+            std::distance(base.document_element().children("SelfCal").begin(),
+                          base.document_element().children("SelfCal").end()));
   // Stored resolved, as the library stores a default: no import is left.
   EXPECT_FALSE(base.find_node([](pugi::xml_node n) { return std::string_view(n.name()) == "ImportFrom"; }));
   EXPECT_TRUE(base.document_element().child("BoardFeatures").first_child());

@@ -8,6 +8,7 @@
 
 #include "ApiLog.h"
 #include "ApiReturnCode.h"
+#include "board_sim/UartReplay.h"
 
 namespace sim {
 
@@ -17,8 +18,6 @@ constexpr std::uint64_t kNsPerSecond = 1000000000;
 constexpr std::uint64_t kUsPerSecond = 1000000;
 constexpr std::uint64_t kLoopBackStepNs = 100000;  // 100 µs between looped-back frames
 constexpr double kLoopBackStepSeconds = 100e-6;
-constexpr std::uint64_t kUartByteStepUs = 2;
-constexpr std::uint64_t kUartRecordSlackUs = 4;
 
 // The transmit port of a host frame: bits 29..31 of its port-and-length word.
 std::int32_t portOf(const CanTxFrame& frame) {
@@ -36,12 +35,6 @@ void copyOutOfRing(const acq_sim::MeasurementBuffer& ring, const std::uint8_t* p
   const std::uint64_t first = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(ring.end() - position));
   std::memcpy(to, position, first);
   if (bytes > first) std::memcpy(to + first, ring.base(), bytes - first);
-}
-
-std::string stepBytes(const std::vector<std::string>& sentences) {
-  std::string bytes;
-  for (const std::string& s : sentences) bytes += s + "\r\n";
-  return bytes;
 }
 
 }  // namespace
@@ -337,9 +330,7 @@ std::int32_t MessageChannelsSim::setUartProperties(std::int32_t channel, const B
 std::int32_t MessageChannelsSim::startDmaUart(std::int32_t channel) {
   IfSimUart* uart = host_.uart();
   if (!uart || !uart->start(channel)) return ApiFailed;
-  BoardSimulationInfo& info = host_.simulationInfo();
-  info.uartPlaybackPosition = 0;
-  info.uartPlaybackOffset = 1;
+  rewindUartData(host_.simulationInfo());
   return ApiSuccess;
 }
 
@@ -363,14 +354,12 @@ bool MessageChannelsSim::writeUartString(FrameRing& ring, const std::string& byt
                                          std::uint64_t secondTime, std::uint32_t& count) {
   const std::uint32_t channels = activeUartChannels();
   if (ring.freeRecords() < bytes.size() * channels) return false;
-  const std::uint64_t wholeSecond = secondTime / kUsPerSecond * kUsPerSecond;
   std::uint64_t time = dueTime;
   for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    const auto word0 = static_cast<std::uint32_t>((wholeSecond << 8) | byte);
+    const UartRawFrame frame = uartRawFrame(static_cast<std::uint8_t>(c), time, secondTime);
     for (std::int32_t ch = 0; ch < host_.uartChannelCount(); ++ch) {
       if (!host_.isUartChannelActive(ch) || !host_.isUartChannelEnabled(ch)) continue;
-      writeUartRecord(ring, word0, static_cast<std::uint32_t>(time));
+      writeUartRecord(ring, frame.word0, frame.word1);
       ++count;
     }
     time += kUartByteStepUs;
@@ -378,94 +367,18 @@ bool MessageChannelsSim::writeUartString(FrameRing& ring, const std::string& byt
   return true;
 }
 
-std::uint32_t MessageChannelsSim::replayTimedRecords(FrameRing& ring, std::uint64_t elapsed, bool& overflow) {
-  BoardSimulationInfo& info = host_.simulationInfo();
-  const auto& records = info.timedUartRecords;
-  std::uint64_t offset = info.uartPlaybackOffset < 2 ? 0 : info.uartPlaybackOffset;
-  std::size_t index = info.uartPlaybackPosition < records.size() ? info.uartPlaybackPosition : 0;
-  std::uint32_t count = 0;
-  while (true) {
-    const TimedUartRecord& record = records[index];
-    const std::uint64_t due = record.receptionTime + offset;
-    if (elapsed < due + kUartByteStepUs * record.text.size() + kUartRecordSlackUs) break;
-    if (!writeUartString(ring, record.text, due, offset + record.timeStamp, count)) {
-      overflow = true;
-      break;
-    }
-    if (++index == records.size()) {
-      index = 0;
-      if (records.size() < 2) {
-        offset += kUsPerSecond;
-      } else {
-        const std::uint64_t span = records.back().receptionTime - records.front().receptionTime;
-        offset += span;
-        offset +=
-            info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (records.size() - 1);
-      }
-      info.uartPlaybackOffset = offset;
-      break;
-    }
-  }
-  info.uartPlaybackPosition = static_cast<std::uint32_t>(index);
-  return count;
-}
-
-namespace {
-
-// Whole microseconds of a count of time units, `unitsPerSecond` a second.
-// Multiplied before dividing, so that a count that is a whole number of
-// microseconds (201 units of 10 ms) is not cut to the one before it.
-std::uint64_t microsecondsOfUnits(std::uint64_t units, double unitsPerSecond) {
-  return static_cast<std::uint64_t>(static_cast<double>(units) * 1e6 / unitsPerSecond);
-}
-
-}  // namespace
-
-std::uint32_t MessageChannelsSim::replayNmea(FrameRing& ring, std::uint64_t elapsed, bool& overflow) {
-  BoardSimulationInfo& info = host_.simulationInfo();
-  const auto& steps = info.nmeaTimeSteps;
-  const double scale = info.timeUnitsPerSecond;
-  std::size_t index = info.uartPlaybackPosition < steps.size() ? info.uartPlaybackPosition : 0;
-  auto step = std::next(steps.begin(), static_cast<std::ptrdiff_t>(index));
-  std::uint32_t count = 0;
-  while (true) {
-    const std::string bytes = stepBytes(step->second);
-    const std::uint64_t due = microsecondsOfUnits(step->first, scale) + info.uartPlaybackOffset;
-    if (elapsed < due + kUartByteStepUs * bytes.size() + kUartRecordSlackUs) break;
-    if (!writeUartString(ring, bytes, due, due, count)) {
-      overflow = true;
-      break;
-    }
-    ++step;
-    if (++index == steps.size()) {
-      index = 0;
-      if (steps.size() < 2) {
-        info.uartPlaybackOffset += kUsPerSecond;
-      } else {
-        const std::uint64_t span = microsecondsOfUnits(steps.rbegin()->first - steps.begin()->first, scale);
-        info.uartPlaybackOffset += span;
-        info.uartPlaybackOffset +=
-            info.nmeaStartTime != 0 ? static_cast<std::uint64_t>(info.nmeaStartTime) : span / (steps.size() - 1);
-      }
-      break;
-    }
-  }
-  info.uartPlaybackPosition = static_cast<std::uint32_t>(index);
-  return count;
-}
-
 std::int32_t MessageChannelsSim::readAsyncUart(FrameRing& ring, std::uint32_t& startPosition, std::uint32_t& count,
                                                std::uint32_t& overflow) {
   startPosition = count = overflow = 0;
   std::lock_guard lock(ringMutex_);
   if (!hasTimeBase() || !ring.isSetUp() || ring.recordSize() < kUartRecordBytes) return ApiSuccess;
-  const BoardSimulationInfo& info = host_.simulationInfo();
+  BoardSimulationInfo& info = host_.simulationInfo();
   bool full = false;
   const std::uint64_t elapsed = elapsedMicroseconds();
-  if (info.uartDataReady && !info.timedUartRecords.empty()) {
-    count = replayTimedRecords(ring, elapsed, full);
-  } else if (info.uartDataReady && !info.nmeaTimeSteps.empty()) {
-    count = replayNmea(ring, elapsed, full);
+  if (hasUartData(info)) {
+    full = !playUartData(info, elapsed, [&](const std::string& bytes, std::uint64_t due, std::uint64_t stamp) {
+      return writeUartString(ring, bytes, due, stamp, count);
+    });
   } else if (IfSimUart* uart = host_.uart(); uart && host_.uartChannelCount() > 0 && host_.isUartChannelActive(0)) {
     // Bytes stay in the UART while the ring is full.
     std::uint32_t value = 0;

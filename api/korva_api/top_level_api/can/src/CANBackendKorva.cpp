@@ -183,7 +183,9 @@ int CANBackendKorva::setChannelProperty(int channel, const BOARD_CAN_PARAM& para
   settings.Cnf1 = copy.BitTimingBytes[0];
   settings.Cnf2 = copy.BitTimingBytes[1];
   settings.Cnf3 = copy.BitTimingBytes[2];
-  settings.Flag2 = copy.RecordBytes[3];
+  // The driver's second flag is the controller's loop-back mode: without it
+  // a channel set to "Loopback" sends on the bus and hears nothing back.
+  settings.Flag2 = copy.Loopback ? 1 : copy.RecordBytes[3];
   return DevSetPropPxiCan(deviceOf(board_), deviceIndex_, channel, settings) == ApiSuccess ? 0 : ERR_INVALID_IOCTL;
 }
 

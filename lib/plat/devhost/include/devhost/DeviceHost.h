@@ -6,6 +6,7 @@
 // the interfaces the driver registered and answers the files and requests
 // of the started devices on the caller's thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -47,9 +48,18 @@ class DeviceHost {
   // Starts the devices of <root>/machine/devices.xml with the board
   // listing of `listingFolder`; reports through `services`, fills `ops`.
   // False, with the reason logged, when the description does not read.
+  // While a host runs, another loader shares it: it is told the started
+  // devices' interfaces, and its files are its own; it is refused when the
+  // description changed since the start or four loaders are attached.
   static bool attach(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops,
                      const std::filesystem::path& listingFolder, const BackendMakers& makers);
-  static void detach();
+  // The ops' detach of a loader: its files are closed; the last loader's
+  // detach stops and removes every device.
+  static void detach(std::size_t slot);
+  // Whether memory belongs to the process of the loader whose request runs
+  // on this thread (its isUserMemory service): the platform stand-ins of a
+  // shared object that has its own copy of them ask this.
+  static bool (*requestersMemory())(const void* address, std::size_t bytes);
 
   pcisim::PciMachine& machine() { return machine_; }
   // The started device of an instance id (null when it did not start).
@@ -66,10 +76,14 @@ class DeviceHost {
   void start(pcisim::PciFunction& function);
   void log(const std::string& line);
 
-  std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error);
-  std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                          std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
-  void close(std::uint64_t file);
+  bool share(const PlatDeviceHostServices& services, PlatDeviceHostOps& ops, const std::string& description);
+  // Files by the slot of the loader that opened them.
+  std::uint64_t open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error);
+  std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, void* buffer,
+                          std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
+                          std::uint32_t* information);
+  void close(std::size_t slot, std::uint64_t file);
+  void closeFilesOf(std::size_t slot);
   void closeAll();
 
   friend struct HostOps;
@@ -80,8 +94,14 @@ class DeviceHost {
   std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
   std::unique_ptr<MachineClock> clock_;         // runs while the stacks stand
 
-  std::mutex filesMutex_;                      // guards files_ and nextFile_
-  std::map<std::uint64_t, kos::File*> files_;  // by the token the loader holds
+  std::string description_;  // the machine description it started from
+
+  struct OpenFile {
+    kos::File* file;
+    std::size_t slot;  // of the loader that opened it
+  };
+  std::mutex filesMutex_;                    // guards files_ and nextFile_
+  std::map<std::uint64_t, OpenFile> files_;  // by the token the loader holds
   std::uint64_t nextFile_ = 1;
 };
 

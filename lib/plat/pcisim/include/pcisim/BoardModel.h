@@ -5,7 +5,8 @@
 // is the DMA engines' register block (`LegacyDma`), whose engine 0 the
 // board's own acquisition (`AcqSource`) feeds. Beside the model: the board
 // reset of BAR 1 0x08, the I2C core behind the bridge registers, the CAN
-// controllers' SPI master at 0x6000, and the EEPROM chips kept in
+// controllers' SPI master at 0x6000, the serial port at 0xC0/0xC4 with the
+// board's UART data file behind it, and the EEPROM chips kept in
 // <root>/hw/<instance>/eeprom.bin (the base EEPROM's 32 KiB, then the
 // connector EEPROM's), written back after every I2C transfer that changed
 // them.
@@ -24,6 +25,7 @@
 #include "pcisim/CanSpiMaster.h"
 #include "pcisim/I2cCore.h"
 #include "pcisim/LegacyDma.h"
+#include "pcisim/UartPort.h"
 #include "plat/devices.h"
 
 namespace sim {
@@ -66,12 +68,14 @@ class BoardModel {
   AcqSource& acquisition() { return *acquisition_; }
   // Moves the board's clock to `ticks` (the machine clock's nanoseconds):
   // the scans due by then go into DMA engine 0's FIFO, the CAN frames due
-  // to the receiving controllers into engine 1's.
+  // to the receiving controllers and the UART frames due to an enabled
+  // port into engine 1's.
   void runAcquisition(std::uint64_t ticks);
   // The SPI master of BAR 1 0x6000 with its four MCP2515 controllers (and
   // their knobs).
   CanSpiMaster& can() { return can_; }
-  // Where the records of received CAN frames go: the frame FIFO of DMA#1.
+  // Where the records of received CAN frames (and the UART's frames) go:
+  // the frame FIFO of DMA#1.
   // A frame the controllers send in loop-back mode, and a frame of the CAN
   // data file received by a controller in normal mode with its reception
   // started, is encoded as the library's CAN core reads it, stamped with
@@ -96,6 +100,7 @@ class BoardModel {
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void onUartPortWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   std::uint32_t registerValue(std::uint32_t offset);
   bool receivesCan(std::uint32_t controller) const;
   void receiveCan();
@@ -109,7 +114,9 @@ class BoardModel {
   FrameOut frameOut_;
   FrameOut scanOut_;  // empty: DMA engine 0's FIFO
   CanReplay canReplay_;
+  UartPort uart_;
   bool canReceiving_ = false;  // some controller received at the last look
+  bool acquiring_ = false;     // BAR 1 0x7C enabled the acquisition
   std::uint64_t clockNs_ = 0;  // the machine clock at the last step
   std::uint64_t lastLoopBackNs_ = 0;
   bool loopedBack_ = false;

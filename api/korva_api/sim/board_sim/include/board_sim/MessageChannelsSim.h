@@ -24,14 +24,9 @@
 // another and frees or configures on a third; `ringMutex_` and `txMutex_`
 // serialise what those calls share here.
 //
-// UART record in the asynchronous ring, 8 bytes:
-//   word 0  ((T << 8) | byte) cut to 32 bits, T the byte's time in
-//           microseconds rounded down to a whole second (its bits above
-//           the low 24 are lost: T wraps every 16.777216 s)
-//   word 1  the byte's own time in microseconds, cut to 32 bits (wraps
-//           every 4294.967296 s); bytes of one record lie 2 µs apart
-// The byte is the low 8 bits of word 0; word 1 is the time to use. The
-// simulator itself keeps every time in 64 bits.
+// UART records in the asynchronous ring are the raw 8-byte frames of
+// UartReplay.h, their times in microseconds since the acquisition start.
+// The simulator itself keeps every time in 64 bits.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -166,8 +161,6 @@ class MessageChannelsSim final : public IfBoardSimBlock {
                        std::uint32_t& count);
   std::uint32_t activeUartChannels() const;
   static void writeUartRecord(FrameRing& ring, std::uint32_t word0, std::uint32_t word1);
-  std::uint32_t replayTimedRecords(FrameRing& ring, std::uint64_t elapsed, bool& overflow);
-  std::uint32_t replayNmea(FrameRing& ring, std::uint64_t elapsed, bool& overflow);
 
   IfSimMessageHost& host_;
   const CanControllerBlock& controller_;

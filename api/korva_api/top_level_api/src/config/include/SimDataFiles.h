@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ bool openDataFile(const std::string& name, std::ifstream& stream);
 
 int extractCANData(int board);
 int extractUARTData(int board);
+// The UART data of a data file's lines into the entry: timed records, or
+// NMEA sentences grouped into time steps from the entry's NMEA start time;
+// `uartDataReady` tells whether any came.
+void readUartData(std::istream& file, BoardSimulationInfo& entry);
 
 bool isValidNmeaSentence(const std::string& text);
 bool getNmeaTimeOfDay(const std::string& sentence, uint64_t& key, double unitsPerSecond);

@@ -90,6 +90,11 @@ int extractUARTData(int board) {
   entry.nmeaTimeSteps.clear();
   std::ifstream file;
   if (!openDataFile(entry.nmeaDataFile, file)) return 0;
+  readUartData(file, entry);
+  return 0;
+}
+
+void readUartData(std::istream& file, BoardSimulationInfo& entry) {
   std::vector<std::string> sentences;
   std::vector<TimedUartRecord> records;
   bool taken = false;
@@ -104,7 +109,7 @@ int extractUARTData(int board) {
       taken = true;
     }
   }
-  if (!taken) return 0;
+  if (!taken) return;
   entry.timeUnitsPerSecond = 1000.0;
   if (!records.empty()) {
     entry.timedUartRecords = splitTimedUartRecords(records, kMaxTimedUartRecordLength);
@@ -114,7 +119,6 @@ int extractUARTData(int board) {
     entry.nmeaTimeSteps = shiftTimeKeys(groups, static_cast<uint64_t>(entry.nmeaStartTime));
     entry.uartDataReady = !entry.nmeaTimeSteps.empty();
   }
-  return 0;
 }
 
 bool isValidNmeaSentence(const std::string& raw) {
