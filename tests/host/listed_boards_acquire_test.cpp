@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-43xx-MULTI-4-HF", 4},
         ListedBoard{"4340 POWER",
                     "<KEY BaseModel='02000009' BaseVersion='02000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-4340-POWER"}),
+                    "KORVA-4340-POWER"},
+        ListedBoard{"5212 dACC",
+                    "<KEY BaseModel='02000003' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-5212-dACC"},
+        ListedBoard{"5212 dSTG",
+                    "<KEY BaseModel='02000004' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-5212-dSTG"}),
     PrintedCaseName());
 
 }  // namespace

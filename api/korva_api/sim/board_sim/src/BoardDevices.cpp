@@ -47,8 +47,8 @@ constexpr std::uint8_t kCommonExpander = 0x3A;
 constexpr std::uint32_t kBaseBoardKey = 0x400;
 constexpr std::uint32_t kConnectorPanelKey = 0x800;
 // The PCA9535 of AI channel n at 0x20 + n; the 5212 dACC front end of each
-// channel group (the PCA9554 at hardware address 0 and two expanders
-// written register by register) on the buses of channels 0 and 4.
+// channel group (the PCA9554 at hardware address 0 and the limit monitors
+// of channels 0, 1 and 2, 3 of the group) on the buses of channels 0 and 4.
 constexpr std::uint8_t kChannelPca9535 = 0x20;
 constexpr std::uint8_t kReferenceExpander = 0x39;
 constexpr std::uint32_t kChannelGroupKeys[] = {0x1, 0x10};
@@ -82,6 +82,8 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
       return std::make_shared<ad5245::Device>(0x2C);
     case ChipKind::PCA9535:
       return std::make_shared<pca9535::Device>(kChannelPca9535);
+    case ChipKind::LimitMonitor:
+      return std::make_shared<limit_monitor::Device>(0x21);
   }
   return nullptr;
 }
@@ -332,8 +334,8 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       add5212BaseBoard(count);
       for (std::uint32_t key : kChannelGroupKeys) {
         addChip(ChipKind::PCA9554, 0x38, key);
-        addChip(ChipKind::TCA6408, 0x21, key);
-        addChip(ChipKind::TCA6408, 0x22, key);
+        addChip(ChipKind::LimitMonitor, 0x21, key);
+        addChip(ChipKind::LimitMonitor, 0x22, key);
       }
       // The common-mode trim potentiometer that every channel reaches
       // through its expander's bits 12 and 13.

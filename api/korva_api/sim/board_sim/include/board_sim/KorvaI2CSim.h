@@ -96,7 +96,8 @@ class KorvaI2CSim : public IfKorvaSim {
     AK4452,
     DAC7678,
     AD5245,
-    PCA9535
+    PCA9535,
+    LimitMonitor
   };
 
   // Whether bytes move at the bus's speed: always on real boards; on

@@ -169,7 +169,10 @@ int lowPassFilterBits(korva_trace::ChannelnoTrace& trace, int board, int channel
   if (automatic) {
     BOARD_AI_CHANNEL_PROP choice{};
     choice.LPFilterVal = boardRecord(board).SampleRateInfo[0].SampleRate * 29.0f / 5.0f;
-    result = logMerge(trace, result, SetChannelPropAiLPFilterVal(board, channel, choice));
+    // The setter rounds the frequency to the channel's next low-pass (and
+    // warns that it did): only a refusal matters here.
+    const int applied = SetChannelPropAiLPFilterVal(board, channel, choice);
+    if (applied > 0) result = logMerge(trace, result, applied);
   }
   XMLNodeMatch node;
   result = logMerge(trace, result, GetLPFFilterNode(board, channel, &node));

@@ -1,0 +1,85 @@
+// What the host tests of the 5212 dACC and dSTG share: the simulated board
+// of each listed entry, the registers of a channel's PCA9535 and of the
+// base-board and panel PCA9554s as the simulator describes them, the last
+// DAC8568 word, and the DAC loads of the developer log.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "sim_support.h"
+
+namespace korva_host {
+
+inline std::string simulated5212(const char* baseModel, const std::string& before = {}) {
+  return before + simulatedBoards({std::string("<KEY BaseModel='") + baseModel +
+                                   "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                                   "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                                  simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+inline constexpr const char kDaccModel[] = "02000003";
+inline constexpr const char kDstgModel[] = "02000004";
+
+// A register group ("Output", "Configuration") of the expander at the 8-bit
+// address on the bus, its ports in ascending bytes; all ones when the
+// simulator describes none.
+inline uint32_t expanderRegisters(uint32_t address8, uint32_t bus, const std::string& semantic) {
+  char request[96];
+  std::snprintf(request, sizeof request, "<i2c board='0' address='0x%X' clock='%X'/>", address8, bus);
+  const TextAnswer answer = getText(kSystemSim, request);
+  EXPECT_EQ(answer.result, 0) << request;
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  for (pugi::xml_node group : document.child("Device").child("MemoryDump").children("RegisterGroup")) {
+    if (semantic != group.attribute("Semantic").value()) continue;
+    uint32_t value = 0;
+    for (pugi::xml_node port : group.children("Register"))
+      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2)) << (8 * port.attribute("Port").as_uint());
+    return value;
+  }
+  ADD_FAILURE() << request << ": no " << semantic << "\n" << answer.text;
+  return 0xFFFFFFFFu;
+}
+
+constexpr uint32_t kBaseBoardBus = 0x4000000;
+constexpr uint32_t kPanelBus = 0x8000000;
+
+// The 16-bit output word of channel c's PCA9535 (8-bit 0x40 + 2c).
+inline uint32_t channelWord(int channel, const std::string& semantic = "Output") {
+  return expanderRegisters(0x40u + 2u * static_cast<uint32_t>(channel), kBaseBoardBus, semantic);
+}
+// The output register of the reference expander (7-bit 0x39).
+inline uint32_t referenceByte() { return expanderRegisters(0x72, kBaseBoardBus, "Output"); }
+// The output register of the panel expander of channels 2k and 2k + 1.
+inline uint32_t panelByte(int expander) {
+  return expanderRegisters(0x70u + 2u * static_cast<uint32_t>(expander), kPanelBus, "Output");
+}
+
+// The code of the last DAC8568 word (BAR1 0x90: ((channel | 0x30) << 16 |
+// code) << 4), and its channel.
+struct DacWord {
+  uint32_t channel;
+  uint32_t code;
+};
+inline DacWord lastDacWord() {
+  const uint32_t word = simulatedBar1Register(0x90) >> 4;
+  return {(word >> 16) & 0xF, word & 0xFFFF};
+}
+
+// The codes the developer log shows loaded by `load` ("SPI_SetDAC8568",
+// "SPI_SetDAC8568_STG_V", "SPI_SetDAC8568_STG_I") for the channel, in
+// order (the log written at LogFuncCalls or more).
+inline std::vector<int> dacLoads(const std::string& log, const std::string& load, int channel) {
+  const std::string entry =
+      "Entering " + load + "( int nBoardNo = 0, int nChannelNo = " + std::to_string(channel) + ", int DacVal = ";
+  std::vector<int> codes;
+  for (const std::string& line : linesOf(log)) {
+    const std::size_t at = line.find(entry);
+    if (at != std::string::npos) codes.push_back(std::stoi(line.substr(at + entry.size())));
+  }
+  return codes;
+}
+
+}  // namespace korva_host
