@@ -1,7 +1,7 @@
 // What the host tests of the 5212 dACC and dSTG share: the simulated board
 // of each listed entry, the registers of a channel's PCA9535 and of the
 // base-board and panel PCA9554s as the simulator describes them, the last
-// DAC8568 word, and the DAC loads of the developer log.
+// DAC8568 word, and the expander writes and DAC loads of the developer log.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -68,18 +68,31 @@ inline DacWord lastDacWord() {
   return {(word >> 16) & 0xF, word & 0xFFFF};
 }
 
-// The codes the developer log shows loaded by `load` ("SPI_SetDAC8568",
-// "SPI_SetDAC8568_STG_V", "SPI_SetDAC8568_STG_I") for the channel, in
-// order (the log written at LogFuncCalls or more).
-inline std::vector<int> dacLoads(const std::string& log, const std::string& load, int channel) {
-  const std::string entry =
-      "Entering " + load + "( int nBoardNo = 0, int nChannelNo = " + std::to_string(channel) + ", int DacVal = ";
-  std::vector<int> codes;
+// The values of `argument` ("int data = ", "int DacVal = ") in the entry
+// lines of the traced call that begins with `call` (its name and first
+// arguments), in log order; the log written at LogFuncCalls or more.
+inline std::vector<uint32_t> tracedArguments(const std::string& log, const std::string& call,
+                                             const std::string& argument) {
+  std::vector<uint32_t> values;
   for (const std::string& line : linesOf(log)) {
-    const std::size_t at = line.find(entry);
-    if (at != std::string::npos) codes.push_back(std::stoi(line.substr(at + entry.size())));
+    const std::size_t at = line.find("Entering " + call);
+    if (at == std::string::npos) continue;
+    const std::size_t value = line.find(argument, at);
+    if (value != std::string::npos) values.push_back(static_cast<uint32_t>(std::stoul(line.substr(value + argument.size()), nullptr, 0)));
   }
-  return codes;
+  return values;
+}
+// The words written to channel c's PCA9535.
+inline std::vector<uint32_t> channelWordWrites(const std::string& log, int channel) {
+  return tracedArguments(
+      log, "i2c_generic::PCA9535::SetPCA9535OutputPort( int nBoardNo = 0, int HWaddress = " + std::to_string(channel) + ",",
+      "int data = ");
+}
+// The codes loaded by `load` ("SPI_SetDAC8568", "SPI_SetDAC8568_STG_V",
+// "SPI_SetDAC8568_STG_I") into channel c.
+inline std::vector<uint32_t> dacLoads(const std::string& log, const std::string& load, int channel) {
+  return tracedArguments(log, load + "( int nBoardNo = 0, int nChannelNo = " + std::to_string(channel) + ",",
+                         "int DacVal = ");
 }
 
 }  // namespace korva_host
