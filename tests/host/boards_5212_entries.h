@@ -13,9 +13,10 @@
 
 namespace korva_host {
 
-inline std::string simulated5212(const char* baseModel, const std::string& before = {}) {
-  return before + simulatedBoards({std::string("<KEY BaseModel='") + baseModel +
-                                   "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+inline std::string simulated5212(const char* baseModel, const std::string& before = {},
+                                 const std::string& baseVersion = "01000") {
+  return before + simulatedBoards({std::string("<KEY BaseModel='") + baseModel + "' BaseVersion='" + baseVersion +
+                                   "' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
                                    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
                                   simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
 }
@@ -66,6 +67,16 @@ struct DacWord {
 inline DacWord lastDacWord() {
   const uint32_t word = simulatedBar1Register(0x90) >> 4;
   return {(word >> 16) & 0xF, word & 0xFFFF};
+}
+
+// The part of the developer log that the last call of the numeric command
+// `command` ("CMD_UPDATE_PARAM_ALL") wrote, up to its exit: what the
+// driver's stop writes later is not part of it.
+inline std::string lastCommandLog(const std::string& log, const std::string& command) {
+  const std::size_t at = log.rfind("Entering VeMaSetParam_i32( int nBoardNo = 0, " + command + ",");
+  if (at == std::string::npos) return {};
+  const std::size_t end = log.find("exiting VeMaSetParam_i32.", at);
+  return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 // The values of `argument` ("int data = ", "int DacVal = ") in the entry

@@ -63,7 +63,7 @@ def main():
     dstg = eeprom("5212_DSTG.xml")
     volts = ids(dstg.find("CalMethod/AI_ExcVoltage/Table"))
     current = ids(dstg.find("CalMethod/AI_ExcCur/Table"))
-    for channel in (0, 3):
+    for channel in (0, 1, 3):
         vcodes = ids(dstg.find(f"BaseCal/AI{channel}/ExcVoltage/Table"))
         ccodes = ids(dstg.find(f"BaseCal/AI{channel}/ExcCur/Table"))
         for request in ("0", "5"):
