@@ -209,5 +209,16 @@ TEST_F(Dstg5212, TheReferenceLeavesItsModeToTheExcitationCurrent) {
   EXPECT_EQ(api().SetParam_i32(0, 0x0433, 5), ERR_COMMAND_INVALID);
 }
 
+// The board acquires; the first two channels carry the simulator's sines of
+// R / 100 and R / 40 Hz, every channel its generator's signal.
+TEST_F(Dstg5212, EveryChannelCarriesItsGeneratorsSignal) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const Acquired acquired = acquireEightChannels();
+  ASSERT_GE(acquired.scans, 3000);
+  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[0], 10000), 100.0, 1.0);
+  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[1], 10000), 250.0, 2.5);
+  for (int c = 0; c < 8; ++c) EXPECT_GT(acquired.stats[c].max, acquired.stats[c].min) << "AI" << c;
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -3,12 +3,15 @@
 // base-board and panel PCA9554s as the simulator describes them, the last
 // DAC8568 word, and the expander writes and DAC loads of the developer log.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "channel_stats.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -104,6 +107,55 @@ inline std::vector<uint32_t> channelWordWrites(const std::string& log, int chann
 inline std::vector<uint32_t> dacLoads(const std::string& log, const std::string& load, int channel) {
   return tracedArguments(log, load + "( int nBoardNo = 0, int nChannelNo = " + std::to_string(channel) + ",",
                          "int DacVal = ");
+}
+
+// Acquires with all eight AI channels used at 10 kHz for 0.6 s: the
+// statistics of each channel's samples and the scans taken.
+struct Acquired {
+  KorvaChannelStats stats[8];
+  int64_t scans = 0;
+};
+inline Acquired acquireEightChannels() {
+  constexpr int32_t kRate = 10000, kBlockScans = 1000;
+  Acquired acquired;
+  EXPECT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(kRate)), 0);
+  EXPECT_EQ(setText("BoardId0/AIALL", "Used", "True"), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, kBlockScans), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 16), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), 0);
+  const TextAnswer descriptor = getText("BoardId0/AIAll", "ScanDescriptor_v3");
+  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+  KorvaSampleSlot slots[8];
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0);
+    korvaStatsInit(&acquired.stats[c]);
+  }
+  int64_t start = 0, end = 0;
+  EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), 0);
+  EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), 0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+  const auto started = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(600)) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    if (waiting.result != 0) break;
+    if (waiting.value > 0) {
+      int64_t position = 0;
+      EXPECT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), 0);
+      for (int32_t i = 0; i < waiting.value; ++i) {
+        int64_t at = position + int64_t{i} * scanSize.value;
+        if (at >= end) at -= end - start;
+        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+        for (int c = 0; c < 8; ++c)
+          korvaStatsAdd(&acquired.stats[c], korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
+      }
+      acquired.scans += waiting.value;
+      EXPECT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+  return acquired;
 }
 
 }  // namespace korva_host
