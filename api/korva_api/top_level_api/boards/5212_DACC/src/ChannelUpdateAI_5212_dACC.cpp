@@ -243,7 +243,8 @@ int ChannelUpdateAI_5212_dACC::updateADCLimitMonitor(int channelno) {
   }
   const int monitor =
       korva_trace::logResult(trace, SetLimitMonitor(m_boardno, channelno, bus, pHigh, pLow, nHigh, nLow));
-  return mergeErrorCode(busResult, monitor);
+  // A channel without a group bus answers that, whatever the monitor said.
+  return bus == 0 ? busResult : monitor;
 }
 
 int ChannelUpdateAI_5212_dACC::updateChannel(int channelno) {
