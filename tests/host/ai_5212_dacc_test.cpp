@@ -122,7 +122,11 @@ TEST_F(Dacc5212, AChangeOfRangeGroupConnectsOneSideFirst) {
 TEST_F(Dacc5212, AnAutomaticLowPassFollowsTheSampleRate) {
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), 0);
-  set(3, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "DIFF"}, {"range", "1 V"}, {"lpfilter_val", "Auto"},
+  set(3, {{"Used", "True"},
+          {"Mode", "Voltage"},
+          {"InputType", "DIFF"},
+          {"range", "1 V"},
+          {"lpfilter_val", "Auto"},
           {"hpfilter_val", "0"}});
   ASSERT_EQ(update(), 0);
   EXPECT_EQ(channelWord(3) & 0xC000u, 0x4000u);
@@ -142,7 +146,11 @@ TEST_F(Dacc5212, ARangeBeyondTheSwitchTableTakesTheFirstRange) {
                      "<Offset>-0.0008</Offset>\n              </ID8><ID9><Gain>1</Gain><Offset>0</Offset></ID9>"}}))
     return;
   ASSERT_NO_FATAL_FAILURE(open());
-  set(0, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "DIFF"}, {"range", "50 V"}, {"lpfilter_val", "1000000"},
+  set(0, {{"Used", "True"},
+          {"Mode", "Voltage"},
+          {"InputType", "DIFF"},
+          {"range", "50 V"},
+          {"lpfilter_val", "1000000"},
           {"hpfilter_val", "0"}});
   EXPECT_EQ(update(), ERROR_AI_RANGE_NOT_VALID);
   EXPECT_EQ(channelWord(0), (0x00C2u | 0x0C | kSourceOff | kConnected));
@@ -160,8 +168,10 @@ TEST_F(Dacc5212, TheExcitationCurrentLoadsItsCalibratedCode) {
     uint32_t bits;  // bits 4 and 5
     uint32_t code;  // of AI0's DAC
   } cases[] = {
-      {"0 mA", kSourceOff, 0}, {"6 mA", 0, 14586},  // between 10 and 4 mA
-      {"4 mA", kLowRange, 9790}, {"25 mA", 0, 60210}  // beyond 20 and 10 mA
+      {"0 mA", kSourceOff, 0},
+      {"6 mA", 0, 14586},  // between 10 and 4 mA
+      {"4 mA", kLowRange, 9790},
+      {"25 mA", 0, 60210}  // beyond 20 and 10 mA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.excitation);
@@ -256,7 +266,8 @@ TEST_F(Dacc5212, TheReferenceRefusesWhatItCannotSwitch) {
 
 TEST_F(Dacc5212, DisableNeedsNoReferenceLevels) {
   if (inEditedCopy(
-          {{kDefaults, "<IntRef>\n          <ID0>10</ID0>\n          <ID1>5</ID1>\n          <ID2>1</ID2>\n        </IntRef>",
+          {{kDefaults,
+            "<IntRef>\n          <ID0>10</ID0>\n          <ID1>5</ID1>\n          <ID2>1</ID2>\n        </IntRef>",
             ""}}))
     return;
   ASSERT_NO_FATAL_FAILURE(open());

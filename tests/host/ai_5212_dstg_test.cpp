@@ -17,7 +17,7 @@ namespace {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-constexpr uint32_t kSourceOn = 0x10;     // bit 4
+constexpr uint32_t kSourceOn = 0x10;      // bit 4
 constexpr uint32_t kLowPassHold = 0x100;  // bit 8
 constexpr uint32_t kLowPass = 0xC000;
 
@@ -127,7 +127,11 @@ TEST_F(Dstg5212, AnExcitationOfAnotherKindIsRefused) {
 // them.
 TEST_F(Dstg5212, ANewBaseBoardAddsTheLowPassAfterReleasingBit8) {
   ASSERT_NO_FATAL_FAILURE(open());
-  set(4, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "SE"}, {"range", "10 V"}, {"lpfilter_val", "3000"},
+  set(4, {{"Used", "True"},
+          {"Mode", "Voltage"},
+          {"InputType", "SE"},
+          {"range", "10 V"},
+          {"lpfilter_val", "3000"},
           {"hpfilter_val", "100"}});
   ASSERT_EQ(update(), 0);
   const std::vector<uint32_t> writes = channelWordWrites(updateLog(), 4);
@@ -144,7 +148,11 @@ TEST_F(Dstg5212, AnOldBaseBoardWritesOnceAndKnowsFourHighPasses) {
                     {kDefaults, "<BaseVersion>01100</BaseVersion>", "<BaseVersion>00010</BaseVersion>"}}))
     return;
   ASSERT_NO_FATAL_FAILURE(open("00010"));
-  set(4, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "SE"}, {"range", "10 V"}, {"lpfilter_val", "3000"},
+  set(4, {{"Used", "True"},
+          {"Mode", "Voltage"},
+          {"InputType", "SE"},
+          {"range", "10 V"},
+          {"lpfilter_val", "3000"},
           {"hpfilter_val", "10"}});
   ASSERT_EQ(update(), 0);
   // Range ID 7 0x1200, high-pass ID 3 0xC00, SE, the source on.
@@ -160,10 +168,16 @@ TEST_F(Dstg5212, AnOldBaseBoardWritesOnceAndKnowsFourHighPasses) {
 // an unchanged nibble is not written again.
 TEST_F(Dstg5212, TheConnectorPanelTakesEachChannelsNibbleOnce) {
   ASSERT_NO_FATAL_FAILURE(open());
-  set(0, {{"Used", "True"}, {"Mode", "Bridge"}, {"InputType", "BRHALF"}, {"shunttype", "Internal"},
+  set(0, {{"Used", "True"},
+          {"Mode", "Bridge"},
+          {"InputType", "BRHALF"},
+          {"shunttype", "Internal"},
           {"bridgeres", "350 Ohm"}});
   set(1, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "SE"}});
-  set(2, {{"Used", "True"}, {"Mode", "Bridge"}, {"InputType", "BRHALF"}, {"shunttype", "External"},
+  set(2, {{"Used", "True"},
+          {"Mode", "Bridge"},
+          {"InputType", "BRHALF"},
+          {"shunttype", "External"},
           {"bridgeres", "350 Ohm"}});
   ASSERT_EQ(update(), 0);
   // AI1 and AI3 without bridge: shunt 0xC, completion 0x3.

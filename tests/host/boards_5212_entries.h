@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel_stats.h"
@@ -40,7 +40,8 @@ inline uint32_t expanderRegisters(uint32_t address8, uint32_t bus, const std::st
     if (semantic != group.attribute("Semantic").value()) continue;
     uint32_t value = 0;
     for (pugi::xml_node port : group.children("Register"))
-      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2)) << (8 * port.attribute("Port").as_uint());
+      value |= static_cast<uint32_t>(std::stoul(port.text().get(), nullptr, 2))
+               << (8 * port.attribute("Port").as_uint());
     return value;
   }
   ADD_FAILURE() << request << ": no " << semantic << "\n" << answer.text;
@@ -92,14 +93,16 @@ inline std::vector<uint32_t> tracedArguments(const std::string& log, const std::
     const std::size_t at = line.find("Entering " + call);
     if (at == std::string::npos) continue;
     const std::size_t value = line.find(argument, at);
-    if (value != std::string::npos) values.push_back(static_cast<uint32_t>(std::stoul(line.substr(value + argument.size()), nullptr, 0)));
+    if (value != std::string::npos)
+      values.push_back(static_cast<uint32_t>(std::stoul(line.substr(value + argument.size()), nullptr, 0)));
   }
   return values;
 }
 // The words written to channel c's PCA9535.
 inline std::vector<uint32_t> channelWordWrites(const std::string& log, int channel) {
   return tracedArguments(
-      log, "i2c_generic::PCA9535::SetPCA9535OutputPort( int nBoardNo = 0, int HWaddress = " + std::to_string(channel) + ",",
+      log,
+      "i2c_generic::PCA9535::SetPCA9535OutputPort( int nBoardNo = 0, int HWaddress = " + std::to_string(channel) + ",",
       "int data = ");
 }
 // The codes loaded by `load` ("SPI_SetDAC8568", "SPI_SetDAC8568_STG_V",

@@ -9,11 +9,21 @@ namespace korva_api_sim::limit_monitor {
 
 namespace {
 constexpr std::array<PointerRegisterSensor::Register, Device::kRegisterCount> kRegisters{{
-    {"Command", false, 0},         {"Result", true, 0},          {"Configuration", false, 0},
-    {"PowerDown", false, 0},       {"INp0_Low", true, 0},        {"INp0_High", true, 0x0FFF},
-    {"INp0_Hysteresis", true, 0},  {"INn0_Low", true, 0},        {"INn0_High", true, 0x0FFF},
-    {"INn0_Hysteresis", true, 0},  {"INp1_Low", true, 0},        {"INp1_High", true, 0x0FFF},
-    {"INp1_Hysteresis", true, 0},  {"INn1_Low", true, 0},        {"INn1_High", true, 0x0FFF},
+    {"Command", false, 0},
+    {"Result", true, 0},
+    {"Configuration", false, 0},
+    {"PowerDown", false, 0},
+    {"INp0_Low", true, 0},
+    {"INp0_High", true, 0x0FFF},
+    {"INp0_Hysteresis", true, 0},
+    {"INn0_Low", true, 0},
+    {"INn0_High", true, 0x0FFF},
+    {"INn0_Hysteresis", true, 0},
+    {"INp1_Low", true, 0},
+    {"INp1_High", true, 0x0FFF},
+    {"INp1_Hysteresis", true, 0},
+    {"INn1_Low", true, 0},
+    {"INn1_High", true, 0x0FFF},
     {"INn1_Hysteresis", true, 0},
 }};
 constexpr std::uint8_t kResult = 1;  // measured, not written

@@ -198,12 +198,12 @@ TEST(SharedCalculations, InterpolateCalValueTruncatesTheExactLine) {
     double xq, xp, yq, yp, x;
     std::int64_t expected;
   } cases[] = {
-      {10, 20, 4276, 49210, 25.0, 71677},       // beyond both points
-      {12.5, 0.5, 8626, 38433, 12.5, 8626},     // on point q
-      {0.5, 2, 33371, 17557, 18.5, -156397},    // negative: toward zero
-      {4, 10, 12000, 30000, 6.0, 18000},        // between the points
-      {3, 3, 7, 42.9, 1.0, 42},                 // one point: its value
-      {0, 1, 1e30, 0, 0.0, INT64_MAX},          // saturated
+      {10, 20, 4276, 49210, 25.0, 71677},     // beyond both points
+      {12.5, 0.5, 8626, 38433, 12.5, 8626},   // on point q
+      {0.5, 2, 33371, 17557, 18.5, -156397},  // negative: toward zero
+      {4, 10, 12000, 30000, 6.0, 18000},      // between the points
+      {3, 3, 7, 42.9, 1.0, 42},               // one point: its value
+      {0, 1, 1e30, 0, 0.0, INT64_MAX},        // saturated
       {0, 1, -1e30, 0, 0.0, INT64_MIN},
       {0, 1, 1, nan, 1.0, 0},
   };

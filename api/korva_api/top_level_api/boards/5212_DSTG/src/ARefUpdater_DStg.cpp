@@ -10,6 +10,8 @@ constexpr std::uint32_t kInputExcCurrent = 31;  // "EXCCUR"
 
 const char* KorvaDStg::traceName() const { return "param_update_a_ref::KorvaDStg::updateHardware"; }
 
-bool KorvaDStg::levelCodeAlone(int board) const { return g_boardProps[board].AiChnProp[0].InputType == kInputExcCurrent; }
+bool KorvaDStg::levelCodeAlone(int board) const {
+  return g_boardProps[board].AiChnProp[0].InputType == kInputExcCurrent;
+}
 
 }  // namespace param_update_a_ref

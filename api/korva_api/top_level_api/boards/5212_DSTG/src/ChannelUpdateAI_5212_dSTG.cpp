@@ -152,8 +152,8 @@ int ChannelUpdateAI_5212_dSTG::GetLPFPortExpanderVal(int channelno, std::uint32_
   return result;
 }
 
-int ChannelUpdateAI_5212_dSTG::updateExcitation(korva_trace::ChannelnoTrace& trace, int channelno,
-                                                std::uint32_t& word, bool& voltage) {
+int ChannelUpdateAI_5212_dSTG::updateExcitation(korva_trace::ChannelnoTrace& trace, int channelno, std::uint32_t& word,
+                                                bool& voltage) {
   const BOARD_AI_CHANNEL_PROP& prop = boardRecord(m_boardno).AiChnProp[channelno];
   VALUEUNIT excitation{prop.Excitation, prop.ExcitationUnit};
   if (prop.Used == 0) {
@@ -229,8 +229,7 @@ int ChannelUpdateAI_5212_dSTG::updateChannel(int channelno) {
   const int panel = updateConPanel(channelno);
   if (panel > 0) result = panel;
 
-  const std::shared_ptr<KorvaBoardBackends> backends =
-      getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
+  const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(m_boardno)->getBackends();
   const std::shared_ptr<cal::IfCalAccess> access = backends ? backends->getCalAccess() : nullptr;
   const HWRangeNodes nodes = hwRangeNodes(m_boardno, channelno, access.get());
   prop.RangeDefNode = nodes.rangeDef;
@@ -299,8 +298,8 @@ int ChannelUpdateAI_5212_dSTG::postUpdateChannel(int channelno) {
     const int selected =
         korva_trace::logResult(trace, I2C_SetChnClkSource(m_boardno, static_cast<int>(kI2CBaseBoardBusMask)));
     return mergeErrorCode(selected, korva_trace::logResult(trace, i2c_generic::PCA9535::SetPCA9535OutputPort(
-                                                                       m_boardno, channelno, kI2CBaseBoardBusMask,
-                                                                       static_cast<int>(word & 0xFFFF))));
+                                                                      m_boardno, channelno, kI2CBaseBoardBusMask,
+                                                                      static_cast<int>(word & 0xFFFF))));
   };
   std::uint32_t word = entry.FamilyState & ~kLowPassHold;
   int result = write(word);

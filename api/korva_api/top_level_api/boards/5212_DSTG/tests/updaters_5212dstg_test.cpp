@@ -3,8 +3,8 @@
 // and its neighbour's nibble stays.
 #include <gtest/gtest.h>
 
-#include "BoardDocuments.h"
 #include "ApiErrorCodes.h"
+#include "BoardDocuments.h"
 #include "BoardProp.h"
 #include "ChannelUpdateAI_5212_dSTG.h"
 #include "bring_up_fixture.h"
