@@ -181,11 +181,16 @@ TEST_F(Dacc5212, TheExcitationCurrentLoadsItsCalibratedCode) {
     EXPECT_EQ(lastDacWord().channel, 0u);
     EXPECT_EQ(lastDacWord().code, c.code);
   }
+  // 30 mA: the line beyond 20 mA leaves the DAC's 16 bits, the code is
+  // limited and the update says so.
+  set(0, {{"Excitation", "30 mA"}});
+  EXPECT_EQ(update(), WARNING_AI_EXCITATION_ADJUSTED);
+  EXPECT_EQ(lastDacWord().code, 65535u);
   // 35 mA is beyond the top of the high range (30 mA): refused, and the
   // DAC keeps its code.
   set(0, {{"Excitation", "35 mA"}});
   EXPECT_EQ(update(), ERROR_AI_EXCITATION_NOT_VALID);
-  EXPECT_EQ(lastDacWord().code, 60210u);
+  EXPECT_EQ(lastDacWord().code, 65535u);
 }
 
 // With the low range up to 5 mA a pair of points never spans 5 mA: 6 mA

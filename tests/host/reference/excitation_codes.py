@@ -58,7 +58,7 @@ def main():
     current = ids(dacc.find("CalMethod/AI_ExcCur/Table"))
     codes0 = ids(dacc.find("BaseCal/AI0/ExcCur/Table"))
     print("# board channel table request_mA_or_V low_range_top code")
-    for request, boundary in [("6", "4"), ("25", "4"), ("6", "5"), ("4.5", "5")]:
+    for request, boundary in [("6", "4"), ("25", "4"), ("30", "4"), ("6", "5"), ("4.5", "5")]:
         print("dACC 0 current", request, boundary, code(current, codes0, Fraction(request), Fraction(boundary)))
     dstg = eeprom("5212_DSTG.xml")
     volts = ids(dstg.find("CalMethod/AI_ExcVoltage/Table"))

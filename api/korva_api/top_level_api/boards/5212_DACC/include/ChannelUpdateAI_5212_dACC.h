@@ -67,7 +67,8 @@ class ChannelUpdateAI_5212_dACC : public IfChannelUpdate {
   int resetUpdater() override { return 0; }
   bool needsUnusedChannelUpdate(int) override { return false; }
   int updateDigitalFilters(int) override { return 0; }
-  // False for a high-pass value of 0, the off or the not-supported marker.
+  // False for a high-pass value of 0, the off or the not-supported marker,
+  // and for a board or channel without record.
   bool isHighPassActive(int channelno) override;
 
   // The four thresholds of the channel's limit monitor (on the channel

@@ -207,6 +207,7 @@ int ChannelUpdateAI_5212_dACC::updateSpecialOffset(int channelno) {
 }
 
 bool ChannelUpdateAI_5212_dACC::isHighPassActive(int channelno) {
+  if (checkChannel(channelno) != 0) return false;
   const float value = boardRecord(m_boardno).AiChnProp[channelno].HPFilterVal;
   const std::int64_t marker = truncated(value);
   return value != 0.0f && marker != kOff && marker != kNotSupported;
