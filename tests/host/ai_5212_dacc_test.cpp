@@ -193,6 +193,20 @@ TEST_F(Dacc5212, TheExcitationCurrentLoadsItsCalibratedCode) {
   EXPECT_EQ(lastDacWord().code, 65535u);
 }
 
+// An excitation that is no current leaves the source off and its DAC alone.
+TEST_F(Dacc5212, AnExcitationInVoltsTurnsTheSourceOff) {
+  if (inEditedCopy({{kEntry, "Unit=\"mA\" Default=\"1\" ProgMin=\"0\" ProgMax=\"30\"",
+                     "Unit=\"V\" Default=\"1\" ProgMin=\"0\" ProgMax=\"30\""}}))
+    return;
+  ASSERT_NO_FATAL_FAILURE(open(loggerSection("LogFuncCalls")));
+  set(0, {{"Used", "True"}, {"Mode", "IEPE"}, {"range", "1 V"}, {"hpfilter_val", "0.1"}, {"Excitation", "5 V"}});
+  ASSERT_EQ(update(), 0);
+  EXPECT_EQ(channelWord(0) & (kSourceOff | kLowRange), kSourceOff);
+  stop();
+  EXPECT_EQ(dacLoads(lastCommandLog(developerLog(), "CMD_UPDATE_PARAM_ALL"), "SPI_SetDAC8568", 0),
+            std::vector<uint32_t>{});
+}
+
 // With the low range up to 5 mA a pair of points never spans 5 mA: 6 mA
 // lies on the line of 20 and 10 mA, 4.5 mA on that of 4 and 2 mA.
 TEST_F(Dacc5212, NoPairOfPointsSpansTheTopOfTheLowRange) {

@@ -122,6 +122,21 @@ TEST_F(Dstg5212, AnExcitationOfAnotherKindIsRefused) {
   EXPECT_NE(log.find("No UNIT Dec for STG Excitation found"), std::string::npos);
 }
 
+// A voltage table of one point gives no line: the excitation is refused and
+// the voltage DAC keeps its code.
+TEST_F(Dstg5212, AVoltageTableWithoutAPairIsRefused) {
+  if (inEditedCopy(
+          {{kDefaults, "<ID0>10</ID0>\n            <ID1>5</ID1>\n            <ID2>2.5</ID2>\n            <ID3>0</ID3>",
+            "<ID0>10</ID0>"}}))
+    return;
+  ASSERT_NO_FATAL_FAILURE(open());
+  set(1, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "SE"}, {"Excitation", "5 V"}});
+  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
+  const std::string log = updateLog();
+  EXPECT_EQ(dacLoads(log, "SPI_SetDAC8568_STG_I", 1), std::vector<uint32_t>{20000});
+  EXPECT_EQ(dacLoads(log, "SPI_SetDAC8568_STG_V", 1), std::vector<uint32_t>{});
+}
+
 // The newer base board (version above 10): the word goes out with bit 8
 // and without the low-pass bits; the post-update releases bit 8, then adds
 // them.
