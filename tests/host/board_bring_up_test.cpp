@@ -34,7 +34,7 @@ TEST_F(Simulated4130BringUp, TheBaseBoardCarriesTheChipsTheBringUpAddresses) {
   // The requests give the 8-bit write address on the base-board bus.
   expectSimulatedChips({
       {"<i2c board='0' address='120' clock='4000000'/>", R"(PartNumber="PCA9554" Address="0x3c")"},
-      {"<i2c board='0' address='232' clock='4000000'/>", R"(PartNumber="PCA9554" Address="0x74")"},
+      {"<i2c board='0' address='116' clock='4000000'/>", R"(PartNumber="PCA9554" Address="0x3a")"},
   });
 }
 

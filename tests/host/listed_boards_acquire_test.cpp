@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-43xx-SUB"},
         ListedBoard{"5212 V",
                     "<KEY BaseModel='02000016' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-5212-V"}),
+                    "KORVA-5212-V"},
+        ListedBoard{"5212 dACC",
+                    "<KEY BaseModel='02000003' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-5212-dACC"},
+        ListedBoard{"5212 dSTG",
+                    "<KEY BaseModel='02000004' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-5212-dSTG"}),
     PrintedCaseName());
 
 }  // namespace

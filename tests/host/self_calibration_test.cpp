@@ -93,7 +93,7 @@ TEST_F(FpgaRegisterItems, TheInternalCalibrationUpdateLeavesTheExpandersAlone) {
   const auto expanders = [] {
     std::string states;
     for (const char* request :
-         {"<i2c board='0' address='120' clock='4000000'/>", "<i2c board='0' address='232' clock='4000000'/>"}) {
+         {"<i2c board='0' address='120' clock='4000000'/>", "<i2c board='0' address='116' clock='4000000'/>"}) {
       const TextAnswer answer = getText(kSystemSim, request);
       EXPECT_EQ(answer.result, 0) << request;
       states += answer.text;

@@ -279,12 +279,16 @@ using tagBOARD_AI_CHANNEL_PROP = BOARD_AI_CHANNEL_PROP;
 // The update entry of one AI or analog-reference channel. A setter raises
 // UpdateNeeded after it stored a value; the update pass processes the
 // channel, clears it, and handles PostUpdateNeeded after the longest
-// PostUpdateWaitMs. FamilyState is the family updater's own word.
+// PostUpdateWaitMs. FamilyState is the family updater's own word;
+// PanelState the connector-panel bits last written for the channel by a
+// family with a panel (kPanelNotWritten until the first write succeeds).
+inline constexpr std::uint32_t kPanelNotWritten = 0xFFFFFFFFu;
 struct BOARD_CHANNEL_UPDATE_ENTRY {
   std::uint8_t UpdateNeeded = 0;
   std::uint8_t PostUpdateNeeded = 0;
   std::int32_t PostUpdateWaitMs = 0;
   std::uint32_t FamilyState = 0;
+  std::uint32_t PanelState = kPanelNotWritten;
 };
 inline constexpr int kARefUpdateEntryCount = 4;
 // One discrete channel; the two DIO bus records have the same shape (only

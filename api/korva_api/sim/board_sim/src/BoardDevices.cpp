@@ -41,6 +41,17 @@ enum Archetype : std::int32_t {
 constexpr std::uint8_t kMux8 = 0xE0;  // write address of the multiplexer at 0x70
 const std::vector<std::uint32_t> kAllMuxChannels{0, 1, 2, 3};
 constexpr std::uint8_t kBaseBoardExpander = 0x3C;  // PCA9554 at hardware address 4
+// The common PCA9554 at write address 0x74: hardware address 2, which the
+// identification LED and the TEDS routing of the 5212 boards address.
+constexpr std::uint8_t kCommonExpander = 0x3A;
+constexpr std::uint32_t kBaseBoardKey = 0x400;
+constexpr std::uint32_t kConnectorPanelKey = 0x800;
+// The PCA9535 of AI channel n at 0x20 + n; the 5212 dACC front end of each
+// channel group (the PCA9554 at hardware address 0 and the limit monitors
+// of channels 0, 1 and 2, 3 of the group) on the buses of channels 0 and 4.
+constexpr std::uint8_t kChannelPca9535 = 0x20;
+constexpr std::uint8_t kReferenceExpander = 0x39;
+constexpr std::uint32_t kChannelGroupKeys[] = {0x1, 0x10};
 }  // namespace
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
@@ -69,6 +80,10 @@ std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
       return std::make_shared<dac7678::Device>(0x48);
     case ChipKind::AD5245:
       return std::make_shared<ad5245::Device>(0x2C);
+    case ChipKind::PCA9535:
+      return std::make_shared<pca9535::Device>(kChannelPca9535);
+    case ChipKind::LimitMonitor:
+      return std::make_shared<limit_monitor::Device>(0x21);
   }
   return nullptr;
 }
@@ -159,9 +174,16 @@ void KorvaI2CSim::createCommonDevices() {
     eeprom->setMemorySize(0x8000);
     addDevice(key, eeprom);
   }
-  addChip(ChipKind::PCA9554, 0x74, 0x400);
+  addChip(ChipKind::PCA9554, kCommonExpander, kBaseBoardKey);
   // The expander the bring-up sets up: hardware address 4.
   addChip(ChipKind::PCA9554, kBaseBoardExpander, 0x400);
+}
+
+void KorvaI2CSim::add5212BaseBoard(std::int32_t count) {
+  for (std::int32_t i = 0; i < count && i < 8; ++i)
+    addChip(ChipKind::PCA9535, static_cast<std::uint8_t>(kChannelPca9535 + i), kBaseBoardKey);
+  // The reference level and mode; the TEDS routing is the common expander.
+  addChip(ChipKind::PCA9554, kReferenceExpander, kBaseBoardKey);
 }
 
 void KorvaI2CSim::removeFirstAt(std::uint32_t key, std::uint8_t address7) {
@@ -263,8 +285,8 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
     return ApiInvalidChannelNo;
   }
   if (archetype == kCtrl || archetype == kCtrlV2 || archetype == kCtrlV2A || archetype == kQuelta) {
-    removeFirstAt(0x400, 0x74);
-    removeFirstAt(0x400, kBaseBoardExpander);
+    removeFirstAt(kBaseBoardKey, kCommonExpander);
+    removeFirstAt(kBaseBoardKey, kBaseBoardExpander);
   }
 
   switch (archetype) {
@@ -309,13 +331,28 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       addChip(ChipKind::PCA9554, 0x70, 1);
       addChip(ChipKind::PCA9554, 0x70, 0x10);
       addChip(ChipKind::PCA9554, 0x71, 0x400);
+      add5212BaseBoard(count);
+      for (std::uint32_t key : kChannelGroupKeys) {
+        addChip(ChipKind::PCA9554, 0x38, key);
+        addChip(ChipKind::LimitMonitor, 0x21, key);
+        addChip(ChipKind::LimitMonitor, 0x22, key);
+      }
+      // The common-mode trim potentiometer that every channel reaches
+      // through its expander's bits 12 and 13.
+      addChip(ChipKind::AD5245, 0x2D, kBaseBoardKey);
+      break;
+    case k5212Dstg:
+      addChip(ChipKind::LM73, 0x49, 0x400);
+      add5212BaseBoard(count);
+      // One connector-panel expander per two channels.
+      for (std::int32_t i = 0; i < count / 2; ++i)
+        addChip(ChipKind::PCA9554, static_cast<std::uint8_t>(0x38 + i), kConnectorPanelKey);
       break;
     case kCan:
       addChip(ChipKind::LM73, 0x49, 0x400);
       // The bus termination of the four channels, one output bit each.
       addChip(ChipKind::PCA9554, 0x3B, 0x400);
       break;
-    case k5212Dstg:
     case k5212V:
     case kDi64:
     case kTiming:

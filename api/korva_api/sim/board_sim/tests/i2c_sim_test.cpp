@@ -269,7 +269,7 @@ TEST_F(I2CSimTest, CommonChipsAndChannelMask) {
   using Chip = std::tuple<std::uint32_t, std::string, int>;
   EXPECT_EQ(layout(), (std::vector<Chip>{{0x100, "CY22150", 0x69},
                                          {0x200, "24LCxx", 0x50},
-                                         {0x400, "PCA9554", 0x74},
+                                         {0x400, "PCA9554", 0x3A},
                                          {0x400, "PCA9554", 0x3C},
                                          {0x800, "24LCxx", 0x50}}));
   EXPECT_EQ(KorvaI2CSim::channelMask(7), 0x800000u);
@@ -295,6 +295,7 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
   struct Case {
     std::int32_t archetype;
     std::vector<Chip> extra;  // after the common chips, in key order
+    std::int32_t channels = 0;
   } cases[] = {
       {11, {{0x400, "LM73", 0x49}}},
       {13, {}},
@@ -314,21 +315,47 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
         {0x20, "AD5627R", 0x0C},
         {0x400, "LM73", 0x49},
         {0x400, "PCA9554", 0x3E}}},
+      // The 5212 dACC with two channels: the front end of each channel
+      // group, a PCA9535 per channel, the reference expander and the trim
+      // potentiometer.
       {5,
        {{1, "PCA9554", 0x70},
+        {1, "PCA9554", 0x38},
+        {1, "LimitMonitor", 0x21},
+        {1, "LimitMonitor", 0x22},
         {0x10, "PCA9554", 0x70},
+        {0x10, "PCA9554", 0x38},
+        {0x10, "LimitMonitor", 0x21},
+        {0x10, "LimitMonitor", 0x22},
         {0x400, "LM73", 0x49},
         {0x400, "AD5627R", 0x0C},
         {0x400, "AD5627R", 0x0F},
-        {0x400, "PCA9554", 0x71}}},
+        {0x400, "PCA9554", 0x71},
+        {0x400, "PCA9535", 0x20},
+        {0x400, "PCA9535", 0x21},
+        {0x400, "PCA9554", 0x39},
+        {0x400, "AD5245", 0x2D}},
+       2},
+      // The 5212 dSTG with four channels: a connector-panel expander per
+      // two channels.
+      {6,
+       {{0x400, "LM73", 0x49},
+        {0x400, "PCA9535", 0x20},
+        {0x400, "PCA9535", 0x21},
+        {0x400, "PCA9535", 0x22},
+        {0x400, "PCA9535", 0x23},
+        {0x400, "PCA9554", 0x39},
+        {0x800, "PCA9554", 0x38},
+        {0x800, "PCA9554", 0x39}},
+       4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archetype);
-    initWith(c.archetype);
+    initWith(c.archetype, c.channels);
     EXPECT_EQ(i2c.createBoardDevices(), ApiSuccess);
     std::vector<Chip> expected{{0x100, "CY22150", 0x69}, {0x200, "24LCxx", 0x50}};
     if (c.archetype != 13) {
-      expected.emplace_back(0x400, "PCA9554", 0x74);
+      expected.emplace_back(0x400, "PCA9554", 0x3A);
       expected.emplace_back(0x400, "PCA9554", 0x3C);
     }
     expected.emplace_back(0x800, "24LCxx", 0x50);
@@ -344,7 +371,7 @@ TEST_F(I2CSimTest, Di64SelectionReachesExpanderAndSensor) {
   i2c.createBoardDevices();
   auto chips = i2c.getDevices(0x4000000);
   ASSERT_EQ(chips.size(), 3u);
-  EXPECT_EQ(chips[0]->address(), 0x74);
+  EXPECT_EQ(chips[0]->address(), 0x3A);
   EXPECT_EQ(chips[1]->address(), 0x3C);
   EXPECT_EQ(chips[2]->address(), 0x49);
 }

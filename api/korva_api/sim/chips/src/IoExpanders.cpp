@@ -262,3 +262,63 @@ void Device::resetRegisters() {
 }
 
 }  // namespace korva_api_sim::tca6424
+
+namespace korva_api_sim::pca9535 {
+
+void RegisterGroup::write(std::uint8_t value) {
+  values_[port_] = value;
+  port_ ^= 1u;
+}
+
+std::uint8_t RegisterGroup::read() {
+  const std::uint8_t byte = value(port_);
+  port_ ^= 1u;
+  return byte;
+}
+
+void RegisterGroup::dump(pugi::xml_node group) const {
+  for (std::uint32_t port = 0; port < values_.size(); ++port) tca64xx::dumpRegister(group, port, value(port));
+}
+
+std::uint8_t InputGroup::value(std::uint32_t port) const {
+  const std::uint8_t inputs = configuration_.value(port);
+  return static_cast<std::uint8_t>((output_.value(port) & ~inputs) | (values_.at(port) & inputs));
+}
+
+std::uint8_t InputGroup::read() {
+  const std::uint8_t byte = value(port_);
+  port_ ^= 1u;
+  return byte;
+}
+
+void InputGroup::dump(pugi::xml_node group) const {
+  for (std::uint32_t port = 0; port < values_.size(); ++port) tca64xx::dumpRegister(group, port, value(port));
+}
+
+tca64xx::RegisterGroup& Device::registerGroup(std::uint32_t index) {
+  switch (index) {
+    case tca64xx::Input:
+      return input_;
+    case tca64xx::Output:
+      return output_;
+    case tca64xx::PolarityInversion:
+      return polarity_;
+    case tca64xx::Configuration:
+      return configuration_;
+    default:
+      throw std::runtime_error("Internal error");
+  }
+}
+
+tca64xx::RegisterGroup& Device::registerGroupForCommand(std::uint8_t command) {
+  if (command > 7) throw std::runtime_error(fmt::format("Invalid command byte {:#x}", command));
+  return registerGroup(command >> 1);
+}
+
+void Device::resetRegisters() {
+  output_.assign(0xFF);
+  polarity_.assign(0x00);
+  configuration_.assign(0xFF);
+}
+
+}  // namespace korva_api_sim::pca9535

@@ -192,4 +192,37 @@ TEST(IoExpanderModels, Tca6424PortPointers) {
   EXPECT_EQ(bytes[3], 0x44);
 }
 
+// The PCA9535's register pairs: the command byte picks the register (bit 0
+// the port), each data byte moves to the pair's other port; a pin made an
+// output reads back what the output register drives.
+TEST(IoExpanderModels, APca9535MovesBetweenThePortsOfAPair) {
+  pca9535::Device chip(0x20);
+  chip.setAddress(0x23);
+  EXPECT_EQ(describe(chip),
+            "PCA9535 0x23 Input: 0=00000000 1=00000000 Output: 0=11111111 1=11111111"
+            " PolarityInversion: 0=00000000 1=00000000 Configuration: 0=11111111 1=11111111")
+      << "all inputs, whose stored levels are 0";
+  Bus bus{chip};
+  // The output word, low port first; the configuration from port 1 on, so
+  // its second byte wraps to port 0.
+  ASSERT_EQ(bus.writeFrame(0x23, {0x02, 0x34, 0x12}), ApiSuccess);
+  ASSERT_EQ(bus.writeFrame(0x23, {0x07, 0x00, 0x0F}), ApiSuccess);
+  EXPECT_EQ(chip.registerValue(tca64xx::Output, 0), 0x34);
+  EXPECT_EQ(chip.registerValue(tca64xx::Output, 1), 0x12);
+  EXPECT_EQ(chip.registerValue(tca64xx::Configuration, 0), 0x0F);
+  EXPECT_EQ(chip.registerValue(tca64xx::Configuration, 1), 0x00);
+  // Port 0's low four pins are inputs (the stored 0), the rest outputs.
+  std::uint8_t low = 0, high = 0;
+  EXPECT_EQ(bus.start(0x46), ApiSuccess);
+  EXPECT_EQ(bus.data(0x00), ApiSuccess);
+  EXPECT_EQ(bus.start(0x47), ApiSuccess);
+  EXPECT_EQ(bus.read(low), ApiSuccess);
+  EXPECT_EQ(bus.read(high, true), ApiSuccess);
+  EXPECT_EQ(low, 0x30);
+  EXPECT_EQ(high, 0x12);
+  // No register beyond the eight.
+  EXPECT_EQ(bus.start(0x46), ApiSuccess);
+  EXPECT_EQ(bus.data(0x08, true), ApiFailed);
+}
+
 }  // namespace

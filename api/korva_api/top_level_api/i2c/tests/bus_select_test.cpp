@@ -79,7 +79,7 @@ TEST_F(BusSelectTest, MasksOfChannelsGroupsAndTheBaseBoard) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.channel);
     EXPECT_EQ(I2C_GetChnClkSourceMask(c.channel), c.channelMask);
-    EXPECT_EQ(I2C_GetChnGroupClkSourceMask(c.channel), c.groupMask);
+    EXPECT_EQ(I2C_GetChnGroupBusMask(c.channel), c.groupMask);
   }
   EXPECT_EQ(I2C_GetBaseBoardBusMask(), 0x4000000u);
 }

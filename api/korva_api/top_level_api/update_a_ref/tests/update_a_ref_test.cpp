@@ -227,9 +227,8 @@ TEST_F(ARefBoardTest, TheFactoryChoosesByNameWithoutRegardToCase) {
     const char* name;
     int updateResult;  // of updateHardware(0, 0); 1: no updater
   } cases[] = {
-      {"ARefUpdate_None", 0},       {"arefupdate_none", 0},
-      {"ARefUpdate_DACC", 100011},  {"AREFUPDATE_43xx_power", 100011},
-      {"ARefUpdate_BRESK", 100011}, {"ARefUpdate_Other", 1},
+      {"ARefUpdate_None", 0},       {"arefupdate_none", 0},  {"ARefUpdate_BRESK", 100011},
+      {"AREFUPDATE_bresk", 100011}, {"ARefUpdate_Other", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

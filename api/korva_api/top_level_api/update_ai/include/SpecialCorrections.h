@@ -41,6 +41,13 @@ ShuntCalculation calculateShunt(const BOARD_AI_CHANNEL_PROP& record, const std::
 // for x1 = x2; saturated beyond the 64-bit range; 0 for NaN.
 std::int64_t interpolateLinear(double x1, double x2, double y1, double y2, float x);
 
+// The calibration line through the points (x_p, y_p) and (x_q, y_q) at x,
+// also outside them: trunc(y_p + (y_q - y_p) / (x_q - x_p) * (x - x_p)) in
+// double precision, in that order of operations, so that a code exactly on
+// a point stays that point's code. y_p for x_q = x_p; saturated beyond the
+// 64-bit range; 0 for NaN.
+std::int64_t interpolateCalValue(double x_q, double x_p, double y_q, double y_p, double x);
+
 // The sensor-adapter modes (13 to 49, 53, 57 and 59).
 bool isSpecialAIMode(std::uint32_t mode);
 

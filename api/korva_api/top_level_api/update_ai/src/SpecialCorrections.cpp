@@ -119,16 +119,28 @@ ShuntCalculation calculateShunt(const BOARD_AI_CHANNEL_PROP& record, const std::
   return out;
 }
 
+namespace {
+// Toward zero; 0 for NaN, the 64-bit limits beyond them.
+std::int64_t truncatedToInt64(double y) {
+  if (std::isnan(y)) return 0;
+  if (y >= 9223372036854775807.0) return INT64_MAX;
+  if (y <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(y);
+}
+}  // namespace
+
 std::int64_t interpolateLinear(double x1, double x2, double y1, double y2, float x) {
   double y = y1;
   if (x1 != x2) {
     const double m = (y1 - y2) / (x1 - x2);
     y = y2 - m * x2 + m * static_cast<double>(x);
   }
-  if (std::isnan(y)) return 0;
-  if (y >= 9223372036854775807.0) return INT64_MAX;
-  if (y <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(y);
+  return truncatedToInt64(y);
+}
+
+std::int64_t interpolateCalValue(double x_q, double x_p, double y_q, double y_p, double x) {
+  if (x_q == x_p) return truncatedToInt64(y_p);
+  return truncatedToInt64(y_p + (y_q - y_p) / (x_q - x_p) * (x - x_p));
 }
 
 bool isSpecialAIMode(std::uint32_t mode) {

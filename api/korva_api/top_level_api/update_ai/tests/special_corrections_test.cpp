@@ -187,6 +187,30 @@ TEST(SharedCalculations, InterpolateLinear) {
   }
 }
 
+// The calibration line of the excitation DACs. The expected codes are the
+// exact rational values truncated (Python's fractions); on the far side of
+// both points and on a point the order of operations decides the last
+// unit (the interpolation above, with its other order, is one off in the
+// first two rows).
+TEST(SharedCalculations, InterpolateCalValueTruncatesTheExactLine) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct Case {
+    double xq, xp, yq, yp, x;
+    std::int64_t expected;
+  } cases[] = {
+      {10, 20, 4276, 49210, 25.0, 71677},     // beyond both points
+      {12.5, 0.5, 8626, 38433, 12.5, 8626},   // on point q
+      {0.5, 2, 33371, 17557, 18.5, -156397},  // negative: toward zero
+      {4, 10, 12000, 30000, 6.0, 18000},      // between the points
+      {3, 3, 7, 42.9, 1.0, 42},               // one point: its value
+      {0, 1, 1e30, 0, 0.0, INT64_MAX},        // saturated
+      {0, 1, -1e30, 0, 0.0, INT64_MIN},
+      {0, 1, 1, nan, 1.0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(interpolateCalValue(c.xq, c.xp, c.yq, c.yp, c.x), c.expected) << c.xq << " " << c.xp << " " << c.x;
+}
+
 TEST(SharedCalculations, SensorAdapterModes) {
   const std::pair<std::uint32_t, bool> cases[] = {{0, false},  {12, false}, {13, true},  {30, true},         {49, true},
                                                   {50, false}, {52, false}, {53, true},  {56, false},        {57, true},

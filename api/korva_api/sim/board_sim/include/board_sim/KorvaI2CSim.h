@@ -95,7 +95,9 @@ class KorvaI2CSim : public IfKorvaSim {
     AD5667,
     AK4452,
     DAC7678,
-    AD5245
+    AD5245,
+    PCA9535,
+    LimitMonitor
   };
 
   // Whether bytes move at the bus's speed: always on real boards; on
@@ -139,6 +141,10 @@ class KorvaI2CSim : public IfKorvaSim {
   // Sensor adapters ("KAD...") of AI channels first .. end-1.
   void addAdapterTeds(std::int32_t first, std::int32_t end);
   void removeFirstAt(std::uint32_t key, std::uint8_t address7);
+  // The base-board chips of the 5212 dACC and dSTG: a PCA9535 per AI
+  // channel (at most eight: the address pins give no more) and the
+  // reference expander.
+  void add5212BaseBoard(std::int32_t count);
 
   SimBoardContext* board_ = nullptr;
   std::uint32_t clockSource_ = kNoClockSource;

@@ -1,8 +1,9 @@
-// The I/O expanders of the simulated boards (PCA9554, TCA6408, TCA6424) at
-// register level: a command byte chooses one of four register groups
-// (Input, Output, PolarityInversion, Configuration), data bytes go to or
-// come from that group, and the chip describes its registers. There are no
-// pins: the input register is a stored byte like the others.
+// The I/O expanders of the simulated boards (PCA9554, TCA6408, TCA6424,
+// PCA9535) at register level: a command byte chooses one of four register
+// groups (Input, Output, PolarityInversion, Configuration), data bytes go to
+// or come from that group, and the chip describes its registers. There are
+// no pins: the input register is a stored byte like the others, except that
+// a PCA9535 reads its output pins back.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -211,5 +212,55 @@ class Device : public tca64xx::Device {
 };
 
 }  // namespace tca6424
+
+namespace pca9535 {
+
+// Two ports (0 and 1) and a pointer that alternates between them after each
+// access, as the chip's register pairs do.
+class RegisterGroup : public tca64xx::RegisterGroup {
+ public:
+  // Bit 0 of the command byte is the port.
+  void selectPort(std::uint8_t command) override { port_ = command & 0x01u; }
+  void write(std::uint8_t value) override;
+  std::uint8_t read() override;
+  void dump(pugi::xml_node group) const override;
+  std::uint8_t value(std::uint32_t port) const override { return values_.at(port); }
+  void assign(std::uint8_t value) override { values_.fill(value); }
+
+ protected:
+  std::array<std::uint8_t, 2> values_{};
+  std::uint32_t port_ = 0;
+};
+
+// The input ports: a pin made an output reads the output register's bit,
+// an input pin the stored byte.
+class InputGroup : public RegisterGroup {
+ public:
+  InputGroup(const RegisterGroup& output, const RegisterGroup& configuration)
+      : output_(output), configuration_(configuration) {}
+  std::uint8_t read() override;
+  void dump(pugi::xml_node group) const override;
+  std::uint8_t value(std::uint32_t port) const override;
+
+ private:
+  const RegisterGroup& output_;
+  const RegisterGroup& configuration_;
+};
+
+// Command bytes 0..7: bits 2..1 the group, bit 0 the port.
+class Device : public tca64xx::Device {
+ public:
+  explicit Device(std::uint8_t address) : tca64xx::Device(address) {}
+  tca64xx::RegisterGroup& registerGroup(std::uint32_t index) override;
+  tca64xx::RegisterGroup& registerGroupForCommand(std::uint8_t command) override;
+  std::string partNumber() const override { return "PCA9535"; }
+  void resetRegisters() override;
+
+ private:
+  RegisterGroup output_, polarity_, configuration_;
+  InputGroup input_{output_, configuration_};
+};
+
+}  // namespace pca9535
 
 }  // namespace korva_api_sim

@@ -9,6 +9,7 @@
 #include "sim_chips/Ds2482.h"             // IWYU pragma: export
 #include "sim_chips/Eeprom24LC.h"         // IWYU pragma: export
 #include "sim_chips/IoExpanders.h"        // IWYU pragma: export
+#include "sim_chips/LimitMonitor.h"       // IWYU pragma: export
 #include "sim_chips/Lm73.h"               // IWYU pragma: export
 #include "sim_chips/Mcp4725.h"            // IWYU pragma: export
 #include "sim_chips/OneWireLineSwitch.h"  // IWYU pragma: export

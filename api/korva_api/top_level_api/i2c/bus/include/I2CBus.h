@@ -34,6 +34,6 @@ int I2C_SetChnClkSource(int nBoardNo, int ClkSource);
 std::uint32_t I2C_GetChnClkSourceMask(int channel);
 // Boards that group their channels by four: 0x10000 for channels 0..3,
 // 0x100000 for 4..7, else 0.
-std::uint32_t I2C_GetChnGroupClkSourceMask(int channel);
+std::uint32_t I2C_GetChnGroupBusMask(int channel);
 // 0x4000000.
 std::uint32_t I2C_GetBaseBoardBusMask();

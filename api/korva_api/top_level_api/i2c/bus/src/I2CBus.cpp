@@ -62,7 +62,7 @@ int I2C_SetChnClkSource(int nBoardNo, int ClkSource) {
 
 std::uint32_t I2C_GetChnClkSourceMask(int channel) { return channel >= 0 && channel <= 7 ? 0x10000u << channel : 0u; }
 
-std::uint32_t I2C_GetChnGroupClkSourceMask(int channel) {
+std::uint32_t I2C_GetChnGroupBusMask(int channel) {
   if (channel >= 0 && channel <= 3) return 0x10000u;
   if (channel >= 4 && channel <= 7) return 0x100000u;
   return 0u;
