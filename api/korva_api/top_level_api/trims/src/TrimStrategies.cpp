@@ -49,10 +49,9 @@ const TrimStrategyRow* findRow(TrimKind kind, std::string_view name) {
 // The names of the families' strategies the library is built with: they
 // have left the pending list, and their families register them.
 constexpr std::pair<TrimKind, std::string_view> kBuiltFamilyNames[] = {
-    {TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI"},
-    {TrimKind::CTrimm, "CtrimmUpdate_43xx_MULTI_Hf_Tune"},
-    {TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER"},
-    {TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune"},
+    {TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI"},  {TrimKind::CTrimm, "CtrimmUpdate_43xx_MULTI_Hf_Tune"},
+    {TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER"},  {TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune"},
+    {TrimKind::CTrimm, "CtrimmUpdate_52XX_LV_ACC"},
 };
 
 bool isBuiltFamilyName(TrimKind kind, std::string_view name) {
