@@ -84,8 +84,8 @@ class LvAcc52xx : public HostTest {
   }
 
   // The built listing with what the listed board does not offer: a
-  // high-pass value without coupling entry (HPFlt ID0, 10 Hz) and a
-  // differential IEPE input.
+  // high-pass value without coupling entry (HPFlt ID0, 10 Hz), a
+  // differential IEPE input and DAC codes of 6000 at 10 mA.
   bool runWithFixtureListing() {
     if (inInstalledCopy()) return false;
     const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
@@ -100,6 +100,12 @@ class LvAcc52xx : public HostTest {
     replaceIn("<HPFlt>", "<HPFlt><ID0>10</ID0>");
     replaceIn("<ID2>1</ID2>\n              </hpfilter_val>", "<ID2>1</ID2><ID3>10</ID3></hpfilter_val>");
     replaceIn("<ID2>IEPETEDSScan</ID2>", "<ID2>IEPETEDSScan</ID2><ID3>DIFF</ID3>");
+    const std::size_t defaults = listing.find("Name=\"KORVA-52xx-LV-ACC\"");
+    EXPECT_NE(defaults, std::string::npos);
+    for (std::size_t at = listing.find("<ID1>4000</ID1>", defaults);
+         at != std::string::npos && at < listing.find("</BaseEEPROM>", defaults);
+         at = listing.find("<ID1>4000</ID1>", at))
+      listing.replace(at, 15, "<ID1>6000</ID1>");
     return runInInstalledCopy(
         KORVA_HOST_TEST_BINARY,
         {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
@@ -201,11 +207,17 @@ TEST_F(LvAcc52xx, TheCouplingFollowsTheHighPassEntry) {
   set(0, {{"hpfilter_val", "0"}});
   set(2, {{"Mode", "IEPE"}, {"InputType", "IEPEBias"}, {"Excitation", "4 mA"}});
   EXPECT_EQ(update(), 0);
-  ASSERT_NE(mcp4725(2), 0u);
+  EXPECT_EQ(mcp4725(2), 6000u * 4 / 10);
   set(2, {{"InputType", "DIFF"}});
   EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
   EXPECT_EQ(mcp4725(2), 0u);
   EXPECT_EQ((simulatedBar1Register(0x40C0) >> 8) & 0xFu, 8u);
+
+  // 8 mA would take the code 4800, beyond the DAC's 12 bits (which would
+  // keep 704): the largest code, with a warning.
+  set(2, {{"InputType", "IEPEBias"}, {"Excitation", "8 mA"}});
+  EXPECT_EQ(update(), WARNING_AI_CAL_HF_TUNE_ADJUSTED);
+  EXPECT_EQ(mcp4725(2), 4095u);
 }
 
 // The analog low-pass: bits 22 and 23 by its entry; "Auto" takes the corner

@@ -21,6 +21,7 @@
 #include "PCA9546ChannelGuard.h"
 #include "SharedHelpers.h"
 #include "TrimCommands.h"
+#include "WaitClock.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -83,7 +84,9 @@ int init_Korva3_52xx_LV_ACC(int board_no) {
     }
   };
   phase(kFirstWord, [](std::int32_t) {});
-  apiSleepMs(kSettleMs);
+  // On the library's clock, so that the pause shows where time is
+  // simulated; skipped where the configuration skips pauses.
+  if (!isSleepSkipped(false)) korva::waitClock().sleepMs(kSettleMs);
   phase(kSecondWord, [&](std::int32_t channel) { merge(CmdUpdateCTRIMM(board_no, 0, channel)); });
   setRegisterBits(board_no, 1, 0x08, 0x1, "10", 2);
   return result;

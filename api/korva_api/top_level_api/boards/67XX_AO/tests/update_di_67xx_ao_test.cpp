@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST_F(update_test::DiBusMemberTest, AnalogOutputBoardsThreeBanks) {
+using update_test::DiBusMemberTest;
+
+TEST_F(DiBusMemberTest, AnalogOutputBoardsThreeBanks) {
   run("DiUpdate_67xx_AO", {
                               {"none", 24, {}, 0, {0, 0}, {0, 0}},
                               {"10", 24, {{10, 1}}, 2, {0, 0}, {1, 1}},

@@ -4,7 +4,9 @@
 
 namespace {
 
-TEST_F(update_test::DiBusMemberTest, BreskTwoBanks) {
+using update_test::DiBusMemberTest;
+
+TEST_F(DiBusMemberTest, BreskTwoBanks) {
   run("DiUpdate_BRESK", {
                             {"none", 16, {}, 0, {0, 0}, {0, 0}},
                             {"9", 16, {{9, 1}}, 2, {0, 1}, {1, 1}},

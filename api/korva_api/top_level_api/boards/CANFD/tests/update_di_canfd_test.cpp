@@ -7,13 +7,15 @@
 
 namespace {
 
+using update_test::DiBusMemberTest;
+
 std::vector<std::pair<int, std::uint8_t>> firstUsed(int n) {
   std::vector<std::pair<int, std::uint8_t>> used;
   for (int i = 0; i < n; ++i) used.emplace_back(i, 1);
   return used;
 }
 
-TEST_F(update_test::DiBusMemberTest, CanFdBanksOfEight) {
+TEST_F(DiBusMemberTest, CanFdBanksOfEight) {
   run("DiUpdate_CANFD", {
                             {"none", 64, {}, 0, {0, 0}, {0, 0}},
                             {"0 and 40", 64, {{0, 1}, {40, 1}}, 0x21, {1, 0}, {1, 1}},
