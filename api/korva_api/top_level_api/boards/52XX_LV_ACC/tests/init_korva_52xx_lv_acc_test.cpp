@@ -17,6 +17,7 @@
 #include "BoardFacetAccess.h"
 #include "BoardInit52xxLvAcc.h"
 #include "BoardProp.h"
+#include "DeviceUpdater52xxLvAcc.h"
 #include "KorvaBoardMgr.h"
 #include "bring_up_fixture.h"
 #include "korva_test/captured_dev_log.h"
@@ -69,13 +70,13 @@ class InitKorva52xxLvAccTest : public TransportBringUpFixture {
                                               : mask == 4 ? 2
                                                           : 3));
       } else if (e.starts_with("S ")) {
-        // One transfer a step; the expander's reads are left out.
-        for (std::size_t at = 0; at < e.size();) {
-          const std::size_t end = e.find(" P", at) + 2;
+        // One completed write a step; reads and refused attempts are left out.
+        for (std::size_t at = 0; at != std::string::npos;) {
+          const std::size_t stop = e.find(" P", at);
+          const std::size_t end = stop == std::string::npos ? e.size() : stop + 2;
           const std::string transfer = e.substr(at, end - at);
-          if (transfer.find(" S 45") == std::string::npos) out.push_back(transfer);
+          if (stop != std::string::npos && transfer.find(" S 45") == std::string::npos) out.push_back(transfer);
           at = e.find_first_not_of(' ', end);
-          if (at == std::string::npos) break;
         }
       } else if (e.ends_with(" ms")) {
         out.push_back(e);
@@ -186,6 +187,46 @@ TEST_F(InitKorva52xxLvAccTest, AnUpdaterOfAnotherFamilyIsRefusedByName) {
   EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](const std::string& s) { return s.ends_with(" ms"); }))
       << "no chip reached";
   EXPECT_EQ(bar1Writes(0x140), (std::vector<std::uint32_t>{0x00100000}));
+}
+
+// The chip writers behind a branch: a modifier's error does not keep the
+// word from the chip; without the chip's word nothing is written (no relay
+// switched by a guessed word), and the branch is deselected either way; a
+// branch that cannot be selected gets no DAC code.
+TEST_F(InitKorva52xxLvAccTest, TheChipWritersOnTheirBranch) {
+  const device_update::DeviceUpdater_52XX_LV_ACC updater(0);
+  const device_update::MuxSelection ai5{0xE2, 0x40000, 1};
+  bus->reads.assign({0x01, 0x02, 0x03});
+  EXPECT_EQ(updater.updateTCA6424(
+                ai5,
+                [](device_update::FrontEndControlWord& word) {
+                  word.set(20);
+                  return ERROR_AI_RANGE_NOT_VALID;
+                },
+                false),
+            ERROR_AI_RANGE_NOT_VALID);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"select 0xE2/1", word(0x130201), "deselect"}));
+
+  events.clear();
+  bool modified = false;
+  bus->refuse = [](const i2c_test::BusByte& b) { return b.start && b.byte == 0x45; };
+  EXPECT_GT(updater.updateTCA6424(
+                ai5,
+                [&](device_update::FrontEndControlWord&) {
+                  modified = true;
+                  return 0;
+                },
+                false),
+            0);
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"select 0xE2/1", "deselect"}));
+
+  events.clear();
+  bus->refuse = nullptr;
+  transport->results = {ERR_INTERNAL_ERROR};
+  EXPECT_EQ(updater.updateMCP4725(ai5, 0x123), ERR_INTERNAL_ERROR);
+  flush();
+  EXPECT_EQ(bus->log().find("S C0"), std::string::npos) << bus->log();
 }
 
 }  // namespace
