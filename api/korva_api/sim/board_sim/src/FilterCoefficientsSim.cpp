@@ -42,8 +42,16 @@ void KorvaIIRCoefficientsSim::resetRegisters() {
   registersPerBase_.clear();
   board_->bar.clearReadCallback(1, kFilterCapability);
 
-  const bool secondBank = archetype == 19 || archetype == 21 || (archetype == 3 && (featureSet & 0x600) == 0x600);
-  if (secondBank) {
+  const bool secondBank = archetype == 19 || (archetype == 3 && (featureSet & 0x600) == 0x600);
+  if (archetype == 21) {
+    // The 52xx LV ACC: both filters on the new core, the low-pass in three
+    // stages, the high-pass in one.
+    controlRegisters_ = {kIirControl, kIirControl2};
+    baseRegisters_ = {{kIirControl, {kBasesBank2.begin(), kBasesBank2.begin() + 3}},
+                      {kIirControl2, {kBasesBank2.front()}}};
+    registersPerBase_ = {{kIirControl, 8}, {kIirControl2, 8}};
+    extraRegister_ = {{kIirControl, 0x240}, {kIirControl2, 0x240}};
+  } else if (secondBank) {
     controlRegisters_ = {kIirControl, kIirControl2};
     baseRegisters_ = {{kIirControl, kBasesLong}, {kIirControl2, kBasesBank2}};
     registersPerBase_ = {{kIirControl, 4}, {kIirControl2, 8}};
@@ -68,7 +76,9 @@ void KorvaIIRCoefficientsSim::resetRegisters() {
     extraRegister_ = {{kIirControl, 0x240}};
   }
 
-  if (archetype == 19 || archetype == 21) {
+  if (archetype == 21) {
+    board_->bar.setReadCallback(1, kFilterCapability, [](auto&, auto, auto, auto) { return 0x01010103u; });
+  } else if (archetype == 19) {
     board_->bar.setReadCallback(1, kFilterCapability, [](auto&, auto, auto, auto) { return 0x01010005u; });
   } else if (archetype == 3 && (featureSet & 0x200)) {
     IfSimBoardHost* host = board_->host;

@@ -65,10 +65,10 @@ TEST_F(RegisterBlockTest, IirMapsAndCapabilityRegisterByArchetype) {
     std::int32_t archetype;
     std::uint32_t featureSet;
     std::size_t controls;
-    std::size_t entries2F0;
+    std::size_t entries2F0;    // the low-pass stages' registers and the final one
     std::uint32_t capability;  // with 0x248 holding 0xAB
   } cases[] = {
-      {0, 0, 1, 17, 0xAB},           {8, 0, 1, 17, 0xAB},           {21, 0, 2, 21, 0x01010005},
+      {0, 0, 1, 17, 0xAB},           {8, 0, 1, 17, 0xAB},           {21, 0, 2, 25, 0x01010103},
       {3, 0x600, 2, 21, 0x01010005}, {3, 0x200, 2, 21, 0x00010005}, {3, 0x400, 2, 17, 0xAB},
   };
   for (const auto& c : cases) {

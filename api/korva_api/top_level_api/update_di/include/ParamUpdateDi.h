@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "BoardBackendInterfaces.h"
+#include "BoardProp.h"
 
 namespace paramupdatedi {
 
@@ -33,6 +35,16 @@ class UpdateDI_Cyclone3 final : public IfUpdateDI {
   int updateDio_filter_set(int board);
   int updateDio_bus_con1_2(int board);
 };
+
+// What the families' bus-enable passes share: the board's discrete channel
+// records (the first MaxChannelCountDiscret, at most the record's 64; none
+// for a board without record), and the bus enable itself: both bus flags
+// (DiTypeProp[0..1].Used) stored, BAR1 0x40A0 written. 0, or 100010 when
+// the write fails (the flags still describe the request).
+std::span<const BOARD_DI_CHANNEL_PROP> discreteChannelRecords(int board);
+int writeDioBusEnable(int board, std::uint32_t enables, bool bus0, bool bus1);
+// The bus flags as the last bus enable left them: how many are set.
+std::uint32_t countDioBusFlags(int board);
 
 // A family's updater, entered under its "Updater/DiUpdateType" name from
 // the family's registration unit (before main). Always true.

@@ -63,6 +63,27 @@ std::vector<std::pair<std::string, UpdateDIMaker>>& familyUpdaters() {
 
 }  // namespace
 
+std::span<const BOARD_DI_CHANNEL_PROP> discreteChannelRecords(int board) {
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
+  if (!record) return {};
+  return {record->DiChnProp, std::min(record->FeatureInfo.Board.MaxChannelCountDiscret, kDiChannels)};
+}
+
+int writeDioBusEnable(int board, std::uint32_t enables, bool bus0, bool bus1) {
+  BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
+  if (!record) return ERR_BOARD_NOT_FOUND;
+  record->DiTypeProp[0].Used = bus0 ? 1 : 0;
+  record->DiTypeProp[1].Used = bus1 ? 1 : 0;
+  // A bus left off is a channel that shows nothing: the caller learns it.
+  return RtWriteRegister(board, kDiBar, kDiBusEnable, enables) ? 0 : ERR_INTERNAL_ERROR;
+}
+
+std::uint32_t countDioBusFlags(int board) {
+  const BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
+  if (!record) return 0;
+  return (record->DiTypeProp[0].Used == 1 ? 1u : 0u) + (record->DiTypeProp[1].Used == 1 ? 1u : 0u);
+}
+
 bool registerUpdateDI(const char* name, UpdateDIMaker maker) {
   familyUpdaters().emplace_back(name, maker);
   return true;
@@ -158,10 +179,8 @@ std::shared_ptr<IfUpdateDI> createUpdateDI(int board) {
   if (equalsIgnoreCase(name, "DiUpdate_Base")) return std::make_shared<UpdateDI_Cyclone3>();
   for (const auto& [registered, maker] : familyUpdaters())
     if (equalsIgnoreCase(name, registered)) return maker();
-  // The family updaters come with their board families.
-  for (const char* family :
-       {"DiUpdate_52xx_LV_ACC", "DiUpdate_67xx_AO", "DiUpdate_CANFD", "DiUpdate_CC2", "DiUpdate_BRESK"})
-    if (equalsIgnoreCase(name, family)) return std::make_shared<UpdateDIFamilyPending>();
+  // The chassis controller's updater comes with its family.
+  if (equalsIgnoreCase(name, "DiUpdate_CC2")) return std::make_shared<UpdateDIFamilyPending>();
   return nullptr;
 }
 

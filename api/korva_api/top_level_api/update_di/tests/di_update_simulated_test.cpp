@@ -137,9 +137,8 @@ TEST_F(DiscreteTest, WhichChannelsRunTheUpdate) {
   const struct {
     const char* name;
     int result;
-  } updaters[] = {{"DiUpdate_Nothing", ERR_INTERNAL_ERROR},
-                  {"DiUpdate_52xx_LV_ACC", ERR_FUNCTION_NOT_IMPLEMENTED},
-                  {"diupdate_base", 0}};
+  } updaters[] = {
+      {"DiUpdate_Nothing", ERR_INTERNAL_ERROR}, {"DiUpdate_CC2", ERR_FUNCTION_NOT_IMPLEMENTED}, {"diupdate_base", 0}};
   for (const auto& u : updaters) {
     setDiUpdateType(u.name);
     r.UpdateState.DiChannel[5] = 1;

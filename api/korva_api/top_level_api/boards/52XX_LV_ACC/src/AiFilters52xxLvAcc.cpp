@@ -1,0 +1,228 @@
+// The filters of the 52xx LV ACC AI channels: the IIR low-pass and high-pass
+// of each channel in the FPGA, the analog low-pass of its front end, which
+// may follow the IIR low-pass, and the delay the low-pass adds.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "AiFilterItems.h"
+#include "AiPropertyNodes.h"
+#include "AntiAliasingPresets52xxLvAcc.h"
+#include "ApiErrorCodes.h"
+#include "ApiLog.h"
+#include "ChannelUpdateAI_52XX_LV_ACC.h"
+#include "ErrorMerge.h"
+#include "KorvaBoardMgr.h"
+#include "LvAccRecord.h"
+#include "TraceResultLog.h"
+#include "signatures/SharedSignatures.h"
+#include "signatures/UpdaterSignatures.h"
+
+namespace paramupdateai {
+namespace {
+
+using device_update::FrontEndControlWord;
+
+constexpr std::uint32_t kNoDelay = 0x7FFFFC00;
+constexpr float kAutoValue = static_cast<float>(kMarkerAuto);
+constexpr int kLowPass = 0;
+constexpr int kHighPass = 1;
+constexpr std::uint8_t kNewCore = 1;
+
+// Behind the automatic analog coupling a high-pass at one of these corners
+// only flattens the response: it is designed at 0.05 Hz.
+bool isAutoCouplingCorner(float hz) { return hz == 0.16f || hz == 3.5f; }
+
+// The group delay is tabulated for the even orders 2..14.
+bool hasGroupDelay(std::int32_t order) { return order >= 2 && order <= 14 && order % 2 == 0; }
+
+}  // namespace
+
+LvAccIIRCapabilities decodeLvAccIIRCapabilities(std::uint32_t word) {
+  LvAccIIRCapabilities caps;
+  caps.lowPassStages = word & 0xFu;
+  caps.lowPassCore = static_cast<std::uint8_t>((word >> 8) & 0xFFu);
+  caps.highPassStages = (word >> 16) & 0xFu;
+  caps.highPassCore = static_cast<std::uint8_t>((word >> 24) & 0xFFu);
+  return caps;
+}
+
+korva_iir::IIRRegisterMap makeIIRRegisterLayout(const LvAccIIRCapabilities& caps, int kind, std::uint8_t coreFlag) {
+  if (kind != kLowPass && kind != kHighPass) return {0, {}, 0};
+  const std::uint64_t stages = kind == kLowPass ? caps.lowPassStages : caps.highPassStages;
+  korva_iir::IIRRegisterMap layout = korva_iir::twoStageRegisterLayout(kind, coreFlag != 0, stages);
+  if (layout.selectRegister == 0) return {0, {}, 0};
+  return layout;
+}
+
+float lowPassForIIR(const korva_iir::IIRFilterParams& params) {
+  if (!params.enabled || params.bypass || params.freq.f_low > 100000.0) return 1000000.0f;
+  if (params.freq.f_low > 30000.0) return 333000.0f;
+  return 100000.0f;
+}
+
+int fillLPFSelection(int board, int channel, const BOARD_AI_CHANNEL_PROP& record, FrontEndControlWord& word) {
+  korva_trace::BoardnoChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__, "paramupdateai::fillLPFSelection",
+                                           board, channel);
+  int status = 0;
+  XMLNodeMatch entry;
+  entry.id = 0;
+  if (!isMarker(record.LPFilterVal, kMarkerNotSupported)) {
+    entry.id = -1;
+    status = korva_trace::logResult(trace, GetLPFFilterNode(board, channel, &entry));
+  }
+  switch (entry.id) {
+    case 0:
+      word[22] = true;
+      word[23] = false;
+      break;
+    case 1:
+      word[22] = false;
+      word[23] = false;
+      break;
+    case 2:
+      word[22] = false;
+      word[23] = true;
+      break;
+    default:
+      word[22] = false;
+      word[23] = true;
+      status = logMerge(trace, status, ERROR_AI_LPFILTER_VAL_NOT_VALID);
+      break;
+  }
+  return status;
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilters(int channel) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilters", channel);
+  const int lowPass = updateDigitalFilter(channel, kLowPass);
+  const int highPass = updateDigitalFilter(channel, kHighPass);
+  if (BOARD_PROP* record = boardRecord(); record && channel >= 0 && channel < kLvAccRecordChannels)
+    updateEffectiveDelayCompensation(channel, record->AiChnProp[channel]);
+  const int result = mergeErrorCode(mergeErrorCode(0, lowPass), highPass);
+  return logMerge(trace, result, updateDigitalFilter_FIR(channel));
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter(int channel, int kind) {
+  korva_trace::ChannelnoIirTypeTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                           "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter", channel,
+                                           kind);
+  korva_iir::IIRFilterParams params = korva_iir::bypassedStageParams();
+  const int derived = korva_trace::logResult(trace, getIIRFilterParams(channel, kind, params));
+  const std::uint8_t flag =
+      kind == kLowPass ? m_iircaps.lowPassCore : (kind == kHighPass ? m_iircaps.highPassCore : std::uint8_t{0});
+  return logMerge(trace, derived, updateAiKorvaIIR(channel, params, kind, flag));
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::getIIRFilterParams(int channel, int kind, korva_iir::IIRFilterParams& params) {
+  const BOARD_PROP* record = boardRecord();
+  if (!record || channel < 0 || channel >= kLvAccRecordChannels) return ERR_AI_CHANNEL_NOT_VALID;
+  const BOARD_AI_CHANNEL_PROP& prop = record->AiChnProp[channel];
+  if (kind == kLowPass)
+    return korva_iir::makeIIRFilterParams(m_boardno,
+                                          {prop.IIRFilterVal, static_cast<std::int32_t>(prop.IIRFilterOrder),
+                                           static_cast<std::int32_t>(prop.IIRFilterType)},
+                                          params);
+  if (kind != kHighPass) return 0;
+  // The IEPE supply couples the channel itself.
+  const std::uint32_t type = inputTypeOf(prop);
+  if (type == kInputIEPEBias || type == kInputIEPECurrent) {
+    params.bypass = true;
+    return 0;
+  }
+  float cutOff = prop.HPIIRFilterVal;
+  if (isMarker(prop.HPFilterVal, kMarkerAuto) && isAutoCouplingCorner(cutOff)) cutOff = 0.05f;
+  return korva_iir::makeIIRFilterParams(
+      m_boardno,
+      {cutOff, static_cast<std::int32_t>(prop.HPIIRFilterOrder), static_cast<std::int32_t>(prop.HPIIRFilterType)},
+      params);
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateAiKorvaIIR(int channel, const korva_iir::IIRFilterParams& params, int kind,
+                                                  std::uint8_t coreFlag) {
+  korva_trace::ChannelnoIirTypeTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                           "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateAiKorvaIIR", channel,
+                                           kind);
+  const BOARD_PROP* record = boardRecord();
+  if (!record || channel < 0 || static_cast<std::uint32_t>(channel) >= record->FeatureInfo.Board.MaxChannelCountAI)
+    return korva_trace::logResult(trace, ERR_INVALID_CHANNEL_NO);
+  if (channel >= m_channelcount) return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
+  const korva_iir::IIRRegisterMap layout = makeIIRRegisterLayout(m_iircaps, kind, coreFlag);
+  if (iirCoefficientCache.size() < static_cast<std::size_t>(channel) + 1) iirCoefficientCache.resize(channel + 1);
+  korva_iir::IIRRegisterSet cache = iirCoefficientCache[channel][kind];
+  const int hw = lv_acc_52xx::toHardwareChannel(m_channelcount, channel);
+  const bool newCore = coreFlag != 0;
+  int result = 0;
+  if (params.bypass || !params.enabled) {
+    result = korva_iir::UpdateIIRFilter_Bypass(m_boardno, hw, newCore, layout, &cache);
+  } else {
+    // Only the new core's own high-pass stage is designed as a high-pass.
+    const bool highPassOnNewCore = kind == kHighPass && coreFlag == kNewCore;
+    result = korva_iir::UpdateIIRFilter(
+        m_boardno, hw, newCore, highPassOnNewCore ? korva_iir::kHighPass : korva_iir::kLowPass, params, layout, &cache);
+  }
+  result = logMerge(trace, 0, result);
+  iirCoefficientCache[channel][kind] = std::move(cache);
+  if (kind == kLowPass) result = logMerge(trace, result, updateLowPassFilter(channel, params));
+  return result;
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateLowPassFilter(int channel, const korva_iir::IIRFilterParams& params) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateLowPassFilter", channel);
+  const std::optional<device_update::MuxSelection> selection =
+      lv_acc_52xx::getChannelMuxSelection(m_channelcount, channel);
+  if (!addressable(channel) || !selection) return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
+  BOARD_AI_CHANNEL_PROP& record = boardRecord()->AiChnProp[channel];
+  const bool automatic = isMarker(record.LPFilterVal, kMarkerAuto);
+  int result = 0;
+  if (automatic) {
+    BOARD_AI_CHANNEL_PROP chosen{};
+    chosen.LPFilterVal = lowPassForIIR(params);
+    result = logMerge(trace, result, SetChannelPropAiLPFilterVal(m_boardno, channel, chosen));
+  }
+  result = logMerge(
+      trace, result,
+      m_deviceupdater.updateTCA6424(
+          *selection, [&](FrontEndControlWord& word) { return fillLPFSelection(m_boardno, channel, record, word); },
+          false));
+  // The analog low-pass keeps following the IIR on later updates.
+  if (automatic) record.LPFilterVal = kAutoValue;
+  return result;
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateEffectiveDelayCompensation(int channel, BOARD_AI_CHANNEL_PROP& record) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 3, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateEffectiveDelayCompensation",
+                                    channel);
+  korva_iir::IIRFilterParams params = korva_iir::bypassedStageParams();
+  if (const int derived = getIIRFilterParams(channel, kLowPass, params); derived != 0)
+    return korva_trace::logResult(trace, derived);
+  std::uint32_t delay = kNoDelay;
+  if (params.enabled && !params.bypass) {
+    double groupDelay = 0.0;
+    bool defined = true;
+    if (params.type == 0 || params.type == 1) {
+      defined = hasGroupDelay(params.order);
+      if (defined)
+        groupDelay = params.type == 0 ? getBesselGroupDelayNs(params.order, params.freq.f_low)
+                                      : getButterworthGroupDelayNs(params.order, params.freq.f_low);
+    }
+    delay = defined && std::isfinite(groupDelay) ? static_cast<std::uint32_t>(std::trunc(groupDelay + 1000.0)) : 0u;
+  }
+  record.IIRFilterDelay = delay;
+  record.FIRDelay = 0.0f;
+  if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) {
+    const BOARD_PROP* board = boardRecord();
+    applyAntiAliasingPreset(findAntiAliasingPreset(board ? board->SampleRateInfo[0].SampleRate : 0.0), record);
+  }
+  return 0;
+}
+
+// The FIR cascade is not driven yet: the channel runs with the cascade as
+// the board left it.
+int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int) { return 0; }
+int ChannelUpdateAI_52XX_LV_ACC::disableDigitalFilter_FIR(int) { return 0; }
+
+}  // namespace paramupdateai

@@ -1,0 +1,373 @@
+// The 52xx LV ACC board through the exports: its listed entry opened on a
+// simulated board; every channel's front-end chips (behind the PCA9546 at
+// 8-bit address 0xE0 for AI0..AI3 and 0xE2 for AI4 and AI5, bus 0x40000,
+// branch channel % 4) and the FPGA registers read back through the
+// simulator's queries after the host's settings and updates.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <pugixml.hpp>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "channel_stats.h"
+#include "front_end_chips.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kChannels = 6;
+// Bits of the front-end control word.
+constexpr uint32_t bit(int n) { return 1u << n; }
+constexpr uint32_t kRangeBits = bit(1) | bit(12) | bit(13) | bit(16);
+
+std::string oneSimulated() {
+  return loggerSection("LogDeveloperDebug") +
+         simulatedBoards({"<KEY BaseModel='0200002A' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The chip behind AI `channel`'s branch.
+pugi::xml_node chip(pugi::xml_document& document, int channel, const std::string& part) {
+  const std::string mux = channel < 4 ? "0xE0" : "0xE2";
+  const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='" + mux + "' clock='40000'/>");
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  EXPECT_TRUE(document.load_string(answer.text.c_str())) << answer.text;
+  for (pugi::xml_node branch : document.child("Device").children("Channel")) {
+    if (std::to_string(channel % 4) != branch.attribute("Number").value()) continue;
+    for (pugi::xml_node device : branch.children("Device"))
+      if (std::string(device.attribute("PartNumber").value()).starts_with(part)) return device;
+  }
+  ADD_FAILURE() << "no " << part << " behind branch " << channel % 4 << " of " << mux << "\n" << answer.text;
+  return {};
+}
+
+uint32_t tca6424(int channel, const char* semantic = "Output") {
+  pugi::xml_document document;
+  return expanderGroup(chip(document, channel, "TCA6424"), semantic);
+}
+
+uint32_t mcp4725(int channel) {
+  pugi::xml_document document;
+  return chip(document, channel, "MCP4725").child("Registers").child("D").text().as_uint();
+}
+
+class LvAcc52xx : public HostTest {
+ protected:
+  void open() {
+    writeConfiguration(oneSimulated());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  static void set(const std::string& target, const Settings& settings) {
+    for (const auto& [item, value] : settings)
+      EXPECT_GE(setText(target, item, value), 0) << target << " " << item << " " << value;
+  }
+  static void set(int channel, const Settings& settings) { set("BoardId0/AI" + std::to_string(channel), settings); }
+  // AI0..AI4 measure voltages, AI5 is not used.
+  static void useFive() {
+    for (int channel = 0; channel < 5; ++channel)
+      set(channel, {{"Used", "True"}, {"Mode", "Voltage"}, {"InputType", "Input"}});
+    set(5, {{"Used", "False"}});
+  }
+  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, 100000); }
+  static void rate(const char* hz) {
+    set("BoardId0/AcqProp", {{"SampleRate", hz}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ, 0), 0);
+  }
+
+  // The built listing with what the listed board does not offer: a
+  // high-pass value without coupling entry (HPFlt ID0, 10 Hz), a
+  // differential IEPE input and DAC codes of 6000 at 10 mA.
+  bool runWithFixtureListing() {
+    if (inInstalledCopy()) return false;
+    const std::filesystem::path folder = std::filesystem::path(libraryPath()).parent_path();
+    std::string listing = readFile(folder / "BoardListing.xml");
+    const std::size_t board = listing.find("BoardName=\"52xx-LV-ACC\"");
+    EXPECT_NE(board, std::string::npos);
+    const auto replaceIn = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = listing.find(from, board);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) listing.replace(at, from.size(), to);
+    };
+    replaceIn("<HPFlt>", "<HPFlt><ID0>10</ID0>");
+    replaceIn("<ID2>1</ID2>\n              </hpfilter_val>", "<ID2>1</ID2><ID3>10</ID3></hpfilter_val>");
+    replaceIn("<ID2>IEPETEDSScan</ID2>", "<ID2>IEPETEDSScan</ID2><ID3>DIFF</ID3>");
+    const std::size_t defaults = listing.find("Name=\"KORVA-52xx-LV-ACC\"");
+    EXPECT_NE(defaults, std::string::npos);
+    for (std::size_t at = listing.find("<ID1>4000</ID1>", defaults);
+         at != std::string::npos && at < listing.find("</BaseEEPROM>", defaults);
+         at = listing.find("<ID1>4000</ID1>", at))
+      listing.replace(at, 15, "<ID1>6000</ID1>");
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        {{"BoardListing.xml", listing}, {"EnclosureListing.xml", readFile(folder / "EnclosureListing.xml")}});
+  }
+};
+
+// The bring-up word (bits 3 and 17) with the EEPROM's trim 7 in 8..11;
+// the open's update then switches the channels, none used yet, to their
+// power-save word (bits 0, 2 and 3 set, the rest kept).
+TEST_F(LvAcc52xx, TheOpenSetsEveryFrontEndWithItsDividerTrim) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (int channel = 0; channel < kChannels; ++channel) {
+    SCOPED_TRACE(channel);
+    EXPECT_EQ(tca6424(channel, "Configuration"), 0u) << "every pin an output";
+    EXPECT_EQ(tca6424(channel), bit(3) | bit(17) | (7u << 8) | bit(0) | bit(2));
+  }
+}
+
+// The range relays by range ID (the listing's RangeDef, ascending).
+TEST_F(LvAcc52xx, UsedVoltageChannelsGetTheirSwitchesAndRangeRelays) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const char* const ranges[] = {"0.01 V", "0.02 V", "0.05 V", "0.1 V", "0.2 V", "0.5 V", "1 V", "2 V", "5 V", "10 V"};
+  const uint32_t relays[] = {0,
+                             bit(12),
+                             bit(16),
+                             bit(1),
+                             bit(1) | bit(12),
+                             bit(1) | bit(16),
+                             bit(1) | bit(13),
+                             bit(1) | bit(13),
+                             bit(1) | bit(13) | bit(16),
+                             bit(1) | bit(13) | bit(16)};
+  useFive();
+  for (int first : {0, 5}) {
+    for (int channel = 0; channel < 5; ++channel) set(channel, {{"range", ranges[first + channel]}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    EXPECT_EQ(simulatedBar1Register(0x40C0), 0x00044444u);
+    for (int channel = 0; channel < 5; ++channel) {
+      SCOPED_TRACE(ranges[first + channel]);
+      const uint32_t word = tca6424(channel);
+      EXPECT_EQ(word & (bit(0) | bit(2) | bit(21)), bit(0) | bit(2) | bit(21));
+      for (int clear : {3, 5, 6, 7, 14, 15, 18, 19, 20}) EXPECT_FALSE(word & bit(clear)) << clear;
+      EXPECT_EQ(word & kRangeBits, relays[first + channel]);
+      EXPECT_EQ(word & (0xFu << 8 | bit(17)), 7u << 8 | bit(17)) << "trim and bring-up bit kept";
+      EXPECT_EQ(mcp4725(channel), 0u);
+    }
+    EXPECT_EQ(tca6424(5), 0x02070Du) << "the power-save word over the bring-up word";
+  }
+}
+
+// An IEPE channel: nibble 8, the supply switches, the DAC code of the
+// current on the line through the listing's points (0 mA, 0) and (10 mA,
+// 4000), and the high-pass IIR in bypass behind the IEPE coupling.
+TEST_F(LvAcc52xx, AnIepeChannelGetsItsCurrentAndBypassesTheHighPass) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  rate("10000");
+  set(1, {{"hpfilter_val", "0"}, {"hpiirfilter_val", "Off"}});
+  EXPECT_EQ(update(), 0);
+  const std::map<std::string, std::string> bypass = iirCapture(1, 0x2F4);
+  ASSERT_FALSE(bypass.empty());
+  set(1, {{"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  ASSERT_NE(iirCapture(1, 0x2F4), bypass) << "a designed high-pass";
+
+  set(1, {{"Mode", "IEPE"}, {"InputType", "IEPEBias"}, {"Excitation", "4 mA"}, {"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ((simulatedBar1Register(0x40C0) >> 4) & 0xFu, 8u);
+  const uint32_t word = tca6424(1);
+  EXPECT_EQ(word & (bit(0) | bit(21)), bit(0) | bit(21));
+  for (int clear : {2, 3, 14, 15}) EXPECT_FALSE(word & bit(clear)) << clear;
+  EXPECT_EQ(mcp4725(1), 4000u * 4 / 10);
+  EXPECT_EQ(iirCapture(1, 0x2F4), bypass);
+
+  // Back to voltage: the DAC is released.
+  set(1, {{"Mode", "Voltage"}, {"InputType", "Input"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(mcp4725(1), 0u);
+}
+
+TEST_F(LvAcc52xx, TheCouplingFollowsTheHighPassEntry) {
+  if (runWithFixtureListing()) return;
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  set(0, {{"hpfilter_val", "1"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_TRUE(tca6424(0) & bit(4)) << "AC";
+  set(0, {{"hpfilter_val", "0"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_FALSE(tca6424(0) & bit(4)) << "DC";
+  set(0, {{"hpfilter_val", "1"}});
+  EXPECT_EQ(update(), 0);
+  set(0, {{"hpfilter_val", "10"}});
+  EXPECT_EQ(update(), ERROR_AI_HPFILTER_VAL_NOT_VALID);
+  EXPECT_FALSE(tca6424(0) & bit(4)) << "an entry without coupling couples DC";
+
+  // The IEPE supply cannot take a differential input: the channel is still
+  // set, with no current.
+  set(0, {{"hpfilter_val", "0"}});
+  set(2, {{"Mode", "IEPE"}, {"InputType", "IEPEBias"}, {"Excitation", "4 mA"}});
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(mcp4725(2), 6000u * 4 / 10);
+  set(2, {{"InputType", "DIFF"}});
+  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(mcp4725(2), 0u);
+  EXPECT_EQ((simulatedBar1Register(0x40C0) >> 8) & 0xFu, 8u);
+
+  // 8 mA would take the code 4800, beyond the DAC's 12 bits (which would
+  // keep 704): the largest code, with a warning.
+  set(2, {{"InputType", "IEPEBias"}, {"Excitation", "8 mA"}});
+  EXPECT_EQ(update(), WARNING_AI_CAL_HF_TUNE_ADJUSTED);
+  EXPECT_EQ(mcp4725(2), 4095u);
+}
+
+// The analog low-pass: bits 22 and 23 by its entry; "Auto" takes the corner
+// above the IIR low-pass and the channel keeps asking for "Auto".
+TEST_F(LvAcc52xx, TheAnalogLowPassFollowsItsEntryOrTheIirLowPass) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  rate("200000");
+  const uint32_t lowPass = bit(22) | bit(23);
+  const struct Case {
+    const char* lpfilter;
+    const char* iirfilter;
+    uint32_t bits;
+  } cases[] = {
+      {"100000", "Off", bit(23)}, {"1000000", "Off", bit(22)}, {"333000", "Off", 0},
+      {"Auto", "40000", 0},       {"Auto", "10000", bit(23)},  {"Auto", "Off", bit(22)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lpfilter) + " / " + c.iirfilter);
+    set(0, {{"lpfilter_val", c.lpfilter}, {"iirfilter_val", c.iirfilter}});
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(tca6424(0) & lowPass, c.bits);
+    EXPECT_EQ(getText("BoardId0/AI0", "lpfilter_val").text, c.lpfilter);
+  }
+}
+
+// BAR1 0x248 = 0x01010103: the low-pass in three stages on the new core
+// (0x1200, 0x1220, 0x1240, eight registers each), the high-pass in one
+// (0x1200), each capture ending with the common register 0x240.
+TEST_F(LvAcc52xx, TheIirsUseTheStagesTheBoardDescribes) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  rate("10000");
+  set(0, {{"iirfilter_val", "1000"}, {"hpfilter_val", "0"}, {"hpiirfilter_val", "10"}});
+  EXPECT_EQ(update(), 0);
+  const auto addresses = [](const std::map<std::string, std::string>& capture) {
+    std::vector<std::string> keys;
+    for (const auto& [address, value] : capture) keys.push_back(address);
+    return keys;
+  };
+  const auto stages = [](std::initializer_list<int> bases) {
+    std::vector<std::string> keys{"0240"};
+    for (int base : bases)
+      for (int i = 0; i < 8; ++i) {
+        char address[8];
+        std::snprintf(address, sizeof address, "%04X", base + 4 * i);
+        keys.push_back(address);
+      }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  EXPECT_EQ(addresses(iirCapture(0, 0x2F0)), stages({0x1200, 0x1220, 0x1240}));
+  EXPECT_EQ(addresses(iirCapture(0, 0x2F4)), stages({0x1200}));
+}
+
+// "iirfilter_delay": a second-order Butterworth low-pass delays by
+// sqrt(2) / (2 pi fc) at low frequencies; the board reports it in ns (four
+// digits of that constant times 10^5 / fc) plus 1000 ns. Without an active
+// IIR the not-supported marker; an odd order has no defined delay (0).
+TEST_F(LvAcc52xx, TheIirLowPassReportsItsDelay) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  rate("10000");
+  const double k = std::floor(1e4 * std::numbers::sqrt2 / (2.0 * std::numbers::pi));
+  const struct Case {
+    Settings settings;
+    std::string delay;
+  } cases[] = {
+      {{{"iirfilter_val", "1000"}, {"iirfilter_type", "Butterworth"}, {"iirfilter_order", "2"}},
+       std::to_string(static_cast<int>(1e5 / 1000 * k + 1000))},
+      {{{"iirfilter_val", "Off"}}, "PARAM_NOT_USED"},
+      {{{"iirfilter_val", "1000"}, {"iirfilter_order", "3"}}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delay);
+    set(0, c.settings);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(getText("BoardId0/AI0", "iirfilter_delay").text, c.delay);
+  }
+}
+
+TEST_F(LvAcc52xx, AnyUsedDiscreteChannelEnablesTheBus) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const auto& [used, enable] : {std::pair{7, 7u}, std::pair{-1, 0u}}) {
+    SCOPED_TRACE(used);
+    for (int channel = 0; channel < 12; ++channel)
+      set("BoardId0/Discret" + std::to_string(channel), {{"Used", channel == used ? "True" : "False"}});
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_DI, 100000), 0);
+    EXPECT_EQ(simulatedBar1Register(0x40A0), enable);
+  }
+}
+
+// The used channels acquire: the simulator's sines of R / 100 and R / 40 Hz
+// on AI0 and AI1, a signal on every used channel.
+TEST_F(LvAcc52xx, TheUsedChannelsAcquireTheirGeneratorsSignals) {
+  constexpr int kRate = 10000;
+  constexpr int kUsed = 5;
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", std::to_string(kRate)), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, 1000), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, 16), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_BUFFER, 0), 0);
+  const TextAnswer descriptor = getText("BoardId0/AIAll", "ScanDescriptor_v3");
+  ASSERT_EQ(descriptor.result, 0);
+  const NumberAnswer scanSize = getNumber(0, CMD_BUFFER_ONE_SCAN_SIZE);
+  ASSERT_GT(scanSize.value, 0);
+  KorvaSampleSlot slots[kUsed];
+  KorvaChannelStats stats[kUsed];
+  for (int c = 0; c < kUsed; ++c) {
+    ASSERT_EQ(korvaFindSampleSlot(descriptor.text.c_str(), ("AI" + std::to_string(c)).c_str(), &slots[c]), 0);
+    korvaStatsInit(&stats[c]);
+  }
+  KorvaSampleSlot unused;
+  EXPECT_NE(korvaFindSampleSlot(descriptor.text.c_str(), "AI5", &unused), 0) << "AI5 is not used";
+  int64_t start = 0, end = 0;
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_START_POINTER, &start), 0);
+  ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_END_POINTER, &end), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), 0);
+  int64_t taken = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (taken < 4000 && std::chrono::steady_clock::now() < until) {
+    const NumberAnswer waiting = getNumber(0, CMD_BUFFER_AVAIL_NO_SAMPLE);
+    ASSERT_EQ(waiting.result, 0);
+    if (waiting.value > 0) {
+      int64_t position = 0;
+      ASSERT_EQ(api().GetParam_i64(0, CMD_BUFFER_ACT_SAMPLE_POS, &position), 0);
+      for (int32_t i = 0; i < waiting.value; ++i) {
+        int64_t at = position + int64_t{i} * scanSize.value;
+        if (at >= end) at -= end - start;
+        const auto* scan = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(at));
+        for (int c = 0; c < kUsed; ++c)
+          korvaStatsAdd(&stats[c], korvaSampleAt(scan, static_cast<size_t>(scanSize.value), slots[c]));
+      }
+      taken += waiting.value;
+      ASSERT_EQ(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, waiting.value), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
+  ASSERT_GE(taken, 4000);
+  const double sines[2] = {kRate / 100.0, kRate / 40.0};
+  for (int c = 0; c < 2; ++c)
+    EXPECT_NEAR(korvaStatsFrequency(&stats[c], kRate), sines[c], 0.01 * sines[c]) << "AI" << c;
+  for (int c = 0; c < kUsed; ++c) EXPECT_GT(stats[c].max, stats[c].min) << "AI" << c << " carries a signal";
+}
+
+}  // namespace
+}  // namespace korva_host
