@@ -9,8 +9,9 @@ namespace idled_board {
 
 class IDLEDUpdate_MULTI5212 final : public IfIDLEDUpdate {
  public:
-  // Colours 0..3 light both lines, line 7, line 6, none; the whole output
-  // byte is written. Any other colour: 100502 and no bus traffic. A failed
+  // Colour 0 (off) drives both lines high (0xC0), 1 line 7 alone (0x80),
+  // 2 line 6 alone (0x40), 3 neither (0x00); the whole output byte is
+  // written. Any other colour: 100502 and no bus traffic. A failed
   // bus selection (positive) is answered at once; a warning is merged
   // with the write's result.
   int UpdateIDLed(int board, std::int32_t code) override;
