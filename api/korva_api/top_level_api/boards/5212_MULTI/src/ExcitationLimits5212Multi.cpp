@@ -5,21 +5,18 @@
 #include <initializer_list>
 
 #include "ApiErrorCodes.h"
+#include "Units5212Multi.h"
 
 namespace paramupdateai {
 namespace {
 
-constexpr std::uint32_t kVolt = makeUnitCode(UNITKIND_VOLTAGE, 0);
-constexpr std::uint32_t kMilliAmpere = makeUnitCode(UNITKIND_CURRENT, -3);
+using namespace multi5212_units;
 
 // One step of a limit table: an excitation up to `upTo` gets `limit`.
 struct LimitStep {
   float upTo;
   float limit;
 };
-
-bool isVoltage(const VALUEUNIT& v) { return isSameUnitKind(v, kVolt); }
-bool isCurrent(const VALUEUNIT& v) { return isSameUnitKind(v, kMilliAmpere); }
 
 // The current limit (mA) of a voltage by its steps in V, `above` beyond
 // the last.
