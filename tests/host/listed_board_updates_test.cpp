@@ -25,9 +25,8 @@ struct ListedBoard {
   // family's termination updater (the reset and the update write the
   // termination) and the CAN FD board's own parts come with that family;
   // so do the 5212 MULTI boards' AI channel updaters (without them a used
-  // channel has no hardware range to scale: 100010) and the standard
-  // variant's CAN termination, which an AI channel set to mode "CAN"
-  // hands its update to.
+  // channel has no hardware range to scale: 100010, but a channel in mode
+  // "CAN" serves the CAN channel and has no scaling).
   int open = ERR_NONE;
   int reset = ERR_NONE;
   int afterReset = ERR_NONE;  // the update after the reset
@@ -52,8 +51,8 @@ const ListedBoard kListedBoards[] = {
     {"43xx MULTI 4", "02000018|01000|00000000", "KORVA-43xx-MULTI-4"},
     {"43xx MULTI 8", "02000019|00008|00000000", "KORVA-43xx-MULTI-8"},
     {"43xx MULTI 4 HF", "0200001A|01000|00000600", "KORVA-43xx-MULTI-4-HF"},
-    {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
-     ERR_FUNCTION_NOT_IMPLEMENTED, ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
+     ERR_INTERNAL_ERROR},
     {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
      ERR_INTERNAL_ERROR},
     {"CAN", "02000007|01000|00000000", "KORVA-CAN-4", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
