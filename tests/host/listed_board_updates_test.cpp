@@ -23,9 +23,15 @@ struct ListedBoard {
   const char* displayName;
   // Answers of a board whose family is not wholly built yet: the CAN
   // family's termination updater (the reset and the update write the
-  // termination) and the CAN FD board's own parts come with that family.
+  // termination) and the CAN FD board's own parts come with that family;
+  // so do the 5212 MULTI boards' AI channel updaters (without them a used
+  // channel has no hardware range to scale: 100010, but a channel in mode
+  // "CAN" serves the CAN channel and has no scaling).
   int open = ERR_NONE;
   int reset = ERR_NONE;
+  int afterReset = ERR_NONE;  // the update after the reset
+  int update = ERR_NONE;
+  int canModeUpdate = ERR_NONE;
 };
 
 void PrintTo(const ListedBoard& b, std::ostream* os) { printCase(os, {b.name}); }
@@ -46,7 +52,12 @@ const ListedBoard kListedBoards[] = {
     {"43xx MULTI 8", "02000019|00008|00000000", "KORVA-43xx-MULTI-8"},
     {"43xx MULTI 4 HF", "0200001A|01000|00000600", "KORVA-43xx-MULTI-4-HF"},
     {"52xx LV ACC", "0200002A|01000|00000000", "KORVA-52xx-LV-ACC"},
-    {"CAN", "02000007|01000|00000000", "KORVA-CAN-4", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
+     ERR_INTERNAL_ERROR},
+    {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
+     ERR_INTERNAL_ERROR},
+    {"CAN", "02000007|01000|00000000", "KORVA-CAN-4", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
+     ERR_FUNCTION_NOT_IMPLEMENTED},
     {"CAN FD", "02000008|01000|00000000", "KORVA-CANFD-4", ERR_FUNCTION_NOT_IMPLEMENTED},
     {"CNT", "02000009|01000|00000000", "KORVA-CNT-6"},
     {"4340 POWER", "02000009|02000|00000000", "KORVA-4340-POWER"},
@@ -161,14 +172,15 @@ TEST_P(ListedBoardUpdates, EveryAiModeUpdatesWithEveryChannelUsed) {
         }
         EXPECT_LE(setText("BoardId0/AI" + std::to_string(c), "Mode", mode), 0) << "AI" << c;
       }
-      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0),
+                mode == "CAN" ? GetParam().canModeUpdate : GetParam().update);
     }
   }
 }
 
 TEST_P(ListedBoardUpdates, TheResetAnswersZero) {
   EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), GetParam().reset);
-  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), GetParam().reset) << "after the reset";
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), GetParam().afterReset) << "after the reset";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ListedBoardUpdates, ::testing::ValuesIn(kListedBoards), PrintedCaseName());

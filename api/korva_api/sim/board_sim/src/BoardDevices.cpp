@@ -368,6 +368,18 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       }
       addTCA6424PerChannel(count);
       for (std::int32_t i = 0; i < count; ++i) addChip(ChipKind::TPL0401, 0x2E, 1u << i);
+      // The expander on the bus of AI0 that the standard variant's updater
+      // keeps its board-wide switches in.
+      addChip(ChipKind::PCA9554, 0x38, 1);
+      // The base-board expanders of the channels' two-bit control fields
+      // (address indices 0, 1, 3) and the identification LED's (index 2),
+      // which the common devices may already hold.
+      for (std::uint8_t address7 : {std::uint8_t{0x38}, std::uint8_t{0x39}, std::uint8_t{0x3B}})
+        addChip(ChipKind::PCA9554, address7, 0x400);
+      const auto [first, last] = devices_.equal_range(0x400u);
+      bool ledExpander = false;
+      for (auto it = first; it != last; ++it) ledExpander = ledExpander || it->second->address() == 0x3A;
+      if (!ledExpander) addChip(ChipKind::PCA9554, 0x3A, 0x400);
       break;
     }
     case kCounter:

@@ -19,8 +19,8 @@ namespace idled_board {
 namespace {
 
 // The families whose LED updater belongs to their own code and is not in
-// the library yet ("IdLed_DI64", "IdLed_5212_MULTI"): their boards get this
-// one, which touches nothing and says so.
+// the library yet ("IdLed_DI64"): their boards get this one, which touches
+// nothing and says so.
 class FamilyIdLedPending final : public IfIDLEDUpdate {
  public:
   int UpdateIDLed(int, std::int32_t) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
@@ -51,7 +51,7 @@ int createIDLEDUpdate(int board, std::shared_ptr<IfIDLEDUpdate>& updater) {
         return 0;
       }
     }
-    for (const char* family : {"IdLed_DI64", "IdLed_5212_MULTI"}) {
+    for (const char* family : {"IdLed_DI64"}) {
       if (equalsIgnoreCase(name, family)) {
         updater = std::make_shared<FamilyIdLedPending>();
         return 0;

@@ -46,7 +46,6 @@ TEST_F(IdLedTest, TheDescriptionChoosesTheUpdater) {
       {"<IdLedType>IdLed_Unknown</IdLedType>", WARNING_IDLEDBOARD_NOT_SUPPORTED},
       {"<IdLedType>idled_di64</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
       {"<IdLedType>IDLED_REGISTERED_FAMILY</IdLedType>", 7},
-      {"<IdLedType>IdLed_5212_MULTI</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseBoard);

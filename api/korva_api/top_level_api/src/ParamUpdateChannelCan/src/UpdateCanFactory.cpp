@@ -11,9 +11,9 @@
 namespace param_update_can {
 namespace {
 
-// The archetypes whose family code sets the termination (2 KBT_4312_DLV
-// and 3 KBT_43XX_MULTI register their own), 7 KBT_5212_MULTI, 9 KBT_CAN, 14 KBT_CTRL_V2,
-// 15 KBT_CTRL_V2A, 18 KBT_QUELTA, 20 KBT_CAN_FD. Until a family's
+// The archetypes whose family code sets the termination (2 KBT_4312_DLV,
+// 3 KBT_43XX_MULTI and 7 KBT_5212_MULTI register their own), 9 KBT_CAN,
+// 14 KBT_CTRL_V2, 15 KBT_CTRL_V2A, 18 KBT_QUELTA, 20 KBT_CAN_FD. Until a family's
 // updater is in the library its boards get this one, which touches nothing
 // and says so.
 class FamilyTerminationPending final : public IfUpdateCan {
