@@ -229,11 +229,13 @@ bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_do
   } else {
     // A board seen for the first time leaves the factory with the listing's
     // defaults, as the library's default EEPROM documents give them.
-    std::string baseText, connectorText;
+    std::string baseText, selfCalText, connectorText;
     const std::uint32_t version = host_->baseVersion();
-    if (!defaultEepromDocuments(listing, board, version, baseText, connectorText, error)) return false;
+    if (!defaultEepromDocuments(listing, board, version, baseText, selfCalText, connectorText, error)) return false;
     std::vector<std::uint8_t> image;
-    if (!e2prom_image::encode({baseText}, 1, "00000000", kBaseE2PromSize, image, error)) {
+    // The library writes a whole base image in version 2: the whole
+    // document, then the self-calibration document.
+    if (!e2prom_image::encode({baseText, selfCalText}, 2, "00000000", kBaseE2PromSize, image, error)) {
       error = "the default base EEPROM: " + error;
       return false;
     }
