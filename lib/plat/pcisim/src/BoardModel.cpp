@@ -296,10 +296,7 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   if (!(value & kResetBits)) return;
   // Every reset ends a running acquisition (the register model's own
   // control goes idle on bit 8, which every request holds).
-  if (acquisition_->running()) {
-    acquisition_->stop();
-    board_->stopAcquisitionState();
-  }
+  if (acquisitionEnabled_) stopAcquisition();
   // The acquisition reset alone, which a start pulses when the board is not
   // idle, keeps the registers the update wrote; the other requests reset
   // the FPGA's logic (the chips keep their state, the I2C core its set-up).
@@ -319,10 +316,13 @@ std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
 
 void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   const bool enable = (value & AcqSource::kAcqEnable) != 0;
-  if (enable && !acquisition_->running()) {
+  if (enable && !acquisitionEnabled_) {
     // With the software start the enable starts the converters at once:
-    // the state reads running.
-    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); })) {
+    // the state reads running. A board without converters (the CAN FD
+    // board) runs its acquisition all the same: it stamps its frames
+    // against the start.
+    if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); }) &&
+        listed_.aiChannels > 0) {
       const AcqSource::Stream& s = acquisition_->stream();
       KORVA_LOG(LogOnWarning,
                 "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
@@ -330,12 +330,18 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
                 s.scanBytes, s.scansPerSecond);
       return;
     }
+    acquisitionEnabled_ = true;
     board_->prepareAcquisition();
     board_->startAcquisitionState();
-  } else if (!enable && acquisition_->running()) {
-    acquisition_->stop();
-    board_->stopAcquisitionState();
+  } else if (!enable && acquisitionEnabled_) {
+    stopAcquisition();
   }
+}
+
+void BoardModel::stopAcquisition() {
+  if (acquisition_->running()) acquisition_->stop();
+  acquisitionEnabled_ = false;
+  board_->stopAcquisitionState();
 }
 
 void BoardModel::runAcquisition(std::uint64_t ticks) {

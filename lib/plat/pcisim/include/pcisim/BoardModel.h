@@ -96,6 +96,7 @@ class BoardModel {
   void saveEepromsIfChanged();
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void stopAcquisition();
   std::uint32_t registerValue(std::uint32_t offset);
   bool receivesCan(std::uint32_t controller) const;
   void receiveCan();
@@ -116,6 +117,9 @@ class BoardModel {
   ListedBoard listed_;
   LegacyDma dma_;
   std::unique_ptr<AcqSource> acquisition_;
+  // The acquisition's enable (BAR 1 0x7C bit 8) took effect: the state
+  // reads running (on a board without converters with no stream).
+  bool acquisitionEnabled_ = false;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
   std::uint32_t resets_ = 0;
