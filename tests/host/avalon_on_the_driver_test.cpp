@@ -40,9 +40,7 @@ constexpr int kPeriod[kChannels] = {100, 40};
 
 class AvalonOnTheDriver : public HostTest {
  protected:
-  // The library keeps the device host of a machine description it read
-  // before, with the files of that test's root: each test's description
-  // differs by the function's PCI device number.
+  // The board `entry` carried by an Avalon function at PCI device `dev`.
   void useDriver(const std::string& entry, int dev) {
     writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
     writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
@@ -164,6 +162,20 @@ TEST_F(AvalonOnTheDriver, AFirmwareDownloadLeavesTheImageInTheFlash) {
     expected[i] = static_cast<char>(r);
   }
   EXPECT_TRUE(flash == expected);
+}
+
+// The Avalon updater writes through the device the open gave the board:
+// before the open there is none, and the download answers 768
+// (ERR_INVALID_BOARD_NO) with the flash untouched.
+TEST_F(AvalonOnTheDriver, AFirmwareDownloadBeforeTheOpenWritesNothing) {
+  useDriver(kAcc43xxEntry, 3);
+  const fs::path file = root() / "image.bin";
+  std::ofstream(file, std::ios::binary) << std::string(1000, '\x5A');
+  ASSERT_EQ(start().boards, 1);
+  EXPECT_EQ(setText("BoardId0/Base", "FWUpdate", file.string()), ERR_INVALID_BOARD_NO);
+  stop();
+  const std::string flash = readBytes(flashFile(root()));
+  EXPECT_EQ(flash.find_first_not_of('\xFF'), std::string::npos) << "the flash holds written bytes";
 }
 
 constexpr char kCanFdEntry[] =
