@@ -2,10 +2,12 @@
 // one 1172:0DE4 function): a 43xx ACC-4 acquires AI0 and AI1 at 10000
 // scans/s and the ring holds the simulator's generator signals at the
 // scan descriptor's positions, every scan once; its firmware download
-// leaves the image in the function's flash file.
+// leaves the image in the function's flash file; the CAN FD board sends
+// frames in loop-back and reads them back.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,9 +40,7 @@ constexpr int kPeriod[kChannels] = {100, 40};
 
 class AvalonOnTheDriver : public HostTest {
  protected:
-  // The library keeps the device host of a machine description it read
-  // before, with the files of that test's root: each test's description
-  // differs by the function's PCI device number.
+  // The board `entry` carried by an Avalon function at PCI device `dev`.
   void useDriver(const std::string& entry, int dev) {
     writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
     writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
@@ -162,6 +162,87 @@ TEST_F(AvalonOnTheDriver, AFirmwareDownloadLeavesTheImageInTheFlash) {
     expected[i] = static_cast<char>(r);
   }
   EXPECT_TRUE(flash == expected);
+}
+
+// The Avalon updater writes through the device the open gave the board:
+// before the open there is none, and the download answers 768
+// (ERR_INVALID_BOARD_NO) with the flash untouched.
+TEST_F(AvalonOnTheDriver, AFirmwareDownloadBeforeTheOpenWritesNothing) {
+  useDriver(kAcc43xxEntry, 3);
+  const fs::path file = root() / "image.bin";
+  std::ofstream(file, std::ios::binary) << std::string(1000, '\x5A');
+  ASSERT_EQ(start().boards, 1);
+  EXPECT_EQ(setText("BoardId0/Base", "FWUpdate", file.string()), ERR_INVALID_BOARD_NO);
+  stop();
+  const std::string flash = readBytes(flashFile(root()));
+  EXPECT_EQ(flash.find_first_not_of('\xFF'), std::string::npos) << "the flash holds written bytes";
+}
+
+constexpr char kCanFdEntry[] =
+    "<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>";
+
+BOARD_CAN_FD_FRAME fdFrame(uint32_t id, bool extended, uint32_t length, uint32_t flags) {
+  BOARD_CAN_FD_FRAME f{};
+  f.Port = 0;
+  f.Id = id;
+  f.Extended = extended ? 1 : 0;
+  f.DataLength = length;
+  f.Flags = flags;
+  for (uint32_t i = 0; i < length; ++i) f.Data[i] = static_cast<uint8_t>(id * 3 + i);
+  return f;
+}
+
+// The frames go from the application's transmit ring through the driver's
+// CAN FD transmit buffer to the function's controller, which in loop-back
+// hands them to the frame ring of async#0.
+TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
+  useDriver(kCanFdEntry, 4);
+  ASSERT_EQ(start().boards, 1);
+  // The CAN FD family's init function is not part of the library: the open
+  // says so and leaves the board open, as in simulation.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // The core acknowledges its own frames and hands them back as received
+  // ones ("Loopback" reaches no register of this board).
+  ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CANFD, 100000), ERR_NONE);
+  ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
+  ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_START_ACQUISITION, 0), ERR_NONE);
+
+  const std::vector<BOARD_CAN_FD_FRAME> sent = {
+      fdFrame(0x123, false, 12, BOARD_CAN_FLAG_FD | BOARD_CAN_FLAG_BIT_RATE_SWITCH), fdFrame(0x7FF, false, 8, 0),
+      fdFrame(0x1ABCDEF, true, 64, BOARD_CAN_FLAG_FD)};
+  int32_t written = -1;
+  ASSERT_EQ(api().WriteCANEx(0, const_cast<BOARD_CAN_FD_FRAME*>(sent.data()), 3, &written), ERR_NONE);
+  EXPECT_EQ(written, 3);
+  std::vector<BOARD_CAN_FD_FRAME> frames;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (frames.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+    BOARD_CAN_FD_FRAME records[20] = {};
+    int32_t count = 0;
+    // VeMaReadCANEx is deprecated: a read without fault says so.
+    ASSERT_EQ(api().ReadCANEx(0, records, 20, &count), WARNING_FUNCTION_DEPRECATED);
+    for (int32_t i = 0; i < count; ++i)
+      if (records[i].Id != 0xFFFFFFFFu) frames.push_back(records[i]);  // status records aside
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), ERR_NONE);
+  EXPECT_EQ(api().StopCAN(0, -1), ERR_NONE);
+  // The frame channel stops cleanly on the driver: the library chose the
+  // driver's back end that lets the FPGA's frames through.
+  EXPECT_EQ(api().CloseCAN(0), ERR_NONE);
+  ASSERT_EQ(frames.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frames[i].Port, 0);
+    EXPECT_EQ(frames[i].Id, sent[i].Id);
+    EXPECT_EQ(frames[i].Extended, sent[i].Extended);
+    EXPECT_EQ(frames[i].Flags, sent[i].Flags);
+    EXPECT_EQ(frames[i].DataLength, sent[i].DataLength);
+    EXPECT_EQ(std::memcmp(frames[i].Data, sent[i].Data, sent[i].DataLength), 0);
+  }
+  stop();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "device_host_state.h"
 #include "plat/memory.h"
+#include "plat/root.h"
 #include "plat/system.h"
 
 namespace plat {
@@ -22,7 +23,7 @@ std::function<void(std::string_view)> logSink;
 std::mutex hostMutex;  // guards the attachment state below
 PlatDeviceHostAttach inProcessAttach = nullptr;
 std::shared_ptr<detail::AttachedHost> attached;
-std::string attachedText;
+std::string attachedText;  // attachmentKey of the attached host's description
 bool attempted = false;
 std::vector<detail::HostedInterface> attachedInterfaces;
 
@@ -166,19 +167,25 @@ std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interface
   return std::make_shared<AttachedHost>(ops);
 }
 
+// A host keeps its functions' files below the platform root it started
+// under: a live host serves the same root and description only, and a new
+// root restarts it even for an unchanged text.
+std::string attachmentKey(const std::string& descriptionText) { return platRoot().string() + '\n' + descriptionText; }
+
 }  // namespace
 
 HostedDevices hostedDevices(const std::string& descriptionText) {
+  const std::string key = attachmentKey(descriptionText);
   std::shared_ptr<AttachedHost> old;
   HostedDevices result;
   {
     std::lock_guard lock(hostMutex);
-    if (!attempted || attachedText != descriptionText) {
+    if (!attempted || attachedText != key) {
       old = std::move(attached);
       if (old) old->detach();
       attachedInterfaces.clear();
       attempted = true;
-      attachedText = descriptionText;
+      attachedText = key;
       attached = attachHost(attachedInterfaces);
       if (!attached) deviceLog("device host: the devices of the kernel drivers are absent");
     }

@@ -24,9 +24,10 @@ struct HostedDevices {
 };
 
 // The host for a description text that has kernel-driver devices: the one
-// attached for this text, else a new one (a host attached for another text
-// is detached first). A host that cannot be attached is tried again only
-// when the text changes.
+// attached for this text under the present platform root, else a new one
+// (a host attached for another text or root is detached first). A host
+// that cannot be attached is tried again only when the text or the root
+// changes.
 HostedDevices hostedDevices(const std::string& descriptionText);
 
 // The host attached now (null when none).

@@ -126,6 +126,11 @@ class BoardRings {
   // The entries kept under a channel name; one shared empty list when none.
   const ScanDescriptorEntries& getScanDescriptorProperty(int buffer, const std::string& name) const;
   std::int32_t getScanSize(int buffer) const;
+  // Whether an acquisition has work on the device side: always on the
+  // simulator, on the board driver only when a ring carries scans (a board
+  // without one, the CAN FD board, never sets up its sync contexts, whose
+  // start and finish-stop requests would be refused).
+  bool acquisitionUsesDevice() const;
   double getRealSampleRate(int index) const;
   void setRealSampleRate(int index, double rate);
   // The rate (Hz) the clock path realised for the acquisition clock's

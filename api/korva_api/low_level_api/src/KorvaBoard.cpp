@@ -290,6 +290,10 @@ std::int32_t BoardRings::getScanSize(int buffer) const {
   return descriptor ? descriptor->getScanSize() : 0;
 }
 
+bool BoardRings::acquisitionUsesDevice() const {
+  return g_simulatedMode.load() || getScanSize(0) != 0 || getScanSize(1) != 0;
+}
+
 int KorvaBoard::updateScanDescriptor(int buffer) {
   auto descriptor = getScanDescriptor(buffer);
   return descriptor ? descriptor->update(ScanDescriptorBoard{*this, *this}) : 0;

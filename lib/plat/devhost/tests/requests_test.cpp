@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "board_sim/KorvaBoardSim.h"
@@ -294,6 +295,25 @@ TEST_F(DeviceHostRequests, AChangedDescriptionRestartsTheMachine) {
   plat::HANDLE fresh = open(0);
   ASSERT_NE(fresh, plat::INVALID_HANDLE_VALUE);
   EXPECT_TRUE(send(fresh, korva::KORVA_SAY_HELLO, record(1)).ok);
+}
+
+// The functions keep their files below the root the host started under: a
+// new root with the same description starts the machine again there.
+TEST_F(DeviceHostRequests, ANewPlatformRootRestartsTheMachineForTheSameDescription) {
+  const std::filesystem::path first = root();
+  const std::filesystem::path second = korva_test::makeTempFolder("korva-devhost-root");
+  ::setenv("KORVA_PLAT_ROOT", second.c_str(), 1);
+  std::filesystem::create_directories(second / "machine");
+  writeMachine(korvaDevice(kBoardA, kSlot2, 0x1203, 5u << 16 | 1u));
+  EXPECT_EQ(interfacePaths().size(), 1u);
+  const std::filesystem::path eeprom = function(kBoardA).board()->eepromFile();
+  EXPECT_EQ(eeprom.string().rfind(second.string(), 0), 0u) << eeprom;
+  EXPECT_TRUE(std::filesystem::exists(eeprom));
+  // The old root's device is gone with its machine.
+  EXPECT_EQ(send(handle_, korva::KORVA_SAY_HELLO, record(1)).error, plat::ERROR_DEVICE_NOT_CONNECTED);
+  plat::resetDeviceHost();
+  ::setenv("KORVA_PLAT_ROOT", first.c_str(), 1);
+  std::filesystem::remove_all(second);
 }
 
 // The machine's clock runs in real time from the host's start: it moves on

@@ -155,18 +155,24 @@ void AvalonMsgdma::writeEngine(std::uint32_t n, std::uint32_t reg, std::uint32_t
 }
 
 bool AvalonMsgdma::move(std::uint32_t fifo, std::uint32_t from, std::uint32_t to, std::uint64_t length) {
-  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min(length, kMoveChunk)));
+  if (!iommu_) return false;
   const bool output = fifos_.isOutput(fifo);
+  std::vector<std::uint8_t> chunk(output ? static_cast<std::size_t>(std::min(length, kMoveChunk)) : 0);
   for (std::uint64_t done = 0; done < length;) {
     const auto take = static_cast<std::size_t>(std::min(length - done, kMoveChunk));
     const auto source = static_cast<std::uint32_t>(from + done);
     const auto target = static_cast<std::uint32_t>(to + done);
     if (output) {
-      if (!iommu_ || !iommu_->read(source, chunk.data(), take)) return false;
+      if (!iommu_->read(source, chunk.data(), take)) return false;
       fifos_.writeBoard(fifo, target, chunk.data(), take);
     } else {
-      fifos_.readBoard(fifo, source, chunk.data(), take);
-      if (!iommu_ || !iommu_->write(target, chunk.data(), take)) return false;
+      // Board memory straight into the host's pages.
+      std::uint32_t at = source;
+      const bool copied = iommu_->copy(target, take, [&](void* host, std::size_t bytes) {
+        fifos_.readBoard(fifo, at, static_cast<std::uint8_t*>(host), bytes);
+        at += static_cast<std::uint32_t>(bytes);
+      });
+      if (!copied) return false;
     }
     done += take;
   }

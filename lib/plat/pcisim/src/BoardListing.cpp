@@ -46,6 +46,20 @@ std::string serialised(const pugi::xml_node& element) {
   return text.str();
 }
 
+// A board keeps its self-calibration document apart even when the default
+// has nothing but BoardInfo/SelfCal: a version 1 image of such a default
+// reads back with no self-calibration document at all, and the board is
+// not identified.
+std::string selfCalibrationParts(const pugi::xml_node& base) {
+  pugi::xml_document parts;
+  pugi::xml_node root = parts.append_child(base.name());
+  for (const pugi::xml_attribute& attribute : base.attributes()) root.append_copy(attribute);
+  for (const pugi::xml_node& element : base.children("SelfCal")) root.append_copy(element);
+  if (const pugi::xml_node info = base.child("BoardInfo").child("SelfCal"))
+    root.append_child("BoardInfo").append_copy(info);
+  return serialised(root);
+}
+
 // The element of `version`, else the first of the highest version above 0.
 pugi::xml_node chooseDefault(pugi::xml_node section, const char* element, const char* modelPath,
                              const char* versionPath, std::uint32_t model, std::uint32_t version) {
@@ -104,7 +118,8 @@ bool findListedBoard(const pugi::xml_document& listing, const plat::MachineBoard
 }
 
 bool defaultEepromDocuments(const pugi::xml_document& listing, const plat::MachineBoard& board,
-                            std::uint32_t baseVersion, std::string& base, std::string& connector, std::string& error) {
+                            std::uint32_t baseVersion, std::string& base, std::string& selfCal, std::string& connector,
+                            std::string& error) {
   pugi::xml_node root = listing.child("BoardListing");
   pugi::xml_node baseDefault = chooseDefault(root.child("BaseEEPromDefault"), "BaseEEPROM", "BoardInfo/BaseModel",
                                              "BoardInfo/BaseVersion", board.baseModel, baseVersion);
@@ -136,6 +151,7 @@ bool defaultEepromDocuments(const pugi::xml_document& listing, const plat::Machi
     feature.text().set(hex8(board.featureSet).c_str());
   }
   base = serialised(copy);
+  selfCal = selfCalibrationParts(copy);
   connector.clear();
   if (board.conModel != kNotGiven) {
     pugi::xml_node conDefault = chooseDefault(root.child("ConEEPromDefault"), "ConEEPROM", "BoardInfo/ConModel",

@@ -80,24 +80,6 @@ bool readCanDataFile(const std::filesystem::path& path, std::vector<SIMULATION_C
   return !file.bad();
 }
 
-// The self-calibration document of a base EEPROM document, as stream 1 of
-// a version 2 image holds it: the root's name and attributes with the
-// root's "SelfCal" elements and "BoardInfo/SelfCal".
-std::string selfCalPartOf(const std::string& baseText) {
-  pugi::xml_document base;
-  pugi::xml_document part;
-  if (!base.load_string(baseText.c_str())) return {};
-  const pugi::xml_node root = base.document_element();
-  pugi::xml_node partRoot = part.append_child(root.name());
-  for (const pugi::xml_attribute& a : root.attributes()) partRoot.append_attribute(a.name()).set_value(a.value());
-  for (const pugi::xml_node& selfCal : root.children("SelfCal")) partRoot.append_copy(selfCal);
-  if (const pugi::xml_node infoSelfCal = root.child("BoardInfo").child("SelfCal"))
-    partRoot.append_child("BoardInfo").append_copy(infoSelfCal);
-  std::ostringstream text;
-  part.save(text, "", pugi::format_raw);
-  return text.str();
-}
-
 }  // namespace
 
 // The board as the register model reads it: the entry's identity and the
@@ -264,15 +246,14 @@ bool BoardModel::loadEeproms(const plat::MachineBoard& board, const pugi::xml_do
     }
   } else {
     // A board seen for the first time leaves the factory with the listing's
-    // defaults, as the library's default EEPROM documents give them, in the
-    // image the library writes: a default without calibration records of its
-    // own (a CAN board's) still has a self-calibration document then, and
-    // the library names the board from it.
-    std::string baseText, connectorText;
+    // defaults, as the library's default EEPROM documents give them.
+    std::string baseText, selfCalText, connectorText;
     const std::uint32_t version = host_->baseVersion();
-    if (!defaultEepromDocuments(listing, board, version, baseText, connectorText, error)) return false;
+    if (!defaultEepromDocuments(listing, board, version, baseText, selfCalText, connectorText, error)) return false;
     std::vector<std::uint8_t> image;
-    if (!e2prom_image::encode({baseText, selfCalPartOf(baseText)}, 2, "00000000", kBaseE2PromSize, image, error)) {
+    // The library writes a whole base image in version 2: the whole
+    // document, then the self-calibration document.
+    if (!e2prom_image::encode({baseText, selfCalText}, 2, "00000000", kBaseE2PromSize, image, error)) {
       error = "the default base EEPROM: " + error;
       return false;
     }
@@ -333,11 +314,7 @@ void BoardModel::onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_
   if (!(value & kResetBits)) return;
   // Every reset ends a running acquisition (the register model's own
   // control goes idle on bit 8, which every request holds).
-  if (acquiring_) {
-    acquisition_->stop();
-    board_->stopAcquisitionState();
-    acquiring_ = false;
-  }
+  if (acquisitionEnabled_) stopAcquisition();
   // The acquisition reset alone, which a start pulses when the board is not
   // idle, keeps the registers the update wrote; the other requests reset
   // the FPGA's logic (the chips keep their state, the I2C core its set-up).
@@ -363,13 +340,14 @@ std::uint32_t BoardModel::registerValue(std::uint32_t offset) {
 
 void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) {
   const bool enable = (value & AcqSource::kAcqEnable) != 0;
-  if (enable && !acquiring_) {
+  if (enable && !acquisitionEnabled_) {
     // With the software start the enable starts the converters at once:
-    // the state reads running. A board without analog inputs (a CAN or
-    // timing board) acquires all the same, its clock and counters with it,
-    // and streams nothing.
+    // the state reads running. A board without converters (a CAN, CAN FD
+    // or timing board) runs its acquisition all the same, its clock and
+    // counters with it, and streams nothing: it stamps its frames against
+    // the start.
     if (!acquisition_->start([this](std::uint32_t offset) { return registerValue(offset); }) &&
-        listed_.aiChannels != 0) {
+        listed_.aiChannels > 0) {
       const AcqSource::Stream& s = acquisition_->stream();
       KORVA_LOG(LogOnWarning,
                 "pcisim: acquisition enabled, but the registers describe no stream ({} bytes a scan, {} scans/s): "
@@ -377,14 +355,18 @@ void BoardModel::onAdcControlWrite(sim::KorvaBarSim&, std::uint32_t, std::uint32
                 s.scanBytes, s.scansPerSecond);
       return;
     }
-    acquiring_ = true;
+    acquisitionEnabled_ = true;
     board_->prepareAcquisition();
     board_->startAcquisitionState();
-  } else if (!enable && acquiring_) {
-    acquisition_->stop();
-    board_->stopAcquisitionState();
-    acquiring_ = false;
+  } else if (!enable && acquisitionEnabled_) {
+    stopAcquisition();
   }
+}
+
+void BoardModel::stopAcquisition() {
+  if (acquisition_->running()) acquisition_->stop();
+  acquisitionEnabled_ = false;
+  board_->stopAcquisitionState();
 }
 
 void BoardModel::onUartPortWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value) {

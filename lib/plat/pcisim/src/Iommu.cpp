@@ -93,12 +93,19 @@ void Iommu::unmap(const void* address, std::uint64_t length) {
 
 bool Iommu::copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * kPage)
-    if (!toHost_.count(pageOf(at))) return false;
-  for (std::uint64_t at = busAddress; at < busAddress + length;) {
+  // One look-up a page: the host pages are kept for the copy.
+  std::vector<std::uint64_t> hostPages;
+  hostPages.reserve(length / kPage + 2);
+  for (std::uint64_t at = busAddress; at < busAddress + length; at = (pageOf(at) + 1) * kPage) {
+    const auto it = toHost_.find(pageOf(at));
+    if (it == toHost_.end()) return false;
+    hostPages.push_back(it->second);
+  }
+  std::size_t page = 0;
+  for (std::uint64_t at = busAddress; at < busAddress + length; ++page) {
     const std::uint64_t inPage = at % kPage;
     const std::uint64_t take = std::min<std::uint64_t>(kPage - inPage, busAddress + length - at);
-    each(reinterpret_cast<void*>(toHost_[pageOf(at)] * kPage + inPage), take);
+    each(reinterpret_cast<void*>(hostPages[page] * kPage + inPage), take);
     at += take;
   }
   return true;

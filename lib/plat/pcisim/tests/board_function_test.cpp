@@ -40,11 +40,16 @@ TEST_F(BoardFunction, AnAbsentEepromFileIsSeededWithTheListingsDefaultOfTheKey) 
   std::vector<std::string> documents;
   std::string error;
   ASSERT_TRUE(e2prom_image::decode(bytes, documents, error)) << error;
-  // The image the library writes: the whole document, then its
-  // self-calibration part.
+  // A version 2 image, as the library writes a whole one: the whole
+  // document, then the self-calibration parts alone.
   ASSERT_EQ(documents.size(), 2u);
-  pugi::xml_document base;
+  pugi::xml_document base, selfCal;
   ASSERT_TRUE(base.load_string(documents[0].c_str()));
+  ASSERT_TRUE(selfCal.load_string(documents[1].c_str()));
+  EXPECT_STREQ(selfCal.document_element().name(), base.document_element().name());
+  EXPECT_STREQ(selfCal.document_element().first_element_by_path("BoardInfo/SelfCal").child_value("FeatureSet"),
+               "00010000");
+  EXPECT_FALSE(selfCal.document_element().child("BoardFeatures"));
   pugi::xml_node info = base.document_element().child("BoardInfo");
   EXPECT_STREQ(info.child_value("BaseModel"), "02000001");
   // The KEY's base version picks the L1B variant's own default, and the

@@ -9,6 +9,7 @@
 
 #include "CanFDFrame.h"
 #include "avalon_fixture.h"
+#include "pcisim/AcqSource.h"
 #include "pcisim/AvalonCanFdTx.h"
 #include "vmpxi_api.h"
 
@@ -93,6 +94,19 @@ TEST_F(PciCanFdTransmit, AFrameSentInSelfAcknowledgeModeComesBackThroughAsync0) 
     EXPECT_GE(got.seconds, seconds) << "stamped with the board time";
   }
   EXPECT_EQ(avalon().canFdTx()->framesSent(0), 1u);
+}
+
+// The library stamps the CAN FD frames against the acquisition's start,
+// which it takes only from a running acquisition: the enable runs it on a
+// board that streams no scans, the clear ends it.
+TEST_F(PciCanFdTransmit, TheAcquisitionRunsWithoutScansWhileEnabled) {
+  ASSERT_TRUE(loadAvalon(kCanFd));
+  setBar1(0x7C, bar1(0x7C) | AcqSource::kAcqEnable);
+  EXPECT_EQ((bar1(0x7C) >> 24) & 7, 3u) << "running";
+  machine.advance(1000000);
+  EXPECT_EQ(avalon().fifos().waiting(F::kSync0), 0u);
+  setBar1(0x7C, bar1(0x7C) & ~AcqSource::kAcqEnable);
+  EXPECT_EQ((bar1(0x7C) >> 24) & 7, 0u) << "idle";
 }
 
 TEST_F(PciCanFdTransmit, AStopTakesTheFrameOffTheBusWithoutACompletion) {

@@ -60,6 +60,11 @@ class CanFDBackendKorvaCanFDImpl {
 
   std::int32_t openAsync();
   std::int32_t closeAsync();
+  // The FPGA writes the received frames into the frame FIFO itself, so
+  // the frame channel needs the driver's back end that only lets them
+  // through (the one UART frames use): the driver's new frame channel has
+  // none, and its stop then answers 795.
+  std::int32_t selectFrameBackend();
   std::int32_t initReceiveRing();
   std::int32_t initTransmitBuffers();
   std::int32_t readAvailable(std::uint32_t& first, std::uint32_t& count, std::uint32_t max);

@@ -84,6 +84,7 @@ void CanFDBackendKorvaCanFDImpl::allocate(std::uint32_t frameCount) {
 
 std::int32_t CanFDBackendKorvaCanFDImpl::openAsync() { return DevOpenPxiCan(handle_(), asyncIndex_); }
 std::int32_t CanFDBackendKorvaCanFDImpl::closeAsync() { return DevClosePxiCan(handle_(), asyncIndex_); }
+std::int32_t CanFDBackendKorvaCanFDImpl::selectFrameBackend() { return DevSetPXIUARTBackend(handle_(), asyncIndex_); }
 std::int32_t CanFDBackendKorvaCanFDImpl::initReceiveRing() {
   return devInitDma(handle_(), asyncIndex_, memoryOf(ring_));
 }
@@ -371,7 +372,7 @@ int CANBackendKorvaFD::open() {
       device_->initTransmitBuffers() != ApiSuccess)
     return ERR_BUFFER_NOT_ASSIGNED;
   // A frame channel the driver did not open stays closed.
-  if (device_->openAsync() != ApiSuccess) return ERR_INVALID_IOCTL;
+  if (device_->selectFrameBackend() != ApiSuccess || device_->openAsync() != ApiSuccess) return ERR_INVALID_IOCTL;
   open_ = true;
   return 0;
 }

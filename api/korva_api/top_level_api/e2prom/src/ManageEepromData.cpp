@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "ApiErrorCodes.h"
@@ -18,9 +21,11 @@
 #include "BaseEEProm.h"
 #include "BoardIdentity.h"
 #include "DataFolders.h"
+#include "DescriptionText.h"
 #include "E2PromAccess.h"
 #include "E2PromFacet.h"
 #include "E2PromHeader.h"
+#include "E2PromImage.h"
 #include "E2PromMgr.h"
 #include "E2PromXMLDataMgr.h"
 #include "E2PromZip.h"
@@ -148,6 +153,29 @@ bool restoreXmlBackup(int board, int kind, const std::vector<char>& bytes,
   }
   if (written != 0) KORVA_TRACE_LOG(trace, LogDeveloperDebug, "unable to re-persist file");
   return true;
+}
+
+// The base model a base backup file names in "BoardInfo/BaseModel": of its
+// XML text (what the backup command writes) or of the first document of
+// the EEPROM image that older backups hold; nullopt when it names none.
+std::optional<std::uint32_t> backupBaseModel(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text = bytes;
+  const auto first =
+      std::find_if(bytes.begin(), bytes.end(), [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+  if (first == bytes.end() || *first != '<') {
+    std::vector<std::string> documents;
+    std::string error;
+    if (!e2prom_image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), documents, error) ||
+        documents.empty())
+      return std::nullopt;
+    text = documents.front();
+  }
+  pugi::xml_document document;
+  if (!document.load_string(text.c_str())) return std::nullopt;
+  return description_text::parseHex(
+      document.document_element().first_element_by_path("BoardInfo/BaseModel").child_value());
 }
 
 }  // namespace
@@ -311,6 +339,13 @@ bool HaveEEPROMBackup(int nBoardNo, int eEEPromType, std::string& backup_file_pa
     if (!entry.is_regular_file(fileError)) continue;
     const fs::path& path = entry.path();
     if (!iequals(path.extension().string(), ".xml") || !iendsWith(path.stem().string(), suffix)) continue;
+    // Boards of different types share serial numbers (a new board's is
+    // 00000000): a base backup that names another base model is another
+    // board's. One that names none (older files) stays readable.
+    if (eEEPromType == E2PromKindBase) {
+      const std::optional<std::uint32_t> model = backupBaseModel(path);
+      if (model && *model != board->getBaseModel()) continue;
+    }
     const fs::file_time_type time = entry.last_write_time(fileError);
     if (fileError) continue;
     // The newest, and of equally new ones the last by name: one answer

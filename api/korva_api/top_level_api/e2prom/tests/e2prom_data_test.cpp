@@ -179,6 +179,39 @@ TEST_F(E2PromDataTest, TheNewestBackupOfTheSerialIsFoundWhateverTheCaseOfItsName
   EXPECT_FALSE(HaveEEPROMBackup(0, 2, path)) << "no cached serial for the connector";
 }
 
+// Boards of two types with the same serial number (a new board's is
+// 00000000) each find the base backup of their own type; a backup that
+// names no base model, as older ones, is anyone's of the serial.
+TEST_F(E2PromDataTest, ABaseBackupOfAnotherBaseModelIsNotTaken) {
+  const auto backup = [](const char* model) {
+    return std::string("<?xml version=\"1.0\"?><BaseEEProm><BoardInfo><BaseModel>") + model +
+           "</BaseModel><SerialNumber>0A1B2C3D</SerialNumber></BoardInfo></BaseEEProm>";
+  };
+  const fs::path acc = backupFolder / "KORVA-43xx-ACC-4_base_0A1B2C3D.xml";
+  const fs::path canFd = backupFolder / "KORVA-CANFD-4_base_0A1B2C3D.xml";
+  writeFile(acc, backup("0200000C"));
+  writeFile(canFd, backup("02000008"));
+  fs::last_write_time(canFd, fs::last_write_time(acc) - std::chrono::hours(1));
+  const struct {
+    std::uint32_t model;
+    fs::path found;  // empty: none
+  } cases[] = {{0x0200000C, acc}, {0x02000008, canFd}, {0x02000001, {}}};
+  for (const auto& c : cases) {
+    g_boardProps[0].TypeInfo.BaseModel = c.model;
+    std::string path;
+    EXPECT_EQ(HaveEEPROMBackup(0, 1, path), !c.found.empty()) << std::hex << c.model;
+    if (!c.found.empty()) {
+      EXPECT_EQ(fs::path(path), c.found) << std::hex << c.model;
+    }
+  }
+  const fs::path unnamed = backupFolder / "older_base_0A1B2C3D.xml";
+  writeFile(unnamed, "<BaseEEProm><BoardInfo><SerialNumber>0A1B2C3D</SerialNumber></BoardInfo></BaseEEProm>");
+  std::string path;
+  ASSERT_TRUE(HaveEEPROMBackup(0, 1, path));
+  EXPECT_EQ(fs::path(path), unnamed);
+  g_boardProps[0].TypeInfo.BaseModel = 0;
+}
+
 // A corrupt image in the EEPROM (a valid header, a zip that does not open)
 // is restored from the base backup, which holds XML text as the backup
 // command writes it.

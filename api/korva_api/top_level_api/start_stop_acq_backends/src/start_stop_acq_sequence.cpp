@@ -12,6 +12,7 @@
 #include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "BoardRegisters.h"
+#include "BoardRings.h"
 #include "DevAccess.h"
 #include "KorvaBoardMgr.h"
 #include "ParamUpdateAcq.h"
@@ -143,7 +144,10 @@ int StartStopAcqSequence::stopAcquisition(int board) {
   const auto object = getBoardMgr().part<BoardIdentity>(board);
   if (object->getArchetype() == kArchetypeController) return ERR_NONE;
   const plat::HANDLE device = object->getDeviceHandle();
-  if (!variant_.prepareStopLate && DevPrepareAcqStop(device) != ApiSuccess) return ERR_INTERNAL_ERROR;
+  // As the start: a board whose acquisition set up no device side has none
+  // to stop.
+  const bool deviceSide = getBoardMgr().part<BoardRings>(board)->acquisitionUsesDevice();
+  if (deviceSide && !variant_.prepareStopLate && DevPrepareAcqStop(device) != ApiSuccess) return ERR_INTERNAL_ERROR;
 
   const int s0 = GetAcqState(board);
   const auto enabled = [&](bool& on) {
@@ -186,7 +190,7 @@ int StartStopAcqSequence::stopAcquisition(int board) {
   syncRouteWritten_ = false;
   startRouteWritten_ = false;
 
-  if (variant_.prepareStopLate && DevPrepareAcqStop(device) != ApiSuccess) return ERR_INTERNAL_ERROR;
+  if (deviceSide && variant_.prepareStopLate && DevPrepareAcqStop(device) != ApiSuccess) return ERR_INTERNAL_ERROR;
   int state = -1;
   bool idle = false;
   for (int reading = 0; reading < variant_.idleReadings && !idle; ++reading) {
@@ -201,7 +205,7 @@ int StartStopAcqSequence::stopAcquisition(int board) {
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, " int eAcqState = {},", state);
     resetPulse(board);
   }
-  return DevFinishAcqStop(device) == ApiSuccess ? result : ERR_INTERNAL_ERROR;
+  return !deviceSide || DevFinishAcqStop(device) == ApiSuccess ? result : ERR_INTERNAL_ERROR;
 }
 
 int StartStopAcqSequence::getAcqState(int board) {

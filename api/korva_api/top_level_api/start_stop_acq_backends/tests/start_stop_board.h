@@ -74,6 +74,25 @@ class TimingModeDouble : public param_update_timing::IfUpdateTiming {
   bool timing_;
 };
 
+// Ring 0's scans: a board whose acquisition carries scans, so that on the
+// driver its stop finishes the device side.
+class ScansOfSize : public IfScanDescriptor {
+ public:
+  explicit ScansOfSize(std::int32_t size) : size_(size) {}
+  void clear() override {}
+  int update(const ScanDescriptorBoard&) override { return 0; }
+  bool hasChannel(const std::string&) const override { return false; }
+  const ScanDescriptorEntries& getChannelEntries(const std::string& name) const override { return entries_.at(name); }
+  const ScanDescriptorMap& getEntryMap() const override { return entries_; }
+  std::int32_t getScanSize() const override { return size_; }
+  int getDescriptorKind() const override { return 1; }
+  int getDirection() const override { return 0; }
+
+ private:
+  ScanDescriptorMap entries_;
+  std::int32_t size_;
+};
+
 class StartStopBoard : public update_test::UpdateBoardTest {
  protected:
   void SetUp() override {
@@ -89,6 +108,7 @@ class StartStopBoard : public update_test::UpdateBoardTest {
                                                  [](int) { return std::make_shared<TimingModeDouble>(false); });
     record().Opened = true;
     record().SampleRateInfo[0].SampleRate = 1000.0f;
+    rings().setScanDescriptor(0, std::make_shared<ScansOfSize>(8));
     useBackend("vema2");
   }
   // The board's "AcqCtrl/StartStop" names `backend`; `timingUpdater`, when

@@ -226,6 +226,20 @@ TEST_F(StartStopSequences, AStopThatCannotEndTheAcquisitionReportsInternalError)
   }
 }
 
+// A board whose acquisition carries no scans (the CAN FD board) sets up no
+// sync context on the driver: its stop asks the device side nothing, and a
+// refusal there would have been no failure of the stop.
+TEST_F(StartStopSequences, AStopOfABoardWithoutScansLeavesTheDeviceSideAlone) {
+  rings().setScanDescriptor(0, nullptr);
+  for (const char* backend : {"vema2", "bresk"}) {
+    useBackend(backend);
+    acq->values[kAcqControl] = 0x03000100;
+    acq->finishAnswer = ApiFailed;
+    EXPECT_EQ(stop(), 0) << backend;
+    EXPECT_EQ(acq->values[kAcqControl] & 0x100, 0u) << backend;
+  }
+}
+
 // The stop puts the configured routing back over exactly the fields the
 // start overwrote with constant levels, whatever the conditions at stop.
 TEST_F(StartStopSequences, TheStopRestoresWhatTheStartWrote) {

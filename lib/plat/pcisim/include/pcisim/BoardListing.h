@@ -34,10 +34,15 @@ bool findListedBoard(const pugi::xml_document& listing, const plat::MachineBoard
 // highest version), its imports resolved from its Variable element and the
 // listing's GlobalUsedListing as the library resolves a default, with the
 // entry's feature set (when given) as its
-// BoardInfo/SelfCal/FeatureSet, as a simulated board gets it; and the
-// default connector document of its ConModel (empty text when the listing
-// has none). False with `error` when the base default is missing.
+// BoardInfo/SelfCal/FeatureSet, as a simulated board gets it; its
+// self-calibration parts as a document of their own (the root's name and
+// attributes, the root's SelfCal children, then BoardInfo with
+// BoardInfo/SelfCal), as the library's write of a whole image keeps them
+// in the second file; and the default connector document of its ConModel
+// (empty text when the listing has none). False with `error` when the base
+// default is missing.
 bool defaultEepromDocuments(const pugi::xml_document& listing, const plat::MachineBoard& board,
-                            std::uint32_t baseVersion, std::string& base, std::string& connector, std::string& error);
+                            std::uint32_t baseVersion, std::string& base, std::string& selfCal, std::string& connector,
+                            std::string& error);
 
 }  // namespace pcisim

@@ -101,6 +101,7 @@ class BoardModel {
   void onResetWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onAdcControlWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
   void onUartPortWrite(sim::KorvaBarSim& bar, std::uint32_t, std::uint32_t offset, std::uint32_t value);
+  void stopAcquisition();
   std::uint32_t registerValue(std::uint32_t offset);
   bool receivesCan(std::uint32_t controller) const;
   void receiveCan();
@@ -116,13 +117,15 @@ class BoardModel {
   CanReplay canReplay_;
   UartPort uart_;
   bool canReceiving_ = false;  // some controller received at the last look
-  bool acquiring_ = false;     // BAR 1 0x7C enabled the acquisition
   std::uint64_t clockNs_ = 0;  // the machine clock at the last step
   std::uint64_t lastLoopBackNs_ = 0;
   bool loopedBack_ = false;
   ListedBoard listed_;
   LegacyDma dma_;
   std::unique_ptr<AcqSource> acquisition_;
+  // The acquisition's enable (BAR 1 0x7C bit 8) took effect: the state
+  // reads running (on a board without converters with no stream).
+  bool acquisitionEnabled_ = false;
   std::filesystem::path eepromFile_;
   std::vector<std::uint8_t> savedEeproms_;
   std::uint32_t resets_ = 0;

@@ -55,11 +55,13 @@ class Iommu {
   // false, nothing read, when a page of the range is not mapped.
   bool read(std::uint64_t busAddress, void* data, std::size_t length);
   std::size_t mappedPages() const;
+  // Calls `each` with the host memory of the range, page by page, once
+  // every page is known to be mapped; false, `each` never called, when one
+  // is not. An engine that moves bytes from its own memory copies them
+  // straight into the host's this way, without a buffer between.
+  bool copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each);
 
  private:
-  // Calls `each` with the host memory of the range, page by
-  // page, once every page is known to be mapped.
-  bool copy(std::uint64_t busAddress, std::size_t length, const std::function<void(void*, std::size_t)>& each);
   bool takePage(std::uint64_t hostPage, std::uint64_t* busPage);
 
   mutable std::mutex mutex_;                                 // guards everything below

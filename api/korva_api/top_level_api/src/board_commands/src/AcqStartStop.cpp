@@ -83,7 +83,7 @@ int CmdStartAcq(int nBoardNo, int nCommandId, int nVal) {
 
   // The device side has work only on the simulator (it starts the simulated
   // acquisition) and for rings that carry scans.
-  if (g_simulatedMode || rings.getScanSize(0) != 0 || rings.getScanSize(1) != 0) {
+  if (rings.acquisitionUsesDevice()) {
     if (DevAcqStart(board.getDeviceHandle()) != ApiSuccess) {
       loggedResult(trace, ERR_DAQ_CANNOT_START);
       // The board itself started: stop it again, so the record does not
