@@ -38,6 +38,7 @@
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "SyncOutItems.h"
 #include "TedsExCommands.h"
 #include "TedsMemCommands.h"
 #include "TrimNumericRows.h"
@@ -139,6 +140,7 @@ void wirePropertyTables() {
                        registerCounterSignalSourceProperties,
                        registerDiProperties,
                        registerBdCntProperties,
+                       registerSyncOutProperties,
                        registerFirmwareProperties,
                        registerTedsMemProperties,
                        teds::registerTedsExProperties});

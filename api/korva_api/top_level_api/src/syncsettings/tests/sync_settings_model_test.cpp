@@ -11,7 +11,7 @@
 namespace sync_model_test {
 
 constexpr std::uint32_t kNotUsed = 0x7FFFFC00u;
-constexpr std::uint32_t kS = makeUnitCode(1, 0);  // seconds
+const std::uint32_t kS = unitFromName("sec");
 
 class SyncSettingsReaders : public ::testing::Test {
  protected:
@@ -151,8 +151,9 @@ TEST(SyncSettingSteps, DivideScalarsByTheResolutionWithItsUnit) {
   EXPECT_EQ(steps.count, 120000);
   EXPECT_EQ(steps.toScalar(), Scalar(3, 2000, kS));
 
-  for (const Prop::Property& unusable : {Prop::Property(), settingWith({{"Resolution", "0"}, {"ResolutionUnit", "s"}}),
-                                         settingWith({{"Resolution", "x"}, {"ResolutionUnit", "s"}})}) {
+  for (const Prop::Property& unusable :
+       {Prop::Property(), settingWith({{"Resolution", "0"}, {"ResolutionUnit", "sec"}}),
+        settingWith({{"Resolution", "x"}, {"ResolutionUnit", "sec"}})}) {
     const ScalarSteps kept = quantizeScalarByResolution(unusable, Scalar(37, 1, kS));
     EXPECT_EQ(kept.count, 1);
     EXPECT_EQ(kept.toScalar(), Scalar(37, 1, kS));
