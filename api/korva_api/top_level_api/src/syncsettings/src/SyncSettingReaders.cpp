@@ -114,11 +114,16 @@ Prop::PropertyMap& syncOutMap(Prop::Board& board, std::string_view syncInMode) {
 const char* modeAttribute(pugi::xml_node node) { return node.attribute("Mode").value(); }
 
 // The walk below a sync-in mode passes the mode's name to every level: rows
-// of the general form, which take it as a text.
+// of the general form, which take it as a text. The handler tables find
+// their rows without regard to case, but the model's keys are the
+// document's names: an element whose name differs from its row only in
+// case ("syncinterval") is no element of the branch and is skipped.
 NodeHandler passingMode(const char* name, uint32_t (*reader)(pugi::xml_node, Prop::Board*, const char*)) {
-  return NodeHandler::general(name, false, [reader](pugi::xml_node node, Prop::Board* board, int, const char* mode) {
-    return reader(node, board, mode != nullptr ? mode : "");
-  });
+  return NodeHandler::general(name, false,
+                              [name, reader](pugi::xml_node node, Prop::Board* board, int, const char* mode) {
+                                if (std::string_view(node.name()) != name) return kSyncReadNothing;
+                                return reader(node, board, mode != nullptr ? mode : "");
+                              });
 }
 
 uint32_t readSetting(pugi::xml_node node, Prop::Board* board, const char*) {

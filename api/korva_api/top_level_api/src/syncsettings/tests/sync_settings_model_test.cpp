@@ -53,6 +53,9 @@ TEST_F(SyncSettingsReaders, KeysAVariantByItsType) {
   EXPECT_EQ(values(ptp.at("AnnounceInterval")), std::vector<std::uint32_t>{1u});
   // The second Profile is refused, the first one's values stay.
   EXPECT_EQ(values(ptp.at("Profile")), std::vector<std::uint32_t>{0u});
+  // Only the exact element names are settings.
+  EXPECT_FALSE(ptp.contains("syncinterval"));
+  EXPECT_FALSE(ptp.contains("SyncInterval"));
   // A mode without its attribute is the mode of the empty name.
   EXPECT_NE(mode("").find("Protocol"), nullptr);
 }
