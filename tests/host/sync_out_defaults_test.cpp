@@ -26,16 +26,17 @@ class DescribedSyncOutputs : public HostTest {
                                                        "<SyncOut>" +
                                                            syncOut + "</SyncOut></Mode></SyncIn></SyncSettings>"));
   }
-  // The open and the reset run, but until the sync-in properties are part
-  // of the library they answer the saved configuration's failure: the
-  // board's configuration reads and sets every item of the described branch,
-  // and the sync-in target has no items yet (190112).
-  void open() {
+  // The open runs, but until the synchronisation setters are part of the
+  // library it answers the default configuration's failure: the board's
+  // default configuration sets every item of the described branch, and the
+  // setters answer 100011. A board whose reset fails has no default
+  // configuration at all.
+  void open(int answer = ERROR_DEFAULT_CONFIG_FAILED) {
     writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
-    EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERROR_DEFAULT_CONFIG_NOT_FOUND);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), answer);
   }
-  static void reset() { EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), ERROR_ACQUISITION_ITEM_NOT_VALID); }
+  static void reset(int answer = ERR_NONE) { EXPECT_EQ(api().SetParam_i32(0, CMD_RESET_BOARD, 0), answer); }
 };
 
 // BNC's default mode "PPS"; AUX's "Frequency" comes with its continuous
@@ -93,11 +94,12 @@ TEST_F(DescribedSyncOutputs, ConnectorsTheBranchLeavesOutAreNotUsed) {
 }
 
 // A default mode the connector does not offer, and a connector without a
-// default mode: both keep what they had.
+// default mode: both keep what they had, and the reset reports the refused
+// mode.
 TEST_F(DescribedSyncOutputs, AConnectorKeepsItsModeWhenItsDefaultCannotBeSet) {
   if (runWithSyncBranch("<BNC Default='PTP'><Mode Mode='Disable'/></BNC><AUX><Mode Mode='Disable'/></AUX>")) return;
-  ASSERT_NO_FATAL_FAILURE(open());
-  reset();
+  ASSERT_NO_FATAL_FAILURE(open(ERROR_DEFAULT_CONFIG_NOT_FOUND));
+  reset(ERROR_SYNC_OUT_MODE_NOT_VALID);
   EXPECT_EQ(syncOutItem("BNC", "mode"), "Disable");
   EXPECT_EQ(syncOutItem("AUX", "mode"), "Disable");
   EXPECT_EQ(syncOutItem("RJ45", "mode"), "PARAM_NOT_USED");

@@ -38,6 +38,7 @@
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "SyncInItems.h"
 #include "SyncOutItems.h"
 #include "TedsExCommands.h"
 #include "TedsMemCommands.h"
@@ -140,6 +141,7 @@ void wirePropertyTables() {
                        registerCounterSignalSourceProperties,
                        registerDiProperties,
                        registerBdCntProperties,
+                       registerSyncInProperties,
                        registerSyncOutProperties,
                        registerFirmwareProperties,
                        registerTedsMemProperties,

@@ -5,30 +5,24 @@
 #include "SyncOutItems.h"
 
 #include <atomic>
-#include <sstream>
 #include <string_view>
 
 #include "ApiErrorCodes.h"
-#include "ApiLog.h"
 #include "KorvaBackends.h"
+#include "SyncItemText.h"
 #include "SyncSettings.h"
 #include "SyncSettingsModel.h"
 
-namespace {
+namespace sync_out_rows {
 
 using Record = BOARD_ACQUISITION_SYNC_OUT_PROP;
-constexpr const char* kNotUsedText = "PARAM_NOT_USED";
+using sync_item_text::kNotUsed;
+using sync_item_text::scalarText;
+using sync_item_text::stepsText;
 
 std::string lastPart(const std::string& text) {
   const std::size_t slash = text.rfind('/');
   return slash == std::string::npos ? text : text.substr(slash + 1);
-}
-
-std::string scalarText(const Scalar& value, bool asFraction) {
-  std::ostringstream out;
-  if (asFraction) out << scalarAsFraction;
-  out << value;
-  return out.str();
 }
 
 // The common frame of the getters: the connector's record or 100008.
@@ -52,22 +46,10 @@ int getFloat(const TargetInfo& target, const TargetInfo& subTarget, const char*,
                     [](const Record& r) { return formatSyncOutNumber(r.*Field, 0xFFFF0000u); });
 }
 
-template <std::optional<ScalarSteps> Record::*Field>
-int getScalarSteps(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& value) {
-  return readRecord(target, subTarget, value, [](const Record& r) {
-    const std::optional<ScalarSteps>& steps = r.*Field;
-    return steps ? scalarText(steps->toScalar(), false) : std::string(kNotUsedText);
-  });
-}
-
-int GetSyncOutAnnounceReceiptTimeout_Str(const TargetInfo& target, const TargetInfo& subTarget, const char*,
-                                         std::string& value) {
-  return readRecord(target, subTarget, value, [](const Record& r) {
-    if (!r.AnnounceReceiptTimeout) return std::string(kNotUsedText);
-    std::ostringstream out;
-    out << scaledCount(*r.AnnounceReceiptTimeout);
-    return out.str();
-  });
+// The quantised settings: FixedOffset, UTCOffset, AnnounceReceiptTimeout.
+template <class Steps, std::optional<Steps> Record::*Field>
+int getSteps(const TargetInfo& target, const TargetInfo& subTarget, const char*, std::string& value) {
+  return readRecord(target, subTarget, value, [](const Record& r) { return stepsText(r.*Field); });
 }
 
 // The item picks the form first; an unknown connector or a frequency not
@@ -82,7 +64,7 @@ int GetTimingSyncOutFrequency_Str(const TargetInfo& target, const TargetInfo& su
     return ERR_COMMAND_INVALID;
   const SyncOutTarget resolved = resolveSyncOutTarget(target, subTarget);
   if (resolved.record == nullptr || !resolved.record->Frequency) {
-    value = kNotUsedText;
+    value = kNotUsed;
     return ERR_NONE;
   }
   value = scalarText(*resolved.record->Frequency, asFraction);
@@ -94,10 +76,7 @@ int GetTimingSyncOutFrequency_Str(const TargetInfo& target, const TargetInfo& su
 template <int Row>
 int notBuiltSetter(const TargetInfo&, const TargetInfo&, const char* item, const char*) {
   static std::atomic_flag logged = ATOMIC_FLAG_INIT;
-  if (!logged.test_and_set())
-    KORVA_LOG(LogOnError, "sync-out setter of \"{}\": {}", item != nullptr ? item : "",
-              getErrorConstantText(ERR_FUNCTION_NOT_IMPLEMENTED));
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
+  return sync_item_text::notBuiltYet(logged, "sync-out", item);
 }
 
 constexpr Fanout kBoards{kSelectorExpanded, expandBoardList, kSelectorRefused, nullptr};
@@ -122,27 +101,29 @@ constexpr PropertyTableEntry kSyncOutRows[] = {
     row<10>(&getFloat<&R::DomainNumber>, "domainnumber"),
     row<11>(&getFloat<&R::Priority1>, "priority1"),
     row<12>(&getFloat<&R::Priority2>, "priority2"),
-    row<13>(&getScalarSteps<&R::FixedOffset>, "fixedoffset"),
+    row<13>(&getSteps<ScalarSteps, &R::FixedOffset>, "fixedoffset"),
     row<14>(&getCode<&R::TimeScale, 7>, "timescale"),
     row<15>(&getCode<&R::UTCOffsetValid, 8>, "utcoffsetvalid"),
-    row<16>(&getScalarSteps<&R::UTCOffset>, "utcoffset"),
+    row<16>(&getSteps<ScalarSteps, &R::UTCOffset>, "utcoffset"),
     row<17>(&getCode<&R::AnnounceInterval, 9>, "announceinterval"),
     row<18>(&getCode<&R::SyncInterval, 10>, "syncinterval"),
     row<19>(&getCode<&R::DelayRequestInterval, 11>, "delayrequestinterval"),
-    row<20>(&GetSyncOutAnnounceReceiptTimeout_Str, "announcereceipttimeout"),
+    row<20>(&getSteps<FloatSteps, &R::AnnounceReceiptTimeout>, "announcereceipttimeout"),
     row<21>(&getCode<&R::TwoStepEnable, 12>, "twostepenable"),
     row<22>(&getCode<&R::FollowUpInfo, 15>, "followupinfo"),
     row<23>(&getCode<&R::PTPDestinationMac, 16>, "ptpdestinationmac"),
 };
 
-}  // namespace
+}  // namespace sync_out_rows
 
 SyncOutTarget resolveSyncOutTarget(const TargetInfo& target, const TargetInfo& subTarget) {
   SyncOutTarget resolved;
-  resolved.connector = lastPart(subTarget.text);
+  resolved.connector = sync_out_rows::lastPart(subTarget.text);
   resolved.board = target.nNo;
   resolved.record = findSyncConnectorProp(resolved.board, resolved.connector);
   return resolved;
 }
 
-void registerSyncOutProperties(PropertyTableBuilder& tables) { tables.add(TargetKind::SyncOut, kSyncOutRows); }
+void registerSyncOutProperties(PropertyTableBuilder& tables) {
+  tables.add(TargetKind::SyncOut, sync_out_rows::kSyncOutRows);
+}
