@@ -54,6 +54,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"TEDS templates", wiring::wireTeds},
     {"clocking and scan layout", wiring::wireClockingAndScanLayout},
     {"AI channel items", wiring::wireAiChannelItems},
+    {"synchronisation", wiring::wireSynchronisation},
     {"board checks", wiring::wireBoardChecks},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},
     {"availability checker", wiring::wireAvailabilityChecker},

@@ -56,6 +56,8 @@ void wireBoardEeprom();
 void wireConnectorBlockEeprom();
 // TEDS (teds.cpp).
 void wireTeds();
+// Acquisition synchronisation properties (synchronisation.cpp).
+void wireSynchronisation();
 // System information, persistence and expressions (system_info.cpp).
 void wireBoardConfigurationDocuments();
 void wireAvailabilityChecker();

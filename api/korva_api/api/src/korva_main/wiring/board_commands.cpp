@@ -38,6 +38,8 @@
 #include "ServiceCommands.h"
 #include "ServiceNumericRows.h"
 #include "StartStopAcq.h"
+#include "SyncInItems.h"
+#include "SyncOutItems.h"
 #include "TedsExCommands.h"
 #include "TedsMemCommands.h"
 #include "TrimNumericRows.h"
@@ -139,6 +141,8 @@ void wirePropertyTables() {
                        registerCounterSignalSourceProperties,
                        registerDiProperties,
                        registerBdCntProperties,
+                       registerSyncInProperties,
+                       registerSyncOutProperties,
                        registerFirmwareProperties,
                        registerTedsMemProperties,
                        teds::registerTedsExProperties});

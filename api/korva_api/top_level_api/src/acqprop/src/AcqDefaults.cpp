@@ -205,10 +205,11 @@ int ResetAcqDefaults(int nBoardNo) {
   record.AcqProp.AcqStartTime[0] = 0;
   record.AcqProp.AcqStartTime[1] = 0;
 
-  // The synchronisation properties keep their own defaults; until they
-  // are part of the library their seams are skipped (and logged once).
+  // The synchronisation properties keep their own defaults; a seam not
+  // filled yet is skipped (and logged once). What the sync outputs could
+  // not take is the reset's answer.
   korva_seams::resetSyncInDefaults(nBoardNo);
-  korva_seams::resetSyncOutDefaults(nBoardNo, 1);
+  const int syncOut = korva_seams::resetSyncOutDefaults(nBoardNo, 1);
 
   resetRouting(defaults, record.SigRouting);
 
@@ -222,5 +223,5 @@ int ResetAcqDefaults(int nBoardNo) {
     rings->loadDmaBufferDefaults(0);
     rings->loadDmaBufferDefaults(1);
   }
-  return ERR_NONE;
+  return syncOut == ERR_FUNCTION_NOT_IMPLEMENTED ? ERR_NONE : syncOut;
 }
