@@ -11,7 +11,6 @@
 #include "BoardBackendAccess.h"
 #include "BoardIdentity.h"
 #include "BoardRegisters.h"
-#include "Delay.h"
 #include "ErrorMerge.h"
 #include "FrontEnd43xx.h"
 #include "KorvaBackends.h"
@@ -20,6 +19,7 @@
 #include "SharedHelpers.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"
+#include "WaitClock.h"
 #include "signatures/SharedSignatures.h"
 #include "signatures/UpdaterSignatures.h"
 
@@ -195,7 +195,8 @@ int ChannelUpdateAI_67xx_AO::init(const MuxSelection& selection) {
     port |= kExpanderStrobe;
     return 0;
   }));
-  if (!isSleepSkipped(false)) delayMs(kModuleSettleMs);
+  // A simulated board may skip the settle time.
+  if (!isSleepSkipped(false)) korva::waitClock().sleepMs(kModuleSettleMs);
   fold(result, modules_.updateTCA6408(selection, guard, [](int& port) {
     port &= ~kExpanderStrobe;
     return 0;
