@@ -26,6 +26,12 @@ struct ListedBoard {
   // termination) and the CAN FD board's own parts come with that family.
   int open = ERR_NONE;
   int reset = ERR_NONE;
+  // The update's answer in the modes whose used channels are calibrated,
+  // and in "ModeOff", which is not: the 67xx AO boards' calibration access
+  // (the base access finds no range of theirs, 100010) and their discrete
+  // updater (100011) are not part of the library yet.
+  int update = ERR_NONE;
+  int updateModeOff = ERR_NONE;
 };
 
 void PrintTo(const ListedBoard& b, std::ostream* os) { printCase(os, {b.name}); }
@@ -52,6 +58,10 @@ const ListedBoard kListedBoards[] = {
     {"4320M POWER 4 V2", "02000014|01000|00000000", "KORVA3-4320M-POWER-4-V2"},
     {"43xx SUB", "0200000F|01000|00000000", "KORVA-43xx-SUB"},
     {"5212 V", "02000016|01000|00000000", "KORVA-5212-V"},
+    {"67xx AO 4", "02000040|01000|00000000", "KORVA-67xx-AO-4", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
+     ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"67xx AO 8", "02000041|01000|00000000", "KORVA-67xx-AO-8", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
+     ERR_INTERNAL_ERROR, ERR_FUNCTION_NOT_IMPLEMENTED},
     {"TIMING GNSS", "0200000A|01000|00000000", "KORVA-TIMING-GNSS"},
     {"TIMING 3", "0200000B|01000|00000000", "KORVA-TIMING-3"},
 };
@@ -158,7 +168,8 @@ TEST_P(ListedBoardUpdates, EveryAiModeUpdatesWithEveryChannelUsed) {
         }
         EXPECT_LE(setText("BoardId0/AI" + std::to_string(c), "Mode", mode), 0) << "AI" << c;
       }
-      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), ERR_NONE);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0),
+                mode == "ModeOff" ? GetParam().updateModeOff : GetParam().update);
     }
   }
 }

@@ -199,8 +199,12 @@ int ChannelUpdateAI_67xx_AO::updateSourceOperationSelection(int channel, const B
       }
       break;
     }
+    case c::kModeOff:
+      // A channel switched off keeps its selection: nothing to write, and
+      // no error for a setting the listing offers.
+      return 0;
     default:
-      return ERR_INTERNAL_ERROR;
+      return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
   }
   return writeFPGA_CHx_SRC_OP_SEL_Register(board_, channel, word);
 }
