@@ -279,5 +279,22 @@ TEST_F(Ao67xx, AveragingWordsAndGainsMatchTheReference) {
   }
 }
 
+// After the AI pass, BAR1 0x90 enables the streams of the used
+// "StreamOutput" channels at the board's AO resolution (24 bit: 01, 16 bit:
+// 10 per channel).
+TEST_F(Ao67xx, TheStreamingChannelsAreEnabledAtTheOutputResolution) {
+  open(kFourChannels);
+  for (int c : {0, 2}) setAll(c, {{"Used", "True"}, {"Mode", "StreamOutput"}});
+  setAll(3, {{"Used", "False"}, {"Mode", "StreamOutput"}});
+  ASSERT_EQ(setText("BoardId0/AcqProp", "ResolutionAO", "24"), 0);
+  update(100000);
+  EXPECT_EQ(simulatedBar1Register(0x90), 0x11u);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "ResolutionAO", "16"), 0);
+  for (int c : {0, 2}) set(c, "Used", "False");
+  set(3, "Used", "True");
+  update(100000);
+  EXPECT_EQ(simulatedBar1Register(0x90), 0x80u);
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -137,16 +137,9 @@ TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
   EXPECT_EQ(family->finalizeUpdate(), ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
-// A stream-data enable on the pending list gets its stand-in; a board
-// whose updater is no analog-output one has neither views nor enable.
-TEST_F(UpdateAiFactoryTest, APendingStreamDataEnableGetsItsStandIn) {
-  describe(
-      "<AiUpdateType>AiUpdate_None</AiUpdateType><StreamDataEnUpdateType>StreamDataEn_67xx_AO"
-      "</StreamDataEnUpdateType>");
-  const auto backends = backendAccess().getBackends();
-  ASSERT_NE(backends->getUpdateStreamDataEn(), nullptr);
-  EXPECT_EQ(backends->getUpdateStreamDataEn()->updateStreamDataEn(), ERR_FUNCTION_NOT_IMPLEMENTED);
-
+// A board whose updater is no analog-output one has neither views nor
+// stream-data enable.
+TEST_F(UpdateAiFactoryTest, ABoardWithoutOutputsHasNoOutputViews) {
   describe("<AiUpdateType>AiUpdate_None</AiUpdateType>");
   EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAO(), nullptr);
   EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAOStream(), nullptr);

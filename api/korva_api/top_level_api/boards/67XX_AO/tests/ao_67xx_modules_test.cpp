@@ -12,6 +12,7 @@
 #include "ChannelUpdateAI_67xx_AO.h"
 #include "InitKorva67xxAo.h"
 #include "KorvaConfig.h"
+#include "UpdateStreamDataEn67xxAo.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
@@ -242,6 +243,23 @@ TEST_F(Ao67xxModules, ABoardResetEmptiesEveryInstancesIirCache) {
   EXPECT_EQ(channels.resetUpdater(), 0);
   ASSERT_EQ(patterns.updateDigitalFilters(0), 0);
   EXPECT_EQ(bar1Writes(0x2F0).size(), 2 * once);
+}
+
+// A resolution without a stream code stops every stream; a streaming
+// channel that is not used contributes nothing.
+TEST_F(Ao67xxModules, TheStreamEnableFollowsResolutionAndUse) {
+  for (int c : {1, 2}) g_boardProps[0].AiChnProp[c].Mode = paramupdateai::ao_codes::kStreamOutput;
+  g_boardProps[0].AiChnProp[1].Used = 1;
+  paramupdateai::UpdateStreamDataEn_67xx_AO_Reg enable(0);
+  const struct {
+    std::uint32_t resolution;
+    std::uint32_t word;
+  } cases[] = {{32, 0x0C}, {24, 0x04}, {20, 0}, {16, 0x08}};
+  for (const auto& c : cases) {
+    g_boardProps[0].SampleRateInfo[1].Resolution = c.resolution;
+    EXPECT_EQ(enable.updateStreamDataEn(), 0);
+    EXPECT_EQ(bar1Writes(0x90).back(), c.word) << c.resolution;
+  }
 }
 
 }  // namespace
