@@ -392,7 +392,9 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
     case k67xxAo:
       addChip(ChipKind::LM73, 0x48, 2);
       addSetD(*addMux(kMux8, 4), kMux8);
-      if (eightChannels) addSetD(*addMux(0xE2, 4), 0xE2);
+      // The second multiplexer serves AI4..AI7: populated by the
+      // description's AI count, as the library routes the channels.
+      if (count == 8) addSetD(*addMux(0xE2, 4), 0xE2);
       break;
     case k43xxSub:
       // The SUB bring-up configures a TMP112 at this place, as the POWER's.

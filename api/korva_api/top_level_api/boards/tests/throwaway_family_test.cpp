@@ -24,7 +24,7 @@ constexpr int kThrowawayInitAnswer = 4242;
 int initThrowaway(int) { return kThrowawayInitAnswer; }
 
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_Throwaway", ThrowawayUpdater);
-KORVA_REGISTER_INIT_FUNCTION("initKorva_67xx_AO", &initThrowaway);
+KORVA_REGISTER_INIT_FUNCTION("initQuelta", &initThrowaway);
 
 TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
   for (bool reset : {false, true}) {
@@ -35,10 +35,10 @@ TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
 }
 
 TEST(ThrowawayFamily, ItsInitFunctionIsFoundByNameAndComesBackAfterAStandIn) {
-  board_init::InitFunction init = board_init::getInitFunc("initKorva_67xx_AO");
+  board_init::InitFunction init = board_init::getInitFunc("initQuelta");
   ASSERT_TRUE(init);
   EXPECT_EQ(init(0), kThrowawayInitAnswer);
-  ASSERT_TRUE(board_init::registerInitFunction("initKorva_67xx_AO", nullptr));
+  ASSERT_TRUE(board_init::registerInitFunction("initQuelta", nullptr));
   EXPECT_EQ(init(0), ERR_FUNCTION_NOT_IMPLEMENTED);
   board_init::restoreStaticInitFunctions();
   EXPECT_EQ(init(0), kThrowawayInitAnswer);

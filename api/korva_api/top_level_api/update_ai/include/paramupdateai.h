@@ -31,12 +31,9 @@ int resetChannelUpdater(int board);
 
 // The updaters "Updater/AiUpdateType" (and the other keys below the
 // board's "BoardSetup/BaseBoard") name, compared without regard to case;
-// empty for a missing key or an unknown name. The analog-output views are
-// the pending stand-ins of the analog-output updater's name ("AiUpdate_67xx_AO"),
-// which is on the pending strategy list: empty for any other name.
+// empty for a missing key or an unknown name. The analog-output views come
+// with the analog-output family ("AiUpdate_67xx_AO").
 std::shared_ptr<IfChannelUpdate> createChannelUpdateAI(int board);
-std::shared_ptr<param_update_ao_pattern::IfUpdateAOPattern> createChannelUpdateAOPattern(int board);
-std::shared_ptr<paramupdateao_const_value::IfUpdateAoConstValue> createChannelUpdateAO(int board);
 std::shared_ptr<IfUpdateAdcEn> createUpdateAdcEn(int board);
 // Registers the names of the factories above in their back-end slots, and
 // the pending stand-ins of the names on the pending strategy list.

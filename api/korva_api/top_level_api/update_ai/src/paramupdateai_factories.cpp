@@ -6,7 +6,8 @@
 // operation, except the shunt and the delay compensation refreshes the AI
 // setters run after each stored value: those keep the interface's own
 // answer (nothing changed, 0), as before the families had an updater. The
-// analog-output views stand in only for the analog-output updater's name.
+// analog-output views come with the analog-output family, which registers
+// them under its updater's name.
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -39,16 +40,6 @@ class PendingChannelUpdateAI final : public IfChannelUpdate {
   int board_;
 };
 
-class PendingAOPattern final : public param_update_ao_pattern::IfUpdateAOPattern {
- public:
-  int updateAOPatternMemory(int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-};
-
-class PendingAoConstValue final : public paramupdateao_const_value::IfUpdateAoConstValue {
- public:
-  int updateConstValues() override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-};
-
 class PendingUpdateAdcEn final : public IfUpdateAdcEn {
  public:
   int updateAdcEn() override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
@@ -60,7 +51,6 @@ class PendingUpdateStreamDataEn final : public IfUpdateStreamDataEn {
 };
 
 constexpr const char* kNoAiUpdater = "AiUpdate_None";
-constexpr const char* kAnalogOutputUpdater = "AiUpdate_67xx_AO";
 
 // The key's text as the description holds it (a blank around a name makes
 // it a name nobody knows); false without a description or the key.
@@ -74,11 +64,6 @@ bool baseBoardText(int board, const char* path, std::string_view& text) {
   return true;
 }
 
-bool namesAnalogOutput(int board) {
-  std::string_view name;
-  return baseBoardText(board, "Updater/AiUpdateType", name) && equalsIgnoreCase(name, kAnalogOutputUpdater);
-}
-
 }  // namespace
 
 std::shared_ptr<IfChannelUpdate> createChannelUpdateAI(int board) {
@@ -86,14 +71,6 @@ std::shared_ptr<IfChannelUpdate> createChannelUpdateAI(int board) {
   if (!baseBoardText(board, "Updater/AiUpdateType", name)) return nullptr;
   if (equalsIgnoreCase(name, kNoAiUpdater)) return std::make_shared<ChannelUpdateAI_None>(board);
   return nullptr;
-}
-
-std::shared_ptr<param_update_ao_pattern::IfUpdateAOPattern> createChannelUpdateAOPattern(int board) {
-  return namesAnalogOutput(board) ? std::make_shared<PendingAOPattern>() : nullptr;
-}
-
-std::shared_ptr<paramupdateao_const_value::IfUpdateAoConstValue> createChannelUpdateAO(int board) {
-  return namesAnalogOutput(board) ? std::make_shared<PendingAoConstValue>() : nullptr;
 }
 
 std::shared_ptr<IfUpdateAdcEn> createUpdateAdcEn(int board) {
@@ -110,8 +87,6 @@ void registerUpdateAiBackends() {
   BackendFactories& f = backendFactories();
   f.channelUpdateAI.registerType(kNoAiUpdater, &createChannelUpdateAI);
   f.channelUpdateAI.setPendingStandIn([](int board) { return std::make_shared<PendingChannelUpdateAI>(board); });
-  f.updateAOPattern.setPendingStandIn(&createChannelUpdateAOPattern);
-  f.updateAoConstValue.setPendingStandIn(&createChannelUpdateAO);
   for (const char* name :
        {"AdcEnUpdateAvalonOneReg", "AdcEnUpdateAvalonTwoReg", "UpdateAdcEnCyclone3WithAi", "UpdateAdcEnNoneUpdater"})
     f.updateAdcEn.registerType(name, &createUpdateAdcEn);

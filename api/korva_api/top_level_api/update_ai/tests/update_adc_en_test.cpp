@@ -137,17 +137,9 @@ TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
   EXPECT_EQ(family->finalizeUpdate(), ERR_FUNCTION_NOT_IMPLEMENTED);
 }
 
-TEST_F(UpdateAiFactoryTest, TheAnalogOutputBoardGetsThreeViews) {
-  describe(
-      "<AiUpdateType>AiUpdate_67xx_AO</AiUpdateType><StreamDataEnUpdateType>StreamDataEn_67xx_AO"
-      "</StreamDataEnUpdateType>");
-  const auto backends = backendAccess().getBackends();
-  ASSERT_NE(backends->getChannelUpdateAI(), nullptr);
-  ASSERT_NE(backends->getChannelUpdateAO(), nullptr);
-  ASSERT_NE(backends->getChannelUpdateAOStream(), nullptr);
-  ASSERT_NE(backends->getUpdateStreamDataEn(), nullptr);
-  EXPECT_EQ(backends->getChannelUpdateAO()->updateAOPatternMemory(100000), ERR_FUNCTION_NOT_IMPLEMENTED);
-
+// A board whose updater is no analog-output one has neither views nor
+// stream-data enable.
+TEST_F(UpdateAiFactoryTest, ABoardWithoutOutputsHasNoOutputViews) {
   describe("<AiUpdateType>AiUpdate_None</AiUpdateType>");
   EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAO(), nullptr);
   EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAOStream(), nullptr);

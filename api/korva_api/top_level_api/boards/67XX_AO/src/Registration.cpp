@@ -1,11 +1,23 @@
 // Everything the 67XX_AO family provides, under the names its board
-// descriptions use: so far the discrete channels of the analog-output
-// boards.
+// descriptions use: the bring-up and the channel updater, which serves the
+// AI channel, AO pattern and AO constant-value slots with an instance each,
+// the stream-data enable and the discrete channels.
 #include <memory>
 
+#include "ChannelUpdateAI_67xx_AO.h"
+#include "InitFunctionRegistrar.h"
+#include "InitKorva67xxAo.h"
+#include "StrategyRegistrar.h"
 #include "UpdateDI67xxAo.h"
+#include "UpdateStreamDataEn67xxAo.h"
 
 namespace {
+
+KORVA_REGISTER_INIT_FUNCTION("initKorva_67xx_AO", &initKorva_67xx_AO);
+KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_67xx_AO", paramupdateai::ChannelUpdateAI_67xx_AO);
+KORVA_REGISTER_STRATEGY(updateAOPattern, "AiUpdate_67xx_AO", paramupdateai::ChannelUpdateAI_67xx_AO);
+KORVA_REGISTER_STRATEGY(updateAoConstValue, "AiUpdate_67xx_AO", paramupdateai::ChannelUpdateAI_67xx_AO);
+KORVA_REGISTER_STRATEGY(updateStreamDataEn, "StreamDataEn_67xx_AO", paramupdateai::UpdateStreamDataEn_67xx_AO_Reg);
 
 [[maybe_unused]] const bool kDiRegistered = paramupdatedi::registerUpdateDI(
     "DiUpdate_67xx_AO",

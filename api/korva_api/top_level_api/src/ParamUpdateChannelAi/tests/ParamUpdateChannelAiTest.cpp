@@ -123,13 +123,25 @@ TEST_F(AiUpdateCommandTest, TheChannelConfigurationFollowsTheFpgaAndTheResolutio
   EXPECT_EQ(makeAIChannelConfig(0).channelSlots, 2u);
 }
 
+// The views of an analog-output updater, each answering its own code.
+class AnsweringAoViews final : public param_update_ao_pattern::IfUpdateAOPattern,
+                               public paramupdateao_const_value::IfUpdateAoConstValue {
+ public:
+  int updateAOPatternMemory(int pattern) override { return pattern == 100000 ? -4242 : 4242; }
+  int updateConstValues() override { return -4343; }
+};
+
 TEST_F(AiUpdateCommandTest, TheAnalogOutputCommandsReachTheViews) {
   describe("<AiUpdateType>AiUpdate_None</AiUpdateType>");
   EXPECT_EQ(ParamUpdateAOPattern(0, 100000), 0);
   EXPECT_EQ(ParamUpdateAOConstValue(0), 0);
-  describe("<AiUpdateType>AiUpdate_67xx_AO</AiUpdateType>");
-  EXPECT_EQ(ParamUpdateAOPattern(0, 100000), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(ParamUpdateAOConstValue(0), ERR_FUNCTION_NOT_IMPLEMENTED);
+  const auto views = std::make_shared<AnsweringAoViews>();
+  backendFactories().updateAOPattern.registerType("AiUpdate_AoViews", [views](int) { return views; });
+  backendFactories().updateAoConstValue.registerType("AiUpdate_AoViews", [views](int) { return views; });
+  describe("<AiUpdateType>AiUpdate_AoViews</AiUpdateType>");
+  EXPECT_EQ(ParamUpdateAOPattern(0, 100000), -4242);
+  EXPECT_EQ(ParamUpdateAOPattern(0, 1), 4242);
+  EXPECT_EQ(ParamUpdateAOConstValue(0), -4343);
 }
 
 }  // namespace

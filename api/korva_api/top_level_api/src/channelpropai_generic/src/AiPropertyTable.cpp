@@ -28,6 +28,10 @@ namespace {
 // Every addressed board and channel, through the kind's channel expander.
 constexpr Fanout kAiChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandAIChannelList};
 constexpr Fanout kARefChannels{kSelectorExpanded, expandBoardList, kSelectorExpanded, expandARefChannelList};
+// The board-wide sections (the output constants and pattern tables): every
+// addressed board, the section number passed as given (none: -1), as no
+// channel is addressed.
+constexpr Fanout kBoardSections{kSelectorExpanded, expandBoardList, kSelectorPassed, nullptr};
 // One call with the selectors as the host gave them; the handler checks them.
 constexpr Fanout kSelectorsAsGiven{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
 
@@ -250,12 +254,12 @@ void registerARefProperties(PropertyTableBuilder& tables) {
   tables.add(TargetKind::ARef, kARefRows);
   // The analog-output one-row kinds; no target keyword selects kind 7.
   static constexpr PropertyTableEntry kConstRows[] = {
-      {callSpec<SetterForm4>(SetChannelPropAoConst_Str, kAiChannels),
-       callSpec<GetterForm4>(GetChannelPropAoConst_Str, kAiChannels), "const", kMatchPrefix},
+      {callSpec<SetterForm4>(SetChannelPropAoConst_Str, kBoardSections),
+       callSpec<GetterForm4>(GetChannelPropAoConst_Str, kBoardSections), "const", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kLookupRows[] = {
-      {callSpec<SetterForm4>(SetChannelPropAoLookupCsv_Str, kAiChannels),
-       callSpec<GetterForm4>(GetChannelPropAoLookupCsv_Str, kAiChannels), "lookupcsv", kMatchPrefix},
+      {callSpec<SetterForm4>(SetChannelPropAoLookupCsv_Str, kBoardSections),
+       callSpec<GetterForm4>(GetChannelPropAoLookupCsv_Str, kBoardSections), "lookupcsv", kMatchPrefix},
   };
   static constexpr PropertyTableEntry kCoefficientRows[] = {
       {callSpec<SetterForm4>(SetChannelPropAoCoefficient_Str, kAiChannels),

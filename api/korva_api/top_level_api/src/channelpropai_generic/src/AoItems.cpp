@@ -391,7 +391,12 @@ int SetChannelPropAoConst_Str(const TargetInfo& Target, const TargetInfo&, const
   if (board < 0 || board >= kBoardPropCount) return ERR_BOARD_NOT_FOUND;
   const std::string key = "Const" + std::to_string(n);
   const std::shared_ptr<Prop::Board> model = aoModel(board);
-  const Prop::Property* definition = model ? model->findSectionProperty("SourceChannel_A_CONST", key) : nullptr;
+  // The description reader keeps the board-wide output sections beside the
+  // channels' modes.
+  const auto section = model ? model->sharedSections.modes.find(std::string_view("SourceChannel_A_CONST"))
+                             : decltype(model->sharedSections.modes)::const_iterator{};
+  const Prop::Property* definition =
+      model && section != model->sharedSections.modes.end() ? Prop::findProperty(&section->second, key) : nullptr;
   if (!definition) return ERR_INTERNAL_ERROR;
   auto& constants = g_boardProps[board].AoConstantValues;
   const auto it = constants.find(key);

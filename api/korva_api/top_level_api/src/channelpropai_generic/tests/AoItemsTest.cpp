@@ -62,7 +62,7 @@ std::shared_ptr<Prop::Board> testBoard() {
   define(mode, "Offset Unit='mA'", {4.0f}, "mA", "-20", "20", "0");
   define(mode, "Coefficient3", {}, nullptr, "-10", "10");
   define(mode, "fullscalegain", {1.0f, 2.0f});
-  Prop::PropertyMap& constants = model->sections["SourceChannel_A_CONST"].properties;
+  Prop::PropertyMap& constants = model->sharedSections.modes["SourceChannel_A_CONST"].properties;
   define(constants, "Const2", {}, nullptr, "-10", "10");
   define(constants, "Const3", {1.0f, 2.0f});
   return model;
