@@ -3,6 +3,7 @@
 
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
+#include "kos/trace.h"
 #include "korva/timer_poll_strategy.h"
 
 namespace korva {

@@ -3,6 +3,7 @@
 #include "korva/korva_can.h"
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
+#include "kos/trace.h"
 
 namespace korva {
 

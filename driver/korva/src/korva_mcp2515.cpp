@@ -5,6 +5,7 @@
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
 #include "kos/clock.h"
+#include "kos/trace.h"
 
 namespace korva {
 
