@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
 
 #include "devhost/MachineTime.h"
 #include "kos/memory.h"
@@ -67,6 +70,31 @@ std::string interfacePath(const std::string& instanceId, const char* guid) {
   for (std::size_t i = 4; i < path.size(); ++i)
     if (path[i] == '\\') path[i] = '#';
   return path;
+}
+
+bool isBridgeFunction(pcisim::PciFunction& function) {
+  return function.hardwareIdError().empty() &&
+         pcisim::BridgeFunction::isBridge(function.ids().vendor, function.ids().device);
+}
+
+std::string descriptionText() {
+  std::ifstream file(plat::machineDescriptionPath(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The description without what a reload in place may change: the upper
+// filters of the devices and whether the services are installed.
+std::string structureOf(const std::string& text) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size())) return "unreadable:" + text;
+  pugi::xml_node machine = doc.child("machine");
+  for (pugi::xml_node d : machine.children("device")) d.remove_attribute("upperFilters");
+  for (pugi::xml_node s : machine.children("service")) s.remove_attribute("installed");
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  return out.str();
 }
 
 // Forwards the driver's trace to the loader's log.
@@ -147,18 +175,23 @@ struct HostOps {
     }
     return h->open(instanceId, process, error);
   }
-  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                                 std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
+  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, const void* input, std::uint32_t inputBytes,
+                                 void* output, std::uint32_t outputBytes, std::uint32_t process,
+                                 std::uint32_t* information) {
     *information = 0;
     DeviceHost* h = host();
     if (!h) return plat::ERROR_DEVICE_NOT_CONNECTED;
-    return h->ioControl(file, code, buffer, inputBytes, outputBytes, process, information);
+    return h->ioControl(file, code, input, inputBytes, output, outputBytes, process, information);
   }
   static void close(std::uint64_t file) {
     if (DeviceHost* h = host()) h->close(file);
   }
   static void detach() {
     if (!finalised) DeviceHost::detach();
+  }
+  static bool reload(const char* restartInstanceId) {
+    DeviceHost* h = host();
+    return h && h->reload(restartInstanceId);
   }
 };
 
@@ -187,13 +220,17 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
     host->log("device host: the driver entry of korva failed (status " + hex(entry) + ")");
     return false;
   }
+  host->bridges_ = std::make_unique<BridgeStacks>([h = host.get()](const std::string& line) { h->log(line); });
   host->startAll();
+  host->startBridges();
+  host->reportAll();
   host->clock_ = std::make_unique<MachineClock>(host->machine_);
   host->clock_->start();
   ops->open = HostOps::open;
   ops->ioControl = HostOps::ioControl;
   ops->close = HostOps::close;
   ops->detach = HostOps::detach;
+  ops->reload = HostOps::reload;
   std::lock_guard lock(hostMutex);
   theHost = host.release();
   return true;
@@ -209,7 +246,9 @@ void DeviceHost::detach() {
 }
 
 bool DeviceHost::load(const std::filesystem::path& listingFolder) {
+  loadedText_ = descriptionText();
   std::string error;
+  if (!plat::parseMachineServices(loadedText_, services_list_, error)) services_list_.clear();
   if (machine_.load(listingFolder, error)) return true;
   log("device host: the machine description does not read: " + error);
   return false;
@@ -221,6 +260,8 @@ void DeviceHost::startAll() {
     if (!f.entry().present) continue;
     if (f.entry().service == "korva") {
       start(f);
+    } else if (isBridgeFunction(f)) {
+      continue;  // startBridges
     } else if (plat::isKernelDriverService(f.entry().service)) {
       log("device host: " + f.entry().instanceId + ": no driver of service " + f.entry().service + " is built");
     }
@@ -288,13 +329,57 @@ void DeviceHost::start(pcisim::PciFunction& function) {
     return;
   }
   stack->device = device;
-  for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(device, i); ++i)
-    services_.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
   stacks_.push_back(std::move(stack));
+}
+
+void DeviceHost::startBridges() {
+  for (std::size_t i = 0; i < machine_.size(); ++i) {
+    pcisim::PciFunction& f = machine_.at(i);
+    if (f.entry().present && isBridgeFunction(f)) bridges_->start(f.entry(), services_list_);
+  }
+}
+
+void DeviceHost::reportAll() {
+  for (const auto& s : stacks_) {
+    const std::string& instance = s->function->entry().instanceId;
+    services_.deviceStarted(instance.c_str());
+    for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(s->device, i); ++i)
+      services_.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
+  }
+  bridges_->report([&](const std::string& instance) { services_.deviceStarted(instance.c_str()); },
+                   [&](const std::string& instance, const std::string& guid, const std::string& path) {
+                     services_.addInterface(instance.c_str(), guid.c_str(), path.c_str());
+                   });
+}
+
+bool DeviceHost::reload(const char* restartInstanceId) {
+  const std::string text = descriptionText();
+  if (structureOf(text) != structureOf(loadedText_)) return false;
+  std::vector<plat::PciFunctionEntry> entries;
+  std::vector<plat::MachineService> services;
+  std::string error;
+  if (!plat::parsePciFunctions(text, entries, error) || !plat::parseMachineServices(text, services, error))
+    return false;
+  const std::string restart = restartInstanceId ? lower(restartInstanceId) : std::string();
+  // A board driver's stack restarts only with the whole host.
+  for (const auto& s : stacks_)
+    if (lower(s->function->entry().instanceId) == restart) return false;
+  for (const plat::PciFunctionEntry& entry : entries) {
+    pcisim::PciFunction* f = machine_.find(entry.instanceId);
+    if (!f || !entry.present || !isBridgeFunction(*f)) continue;
+    const auto running = bridges_->runningFilters(entry.instanceId);
+    if (!running || *running != BridgeStacks::filtersOf(entry, services, nullptr) || lower(entry.instanceId) == restart)
+      bridges_->start(entry, services);
+  }
+  loadedText_ = text;
+  services_list_ = std::move(services);
+  reportAll();
+  return true;
 }
 
 DeviceHost::~DeviceHost() {
   closeAll();
+  bridges_.reset();
   // No acquisition step or interrupt may reach a stack being torn down.
   if (clock_) clock_->stop();
   for (auto it = stacks_.rbegin(); it != stacks_.rend(); ++it) {
@@ -324,6 +409,10 @@ kos::Device* DeviceHost::device(const std::string& instanceId) {
 }
 
 std::uint64_t DeviceHost::open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+  if (bridges_->has(instanceId)) {
+    kos::ProcessScope scope(process);
+    return bridges_->open(instanceId, error);
+  }
   kos::Device* d = device(instanceId);
   if (!d) {
     *error = plat::ERROR_FILE_NOT_FOUND;
@@ -346,8 +435,13 @@ std::uint64_t DeviceHost::open(const char* instanceId, std::uint32_t process, st
   return token;
 }
 
-std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                                    std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
+std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, const void* input,
+                                    std::uint32_t inputBytes, void* output, std::uint32_t outputBytes,
+                                    std::uint32_t process, std::uint32_t* information) {
+  if (token & kBridgeFileBit) {
+    kos::ProcessScope scope(process);
+    return bridges_->ioControl(token, code, input, inputBytes, output, outputBytes, information);
+  }
   kos::File* file = nullptr;
   {
     std::lock_guard lock(filesMutex_);
@@ -355,15 +449,21 @@ std::uint32_t DeviceHost::ioControl(std::uint64_t token, std::uint32_t code, voi
     if (it == files_.end()) return plat::ERROR_INVALID_HANDLE;
     file = it->second;
   }
+  // The board driver's queue takes buffered requests only.
+  if ((code & 3) != plat::METHOD_BUFFERED) return plat::ERROR_INVALID_FUNCTION;
   // The loader closes a file only after its last request returned.
   kos::ProcessScope scope(process);
   std::size_t returned = 0;
-  const kos::NTSTATUS status = kos::deviceIoControl(file, code, buffer, inputBytes, buffer, outputBytes, &returned);
+  const kos::NTSTATUS status = kos::deviceIoControl(file, code, input, inputBytes, output, outputBytes, &returned);
   *information = static_cast<std::uint32_t>(returned);
   return win32ErrorOf(status);
 }
 
 void DeviceHost::close(std::uint64_t token) {
+  if (token & kBridgeFileBit) {
+    bridges_->close(token);
+    return;
+  }
   kos::File* file = nullptr;
   {
     std::lock_guard lock(filesMutex_);
@@ -382,6 +482,7 @@ void DeviceHost::closeAll() {
     open.swap(files_);
   }
   for (auto& [token, file] : open) kos::closeFile(file);
+  if (bridges_) bridges_->closeAll();
 }
 
 }  // namespace devhost

@@ -60,8 +60,8 @@ void HostFixture::writeMachine(const std::string& devices) {
   std::ofstream(plat::machineDescriptionPath()) << "<machine>" << devices << "</machine>";
 }
 
-std::vector<std::string> HostFixture::interfacePaths() {
-  const plat::GUID guid = *plat::guidFromString(korva::KORVA_INTERFACE_GUID);
+std::vector<std::string> HostFixture::interfacePaths(const char* interfaceGuid) {
+  const plat::GUID guid = *plat::guidFromString(interfaceGuid);
   plat::HDEVINFO set =
       plat::SetupDiGetClassDevsA(&guid, nullptr, nullptr, plat::DIGCF_PRESENT | plat::DIGCF_DEVICEINTERFACE);
   std::vector<std::string> paths;

@@ -108,17 +108,7 @@ NTSTATUS ioCreateDevice(DriverObject* driver, std::size_t extensionBytes, std::u
 
 namespace {
 void freeDevice(DeviceObject* device) {
-  if (PhysicalDevice* p = device->physical) {
-    {
-      std::lock_guard lock(stackMutex);
-      for (auto it = physicalDevices.begin(); it != physicalDevices.end(); ++it)
-        if (*it == p) {
-          physicalDevices.erase(it);
-          break;
-        }
-    }
-    delete p;
-  }
+  delete device->physical;
   auto* block = reinterpret_cast<DeviceBlock*>(device);
   block->~DeviceBlock();
   ::operator delete(block);
@@ -141,6 +131,16 @@ std::vector<DeviceObject*> stackOf(DeviceObject* physical) {
 
 void ioDeleteDevice(DeviceObject* device) {
   if (!device) return;
+  // Its interfaces go at once: a stack built again for the same instance
+  // registers and enables its own.
+  if (PhysicalDevice* p = device->physical) {
+    std::lock_guard lock(stackMutex);
+    for (auto it = physicalDevices.begin(); it != physicalDevices.end(); ++it)
+      if (*it == p) {
+        physicalDevices.erase(it);
+        break;
+      }
+  }
   // A file that still holds the device frees it at its close; the
   // reference of the deletion itself keeps the two apart.
   device->references.fetch_add(1);

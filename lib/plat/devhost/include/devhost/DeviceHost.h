@@ -4,7 +4,8 @@
 // function driver `korva_sys` above it), starts it (add, prepare hardware
 // with the BARs and the interrupt line as resources, D0 entry), reports
 // the interfaces the driver registered and answers the files and requests
-// of the started devices on the caller's thread.
+// of the started devices on the caller's thread. Each present Pericom
+// bridge gets its stack of bus stub and upper filters (BridgeStacks).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/BridgeStacks.h"
 #include "korva/korva_device.h"
 #include "kos/device.h"
 #include "pcisim/PciMachine.h"
@@ -52,6 +54,7 @@ class DeviceHost {
   static void detach();
 
   pcisim::PciMachine& machine() { return machine_; }
+  BridgeStacks& bridges() { return *bridges_; }
   // The started device of an instance id (null when it did not start).
   kos::Device* device(const std::string& instanceId);
 
@@ -64,11 +67,14 @@ class DeviceHost {
   bool load(const std::filesystem::path& listingFolder);
   void startAll();
   void start(pcisim::PciFunction& function);
+  void startBridges();
+  void reportAll();
+  bool reload(const char* restartInstanceId);
   void log(const std::string& line);
 
   std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error);
-  std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                          std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
+  std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, const void* input, std::uint32_t inputBytes,
+                          void* output, std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
   void close(std::uint64_t file);
   void closeAll();
 
@@ -79,6 +85,11 @@ class DeviceHost {
   kos::DriverObject* driver_ = nullptr;
   std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
   std::unique_ptr<MachineClock> clock_;         // runs while the stacks stand
+  std::unique_ptr<BridgeStacks> bridges_;
+  // The description the stacks stand for, and its services (reload only:
+  // the loader's lock keeps reloads apart).
+  std::string loadedText_;
+  std::vector<plat::MachineService> services_list_;
 
   std::mutex filesMutex_;                      // guards files_ and nextFile_
   std::map<std::uint64_t, kos::File*> files_;  // by the token the loader holds
