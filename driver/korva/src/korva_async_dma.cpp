@@ -3,8 +3,8 @@
 
 #include "korva/korva_fatal.h"
 #include "korva/korva_results.h"
-#include "kos/trace.h"
 #include "korva/timer_poll_strategy.h"
+#include "kos/trace.h"
 
 namespace korva {
 

@@ -58,8 +58,13 @@ extern "C" void serviceDeviceStarted(const char* instanceId) {
   reporting->started.emplace_back(instanceId);
 }
 
-const PlatDeviceHostServices kServices = {sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory,
-                                          serviceAddInterface, serviceDeviceStarted};
+extern "C" bool serviceServedInProcess(const char* service) {
+  return service && detail::isDeviceDriverRegistered(service);
+}
+
+const PlatDeviceHostServices kServices = {
+    sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory, serviceAddInterface, serviceDeviceStarted,
+    serviceServedInProcess};
 
 std::filesystem::path ownFolder() {
   char path[4096];

@@ -21,12 +21,12 @@ namespace wdm = kos::wdm;
 
 constexpr char kFilterDriver[] = "vema2";
 
-struct Completion {
+struct FilterCompletion {
   kos::NTSTATUS status;
   std::uint32_t error;
 };
 // The bridge stacks' answers; any other failure is a general one.
-constexpr Completion kCompletions[] = {
+constexpr FilterCompletion kFilterCompletions[] = {
     {wdm::STATUS_INVALID_DEVICE_REQUEST, plat::ERROR_INVALID_FUNCTION},
     {kos::STATUS_INVALID_PARAMETER, plat::ERROR_INVALID_PARAMETER},
     {kos::STATUS_IO_TIMEOUT, plat::ERROR_SEM_TIMEOUT},
@@ -34,14 +34,14 @@ constexpr Completion kCompletions[] = {
     {wdm::STATUS_DELETE_PENDING, plat::ERROR_DEVICE_NOT_CONNECTED},
 };
 
-std::string lower(std::string text) {
+std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
-bool equalNoCase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+bool equalNoCase(const std::string& a, const std::string& b) { return lowerCase(a) == lowerCase(b); }
 
-std::string hex(std::uint32_t value) {
+std::string hexText(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", value);
   return text;
@@ -194,7 +194,7 @@ struct BridgeStacks::File {
 
 std::uint32_t bridgeWin32ErrorOf(kos::NTSTATUS status) {
   if (kos::NT_SUCCESS(status)) return plat::ERROR_SUCCESS;
-  for (const Completion& c : kCompletions)
+  for (const FilterCompletion& c : kFilterCompletions)
     if (c.status == status) return c.error;
   return plat::ERROR_GEN_FAILURE;
 }
@@ -204,7 +204,7 @@ BridgeStacks::BridgeStacks(Log log) : log_(std::move(log)) {
   kos::NTSTATUS status = kos::STATUS_SUCCESS;
   vema2_ = wdm::createDriverObject(kFilterDriver, &vema2::vema2DriverEntry, &status);
   if (!vema2_)
-    log_(std::string("device host: the driver entry of ") + kFilterDriver + " failed (status " + hex(status) + ")");
+    log_(std::string("device host: the driver entry of ") + kFilterDriver + " failed (status " + hexText(status) + ")");
 }
 
 BridgeStacks::~BridgeStacks() {
@@ -244,7 +244,7 @@ std::vector<std::string> BridgeStacks::filtersOf(const plat::PciFunctionEntry& e
 }
 
 bool BridgeStacks::start(const plat::PciFunctionEntry& entry, const std::vector<plat::MachineService>& services) {
-  const std::string key = lower(entry.instanceId);
+  const std::string key = lowerCase(entry.instanceId);
   stop(entry.instanceId);
   pcisim::PciIds ids;
   std::string error;
@@ -269,13 +269,13 @@ bool BridgeStacks::start(const plat::PciFunctionEntry& entry, const std::vector<
   }
   kos::NTSTATUS status = wdm::createPhysicalDevice(bus_, entry.instanceId.c_str(), sizeof(BusStub), &stack->physical);
   if (!kos::NT_SUCCESS(status)) {
-    log_("device host: " + entry.instanceId + ": no bus device (status " + hex(status) + ")");
+    log_("device host: " + entry.instanceId + ": no bus device (status " + hexText(status) + ")");
     return false;
   }
   new (stack->physical->deviceExtension) BusStub;
   stubOf(stack->physical)->function = function;
   auto fail = [&](const std::string& step, kos::NTSTATUS why) {
-    log_("device host: " + entry.instanceId + ": " + step + " failed (status " + hex(why) + ")");
+    log_("device host: " + entry.instanceId + ": " + step + " failed (status " + hexText(why) + ")");
     stopStack(stack);
     return false;
   };
@@ -305,7 +305,7 @@ void BridgeStacks::stop(const std::string& instanceId) {
   std::shared_ptr<Stack> stack;
   {
     std::lock_guard lock(mutex_);
-    auto it = stacks_.find(lower(instanceId));
+    auto it = stacks_.find(lowerCase(instanceId));
     if (it == stacks_.end()) return;
     stack = it->second;
     stacks_.erase(it);
@@ -315,7 +315,7 @@ void BridgeStacks::stop(const std::string& instanceId) {
 
 std::shared_ptr<BridgeStacks::Stack> BridgeStacks::find(const std::string& instanceId) {
   std::lock_guard lock(mutex_);
-  auto it = stacks_.find(lower(instanceId));
+  auto it = stacks_.find(lowerCase(instanceId));
   return it == stacks_.end() ? nullptr : it->second;
 }
 
@@ -329,7 +329,7 @@ bool BridgeStacks::has(const std::string& instanceId) { return find(instanceId) 
 
 pcisim::BridgeFunction* BridgeStacks::function(const std::string& instanceId) {
   std::lock_guard lock(mutex_);
-  auto it = functions_.find(lower(instanceId));
+  auto it = functions_.find(lowerCase(instanceId));
   return it == functions_.end() ? nullptr : it->second.get();
 }
 
@@ -352,6 +352,14 @@ void BridgeStacks::report(const std::function<void(const std::string&)>& started
 }
 
 std::uint64_t BridgeStacks::open(const std::string& instanceId, std::uint32_t* error) {
+  {
+    std::lock_guard lock(mutex_);
+    auto refused = refusedOpens_.find(lowerCase(instanceId));
+    if (refused != refusedOpens_.end()) {
+      *error = refused->second;
+      return 0;
+    }
+  }
   std::shared_ptr<Stack> stack = find(instanceId);
   if (!stack) {
     *error = plat::ERROR_FILE_NOT_FOUND;
@@ -415,6 +423,19 @@ void BridgeStacks::closeAll() {
     std::lock_guard lock(mutex_);
     open.swap(files_);
   }
+}
+
+void BridgeStacks::refuseOpens(const std::string& instanceId, std::uint32_t error) {
+  std::lock_guard lock(mutex_);
+  if (error)
+    refusedOpens_[lowerCase(instanceId)] = error;
+  else
+    refusedOpens_.erase(lowerCase(instanceId));
+}
+
+std::size_t BridgeStacks::openFiles() {
+  std::lock_guard lock(mutex_);
+  return files_.size();
 }
 
 std::uint32_t BridgeStacks::requestsBelow(const std::string& instanceId) {

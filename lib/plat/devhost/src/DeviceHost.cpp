@@ -205,7 +205,7 @@ DeviceHost::DeviceHost(const PlatDeviceHostServices& services) : services_(servi
 bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops,
                         const std::filesystem::path& listingFolder, const BackendMakers& makers) {
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->log || !services->addInterface ||
-      !ops || ops->size != sizeof(PlatDeviceHostOps))
+      !services->deviceStarted || !services->servedInProcess || !ops || ops->size != sizeof(PlatDeviceHostOps))
     return false;
   detach();
   std::unique_ptr<DeviceHost> host(new DeviceHost(*services));
@@ -249,7 +249,11 @@ bool DeviceHost::load(const std::filesystem::path& listingFolder) {
   loadedText_ = descriptionText();
   std::string error;
   if (!plat::parseMachineServices(loadedText_, services_list_, error)) services_list_.clear();
-  if (machine_.load(listingFolder, error)) return true;
+  // Devices a driver of the loader's process serves are not the host's.
+  auto hosted = [this](const plat::PciFunctionEntry& entry) {
+    return entry.service.empty() || !services_.servedInProcess(entry.service.c_str());
+  };
+  if (machine_.load(listingFolder, error, hosted)) return true;
   log("device host: the machine description does not read: " + error);
   return false;
 }

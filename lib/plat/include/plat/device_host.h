@@ -33,6 +33,9 @@ struct PlatDeviceHostServices {
   void (*addInterface)(const char* instanceId, const char* interfaceGuid, const char* path);
   // A started device (with or without interfaces).
   void (*deviceStarted)(const char* instanceId);
+  // True when a driver registered in the loader's process serves devices
+  // of the service (a test double): the host leaves those devices out.
+  bool (*servedInProcess)(const char* service);
 };
 
 // What the host answers. File tokens are the host's; 0 is no file.

@@ -102,6 +102,7 @@ NTSTATUS ioCreateDevice(DriverObject* driver, std::size_t extensionBytes, std::u
   d->exclusive = exclusive;
   d->flags = DO_DEVICE_INITIALIZING;
   d->stackSize = 1;
+  d->references.store(1);  // the device's own, given back by ioDeleteDevice
   *device = d;
   return STATUS_SUCCESS;
 }
@@ -117,7 +118,7 @@ void freeDevice(DeviceObject* device) {
 void referenceDevice(DeviceObject* device) { device->references.fetch_add(1); }
 
 void dereferenceDevice(DeviceObject* device) {
-  if (device->references.fetch_sub(1) == 1 && device->deleted.load()) freeDevice(device);
+  if (device->references.fetch_sub(1) == 1) freeDevice(device);
 }
 
 // The devices of a stack from its top down to the physical device.
@@ -141,10 +142,8 @@ void ioDeleteDevice(DeviceObject* device) {
         break;
       }
   }
-  // A file that still holds the device frees it at its close; the
-  // reference of the deletion itself keeps the two apart.
-  device->references.fetch_add(1);
-  device->deleted.store(true);
+  // The device's own reference goes; a file that still holds it frees it
+  // at its close.
   dereferenceDevice(device);
 }
 

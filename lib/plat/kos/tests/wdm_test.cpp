@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+// Named, so a unity build keeps these apart from the framework tests'.
+namespace kos_wdm_test {
 namespace {
 
 using namespace kos::wdm;
@@ -47,8 +49,9 @@ NTSTATUS busControl(DeviceObject*, Irp* irp) {
     seen->isParked = true;
     return STATUS_PENDING;
   }
-  ioCompleteRequest(irp);
-  return irp->ioStatus.status;
+  const NTSTATUS status = irp->ioStatus.status;
+  ioCompleteRequest(irp);  // frees a request built to be waited for
+  return status;
 }
 
 NTSTATUS busOther(DeviceObject*, Irp* irp) {
@@ -267,3 +270,4 @@ TEST_F(Wdm, AFileOpenedBeforeItsFilterWentStillClosesThroughTheStackItOpened) {
 }
 
 }  // namespace
+}  // namespace kos_wdm_test

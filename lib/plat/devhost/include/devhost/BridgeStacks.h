@@ -64,6 +64,11 @@ class BridgeStacks {
   void close(std::uint64_t token);
   void closeAll();
 
+  // Tests: opens of the bridge are refused with `error` (0: allowed again),
+  // as the system refuses a device another program holds; the files open.
+  void refuseOpens(const std::string& instanceId, std::uint32_t error);
+  std::size_t openFiles();
+
   // The create, close and device-control requests that reached a running
   // bridge's bus stub (tests: what passed the filters).
   std::uint32_t requestsBelow(const std::string& instanceId);
@@ -82,6 +87,7 @@ class BridgeStacks {
   std::map<std::string, std::unique_ptr<pcisim::BridgeFunction>> functions_;  // by lower-case instance id
   std::map<std::string, std::shared_ptr<Stack>> stacks_;                      // by lower-case instance id
   std::map<std::uint64_t, std::shared_ptr<File>> files_;
+  std::map<std::string, std::uint32_t> refusedOpens_;  // by lower-case instance id
   std::uint64_t nextFile_ = 1;
 };
 

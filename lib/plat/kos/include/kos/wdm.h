@@ -89,10 +89,9 @@ struct DeviceObject {
   // driver's device the physical device it stands for.
   DeviceObject* attachedTo = nullptr;
   PhysicalDevice* physical = nullptr;
-  // Open files hold their stack's devices: a deleted device is freed when
-  // the last one is closed.
+  // The device's own reference and one per open file that holds it: a
+  // deleted device is freed when the last file is closed.
   std::atomic<int> references{0};
-  std::atomic<bool> deleted{false};
 };
 
 struct FileObject {
