@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "bridge_fixture.h"
 #include "korva/korva_results.h"
@@ -165,6 +166,31 @@ TEST_F(FilteredBridges, WithoutBusInterfaceTheRequestsGoDown) {
   std::uint32_t ids[2] = {};
   EXPECT_EQ(request(h, 9, ids, sizeof ids).error, plat::ERROR_INVALID_FUNCTION);
   plat::CloseHandle(h);
+}
+
+// A restart waits for a request inside the filter (its remove lock): the
+// request ends as it would have, and only then does the old stack go.
+TEST_F(FilteredBridges, ARestartWaitsForTheRequestInsideTheFilter) {
+  pcisim::BridgeFunction* f = host().bridges().function(kE110);
+  pcisim::BridgeFunction::Knobs knobs;
+  knobs.busyStuck = true;
+  f->setKnobs(knobs);
+  Reply inside{};
+  std::thread sender([&] {
+    std::uint16_t read[2] = {3, 0};
+    inside = request(handles[kE110], 3, read, sizeof read);
+  });
+  // The command the filter wrote stays busy: the request polls inside it
+  // until its 0.2 s run out, and the restart waits so long.
+  std::uint32_t controller = 0;
+  while (!(f->readConfig(0x70, controller) && (controller & 1))) std::this_thread::yield();
+  const auto polling = std::chrono::steady_clock::now();
+  ASSERT_TRUE(restart(kE110));
+  EXPECT_GE(std::chrono::steady_clock::now() - polling, std::chrono::milliseconds(150));
+  sender.join();
+  EXPECT_EQ(inside.error, plat::ERROR_SEM_TIMEOUT);
+  std::uint32_t ids[2] = {};
+  EXPECT_EQ(request(handles[kE110], 9, ids, sizeof ids).error, plat::ERROR_DEVICE_NOT_CONNECTED);
 }
 
 // A restart builds the stack again from the description as it is then; a
