@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <shared_mutex>
+#include <sstream>
 
 #include "device_host_state.h"
+#include "plat/devices.h"
 #include "plat/memory.h"
 #include "plat/system.h"
 
@@ -24,10 +27,10 @@ PlatDeviceHostAttach inProcessAttach = nullptr;
 std::shared_ptr<detail::AttachedHost> attached;
 std::string attachedText;
 bool attempted = false;
-std::vector<detail::HostedInterface> attachedInterfaces;
+detail::HostedReport attachedReport;
 
-// The interfaces reported while an attach runs (on the attaching thread).
-thread_local std::vector<detail::HostedInterface>* reporting = nullptr;
+// What is reported while an attach or reload runs (on its thread).
+thread_local detail::HostedReport* reporting = nullptr;
 
 extern "C" void serviceLog(const char* line) { deviceLog(line ? line : ""); }
 extern "C" bool serviceIsUserMemory(const void* address, std::size_t bytes) {
@@ -44,11 +47,24 @@ extern "C" void serviceAddInterface(const char* instanceId, const char* guid, co
     deviceLog(std::string("device host: ") + instanceId + ": interface " + guid + " is no GUID, left out");
     return;
   }
-  reporting->push_back({instanceId, *parsed, path});
+  reporting->interfaces.push_back({instanceId, *parsed, path});
+}
+extern "C" void serviceDeviceStarted(const char* instanceId) {
+  if (!instanceId) return;
+  if (!reporting) {
+    deviceLog(std::string("device host: ") + instanceId + ": start reported after the attach, left out");
+    return;
+  }
+  reporting->started.emplace_back(instanceId);
 }
 
-const PlatDeviceHostServices kServices = {sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory,
-                                          serviceAddInterface};
+extern "C" bool serviceServedInProcess(const char* service) {
+  return service && detail::isDeviceDriverRegistered(service);
+}
+
+const PlatDeviceHostServices kServices = {
+    sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory, serviceAddInterface, serviceDeviceStarted,
+    serviceServedInProcess};
 
 std::filesystem::path ownFolder() {
   char path[4096];
@@ -92,11 +108,10 @@ class AttachedHost {
   DWORD ioControl(std::uint64_t file, DeviceIoRequest& request) {
     std::shared_lock lock(stateMutex_);
     if (detached_ || !ops_.ioControl) return ERROR_DEVICE_NOT_CONNECTED;
-    // The host's requests are buffered: device I/O hands over one system
-    // buffer for input and output, as large as the larger of the two.
-    if ((request.code & 3) != METHOD_BUFFERED) return ERROR_INVALID_FUNCTION;
+    // A buffered request's input and output are device I/O's one system
+    // buffer, as large as the larger of the two.
     std::uint32_t information = 0;
-    const std::uint32_t status = ops_.ioControl(file, request.code, request.output, request.inputLength,
+    const std::uint32_t status = ops_.ioControl(file, request.code, request.input, request.inputLength, request.output,
                                                 request.outputLength, request.processId, &information);
     request.information = status == ERROR_SUCCESS ? information : 0;
     return status;
@@ -105,6 +120,18 @@ class AttachedHost {
   void close(std::uint64_t file) {
     std::shared_lock lock(stateMutex_);
     if (!detached_ && ops_.close) ops_.close(file);
+  }
+
+  // Requests of the stacks that stay go on meanwhile.
+  bool reload(const char* restartInstanceId, HostedReport& report) {
+    std::shared_lock lock(stateMutex_);
+    if (detached_ || !ops_.reload) return false;
+    HostedReport fresh;
+    reporting = &fresh;
+    const bool ok = ops_.reload(restartInstanceId);
+    reporting = nullptr;
+    if (ok) report = std::move(fresh);
+    return ok;
   }
 
  private:
@@ -149,21 +176,39 @@ PlatDeviceHostAttach hostEntry() {
 }
 
 // Attaches a host; null (reasons logged) when there is none to run.
-std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interfaces) {
+std::shared_ptr<AttachedHost> attachHost(HostedReport& report) {
   PlatDeviceHostAttach attach = hostEntry();
   if (!attach) return nullptr;
   PlatDeviceHostOps ops{};
   ops.size = sizeof ops;
-  reporting = &interfaces;
+  reporting = &report;
   const bool ok = attach(&kServices, &ops);
   reporting = nullptr;
-  if (!ok || ops.size != sizeof ops || !ops.open || !ops.ioControl || !ops.close || !ops.detach) {
+  if (!ok || ops.size != sizeof ops || !ops.open || !ops.ioControl || !ops.close || !ops.detach || !ops.reload) {
     deviceLog("device host: the host did not attach");
-    interfaces.clear();
+    report = {};
     if (ok && ops.detach) ops.detach();
     return nullptr;
   }
   return std::make_shared<AttachedHost>(ops);
+}
+
+// With hostMutex held: the host for the text, reloaded in place when
+// `reload` and the host allows it, else attached anew. Answers the host
+// that was replaced, to go outside the lock.
+std::shared_ptr<AttachedHost> refreshLocked(const std::string& text, bool reload, const char* restartInstanceId) {
+  if (reload && attached && attached->reload(restartInstanceId, attachedReport)) {
+    attachedText = text;
+    return nullptr;
+  }
+  std::shared_ptr<AttachedHost> old = std::move(attached);
+  if (old) old->detach();
+  attachedReport = {};
+  attempted = true;
+  attachedText = text;
+  attached = attachHost(attachedReport);
+  if (!attached) deviceLog("device host: the devices of the kernel drivers are absent");
+  return old;
 }
 
 }  // namespace
@@ -173,17 +218,10 @@ HostedDevices hostedDevices(const std::string& descriptionText) {
   HostedDevices result;
   {
     std::lock_guard lock(hostMutex);
-    if (!attempted || attachedText != descriptionText) {
-      old = std::move(attached);
-      if (old) old->detach();
-      attachedInterfaces.clear();
-      attempted = true;
-      attachedText = descriptionText;
-      attached = attachHost(attachedInterfaces);
-      if (!attached) deviceLog("device host: the devices of the kernel drivers are absent");
-    }
+    if (!attempted || attachedText != descriptionText) old = refreshLocked(descriptionText, attempted, nullptr);
     result.host = attached;
-    result.interfaces = attachedInterfaces;
+    result.started = attachedReport.started;
+    result.interfaces = attachedReport.interfaces;
   }
   return result;  // `old` goes here, outside the lock, with its last file
 }
@@ -234,9 +272,22 @@ void resetDeviceHost() {
     std::lock_guard lock(hostMutex);
     old = std::move(attached);
     if (old) old->detach();
-    attachedInterfaces.clear();
+    attachedReport = {};
     attachedText.clear();
     attempted = false;
+  }
+}
+
+void restartHostedDevice(const std::string& instanceId) {
+  std::ifstream file(machineDescriptionPath(), std::ios::binary);
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string text = read.str();
+  std::shared_ptr<detail::AttachedHost> old;
+  {
+    std::lock_guard lock(hostMutex);
+    if (!attached) return;
+    old = detail::refreshLocked(text, true, instanceId.c_str());
   }
 }
 
