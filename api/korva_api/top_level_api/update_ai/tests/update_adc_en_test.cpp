@@ -127,7 +127,7 @@ TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
 }
 
 TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
-  describe("<AiUpdateType>AiUpdate_5212_V</AiUpdateType>");
+  describe("<AiUpdateType>AiUpdate_BRESK</AiUpdateType>");
   auto family = backendAccess().getBackends()->getChannelUpdateAI();
   ASSERT_NE(family, nullptr);
   EXPECT_EQ(family->getBoardIndex(), 0);
