@@ -76,7 +76,9 @@ inline AcquiredChannels acquireChannels(int channels, int rate, int32_t blockSca
 inline void expectGeneratorSignals(const AcquiredChannels& acquired, int rate) {
   const double sines[2] = {rate / 100.0, rate / 40.0};
   for (std::size_t c = 0; c < acquired.stats.size(); ++c) {
-    if (c < 2) EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[c], rate), sines[c], 0.01 * sines[c]) << "AI" << c;
+    if (c < 2) {
+      EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[c], rate), sines[c], 0.01 * sines[c]) << "AI" << c;
+    }
     EXPECT_GT(acquired.stats[c].max, acquired.stats[c].min) << "AI" << c << " carries a signal";
   }
 }

@@ -243,7 +243,9 @@ TEST_F(Dacc5212, TheReferenceTakesTheHighestLevelNotAboveItsValue) {
   ASSERT_NO_FATAL_FAILURE(open());
   const auto reference = [](const char* mode, const char* value) {
     EXPECT_EQ(setText("BoardId0/ARef0", "Mode", mode), 0) << mode;
-    if (value) EXPECT_EQ(setText("BoardId0/ARef0", "Value", value), 0) << value;
+    if (value) {
+      EXPECT_EQ(setText("BoardId0/ARef0", "Value", value), 0) << value;
+    }
     return api().SetParam_i32(0, CMD_UPDATE_PARAM_AREF, 100000);
   };
   EXPECT_EQ(reference("RefPosOutEn", "6 V"), 0);

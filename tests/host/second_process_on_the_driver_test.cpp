@@ -50,7 +50,8 @@ class OtherProcess {
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // the instance the library loaded
     if (!library) return false;
     auto attach = reinterpret_cast<PlatDeviceHostAttach>(::dlsym(library, plat::kDeviceHostEntry));
-    static const PlatDeviceHostServices services = {sizeof(PlatDeviceHostServices), [](const char*) {},
+    static const PlatDeviceHostServices services = {sizeof(PlatDeviceHostServices),
+                                                    [](const char*) {},
                                                     [](const void* address, std::size_t bytes) {
                                                       const auto* at = static_cast<const uint8_t*>(address);
                                                       return self() && at >= self()->ring_ &&
@@ -58,7 +59,9 @@ class OtherProcess {
                                                     },
                                                     [](const char* instance, const char*, const char*) {
                                                       if (self()) self()->instances_.emplace_back(instance);
-                                                    }};
+                                                    },
+                                                    [](const char*) {},
+                                                    [](const char*) { return false; }};
     ops_ = {};
     ops_.size = sizeof ops_;
     attached_ = attach && attach(&services, &ops_);
@@ -84,7 +87,8 @@ class OtherProcess {
     uint32_t record[8] = {0, layout};
     std::memcpy(record + 2, words.data(), 4 * words.size());
     uint32_t information = 0;
-    if (ops_.ioControl(file_, code, record, sizeof record, sizeof record, kProcess, &information) != 0) return 0;
+    if (ops_.ioControl(file_, code, record, sizeof record, record, sizeof record, kProcess, &information) != 0)
+      return 0;
     return record[0];
   }
   uint32_t configureRing() {

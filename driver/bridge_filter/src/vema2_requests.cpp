@@ -190,14 +190,14 @@ kos::NTSTATUS bridgeDeviceControl(BridgeState& state, std::uint32_t code, void* 
   *passDown = false;
   const bool ours = code >= requestCode(0) && code <= requestCode(kRequestCount - 1) && (code & 3) == 2;
   const bool known = state.vendor == kPericom && (state.device == kE110 || state.device == kE112);
-  if (!ours || !known || !output) {
+  if (!ours || !known) {
     *passDown = true;
     return kos::STATUS_SUCCESS;
   }
   const std::uint32_t n = (code >> 2 & 0xFFF) - 0x800;
   // The whole record must fit the caller's buffer: a shorter one would
   // take the answer past its end.
-  if (outputLength < kRecordBytes[n]) return kos::STATUS_INVALID_PARAMETER;
+  if (!output || outputLength < kRecordBytes[n]) return kos::STATUS_INVALID_PARAMETER;
   state.lock.acquire();
   const kos::NTSTATUS status = serve(state, n, output, information);
   state.lock.release();

@@ -180,7 +180,10 @@ TEST_F(Vema2Requests, WhatTheFilterDoesNotServeGoesDown) {
   EXPECT_EQ(vema2::bridgeDeviceControl(state_, vema2::requestCode(10), buffer, 8, &a.information, &a.passDown),
             kos::STATUS_SUCCESS);
   EXPECT_TRUE(a.passDown);
-  EXPECT_TRUE(request(9, nullptr, 8).passDown);
+  // An own request without output buffer stays here and fails.
+  const Answer unbuffered = request(9, nullptr, 8);
+  EXPECT_FALSE(unbuffered.passDown);
+  EXPECT_EQ(unbuffered.status, kos::STATUS_INVALID_PARAMETER);
   EXPECT_TRUE(vema2::bridgeDeviceControl(state_, 0x222000, buffer, 8, &a.information, &a.passDown) == 0 && a.passDown);
   // A bridge of another kind: everything goes down.
   vema2::BridgeState other;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <shared_mutex>
+#include <sstream>
 
 #include "device_host_state.h"
+#include "plat/devices.h"
 #include "plat/memory.h"
 #include "plat/root.h"
 #include "plat/system.h"
@@ -25,10 +28,10 @@ PlatDeviceHostAttach inProcessAttach = nullptr;
 std::shared_ptr<detail::AttachedHost> attached;
 std::string attachedText;  // attachmentKey of the attached host's description
 bool attempted = false;
-std::vector<detail::HostedInterface> attachedInterfaces;
+detail::HostedReport attachedReport;
 
-// The interfaces reported while an attach runs (on the attaching thread).
-thread_local std::vector<detail::HostedInterface>* reporting = nullptr;
+// What is reported while an attach or reload runs (on its thread).
+thread_local detail::HostedReport* reporting = nullptr;
 
 extern "C" void serviceLog(const char* line) { deviceLog(line ? line : ""); }
 extern "C" bool serviceIsUserMemory(const void* address, std::size_t bytes) {
@@ -45,11 +48,24 @@ extern "C" void serviceAddInterface(const char* instanceId, const char* guid, co
     deviceLog(std::string("device host: ") + instanceId + ": interface " + guid + " is no GUID, left out");
     return;
   }
-  reporting->push_back({instanceId, *parsed, path});
+  reporting->interfaces.push_back({instanceId, *parsed, path});
+}
+extern "C" void serviceDeviceStarted(const char* instanceId) {
+  if (!instanceId) return;
+  if (!reporting) {
+    deviceLog(std::string("device host: ") + instanceId + ": start reported after the attach, left out");
+    return;
+  }
+  reporting->started.emplace_back(instanceId);
 }
 
-const PlatDeviceHostServices kServices = {sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory,
-                                          serviceAddInterface};
+extern "C" bool serviceServedInProcess(const char* service) {
+  return service && detail::isDeviceDriverRegistered(service);
+}
+
+const PlatDeviceHostServices kServices = {
+    sizeof(PlatDeviceHostServices), serviceLog, serviceIsUserMemory, serviceAddInterface, serviceDeviceStarted,
+    serviceServedInProcess};
 
 std::filesystem::path ownFolder() {
   char path[4096];
@@ -93,11 +109,10 @@ class AttachedHost {
   DWORD ioControl(std::uint64_t file, DeviceIoRequest& request) {
     std::shared_lock lock(stateMutex_);
     if (detached_ || !ops_.ioControl) return ERROR_DEVICE_NOT_CONNECTED;
-    // The host's requests are buffered: device I/O hands over one system
-    // buffer for input and output, as large as the larger of the two.
-    if ((request.code & 3) != METHOD_BUFFERED) return ERROR_INVALID_FUNCTION;
+    // A buffered request's input and output are device I/O's one system
+    // buffer, as large as the larger of the two.
     std::uint32_t information = 0;
-    const std::uint32_t status = ops_.ioControl(file, request.code, request.output, request.inputLength,
+    const std::uint32_t status = ops_.ioControl(file, request.code, request.input, request.inputLength, request.output,
                                                 request.outputLength, request.processId, &information);
     request.information = status == ERROR_SUCCESS ? information : 0;
     return status;
@@ -106,6 +121,18 @@ class AttachedHost {
   void close(std::uint64_t file) {
     std::shared_lock lock(stateMutex_);
     if (!detached_ && ops_.close) ops_.close(file);
+  }
+
+  // Requests of the stacks that stay go on meanwhile.
+  bool reload(const char* restartInstanceId, HostedReport& report) {
+    std::shared_lock lock(stateMutex_);
+    if (detached_ || !ops_.reload) return false;
+    HostedReport fresh;
+    reporting = &fresh;
+    const bool ok = ops_.reload(restartInstanceId);
+    reporting = nullptr;
+    if (ok) report = std::move(fresh);
+    return ok;
   }
 
  private:
@@ -150,17 +177,17 @@ PlatDeviceHostAttach hostEntry() {
 }
 
 // Attaches a host; null (reasons logged) when there is none to run.
-std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interfaces) {
+std::shared_ptr<AttachedHost> attachHost(HostedReport& report) {
   PlatDeviceHostAttach attach = hostEntry();
   if (!attach) return nullptr;
   PlatDeviceHostOps ops{};
   ops.size = sizeof ops;
-  reporting = &interfaces;
+  reporting = &report;
   const bool ok = attach(&kServices, &ops);
   reporting = nullptr;
-  if (!ok || ops.size != sizeof ops || !ops.open || !ops.ioControl || !ops.close || !ops.detach) {
+  if (!ok || ops.size != sizeof ops || !ops.open || !ops.ioControl || !ops.close || !ops.detach || !ops.reload) {
     deviceLog("device host: the host did not attach");
-    interfaces.clear();
+    report = {};
     if (ok && ops.detach) ops.detach();
     return nullptr;
   }
@@ -172,6 +199,27 @@ std::shared_ptr<AttachedHost> attachHost(std::vector<HostedInterface>& interface
 // root restarts it even for an unchanged text.
 std::string attachmentKey(const std::string& descriptionText) { return platRoot().string() + '\n' + descriptionText; }
 
+// With hostMutex held: the host for the text (an attachment key),
+// reloaded in place when `reload`, the root is the same and the host
+// allows it, else attached anew. Answers the host
+// that was replaced, to go outside the lock.
+std::shared_ptr<AttachedHost> refreshLocked(const std::string& text, bool reload, const char* restartInstanceId) {
+  const std::string root = platRoot().string() + '\n';
+  const bool sameRoot = attachedText.compare(0, root.size(), root) == 0;
+  if (reload && sameRoot && attached && attached->reload(restartInstanceId, attachedReport)) {
+    attachedText = text;
+    return nullptr;
+  }
+  std::shared_ptr<AttachedHost> old = std::move(attached);
+  if (old) old->detach();
+  attachedReport = {};
+  attempted = true;
+  attachedText = text;
+  attached = attachHost(attachedReport);
+  if (!attached) deviceLog("device host: the devices of the kernel drivers are absent");
+  return old;
+}
+
 }  // namespace
 
 HostedDevices hostedDevices(const std::string& descriptionText) {
@@ -180,17 +228,10 @@ HostedDevices hostedDevices(const std::string& descriptionText) {
   HostedDevices result;
   {
     std::lock_guard lock(hostMutex);
-    if (!attempted || attachedText != key) {
-      old = std::move(attached);
-      if (old) old->detach();
-      attachedInterfaces.clear();
-      attempted = true;
-      attachedText = key;
-      attached = attachHost(attachedInterfaces);
-      if (!attached) deviceLog("device host: the devices of the kernel drivers are absent");
-    }
+    if (!attempted || attachedText != key) old = refreshLocked(key, attempted, nullptr);
     result.host = attached;
-    result.interfaces = attachedInterfaces;
+    result.started = attachedReport.started;
+    result.interfaces = attachedReport.interfaces;
   }
   return result;  // `old` goes here, outside the lock, with its last file
 }
@@ -241,9 +282,22 @@ void resetDeviceHost() {
     std::lock_guard lock(hostMutex);
     old = std::move(attached);
     if (old) old->detach();
-    attachedInterfaces.clear();
+    attachedReport = {};
     attachedText.clear();
     attempted = false;
+  }
+}
+
+void restartHostedDevice(const std::string& instanceId) {
+  std::ifstream file(machineDescriptionPath(), std::ios::binary);
+  std::ostringstream read;
+  read << file.rdbuf();
+  const std::string text = read.str();
+  std::shared_ptr<detail::AttachedHost> old;
+  {
+    std::lock_guard lock(hostMutex);
+    if (!attached) return;
+    old = detail::refreshLocked(detail::attachmentKey(text), true, instanceId.c_str());
   }
 }
 

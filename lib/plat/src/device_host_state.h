@@ -18,16 +18,23 @@ struct HostedInterface {
   std::string path;
 };
 
+// What a host reported: its started devices and their interfaces.
+struct HostedReport {
+  std::vector<std::string> started;
+  std::vector<HostedInterface> interfaces;
+};
+
 struct HostedDevices {
   std::shared_ptr<AttachedHost> host;  // null when no host runs
+  std::vector<std::string> started;
   std::vector<HostedInterface> interfaces;
 };
 
 // The host for a description text that has kernel-driver devices: the one
-// attached for this text under the present platform root, else a new one
-// (a host attached for another text or root is detached first). A host
-// that cannot be attached is tried again only when the text or the root
-// changes.
+// attached for this text under the present platform root, else the
+// attached one reloaded in place (same root), else a new one (the old one
+// detached first). A host that cannot be attached is tried again only when
+// the text or the root changes.
 HostedDevices hostedDevices(const std::string& descriptionText);
 
 // The host attached now (null when none).

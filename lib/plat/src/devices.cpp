@@ -78,22 +78,40 @@ std::optional<DWORD> parseNumber(const char* text) {
   return value;
 }
 
-// A device of a kernel driver that no in-process driver serves is present
-// only while the device host has started it, with the interfaces its
-// driver registered.
+// Whether the device host decides the device's presence: a device of a
+// kernel driver that no in-process driver serves, or one whose upper
+// filters load such a driver (a filter names an installed service).
+bool isHostedDevice(const DeviceEntry& d, const std::vector<MachineService>& services) {
+  auto hostedDriver = [](const std::string& driver) {
+    return isKernelDriverService(driver) && !detail::isDeviceDriverRegistered(driver);
+  };
+  if (hostedDriver(d.service)) return true;
+  if (!d.upperFilters) return false;
+  for (const std::string& name : *d.upperFilters)
+    for (const MachineService& s : services)
+      if (s.installed && equalNoCase(s.name, name) && hostedDriver(s.driver)) return true;
+  return false;
+}
+
+// A hosted device is present only while the device host has started it,
+// with the interfaces its drivers registered.
 void applyDeviceHost(Machine& machine, const std::string& text) {
+  std::vector<MachineService> services;
+  std::string error;
+  if (!parseMachineServices(text, services, error)) services.clear();
   bool needed = false;
   for (const DeviceEntry& d : machine.devices)
-    if (isKernelDriverService(d.service) && !detail::isDeviceDriverRegistered(d.service)) needed = true;
+    if (isHostedDevice(d, services)) needed = true;
   if (!needed) return;
   const detail::HostedDevices hosted = detail::hostedDevices(text);
   for (DeviceEntry& d : machine.devices) {
-    if (!isKernelDriverService(d.service) || detail::isDeviceDriverRegistered(d.service)) continue;
+    if (!isHostedDevice(d, services)) continue;
     d.interfaces.clear();
     for (const detail::HostedInterface& i : hosted.interfaces)
       if (equalNoCase(i.instanceId, d.instanceId)) d.interfaces.push_back({i.guid, i.path});
     d.hosted = true;
-    if (d.interfaces.empty()) d.present = false;
+    d.present = std::any_of(hosted.started.begin(), hosted.started.end(),
+                            [&](const std::string& id) { return equalNoCase(id, d.instanceId); });
   }
 }
 
@@ -500,6 +518,8 @@ bool SetupDiChangeState(HDEVINFO set, SP_DEVINFO_DATA* device) {
                                      {"stateChange", std::int64_t{change->StateChange}},
                                      {"scope", std::int64_t{change->Scope}},
                                      {"hwProfile", std::int64_t{change->HwProfile}}});
+  // The device's stack is replayed from the description as it is now.
+  restartHostedDevice(item->device.instanceId);
   SetLastError(ERROR_SUCCESS);
   return true;
 }

@@ -14,6 +14,11 @@ MachineBuilder& MachineBuilder::withBoardClass() {
   return *this;
 }
 
+MachineBuilder& MachineBuilder::service(const std::string& name, const std::string& driver, bool installed) {
+  services_.push_back({name, driver, installed});
+  return *this;
+}
+
 MachineBuilder& MachineBuilder::device(MachineDevice device) {
   devices_.push_back(std::move(device));
   return *this;
@@ -53,6 +58,12 @@ MachineBuilder& MachineBuilder::bridge(const std::string& instance, std::uint32_
 void MachineBuilder::write() const {
   pugi::xml_document doc;
   pugi::xml_node machine = doc.append_child("machine");
+  for (const Service& s : services_) {
+    pugi::xml_node n = machine.append_child("service");
+    n.append_attribute("name") = s.name.c_str();
+    n.append_attribute("driver") = s.driver.c_str();
+    n.append_attribute("installed") = s.installed ? "true" : "false";
+  }
   if (boardClass_) {
     pugi::xml_node c = machine.append_child("class");
     c.append_attribute("name") = kBoardSetupClassName;
@@ -67,6 +78,7 @@ void MachineBuilder::write() const {
     if (!d.parent.empty()) n.append_attribute("parent") = d.parent.c_str();
     n.append_attribute("present") = d.present;
     if (!d.service.empty()) n.append_attribute("service") = d.service.c_str();
+    if (d.upperFilters) n.append_attribute("upperFilters") = d.upperFilters->c_str();
     for (const auto& [guid, path] : d.interfaces) {
       pugi::xml_node i = n.append_child("interface");
       i.append_attribute("guid") = guid.c_str();

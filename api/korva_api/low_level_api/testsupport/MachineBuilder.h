@@ -2,6 +2,7 @@
 // read: board devices behind bridges, bridges with the filter interface.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct MachineDevice {
   std::string parent;         // empty: below the root
   bool present = true;
   std::string service;
+  std::optional<std::string> upperFilters;                      // names joined by ","
   std::vector<std::pair<std::string, std::string>> interfaces;  // guid, path
 };
 
@@ -23,6 +25,8 @@ class MachineBuilder {
   static constexpr const char* kBoardClassGuid = "{4D36E97D-E325-11CE-BFC1-08002BE10318}";
 
   MachineBuilder& withBoardClass();
+  // A <service> a device's upper filter can name.
+  MachineBuilder& service(const std::string& name, const std::string& driver, bool installed);
   MachineBuilder& device(MachineDevice device);
   // A board of the class with the board interface, served by "korva".
   MachineBuilder& board(const std::string& instance, std::uint32_t bus, std::uint32_t dev,
@@ -36,7 +40,12 @@ class MachineBuilder {
   static std::string boardPath(const std::string& instance);
 
  private:
+  struct Service {
+    std::string name, driver;
+    bool installed;
+  };
   bool boardClass_ = false;
+  std::vector<Service> services_;
   std::vector<MachineDevice> devices_;
 };
 

@@ -45,13 +45,15 @@ std::size_t count(const std::string& text, const std::string& piece) {
 const char kBridge110[] = "PCI\\VEN_12D8&amp;DEV_E110&amp;SUBSYS_00000000&amp;REV_01\\3&amp;1";
 
 // An E110 bridge (present, its filters as given), an absent E112 and a
-// legacy board.
+// legacy board (the program starts the device host for the bridges, which
+// builds the board's function too).
 std::string machine(const std::string& filters, const std::string& more = "") {
   return std::string("<machine>\n  <service name=\"vmencdrv\" driver=\"vema2\" installed=\"true\"/>\n") +
          "  <device instance=\"" + kBridge110 + "\"" + filters + "/>\n" +
          "  <device instance=\"PCI\\VEN_12D8&amp;DEV_E112\\3&amp;2\" present=\"false\" upperFilters=\"X\"/>\n" +
-         "  <device instance=\"PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000\\4&amp;1\" bus=\"4\"/>\n" + more +
-         "</machine>\n";
+         "  <device instance=\"PCI\\VEN_1172&amp;DEV_0006&amp;SUBSYS_00000000\\4&amp;1\" bus=\"4\"><board>" +
+         "<KEY BaseModel=\"02000001\" BaseVersion=\"01000\" ConModel=\"FFFFFFFF\" FeatureSet=\"00000000\"/>" +
+         "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></board></device>\n" + more + "</machine>\n";
 }
 
 class Updater : public korva_test::PlatRootFixture {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <utility>
 
@@ -136,13 +137,31 @@ bool slotUsed(std::size_t slot) {
   return slot < kSlots && slots[slot].used;
 }
 
-// The machine description as the host read it at its start; a loader that
-// finds another one shares no host.
+bool isBridgeFunction(pcisim::PciFunction& function) {
+  return function.hardwareIdError().empty() &&
+         pcisim::BridgeFunction::isBridge(function.ids().vendor, function.ids().device);
+}
+
+// The machine description as it is now; a loader that finds another one
+// than the running host stands for shares no host.
 std::string descriptionText() {
   std::ifstream file(plat::machineDescriptionPath(), std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// The description without what a reload in place may change: the upper
+// filters of the devices and whether the services are installed.
+std::string structureOf(const std::string& text) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size())) return "unreadable:" + text;
+  pugi::xml_node machine = doc.child("machine");
+  for (pugi::xml_node d : machine.children("device")) d.remove_attribute("upperFilters");
+  for (pugi::xml_node s : machine.children("service")) s.remove_attribute("installed");
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  return out.str();
 }
 
 // Forwards the driver's trace to the loaders' log.
@@ -222,14 +241,15 @@ struct HostOps {
     }
     return h->open(slot, instanceId, process, error);
   }
-  static std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, void* buffer,
-                                 std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
-                                 std::uint32_t* information) {
+  static std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, const void* input,
+                                 std::uint32_t inputBytes, void* output, std::uint32_t outputBytes,
+                                 std::uint32_t process, std::uint32_t* information) {
     *information = 0;
     DeviceHost* h = host();
     if (!h) return plat::ERROR_DEVICE_NOT_CONNECTED;
     requestSlot = static_cast<int>(slot);
-    const std::uint32_t error = h->ioControl(slot, file, code, buffer, inputBytes, outputBytes, process, information);
+    const std::uint32_t error =
+        h->ioControl(slot, file, code, input, inputBytes, output, outputBytes, process, information);
     requestSlot = -1;
     return error;
   }
@@ -239,6 +259,10 @@ struct HostOps {
   static void detach(std::size_t slot) {
     if (!finalised) DeviceHost::detach(slot);
   }
+  static bool reload(std::size_t slot, const char* restartInstanceId) {
+    DeviceHost* h = host();
+    return h && h->reload(slot, restartInstanceId);
+  }
 };
 
 // The operations of slot N.
@@ -247,18 +271,20 @@ struct SlotOps {
   static std::uint64_t open(const char* instanceId, std::uint32_t process, std::uint32_t* error) {
     return HostOps::open(N, instanceId, process, error);
   }
-  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                                 std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information) {
-    return HostOps::ioControl(N, file, code, buffer, inputBytes, outputBytes, process, information);
+  static std::uint32_t ioControl(std::uint64_t file, std::uint32_t code, const void* input, std::uint32_t inputBytes,
+                                 void* output, std::uint32_t outputBytes, std::uint32_t process,
+                                 std::uint32_t* information) {
+    return HostOps::ioControl(N, file, code, input, inputBytes, output, outputBytes, process, information);
   }
   static void close(std::uint64_t file) { HostOps::close(N, file); }
   static void detach() { HostOps::detach(N); }
+  static bool reload(const char* restartInstanceId) { return HostOps::reload(N, restartInstanceId); }
 };
 
 template <std::size_t... N>
 constexpr std::array<PlatDeviceHostOps, kSlots> slotOpsOf(std::index_sequence<N...>) {
-  return {
-      {{sizeof(PlatDeviceHostOps), SlotOps<N>::open, SlotOps<N>::ioControl, SlotOps<N>::close, SlotOps<N>::detach}...}};
+  return {{{sizeof(PlatDeviceHostOps), SlotOps<N>::open, SlotOps<N>::ioControl, SlotOps<N>::close, SlotOps<N>::detach,
+            SlotOps<N>::reload}...}};
 }
 constexpr std::array<PlatDeviceHostOps, kSlots> kSlotOps = slotOpsOf(std::make_index_sequence<kSlots>());
 
@@ -272,14 +298,14 @@ DeviceHost::DeviceHost(const PlatDeviceHostServices& services) : services_(servi
 bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops,
                         const std::filesystem::path& listingFolder, const BackendMakers& makers) {
   if (!services || services->size != sizeof(PlatDeviceHostServices) || !services->log || !services->addInterface ||
-      !ops || ops->size != sizeof(PlatDeviceHostOps))
+      !services->deviceStarted || !services->servedInProcess || !ops || ops->size != sizeof(PlatDeviceHostOps))
     return false;
   std::lock_guard attaching(attachMutex);
   const std::string description = descriptionText();
   if (DeviceHost* running = current()) return running->share(*services, *ops, description);
   const int slot = takeSlot(*services);
+  if (slot < 0) return false;  // the slots are free while no host runs
   std::unique_ptr<DeviceHost> host(new DeviceHost(*services));
-  host->description_ = description;
   const auto fail = [&] {
     host.reset();
     releaseSlot(static_cast<std::size_t>(slot));
@@ -295,7 +321,10 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
     host->log("device host: the driver entry of korva failed (status " + hex(entry) + ")");
     return fail();
   }
+  host->bridges_ = std::make_unique<BridgeStacks>([h = host.get()](const std::string& line) { h->log(line); });
   host->startAll();
+  host->startBridges();
+  host->reportAll(*services);
   host->clock_ = std::make_unique<MachineClock>(host->machine_);
   host->clock_->start();
   *ops = kSlotOps[static_cast<std::size_t>(slot)];
@@ -305,7 +334,7 @@ bool DeviceHost::attach(const PlatDeviceHostServices* services, PlatDeviceHostOp
 }
 
 bool DeviceHost::share(const PlatDeviceHostServices& services, PlatDeviceHostOps& ops, const std::string& description) {
-  if (description != description_) {
+  if (description != loadedText_) {
     services.log("device host: the machine description changed while another loader is attached: not attached");
     return false;
   }
@@ -314,11 +343,7 @@ bool DeviceHost::share(const PlatDeviceHostServices& services, PlatDeviceHostOps
     services.log(("device host: " + std::to_string(kSlots) + " loaders are attached already").c_str());
     return false;
   }
-  for (const auto& s : stacks_) {
-    const std::string& instance = s->function->entry().instanceId;
-    for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(s->device, i); ++i)
-      services.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
-  }
+  reportAll(services);
   ops = kSlotOps[static_cast<std::size_t>(slot)];
   return true;
 }
@@ -344,8 +369,14 @@ void DeviceHost::detach(std::size_t slot) {
 }
 
 bool DeviceHost::load(const std::filesystem::path& listingFolder) {
+  loadedText_ = descriptionText();
   std::string error;
-  if (machine_.load(listingFolder, error)) return true;
+  if (!plat::parseMachineServices(loadedText_, services_list_, error)) services_list_.clear();
+  // Devices a driver of the loader's process serves are not the host's.
+  auto hosted = [this](const plat::PciFunctionEntry& entry) {
+    return entry.service.empty() || !services_.servedInProcess(entry.service.c_str());
+  };
+  if (machine_.load(listingFolder, error, hosted)) return true;
   log("device host: the machine description does not read: " + error);
   return false;
 }
@@ -356,6 +387,8 @@ void DeviceHost::startAll() {
     if (!f.entry().present) continue;
     if (f.entry().service == "korva") {
       start(f);
+    } else if (isBridgeFunction(f)) {
+      continue;  // startBridges
     } else if (plat::isKernelDriverService(f.entry().service)) {
       log("device host: " + f.entry().instanceId + ": no driver of service " + f.entry().service + " is built");
     }
@@ -423,13 +456,67 @@ void DeviceHost::start(pcisim::PciFunction& function) {
     return;
   }
   stack->device = device;
-  for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(device, i); ++i)
-    services_.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
   stacks_.push_back(std::move(stack));
+}
+
+void DeviceHost::startBridges() {
+  for (std::size_t i = 0; i < machine_.size(); ++i) {
+    pcisim::PciFunction& f = machine_.at(i);
+    if (f.entry().present && isBridgeFunction(f)) bridges_->start(f.entry(), services_list_);
+  }
+}
+
+void DeviceHost::reportAll(const PlatDeviceHostServices& services) {
+  for (const auto& s : stacks_) {
+    const std::string& instance = s->function->entry().instanceId;
+    services.deviceStarted(instance.c_str());
+    for (std::uint32_t i = 0; const char* guid = kos::deviceInterface(s->device, i); ++i)
+      services.addInterface(instance.c_str(), guid, interfacePath(instance, guid).c_str());
+  }
+  bridges_->report([&](const std::string& instance) { services.deviceStarted(instance.c_str()); },
+                   [&](const std::string& instance, const std::string& guid, const std::string& path) {
+                     services.addInterface(instance.c_str(), guid.c_str(), path.c_str());
+                   });
+}
+
+bool DeviceHost::reload(std::size_t slot, const char* restartInstanceId) {
+  // Apart from attaches and detaches: the description and the services a
+  // report goes to stay as they are meanwhile.
+  std::lock_guard attaching(attachMutex);
+  PlatDeviceHostServices services{};
+  {
+    std::lock_guard lock(servicesMutex);
+    if (slot >= kSlots || !slots[slot].used) return false;
+    services = slots[slot].services;
+  }
+  const std::string text = descriptionText();
+  if (structureOf(text) != structureOf(loadedText_)) return false;
+  std::vector<plat::PciFunctionEntry> entries;
+  std::vector<plat::MachineService> machineServices;
+  std::string error;
+  if (!plat::parsePciFunctions(text, entries, error) || !plat::parseMachineServices(text, machineServices, error))
+    return false;
+  const std::string restart = restartInstanceId ? lower(restartInstanceId) : std::string();
+  // A board driver's stack restarts only with the whole host.
+  for (const auto& s : stacks_)
+    if (lower(s->function->entry().instanceId) == restart) return false;
+  for (const plat::PciFunctionEntry& entry : entries) {
+    pcisim::PciFunction* f = machine_.find(entry.instanceId);
+    if (!f || !entry.present || !isBridgeFunction(*f)) continue;
+    const auto running = bridges_->runningFilters(entry.instanceId);
+    if (!running || *running != BridgeStacks::filtersOf(entry, machineServices, nullptr) ||
+        lower(entry.instanceId) == restart)
+      bridges_->start(entry, machineServices);
+  }
+  loadedText_ = text;
+  services_list_ = std::move(machineServices);
+  reportAll(services);
+  return true;
 }
 
 DeviceHost::~DeviceHost() {
   closeAll();
+  bridges_.reset();
   // No acquisition step or interrupt may reach a stack being torn down.
   if (clock_) clock_->stop();
   for (auto it = stacks_.rbegin(); it != stacks_.rend(); ++it) {
@@ -458,6 +545,17 @@ kos::Device* DeviceHost::device(const std::string& instanceId) {
 }
 
 std::uint64_t DeviceHost::open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error) {
+  if (bridges_->has(instanceId)) {
+    std::uint64_t token;
+    {
+      kos::ProcessScope scope(process);
+      token = bridges_->open(instanceId, error);
+    }
+    if (token == 0) return 0;
+    std::lock_guard lock(filesMutex_);
+    files_[token] = {nullptr, slot};
+    return token;
+  }
   kos::Device* d = device(instanceId);
   if (!d) {
     *error = plat::ERROR_FILE_NOT_FOUND;
@@ -480,9 +578,9 @@ std::uint64_t DeviceHost::open(std::size_t slot, const char* instanceId, std::ui
   return token;
 }
 
-std::uint32_t DeviceHost::ioControl(std::size_t slot, std::uint64_t token, std::uint32_t code, void* buffer,
-                                    std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
-                                    std::uint32_t* information) {
+std::uint32_t DeviceHost::ioControl(std::size_t slot, std::uint64_t token, std::uint32_t code, const void* input,
+                                    std::uint32_t inputBytes, void* output, std::uint32_t outputBytes,
+                                    std::uint32_t process, std::uint32_t* information) {
   kos::File* file = nullptr;
   {
     std::lock_guard lock(filesMutex_);
@@ -492,8 +590,12 @@ std::uint32_t DeviceHost::ioControl(std::size_t slot, std::uint64_t token, std::
   }
   // The loader closes a file only after its last request returned.
   kos::ProcessScope scope(process);
+  if (token & kBridgeFileBit)
+    return bridges_->ioControl(token, code, input, inputBytes, output, outputBytes, information);
+  // The board driver's queue takes buffered requests only.
+  if ((code & 3) != plat::METHOD_BUFFERED) return plat::ERROR_INVALID_FUNCTION;
   std::size_t returned = 0;
-  const kos::NTSTATUS status = kos::deviceIoControl(file, code, buffer, inputBytes, buffer, outputBytes, &returned);
+  const kos::NTSTATUS status = kos::deviceIoControl(file, code, input, inputBytes, output, outputBytes, &returned);
   *information = static_cast<std::uint32_t>(returned);
   return win32ErrorOf(status);
 }
@@ -507,23 +609,30 @@ void DeviceHost::close(std::size_t slot, std::uint64_t token) {
     file = it->second.file;
     files_.erase(it);
   }
-  kos::closeFile(file);
+  closeFile(token, file);
+}
+
+void DeviceHost::closeFile(std::uint64_t token, kos::File* file) {
+  if (token & kBridgeFileBit)
+    bridges_->close(token);
+  else
+    kos::closeFile(file);
 }
 
 void DeviceHost::closeFilesOf(std::size_t slot) {
-  std::vector<kos::File*> gone;
+  std::vector<std::pair<std::uint64_t, kos::File*>> gone;
   {
     std::lock_guard lock(filesMutex_);
     for (auto it = files_.begin(); it != files_.end();) {
       if (it->second.slot == slot) {
-        gone.push_back(it->second.file);
+        gone.emplace_back(it->first, it->second.file);
         it = files_.erase(it);
       } else {
         ++it;
       }
     }
   }
-  for (kos::File* file : gone) kos::closeFile(file);
+  for (auto& [token, file] : gone) closeFile(token, file);
 }
 
 void DeviceHost::closeAll() {
@@ -532,7 +641,8 @@ void DeviceHost::closeAll() {
     std::lock_guard lock(filesMutex_);
     open.swap(files_);
   }
-  for (auto& [token, f] : open) kos::closeFile(f.file);
+  for (auto& [token, f] : open) closeFile(token, f.file);
+  if (bridges_) bridges_->closeAll();
 }
 
 }  // namespace devhost

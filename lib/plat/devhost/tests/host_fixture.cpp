@@ -45,7 +45,9 @@ bool SecondLoader::attach() {
                                                   [](const char*, const char*, const char* path) {
                                                     std::lock_guard lock(reports().mutex);
                                                     reports().interfaces.emplace_back(path);
-                                                  }};
+                                                  },
+                                                  [](const char*) {},
+                                                  [](const char*) { return false; }};
   {
     std::lock_guard lock(reports().mutex);
     reports().interfaces.clear();
@@ -72,7 +74,8 @@ korva::t_ioctl_data SecondLoader::send(std::uint64_t file, std::uint32_t code, c
                                        std::uint32_t* error) {
   korva::t_ioctl_data buffer = record;
   std::uint32_t information = 0;
-  const std::uint32_t e = ops_.ioControl(file, code, &buffer, sizeof buffer, sizeof buffer, process_, &information);
+  const std::uint32_t e =
+      ops_.ioControl(file, code, &buffer, sizeof buffer, &buffer, sizeof buffer, process_, &information);
   if (error) *error = e;
   return buffer;
 }
@@ -130,8 +133,8 @@ void HostFixture::writeMachine(const std::string& devices) {
   std::ofstream(plat::machineDescriptionPath()) << "<machine>" << devices << "</machine>";
 }
 
-std::vector<std::string> HostFixture::interfacePaths() {
-  const plat::GUID guid = *plat::guidFromString(korva::KORVA_INTERFACE_GUID);
+std::vector<std::string> HostFixture::interfacePaths(const char* interfaceGuid) {
+  const plat::GUID guid = *plat::guidFromString(interfaceGuid);
   plat::HDEVINFO set =
       plat::SetupDiGetClassDevsA(&guid, nullptr, nullptr, plat::DIGCF_PRESENT | plat::DIGCF_DEVICEINTERFACE);
   std::vector<std::string> paths;

@@ -67,8 +67,9 @@ class HostFixture : public korva_test::PlatRootFixture {
   void TearDown() override;
 
   void writeMachine(const std::string& devices);
-  // The device paths of the board interface, in enumeration order.
-  std::vector<std::string> interfacePaths();
+  // The device paths of an interface (the board's by default), in
+  // enumeration order.
+  std::vector<std::string> interfacePaths(const char* interfaceGuid = korva::KORVA_INTERFACE_GUID);
   // Opens the n-th board interface as the process.
   plat::HANDLE open(std::size_t n, plat::DWORD process = 0);
 

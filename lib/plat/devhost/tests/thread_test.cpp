@@ -1,6 +1,7 @@
 // The device host under several threads: two processes' files sending
 // requests at once, a third thread opening and closing files and listing
-// the devices, each request on its caller's thread.
+// the devices, each request on its caller's thread; a bridge's stack
+// replayed under requests inside its filter.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge_fixture.h"
 #include "host_fixture.h"
 #include "korva/korva_results.h"
 #include "plat/memory.h"
@@ -185,6 +187,56 @@ TEST_F(HostFixture, LoadersComingAndGoingBesideTheFirstLoadersRequests) {
   // The context came free with its last owner's end.
   EXPECT_EQ(send(h, korva::KORVA_SYNC_DMA_BUFFER_INIT, record(3, {0, 0, 0, 0, 0, 0})).record.result(),
             korva::ApiSuccess);
+}
+
+// Restarts of a bridge under two threads' image requests: a request
+// inside the filter ends before the filter goes (its remove lock), a later
+// one on the old file finds the device gone, and a file opened again works.
+TEST_F(BridgeFixture, BridgeRestartsUnderRequestsInsideTheFilter) {
+  seed(kE110);
+  writeMachine(service(true) + bridgeDevice(kE110, "vmencdrv"));
+  ASSERT_EQ(bridgePaths().size(), 1u);
+  pcisim::BridgeFunction::Knobs knobs;
+  knobs.busyTime = std::chrono::microseconds(5);
+  host().bridges().function(kE110)->setKnobs(knobs);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0}, answered{0}, gone{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 2; ++t) {
+    senders.emplace_back([&] {
+      plat::HANDLE h = openBridge(kE110);
+      while (!stop) {
+        BridgeImage image{};
+        const Reply r = request(h, 7, &image, sizeof image);
+        if (r.ok && image.failed == 0 && image.words[5] == 0x105) {
+          ++answered;
+        } else if (!r.ok && r.error == plat::ERROR_DEVICE_NOT_CONNECTED) {
+          ++gone;
+          plat::CloseHandle(h);
+          h = openBridge(kE110);  // the stack may be between its two lives
+        } else if (h != plat::INVALID_HANDLE_VALUE) {
+          ++unexpected;
+        } else {
+          h = openBridge(kE110);
+        }
+      }
+      plat::CloseHandle(h);
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < 5; ++i) {
+    const int before = answered;
+    while (answered == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(restart(kE110));
+  }
+  stop = true;
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_GT(gone.load(), 0);
+  plat::HANDLE h = openBridge(kE110);
+  BridgeImage image{};
+  EXPECT_TRUE(request(h, 7, &image, sizeof image).ok);
+  plat::CloseHandle(h);
 }
 
 }  // namespace

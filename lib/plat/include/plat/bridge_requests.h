@@ -26,7 +26,6 @@ inline constexpr DWORD IOCTL_BRIDGE_GET_IDS = bridgeFilterRequest(9);
 
 inline constexpr DWORD ERROR_SEM_TIMEOUT = 121;  // STATUS_IO_TIMEOUT
 
-inline constexpr char kBridgeFilterService[] = "vema2";
 inline constexpr std::uint32_t kBridgeEepromWords = 128;
 inline constexpr std::uint32_t kBridgeEepromConfigOffset = 0x70;
 inline constexpr std::uint32_t kBridgeBusNumbersOffset = 0x18;

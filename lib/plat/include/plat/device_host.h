@@ -8,8 +8,9 @@
 // host keeps its own copy of the platform stand-ins and reaches the
 // loader's (its log, its VirtualAlloc regions) through the services.
 //
-// A device of a kernel-driver service is present only while the host has
-// started it; its interfaces are the ones the driver registered, and the
+// A device of a kernel-driver service, or one whose upper filters name an
+// installed service of a kernel driver, is present only while the host has
+// started it; its interfaces are the ones the drivers registered, and the
 // description's <interface> elements stay for in-process test doubles.
 #pragma once
 #include <cstddef>
@@ -30,6 +31,11 @@ struct PlatDeviceHostServices {
   bool (*isUserMemory)(const void* address, std::size_t bytes);
   // A started device and one of its interfaces (GUID text, device path).
   void (*addInterface)(const char* instanceId, const char* interfaceGuid, const char* path);
+  // A started device (with or without interfaces).
+  void (*deviceStarted)(const char* instanceId);
+  // True when a driver registered in the loader's process serves devices
+  // of the service (a test double): the host leaves those devices out.
+  bool (*servedInProcess)(const char* service);
 };
 
 // What the host answers. File tokens are the host's; 0 is no file.
@@ -38,18 +44,31 @@ struct PlatDeviceHostOps {
   // Opens the started device for the process; 0 with *error (a Win32
   // error number) on refusal.
   std::uint64_t (*open)(const char* instanceId, std::uint32_t process, std::uint32_t* error);
-  // One buffered request: `buffer` holds the input and receives the
-  // output; a Win32 error number, ERROR_SUCCESS with *information bytes.
-  std::uint32_t (*ioControl)(std::uint64_t file, std::uint32_t code, void* buffer, std::uint32_t inputBytes,
-                             std::uint32_t outputBytes, std::uint32_t process, std::uint32_t* information);
+  // One request: a buffered code's input and output are one buffer (the
+  // loader's system buffer), a direct code's output is the caller's own;
+  // a Win32 error number, ERROR_SUCCESS with *information bytes.
+  std::uint32_t (*ioControl)(std::uint64_t file, std::uint32_t code, const void* input, std::uint32_t inputBytes,
+                             void* output, std::uint32_t outputBytes, std::uint32_t process,
+                             std::uint32_t* information);
   void (*close)(std::uint64_t file);
-  // Closes every file, stops and removes every device.
+  // Closes the loader's files; the last loader's detach stops and removes
+  // every device.
   void (*detach)();
+  // The description changed: restarts the stacks whose devices changed
+  // (and the one of `restartInstanceId`, when not null) from it as it is
+  // now, for every loader attached, keeps the others with their files, and
+  // reports every started device and its interfaces again to this loader
+  // before it returns. False, with nothing
+  // changed, when it cannot do so in place (functions or boards changed,
+  // or a board driver's device is to restart): the loader then detaches
+  // and attaches again.
+  bool (*reload)(const char* restartInstanceId);
 };
 
 // The host's one export: starts the devices of the description under the
-// platform root, reporting each started device's interfaces through
-// services->addInterface before it returns; fills `ops`. False (with
+// platform root, reporting each started device and its interfaces through
+// services->deviceStarted and services->addInterface before it returns;
+// fills `ops`. False (with
 // reasons logged) when the host cannot run at all.
 using PlatDeviceHostAttach = bool (*)(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops);
 }
@@ -72,5 +91,10 @@ void useDeviceHost(PlatDeviceHostAttach attach);
 
 // Detaches a host that is attached; the next list or file attaches again.
 void resetDeviceHost();
+
+// Restarts the device's stack in this process's host from the description
+// as it is now (nothing when no host is attached: the next list attaches
+// one for it).
+void restartHostedDevice(const std::string& instanceId);
 
 }  // namespace plat

@@ -18,6 +18,7 @@ inline constexpr DWORD METHOD_OUT_DIRECT = 2;
 inline constexpr DWORD METHOD_NEITHER = 3;
 inline constexpr DWORD FILE_ANY_ACCESS = 0;
 inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+inline constexpr DWORD ERROR_NOT_READY = 21;
 inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 
 constexpr DWORD CTL_CODE(DWORD deviceType, DWORD function, DWORD method, DWORD access) {

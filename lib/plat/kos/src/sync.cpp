@@ -107,10 +107,11 @@ void WaitLock::acquire() {
 void WaitLock::release() { mutex_.unlock(); }
 
 void Event::set() {
-  {
-    std::lock_guard lock(mutex_);
-    signalled_ = true;
-  }
+  // Notified under the lock: a waiter that sees the signal may free the
+  // event (a request's completion event on its waiter's stack) as soon as
+  // it wakes, so set must be done with the event by then.
+  std::lock_guard lock(mutex_);
+  signalled_ = true;
   changed_.notify_one();
 }
 

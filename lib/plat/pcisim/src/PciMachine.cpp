@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace pcisim {
 namespace {
@@ -198,9 +199,11 @@ void PciFunction::raiseInterrupt() {
   interrupt_.raise(enabled);
 }
 
-bool PciMachine::load(const std::filesystem::path& listingFolder, std::string& error) {
+bool PciMachine::load(const std::filesystem::path& listingFolder, std::string& error,
+                      const std::function<bool(const plat::PciFunctionEntry&)>& keep) {
   std::vector<plat::PciFunctionEntry> entries;
   if (!plat::readPciFunctions(entries, error)) return false;
+  if (keep) entries.erase(std::remove_if(entries.begin(), entries.end(), std::not_fn(keep)), entries.end());
   pugi::xml_document listing;
   const std::filesystem::path file = listingFolder / "BoardListing.xml";
   const bool anyBoard =

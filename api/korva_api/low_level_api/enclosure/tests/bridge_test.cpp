@@ -16,8 +16,8 @@ class BridgeTest : public EnclosureFixture {
   // A filtered bridge of the machine, opened as the library opens it.
   plat::HANDLE openBridge(const std::string& instance) {
     machine.device(filteredBridge(instance, 1, 0)).write();
-    return plat::CreateDeviceFileA(("\\\\?\\bridge#" + instance).c_str(), plat::GENERIC_READ, 0, plat::OPEN_EXISTING,
-                                   0);
+    bridges();  // the device host starts the bridge's stack
+    return plat::CreateDeviceFileA(bridgePath(instance).c_str(), plat::GENERIC_READ, 0, plat::OPEN_EXISTING, 0);
   }
 };
 
@@ -66,7 +66,7 @@ TEST_F(BridgeTest, WrittenImageLandsBehindTheBaseWordAndReadsBack) {
   changed.UserData = std::string(234, '7');
   ASSERT_EQ(writeBridgeEEPROM(0, changed), 0);
   std::uint16_t eeprom[plat::kBridgeEepromWords];
-  plat::BridgeFilterModel::readEeprom(small, eeprom);
+  pcisim::BridgeFunction::readImage(small, eeprom);
   EXPECT_EQ(eeprom[51], 0xAAAA);  // below the base word: untouched
   EXPECT_EQ(eeprom[52 + 5], 0x0000);
   EXPECT_EQ(eeprom[52 + 6], 0xCAFE);
@@ -86,17 +86,19 @@ TEST_F(BridgeTest, WrittenImageLandsBehindTheBaseWordAndReadsBack) {
 TEST_F(BridgeTest, ABridgeThatCannotBeOpenedEndsTheList) {
   const std::string a = bridgeId(0xE110, 1), b = bridgeId(0xE110, 2), c = bridgeId(0xE110, 3);
   machine.device(filteredBridge(a, 1, 0)).device(filteredBridge(b, 2, 0)).device(filteredBridge(c, 3, 0)).write();
-  model->failOpen(b);
+  bridges().refuseOpens(b, plat::ERROR_ACCESS_DENIED);
   EXPECT_EQ(enumerate(), 1);
-  EXPECT_EQ(model->openFiles(), 1);
+  EXPECT_EQ(bridges().openFiles(), 1u);
 }
 
 TEST_F(BridgeTest, ABridgeWhoseEepromHangsIsNotListed) {
   const std::string a = bridgeId(0xE110, 1);
   machine.device(filteredBridge(a, 1, 0)).write();
-  model->hangEeprom(a);
+  pcisim::BridgeFunction::Knobs stuck;
+  stuck.busyStuck = true;
+  bridges().function(a)->setKnobs(stuck);
   EXPECT_EQ(enumerate(), 0);
-  EXPECT_EQ(model->openFiles(), 0);
+  EXPECT_EQ(bridges().openFiles(), 0u);
 }
 
 TEST_F(BridgeTest, AnUnreadImageIsListedWithTheCreationValues) {
@@ -117,10 +119,10 @@ TEST_F(BridgeTest, EveryEnumerationRebuildsTheList) {
   for (int run = 0; run < 3; ++run) {
     EXPECT_EQ(enumerate(), 2);
     EXPECT_EQ(bridgeListSize(), 2);
-    EXPECT_EQ(model->openFiles(), 2);
+    EXPECT_EQ(bridges().openFiles(), 2u);
   }
   releaseBridgeList();
-  EXPECT_EQ(model->openFiles(), 0);
+  EXPECT_EQ(bridges().openFiles(), 0u);
 }
 
 // The filter side of the requests, seen through the device I/O seam.
@@ -128,8 +130,12 @@ TEST_F(BridgeTest, FilterRefusesWritesBelowTheSmallBridgesBaseWord) {
   const std::string small = bridgeId(0xE112, 1);
   plat::HANDLE h = openBridge(small);
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
+  // The base word is 52 from the attach; moved below it, every write is
+  // refused.
   std::uint16_t word[2] = {60, 0x1234};
   plat::DWORD n = 0;
+  std::uint8_t lowBase[8] = {2, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_SET_EEPROM_MODE, nullptr, 0, lowBase, 8, &n, nullptr));
   EXPECT_FALSE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_WRITE_WORD, nullptr, 0, word, 4, &n, nullptr));
   std::uint8_t mode[8] = {7, 0, 0, 0, 52, 0};
   ASSERT_TRUE(plat::DeviceIoControl(h, plat::IOCTL_BRIDGE_SET_EEPROM_MODE, nullptr, 0, mode, 8, &n, nullptr));
@@ -174,7 +180,7 @@ TEST_F(BridgeTest, FilterRefusesBuffersShorterThanTheRequestsRecord) {
 TEST_F(BridgeTest, SmallBridgesSetUpWordsAndWordsPastTheEepromAreRefused) {
   const std::string small = bridgeId(0xE112, 1);
   std::uint16_t before[plat::kBridgeEepromWords];
-  plat::BridgeFilterModel::readEeprom(small, before);
+  pcisim::BridgeFunction::readImage(small, before);
   plat::HANDLE h = openBridge(small);
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
   plat::DWORD n = 0;
@@ -205,7 +211,7 @@ TEST_F(BridgeTest, SmallBridgesSetUpWordsAndWordsPastTheEepromAreRefused) {
   }
   plat::CloseHandle(h);
   std::uint16_t after[plat::kBridgeEepromWords];
-  plat::BridgeFilterModel::readEeprom(small, after);
+  pcisim::BridgeFunction::readImage(small, after);
   for (std::uint32_t i = 0; i < 52; ++i) EXPECT_EQ(after[i], before[i]) << i;
   EXPECT_EQ(after[52], 0xBEEF);
 }

@@ -1,9 +1,12 @@
-// A machine with filtered enclosure bridges, the bridge filter model and
-// identification images in the bridges' EEPROMs.
+// A machine with filtered enclosure bridges on the device host (run
+// in-process: the bridges' stacks with the filter driver; boards are the
+// board driver's double) and identification images in the bridges'
+// EEPROMs.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "BridgeAccess.h"
@@ -11,8 +14,11 @@
 #include "EncIdentData.h"
 #include "KorvaDriverModel.h"
 #include "MachineBuilder.h"
+#include "devhost/DeviceHost.h"
 #include "korva_test/plat_root.h"
-#include "plat/bridge_filter.h"
+#include "pcisim/BridgeFunction.h"
+#include "plat/bridge_requests.h"
+#include "plat/device_host.h"
 
 namespace enclosure_test {
 
@@ -27,7 +33,9 @@ inline std::string boardId(std::uint32_t device, int n) {
   return text;
 }
 
-// A filtered bridge served by the bridge filter model.
+inline constexpr char kFilterName[] = "vmencdrv";
+
+// A bridge with the filter among its upper filters.
 inline korva_test::MachineDevice filteredBridge(const std::string& instance, std::uint32_t bus, std::uint32_t dev,
                                                 const std::string& parent = "") {
   korva_test::MachineDevice d;
@@ -35,9 +43,21 @@ inline korva_test::MachineDevice filteredBridge(const std::string& instance, std
   d.bus = bus;
   d.address = dev << 16;
   d.parent = parent;
-  d.service = plat::kBridgeFilterService;
-  d.interfaces.push_back({kBridgeFilterInterfaceGuid, "\\\\?\\bridge#" + instance});
+  d.upperFilters = kFilterName;
   return d;
+}
+
+// The device path of the filter's interface on a bridge.
+inline std::string bridgePath(const std::string& instance) {
+  std::string path = "\\\\?\\" + instance + "#" + kBridgeFilterInterfaceGuid;
+  for (std::size_t i = 4; i < path.size(); ++i)
+    if (path[i] == '\\') path[i] = '#';
+  return path;
+}
+
+// The bridges' stacks only: the board devices are the double's.
+inline bool attachBridgeHost(const PlatDeviceHostServices* services, PlatDeviceHostOps* ops) {
+  return devhost::DeviceHost::attach(services, ops, {}, devhost::BackendMakers{});
 }
 
 inline EncIdentData sampleIdentification(std::uint32_t name, std::uint32_t serial) {
@@ -60,25 +80,34 @@ inline void storeImage(const std::string& instance, EncIdentData record, bool sm
   for (std::uint16_t& w : eeprom) w = 0xAAAA;
   const std::uint32_t base = small ? 52 : 0;
   for (std::uint32_t k = 0; base + k < plat::kBridgeEepromWords; ++k) eeprom[base + k] = image[k];
-  plat::BridgeFilterModel::writeEeprom(instance, eeprom);
+  pcisim::BridgeFunction::writeImage(instance, eeprom);
 }
 
 class EnclosureFixture : public korva_test::PlatRootFixture {
  protected:
   void SetUp() override {
     PlatRootFixture::SetUp();
-    model = plat::BridgeFilterModel::install();
+    plat::useDeviceHost(&attachBridgeHost);
     // The board driver's double serves the machine's boards: a device of
     // the board driver is present only while a driver serves it.
     boards = korva_test::KorvaDriverModel::install();
-    machine.withBoardClass();
+    machine.withBoardClass().service(kFilterName, "vema2", true);
   }
   void TearDown() override {
     releaseBridgeList();
     korva_test::KorvaDriverModel::uninstall();
     boards.reset();
-    plat::BridgeFilterModel::uninstall();
+    plat::useDeviceHost(nullptr);
     PlatRootFixture::TearDown();
+  }
+  // The bridges' stacks of the machine as written (the host attaches at
+  // the first listing).
+  devhost::BridgeStacks& bridges() {
+    plat::SetupDiDestroyDeviceInfoList(
+        plat::SetupDiGetClassDevsA(nullptr, "PCI", nullptr, plat::DIGCF_ALLCLASSES | plat::DIGCF_PRESENT));
+    devhost::DeviceHost* host = devhost::DeviceHost::current();
+    if (!host) throw std::runtime_error("no device host attached");
+    return host->bridges();
   }
   int enumerate() {
     int count = -1;
@@ -86,7 +115,6 @@ class EnclosureFixture : public korva_test::PlatRootFixture {
     return count;
   }
 
-  std::shared_ptr<plat::BridgeFilterModel> model;
   std::shared_ptr<korva_test::KorvaDriverModel> boards;
   korva_test::MachineBuilder machine;
 };

@@ -151,7 +151,7 @@ TEST_F(EnclosureMgrTest, ASecondStartGivesTheSameEnclosures) {
   identify();
   EXPECT_EQ(snapshot(), first);
   EXPECT_EQ(bridgeListSize(), 2);
-  EXPECT_EQ(model->openFiles(), 2);
+  EXPECT_EQ(bridges().openFiles(), 2u);
 }
 
 TEST_F(EnclosureMgrTest, IndicesBeyondTheListAndTheDemoEnclosure) {

@@ -4,7 +4,19 @@
 // function driver `korva_sys` above it), starts it (add, prepare hardware
 // with the BARs and the interrupt line as resources, D0 entry), reports
 // the interfaces the driver registered and answers the files and requests
-// of the started devices on the caller's thread.
+// of the started devices on the caller's thread. Each present Pericom
+// bridge gets its stack of bus stub and upper filters (BridgeStacks).
+//
+// The loaders attached share one set of stacks, so a reload (the ops'
+// reload of any loader) acts for all of them: a bridge stack it replaces
+// is replaced for every loader, whose files on the old stack still close
+// and answer ERROR_DEVICE_NOT_CONNECTED; the description it reloaded is the
+// one later loaders must match, and the reloading loader alone is told the
+// devices again (each other loader finds the description changed on its
+// next list and reloads, which then restarts nothing). A change a reload
+// cannot make in place needs the whole host: while other loaders hold it,
+// their devices and files stay, and the loader that asked, detaching and
+// attaching again, is refused as any loader on another description is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "devhost/BridgeStacks.h"
 #include "korva/korva_device.h"
 #include "kos/device.h"
 #include "pcisim/PciMachine.h"
@@ -62,6 +75,7 @@ class DeviceHost {
   static bool (*requestersMemory())(const void* address, std::size_t bytes);
 
   pcisim::PciMachine& machine() { return machine_; }
+  BridgeStacks& bridges() { return *bridges_; }
   // The started device of an instance id (null when it did not start).
   kos::Device* device(const std::string& instanceId);
 
@@ -74,16 +88,21 @@ class DeviceHost {
   bool load(const std::filesystem::path& listingFolder);
   void startAll();
   void start(pcisim::PciFunction& function);
+  void startBridges();
   void log(const std::string& line);
 
   bool share(const PlatDeviceHostServices& services, PlatDeviceHostOps& ops, const std::string& description);
+  // Every started device and its interfaces, to one loader.
+  void reportAll(const PlatDeviceHostServices& services);
+  bool reload(std::size_t slot, const char* restartInstanceId);
   // Files by the slot of the loader that opened them.
   std::uint64_t open(std::size_t slot, const char* instanceId, std::uint32_t process, std::uint32_t* error);
-  std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, void* buffer,
-                          std::uint32_t inputBytes, std::uint32_t outputBytes, std::uint32_t process,
+  std::uint32_t ioControl(std::size_t slot, std::uint64_t file, std::uint32_t code, const void* input,
+                          std::uint32_t inputBytes, void* output, std::uint32_t outputBytes, std::uint32_t process,
                           std::uint32_t* information);
   void close(std::size_t slot, std::uint64_t file);
   void closeFilesOf(std::size_t slot);
+  void closeFile(std::uint64_t token, kos::File* file);
   void closeAll();
 
   friend struct HostOps;
@@ -93,11 +112,14 @@ class DeviceHost {
   kos::DriverObject* driver_ = nullptr;
   std::vector<std::unique_ptr<Stack>> stacks_;  // started devices, in machine order
   std::unique_ptr<MachineClock> clock_;         // runs while the stacks stand
-
-  std::string description_;  // the machine description it started from
+  std::unique_ptr<BridgeStacks> bridges_;
+  // The description the stacks stand for, and its services (attaches,
+  // detaches and reloads keep them; they run one at a time).
+  std::string loadedText_;
+  std::vector<plat::MachineService> services_list_;
 
   struct OpenFile {
-    kos::File* file;
+    kos::File* file;   // null for a bridge's file (BridgeStacks holds it)
     std::size_t slot;  // of the loader that opened it
   };
   std::mutex filesMutex_;                    // guards files_ and nextFile_

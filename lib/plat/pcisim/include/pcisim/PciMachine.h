@@ -140,7 +140,9 @@ class PciMachine {
   // board function cannot be built (a board needs a hardware ID that
   // reads); a function without board whose hardware ID does not read is
   // listed with its error.
-  bool load(const std::filesystem::path& listingFolder, std::string& error);
+  // `keep`, when given, picks the functions to build.
+  bool load(const std::filesystem::path& listingFolder, std::string& error,
+            const std::function<bool(const plat::PciFunctionEntry&)>& keep = {});
   // The same from the parsed functions and a loaded listing.
   bool build(const std::vector<plat::PciFunctionEntry>& entries, const pugi::xml_document& listing, std::string& error);
 
