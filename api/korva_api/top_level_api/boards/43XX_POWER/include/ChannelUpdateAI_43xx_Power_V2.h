@@ -33,7 +33,7 @@ class ChannelUpdateAI_43xx_Power_V2 final : public ChannelUpdateAI_43xx_Power {
 
   // "Short", "DIFF", "InputHi", "InputLo" on channels 4..7; any other
   // input type answers 100010 and leaves the expander alone.
-  int updateInputType(int channelno);
+  int updateInputType(int channelno) override;
   // The CMR bits (0..1) are only checked: V2 has no place for them.
   int updateCMR(int channel_no);
   // The tune codes 0..63 (31 without text) into bits 0..5 and 8..13.
