@@ -225,6 +225,31 @@ TEST_F(DescribedSyncInput, DefaultSettingsRunEveryCommandAndDoNotRecurse) {
   EXPECT_EQ(syncIn("priority2"), "7");
 }
 
+// Each input mode gives the output connectors their own default modes: a
+// change of the input mode applies them, the same mode again keeps them.
+// (The open answers the default configuration's failure while the output
+// setters are not part of the library: the configuration sets the
+// connector's items.)
+TEST_F(DescribedSyncInput, AChangedModeGivesTheConnectorsTheirDefaultModes) {
+  if (runWithSyncIn(
+          "<SyncIn Default='Disable'>"
+          "<Mode Mode='Disable'><SyncOut><RJ45 Default='Disable'><Mode Mode='Disable'/></RJ45></SyncOut></Mode>"
+          "<Mode Mode='PTP'><SyncOut><RJ45 Default='PTP'><Mode Mode='Disable'/><Mode Mode='PTP'>"
+          "<DomainNumber Default='4' ProgMin='0' ProgMax='127'><ID0>4</ID0></DomainNumber></Mode></RJ45>"
+          "</SyncOut></Mode></SyncIn>"))
+    return;
+  ASSERT_NO_FATAL_FAILURE(open(ERROR_DEFAULT_CONFIG_FAILED));
+  const std::string rj45 = std::string(kSyncIn) + "/SyncOut/RJ45";
+  const auto output = [&rj45](const char* item) { return getText(rj45, item).text; };
+  EXPECT_EQ(output("mode"), "Disable");
+  ASSERT_EQ(setSyncIn("mode", "PTP"), 0);
+  EXPECT_EQ(output("mode"), "PTP");
+  EXPECT_EQ(output("domainnumber"), "4");
+  ASSERT_EQ(setSyncIn("mode", "Disable"), 0);
+  EXPECT_EQ(output("mode"), "Disable");
+  EXPECT_EQ(output("domainnumber"), "PARAM_NOT_USED");
+}
+
 // No default mode and no "Disable": the fresh record's mode is none the
 // document defines, so every setter finds its setting not used, nothing
 // thrown. The board's default configuration, which writes the mode it
