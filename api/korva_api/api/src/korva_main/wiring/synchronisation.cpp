@@ -1,10 +1,12 @@
 // Acquisition synchronisation properties: the reader of the board property
 // document's "SyncSettings" element, the step makers of the property
-// model's value readers and the sync-output defaults of the board reset.
+// model's value readers and the sync-input and sync-output defaults of the
+// board reset.
 #include <exception>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "SyncInDefaults.h"
 #include "SyncOutDefaults.h"
 #include "SyncSettingsModel.h"
 #include "WiringUnits.h"
@@ -25,6 +27,7 @@ void wireSynchronisation() {
     steps = quantizeScalarByResolution(property, value);
     return 0;
   });
+  s::resetSyncInDefaults.fill([](int board) { return applySyncInDefaults(board); });
   s::resetSyncOutDefaults.fill(
       [](int board, int32_t usePersistedModes) { return applySyncOutDefaults(board, usePersistedModes); });
 }

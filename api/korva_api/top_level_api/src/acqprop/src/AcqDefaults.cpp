@@ -13,6 +13,7 @@
 #include "AcqPropSupport.h"
 #include "BoardDocuments.h"
 #include "BoardRings.h"
+#include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
 #include "PropBoard.h"
 #include "ValueUnit.h"
@@ -206,9 +207,9 @@ int ResetAcqDefaults(int nBoardNo) {
   record.AcqProp.AcqStartTime[1] = 0;
 
   // The synchronisation properties keep their own defaults; a seam not
-  // filled yet is skipped (and logged once). What the sync outputs could
-  // not take is the reset's answer.
-  korva_seams::resetSyncInDefaults(nBoardNo);
+  // filled yet is skipped (and logged once). What the sync input and
+  // outputs could not take is the reset's answer.
+  const int syncIn = korva_seams::resetSyncInDefaults(nBoardNo);
   const int syncOut = korva_seams::resetSyncOutDefaults(nBoardNo, 1);
 
   resetRouting(defaults, record.SigRouting);
@@ -223,5 +224,6 @@ int ResetAcqDefaults(int nBoardNo) {
     rings->loadDmaBufferDefaults(0);
     rings->loadDmaBufferDefaults(1);
   }
-  return syncOut == ERR_FUNCTION_NOT_IMPLEMENTED ? ERR_NONE : syncOut;
+  const auto built = [](int result) { return result == ERR_FUNCTION_NOT_IMPLEMENTED ? ERR_NONE : result; };
+  return mergeErrorCode(built(syncIn), built(syncOut));
 }

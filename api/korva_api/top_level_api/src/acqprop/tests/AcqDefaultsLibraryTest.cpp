@@ -59,10 +59,8 @@ TEST_F(AcqDefaultsInLibrary, TheListingsDefaultsAreStoredAndFlaggedForTheNextUpd
   EXPECT_EQ(record.SampleRateInfo[1].Resolution, 0x7FFFFC00u);
   EXPECT_EQ(InternalSetParamStruct_str("BoardID0/AcqProp", "ResolutionAO", "16"), -190510);
   EXPECT_GE(record.AcqProp.Year, 2024.0f);
-  // The empty seam is skipped (the reset answered 0); it names itself once
-  // per process, which the start's board checks (an open and a close with
-  // its reset) may have done already.
-  EXPECT_FALSE(korva_seams::resetSyncInDefaults.filled());
+  // The listing describes no synchronisation input: its mode is not used.
+  EXPECT_EQ(get("BoardID0/AcqProp/SyncSettings/SyncIn", "mode"), "PARAM_NOT_USED");
   // The listing's ring defaults are applied: the block geometry reads them.
   EXPECT_EQ(log.all().find("lies outside ProgMin..ProgMax"), std::string::npos) << log.all();
   const auto rings = getBoardMgr().part<BoardRings>(0);

@@ -88,6 +88,8 @@ class DefaultSettingsRun {
   DefaultSettingsRun& operator=(const DefaultSettingsRun&) = delete;
   // False when a run of the board was already going on.
   bool entered() const { return entered_; }
+  // Whether a run of the board is going on.
+  static bool active(int board);
 
  private:
   int board_;

@@ -157,6 +157,10 @@ DefaultSettingsRun::DefaultSettingsRun(int board) : board_(board) {
   gDefaultSettingsRunning[board_] = true;
 }
 
+bool DefaultSettingsRun::active(int board) {
+  return board >= 0 && board < kBoardPropCount && gDefaultSettingsRunning[board];
+}
+
 DefaultSettingsRun::~DefaultSettingsRun() {
   if (entered_) gDefaultSettingsRunning[board_] = false;
 }

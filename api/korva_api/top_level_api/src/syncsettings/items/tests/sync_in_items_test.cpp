@@ -78,11 +78,16 @@ TEST_F(SyncInItems, ValuesReadInTheirForms) {
   EXPECT_EQ(item("nosuchitem"), "error " + std::to_string(ERROR_ACQUISITION_ITEM_NOT_VALID));
 }
 
-TEST_F(SyncInItems, TheSettersAreNotBuiltYet) {
-  char target[] = "BoardID0/AcqProp/SyncSettings/SyncIn";
-  char name[] = "domainnumber";
-  char value[] = "5";
-  EXPECT_EQ(VeMaSetParamStruct_str(target, name, value), ERR_FUNCTION_NOT_IMPLEMENTED);
+// The simulated board's document has no sync-in branch: the mode is
+// refused as not used and the record stays as it was.
+TEST_F(SyncInItems, ABoardWithoutSyncInputRefusesItsSetters) {
+  const auto set = [](std::string name, std::string value) {
+    std::string target = kSyncIn;
+    return VeMaSetParamStruct_str(target.data(), name.data(), value.data());
+  };
+  EXPECT_EQ(set("mode", "PTP"), WARNING_SYNC_IN_MODE_NOT_USED);
+  EXPECT_EQ(set("domainnumber", "5"), -292510);
+  EXPECT_EQ(item("mode"), "Disable");
   EXPECT_EQ(item("domainnumber"), "0");
 }
 

@@ -1,0 +1,175 @@
+// The validators of the synchronisation settings: a requested value is
+// checked against the property that governs the setting in the board's
+// current mode (its allowed values, their aliases, ProgMin/ProgMax, unit
+// and resolution) and stored only when accepted. A coded setting that
+// others depend on writes their defaults as well.
+//
+// The rules are the board property document's, so the same templates serve
+// both directions: the record, the reader of a master setting's current
+// code and the assigner of dependent defaults are template parameters.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ApiErrorCodes.h"
+#include "ChannelPropSupport.h"
+#include "Property.h"
+#include "PropertyValue.h"
+#include "ReferenceNodes.h"
+#include "Scalar.h"
+#include "SyncOutDefaults.h"
+#include "SyncSettingsModel.h"
+#include "ValueText.h"
+
+// The answers a setter wants for each outcome; an outcome whose code the
+// setter left absent answers ERR_INTERNAL_ERROR.
+struct SettingErrorCodes {
+  std::optional<int32_t> notUsed;
+  std::optional<int32_t> adjusted;
+  std::optional<int32_t> notValid;
+  std::optional<int32_t> tooHigh;
+  std::optional<int32_t> tooLow;
+
+  // The codes of a coded setter with the error base B: −(B + 10), B + 12.
+  static SettingErrorCodes coded(int32_t base) {
+    return {-(base + 10), std::nullopt, base + 12, std::nullopt, std::nullopt};
+  }
+  // All five: −(B + 10), −(B + 11), B + 12, B + 10, B + 11.
+  static SettingErrorCodes numeric(int32_t base) {
+    return {-(base + 10), -(base + 11), base + 12, base + 10, base + 11};
+  }
+};
+
+inline int settingAnswer(const std::optional<int32_t>& code) { return code ? *code : ERR_INTERNAL_ERROR; }
+
+// The index of the request among the allowed values, else -1. When an
+// allowed value's "Alias" names the request (a name of the kind in the
+// value table), that value is written to aliasOf.
+int indexOfOrAlias(const Prop::IDElementVec& allowed, const Prop::ValueVariant& request, Prop::ValueVariant& aliasOf,
+                   uint32_t kindCode, const CodeNameRow* valueNames);
+
+// 0 accepted, 10 above "ProgMax", 11 below "ProgMin", 12 no unit or a unit
+// of another kind than the setting's "Unit", -99 a range attribute missing.
+int checkScalarSetting(const ScalarSteps& request, const Prop::Property& setting);
+
+// The whole text as one float (Boost.LexicalCast, the C locale): "1e3" and
+// "nan" are numbers, " 1", "1a" and "" are not (out = fallback, false).
+bool parseFloatText(const std::string& text, float& out, float fallback);
+
+// The settings of one mode of one board, as the validators see them.
+template <class Record, class DependencyReader, class Assigner>
+struct SyncSettingScope {
+  const Prop::PropertyMap& modeSettings;
+  Record& record;
+  DependencyReader readDependency;  // unsigned(Record&, const std::string&)
+  Assigner assignDependent;         // void(const Property&, Record&, const std::string&)
+  const CodeNameRow* valueNames;
+};
+
+// The property that governs the setting: the variant its master selects
+// with its current code (an empty property when none fits), else the entry
+// of that name; none when the mode does not define it.
+template <class Scope>
+std::optional<Prop::Property> lookupSyncSetting(const Scope& scope, const std::string& setting) {
+  const Prop::PropertyMap::value_type* master = findReferencingEntry(scope.modeSettings, setting);
+  if (master == nullptr) {
+    const Prop::Property* found = scope.modeSettings.find(setting);
+    if (found == nullptr) return std::nullopt;
+    return *found;
+  }
+  const uint32_t code = scope.readDependency(scope.record, std::string(master->first.view()));
+  return resolveReferenceNode(master->second, code, scope.modeSettings, setting);
+}
+
+template <class Scope>
+int validateCodeSetting(const Scope& scope, const std::string& name, uint32_t request, uint32_t& field,
+                        uint32_t kindCode, const SettingErrorCodes& codes) {
+  const std::optional<Prop::Property> setting = lookupSyncSetting(scope, name);
+  if (!setting) return settingAnswer(codes.notUsed);
+  Prop::ValueVariant aliasOf;
+  uint32_t value = request;
+  if (indexOfOrAlias(setting->values, Prop::ValueVariant(request), aliasOf, kindCode, scope.valueNames) == -1) {
+    if (aliasOf.tag() == Prop::ValueVariant::None) return settingAnswer(codes.notValid);
+    value = aliasOf.asUInt();
+  }
+  field = value;
+  // The dependents follow what is stored: an alias stands for the value it
+  // names, so its variants are that value's.
+  if (const Prop::ValueVariant* references = setting->findAttribute("ReferenceNode"))
+    applyReferencedDefaults(scope.record, references->toString(), *setting, value, scope.modeSettings,
+                            scope.assignDependent);
+  return ERR_NONE;
+}
+
+// The answer of a range check (0 within, 10 above "ProgMax", 11 below
+// "ProgMin", 12 or -99 not checkable): 0 or the outcome's code. A setter
+// that wants another answer for missing limits passes it.
+inline int rangeAnswer(int check, const SettingErrorCodes& codes, std::optional<int32_t> missingLimits = std::nullopt) {
+  switch (check) {
+    case 0:
+      return ERR_NONE;
+    case 10:
+      return settingAnswer(codes.tooHigh);
+    case 11:
+      return settingAnswer(codes.tooLow);
+    case -99:
+      return settingAnswer(missingLimits ? missingLimits : codes.notValid);
+    default:
+      return settingAnswer(codes.notValid);
+  }
+}
+
+// A float outside the allowed list checked against ProgMin/ProgMax.
+inline int checkFloatRange(float value, const Prop::Property& setting, const SettingErrorCodes& codes,
+                           std::optional<int32_t> missingLimits = std::nullopt) {
+  if (std::isnan(value)) return settingAnswer(codes.notValid);
+  float unused = 0.0f;
+  return rangeAnswer(CheckProgMinMax(nullptr, &unused, value, setting), codes, missingLimits);
+}
+
+template <class Scope>
+int validateFloatSetting(const Scope& scope, const std::string& name, float request, float& field,
+                         const SettingErrorCodes& codes) {
+  const std::optional<Prop::Property> setting = lookupSyncSetting(scope, name);
+  if (!setting) return settingAnswer(codes.notUsed);
+  if (Prop::indexOf(setting->values, Prop::ValueVariant(request)) == -1) {
+    if (const int refused = checkFloatRange(request, *setting, codes)) return refused;
+  }
+  field = request;
+  return ERR_NONE;
+}
+
+template <class Scope>
+int validateQuantizedFloatSetting(const Scope& scope, const std::string& name, const FloatSteps& request,
+                                  std::optional<FloatSteps>& field, const SettingErrorCodes& codes) {
+  const std::optional<Prop::Property> setting = lookupSyncSetting(scope, name);
+  if (!setting) return settingAnswer(codes.notUsed);
+  const float value = scaledCount(request);
+  if (Prop::indexOf(setting->values, Prop::ValueVariant(value)) != -1) {
+    field = request;
+    return ERR_NONE;
+  }
+  if (const int refused = checkFloatRange(value, *setting, codes)) return refused;
+  const FloatSteps rounded = quantizeFloatByResolution(*setting, value);
+  field = rounded;
+  return scaledCount(rounded) != value ? settingAnswer(codes.adjusted) : ERR_NONE;
+}
+
+template <class Scope>
+int validateQuantizedScalarSetting(const Scope& scope, const std::string& name, const ScalarSteps& request,
+                                   std::optional<ScalarSteps>& field, const SettingErrorCodes& codes) {
+  const std::optional<Prop::Property> setting = lookupSyncSetting(scope, name);
+  if (!setting) return settingAnswer(codes.notUsed);
+  if (!request.step.hasUnit()) return settingAnswer(codes.notValid);
+  const Scalar value = request.toScalar();
+  if (Prop::indexOf(setting->values, Prop::ValueVariant(RationalScalar(value))) != -1) {
+    field = request;
+    return ERR_NONE;
+  }
+  if (const int refused = rangeAnswer(checkScalarSetting(request, *setting), codes)) return refused;
+  const ScalarSteps rounded = quantizeScalarByResolution(*setting, value);
+  field = rounded;
+  return rounded.toScalar() == value ? ERR_NONE : settingAnswer(codes.adjusted);
+}

@@ -1,0 +1,41 @@
+// The parts of the synchronisation setting validators that do not depend on
+// the direction.
+#include "SyncSettingValidators.h"
+
+#include <boost/lexical_cast.hpp>
+
+int indexOfOrAlias(const Prop::IDElementVec& allowed, const Prop::ValueVariant& request, Prop::ValueVariant& aliasOf,
+                   uint32_t kindCode, const CodeNameRow* valueNames) {
+  const int index = Prop::indexOf(allowed, request);
+  if (index != -1) return index;
+  for (const Prop::IDElement& value : allowed) {
+    const Prop::ValueVariant* alias = value.attributes.find("Alias");
+    if (alias == nullptr) continue;
+    uint32_t code = nameToCode(alias->toString().c_str(), kindCode, valueNames);
+    if (code < 0x7FFF0000u) code &= 0xFFFFu;
+    if (Prop::ValueVariant(code) == request) {
+      aliasOf = value.value;
+      break;
+    }
+  }
+  return -1;
+}
+
+int checkScalarSetting(const ScalarSteps& request, const Prop::Property& setting) {
+  if (!request.step.hasUnit()) return 12;
+  const Prop::ValueVariant* unitName = setting.findAttribute("Unit");
+  if (unitName == nullptr) return -99;
+  const uint32_t unit = unitFromName(unitName->toString());
+  if (!request.step.hasSameUnitKind(unit)) return 12;
+  return checkProgMinMax(RationalScalar(request.toScalar().convertTo(unit)), setting);
+}
+
+bool parseFloatText(const std::string& text, float& out, float fallback) {
+  try {
+    out = boost::lexical_cast<float>(text);
+    return true;
+  } catch (const boost::bad_lexical_cast&) {
+    out = fallback;
+    return false;
+  }
+}

@@ -1,0 +1,82 @@
+// Fuzzes the sync-in validators with both of their outside inputs: the
+// first line of an input is a value text as a host sends it, the rest a
+// property document whose "SyncSettings" branch is read into a fresh model.
+// For every mode the record is reset to the mode's defaults, then the text
+// is offered to every setting in each value form the setters make of it.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <pugixml.hpp>
+#include <string>
+
+#include "PropBoard.h"
+#include "SyncInDefaults.h"
+#include "SyncSettingValidators.h"
+#include "SyncSettings.h"
+#include "SyncSettingsModel.h"
+
+namespace {
+
+using Record = BOARD_ACQUISITION_SYNC_IN_PROP;
+using Reader = uint32_t (*)(Record&, const std::string&);
+using Assigner = void (*)(const Prop::Property&, Record&, const std::string&);
+
+void offer(const Prop::PropertyMap& settings, const std::string& text) {
+  Record record;
+  try {
+    applySyncInModeDefaults(settings, record);
+  } catch (const std::exception&) {
+    // the appliers log a default they cannot read; nothing escapes here
+  }
+  const SyncSettingScope<Record, Reader, Assigner> scope{settings, record, &syncInSettingCode,
+                                                         &assignReferencedSyncInSetting, getSyncInValueNames()};
+  const SettingErrorCodes codes = SettingErrorCodes::numeric(293500);
+  float number = 0.0f;
+  const bool parsed = parseFloatText(text, number, 0.0f);
+  FloatSteps floatRequest;
+  floatRequest.count = parsed ? static_cast<int64_t>(number) : 0;
+  Scalar scalar;
+  try {
+    scalar = parseRationalScalarText(text);
+  } catch (const std::exception&) {
+    return;  // a zero denominator: the setters refuse it before validating
+  }
+  ScalarSteps scalarRequest;
+  scalarRequest.count = scalar.numerator();
+  scalarRequest.step = Scalar(1, scalar.denominator(), scalar.unit());
+  scalarRequest.sourceUnit = scalar.unit();
+  for (const auto& [key, setting] : settings) {
+    const std::string name(key.view());
+    try {
+      uint32_t code = 0;
+      validateCodeSetting(scope, name, getSyncInValueCode(text.c_str(), 0x20000), code, 0x20000, codes);
+      float value = 0.0f;
+      validateFloatSetting(scope, name, number, value, codes);
+      std::optional<FloatSteps> steps;
+      validateQuantizedFloatSetting(scope, name, floatRequest, steps, codes);
+      std::optional<ScalarSteps> exact;
+      validateQuantizedScalarSetting(scope, name, scalarRequest, exact, codes);
+    } catch (const std::exception&) {
+      // a dependent default the document gives in a form that cannot be read
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t newline = input.find('\n');
+  if (newline == std::string::npos) return 0;
+  const std::string text = input.substr(0, newline);
+  pugi::xml_document document;
+  if (!document.load_buffer(input.data() + newline + 1, input.size() - newline - 1)) return 0;
+  Prop::Board board(0);
+  for (const pugi::xpath_node& found : document.select_nodes("//SyncSettings"))
+    ProcessAcqSyncSettingsSection(found.node(), &board, 0);
+  const Prop::Property* settings = board.findAcqProperty("SyncSettings");
+  const Prop::Property* syncIn = settings != nullptr ? Prop::findOrNull(&settings->subProperties, "SyncIn") : nullptr;
+  if (syncIn == nullptr) return 0;
+  for (const auto& [mode, entries] : syncIn->subProperties) offer(entries.subProperties, text);
+  return 0;
+}
