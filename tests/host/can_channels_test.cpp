@@ -72,7 +72,7 @@ TEST_F(OpenCanBoard, TheModeReloadsItsDefaultsButNotPhyLayerAndRetransmit) {
   const std::vector<std::pair<std::string, std::string>> changed = {{"Used", "False"},
                                                                     {"BaudRate", "125000"},
                                                                     {"ListenOnly", "True"},
-                                                                    {"Termination", "True"},
+                                                                    {"Termination", "False"},
                                                                     {"SyncCounter", "10 MHzCount"},
                                                                     {"Loopback", "True"},
                                                                     {"StatusMessages", "OnPoll"},
@@ -82,7 +82,7 @@ TEST_F(OpenCanBoard, TheModeReloadsItsDefaultsButNotPhyLayerAndRetransmit) {
   EXPECT_EQ(get(2, "Used"), "True");
   EXPECT_EQ(get(2, "BaudRate"), "500000");
   EXPECT_EQ(get(2, "ListenOnly"), "False");
-  EXPECT_EQ(get(2, "Termination"), "False");
+  EXPECT_EQ(get(2, "Termination"), "True");
   EXPECT_EQ(get(2, "SyncCounter"), "SampleCount");
   EXPECT_EQ(get(2, "Loopback"), "False");
   EXPECT_EQ(get(2, "StatusMessages"), "False");
@@ -97,7 +97,7 @@ TEST_F(OpenCanBoard, AllChannelsAndChannelsTheBoardLacks) {
   // is set.
   EXPECT_EQ(setText("BoardId0/CAN4", "ListenOnly", "False"), ERR_CAN_CHANNEL_NOT_VALID);
   EXPECT_EQ(get(3, "ListenOnly"), "True");
-  EXPECT_EQ(get(0, "Termination"), "False");
+  EXPECT_EQ(get(0, "Termination"), "True");
 }
 
 // The MCP2515 bit time: one sync quantum and PRSEG + 1, PHSEG1 + 1 and
@@ -130,9 +130,7 @@ TEST_F(OpenCanBoard, TheUpdateProgramsTheControllersBitTiming) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     ASSERT_LE(set(0, "BaudRate", c.rate), 0);
-    // The termination of this family is still to come: the channels are
-    // programmed and the pass says so.
-    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, 0), ERR_NONE);
     const std::string text = controller(0);
     EXPECT_NE(text.find(c.cnf), std::string::npos) << text;
     // The stored rate is the one the bytes reach on the bus, within 0.25 %.

@@ -73,9 +73,8 @@ TEST_F(FramesOnTheDriver, LoopedBackCanFramesComeBackOnceEachWithTheirFieldsAndR
   ASSERT_EQ(setText("BoardId0/CANall", "Used", "True"), ERR_NONE);
   ASSERT_EQ(setText("BoardId0/CANall", "Loopback", "True"), ERR_NONE);
   ASSERT_EQ(setText("BoardId0/CANall", "SyncCounter", "10 MHzCount"), ERR_NONE);
-  // On hardware the settings reach the controllers with the update; the
-  // termination of this family is still to come, and the pass says so.
-  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, kAllChannels), ERR_FUNCTION_NOT_IMPLEMENTED);
+  // On hardware the settings reach the controllers with the update.
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_CAN, kAllChannels), ERR_NONE);
   ASSERT_EQ(api().OpenCAN(0), ERR_NONE);
   ASSERT_EQ(api().StartCAN(0, -1), ERR_NONE);
   // Frames are read while the board acquires.

@@ -21,10 +21,9 @@ struct ListedBoard {
   const char* name;
   const char* key;
   const char* displayName;
-  // Answers of a board whose family is not wholly built yet: the CAN
-  // family's termination updater (the reset and the update write the
-  // termination) and the CAN FD board's own parts come with that family;
-  // so do the 5212 MULTI boards' AI channel updaters (without them a used
+  // Answers of a board whose family is not wholly built yet: the CAN FD
+  // board's init function comes with its family; so do the 5212 MULTI
+  // boards' AI channel updaters (without them a used
   // channel has no hardware range to scale: 100010, but a channel in mode
   // "CAN" serves the CAN channel and has no scaling).
   int open = ERR_NONE;
@@ -61,9 +60,9 @@ const ListedBoard kListedBoards[] = {
      ERR_INTERNAL_ERROR},
     {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
      ERR_INTERNAL_ERROR},
-    {"CAN", "02000007|01000|00000000", "KORVA-CAN-4", ERR_NONE, ERR_FUNCTION_NOT_IMPLEMENTED,
-     ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"CAN", "02000007|01000|00000000", "KORVA-CAN-4"},
     {"CAN FD", "02000008|01000|00000000", "KORVA-CANFD-4", ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"DI64", "02000006|01000|00000000", "KORVA-DI64"},
     {"CNT", "02000009|01000|00000000", "KORVA-CNT-6"},
     {"4340 POWER", "02000009|02000|00000000", "KORVA-4340-POWER"},
     {"4320M POWER 4 V2", "02000014|01000|00000000", "KORVA3-4320M-POWER-4-V2"},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "IfUpdateARef.h"
+#include "IfUpdateCan.h"
 #include "KorvaBackends.h"
 #include "ParamUpdateChannelBdCnt.h"
 #include "TrimCommands.h"
@@ -46,6 +47,8 @@ std::map<std::string, std::vector<BuiltCheck>> builtChecks() {
   checks["Updater/CtrimmUpdateType"].push_back(
       [](std::string_view name) { return knowsTrimStrategy(TrimKind::CTrimm, name); });
   checks["Updater/BdCntUpdateType"].push_back([](std::string_view name) { return bdCntUpdaterNamed(name) != nullptr; });
+  // Chosen by the board's archetype, not by a description key.
+  checks[param_update_can::kTerminationSlot].push_back(&param_update_can::knowsTerminationUpdater);
   return checks;
 }
 
@@ -96,6 +99,13 @@ TEST_F(PendingStrategies, NoListedNameIsBuilt) {
     EXPECT_FALSE(built(slot->second, entry.name))
         << entry.slot << " " << entry.name << " is built: take it off the pending strategy list";
   }
+}
+
+TEST_F(PendingStrategies, EveryArchetypeWithATerminationIsBuiltOrListed) {
+  for (std::string_view name : param_update_can::terminationFamilyNames())
+    EXPECT_TRUE(param_update_can::knowsTerminationUpdater(name) ||
+                korva_seams::isPendingStrategy(param_update_can::kTerminationSlot, name))
+        << name << " is neither built nor on the pending strategy list";
 }
 
 TEST_F(PendingStrategies, EveryNameTheListingsGiveIsBuiltOrListed) {

@@ -124,6 +124,13 @@ int I2C_SetTPL0401A(int nBoardNo, int dev_addr, std::uint32_t i2cclk, std::uint8
 int setChannelControlBits(int board, int channel, int flagA, int flagB);
 int setChannelControlBitsTCA6424(int board, int channel, int flagA, int flagB);
 
+// Output switches on a PCA9554 by read-modify-write of its output port:
+// the mask bits set (high) or cleared, the other outputs as read. A failed
+// read (positive) is returned and nothing is written, since a guessed byte
+// would switch the other outputs; else the read's result merged with the
+// write's.
+int setPCA9554Outputs(int board, int HWaddress, std::uint32_t i2cclk, std::uint8_t mask, bool high);
+
 // The dual DACs AD5627R (12 bit), AD5667R and AD5667 at the 8-bit
 // i2caddress, on the bus selected before unless said otherwise.
 namespace AD5XX7 {

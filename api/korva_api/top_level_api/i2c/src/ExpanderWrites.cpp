@@ -3,6 +3,7 @@
 // expanders.
 #include "ApiErrorCodes.h"
 #include "BoardProp.h"
+#include "ErrorMerge.h"
 #include "I2CAccess.h"
 #include "I2CBus.h"
 #include "I2CRegisters.h"
@@ -162,6 +163,15 @@ int setChannelControlBits(int board, int channel, int flagA, int flagB) {
   const int value = (port & ~(3 << shift)) | field << shift;
   return controlBitsResult(i2c_generic::PCA9554::SetPCA9554(board, expander, kI2CBaseBoardBusMask,
                                                             kControlExpanderOutputRegister, value & 0xFF));
+}
+
+int setPCA9554Outputs(int board, int HWaddress, std::uint32_t i2cclk, std::uint8_t mask, bool high) {
+  std::uint8_t port = 0;
+  const int read = i2c_generic::PCA9554::GetPCA9554(board, HWaddress, i2cclk, kControlExpanderOutputRegister, &port);
+  if (read > 0) return read;
+  const int value = high ? port | mask : port & ~mask;
+  return mergeErrorCode(
+      read, i2c_generic::PCA9554::SetPCA9554(board, HWaddress, i2cclk, kControlExpanderOutputRegister, value & 0xFF));
 }
 
 int setChannelControlBitsTCA6424(int board, int channel, int flagA, int flagB) {

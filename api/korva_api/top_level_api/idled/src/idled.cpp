@@ -18,14 +18,6 @@
 namespace idled_board {
 namespace {
 
-// The families whose LED updater belongs to their own code and is not in
-// the library yet ("IdLed_DI64"): their boards get this one, which touches
-// nothing and says so.
-class FamilyIdLedPending final : public IfIDLEDUpdate {
- public:
-  int UpdateIDLed(int, std::int32_t) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-};
-
 std::vector<std::pair<std::string, IDLEDUpdateMaker>>& registeredUpdaters() {
   static std::vector<std::pair<std::string, IDLEDUpdateMaker>> updaters;
   return updaters;
@@ -48,12 +40,6 @@ int createIDLEDUpdate(int board, std::shared_ptr<IfIDLEDUpdate>& updater) {
     for (const auto& [registered, maker] : registeredUpdaters()) {
       if (equalsIgnoreCase(name, registered)) {
         updater = maker(board);
-        return 0;
-      }
-    }
-    for (const char* family : {"IdLed_DI64"}) {
-      if (equalsIgnoreCase(name, family)) {
-        updater = std::make_shared<FamilyIdLedPending>();
         return 0;
       }
     }

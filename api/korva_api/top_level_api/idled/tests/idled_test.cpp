@@ -44,7 +44,6 @@ TEST_F(IdLedTest, TheDescriptionChoosesTheUpdater) {
   } cases[] = {
       {"", WARNING_IDLEDBOARD_NOT_SUPPORTED},
       {"<IdLedType>IdLed_Unknown</IdLedType>", WARNING_IDLEDBOARD_NOT_SUPPORTED},
-      {"<IdLedType>idled_di64</IdLedType>", ERR_FUNCTION_NOT_IMPLEMENTED},
       {"<IdLedType>IDLED_REGISTERED_FAMILY</IdLedType>", 7},
   };
   for (const Case& c : cases) {

@@ -82,10 +82,9 @@ void registerChannelUpdateCnt() {
     if (cntListingNameEndsWith(board, "NoConnectorPanel")) return std::make_shared<ChannelUpdateCntStd>(board);
     return std::make_shared<ChannelUpdateCntNone>(board);
   });
-  // The family strategies come with their board families; these are not
+  // The family strategies come with their board families; this one is not
   // part of the library yet.
-  for (const char* name : {"CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
-    factory.registerType(name, cntMaker<ChannelUpdateCntFamilyPending>());
+  factory.registerType("CntUpdate_52XX_LV_ACC", cntMaker<ChannelUpdateCntFamilyPending>());
 }
 
 }  // namespace param_update_cnt

@@ -39,14 +39,6 @@ constexpr std::uint32_t kDiNotSupported = 0x7FFFFC00u;
 constexpr std::uint32_t kDiExpanderBus = 0x8000000;
 constexpr int kDiExpanderOutputs = 1;
 
-// The set-up of a family whose code is not part of the library yet.
-class UpdateDIFamilyPending final : public IfUpdateDI {
- public:
-  int updateHardware(int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-  std::pair<std::uint32_t, std::uint32_t> countActiveDIChannels(int) override { return {0, 0}; }
-  int familyResult() const override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-};
-
 BOARD_PROP& diRecord(int board) {
   BOARD_PROP* record = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
   return record ? *record : g_boardProps[board];
@@ -179,8 +171,6 @@ std::shared_ptr<IfUpdateDI> createUpdateDI(int board) {
   if (equalsIgnoreCase(name, "DiUpdate_Base")) return std::make_shared<UpdateDI_Cyclone3>();
   for (const auto& [registered, maker] : familyUpdaters())
     if (equalsIgnoreCase(name, registered)) return maker();
-  // The chassis controller's updater comes with its family.
-  if (equalsIgnoreCase(name, "DiUpdate_CC2")) return std::make_shared<UpdateDIFamilyPending>();
   return nullptr;
 }
 

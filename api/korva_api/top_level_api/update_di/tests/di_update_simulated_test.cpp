@@ -133,12 +133,11 @@ TEST_F(DiscreteTest, WhichChannelsRunTheUpdate) {
   EXPECT_EQ(r.UpdateState.DiChannel[5], 0);
   r.FeatureInfo.Declared.Discret = 12;
 
-  // Discrete channels without a known updater, or a family not built yet.
+  // Discrete channels without a known updater.
   const struct {
     const char* name;
     int result;
-  } updaters[] = {
-      {"DiUpdate_Nothing", ERR_INTERNAL_ERROR}, {"DiUpdate_CC2", ERR_FUNCTION_NOT_IMPLEMENTED}, {"diupdate_base", 0}};
+  } updaters[] = {{"DiUpdate_Nothing", ERR_INTERNAL_ERROR}, {"diupdate_base", 0}};
   for (const auto& u : updaters) {
     setDiUpdateType(u.name);
     r.UpdateState.DiChannel[5] = 1;

@@ -1,20 +1,14 @@
 // The identification LED of the 5212 MULTI boards: outputs 6 and 7 of the
 // PCA9554 at address index 2 (7-bit 0x3A) on the base-board bus.
 #pragma once
-#include <cstdint>
 
-#include "IdLed.h"
+#include "ExpanderLed.h"
 
 namespace idled_board {
 
-class IDLEDUpdate_MULTI5212 final : public IfIDLEDUpdate {
+class IDLEDUpdate_MULTI5212 final : public ExpanderLed {
  public:
-  // Colour 0 (off) drives both lines high (0xC0), 1 line 7 alone (0x80),
-  // 2 line 6 alone (0x40), 3 neither (0x00); the whole output byte is
-  // written. Any other colour: 100502 and no bus traffic. A failed
-  // bus selection (positive) is answered at once; a warning is merged
-  // with the write's result.
-  int UpdateIDLed(int board, std::int32_t code) override;
+  IDLEDUpdate_MULTI5212() : ExpanderLed("idled_board::IDLEDUpdate_MULTI5212::UpdateIDLed") {}
 };
 
 }  // namespace idled_board

@@ -7,7 +7,6 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardProp.h"
-#include "ErrorMerge.h"
 #include "OnBoardChips.h"
 #include "TraceResultLog.h"
 #include "signatures/UpdaterSignatures.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int kAi0BusExpander = 0;
 constexpr std::uint32_t kAi0Bus = 0x10000;
-constexpr int kOutputPort = 1;
 constexpr std::uint8_t kTerminationOff = 0x08;
 
 }  // namespace
@@ -29,17 +27,9 @@ int Korva5212Multi::updateTermination(int board, int channel) {
   const BOARD_PROP& record = g_boardProps[board];
   if (channel < 0 || channel >= static_cast<int>(std::size(record.CanChnProp)))
     return korva_trace::logResult(trace, ERR_CAN_CHANNEL_NOT_VALID);
-  std::uint8_t outputs = 0;
-  const int read = korva_trace::logResult(
-      trace, i2c_generic::PCA9554::GetPCA9554(board, kAi0BusExpander, kAi0Bus, kOutputPort, &outputs));
-  if (read > 0) return read;
-  if (record.CanChnProp[channel].Termination == 1)
-    outputs &= static_cast<std::uint8_t>(~kTerminationOff);
-  else
-    outputs |= kTerminationOff;
-  const int written = korva_trace::logResult(
-      trace, i2c_generic::PCA9554::SetPCA9554(board, kAi0BusExpander, kAi0Bus, kOutputPort, outputs));
-  return mergeErrorCode(read, written);
+  // 0 terminates.
+  return korva_trace::logResult(trace, setPCA9554Outputs(board, kAi0BusExpander, kAi0Bus, kTerminationOff,
+                                                         record.CanChnProp[channel].Termination != 1));
 }
 
 }  // namespace param_update_can

@@ -1,5 +1,5 @@
-// The identification LED of the 5212 MULTI boards.
-#include "IdLedMulti5212.h"
+// The identification LED on the base-board expander at address index 2.
+#include "ExpanderLed.h"
 
 #include <iterator>
 
@@ -21,10 +21,9 @@ constexpr int kLedLines[] = {0xC0, 0x80, 0x40, 0x00};
 
 }  // namespace
 
-int IDLEDUpdate_MULTI5212::UpdateIDLed(int board, std::int32_t code) {
+int ExpanderLed::UpdateIDLed(int board, std::int32_t code) {
   const auto colour = static_cast<std::uint32_t>(code);
-  korva_trace::IdLedTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
-                                "idled_board::IDLEDUpdate_MULTI5212::UpdateIDLed", board, colour);
+  korva_trace::IdLedTrace trace(getDevLogger(), 4, __FILE__, __LINE__, traceName_, board, colour);
   if (colour >= std::size(kLedLines)) return korva_trace::logResult(trace, ERR_IDLEDBOARD_COLOR_SUPPORTED);
   const int selected =
       korva_trace::logResult(trace, I2C_SetChnClkSource(board, static_cast<int>(kI2CBaseBoardBusMask)));
