@@ -9,7 +9,11 @@ namespace {
 constexpr AntiAliasingStage kOff{};
 constexpr AntiAliasingStage on(double cutOff, std::int32_t decimation) { return {true, cutOff, decimation}; }
 
-// Descending sample rates.
+// Descending sample rates. The stages are cascaded decimators: in every row
+// the product of (decimation + 1) times the rate is 2 MHz, so stage i runs
+// at the clock divided by (decimation_j + 1) of each stage j before it, and
+// is designed at that rate. Read so, the 20 kHz row keeps 8 kHz inside every
+// stage's pass band.
 constexpr std::array<AntiAliasingPreset, 15> kPresets{{
     {2000000, {on(970000, 0), kOff, kOff}, 63.8, 800000},
     {1000000, {on(470000, 1), kOff, kOff}, 63.8, 400000},
