@@ -84,8 +84,7 @@ void registerChannelUpdateCnt() {
   });
   // The family strategies come with their board families; these are not
   // part of the library yet.
-  for (const char* name : {"CntUpdate_52XX_LV_ACC", "CntUpdate_CC2"})
-    factory.registerType(name, cntMaker<ChannelUpdateCntFamilyPending>());
+  factory.registerType("CntUpdate_CC2", cntMaker<ChannelUpdateCntFamilyPending>());
 }
 
 }  // namespace param_update_cnt

@@ -60,7 +60,6 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
                {"CntUpdate_DACC", true, 0},
                {"CntUpdate_CAN_FD", true, 0},
                {"CntUpdate_NONE", false, 0},
-               {"CntUpdate_52XX_LV_ACC", false, ERR_FUNCTION_NOT_IMPLEMENTED},
                {"CntUpdate_CC2", false, ERR_FUNCTION_NOT_IMPLEMENTED}};
   for (const auto& c : cases) {
     const auto made = backendFactories().channelUpdateCnt.create(4, true, c.name);
@@ -70,6 +69,8 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
     EXPECT_EQ(made->familyResult(), c.familyResult) << c.name;
   }
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, "CntUpdate_Other"));
+  // Registered by its board family, not here.
+  EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, "CntUpdate_52XX_LV_ACC"));
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, " CntUpdate_STD"));
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, false, ""));
   resetBackendFactories();
