@@ -34,6 +34,8 @@ constexpr std::array<AntiAliasingPreset, 15> kPresets{{
 
 // The off marker as the cut-off fields hold it.
 constexpr float kCutOffOff = 2147480064.0f;
+constexpr std::uint32_t kFlagOff = 0x7FFFF200;
+constexpr std::uint32_t kFlagNotSupported = 0x7FFFFC00;
 
 }  // namespace
 
@@ -51,7 +53,9 @@ void applyAntiAliasingPreset(const AntiAliasingPreset& preset, BOARD_AI_CHANNEL_
     record.FIRSkipper[i] = stage.on ? static_cast<std::uint32_t>(stage.decimation) : 0u;
     record.FIRHighCutOffFreq[i] = kCutOffOff;
   }
-  if (record.FIRDelayCompensation != 0) {
+  // The flag holds 0 or 1, or the on / off marker of its "On" and "Off".
+  const std::uint32_t compensation = record.FIRDelayCompensation;
+  if (compensation != 0 && compensation != kFlagOff && compensation != kFlagNotSupported) {
     record.FIRDelay = static_cast<float>(preset.delay);
     record.FIRPassFreq = static_cast<float>(preset.passFrequency);
   }
