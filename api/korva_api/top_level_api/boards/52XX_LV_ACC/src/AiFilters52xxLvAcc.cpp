@@ -277,6 +277,45 @@ std::vector<double> designStage(const korva_fir::FIRFilterParams& stage, int typ
 
 }  // namespace
 
+LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double clock) {
+  const int type = korva_fir::toFilterCharacteristic(record.FIRType);
+  const auto window = static_cast<dsp::WindowType>(korva_fir::toWindowType(record.FIRWindow));
+  const std::uint32_t taps = korva_fir::limitTapCount(record.FIRTapsLength);
+  LvAccFirStages out;
+  // Without a clock there is no rate to design at: the cascade is switched
+  // off rather than loaded with taps of a guessed rate.
+  const bool clockKnown = clock > 0.0 && std::isfinite(clock);
+  if (!clockKnown) out.result = ERR_INTERNAL_ERROR;
+
+  // The stages decimate in turn: each one runs at the rate the stages
+  // before it leave (see the preset table).
+  out.stages.reserve(kFirStages);
+  double stageRate = clock;
+  for (std::size_t i = 0; i < kFirStages; ++i) {
+    const double low = record.FIRLowCutOffFreq[i];
+    const double high = record.FIRHighCutOffFreq[i];
+    korva_fir::FIRFilterParams stage = korva_fir::makeFIRFilterParams({{low, high, stageRate, 0}}).front();
+    if (!clockKnown) {
+      stage.bypass = true;
+    } else if ((usableCutOff(low) && low >= stageRate / 2.0) || (usableCutOff(high) && high >= stageRate / 2.0)) {
+      // Above half its input rate a cut-off designs an aliased filter.
+      KORVA_LOG(LogOnWarning, "FIR stage {}: a cut-off at or above {} Hz, stage bypassed", i, stageRate / 2.0);
+      stage.bypass = true;
+      out.result = mergeErrorCode(out.result, WARNING_AI_FIRFILTER_VAL_ADJUSTED);
+    }
+    if (!stage.bypass) {
+      std::vector<double> designed = designStage(stage, type, stageRate, taps, window);
+      // The taps are symmetric: the memory holds the first half, the centre
+      // tap last.
+      designed.resize((designed.size() + 1) / 2);
+      if (!designed.empty()) stage.coefficients = korva_fir::quantizeCoefficients(designed, kFirWordsPerStage);
+      stageRate /= static_cast<double>(record.FIRSkipper[i] & 0xFFu) + 1.0;
+    }
+    out.stages.push_back(std::move(stage));
+  }
+  return out;
+}
+
 int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                     "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR", channelno);
@@ -284,9 +323,6 @@ int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   if (!board || channelno < 0 || channelno >= m_channelcount || channelno >= kLvAccRecordChannels)
     return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
   BOARD_AI_CHANNEL_PROP& record = board->AiChnProp[channelno];
-  const int type = korva_fir::toFilterCharacteristic(record.FIRType);
-  const auto window = static_cast<dsp::WindowType>(korva_fir::toWindowType(record.FIRWindow));
-  const std::uint32_t taps = korva_fir::limitTapCount(record.FIRTapsLength);
   const double clock = getBoardMgr().part<BoardRings>(m_boardno)->getRealSampleRate(0);
   const double rate = board->SampleRateInfo[0].SampleRate;
 
@@ -303,41 +339,9 @@ int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
   }
   // Manual, and any other setting, designs from the fields as they stand.
 
-  int result = 0;
-  // Without a clock there is no rate to design at: the cascade is switched
-  // off rather than loaded with taps of a guessed rate.
-  const bool clockKnown = clock > 0.0 && std::isfinite(clock);
-  if (!clockKnown) result = logMerge(trace, result, ERR_INTERNAL_ERROR);
-
-  // The stages decimate in turn: each one runs at the rate the stages
-  // before it leave (see the preset table).
-  std::vector<korva_fir::FIRFilterParams> stages;
-  stages.reserve(kFirStages);
-  double stageRate = clock;
-  for (std::size_t i = 0; i < kFirStages; ++i) {
-    const double low = record.FIRLowCutOffFreq[i];
-    const double high = record.FIRHighCutOffFreq[i];
-    korva_fir::FIRFilterParams stage = korva_fir::makeFIRFilterParams({{low, high, stageRate, 0}}).front();
-    if (!clockKnown) {
-      stage.bypass = true;
-    } else if ((usableCutOff(low) && low >= stageRate / 2.0) || (usableCutOff(high) && high >= stageRate / 2.0)) {
-      // Above half its input rate a cut-off designs an aliased filter.
-      KORVA_LOG(LogOnWarning, "board {} channel {}: FIR stage {} cut-off at or above {} Hz, stage bypassed", m_boardno,
-                channelno, i, stageRate / 2.0);
-      stage.bypass = true;
-      result = logMerge(trace, result, WARNING_AI_FIRFILTER_VAL_ADJUSTED);
-    }
-    if (!stage.bypass) {
-      std::vector<double> designed = designStage(stage, type, stageRate, taps, window);
-      // The taps are symmetric: the memory holds the first half, the centre
-      // tap last.
-      designed.resize((designed.size() + 1) / 2);
-      if (!designed.empty()) stage.coefficients = korva_fir::quantizeCoefficients(designed, kFirWordsPerStage);
-      stageRate /= static_cast<double>(record.FIRSkipper[i] & 0xFFu) + 1.0;
-    }
-    stages.push_back(std::move(stage));
-  }
-
+  LvAccFirStages designed = designLvAccFirStages(record, clock);
+  int result = logMerge(trace, 0, designed.result);
+  const std::vector<korva_fir::FIRFilterParams>& stages = designed.stages;
   result = logMerge(trace, result, firWriter().updateFIRFilter(m_boardno, channelno, stages));
   std::uint32_t decimation = 0;
   for (std::size_t i = 0; i < kFirStages; ++i)
