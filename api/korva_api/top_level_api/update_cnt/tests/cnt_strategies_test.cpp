@@ -53,10 +53,12 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
     const char* name;
     bool standard;
     int familyResult;
-  } cases[] = {{"cntupdate_std", true, 0},   {"CNTUPDATE_BASE", true, 0},
-               {"CntUpdate_DI", true, 0},    {"CntUpdate_CNT", true, 0},
-               {"CntUpdate_DACC", true, 0},  {"CntUpdate_CAN_FD", true, 0},
-               {"CntUpdate_NONE", false, 0}, {"CntUpdate_CC2", false, ERR_FUNCTION_NOT_IMPLEMENTED}};
+  } cases[] = {
+      {"cntupdate_std", true, 0},   {"CNTUPDATE_BASE", true, 0},
+      {"CntUpdate_DI", true, 0},    {"CntUpdate_CNT", true, 0},
+      {"CntUpdate_DACC", true, 0},  {"CntUpdate_CAN_FD", true, 0},
+      {"CntUpdate_NONE", false, 0}, {"CntUpdate_CC2", false, ERR_FUNCTION_NOT_IMPLEMENTED},
+  };
   for (const auto& c : cases) {
     const auto made = backendFactories().channelUpdateCnt.create(4, true, c.name);
     ASSERT_TRUE(made) << c.name;
