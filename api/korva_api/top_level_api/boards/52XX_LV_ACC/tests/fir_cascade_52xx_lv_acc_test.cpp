@@ -16,6 +16,7 @@
 
 #include "ApiErrorCodes.h"
 #include "ChannelUpdateAI_52XX_LV_ACC.h"
+#include "ParamUpdateChannelCnt.h"
 #include "UpdateBoardFixture.h"
 
 namespace lv_acc_fir_test {
@@ -249,3 +250,36 @@ TEST_F(LvAcc52xxFirTest, AFailedDecimationWriteIsReported) {
 }
 
 }  // namespace lv_acc_fir_test
+
+namespace lv_acc_counter_test {
+
+// The comparator levels of "Input_AI1" (0..100 V) into 0x4B0 / 0x4B4 as
+// (level / 50 - 1) of the largest int32; a level beyond is written at the
+// end of the range it passed and reported. Other inputs have no registers.
+class LvAcc52xxCounterLevelTest : public update_test::UpdateBoardTest {};
+
+TEST_F(LvAcc52xxCounterLevelTest, TheLevelsOfAnalogInputOneReachItsRegisters) {
+  describe("<CntUpdateType>CntUpdate_52XX_LV_ACC</CntUpdateType>");
+  const struct Case {
+    float threshold, retrigger;
+    int result;
+    std::uint32_t first, second;
+  } cases[] = {
+      {50, 0, 0, 0, 0x80000001},
+      {100, 75, 0, 0x7FFFFFFF, 0x3FFFFFFF},
+      {150, -5, WARNING_CNT_THRESHOLD_ADJUSTED, 0x7FFFFFFF, 0x80000001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    record().CntChannelMap.clear();
+    record().CntChannelMap["Input_AI1"] = {c.threshold, c.retrigger};
+    record().CntChannelMap["Input_AI2"] = {1000, 1000};
+    registers->writes.clear();
+    EXPECT_EQ(UpdateCNTKorva_52XX_LV_ACC(0, 0), c.result);
+    EXPECT_EQ(registers->values[0x4B0], c.first);
+    EXPECT_EQ(registers->values[0x4B4], c.second);
+    EXPECT_EQ(registers->writes.size(), 2u) << "Input_AI2 writes nothing";
+  }
+}
+
+}  // namespace lv_acc_counter_test
