@@ -302,6 +302,154 @@ TEST_F(LvAcc52xx, TheIirLowPassReportsItsDelay) {
   }
 }
 
+// The FIR cascade's words of one stage of a channel, as the simulated
+// coefficient memory holds them.
+std::vector<int32_t> firWords(int channel, int stage) {
+  pugi::xml_document document;
+  const TextAnswer answer = getText(kSystemSim, "<fircoefficients board='0' channels='0x3F'/>", 1 << 20);
+  EXPECT_EQ(answer.result, 0) << answer.text;
+  EXPECT_TRUE(document.load_string(answer.text.c_str()));
+  std::vector<int32_t> words;
+  for (pugi::xml_node node : document.first_child().children("FIRCoefficients")) {
+    if (node.attribute("Channel").as_int() != channel) continue;
+    for (pugi::xml_node s : node.children("Stage")) {
+      if (s.attribute("Num").as_int() != stage) continue;
+      for (pugi::xml_node reg : s.children("Register"))
+        words.push_back(static_cast<int32_t>(std::stoul(reg.text().get(), nullptr, 16)));
+    }
+  }
+  return words;
+}
+
+// The anti-aliasing presets by sample rate on AI0, the cascade off on AI1
+// and AI2 not used: the decimation registers 0x790 + 4 channel, the enable
+// bits 6 stage + channel of 0x78C and the words each stage holds. The
+// converter runs at 2 MHz (oversampling), which the decimating stages
+// divide down to the rate. The last words are those of
+// boards/52XX_LV_ACC/tests/reference/fir_cascade_reference.txt.
+TEST_F(LvAcc52xx, TheFirCascadeFollowsTheSampleRatesPreset) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  set(2, {{"Used", "False"}});
+  set("BoardId0/AcqProp", {{"SampleRate", "20000"}, {"OverSampling", "Auto"}});
+  set(0, {{"firfilter_advantialiasing", "On"}, {"firfilter_delaycompensation", "On"}});
+  set(1, {{"firfilter_advantialiasing", "Off"}});
+  set(3, {{"firfilter_advantialiasing", "On"}});
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+  EXPECT_EQ(simulatedBar1Register(0x790), 0x030404u);
+  const uint32_t enable = simulatedBar1Register(0x78C);
+  EXPECT_EQ(enable & (bit(0) | bit(6) | bit(12)), bit(0) | bit(6) | bit(12));
+  EXPECT_EQ(enable & (bit(1) | bit(7) | bit(13)), 0u);
+  EXPECT_EQ(enable & (bit(2) | bit(8) | bit(14)), 0u);
+  EXPECT_EQ(enable & (bit(3) | bit(9) | bit(15)), bit(3) | bit(9) | bit(15)) << "AI3 keeps its stages";
+  EXPECT_EQ(simulatedBar1Register(0x794), 0u);
+  EXPECT_EQ(simulatedBar1Register(0x798), 0u);
+  const char* lows[] = {"70000", "15000", "8900"};
+  const char* skippers[] = {"4", "4", "3"};
+  const int32_t lastWords[] = {1174411, 1258269, 3732947};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(getText("BoardId0/AI0", "firfilter_lowcutofffreq_" + n).text, lows[i]);
+    EXPECT_EQ(getText("BoardId0/AI0", "firfilter_skipper_" + n).text, skippers[i]);
+    EXPECT_EQ(getText("BoardId0/AI0", "firfilter_highcutofffreq_" + n).text, "Off");
+    const std::vector<int32_t> words = firWords(0, i);
+    ASSERT_EQ(words.size(), 128u);
+    EXPECT_EQ(words.back(), lastWords[i]);
+  }
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_delay").text, "1976.3");
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_passfreq").text, "8000");
+
+  const struct Case {
+    const char* rate;
+    const char* compensation;
+    uint32_t decimation;
+    const char *delay, *pass;
+  } cases[] = {
+      {"20000", "Off", 0x030404, "0", "0"},
+      {"200000", "On", 0x0104, "382.5", "80000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    set("BoardId0/AcqProp", {{"SampleRate", c.rate}});
+    set(0, {{"firfilter_delaycompensation", c.compensation}});
+    ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+    EXPECT_EQ(simulatedBar1Register(0x790), c.decimation);
+    EXPECT_EQ(getText("BoardId0/AI0", "firfilter_delay").text, c.delay);
+    EXPECT_EQ(getText("BoardId0/AI0", "firfilter_passfreq").text, c.pass);
+  }
+}
+
+// Manual stages: window 9 designs as Kaiser and 300 taps as 255, so the
+// words are those of the preset's stage 0 at 20 kHz; a positive tap is
+// t x 16777215 rounded down, the others t x 16777216 rounded up.
+TEST_F(LvAcc52xx, ManualStagesLimitWindowAndLength) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  useFive();
+  set("BoardId0/AcqProp", {{"SampleRate", "20000"}, {"OverSampling", "Auto"}});
+  set(0, {{"firfilter_advantialiasing", "On"}});
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+  const std::vector<int32_t> preset = firWords(0, 0);
+  set(0, {{"firfilter_advantialiasing", "Manual"},
+          {"firfilter_window", "9"},
+          {"firfilter_length", "300"},
+          {"firfilter_lowcutofffreq_1", "Off"},
+          {"firfilter_lowcutofffreq_2", "Off"}});
+  set(0, {{"firfilter_window", "RECTANGULAR"}});
+  set(0, {{"firfilter_window", "9"}});
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+  EXPECT_EQ(getText("BoardId0/AI0", "firfilter_length").text, "300");
+  EXPECT_EQ(firWords(0, 0), preset);
+  EXPECT_EQ(simulatedBar1Register(0x790), 0x04u) << "stages 1 and 2 bypassed";
+  EXPECT_EQ(simulatedBar1Register(0x78C) & (bit(0) | bit(6) | bit(12)), bit(0));
+}
+
+// Counter 0 selects its source A from the family's tables (select byte in
+// bits 23..16 of BAR1 0x4000 + 4 counter): the analog comparator and the
+// clocks take the inversion bits 0x80 / 0xC0, "AcqStart" is 0x40 as it
+// stands; counter 1 has no input selection. The levels of "Input_AI1" in
+// volts reach 0x4B0 / 0x4B4 as (level / 50 - 1) of the largest int32.
+TEST_F(LvAcc52xx, CounterZeroSelectsItsSourcesAndTheComparatorLevels) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const struct Case {
+    const char* source;
+    uint32_t plain, inverted;
+  } cases[] = {
+      {"Input_AI1", 0x80, 0xC0},
+      {"ACQ_CLK", 0x8E, 0xCE},
+      {"50MHz", 0x93, 0xD3},
+      {"AcqStart", 0x40, 0x40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    for (int counter : {0, 1}) {
+      const std::string target = "BoardId0/CNT" + std::to_string(counter);
+      set(target, {{"Used", "True"}, {"Source_A", c.source}, {"Source_B", c.source}});
+      for (const char* inverted : {"False", "True"}) {
+        set(target, {{"Inverted_A", inverted}});
+        ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+        const uint32_t word = simulatedBar1Register(0x4000 + 4 * counter);
+        const uint32_t expected = counter == 1 ? 0 : std::string(inverted) == "True" ? c.inverted : c.plain;
+        EXPECT_EQ((word >> 16) & 0xFF, expected) << counter << " " << inverted;
+        if (counter == 1) {
+          EXPECT_EQ(word & 0xFFFF, 0u);
+        }
+      }
+    }
+  }
+  const std::string input = "BoardId0/CounterSignalSources/Input_AI1";
+  EXPECT_EQ(setText(input, "threshold", "50 V"), 0);
+  EXPECT_EQ(setText(input, "retrigger", "0 V"), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+  EXPECT_EQ(simulatedBar1Register(0x4B0), 0u);
+  EXPECT_EQ(simulatedBar1Register(0x4B4), 0x80000001u);
+  EXPECT_EQ(setText(input, "threshold", "150 V"), WARNING_CNT_THRESHOLD_ADJUSTED);
+  EXPECT_EQ(getText(input, "threshold").text, "100 V");
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0) << developerLog();
+  EXPECT_EQ(simulatedBar1Register(0x4B0), 0x7FFFFFFFu);
+  EXPECT_EQ(getText("BoardId0/CounterSignalSources/Input_AI2", "threshold").result, ERR_TARGET_UNKNOWN);
+}
+
 TEST_F(LvAcc52xx, AnyUsedDiscreteChannelEnablesTheBus) {
   ASSERT_NO_FATAL_FAILURE(open());
   for (const auto& [used, enable] : {std::pair{7, 7u}, std::pair{-1, 0u}}) {

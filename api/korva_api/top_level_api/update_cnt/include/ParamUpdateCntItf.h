@@ -71,16 +71,6 @@ class ChannelUpdateCntNone final : public IfChannelUpdateCnt {
   InvertSelectMap getInvertSelectMap() const override { return {}; }
 };
 
-// Stands for a family strategy whose board-family code is not part of the
-// library yet: empty maps, and 100011 for the programming.
-class ChannelUpdateCntFamilyPending final : public IfChannelUpdateCnt {
- public:
-  using IfChannelUpdateCnt::IfChannelUpdateCnt;
-  SourceSelectMap getSourceSelectMap(int) const override { return {}; }
-  InvertSelectMap getInvertSelectMap() const override { return {}; }
-  int familyResult() const override;
-};
-
 // Registers the strategies by their "Updater/CntUpdateType" names in the
 // board back ends' factory (slot 8).
 void registerChannelUpdateCnt();

@@ -69,8 +69,6 @@ const AnalogCounterInputMap& IfChannelUpdateCnt::levelRegisters() const {
   return none;
 }
 
-int ChannelUpdateCntFamilyPending::familyResult() const { return ERR_FUNCTION_NOT_IMPLEMENTED; }
-
 void registerChannelUpdateCnt() {
   auto& factory = backendFactories().channelUpdateCnt;
   for (const char* name :
@@ -84,7 +82,6 @@ void registerChannelUpdateCnt() {
   });
   // The family strategies come with their board families; this one is not
   // part of the library yet.
-  factory.registerType("CntUpdate_52XX_LV_ACC", cntMaker<ChannelUpdateCntFamilyPending>());
 }
 
 }  // namespace param_update_cnt

@@ -53,10 +53,9 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
     const char* name;
     bool standard;
     int familyResult;
-  } cases[] = {{"cntupdate_std", true, 0},   {"CNTUPDATE_BASE", true, 0},
-               {"CntUpdate_DI", true, 0},    {"CntUpdate_CNT", true, 0},
-               {"CntUpdate_DACC", true, 0},  {"CntUpdate_CAN_FD", true, 0},
-               {"CntUpdate_NONE", false, 0}, {"CntUpdate_52XX_LV_ACC", false, ERR_FUNCTION_NOT_IMPLEMENTED}};
+  } cases[] = {{"cntupdate_std", true, 0},  {"CNTUPDATE_BASE", true, 0}, {"CntUpdate_DI", true, 0},
+               {"CntUpdate_CNT", true, 0},  {"CntUpdate_DACC", true, 0}, {"CntUpdate_CAN_FD", true, 0},
+               {"CntUpdate_NONE", false, 0}};
   for (const auto& c : cases) {
     const auto made = backendFactories().channelUpdateCnt.create(4, true, c.name);
     ASSERT_TRUE(made) << c.name;
@@ -65,6 +64,8 @@ TEST(CounterStrategies, NamesMakeTheirStrategiesWithoutRegardToCase) {
     EXPECT_EQ(made->familyResult(), c.familyResult) << c.name;
   }
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, "CntUpdate_Other"));
+  // Registered by its board family, not here.
+  EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, "CntUpdate_52XX_LV_ACC"));
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, true, " CntUpdate_STD"));
   EXPECT_FALSE(backendFactories().channelUpdateCnt.create(4, false, ""));
   resetBackendFactories();

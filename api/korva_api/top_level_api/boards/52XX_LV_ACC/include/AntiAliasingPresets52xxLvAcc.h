@@ -28,7 +28,7 @@ AntiAliasingPreset findAntiAliasingPreset(double sampleRate);
 // The preset into the FIR fields of the record: the stages' low cut-offs
 // and decimations (off marker and 0 for a stage that is off), every high
 // cut-off off; the delay and the pass frequency when the record asks for
-// delay compensation.
+// delay compensation (1 or "On"; "Off" is the off marker).
 void applyAntiAliasingPreset(const AntiAliasingPreset& preset, BOARD_AI_CHANNEL_PROP& record);
 
 }  // namespace paramupdateai

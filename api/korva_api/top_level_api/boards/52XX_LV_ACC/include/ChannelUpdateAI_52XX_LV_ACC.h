@@ -18,6 +18,7 @@
 #include "BoardProp.h"
 #include "DeviceUpdater52xxLvAcc.h"
 #include "ExcitationCalculator.h"
+#include "FirFilterCalculation.h"
 #include "IirFilterDesign.h"
 #include "IirFilterHwSetup.h"
 
@@ -53,6 +54,16 @@ struct LvAccCoupling {
   int status = 0;
 };
 LvAccCoupling determineCoupling(int board, int channel, const BOARD_AI_CHANNEL_PROP& record);
+
+// The FIR cascade's three stages from the record's FIR fields, each stage
+// designed at the rate the stages before it leave of `clock` (Hz). No
+// clock: every stage bypassed, 100010. A cut-off at or above half its
+// stage's input rate bypasses that stage, -124811.
+struct LvAccFirStages {
+  std::vector<korva_fir::FIRFilterParams> stages;
+  int result = 0;
+};
+LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double clock);
 
 class ChannelUpdateAI_52XX_LV_ACC final : public IfChannelUpdate {
  public:

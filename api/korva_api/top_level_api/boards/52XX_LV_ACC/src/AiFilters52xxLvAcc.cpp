@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "AiFilterItems.h"
 #include "AiPropertyNodes.h"
 #include "AntiAliasingPresets52xxLvAcc.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "BoardRegisters.h"
+#include "BoardRings.h"
 #include "ChannelUpdateAI_52XX_LV_ACC.h"
+#include "DspWindows.h"
 #include "ErrorMerge.h"
+#include "FirFilterCalculation.h"
 #include "KorvaBoardMgr.h"
 #include "LvAccRecord.h"
 #include "TraceResultLog.h"
@@ -220,9 +225,138 @@ int ChannelUpdateAI_52XX_LV_ACC::updateEffectiveDelayCompensation(int channel, B
   return 0;
 }
 
-// The FIR cascade is not driven yet: the channel runs with the cascade as
-// the board left it.
-int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int) { return 0; }
-int ChannelUpdateAI_52XX_LV_ACC::disableDigitalFilter_FIR(int) { return 0; }
+namespace {
+
+constexpr std::uint32_t kFirDecimationBase = 0x790;
+constexpr std::size_t kFirStages = 3;
+constexpr std::size_t kFirWordsPerStage = 128;
+// The Kaiser beta; the other windows take no parameter.
+constexpr double kKaiserBeta = 8.96;
+constexpr int kFirHighpass = 1;
+constexpr int kFirBandpass = 2;
+constexpr int kFirBandstop = 3;
+constexpr float kStageOff = static_cast<float>(kMarkerOff);
+
+const korva_fir::FIRWriterConfig kFirLayout{0x700, 32, 0x780, 0x784, 0x788, 0x78C, 6};
+
+korva_fir::KorvaFIRWriter firWriter() {
+  return korva_fir::KorvaFIRWriter(
+      [](int board, int bar, std::uint32_t offset, std::uint32_t value) {
+        return RtWriteRegister(board, bar, static_cast<int>(offset), value) ? 1 : 0;
+      },
+      [](int board, int bar, std::uint32_t offset) { return RtReadRegister(board, bar, static_cast<int>(offset)); },
+      kFirLayout);
+}
+
+// A cut-off that names a frequency (no marker, above 0).
+bool usableCutOff(double hz) {
+  return hz > 0.0 && hz != static_cast<double>(kMarkerOff) && hz != static_cast<double>(kMarkerNotSupported) &&
+         hz != static_cast<double>(kMarkerAuto) && std::isfinite(hz);
+}
+
+// The window-method taps of one stage at its input rate; empty where the
+// characteristic lacks the cut-offs it needs.
+std::vector<double> designStage(const korva_fir::FIRFilterParams& stage, int type, double rate, std::uint32_t taps,
+                                dsp::WindowType window) {
+  const double low = stage.lowPassCutoff;
+  const double high = stage.highPassCutoff;
+  if (taps == 0) return {};
+  switch (type) {
+    case kFirHighpass:
+      return high > 0.0 ? dsp::designHighpassFir(rate, high, taps, window, kKaiserBeta) : std::vector<double>{};
+    case kFirBandpass:
+      return low > 0.0 && high > 0.0 ? dsp::designBandpassFir(rate, low, high, taps, window, kKaiserBeta)
+                                     : std::vector<double>{};
+    case kFirBandstop:
+      return low > 0.0 && high > 0.0 ? dsp::designBandstopFir(rate, low, high, taps, window, kKaiserBeta)
+                                     : std::vector<double>{};
+    default:
+      return low > 0.0 ? dsp::designLowpassFir(rate, low, taps, window, kKaiserBeta) : std::vector<double>{};
+  }
+}
+
+}  // namespace
+
+LvAccFirStages designLvAccFirStages(const BOARD_AI_CHANNEL_PROP& record, double clock) {
+  const int type = korva_fir::toFilterCharacteristic(record.FIRType);
+  const auto window = static_cast<dsp::WindowType>(korva_fir::toWindowType(record.FIRWindow));
+  const std::uint32_t taps = korva_fir::limitTapCount(record.FIRTapsLength);
+  LvAccFirStages out;
+  // Without a clock there is no rate to design at: the cascade is switched
+  // off rather than loaded with taps of a guessed rate.
+  const bool clockKnown = clock > 0.0 && std::isfinite(clock);
+  if (!clockKnown) out.result = ERR_INTERNAL_ERROR;
+
+  // The stages decimate in turn: each one runs at the rate the stages
+  // before it leave (see the preset table).
+  out.stages.reserve(kFirStages);
+  double stageRate = clock;
+  for (std::size_t i = 0; i < kFirStages; ++i) {
+    const double low = record.FIRLowCutOffFreq[i];
+    const double high = record.FIRHighCutOffFreq[i];
+    korva_fir::FIRFilterParams stage = korva_fir::makeFIRFilterParams({{low, high, stageRate, 0}}).front();
+    if (!clockKnown) {
+      stage.bypass = true;
+    } else if ((usableCutOff(low) && low >= stageRate / 2.0) || (usableCutOff(high) && high >= stageRate / 2.0)) {
+      // Above half its input rate a cut-off designs an aliased filter.
+      KORVA_LOG(LogOnWarning, "FIR stage {}: a cut-off at or above {} Hz, stage bypassed", i, stageRate / 2.0);
+      stage.bypass = true;
+      out.result = mergeErrorCode(out.result, WARNING_AI_FIRFILTER_VAL_ADJUSTED);
+    }
+    if (!stage.bypass) {
+      std::vector<double> designed = designStage(stage, type, stageRate, taps, window);
+      // The taps are symmetric: the memory holds the first half, the centre
+      // tap last.
+      designed.resize((designed.size() + 1) / 2);
+      if (!designed.empty()) stage.coefficients = korva_fir::quantizeCoefficients(designed, kFirWordsPerStage);
+      stageRate /= static_cast<double>(record.FIRSkipper[i] & 0xFFu) + 1.0;
+    }
+    out.stages.push_back(std::move(stage));
+  }
+  return out;
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR(int channelno) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::updateDigitalFilter_FIR", channelno);
+  BOARD_PROP* board = boardRecord();
+  if (!board || channelno < 0 || channelno >= m_channelcount || channelno >= kLvAccRecordChannels)
+    return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
+  BOARD_AI_CHANNEL_PROP& record = board->AiChnProp[channelno];
+  const double clock = getBoardMgr().part<BoardRings>(m_boardno)->getRealSampleRate(0);
+  const double rate = board->SampleRateInfo[0].SampleRate;
+
+  record.FIRDelay = 0.0f;
+  record.FIRPassFreq = 0.0f;
+  if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOn)) {
+    applyAntiAliasingPreset(findAntiAliasingPreset(rate), record);
+  } else if (record.FIRAdvAntiAliasing == static_cast<std::uint32_t>(kMarkerOff)) {
+    for (std::size_t i = 0; i < kFirStages; ++i) {
+      record.FIRLowCutOffFreq[i] = kStageOff;
+      record.FIRHighCutOffFreq[i] = kStageOff;
+      record.FIRSkipper[i] = 0;
+    }
+  }
+  // Manual, and any other setting, designs from the fields as they stand.
+
+  LvAccFirStages designed = designLvAccFirStages(record, clock);
+  int result = logMerge(trace, 0, designed.result);
+  const std::vector<korva_fir::FIRFilterParams>& stages = designed.stages;
+  result = logMerge(trace, result, firWriter().updateFIRFilter(m_boardno, channelno, stages));
+  std::uint32_t decimation = 0;
+  for (std::size_t i = 0; i < kFirStages; ++i)
+    if (!stages[i].bypass) decimation |= (record.FIRSkipper[i] & 0xFFu) << (8 * i);
+  const bool written = RtWriteRegister(
+      m_boardno, 1, static_cast<int>(kFirDecimationBase + 4 * static_cast<std::uint32_t>(channelno)), decimation);
+  return logMerge(trace, result, written ? ERR_NONE : ERR_INTERNAL_ERROR);
+}
+
+int ChannelUpdateAI_52XX_LV_ACC::disableDigitalFilter_FIR(int channel) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_52XX_LV_ACC::disableDigitalFilter_FIR", channel);
+  if (channel < 0 || channel >= m_channelcount) return korva_trace::logResult(trace, ERR_AI_CHANNEL_NOT_VALID);
+  RtWriteRegister(m_boardno, 1, static_cast<int>(kFirDecimationBase + 4 * static_cast<std::uint32_t>(channel)), 0);
+  return korva_trace::logResult(trace, firWriter().disableFIRFilter(m_boardno, channel, static_cast<int>(kFirStages)));
+}
 
 }  // namespace paramupdateai

@@ -9,7 +9,11 @@ namespace {
 constexpr AntiAliasingStage kOff{};
 constexpr AntiAliasingStage on(double cutOff, std::int32_t decimation) { return {true, cutOff, decimation}; }
 
-// Descending sample rates.
+// Descending sample rates. The stages are cascaded decimators: in every row
+// the product of (decimation + 1) times the rate is 2 MHz, so stage i runs
+// at the clock divided by (decimation_j + 1) of each stage j before it, and
+// is designed at that rate. Read so, the 20 kHz row keeps 8 kHz inside every
+// stage's pass band.
 constexpr std::array<AntiAliasingPreset, 15> kPresets{{
     {2000000, {on(970000, 0), kOff, kOff}, 63.8, 800000},
     {1000000, {on(470000, 1), kOff, kOff}, 63.8, 400000},
@@ -30,6 +34,8 @@ constexpr std::array<AntiAliasingPreset, 15> kPresets{{
 
 // The off marker as the cut-off fields hold it.
 constexpr float kCutOffOff = 2147480064.0f;
+constexpr std::uint32_t kFlagOff = 0x7FFFF200;
+constexpr std::uint32_t kFlagNotSupported = 0x7FFFFC00;
 
 }  // namespace
 
@@ -47,7 +53,9 @@ void applyAntiAliasingPreset(const AntiAliasingPreset& preset, BOARD_AI_CHANNEL_
     record.FIRSkipper[i] = stage.on ? static_cast<std::uint32_t>(stage.decimation) : 0u;
     record.FIRHighCutOffFreq[i] = kCutOffOff;
   }
-  if (record.FIRDelayCompensation != 0) {
+  // The flag holds 0 or 1, or the on / off marker of its "On" and "Off".
+  const std::uint32_t compensation = record.FIRDelayCompensation;
+  if (compensation != 0 && compensation != kFlagOff && compensation != kFlagNotSupported) {
     record.FIRDelay = static_cast<float>(preset.delay);
     record.FIRPassFreq = static_cast<float>(preset.passFrequency);
   }

@@ -18,4 +18,22 @@ const AnalogCounterInputMap& analogCounterInputs52xxLvAcc() {
   return map;
 }
 
+namespace {
+constexpr std::uint16_t kNoRegister = 0xFFFF;
+}  // namespace
+
+bool hasThresholdRegisters(const std::string& name) { return analogCounterInputs52xxLvAcc().count(name) != 0; }
+
+std::uint16_t firstThresholdRegister(const std::string& name) {
+  const auto& map = analogCounterInputs52xxLvAcc();
+  const auto found = map.find(name);
+  return found == map.end() ? kNoRegister : static_cast<std::uint16_t>(found->second.first);
+}
+
+std::uint16_t secondThresholdRegister(const std::string& name) {
+  const auto& map = analogCounterInputs52xxLvAcc();
+  const auto found = map.find(name);
+  return found == map.end() ? kNoRegister : static_cast<std::uint16_t>(found->second.second);
+}
+
 }  // namespace param_update_cnt

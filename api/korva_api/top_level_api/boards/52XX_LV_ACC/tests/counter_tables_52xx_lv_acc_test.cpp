@@ -16,4 +16,29 @@ TEST(CounterTables52xxLvAcc, ChannelZeroCountsAnalogInputOne) {
   EXPECT_EQ(analogCounterInputs52xxLvAcc(), (AnalogCounterInputMap{{"Input_AI1", {0x4B0, 0x4B4}}}));
 }
 
+// The names compare exactly: the listing's other inputs and a name in
+// another case have no level registers.
+TEST(CounterTables52xxLvAcc, OnlyAnalogInputOneHasThresholdRegisters) {
+  const struct Case {
+    const char* name;
+    bool has;
+    std::uint16_t first, second;
+  } cases[] = {{"Input_AI1", true, 0x4B0, 0x4B4},
+               {"Input_AI2", false, 0xFFFF, 0xFFFF},
+               {"input_ai1", false, 0xFFFF, 0xFFFF},
+               {"", false, 0xFFFF, 0xFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hasThresholdRegisters(c.name), c.has);
+    EXPECT_EQ(firstThresholdRegister(c.name), c.first);
+    EXPECT_EQ(secondThresholdRegister(c.name), c.second);
+  }
+  const ChannelUpdateCnt_52XX_LV_ACC strategy(0);
+  EXPECT_EQ(strategy.familyResult(), 0);
+  EXPECT_EQ(strategy.getSourceSelectMap(0), sourceMap52xxLvAcc(0));
+  EXPECT_TRUE(strategy.getSourceSelectMap(1).empty());
+  EXPECT_EQ(strategy.getInvertSelectMap(), (InvertSelectMap{{0, 0x80}, {1, 0xC0}, {kCntNotSupported, 0xC0}}));
+  EXPECT_EQ(&strategy.levelRegisters(), &analogCounterInputs52xxLvAcc());
+}
+
 }  // namespace

@@ -182,7 +182,21 @@ int UpdateCNTKorva_HighSpeed_Multi(int nBoardNo, int nChannelNo) {
 int UpdateCNTKorva_52XX_LV_ACC(int nBoardNo, int nChannelNo) {
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__, "UpdateCNTKorva_52XX_LV_ACC", nBoardNo,
                                        nChannelNo);
-  return korva_trace::logResult(trace, ERR_FUNCTION_NOT_IMPLEMENTED);
+  int result = writeCntLevelRegisters(nBoardNo);
+  // The register takes 0..100 V: a level beyond is written clamped.
+  const BOARD_PROP* record = thresholdRecord(nBoardNo);
+  const auto strategy = boardCntStrategy(nBoardNo);
+  if (record && strategy) {
+    for (const auto& [name, levels] : record->CntChannelMap) {
+      if (strategy->levelRegisters().count(name) == 0) continue;
+      for (float level : {levels.threshold, levels.retrigger}) {
+        if (level >= 0.0f && level <= 100.0f) continue;
+        KORVA_LOG(LogOnWarning, "board {}: counter level {} V of {} clamped to 0..100 V", nBoardNo, level, name);
+        result = mergeErrorCode(result, WARNING_CNT_THRESHOLD_ADJUSTED);
+      }
+    }
+  }
+  return korva_trace::logResult(trace, result);
 }
 
 int KorvaCNT_SetThresholdRetrigger(int nBoardNo, int nChannelNo, float Threshold, float ReTrigger, int* DACThreshold,
