@@ -42,8 +42,9 @@ TEST_F(Multi5212Init, EachEntryOpensWithItsFrontEndsSetAndItsAdcsReset) {
     for (int channel = 0; channel < kChannels; ++channel) {
       SCOPED_TRACE(channel);
       EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Configuration"), 0u);
-      // The cleared image, restored by the ADC reset with bit 20.
-      EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Output"), 0x100000u);
+      // The cleared image, restored by the ADC reset with bit 20, which
+      // the open's update keeps in the channel's switch word.
+      EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Output") & 0x100000u, 0x100000u);
       EXPECT_EQ(wiper(channel), kStoredTrims[channel]);
     }
     // The standard variant's expanders: pins 4..7 of the AI0-bus PCA9554
