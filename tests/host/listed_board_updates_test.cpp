@@ -180,10 +180,9 @@ TEST_P(ListedBoardUpdates, EveryAiModeUpdatesWithEveryChannelUsed) {
         }
         EXPECT_LE(setText("BoardId0/AI" + std::to_string(c), "Mode", mode), 0) << "AI" << c;
       }
-      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0),
-                mode == "CAN"       ? GetParam().canModeUpdate
-                : mode == "ModeOff" ? GetParam().updateModeOff
-                                    : GetParam().update);
+      EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), mode == "CAN"       ? GetParam().canModeUpdate
+                                                                : mode == "ModeOff" ? GetParam().updateModeOff
+                                                                                    : GetParam().update);
     }
   }
 }
