@@ -42,14 +42,17 @@ TEST_F(Multi5212Init, EachEntryOpensWithItsFrontEndsSetAndItsAdcsReset) {
     for (int channel = 0; channel < kChannels; ++channel) {
       SCOPED_TRACE(channel);
       EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Configuration"), 0u);
-      // The cleared image, restored by the ADC reset with bit 20.
-      EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Output"), 0x100000u);
+      // The cleared image, restored by the ADC reset with bit 20, which
+      // the open's update keeps in the channel's switch word.
+      EXPECT_EQ(expander(kFrontEndExpander, channelBus(channel), "Output") & 0x100000u, 0x100000u);
       EXPECT_EQ(wiper(channel), kStoredTrims[channel]);
     }
     // The standard variant's expanders: pins 4..7 of the AI0-bus PCA9554
     // inputs, its outputs low but for the CAN termination the open set
-    // off (bit 3, "Termination" "False"); each channel's control field 01
-    // in the base-board expanders 0 and 1, expander 3 all high. The S1
+    // off (bit 3, "Termination" "False"); each channel's control field in
+    // the base-board expanders 0 and 1 at 11, where the open's update puts
+    // a channel that is not used (the init leaves 01), expander 3 all
+    // high. The S1
     // variant leaves them as they power up (all pins inputs).
     const struct {
       int address8;
@@ -57,8 +60,8 @@ TEST_F(Multi5212Init, EachEntryOpensWithItsFrontEndsSetAndItsAdcsReset) {
       std::uint32_t configuration, output;
     } expanders[] = {
         {kAi0BusExpander, channelBus(0), 0xF0, 0x08},
-        {0x70, kBaseBoardBus, 0x00, 0x55},
-        {0x72, kBaseBoardBus, 0x00, 0x55},
+        {0x70, kBaseBoardBus, 0x00, 0xFF},
+        {0x72, kBaseBoardBus, 0x00, 0xFF},
         {0x76, kBaseBoardBus, 0x00, 0xFF},
     };
     for (const auto& e : expanders) {

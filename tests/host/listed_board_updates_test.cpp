@@ -22,10 +22,7 @@ struct ListedBoard {
   const char* key;
   const char* displayName;
   // Answers of a board whose family is not wholly built yet: the CAN FD
-  // board's init function comes with its family; so do the 5212 MULTI
-  // boards' AI channel updaters (without them a used
-  // channel has no hardware range to scale: 100010, but a channel in mode
-  // "CAN" serves the CAN channel and has no scaling).
+  // board's init function comes with its family.
   int open = ERR_NONE;
   int reset = ERR_NONE;
   int afterReset = ERR_NONE;  // the update after the reset
@@ -56,10 +53,8 @@ const ListedBoard kListedBoards[] = {
     {"43xx MULTI 8", "02000019|00008|00000000", "KORVA-43xx-MULTI-8"},
     {"43xx MULTI 4 HF", "0200001A|01000|00000600", "KORVA-43xx-MULTI-4-HF"},
     {"52xx LV ACC", "0200002A|01000|00000000", "KORVA-52xx-LV-ACC"},
-    {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
-     ERR_INTERNAL_ERROR},
-    {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1", ERR_NONE, ERR_INTERNAL_ERROR, ERR_NONE,
-     ERR_INTERNAL_ERROR},
+    {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI"},
+    {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1"},
     {"CAN", "02000007|01000|00000000", "KORVA-CAN-4"},
     {"CAN FD", "02000008|01000|00000000", "KORVA-CANFD-4", ERR_FUNCTION_NOT_IMPLEMENTED},
     {"DI64", "02000006|01000|00000000", "KORVA-DI64"},
