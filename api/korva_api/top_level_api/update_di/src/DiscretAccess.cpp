@@ -2,6 +2,8 @@
 // output registers, and the factory by archetype.
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -37,6 +39,11 @@ class DiscretFamilyPending final : public IfDiscretAccess {
 };
 
 bool discretIsOutput(std::uint32_t direction) { return direction == 2 || direction == 3; }
+
+std::vector<std::pair<std::int32_t, DiscretAccessMaker>>& familyAccesses() {
+  static std::vector<std::pair<std::int32_t, DiscretAccessMaker>> accesses;
+  return accesses;
+}
 
 }  // namespace
 
@@ -92,8 +99,15 @@ int DiscretCommon::setGroup(int group, std::uint32_t pattern) {
   return 0;
 }
 
+bool registerDiscretAccess(int archetype, DiscretAccessMaker maker) {
+  familyAccesses().emplace_back(archetype, maker);
+  return true;
+}
+
 std::shared_ptr<IfDiscretAccess> createDiscretAccess(int board) {
   const std::int32_t archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
+  for (const auto& [registered, maker] : familyAccesses())
+    if (registered == archetype) return maker(board);
   if (archetype == kArchetype67xxAo || archetype == kArchetypeQuelta) return std::make_shared<DiscretFamilyPending>();
   return std::make_shared<DiscretCommon>(board);
 }
