@@ -10,8 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "sim_support.h"
-#include "vmpxi_api_codes.h"
+#include "ao_67xx_board.h"
 
 namespace korva_host {
 namespace {
@@ -57,17 +56,10 @@ std::string baseEeprom() {
 
 uint32_t gainWord(double gain) { return static_cast<uint32_t>(gain * 524287.0); }
 
-class Ao67xxCalibration : public HostTest {
+class Ao67xxCalibration : public OpenAo67xxBoard {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(loggerSection("LogOnError") +
-                       simulatedBoards({"<KEY BaseModel='02000040' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                        "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                       simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
-    skipSimulatedWaits();
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    OpenAo67xxBoard::SetUp();
     const std::filesystem::path file = root() / "base.xml";
     std::ofstream(file) << baseEeprom();
     ASSERT_EQ(setText("BoardId0", "baseeepromfile", file.string()), 0);

@@ -5,26 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "sim_support.h"
-#include "vmpxi_api_codes.h"
+#include "ao_67xx_board.h"
 
 namespace korva_host {
 namespace {
 
 constexpr uint32_t kOutputs = 0x40AC;
 
-class Ao67xxDiscrete : public HostTest {
+class Ao67xxDiscrete : public OpenAo67xxBoard {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    writeConfiguration(loggerSection("LogOnError") +
-                       simulatedBoards({"<KEY BaseModel='02000040' BaseVersion='01000' ConModel='FFFFFFFF' "
-                                        "FeatureSet='00000000'/><EncNumber>0</EncNumber><SlotNumber>2</SlotNumber>"},
-                                       simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"})));
-    skipSimulatedWaits();
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
   static void direct(int channel, const char* direction) {
     ASSERT_EQ(setText("BoardId0/Discret" + std::to_string(channel), "Direction", direction), 0) << channel;
   }

@@ -160,9 +160,12 @@ int ChannelUpdateAI_67xx_AO::updateChannel(int channel) {
     step(updateDigitalFilters(channel));
     step(updateSourceOperationSelection(channel, record));
     step(updateChannelCoefficients(channel, record));
-    // The generator steps (module, gain and offset, pattern base and
-    // length, phase increment and offset) come with the waveform
-    // generator.
+    step(updateAmplitudeGeneratorModule(channel, record));
+    step(updateAmplitudeGeneratorGainOffset(channel, record));
+    step(updatePatternBaseAddress(channel, record));
+    step(updatePatternLength(channel, record));
+    step(updatePhaseIncrement(channel, record));
+    step(updatePhaseOffset(channel, record));
     step(updateConstValues());
 
     const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();

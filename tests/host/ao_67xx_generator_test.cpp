@@ -1,0 +1,137 @@
+// The waveform generator of a simulated 67xx AO channel through the
+// exports: the module nibble of 0xAF8, the ramp module's parameter words
+// (as the simulator's amplitude-generator model keeps them), the gain and
+// offset words, the phase increment and offset of the 5 MHz accumulator and
+// the pattern base and length. The expected words are the worked values of
+// the generator (sine table of 65,536 samples, 48-bit accumulator: an
+// increment of 2^32 x f / 5 MHz); the ramp words of the clamped symmetries
+// are floor(0xFFFFFF x 2^24 / count) in exact integers, split into a shift
+// and a 24-bit mantissa.
+#include <cstdint>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ao_67xx_board.h"
+
+namespace korva_host {
+namespace {
+
+constexpr uint32_t kModule = 0xAF8;
+constexpr uint32_t kIncrementLow = 0x800;
+constexpr uint32_t kIncrementHigh = 0x880;
+constexpr uint32_t kPhaseLow = 0x840;
+constexpr uint32_t kPhaseHigh = 0x8C0;
+constexpr uint32_t kGain = 0x980;
+constexpr uint32_t kOffset = 0x9C0;
+constexpr uint32_t kPatternLength = 0xA00;
+constexpr uint32_t kPatternBase = 0xA20;
+constexpr int kChannel = 2;
+
+using Items = std::vector<std::pair<const char*, const char*>>;
+
+class Ao67xxGenerator : public OpenAo67xxBoard {
+ protected:
+  // The channel "Used" in "FunctionGenerator" with `items`, then the update.
+  static int play(const Items& items, const char* mode = "FunctionGenerator") {
+    const std::string target = "BoardId0/AI" + std::to_string(kChannel);
+    EXPECT_EQ(setText(target, "Used", "True"), 0);
+    EXPECT_EQ(setText(target, "Mode", mode), 0);
+    // Outside the generator the generator's items only warn that they are
+    // not used.
+    for (const auto& [item, value] : items) EXPECT_LE(setText(target, item, value), 0) << item << " " << value;
+    return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
+  }
+  static uint32_t word(uint32_t base) { return simulatedBar1Register(base + 4u * kChannel); }
+  static uint32_t nibble() { return (simulatedBar1Register(kModule) >> (4 * kChannel)) & 0xFu; }
+  // The ramp module's parameter words of the channel, in slot order.
+  static std::vector<uint32_t> rampWords() {
+    const TextAnswer answer =
+        getText(kSystemSim, "<aoampgenparameter board=\"0\" channel=\"" + std::to_string(kChannel) + "\"/>", 1 << 16);
+    EXPECT_EQ(answer.result, 0);
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(answer.text.c_str()));
+    std::vector<uint32_t> words;
+    for (const pugi::xpath_node& r : document.select_nodes("//register"))
+      words.push_back(static_cast<uint32_t>(std::stoul(r.node().child_value(), nullptr, 16)));
+    return words;
+  }
+};
+
+TEST_F(Ao67xxGenerator, SineWords) {
+  const struct {
+    const char* name;
+    Items items;
+    std::map<uint32_t, uint32_t> words;
+  } cases[] = {
+      {"1 kHz", {{"WaveForm", "Sine"}, {"Frequency", "1000 Hz"}}, {{kIncrementLow, 0x71758E}, {kIncrementHigh, 0xD1B}}},
+      {"90 deg", {{"WaveForm", "Sine"}, {"Phase", "90 deg"}}, {{kPhaseLow, 0}, {kPhaseHigh, 0x400000}}},
+      {"-90 deg is 270 deg", {{"WaveForm", "Sine"}, {"Phase", "-90 deg"}}, {{kPhaseLow, 0}, {kPhaseHigh, 0xC00000}}},
+      {"5 V, -1 V",
+       {{"WaveForm", "Sine"}, {"Amplitude", "5 V"}, {"Offset", "-1 V"}},
+       {{kGain, 0x7FFFFF}, {kOffset, 0xF33334}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(play(c.items), 0);
+    for (const auto& [base, expected] : c.words) EXPECT_EQ(word(base), expected) << std::hex << base;
+    EXPECT_EQ(nibble(), 0u) << "the sine table";
+  }
+}
+
+TEST_F(Ao67xxGenerator, RampModuleWords) {
+  const struct {
+    const char* name;
+    Items items;
+    int result;
+    std::vector<uint32_t> words;
+  } cases[] = {
+      {"square 25 %", {{"WaveForm", "Square"}, {"DutyCycle", "25 %"}}, 0, {0, 0x400000}},
+      {"square 100 % is capped", {{"WaveForm", "Square"}, {"DutyCycle", "100 %"}}, 0, {0, 0xFFFFFF}},
+      {"triangle 50 %", {{"WaveForm", "Triangle"}, {"Symmetry", "50 %"}}, 0, {0x8201, 0x800000, 0xFFFFFF, 0x800000}},
+      {"triangle 25 %", {{"WaveForm", "Triangle"}, {"Symmetry", "25 %"}}, 0, {0x8102, 0x400000, 0xFFFFFF, 0xAAAAAA}},
+      // A rise or fall below 65,536 steps has no 32-bit increment: it is
+      // lengthened to 65,536 steps, and the host is told.
+      {"triangle 0.1 %",
+       {{"WaveForm", "Triangle"}, {"Symmetry", "0.1 %"}},
+       WARNING_AO_SYMMETRY_TOO_LOW,
+       {0x8108, 0x10000, 0xFFFFFF, 0x808080}},
+      {"triangle 100 %",
+       {{"WaveForm", "Triangle"}, {"Symmetry", "100 %"}},
+       WARNING_AO_SYMMETRY_TOO_HIGH,
+       {0x8801, 0xFEFFFF, 0x808080, 0xFFFFFF}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(play(c.items), c.result);
+    std::vector<uint32_t> words = rampWords();
+    if (c.words.size() == 2 && words.size() == 4) words.resize(2);  // the square's two words
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(nibble(), 1u) << "the ramp module";
+  }
+}
+
+TEST_F(Ao67xxGenerator, AChannelOutsideTheGeneratorLeavesItsRegisters) {
+  EXPECT_EQ(play({{"WaveForm", "Triangle"}, {"Frequency", "1000 Hz"}, {"Amplitude", "5 V"}}, "ConstOutput"), 0);
+  for (uint32_t base :
+       {kIncrementLow, kIncrementHigh, kPhaseLow, kPhaseHigh, kGain, kOffset, kPatternLength, kPatternBase})
+    EXPECT_EQ(word(base), 0u) << std::hex << base;
+  EXPECT_EQ(simulatedBar1Register(kModule), 0u);
+  EXPECT_EQ(rampWords(), std::vector<uint32_t>{});
+}
+
+// A pattern nobody uploaded has no samples: length and increment 0, the
+// slot's base a quarter of the 65,536-sample pattern memory.
+TEST_F(Ao67xxGenerator, APatternBeforeItsUpload) {
+  EXPECT_EQ(play({{"WaveForm", "PATTERN1"}, {"Frequency", "1000 Hz"}}), 0);
+  EXPECT_EQ(word(kPatternLength), 0u);
+  EXPECT_EQ(word(kPatternBase), 16384u);
+  EXPECT_EQ(word(kIncrementLow), 0u);
+  EXPECT_EQ(word(kIncrementHigh), 0u);
+  EXPECT_EQ(nibble(), 2u) << "the pattern memory";
+}
+
+}  // namespace
+}  // namespace korva_host
