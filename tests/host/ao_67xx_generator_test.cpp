@@ -133,5 +133,70 @@ TEST_F(Ao67xxGenerator, APatternBeforeItsUpload) {
   EXPECT_EQ(nibble(), 2u) << "the pattern memory";
 }
 
+// Signed 24-bit samples spread over the whole span: a negative one keeps
+// its sign bits above bit 23 until the memory takes its low 24 bits.
+int32_t sample(int i, uint32_t seed) { return static_cast<int32_t>((seed + 104729u * i) % 16777216u) - 8388608; }
+
+std::string patternText(int count, uint32_t seed) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::to_string(sample(i, seed)) + ";";
+  return text;
+}
+
+// The pattern memory's words from `first` on, as the simulator holds them.
+std::vector<uint32_t> patternMemory(uint32_t first, uint32_t count) {
+  const TextAnswer answer =
+      getText(kSystemSim, "<aoampgenparameter board=\"0\" channel=\"0\" include_lut=\"true\"/>", 1 << 23);
+  EXPECT_EQ(answer.result, 0);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(answer.text.c_str()));
+  std::vector<uint32_t> words;
+  for (const pugi::xpath_node& w : document.select_nodes("//data_word")) {
+    const auto offset = static_cast<uint32_t>(std::stoul(w.node().attribute("offset").value(), nullptr, 16));
+    if (offset >= first && offset < first + count)
+      words.push_back(static_cast<uint32_t>(std::stoul(w.node().child_value(), nullptr, 16)));
+  }
+  return words;
+}
+
+std::vector<uint32_t> expectedSamples(int count, uint32_t seed) {
+  std::vector<uint32_t> samples;
+  for (int i = 0; i < count; ++i) samples.push_back(static_cast<uint32_t>(sample(i, seed)) & 0xFFFFFFu);
+  return samples;
+}
+
+TEST_F(Ao67xxGenerator, AnUploadedPatternIsPlayedFromItsSlot) {
+  ASSERT_EQ(play({{"WaveForm", "PATTERN1"}, {"Frequency", "1000 Hz"}}), 0);
+  ASSERT_EQ(setText("BoardId0/FGenProperties", "lookupcsv1", patternText(1000, 5)), 0);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AO_PATTERN, 1), 0);
+  EXPECT_EQ(patternMemory(16384, 1000), expectedSamples(1000, 5));
+  EXPECT_EQ(patternMemory(0, 16384), std::vector<uint32_t>(16384, 0u)) << "slot 0 untouched";
+  // The upload updated the channel: 1000 samples from 16384, at 1 kHz an
+  // increment of 2^32 x 1000 / 5 MHz x 1000 (W 48, M 65,536).
+  EXPECT_EQ(word(kPatternLength), 1000u);
+  EXPECT_EQ(word(kPatternBase), 16384u);
+  EXPECT_EQ(nibble(), 2u);
+  const uint64_t increment = (uint64_t{1} << 32) * 1000u / 5000u;
+  EXPECT_EQ(word(kIncrementLow), increment & 0xFFFFFFu);
+  EXPECT_EQ(word(kIncrementHigh), increment >> 24);
+}
+
+// All four slots in order: one too long for its 16,384 samples costs
+// 100010 and leaves its memory; the others are uploaded.
+TEST_F(Ao67xxGenerator, AnOversizedSlotFailsAlone) {
+  const int lengths[] = {10, 20, 16385, 30};
+  for (int t = 0; t < 4; ++t)
+    ASSERT_EQ(setText("BoardId0/FGenProperties", "lookupcsv" + std::to_string(t), patternText(lengths[t], 100u * t)),
+              0);
+  EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_AO_PATTERN, 100000), ERR_INTERNAL_ERROR);
+  for (int t : {0, 1, 3})
+    EXPECT_EQ(patternMemory(16384u * t, lengths[t]), expectedSamples(lengths[t], 100u * t)) << "slot " << t;
+  EXPECT_EQ(patternMemory(32768, 16384), std::vector<uint32_t>(16384, 0u)) << "slot 2";
+  // The update of everything uploads the patterns again: slot 2 is still
+  // too long.
+  EXPECT_EQ(play({{"WaveForm", "PATTERN2"}}), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(word(kPatternLength), 0u) << "slot 2 has no written length";
+}
+
 }  // namespace
 }  // namespace korva_host

@@ -29,8 +29,9 @@ constexpr int kDiscretOutputCount = 64;
 constexpr std::int32_t kArchetype67xxAo = 16;
 constexpr std::int32_t kArchetypeQuelta = 18;
 
-// Stands for the output mapping of a family whose code is not part of the
-// library yet: every operation answers 100011 and writes nothing.
+// Stands for the output mapping of a family (16 KBT_67XX_AO, 18
+// KBT_QUELTA) whose code has registered no access of its own: every
+// operation answers 100011 and writes nothing.
 class DiscretFamilyPending final : public IfDiscretAccess {
  public:
   int set(int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }

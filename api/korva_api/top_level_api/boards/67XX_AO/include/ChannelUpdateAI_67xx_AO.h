@@ -106,8 +106,12 @@ class ChannelUpdateAI_67xx_AO final : public IfChannelUpdate,
   int updateDigitalFilters(int channel) override;
   bool isHighPassActive(int) override { return false; }
 
-  // IfUpdateAOPattern: the pattern memory comes with the waveform
-  // generator; nothing is written yet.
+  // IfUpdateAOPattern: uploads pattern slot 0..3 ("LookupCsv<n>", low 24
+  // bits of each sample) or all four (100000) into its quarter of the
+  // pattern memory and updates the channels that play it. A slot that
+  // cannot be uploaded (no entry, more samples than the slot holds, a
+  // failed write) costs 100010 and keeps its memory and length; the other
+  // slots still go.
   int updateAOPatternMemory(int wanted_pattern_index) override;
 
   // IfUpdateAoConstValue: the eight constant slots. Slot k holds constant

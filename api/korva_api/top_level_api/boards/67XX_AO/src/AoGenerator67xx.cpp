@@ -5,6 +5,7 @@
 //
 // Built without contraction: the words follow the single- and
 // double-precision steps exactly.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,10 @@ constexpr std::uint32_t kPhaseHigh = 0x8C0;
 constexpr std::uint32_t kPatternLength = 0xA00;
 constexpr std::uint32_t kPatternBase = 0xA20;
 constexpr std::uint32_t kPatternInfo = 0xAF0;
+constexpr std::uint32_t kPatternAddress = 0x950;
+constexpr std::uint32_t kPatternData = 0x900;
+constexpr int kPatternSlots = 4;
+constexpr int kAllSlots = 100000;
 
 constexpr std::uint32_t kSine = 0;
 constexpr std::uint32_t kSquare = 1;
@@ -269,6 +274,48 @@ int ChannelUpdateAI_67xx_AO::updatePhaseOffset(int channel, const BOARD_AI_CHANN
   if (result == 0)
     result = writeWord(trace, board_, kPhaseHigh + ch, static_cast<std::uint32_t>((offset >> 24) & kWord24));
   if (!scaled) result = mergeErrorCode(result, korva_trace::logResult(trace, ERR_INTERNAL_ERROR));
+  return result;
+}
+
+int ChannelUpdateAI_67xx_AO::updateAOPatternMemory(int wanted_pattern_index) {
+  korva_trace::ChannelnoTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
+                                    "paramupdateai::ChannelUpdateAI_67xx_AO::updateAOPatternMemory",
+                                    wanted_pattern_index);
+  BOARD_PROP& board = boardRecord();
+  int result = 0;
+  const auto fail = [&] { result = mergeErrorCode(result, korva_trace::logResult(trace, ERR_INTERNAL_ERROR)); };
+  for (int slot = 0; slot < kPatternSlots; ++slot) {
+    if (wanted_pattern_index != slot && wanted_pattern_index != kAllSlots) continue;
+    std::uint32_t info = 0;
+    if (!RtReadRegisterChecked(board_, r::kBar, kPatternInfo, info)) {
+      fail();
+      continue;
+    }
+    const std::uint32_t slotLength = (info & kWord24) / 4;
+    if (!RtWriteRegister(board_, r::kBar, kPatternAddress, static_cast<std::uint32_t>(slot) * slotLength)) {
+      fail();
+      continue;
+    }
+    const auto entry = board.AoPatternMemory.find("LookupCsv" + std::to_string(slot));
+    // A pattern longer than its slot would run into the next slot's.
+    if (entry == board.AoPatternMemory.end() || entry->second.values.size() > slotLength) {
+      fail();
+      continue;
+    }
+    bool written = true;
+    for (const std::uint32_t sample : entry->second.values)
+      written = RtWriteRegister(board_, r::kBar, kPatternData, sample & kWord24) && written;
+    if (!written) {
+      fail();
+      continue;
+    }
+    entry->second.value = static_cast<std::int64_t>(entry->second.values.size());
+    // The channels that play the slot take its new length.
+    const std::uint32_t channels = std::min<std::uint32_t>(board.FeatureInfo.Declared.AI, 32);
+    for (std::uint32_t channel = 0; channel < channels; ++channel)
+      if (board.AiChnProp[channel].Waveform == kFirstPattern + static_cast<std::uint32_t>(slot))
+        result = mergeErrorCode(result, korva_trace::logResult(trace, updateChannel(static_cast<int>(channel))));
+  }
   return result;
 }
 

@@ -297,6 +297,4 @@ int ChannelUpdateAI_67xx_AO::updateAiKorvaIIR(int channel, const korva_iir::IIRF
   return korva_trace::logResult(trace, rc);
 }
 
-int ChannelUpdateAI_67xx_AO::updateAOPatternMemory(int) { return 0; }
-
 }  // namespace paramupdateai
