@@ -59,10 +59,11 @@ class Ao67xx : public HostTest {
   static void setAll(int channel, std::initializer_list<std::pair<const char*, const char*>> items) {
     for (const auto& [item, value] : items) set(channel, item, value);
   }
-  // The AI pass of one channel. Its answer is not checked: the calibration
-  // that follows the pass has no calibration access for the outputs yet
-  // and answers 100010 for every used channel.
-  static void update(int channel) { api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, channel); }
+  // The AI pass of one channel, calibration included: no error (a
+  // saturated coefficient warns).
+  static void update(int channel) {
+    EXPECT_LE(api().SetParam_i32(0, CMD_UPDATE_PARAM_AI, channel), 0) << "AI" << channel;
+  }
 
   static Module module(const std::string& mux, int muxChannel) {
     const TextAnswer answer =

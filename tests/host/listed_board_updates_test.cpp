@@ -27,9 +27,7 @@ struct ListedBoard {
   int reset = ERR_NONE;
   int afterReset = ERR_NONE;  // the update after the reset
   // The update's answer in the modes whose used channels are calibrated,
-  // in "CAN" and in "ModeOff", which is not calibrated: the 67xx AO boards'
-  // calibration access (the base access finds no range of theirs, 100010)
-  // is not part of the library yet.
+  // in "CAN" and in "ModeOff", which is not calibrated.
   int update = ERR_NONE;
   int canModeUpdate = ERR_NONE;
   int updateModeOff = ERR_NONE;
@@ -65,20 +63,8 @@ const ListedBoard kListedBoards[] = {
     {"5212 V", "02000016|01000|00000000", "KORVA-5212-V"},
     {"5212 dACC", "02000003|01000|00000000", "KORVA-5212-dACC"},
     {"5212 dSTG", "02000004|01000|00000000", "KORVA-5212-dSTG"},
-    {.name = "67xx AO 4",
-     .key = "02000040|01000|00000000",
-     .displayName = "KORVA-67xx-AO-4",
-     .reset = ERR_INTERNAL_ERROR,
-     .afterReset = ERR_INTERNAL_ERROR,
-     .update = ERR_INTERNAL_ERROR,
-     .updateModeOff = ERR_INTERNAL_ERROR},
-    {.name = "67xx AO 8",
-     .key = "02000041|01000|00000000",
-     .displayName = "KORVA-67xx-AO-8",
-     .reset = ERR_INTERNAL_ERROR,
-     .afterReset = ERR_INTERNAL_ERROR,
-     .update = ERR_INTERNAL_ERROR,
-     .updateModeOff = ERR_INTERNAL_ERROR},
+    {"67xx AO 4", "02000040|01000|00000000", "KORVA-67xx-AO-4"},
+    {"67xx AO 8", "02000041|01000|00000000", "KORVA-67xx-AO-8"},
     {"TIMING GNSS", "0200000A|01000|00000000", "KORVA-TIMING-GNSS"},
     {"TIMING 3", "0200000B|01000|00000000", "KORVA-TIMING-3"},
 };

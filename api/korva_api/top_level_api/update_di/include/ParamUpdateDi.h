@@ -81,6 +81,11 @@ class DiscretCommon final : public IfDiscretAccess {
 // DiscretCommon. Throws "Singleton not instantiated" without board manager.
 std::shared_ptr<IfDiscretAccess> createDiscretAccess(int board);
 
+// A family's discrete output access for the boards of its archetype code,
+// entered from the family's registration unit (before main). Always true.
+using DiscretAccessMaker = std::shared_ptr<IfDiscretAccess> (*)(int board);
+bool registerDiscretAccess(int archetype, DiscretAccessMaker maker);
+
 }  // namespace discret
 
 namespace paramupdatedi {

@@ -2,6 +2,8 @@
 // output registers, and the factory by archetype.
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -27,8 +29,9 @@ constexpr int kDiscretOutputCount = 64;
 constexpr std::int32_t kArchetype67xxAo = 16;
 constexpr std::int32_t kArchetypeQuelta = 18;
 
-// Stands for the output mapping of a family whose code is not part of the
-// library yet: every operation answers 100011 and writes nothing.
+// Stands for the output mapping of a family (16 KBT_67XX_AO, 18
+// KBT_QUELTA) whose code has registered no access of its own: every
+// operation answers 100011 and writes nothing.
 class DiscretFamilyPending final : public IfDiscretAccess {
  public:
   int set(int) override { return ERR_FUNCTION_NOT_IMPLEMENTED; }
@@ -37,6 +40,11 @@ class DiscretFamilyPending final : public IfDiscretAccess {
 };
 
 bool discretIsOutput(std::uint32_t direction) { return direction == 2 || direction == 3; }
+
+std::vector<std::pair<std::int32_t, DiscretAccessMaker>>& familyAccesses() {
+  static std::vector<std::pair<std::int32_t, DiscretAccessMaker>> accesses;
+  return accesses;
+}
 
 }  // namespace
 
@@ -92,8 +100,15 @@ int DiscretCommon::setGroup(int group, std::uint32_t pattern) {
   return 0;
 }
 
+bool registerDiscretAccess(int archetype, DiscretAccessMaker maker) {
+  familyAccesses().emplace_back(archetype, maker);
+  return true;
+}
+
 std::shared_ptr<IfDiscretAccess> createDiscretAccess(int board) {
   const std::int32_t archetype = getBoardMgr().part<BoardIdentity>(board)->getArchetype();
+  for (const auto& [registered, maker] : familyAccesses())
+    if (registered == archetype) return maker(board);
   if (archetype == kArchetype67xxAo || archetype == kArchetypeQuelta) return std::make_shared<DiscretFamilyPending>();
   return std::make_shared<DiscretCommon>(board);
 }

@@ -106,8 +106,12 @@ class ChannelUpdateAI_67xx_AO final : public IfChannelUpdate,
   int updateDigitalFilters(int channel) override;
   bool isHighPassActive(int) override { return false; }
 
-  // IfUpdateAOPattern: the pattern memory comes with the waveform
-  // generator; nothing is written yet.
+  // IfUpdateAOPattern: uploads pattern slot 0..3 ("LookupCsv<n>", low 24
+  // bits of each sample) or all four (100000) into its quarter of the
+  // pattern memory and updates the channels that play it. A slot that
+  // cannot be uploaded (no entry, more samples than the slot holds, a
+  // failed write) costs 100010 and keeps its memory and length; the other
+  // slots still go.
   int updateAOPatternMemory(int wanted_pattern_index) override;
 
   // IfUpdateAoConstValue: the eight constant slots. Slot k holds constant
@@ -130,6 +134,26 @@ class ChannelUpdateAI_67xx_AO final : public IfChannelUpdate,
   int updateChannelCoefficients(int channel, const BOARD_AI_CHANNEL_PROP& record);
   int updateRmsAvg(int channel, const BOARD_AI_CHANNEL_PROP& record, float& gain);
   int updateRangeAdj(int channel, const BOARD_AI_CHANNEL_PROP& record, float gain);
+
+  // The waveform generator steps; each does nothing (0) unless the record's
+  // Mode is "FunctionGenerator". 100010 for a failed write or a value of
+  // the wrong unit kind (nothing written).
+  // The channel's nibble of 0xAF8: 0 sine table, 1 ramp module (square,
+  // triangle), 2 pattern memory; then the ramp parameters. A waveform code
+  // above 6 clears the nibble and answers 100010.
+  int updateAmplitudeGeneratorModule(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  int updateAmplitudeGeneratorModuleSquare(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  // A rise or fall shorter than 65,536 steps would not fit its 32-bit
+  // increment: it is lengthened to 65,536 with -126009 (symmetry too low)
+  // or -126008 (too high).
+  int updateAmplitudeGeneratorModuleTriangle(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  int updateAmplitudeGeneratorGainOffset(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  int updatePatternBaseAddress(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  int updatePatternLength(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  // A pattern table of no size has no phase scale: the words get 0 and the
+  // step answers 100010.
+  int updatePhaseIncrement(int channel, const BOARD_AI_CHANNEL_PROP& record);
+  int updatePhaseOffset(int channel, const BOARD_AI_CHANNEL_PROP& record);
 
  private:
   BOARD_PROP& boardRecord() const;

@@ -160,9 +160,12 @@ int ChannelUpdateAI_67xx_AO::updateChannel(int channel) {
     step(updateDigitalFilters(channel));
     step(updateSourceOperationSelection(channel, record));
     step(updateChannelCoefficients(channel, record));
-    // The generator steps (module, gain and offset, pattern base and
-    // length, phase increment and offset) come with the waveform
-    // generator.
+    step(updateAmplitudeGeneratorModule(channel, record));
+    step(updateAmplitudeGeneratorGainOffset(channel, record));
+    step(updatePatternBaseAddress(channel, record));
+    step(updatePatternLength(channel, record));
+    step(updatePhaseIncrement(channel, record));
+    step(updatePhaseOffset(channel, record));
     step(updateConstValues());
 
     const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board_)->getBackends();
@@ -293,7 +296,5 @@ int ChannelUpdateAI_67xx_AO::updateAiKorvaIIR(int channel, const korva_iir::IIRF
                      : korva_iir::UpdateIIRFilter(board_, channel, false, 0, params, kIirLayout, &entry);
   return korva_trace::logResult(trace, rc);
 }
-
-int ChannelUpdateAI_67xx_AO::updateAOPatternMemory(int) { return 0; }
 
 }  // namespace paramupdateai

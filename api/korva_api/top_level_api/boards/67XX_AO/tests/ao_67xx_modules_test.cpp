@@ -13,6 +13,7 @@
 #include "InitKorva67xxAo.h"
 #include "KorvaConfig.h"
 #include "UpdateStreamDataEn67xxAo.h"
+#include "ValueUnit.h"
 #include "bring_up_fixture.h"
 
 namespace board_init_test {
@@ -259,6 +260,32 @@ TEST_F(Ao67xxModules, TheStreamEnableFollowsResolutionAndUse) {
     g_boardProps[0].SampleRateInfo[1].Resolution = c.resolution;
     EXPECT_EQ(enable.updateStreamDataEn(), 0);
     EXPECT_EQ(bar1Writes(0x90).back(), c.word) << c.resolution;
+  }
+}
+
+// A pattern memory that reads as no size gives the accumulator no scale:
+// both phase words 0 and 100010, where log2(0) would have reached them.
+// The sine table keeps its own size.
+TEST_F(Ao67xxModules, APatternWithoutMemorySizeGetsNoPhaseWords) {
+  ChannelUpdateAI_67xx_AO updater(0);
+  BOARD_AI_CHANNEL_PROP record;
+  record.Mode = paramupdateai::ao_codes::kFunctionGenerator;
+  record.Frequency = VALUEUNIT{1000.0f, makeUnitCode(UNITKIND_FREQUENCY, 0)};
+  record.Phase = VALUEUNIT{90.0f, makeUnitCode(UNITKIND_ANGLE, 0)};
+  const struct {
+    std::uint32_t waveform;
+    int result;
+    std::uint32_t incrementHigh, phaseHigh;
+  } cases[] = {{3, ERR_INTERNAL_ERROR, 0, 0}, {6, ERR_INTERNAL_ERROR, 0, 0}, {0, 0, 0xD1B, 0x400000}};
+  for (const auto& c : cases) {
+    record.Waveform = c.waveform;
+    EXPECT_EQ(updater.updatePhaseIncrement(1, record), c.result) << c.waveform;
+    EXPECT_EQ(updater.updatePhaseOffset(1, record), c.result) << c.waveform;
+    ASSERT_FALSE(bar1Writes(0x884).empty());
+    EXPECT_EQ(bar1Writes(0x804).back(), c.waveform == 0 ? 0x71758Eu : 0u) << c.waveform;
+    EXPECT_EQ(bar1Writes(0x884).back(), c.incrementHigh) << c.waveform;
+    EXPECT_EQ(bar1Writes(0x844).back(), 0u) << c.waveform;
+    EXPECT_EQ(bar1Writes(0x8C4).back(), c.phaseHigh) << c.waveform;
   }
 }
 
