@@ -14,30 +14,13 @@
 namespace korva_host {
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
 constexpr uint32_t kConnected = 0x3000;  // bits 12 and 13
 constexpr uint32_t kSourceOff = 0x10;    // bit 4
 constexpr uint32_t kLowRange = 0x20;     // bit 5
 
-class Dacc5212 : public HostTest {
+class Dacc5212 : public Board5212Test {
  protected:
-  void open(const std::string& logger = {}) {
-    writeConfiguration(simulated5212(kDaccModel, logger));
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-  static void set(int channel, const Settings& settings) {
-    const std::string target = "BoardId0/AI" + std::to_string(channel);
-    for (const auto& [item, value] : settings)
-      EXPECT_EQ(setText(target, item, value), 0) << target << " " << item << " " << value;
-  }
-  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0); }
-  // The test again in a copy of the library whose listing has the edits;
-  // true in the parent, which is done then.
-  bool inEditedCopy(const std::vector<ListingEdit>& edits) {
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(edits));
-  }
+  void open(const std::string& logger = {}) { openBoard(simulated5212(kDaccModel, logger)); }
   std::string logAfterStop() {
     stop();
     return developerLog();
@@ -304,11 +287,7 @@ TEST_F(Dacc5212, DisableNeedsNoReferenceLevels) {
 // R / 100 and R / 40 Hz, every channel its generator's signal.
 TEST_F(Dacc5212, EveryChannelCarriesItsGeneratorsSignal) {
   ASSERT_NO_FATAL_FAILURE(open());
-  const Acquired acquired = acquireEightChannels();
-  ASSERT_GE(acquired.scans, 3000);
-  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[0], 10000), 100.0, 1.0);
-  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[1], 10000), 250.0, 2.5);
-  for (int c = 0; c < 8; ++c) EXPECT_GT(acquired.stats[c].max, acquired.stats[c].min) << "AI" << c;
+  expectEveryChannelCarriesItsGeneratorsSignal();
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 namespace korva_host {
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
 constexpr uint32_t kSourceOn = 0x10;      // bit 4
 constexpr uint32_t kLowPassHold = 0x100;  // bit 8
 constexpr uint32_t kLowPass = 0xC000;
@@ -25,21 +23,10 @@ const std::string kEntry = "BoardName=\"5212-dSTG\"";
 const std::string kDefaults = "BaseEEPROM Name=\"KORVA-5212-dSTG\"";
 const std::string kPanelWrite = "i2c_generic::PCA9554::SetPCA9554( int nBoardNo = 0, int HWaddress = ";
 
-class Dstg5212 : public HostTest {
+class Dstg5212 : public Board5212Test {
  protected:
   void open(const std::string& baseVersion = "01000") {
-    writeConfiguration(simulated5212(kDstgModel, loggerSection("LogFuncCalls"), baseVersion));
-    ASSERT_EQ(start().result, 0);
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
-  }
-  static void set(int channel, const Settings& settings) {
-    const std::string target = "BoardId0/AI" + std::to_string(channel);
-    for (const auto& [item, value] : settings)
-      EXPECT_EQ(setText(target, item, value), 0) << target << " " << item << " " << value;
-  }
-  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0); }
-  bool inEditedCopy(const std::vector<ListingEdit>& edits) {
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(edits));
+    openBoard(simulated5212(kDstgModel, loggerSection("LogFuncCalls"), baseVersion));
   }
   // What the last full update wrote into the developer log.
   std::string updateLog() {
@@ -242,11 +229,7 @@ TEST_F(Dstg5212, TheReferenceLeavesItsModeToTheExcitationCurrent) {
 // R / 100 and R / 40 Hz, every channel its generator's signal.
 TEST_F(Dstg5212, EveryChannelCarriesItsGeneratorsSignal) {
   ASSERT_NO_FATAL_FAILURE(open());
-  const Acquired acquired = acquireEightChannels();
-  ASSERT_GE(acquired.scans, 3000);
-  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[0], 10000), 100.0, 1.0);
-  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[1], 10000), 250.0, 2.5);
-  for (int c = 0; c < 8; ++c) EXPECT_GT(acquired.stats[c].max, acquired.stats[c].min) << "AI" << c;
+  expectEveryChannelCarriesItsGeneratorsSignal();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class AvalonOnTheDriver : public HostTest {
   // The board `entry` carried by an Avalon function at PCI device `dev`.
   void useDriver(const std::string& entry, int dev) {
     writeDriverMachine(root(), driverDevice(kAvalonFunction, entry, dev));
-    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+    writeConfiguration(kBoardsOnTheDriver);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "channel_stats.h"
@@ -25,6 +26,31 @@ inline std::string simulated5212(const char* baseModel, const std::string& befor
 }
 inline constexpr const char kDaccModel[] = "02000003";
 inline constexpr const char kDstgModel[] = "02000004";
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// The steps every 5212 test takes on its one board: open it from a
+// configuration, set a channel's items, update, and rerun in a copy of the
+// library whose listing has edits.
+class Board5212Test : public HostTest {
+ protected:
+  void openBoard(const std::string& configuration) {
+    writeConfiguration(configuration);
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  static void set(int channel, const Settings& settings) {
+    const std::string target = "BoardId0/AI" + std::to_string(channel);
+    for (const auto& [item, value] : settings)
+      EXPECT_EQ(setText(target, item, value), 0) << target << " " << item << " " << value;
+  }
+  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0); }
+  // The test again in a copy of the library whose listing has the edits;
+  // true in the parent, which is done then.
+  bool inEditedCopy(const std::vector<ListingEdit>& edits) {
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits(edits));
+  }
+};
 
 // A register group ("Output", "Configuration") of the expander at the 8-bit
 // address on the bus, its ports in ascending bytes; all ones when the
@@ -159,6 +185,17 @@ inline Acquired acquireEightChannels() {
   }
   EXPECT_EQ(api().SetParam_i32(0, CMD_STOP_ACQUISITION, 0), 0);
   return acquired;
+}
+
+// An acquisition of the open board: the first two channels carry the
+// simulator's sines of R / 100 and R / 40 Hz, every channel its
+// generator's signal.
+inline void expectEveryChannelCarriesItsGeneratorsSignal() {
+  const Acquired acquired = acquireEightChannels();
+  ASSERT_GE(acquired.scans, 3000);
+  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[0], 10000), 100.0, 1.0);
+  EXPECT_NEAR(korvaStatsFrequency(&acquired.stats[1], 10000), 250.0, 2.5);
+  for (int c = 0; c < 8; ++c) EXPECT_GT(acquired.stats[c].max, acquired.stats[c].min) << "AI" << c;
 }
 
 }  // namespace korva_host

@@ -36,7 +36,7 @@ TEST_F(BoardsOnTheDriver, TwoLegacyFunctionsAreTheBoardsTheirEntriesGiveInSimula
   ASSERT_FALSE(expected[0].empty());
 
   writeMachine();
-  writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  writeConfiguration(kBoardsOnTheDriver);
   Start s = start();
   EXPECT_EQ(s.result, 0);
   // The third function is no board the driver starts.
@@ -70,7 +70,7 @@ TEST_F(BoardsOnTheDriver, AnOpenedBoardShowsTheRegistersOfItsEntryAndTheDriversV
   stop();
 
   writeMachine();
-  writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  writeConfiguration(kBoardsOnTheDriver);
   ASSERT_EQ(start().boards, 2);
   EXPECT_EQ(registers(), expected);
   const TextAnswer version = getText("driver/sys", "version");

@@ -150,7 +150,7 @@ class DemoOnTheDriver : public HostTest {
   }
   void useDriver() {
     writeDriverMachine(root(), twoLegacy4130Lvs());
-    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+    writeConfiguration(kBoardsOnTheDriver);
   }
 
   Outcome outcome;

@@ -22,6 +22,9 @@ inline constexpr char kSlot3Entry[] =
 // An Avalon function (1172:0DE4) for the entries whose FPGA is the Avalon
 // one.
 inline constexpr char kAvalonFunction[] = "PCI\\VEN_1172&DEV_0DE4&SUBSYS_00000000&REV_01\\4&1&0&10";
+// The library's configuration while the boards are the driver's: none is
+// simulated.
+inline constexpr char kBoardsOnTheDriver[] = "<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>";
 
 // A <device> of the board driver at PCI device `dev`; `board` empty: no
 // <board> child.

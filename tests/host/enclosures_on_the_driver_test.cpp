@@ -62,7 +62,7 @@ class EnclosuresOnTheDriver : public HostTest {
     seedImage(root());
     writeDriverMachine(root(), "<service name='vmencdrv' driver='vema2' installed='true'/>" + bridgeDevice() +
                                    driverDevice(kLegacyFunctionA, kSlot2Entry, 2));
-    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+    writeConfiguration(kBoardsOnTheDriver);
   }
   std::string description() const { return readFile(root() / "machine" / "devices.xml"); }
   std::string journal() const { return readFile(root() / "records" / "journal.jsonl"); }

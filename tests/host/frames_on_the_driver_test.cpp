@@ -60,7 +60,7 @@ class FramesOnTheDriver : public HostTest {
  protected:
   void startCan4() {
     writeDriverMachine(root(), driverDevice(kLegacyFunctionA, kCan4Entry, 2));
-    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+    writeConfiguration(kBoardsOnTheDriver);
     const Start s = start();
     ASSERT_EQ(s.result, 0);
     ASSERT_EQ(s.boards, 1) << "the board on the driver, not simulated";
@@ -213,7 +213,7 @@ TEST_F(FramesOnTheDriver, TheDmaUartRoundTripGivesWhatTheSimulationGives) {
 
   writeDriverMachine(root(), driverDevice(kLegacyFunctionA, kTimingEntry, 2));
   std::ofstream(root() / "machine" / "gnss.nmea") << data;
-  writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+  writeConfiguration(kBoardsOnTheDriver);
   const Start s = start();
   ASSERT_EQ(s.result, 0);
   ASSERT_EQ(s.boards, 1) << "the board on the driver, not simulated";

@@ -115,7 +115,7 @@ class SecondProcessOnTheDriver : public HostTest {
  protected:
   void startOnTheDriver() {
     writeDriverMachine(root(), driverDevice(kLegacyFunctionA, kSlot2Entry, 2));
-    writeConfiguration("<Simulation><SimulationMode>SIMMODE_OFF</SimulationMode></Simulation>");
+    writeConfiguration(kBoardsOnTheDriver);
     const Start s = start();
     ASSERT_EQ(s.result, 0);
     ASSERT_EQ(s.boards, 1);

@@ -94,35 +94,32 @@ std::uint32_t canout_get_write_ptr(t_canfd_tx* t, std::uint32_t buffer, std::uin
   return ApiSuccess;
 }
 
-std::uint32_t canout_start_tx(t_canfd_tx* t, std::uint32_t buffer) {
+// The owner's start or stop of one buffer; once the buffer took it the
+// transmitter is in `after`.
+std::uint32_t canout_switch_tx(t_canfd_tx* t, std::uint32_t buffer, const char* operation,
+                               std::uint32_t (*step)(av_can_fd_out_buffer*), av_canout_state after) {
   av_can_fd_out* tx = canout_of(t);
-  log_debug(tx->log, "%s(%s): vtable start tx", tx->name, canout_state_of(tx));
-  if (canout_bad_id(tx, buffer, "start tx")) return ApiMemoryError;
+  log_debug(tx->log, "%s(%s): vtable %s", tx->name, canout_state_of(tx), operation);
+  if (canout_bad_id(tx, buffer, operation)) return ApiMemoryError;
   tx->lock.acquire();
   std::uint32_t rc = ApiNotOwner;
-  if (!canout_refuse_other(tx, "start tx")) {
-    rc = av_canout_buffer_start(&tx->buffers[buffer]);
-    if (rc == ApiSuccess) tx->state = AV_CANOUT_DMA_ACTIVE;
+  if (!canout_refuse_other(tx, operation)) {
+    rc = step(&tx->buffers[buffer]);
+    if (rc == ApiSuccess) tx->state = after;
   }
   tx->lock.release();
   return rc;
+}
+
+std::uint32_t canout_start_tx(t_canfd_tx* t, std::uint32_t buffer) {
+  return canout_switch_tx(t, buffer, "start tx", av_canout_buffer_start, AV_CANOUT_DMA_ACTIVE);
 }
 
 // The transmitter is owned again after any stop, also while another
 // buffer still sends: its state says only that the memory configuration
 // may change, which each active buffer still refuses for itself.
 std::uint32_t canout_stop_tx(t_canfd_tx* t, std::uint32_t buffer) {
-  av_can_fd_out* tx = canout_of(t);
-  log_debug(tx->log, "%s(%s): vtable stop tx", tx->name, canout_state_of(tx));
-  if (canout_bad_id(tx, buffer, "stop tx")) return ApiMemoryError;
-  tx->lock.acquire();
-  std::uint32_t rc = ApiNotOwner;
-  if (!canout_refuse_other(tx, "stop tx")) {
-    rc = av_canout_buffer_stop(&tx->buffers[buffer]);
-    if (rc == ApiSuccess) tx->state = AV_CANOUT_OWNED;
-  }
-  tx->lock.release();
-  return rc;
+  return canout_switch_tx(t, buffer, "stop tx", av_canout_buffer_stop, AV_CANOUT_OWNED);
 }
 
 std::uint32_t canout_frames_space_avail(t_canfd_tx* t, std::uint32_t buffer, std::uint32_t* frames) {

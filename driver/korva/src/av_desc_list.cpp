@@ -62,6 +62,38 @@ void check_element(const kos::ScatterGatherElement& e) {
   if (e.length == 0xFFFFFFFFu) kos::fatal(FATAL_AV_DESC_LENGTH);
 }
 
+// One descriptor's share of a transfer.
+struct piece {
+  std::uint32_t board, host, length;
+  bool last;   // it ends the list
+  bool wraps;  // it ends at the ring's end
+};
+
+// Splits the list's elements into pieces of at most `max_piece` bytes that
+// never cross the ring's end, from board address `a` on, where the board
+// address after a piece that reaches the end is `ring_start`; `emit` takes
+// each piece in order. The board address after the last one.
+template <class Emit>
+std::uint32_t split(const kos::ScatterGatherList* sg, std::uint32_t a, std::uint32_t ring_start, std::uint32_t ring_end,
+                    std::uint32_t max_piece, Emit emit) {
+  for (std::uint32_t i = 0; i < sg->count; ++i) {
+    const kos::ScatterGatherElement& e = sg->elements[i];
+    check_element(e);
+    std::uint32_t host = static_cast<std::uint32_t>(e.address);
+    for (std::uint32_t left = e.length; left;) {
+      if (a >= ring_end) kos::fatal(FATAL_AV_DESC_PAST_RING_END);
+      std::uint32_t chunk = left < max_piece ? left : max_piece;
+      if (chunk > ring_end - a) chunk = ring_end - a;
+      left -= chunk;
+      const bool wraps = a + chunk == ring_end;
+      emit(piece{a, host, chunk, i + 1 == sg->count && left == 0, wraps});
+      host += chunk;
+      a = wraps ? ring_start : a + chunk;
+    }
+  }
+  return a;
+}
+
 }  // namespace desc
 }  // namespace
 
@@ -124,54 +156,27 @@ std::uint64_t av_desc_list_terminator(const av_desc_list* list) { return desc::t
 std::uint32_t av_desc_list_build_msgdma(av_desc_list* list, const kos::ScatterGatherList* sg, std::uint32_t a,
                                         std::uint32_t ring_start, std::uint32_t ring_end, std::uint32_t direction) {
   av_desc_list_reset(list);
-  for (std::uint32_t i = 0; i < sg->count; ++i) {
-    const kos::ScatterGatherElement& e = sg->elements[i];
-    desc::check_element(e);
-    std::uint32_t host = static_cast<std::uint32_t>(e.address);
-    for (std::uint32_t left = e.length; left;) {
-      if (a >= ring_end) kos::fatal(FATAL_AV_DESC_PAST_RING_END);
-      const std::uint32_t chunk = left < ring_end - a ? left : ring_end - a;
-      av_msgdma_desc d{};
-      d.read_address = direction == AV_BOARD_TO_HOST ? a : host;
-      d.write_address = direction == AV_BOARD_TO_HOST ? host : a;
-      d.length = chunk;
-      host += chunk;
-      a += chunk;
-      left -= chunk;
-      if (i + 1 == sg->count && left == 0) d.control = MSGDMA_DESC_COMPLETE_IRQ;
-      av_desc_list_append_msgdma(list, &d);
-      if (a == ring_end) {
-        log_debug(list->log, "%s: msgdma descr wrap around", list->name);
-        a = ring_start;
-      }
-    }
-  }
-  return a;
+  return desc::split(sg, a, ring_start, ring_end, 0xFFFFFFFFu, [&](const desc::piece& p) {
+    av_msgdma_desc d{};
+    d.read_address = direction == AV_BOARD_TO_HOST ? p.board : p.host;
+    d.write_address = direction == AV_BOARD_TO_HOST ? p.host : p.board;
+    d.length = p.length;
+    if (p.last) d.control = MSGDMA_DESC_COMPLETE_IRQ;
+    av_desc_list_append_msgdma(list, &d);
+    if (p.wraps) log_debug(list->log, "%s: msgdma descr wrap around", list->name);
+  });
 }
 
 std::uint32_t av_desc_list_build_sgdma(av_desc_list* list, const kos::ScatterGatherList* sg, std::uint32_t a,
                                        std::uint32_t ring_start, std::uint32_t ring_end) {
   av_desc_list_reset(list);
-  for (std::uint32_t i = 0; i < sg->count; ++i) {
-    const kos::ScatterGatherElement& e = sg->elements[i];
-    desc::check_element(e);
-    std::uint32_t host = static_cast<std::uint32_t>(e.address);
-    for (std::uint32_t left = e.length; left;) {
-      if (a >= ring_end) kos::fatal(FATAL_AV_DESC_PAST_RING_END);
-      std::uint32_t chunk = left < SGDMA_DESC_MAX ? left : SGDMA_DESC_MAX;
-      if (chunk > ring_end - a) chunk = ring_end - a;
-      av_sgdma_desc d{};
-      d.read_address = a;
-      d.write_address = host;
-      d.bytes_to_transfer = static_cast<std::uint16_t>(chunk);
-      host += chunk;
-      a += chunk;
-      left -= chunk;
-      av_desc_list_append_sgdma(list, &d);
-      if (a == ring_end) a = ring_start;
-    }
-  }
-  return a;
+  return desc::split(sg, a, ring_start, ring_end, SGDMA_DESC_MAX, [&](const desc::piece& p) {
+    av_sgdma_desc d{};
+    d.read_address = p.board;
+    d.write_address = p.host;
+    d.bytes_to_transfer = static_cast<std::uint16_t>(p.length);
+    av_desc_list_append_sgdma(list, &d);
+  });
 }
 
 void av_desc_list_dump(const av_desc_list* list, const char* title) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avalon_fakes.h"
+#include "completion_calls.h"
 #include "korva/av_dma_fatal.h"
 #include "korva/av_msgdma.h"
 #include "korva/korva_results.h"
@@ -19,22 +20,8 @@ namespace {
 using korva_test::AvalonRig;
 using korva_test::board_pattern;
 
-// The channel's user: 'c' completed, 'o' overflow, with the token.
-struct ChannelUser {
-  ChannelUser() {
-    user.ops = &kOps;
-    user.owner = this;
-  }
-  korva::t_dma_completion user;
-  std::vector<std::pair<char, std::uint64_t>> calls;
-  static void record(korva::t_dma_completion* c, char kind, std::uint64_t token) {
-    static_cast<ChannelUser*>(c->owner)->calls.emplace_back(kind, token);
-  }
-  static inline const korva::t_dma_completion_ops kOps = {
-      nullptr, nullptr, [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'c', t); },
-      [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'o', t); }};
-};
-using UserCalls = std::vector<std::pair<char, std::uint64_t>>;
+using ChannelUser = korva_test::CompletionCalls;
+using UserCalls = korva_test::CompletionCallList;
 
 constexpr std::uint64_t kChannelToken = 7;
 

@@ -57,11 +57,8 @@ class AvalonBackend : public korva_test::SimFunctionFixture {
  protected:
   void SetUp() override { PlatRootFixture::SetUp(); }
   void load(const std::string& board = kAcc43xx) {
-    std::string instance;
-    for (char c : std::string(kAvalonInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
-    SimFunctionFixture::load("<device instance='" + instance + "' bus='3' address='0x40000' service='korva'><board>" +
-                                 board + "</board></device>",
-                             korva::FPGA_AVALON, korva::av_hw_builder_new);
+    SimFunctionFixture::load(driverFunction(kAvalonInstance, "0x40000", board), korva::FPGA_AVALON,
+                             korva::av_hw_builder_new);
   }
   void start_on_the_machine() {
     start();
@@ -136,23 +133,8 @@ TEST_F(AvalonBackend, AFifoThatRunsHostToBoardTurnsItsChannelAroundAtResumeAndNo
 // nothing stays allocated.
 TEST_F(AvalonBackend, AFailedConstructionStepLeavesNothingBehind) {
   load();
-  std::vector<std::string> failed;
-  kos::NTSTATUS status = kos::STATUS_UNSUCCESSFUL;
-  for (long k = 0; k < 500 && !kos::NT_SUCCESS(status); ++k) {
-    trace.lines.clear();
-    kos::setPoolFailAfter(k);
-    status = kos::addDevice(object, properties, &device);
-    kos::setPoolFailAfter(-1);
-    if (kos::NT_SUCCESS(status)) break;
-    EXPECT_EQ(device, nullptr);
-    EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u) << "allocation " << k;
-    for (const std::string& line : trace.lines) {
-      const std::string prefix = "avalon back end: cannot create ";
-      if (line.rfind(prefix, 0) == 0 && (failed.empty() || failed.back() != line.substr(prefix.size())))
-        failed.push_back(line.substr(prefix.size()));
-    }
-  }
-  ASSERT_TRUE(kos::NT_SUCCESS(status));
+  const std::vector<std::string> failed = failedConstructionSteps("avalon");
+  ASSERT_NE(device, nullptr);
   EXPECT_EQ(failed, (std::vector<std::string>{"av_hw_builder",
                                               "BAR#0",
                                               "BAR#1",

@@ -37,10 +37,8 @@ class LegacyBackend : public korva_test::SimFunctionFixture {
  protected:
   void SetUp() override {
     PlatRootFixture::SetUp();
-    std::string instance;
-    for (char c : std::string(kInstance)) instance += c == '&' ? std::string("&amp;") : std::string(1, c);
-    load("<device instance='" + instance + "' bus='3' address='0x50000' service='korva'><board>" + kBoard +
-             "</board></device><device instance='PCI\\VEN_1172&amp;DEV_0DE6\\4&amp;2&amp;0&amp;10'/>",
+    load(driverFunction(kInstance, "0x50000", kBoard) +
+             "<device instance='PCI\\VEN_1172&amp;DEV_0DE6\\4&amp;2&amp;0&amp;10'/>",
          korva::FPGA_LEGACY, korva::leg_hw_builder_new);
   }
 };
@@ -213,23 +211,8 @@ TEST_F(LegacyBackend, AnAvalonFunctionDoesNotStartWithoutItsBackEnd) {
 // start, the line names the back end's object that could not be made, and
 // nothing stays allocated.
 TEST_F(LegacyBackend, AFailedConstructionStepLeavesNothingBehind) {
-  std::vector<std::string> failed;
-  kos::NTSTATUS status = kos::STATUS_UNSUCCESSFUL;
-  for (long k = 0; k < 500 && !kos::NT_SUCCESS(status); ++k) {
-    trace.lines.clear();
-    kos::setPoolFailAfter(k);
-    status = kos::addDevice(object, properties, &device);
-    kos::setPoolFailAfter(-1);
-    if (kos::NT_SUCCESS(status)) break;
-    EXPECT_EQ(device, nullptr);
-    EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u) << "allocation " << k;
-    for (const std::string& line : trace.lines) {
-      const std::string prefix = "legacy back end: cannot create ";
-      if (line.rfind(prefix, 0) == 0 && (failed.empty() || failed.back() != line.substr(prefix.size())))
-        failed.push_back(line.substr(prefix.size()));
-    }
-  }
-  ASSERT_TRUE(kos::NT_SUCCESS(status));
+  const std::vector<std::string> failed = failedConstructionSteps("legacy");
+  ASSERT_NE(device, nullptr);
   EXPECT_EQ(failed, (std::vector<std::string>{"leg_hw_builder", "BAR#0", "BAR#1", "leg_reset", "t_i2c_wb", "t_board",
                                               "flash", "RAM partition", "leg_csr_mgr", "leg_irq_dispatch",
                                               "DMA channel 0", "DMA channel 1", "leg_stream_strategy", "sync",

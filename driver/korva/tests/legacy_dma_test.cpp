@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "completion_calls.h"
 #include "korva/korva_results.h"
 #include "korva/leg_dma_channel.h"
 #include "kos/test_dma_bus.h"
@@ -44,21 +45,7 @@ struct Target {
       }};
 };
 
-// The channel's completion user: 'c' completed, 'o' overflow.
-struct Completions {
-  Completions() {
-    user.ops = &kOps;
-    user.owner = this;
-  }
-  korva::t_dma_completion user;
-  std::vector<std::pair<char, std::uint64_t>> calls;
-  static void record(korva::t_dma_completion* c, char kind, std::uint64_t token) {
-    static_cast<Completions*>(c->owner)->calls.emplace_back(kind, token);
-  }
-  static inline const korva::t_dma_completion_ops kOps = {
-      nullptr, nullptr, [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'c', t); },
-      [](korva::t_dma_completion* c, std::uint64_t t) { record(c, 'o', t); }};
-};
+using Completions = korva_test::CompletionCalls;
 
 class LegacyDma : public testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "korva/korva_common.h"
+#include "korva/korva_results.h"
 #include "plat/devices.h"
 
 namespace korva_test {
@@ -49,6 +50,34 @@ void SimFunctionFixture::load(const std::string& devices, korva::t_fpga_kind kin
   korva::korva_driver_entry(object);
   kind_ = kind;
   korva::korva_set_backend_maker(kind, maker);
+}
+
+std::string SimFunctionFixture::driverFunction(const std::string& instance, const std::string& address,
+                                               const std::string& board) {
+  std::string escaped;
+  for (char c : instance) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+  return "<device instance='" + escaped + "' bus='3' address='" + address + "' service='korva'><board>" + board +
+         "</board></device>";
+}
+
+std::vector<std::string> SimFunctionFixture::failedConstructionSteps(const std::string& backEnd) {
+  const std::string prefix = backEnd + " back end: cannot create ";
+  std::vector<std::string> failed;
+  kos::NTSTATUS status = kos::STATUS_UNSUCCESSFUL;
+  for (long k = 0; k < 500 && !kos::NT_SUCCESS(status); ++k) {
+    trace.lines.clear();
+    kos::setPoolFailAfter(k);
+    status = kos::addDevice(object, properties, &device);
+    kos::setPoolFailAfter(-1);
+    if (kos::NT_SUCCESS(status)) break;
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(kos::poolOutstanding(korva::KORVA_POOL_TAG), 0u) << "allocation " << k;
+    for (const std::string& line : trace.lines)
+      if (line.rfind(prefix, 0) == 0 && (failed.empty() || failed.back() != line.substr(prefix.size())))
+        failed.push_back(line.substr(prefix.size()));
+  }
+  EXPECT_TRUE(kos::NT_SUCCESS(status)) << "device add never succeeded";
+  return failed;
 }
 
 void SimFunctionFixture::TearDown() {

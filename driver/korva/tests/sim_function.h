@@ -57,6 +57,15 @@ class SimFunctionFixture : public PlatRootFixture {
   // mapped; the driver entered with `maker` for `kind`.
   void load(const std::string& devices, korva::t_fpga_kind kind, korva::t_backend_maker maker);
   void TearDown() override;
+  // The <device> element of the driver's function on bus 3 at `address`
+  // ("0x40000") holding the board entry, the instance path's '&' escaped.
+  static std::string driverFunction(const std::string& instance, const std::string& address, const std::string& board);
+  // Device add with every pool allocation failing once in turn until one
+  // succeeds (`device` then holds it): each failure must leave no device
+  // and nothing allocated; returned, in order, the objects the back end's
+  // lines ("<backEnd> back end: cannot create ...") name, a repeat of the
+  // previous one kept once.
+  std::vector<std::string> failedConstructionSteps(const std::string& backEnd);
 
   // The device properties the bus gives the function's device.
   void describe(const pcisim::PciFunction& f);

@@ -33,17 +33,8 @@ constexpr bool isWide(std::uint8_t pointer) { return kRegisters[pointer].wide; }
 Device::Device(std::uint8_t address) : PointerRegisterSensor(address, "LimitMonitor", kRegisters) {}
 
 std::uint32_t Device::writeStep(std::uint8_t data, bool start, bool stop) {
-  const bool own = (data >> 1) == address_;
-  const bool readAddress = (data & 1) != 0;
-  if (start && state_ != kIdle) {
-    if (!own) return ApiFailed;
-    state_ = readAddress ? kFirstRead : kPointer;
-    return ApiSuccess;
-  }
+  if (std::uint32_t answer = ApiSuccess; addressStep(data, start, stop, answer)) return answer;
   switch (state_) {
-    case kIdle:
-      if (start && !stop && own) state_ = readAddress ? kFirstRead : kPointer;
-      return ApiSuccess;
     case kPointer:
       // A pointer beyond the table is refused.
       if (data >= kRegisterCount) return ApiFailed;

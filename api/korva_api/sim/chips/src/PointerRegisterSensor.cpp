@@ -68,4 +68,18 @@ pugi::xml_node PointerRegisterSensor::describe(pugi::xml_node parent) {
   return device;
 }
 
+bool PointerRegisterSensor::addressStep(std::uint8_t data, bool start, bool stop, std::uint32_t& answer) {
+  const bool own = (data >> 1) == address_;
+  const State opened = (data & 1) != 0 ? kFirstRead : kPointer;
+  if (start && state_ != kIdle) {
+    if (own) state_ = opened;
+    answer = own ? ApiSuccess : ApiFailed;
+    return true;
+  }
+  if (state_ != kIdle) return false;
+  if (start && !stop && own) state_ = opened;
+  answer = ApiSuccess;
+  return true;
+}
+
 }  // namespace korva_api_sim

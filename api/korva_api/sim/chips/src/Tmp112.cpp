@@ -25,18 +25,8 @@ constexpr std::uint8_t kTemperature = 0;
 Device::Device(std::uint8_t address) : PointerRegisterSensor(address, "TMP112", kRegisters) {}
 
 std::uint32_t Device::writeStep(std::uint8_t data, bool start, bool stop) {
-  const bool own = (data >> 1) == address_;
-  const bool readAddress = (data & 1) != 0;
-  if (start && state_ != kIdle) {
-    // A repeated start: the transfer turns to a read or a new pointer.
-    if (!own) return ApiFailed;
-    state_ = readAddress ? kFirstRead : kPointer;
-    return ApiSuccess;
-  }
+  if (std::uint32_t answer = ApiSuccess; addressStep(data, start, stop, answer)) return answer;
   switch (state_) {
-    case kIdle:
-      if (start && !stop && own) state_ = readAddress ? kFirstRead : kPointer;
-      return ApiSuccess;
     case kPointer:
       // The two pointer bits; the other bits of the byte are ignored.
       pointer_ = data & 0x03;

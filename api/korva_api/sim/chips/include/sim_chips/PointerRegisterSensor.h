@@ -39,6 +39,13 @@ class PointerRegisterSensor : public TransferStateChip {
   PointerRegisterSensor(std::uint8_t address, const char* partNumber, std::span<const Register> registers);
 
   std::uint32_t readStep(std::uint8_t* out, bool start, bool stop) override;
+  // The address byte of a write, for the models that take a repeated start
+  // anywhere in a write: from idle a start to this chip opens a read or a
+  // pointer write (other bytes pass); a repeated start turns the transfer
+  // to a read or a new pointer, and fails it for another address. True,
+  // with the step's answer, when the byte was one of these; false when it
+  // belongs to the model's own write protocol.
+  bool addressStep(std::uint8_t data, bool start, bool stop, std::uint32_t& answer);
 
   std::vector<std::uint16_t> registers_;  // guarded by mutex_, as the pointer
   std::uint8_t pointer_ = 0;

@@ -27,6 +27,7 @@
 #include "SerialMasters.h"
 #include "SpecialCorrections.h"
 #include "TraceResultLog.h"
+#include "Updater5212Steps.h"
 #include "ValueUnit.h"
 
 namespace paramupdateai {
@@ -66,22 +67,9 @@ constexpr std::uint32_t kRangeBits[] = {0x100C2, 0x100C0, 0x101C2, 0x082, 0x080,
 constexpr std::uint32_t kLowPassBits[] = {0, 0x4000, 0x8000, 0xC000};
 constexpr std::uint32_t kHighPassBits[] = {0, 0x001, 0x401, 0x801, 0xC01};
 
-// The float truncated to an integer; -1 for NaN and values beyond 64 bits,
-// which are no marker.
-std::int64_t truncated(float value) {
-  if (std::isnan(value) || std::fabs(value) > 9.0e18f) return -1;
-  return static_cast<std::int64_t>(value);
-}
-
-int logMerge(korva_trace::ChannelnoTrace& trace, int merged, int step) {
-  return mergeErrorCode(merged, korva_trace::logResult(trace, step));
-}
-
-BOARD_PROP& boardRecord(int board) {
-  BOARD_PROP* raw = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
-  if (!raw) throw std::out_of_range("board has no record");
-  return *raw;
-}
+using updater5212::boardRecord;
+using updater5212::logMerge;
+using updater5212::truncated;
 
 // The input switches: bits 2, 3, 6 and 7.
 int inputBits(std::uint32_t inputType, std::uint32_t& word) {

@@ -25,6 +25,7 @@
 #include "SerialMasters.h"
 #include "SharedHelpers.h"
 #include "TraceResultLog.h"
+#include "Updater5212Steps.h"
 #include "ValueUnit.h"
 
 namespace paramupdateai {
@@ -87,20 +88,9 @@ constexpr int kReferenceExpander = 1;
 constexpr int kReferenceOutputRegister = 1;
 constexpr int kExcCurrentReferenceByte = 0xE0;
 
-std::int64_t truncated(float value) {
-  if (std::isnan(value) || std::fabs(value) > 9.0e18f) return -1;
-  return static_cast<std::int64_t>(value);
-}
-
-int logMerge(korva_trace::ChannelnoTrace& trace, int merged, int step) {
-  return mergeErrorCode(merged, korva_trace::logResult(trace, step));
-}
-
-BOARD_PROP& boardRecord(int board) {
-  BOARD_PROP* raw = getBoardMgr().part<BoardIdentity>(board)->getRawBoard();
-  if (!raw) throw std::out_of_range("board has no record");
-  return *raw;
-}
+using updater5212::boardRecord;
+using updater5212::logMerge;
+using updater5212::truncated;
 
 // Whether the base board is a new one; a version that cannot be read counts
 // as old and is reported.
