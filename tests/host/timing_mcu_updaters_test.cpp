@@ -44,8 +44,9 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
-  // No synchronisation setting: input "Disable" (source 101), no limit and
-  // no cable compensation.
+  // No synchronisation settings: the description has no sync input, so its
+  // mode is "not used" and the update leaves the time-source field as the
+  // reset left it; no limit and no cable compensation.
   api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0xAC), 0u);
@@ -64,7 +65,7 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
 // V3: bit 1 set (both coefficients hold 0), bit 11 (inverted input)
 // cleared; CC2: bit 1 cleared for an input without its own time.
 INSTANTIATE_TEST_SUITE_P(Updaters, McuTimingBoard,
-                         ::testing::Values(Updater{"TimingUpdate_V3", 0x5002u}, Updater{"TimingUpdate_CC2", 0x5000u}),
+                         ::testing::Values(Updater{"TimingUpdate_V3", 0x0u}, Updater{"TimingUpdate_CC2", 0x0u}),
                          PrintedCaseName());
 
 // The network node: its ptp4l configuration text and the restarts of its

@@ -33,8 +33,9 @@ TEST_F(TimingHooks, TheSimulatorSeesTheTimingModeTheUpdaterReports) {
 }
 
 TEST_F(TimingHooks, TheSimulatorSeesTheSyncInputModeOfTheBoardRecord) {
-  EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(0));  // "Disable"
-  g_boardProps[0].SyncInProp.Mode = 3;                                                          // "IRIG"
+  // A description without a sync input: the mode is "not used".
+  EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(0x7FFFFC00));
+  g_boardProps[0].SyncInProp.Mode = 3;  // "IRIG"
   EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(0), std::optional<std::int32_t>(3));
   EXPECT_EQ(sim::systemSimulator().boards().syncInputMode(129), std::nullopt);
   g_boardProps[0].SyncInProp.Mode = 0;
