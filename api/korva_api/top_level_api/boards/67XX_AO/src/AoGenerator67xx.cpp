@@ -44,7 +44,7 @@ constexpr std::uint32_t kPatternData = 0x900;
 constexpr int kPatternSlots = 4;
 constexpr int kAllSlots = 100000;
 
-constexpr std::uint32_t kSine = 0;
+// Waveform 0 is the sine, the generator's default path.
 constexpr std::uint32_t kSquare = 1;
 constexpr std::uint32_t kTriangle = 2;
 constexpr std::uint32_t kFirstPattern = 3;
