@@ -285,16 +285,6 @@ std::uint8_t InputGroup::value(std::uint32_t port) const {
   return static_cast<std::uint8_t>((output_.value(port) & ~inputs) | (values_.at(port) & inputs));
 }
 
-std::uint8_t InputGroup::read() {
-  const std::uint8_t byte = value(port_);
-  port_ ^= 1u;
-  return byte;
-}
-
-void InputGroup::dump(pugi::xml_node group) const {
-  for (std::uint32_t port = 0; port < values_.size(); ++port) tca64xx::dumpRegister(group, port, value(port));
-}
-
 tca64xx::RegisterGroup& Device::registerGroup(std::uint32_t index) {
   switch (index) {
     case tca64xx::Input:

@@ -238,8 +238,6 @@ class InputGroup : public RegisterGroup {
  public:
   InputGroup(const RegisterGroup& output, const RegisterGroup& configuration)
       : output_(output), configuration_(configuration) {}
-  std::uint8_t read() override;
-  void dump(pugi::xml_node group) const override;
   std::uint8_t value(std::uint32_t port) const override;
 
  private:
