@@ -71,7 +71,7 @@ class LvAcc52xx : public HostTest {
   }
   static void set(const std::string& target, const Settings& settings) {
     for (const auto& [item, value] : settings)
-      EXPECT_GE(setText(target, item, value), 0) << target << " " << item << " " << value;
+      EXPECT_EQ(setText(target, item, value), 0) << target << " " << item << " " << value;
   }
   static void set(int channel, const Settings& settings) { set("BoardId0/AI" + std::to_string(channel), settings); }
   // AI0..AI4 measure voltages, AI5 is not used.
