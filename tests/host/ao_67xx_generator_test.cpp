@@ -88,6 +88,9 @@ TEST_F(Ao67xxGenerator, RampModuleWords) {
     int result;
     std::vector<uint32_t> words;
   } cases[] = {
+      // The listing's default symmetry, 50 %, when the host sets none: the
+      // first case, so no earlier case has set one.
+      {"triangle by default", {{"WaveForm", "Triangle"}}, 0, {0x8201, 0x800000, 0xFFFFFF, 0x800000}},
       {"square 25 %", {{"WaveForm", "Square"}, {"DutyCycle", "25 %"}}, 0, {0, 0x400000}},
       {"square 100 % is capped", {{"WaveForm", "Square"}, {"DutyCycle", "100 %"}}, 0, {0, 0xFFFFFF}},
       {"triangle 50 %", {{"WaveForm", "Triangle"}, {"Symmetry", "50 %"}}, 0, {0x8201, 0x800000, 0xFFFFFF, 0x800000}},

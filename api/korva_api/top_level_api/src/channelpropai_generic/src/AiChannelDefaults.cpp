@@ -94,6 +94,9 @@ std::vector<ChannelDefaultField> keywordMap(BOARD_AI_CHANNEL_PROP& r) {
       unitField(r.Phase, "Phase"),
       unitField(r.Frequency, "Frequency"),
       unitField(r.DutyCycle, "DutyCycle"),
+      // A triangle needs its symmetry as a square needs its duty cycle:
+      // without the default a fresh channel would refuse the waveform.
+      unitField(r.Symmetry, "Symmetry"),
       codeField(r.AutoRanging, "AutoRanging"),
       realField(r.SmallRangeSampleCount, "SmallRangeSampleCount"),
       codeField(r.SampleRateDivider, "SampleRateDivider"),
