@@ -199,9 +199,7 @@ BOARD_CAN_FD_FRAME fdFrame(uint32_t id, bool extended, uint32_t length, uint32_t
 TEST_F(AvalonOnTheDriver, CanFdFramesWrittenInLoopBackAreReadBack) {
   useDriver(kCanFdEntry, 4);
   ASSERT_EQ(start().boards, 1);
-  // The CAN FD family's init function is not part of the library: the open
-  // says so and leaves the board open, as in simulation.
-  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   // The core acknowledges its own frames and hands them back as received
   // ones ("Loopback" reaches no register of this board).
   ASSERT_EQ(setText("BoardId0/CANFD0", "TxSelfAcknowledge", "True"), ERR_NONE);

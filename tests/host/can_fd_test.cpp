@@ -60,9 +60,8 @@ class CanFdBoard : public HostTest {
     writeConfiguration(
         simulatedBoards({"<KEY BaseModel='02000008' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"}));
     ASSERT_EQ(start().result, 0);
-    // The CAN FD family's init function is not part of the library yet: the
-    // open says so and leaves the board open.
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
+    // The open brings the cores and transceivers up first.
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }
   static std::string get(int channel, const std::string& item) {
     const TextAnswer answer = getText("BoardId0/CANFD" + std::to_string(channel), item);

@@ -102,9 +102,7 @@ class CanRings : public HostTest {
                                          "FeatureSet='00000000'/>";
     writeConfiguration(before + simulatedBoards({key + entry}));
     ASSERT_EQ(start().result, 0);
-    // The CAN FD family's init function is not part of the library yet:
-    // the open says so and leaves the board open.
-    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), core == Core::Fd ? ERR_FUNCTION_NOT_IMPLEMENTED : ERR_NONE);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), ERR_NONE);
   }
   int setChannel(int channel, const std::string& item, const std::string& value) const {
     return setText((core_ == Core::Fd ? "BoardId0/CANFD" : "BoardId0/CAN") + std::to_string(channel), item, value);

@@ -21,8 +21,7 @@ struct ListedBoard {
   const char* name;
   const char* key;
   const char* displayName;
-  // Answers of a board whose family is not wholly built yet: the CAN FD
-  // board's init function comes with its family.
+  // Answers of a board whose family is not wholly built yet.
   int open = ERR_NONE;
   int reset = ERR_NONE;
   int afterReset = ERR_NONE;  // the update after the reset
@@ -54,7 +53,7 @@ const ListedBoard kListedBoards[] = {
     {"5212 MULTI", "02000024|01000|00000000", "KORVA-5212-MULTI"},
     {"5212 MULTI S1", "02000024|01100|00010000", "KORVA-5212-MULTI-S1"},
     {"CAN", "02000007|01000|00000000", "KORVA-CAN-4"},
-    {"CAN FD", "02000008|01000|00000000", "KORVA-CANFD-4", ERR_FUNCTION_NOT_IMPLEMENTED},
+    {"CAN FD", "02000008|01000|00000000", "KORVA-CANFD-4"},
     {"DI64", "02000006|01000|00000000", "KORVA-DI64"},
     {"CNT", "02000009|01000|00000000", "KORVA-CNT-6"},
     {"4340 POWER", "02000009|02000|00000000", "KORVA-4340-POWER"},

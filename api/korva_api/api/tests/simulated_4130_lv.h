@@ -8,12 +8,16 @@
 
 namespace korva_test {
 
-inline std::string simulated4130LvConfiguration(int boards, const std::string& sections = {}) {
+// Such a document for the boards of any listed base model (eight hex
+// digits, version 01000); simulated4130LvConfiguration below gives the
+// 4130 LV's.
+inline std::string simulatedBoardsConfiguration(const std::string& baseModel, int boards,
+                                                const std::string& sections = {}) {
   std::string entries;
   for (int i = 0; i < boards; ++i) {
     const std::string id = "ID" + std::to_string(i);
-    entries += "<" + id +
-               "><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+    entries += "<" + id + "><KEY BaseModel='" + baseModel +
+               "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
                "<EncNumber>0</EncNumber><SlotNumber>" +
                std::to_string(i + 2) + "</SlotNumber></" + id + ">";
   }
@@ -21,6 +25,10 @@ inline std::string simulated4130LvConfiguration(int boards, const std::string& s
          "<Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
          "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>" +
          entries + "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+}
+
+inline std::string simulated4130LvConfiguration(int boards, const std::string& sections = {}) {
+  return simulatedBoardsConfiguration("02000001", boards, sections);
 }
 
 }  // namespace korva_test

@@ -1,11 +1,13 @@
-// The assembled library started in-process on simulated 4130 LV boards,
-// board 0 opened on the device layer as the open command opens it; and the
-// simulated chips a test reads back what the library wrote through.
+// The assembled library started in-process on simulated 4130 LV boards (or
+// the boards of a fixture's own configuration), board 0 opened on the
+// device layer as the open command opens it; and the simulated chips a test
+// reads back what the library wrote through.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "BoardIdentity.h"
 #include "BoardRegisters.h"
@@ -24,7 +26,7 @@ class SimulatedLibraryFixture : public PlatRootFixture {
  protected:
   void SetUp() override {
     PlatRootFixture::SetUp();
-    ASSERT_TRUE(writeApiConfiguration(simulated4130LvConfiguration(1)));
+    ASSERT_TRUE(writeApiConfiguration(configuration()));
     DocumentCache::CreateInstance(KORVA_LISTING_FOLDER);
     std::int32_t boards = 0;
     ASSERT_EQ(VeMaDriverInit(&boards), 0);
@@ -35,6 +37,9 @@ class SimulatedLibraryFixture : public PlatRootFixture {
     VeMaDriverDeInit();
     PlatRootFixture::TearDown();
   }
+
+  // The configuration document the library starts with.
+  virtual std::string configuration() const { return simulated4130LvConfiguration(1); }
 
   // The driver start's own checks open and close each board, and that open
   // runs the bring-up once. A test that watches the bring-up marks it not

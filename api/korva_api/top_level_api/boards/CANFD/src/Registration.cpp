@@ -1,12 +1,16 @@
 // Everything the CANFD family provides, under the names its board
-// descriptions use: the discrete channels of the CAN FD boards; by its
-// archetype (20 KBT_CAN_FD) the termination updater.
+// descriptions use: the bring-up and the discrete channels of the CAN FD
+// boards; by its archetype (20 KBT_CAN_FD) the termination updater.
 #include <memory>
 
+#include "BoardInitCanFD.h"
+#include "InitFunctionRegistrar.h"
 #include "UpdateCanKorvaCanFD.h"
 #include "UpdateDI_CANFD.h"
 
 namespace {
+
+KORVA_REGISTER_INIT_FUNCTION("initKorvaCANFD", &initKorvaCANFD);
 
 [[maybe_unused]] const bool kDiRegistered = paramupdatedi::registerUpdateDI(
     "DiUpdate_CANFD",
