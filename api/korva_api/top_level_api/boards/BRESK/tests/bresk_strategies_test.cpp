@@ -96,6 +96,21 @@ TEST_F(BreskRegisters, AReferenceOtherThanZeroOrAnotherModeIsRefused) {
   EXPECT_TRUE(registers->writes.empty());
 }
 
+// The channel count is checked first: 769 beyond it, 120012 for the
+// channels beyond the module's eight filter channels; nothing written.
+TEST_F(BreskRegisters, AnIirStageBeyondTheChannelsIsRefused) {
+  const struct Case {
+    std::uint32_t count;
+    int channel, result;
+  } cases[] = {{8, 8, ERR_INVALID_CHANNEL_NO}, {12, 8, ERR_AI_CHANNEL_NOT_VALID}, {12, 11, ERR_AI_CHANNEL_NOT_VALID}};
+  for (const Case& c : cases) {
+    channels(c.count, {});
+    paramupdateai::ChannelUpdateAI_BRESK updater(0);
+    EXPECT_EQ(updater.updateAiKorvaIIR(c.channel, korva_iir::bypassedStageParams(), 0), c.result) << c.count;
+  }
+  EXPECT_TRUE(registers->writes.empty());
+}
+
 class BreskDiscrete : public update_test::UpdateBoardTest {
  protected:
   void SetUp() override {
@@ -124,6 +139,18 @@ TEST_F(BreskDiscrete, AllChannelsSwitchTheOutputsAndSkipTheInputs) {
   EXPECT_EQ(registers->values[kOutputs], 0xA5A5F0F0u | 0xF00u);
   EXPECT_EQ(outputs.setGroup(0, 0xFFFFFFFF), ERR_FUNCTION_NOT_IMPLEMENTED);
   EXPECT_EQ(registers->values[kOutputs], 0xA5A5F0F0u | 0xF00u);
+}
+
+// The board reset clears every output with force, inputs included.
+TEST_F(BreskDiscrete, ForceClearsAnOutputBitOfAnInput) {
+  record().DiChnProp[9].Direction = 1;
+  registers->values[kOutputs] = 0xF00;
+  EXPECT_EQ(outputs.clear(9, false), ERROR_DI_DIRECTION_NOT_VALID);
+  EXPECT_EQ(registers->values[kOutputs], 0xF00u);
+  EXPECT_EQ(outputs.clear(9, true), 0);
+  EXPECT_EQ(registers->values[kOutputs], 0xD00u);
+  EXPECT_EQ(outputs.clear(100000, true), 0);
+  EXPECT_EQ(registers->values[kOutputs], 0u);
 }
 
 TEST_F(BreskRegisters, TheAdcEnableWordTakesTheLowSixteenBits) {
