@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,44 @@ TEST_F(BreskRegisters, TheCalibrationShortNeedsCalSourceAndNoShortOrExtRef) {
     EXPECT_EQ(updater.updateCalShortInput(), 0);
     EXPECT_EQ(registers->values[kCalControl], 0x000ABCDEu | (c.bit ? 1u << 20 : 0u))
         << "bits 0..19 kept, 21..31 cleared";
+  }
+}
+
+// The range bits by the first hardware range ID: an ID without a pattern,
+// the failed lookup's -1 among them, takes the ID 0 pattern and is refused,
+// and so is the excitation monitor outside ID 2. The other bits follow
+// supply and input type whatever the range.
+TEST_F(BreskRegisters, TheFrontEndByteRefusesRangesWithoutAPattern) {
+  constexpr std::uint32_t kVolt = 0x10000, kMonitor = 11, kVoltage = 1, kHalfBridge = 7;
+  const struct Case {
+    std::uint32_t mode;
+    std::int32_t range;
+    std::uint32_t input;
+    float supply;
+    std::uint8_t byte;
+    int result;
+  } cases[] = {
+      {kVoltage, 0, kInput, 0.0f, 0x44, 0},
+      {kVoltage, 5, kInput, 12.0f, 0xC8 | 0x01, 0},
+      {kVoltage, 3, kHalfBridge, 0.0f, 0x48 | 0x20, 0},
+      {kVoltage, -1, kCalSource, 0.0f, 0x44 | 0x02, ERROR_AI_RANGE_NOT_VALID},
+      {kVoltage, 6, kExtRef, 5.0f, 0x44 | 0x02 | 0x01, ERROR_AI_RANGE_NOT_VALID},
+      {kMonitor, 2, kInput, 0.0f, 0x10, 0},
+      {kMonitor, 3, kShort, 0.0f, 0x10 | 0x02, ERROR_AI_RANGE_NOT_VALID},
+      {kMonitor, -1, kInput, 0.0f, 0x10, ERROR_AI_RANGE_NOT_VALID},
+  };
+  paramupdateai::ChannelUpdateAI_BRESK updater(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mode << " " << c.range << " " << c.input);
+    BOARD_AI_CHANNEL_PROP record;
+    record.Used = 1;
+    record.Mode = c.mode;
+    record.RangeDefNode.Index = c.range;
+    record.InputType = c.input;
+    record.SensorSupply = VALUEUNIT{c.supply, kVolt};
+    std::uint8_t byte = 0xFF;
+    EXPECT_EQ(updater.fillTCA6408(0, record, byte), c.result);
+    EXPECT_EQ(byte, c.byte);
   }
 }
 
@@ -109,6 +148,16 @@ TEST_F(BreskRegisters, AnIirStageBeyondTheChannelsIsRefused) {
     EXPECT_EQ(updater.updateAiKorvaIIR(c.channel, korva_iir::bypassedStageParams(), 0), c.result) << c.count;
   }
   EXPECT_TRUE(registers->writes.empty());
+}
+
+// Archetype 18 takes the family's discrete outputs and termination, not
+// the stand-ins that answer 100011.
+TEST_F(BreskRegisters, TheModulesArchetypeTakesTheFamilysOutputsAndTermination) {
+  identity().setArchetype(18);
+  EXPECT_NE(std::dynamic_pointer_cast<discret::DiscretBresk>(discret::createDiscretAccess(0)), nullptr);
+  const auto termination = param_update_can::createUpdateCan(0);
+  ASSERT_NE(std::dynamic_pointer_cast<param_update_can::Bresk52XX>(termination), nullptr);
+  EXPECT_EQ(termination->updateTermination(0, 0), 0);
 }
 
 class BreskDiscrete : public update_test::UpdateBoardTest {

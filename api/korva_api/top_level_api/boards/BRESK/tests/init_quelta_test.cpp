@@ -15,6 +15,7 @@
 
 #include "ApiErrorCodes.h"
 #include "BoardFacetAccess.h"
+#include "ChannelUpdateAI_BRESK.h"
 #include "ChannelUpdaterBresk.h"
 #include "InitQuelta.h"
 #include "KorvaBoardMgr.h"
@@ -167,6 +168,20 @@ TEST_F(InitQueltaTest, TheTrimTakesTheTuningTextWithinSevenBits) {
       if (s.starts_with("trim ")) trims.push_back(s);
     EXPECT_EQ(trims, (std::vector<std::string>{"trim 5", fmt::format("trim {}", c.trim), "trim 7", "trim 64"}));
   }
+}
+
+// The module expander routes the external reference: 1 while a channel
+// takes it; a refused write is reported.
+TEST_F(InitQueltaTest, TheModuleExpanderFollowsTheExternalReference) {
+  paramupdateai::ChannelUpdateAI_BRESK updater(0);
+  for (int c = 0; c < 4; ++c) g_boardProps[0].AiChnProp[c].InputType = 2;
+  g_boardProps[0].AiChnProp[3].InputType = 33;
+  EXPECT_EQ(updater.finalizeUpdate(), 0);
+  g_boardProps[0].AiChnProp[3].InputType = 2;
+  EXPECT_EQ(updater.finalizeUpdate(), 0);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"module output <- 0x01", "module output <- 0x00"}));
+  transport->results = {ERR_INTERNAL_ERROR};
+  EXPECT_EQ(updater.finalizeUpdate(), ERR_INTERNAL_ERROR);
 }
 
 TEST(BreskMultiplexers, TwoMultiplexersOfFourPortsOnBusOne) {
