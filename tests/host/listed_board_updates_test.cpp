@@ -66,6 +66,7 @@ const ListedBoard kListedBoards[] = {
     {"67xx AO 8", "02000041|01000|00000000", "KORVA-67xx-AO-8"},
     {"TIMING GNSS", "0200000A|01000|00000000", "KORVA-TIMING-GNSS"},
     {"TIMING 3", "0200000B|01000|00000000", "KORVA-TIMING-3"},
+    {"Bresk IO", "02000030|01000|00000000", "KORVA-Bresk-IO"},
 };
 
 // "model|version|features" as the simulated board's key.

@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "KORVA-5212-dACC"},
         ListedBoard{"5212 dSTG",
                     "<KEY BaseModel='02000004' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
-                    "KORVA-5212-dSTG"}),
+                    "KORVA-5212-dSTG"},
+        ListedBoard{"Bresk IO",
+                    "<KEY BaseModel='02000030' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>",
+                    "KORVA-Bresk-IO"}),
     PrintedCaseName());
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr int kThrowawayInitAnswer = 4242;
 int initThrowaway(int) { return kThrowawayInitAnswer; }
 
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_Throwaway", ThrowawayUpdater);
-KORVA_REGISTER_INIT_FUNCTION("initQuelta", &initThrowaway);
+KORVA_REGISTER_INIT_FUNCTION("initKorvaCANFD", &initThrowaway);
 
 TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
   for (bool reset : {false, true}) {
@@ -35,10 +35,10 @@ TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
 }
 
 TEST(ThrowawayFamily, ItsInitFunctionIsFoundByNameAndComesBackAfterAStandIn) {
-  board_init::InitFunction init = board_init::getInitFunc("initQuelta");
+  board_init::InitFunction init = board_init::getInitFunc("initKorvaCANFD");
   ASSERT_TRUE(init);
   EXPECT_EQ(init(0), kThrowawayInitAnswer);
-  ASSERT_TRUE(board_init::registerInitFunction("initQuelta", nullptr));
+  ASSERT_TRUE(board_init::registerInitFunction("initKorvaCANFD", nullptr));
   EXPECT_EQ(init(0), ERR_FUNCTION_NOT_IMPLEMENTED);
   board_init::restoreStaticInitFunctions();
   EXPECT_EQ(init(0), kThrowawayInitAnswer);

@@ -52,7 +52,7 @@ constexpr std::pair<TrimKind, std::string_view> kBuiltFamilyNames[] = {
     {TrimKind::ResCmr, "ResCmrUpdate_43xx_MULTI"},    {TrimKind::CTrimm, "CtrimmUpdate_43xx_MULTI_Hf_Tune"},
     {TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER"},    {TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_Hf_Tune"},
     {TrimKind::ResCmr, "ResCmrUpdate_43xx_POWER_V2"}, {TrimKind::CTrimm, "CtrimmUpdate_43xx_POWER_V2_Hf_Tune"},
-    {TrimKind::CTrimm, "CtrimmUpdate_52XX_LV_ACC"},
+    {TrimKind::CTrimm, "CtrimmUpdate_52XX_LV_ACC"},   {TrimKind::ResCmr, "ResCmrUpdate_BRESK"},
 };
 
 bool isBuiltFamilyName(TrimKind kind, std::string_view name) {

@@ -96,12 +96,13 @@ TEST_F(TrimCommandTest, TheNamedStrategyWritesTheStoredValues) {
        "",
        {},
        {}},
-      {"a family's strategy not built yet",
+      // No family is linked into this program.
+      {"a family's strategy its family has not registered",
        "<ResCmrUpdateType>ResCmrUpdate_BRESK</ResCmrUpdateType>",
        "",
        [] { return CmdUpdateResCMR(0, 0x430, 1); },
        {},
-       ERR_FUNCTION_NOT_IMPLEMENTED,
+       ERR_INTERNAL_ERROR,
        "",
        {},
        {}},
@@ -209,7 +210,7 @@ TEST_F(TrimCommandTest, The5212DaccTrimRestoresTheExpandersAndReportsFailures) {
 
 TEST_F(TrimCommandTest, AFamilyRegistersItsStrategyUnderAKnownName) {
   describe("<ResCmrUpdateType>ResCmrUpdate_BRESK</ResCmrUpdateType>", "");
-  EXPECT_EQ(CmdUpdateResCMR(0, 0x430, 3), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(CmdUpdateResCMR(0, 0x430, 3), ERR_INTERNAL_ERROR) << "not registered yet";
   std::vector<int> calls;
   EXPECT_TRUE(registerTrimStrategy(TrimKind::ResCmr, "resCmrUpdate_bresk", [&](int board, int channel) {
     calls.push_back(board * 1000 + channel);

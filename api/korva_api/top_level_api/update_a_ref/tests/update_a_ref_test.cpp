@@ -227,8 +227,12 @@ TEST_F(ARefBoardTest, TheFactoryChoosesByNameWithoutRegardToCase) {
     const char* name;
     int updateResult;  // of updateHardware(0, 0); 1: no updater
   } cases[] = {
-      {"ARefUpdate_None", 0},       {"arefupdate_none", 0},  {"ARefUpdate_BRESK", 100011},
-      {"AREFUPDATE_bresk", 100011}, {"ARefUpdate_Other", 1},
+      {"ARefUpdate_None", 0},
+      {"arefupdate_none", 0},
+      {"ARefUpdate_Other", 1},
+      // A family's name: its family enters the updater, and none is linked
+      // into this program.
+      {"ARefUpdate_BRESK", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

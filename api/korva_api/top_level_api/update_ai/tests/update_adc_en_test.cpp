@@ -126,15 +126,11 @@ TEST_F(UpdateAiFactoryTest, TheAiUpdaterNameIsComparedWithoutRegardToCase) {
   EXPECT_EQ(paramupdateai::createChannelUpdateAI(0), nullptr);
 }
 
-TEST_F(UpdateAiFactoryTest, AFamilyUpdaterNotBuiltYetAnswers100011) {
+// A family's updater is entered by its family, and none is linked into
+// this program: its name makes none, and no other updater stands in.
+TEST_F(UpdateAiFactoryTest, AFamilysNameWithoutItsFamilyMakesNoUpdater) {
   describe("<AiUpdateType>AiUpdate_BRESK</AiUpdateType>");
-  auto family = backendAccess().getBackends()->getChannelUpdateAI();
-  ASSERT_NE(family, nullptr);
-  EXPECT_EQ(family->getBoardIndex(), 0);
-  EXPECT_FALSE(family->needsUnusedChannelUpdate(0));
-  EXPECT_FALSE(family->isHighPassActive(0));
-  EXPECT_EQ(family->updateChannel(0), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(family->finalizeUpdate(), ERR_FUNCTION_NOT_IMPLEMENTED);
+  EXPECT_EQ(backendAccess().getBackends()->getChannelUpdateAI(), nullptr);
 }
 
 // A board whose updater is no analog-output one has neither views nor

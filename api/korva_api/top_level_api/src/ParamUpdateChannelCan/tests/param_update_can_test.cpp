@@ -326,8 +326,9 @@ TEST_F(CanUpdateTest, ARegisteredFamilyUpdaterServesItsArchetype) {
   EXPECT_EQ(updater->updateTermination(0, 0), 5);
 }
 
+// No family is linked into this program: every archetype whose family sets
+// the termination gets the stand-in.
 TEST_F(CanUpdateTest, TheFamiliesWithATerminationGetAnUpdaterThatSaysItIsNotThereYet) {
-  korva_test::CapturedDevLog warnings(LogOnWarning);
   for (int archetype : {0, 1, 2, 3, 7, 9, 14, 15, 18, 20, 21}) {
     SCOPED_TRACE(archetype);
     identity(0).setArchetype(archetype);
@@ -338,12 +339,6 @@ TEST_F(CanUpdateTest, TheFamiliesWithATerminationGetAnUpdaterThatSaysItIsNotTher
       EXPECT_EQ(updater->updateTermination(0, 0), ERR_FUNCTION_NOT_IMPLEMENTED);
     }
   }
-  // The one family still on the pending strategy list is named in the log.
-  bool named = false;
-  for (const std::string& line : warnings.texts())
-    named |= line.find("Strategy not built") != std::string::npos && line.find("KBT_QUELTA") != std::string::npos &&
-             line.find("CanTermination") != std::string::npos;
-  EXPECT_TRUE(named);
 }
 
 }  // namespace
