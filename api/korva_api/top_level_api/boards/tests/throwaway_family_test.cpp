@@ -24,7 +24,7 @@ constexpr int kThrowawayInitAnswer = 4242;
 int initThrowaway(int) { return kThrowawayInitAnswer; }
 
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_Throwaway", ThrowawayUpdater);
-KORVA_REGISTER_INIT_FUNCTION("initKorvaCANFD", &initThrowaway);
+KORVA_REGISTER_INIT_FUNCTION("initKorva_HV", &initThrowaway);
 
 TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
   for (bool reset : {false, true}) {
@@ -35,10 +35,17 @@ TEST(ThrowawayFamily, ItsUpdaterIsFoundByNameAndSurvivesAReset) {
 }
 
 TEST(ThrowawayFamily, ItsInitFunctionIsFoundByNameAndComesBackAfterAStandIn) {
-  board_init::InitFunction init = board_init::getInitFunc("initKorvaCANFD");
+  // The throwaway borrows a row no family of the library registers; once one
+  // does, the two would replace each other and this test must take another.
+  const auto registrations = board_init::staticInitRegistrations();
+  ASSERT_EQ(std::count_if(
+                registrations.begin(), registrations.end(),
+                [](const board_init::StaticInitRegistration& r) { return std::string_view(r.name) == "initKorva_HV"; }),
+            1);
+  board_init::InitFunction init = board_init::getInitFunc("initKorva_HV");
   ASSERT_TRUE(init);
   EXPECT_EQ(init(0), kThrowawayInitAnswer);
-  ASSERT_TRUE(board_init::registerInitFunction("initKorvaCANFD", nullptr));
+  ASSERT_TRUE(board_init::registerInitFunction("initKorva_HV", nullptr));
   EXPECT_EQ(init(0), ERR_FUNCTION_NOT_IMPLEMENTED);
   board_init::restoreStaticInitFunctions();
   EXPECT_EQ(init(0), kThrowawayInitAnswer);
