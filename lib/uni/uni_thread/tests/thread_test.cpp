@@ -4,10 +4,13 @@
 #include "uni/thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <boost/thread/exceptions.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -216,6 +219,37 @@ TEST(NamedThread, ADestroyedObjectIsNeverFreedUnderItsBody) {
   releaser.join();
   EXPECT_EQ(log.count("Cleanup of thread 'stubborn': interrupting"), 1);
   EXPECT_EQ(log.count("Cleanup of thread 'stubborn': joining"), 1);
+}
+
+// Run in a process of its own: it makes every new thread's stack too large
+// to map, so that the OS refuses the thread.
+TEST(NamedThread, AThreadTheSystemRefusesLeavesTheObjectStartable) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ThreadLogCapture log;
+        WakeableThread thread("unborn");
+        pthread_attr_t defaults;
+        std::size_t usual = 0;
+        if (pthread_getattr_default_np(&defaults) != 0 || pthread_attr_getstacksize(&defaults, &usual) != 0)
+          std::_Exit(2);
+        pthread_attr_setstacksize(&defaults, std::size_t{1} << 46);
+        pthread_setattr_default_np(&defaults);
+        bool refused = false;
+        try {
+          thread.start();
+        } catch (const boost::thread_resource_error&) {
+          refused = true;
+        }
+        const bool stopped = thread.state() == uni::Thread::Stopped;
+        pthread_attr_setstacksize(&defaults, usual);
+        pthread_setattr_default_np(&defaults);
+        thread.start();
+        const bool ran = eventually([&] { return thread.running.load(); });
+        thread.stop();
+        std::_Exit(refused && stopped && ran ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -53,7 +53,12 @@ void ChunkedByteQueue::read(std::uint32_t n, void* destination) {
     first.readPos += taken;
     stored_ -= taken;
     n -= taken;
-    // A last chunk caught up short of its end stays for later writes.
+    if (chunks_.size() == 1 && first.readPos == first.writePos) {
+      // The only chunk, read empty: rewound for the next writes rather than
+      // freed and made again (one allocation per event otherwise).
+      first.readPos = first.writePos = 0;
+      return;
+    }
     if (first.readPos == first.size) chunks_.pop_front();
   }
 }

@@ -10,7 +10,8 @@
 namespace uni {
 
 struct Semaphore::Impl {
-  std::int32_t count;  // never negative; guarded by mutex
+  std::int32_t count;        // never negative; guarded by mutex
+  std::int32_t waiters = 0;  // threads blocked in wait or waitFor; guarded by mutex
   std::mutex mutex;
   std::condition_variable available;
 };
@@ -22,16 +23,21 @@ Semaphore::Semaphore(std::int32_t initialCount) : impl_(std::make_unique<Impl>()
 Semaphore::~Semaphore() = default;
 
 void Semaphore::post() {
+  bool wake;
   {
     std::lock_guard lock(impl_->mutex);
     ++impl_->count;
+    wake = impl_->waiters > 0;
   }
-  impl_->available.notify_one();
+  // Most posts find the receiver busy, not waiting: no signal to pay for.
+  if (wake) impl_->available.notify_one();
 }
 
 std::int32_t Semaphore::wait() {
   std::unique_lock lock(impl_->mutex);
+  ++impl_->waiters;
   impl_->available.wait(lock, [this] { return impl_->count > 0; });
+  --impl_->waiters;
   --impl_->count;
   return kUniOk;
 }
@@ -40,8 +46,10 @@ std::int32_t Semaphore::waitFor(std::int32_t milliseconds) {
   if (milliseconds <= 0) return tryWait();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock lock(impl_->mutex);
-  if (!impl_->available.wait_until(lock, deadline, [this] { return impl_->count > 0; }))
-    return failure(Failure::Timeout);
+  ++impl_->waiters;
+  const bool counted = impl_->available.wait_until(lock, deadline, [this] { return impl_->count > 0; });
+  --impl_->waiters;
+  if (!counted) return failure(Failure::Timeout);
   --impl_->count;
   return kUniOk;
 }
