@@ -68,8 +68,9 @@ class HashSHA3 : public Hash {
   void absorb(std::uint8_t byte);
   void permute();
 
-  std::uint64_t absorbed_ = 0;  // bytes absorbed since reset, padding included
-  std::uint32_t rate_ = 0;      // bytes per block: 200 - 2 * digest length
+  std::uint64_t absorbed_ = 0;       // bytes absorbed since reset, padding included
+  std::uint32_t rate_ = 0;           // bytes per block: 200 - 2 * digest length
+  std::uint32_t blockPosition_ = 0;  // absorbed_ modulo rate_
   // Lane i of a block's bytes 8 i to 8 i + 7 (least significant first), in
   // the standard order x + 5 y.
   std::array<std::uint64_t, 25> lanes_{};
