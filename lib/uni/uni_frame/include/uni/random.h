@@ -10,7 +10,8 @@ namespace uni {
 
 // The next word of the process-wide generator; safe from every thread. The
 // first call of a process seeds the generator with 32 bytes from the system,
-// so that two explorers, or one restarted, draw different frame ids.
+// so that two explorers, or one restarted, draw different frame ids; it
+// throws std::runtime_error when the system has none to give.
 std::uint32_t random32();
 
 // Initialises the generator anew: with `seed` (its result is the same for
