@@ -3,6 +3,7 @@
 // before the preparation and when the file cannot be written.
 #include "uni/log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -94,6 +95,25 @@ TEST(LogBeforePreparation, AddsNoSinkAndKeepsNoReceiver) {
       },
       testing::ExitedWithCode(0), "");
   fs::remove(file);
+}
+
+// Run in a process of its own, prepared but without a sink yet.
+TEST(LogBeforeTheFirstSink, RecordsLeaveNoTrace) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Boost.Log's own console sink, which the preparation must keep
+        // quiet, writes to standard output: the check reads standard error.
+        ::dup2(2, 1);
+        uni::log::prepareLogging();
+        UNI_LOG(TEST_LOG, fatal) << "early record";
+        auto receiver = std::make_shared<CollectingReceiver>();
+        auto handle = uni::log::addForwarderSink(receiver);
+        UNI_LOG(TEST_LOG, info) << "later record";
+        const auto records = receiver->records();
+        std::_Exit(records.size() == 1 && records[0].message == "later record" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("early record")));
 }
 
 class LogFile : public testing::Test {
