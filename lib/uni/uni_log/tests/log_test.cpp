@@ -19,8 +19,12 @@
 
 UNI_DECLARE_CHANNEL_LOGGER(TEST_LOG);
 UNI_DEFINE_CHANNEL_LOGGER(TEST_LOG);
-UNI_DECLARE_CHANNEL_LOGGER(UNI_THREAD);
-UNI_DEFINE_CHANNEL_LOGGER(UNI_THREAD);
+// A logger on the thread module's channel under a tag of the test's own: the
+// thread module defines unilogger_UNI_THREAD, which a program may link too.
+BOOST_LOG_INLINE_GLOBAL_LOGGER_CTOR_ARGS(test_thread_channel, uni::log::ChannelLogger,
+                                         (boost::log::keywords::channel = std::string("UNI_THREAD"))(
+                                             boost::log::keywords::severity = UniLogSeverityLevel::trace))
+#define THREAD_CHANNEL_LOG(SEVERITY) BOOST_LOG_SEV(test_thread_channel::get(), UniLogSeverityLevel::SEVERITY)
 
 namespace {
 
@@ -158,8 +162,8 @@ TEST_F(LogFile, WritesOneLinePerRecordAtOrAboveTheMinimum) {
 TEST_F(LogFile, AChannelGivenKeepsOtherChannelsOut) {
   ASSERT_TRUE(initAtInfo("UNI_THREAD"));
   UNI_LOG(TEST_LOG, fatal) << "other channel";
-  UNI_LOG(UNI_THREAD, warning) << "own channel";
-  UNI_LOG(UNI_THREAD, trace) << "own channel, too low";
+  THREAD_CHANNEL_LOG(warning) << "own channel";
+  THREAD_CHANNEL_LOG(trace) << "own channel, too low";
 
   const auto lines = fileLines(file_);
   ASSERT_EQ(lines.size(), 1u);
@@ -224,7 +228,7 @@ TEST_F(LogFile, AForwarderGetsEveryRecordAsItsBareMessage) {
   ASSERT_TRUE(handle);
   receiver.reset();
   UNI_LOG(TEST_LOG, scope) << "entering scope";
-  UNI_LOG(UNI_THREAD, trace) << "Thread 'x': starting execution...";
+  THREAD_CHANNEL_LOG(trace) << "Thread 'x': starting execution...";
 
   auto kept = watched.lock();
   ASSERT_TRUE(kept) << "the sink keeps its receiver alive";
