@@ -4,6 +4,7 @@
 // not bound and 772 (kUnknownCommand) for a command code that is not one
 // of the shared CMD_ codes of vmpxi_api_codes.h.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -58,7 +59,8 @@ class KORVANetLocalClientNode : public KORVANetIfClientNode {
 
  private:
   std::int32_t nodeId_;
-  std::int32_t boardCount_ = 0;
+  // Written by the start and stop, read from any thread.
+  std::atomic<std::int32_t> boardCount_{0};
 };
 
 // True for the command codes of vmpxi_api_codes.h.
