@@ -27,6 +27,7 @@
 #include "korvanet_api/client_node_wrapper.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
+#include "simulated_4130_lv.h"
 #include "uni/log.h"
 
 namespace {
@@ -42,14 +43,7 @@ class Session {
   Session() : root_(fs::temp_directory_path() / ("korvanet_bench_" + std::to_string(::getpid()))) {
     const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
     fs::create_directories(data);
-    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary)
-        << "<vmpxi_api_config><Configuration><Simulation><SimulationMode>SIMMODE_FORCE</SimulationMode>"
-           "<SimulatedEnclosures><ID0><KEY EncName='01FFFFF0'/></ID0></SimulatedEnclosures><SimulatedBoards>"
-           "<ID0><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber></ID0>"
-           "<ID1><KEY BaseModel='02000001' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
-           "<EncNumber>0</EncNumber><SlotNumber>3</SlotNumber></ID1>"
-           "</SimulatedBoards></Simulation></Configuration></vmpxi_api_config>\n";
+    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary) << korva_test::simulated4130LvConfiguration(2);
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
     // Without a sink the loader's lines stay off the benchmark's table.
     uni::log::prepareLogging();
