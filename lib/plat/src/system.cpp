@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +86,20 @@ void setThreadName(std::thread::native_handle_type thread, const std::string& na
 }
 
 void setCurrentThreadName(const std::string& name) { setThreadName(::pthread_self(), name); }
+
+bool systemRandomBytes(void* buffer, std::size_t size) noexcept {
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::getrandom(out, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
 
 long SHGetFolderPathA(int csidl, char* path) {
   if (!path) return E_FAIL;

@@ -1,5 +1,6 @@
 // Time, processes, threads, folders and message boxes in Win32 shapes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,10 @@ unsigned getProcessorCount();
 // callers keep the full name themselves.
 void setThreadName(std::thread::native_handle_type thread, const std::string& name);
 void setCurrentThreadName(const std::string& name);
+
+// Fills `size` bytes from the system's random source (getrandom); false
+// when the system cannot give them.
+bool systemRandomBytes(void* buffer, std::size_t size) noexcept;
 
 // Shell folder ids the library asks for.
 inline constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;

@@ -179,6 +179,12 @@ bool initLogging(const std::string& fileName, bool immediate, UniLogSeverityLeve
       keywords::file_name = fileName, keywords::open_mode = std::ios_base::out | std::ios_base::trunc,
       keywords::rotation_size = rotationSize, keywords::auto_newline_mode = sinks::insert_if_missing,
       keywords::auto_flush = immediate, keywords::enable_final_rotation = true);
+  // The backend does not look at the stream after writing: a full disk
+  // would pass unseen. A stream that throws on a failed write or flush hands
+  // the failure to the sink's exception handler (a failed close only sets
+  // the fail bit, so the final rotation never throws).
+  backend->set_open_handler(
+      [](sinks::text_file_backend::stream_type& file) { file.exceptions(std::ios_base::badbit); });
   if (collect)
     backend->set_file_collector(sinks::file::make_collector(
         keywords::target = targetFolder, keywords::max_size = maxSize, keywords::min_free_space = minFreeSpace));

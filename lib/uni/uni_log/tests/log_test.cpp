@@ -184,6 +184,19 @@ TEST_F(LogFile, AFileThatCannotBeWrittenIsReportedOnceAndNeverToTheCaller) {
   EXPECT_EQ(reported.find(unwritable.string(), first + 1), std::string::npos) << reported;
 }
 
+TEST_F(LogFile, AFullDiskIsReportedOnce) {
+  // The device that answers every write with "no space left".
+  ASSERT_TRUE(uni::log::initLogging("/dev/full", true, UniLogSeverityLevel::info, 52428800, false, "", 0, 0, ""));
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW({
+    for (int i = 0; i < 3; ++i) UNI_LOG(TEST_LOG, error) << "lost " << i;
+  });
+  const std::string reported = testing::internal::GetCapturedStderr();
+  const auto first = reported.find("/dev/full");
+  ASSERT_NE(first, std::string::npos) << reported;
+  EXPECT_EQ(reported.find("/dev/full", first + 1), std::string::npos) << reported;
+}
+
 TEST_F(LogFile, AForwarderGetsEveryRecordAsItsBareMessage) {
   auto receiver = std::make_shared<CollectingReceiver>();
   std::weak_ptr<CollectingReceiver> watched = receiver;
