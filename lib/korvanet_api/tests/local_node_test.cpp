@@ -50,6 +50,13 @@ TEST_F(DeviceLibraryTest, LocalNodeStartsTheSimulatedBoardsAndReadsWholeDocument
   EXPECT_NE(properties.find("</Properties>", properties.size() - 16), std::string::npos);
   EXPECT_EQ(properties, directRead("BoardID0", "boardproperties"));
 
+  // The XML read takes the same steps over its own length query.
+  std::string enclosure;
+  ASSERT_EQ(node.getParamXML_Str("EnclosureId0/EncProperties", "EnclosureInfo", enclosure), 0);
+  EXPECT_GT(enclosure.size(), 64u);
+  EXPECT_EQ(enclosure.rfind("<EnclosureInfo", 0), 0u) << enclosure;
+  EXPECT_NE(enclosure.find("</EnclosureInfo>"), std::string::npos) << enclosure;
+
   EXPECT_EQ(node.setParam_i32(0, CMD_OPEN_BOARD_ALL, 0), 0);
   EXPECT_EQ(node.setParam_i32(0, 0x7777, 0), korvanet_api::kUnknownCommand);
   EXPECT_EQ(node.setParam_i32(0, CMD_CLOSE_BOARD_ALL, 0), 0);

@@ -85,6 +85,8 @@ struct DeviceApiTable {
 // The level of the bound library, 0 when none is bound.
 std::int32_t deviceApiLevel();
 
+struct Binding;
+
 // One call in flight: while it lives, the table it took stays bound and
 // the library mapped, even if another thread unloads it meanwhile.
 class DeviceApiCall {
@@ -98,7 +100,7 @@ class DeviceApiCall {
   const DeviceApiTable* table() const;
 
  private:
-  struct Binding* binding_;
+  Binding* binding_;
 };
 
 // The entry point's result, or kNotBound when it is not bound.
