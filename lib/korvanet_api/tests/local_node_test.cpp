@@ -184,6 +184,9 @@ TEST(LocalNodeUnbound, EveryRequestAnswersNotBoundWithoutTouchingItsOutputs) {
       {"setParamXML_Str", [&] { return node.setParamXML_Str("BoardID0", "/", "x"); }},
       {"getParam_i32", [&] { return node.getParam_i32(0, CMD_ACQ_STATE, value); }},
       {"setParam_i32", [&] { return node.setParam_i32(0, CMD_OPEN_BOARD_ALL, 0); }},
+      // The missing library is the first answer, before the code's.
+      {"getParam_i32 of an unknown code", [&] { return node.getParam_i32(0, 0x7777, value); }},
+      {"setParam_i32 of an unknown code", [&] { return node.setParam_i32(0, 0x7777, 0); }},
       {"initDriver", [&] { return node.initDriver(value); }},
   };
   for (const auto& request : requests) {

@@ -127,13 +127,17 @@ std::int32_t KORVANetLocalClientNode::setParamXML_Str(const std::string& target,
 }
 
 std::int32_t KORVANetLocalClientNode::getParam_i32(std::int32_t board, std::int32_t command, std::int32_t& value) {
+  DeviceApiCall call;
+  if (!call.table() || !call.table()->VeMaGetParam_i32) return kNotBound;
   if (!isDeviceCommandCode(command)) return kUnknownCommand;
-  return callDeviceApi(&DeviceApiTable::VeMaGetParam_i32, board, command, &value);
+  return call.table()->VeMaGetParam_i32(board, command, &value);
 }
 
 std::int32_t KORVANetLocalClientNode::setParam_i32(std::int32_t board, std::int32_t command, std::int32_t value) {
+  DeviceApiCall call;
+  if (!call.table() || !call.table()->VeMaSetParam_i32) return kNotBound;
   if (!isDeviceCommandCode(command)) return kUnknownCommand;
-  return callDeviceApi(&DeviceApiTable::VeMaSetParam_i32, board, command, value);
+  return call.table()->VeMaSetParam_i32(board, command, value);
 }
 
 std::int32_t KORVANetLocalClientNode::getNrBoards() { return boardCount_; }
