@@ -1,0 +1,155 @@
+// getBoardString(0, "", "boardproperties") through the facade and the local
+// node, against the same VeMaGetParamStruct_str made directly on the bound
+// entry point: once with a buffer that holds the document (what a host
+// that knows the size does), and as the node's own three steps (the 64-byte
+// first read, the length query, the sized read) without the node around
+// them. The document is several KiB, so the node's answer always takes the
+// three steps; the second baseline shows what the node library adds to
+// them.
+//
+// The assembled library (RelWithDebInfo, its listings beside it) runs two
+// simulated 4130 LV boards in a platform root of the benchmark's own. A
+// second thread stays alive throughout, as in the explorer, so that locks
+// and reference counts take their multi-threaded paths.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvanet_api/client_node_wrapper.h"
+#include "korvanet_api/device_api.h"
+#include "korvanet_api/local_client_node.h"
+#include "simulated_4130_lv.h"
+#include "uni/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvanet_api::DeviceApiTable;
+
+constexpr const char* kTarget = "BoardID0";
+constexpr const char* kItem = "boardproperties";
+
+class Session {
+ public:
+  Session() : root_(fs::temp_directory_path() / ("korvanet_bench_" + std::to_string(::getpid()))) {
+    const fs::path data = root_ / "PublicDocuments" / "Velmaris" / "Korva";
+    fs::create_directories(data);
+    std::ofstream(data / "vmpxi_api_config.xml", std::ios::binary) << korva_test::simulated4130LvConfiguration(2);
+    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+    // Without a sink the loader's lines stay off the benchmark's table.
+    uni::log::prepareLogging();
+    level_ = loadDeviceApi(KORVANET_DEVICE_LIBRARY);
+    node_ = std::make_shared<korvanet_api::KORVANetLocalClientNode>(0, 0);
+    int32_t boards = 0;
+    started_ = level_ == 6 && node_->initDriver(boards) == 0;
+    wrapper_ = korvanet_api::KORVANetClientNodeWrapper::create(node_);
+    idle_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      stopped_.wait(lock, [this] { return stop_; });
+    });
+  }
+  ~Session() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    stopped_.notify_all();
+    idle_.join();
+    node_->deInitDriver();
+    unloadDeviceApi();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool started() const { return started_; }
+  korvanet_api::KORVANetClientNodeWrapper& wrapper() { return *wrapper_; }
+
+ private:
+  fs::path root_;
+  int32_t level_ = 0;
+  bool started_ = false;
+  std::shared_ptr<korvanet_api::KORVANetLocalClientNode> node_;
+  std::shared_ptr<korvanet_api::KORVANetClientNodeWrapper> wrapper_;
+  std::mutex mutex_;  // guards stop_
+  std::condition_variable stopped_;
+  bool stop_ = false;
+  std::thread idle_;
+};
+
+Session& session() {
+  static Session instance;
+  return instance;
+}
+
+bool ready(benchmark::State& state) {
+  if (session().started()) return true;
+  state.SkipWithError("the device library did not start");
+  return false;
+}
+
+void BM_FacadeGetBoardString(benchmark::State& state) {
+  if (!ready(state)) return;
+  std::string text;
+  for (auto _ : state) {
+    if (session().wrapper().getBoardString(0, "", kItem, text) != 0) state.SkipWithError("getBoardString failed");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["calls_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FacadeGetBoardString)->UseRealTime();
+
+// The length once, outside the loop: the host already knows it.
+void BM_DirectSizedRead(benchmark::State& state) {
+  if (!ready(state)) return;
+  korvanet_api::DeviceApiCall call;
+  const DeviceApiTable& api = *call.table();
+  int32_t length = 0;
+  api.VeMaGetParamStruct_strLEN(kTarget, kItem, &length);
+  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+  for (auto _ : state) {
+    if (api.VeMaGetParamStruct_str(kTarget, kItem, buffer.data(), static_cast<uint32_t>(buffer.size())) != 0)
+      state.SkipWithError("VeMaGetParamStruct_str failed");
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.counters["bytes"] = length;
+  state.counters["calls_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DirectSizedRead)->UseRealTime();
+
+// What the node does, step for step, on the bound pointers.
+void BM_DirectThreeSteps(benchmark::State& state) {
+  if (!ready(state)) return;
+  korvanet_api::DeviceApiCall call;
+  const DeviceApiTable& api = *call.table();
+  std::string text;
+  for (auto _ : state) {
+    std::vector<char> first(64, '\0');
+    api.VeMaGetParamStruct_str(kTarget, kItem, first.data(), static_cast<uint32_t>(first.size()));
+    int32_t length = 0;
+    api.VeMaGetParamStruct_strLEN(kTarget, kItem, &length);
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    if (api.VeMaGetParamStruct_str(kTarget, kItem, buffer.data(), static_cast<uint32_t>(buffer.size())) != 0)
+      state.SkipWithError("VeMaGetParamStruct_str failed");
+    text.assign(buffer.data());
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["calls_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DirectThreeSteps)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The unload against calls in flight: the library stays mapped until the
+// last call on it returned, and calls after the unload answer not bound.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "korvanet_api/device_api.h"
+#include "node_test_support.h"
+
+namespace korvanet_test {
+namespace {
+
+using korvanet_api::callDeviceApi;
+using korvanet_api::DeviceApiTable;
+
+class UnloadTest : public NodeTest {};
+
+TEST_F(UnloadTest, WaitsForTheCallInFlightBeforeFreeingTheLibrary) {
+  const std::filesystem::path gate = root() / "gate";
+  std::ofstream(gate) << "closed";
+  ::setenv("KORVA_FAKE_API_GATE", gate.c_str(), 1);
+  ASSERT_EQ(loadDeviceApi(fakeLibrary("no_uart").c_str()), 5);
+
+  std::atomic<int32_t> result{-1};
+  int32_t value = 0;
+  std::thread caller([&] { result = callDeviceApi(&DeviceApiTable::VeMaGetParam_i32, 0, CMD_ACQ_STATE, &value); });
+  while (fakeCalls("VeMaGetParam_i32 waiting").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  std::atomic<bool> unloaded{false};
+  std::thread unloader([&] {
+    unloadDeviceApi();
+    unloaded = true;
+  });
+  // New calls fail as soon as the table is swapped out; the wait is only
+  // for the unloader to get there.
+  while (korvanet_api::deviceApiLevel() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int32_t late = 7;
+  EXPECT_EQ(callDeviceApi(&DeviceApiTable::VeMaGetParam_i32, 0, CMD_ACQ_STATE, &late), korvanet_api::kNotBound);
+  EXPECT_EQ(late, 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(unloaded) << "the library was freed under a call in flight";
+
+  std::filesystem::remove(gate);
+  caller.join();
+  unloader.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(fakeCalls("VeMaDriverDeInit").size(), 1u);
+}
+
+TEST_F(UnloadTest, CallsOnManyThreadsMeetLoadsAndUnloads) {
+  // Unrecorded: the file would serialise the callers.
+  ::unsetenv("KORVA_FAKE_API_LOG");
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0}, unbound{0}, wrong{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&] {
+      while (!stop) {
+        int32_t value = 0;
+        const int32_t result = callDeviceApi(&DeviceApiTable::VeMaGetParam_i32, 0, CMD_ACQ_STATE, &value);
+        if (result == 0 && value == 42)
+          ++answered;
+        else if (result == korvanet_api::kNotBound)
+          ++unbound;
+        else
+          ++wrong;
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(loadDeviceApi(fakeLibrary("no_uart").c_str()), 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    unloadDeviceApi();
+  }
+  stop = true;
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(unbound, 0);
+}
+
+}  // namespace
+}  // namespace korvanet_test

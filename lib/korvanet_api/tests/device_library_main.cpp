@@ -1,0 +1,58 @@
+// The main of the tests that load the device library as the explorer does,
+// by its name "vmpxi_api_x64.dll". The program first links a private copy
+// of the built library with its listings into a folder of its own and runs
+// itself again with that folder on the loader's search path (which the
+// loader reads only when a process starts); the copy's folder is also
+// where each test puts its configuration document.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostLibrary.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A hard link where the file system allows one: the library is large.
+void placeCopy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_hard_link(from, to, ec);
+  if (ec) fs::copy_file(from, to);
+}
+
+int runWithPrivateLibrary(int argc, char** argv) {
+  std::string pattern = (fs::temp_directory_path() / "korvanet-library-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return 1;
+  const fs::path folder = pattern;
+  const fs::path built = fs::canonical(KORVANET_DEVICE_LIBRARY);
+  placeCopy(built, folder / "libvmpxi_api.so");
+  for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".xml" || extension == ".lst"))
+      placeCopy(entry.path(), folder / entry.path().filename());
+  }
+  const char* searchPath = std::getenv("LD_LIBRARY_PATH");
+  std::string libraryPath = folder.string();
+  if (searchPath && *searchPath) libraryPath += std::string(":") + searchPath;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The child's one search path is the one given here.
+  ::unsetenv("LD_LIBRARY_PATH");
+  const int status =
+      korva_host::runProcess(fs::canonical("/proc/self/exe").string(), arguments,
+                             {"LD_LIBRARY_PATH=" + libraryPath, "KORVANET_PRIVATE_LIBRARY_FOLDER=" + folder.string()});
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("KORVANET_PRIVATE_LIBRARY_FOLDER")) return runWithPrivateLibrary(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
