@@ -67,6 +67,8 @@ const ListedBoard kListedBoards[] = {
     {"67xx AO 8", "02000041|01000|00000000", "KORVA-67xx-AO-8"},
     {"TIMING GNSS", "0200000A|01000|00000000", "KORVA-TIMING-GNSS"},
     {"TIMING 3", "0200000B|01000|00000000", "KORVA-TIMING-3"},
+    {"CTRL V2", "8200000C|01000|00000000", "KORVA-CTRL-V2"},
+    {"CTRL V2A", "8200000D|01000|00000000", "KORVA-CTRL-V2A"},
 };
 
 // "model|version|features" as the simulated board's key.
