@@ -76,9 +76,9 @@ int applySyncOutModeDefaultSettings(int board, uint32_t syncInMode, uint32_t syn
 int applyDefaultSettingNodes(int board, const pugi::xpath_node_set& nodes);
 
 // Every connector to its default mode, or, with usePersistedModes 1, the
-// mode the board's timing updater keeps, through the mode setter; the
-// merged answers. A connector the board's "SyncOut"
-// lacks gets the not-used mode and a reset record.
+// mode the board's timing updater keeps for it, if any, through the mode
+// setter; the merged answers. A connector the board's "SyncOut" lacks gets
+// the not-used mode and a reset record.
 int applySyncOutDefaults(int board, int usePersistedModes);
 
 // While one lives, DefaultSettings runs of the board are skipped.

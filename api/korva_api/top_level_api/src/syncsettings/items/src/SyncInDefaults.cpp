@@ -200,7 +200,10 @@ int applySyncInDefaults(int board) {
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   const std::shared_ptr<param_update_timing::IfUpdateTiming> updater = backends ? backends->getUpdateTiming() : nullptr;
   if (updater) {
-    if (const auto persisted = updater->getPersistentSettings()) mode = persisted->get().getSetting("SyncIn/Mode");
+    if (const auto persisted = updater->getPersistentSettings()) {
+      const std::string kept = persisted->get().getSetting("SyncIn/Mode");
+      if (!kept.empty()) mode = kept;
+    }
   }
   if (fallback == nullptr && mode.empty()) {
     if (syncIn->subProperties.find("Disable") == nullptr) {

@@ -295,8 +295,11 @@ int applySyncOutDefaults(int board, int usePersistedModes) {
     const Prop::ValueVariant* fallback = property->findAttribute("Default");
     std::string mode = fallback != nullptr ? fallback->toString() : std::string();
     if (usePersistedModes == 1 && updater) {
-      if (const auto persisted = updater->getPersistentSettings())
-        mode = persisted->get().getSetting(fmt::format("SyncIn/SyncOut/{}/Mode", connector));
+      // A connector the updater keeps no mode for keeps its default.
+      if (const auto persisted = updater->getPersistentSettings()) {
+        const std::string kept = persisted->get().getSetting(fmt::format("SyncIn/SyncOut/{}/Mode", connector));
+        if (!kept.empty()) mode = kept;
+      }
     }
     if (mode.empty()) {
       KORVA_LOG(LogOnError, "sync-out connector {} of board {} has no default mode: left as it is", connector, board);
