@@ -159,11 +159,18 @@ TEST_F(Cc2Sync, Rj45RunsPtpAsMasterWithTheDocumentsSettings) {
                                      {"ContinuousOutput", "True", -311410, "PARAM_NOT_USED"},
                                      {"Frequency", "1 kHz", -311310, "PARAM_NOT_USED"},
                                  });
-  // The profile picks its dependents' variants: gPTP's on Ethernet.
+  // The profile picks its dependents' variants: gPTP's, peer to peer on
+  // Ethernet.
   ASSERT_EQ(setText(output("RJ45"), "profile", "gPTP"), ERR_NONE);
-  EXPECT_EQ(read(output("RJ45"), "announceinterval"), "interval_1_every_1_sec");
-  EXPECT_EQ(read(output("RJ45"), "syncinterval"), "interval_8_every_1_sec");
+  const Request gPtp[] = {{"announceinterval", "", 0, "interval_1_every_1_sec"},
+                          {"syncinterval", "", 0, "interval_8_every_1_sec"},
+                          {"delayrequestinterval", "", 0, "interval_1_every_1_sec"},
+                          {"delaymechanism", "", 0, "P2P"},
+                          {"protocol", "", 0, "ETH"},
+                          {"ptpdestinationmac", "", 0, "x01:80:C2:00:00:0E"}};
+  for (const Request& d : gPtp) EXPECT_EQ(read(output("RJ45"), d.item), d.reads) << d.item;
   EXPECT_EQ(setText(output("RJ45"), "protocol", "UDP_IPv4"), 311512) << "gPTP runs on Ethernet only";
+  EXPECT_EQ(setText(output("RJ45"), "delaymechanism", "E2E"), 311612) << "and peer to peer only";
   // The mode again: every RJ45 setting back to its default.
   ASSERT_EQ(setText(output("RJ45"), "mode", "PTP"), ERR_NONE);
   EXPECT_EQ(read(output("RJ45"), "domainnumber"), "0");
