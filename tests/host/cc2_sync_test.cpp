@@ -40,9 +40,9 @@ void expectRequests(const std::string& target, std::initializer_list<Request> re
 
 class Cc2Sync : public HostTest {
  protected:
-  void open(int answer = ERR_NONE) {
-    writeConfiguration(
-        simulatedBoards({"<KEY BaseModel='8200000C' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"}));
+  void open(int answer = ERR_NONE, const std::string& model = "8200000C") {
+    writeConfiguration(simulatedBoards(
+        {"<KEY BaseModel='" + model + "' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"}));
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), answer);
   }
@@ -52,16 +52,28 @@ class Cc2Sync : public HostTest {
   }
 };
 
+// Both entries (CTRL-V2, CTRL-V2A) describe the same branch.
 TEST_F(Cc2Sync, TheOpenGivesTheInputAndEveryOutputTheirDefaultModes) {
-  ASSERT_NO_FATAL_FAILURE(open());
-  EXPECT_EQ(read(kSyncIn, "mode"), "Disable");
-  EXPECT_EQ(read(kSyncIn, "domainnumber"), "PARAM_NOT_USED");
-  for (const char* connector : {"RJ45", "BNC", "AUX"}) {
-    EXPECT_EQ(read(output(connector), "mode"), "Disable") << connector;
-    EXPECT_EQ(read(output(connector), "Frequency"), "PARAM_NOT_USED") << connector;
+  for (const char* model : {"8200000C", "8200000D"}) {
+    SCOPED_TRACE(model);
+    ASSERT_NO_FATAL_FAILURE(open(ERR_NONE, model));
+    EXPECT_EQ(read(kSyncIn, "mode"), "Disable");
+    EXPECT_EQ(read(kSyncIn, "domainnumber"), "PARAM_NOT_USED");
+    for (const char* connector : {"RJ45", "BNC", "AUX"}) {
+      EXPECT_EQ(read(output(connector), "mode"), "Disable") << connector;
+      EXPECT_EQ(read(output(connector), "Frequency"), "PARAM_NOT_USED") << connector;
+    }
+    // The timeout is the PTP mode's: not used before RJ45 runs PTP.
+    EXPECT_EQ(setText(output("RJ45"), "announcereceipttimeout", "3"),
+              WARNING_SYNC_OUT_ANNOUNCE_RECEIPT_TIMEOUT_NOT_USED);
+    // Every input mode and output mode the branch offers is taken.
+    for (const char* mode : {"PTP", "IRIG", "VCXO", "GPS", "Disable"})
+      EXPECT_EQ(setText(kSyncIn, "mode", mode), ERR_NONE) << mode;
+    for (const char* mode : {"PPS", "ACQRun", "IRIG_B_DC", "Frequency", "ACQClk", "Disable"})
+      EXPECT_EQ(setText(output("AUX"), "mode", mode), ERR_NONE) << mode;
+    EXPECT_EQ(setText(output("RJ45"), "mode", "PTP"), ERR_NONE);
+    stop();
   }
-  // The timeout is the PTP mode's: not used before RJ45 runs PTP.
-  EXPECT_EQ(setText(output("RJ45"), "announcereceipttimeout", "3"), WARNING_SYNC_OUT_ANNOUNCE_RECEIPT_TIMEOUT_NOT_USED);
 }
 
 TEST_F(Cc2Sync, AnIrigInputProgramsTheTimeSourceAndTheCableCompensation) {
