@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <pugixml.hpp>
 #include <string>
 
+#include "FuzzSyncBranch.h"
 #include "PropBoard.h"
 #include "SyncInDefaults.h"
 #include "SyncSettingValidators.h"
@@ -65,18 +65,9 @@ void offer(const Prop::PropertyMap& settings, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t newline = input.find('\n');
-  if (newline == std::string::npos) return 0;
-  const std::string text = input.substr(0, newline);
-  pugi::xml_document document;
-  if (!document.load_buffer(input.data() + newline + 1, input.size() - newline - 1)) return 0;
   Prop::Board board(0);
-  for (const pugi::xpath_node& found : document.select_nodes("//SyncSettings"))
-    ProcessAcqSyncSettingsSection(found.node(), &board, 0);
-  const Prop::Property* settings = board.findAcqProperty("SyncSettings");
-  const Prop::Property* syncIn = settings != nullptr ? Prop::findOrNull(&settings->subProperties, "SyncIn") : nullptr;
-  if (syncIn == nullptr) return 0;
-  for (const auto& [mode, entries] : syncIn->subProperties) offer(entries.subProperties, text);
+  const std::optional<fuzz_sync::SyncBranchInput> input = fuzz_sync::readSyncBranch(data, size, board);
+  if (!input) return 0;
+  for (const auto& [mode, entries] : input->syncIn->subProperties) offer(entries.subProperties, input->text);
   return 0;
 }

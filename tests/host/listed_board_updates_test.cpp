@@ -67,6 +67,8 @@ const ListedBoard kListedBoards[] = {
     {"TIMING GNSS", "0200000A|01000|00000000", "KORVA-TIMING-GNSS"},
     {"TIMING 3", "0200000B|01000|00000000", "KORVA-TIMING-3"},
     {"Bresk IO", "02000030|01000|00000000", "KORVA-Bresk-IO"},
+    {"CTRL V2", "8200000C|01000|00000000", "KORVA-CTRL-V2"},
+    {"CTRL V2A", "8200000D|01000|00000000", "KORVA-CTRL-V2A"},
 };
 
 // "model|version|features" as the simulated board's key.

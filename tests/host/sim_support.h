@@ -132,6 +132,32 @@ inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvInsert
   return {{"BoardListing.xml", listing}, {"EnclosureListing.xml", read(folder / "EnclosureListing.xml")}};
 }
 
+// The built listings with a synchronisation branch (`syncSettings`, the
+// SyncSettings element) in the 4130 LV's entry, and the sync-output back
+// end "cc2compatible" that runs its connectors on frequency output 1.
+inline std::vector<std::pair<std::string, std::string>> listingsWith4130LvSyncBranch(const std::string& syncSettings) {
+  std::vector<std::pair<std::string, std::string>> files = listingsWith4130LvInsert("</AcqProp>", syncSettings);
+  std::string& listing = files[0].second;
+  const std::string counter = " ProgMin='0' ProgMax='4294967295'><ID0>0</ID0>";
+  const std::string frequencyOutput =
+      "<FreqOut1><Divider Default='0' ProgMin='1' ProgMax='4294967295'><ID0>1</ID0></Divider>"
+      "<ClkInterval Default='0'" +
+      counter + "</ClkInterval><ClkDenom Default='0'" + counter +
+      "</ClkDenom>"
+      "<ClkNum Default='0'" +
+      counter +
+      "</ClkNum>"
+      "<ContinuousOutput Default='0'><ID0>False</ID0><ID1>True</ID1></ContinuousOutput></FreqOut1>";
+  const std::size_t end = listing.find("</AcquisitionProperties>", listing.find("BoardName=\"4130-LV\""));
+  EXPECT_NE(end, std::string::npos) << "the built listing's 4130 LV entry has no acquisition properties";
+  if (end != std::string::npos) listing.insert(end, frequencyOutput);
+  const std::string startStop = "<StartStop>vema2</StartStop>";
+  const std::size_t at = listing.find(startStop, listing.find("BoardName=\"4130-LV\""));
+  EXPECT_NE(at, std::string::npos) << "the built listing's 4130 LV entry has no " << startStop;
+  if (at != std::string::npos) listing.insert(at + startStop.size(), "<SyncOut>cc2compatible</SyncOut>");
+  return files;
+}
+
 // The numeric command of a raw BAR 1 register access: the register's byte
 // offset in the high half of the command word.
 constexpr int32_t bar1Register(uint32_t offset) { return static_cast<int32_t>((offset << 16) | 0x0502u); }

@@ -58,10 +58,13 @@ const char* const kModes =
 
 class DescribedSyncInput : public HostTest {
  protected:
-  bool runWithSyncIn(const std::string& syncIn) {
+  static constexpr bool kWithSyncOutputBackEnd = true;
+  bool runWithSyncIn(const std::string& syncIn) { return runWithSyncIn(false, syncIn); }
+  bool runWithSyncIn(bool backEnd, const std::string& syncIn) {
     if (inInstalledCopy()) return false;
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
-                              listingsWith4130LvInsert("</AcqProp>", "<SyncSettings>" + syncIn + "</SyncSettings>"));
+    const std::string branch = "<SyncSettings>" + syncIn + "</SyncSettings>";
+    return runInInstalledCopy(KORVA_HOST_TEST_BINARY, backEnd ? listingsWith4130LvSyncBranch(branch)
+                                                              : listingsWith4130LvInsert("</AcqProp>", branch));
   }
   void open(int answer = ERR_NONE) {
     writeConfiguration(oneSimulated4130Lv());
@@ -227,18 +230,16 @@ TEST_F(DescribedSyncInput, DefaultSettingsRunEveryCommandAndDoNotRecurse) {
 
 // Each input mode gives the output connectors their own default modes: a
 // change of the input mode applies them, the same mode again keeps them.
-// (The open answers the default configuration's failure while the output
-// setters are not part of the library: the configuration sets the
-// connector's items.)
 TEST_F(DescribedSyncInput, AChangedModeGivesTheConnectorsTheirDefaultModes) {
   if (runWithSyncIn(
+          kWithSyncOutputBackEnd,
           "<SyncIn Default='Disable'>"
           "<Mode Mode='Disable'><SyncOut><RJ45 Default='Disable'><Mode Mode='Disable'/></RJ45></SyncOut></Mode>"
           "<Mode Mode='PTP'><SyncOut><RJ45 Default='PTP'><Mode Mode='Disable'/><Mode Mode='PTP'>"
           "<DomainNumber Default='4' ProgMin='0' ProgMax='127'><ID0>4</ID0></DomainNumber></Mode></RJ45>"
           "</SyncOut></Mode></SyncIn>"))
     return;
-  ASSERT_NO_FATAL_FAILURE(open(ERROR_DEFAULT_CONFIG_FAILED));
+  ASSERT_NO_FATAL_FAILURE(open());
   const std::string rj45 = std::string(kSyncIn) + "/SyncOut/RJ45";
   const auto output = [&rj45](const char* item) { return getText(rj45, item).text; };
   EXPECT_EQ(output("mode"), "Disable");

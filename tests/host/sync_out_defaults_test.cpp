@@ -20,18 +20,14 @@ class DescribedSyncOutputs : public HostTest {
  protected:
   bool runWithSyncBranch(const std::string& syncOut) {
     if (inInstalledCopy()) return false;
-    return runInInstalledCopy(KORVA_HOST_TEST_BINARY,
-                              listingsWith4130LvInsert("</AcqProp>",
-                                                       "<SyncSettings><SyncIn Default='Disable'><Mode Mode='Disable'>"
-                                                       "<SyncOut>" +
-                                                           syncOut + "</SyncOut></Mode></SyncIn></SyncSettings>"));
+    return runInInstalledCopy(
+        KORVA_HOST_TEST_BINARY,
+        listingsWith4130LvSyncBranch("<SyncSettings><SyncIn Default='Disable'><Mode Mode='Disable'>"
+                                     "<SyncOut>" +
+                                     syncOut + "</SyncOut></Mode></SyncIn></SyncSettings>"));
   }
-  // The open runs, but until the synchronisation setters are part of the
-  // library it answers the default configuration's failure: the board's
-  // default configuration sets every item of the described branch, and the
-  // setters answer 100011. A board whose reset fails has no default
-  // configuration at all.
-  void open(int answer = ERROR_DEFAULT_CONFIG_FAILED) {
+  // A board whose reset fails has no default configuration at all.
+  void open(int answer = ERR_NONE) {
     writeConfiguration(oneSimulated4130Lv());
     ASSERT_EQ(start().result, 0);
     EXPECT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), answer);
@@ -48,7 +44,8 @@ const char* const kThreeConnectors =
     "<RJ45 Default='PTP'><Mode Mode='Disable'/><Mode Mode='PTP'>"
     "<DelayMechanism Default='1'><ID0>E2E</ID0><ID1>P2P</ID1></DelayMechanism>"
     "<DomainNumber Default='0' ProgMin='0' ProgMax='127'><ID0>0</ID0></DomainNumber>"
-    "<UTCOffset Unit='sec' Resolution='1' ResolutionUnit='sec' Default='37 sec'><ID0>0</ID0></UTCOffset>"
+    "<UTCOffset Unit='sec' Resolution='1' ResolutionUnit='sec' Default='37 sec' ProgMin='-32768' ProgMax='32767'>"
+    "<ID0>0</ID0></UTCOffset>"
     "<AnnounceReceiptTimeout Resolution='1' Default='3' ProgMin='2' ProgMax='255'><ID0>3</ID0>"
     "</AnnounceReceiptTimeout></Mode></RJ45>";
 
@@ -77,9 +74,9 @@ TEST_F(DescribedSyncOutputs, TheOpenAndTheResetGiveEachConnectorItsDefaultMode) 
     for (const auto& c : cases) EXPECT_EQ(syncOutItem(c.connector, c.item), c.text) << c.connector << " " << c.item;
     reset();
   }
-  // The setters come with the sync-output setters.
-  EXPECT_EQ(setText(std::string(kSyncOut) + "RJ45", "mode", "Disable"), ERR_FUNCTION_NOT_IMPLEMENTED);
-  EXPECT_EQ(syncOutItem("RJ45", "mode"), "PTP");
+  EXPECT_EQ(setText(std::string(kSyncOut) + "RJ45", "mode", "Disable"), ERR_NONE);
+  EXPECT_EQ(syncOutItem("RJ45", "mode"), "Disable");
+  EXPECT_EQ(syncOutItem("RJ45", "domainnumber"), "PARAM_NOT_USED");
 }
 
 TEST_F(DescribedSyncOutputs, ConnectorsTheBranchLeavesOutAreNotUsed) {

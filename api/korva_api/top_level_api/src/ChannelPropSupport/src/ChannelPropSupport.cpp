@@ -26,6 +26,7 @@
 #include "StringUtils.h"
 #include "TraceLineBuffer.h"
 #include "UartKeywordTable.h"
+#include "ValueUnit.h"
 #include "signatures/ChannelEepromSignatures.h"
 #include "signatures/ChannelFrameSignatures.h"
 #include "signatures/PropertyHandlerSignatures.h"
@@ -699,9 +700,10 @@ int setChannelPropGenericValueUnit(int board, int channel, uint32_t channelType,
   };
   if (Prop::indexOf(node->values, Prop::ValueVariant(*requested)) >= 0) return store();
   // The limits only decide here: a request outside them is refused, not
-  // clipped, and the stored value stays.
+  // clipped, and the stored value stays. They are in the node's unit, so
+  // "201 MHz" is compared as 201000000 Hz.
   float probe = stored->Val;
-  switch (CheckProgMinMax(nullptr, &probe, requested->Val, *node)) {
+  switch (CheckProgMinMax(nullptr, &probe, convertValueUnit(*requested, nodeUnit).Val, *node)) {
     case ERR_NONE:
       return store();
     case kAdjustedTooHigh:

@@ -20,6 +20,12 @@ namespace sync_out {
 class IfSyncOutBackend;
 }
 
+// The element name of the setting a record field holds ("Protocol",
+// "DomainNumber", "FixedOffset", ...); "" for a field of no such setting.
+const char* syncOutSettingName(std::uint32_t BOARD_ACQUISITION_SYNC_OUT_PROP::*field);
+const char* syncOutSettingName(float BOARD_ACQUISITION_SYNC_OUT_PROP::*field);
+const char* syncOutSettingName(std::optional<ScalarSteps> BOARD_ACQUISITION_SYNC_OUT_PROP::*field);
+
 // The record reset (mode kept), then the defaults of the mode's settings.
 // Without a back end a "Frequency" default is left out (the back end says
 // what the output can make of it).
@@ -69,14 +75,10 @@ int applySyncOutModeDefaultSettings(int board, uint32_t syncInMode, uint32_t syn
 // the same board (a command that sets a mode) is skipped with 100010.
 int applyDefaultSettingNodes(int board, const pugi::xpath_node_set& nodes);
 
-// The connector's mode by name with everything that follows from it: the
-// mode's defaults and DefaultSettings. A mode that the connector does not
-// offer below the board's sync-in mode answers 311212 and changes nothing.
-int applySyncOutMode(int board, const std::string& connector, const std::string& mode);
-
 // Every connector to its default mode, or, with usePersistedModes 1, the
-// mode the board's timing updater keeps. A connector the board's "SyncOut"
-// lacks gets the not-used mode and a reset record.
+// mode the board's timing updater keeps for it, if any, through the mode
+// setter; the merged answers. A connector the board's "SyncOut" lacks gets
+// the not-used mode and a reset record.
 int applySyncOutDefaults(int board, int usePersistedModes);
 
 // While one lives, DefaultSettings runs of the board are skipped.

@@ -1,8 +1,7 @@
 // The sync-output items of the string router (target kind 41,
 // "BoardID<n>/AcqProp/SyncSettings/SyncIn/SyncOut/<connector>" with the
 // connector "BNC", "AUX" or "RJ45" in any case): the 23 rows with their
-// getters. The setters answer 100011 (ERR_FUNCTION_NOT_IMPLEMENTED) until
-// the sync-output setters are part of the library.
+// getters and setters.
 #pragma once
 #include <string>
 

@@ -58,6 +58,15 @@ int checkScalarSetting(const ScalarSteps& request, const Prop::Property& setting
 // "nan" are numbers, " 1", "1a" and "" are not (out = fallback, false).
 bool parseFloatText(const std::string& text, float& out, float fallback);
 
+// The request of a whole-number quantised setting: the number cut toward
+// zero, in steps of 1.0; `cut` tells that it had a fraction. A text that is
+// no number gives a NaN step, which no check admits.
+FloatSteps wholeStepsRequest(const std::string& text, bool& cut);
+// The request of an exact quantised setting: the text's value as steps of
+// one over its denominator, in its unit. A text that is no value (or a
+// fraction over 0) gives a request without unit, which is not valid.
+ScalarSteps exactStepsRequest(const std::string& text);
+
 // The settings of one mode of one board, as the validators see them.
 template <class Record, class DependencyReader, class Assigner>
 struct SyncSettingScope {
@@ -172,4 +181,25 @@ int validateQuantizedScalarSetting(const Scope& scope, const std::string& name, 
   const ScalarSteps rounded = quantizeScalarByResolution(*setting, value);
   field = rounded;
   return rounded.toScalar() == value ? ERR_NONE : settingAnswer(codes.adjusted);
+}
+
+// The quantised settings go on only while their field is engaged, that is
+// while the current mode's defaults gave the record the setting: otherwise
+// −(B + 10). A whole-number setting whose number was cut answers −(B + 11)
+// once stored.
+template <class Scope>
+int setWholeStepsSetting(const Scope& scope, const std::string& name, const std::string& text,
+                         std::optional<FloatSteps>& field, int32_t base) {
+  bool cut = false;
+  const FloatSteps request = wholeStepsRequest(text, cut);
+  if (!field) return -(base + 10);
+  const int result = validateQuantizedFloatSetting(scope, name, request, field, SettingErrorCodes::numeric(base));
+  return result == 0 && cut ? -(base + 11) : result;
+}
+
+template <class Scope>
+int setExactStepsSetting(const Scope& scope, const std::string& name, const std::string& text,
+                         std::optional<ScalarSteps>& field, int32_t base) {
+  if (!field) return -(base + 10);
+  return validateQuantizedScalarSetting(scope, name, exactStepsRequest(text), field, SettingErrorCodes::numeric(base));
 }

@@ -18,6 +18,7 @@
 #include "KorvaBoardMgr.h"
 #include "PropertyReaders.h"
 #include "SyncInItems.h"
+#include "SyncItemText.h"
 #include "SyncOutDefaults.h"
 #include "SyncSettings.h"
 #include "SyncSettingsModel.h"
@@ -89,11 +90,7 @@ bool writeFieldDefault(const Prop::Property& property, Record& record, const std
   return true;
 }
 
-int logged(int result, std::string_view what, std::string_view name) {
-  if (result != 0)
-    KORVA_LOG(result > 0 ? LogOnError : LogOnWarning, "{} {}: {}", what, name, getErrorConstantText(result));
-  return result;
-}
+using sync_item_text::logged;
 
 }  // namespace sync_in_defaults
 
@@ -203,7 +200,10 @@ int applySyncInDefaults(int board) {
   const std::shared_ptr<KorvaBoardBackends> backends = getBoardMgr().part<BoardBackendAccess>(board)->getBackends();
   const std::shared_ptr<param_update_timing::IfUpdateTiming> updater = backends ? backends->getUpdateTiming() : nullptr;
   if (updater) {
-    if (const auto persisted = updater->getPersistentSettings()) mode = persisted->get().getSetting("SyncIn/Mode");
+    if (const auto persisted = updater->getPersistentSettings()) {
+      const std::string kept = persisted->get().getSetting("SyncIn/Mode");
+      if (!kept.empty()) mode = kept;
+    }
   }
   if (fallback == nullptr && mode.empty()) {
     if (syncIn->subProperties.find("Disable") == nullptr) {

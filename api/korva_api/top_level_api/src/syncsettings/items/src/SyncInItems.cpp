@@ -115,20 +115,8 @@ int setFamilyFloat(int board, int, const char* value) {
 // Whole numbers only: a fraction is cut toward zero and reported adjusted.
 template <int Row>
 int setAnnounceReceiptTimeout(int board, int, const char* value) {
-  constexpr int32_t base = baseOf(Row);
   const Scope scope = scopeOf(board);
-  float number = 0.0f;
-  FloatSteps request;
-  const bool parsed = parseFloatText(textOf(value), number, 0.0f);
-  if (parsed) {
-    request.count = static_cast<int64_t>(std::trunc(number));
-  } else {
-    request.step = std::numeric_limits<float>::quiet_NaN();
-  }
-  if (!scope.record.AnnounceReceiptTimeout) return -(base + 10);
-  const int result = validateQuantizedFloatSetting(scope, kSettings[Row], request, scope.record.AnnounceReceiptTimeout,
-                                                   SettingErrorCodes::numeric(base));
-  return result == 0 && parsed && std::trunc(number) != number ? -(base + 11) : result;
+  return setWholeStepsSetting(scope, kSettings[Row], textOf(value), scope.record.AnnounceReceiptTimeout, baseOf(Row));
 }
 
 // The text as an exact value with its unit; none for a fraction over zero.
@@ -142,20 +130,8 @@ std::optional<Scalar> scalarOf(const char* value) {
 
 template <int Row, std::optional<ScalarSteps> Record::*Field>
 int setFamilyScalar(int board, int, const char* value) {
-  constexpr int32_t base = baseOf(Row);
   const Scope scope = scopeOf(board);
-  const std::optional<Scalar> parsed = scalarOf(value);
-  ScalarSteps request;
-  if (parsed) {
-    request.count = parsed->numerator();
-    request.step = Scalar(1, parsed->denominator(), parsed->unit());
-    request.sourceUnit = parsed->unit();
-  } else {
-    request.step = Scalar();
-  }
-  if (!(scope.record.*Field)) return -(base + 10);
-  return validateQuantizedScalarSetting(scope, kSettings[Row], request, scope.record.*Field,
-                                        SettingErrorCodes::numeric(base));
+  return setExactStepsSetting(scope, kSettings[Row], textOf(value), scope.record.*Field, baseOf(Row));
 }
 
 template <int Row, std::uint32_t Record::*Field, std::uint32_t KindCode>

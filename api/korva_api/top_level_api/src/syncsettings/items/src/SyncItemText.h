@@ -1,12 +1,11 @@
 // The texts the synchronisation getters of both directions write: the
 // not-used marker, quantised values as their value, exact values in
-// decimal or rational form; and the one log line of a setter that is not
-// part of the library yet.
+// decimal or rational form; and the log line of a failed step.
 #pragma once
-#include <atomic>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
@@ -36,12 +35,12 @@ inline std::string stepsText(const std::optional<FloatSteps>& steps) {
   return out.str();
 }
 
-// 100011 for a setter not built yet; its item is logged once per flag.
-inline int notBuiltYet(std::atomic_flag& logged, const char* direction, const char* item) {
-  if (!logged.test_and_set())
-    KORVA_LOG(LogOnError, "{} setter of \"{}\": {}", direction, item != nullptr ? item : "",
-              getErrorConstantText(ERR_FUNCTION_NOT_IMPLEMENTED));
-  return ERR_FUNCTION_NOT_IMPLEMENTED;
+// A non-zero result in the developer log (a warning when negative), with
+// what answered it.
+inline int logged(int result, std::string_view what, std::string_view name) {
+  if (result != 0)
+    KORVA_LOG(result > 0 ? LogOnError : LogOnWarning, "{} {}: {}", what, name, getErrorConstantText(result));
+  return result;
 }
 
 }  // namespace sync_item_text

@@ -16,6 +16,7 @@
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyReaders.h"
+#include "SyncItemText.h"
 #include "SyncOutBackend.h"
 #include "SyncSettings.h"
 #include "SyncSettingsModel.h"
@@ -143,13 +144,27 @@ RationalScalar inSettingUnit(const Prop::Property& property, const RationalScala
   return value.hasSameUnitKind(code) ? RationalScalar(value.convertTo(code)) : value;
 }
 
-int logged(int result, std::string_view what, std::string_view name) {
-  if (result != 0)
-    KORVA_LOG(result > 0 ? LogOnError : LogOnWarning, "{} {}: {}", what, name, getErrorConstantText(result));
-  return result;
-}
+using sync_item_text::logged;
 
 }  // namespace
+
+const char* syncOutSettingName(std::uint32_t Record::*field) {
+  for (const CodeField& row : kCodeFields)
+    if (row.field == field) return row.name;
+  return "";
+}
+
+const char* syncOutSettingName(float Record::*field) {
+  for (const FloatField& row : kFloatFields)
+    if (row.field == field) return row.name;
+  return "";
+}
+
+const char* syncOutSettingName(std::optional<ScalarSteps> Record::*field) {
+  for (const StepsField& row : kStepsFields)
+    if (row.field == field) return row.name;
+  return "";
+}
 
 DefaultSettingsRun::DefaultSettingsRun(int board) : board_(board) {
   if (board_ < 0 || board_ >= kBoardPropCount) return;
@@ -262,24 +277,6 @@ int applySyncOutModeDefaultSettings(int board, uint32_t syncInMode, uint32_t syn
   return nodes.empty() ? 0 : applyDefaultSettingNodes(board, nodes);
 }
 
-int applySyncOutMode(int board, const std::string& connector, const std::string& mode) {
-  Record* record = findSyncConnectorProp(board, connector);
-  const std::string name = canonicalSyncConnectorName(connector);
-  const uint32_t syncInMode = getBoardTimingState(board).Mode;
-  const Prop::PropertyMap* modes = getAcqPropertySubMap(board, syncInMode);
-  const Prop::Property* connectorProperty = modes != nullptr ? findSyncOutConnectorProperty(*modes, name) : nullptr;
-  const uint32_t code = getSyncOutValueCode(mode.c_str(), 0x10000);
-  const Prop::Property* modeProperty =
-      connectorProperty != nullptr ? connectorProperty->subProperties.find(syncOutModeName(code)) : nullptr;
-  if (record == nullptr || modeProperty == nullptr)
-    return logged(ERROR_SYNC_OUT_MODE_NOT_VALID, "sync-out mode \"" + mode + "\" of", connector);
-  record->Mode = code;
-  const std::shared_ptr<KorvaBoardBackends> backends = backendsOf(board);
-  const int defaults = applySyncOutModeDefaults(backends ? backends->getSyncOutBackend() : nullptr,
-                                                modeProperty->subProperties, *record);
-  return mergeErrorCode(defaults, applySyncOutModeDefaultSettings(board, syncInMode, code, name));
-}
-
 int applySyncOutDefaults(int board, int usePersistedModes) {
   if (board < 0 || board >= kBoardPropCount) return ERR_INVALID_BOARD_NO;
   const Prop::Property* syncOut = findAcqPropertyMode(board, getBoardTimingState(board).Mode, "SyncOut");
@@ -298,15 +295,21 @@ int applySyncOutDefaults(int board, int usePersistedModes) {
     const Prop::ValueVariant* fallback = property->findAttribute("Default");
     std::string mode = fallback != nullptr ? fallback->toString() : std::string();
     if (usePersistedModes == 1 && updater) {
-      if (const auto persisted = updater->getPersistentSettings())
-        mode = persisted->get().getSetting(fmt::format("SyncIn/SyncOut/{}/Mode", connector));
+      // A connector the updater keeps no mode for keeps its default.
+      if (const auto persisted = updater->getPersistentSettings()) {
+        const std::string kept = persisted->get().getSetting(fmt::format("SyncIn/SyncOut/{}/Mode", connector));
+        if (!kept.empty()) mode = kept;
+      }
     }
     if (mode.empty()) {
       KORVA_LOG(LogOnError, "sync-out connector {} of board {} has no default mode: left as it is", connector, board);
       result = mergeErrorCode(result, ERR_INTERNAL_ERROR);
       continue;
     }
-    result = mergeErrorCode(result, applySyncOutMode(board, connector, mode));
+    // The mode setter applies everything that follows from the mode.
+    result = mergeErrorCode(
+        result, InternalSetParamStruct_str(
+                    fmt::format("BoardID{}/AcqProp/SyncSettings/SyncIn/SyncOut/{}", board, connector), "Mode", mode));
   }
   return result;
 }

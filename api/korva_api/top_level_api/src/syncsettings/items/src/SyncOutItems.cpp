@@ -1,15 +1,15 @@
-// The sync-output rows of the string router and their getters. A getter
-// reads one field of the connector's record and writes its text: coded
-// values by name, floats with "{:.7G}", quantised values as their value,
-// the frequency as a decimal or rational scalar text.
+// The sync-output rows of the string router with their getters and setters.
+// A getter reads one field of the connector's record and writes its text:
+// coded values by name, floats with "{:.7G}", quantised values as their
+// value, the frequency as a decimal or rational scalar text.
 #include "SyncOutItems.h"
 
-#include <atomic>
 #include <string_view>
 
 #include "ApiErrorCodes.h"
 #include "KorvaBackends.h"
 #include "SyncItemText.h"
+#include "SyncOutSetters.h"
 #include "SyncSettings.h"
 #include "SyncSettingsModel.h"
 
@@ -71,47 +71,55 @@ int GetTimingSyncOutFrequency_Str(const TargetInfo& target, const TargetInfo& su
   return ERR_NONE;
 }
 
-// The setter of each row until the sync-output setters are built: 100011,
-// its item logged once.
-template <int Row>
-int notBuiltSetter(const TargetInfo&, const TargetInfo&, const char* item, const char*) {
-  static std::atomic_flag logged = ATOMIC_FLAG_INIT;
-  return sync_item_text::notBuiltYet(logged, "sync-out", item);
-}
-
 constexpr Fanout kBoards{kSelectorExpanded, expandBoardList, kSelectorRefused, nullptr};
 
-template <int Row>
-constexpr PropertyTableEntry row(GetterForm4 getter, const char* item, uint8_t match = kMatchExact) {
-  return {callSpec<SetterForm4>(&notBuiltSetter<Row>, kBoards), callSpec(getter, kBoards), item, match};
+constexpr PropertyTableEntry row(SetterForm4 setter, GetterForm4 getter, const char* item,
+                                 uint8_t match = kMatchExact) {
+  return {callSpec<SetterForm4>(setter, kBoards), callSpec(getter, kBoards), item, match};
+}
+
+// A coded setting of kind K (its value names kind K << 16) with error base
+// B x 100, and its getter.
+template <std::uint32_t Record::*Field, std::uint32_t K, int B>
+constexpr PropertyTableEntry codeRow(const char* item) {
+  return row(&sync_out_setters::setCode<Field, (K << 16), B>, &getCode<Field, K>, item);
+}
+template <float Record::*Field, int B>
+constexpr PropertyTableEntry floatRow(const char* item) {
+  return row(&sync_out_setters::setFloat<Field, B>, &getFloat<Field>, item);
+}
+template <std::optional<ScalarSteps> Record::*Field, int B>
+constexpr PropertyTableEntry exactRow(const char* item) {
+  return row(&sync_out_setters::setExact<Field, B>, &getSteps<ScalarSteps, Field>, item);
 }
 
 using R = Record;
 // Rows in lookup order; "Frequency" matches every item that begins with it.
+// The error bases follow the settings' numbers 3112..3134, not the rows.
 constexpr PropertyTableEntry kSyncOutRows[] = {
-    row<1>(&getCode<&R::Mode, 1>, "mode"),
-    row<2>(&GetTimingSyncOutFrequency_Str, "Frequency", kMatchPrefix),
-    row<3>(&getCode<&R::ContinuousOutput, 2>, "ContinuousOutput"),
-    row<4>(&getCode<&R::Protocol, 3>, "Protocol"),
-    row<5>(&getCode<&R::DelayMechanism, 4>, "DelayMechanism"),
-    row<6>(&getCode<&R::Profile, 13>, "profile"),
-    row<7>(&getCode<&R::IPMode, 14>, "ipmode"),
-    row<8>(&getFloat<&R::majorSdoId>, "majorsdoid"),
-    row<9>(&getFloat<&R::minorSdoId>, "minorsdoid"),
-    row<10>(&getFloat<&R::DomainNumber>, "domainnumber"),
-    row<11>(&getFloat<&R::Priority1>, "priority1"),
-    row<12>(&getFloat<&R::Priority2>, "priority2"),
-    row<13>(&getSteps<ScalarSteps, &R::FixedOffset>, "fixedoffset"),
-    row<14>(&getCode<&R::TimeScale, 7>, "timescale"),
-    row<15>(&getCode<&R::UTCOffsetValid, 8>, "utcoffsetvalid"),
-    row<16>(&getSteps<ScalarSteps, &R::UTCOffset>, "utcoffset"),
-    row<17>(&getCode<&R::AnnounceInterval, 9>, "announceinterval"),
-    row<18>(&getCode<&R::SyncInterval, 10>, "syncinterval"),
-    row<19>(&getCode<&R::DelayRequestInterval, 11>, "delayrequestinterval"),
-    row<20>(&getSteps<FloatSteps, &R::AnnounceReceiptTimeout>, "announcereceipttimeout"),
-    row<21>(&getCode<&R::TwoStepEnable, 12>, "twostepenable"),
-    row<22>(&getCode<&R::FollowUpInfo, 15>, "followupinfo"),
-    row<23>(&getCode<&R::PTPDestinationMac, 16>, "ptpdestinationmac"),
+    row(&SetTimingSyncOutMode_Str, &getCode<&R::Mode, 1>, "mode"),
+    row(&SetTimingSyncOutFrequency_Str, &GetTimingSyncOutFrequency_Str, "Frequency", kMatchPrefix),
+    row(&SetContinuousOutput_Str, &getCode<&R::ContinuousOutput, 2>, "ContinuousOutput"),
+    codeRow<&R::Protocol, 3, 3115>("Protocol"),
+    codeRow<&R::DelayMechanism, 4, 3116>("DelayMechanism"),
+    codeRow<&R::Profile, 13, 3117>("profile"),
+    codeRow<&R::IPMode, 14, 3118>("ipmode"),
+    floatRow<&R::majorSdoId, 3119>("majorsdoid"),
+    floatRow<&R::minorSdoId, 3120>("minorsdoid"),
+    floatRow<&R::DomainNumber, 3121>("domainnumber"),
+    floatRow<&R::Priority1, 3122>("priority1"),
+    floatRow<&R::Priority2, 3123>("priority2"),
+    exactRow<&R::FixedOffset, 3124>("fixedoffset"),
+    codeRow<&R::TimeScale, 7, 3126>("timescale"),
+    codeRow<&R::UTCOffsetValid, 8, 3127>("utcoffsetvalid"),
+    exactRow<&R::UTCOffset, 3128>("utcoffset"),
+    codeRow<&R::AnnounceInterval, 9, 3129>("announceinterval"),
+    codeRow<&R::SyncInterval, 10, 3130>("syncinterval"),
+    codeRow<&R::DelayRequestInterval, 11, 3131>("delayrequestinterval"),
+    row(&sync_out_setters::setWhole<3125>, &getSteps<FloatSteps, &R::AnnounceReceiptTimeout>, "announcereceipttimeout"),
+    codeRow<&R::TwoStepEnable, 12, 3132>("twostepenable"),
+    codeRow<&R::FollowUpInfo, 15, 3133>("followupinfo"),
+    codeRow<&R::PTPDestinationMac, 16, 3134>("ptpdestinationmac"),
 };
 
 }  // namespace sync_out_rows

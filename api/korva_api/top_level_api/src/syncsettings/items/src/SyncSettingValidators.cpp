@@ -3,6 +3,9 @@
 #include "SyncSettingValidators.h"
 
 #include <boost/lexical_cast.hpp>
+#include <cmath>
+#include <exception>
+#include <limits>
 
 int indexOfOrAlias(const Prop::IDElementVec& allowed, const Prop::ValueVariant& request, Prop::ValueVariant& aliasOf,
                    uint32_t kindCode, const CodeNameRow* valueNames) {
@@ -38,4 +41,30 @@ bool parseFloatText(const std::string& text, float& out, float fallback) {
     out = fallback;
     return false;
   }
+}
+
+FloatSteps wholeStepsRequest(const std::string& text, bool& cut) {
+  FloatSteps request;
+  float number = 0.0f;
+  cut = false;
+  if (!parseFloatText(text, number, 0.0f)) {
+    request.step = std::numeric_limits<float>::quiet_NaN();
+    return request;
+  }
+  request.count = static_cast<int64_t>(std::trunc(number));
+  cut = std::trunc(number) != number;
+  return request;
+}
+
+ScalarSteps exactStepsRequest(const std::string& text) {
+  ScalarSteps request;
+  try {
+    const Scalar value = parseRationalScalarText(text);
+    request.count = value.numerator();
+    request.step = Scalar(1, value.denominator(), value.unit());
+    request.sourceUnit = value.unit();
+  } catch (const std::exception&) {
+    request.step = Scalar();
+  }
+  return request;
 }

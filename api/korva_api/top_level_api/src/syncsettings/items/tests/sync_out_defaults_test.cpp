@@ -9,90 +9,13 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
-#include "BoardDocuments.h"
-#include "BoardProp.h"
-#include "KorvaBoardMgr.h"
-#include "PropBoard.h"
-#include "SyncOutBackend.h"
+#include "ApiStrCommands.h"
 #include "SyncOutDefaults.h"
-#include "SyncSettings.h"
-#include "SyncSettingsModel.h"
-#include "simulated_library.h"
+#include "sync_out_fixture.h"
 
-namespace sync_defaults_test {
+namespace sync_out_test {
 
-constexpr std::uint32_t kNotUsed = 0x7FFFFC00u;
-constexpr std::uint32_t kHz = makeUnitCode(4, 0);
-
-// Reports every frequency it is asked for and answers its whole hertz.
-class RecordingBackend final : public sync_out::IfSyncOutBackend {
- public:
-  RecordingBackend() : IfSyncOutBackend(0) {}
-  RationalScalar adjustFrequency(const Prop::Property*, const RationalScalar& requested) override {
-    asked.push_back(requested);
-    return RationalScalar(requested.numerator() / requested.denominator(), 1, requested.unit());
-  }
-  int updateImplicitSettings(BOARD_ACQUISITION_SYNC_OUT_PROP&, int, std::string) override { return 0; }
-  int setupFrequency(BOARD_ACQUISITION_SYNC_OUT_PROP&, int, std::string, const RationalScalar&,
-                     const Prop::Property*) override {
-    return 0;
-  }
-  int setupContinuousOut(BOARD_ACQUISITION_SYNC_OUT_PROP&, int, std::string) override { return 0; }
-
-  std::vector<RationalScalar> asked;
-};
-
-// A mode's settings as the reader makes them from <Mode>inner</Mode>.
-class ModeSettings {
- public:
-  explicit ModeSettings(const std::string& inner) {
-    const std::string text = "<SyncSettings><SyncIn><Mode Mode='Disable'><SyncOut><BNC><Mode Mode='Frequency'>" +
-                             inner + "</Mode></BNC></SyncOut></Mode></SyncIn></SyncSettings>";
-    EXPECT_TRUE(doc_.load_string(text.c_str()));
-    EXPECT_EQ(ProcessAcqSyncSettingsSection(doc_.first_child(), &board_, 0), 0u);
-  }
-  const Prop::PropertyMap& map() const {
-    return board_.findAcqProperty("SyncSettings")
-        ->subProperty("SyncIn")
-        .subProperty("Disable")
-        .subProperty("SyncOut")
-        .subProperty("BNC")
-        .subProperty("Frequency")
-        .subProperties;
-  }
-
- private:
-  pugi::xml_document doc_;
-  Prop::Board board_{0};
-};
-
-class SyncOutDefaults : public korva_test::SimulatedLibraryFixture {
- protected:
-  void SetUp() override {
-    SimulatedLibraryFixture::SetUp();
-    for (BOARD_ACQUISITION_SYNC_OUT_PROP& record : g_boardProps[0].SyncOutProp) record = {};
-    g_boardProps[0].SyncInProp = {};
-  }
-  // The board's model gets the synchronisation branch <SyncSettings>inner</SyncSettings>,
-  // and its document the same element, where the DefaultSettings are read.
-  static void describe(const std::string& inner) {
-    const std::string text = "<SyncSettings>" + inner + "</SyncSettings>";
-    pugi::xml_document part;
-    ASSERT_TRUE(part.load_string(text.c_str()));
-    pugi::xml_document* document = getBoardMgr().part<BoardDocuments>(0)->getPropertiesXML();
-    ASSERT_NE(document, nullptr);
-    pugi::xml_node acq = document->select_node("//AcquisitionProperties/AcqProp").node();
-    ASSERT_TRUE(acq);
-    const pugi::xml_node copy = acq.append_copy(part.first_child());
-    const auto model = getBoardMgr().part<BoardDocuments>(0)->getPropBoard();
-    ASSERT_EQ(ProcessAcqSyncSettingsSection(copy, model.get(), 0), 0u);
-  }
-  static BOARD_ACQUISITION_SYNC_OUT_PROP& connector(const char* name) { return *findSyncConnectorProp(0, name); }
-
-  BOARD_ACQUISITION_SYNC_OUT_PROP record;
-};
-
-TEST_F(SyncOutDefaults, ATextFrequencyDefaultIsAdjustedAndTheLaterDefaultsStillApply) {
+TEST_F(SyncOutConnectors, ATextFrequencyDefaultIsAdjustedAndTheLaterDefaultsStillApply) {
   const ModeSettings mode(
       "<Profile Default='2'><ID0>gPTP</ID0><ID1>Expert</ID1></Profile>"
       "<Frequency Unit='Hz' Default='1 kHz'><ID0>1</ID0></Frequency>"
@@ -129,7 +52,7 @@ TEST_F(SyncOutDefaults, ATextFrequencyDefaultIsAdjustedAndTheLaterDefaultsStillA
   EXPECT_EQ(alone.PTPDestinationMac, 1u);
 }
 
-TEST_F(SyncOutDefaults, AnUnreadableDefaultSpoilsItsOwnSettingOnly) {
+TEST_F(SyncOutConnectors, AnUnreadableDefaultSpoilsItsOwnSettingOnly) {
   const ModeSettings mode(
       "<Frequency Unit='Hz' Default='fast'><ID0>1</ID0></Frequency>"
       "<FixedOffset Unit='sec' Resolution='1' ResolutionUnit='ns' Default='x sec'><ID0>0</ID0></FixedOffset>"
@@ -142,7 +65,7 @@ TEST_F(SyncOutDefaults, AnUnreadableDefaultSpoilsItsOwnSettingOnly) {
   EXPECT_EQ(record.TwoStepEnable, 1u);
 }
 
-TEST_F(SyncOutDefaults, AReferenceListAssignsExactlyTheSettingsItNames) {
+TEST_F(SyncOutConnectors, AReferenceListAssignsExactlyTheSettingsItNames) {
   const ModeSettings mode(
       "<Profile Default='0' ReferenceNode='Protocol;;DelayRequestInterval'>"
       "<ID0 Type='gPTP'>gPTP</ID0><ID1 Type='Std'>Standard_End_To_End</ID1></Profile>"
@@ -168,7 +91,7 @@ TEST_F(SyncOutDefaults, AReferenceListAssignsExactlyTheSettingsItNames) {
   EXPECT_EQ(record.DelayMechanism, kNotUsed);
 }
 
-TEST_F(SyncOutDefaults, DefaultSettingsRunOnlySynchronisationTargetsAndNeverInsideTheirOwnRun) {
+TEST_F(SyncOutConnectors, DefaultSettingsRunOnlySynchronisationTargetsAndNeverInsideTheirOwnRun) {
   pugi::xml_document doc;
   ASSERT_TRUE(
       doc.load_string("<DefaultSettings>"
@@ -188,7 +111,7 @@ TEST_F(SyncOutDefaults, DefaultSettingsRunOnlySynchronisationTargetsAndNeverInsi
   EXPECT_EQ(applyDefaultSettingNodes(0, doc.select_nodes("//Setting[1]")), ERR_TARGET_UNKNOWN) << "guard released";
 }
 
-TEST_F(SyncOutDefaults, TheResetSetsEachConnectorToItsDefaultMode) {
+TEST_F(SyncOutConnectors, TheResetSetsEachConnectorToItsDefaultMode) {
   ASSERT_NO_FATAL_FAILURE(
       describe("<SyncIn Default='Disable'><Mode Mode='Disable'><SyncOut>"
                "<BNC Default='PPS'><Mode Mode='Disable'/><Mode Mode='PPS'/></BNC>"
@@ -198,9 +121,11 @@ TEST_F(SyncOutDefaults, TheResetSetsEachConnectorToItsDefaultMode) {
                "</DefaultSettings></Mode></AUX>"
                "<RJ45><Mode Mode='Disable'/></RJ45>"
                "</SyncOut></Mode></SyncIn>"));
+  ASSERT_NO_FATAL_FAILURE(giveSyncOutBackend());
   connector("RJ45").Mode = 6;
   // RJ45 has no default mode: left as it is, and reported. AUX's own
-  // DefaultSettings reach the setter, which is not built yet.
+  // DefaultSettings set its mode from within their run: refused (100010),
+  // and what the mode set up stays.
   EXPECT_EQ(applySyncOutDefaults(0, 1), ERR_INTERNAL_ERROR);
   EXPECT_EQ(connector("BNC").Mode, 1u);
   EXPECT_EQ(connector("BNC").ContinuousOutput, kNotUsed);
@@ -208,16 +133,18 @@ TEST_F(SyncOutDefaults, TheResetSetsEachConnectorToItsDefaultMode) {
   EXPECT_EQ(connector("AUX").ContinuousOutput, 1u);
   EXPECT_EQ(connector("RJ45").Mode, 6u);
   // A mode the connector does not offer: refused, the record kept.
-  EXPECT_EQ(applySyncOutMode(0, "bnc", "ACQRun"), ERROR_SYNC_OUT_MODE_NOT_VALID);
-  EXPECT_EQ(applySyncOutMode(0, "bnc", "NoSuch"), ERROR_SYNC_OUT_MODE_NOT_VALID);
+  const std::string bnc = "BoardID0/AcqProp/SyncSettings/SyncIn/SyncOut/bnc";
+  EXPECT_EQ(InternalSetParamStruct_str(bnc, "mode", "ACQRun"), ERROR_SYNC_OUT_MODE_NOT_VALID);
+  EXPECT_EQ(InternalSetParamStruct_str(bnc, "mode", "NoSuch"), ERROR_SYNC_OUT_MODE_NOT_VALID);
   EXPECT_EQ(connector("BNC").Mode, 1u);
 }
 
-TEST_F(SyncOutDefaults, AConnectorTheDescriptionLeavesOutIsNotUsed) {
+TEST_F(SyncOutConnectors, AConnectorTheDescriptionLeavesOutIsNotUsed) {
   ASSERT_NO_FATAL_FAILURE(
       describe("<SyncIn Default='Disable'><Mode Mode='Disable'><SyncOut>"
                "<RJ45 Default='Disable'><Mode Mode='Disable'/></RJ45>"
                "</SyncOut></Mode></SyncIn>"));
+  ASSERT_NO_FATAL_FAILURE(giveSyncOutBackend());
   connector("BNC").Mode = 1;
   connector("BNC").ContinuousOutput = 1;
   EXPECT_EQ(applySyncOutDefaults(0, 1), 0);
@@ -229,4 +156,4 @@ TEST_F(SyncOutDefaults, AConnectorTheDescriptionLeavesOutIsNotUsed) {
   EXPECT_EQ(connector("RJ45").Protocol, kNotUsed);
 }
 
-}  // namespace sync_defaults_test
+}  // namespace sync_out_test

@@ -135,12 +135,36 @@ TEST_F(SyncOutItems, ValuesReadInTheirForms) {
   }
 }
 
-TEST_F(SyncOutItems, TheSettersAreNotBuiltYet) {
-  std::string target = std::string(kSyncOut) + "/RJ45";
-  char item[] = "mode";
-  char value[] = "PTP";
-  EXPECT_EQ(VeMaSetParamStruct_str(target.data(), item, value), ERR_FUNCTION_NOT_IMPLEMENTED);
+// Every row reaches its setter: a target without connector is refused
+// before anything else, and on this board, whose description has no
+// synchronisation branch, a connector takes no mode and no setting.
+TEST_F(SyncOutItems, TheSettersAnswerBeforeTheyStore) {
+  const struct {
+    const char* connector;
+    const char* item;
+    const char* value;
+    int result;
+  } cases[] = {
+      {"", "mode", "PTP", ERR_TARGET_UNKNOWN},
+      {"", "Frequency", "1 kHz", ERR_TARGET_UNKNOWN},
+      {"", "protocol", "ETH", ERR_TARGET_UNKNOWN},
+      {"", "domainnumber", "1", ERR_TARGET_UNKNOWN},
+      {"", "announcereceipttimeout", "3", ERR_TARGET_UNKNOWN},
+      {"/RJ45", "Frequency[asRational()]", "1 kHz", ERR_COMMAND_INVALID},
+      {"/RJ45", "mode", "PTP", ERROR_SYNC_OUT_MODE_NOT_VALID},
+      {"/RJ45", "Frequency", "1 kHz", WARNING_SYNC_OUT_FREQUENCY_NOT_USED},
+      {"/RJ45", "ContinuousOutput", "True", WARNING_SYNC_OUT_CONTINUOUS_OUTPUT_NOT_USED},
+      {"/RJ45", "protocol", "ETH", ERROR_SYNC_OUT_PROTOCOL_NOT_VALID},
+      {"/RJ45", "fixedoffset", "1 ns", WARNING_SYNC_OUT_FIXED_OFFSET_NOT_USED},
+  };
+  for (const auto& c : cases) {
+    std::string target = std::string(kSyncOut) + c.connector;
+    std::string item = c.item, value = c.value;
+    EXPECT_EQ(VeMaSetParamStruct_str(target.data(), item.data(), value.data()), c.result)
+        << c.connector << " " << c.item;
+  }
   EXPECT_EQ(rj45("mode"), "Disable");
+  EXPECT_EQ(rj45("protocol"), "ETH");
 }
 
 }  // namespace sync_items_test
