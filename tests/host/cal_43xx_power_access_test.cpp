@@ -18,7 +18,6 @@ constexpr Scaling kCurrent2AScaling{0x00068A38, 0x0008B0A2};
 // KORVA-SUB-600V.
 const ModuleRange kVoltage600V{"-1200.68", "1200.68", "-1200", "1200"};
 constexpr Scaling kVoltage600VScaling{0x00000000, 0x00080128};
-constexpr uint32_t kUntouchedWord = 0x5A5A5A5A;
 
 class PowerFamilyBoard : public FamilyBoardTest, public ::testing::WithParamInterface<FamilyBoard> {};
 
@@ -60,8 +59,6 @@ TEST_P(ModuleTemplates, DecideTheChannelsScaling) {
   EXPECT_EQ(scalingOf(0), GetParam().scaling);
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 0), GetParam().result) << "the channel alone";
 }
-
-const Scaling kNothingWritten{kUntouchedWord, kUntouchedWord};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleTemplates,

@@ -93,6 +93,9 @@ inline Scaling scalingOf(int channel) {
   };
   return {at(0x100 + 8u * channel), at(0x104 + 8u * channel)};
 }
+// A scaling a test presets to see that nothing was written.
+inline constexpr uint32_t kUntouchedWord = 0x5A5A5A5A;
+inline constexpr Scaling kNothingWritten{kUntouchedWord, kUntouchedWord};
 inline void presetScaling(int channel, uint32_t value) {
   for (uint32_t offset : {0x100u + 8u * channel, 0x104u + 8u * channel})
     ASSERT_EQ(api().SetParam_i32(0, bar1Register(offset), static_cast<int32_t>(value)), 0);

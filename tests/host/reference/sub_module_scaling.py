@@ -108,6 +108,7 @@ CT_MODULE = [(-2.2, 2.2, -2.0, 2.0), (-0.65, 0.65, -0.5, 0.5)]
 # 1.5 steps of the 40-count span above the centre: the offset is -1 step.
 CT_FORTY = [(-2.2, 2.2, -2.0, 2.0), (-20.0, 20.0, -0.5 + 3.5762786865234375e-06, 0.5 + 3.5762786865234375e-06)]
 CT_UNITY = [(-2.2, 2.2, -2.0, 2.0), (-0.5, 0.5, -0.5, 0.5)]
+CT_OFFSET_BEYOND = [(-2.2, 2.2, -2.0, 2.0), (-0.5, 0.5, -0.5, 1e6)]
 
 cases = [
     ("generic_cur_2a", one_range(*CUR_2A)),
@@ -116,6 +117,7 @@ cases = [
     ("ct_module_0.5v", current_transducer(CT_MODULE, 0.5)),
     ("ct_forty", current_transducer(CT_FORTY, 0.5)),
     ("ct_unity", current_transducer(CT_UNITY, 0.5)),
+    ("ct_offset_beyond", current_transducer(CT_OFFSET_BEYOND, 0.5)),
     ("xv_module_fixed", xv(XV_MODULE, False)),
     ("xv_module_auto", xv(XV_MODULE, True)),
     ("xv_unit_fixed", xv(UNIT_LINES, False)),
