@@ -5,6 +5,7 @@
 // refuse module data without a usable line, take each channel's
 // calibration method by its ADC tag and give ADC mode 1 its fixed range.
 // The register words are those of reference/sub_module_scaling.py.
+#include <cctype>
 #include <cmath>
 
 #include "cal_43xx_power_host.h"
@@ -33,13 +34,12 @@ TEST_P(PowerFamilyBoard, AOneRangeModuleScalesItsChannel) {
   EXPECT_NEAR(gainOf(scalingOf(1).gain), 1.0, 0.01) << "a channel without a module keeps its own calibration";
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, PowerFamilyBoard, ::testing::Values(kPower, kPowerV2, kSub),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Boards, PowerFamilyBoard, ::testing::Values(kPower, kPowerV2, kSub), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 struct TemplateCase {
   const char* name;
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A line of gain 0: its inverse would be no number.
         TemplateCase{"equalDisplayedValues", oneRangeTemplate(56, {"-10", "10", "5", "5"}), ERR_PARAM_INVALID,
                      kNothingWritten},
-        TemplateCase{"noDisplayedMaximum", oneRangeTemplate(55, {"-4.123", "4.567", "-4", ""}),
-                     ERROR_TEDS_DATA_INVALID, kNothingWritten},
+        TemplateCase{"noDisplayedMaximum", oneRangeTemplate(55, {"-4.123", "4.567", "-4", ""}), ERROR_TEDS_DATA_INVALID,
+                     kNothingWritten},
         TemplateCase{"noAdcMinimum", oneRangeTemplate(56, {"", "4.567", "-4", "4"}), ERROR_TEDS_DATA_INVALID,
                      kNothingWritten},
         // A gain beyond the register's 15 halvings.
@@ -110,8 +110,8 @@ struct RangeCase {
 // channel's range; mode 0 through the calibrated range that covers it.
 TEST_F(FamilyBoardTest, AdcModeOneUsesTheFixedRange) {
   open(kPower);
-  const RangeCase cases[] = {{"1", "5 V", 2.0}, {"1", "0.5 V", 20.0}, {"1", "20 V", 0.5},
-                             {"0", "5 V", 1.0}, {"0", "0.5 V", 1.0}};
+  const RangeCase cases[] = {
+      {"1", "5 V", 2.0}, {"1", "0.5 V", 20.0}, {"1", "20 V", 0.5}, {"0", "5 V", 1.0}, {"0", "0.5 V", 1.0}};
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(std::string(c.adcMode) + " " + c.range);
     set(0, "adcmode", c.adcMode);

@@ -69,9 +69,9 @@ inline std::string multiRangeTemplate(const std::string& amplifierType, const st
 // the given templates.
 inline int supplyModule(int channel, const std::string& templates) {
   const std::string ai = "AI" + std::to_string(channel);
-  return setXml("BoardId0/AITEDSEx0", ai,
-                "<AITEDSEx><" + ai + "><TEDSData><TEDSInfo>" + templates + "</TEDSInfo></TEDSData></" + ai +
-                    "></AITEDSEx>");
+  return setXml(
+      "BoardId0/AITEDSEx0", ai,
+      "<AITEDSEx><" + ai + "><TEDSData><TEDSInfo>" + templates + "</TEDSInfo></TEDSData></" + ai + "></AITEDSEx>");
 }
 
 // The channel's FPGA scaling: offset (0x100 + 8n) and gain (0x104 + 8n).

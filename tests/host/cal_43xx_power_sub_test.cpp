@@ -53,18 +53,30 @@ INSTANTIATE_TEST_SUITE_P(
                "0.5 V",
                0,
                {0x00FFFFFF, 0x019FFFEC}},
-        CtCase{"unityGain", {{"-2.2", "2.2", "-2", "2"}, {"-0.5", "0.5", "-0.5", "0.5"}}, "0.5 V", 0,
+        CtCase{"unityGain",
+               {{"-2.2", "2.2", "-2", "2"}, {"-0.5", "0.5", "-0.5", "0.5"}},
+               "0.5 V",
+               0,
                {0x00000000, 0x0007FFFF}},
         // A falling line: the register has no sign for it.
-        CtCase{"negativeGain", {{"2.2", "-2.2", "-2", "2"}, {"0.65", "-0.65", "-0.5", "0.5"}}, "0.5 V",
-               ERR_INTERNAL_ERROR, kNothingWritten},
+        CtCase{"negativeGain",
+               {{"2.2", "-2.2", "-2", "2"}, {"0.65", "-0.65", "-0.5", "0.5"}},
+               "0.5 V",
+               ERR_INTERNAL_ERROR,
+               kNothingWritten},
         // An offset beyond the 24-bit word saturates instead of wrapping.
-        CtCase{"offsetBeyondTheWord", {{"-2.2", "2.2", "-2", "2"}, {"-0.5", "0.5", "-0.5", "1e6"}}, "0.5 V", 0,
+        CtCase{"offsetBeyondTheWord",
+               {{"-2.2", "2.2", "-2", "2"}, {"-0.5", "0.5", "-0.5", "1e6"}},
+               "0.5 V",
+               0,
                {0x00800000, 0x0007FFFF}},
         // A range without all four values leaves the module one short.
         CtCase{"aRangeShort", {{"-2.2", "2.2", "-2", "2"}}, "0.5 V", ERR_INTERNAL_ERROR, kNothingWritten},
-        CtCase{"equalAdcValues", {{"-2.2", "2.2", "-2", "2"}, {"1", "1", "-0.5", "0.5"}}, "0.5 V",
-               ERR_INTERNAL_ERROR, kNothingWritten}),
+        CtCase{"equalAdcValues",
+               {{"-2.2", "2.2", "-2", "2"}, {"1", "1", "-0.5", "0.5"}},
+               "0.5 V",
+               ERR_INTERNAL_ERROR,
+               kNothingWritten}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A leading plus sign still names the current transducer; a text that is
@@ -94,8 +106,10 @@ const std::vector<ModuleRange> kXvModule = {{"-1000.12", "1000.34", "-1000", "10
                                             {"-100.12", "100.34", "-100", "100"},
                                             {"-10.12", "10.34", "-10", "10"},
                                             {"-1.12", "1.34", "-1", "1"}};
-const std::vector<ModuleRange> kUnitLines = {
-    {"-1000", "1000", "-1000", "1000"}, {"-100", "100", "-100", "100"}, {"-10", "10", "-10", "10"}, {"-1", "1", "-1", "1"}};
+const std::vector<ModuleRange> kUnitLines = {{"-1000", "1000", "-1000", "1000"},
+                                             {"-100", "100", "-100", "100"},
+                                             {"-10", "10", "-10", "10"},
+                                             {"-1", "1", "-1", "1"}};
 // The limit words of both modules in register order 0x360, 0x364, 0x370,
 // 0x374, 0x378, 0x37C.
 const std::vector<uint32_t> kXvLimits = {0x0CE90000, 0xF35E0000, 0x0CCF0000, 0xF3370000, 0x0DE30000, 0xF4DD0000};
@@ -135,42 +149,41 @@ TEST_P(VoltageModule, WritesItsRangesLimitsAndSampleCount) {
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, c.channel), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VoltageModule,
-    ::testing::Values(XvCase{"moduleFixedRange",
-                             kPower,
-                             0,
-                             kXvModule,
-                             "False",
-                             {0x0000039A, 0x00080079, 0x000023F6, 0x000804B6, 0x00016058, 0x00082F1B, 0x000B7278,
-                              0x0009D70A},
-                             kXvLimits},
-                      XvCase{"moduleAutoRanging",
-                             kPower,
-                             3,
-                             kXvModule,
-                             "True",
-                             {0x0000039A, 0x00080079, 0x000023F6, 0x040CD456, 0x00016058, 0x070A79BC, 0x000B7278,
-                              0x0A0A137E},
-                             kXvLimits},
-                      // Unit gain: 2^19 with the fixed range; with auto-ranging
-                      // range i carries the multiplier 10^i (D 4, M 838860 for
-                      // range 1).
-                      XvCase{"unitLinesFixedRange",
-                             kSub,
-                             6,
-                             kUnitLines,
-                             "False",
-                             {0, 0x00080000, 0, 0x00080000, 0, 0x00080000, 0, 0x00080000},
-                             kUnitLimits},
-                      XvCase{"unitLinesAutoRanging",
-                             kSub,
-                             6,
-                             kUnitLines,
-                             "True",
-                             {0, 0x00080000, 0, 0x040CCCCC, 0, 0x070A3D70, 0, 0x0A083126},
-                             kUnitLimits}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VoltageModule,
+                         ::testing::Values(XvCase{"moduleFixedRange",
+                                                  kPower,
+                                                  0,
+                                                  kXvModule,
+                                                  "False",
+                                                  {0x0000039A, 0x00080079, 0x000023F6, 0x000804B6, 0x00016058,
+                                                   0x00082F1B, 0x000B7278, 0x0009D70A},
+                                                  kXvLimits},
+                                           XvCase{"moduleAutoRanging",
+                                                  kPower,
+                                                  3,
+                                                  kXvModule,
+                                                  "True",
+                                                  {0x0000039A, 0x00080079, 0x000023F6, 0x040CD456, 0x00016058,
+                                                   0x070A79BC, 0x000B7278, 0x0A0A137E},
+                                                  kXvLimits},
+                                           // Unit gain: 2^19 with the fixed range; with auto-ranging
+                                           // range i carries the multiplier 10^i (D 4, M 838860 for
+                                           // range 1).
+                                           XvCase{"unitLinesFixedRange",
+                                                  kSub,
+                                                  6,
+                                                  kUnitLines,
+                                                  "False",
+                                                  {0, 0x00080000, 0, 0x00080000, 0, 0x00080000, 0, 0x00080000},
+                                                  kUnitLimits},
+                                           XvCase{"unitLinesAutoRanging",
+                                                  kSub,
+                                                  6,
+                                                  kUnitLines,
+                                                  "True",
+                                                  {0, 0x00080000, 0, 0x040CCCCC, 0, 0x070A3D70, 0, 0x0A083126},
+                                                  kUnitLimits}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Channel 6 of the SUB board: a falling range line has no gain word, so no
 // scaling word of the module is written; the limits and the sample count
@@ -193,12 +206,11 @@ TEST_F(FamilyBoardTest, AFallingVoltageRangeWritesNoScaling) {
 // gets its scaling and limits, 0x358 stays as it was and the calibration
 // answers 100010.
 TEST_F(FamilyBoardTest, AnUnsetSampleCountIsReported) {
-  if (runInInstalledCopy(KORVA_HOST_TEST_BINARY, listingsWithEdits({{R"(BoardName="43xx-SUB")",
-                                                                      R"(<smallrangesamplecount Default="0")",
-                                                                      R"(<unusedsamplecount Default="0")"},
-                                                                     {R"(BoardName="43xx-SUB")",
-                                                                      "</smallrangesamplecount>",
-                                                                      "</unusedsamplecount>"}})))
+  if (runInInstalledCopy(
+          KORVA_HOST_TEST_BINARY,
+          listingsWithEdits({{R"(BoardName="43xx-SUB")", R"(<smallrangesamplecount Default="0")",
+                              R"(<unusedsamplecount Default="0")"},
+                             {R"(BoardName="43xx-SUB")", "</smallrangesamplecount>", "</unusedsamplecount>"}})))
     return;
   open(kSub);
   ASSERT_EQ(supplyModule(6, multiRangeTemplate("11", kUnitLines)), 0);

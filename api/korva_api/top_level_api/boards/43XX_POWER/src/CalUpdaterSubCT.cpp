@@ -81,12 +81,12 @@ int CalUpdaterSubCT::updateRangeCalData(const std::vector<RangeCalData>& lines) 
   for (const RangeCalData& line : lines) {
     const bool match = line.cal_val_table.disp_max_val >= need;
     if (match) best = &line;
-    KORVA_TRACE_LOG(trace, LogDeveloperDebug,
-                    "{} float ap.cal_val_table.disp_max_val = {:f}, float ap.cal_val_table.adc_max_val = {:f}, float "
-                    "m_ai_prop.AmplRange = {:f}, float m_offset_compensation = {:f},",
-                    match ? "suitable match for Sub-CT: " : "*no* suitable match for Sub-CT: ",
-                    line.cal_val_table.disp_max_val, line.cal_val_table.adc_max_val, m_ai_prop.AmplRange,
-                    m_offset_compensation);
+    KORVA_TRACE_LOG(
+        trace, LogDeveloperDebug,
+        "{} float ap.cal_val_table.disp_max_val = {:f}, float ap.cal_val_table.adc_max_val = {:f}, float "
+        "m_ai_prop.AmplRange = {:f}, float m_offset_compensation = {:f},",
+        match ? "suitable match for Sub-CT: " : "*no* suitable match for Sub-CT: ", line.cal_val_table.disp_max_val,
+        line.cal_val_table.adc_max_val, m_ai_prop.AmplRange, m_offset_compensation);
   }
   if (best == nullptr) {
     KORVA_TRACE_LOG_TEXT(trace, LogDeveloperDebug, "no suitable range for calibration data.");

@@ -87,8 +87,8 @@ int CalUpdaterSubXV::update(const pugi::xml_node& templateNode) {
   if (!sampleCountWord(m_ai_prop.SmallRangeSampleCount, count)) {
     result = mergeErrorCode(result, korva_trace::logResult(trace, ERR_INTERNAL_ERROR));
   } else {
-    result = mergeErrorCode(result, korva_trace::logResult(
-                                        trace, writeSubRegister(m_board, kSampleCountRegister, count)));
+    result =
+        mergeErrorCode(result, korva_trace::logResult(trace, writeSubRegister(m_board, kSampleCountRegister, count)));
   }
   return result;
 }
@@ -113,14 +113,14 @@ int CalUpdaterSubXV::updateRangeScaling(const std::vector<RangeCalData>& lines) 
     int exponent = static_cast<int>(std::ceil(std::log2(multiplier)));
     std::uint32_t mantissa = 0;
     for (;;) {
-      mantissa = static_cast<std::uint32_t>(std::trunc(std::ldexp(static_cast<double>(inverse), exponent) / multiplier));
+      mantissa =
+          static_cast<std::uint32_t>(std::trunc(std::ldexp(static_cast<double>(inverse), exponent) / multiplier));
       if ((mantissa & kMantissaOverflow) == 0) break;
       --exponent;
     }
     gainWords[i] = (static_cast<std::uint32_t>(exponent) & 0xFFu) << 24 | mantissa;
     const SubCalValTable& table = line.cal_val_table;
-    const auto stepMicro =
-        static_cast<float>((table.disp_max_val - table.disp_min_val) / kConverterSteps * 1000000.0);
+    const auto stepMicro = static_cast<float>((table.disp_max_val - table.disp_min_val) / kConverterSteps * 1000000.0);
     offsetWords[i] = subOffsetWord(line.amp_parameters.offset, stepMicro);
   }
   int result = 0;

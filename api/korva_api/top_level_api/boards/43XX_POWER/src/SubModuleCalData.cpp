@@ -23,7 +23,7 @@ namespace {
 constexpr int kBar1 = 1;
 constexpr int kSelectRegister = 0x350;
 // The saturation of the FPGA scaling offset.
-constexpr double kLargestSteps = 8388607.0;   // 0x7FFFFF
+constexpr double kLargestSteps = 8388607.0;    // 0x7FFFFF
 constexpr double kSmallestSteps = -8388608.0;  // 0x800000
 constexpr std::uint32_t kWordMask = 0xFFFFFFu;
 
@@ -66,8 +66,8 @@ std::vector<RangeCalData> readSubRangeLines(const pugi::xml_node& node, int coun
       korva_trace::logResult(trace, result);
       return {};
     }
-    lines.push_back({{line.gain, line.offset},
-                     {limits.adcMin, limits.adcMax, limits.displayedMin, limits.displayedMax}});
+    lines.push_back(
+        {{line.gain, line.offset}, {limits.adcMin, limits.adcMax, limits.displayedMin, limits.displayedMax}});
   }
   return lines;
 }

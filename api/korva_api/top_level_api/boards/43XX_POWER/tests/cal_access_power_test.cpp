@@ -44,8 +44,8 @@ class CalAccessPowerTest : public PowerUpdaterTest {
   }
   // The channel's TEDS data with one template; the node of the template.
   pugi::xml_node module(int channel, int number, const std::string& properties) {
-    const std::string text = "<AI><TEDSData><TEDSInfo><Template Number='" + std::to_string(number) + "'>" +
-                             properties + "</Template></TEDSInfo></TEDSData></AI>";
+    const std::string text = "<AI><TEDSData><TEDSInfo><Template Number='" + std::to_string(number) + "'>" + properties +
+                             "</Template></TEDSInfo></TEDSData></AI>";
     EXPECT_TRUE(document.load_string(text.c_str())) << text;
     getBoardMgr().partAt<BoardFacetAccess>(0)->setAITEDSExData(channel, document.document_element());
     return getBoardMgr()
@@ -65,8 +65,16 @@ TEST_F(CalAccessPowerTest, TheAmplifierTypeIsAWholeDecimalInt) {
   const struct {
     const char* text;
     int type;
-  } cases[] = {{"13", 13},          {"+13", 13}, {"-5", -5},  {"0", 0},   {"13x", -1},
-               {"", -1},            {" 13", -1}, {"+-1", -1}, {"+", -1},  {"2147483648", -1},
+  } cases[] = {{"13", 13},
+               {"+13", 13},
+               {"-5", -5},
+               {"0", 0},
+               {"13x", -1},
+               {"", -1},
+               {" 13", -1},
+               {"+-1", -1},
+               {"+", -1},
+               {"2147483648", -1},
                {"-2147483648", INT32_MIN}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -155,7 +163,7 @@ TEST_F(CalAccessPowerTest, FailedWritesAreReported) {
     std::uint32_t failing;
     bool currentTransducer;
     bool nothingElse;
-  } cases[] = {{0x10C, true, false}, {0x108, true, false}, {0x350, true, true},  {0x358, false, false},
+  } cases[] = {{0x10C, true, false},  {0x108, true, false},  {0x350, true, true},   {0x358, false, false},
                {0x384, false, false}, {0x360, false, false}, {0x10C, false, false}, {0x350, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.failing << " " << c.currentTransducer);
