@@ -111,6 +111,22 @@ TEST_F(CalAccessPowerTest, AChannelBeyondTheBoardsChannelsIsRefused) {
   EXPECT_TRUE(registers->writes.empty());
 }
 
+// A channel gain of 0 has no inverse either: nothing is written.
+TEST_F(CalAccessPowerTest, AChannelGainOfZeroWritesNothing) {
+  CalAccess_43xxPower access;
+  const pugi::xml_node templ = module(
+      0, 55,
+      "<Property Name='AdcMinValue'>-4.123</Property><Property Name='AdcMaxValue'>4.567</Property>"
+      "<Property Name='AdcDisplayedMinValue'>-4</Property><Property Name='AdcDisplayedMaxValue'>4</Property>");
+  ai(0).SpecialGain = 0.0f;
+  EXPECT_EQ(access.writeCalDataSubGeneric(0, 0, templ), ERR_PARAM_INVALID);
+  EXPECT_EQ(access.writeCalData(0, 0), ERR_PARAM_INVALID);
+  EXPECT_TRUE(registers->writes.empty());
+  ai(0).SpecialGain = 1.0f;
+  EXPECT_EQ(access.writeCalData(0, 0), 0);
+  EXPECT_EQ(registers->values[0x104], 0x0008B0A2u) << "the word of the host tests' reference";
+}
+
 // The offset compensation in the range's unit shifts the module's displayed
 // values (and the amplifier range they must reach, so the covering range
 // stays the same); one of another kind counts as none.
