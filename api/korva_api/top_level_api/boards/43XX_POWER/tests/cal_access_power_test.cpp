@@ -114,10 +114,10 @@ TEST_F(CalAccessPowerTest, AChannelBeyondTheBoardsChannelsIsRefused) {
 // A channel gain of 0 has no inverse either: nothing is written.
 TEST_F(CalAccessPowerTest, AChannelGainOfZeroWritesNothing) {
   CalAccess_43xxPower access;
-  const pugi::xml_node templ = module(
-      0, 55,
-      "<Property Name='AdcMinValue'>-4.123</Property><Property Name='AdcMaxValue'>4.567</Property>"
-      "<Property Name='AdcDisplayedMinValue'>-4</Property><Property Name='AdcDisplayedMaxValue'>4</Property>");
+  const pugi::xml_node templ =
+      module(0, 55,
+             "<Property Name='AdcMinValue'>-4.123</Property><Property Name='AdcMaxValue'>4.567</Property>"
+             "<Property Name='AdcDisplayedMinValue'>-4</Property><Property Name='AdcDisplayedMaxValue'>4</Property>");
   ai(0).SpecialGain = 0.0f;
   EXPECT_EQ(access.writeCalDataSubGeneric(0, 0, templ), ERR_PARAM_INVALID);
   EXPECT_EQ(access.writeCalData(0, 0), ERR_PARAM_INVALID);
