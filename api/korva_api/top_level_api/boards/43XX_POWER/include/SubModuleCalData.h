@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 namespace cal {
@@ -36,6 +37,11 @@ struct AdcLimits {
   double displayedMin = 0.0;
   double displayedMax = 0.0;
 };
+
+// The text of "Property[@Name='<name>']" below a template node, trailing
+// white space removed, as a double; false when there is no such property.
+// A text that is not a whole number throws boost::bad_lexical_cast.
+bool readModuleValue(const pugi::xml_node& node, const std::string& name, double& value);
 
 // The four properties of range `index` below a template-57 node
 // ("AdcMinValue<index>", "AdcMaxValue<index>", "AdcDisplayedMinValue<index>",

@@ -5,10 +5,7 @@
 
 #include <fmt/format.h>
 
-#include <boost/lexical_cast.hpp>
 #include <charconv>
-#include <cmath>
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -22,10 +19,10 @@
 #include "ErrorMerge.h"
 #include "FpgaLinearScaling.h"
 #include "KorvaBoardMgr.h"
+#include "SubModuleCalData.h"
 #include "TraceResultLog.h"
 #include "ValueUnit.h"
 #include "signatures/SharedSignatures.h"
-#include "xpugi/text.h"
 
 namespace cal {
 namespace {
@@ -51,15 +48,6 @@ pugi::xml_node moduleTemplate(int board, int channel, int number) {
   return teds->document_element()
       .select_node(fmt::format("AI{}/TEDSData/TEDSInfo/Template[@Number={}]", channel, number).c_str())
       .node();
-}
-
-// The property's text without trailing white space as a double; false when
-// the property is missing. A text that is not a whole number throws.
-bool moduleValue(const pugi::xml_node& node, const char* name, double& value) {
-  const pugi::xpath_node property = node.select_node(fmt::format("Property[@Name='{}']", name).c_str());
-  if (!property) return false;
-  value = boost::lexical_cast<double>(xpugi::getText(property));
-  return true;
 }
 
 // The channel's offset compensation in its range unit; 0 unless it has a
@@ -97,9 +85,9 @@ int CalAccess_43xxPower::writeCalDataSubGeneric(int board, int channel, const pu
   korva_trace::BoardChannelTrace trace(getDevLogger(), 4, __FILE__, __LINE__,
                                        "cal::CalAccess_43xxPower::writeCalDataSubGeneric", board, channel);
   double adcMin = 0.0, adcMax = 0.0, displayedMin = 0.0, displayedMax = 0.0;
-  if (!moduleValue(templateNode, "AdcMinValue", adcMin) || !moduleValue(templateNode, "AdcMaxValue", adcMax) ||
-      !moduleValue(templateNode, "AdcDisplayedMinValue", displayedMin) ||
-      !moduleValue(templateNode, "AdcDisplayedMaxValue", displayedMax))
+  if (!readModuleValue(templateNode, "AdcMinValue", adcMin) || !readModuleValue(templateNode, "AdcMaxValue", adcMax) ||
+      !readModuleValue(templateNode, "AdcDisplayedMinValue", displayedMin) ||
+      !readModuleValue(templateNode, "AdcDisplayedMaxValue", displayedMax))
     return korva_trace::logResult(trace, ERROR_TEDS_DATA_INVALID);
 
   TwoPointLine module{1.0, 0.0};

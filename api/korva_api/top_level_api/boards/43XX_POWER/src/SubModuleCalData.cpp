@@ -28,12 +28,19 @@ constexpr double kSmallestSteps = -8388608.0;  // 0x800000
 constexpr std::uint32_t kWordMask = 0xFFFFFFu;
 
 double propertyValue(const pugi::xml_node& node, const std::string& name) {
-  const pugi::xpath_node property = node.select_node(fmt::format("Property[@Name='{}']", name).c_str());
-  if (!property) throw std::runtime_error("Malformed TEDS data");
-  return boost::lexical_cast<double>(xpugi::getText(property));
+  double value = 0.0;
+  if (!readModuleValue(node, name, value)) throw std::runtime_error("Malformed TEDS data");
+  return value;
 }
 
 }  // namespace
+
+bool readModuleValue(const pugi::xml_node& node, const std::string& name, double& value) {
+  const pugi::xpath_node property = node.select_node(fmt::format("Property[@Name='{}']", name).c_str());
+  if (!property) return false;
+  value = boost::lexical_cast<double>(xpugi::getText(property));
+  return true;
+}
 
 AdcLimits readSubAdcLimits(const pugi::xml_node& node, int index) {
   AdcLimits limits;
