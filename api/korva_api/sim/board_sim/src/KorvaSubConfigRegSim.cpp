@@ -2,7 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace sim {
+namespace {
+
+// The first window addressed four sub-boards; a board describes up to 32
+// AI channels.
+constexpr std::int32_t kFirstWindowSets = 4;
+constexpr std::int32_t kMostChannels = 32;
+
+}  // namespace
 
 KorvaSubConfigRegSim* KorvaSubConfigRegSim::of(const KorvaBoardSim& board) {
   return dynamic_cast<KorvaSubConfigRegSim*>(board.block(kName));
@@ -12,6 +22,9 @@ void KorvaSubConfigRegSim::installCallbacks() {
   if (!board_) return;
   const std::int32_t archetype = board_->archetype();
   if (archetype != 4 && archetype != 17) return;
+  const std::int32_t described = board_->host ? board_->host->aiChannelCount() : 0;
+  channels_ = static_cast<std::uint32_t>(std::clamp(described, kFirstWindowSets, kMostChannels));
+  values_.clear();
   KorvaBarSim& bar = board_->bar;
   installHooks(bar, this, {{kSelect, &KorvaSubConfigRegSim::onSelect}});
   bar.clearReadCallback(1, kSelect);
@@ -19,7 +32,7 @@ void KorvaSubConfigRegSim::installCallbacks() {
                       [this](KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t) { return selected_; });
   for (std::uint32_t offset : kRegisters) {
     installHooks(bar, this, {{offset, &KorvaSubConfigRegSim::onConfigWrite}});
-    for (std::uint32_t sub = 0; sub < 4; ++sub) values_[{sub, offset}] = 0;
+    for (std::uint32_t channel = 0; channel < channels_; ++channel) values_[{channel, offset}] = 0;
   }
 }
 
@@ -29,7 +42,9 @@ void KorvaSubConfigRegSim::onConfigWrite(KorvaBarSim&, std::uint32_t, std::uint3
 }
 
 pugi::xml_node KorvaSubConfigRegSim::describe(pugi::xml_node parent, std::int32_t subBoard) {
-  for (std::uint32_t b = 0; b < 4; ++b) {
+  // Another archetype keeps no set: its four elements report errors.
+  const std::uint32_t sets = channels_ == 0 ? kFirstWindowSets : channels_;
+  for (std::uint32_t b = 0; b < sets; ++b) {
     if (subBoard != -1 && subBoard != static_cast<std::int32_t>(b)) continue;
     pugi::xml_node element = parent.append_child("KorvaSubConfigRegisters");
     element.append_attribute("Channel") = b;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -166,10 +167,10 @@ TEST_F(SubConfigTest, ValuesAreRememberedPerSelectedSubBoard) {
   write(0x358, 0x12345678);
   EXPECT_EQ(value(2, "0358"), "12345678");
   EXPECT_EQ(value(0, "0358"), "00000000");
-  write(0x350, 7);
-  EXPECT_EQ(read(0x350), 3u);
+  write(0x350, 3);
   write(0x358, 0xAB);
   write(0x350, 1);
+  EXPECT_EQ(read(0x350), 1u);
   EXPECT_EQ(read(0x358), 0xABu);  // the register file's value, whatever the selection
   EXPECT_EQ(value(1, "0358"), "00000000");
   EXPECT_EQ(value(3, "0358"), "000000AB");
@@ -179,6 +180,28 @@ TEST_F(SubConfigTest, ValuesAreRememberedPerSelectedSubBoard) {
   EXPECT_EQ(read(0x350), 1u);
   write(0x39C, 0xFFFFFFFF);  // one callback per register after the repeat
   EXPECT_EQ(value(1, "039C"), "FFFFFFFF");
+}
+
+// Each channel of an eight-channel board has its own set: a write while
+// channel 6 is selected is not lost, nor does it land on channel 2; a
+// selection beyond the channels addresses none.
+TEST_F(SubConfigTest, EveryChannelOfTheBoardHasItsOwnSet) {
+  system.host.aiChannels = 8;
+  bind(17);
+  write(0x350, 6);
+  EXPECT_EQ(read(0x350), 6u) << "the selection reads back whole";
+  write(0x384, 0x040CCCCC);
+  EXPECT_EQ(value(6, "0384"), "040CCCCC");
+  EXPECT_EQ(value(2, "0384"), "00000000");
+  write(0x350, 8);
+  write(0x384, 0x11);
+  EXPECT_EQ(read(0x350), 8u);
+  EXPECT_EQ(value(6, "0384"), "040CCCCC");
+  EXPECT_EQ(value(0, "0384"), "00000000");
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("KorvaSubConfigRegisters");
+  block.describe(root, -1);
+  EXPECT_EQ(std::distance(root.children().begin(), root.children().end()), 8);
 }
 
 TEST_F(SubConfigTest, DescribeListsTheFifteenRegistersInOrder) {

@@ -18,9 +18,13 @@ HWRangeNodes hwRangeNodes(int board, int channel, cal::IfCalAccess* access, std:
   if (!access) return none;
   _sValNode first{-1, std::numeric_limits<float>::quiet_NaN()};
   _sValNode second = first;
-  if (access->getHWRangeNode(board, channel, cal::eHWRRANGEDEF, excluded, first) != 0 ||
-      access->getHWRangeNode(board, channel, cal::eHWRBASECAL, excluded, second) != 0)
-    return none;
+  // Without exclusions the short lookup, which a family's access may answer
+  // itself (a fixed range in one of its ADC modes).
+  const auto lookup = [&](int source, _sValNode& node) {
+    return excluded.empty() ? access->getHWRangeNode(board, channel, source, node)
+                            : access->getHWRangeNode(board, channel, source, excluded, node);
+  };
+  if (lookup(cal::eHWRRANGEDEF, first) != 0 || lookup(cal::eHWRBASECAL, second) != 0) return none;
   return {{first.index, first.value}, {second.index, second.value}};
 }
 

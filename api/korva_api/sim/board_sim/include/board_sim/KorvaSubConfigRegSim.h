@@ -1,7 +1,8 @@
 // The sub-board configuration window of the 43xx POWER (archetype 4) and
-// 43xx SUB (17) boards: BAR1 0x350 selects one of four sub-boards, fifteen
-// configuration registers then address it. The block remembers, per
-// sub-board, the last value written to each configuration register for the
+// 43xx SUB (17) boards: BAR1 0x350 selects the channel whose SUB module the
+// fifteen configuration registers then address. The block remembers, per
+// channel of the board (at least the four sub-boards of the first window),
+// the last value written to each configuration register for the
 // "subconfigregisters" state query; reads of those registers are those of
 // the register file.
 #pragma once
@@ -17,7 +18,7 @@ namespace sim {
 class IfKorvaSubConfigRegSim {
  public:
   virtual ~IfKorvaSubConfigRegSim() = default;
-  // Appends one "KorvaSubConfigRegisters" element per sub-board (all for
+  // Appends one "KorvaSubConfigRegisters" element per channel (all for
   // -1); returns the parent.
   virtual pugi::xml_node describe(pugi::xml_node parent, std::int32_t subBoard) = 0;
 };
@@ -33,7 +34,8 @@ class KorvaSubConfigRegSim final : public IfKorvaSubConfigRegSim, public IfBoard
   const char* name() const override { return kName; }
   void bind(SimBoardContext& board) override { board_ = &board; }
   // Every register reset reinstalls the callbacks and sets every
-  // remembered value back to 0; the selection stays.
+  // remembered value back to 0, one set per channel the board has then;
+  // the selection stays.
   void resetRegisters() override { installCallbacks(); }
   void installCallbacks();
   pugi::xml_node describe(pugi::xml_node parent, std::int32_t subBoard) override;
@@ -41,12 +43,15 @@ class KorvaSubConfigRegSim final : public IfKorvaSubConfigRegSim, public IfBoard
   std::uint32_t selectedSubBoard() const { return selected_; }
 
  private:
-  void onSelect(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) { selected_ = value & 3u; }
+  // The whole word: a selection beyond the board's channels addresses no
+  // set, and its writes are kept by the register file only.
+  void onSelect(KorvaBarSim&, std::uint32_t, std::uint32_t, std::uint32_t value) { selected_ = value; }
   void onConfigWrite(KorvaBarSim&, std::uint32_t, std::uint32_t offset, std::uint32_t value);
 
   SimBoardContext* board_ = nullptr;
   std::uint32_t selected_ = 0;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> values_;  // (sub-board, offset)
+  std::uint32_t channels_ = 0;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> values_;  // (channel, offset)
 };
 
 }  // namespace sim

@@ -1,8 +1,9 @@
 // Everything the 43XX_POWER family provides, under the names its board
 // descriptions use: the bring-up of the POWER and SUB boards, the AI
-// channel updaters and the two trims.
+// channel updaters, the two trims and the calibration access.
 #include "ARefUpdater_43xxPower.h"
 #include "BoardInit43xxPower.h"
+#include "CalAccess_43xxPower.h"
 #include "ChannelUpdateAI_43xx_Power.h"
 #include "ChannelUpdateAI_43xx_Power_V2.h"
 #include "ChannelUpdateAI_43xx_Sub.h"
@@ -19,6 +20,7 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER", paramupdateai::C
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::ChannelUpdateAI_Avalon_Dev);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER_V2", paramupdateai::ChannelUpdateAI_43xx_Power_V2);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_SUB", paramupdateai::ChannelUpdateAI_43xx_Sub);
+KORVA_REGISTER_STRATEGY(calAccess, "Cal_43XX_POWER", cal::CalAccess_43xxPower);
 [[maybe_unused]] const bool kARefRegistered = param_update_a_ref::registerARefUpdater(
     "ARefUpdate_43xx_POWER", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
       return std::make_shared<param_update_a_ref::Korva43xxPowerFamily>();
