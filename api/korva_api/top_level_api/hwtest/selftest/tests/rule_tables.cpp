@@ -1,0 +1,74 @@
+#include "rule_tables.h"
+
+#include <fmt/format.h>
+
+#include "PropertyTable.h"
+#include "TargetInfo.h"
+
+namespace selftest_rows {
+
+Rows& rows() {
+  static Rows instance;
+  return instance;
+}
+
+namespace {
+
+std::string keyOf(const TargetInfo& target, const TargetInfo& subTarget, const char* item) {
+  std::string where = fmt::format("BoardID{}", target.nNo);
+  if (subTarget.kind == TargetKind::AI)
+    where += subTarget.nNo == 100000 ? "/AIAll" : fmt::format("/AI{}", subTarget.nNo);
+  else if (subTarget.kind == TargetKind::ARef)
+    where += "/ARef0";
+  else if (subTarget.kind == TargetKind::AcqProp)
+    where += "/AcqProp";
+  return where + ":" + item;
+}
+
+int answerOf(const std::string& key) {
+  const auto it = rows().answers.find(key);
+  return it == rows().answers.end() ? 0 : it->second;
+}
+
+int recordSet(const TargetInfo& target, const TargetInfo& subTarget, const char* item, const char* value) {
+  const std::string key = keyOf(target, subTarget, item);
+  rows().calls.push_back(key + "=" + value);
+  return answerOf(key);
+}
+
+int recordGet(const TargetInfo& target, const TargetInfo& subTarget, const char* item, std::string& value) {
+  const std::string key = keyOf(target, subTarget, item);
+  rows().calls.push_back(key + "?");
+  value = rows().texts[key];
+  return answerOf(key);
+}
+
+constexpr Fanout kPass{kSelectorPassed, nullptr, kSelectorPassed, nullptr};
+constexpr PropertyCallSpec kSet = callSpec(&recordSet, kPass);
+constexpr PropertyCallSpec kGet = callSpec(&recordGet, kPass);
+
+void registerRows(PropertyTableBuilder& tables) {
+  static constexpr PropertyTableEntry kAcq[] = {
+      {kSet, kGet, "SampleRate"}, {kSet, kGet, "OperationMode"},      {kSet, kGet, "ExtClk"},
+      {kSet, kGet, "ExtTrigger"}, {kNoCall, kGet, "acqclkchaininfo"},
+  };
+  static constexpr PropertyTableEntry kAi[] = {
+      {kSet, kGet, "Mode"},          {kSet, kGet, "InputType"},
+      {kSet, kGet, "range"},         {kSet, kGet, "inputoffset"},
+      {kSet, kGet, "Used"},          {kSet, kGet, "lpfilter_type"},
+      {kSet, kGet, "hardwarecheck"}, {kSet, kGet, "bridgeres", kMatchPrefix},
+  };
+  static constexpr PropertyTableEntry kARef[] = {{kSet, kGet, "Mode"}, {kSet, kGet, "Value"}};
+  // What an "AcqProp" rule must not reach: the board's own items.
+  static constexpr PropertyTableEntry kBoard[] = {{kSet, kGet, "serialnumber"}, {kSet, kGet, "", kMatchExact, 1}};
+  tables.add(TargetKind::AcqProp, kAcq);
+  tables.add(TargetKind::AI, kAi);
+  tables.add(TargetKind::ARef, kARef);
+  tables.add(TargetKind::BoardInfo, kBoard);
+}
+
+}  // namespace
+
+void buildRuleRows() { buildPropertyTables({&registerRows}); }
+
+}  // namespace selftest_rows
