@@ -33,6 +33,7 @@ class HWChecksAITestSetupRule {
   // rules only) the negative warning of the read. Sets the update flag of
   // its kind; 100010 for an unknown kind, with nothing touched.
   int executeRule(unsigned board, int channel, hwupdateneeded_tag& flags) const;
+  bool operator==(const HWChecksAITestSetupRule&) const = default;
 
   int type = 0;
   std::string path;

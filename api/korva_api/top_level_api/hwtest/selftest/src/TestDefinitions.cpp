@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "DefinitionNumbers.h"
 #include "SelfMeasTestCases.h"
 #include "StringUtils.h"
 #include "ValueText.h"
@@ -47,25 +48,6 @@ int kindOf(const char* name, const KindName (&table)[N]) {
   return 0;
 }
 
-// A whole decimal number with an optional sign and nothing else, read
-// without regard to the locale.
-bool parseWholeNumber(std::string_view text, int& out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-// A number as a whole text (surrounding blanks allowed), locale-free.
-bool parseNumber(std::string_view text, float& out) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
 // The shortest text that reads back as the same float, locale-free.
 std::string floatText(float value) {
   char buffer[32];
@@ -87,6 +69,22 @@ void appendOffsetRules(SelfMeasTestTest& test) {
 }
 
 }  // namespace
+
+bool parseWholeNumber(std::string_view text, int& out) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseNumber(std::string_view text, float& out) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
 
 int parseOperation(const std::string& text) {
   if (StringUtils::equalsNoCase(text, "Meas")) return kOperationMeas;
