@@ -1,0 +1,274 @@
+// The executor's preparation of the boards over recording rows: the
+// commands and items a board with test cases gets and their order, a
+// failing step taking the board's or channel's test cases out of the run,
+// and the ring geometry derived from the test cases' times.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiErrorCodes.h"
+#include "BoardAdapters.h"
+#include "BoardDocuments.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
+#include "NumericTableBuilder.h"
+#include "PropBoard.h"
+#include "SelfMeasExecutor.h"
+#include "korva_core/Seams.h"
+#include "rule_tables.h"
+#include "unit_codes.h"
+
+namespace {
+
+using namespace selftest_units;
+using selftest_rows::rows;
+using Calls = std::vector<std::string>;
+
+// Numeric answers by command code; every set is recorded in the rows' call
+// list as "set(<board>,<code>,<value>)".
+std::map<std::uint32_t, int>& numericAnswers() {
+  static std::map<std::uint32_t, int> answers;
+  return answers;
+}
+int recordNumber(int board, std::uint32_t code, std::int32_t value) {
+  rows().calls.push_back(fmt::format("set({},{:#x},{})", board, code, value));
+  const auto found = numericAnswers().find(code);
+  return found == numericAnswers().end() ? 0 : found->second;
+}
+void registerNumbers(korva_dispatch::NumericTableBuilder& b) {
+  for (const std::uint16_t code : {0x0003, 0x0011, 0x0102, 0x0107})
+    b.set(code, [](const korva_dispatch::SetCall& a) { return recordNumber(a.board, a.code, a.value); });
+}
+
+class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
+ public:
+  HWChecksAITestList& getTestList() override { return list; }
+  int SetupImplicitAcqProps(HWChecksAITestList& tests, int boardno) override {
+    return SetupImplicitAcqPropsOfTemplate(tests, boardno);
+  }
+  HWChecksAITestList list;
+};
+
+class Executor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    selftest_rows::buildRuleRows();
+    createBoardMgr();
+    getBoardMgr().createBoards();
+    g_boardCount = 2;
+    for (int b = 0; b < 2; ++b) {
+      g_boardProps[b] = BOARD_PROP{};
+      g_boardProps[b].UpdateState.BoardPresent = 1;
+      g_boardProps[b].Opened = true;
+      g_boardProps[b].FeatureInfo.Declared.AI = 8;
+      g_boardProps[b].FeatureInfo.Declared.ARef = 1;
+      // The 4130 LV's ring: at most 1024 blocks.
+      auto model = std::make_shared<Prop::Board>(b);
+      model->sections["DMABuffer0"]
+          .properties.getOrCreate("BlockCount")
+          .attributes.set("ProgMax", Prop::ValueVariant("1024"));
+      getBoardMgr().partAt<BoardDocuments>(b)->setPropBoard(model);
+    }
+    korva_seams::boardAccess.refill(
+        [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
+    korva_dispatch::installNumericRows({&registerNumbers});
+    korva_seams::ParamUpdateChannelAI.refill([](int board, int channel) { return recordNumber(board, 0x17, channel); });
+    rows() = {};
+    rows().texts["BoardID0/AcqProp:SampleRate"] = "100000";
+    numericAnswers().clear();
+  }
+  void TearDown() override {
+    korva_dispatch::installNumericRows({});
+    korva_seams::ParamUpdateChannelAI.clear();
+    korva_seams::boardAccess.clear();
+    g_boardCount = 0;
+    releaseBoardMgr();
+  }
+
+  // An Offset case of the board and channel at 10 V, measured with the
+  // times in ms (or calculated).
+  HWChecksAITestTest& add(int board, int channel, float preMs = 100, float measMs = 500,
+                          int operation = kOperationMeas) {
+    HWChecksAITestTest& test = executor.list.tests.emplace_back(2, board, channel);
+    test.kind = kHwOffset;
+    test.operation = operation;
+    test.parseValue("10 V");
+    test.PreTime = {preMs, kMs};
+    test.MeasTime = {measMs, kMs};
+    test.Limit = {5, kMV};
+    test.state = kStatePending;
+    return test;
+  }
+  std::vector<int> states() const {
+    std::vector<int> found;
+    for (const HWChecksAITestTest& test : executor.list.tests) found.push_back(test.state);
+    return found;
+  }
+
+  ProbeExecutor executor;
+};
+
+TEST_F(Executor, RingGeometryAt100kHz) {
+  struct Case {
+    float preMs, measMs;
+    int scanSize;
+    int result;
+    int blocksize = 0, blockcount = 0;
+  } cases[] = {
+      {100, 500, 64, 0, 10000, 50},
+      // 20,480,000 bytes a block: halved, twice the blocks.
+      {100, 500, 2048, 0, 5000, 100},
+      // 3 x 2000 ms = 6000 ms in blocks of 40 ms.
+      {40, 2000, 64, 0, 4000, 150},
+      // 100.01 ms: 10001 scans of 2048 bytes halve to 5001.
+      {100.01f, 500, 2048, 0, 5001, 100},
+      {0, 500, 64, ERR_INTERNAL_ERROR},
+      // 3 x 100 s in blocks of 10 ms: 30000 blocks, beyond the board's 1024.
+      {10, 100000, 64, ERR_INTERNAL_ERROR},
+      // One scan beyond the largest block.
+      {100, 500, 0x1000000, ERR_INTERNAL_ERROR},
+  };
+  for (const Case& c : cases) {
+    executor.list.clear();
+    add(0, 0, c.preMs, c.measMs);
+    int blocksize = -1, blockcount = -1;
+    EXPECT_EQ(executor.CalcBlockSizeBlockCount(executor.list, 0, c.scanSize, &blocksize, &blockcount), c.result)
+        << c.preMs << " " << c.measMs << " " << c.scanSize;
+    if (c.result != 0) {
+      EXPECT_EQ(blocksize, -1);
+      EXPECT_EQ(executor.list.tests[0].state, kStateSetupError);
+      EXPECT_EQ(executor.list.getBoardAcqSettings(0), nullptr);
+      continue;
+    }
+    EXPECT_EQ(blocksize, c.blocksize) << c.preMs << " " << c.measMs << " " << c.scanSize;
+    EXPECT_EQ(blockcount, c.blockcount) << c.preMs << " " << c.measMs << " " << c.scanSize;
+    ASSERT_NE(executor.list.getBoardAcqSettings(0), nullptr);
+    EXPECT_EQ(executor.list.getBoardAcqSettings(0)->blockSize, c.blocksize);
+    EXPECT_EQ(executor.list.getBoardAcqSettings(0)->sampleRate, 100000.0f);
+  }
+}
+
+TEST_F(Executor, RingGeometryNeedsMeasuredTimesAndANumberedRate) {
+  add(0, 0, 100, 500, kOperationCalc);
+  int blocksize = -1, blockcount = -1;
+  EXPECT_EQ(executor.CalcBlockSizeBlockCount(executor.list, 0, 64, &blocksize, &blockcount), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(states(), std::vector<int>{kStateSetupError});
+  for (const char* rate : {"fast", "1e5x", "", "0"}) {
+    executor.list.clear();
+    add(0, 0);
+    rows().texts["BoardID0/AcqProp:SampleRate"] = rate;
+    EXPECT_EQ(executor.CalcBlockSizeBlockCount(executor.list, 0, 64, &blocksize, &blockcount), ERR_INTERNAL_ERROR)
+        << rate;
+    EXPECT_EQ(states(), std::vector<int>{kStateSetupError}) << rate;
+  }
+  executor.list.clear();
+  add(0, 0);
+  rows().answers["BoardID0/AcqProp:SampleRate"] = ERR_AI_ITEM_NOT_VALID;
+  EXPECT_EQ(executor.CalcBlockSizeBlockCount(executor.list, 0, 64, &blocksize, &blockcount), ERR_AI_ITEM_NOT_VALID);
+  EXPECT_EQ(blocksize, -1);
+}
+
+TEST_F(Executor, ABoardIsSetUpInOrder) {
+  add(0, 2);
+  add(0, 2);
+  add(0, 5);
+  executor.list.getSetupRules(0, 0).push_back({kRuleAcqProp, "AcqProp", "OperationMode", "Slave"});
+  EXPECT_EQ(executor.setupAcquisition(executor.list, {1, 0}, true), 0);
+  const Calls expected = {"set(0,0x3,0)",
+                          "BoardID0/AI2:Used=True",
+                          "BoardID0/AI5:Used=True",
+                          "set(0,0x17,2)",
+                          "set(0,0x17,5)",
+                          "BoardID0/AcqProp:SampleRate=100000",
+                          "BoardID0/AcqProp:OperationMode=Slave",
+                          "BoardID0/AcqProp:ExtClk=False",
+                          "BoardID0/AcqProp:ExtTrigger=False",
+                          "BoardID0/AcqProp:OperationMode=Slave",
+                          "BoardID0/AcqProp:SampleRate?",
+                          "set(0,0x102,10000)",
+                          "set(0,0x107,50)",
+                          "set(0,0x11,0)"};
+  EXPECT_EQ(rows().calls, expected);
+  EXPECT_EQ(states(), (std::vector<int>{kStatePending, kStatePending, kStatePending}));
+
+  rows().calls.clear();
+  EXPECT_EQ(executor.setupAcquisition(executor.list, {0}, false), 0);
+  EXPECT_NE(rows().calls.front(), "set(0,0x3,0)");
+}
+
+TEST_F(Executor, AFailingStepTakesItsTestCasesOut) {
+  struct Case {
+    const char* what;
+    std::string failingItem;  // a string row's key, or empty
+    std::uint32_t failingCode;
+    int answer;
+    std::vector<int> states;  // of the cases on AI2, AI2, AI5
+    const char* absent;       // a call that must not be made, or null
+    const char* present;      // one that still is, or null
+  } cases[] = {
+      {"reset", "", 0x3, ERR_INTERNAL_ERROR, {10, 10, 10}, "BoardID0/AI2:Used=True", nullptr},
+      {"channel", "BoardID0/AI5:Used", 0, ERR_INTERNAL_ERROR, {1, 1, 10}, nullptr, "set(0,0x17,5)"},
+      {"channel update", "", 0x17, ERR_INTERNAL_ERROR, {10, 10, 10}, nullptr, "set(0,0x102,10000)"},
+      {"operation mode",
+       "BoardID0/AcqProp:OperationMode",
+       0,
+       ERR_INTERNAL_ERROR,
+       {10, 10, 10},
+       "BoardID0/AcqProp:ExtClk=False",
+       "set(0,0x11,0)"},
+      {"reference too high", "BoardID0/ARef0:Value", 0, ERROR_AREF_VALUE_TO_HIGH, {1, 1, 1}, nullptr, "set(0,0x11,0)"},
+      {"board rule", "BoardID0/ARef0:Value", 0, ERR_AI_ITEM_NOT_VALID, {10, 10, 10}, "set(0,0x102,10000)", nullptr},
+      {"block count", "", 0x107, ERR_PARAM_INVALID, {10, 10, 10}, "set(0,0x11,0)", nullptr},
+      {"acquisition update", "", 0x11, ERR_INTERNAL_ERROR, {10, 10, 10}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    executor.list.clear();
+    add(0, 2);
+    add(0, 2);
+    add(0, 5);
+    executor.list.getSetupRules(0, 0).push_back({kRuleARef, "", "Value", "7.5 V"});
+    rows().calls.clear();
+    rows().answers.clear();
+    numericAnswers().clear();
+    if (!c.failingItem.empty()) rows().answers[c.failingItem] = c.answer;
+    if (c.failingCode) numericAnswers()[c.failingCode] = c.answer;
+    EXPECT_EQ(executor.setupAcquisition(executor.list, {0}, true), 0) << c.what;
+    EXPECT_EQ(states(), c.states) << c.what;
+    const auto made = [&](const char* call) {
+      return std::find(rows().calls.begin(), rows().calls.end(), call) != rows().calls.end();
+    };
+    if (c.absent) {
+      EXPECT_FALSE(made(c.absent)) << c.what << ": " << c.absent;
+    }
+    if (c.present) {
+      EXPECT_TRUE(made(c.present)) << c.what << ": " << c.present;
+    }
+  }
+}
+
+TEST_F(Executor, RulesRunAllTheirResultsMerged) {
+  HWChecksAITestSetupRuleList rules = {
+      {kRuleAI, "", "Mode", "Calibration"}, {kRuleAI, "", "range", "10 V"}, {kRuleARef, "", "Mode", "RefPosOutEn"}};
+  rows().answers["BoardID1/AI3:Mode"] = ERR_AI_ITEM_NOT_VALID;
+  hwupdateneeded_tag flags;
+  EXPECT_EQ(executor.ExecuteRules(1, 3, rules, flags), ERR_AI_ITEM_NOT_VALID);
+  EXPECT_EQ(rows().calls.size(), 3u);
+  EXPECT_TRUE(flags.aiUpdateNeeded && flags.arefUpdateNeeded);
+}
+
+TEST_F(Executor, AllTestsFinished) {
+  add(0, 0).state = kStateTrue;
+  add(1, 0).state = kStateRunning;
+  EXPECT_TRUE(areAllTestsFinished(executor, 0));
+  EXPECT_FALSE(areAllTestsFinished(executor, 1));
+  EXPECT_FALSE(areAllTestsFinished(executor, 100010));
+  executor.list.tests[1].setFinalState(kStateSetupError, -1);
+  EXPECT_TRUE(areAllTestsFinished(executor, 100010));
+  EXPECT_TRUE(areAllTestsFinished(executor, 7));
+}
+
+}  // namespace
