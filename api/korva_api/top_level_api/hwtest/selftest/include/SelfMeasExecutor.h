@@ -9,6 +9,10 @@
 
 #include "SelfTestTestList.h"
 
+namespace background {
+struct AvgDataAcq_tag;
+}
+
 template <class TestT>
 struct SelfMeasListOf;
 template <>
@@ -29,7 +33,9 @@ class SelfMeasExecutor {
   virtual ~SelfMeasExecutor() = default;
 
   virtual hwctestvec_t& getTestList() = 0;
-  // Run-time data of one step's test cases; the template's has none. 0.
+  // Run-time data of one step's test cases: a measured Gain case reads the
+  // board's analog reference as its reference value (SetupError without a
+  // value with unit). 0.
   virtual int RetrieveDynamicTestcaseData(hwctestptrvec_t& tests);
   // The fixed acquisition properties of the board: 100000 Hz, slave,
   // internal clock and trigger. On the first failure the board's test cases
@@ -50,6 +56,28 @@ class SelfMeasExecutor {
   // Every rule of the list in turn, their results merged.
   int ExecuteRules(int boardno, int chnno, const HWChecksAITestSetupRuleList& rulelist,
                    hwupdateneeded_tag& hwupdateneeded);
+
+  // One measurement step of the board, led by its first pending measured
+  // test case: the step chosen, its rules and hardware updates applied, its
+  // run-time data read and its channels' averaging armed; what is still
+  // Pending then goes Running. The stages' results merged.
+  int setupnextMeasTest(hwctestvec_t& list, int boardno, TestT* leader, background::AvgDataAcq_tag* pAvgDataAcq);
+  // The pending test cases that join the leader's step: one a channel, of
+  // the leader's kind, compatible with it.
+  hwctestptrvec_t selectNextMeasTests(const hwctestptrvec_t& pending, const TestT* leader);
+  // Each test case's own rules, then the updates they ask for; a failure
+  // puts the test case into SetupError with its code. 0.
+  int setupHWforTestcases(hwctestptrvec_t& tcvec);
+  // The reference update, then the channel's AI update, as the flags ask.
+  // 0 or the first error.
+  int UpdateHWSettings(int boardno, int chnno, const hwupdateneeded_tag& hwupdateneeded);
+  // A fresh averager and admin entry for each channel of the step, to skip
+  // what the ring holds, two blocks and PreTime and to average MeasTime.
+  // 0, 100010 (no record, or a board without its recorded ring settings),
+  // -100005 (a channel the scan lacks) or the merged result of the reads
+  // of the waiting samples.
+  int SetupAvgAcqAdminData(hwctestvec_t& list, hwctestptrvec_t& tstvec, bool bAPIBoard,
+                           background::AvgDataAcq_tag* pAvgDataAcq);
 
  protected:
   int SetupImplicitAcqPropsOfTemplate(hwctestvec_t& list, int boardno);

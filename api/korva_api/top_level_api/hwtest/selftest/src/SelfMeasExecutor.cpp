@@ -12,6 +12,7 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BackgroundAverage.h"
 #include "BoardDescription.h"
 #include "BoardDocuments.h"
 #include "BoardRings.h"
@@ -22,7 +23,9 @@
 #include "NumericDispatch.h"
 #include "PropBoard.h"
 #include "PropertyTable.h"
+#include "ScanDescriptor.h"
 #include "TraceResultLog.h"
+#include "ValueText.h"
 #include "signatures/SelfTestSignatures.h"
 #include "vmpxi_api_codes.h"
 
@@ -37,6 +40,10 @@ struct Names<HWChecksAITestTest> {
   static constexpr const char* implicit = "SelfMeasExecutor<class HWChecksAITestTest>::SetupImplicitAcqProps";
   static constexpr const char* expl = "SelfMeasExecutor<class HWChecksAITestTest>::SetupExpliciteAcqProps";
   static constexpr const char* rules = "SelfMeasExecutor<class HWChecksAITestTest>::ExecuteRules";
+  static constexpr const char* nextTest = "SelfMeasExecutor<class HWChecksAITestTest>::setupnextMeasTest";
+  static constexpr const char* avgAdmin = "SelfMeasExecutor<class HWChecksAITestTest>::SetupAvgAcqAdminData";
+  static constexpr const char* hardware = "SelfMeasExecutor<class HWChecksAITestTest>::setupHWforTestcases";
+  static constexpr const char* hwSettings = "SelfMeasExecutor<class HWChecksAITestTest>::UpdateHWSettings";
 };
 template <>
 struct Names<ModeChecksAITestTest> {
@@ -45,9 +52,14 @@ struct Names<ModeChecksAITestTest> {
   static constexpr const char* implicit = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupImplicitAcqProps";
   static constexpr const char* expl = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupExpliciteAcqProps";
   static constexpr const char* rules = "SelfMeasExecutor<class ModeChecksAITestTest>::ExecuteRules";
+  static constexpr const char* nextTest = "SelfMeasExecutor<class ModeChecksAITestTest>::setupnextMeasTest";
+  static constexpr const char* avgAdmin = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupAvgAcqAdminData";
+  static constexpr const char* hardware = "SelfMeasExecutor<class ModeChecksAITestTest>::setupHWforTestcases";
+  static constexpr const char* hwSettings = "SelfMeasExecutor<class ModeChecksAITestTest>::UpdateHWSettings";
 };
 
 constexpr std::uint32_t kMilliseconds = makeUnitCode(UNITKIND_TIME, -3);
+constexpr std::uint32_t kSeconds = makeUnitCode(UNITKIND_TIME, 0);
 constexpr std::int64_t kLargestBlockBytes = 0xFFFFFF;
 constexpr double kShortestStart = 2147483648.0;  // 2^31 ms: no time seen
 constexpr double kShortestRing = 5000.0;         // ms
@@ -75,8 +87,156 @@ bool parseRate(const std::string& text, float& rate) {
 }  // namespace
 
 template <class TestT>
-int SelfMeasExecutor<TestT>::RetrieveDynamicTestcaseData(hwctestptrvec_t&) {
+int SelfMeasExecutor<TestT>::RetrieveDynamicTestcaseData(hwctestptrvec_t& tests) {
+  for (TestT* test : tests) {
+    if (!test->isGain() || test->isCalc()) continue;
+    std::string text;
+    const int rc =
+        korva_trace::logResult(InternalGetParamStruct_str(boardTarget(test->board) + "/Aref0", "Value", text));
+    const VALUEUNIT reference = rc > 0 ? kNoValue : parseValueUnit(text.c_str());
+    if (isValidValueUnit(reference))
+      test->setReferenceValue(reference);
+    else
+      test->setFinalState(kStateSetupError, -1);
+  }
   return ERR_NONE;
+}
+
+template <class TestT>
+typename SelfMeasExecutor<TestT>::hwctestptrvec_t SelfMeasExecutor<TestT>::selectNextMeasTests(
+    const hwctestptrvec_t& pending, const TestT* leader) {
+  hwctestptrvec_t step;
+  if (!leader || !leader->isMeas()) return step;
+  for (TestT* test : pending) {
+    const bool channelTaken =
+        std::any_of(step.begin(), step.end(), [&](const TestT* member) { return member->channel == test->channel; });
+    if (!channelTaken && test->kind == leader->kind && test->isCompatibleWith(*leader)) step.push_back(test);
+  }
+  return step;
+}
+
+template <class TestT>
+int SelfMeasExecutor<TestT>::UpdateHWSettings(int boardno, int chnno, const hwupdateneeded_tag& hwupdateneeded) {
+  korva_trace::ExecutorHwSettingsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, Names<TestT>::hwSettings, boardno,
+                                             chnno, hwupdateneeded);
+  if (hwupdateneeded.arefUpdateNeeded) {
+    const int rc = korva_trace::logResult(trace, InternalSetParam_i32(boardno, CMD_UPDATE_PARAM_AREF, 0, true));
+    if (rc > 0) return rc;
+  }
+  if (hwupdateneeded.aiUpdateNeeded) {
+    const int rc = korva_trace::logResult(trace, InternalSetParam_i32(boardno, CMD_UPDATE_PARAM_AI, chnno, true));
+    if (rc > 0) return rc;
+  }
+  return ERR_NONE;
+}
+
+template <class TestT>
+int SelfMeasExecutor<TestT>::setupHWforTestcases(hwctestptrvec_t& tcvec) {
+  korva_trace::ExecutorTestcaseHardwareTrace trace(getDevLogger(), 4, __FILE__, __LINE__, Names<TestT>::hardware,
+                                                   tcvec);
+  // The flags of each test case whose rules ran, in step order.
+  std::vector<hwupdateneeded_tag> flagsOf(tcvec.size());
+  for (std::size_t i = 0; i < tcvec.size(); ++i) {
+    TestT* test = tcvec[i];
+    for (const HWChecksAITestSetupRuleList* rules : {&test->inherentRules, &test->settingRules}) {
+      const int rc = korva_trace::logResult(trace, ExecuteRules(test->board, test->channel, *rules, flagsOf[i]));
+      if (rc > 0) {
+        test->setFinalState(kStateSetupError, rc);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < tcvec.size(); ++i) {
+    TestT* test = tcvec[i];
+    if (!test->isPending()) continue;
+    const int rc = korva_trace::logResult(trace, UpdateHWSettings(test->board, test->channel, flagsOf[i]));
+    if (rc > 0) test->setFinalState(kStateSetupError, rc);
+  }
+  return ERR_NONE;
+}
+
+template <class TestT>
+int SelfMeasExecutor<TestT>::SetupAvgAcqAdminData(hwctestvec_t& list, hwctestptrvec_t& tstvec, bool bAPIBoard,
+                                                  background::AvgDataAcq_tag* pAvgDataAcq) {
+  korva_trace::ExecutorAvgAdminTrace trace(getDevLogger(), 4, __FILE__, __LINE__, Names<TestT>::avgAdmin, tstvec,
+                                           bAPIBoard, pAvgDataAcq);
+  if (!pAvgDataAcq) return korva_trace::logResult(trace, ERR_INTERNAL_ERROR);
+  background::AvgDataAcq_tag& record = *pAvgDataAcq;
+  record.callerFlag = bAPIBoard;
+  record.channels.clear();
+  int result = ERR_NONE;
+  for (TestT* test : tstvec) {
+    const std::string name = fmt::format("AI{}", test->channel);
+    background::AvgAdmin& admin = record.admins[name];
+    admin = background::AvgAdmin{};
+    admin.board = test->board;
+    admin.channel = test->channel;
+    admin.averager = std::make_shared<background::Int64RawSampleAverager>();
+    background::BackGroundAvgState& state = record.channels[name];
+    std::vector<background::SampleEntry> entries;
+    bool valid = false;
+    int scanSize = 0;
+    if (getBoardMgr().isValidBoard(test->board)) {
+      const auto rings = getBoardMgr().part<BoardRings>(test->board);
+      const ScanDescriptorEntries& found = rings->getScanDescriptorProperty(0, name);
+      valid = !found.empty();
+      for (const ScanDescriptorData& entry : found) {
+        valid = valid && entry.isValid();
+        entries.push_back({static_cast<std::uint32_t>(entry.getOffset()), static_cast<std::uint32_t>(entry.getSize())});
+      }
+      scanSize = rings->getScanSize(0);
+    }
+    if (!valid) {
+      result = mergeErrorCode(result, korva_trace::logResult(trace, WARNING_CHANNEL_NOT_AVAILABLE));
+      test->setFinalState(kStateSetupError, -1);
+      continue;
+    }
+    background::BackGroundAvgState::assign(state, test->channel, (scanSize + 3) / 4 * 4, entries);
+  }
+  for (TestT* test : tstvec) {
+    std::int32_t avail = 0;
+    const int rc = korva_trace::logResult(trace, InternalGetParam_i32(test->board, CMD_BUFFER_AVAIL_NO_SAMPLE, &avail));
+    result = mergeErrorCode(result, rc);
+    const BoardAcqSettings* settings = list.getBoardAcqSettings(test->board);
+    if (rc <= 0 && !settings) {
+      // The ring was never sized for this board: nothing to count the
+      // samples against.
+      result = mergeErrorCode(result, korva_trace::logResult(trace, ERR_INTERNAL_ERROR));
+    }
+    if (rc > 0 || !settings) {
+      if (test->state <= kStateRunning) test->setFinalState(kStateSetupError, -1);
+      continue;
+    }
+    const float sr = settings->sampleRate;
+    const float preSeconds = convertValueUnit(test->PreTime, kSeconds).Val;
+    const float measSeconds = convertValueUnit(test->MeasTime, kSeconds).Val;
+    const auto preSamples =
+        static_cast<std::int64_t>(static_cast<float>(avail + 2 * settings->blockSize) + preSeconds * sr);
+    const auto measSamples = static_cast<std::int64_t>(measSeconds * sr);
+    background::BackGroundAvgState* state = nullptr;
+    if (record.findChannel(&state, fmt::format("AI{}", test->channel))) {
+      state->settlingNeeded = static_cast<std::uint64_t>(std::max<std::int64_t>(preSamples, 0));
+      state->measurementNeeded = static_cast<std::uint64_t>(std::max<std::int64_t>(measSamples, 0));
+    }
+    // An averager fed no sample delivers nothing an evaluation could pass.
+    if (measSamples <= 0 && test->state <= kStateRunning) test->setFinalState(kStateSetupError, -1);
+  }
+  return result;
+}
+
+template <class TestT>
+int SelfMeasExecutor<TestT>::setupnextMeasTest(hwctestvec_t& list, int boardno, TestT* leader,
+                                               background::AvgDataAcq_tag* pAvgDataAcq) {
+  korva_trace::ExecutorNextTestTrace trace(getDevLogger(), 4, __FILE__, __LINE__, Names<TestT>::nextTest, boardno,
+                                           leader, pAvgDataAcq);
+  hwctestptrvec_t step = selectNextMeasTests(list.getPendingTestsOfBoard(boardno), leader);
+  const int c = korva_trace::logResult(trace, setupHWforTestcases(step));
+  const int a = korva_trace::logResult(trace, RetrieveDynamicTestcaseData(step));
+  const int b = korva_trace::logResult(
+      trace, SetupAvgAcqAdminData(list, step, pAvgDataAcq ? pAvgDataAcq->callerFlag : false, pAvgDataAcq));
+  for (TestT* test : step)
+    if (test->isPending()) test->setFinalState(kStateRunning, -1);
+  return mergeErrorCode(mergeErrorCode(mergeErrorCode(ERR_NONE, c), a), b);
 }
 
 template <class TestT>

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "ApiErrorCodes.h"
+#include "BackgroundAverage.h"
 #include "BoardAdapters.h"
 #include "BoardDocuments.h"
 #include "BoardProp.h"
+#include "BoardRings.h"
 #include "KorvaBoardMgr.h"
 #include "NumericTableBuilder.h"
 #include "PropBoard.h"
 #include "SelfMeasExecutor.h"
+#include "board_fixture.h"
 #include "korva_core/Seams.h"
 #include "rule_tables.h"
 #include "unit_codes.h"
@@ -39,9 +42,19 @@ int recordNumber(int board, std::uint32_t code, std::int32_t value) {
   const auto found = numericAnswers().find(code);
   return found == numericAnswers().end() ? 0 : found->second;
 }
+// The scans waiting in a ring, as CMD_BUFFER_AVAIL_NO_SAMPLE reads them.
+std::int32_t& waitingScans() {
+  static std::int32_t scans = 0;
+  return scans;
+}
 void registerNumbers(korva_dispatch::NumericTableBuilder& b) {
   for (const std::uint16_t code : {0x0003, 0x0011, 0x0102, 0x0107})
     b.set(code, [](const korva_dispatch::SetCall& a) { return recordNumber(a.board, a.code, a.value); });
+  b.get(0x0025, [](const korva_dispatch::GetCall& a) {
+    *a.value = waitingScans();
+    const auto found = numericAnswers().find(0x25);
+    return found == numericAnswers().end() ? 0 : found->second;
+  });
 }
 
 class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
@@ -77,13 +90,17 @@ class Executor : public ::testing::Test {
         [access = korva_dispatch::makeRecordBoardAccess()]() -> korva_dispatch::IfBoardAccess& { return *access; });
     korva_dispatch::installNumericRows({&registerNumbers});
     korva_seams::ParamUpdateChannelAI.refill([](int board, int channel) { return recordNumber(board, 0x17, channel); });
+    korva_seams::ParamUpdateChannelARef.refill([](int board, int value) { return recordNumber(board, 0x33, value); });
     rows() = {};
     rows().texts["BoardID0/AcqProp:SampleRate"] = "100000";
     numericAnswers().clear();
+    waitingScans() = 0;
   }
   void TearDown() override {
+    record = background::AvgDataAcq_tag{};
     korva_dispatch::installNumericRows({});
     korva_seams::ParamUpdateChannelAI.clear();
+    korva_seams::ParamUpdateChannelARef.clear();
     korva_seams::boardAccess.clear();
     g_boardCount = 0;
     releaseBoardMgr();
@@ -109,7 +126,25 @@ class Executor : public ::testing::Test {
     return found;
   }
 
+  // Board 0's scan: AI0 to AI3 in 64-byte scans.
+  static void describeScan() {
+    auto descriptor = std::make_shared<korva_test::FakeScanDescriptor>(64);
+    for (int c = 0; c < 4; ++c) {
+      const std::string name = "AI" + std::to_string(c);
+      descriptor->entries[name] = {ScanDescriptorData(name, 0, c, 32 * c, 24)};
+    }
+    getBoardMgr().partAt<BoardRings>(0)->setScanDescriptor(0, descriptor);
+  }
+  HWChecksAITestTest& addGain(int channel, const char* set, int operation = kOperationMeas) {
+    HWChecksAITestTest& test = add(0, channel, 100, 500, operation);
+    test.kind = kHwGain;
+    test.parseValue(set);
+    test.Limit = {0.5f, kPercent};
+    return test;
+  }
+
   ProbeExecutor executor;
+  background::AvgDataAcq_tag record;
 };
 
 TEST_F(Executor, RingGeometryAt100kHz) {
@@ -269,6 +304,119 @@ TEST_F(Executor, AllTestsFinished) {
   executor.list.tests[1].setFinalState(kStateSetupError, -1);
   EXPECT_TRUE(areAllTestsFinished(executor, 100010));
   EXPECT_TRUE(areAllTestsFinished(executor, 7));
+}
+
+TEST_F(Executor, TheTestCasesOfAStep) {
+  using Step = HWChecksAITestList::hwctestptrvec_t;
+  auto& tests = executor.list.tests;
+  tests.reserve(8);
+  // Gain at 1 V, 1 V and 2 V on channels 0, 0, 1: the leader alone.
+  addGain(0, "1 V");
+  addGain(0, "1 V");
+  addGain(1, "2 V");
+  Step pending = executor.list.getPendingTestsOfBoard(0);
+  EXPECT_EQ(executor.selectNextMeasTests(pending, &tests[0]), Step{&tests[0]});
+  // Offsets share a step whatever their ranges; a calculated Gain at the
+  // leader's set value joins, one of another kind does not.
+  executor.list.clear();
+  add(0, 2).parseValue("10 V");
+  add(0, 3).parseValue("1 V");
+  addGain(1, "1 V");
+  add(0, 1, 100, 500, kOperationCalc);
+  pending = executor.list.getPendingTestsOfBoard(0);
+  EXPECT_EQ(executor.selectNextMeasTests(pending, &tests[0]), (Step{&tests[0], &tests[1], &tests[3]}));
+  // A calculated case before the leader on its channel takes the channel.
+  executor.list.clear();
+  addGain(0, "1 V", kOperationCalc);
+  addGain(0, "1000 mV");
+  pending = executor.list.getPendingTestsOfBoard(0);
+  EXPECT_EQ(executor.selectNextMeasTests(pending, &tests[1]), Step{&tests[0]});
+  EXPECT_TRUE(executor.selectNextMeasTests(pending, &tests[0]).empty());
+}
+
+TEST_F(Executor, AStepsRulesAndUpdates) {
+  describeScan();
+  executor.list.setBoardAcqSettings(0, 10000, 100000.0f);
+  auto& tests = executor.list.tests;
+  tests.reserve(3);
+  add(0, 0).settingRules.push_back({kRuleARef, "", "Mode", "RefPosOutEn"});
+  add(0, 1).settingRules.push_back({kRuleAI, "", "range", "10 V"});
+  add(0, 2).inherentRules.push_back({kRuleAI, "", "Mode", "Calibration"});
+  rows().answers["BoardID0/AI1:range"] = ERR_AI_ITEM_NOT_VALID;
+  EXPECT_EQ(executor.setupnextMeasTest(executor.list, 0, &tests[0], &record), 0);
+  const Calls expected = {"BoardID0/ARef0:Mode=RefPosOutEn", "BoardID0/AI1:range=10 V", "BoardID0/AI2:Mode=Calibration",
+                          "set(0,0x33,0)", "set(0,0x17,2)"};
+  EXPECT_EQ(Calls(rows().calls.begin(), rows().calls.begin() + 5), expected);
+  EXPECT_EQ(states(), (std::vector<int>{kStateRunning, kStateSetupError, kStateRunning}));
+  EXPECT_EQ(tests[1].getErrorValue(), ERR_AI_ITEM_NOT_VALID);
+  // A failing update: the reference's stops the AI update.
+  hwupdateneeded_tag both{true, true};
+  numericAnswers()[0x33] = ERR_INTERNAL_ERROR;
+  rows().calls.clear();
+  EXPECT_EQ(executor.UpdateHWSettings(0, 3, both), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(rows().calls, Calls{"set(0,0x33,0)"});
+  EXPECT_EQ(executor.UpdateHWSettings(0, 3, {}), 0);
+}
+
+TEST_F(Executor, TheAveragingOfAStep) {
+  describeScan();
+  executor.list.setBoardAcqSettings(0, 10000, 100000.0f);
+  auto& tests = executor.list.tests;
+  tests.reserve(3);
+  add(0, 1);
+  add(0, 7);               // not in the scan
+  add(0, 2, 100, 0.001f);  // a tenth of a sample
+  waitingScans() = 1500;
+  HWChecksAITestList::hwctestptrvec_t step = executor.list.getTestsOfBoard(0);
+  EXPECT_EQ(executor.SetupAvgAcqAdminData(executor.list, step, true, &record), WARNING_CHANNEL_NOT_AVAILABLE);
+  EXPECT_TRUE(record.callerFlag);
+  background::BackGroundAvgState* state = nullptr;
+  ASSERT_TRUE(record.findChannel(&state, "AI1"));
+  // 1500 waiting + 2 x 10000 + 0.1 s x 100000; 0.5 s x 100000.
+  EXPECT_EQ(state->settlingNeeded, 31500u);
+  EXPECT_EQ(state->measurementNeeded, 50000u);
+  EXPECT_EQ(state->stride, 64);
+  EXPECT_EQ(state->channel, 1);
+  ASSERT_EQ(state->entries.size(), 1u);
+  EXPECT_EQ(state->entries[0].bitOffset, 32u);
+  background::AvgAdmin* admin = nullptr;
+  ASSERT_TRUE(record.findAdmin(&admin, "AI7"));
+  EXPECT_NE(admin->averager, nullptr);
+  EXPECT_EQ(states(), (std::vector<int>{kStatePending, kStateSetupError, kStateSetupError}));
+
+  // A board whose ring was never sized, and a failing read of the waiting
+  // samples: every case of the step out.
+  executor.list.boardAcqSettings.clear();
+  tests[0].state = kStatePending;
+  HWChecksAITestList::hwctestptrvec_t first{&tests[0]};
+  EXPECT_EQ(executor.SetupAvgAcqAdminData(executor.list, first, false, &record), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(tests[0].state, kStateSetupError);
+  executor.list.setBoardAcqSettings(0, 10000, 100000.0f);
+  tests[0].state = kStatePending;
+  numericAnswers()[0x25] = ERR_BUFFER_OVERWRITE;
+  EXPECT_EQ(executor.SetupAvgAcqAdminData(executor.list, first, false, &record), ERR_BUFFER_OVERWRITE);
+  EXPECT_EQ(tests[0].state, kStateSetupError);
+  EXPECT_EQ(executor.SetupAvgAcqAdminData(executor.list, first, false, nullptr), ERR_INTERNAL_ERROR);
+}
+
+TEST_F(Executor, AGainStepReadsTheReference) {
+  describeScan();
+  executor.list.setBoardAcqSettings(0, 10000, 100000.0f);
+  auto& tests = executor.list.tests;
+  tests.reserve(3);
+  addGain(0, "1 V");
+  addGain(1, "1 V", kOperationCalc);
+  rows().texts["BoardID0/ARef0:Value"] = "2.5 V";
+  HWChecksAITestList::hwctestptrvec_t step = executor.list.getTestsOfBoard(0);
+  EXPECT_EQ(executor.RetrieveDynamicTestcaseData(step), 0);
+  EXPECT_EQ(tests[0].referenceValue.Val, 2.5f);
+  EXPECT_EQ(tests[0].referenceValue.Unit, kV);
+  EXPECT_EQ(tests[1].referenceValue.Unit, kNone);
+  EXPECT_EQ(std::count(rows().calls.begin(), rows().calls.end(), "BoardID0/ARef0:Value?"), 1);
+  rows().texts["BoardID0/ARef0:Value"] = "2.5";
+  EXPECT_EQ(executor.RetrieveDynamicTestcaseData(step), 0);
+  EXPECT_EQ(tests[0].state, kStateSetupError);
+  EXPECT_EQ(tests[1].state, kStatePending);
 }
 
 }  // namespace
