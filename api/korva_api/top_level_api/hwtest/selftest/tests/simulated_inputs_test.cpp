@@ -9,9 +9,13 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BackgroundAverage.h"
 #include "HWChecksAITestSetupRule.h"
+#include "NumericDispatch.h"
+#include "SelfMeasExecutor.h"
 #include "korva_core/Seams.h"
 #include "simulated_library.h"
+#include "vmpxi_api_codes.h"
 
 namespace {
 
@@ -88,6 +92,59 @@ TEST_F(SelfTestOnA4130Lv, RulesReachOnlyWhatAMeasurementSetsUp) {
   EXPECT_EQ(check.executeRule(0, 1, flags), 0);
   check.value = "10 V";
   EXPECT_EQ(check.executeRule(0, 1, flags), ERR_AI_ITEM_NOT_VALID);
+}
+
+// A probe executor over the library's router: one Offset case on AI0 at
+// 10 V, settling 100 ms and averaging 500 ms.
+class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
+ public:
+  HWChecksAITestList& getTestList() override { return list; }
+  int SetupImplicitAcqProps(HWChecksAITestList& tests, int boardno) override {
+    return SetupImplicitAcqPropsOfTemplate(tests, boardno);
+  }
+  HWChecksAITestList list;
+};
+
+TEST_F(SelfTestOnA4130Lv, AProbeExecutorPreparesTheBoardAndItsFirstStep) {
+  ProbeExecutor executor;
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(
+      "<HardwareCheck Target='AI' Version='2'><Checkpoint Range='10' Unit='V'><Offset><Operation>Meas</Operation>"
+      "<PreTime Unit='ms'>100</PreTime><MeasTime Unit='ms'>500</MeasTime><Limit Unit='mV'>5</Limit></Offset>"
+      "</Checkpoint></HardwareCheck>"));
+  ASSERT_EQ(executor.list.read(0, 0, document.first_child(), 2, {}), 0);
+  ASSERT_EQ(executor.list.tests.size(), 1u);
+  EXPECT_EQ(executor.setupAcquisition(executor.list, {0}, true), 0);
+  EXPECT_EQ(executor.list.tests[0].state, kStatePending);
+  std::string text;
+  ASSERT_EQ(InternalGetParamStruct_str("BoardId0/AcqProp", "SampleRate", text), 0);
+  EXPECT_EQ(text, "100000");
+  ASSERT_EQ(InternalGetParamStruct_str("BoardId0/AcqProp", "OperationMode", text), 0);
+  EXPECT_EQ(text, "Slave");
+  std::int32_t value = 0;
+  ASSERT_EQ(InternalGetParam_i32(0, CMD_BUFFER_BLOCK_SIZE, &value), 0);
+  EXPECT_EQ(value, 10000);
+  ASSERT_EQ(InternalGetParam_i32(0, CMD_BUFFER_BLOCK_COUNT, &value), 0);
+  EXPECT_EQ(value, 50);
+
+  background::AvgDataAcq_tag& record = background::getBackgroundAvgState(0);
+  record.channels.clear();
+  record.admins.clear();
+  record.callerFlag = true;
+  HWChecksAITestTest* leader = executor.list.getPendingTestOfBoard(0, kOperationMeas).at(0);
+  executor.setupnextMeasTest(executor.list, 0, leader, &record);
+  EXPECT_EQ(executor.list.tests[0].state, kStateRunning);
+  // The 4130 LV's calibration mode, as the balance checks use it.
+  for (const auto& [item, expected] :
+       {std::pair{"Mode", "Calibration"}, std::pair{"InputType", "Short"}, std::pair{"range", "10 V"}}) {
+    ASSERT_EQ(InternalGetParamStruct_str("BoardId0/AI0", item, text), 0) << item;
+    EXPECT_EQ(text, expected) << item;
+  }
+  background::BackGroundAvgState* state = nullptr;
+  ASSERT_TRUE(record.findChannel(&state, "AI0"));
+  EXPECT_EQ(state->measurementNeeded, 50000u);
+  EXPECT_GE(state->settlingNeeded, 30000u);
+  record = background::AvgDataAcq_tag{};
 }
 
 }  // namespace
