@@ -42,6 +42,10 @@ class SelfMeasTestCase : public SelfMeasTestTest {
   // Gain: the result value from the raw value (for "Meas"), then the
   // limit comparison.
   void evaluateGain();
+  // The head of an excitation current's evaluation: true when the result
+  // is to be compared with the Limit; a current without Limit passes as
+  // recorded, a result that is no number or of another kind fails.
+  bool currentToCompare();
 };
 
 enum HWTestKind : int {

@@ -31,32 +31,26 @@
 
 namespace {
 
+// The traced names of the members, with their instance as the trace shows
+// them ("SelfMeasExecutor<class HWChecksAITestTest>::setupAcquisition").
 template <class TestT>
 struct Names;
-template <>
-struct Names<HWChecksAITestTest> {
-  static constexpr const char* setupAcquisition = "SelfMeasExecutor<class HWChecksAITestTest>::setupAcquisition";
-  static constexpr const char* blockSize = "SelfMeasExecutor<class HWChecksAITestTest>::CalcBlockSizeBlockCount";
-  static constexpr const char* implicit = "SelfMeasExecutor<class HWChecksAITestTest>::SetupImplicitAcqProps";
-  static constexpr const char* expl = "SelfMeasExecutor<class HWChecksAITestTest>::SetupExpliciteAcqProps";
-  static constexpr const char* rules = "SelfMeasExecutor<class HWChecksAITestTest>::ExecuteRules";
-  static constexpr const char* nextTest = "SelfMeasExecutor<class HWChecksAITestTest>::setupnextMeasTest";
-  static constexpr const char* avgAdmin = "SelfMeasExecutor<class HWChecksAITestTest>::SetupAvgAcqAdminData";
-  static constexpr const char* hardware = "SelfMeasExecutor<class HWChecksAITestTest>::setupHWforTestcases";
-  static constexpr const char* hwSettings = "SelfMeasExecutor<class HWChecksAITestTest>::UpdateHWSettings";
-};
-template <>
-struct Names<ModeChecksAITestTest> {
-  static constexpr const char* setupAcquisition = "SelfMeasExecutor<class ModeChecksAITestTest>::setupAcquisition";
-  static constexpr const char* blockSize = "SelfMeasExecutor<class ModeChecksAITestTest>::CalcBlockSizeBlockCount";
-  static constexpr const char* implicit = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupImplicitAcqProps";
-  static constexpr const char* expl = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupExpliciteAcqProps";
-  static constexpr const char* rules = "SelfMeasExecutor<class ModeChecksAITestTest>::ExecuteRules";
-  static constexpr const char* nextTest = "SelfMeasExecutor<class ModeChecksAITestTest>::setupnextMeasTest";
-  static constexpr const char* avgAdmin = "SelfMeasExecutor<class ModeChecksAITestTest>::SetupAvgAcqAdminData";
-  static constexpr const char* hardware = "SelfMeasExecutor<class ModeChecksAITestTest>::setupHWforTestcases";
-  static constexpr const char* hwSettings = "SelfMeasExecutor<class ModeChecksAITestTest>::UpdateHWSettings";
-};
+#define KORVA_EXECUTOR_NAMES(TestType)                                                                         \
+  template <>                                                                                                  \
+  struct Names<TestType> {                                                                                     \
+    static constexpr const char* setupAcquisition = "SelfMeasExecutor<class " #TestType ">::setupAcquisition"; \
+    static constexpr const char* blockSize = "SelfMeasExecutor<class " #TestType ">::CalcBlockSizeBlockCount"; \
+    static constexpr const char* implicit = "SelfMeasExecutor<class " #TestType ">::SetupImplicitAcqProps";    \
+    static constexpr const char* expl = "SelfMeasExecutor<class " #TestType ">::SetupExpliciteAcqProps";       \
+    static constexpr const char* rules = "SelfMeasExecutor<class " #TestType ">::ExecuteRules";                \
+    static constexpr const char* hwSettings = "SelfMeasExecutor<class " #TestType ">::UpdateHWSettings";       \
+    static constexpr const char* hardware = "SelfMeasExecutor<class " #TestType ">::setupHWforTestcases";      \
+    static constexpr const char* avgAdmin = "SelfMeasExecutor<class " #TestType ">::SetupAvgAcqAdminData";     \
+    static constexpr const char* nextTest = "SelfMeasExecutor<class " #TestType ">::setupnextMeasTest";        \
+  }
+KORVA_EXECUTOR_NAMES(HWChecksAITestTest);
+KORVA_EXECUTOR_NAMES(ModeChecksAITestTest);
+#undef KORVA_EXECUTOR_NAMES
 
 constexpr std::uint32_t kMilliseconds = makeUnitCode(UNITKIND_TIME, -3);
 constexpr std::uint32_t kSeconds = makeUnitCode(UNITKIND_TIME, 0);

@@ -33,6 +33,15 @@ bool SelfMeasTestCase::sharedDefinitionComplete() const {
   return true;
 }
 
+bool SelfMeasTestCase::currentToCompare() {
+  if (!requireFinite(resultValue)) return false;
+  if (!isValidValueUnit(Limit)) {
+    state = kStateTrue;  // a current without limit is only recorded
+    return false;
+  }
+  return limitKindMatches();
+}
+
 void SelfMeasTestCase::evaluateGain() {
   if (operation == kOperationMeas) {
     if (!requireFinite(rawValue) || !std::isfinite(referenceValue.Val) || referenceValue.Val == 0.0f) {
@@ -77,12 +86,7 @@ void HWChecksAITestTest::evaluate() {
       if (requireFinite(resultValue) && limitKindMatches()) evaluateExcitation();
       return;
     case kHwExcitationCurrent:
-      if (!requireFinite(resultValue)) return;
-      if (!isValidValueUnit(Limit)) {
-        state = kStateTrue;  // a current without limit is only recorded
-        return;
-      }
-      if (limitKindMatches()) evaluateExcitation();
+      if (currentToCompare()) evaluateExcitation();
       return;
     case kHwIEPEBias:
       if (!requireFinite(resultValue) || !limitKindMatches() || !requireFinite(Limit)) return;
@@ -147,12 +151,7 @@ void ModeChecksAITestTest::evaluate() {
       if (requireFinite(resultValue) && limitKindMatches()) evaluateExcitation(kUnitV);
       return;
     case kModeExcitationCurrent:
-      if (!requireFinite(resultValue)) return;
-      if (!isValidValueUnit(Limit)) {
-        state = kStateTrue;
-        return;
-      }
-      if (limitKindMatches()) evaluateExcitation(kUnitMA);
+      if (currentToCompare()) evaluateExcitation(kUnitMA);
       return;
     case kModeCompletionVoltage:
       evaluateCompletionVoltage();

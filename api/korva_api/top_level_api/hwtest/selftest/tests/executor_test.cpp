@@ -22,6 +22,7 @@
 #include "SelfMeasExecutor.h"
 #include "board_fixture.h"
 #include "korva_core/Seams.h"
+#include "probe_executor.h"
 #include "rule_tables.h"
 #include "unit_codes.h"
 
@@ -57,28 +58,12 @@ void registerNumbers(korva_dispatch::NumericTableBuilder& b) {
   });
 }
 
-class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
- public:
-  HWChecksAITestList& getTestList() override { return list; }
-  int SetupImplicitAcqProps(HWChecksAITestList& tests, int boardno) override {
-    return SetupImplicitAcqPropsOfTemplate(tests, boardno);
-  }
-  HWChecksAITestList list;
-};
-
 class Executor : public ::testing::Test {
  protected:
   void SetUp() override {
     selftest_rows::buildRuleRows();
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 2;
+    selftest_rows::presentBoards(2);
     for (int b = 0; b < 2; ++b) {
-      g_boardProps[b] = BOARD_PROP{};
-      g_boardProps[b].UpdateState.BoardPresent = 1;
-      g_boardProps[b].Opened = true;
-      g_boardProps[b].FeatureInfo.Declared.AI = 8;
-      g_boardProps[b].FeatureInfo.Declared.ARef = 1;
       // The 4130 LV's ring: at most 1024 blocks.
       auto model = std::make_shared<Prop::Board>(b);
       model->sections["DMABuffer0"]
@@ -102,8 +87,7 @@ class Executor : public ::testing::Test {
     korva_seams::ParamUpdateChannelAI.clear();
     korva_seams::ParamUpdateChannelARef.clear();
     korva_seams::boardAccess.clear();
-    g_boardCount = 0;
-    releaseBoardMgr();
+    selftest_rows::releaseBoards();
   }
 
   // An Offset case of the board and channel at 10 V, measured with the

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
 #include "TargetInfo.h"
 
@@ -70,5 +72,23 @@ void registerRows(PropertyTableBuilder& tables) {
 }  // namespace
 
 void buildRuleRows() { buildPropertyTables({&registerRows}); }
+
+void presentBoards(int count) {
+  createBoardMgr();
+  getBoardMgr().createBoards();
+  g_boardCount = count;
+  for (int b = 0; b < count; ++b) {
+    g_boardProps[b] = BOARD_PROP{};
+    g_boardProps[b].UpdateState.BoardPresent = 1;
+    g_boardProps[b].Opened = true;
+    g_boardProps[b].FeatureInfo.Declared.AI = 8;
+    g_boardProps[b].FeatureInfo.Declared.ARef = 1;
+  }
+}
+
+void releaseBoards() {
+  g_boardCount = 0;
+  releaseBoardMgr();
+}
 
 }  // namespace selftest_rows

@@ -19,4 +19,9 @@ Rows& rows();
 // Builds the process's property tables with the rows (once per process).
 void buildRuleRows();
 
+// A board manager with `count` boards the router and the numeric commands
+// take: present, open, 8 AI channels and an analog reference each.
+void presentBoards(int count);
+void releaseBoards();
+
 }  // namespace selftest_rows

@@ -21,21 +21,10 @@ class SetupRules : public ::testing::Test {
  protected:
   void SetUp() override {
     selftest_rows::buildRuleRows();
-    createBoardMgr();
-    getBoardMgr().createBoards();
-    g_boardCount = 3;
-    for (int b = 0; b < 3; ++b) {
-      g_boardProps[b] = BOARD_PROP{};
-      g_boardProps[b].UpdateState.BoardPresent = 1;
-      g_boardProps[b].FeatureInfo.Declared.AI = 8;
-      g_boardProps[b].FeatureInfo.Declared.ARef = 1;
-    }
+    selftest_rows::presentBoards(3);
     rows() = {};
   }
-  void TearDown() override {
-    g_boardCount = 0;
-    releaseBoardMgr();
-  }
+  void TearDown() override { selftest_rows::releaseBoards(); }
 
   static pugi::xml_node element(pugi::xml_document& document, const char* text) {
     EXPECT_TRUE(document.load_string(text)) << text;

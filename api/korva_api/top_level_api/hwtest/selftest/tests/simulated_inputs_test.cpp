@@ -14,6 +14,7 @@
 #include "NumericDispatch.h"
 #include "SelfMeasExecutor.h"
 #include "korva_core/Seams.h"
+#include "probe_executor.h"
 #include "simulated_library.h"
 #include "vmpxi_api_codes.h"
 
@@ -96,14 +97,6 @@ TEST_F(SelfTestOnA4130Lv, RulesReachOnlyWhatAMeasurementSetsUp) {
 
 // A probe executor over the library's router: one Offset case on AI0 at
 // 10 V, settling 100 ms and averaging 500 ms.
-class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
- public:
-  HWChecksAITestList& getTestList() override { return list; }
-  int SetupImplicitAcqProps(HWChecksAITestList& tests, int boardno) override {
-    return SetupImplicitAcqPropsOfTemplate(tests, boardno);
-  }
-  HWChecksAITestList list;
-};
 
 TEST_F(SelfTestOnA4130Lv, AProbeExecutorPreparesTheBoardAndItsFirstStep) {
   ProbeExecutor executor;
