@@ -170,8 +170,8 @@ int SelfMeasExecutor<TestT>::SetupAvgAcqAdminData(hwctestvec_t& list, hwctestptr
     std::vector<background::SampleEntry> entries;
     bool valid = false;
     int scanSize = 0;
-    if (getBoardMgr().isValidBoard(test->board)) {
-      const auto rings = getBoardMgr().part<BoardRings>(test->board);
+    const auto rings = getBoardMgr().isValidBoard(test->board) ? getBoardMgr().part<BoardRings>(test->board) : nullptr;
+    if (rings) {
       const ScanDescriptorEntries& found = rings->getScanDescriptorProperty(0, name);
       valid = !found.empty();
       for (const ScanDescriptorData& entry : found) {
@@ -376,7 +376,8 @@ int SelfMeasExecutor<TestT>::setupAcquisition(hwctestvec_t& list, const std::vec
     int scanSize = 0;
     if (const std::shared_ptr<KorvaBoard> board = getBoardMgr().getBoard(boardno)) {
       korva_trace::logResult(trace, board->updateScanDescriptor(0));
-      scanSize = getBoardMgr().part<BoardRings>(boardno)->getScanSize(0);
+      const auto rings = getBoardMgr().part<BoardRings>(boardno);
+      scanSize = rings ? rings->getScanSize(0) : 0;
     }
     int blocksize = 0, blockcount = 0;
     if (failed(CalcBlockSizeBlockCount(list, boardno, scanSize, &blocksize, &blockcount))) {
