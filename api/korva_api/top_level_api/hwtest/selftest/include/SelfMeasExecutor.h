@@ -37,9 +37,11 @@ class SelfMeasExecutor {
   // board's analog reference as its reference value (SetupError without a
   // value with unit). 0.
   virtual int RetrieveDynamicTestcaseData(hwctestptrvec_t& tests);
-  // The fixed acquisition properties of the board: 100000 Hz, slave,
-  // internal clock and trigger. On the first failure the board's test cases
-  // go to SetupError and nothing further is set. 0.
+  // The fixed acquisition properties of the board. Pure: a derived check
+  // decides; the template's body, which a derived check may call, sets
+  // 100000 Hz, slave, internal clock and trigger, and on the first failure
+  // puts the board's test cases into SetupError and sets nothing further.
+  // 0.
   virtual int SetupImplicitAcqProps(hwctestvec_t& list, int boardno) = 0;
 
   // Prepares every board of `boardvec` that has test cases. 0.
@@ -78,9 +80,6 @@ class SelfMeasExecutor {
   // of the waiting samples.
   int SetupAvgAcqAdminData(hwctestvec_t& list, hwctestptrvec_t& tstvec, bool bAPIBoard,
                            background::AvgDataAcq_tag* pAvgDataAcq);
-
- protected:
-  int SetupImplicitAcqPropsOfTemplate(hwctestvec_t& list, int boardno);
 };
 
 // True when no test case of the addressed boards (one index, or 100010

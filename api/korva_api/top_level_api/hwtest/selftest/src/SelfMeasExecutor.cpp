@@ -234,7 +234,7 @@ int SelfMeasExecutor<TestT>::setupnextMeasTest(hwctestvec_t& list, int boardno, 
 }
 
 template <class TestT>
-int SelfMeasExecutor<TestT>::SetupImplicitAcqPropsOfTemplate(hwctestvec_t& list, int boardno) {
+int SelfMeasExecutor<TestT>::SetupImplicitAcqProps(hwctestvec_t& list, int boardno) {
   korva_trace::ExecutorAcqPropsTrace trace(getDevLogger(), 4, __FILE__, __LINE__, Names<TestT>::implicit, list,
                                            boardno);
   struct Item {

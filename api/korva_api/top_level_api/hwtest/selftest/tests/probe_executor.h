@@ -9,7 +9,7 @@ class ProbeExecutor : public SelfMeasExecutor<HWChecksAITestTest> {
  public:
   HWChecksAITestList& getTestList() override { return list; }
   int SetupImplicitAcqProps(HWChecksAITestList& tests, int boardno) override {
-    return SetupImplicitAcqPropsOfTemplate(tests, boardno);
+    return SelfMeasExecutor::SetupImplicitAcqProps(tests, boardno);
   }
   HWChecksAITestList list;
 };
