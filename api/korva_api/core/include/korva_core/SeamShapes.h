@@ -54,6 +54,15 @@ class IfBoardAccess;
 class IfBoardRebuild;
 }  // namespace korva_dispatch
 
+// What a simulated AI channel's input reads instead of its periodic shape:
+// nothing, its shorted input (level 0), or the board's calibration source,
+// with the level as a fraction of the channel's full scale (-1..1).
+struct SimAiInput {
+  enum Kind : int { None = 0, Shorted = 1, CalibrationSource = 2 };
+  Kind kind = None;
+  double level = 0.0;
+};
+
 namespace korva_seams::shape {
 
 // The exports' implementations. `locked` is true when the caller holds
@@ -91,7 +100,8 @@ using Document = int(std::shared_ptr<const pugi::xml_document>& document);
 using SimulatorQuery = int(const std::string& request, int board, const pugi::xml_node& element, std::string& value);
 // A simulator command of "api/KorvaSystemSim": the item and the value.
 using SimulatorCommand = int(const std::string& item, const std::string& value);
-// The behaviour of board n, CAN FD channel m or all (-1), from an element.
+// The behaviour of board n, channel m or all (-1) of a kind (CAN FD, AI),
+// from an element.
 using SimulatorBehaviour = int(int board, int channel, const pugi::xml_node& behaviour);
 
 // Simulated peripherals: a model of a variant into `model`; 0, or the
@@ -170,6 +180,7 @@ using BoardFlagOut = int(int board, bool& flag);
 using UartReadLine = int(int board, int channel, uint32_t timeoutMs, std::string& line);
 using UartFlush = int(int board, int channel, uint32_t timeoutMs);
 using BoardChannelFlagOut = int(int board, int channel, bool& flag);
+using SimAiInputOut = int(int board, int channel, SimAiInput& input);
 using BoardDocument = int(int board, std::shared_ptr<pugi::xml_document>& document);
 // The built-in read-only variables of a board, appended below `parent` from
 // the board's listing KEY: 0, or the result code.

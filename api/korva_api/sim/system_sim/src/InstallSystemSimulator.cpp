@@ -20,6 +20,10 @@ int describeBoard(int board, int channel, const pugi::xml_node& behaviour) {
   return systemSimulator().setSimBehaviour(board, channel, behaviour);
 }
 
+int describeAiChannels(int board, int channel, const pugi::xml_node& behaviour) {
+  return systemSimulator().setAiBehaviour(board, channel, behaviour);
+}
+
 void createSystemSimulator() {
   uni::Singleton<KorvaSystemSim>::createInstance(
       std::make_shared<LibraryBoardDirectory>([] { return g_simulatedMode.load(); }));

@@ -2,8 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ApiReturnCode.h"
 #include "SimAcquisition.h"
@@ -593,6 +597,7 @@ bool KorvaSystemSim::installSimulatedBoards(std::int32_t count) {
   // The old boards go before the new ones are made; the simulated
   // acquisition that pointed into them was replaced above.
   quietTargets_.clear();
+  aiGainDeviation_.clear();
   boards_.clear();
   messageHosts_.clear();
   acqDescriptors_.clear();
@@ -661,6 +666,27 @@ std::int32_t KorvaSystemSim::setSimBehaviour(std::int32_t board, std::int32_t ch
   return b->applySimBehaviour(channel, settings);
 }
 
+std::int32_t KorvaSystemSim::setAiBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour) {
+  if (!selectB(board)) outOfRange();
+  const std::int32_t count = std::min(directory_->host(board).aiChannelCount(), kAiChannels);
+  if (channel < -1 || channel >= count || std::string_view(behaviour.name()) != "AI") return kAiBehaviourRefused;
+  const std::string_view text = behaviour.attribute("gain_deviation").value();
+  double deviation = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), deviation);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(deviation))
+    return kAiBehaviourRefused;
+  for (std::int32_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? count : channel + 1); ++c)
+    aiGainDeviation_[{board, c}] = deviation;
+  return 0;
+}
+
+double KorvaSystemSim::constantInputLevel(std::int32_t board, std::int32_t channel, const SimAiInput& input) const {
+  if (input.kind != SimAiInput::CalibrationSource) return 0.0;
+  const auto found = aiGainDeviation_.find({board, channel});
+  const double deviation = found == aiGainDeviation_.end() ? 0.0 : found->second;
+  return std::clamp(input.level * (1.0 + deviation / 100.0), -1.0, 1.0);
+}
+
 std::int32_t KorvaSystemSim::setAcqPolicy(const std::string& key, const std::string& value) {
   if (!acq_sim::AcqSystemSim::isPolicyKey(key) || !isPolicyValue(key, value)) return kUnknownPolicy;
   acq_->setPolicy(key, value);
@@ -717,7 +743,7 @@ std::int32_t KorvaSystemSim::prepareAcquisition(std::int32_t board) {
 const char* KorvaSystemSim::analogGeneratorName(const SimChannelUse& use, std::int32_t channel) {
   if (use.mode == 52) return "KORVAAOConstantSampleGenerator";
   if (use.mode == 56) return "KORVAAOStreamSampleGenerator";
-  if (use.constantSignal) return "ConstantSignalAnalogSampleGenerator";
+  if (use.input.kind != SimAiInput::None) return "ConstantSignalAnalogSampleGenerator";
   return acq_sim::defaultAnalogGenerator(static_cast<std::uint32_t>(channel));
 }
 
@@ -728,6 +754,11 @@ bool KorvaSystemSim::setupAnalogGenerator(std::int32_t board, std::int32_t chann
   const auto generator = acq_->makeChannelGenerator(static_cast<std::uint32_t>(board), kTypeAnalog,
                                                     static_cast<std::uint32_t>(channel), name);
   if (auto own = std::dynamic_pointer_cast<IfKorvaSampleDataGenerator>(generator)) own->attachToBoard(board);
+  if (generator && use.input.kind != SimAiInput::None) {
+    char level[32];
+    const auto end = std::to_chars(level, level + sizeof level, constantInputLevel(board, channel, use.input)).ptr;
+    generator->setParameter("SIGNAL_VALUE", std::string(level, end));
+  }
   return true;
 }
 

@@ -172,23 +172,23 @@ SimChannelUse LibraryBoardDirectory::aiChannel(std::int32_t board, std::int32_t 
   const BOARD_PROP* record = recordOf(board);
   if (!record || channel < 0 || channel >= 32) return {};
   const BOARD_AI_CHANNEL_PROP& ai = record->AiChnProp[channel];
-  // Without the AI channel code no channel selects a constant signal.
-  bool constant = false;
-  if (korva_seams::simAiConstantSignal(board, channel, constant) != 0) constant = false;
-  return {ai.Used == 1, ai.Mode, constant, false};
+  // Without the AI channel code every channel keeps its shape.
+  SimAiInput input;
+  if (korva_seams::simAiConstantSignal(board, channel, input) != 0) input = SimAiInput{};
+  return {ai.Used == 1, ai.Mode, input, false};
 }
 
 SimChannelUse LibraryBoardDirectory::counterChannel(std::int32_t board, std::int32_t channel) const {
   const BOARD_PROP* record = recordOf(board);
   if (!record || channel < 0 || channel >= 16) return {};
   const BOARD_CNT_CHANNEL_PROP& counter = record->CntChnProp[channel];
-  return {counter.Used == 1, 0, false, counter.UsedSub == 1};
+  return {counter.Used == 1, 0, {}, counter.UsedSub == 1};
 }
 
 SimChannelUse LibraryBoardDirectory::boardCounter(std::int32_t board) const {
   const BOARD_PROP* record = recordOf(board);
   if (!record) return {};
-  return {record->BdCntChnProp.Used == 1, 0, false, record->BdCntChnProp.UsedSub == 1};
+  return {record->BdCntChnProp.Used == 1, 0, {}, record->BdCntChnProp.UsedSub == 1};
 }
 
 // The start words are the record's own: read directly, not through hooks.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "ApiReturnCode.h"
@@ -43,13 +44,14 @@ TEST(AnalogGeneratorChoice, ByModeSignalAndChannel) {
     std::int32_t channel;
     const char* name;
   } cases[] = {
-      {{true, 0, false, false}, 10, "TriangularAnalogSampleGenerator"},
-      {{true, 52, false, false}, 7, "KORVAAOConstantSampleGenerator"},
-      {{true, 56, true, false}, 1, "KORVAAOStreamSampleGenerator"},
-      {{true, 0, true, false}, 0, "ConstantSignalAnalogSampleGenerator"},
-      {{true, 0, false, false}, 9, "ModulatedAnalogSampleGenerator"},
-      {{true, 0, false, false}, 13, "SawtoothAnalogSampleGenerator"},
-      {{true, 0, false, false}, 31, "ImpulseTrainAnalogSampleGenerator"},
+      {{true, 0, {}, false}, 10, "TriangularAnalogSampleGenerator"},
+      {{true, 52, {}, false}, 7, "KORVAAOConstantSampleGenerator"},
+      {{true, 56, {SimAiInput::Shorted, 0.0}, false}, 1, "KORVAAOStreamSampleGenerator"},
+      {{true, 0, {SimAiInput::Shorted, 0.0}, false}, 0, "ConstantSignalAnalogSampleGenerator"},
+      {{true, 0, {SimAiInput::CalibrationSource, 0.75}, false}, 3, "ConstantSignalAnalogSampleGenerator"},
+      {{true, 0, {}, false}, 9, "ModulatedAnalogSampleGenerator"},
+      {{true, 0, {}, false}, 13, "SawtoothAnalogSampleGenerator"},
+      {{true, 0, {}, false}, 31, "ImpulseTrainAnalogSampleGenerator"},
   };
   for (const Case& c : cases) EXPECT_STREQ(KorvaSystemSim::analogGeneratorName(c.use, c.channel), c.name) << c.channel;
 }
@@ -65,9 +67,9 @@ class GeneratorTest : public SystemSimTest {
     layout.entries = {entry(0, 10, 0, 24), entry(0, 7, 32), entry(1, 4, 64), entry(2, 4, 96)};
     layout.scanSize = kScanSize;
     board.host.layout[0] = layout;
-    board.ai[10] = {true, 0, false, false};
-    board.ai[7] = {true, 52, false, false};
-    board.counters[4] = {true, 0, false, true};
+    board.ai[10] = {true, 0, {}, false};
+    board.ai[7] = {true, 52, {}, false};
+    board.counters[4] = {true, 0, {}, true};
     install(1);
     ring.assign(kScanSize * kBlock * kBlocks, 0);
     ASSERT_EQ(system->initDmaBuffer(0, 0, reinterpret_cast<std::uint64_t>(ring.data()), kScanSize, kBlock, kBlocks),
@@ -493,6 +495,35 @@ TEST_F(OneWireApiTest, ConnectorBlockServesBoardsWithoutABridge) {
   const auto plugged = std::dynamic_pointer_cast<korva_api_sim::onewire::BaseDevice>(block->plugged[3]);
   ASSERT_TRUE(plugged);
   EXPECT_EQ(plugged->rom()[0], 0x2D);  // a DS2431
+}
+
+// The AI model the simulator can be told: a gain deviation in percent on
+// the calibration-source level of one channel or all, clamped to full
+// scale, kept until the boards are rebuilt.
+TEST_F(SystemSimTest, TheCalibrationSourceLevelFollowsTheGainDeviation) {
+  install(1);
+  const SimAiInput source{SimAiInput::CalibrationSource, 0.75};
+  const SimAiInput shorted{SimAiInput::Shorted, 0.0};
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 3, source), 0.75);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string("<AI gain_deviation='0.5'/>"));
+  EXPECT_EQ(system->setAiBehaviour(0, 3, document.first_child()), 0);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 3, source), 0.75 * 1.005);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 2, source), 0.75);
+  EXPECT_EQ(system->constantInputLevel(0, 3, shorted), 0.0);
+  ASSERT_TRUE(document.load_string("<AI gain_deviation='50'/>"));
+  EXPECT_EQ(system->setAiBehaviour(0, -1, document.first_child()), 0);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 2, source), 1.0);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 7, SimAiInput{SimAiInput::CalibrationSource, -0.75}), -1.0);
+  for (const char* refused : {"<AI gain_deviation='x'/>", "<AI gain_deviation=''/>", "<AI/>",
+                              "<CANFD gain_deviation='1'/>", "<AI gain_deviation='inf'/>"}) {
+    ASSERT_TRUE(document.load_string(refused));
+    EXPECT_EQ(system->setAiBehaviour(0, 1, document.first_child()), kAiBehaviourRefused) << refused;
+  }
+  ASSERT_TRUE(document.load_string("<AI gain_deviation='1'/>"));
+  EXPECT_EQ(system->setAiBehaviour(0, 8, document.first_child()), kAiBehaviourRefused);
+  install(1);
+  EXPECT_DOUBLE_EQ(system->constantInputLevel(0, 3, source), 0.75);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class InputRingTest : public SystemSimTest {
       layout.entries = {ai};
       layout.scanSize = kRingScanBytes;
       board.host.layout[0] = layout;
-      board.ai[0] = {true, 0, false, false};
+      board.ai[0] = {true, 0, {}, false};
     }
     install(count);
   }

@@ -218,5 +218,3 @@ bool beginsNoCase(const std::string& text, const char* prefix);
 // Whether the query, relative to the "Variable" element of the board's
 // property document, selects anything.
 bool definesChecks(int board, const char* query);
-// The result text of a command test's state.
-const char* testResultText(int state);

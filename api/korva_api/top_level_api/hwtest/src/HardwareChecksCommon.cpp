@@ -216,10 +216,3 @@ std::shared_ptr<CheckDocument> storedRangeCheck(int board, int channel) {
   return std::dynamic_pointer_cast<CheckDocument>(
       facets->getHWCheckAIResults().slots.at(static_cast<std::size_t>(kAiCheckFirst + channel)));
 }
-
-const char* testResultText(int state) {
-  static const char* const kTexts[] = {"OverLimit",   "UnknownText", "Undone",        "True",
-                                       "False",       "SetupError",  "HardwareError", "NA",
-                                       "eTR_Success", "eTR_Failure", "Timeout"};
-  return state >= 0 && state <= 10 ? kTexts[state] : "UnknownText";
-}

@@ -22,6 +22,7 @@
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
+#include "SelfMeasTestTest.h"
 #include "ValueUnit.h"
 #include "XMLResults.h"
 #include "korva_core/Seams.h"
@@ -39,7 +40,7 @@ bool commandTestPassed(const CommandTest& test) { return test.state == 3 || test
 void appendCommandTestResult(pugi::xml_node element, unsigned number, const CommandTest& test) {
   pugi::xml_node item = element.append_child(fmt::format("ID{}", number).c_str());
   item.append_attribute("Device") = test.device.c_str();
-  item.append_attribute("Passed") = testResultText(test.state);
+  item.append_attribute("Passed") = TestResultTextOf(test.state);
 }
 
 // What a fill appended: the number of tests and whether all passed.

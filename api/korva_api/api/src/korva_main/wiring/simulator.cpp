@@ -1,6 +1,6 @@
 // The simulator core: its device access behind device-access mode 0, and
 // its seams: the system simulator's queries, its 1-Wire devices and the
-// description of a simulated board.
+// description of a simulated board and of its AI channels.
 #include "WiringUnits.h"
 #include "korva_core/Seams.h"
 #include "sim_device_access/SimulatorDeviceAccess.h"
@@ -15,6 +15,7 @@ void wireSimulator() {
   s::systemSimQuery.fill(&sim::querySystemSim);
   s::systemSim1WireDevice.fill(&sim::setSystemSim1WireDevice);
   s::systemSimDescribeBoard.fill(&sim::describeBoard);
+  s::systemSimAiBehaviour.fill(&sim::describeAiChannels);
 }
 
 }  // namespace korva_driver::wiring

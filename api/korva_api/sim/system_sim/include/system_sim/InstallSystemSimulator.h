@@ -27,6 +27,8 @@ std::shared_ptr<IfSimDeviceEntries> simulatorDeviceEntries();
 int installSimulatedBoards(int count);
 // "api/KorvaSystemSim/SimBehaviour": board n, CAN FD channel m or all (-1).
 int describeBoard(int board, int channel, const pugi::xml_node& behaviour);
+// The same for AI channel m or all (-1): the AI models (KorvaSystemSim::setAiBehaviour).
+int describeAiChannels(int board, int channel, const pugi::xml_node& behaviour);
 
 // The "api/KorvaSystemSim/1WireDevice" setter: a policy key, or
 // "BoardId{n}/AI{m}" with an adapter name or a device list. 0, 100007,

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -53,6 +54,8 @@ struct UartChannelRecord {
 
 // An acquisition policy key that is not one of the simulated acquisition's.
 inline constexpr std::int32_t kUnknownPolicy = 100007;
+// An AI model the simulator does not know, or a channel the board lacks.
+inline constexpr std::int32_t kAiBehaviourRefused = 100007;
 
 class KorvaSystemSim : public IfSimSystem {
  public:
@@ -165,6 +168,17 @@ class KorvaSystemSim : public IfSimSystem {
   void resetBoardRegisters(std::int32_t board);
   // Behaviour entries of the element's attributes, handed to the board.
   std::int32_t setSimBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour);
+  // The AI model of channel `channel` of the board, or of all its channels
+  // (-1): <AI gain_deviation="0.5"/>, the gain error in percent a real
+  // board's calibration source shows (0 until set), kept until the boards
+  // are rebuilt; a channel's generator follows at its next refresh. 0, or
+  // 100007 for a channel beyond the board's, another element or a
+  // deviation that is no finite number.
+  std::int32_t setAiBehaviour(std::int32_t board, std::int32_t channel, const pugi::xml_node& behaviour);
+  // The level the generator of a channel reading a constant input writes,
+  // as a fraction of full scale: 0 for the shorted input, the calibration
+  // source's level with the channel's gain deviation, clamped to -1..1.
+  double constantInputLevel(std::int32_t board, std::int32_t channel, const SimAiInput& input) const;
   // 0, or 100007 for a key or a value the simulated acquisition does not know.
   std::int32_t setAcqPolicy(const std::string& key, const std::string& value);
   bool setBoardSampleRate(std::int32_t board);
@@ -238,6 +252,9 @@ class KorvaSystemSim : public IfSimSystem {
     acq_sim::AcqBoardSim* acquisition = nullptr;
   };
   std::vector<QuietTarget> quietTargets_;
+  // The AI gain deviations in percent set by setAiBehaviour, by board and
+  // channel; emptied when the boards are rebuilt.
+  std::map<std::pair<std::int32_t, std::int32_t>, double> aiGainDeviation_;
   const QuietTarget* quietTarget(std::int32_t board) const noexcept {
     return board >= 0 && static_cast<std::size_t>(board) < quietTargets_.size()
                ? &quietTargets_[static_cast<std::size_t>(board)]

@@ -11,15 +11,16 @@
 #include "board_sim/BoardSimHost.h"
 #include "board_sim/KorvaMCUSim.h"
 #include "board_sim/MessageChannelsSim.h"
+#include "korva_core/SeamShapes.h"
 
 namespace sim {
 
 // One channel of a board's record, as the generator set-up reads it.
 struct SimChannelUse {
   bool used = false;
-  std::uint32_t mode = 0;       // AI: the AI mode code
-  bool constantSignal = false;  // AI: a constant simulated signal
-  bool subCounter = false;      // counters: the sub-counter is in use
+  std::uint32_t mode = 0;   // AI: the AI mode code
+  SimAiInput input;         // AI: the input read instead of the channel's shape
+  bool subCounter = false;  // counters: the sub-counter is in use
 };
 
 class IfSimBoardDirectory {

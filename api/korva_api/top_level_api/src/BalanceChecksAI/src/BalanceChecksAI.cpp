@@ -19,6 +19,7 @@
 #include "HardwareChecksCommon.h"
 #include "KorvaBoardMgr.h"
 #include "PropertyTable.h"
+#include "SelfMeasTestTest.h"
 #include "TraceResultLog.h"
 #include "XMLResults.h"
 #include "signatures/CommandSignatures.h"
@@ -30,28 +31,36 @@ namespace {
 
 BalanceCheckState g_state;
 
+// A balance result shows as the self-measurement state of the same
+// meaning; one that was not performed as the board checks' "Undone".
 struct ResultRow {
   const char* name;
-  const char* text;
+  int state;  // kNotPerformed: the board check result "Undone"
 };
+constexpr int kNotPerformed = -1;
+constexpr int kBoardCheckUndone = 2;
 
 // By code; codes 2 and 3 have no row.
 const ResultRow* resultRow(std::uint32_t code) {
   static const ResultRow kRows[] = {
-      {"eTR_Empty", "True"},
-      {"eTR_Pending", "False"},
-      {nullptr, nullptr},
-      {nullptr, nullptr},
-      {"eTR_NotPerformed", "Undone"},
-      {"eTR_InvalidTest", "NA"},
-      {"eTR_Success", "True"},
-      {"eTR_Failure", "False"},
-      {"eTR_MeasError", "OverLimit"},
-      {"eTR_HardwareError", "HardwareError"},
-      {"eTR_SetupError", "SetupError"},
+      {"eTR_Empty", kStateTrue},
+      {"eTR_Pending", kStateFalse},
+      {nullptr, 0},
+      {nullptr, 0},
+      {"eTR_NotPerformed", kNotPerformed},
+      {"eTR_InvalidTest", kStateNA},
+      {"eTR_Success", kStateTrue},
+      {"eTR_Failure", kStateFalse},
+      {"eTR_MeasError", kStateOverLimit},
+      {"eTR_HardwareError", kStateHardwareError},
+      {"eTR_SetupError", kStateSetupError},
   };
   if (code >= std::size(kRows) || !kRows[code].name) return nullptr;
   return &kRows[code];
+}
+
+const char* resultText(const ResultRow& row) {
+  return row.state == kNotPerformed ? TestResultTextOf(kBoardCheckUndone) : knownTestStateText(row.state);
 }
 
 // The stored-document slot store of a test type, or null.
@@ -94,7 +103,7 @@ const char* TestResultAsString(std::uint32_t eTestResult, bool asName) {
   if (!row) return "";
   if (!asName && eTestResult == eTR_Pending)
     KORVA_TRACE_LOG(trace, LogDeveloperDebug, "Illegal final result:  uint32 eTestResult = 0x{:08X},", eTestResult);
-  return asName ? row->name : row->text;
+  return asName ? row->name : resultText(*row);
 }
 
 int ProcessBalanceResults(background::AvgDataAcq_tag* record) {

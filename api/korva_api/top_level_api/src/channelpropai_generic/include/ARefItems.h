@@ -17,6 +17,9 @@
 #include "BoardProp.h"
 #include "ValueUnit.h"
 
+// The kind of the reference's modes in the output table.
+inline constexpr uint32_t kARefKind = 0x20000u;
+
 // The calibrated value a request resolves to: its entry position among the
 // children of "BaseCal/IntRef" (-1: none), the value and its unit.
 struct XMLAREFVAL {

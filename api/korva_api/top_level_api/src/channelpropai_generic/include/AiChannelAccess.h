@@ -10,6 +10,7 @@
 
 #include "BoardProp.h"
 #include "Property.h"
+#include "korva_core/SeamShapes.h"
 
 inline constexpr int kAiChannelRecordCount = 32;
 
@@ -43,9 +44,12 @@ BOARD_CHANNEL_UPDATE_ENTRY& aiUpdateEntry(int board, int channel);
 // and nothing called). 100010 when the board has no updater.
 int refreshEffectiveDelayCompensation(int board, int channel);
 
-// Whether the simulator feeds the channel its constant signal (0): the
-// channel's mode offers an "InputType" and the record holds the shorted
-// input (code 0, "Short"), as the amplifier balance check sets it. A record
-// whose mode has no input type holds no choice in that word. 256 for a
-// board outside 0..128, 120012 for a channel outside 0..31 (flag unchanged).
-int aiInputSelectsConstantSignal(int board, int channel, bool& constant);
+// The input the simulator feeds the channel instead of its periodic shape,
+// as the channel's "InputType" selects it (only in a mode that offers one:
+// a record whose mode has no input type holds no choice in that word):
+// Short (code 0) the shorted input at level 0; CalSource (code 1) the
+// board's analog reference 0, its "Value" in volts while its mode is
+// "RefPosOutEn" (else 0), over the channel's RangeMax, clamped to -1..1.
+// 256 for a board outside 0..128, 120012 for a channel outside 0..31
+// (input unchanged).
+int aiInputSelectsConstantSignal(int board, int channel, SimAiInput& input);

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kARefKind = 0x20000u;
 constexpr const char* kARefValuePrefix = "Value ";
 constexpr ChannelItemCodes kARefValueCodes{ERROR_AREF_VALUE_TO_HIGH, ERROR_AREF_VALUE_TO_LOW,
                                            ERROR_AREF_VALUE_NOT_VALID, WARNING_AREF_VALUE_NOT_USED,

@@ -1,6 +1,11 @@
 // Addressing and small shared steps of the AI channel handlers.
 #include "AiChannelAccess.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ARefItems.h"
+#include "ARefOutputTable.h"
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardBackendAccess.h"
@@ -60,11 +65,27 @@ int refreshEffectiveDelayCompensation(int board, int channel) {
   return updater->updateEffectiveDelayCompensation(channel, aiChannelRecord(board, channel));
 }
 
-int aiInputSelectsConstantSignal(int board, int channel, bool& constant) {
+int aiInputSelectsConstantSignal(int board, int channel, SimAiInput& input) {
   if (const int rc = checkAiChannelAddress(board, channel)) return rc;
-  constexpr std::uint32_t kInputShort = 0;
-  constant = aiChannelRecord(board, channel).InputType == kInputShort &&
-             findModeProperty(board, channel, "InputType") != nullptr;
+  constexpr std::uint32_t kInputShort = 0, kInputCalSource = 1;
+  input = SimAiInput{};
+  if (findModeProperty(board, channel, "InputType") == nullptr) return ERR_NONE;
+  const BOARD_AI_CHANNEL_PROP& ai = aiChannelRecord(board, channel);
+  if (ai.InputType == kInputShort) {
+    input.kind = SimAiInput::Shorted;
+  } else if (ai.InputType == kInputCalSource) {
+    input.kind = SimAiInput::CalibrationSource;
+    const BOARD_AREF_CHANNEL_PROP& reference = g_boardProps[board].ARefChnProp;
+    const bool driven =
+        aRefOutputCodeToName(static_cast<int>(reference.Mode), static_cast<int>(kARefKind)) == "RefPosOutEn" &&
+        !reference.ValueNotUsed;
+    const double volts = driven ? convertValueUnit(VALUEUNIT{reference.Value.value, reference.Value.unit},
+                                                   makeUnitCode(UNITKIND_VOLTAGE, 0))
+                                      .Val
+                                : 0.0;
+    const double level = ai.RangeMax != 0.0f ? volts / static_cast<double>(ai.RangeMax) : 0.0;
+    input.level = std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
+  }
   return ERR_NONE;
 }
 

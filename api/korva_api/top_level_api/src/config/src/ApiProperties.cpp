@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -270,7 +271,17 @@ int handleSimBehaviour(const std::string& cmd, const std::string& mode) {
   if (!parsePrefixedNumber(pieces[0], "BoardId", board)) return ERR_PARAM_INVALID;
   pugi::xml_document behaviour;
   if (!behaviour.load_string(mode.c_str())) return ERR_INTERNAL_ERROR;
-  int channel = -1;  // every CAN FD channel
+  int channel = -1;  // every channel of the kind
+  // The AI models: "AIALL" or "AI" and the channel's number.
+  if (equalsIgnoreCase(pieces[1], "AIALL"))
+    return korva_seams::systemSimAiBehaviour(board, -1, behaviour.first_child());
+  if (pieces[1].size() > 2 && equalsIgnoreCase(pieces[1].substr(0, 2), "AI")) {
+    const char* digits = pieces[1].c_str() + 2;
+    const char* end = pieces[1].c_str() + pieces[1].size();
+    const auto [last, ec] = std::from_chars(digits, end, channel);
+    if (ec != std::errc() || last != end || channel < 0) return ERR_PARAM_INVALID;
+    return korva_seams::systemSimAiBehaviour(board, channel, behaviour.first_child());
+  }
   if (pieces[1] != "CANFDALL" && !parsePrefixedNumber(pieces[1], "CANFD", channel)) return ERR_PARAM_INVALID;
   return korva_seams::systemSimDescribeBoard(board, channel, behaviour.first_child());
 }

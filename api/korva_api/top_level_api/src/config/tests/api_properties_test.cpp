@@ -161,6 +161,23 @@ TEST_F(ApiPropertiesTest, SimulatorQueriesReachTheSimulator) {
   });
   EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "boardid2/canfd3", "<b/>"), 0);
   EXPECT_EQ(behaviourChannel, 3);
+  // The AI models go to the AI channels, one or all.
+  int aiChannel = -2;
+  korva_seams::systemSimAiBehaviour.refill([&](int, int channel, const pugi::xml_node& behaviour) {
+    aiChannel = channel;
+    return std::string(behaviour.name()) == "AI" ? 0 : ERR_PARAM_INVALID;
+  });
+  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/AI3", "<AI gain_deviation='1'/>"),
+            0);
+  EXPECT_EQ(aiChannel, 3);
+  EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", "BoardId0/aiall", "<AI/>"), 0);
+  EXPECT_EQ(aiChannel, -1);
+  for (const char* piece : {"BoardId0/AI", "BoardId0/AIx", "BoardId0/AI-1", "BoardId0/AI3a"}) {
+    aiChannel = -2;
+    EXPECT_EQ(setApiLevelProperty("driver/api/KorvaSystemSim/SimBehaviour", piece, "<AI/>"), ERR_PARAM_INVALID)
+        << piece;
+    EXPECT_EQ(aiChannel, -2) << piece;
+  }
 }
 
 // The item list the reference is written from says what a set does: every

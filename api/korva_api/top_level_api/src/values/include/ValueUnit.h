@@ -124,6 +124,8 @@ bool valueUnitGreaterEqual(const VALUEUNIT& a, const VALUEUNIT& b);
 // Printing. writeValueUnit: "%.6f" with trailing zeros (and then a trailing
 // point) removed, a blank, the unit name: "1.5 mV".
 std::ostream& writeValueUnit(std::ostream& os, const VALUEUNIT& v);
+// The same form as a text, for the result documents ("0 V", "0.0302 %").
+std::string valueUnitToText(const VALUEUNIT& v);
 std::ostream& operator<<(std::ostream& os, const VALUEUNIT& v);
 
 // "%G %s" of the value and its unit name ("1E+06 Hz"), or the text that nameOf

@@ -200,13 +200,28 @@ ResolutionSteps resolutionSteps(double value, double resolution) {
   return {std::ceil(quotient), false};
 }
 
-std::ostream& writeValueUnit(std::ostream& os, const VALUEUNIT& v) {
-  char buf[80];
-  std::string_view number = cnumeric::trimTrailingZeros(cnumeric::formatFixed(v.Val, 6, buf, sizeof(buf)));
+namespace {
+// "%.6f" of the value without its trailing zeros and then its trailing point.
+std::string_view trimmedFixed6(float value, char (&buf)[80]) {
+  std::string_view number = cnumeric::trimTrailingZeros(cnumeric::formatFixed(value, 6, buf, sizeof(buf)));
   if (!number.empty() && number.back() == '.') {
     number.remove_suffix(1);
   }
-  return os << number << ' ' << unitName(v.Unit);
+  return number;
+}
+}  // namespace
+
+std::ostream& writeValueUnit(std::ostream& os, const VALUEUNIT& v) {
+  char buf[80];
+  return os << trimmedFixed6(v.Val, buf) << ' ' << unitName(v.Unit);
+}
+
+std::string valueUnitToText(const VALUEUNIT& v) {
+  char buf[80];
+  std::string text(trimmedFixed6(v.Val, buf));
+  text += ' ';
+  text += unitName(v.Unit);
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& os, const VALUEUNIT& v) { return writeValueUnit(os, v); }

@@ -204,18 +204,27 @@ TEST(Comparison, IncomparablePairsAreNeitherLessEqualNorGreater) {
   }
 }
 
+// The stream form and the result documents' text form are one.
 TEST(Printing, StreamFormTrimsZerosAndPoint) {
   struct Case {
     VALUEUNIT v;
     const char* text;
   } cases[] = {
-      {{1.5f, kMilliV}, "1.5 mV"},     {{2, kV}, "2 V"},
-      {{0.000001f, kV}, "0.000001 V"}, {{0.0000001f, kV}, "0 V"},
-      {{-12.25f, kA}, "-12.25 A"},     {{100, UNIT_NONE}, "100 "},
-      {{1, 0x0003100C}, "1 "},         {{1e6f, 0x00040000}, "1000000 Hz"},
+      {{1.5f, kMilliV}, "1.5 mV"},
+      {{2, kV}, "2 V"},
+      {{0.000001f, kV}, "0.000001 V"},
+      {{0.0000001f, kV}, "0 V"},
+      {{-12.25f, kA}, "-12.25 A"},
+      {{100, UNIT_NONE}, "100 "},
+      {{1, 0x0003100C}, "1 "},
+      {{1e6f, 0x00040000}, "1000000 Hz"},
+      {{0.0302f, 0x00090000}, "0.0302 %"},
+      {{-1, 0x00090000}, "-1 %"},
+      {{0, kV}, "0 V"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(printed(c.v), c.text);
+    EXPECT_EQ(valueUnitToText(c.v), c.text);
   }
 }
 
