@@ -4,11 +4,9 @@
 // the lines take to settle after a switch.
 #pragma once
 #include <cstdint>
+#include <functional>
 
-#include "ErrorMerge.h"
-#include "I2CBus.h"
-#include "OnBoardChips.h"
-#include "TraceResultLog.h"
+#include "signatures/UpdaterSignatures.h"
 
 namespace teds::lines5212 {
 
@@ -19,17 +17,9 @@ inline constexpr std::uint32_t kSettleMs = 5;
 // Reads the common expander's output register and writes change(byte)
 // back; a read that failed (a positive result) writes nothing, since the
 // byte would be undefined and the register routes every channel. The
-// merged results of both; `read` tells whether the byte was read.
-template <class Trace, class Change>
-int rewriteCommonExpander(Trace& trace, int board, bool& read, Change change) {
-  std::uint8_t byte = 0;
-  int result = korva_trace::logResult(
-      trace, i2c_generic::PCA9554::GetPCA9554(board, kCommonExpander, kI2CBaseBoardBusMask, kOutputRegister, &byte));
-  read = result <= 0;
-  if (!read) return result;
-  return mergeErrorCode(result, korva_trace::logResult(trace, i2c_generic::PCA9554::SetPCA9554(
-                                                                  board, kCommonExpander, kI2CBaseBoardBusMask,
-                                                                  kOutputRegister, change(byte))));
-}
+// merged results of both, each logged in the trace; `read` tells whether
+// the byte was read.
+int rewriteCommonExpander(korva_trace::TedsHardwareTrace& trace, int board, bool& read,
+                          const std::function<int(std::uint8_t)>& change);
 
 }  // namespace teds::lines5212

@@ -5,8 +5,12 @@
 #include "ApiLog.h"
 #include "BoardIdentity.h"
 #include "BoardProp.h"
+#include "ErrorMerge.h"
+#include "I2CBus.h"
 #include "KorvaBoardMgr.h"
+#include "OnBoardChips.h"
 #include "TedsLines5212.h"
+#include "TraceResultLog.h"
 #include "WaitClock.h"
 #include "signatures/UpdaterSignatures.h"
 

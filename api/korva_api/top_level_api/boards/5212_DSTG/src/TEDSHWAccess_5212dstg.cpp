@@ -3,7 +3,9 @@
 
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
+#include "I2CBus.h"
 #include "TedsLines5212.h"
+#include "TraceResultLog.h"
 #include "WaitClock.h"
 #include "signatures/UpdaterSignatures.h"
 
