@@ -2,7 +2,8 @@
 // simulated boards: the 43xx POWER and SUB bridges' channel selection (the
 // DS2482-800 as the simulator describes it), the POWER channels without a
 // TEDS line, the 5212 MULTI bridges of the channels' own buses, and the
-// 5212 dACC and dSTG front-end words of the developer log.
+// 5212 dACC and dSTG sensors read through the switches of their base-board
+// bridge (the dACC's front-end words from the developer log).
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
@@ -118,18 +119,27 @@ TEST_F(TedsFamily2, MultiChannelsReachTheBridgeOfTheirOwnBus) {
   EXPECT_STREQ(readEx(2, empty, result).child_value("TEDSType"), "");
 }
 
-// The 5212 dACC's front end of AI2 around a TEDS access (the simulated
-// board has no bridge on the base-board bus: the read itself fails, the
-// bracket runs all the same).
-TEST_F(TedsFamily2, TheDaccFrontEndIsSwitchedAndBroughtBack) {
+// The 5212 dACC's front end of AI2 around a TEDS access: the simulated
+// bridge on the base-board bus reaches a channel's line only while its
+// front end is in the TEDS position and the common expander's bit 6 is low.
+TEST_F(TedsFamily2, TheDaccFrontEndIsSwitchedForTheReadAndBroughtBack) {
   ASSERT_NO_FATAL_FAILURE(open(simulated5212(kDaccModel, loggerSection("LogFuncCalls"))));
+  ASSERT_EQ(setText(kSystemSim1Wire, channel(2), kAdapter), 0);
   const uint32_t saved = channelWord(2, "Input");
   const uint32_t common = expanderRegisters(0x74, kBaseBoardBus, "Output");
-  const std::size_t logged = developerLog().size();
-  const TextAnswer answer = getText(channel(2), "tedsreadex");
-  EXPECT_NE(answer.result, 0) << "no bridge to read";
-  const std::vector<uint32_t> words = channelWordWrites(developerLog().substr(logged), 2);
-  ASSERT_EQ(words.size(), 4u);
+  pugi::xml_document document;
+  int result = -1;
+  EXPECT_STREQ(readEx(2, document, result).child_value("TEDSType"), "DS2430A");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(channelWord(2), saved);
+  EXPECT_EQ(expanderRegisters(0x74, kBaseBoardBus, "Output"), common | 0x40);
+  pugi::xml_document empty;
+  EXPECT_STREQ(readEx(3, empty, result).child_value("TEDSType"), "") << "AI3's own line";
+
+  stop();
+  const std::string log = developerLog();
+  const std::vector<uint32_t> words = channelWordWrites(log.substr(log.find("Item = 'tedsreadex'")), 2);
+  ASSERT_GE(words.size(), 4u);
   const uint32_t teds = (saved & 0xDC92) | 0x1092;
   EXPECT_EQ(words[0], teds);
   EXPECT_EQ(words[1], teds | (saved & 0x2000));
@@ -137,17 +147,21 @@ TEST_F(TedsFamily2, TheDaccFrontEndIsSwitchedAndBroughtBack) {
   EXPECT_EQ(words[2] & 0xCFFF, saved & 0xCFFF);
   EXPECT_TRUE((words[2] & 0x3000) == 0x1000 || (words[2] & 0x3000) == 0x2000) << words[2];
   EXPECT_EQ(words[3], saved);
-  EXPECT_EQ(channelWord(2), saved);
-  EXPECT_EQ(expanderRegisters(0x74, kBaseBoardBus, "Output"), common | 0x40);
 }
 
-TEST_F(TedsFamily2, TheDstgLineSelectionStaysAfterTheAccess) {
+TEST_F(TedsFamily2, TheDstgReadsTheLineItSelects) {
   ASSERT_NO_FATAL_FAILURE(open(simulated5212(kDstgModel)));
+  ASSERT_EQ(setText(kSystemSim1Wire, channel(5), kAdapter), 0);
   const uint32_t before = expanderRegisters(0x74, kBaseBoardBus, "Output");
-  for (const uint32_t n : {5u, 2u}) {
-    EXPECT_NE(getText(channel(static_cast<int>(n)), "tedsreadex").result, 0) << "no bridge to read";
-    EXPECT_EQ(expanderRegisters(0x74, kBaseBoardBus, "Output"), (n << 5) | (before & 0x1F)) << n;
-  }
+  pugi::xml_document document;
+  int result = -1;
+  EXPECT_STREQ(readEx(5, document, result).child_value("TEDSType"), "DS2430A");
+  EXPECT_EQ(result, 0);
+  // The selection stays after the access.
+  EXPECT_EQ(expanderRegisters(0x74, kBaseBoardBus, "Output"), (5u << 5) | (before & 0x1F));
+  pugi::xml_document empty;
+  EXPECT_STREQ(readEx(2, empty, result).child_value("TEDSType"), "");
+  EXPECT_EQ(expanderRegisters(0x74, kBaseBoardBus, "Output"), (2u << 5) | (before & 0x1F));
 }
 
 }  // namespace
