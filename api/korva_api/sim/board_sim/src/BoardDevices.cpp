@@ -52,6 +52,14 @@ constexpr std::uint32_t kConnectorPanelKey = 0x800;
 constexpr std::uint8_t kChannelPca9535 = 0x20;
 constexpr std::uint8_t kReferenceExpander = 0x39;
 constexpr std::uint32_t kChannelGroupKeys[] = {0x1, 0x10};
+// The lines a switched TEDS bridge reaches; this index connects none.
+constexpr std::size_t kTedsLines = 8;
+// A 5212 dACC front end in its TEDS position (bit 13, the half the channel
+// measured on, as it was), and the common expander's bit that keeps every
+// TEDS line off the bridge while it is high.
+constexpr std::uint32_t kDaccTedsMask = 0x13FF;
+constexpr std::uint32_t kDaccTedsPosition = 0x1092;
+constexpr std::uint8_t kDaccTedsLineOff = 0x40;
 }  // namespace
 
 std::shared_ptr<IfI2CDevice> KorvaI2CSim::makeChip(ChipKind kind) {
@@ -134,20 +142,23 @@ void KorvaI2CSim::addRoutedTedsBridge(const std::shared_ptr<IfI2CDevice>& select
   // line.
   const std::weak_ptr<tca64xx::Device> low = std::dynamic_pointer_cast<tca64xx::Device>(selectLow);
   const std::weak_ptr<tca64xx::Device> high = std::dynamic_pointer_cast<tca64xx::Device>(selectHigh);
-  constexpr std::size_t kLines = 8;
-  auto lineSwitch = std::make_shared<onewire::LineSwitch>(kLines, [low, high]() -> std::size_t {
+  addSwitchedTedsBridge(0x800, [low, high]() -> std::size_t {
     const auto a = low.lock(), b = high.lock();
-    if (!a || !b) return kLines;
+    if (!a || !b) return kTedsLines;
     const std::uint8_t lowBits = a->registerValue(tca64xx::Output), highBits = b->registerValue(tca64xx::Output);
     return std::size_t{(lowBits >> 6) & 1u} | std::size_t{(highBits >> 6) & 1u} << 1 |
            std::size_t{(highBits >> 7) & 1u} << 2;
   });
+}
+
+void KorvaI2CSim::addSwitchedTedsBridge(std::uint32_t key, std::function<std::size_t()> line) {
+  auto lineSwitch = std::make_shared<onewire::LineSwitch>(kTedsLines, std::move(line));
   auto bridge = std::make_shared<ds2482::Device>(0x18, 1);
   bridge->setAddress(0x18);
   bridge->setDevice(0, lineSwitch);
-  for (std::uint32_t i = 0; i < kLines; ++i)
+  for (std::uint32_t i = 0; i < kTedsLines; ++i)
     oneWireMasters_[i] = OneWireMasterEntry{lineSwitch, static_cast<std::int32_t>(i)};
-  addDevice(0x800, bridge);
+  addDevice(key, bridge);
 }
 
 std::uint32_t KorvaI2CSim::channelBusKey(std::int32_t index) { return (channelMask(index) >> 16) & 0xFFF; }
@@ -179,11 +190,36 @@ void KorvaI2CSim::createCommonDevices() {
   addChip(ChipKind::PCA9554, kBaseBoardExpander, 0x400);
 }
 
-void KorvaI2CSim::add5212BaseBoard(std::int32_t count) {
+void KorvaI2CSim::add5212BaseBoard(std::int32_t count, bool dacc) {
+  std::vector<std::weak_ptr<tca64xx::Device>> frontEnds;
   for (std::int32_t i = 0; i < count && i < 8; ++i)
-    addChip(ChipKind::PCA9535, static_cast<std::uint8_t>(kChannelPca9535 + i), kBaseBoardKey);
+    frontEnds.push_back(std::dynamic_pointer_cast<tca64xx::Device>(
+        addChip(ChipKind::PCA9535, static_cast<std::uint8_t>(kChannelPca9535 + i), kBaseBoardKey)));
   // The reference level and mode; the TEDS routing is the common expander.
   addChip(ChipKind::PCA9554, kReferenceExpander, kBaseBoardKey);
+  std::weak_ptr<tca64xx::Device> common;
+  const auto [first, last] = devices_.equal_range(kBaseBoardKey);
+  for (auto it = first; it != last; ++it)
+    if (it->second->address() == kCommonExpander) common = std::dynamic_pointer_cast<tca64xx::Device>(it->second);
+  if (!dacc) {
+    addSwitchedTedsBridge(kBaseBoardKey, [common]() -> std::size_t {
+      const auto expander = common.lock();
+      return expander ? static_cast<std::size_t>(expander->registerValue(tca64xx::Output) >> 5u) : kTedsLines;
+    });
+    return;
+  }
+  addSwitchedTedsBridge(kBaseBoardKey, [common, frontEnds]() -> std::size_t {
+    const auto expander = common.lock();
+    if (!expander || (expander->registerValue(tca64xx::Output) & kDaccTedsLineOff)) return kTedsLines;
+    for (std::size_t n = 0; n < frontEnds.size(); ++n) {
+      const auto chip = frontEnds[n].lock();
+      if (!chip) continue;
+      const std::uint32_t word = static_cast<std::uint32_t>(chip->registerValue(tca64xx::Output, 0)) |
+                                 static_cast<std::uint32_t>(chip->registerValue(tca64xx::Output, 1)) << 8;
+      if ((word & kDaccTedsMask) == kDaccTedsPosition) return n;
+    }
+    return kTedsLines;
+  });
 }
 
 void KorvaI2CSim::removeFirstAt(std::uint32_t key, std::uint8_t address7) {
@@ -331,7 +367,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       addChip(ChipKind::PCA9554, 0x70, 1);
       addChip(ChipKind::PCA9554, 0x70, 0x10);
       addChip(ChipKind::PCA9554, 0x71, 0x400);
-      add5212BaseBoard(count);
+      add5212BaseBoard(count, true);
       for (std::uint32_t key : kChannelGroupKeys) {
         addChip(ChipKind::PCA9554, 0x38, key);
         addChip(ChipKind::LimitMonitor, 0x21, key);
@@ -343,7 +379,7 @@ std::int32_t KorvaI2CSim::createBoardDevices() {
       break;
     case k5212Dstg:
       addChip(ChipKind::LM73, 0x49, 0x400);
-      add5212BaseBoard(count);
+      add5212BaseBoard(count, false);
       // One connector-panel expander per two channels.
       for (std::int32_t i = 0; i < count / 2; ++i)
         addChip(ChipKind::PCA9554, static_cast<std::uint8_t>(0x38 + i), kConnectorPanelKey);

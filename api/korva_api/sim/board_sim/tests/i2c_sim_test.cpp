@@ -316,8 +316,8 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
         {0x400, "LM73", 0x49},
         {0x400, "PCA9554", 0x3E}}},
       // The 5212 dACC with two channels: the front end of each channel
-      // group, a PCA9535 per channel, the reference expander and the trim
-      // potentiometer.
+      // group, a PCA9535 per channel, the reference expander, the TEDS
+      // bridge and the trim potentiometer.
       {5,
        {{1, "PCA9554", 0x70},
         {1, "PCA9554", 0x38},
@@ -334,10 +334,11 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
         {0x400, "PCA9535", 0x20},
         {0x400, "PCA9535", 0x21},
         {0x400, "PCA9554", 0x39},
+        {0x400, "DS2482", 0x18},
         {0x400, "AD5245", 0x2D}},
        2},
-      // The 5212 dSTG with four channels: a connector-panel expander per
-      // two channels.
+      // The 5212 dSTG with four channels: the TEDS bridge and a
+      // connector-panel expander per two channels.
       {6,
        {{0x400, "LM73", 0x49},
         {0x400, "PCA9535", 0x20},
@@ -345,6 +346,7 @@ TEST_F(I2CSimTest, ChipSetsOfArchetypes) {
         {0x400, "PCA9535", 0x22},
         {0x400, "PCA9535", 0x23},
         {0x400, "PCA9554", 0x39},
+        {0x400, "DS2482", 0x18},
         {0x800, "PCA9554", 0x38},
         {0x800, "PCA9554", 0x39}},
        4},

@@ -1,9 +1,12 @@
 // The DS2406 function layer: Read Memory, Read Status and Write Status
 // with the inverted CRC-16 after the data, and Channel Access up to the
 // channel info byte.
+#include <string>
+
 #include "ApiReturnCode.h"
 #include "sim_chips/OneWireSlaves.h"
 #include "uni/crc.h"
+#include "xpugi/text.h"
 
 namespace korva_api_sim::ds2406 {
 
@@ -73,6 +76,7 @@ std::uint32_t Device::writeFunctionByte(std::uint8_t byte) {
     case kWriteStatusStore:
       // The held byte goes to the status byte at the target address.
       if (targetAddress_ < status_.size()) status_[targetAddress_] = heldData_;
+      ++statusWrites_;
       channelInfo_ =
           static_cast<std::uint8_t>((channelInfo_ & ~0x03) | ((heldData_ >> 6) & 1) << 1 | ((heldData_ >> 5) & 1));
       phase_ = kWriteStatusVerify;
@@ -140,6 +144,14 @@ std::uint32_t Device::readFunctionByte(std::uint8_t* byte) {
   }
   if (byte) *byte = value;
   return ApiSuccess;
+}
+
+void Device::list(pugi::xml_node channel) const {
+  BaseDevice::list(channel);
+  pugi::xml_node device = channel.last_child();
+  xpugi::appendAttribute(device, "PIOA", std::to_string(channelInfo_ & 1));
+  xpugi::appendAttribute(device, "PIOB", std::to_string((channelInfo_ >> 1) & 1));
+  xpugi::appendAttribute(device, "StatusWrites", std::to_string(statusWrites_));
 }
 
 }  // namespace korva_api_sim::ds2406

@@ -12,6 +12,14 @@ inline constexpr std::uint8_t kSetReadPointer = 0xE1;
 inline constexpr std::uint8_t kOneWireReset = 0xB4;
 inline constexpr std::uint8_t kStatusRegister = 0xF0;  // read-pointer code
 inline constexpr std::uint8_t kStatusBusy = 0x01;      // 1WB
+inline constexpr std::uint8_t kChannelSelect = 0xC3;   // DS2482-800, one code byte
+
+// The DS2482-800 code of 1-Wire channel n (0..7, taken modulo 8): the
+// channel in the low nibble, its complement in the high one.
+constexpr std::uint8_t channelSelectCode(std::uint32_t n) {
+  const std::uint32_t port = n % 8;
+  return static_cast<std::uint8_t>(((~port & 0xFu) << 4) | port);
+}
 
 // A 1-Wire reset; does not wait for its end. The transport's result.
 int OW_ResetLine(int boardno, int devadr, int i2cclk);

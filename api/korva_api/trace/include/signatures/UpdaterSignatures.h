@@ -109,9 +109,13 @@ inline constexpr TraceSite kBoardChannelLowerSites[] = {
 // level 4.
 using TedsHardwareTrace = FunctionTraceScope<TraceDec<"int boardno">, TraceDec<"int aichnno">>;
 inline constexpr TraceSite kTedsHardwareSites[] = {
-    {"teds::TEDSHWAccess_4130lv::prepareHardware", 4},  {"teds::TEDSHWAccess_Bresk::prepareHardware", 4},
-    {"teds::TEDSHWAccess_XK27R::prepareHardware", 4},   {"teds::TEDSHWAccess_hsmulti::prepareHardware", 4},
-    {"teds::TEDSHWAccess_hsmulti::restoreHardware", 4},
+    {"teds::TEDSHWAccess_4130lv::prepareHardware", 4},      {"teds::TEDSHWAccess_Bresk::prepareHardware", 4},
+    {"teds::TEDSHWAccess_XK27R::prepareHardware", 4},       {"teds::TEDSHWAccess_hsmulti::prepareHardware", 4},
+    {"teds::TEDSHWAccess_hsmulti::restoreHardware", 4},     {"teds::TEDSHWAccess_43xxpower::prepareHardware", 4},
+    {"teds::TEDSHWAccess_43xx_sub::prepareHardware", 4},    {"teds::TEDSHWAccess_5212dacc::prepareHardware", 4},
+    {"teds::TEDSHWAccess_5212dacc::restoreHardware", 4},    {"teds::TEDSHWAccess_5212dstg::prepareHardware", 4},
+    {"teds::TEDSHWAccess_5212multi::prepareHardware", 4},   {"teds::TEDSHWAccess_52xx_LV_ACC::prepareHardware", 4},
+    {"teds::TEDSHWAccess_52xx_LV_ACC::restoreHardware", 4},
 };
 
 using ExcitationDacVoltTrace =

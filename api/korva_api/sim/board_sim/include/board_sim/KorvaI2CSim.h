@@ -4,6 +4,7 @@
 // channel, and the chip layout of each board archetype.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -142,9 +143,17 @@ class KorvaI2CSim : public IfKorvaSim {
   void addAdapterTeds(std::int32_t first, std::int32_t end);
   void removeFirstAt(std::uint32_t key, std::uint8_t address7);
   // The base-board chips of the 5212 dACC and dSTG: a PCA9535 per AI
-  // channel (at most eight: the address pins give no more) and the
-  // reference expander.
-  void add5212BaseBoard(std::int32_t count);
+  // channel (at most eight: the address pins give no more), the reference
+  // expander, and the DS2482-100 (0x18) under the TEDS ids 0..7 whose one
+  // channel reaches the line of the AI channel that the board's switches
+  // route: on the dSTG bits 5..7 of the common PCA9554 (0x3A), on the dACC
+  // the channel whose PCA9535 is in its TEDS position (bits 1, 4, 7 and 12
+  // set, 0, 2, 3, 5, 6, 8 and 9 clear) while bit 6 of the common PCA9554 is
+  // low.
+  void add5212BaseBoard(std::int32_t count, bool dacc);
+  // A DS2482-100 at 0x18 on the bus key under the TEDS ids 0..7, its one
+  // channel on the line `line` names (8: none).
+  void addSwitchedTedsBridge(std::uint32_t key, std::function<std::size_t()> line);
 
   SimBoardContext* board_ = nullptr;
   std::uint32_t clockSource_ = kNoClockSource;

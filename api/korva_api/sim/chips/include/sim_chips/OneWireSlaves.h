@@ -68,6 +68,10 @@ class Device : public onewire::BaseDevice {
  public:
   explicit Device(std::uint64_t serial) : BaseDevice(0x12, serial) {}
   bool resetPulse() override;
+  // The ROM code, the two PIO latches ("PIOA", "PIOB": 1 off, 0 the
+  // output transistor on) as status byte 7 last set them, and the count of
+  // status writes ("StatusWrites").
+  void list(pugi::xml_node channel) const override;
 
  protected:
   std::uint32_t writeFunctionByte(std::uint8_t byte) override;
@@ -107,6 +111,7 @@ class Device : public onewire::BaseDevice {
   std::array<std::uint8_t, 8> status_{};
   std::array<std::uint8_t, 128> memory_{};
   std::uint8_t channelControl1_ = 0, channelControl2_ = 0, channelInfo_ = 0;
+  std::uint32_t statusWrites_ = 0;
 };
 
 }  // namespace korva_api_sim::ds2406

@@ -74,6 +74,9 @@ class ChannelUpdateAI_43xx_Power : public IfChannelUpdate {
   virtual int updateInputType(int channelno);
   virtual int updateAdcMode(int channelno);
   virtual int updateAdcConvertSkip(int channelno);
+  // The channel's SUB module by the first of the templates 55, 56 and 57 in
+  // its TEDS: a template-57 module is set (the current transducer's ports,
+  // the voltage module's range byte); 0 for the others and without TEDS.
   int updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& ai);
 
   int calculateIIRFilterParams(int channel, korva_iir::IIRFilterParams& params, double& decimation);

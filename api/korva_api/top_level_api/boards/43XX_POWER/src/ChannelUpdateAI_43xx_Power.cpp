@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <boost/algorithm/hex.hpp>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,15 +17,18 @@
 #include "ApiErrorCodes.h"
 #include "ApiLog.h"
 #include "BoardBackendAccess.h"
+#include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
 #include "BoardRings.h"
 #include "CalAccess.h"
 #include "ErrorMerge.h"
+#include "ExcitationCalculator.h"
 #include "FrontEnd43xx.h"
 #include "KorvaBackends.h"
 #include "KorvaBoardMgr.h"
 #include "OnBoardChips.h"
+#include "ParamUpdateAISub.h"
 #include "PowerFamilyHelpers.h"
 #include "PowerMarkers.h"
 #include "TraceResultLog.h"
@@ -178,7 +182,7 @@ int ChannelUpdateAI_43xx_Power::updateInputType(int channelno) {
   return 0;
 }
 
-int ChannelUpdateAI_43xx_Power::updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& /*ai*/) {
+int ChannelUpdateAI_43xx_Power::updateSubModule(int channelno, BOARD_AI_CHANNEL_PROP& ai) {
   const pugi::xml_document* teds = getBoardMgr().part<BoardFacetAccess>(m_boardno)->getAITEDSExXML();
   if (!teds) return 0;
   const pugi::xml_node root = teds->document_element();
@@ -187,12 +191,19 @@ int ChannelUpdateAI_43xx_Power::updateSubModule(int channelno, BOARD_AI_CHANNEL_
         root.select_node(fmt::format("AI{}/TEDSData/TEDSInfo/Template[@Number={}]", channelno, number).c_str());
     if (!node) continue;
     if (number != 57) return 0;
-    const std::string amplifier = xpugi::getText(node.node().select_node("Property[@Name='AmplifierType']"));
-    // The SUB module updaters come with the SUB modules of families III.
-    const char* updater = amplifier == "13" ? "paramupdateai::ParamUpdateAISubCT::updateIOPorts"
-                                            : "paramupdateai::ParamUpdateAISubXV::updateRange";
-    KORVA_LOG(LogOnError, "SUB module updater is not part of the library yet: {} (AI{})", updater, channelno);
-    return ERR_FUNCTION_NOT_IMPLEMENTED;
+    // Amplifier type 13 is the current transducer, any other the voltage
+    // module.
+    if (getAmplifierType(node.node()) != kSubCurrentTransducer)
+      return ParamUpdateAISubXV(m_boardno, channelno).updateRange(ai);
+    std::vector<std::uint8_t> romcode;
+    try {
+      romcode = readPortIOROMCodeRaw(getBoardMgr().part<BoardDocuments>(m_boardno)->getChannelConfigNode(),
+                                     static_cast<std::uint8_t>(channelno));
+    } catch (const boost::algorithm::hex_decode_error&) {
+      KORVA_LOG(LogOnError, "AI{}: the channel module's PortIOROMCodeRaw is no hexadecimal text", channelno);
+      return ERR_INTERNAL_ERROR;
+    }
+    return ParamUpdateAISubCT(m_boardno, channelno, std::move(romcode)).updateIOPorts(ai);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Everything the 43XX_POWER family provides, under the names its board
 // descriptions use: the bring-up of the POWER and SUB boards, the AI
-// channel updaters, the two trims and the calibration access.
+// channel updaters, the two trims, the TEDS accesses of both kinds and the
+// calibration access.
 #include "ARefUpdater_43xxPower.h"
 #include "BoardInit43xxPower.h"
 #include "CalAccess_43xxPower.h"
@@ -9,6 +10,7 @@
 #include "ChannelUpdateAI_43xx_Sub.h"
 #include "InitFunctionRegistrar.h"
 #include "StrategyRegistrar.h"
+#include "TEDSHWAccess_43xxpower.h"
 #include "TrimCommands.h"
 
 namespace {
@@ -21,6 +23,8 @@ KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_AVALON_DEV", paramupdateai::C
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_POWER_V2", paramupdateai::ChannelUpdateAI_43xx_Power_V2);
 KORVA_REGISTER_STRATEGY(channelUpdateAI, "AiUpdate_43xx_SUB", paramupdateai::ChannelUpdateAI_43xx_Sub);
 KORVA_REGISTER_STRATEGY(calAccess, "Cal_43XX_POWER", cal::CalAccess_43xxPower);
+KORVA_REGISTER_STRATEGY(tedsHWAccess, "Teds_43XX_POWER", teds::TEDSHWAccess_43xxpower);
+KORVA_REGISTER_STRATEGY(tedsHWAccess, "Teds_43XX_SUB", teds::TEDSHWAccess_43xx_sub);
 [[maybe_unused]] const bool kARefRegistered = param_update_a_ref::registerARefUpdater(
     "ARefUpdate_43xx_POWER", []() -> std::shared_ptr<param_update_a_ref::IfUpdateARef> {
       return std::make_shared<param_update_a_ref::Korva43xxPowerFamily>();

@@ -422,9 +422,33 @@ TEST_F(PowerUpdaterTest, TheFirstSubModuleTemplateDecides) {
   EXPECT_EQ(updater.updateSubModule(0, ai(0)), 0) << "55 decides";
   teds(1, "<Template Number='56'/>");
   EXPECT_EQ(updater.updateSubModule(1, ai(1)), 0);
-  // The SUB module updaters are not part of the library yet.
-  teds(2, "<Template Number='57'/>");
-  EXPECT_EQ(updater.updateSubModule(2, ai(2)), ERR_FUNCTION_NOT_IMPLEMENTED);
+}
+
+// Template 57 sets the module: the voltage module's range byte, the
+// current transducer's ports, once per channel update.
+TEST_F(PowerUpdaterTest, ATemplate57ModuleIsSetByItsKind) {
+  ChannelUpdateAI_43xx_Power updater(0);
+  plugSubModule(2, 11);
+  ai(2).HWRangeMax = 10.0f;
+  ai(2).AutoRanging = 1;
+  registers->values[0x340] = 0x11223344;
+  EXPECT_EQ(updater.updateSubModule(2, ai(2)), 0);
+  EXPECT_EQ(registers->values[0x340], 0x11823344u);
+  ai(2).HWRangeMax = 20.0f;
+  EXPECT_EQ(updater.updateSubModule(2, ai(2)), ERR_INTERNAL_ERROR) << "no range code";
+
+  const auto access = plugSubModule(3, 13);
+  ai(3).HWRangeMax = 0.5f;
+  ai(3).InputType = 4;  // DIFF
+  // Failing writes leave the cache as it was: every call shows.
+  access->results = {ERROR_TEDS_CRC, ERROR_TEDS_CRC};
+  EXPECT_EQ(updater.updateChannel(3), ERROR_TEDS_CRC);
+  EXPECT_EQ(access->writes, (std::vector<std::string>{"3:01"}));
+  EXPECT_EQ(updater.updateChannel(3), ERROR_TEDS_CRC);
+  EXPECT_EQ(access->writes.size(), 2u);
+  EXPECT_EQ(updater.updateChannel(3), 0);
+  EXPECT_EQ(updater.updateChannel(3), 0) << "the ports are set already";
+  EXPECT_EQ(access->writes.size(), 3u);
 }
 
 TEST_F(PowerUpdaterTest, ExpanderChannelsOfASelector) {

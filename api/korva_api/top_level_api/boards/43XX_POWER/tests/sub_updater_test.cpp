@@ -180,26 +180,22 @@ TEST_F(SubUpdaterTest, ChannelsBeyondTheLanesProgramNoFilter) {
   EXPECT_TRUE(registers->writes.empty());
 }
 
-// Template 57 asks for the SUB module updater (not part of the library
-// yet): once per channel update, whichever input type the channel has; the
-// channel's other settings are still written.
+// Template 57 sets the current transducer's ports once per channel update,
+// whichever input type the channel has (failing writes keep the cache: a
+// second call would write again); the channel's other settings are still
+// written.
 TEST_F(SubUpdaterTest, TheSubModuleIsSetOncePerChannelUpdate) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string("<AI><TEDSData><TEDSInfo><Template Number='57'/></TEDSInfo></TEDSData></AI>"));
-  getBoardMgr().partAt<BoardFacetAccess>(0)->setAITEDSExData(4, document.document_element());
+  const auto access = plugSubModule(4, 13);
   ChannelUpdateAI_43xx_Sub updater(0);
   for (const std::uint32_t type : {kDiff, kSE}) {
     SCOPED_TRACE(type);
     ai(4).InputType = type;
     ai(4).AdcMode = 1;
     registers->writes.clear();
-    korva_test::CapturedDevLog log(LogOnError);
-    EXPECT_EQ(updater.updateChannel(4), type == kSE ? ERR_INTERNAL_ERROR : ERR_FUNCTION_NOT_IMPLEMENTED);
-    std::size_t asked = 0;
-    for (std::size_t at = log.all().find("SUB module updater"); at != std::string::npos;
-         at = log.all().find("SUB module updater", at + 1))
-      ++asked;
-    EXPECT_EQ(asked, 1u) << log.all();
+    access->writes.clear();
+    access->results = {ERROR_TEDS_CRC, ERROR_TEDS_CRC};
+    EXPECT_EQ(updater.updateChannel(4), type == kSE ? ERR_INTERNAL_ERROR : ERROR_TEDS_CRC);
+    EXPECT_EQ(access->writes.size(), 1u);
     EXPECT_TRUE(wrote(0xF4));
     EXPECT_EQ(lane(registers->values[0x314], 0), 1u);
   }

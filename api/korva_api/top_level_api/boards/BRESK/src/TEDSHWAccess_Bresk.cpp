@@ -10,14 +10,6 @@ namespace teds {
 namespace {
 
 constexpr int kBridgeAddress = 0x30;
-constexpr std::uint8_t kChannelSelect = 0xC3;
-
-// The DS2482-800 takes the channel number in the low nibble and its
-// complement in the high nibble.
-std::uint8_t channelSelectCode(std::uint32_t channel) {
-  const std::uint32_t port = channel % 8;
-  return static_cast<std::uint8_t>((~port << 4) | port);
-}
 
 }  // namespace
 
@@ -26,8 +18,9 @@ int TEDSHWAccess_Bresk::prepareHardware(std::uint32_t board, std::uint32_t chann
                                        "teds::TEDSHWAccess_Bresk::prepareHardware", static_cast<int>(board),
                                        static_cast<int>(channel));
   return korva_trace::logResult(
-      trace, i2c_generic::DS2482::OW_WriteRegister(static_cast<int>(board), kBridgeAddress, kBridgeBus, kChannelSelect,
-                                                   channelSelectCode(channel)));
+      trace, i2c_generic::DS2482::OW_WriteRegister(static_cast<int>(board), kBridgeAddress, kBridgeBus,
+                                                   i2c_generic::DS2482::kChannelSelect,
+                                                   i2c_generic::DS2482::channelSelectCode(channel)));
 }
 
 std::int32_t TEDSHWAccess_Bresk::getI2CBusMask(std::uint32_t, std::uint32_t) { return kBridgeBus; }

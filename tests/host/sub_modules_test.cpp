@@ -1,0 +1,114 @@
+// A simulated 43xx SUB with SUB modules through the exports: the modules
+// read from their TEDS at open, the voltage modules' range bytes in BAR1
+// 0x340/0x344 after an update, the current transducer's I/O ports in the
+// DS2406 latches that its bridge shows, written only when they change, and
+// every channel still acquiring its generator's signal.
+#include <cstdint>
+#include <pugixml.hpp>
+#include <string>
+
+#include "acquired_channels.h"
+#include "sim_support.h"
+
+namespace korva_host {
+namespace {
+
+std::string subWithModules() {
+  return loggerSection("LogOnError") +
+         simulatedBoards({"<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
+                          "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><ChannelModules><AI1>KORVA-SUB-XV</AI1>"
+                          "<AI2>KORVA-SUB-CT</AI2><AI5>KORVA-SUB-XV</AI5></ChannelModules>"},
+                         simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+std::string channel(int n) { return "BoardId0/AI" + std::to_string(n); }
+uint32_t lane(uint32_t value, int n) { return (value >> (8 * n)) & 0xFFu; }
+
+class SubModules : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    writeConfiguration(subWithModules());
+    ASSERT_EQ(start().result, 0);
+    ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+  }
+  static void set(int n, const std::string& item, const std::string& value) {
+    EXPECT_EQ(setText(channel(n), item, value), 0) << n << " " << item << " " << value;
+  }
+  static int update() { return api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0); }
+  // The bridge (8-bit 0x30 on the bus 0x10000) as the simulator shows it.
+  static std::string bridge() {
+    const TextAnswer answer = getText(kSystemSim, "<i2c board='0' address='0x30' clock='10000'/>");
+    EXPECT_EQ(answer.result, 0);
+    return answer.text;
+  }
+  // The PIO latches of the DS2406 on bridge channel 2 ("AB") and its
+  // count of status writes.
+  static std::string ports(int* writes = nullptr) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(bridge().c_str()));
+    const pugi::xml_node device = document.select_node("//OneWireChannel[@Index='2']/OneWireDevice[@PIOA]").node();
+    EXPECT_TRUE(device) << bridge();
+    if (writes) *writes = device.attribute("StatusWrites").as_int();
+    return std::string(device.attribute("PIOA").value()) + device.attribute("PIOB").value();
+  }
+};
+
+TEST_F(SubModules, TheModulesAreReadAtOpen) {
+  EXPECT_EQ(getText(channel(5), "channelmodule").text, "KORVA-SUB-XV");
+  EXPECT_EQ(getText(channel(2), "channelmodule").text, "KORVA-SUB-CT");
+  EXPECT_EQ(getText(channel(0), "channelmodule").text, "");
+}
+
+TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
+  const uint32_t low = simulatedBar1Register(0x340), high = simulatedBar1Register(0x344);
+  for (int n = 0; n < 8; ++n) set(n, "Used", "True");
+  set(5, "range", "10 V");
+  set(5, "AutoRanging", "True");
+  set(1, "range", "10 V");
+  EXPECT_EQ(update(), 0);
+  const uint32_t lowAfter = simulatedBar1Register(0x340), highAfter = simulatedBar1Register(0x344);
+  EXPECT_EQ(lane(highAfter, 1), 0x82u) << std::hex << highAfter;
+  EXPECT_EQ(highAfter & 0xFFFF00FFu, high & 0xFFFF00FFu);
+  EXPECT_EQ(lane(lowAfter, 1), 0x02u) << std::hex << lowAfter;
+  EXPECT_EQ(lowAfter & 0xFFFF00FFu, low & 0xFFFF00FFu) << "AI0 and AI2 have no voltage module";
+
+  set(5, "range", "1 V");
+  set(5, "AutoRanging", "False");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
+
+  // A range the module has no code for is refused; its byte stays.
+  set(5, "range", "20 V");
+  EXPECT_EQ(update(), ERR_INTERNAL_ERROR);
+  EXPECT_EQ(lane(simulatedBar1Register(0x344), 1), 0x03u);
+}
+
+TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
+  for (int n = 0; n < 8; ++n) set(n, "Used", "True");
+  set(2, "InputType", "DIFF");
+  set(2, "range", "5 V");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(ports(), "00");
+  set(2, "range", "0.5 V");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(ports(), "01");
+  set(2, "InputType", "Input");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(ports(), "11");
+
+  // A channel update that leaves the ports as they are does not write them
+  // again.
+  int before = 0, after = 0;
+  ports(&before);
+  EXPECT_EQ(before, 2) << "the ports read at open were 00 already: two changes";
+  set(2, "iirfilter_val", "Off");
+  EXPECT_EQ(update(), 0);
+  EXPECT_EQ(ports(&after), "11");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }
+
+}  // namespace
+}  // namespace korva_host
