@@ -1,11 +1,13 @@
 // The synchronisation input of the listed timing boards, simulated, through
 // the exports: on the TIMING-3 the input mode picks the time source its
 // timing updater writes to BAR1 0xBC, with the mode's discipline loop,
-// limit, IRIG format and cable compensation; on the TIMING-GNSS the legacy
+// limit, IRIG format and cable compensation, and its outputs make it the
+// time master; on the TIMING-GNSS the legacy
 // registers keep taking their time source from the timing section, whatever
 // the input mode.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "sim_support.h"
 
@@ -134,6 +136,48 @@ TEST_F(TimingSync, Timing3PtpInputBringsItsProfileDefaults) {
                   {"irigformat", "PARAM_NOT_USED"}};
   for (const auto& d : defaults) EXPECT_EQ(read(kSyncIn, d.item), d.reads) << d.item;
   EXPECT_EQ(setText(kSyncIn, "domainnumber", "128"), 292510);
+}
+
+// An output that drives a signal makes a board without outside time the
+// time master: it is in a timing mode, and the update presets its board
+// time (the second of the day, 13:45:07 = 49 507, in BAR1 0xA8). RJ45 as
+// PTP master sets the controller's master enable (0x1100 bit 0) and clears
+// its "not PTP" flag (0x1101 bit 0).
+TEST_F(TimingSync, Timing3OutputsMakeTheBoardTheTimeMaster) {
+  ASSERT_NO_FATAL_FAILURE(openTiming3());
+  const std::string bnc = std::string(kSyncIn) + "/SyncOut/BNC";
+  const std::string rj45 = std::string(kSyncIn) + "/SyncOut/RJ45";
+  EXPECT_EQ(read(bnc, "mode"), "Disable");
+  EXPECT_EQ(read(rj45, "mode"), "Disable");
+  ASSERT_EQ(setText("BoardId0/AcqProp/Timing/SystemTime", "Sec", "49507"), ERR_NONE);
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), ERR_NONE);
+  EXPECT_EQ(simulatedBar1Register(0xA8), 0u) << "no output: no preset";
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
+
+  for (const char* mode : {"PPS", "ACQRun", "IRIG_B_DC"}) EXPECT_EQ(setText(bnc, "mode", mode), ERR_NONE) << mode;
+  EXPECT_EQ(setText(bnc, "mode", "Frequency"), ERROR_SYNC_OUT_MODE_NOT_VALID) << "no frequency output";
+  // The preset comes from the host's time; a timing-time read before would
+  // have replaced it with the board's.
+  for (const auto& [item, value] : {std::pair{"Year", "2024"}, {"Day", "61"}, {"Sec", "49507"}})
+    ASSERT_EQ(setText("BoardId0/AcqProp/Timing/SystemTime", item, value), ERR_NONE) << item;
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), ERR_NONE);
+  EXPECT_EQ(simulatedBar1Register(0xA8), 49507u);
+  EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, ERR_NONE);
+
+  ASSERT_EQ(setText(rj45, "mode", "PTP"), ERR_NONE);
+  EXPECT_EQ(read(rj45, "profile"), "Standard_End_To_End");
+  ASSERT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), ERR_NONE);
+  const NumberAnswer enable = getUntouched(0, 0x11000510);
+  const NumberAnswer notPtp = getUntouched(0, 0x11010510);
+  ASSERT_EQ(enable.result, ERR_NONE);
+  ASSERT_EQ(notPtp.result, ERR_NONE);
+  EXPECT_EQ(enable.value & 1, 1);
+  EXPECT_EQ(notPtp.value & 1, 0);
+
+  // A new input mode gives the outputs their defaults again.
+  ASSERT_EQ(setText(kSyncIn, "mode", "GPS"), ERR_NONE);
+  EXPECT_EQ(read(bnc, "mode"), "Disable");
+  EXPECT_EQ(read(rj45, "mode"), "Disable");
 }
 
 // The legacy board's time-source field (bits 13..12) follows the timing
