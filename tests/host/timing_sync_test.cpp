@@ -155,7 +155,6 @@ TEST_F(TimingSync, Timing3OutputsMakeTheBoardTheTimeMaster) {
   EXPECT_EQ(getUntouched(0, CMD_TIMING_TIME).result, WARNING_TIMINGSTATE_NOTIMINGMODE);
 
   for (const char* mode : {"PPS", "ACQRun", "IRIG_B_DC"}) EXPECT_EQ(setText(bnc, "mode", mode), ERR_NONE) << mode;
-  EXPECT_EQ(setText(bnc, "mode", "Frequency"), ERROR_SYNC_OUT_MODE_NOT_VALID) << "no frequency output";
   // The preset comes from the host's time; a timing-time read before would
   // have replaced it with the board's.
   for (const auto& [item, value] : {std::pair{"Year", "2024"}, {"Day", "61"}, {"Sec", "49507"}})
@@ -178,6 +177,44 @@ TEST_F(TimingSync, Timing3OutputsMakeTheBoardTheTimeMaster) {
   ASSERT_EQ(setText(kSyncIn, "mode", "GPS"), ERR_NONE);
   EXPECT_EQ(read(bnc, "mode"), "Disable");
   EXPECT_EQ(read(rj45, "mode"), "Disable");
+}
+
+// The BNC frequency comes from internal signal 0 on the 80 MHz system
+// clock (the signal's source the host selects): a whole divisor D = 80 MHz / f periods, written as Divider D - 1
+// and DivHigh (D - 1) / 2 with ties to even. 1 kHz: D = 80 000, DivHigh
+// 39 999.5 to 40 000; 3.2 kHz: D = 25 000, DivHigh 12 499.5 to 12 500; 7 Hz:
+// 11 428 571.43 rounds to D = 11 428 571, whose frequency the board
+// reports as adjusted. A continuous output does
+// not wait for the acquisition start.
+TEST_F(TimingSync, Timing3BncFrequencyDividesTheSystemClock) {
+  ASSERT_NO_FATAL_FAILURE(openTiming3());
+  const std::string bnc = std::string(kSyncIn) + "/SyncOut/BNC";
+  const std::string intSig = "BoardID0/IntSig0";
+  ASSERT_EQ(setText(intSig, "Source", "80MHz"), ERR_NONE);
+  ASSERT_EQ(setText(bnc, "mode", "Frequency"), ERR_NONE);
+  EXPECT_EQ(read(intSig, "Divider"), "79999") << "the default 1 kHz";
+  const struct {
+    const char* frequency;
+    int result;
+    const char* divider;
+    const char* divHigh;
+  } cases[] = {
+      {"3200 Hz", ERR_NONE, "24999", "12500"},
+      {"7 Hz", WARNING_SYNC_OUT_FREQUENCY_ADJUSTED, "11428570", "5714285"},
+      {"1000 Hz", ERR_NONE, "79999", "40000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    EXPECT_EQ(setText(bnc, "Frequency", c.frequency), c.result);
+    EXPECT_EQ(read(intSig, "Divider"), c.divider);
+    EXPECT_EQ(read(intSig, "DivHigh"), c.divHigh);
+  }
+  EXPECT_EQ(setText(bnc, "Frequency", "1 Hz"), ERROR_SYNC_OUT_FREQUENCY_TOO_LOW) << "beyond the divider";
+  EXPECT_EQ(read(intSig, "Divider"), "79999");
+  for (const auto& [continuous, startSync] : {std::pair{"True", "False"}, {"False", "True"}}) {
+    ASSERT_EQ(setText(bnc, "ContinuousOutput", continuous), ERR_NONE);
+    EXPECT_EQ(read(intSig, "StartSync"), startSync) << continuous;
+  }
 }
 
 // The legacy board's time-source field (bits 13..12) follows the timing
