@@ -1,8 +1,9 @@
 // The timing updaters of the timing v3 boards and the second-generation
 // chassis controller through the exports, on a simulated TIMING-GNSS whose
 // description names the updater and no microcontroller: the timing state,
-// the update of the time-source word with no synchronisation settings, the
-// resynchronisation request and the controller byte commands.
+// the update of the time-source word from the board's default input mode
+// (GPS, with no settings of its own), the resynchronisation request and the
+// controller byte commands.
 #include <string>
 
 #include "sim_support.h"
@@ -44,9 +45,8 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.value, 1);
 
-  // No synchronisation settings: the description has no sync input, so its
-  // mode is "not used" and the update leaves the time-source field as the
-  // reset left it; no limit and no cable compensation.
+  // The board's input mode is GPS: time source 000. The mode has no
+  // settings, so no limit and no cable compensation.
   api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ACQ_TIMING, 0), 0);
   EXPECT_EQ(simulatedBar1Register(0xAC), 0u);
@@ -62,10 +62,11 @@ TEST_P(McuTimingBoard, UpdatesTheTimeSourceWordAndRequestsAResynchronisation) {
   EXPECT_EQ(byte.value, kUntouched);
 }
 
-// V3: bit 1 set (both coefficients hold 0), bit 11 (inverted input)
-// cleared; CC2: bit 1 cleared for an input without its own time.
+// V3: bit 1 (the discipline loop) cleared, as neither coefficient is set,
+// and bit 11 (inverted input) cleared; CC2: bit 1 set, as a GPS input
+// keeps its own time.
 INSTANTIATE_TEST_SUITE_P(Updaters, McuTimingBoard,
-                         ::testing::Values(Updater{"TimingUpdate_V3", 0x0u}, Updater{"TimingUpdate_CC2", 0x0u}),
+                         ::testing::Values(Updater{"TimingUpdate_V3", 0x0u}, Updater{"TimingUpdate_CC2", 0x2u}),
                          PrintedCaseName());
 
 // The network node: its ptp4l configuration text and the restarts of its
