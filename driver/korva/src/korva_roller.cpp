@@ -68,8 +68,10 @@ void t_roller_set_direction(t_roller* roller, std::uint32_t direction) {
 
 bool t_roller_start_session(t_roller* roller, std::uint64_t token, t_mem* memory, std::uint64_t samples_per_block,
                             std::uint64_t sample_size) {
-  log_debug(roller->log, "%s (%s): start_session", kRoller, roller_state_of(roller));
+  // The state is read under the lock: an overflow report of the strategy's
+  // deferred path may change it at the same moment.
   roller->lock.acquire();
+  log_debug(roller->log, "%s (%s): start_session", kRoller, roller_state_of(roller));
   if (roller->state != ROLLER_INIT) {
     log_error(roller->log, "%s: start_session: bad state: %s", kRoller, roller_state_of(roller));
     roller->lock.release();
@@ -89,8 +91,8 @@ bool t_roller_start_session(t_roller* roller, std::uint64_t token, t_mem* memory
 }
 
 void t_roller_stop_session(t_roller* roller) {
-  log_debug(roller->log, "%s (%s): stop_session", kRoller, roller_state_of(roller));
   roller->lock.acquire();
+  log_debug(roller->log, "%s (%s): stop_session", kRoller, roller_state_of(roller));
   if (roller->state == ROLLER_INIT) {
     log_error(roller->log, "%s: stop_session: bad state: %s", kRoller, roller_state_of(roller));
   } else {
@@ -160,9 +162,9 @@ std::uint64_t t_roller_start_offset(t_roller* roller) {
 void t_roller_data_available(t_roller* roller, std::uint64_t) { roller->user->ops->data_available(roller->user); }
 
 void t_roller_overflow(t_roller* roller, std::uint64_t token) {
+  roller->lock.acquire();
   log_error(roller->log, roller->direction == DMA_DEVICE_TO_HOST ? "%s (%s): overflow" : "%s (%s): underflow", kRoller,
             roller_state_of(roller));
-  roller->lock.acquire();
   // A report of an earlier session (stopped in the meantime) changes
   // nothing.
   const bool running = roller->state == ROLLER_RUNNING && roller->session_token == token;
