@@ -14,8 +14,20 @@
 namespace korva_cal {
 namespace {
 
+// The board as the server measures it: a few AI channels used and the
+// ring built, which the descriptor describes.
 class ScanDescriptorOfASimulatedBoard : public korva_host::OpenSimulated4130Lv {
  protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenSimulated4130Lv::SetUp());
+    const korva_host::TextAnswer count = korva_host::getText("BoardId0/ai", "channels");
+    ASSERT_EQ(count.result, 0);
+    for (int c = 0; c < std::stoi(count.text); ++c)
+      ASSERT_EQ(
+          korva_host::setText("BoardId0/AI" + std::to_string(c), "Used", c == 0 || c == 1 || c == 5 ? "True" : "False"),
+          0);
+    ASSERT_EQ(korva_host::buildRingOfBoard0(100, 16), 0);
+  }
   ScanDescriptorCalls calls() const {
     return {korva_host::api().GetParamStruct_str, korva_host::api().GetParamStruct_strLEN};
   }
@@ -85,7 +97,27 @@ TEST_F(ScanDescriptorOfASimulatedBoard, EntriesAreTheLibrarysChannels) {
     }
   }
   EXPECT_EQ(at, entries.size());
-  EXPECT_GT(analog, 0u) << document.text;
+  EXPECT_EQ(analog, 3u) << document.text;
+}
+
+// The library as one that knows only the older document.
+int32_t olderDocumentOnly(const char* target, const char* item, char* out, uint32_t size) {
+  if (std::string(item) == "ScanDescriptor_v2") return 100012;
+  return korva_host::api().GetParamStruct_str(target, item, out, size);
+}
+
+TEST_F(ScanDescriptorOfASimulatedBoard, TheOlderDocumentGivesTheSameEntries) {
+  // Its 24-bit samples are placed on the start of their 32-bit word; the
+  // reader moves them onto their own bytes.
+  std::vector<std::string> log;
+  const MeasLog collect = [&](const std::string& line) { log.push_back(line); };
+  const std::vector<ScanEntry> newer = ScanDescriptorReader(calls(), collect).readScanDescriptor(0);
+  const std::vector<ScanEntry> older =
+      ScanDescriptorReader({&olderDocumentOnly, korva_host::api().GetParamStruct_strLEN}, collect)
+          .readScanDescriptor(0);
+  EXPECT_TRUE(log.empty());
+  ASSERT_FALSE(newer.empty());
+  EXPECT_EQ(older, newer);
 }
 
 TEST_F(ScanDescriptorOfASimulatedBoard, ABoardThatDoesNotExistGivesNoEntries) {
