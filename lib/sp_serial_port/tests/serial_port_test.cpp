@@ -2,13 +2,9 @@
 // platform root, the test plays the peer on the master.
 #include "sp_serial_port/serial_port.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,12 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "pty_peer.h"
 #include "uni/log.h"
 
 namespace sp_test {
 namespace {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = PtyPeer::Clock;
 using sp::ReadResult;
 using sp::SerialPortPosix;
 using sp::SerialPortSettings;
@@ -62,44 +59,19 @@ class SerialPortTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
-    fs::create_directories(root_ / "dev");
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master_, &slave, name, nullptr, nullptr), 0);
-    // The slave stays open here so that the line does not hang up between opens.
-    slave_ = slave;
-    termios raw{};
-    ASSERT_EQ(::tcgetattr(master_, &raw), 0);
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(master_, TCSANOW, &raw), 0);
-    fs::create_symlink(name, root_ / "dev" / "COM1");
+    peer_ = std::make_unique<PtyPeer>(root_, "COM1");
+    master_ = peer_->master();
   }
   void TearDown() override {
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
+    peer_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  // What the peer received within the time, up to `size` bytes.
-  std::string received(std::size_t size, std::chrono::milliseconds within) {
-    std::string bytes;
-    const auto end = Clock::now() + within;
-    while (bytes.size() < size && Clock::now() < end) {
-      pollfd wait{master_, POLLIN, 0};
-      if (::poll(&wait, 1, 20) <= 0) continue;
-      char buffer[256];
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
+  void send(const std::string& bytes) { peer_->send(bytes); }
 
   fs::path root_;
+  std::unique_ptr<PtyPeer> peer_;
   int master_ = -1;
-  int slave_ = -1;
 };
 
 SerialPortSettings withRate(std::int32_t rate) {
@@ -210,7 +182,7 @@ TEST_F(SerialPortTest, WritesReachThePeerWhole) {
   // More than a pty's queue holds at once: the write waits for the peer.
   const std::string answer = "!01; 0; " + std::string(20000, '7') + "\r";
   std::string seen;
-  std::thread peer([&] { seen = received(answer.size(), std::chrono::seconds(5)); });
+  std::thread peer([&] { seen = peer_->received(answer.size(), std::chrono::seconds(5)); });
   EXPECT_TRUE(port.write(answer.data(), answer.size()));
   peer.join();
   EXPECT_EQ(seen, answer);
@@ -219,8 +191,7 @@ TEST_F(SerialPortTest, WritesReachThePeerWhole) {
 TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {
   SerialPortPosix port("COM1", withRate(115200));
   ASSERT_TRUE(port.open());
-  ::close(master_);
-  master_ = -1;
+  peer_->hangUp();
   PortLog log;
   char byte = 0;
   ReadResult result;
