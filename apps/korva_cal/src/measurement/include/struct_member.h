@@ -6,8 +6,6 @@
 // for its channel results alone.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <boost/lexical_cast.hpp>
 #include <boost/numeric/conversion/cast.hpp>
@@ -15,13 +13,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "sp_serial_port/serial_port.h"
 
 namespace uni {
 
@@ -230,10 +229,7 @@ class StructMemberMap {
   const std::vector<Key>& names() const { return names_; }
 
  private:
-  static void reportConversionError(const std::string& text) {
-    fmt::print("Conversion error: {}\n", text);
-    std::fflush(stdout);
-  }
+  static void reportConversionError(const std::string& text) { sp::printConversionError(text.c_str()); }
 
   std::map<Key, std::unique_ptr<StructMemberBase>, struct_member_detail::CaseInsensitiveLess> members_;
   std::vector<Key> names_;

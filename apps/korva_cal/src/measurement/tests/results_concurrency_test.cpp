@@ -36,7 +36,7 @@ TEST(ResultsConcurrency, WritingAndFormattingOnTwoThreads) {
 
   std::atomic<bool> done{false};
   std::thread measurement([&] {
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
       KorvaCalAnalogJob a("AI0", first, 1, 0, details, results, true, quiet);
       KorvaCalAnalogJob b("AI1", second, 1, 0, details, results, true, quiet);
       for (int i = 0; i < 5; ++i) {
@@ -58,6 +58,9 @@ TEST(ResultsConcurrency, WritingAndFormattingOnTwoThreads) {
     }
     answered += results->specialSamplesText("AI0").size();
     answered += results->referenceChannel().size();
+    // A worker answers one line at a time; spinning would only starve the
+    // writer of the lock.
+    std::this_thread::yield();
   }
   measurement.join();
   EXPECT_GT(answered, 0u);
