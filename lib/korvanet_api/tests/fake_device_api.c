@@ -4,7 +4,11 @@
  * line to the file $KORVA_FAKE_API_LOG names, so that a test sees what
  * reached the library. $KORVA_FAKE_API_INIT is the answer of
  * VeMaDriverInit (0 when unset); VeMaGetParam_i32 waits while the file
- * $KORVA_FAKE_API_GATE names exists. */
+ * $KORVA_FAKE_API_GATE names exists. $KORVA_FAKE_API_VERSION is the
+ * "driver/api" "Version" text (unknown when unset), $KORVA_FAKE_API_LONG
+ * the length of the "long" answer (1000 when unset) and the base length
+ * of "grow" (0 when unset), $KORVA_FAKE_API_RATE every "SampleRate"
+ * (unknown when unset). */
 #define VMPXI_API_BUILD
 #include <stdarg.h>
 #include <stdio.h>
@@ -13,21 +17,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "fake_record.h"
 #include "vmpxi_api.h"
 
 enum { kBufferTooSmall = 230001, kTargetUnknown = 100008 };
 
 static void record(const char* format, ...) {
-  const char* path = getenv("KORVA_FAKE_API_LOG");
-  if (!path || !*path) return;
-  FILE* file = fopen(path, "a");
-  if (!file) return;
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(file, format, arguments);
+  fakeRecordTo("KORVA_FAKE_API_LOG", format, arguments);
   va_end(arguments);
-  fputc('\n', file);
-  fclose(file);
 }
 
 /* "grow" answers a text 100 bytes longer at every read than the length
@@ -37,8 +36,13 @@ static size_t growReads;
 /* The answer for a target and item, or null for an unknown one. */
 static const char* answerOf(const char* target, const char* item, char* scratch, size_t size) {
   if (strcmp(target, "driver/api/config/simulation") == 0 && strcmp(item, "mode") == 0) return "SIMMODE_FORCE";
+  if (strcmp(target, "driver/api") == 0 && strcmp(item, "Version") == 0) return getenv("KORVA_FAKE_API_VERSION");
+  if (strcmp(target, "driver/api") == 0 && strcmp(item, "VersionEx") == 0) return "fake library 9.9";
+  if (strcmp(item, "SampleRate") == 0) return getenv("KORVA_FAKE_API_RATE");
   if (strcmp(target, "long") == 0 || strcmp(target, "grow") == 0) {
-    size_t length = strcmp(target, "long") == 0 ? 1000 : 100 * (growReads + 1);
+    const char* longLength = getenv("KORVA_FAKE_API_LONG");
+    const size_t base = longLength ? (size_t)atol(longLength) : 0;
+    size_t length = strcmp(target, "long") == 0 ? (longLength ? base : 1000) : base + 100 * (growReads + 1);
     if (length >= size) length = size - 1;
     memset(scratch, 'x', length);
     scratch[length] = '\0';
@@ -98,6 +102,8 @@ int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, 
   record("VeMaGetParamStruct_str %s %s %u", Target, Item, num);
   static char scratch[1 << 16];
   if (strcmp(Target, "grow") == 0) ++growReads;
+  /* Always too small, and its length is unknown. */
+  if (strcmp(Target, "nolen") == 0) return kBufferTooSmall;
   const char* answer = answerOf(Target, Item, scratch, sizeof scratch);
   if (!answer) return kTargetUnknown;
   if (strlen(answer) >= num) return kBufferTooSmall;

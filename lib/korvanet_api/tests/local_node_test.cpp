@@ -19,16 +19,6 @@ namespace {
 
 using korvanet_api::KORVANetLocalClientNode;
 
-// The library's own answer, read once with a buffer far larger than it.
-std::string directRead(const std::string& target, const std::string& item) {
-  korvanet_api::DeviceApiCall call;
-  std::vector<char> buffer(1 << 20, '\0');
-  EXPECT_EQ(call.table()->VeMaGetParamStruct_str(target.c_str(), item.c_str(), buffer.data(),
-                                                 static_cast<uint32_t>(buffer.size())),
-            0);
-  return buffer.data();
-}
-
 TEST_F(DeviceLibraryTest, LocalNodeStartsTheSimulatedBoardsAndReadsWholeDocuments) {
   KORVANetLocalClientNode node(0, 0);
   EXPECT_EQ(node.getName(), "LocalNode");

@@ -87,6 +87,17 @@ std::vector<std::string> NodeTest::fakeCalls(const std::string& call) const {
   return found;
 }
 
+std::string directRead(const std::string& target, const std::string& item) {
+  korvanet_api::DeviceApiCall call;
+  std::vector<char> buffer(1 << 20, '\0');
+  EXPECT_NE(call.table(), nullptr);
+  if (!call.table()) return {};
+  EXPECT_EQ(call.table()->VeMaGetParamStruct_str(target.c_str(), item.c_str(), buffer.data(),
+                                                 static_cast<uint32_t>(buffer.size())),
+            0);
+  return buffer.data();
+}
+
 std::string privateLibraryFolder() {
   const char* folder = std::getenv("KORVANET_PRIVATE_LIBRARY_FOLDER");
   return folder ? folder : "";

@@ -72,6 +72,10 @@ class DeviceLibraryTest : public NodeTest {
 // gives them.
 extern const char* const kBoardKeys[2];
 
+// The bound library's own answer, read once with a buffer far larger than
+// it (a failed read is a test failure).
+std::string directRead(const std::string& target, const std::string& item);
+
 // The library copy's folder in a test program that runs with one
 // (korvanet_device_library_main.cpp), else empty.
 std::string privateLibraryFolder();

@@ -1,0 +1,273 @@
+// The command loop as the calibrator sees it: a pseudo-terminal linked as
+// COM1 whose peer sends protocol lines and reads the answers, the worker
+// with an executor that answers scripted results (the server's executor is
+// tested on its own), and the device library bound for the error texts.
+#include "korva_cal/calibration_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korva_cal/korva_access.h"
+#include "korva_cal/protocol_parser.h"
+#include "korvanet_api/device_api.h"
+#include "node_test_support.h"
+#include "pty_peer.h"
+#include "sp_serial_port/serial_port.h"
+
+namespace korva_cal_test {
+namespace {
+
+using namespace korva_cal;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Answers each operation with the code and text it was given for it, and
+// records the calls.
+class ScriptedExecutor : public IfKorvaCalCommandExecutor {
+ public:
+  std::int32_t code = 0;
+  std::string text;
+  std::vector<std::string> calls;
+
+  std::int32_t executeSimpleCommand(commands::CMD cmd, std::string& answer) override {
+    calls.push_back("simple " + std::to_string(cmd));
+    if (cmd == commands::ScriptEnd) return -2;
+    return reply(answer);
+  }
+  std::int32_t executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) override {
+    calls.push_back("arg1 " + std::to_string(cmd) + " " + std::to_string(arg));
+    return reply(answer);
+  }
+  std::int32_t executeSetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int32_t value) override {
+    calls.push_back("set32 " + std::to_string(cmd) + " " + std::to_string(board) + " " + std::to_string(id) + " " +
+                    std::to_string(value));
+    return code;
+  }
+  std::int32_t executeSetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int64_t value) override {
+    calls.push_back("set64 " + std::to_string(cmd) + " " + std::to_string(board) + " " + std::to_string(id) + " " +
+                    std::to_string(value));
+    return code;
+  }
+  std::int32_t executeGetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override {
+    calls.push_back("get32 " + std::to_string(cmd) + " " + std::to_string(board) + " " + std::to_string(id));
+    return reply(answer);
+  }
+  std::int32_t executeGetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override {
+    calls.push_back("get64 " + std::to_string(cmd) + " " + std::to_string(board) + " " + std::to_string(id));
+    return reply(answer);
+  }
+  std::int32_t executeSetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& value) override {
+    calls.push_back("setstr " + std::to_string(cmd) + " " + target + " " + item + " " + value);
+    return code;
+  }
+  std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& arg, std::string& answer) override {
+    calls.push_back("getstr " + std::to_string(cmd) + " " + target + " " + item + " " + arg);
+    return reply(answer);
+  }
+
+ private:
+  std::int32_t reply(std::string& answer) {
+    answer = text;
+    return code;
+  }
+};
+
+std::string E(std::int32_t code) { return KorvaAccess().toError(static_cast<std::uint32_t>(code)); }
+
+struct Entry {
+  std::string category;
+  std::string text;
+  bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> drain(logging::LogBuffer& buffer) {
+  std::vector<Entry> entries;
+  while (auto entry = buffer.takeFront()) entries.push_back({entry->category(), entry->text()});
+  return entries;
+}
+
+class WorkerTest : public korvanet_test::DeviceLibraryTest {
+ protected:
+  void SetUp() override {
+    DeviceLibraryTest::SetUp();
+    access_.setBackend(KorvaAccess::Local);
+    ASSERT_EQ(access_.loadBackend(), 6);
+    ASSERT_EQ(access_.openSystem(), 0);
+    peer_ = std::make_unique<sp_test::PtyPeer>(root(), "COM1");
+    port_ = std::make_shared<sp::SerialPortPosix>("COM1", sp::SerialPortSettings{});
+    ASSERT_TRUE(port_->open());
+    worker_.setExecutor(&executor_);
+    worker_.setTask(std::make_shared<CalCommTask>(port_));
+  }
+  void TearDown() override {
+    worker_.stop();
+    worker_.clearTask();
+    access_.releaseBackend();
+    peer_.reset();
+    DeviceLibraryTest::TearDown();
+  }
+  // The answer to its CR, then nothing more within 300 ms.
+  std::string exchange(const std::string& line, std::chrono::milliseconds commandTime = 0ms) {
+    peer_->send(line);
+    const std::string answer = peer_->received(1 << 20, commandTime + 1s, '\r');
+    const std::string more = peer_->received(1 << 20, 300ms);
+    EXPECT_EQ(more, "") << "after " << line;
+    return answer;
+  }
+
+  KorvaAccess access_;
+  ScriptedExecutor executor_;
+  std::shared_ptr<logging::LogBuffer> log_ = std::make_shared<logging::LogBuffer>();
+  CalibrationWorker worker_{log_};
+  std::unique_ptr<sp_test::PtyPeer> peer_;
+  std::shared_ptr<sp::SerialPortPosix> port_;
+};
+
+TEST_F(WorkerTest, EachLineGetsItsAnswer) {
+  const struct {
+    const char* line;
+    std::int32_t code;
+    const char* text;
+    std::string answer;  // empty: none
+  } cases[] = {
+      {"VeMaGetParamStruct_str;BoardId1/ai;channels\r\n", 0, "8", "!01; 0; 8\r"},
+      {"VeMaGetParam_i32;2;CMD_ACT_SAMPLE_COUNT\r", 0, "1234", "!02; 0; 1234\r"},
+      {"VeMaSetParam_i32;12;CMD_UPDATE_PARAM_ALL;0\r", 100019, "", "!12; " + E(100019) + "\r"},
+      {"VeMaSetParam_i64;-1;CMD_ACT_SAMPLE_COUNT;5\r", 0, "", "!-1; 0\r"},
+      {"VeMaGetParamStruct_str;/ai;x\r", 0, "", "!00; 0\r"},
+      {"VeMaSetParamStruct_str;BoardId2/AI0;INTERNALTEST;NOPE\r", 1, "", "!02; 1\r"},
+      {"VeMaSetParamStruct_str;BoardId2/AI0;INTERNALTEST;X\r", -1, "", "!02; -1\r"},
+      {"VersionCALSERVER\r", 0, "8.3.1 [c]", "!00; 0; 8.3.1 [c]\r"},
+      {"MS_WAIT 150\r", 0, "", "0\r"},
+      {"PIL_InterlockGet;2\r", -1, "Pickering PIL not initialized", E(-1) + "; Pickering PIL not initialized\r"},
+      // A text that ends with its own line end gets no CR.
+      {"VersionAPI\r", 0, "2.4\n", "!00; 0; 2.4\n"},
+      {"bar\r", 0, "", "!00; " + E(-1) + "\r"},
+      {"VersionAPI;\r", 0, "", "!00; " + E(-1) + "\r"},
+      {"// note\r", 0, "", ""},
+      {"\r", 0, "", ""},
+      {" \t\r", 0, "", ""},
+  };
+  worker_.start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    executor_.code = c.code;
+    executor_.text = c.text;
+    EXPECT_EQ(exchange(c.line), c.answer);
+  }
+  EXPECT_NE(E(-1), "Api not loaded") << "the error texts are the library's";
+}
+
+TEST_F(WorkerTest, TheLogBufferGetsCommandsResultsCommentsAndErrors) {
+  worker_.start();
+  exchange("// note\r");
+  exchange("bar\r");
+  executor_.text = "8.3.1 [c]";
+  exchange("VersionCALSERVER\r");
+  worker_.stop();
+  const std::vector<Entry> want = {
+      {"Status", "KORVA_CAL listener started"},
+      {"CAL Comment", "// note"},
+      {"CAL Command", "bar"},
+      {"Error", "!00; " + E(-1)},
+      {"CAL Command", "VersionCALSERVER"},
+      {"CAL Result", "!00; 0; 8.3.1 [c]"},
+      {"Status", "KORVA_CAL listener stopped"},
+  };
+  EXPECT_EQ(drain(*log_), want);
+  EXPECT_FALSE(port_->isOpen()) << "the task closes its port at the end of the run";
+}
+
+TEST_F(WorkerTest, ALineThatStallsIsDroppedAndAnOverlongOneIsAnsweredAsUnknown) {
+  worker_.start();
+  peer_->send("Vers");
+  EXPECT_EQ(peer_->received(1, 2500ms), "");
+  EXPECT_EQ(exchange("\r"), "") << "the CR alone is an empty line";
+  EXPECT_EQ(exchange(std::string(CalCommTask::kLongestLine + 5000, 'x') + "\r"), "!00; " + E(-1) + "\r");
+  EXPECT_TRUE(executor_.calls.empty());
+  executor_.text = "8.3.1 [c]";
+  EXPECT_EQ(exchange("VersionCALSERVER\r"), "!00; 0; 8.3.1 [c]\r") << "the next line starts afresh";
+}
+
+TEST_F(WorkerTest, AnIdleLineReturnsFromTheReadAfterAboutOneSecond) {
+  CalCommTask task(port_);
+  const auto start = Clock::now();
+  EXPECT_FALSE(task.readCommand().valid);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, 1100ms);
+  EXPECT_LT(waited, 3s);
+}
+
+TEST_F(WorkerTest, AReadErrorEndsTheRunWithACommunicationException) {
+  worker_.start();
+  peer_->hangUp();
+  const auto until = Clock::now() + 5s;
+  while (worker_.state() != uni::Thread::Stopped && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(worker_.state(), uni::Thread::Stopped);
+  const std::vector<Entry> entries = drain(*log_);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1], (Entry{"Status", "communication exception"}));
+  EXPECT_EQ(entries[2], (Entry{"Status", "KORVA_CAL listener stopped"}));
+}
+
+TEST_F(WorkerTest, AScriptRunAnswersOnlyTheLogsAndEndsByItself) {
+  const KorvaCalProtocolParser parser;
+  std::vector<CalCommand> lines;
+  for (const char* line : {"VersionCALSERVER", "MS_WAIT 1", "VeMaGetParam_i32;0;CMD_ACT_SAMPLE_COUNT"})
+    lines.push_back(parser.parse(line));
+  worker_.setTask(std::make_shared<CalScriptTask>(lines));
+  executor_.text = "7";
+  worker_.start();
+  const auto until = Clock::now() + 5s;
+  while (worker_.state() != uni::Thread::Stopped && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(worker_.state(), uni::Thread::Stopped) << "the end of the script ends the run";
+  const std::vector<Entry> want = {
+      {"Status", "KORVA_CAL listener started"},
+      {"CAL Command", "VersionCALSERVER"},
+      {"CAL Result", "!00; 0; 7"},
+      {"CAL Command", "MS_WAIT 1"},
+      {"CAL Result", "0; 7"},
+      {"CAL Command", "VeMaGetParam_i32;0;CMD_ACT_SAMPLE_COUNT"},
+      {"CAL Result", "!00; 0; 7"},
+      {"CAL Command", ""},
+      {"CAL Result", ""},
+      {"Status", "KORVA_CAL listener stopped"},
+  };
+  EXPECT_EQ(drain(*log_), want);
+  EXPECT_EQ(peer_->received(1, 100ms), "") << "a script run writes to no port";
+}
+
+TEST(ScriptTask, AfterTheLastLineComesTheEndOfTheScriptForEver) {
+  CalScriptTask task({CalCommand{commands::SimpleCommand{commands::VersionAPI}, "VersionAPI"}});
+  EXPECT_EQ(task.readCommand().command.text, "VersionAPI");
+  for (int i = 0; i < 2; ++i) {
+    const CalReadResult end = task.readCommand();
+    EXPECT_TRUE(end.valid);
+    EXPECT_EQ(end.command.command, (CalCommandVariant{commands::SimpleCommand{commands::ScriptEnd}}));
+    EXPECT_EQ(end.command.text, "");
+  }
+}
+
+TEST(Targets, BoardAndItemSegments) {
+  const struct {
+    const char* target;
+    std::int32_t board;
+  } boards[] = {{"BoardId7/AI0", 7}, {"boardid7", 7}, {"BRD9/x", 9},     {"AI6", 6},       {"BoardId-2", -2}, {"", 0},
+                {"BoardId", 0},      {"BoardIdx", 0}, {"driver/api", 0}, {"BoardId+-2", 0}};
+  for (const auto& b : boards) EXPECT_EQ(parseBoardId(b.target), b.board) << b.target;
+  EXPECT_EQ(targetItemSegment("BoardId0/AI4/x"), "AI4");
+  EXPECT_EQ(targetItemSegment("BoardId0"), "");
+}
+
+}  // namespace
+}  // namespace korva_cal_test

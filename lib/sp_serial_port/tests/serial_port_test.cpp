@@ -1,0 +1,207 @@
+// The port on a pseudo-terminal: the slave is linked as COM1 of a fresh
+// platform root, the test plays the peer on the master.
+#include "sp_serial_port/serial_port.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_peer.h"
+#include "uni/log.h"
+
+namespace sp_test {
+namespace {
+namespace fs = std::filesystem;
+using Clock = PtyPeer::Clock;
+using sp::ReadResult;
+using sp::SerialPortPosix;
+using sp::SerialPortSettings;
+
+// The "serial_port" channel's error messages while it lives.
+class PortLog {
+ public:
+  PortLog() : receiver_(std::make_shared<Receiver>()) {
+    uni::log::prepareLogging();
+    sink_ = uni::log::addForwarderSink(receiver_);
+  }
+  ~PortLog() { uni::log::removeForwarderSink(sink_); }
+  std::vector<std::string> errors() const {
+    std::lock_guard lock(receiver_->mutex);
+    return receiver_->errors;
+  }
+
+ private:
+  struct Receiver : uni::log::UniLogReceiver {
+    void receive(const uni::log::UniLogRecord& record) override {
+      if (record.channel() != "serial_port" || record.severity() != UniLogSeverityLevel::error) return;
+      std::lock_guard lock(mutex);
+      errors.push_back(record.message());
+    }
+    std::mutex mutex;  // guards errors
+    std::vector<std::string> errors;
+  };
+  std::shared_ptr<Receiver> receiver_;
+  uni::log::ForwarderSinkHandle sink_;
+};
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sp-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    ::setenv("KORVA_PLAT_ROOT", root_.c_str(), 1);
+    peer_ = std::make_unique<PtyPeer>(root_, "COM1");
+    master_ = peer_->master();
+  }
+  void TearDown() override {
+    peer_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void send(const std::string& bytes) { peer_->send(bytes); }
+
+  fs::path root_;
+  std::unique_ptr<PtyPeer> peer_;
+  int master_ = -1;
+};
+
+SerialPortSettings withRate(std::int32_t rate) {
+  SerialPortSettings settings;
+  settings.baudRate = rate;
+  return settings;
+}
+
+TEST_F(SerialPortTest, OpenTakesTheRatesOfTheTableAndRefusesWhatTheLineCannotDo) {
+  auto with = [](auto change) {
+    SerialPortSettings settings;
+    change(settings);
+    return settings;
+  };
+  const struct {
+    const char* port;
+    SerialPortSettings settings;
+    const char* error;  // null: it opens
+  } cases[] = {
+      {"COM1", withRate(115200), nullptr},
+      {"COM1", withRate(14400), nullptr},
+      {"COM1", withRate(256000), nullptr},
+      {"COM1", with([](SerialPortSettings& s) { s.parity = 2, s.stopBits = 2; }), nullptr},
+      {"COM1", withRate(230400), "COM1: baud rate 230400 not supported"},
+      {"COM1", with([](SerialPortSettings& s) { s.dataBits = 7; }), "COM1: character size 7 not supported"},
+      {"COM1", with([](SerialPortSettings& s) { s.flowControl = 1; }), "COM1: flow control not supported"},
+      {"COM1", with([](SerialPortSettings& s) { s.stopBits = 1; }), "COM1: stop bits 1.5 not supported"},
+      {"COM9", withRate(115200), "COM9: cannot open: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.port) + " " + std::to_string(c.settings.baudRate));
+    PortLog log;
+    SerialPortPosix port(c.port, c.settings);
+    EXPECT_EQ(port.open(), c.error == nullptr);
+    EXPECT_EQ(port.isOpen(), c.error == nullptr);
+    EXPECT_EQ(port.baudRate(), c.settings.baudRate);
+    EXPECT_EQ(log.errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(SerialPortTest, TheLineIsRawAtTheRateAsked) {
+  for (std::int32_t rate : {115200, 14400}) {
+    SerialPortPosix port("COM1", withRate(rate));
+    ASSERT_TRUE(port.open());
+    // The master reads the slave's settings.
+    termios seen{};
+    ASSERT_EQ(::tcgetattr(master_, &seen), 0);
+    EXPECT_EQ(seen.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(seen.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(seen.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(seen.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    if (rate == 115200) {
+      EXPECT_EQ(::cfgetospeed(&seen), speed_t(B115200));
+    }
+  }
+  // A CR the peer sends arrives as a CR, not as a LF.
+  SerialPortPosix port("COM1", withRate(115200));
+  ASSERT_TRUE(port.open());
+  send("\r");
+  char byte = 0;
+  ReadResult result;
+  ASSERT_TRUE(port.read(&byte, 1, 1000, result));
+  EXPECT_EQ(byte, '\r');
+}
+
+TEST_F(SerialPortTest, ASecondOpenOfTheSamePortFailsUntilTheFirstCloses) {
+  SerialPortPosix first("COM1", withRate(115200));
+  ASSERT_TRUE(first.open());
+  EXPECT_TRUE(first.open()) << "opening an open port changes nothing";
+  PortLog log;
+  SerialPortPosix second("COM1", withRate(115200));
+  EXPECT_FALSE(second.open());
+  ASSERT_EQ(log.errors().size(), 1u);
+  EXPECT_EQ(log.errors()[0].rfind("COM1: cannot open: ", 0), 0u) << log.errors()[0];
+  EXPECT_TRUE(first.close());
+  EXPECT_TRUE(second.open());
+}
+
+TEST_F(SerialPortTest, ReadsWaitForTheTimeOutOrTakeWhatIsWaiting) {
+  SerialPortPosix port("COM1", withRate(115200));
+  ASSERT_TRUE(port.open());
+  char buffer[8] = {};
+  ReadResult result;
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.read(buffer, 1, 200, result));
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(result.status, ReadResult::Timeout);
+  EXPECT_EQ(result.count, 0u);
+  EXPECT_GE(waited, std::chrono::milliseconds(190));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+
+  send("abc");
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (port.bytesAvailable() < 3 && Clock::now() < until) ::usleep(1000);
+  EXPECT_EQ(port.bytesAvailable(), 3u);
+  ASSERT_TRUE(port.read(buffer, 1, 200, result));
+  EXPECT_EQ(result.status, ReadResult::Ok);
+  EXPECT_EQ(result.count, 1u);
+  EXPECT_EQ(buffer[0], 'a');
+  ASSERT_TRUE(port.read(buffer, sizeof buffer, 200, result));
+  EXPECT_EQ(std::string(buffer, result.count), "bc");
+}
+
+TEST_F(SerialPortTest, WritesReachThePeerWhole) {
+  SerialPortPosix port("COM1", withRate(115200));
+  ASSERT_TRUE(port.open());
+  EXPECT_TRUE(port.write("", 0));
+  // More than a pty's queue holds at once: the write waits for the peer.
+  const std::string answer = "!01; 0; " + std::string(20000, '7') + "\r";
+  std::string seen;
+  std::thread peer([&] { seen = peer_->received(answer.size(), std::chrono::seconds(5)); });
+  EXPECT_TRUE(port.write(answer.data(), answer.size()));
+  peer.join();
+  EXPECT_EQ(seen, answer);
+}
+
+TEST_F(SerialPortTest, AHungUpLineEndsAReadSoonWithAnError) {
+  SerialPortPosix port("COM1", withRate(115200));
+  ASSERT_TRUE(port.open());
+  peer_->hangUp();
+  PortLog log;
+  char byte = 0;
+  ReadResult result;
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.read(&byte, 1, 5000, result));
+  EXPECT_EQ(result.status, ReadResult::Error);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  // A hung-up terminal reads as end of file: three tries, then the error.
+  EXPECT_EQ(log.errors(), std::vector<std::string>(3, "COM1: SerialPortWindows::read failed (nread = 0)"));
+}
+
+}  // namespace
+}  // namespace sp_test
