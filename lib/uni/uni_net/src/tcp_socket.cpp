@@ -1,5 +1,6 @@
 // TCP streams and listeners. Every send carries MSG_NOSIGNAL: a peer that
 // reset the connection must cost a result code, not the process.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -53,13 +54,36 @@ int TCPSocket::open() {
   return kUniOk;
 }
 
-int TCPSocket::connect() {
+int TCPSocket::connect() { return connect(nullptr); }
+
+int TCPSocket::connect(const timeval* timeout) {
   flags_ = (flags_ & ~socket_flags::kListener) | socket_flags::kReceiver | socket_flags::kSender;
   if (const int result = open(); result != kUniOk) return result;
+  const int blocking = ::fcntl(handle_, F_GETFL);
+  if (timeout != nullptr) ::fcntl(handle_, F_SETFL, blocking | O_NONBLOCK);
+  int result = kUniOk;
   if (::connect(handle_, remote_.get(), remote_.length()) != 0) {
-    closeSocket();
-    return failure(Failure::Socket);
+    result = failure(Failure::Socket);
+    if (timeout != nullptr && errno == EINPROGRESS) {
+      pollfd entry{handle_, POLLOUT, 0};
+      int ready = 0;
+      do {
+        ready = ::poll(&entry, 1, detail::pollMilliseconds(timeout));
+      } while (ready < 0 && errno == EINTR);
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (ready == 0) {
+        result = failure(Failure::Timeout);
+      } else if (ready > 0 && ::getsockopt(handle_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+        result = kUniOk;
+      }
+    }
   }
+  if (result != kUniOk) {
+    closeSocket();
+    return result;
+  }
+  if (timeout != nullptr) ::fcntl(handle_, F_SETFL, blocking);
   readLocalAddress();
   return kUniOk;
 }

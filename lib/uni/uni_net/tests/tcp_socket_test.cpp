@@ -101,6 +101,34 @@ TEST(TCPSocket, ConnectWithoutListenerIsASocketFailure) {
   EXPECT_FALSE(client.isOpen());
 }
 
+TEST(TCPSocket, ConnectWithATimeOut) {
+  ConnectedPair pair;
+  pair.listener.setLocalAddress("127.0.0.1", 0);
+  ASSERT_EQ(pair.listener.open(), 0);
+  const timeval limit{2, 0};
+  uni::TCPSocket client(0x0830);
+  client.setRemoteAddress("127.0.0.1", pair.listener.getLocalPort());
+  ASSERT_EQ(client.connect(&limit), 0);
+  ASSERT_EQ(pair.server.accept(&pair.listener), 0);
+  // Blocking again after the connect: a full receive waits for its bytes.
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::uint8_t byte = 3;
+    pair.server.send(&byte, 1);
+  });
+  std::uint8_t got = 0;
+  EXPECT_EQ(client.receive(&got, 1, false), 1);
+  late.join();
+
+  pair.listener.closeSocket();
+  uni::TCPSocket refused(0x0830);
+  refused.setRemoteAddress("127.0.0.1", pair.listener.getLocalPort());
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(refused.connect(&limit), -16);
+  EXPECT_LT(millisecondsSince(begin), 1000);
+  EXPECT_FALSE(refused.isOpen());
+}
+
 TEST(TCPSocket, AddressTextThatIsNoAddressMakesTheSocketUnusable) {
   struct Case {
     const char* text;

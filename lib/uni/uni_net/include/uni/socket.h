@@ -112,7 +112,11 @@ class TCPSocket : public Socket {
   int send(const std::uint8_t* data, int length) override;
   bool waitWritable(const timeval* timeout) override;
   int accept(TCPSocket* listener);
+  // Blocks for as long as the system takes (about two minutes for a peer
+  // that never answers).
   int connect();
+  // Gives up after the time-out with -8, the socket closed; null: no limit.
+  int connect(const timeval* timeout);
 
  private:
   int sendFlags_ = 0;
