@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,7 @@
 
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/client_node_wrapper.h"
+#include "uni/socket.h"
 
 extern char** environ;
 
@@ -193,6 +195,30 @@ TEST(RemoteNode, RequestsReachTheNodeAsTheProtocolSays) {
   EXPECT_EQ(testNode.lastRequest(), "0x1120 <Cmd><Name>Bench-3</Name></Cmd>");
 }
 
+TEST(RemoteNode, IpConfigurationOfANodeNotConnectedGoesToTheGroup) {
+  struct Case {
+    std::vector<std::string> options;
+    std::int32_t expected;
+  } const cases[] = {{{}, 0}, {{"--deaf"}, 700009}};
+  for (const Case& row : cases) {
+    TestNode testNode(row.options);
+    Connected c(testNode);
+    // Connected once, so the node's hardware address is known.
+    ASSERT_EQ(c.node->connect(), 0);
+    c.node->disconnect();
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.facade->setIPConfigSL(0, "192.168.7.7", "255.255.255.0"), row.expected);
+    if (row.expected != 0) {
+      EXPECT_GE(millisecondsSince(begin), 4900);
+    }
+    const auto requests = testNode.requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(),
+                        "udp 0x13bb <Cmd><IPConfig><hw-addr>02:00:5e:10:00:07</hw-addr><mode>0</mode>"
+                        "<address>192.168.7.7</address><netmask>255.255.255.0</netmask></IPConfig></Cmd>"),
+              requests.end());
+  }
+}
+
 TEST(RemoteNode, RenameRefusedByTheNode) {
   TestNode testNode({"--refuse-renames"});
   Connected c(testNode);
@@ -255,6 +281,29 @@ TEST(RemoteNode, ConnectFailures) {
 
   KORVANetClientNode badAddress(4, "node-4.local", 9237);
   EXPECT_EQ(badAddress.connect(), 700005);
+}
+
+TEST(RemoteNode, ConnectToAPeerThatNeverAnswersGivesUp) {
+  // A listener that accepts nothing: once its queue is full the kernel
+  // drops further connection requests unanswered, as a blackhole does.
+  uni::TCPSocket listener(0x0140);
+  listener.setLocalAddress("127.0.0.1", 0);
+  ASSERT_EQ(listener.open(), 0);
+  std::vector<std::unique_ptr<uni::TCPSocket>> queued;
+  const timeval brief{0, 300000};
+  for (int i = 0; i < 8; ++i) {
+    auto socket = std::make_unique<uni::TCPSocket>(0x0030);
+    socket->setRemoteAddress("127.0.0.1", listener.getLocalPort());
+    if (socket->connect(&brief) != 0) break;
+    queued.push_back(std::move(socket));
+  }
+  ASSERT_LT(queued.size(), 8u) << "the listener's queue never filled";
+  KORVANetClientNode node(5, "127.0.0.1", listener.getLocalPort());
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(node.connect(), 700008);
+  EXPECT_GE(millisecondsSince(begin), 4900);
+  EXPECT_LE(millisecondsSince(begin), 6000);
+  EXPECT_FALSE(node.isConnected());
 }
 
 TEST(RemoteNode, FacadeDropsANodeWhoseConnectionIsGone) {

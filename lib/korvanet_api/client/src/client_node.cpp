@@ -336,9 +336,53 @@ std::int32_t KORVANetClientNode::setIPConfigSL(std::int32_t mode, const std::str
   config.append_child("address").text().set(address.c_str());
   config.append_child("netmask").text().set(netmask.c_str());
   Answer answer;
-  // A node that is not connected takes the request by multicast; that path
-  // is the network client's (pending), not this connection's.
-  return request(protocol::command::kIpConfig, toXml(document), answer);
+  if (isConnected()) return request(protocol::command::kIpConfig, toXml(document), answer);
+  return multicastIpConfig(toXml(document));
+}
+
+std::int32_t KORVANetClientNode::multicastIpConfig(const std::string& payload) {
+  // A node whose address is wrong for this network is reached by the group
+  // on every local interface; only the node with the hardware address
+  // takes it, and answers the sender directly.
+  protocol::Frame frame;
+  frame.frameId = static_cast<std::uint16_t>(uni::random32());
+  frame.command = protocol::command::kIpConfig;
+  frame.payload = payload;
+  const std::vector<std::uint8_t> bytes = protocol::encodeFrame(frame);
+  std::vector<std::unique_ptr<uni::UDPSocket>> senders;
+  uni::SocketSet set;
+  for (const uni::IpAddress& local : uni::getLocalIpAddresses()) {
+    auto sender = std::make_unique<uni::UDPSocket>(0x0420);
+    sender->setLocalAddress(local.address(), 0);
+    sender->setRemoteAddress(protocol::kConfigGroup, controlPort_);
+    if (sender->open() != 0 || sender->send(bytes.data(), static_cast<int>(bytes.size())) <= 0) {
+      UNI_LOG(KORVANET, warning) << "IP configuration not sent from " << local.address();
+      continue;
+    }
+    set.add(sender.get());
+    senders.push_back(std::move(sender));
+  }
+  std::uint64_t now = 0;
+  const std::uint64_t deadline = uni::microTime(now) + kControlTimeoutMs * 1000ull;
+  std::vector<std::uint8_t> datagram(65536);
+  while (!senders.empty() && uni::microTime(now) < deadline) {
+    const std::uint64_t left = deadline - now;
+    const timeval limit{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+    uni::Socket* ready = nullptr;
+    if (set.wait(&ready, &limit) != 0) break;
+    std::string from;
+    int port = 0;
+    const int got = ready->receiveFrom(datagram.data(), static_cast<int>(datagram.size()), from, port, true);
+    protocol::Frame reply;
+    if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), reply) != 0 ||
+        reply.frameId != frame.frameId || reply.command != (frame.command | protocol::kAnswer))
+      continue;
+    Answer answer;
+    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp()) continue;
+    return toInt(answer.rsp().child_value("Result"));
+  }
+  UNI_LOG(KORVANET, error) << "No node answered the IP configuration for " << getHwAddress();
+  return kTimedOut;
 }
 
 }  // namespace korvanet_api

@@ -66,6 +66,22 @@ std::vector<std::uint8_t> encodeFrame(const Frame& frame) {
   return bytes;
 }
 
+std::int32_t decodeFrame(const std::uint8_t* bytes, std::size_t size, Frame& frame) {
+  if (size < kHeaderSize + kDigestSize) return interfaceCode(uni::Failure::Format);
+  const Header header = decodeHeader(bytes);
+  if (header.length > kMaxPayload || header.length != size - kHeaderSize - kDigestSize)
+    return interfaceCode(uni::Failure::Format);
+  std::string payload(reinterpret_cast<const char*>(bytes) + kHeaderSize, header.length);
+  std::uint8_t expected[kDigestSize];
+  frameDigest(bytes, payload, expected);
+  if (!std::equal(expected, expected + kDigestSize, bytes + kHeaderSize + header.length))
+    return interfaceCode(uni::Failure::Checksum);
+  frame.frameId = header.frameId;
+  frame.command = header.command;
+  frame.payload = std::move(payload);
+  return 0;
+}
+
 ReadResult readFrame(uni::Socket& socket, Frame& frame, std::uint64_t deadline) {
   std::uint8_t header[kHeaderSize];
   std::size_t got = 0;

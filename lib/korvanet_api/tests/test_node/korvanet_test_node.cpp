@@ -6,6 +6,11 @@
 // request it receives to the record file as "0x<command> <payload>".
 //
 //   korvanet_test_node --record FILE [--port N] [--refuse-renames] [--held]
+//                      [--deaf]
+//
+// On UDP at the same port it takes the IP configuration sent to the group
+// 224.1.1.1 when it names its hardware address, and answers the sender
+// (recorded as "udp 0x13bb <payload>"); --deaf leaves the group unanswered.
 //
 // Structure-string reads of these items do the odd things: "echo" answers
 // the value it got, "late" answers after 6 s, "corrupt" answers with one
@@ -16,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -36,7 +42,19 @@ struct Options {
   int port = 0;
   bool refuseRenames = false;
   bool held = false;
+  bool deaf = false;
 };
+
+constexpr const char* kHwAddress = "02:00:5e:10:00:07";
+
+// Guards the record file, written by the control and the group thread.
+std::mutex recordLock;
+std::ofstream record;
+
+void note(const std::string& line) {
+  std::lock_guard<std::mutex> lock(recordLock);
+  record << line << std::endl;
+}
 
 struct Model {
   std::string name = "TestNode-7";
@@ -67,7 +85,7 @@ std::string nodeInformation(const Model& model, const Options& options) {
   rsp.append_child("Result").text().set(0);
   pugi::xml_node base = rsp.append_child("NetBase");
   const std::pair<const char*, std::string> fields[] = {{"Name", model.name},
-                                                        {"HwAddr", "02:00:5e:10:00:07"},
+                                                        {"HwAddr", kHwAddress},
                                                         {"Address", "127.0.0.1"},
                                                         {"NetMask", "255.0.0.0"},
                                                         {"Dhcp", "1"},
@@ -183,6 +201,40 @@ bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model,
   return sendBytes(socket, bytes, bytes.size());
 }
 
+void serveGroup(const Options& options) {
+  uni::UDPSocket group(0x0110);
+  group.setLocalAddress("127.0.0.1", options.port);
+  group.setRemoteAddress(protocol::kConfigGroup, options.port);
+  if (group.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot join the group\n");
+    return;
+  }
+  std::vector<std::uint8_t> datagram(65536);
+  for (;;) {
+    std::string from;
+    int port = 0;
+    const int got = group.receiveFrom(datagram.data(), static_cast<int>(datagram.size()), from, port, true);
+    protocol::Frame request;
+    if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0) continue;
+    note("udp 0x" +
+         [&] {
+           std::ostringstream hex;
+           hex << std::hex << request.command;
+           return hex.str();
+         }() +
+         " " + request.payload);
+    pugi::xml_document document;
+    document.load_buffer(request.payload.data(), request.payload.size());
+    const std::string target = document.child("Cmd").child("IPConfig").child_value("hw-addr");
+    if (options.deaf || request.command != command::kIpConfig || target != kHwAddress) continue;
+    uni::UDPSocket sender(0x0020);
+    sender.setRemoteAddress(from, port);
+    const auto bytes = protocol::encodeFrame(
+        {request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer), answer(0)});
+    if (sender.open() == 0) sender.send(bytes.data(), static_cast<int>(bytes.size()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,6 +249,8 @@ int main(int argc, char** argv) {
       options.refuseRenames = true;
     } else if (argument == "--held") {
       options.held = true;
+    } else if (argument == "--deaf") {
+      options.deaf = true;
     } else {
       std::fprintf(stderr, "korvanet_test_node: unknown argument %s\n", argument.c_str());
       return 2;
@@ -211,7 +265,8 @@ int main(int argc, char** argv) {
   options.port = listener.getLocalPort();
   std::printf("PORT %d\n", options.port);
   std::fflush(stdout);
-  std::ofstream record(options.record, std::ios::app);
+  record.open(options.record, std::ios::app);
+  std::thread(serveGroup, options).detach();
   Model model;
   std::uint64_t now = 0;
   uni::microTimeInit(now);
@@ -225,7 +280,9 @@ int main(int argc, char** argv) {
       uni::microTime(deadline);
       deadline += 3600ull * 1000000;
       if (protocol::readFrame(connection, request, deadline).code != 0) break;
-      record << "0x" << std::hex << request.command << std::dec << " " << request.payload << std::endl;
+      std::ostringstream line;
+      line << "0x" << std::hex << request.command << " " << request.payload;
+      note(line.str());
       if (!serve(connection, request, model, options)) break;
     }
   }

@@ -72,6 +72,8 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   std::int32_t restartSystemSL() override;
   std::int32_t getDateTimeSL(std::string& dateTime) override;
   std::int32_t setDateTimeSL(const std::string& dateTime) override;
+  // A node that is not connected gets it by multicast; 0 only when it
+  // answered within the control time-out, else 700009.
   std::int32_t setIPConfigSL(std::int32_t mode, const std::string& address, const std::string& netmask) override;
 
  private:
@@ -82,6 +84,7 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   // transport code.
   std::int32_t request(std::uint16_t command, const std::string& payload, Answer& answer);
   std::int32_t readNodeInformation();
+  std::int32_t multicastIpConfig(const std::string& payload);
 
   const std::int32_t nodeId_;
   const std::string address_;

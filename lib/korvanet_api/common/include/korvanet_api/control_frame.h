@@ -58,6 +58,11 @@ std::vector<std::uint8_t> encodeFrame(const Frame& frame);
 // The digest of a header and its payload.
 void frameDigest(const std::uint8_t* header, const std::string& payload, std::uint8_t* digest);
 
+// One whole frame in a buffer (a datagram): 0, 700015 for a length that
+// is above kMaxPayload or does not fit the buffer, 700019 for a digest
+// that does not match.
+std::int32_t decodeFrame(const std::uint8_t* bytes, std::size_t size, Frame& frame);
+
 // Results of readFrame, in the node library's interface form.
 // 0: a frame; 700002 the peer closed or the socket is not open; 700009 no
 // complete frame before the deadline; 700015 a payload above kMaxPayload;
