@@ -3,83 +3,25 @@
 // connect, every request of the protocol as it reaches the node, and the
 // failures a user meets when a node is slow, damaged, refusing or gone.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korvanet_api/client_node.h"
 #include "korvanet_api/client_node_wrapper.h"
+#include "test_node/test_node_process.h"
 #include "uni/socket.h"
-
-extern char** environ;
 
 namespace {
 
 using korvanet_api::KORVANetClientNode;
 using korvanet_api::KORVANetClientNodeWrapper;
-
-// The test node as a child: its port, its record of requests, its end.
-class TestNode {
- public:
-  explicit TestNode(std::vector<std::string> extra = {}) {
-    char folder[] = "/tmp/korvanet_node_XXXXXX";
-    record_ = std::string(mkdtemp(folder)) + "/requests.txt";
-    std::vector<std::string> arguments = {KORVANET_TEST_NODE, "--record", record_};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* output = fdopen(out[0], "r");
-    EXPECT_EQ(std::fscanf(output, "PORT %d", &port_), 1);
-    std::fclose(output);
-  }
-  ~TestNode() { stop(); }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  int port() const { return port_; }
-  // The requests as the node received them, "0x<command> <payload>" each.
-  std::vector<std::string> requests() const {
-    std::ifstream in(record_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  std::string lastRequest() const {
-    const auto lines = requests();
-    return lines.empty() ? std::string() : lines.back();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::string record_;
-};
+using korvanet_api_test::TestNode;
 
 struct Connected {
   explicit Connected(const TestNode& testNode)
