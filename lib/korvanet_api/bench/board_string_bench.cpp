@@ -112,10 +112,10 @@ void BM_FacadeGetBoardString(benchmark::State& state) {
 BENCHMARK(BM_FacadeGetBoardString)->UseRealTime();
 
 // The same read through the facade over a remote node: the project's test
-// node on loopback, its frames digest-checked both ways. Its document is
-// shorter than the library's; "bytes" says by how much.
+// node on loopback, its frames digest-checked both ways, with a document
+// padded to the size of the library's.
 void BM_RemoteFacadeGetBoardString(benchmark::State& state) {
-  korvanet_api_test::TestNode testNode;
+  korvanet_api_test::TestNode testNode({"--document-bytes", "36400"});
   auto node = std::make_shared<korvanet_api::KORVANetClientNode>(1, "127.0.0.1", testNode.port());
   if (testNode.port() == 0 || node->connect() != 0) {
     state.SkipWithError("the test node did not start");

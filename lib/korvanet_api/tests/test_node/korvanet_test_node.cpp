@@ -6,7 +6,10 @@
 // request it receives to the record file as "0x<command> <payload>".
 //
 //   korvanet_test_node --record FILE [--port N] [--refuse-renames] [--held]
-//                      [--deaf]
+//                      [--deaf] [--document-bytes N]
+//
+// --document-bytes pads board 0's property document to about N bytes (a
+// comment inside it), so that a benchmark reads as much as from a library.
 //
 // On UDP at the same port it takes the IP configuration sent to the group
 // 224.1.1.1 when it names its hardware address, and answers the sender
@@ -43,6 +46,7 @@ struct Options {
   bool refuseRenames = false;
   bool held = false;
   bool deaf = false;
+  std::size_t documentBytes = 0;
 };
 
 constexpr const char* kHwAddress = "02:00:5e:10:00:07";
@@ -251,6 +255,8 @@ int main(int argc, char** argv) {
       options.held = true;
     } else if (argument == "--deaf") {
       options.deaf = true;
+    } else if (argument == "--document-bytes" && i + 1 < argc) {
+      options.documentBytes = static_cast<std::size_t>(std::atol(argv[++i]));
     } else {
       std::fprintf(stderr, "korvanet_test_node: unknown argument %s\n", argument.c_str());
       return 2;
@@ -268,6 +274,10 @@ int main(int argc, char** argv) {
   record.open(options.record, std::ios::app);
   std::thread(serveGroup, options).detach();
   Model model;
+  std::string& first = model.boards[0];
+  if (options.documentBytes > first.size() + 7)
+    first.insert(first.size() - std::strlen("</BoardProperties>"),
+                 "<!--" + std::string(options.documentBytes - first.size() - 7, 'p') + "-->");
   std::uint64_t now = 0;
   uni::microTimeInit(now);
   for (;;) {
