@@ -185,60 +185,46 @@ std::int32_t KORVANetClientNode::readNodeInformation() {
 }
 
 std::string KORVANetClientNode::getName() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->name;
+  return readRecord([&](const Record& r) { return r.name; });
 }
 std::int32_t KORVANetClientNode::getNrEnclosures() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->enclosures;
+  return readRecord([&](const Record& r) { return r.enclosures; });
 }
 std::int32_t KORVANetClientNode::isSimulated() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->simulated;
+  return readRecord([&](const Record& r) { return r.simulated; });
 }
 std::int32_t KORVANetClientNode::isDhcp() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->dhcp;
+  return readRecord([&](const Record& r) { return r.dhcp; });
 }
 std::string KORVANetClientNode::getIpAddress() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->address;
+  return readRecord([&](const Record& r) { return r.address; });
 }
 std::string KORVANetClientNode::getNetMask() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->netMask;
+  return readRecord([&](const Record& r) { return r.netMask; });
 }
 std::string KORVANetClientNode::getHwAddress() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->hwAddress;
+  return readRecord([&](const Record& r) { return r.hwAddress; });
 }
 KORVANetSyncState KORVANetClientNode::getSyncState() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->syncState;
+  return readRecord([&](const Record& r) { return r.syncState; });
 }
 std::string KORVANetClientNode::getFirmwareVersion() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->firmwareVersion;
+  return readRecord([&](const Record& r) { return r.firmwareVersion; });
 }
 std::string KORVANetClientNode::getServerVersion() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->serverVersion;
+  return readRecord([&](const Record& r) { return r.serverVersion; });
 }
 std::string KORVANetClientNode::getBoardPropertyText(std::uint32_t board) const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return board < record_->boards.size() ? record_->boards[board] : std::string();
+  return readRecord([&](const Record& r) { return board < r.boards.size() ? r.boards[board] : std::string(); });
 }
 std::string KORVANetClientNode::getLocalIpAddress() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->localAddress;
+  return readRecord([&](const Record& r) { return r.localAddress; });
 }
 std::string KORVANetClientNode::getLocalNetMask() const {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return record_->localNetMask;
+  return readRecord([&](const Record& r) { return r.localNetMask; });
 }
 std::int32_t KORVANetClientNode::getNrBoards() {
-  std::lock_guard<std::mutex> lock(recordLock_);
-  return static_cast<std::int32_t>(record_->boards.size());
+  return readRecord([&](const Record& r) { return static_cast<std::int32_t>(r.boards.size()); });
 }
 
 std::string KORVANetClientNode::getErrorText(std::int32_t code) {

@@ -85,6 +85,12 @@ class KORVANetClientNode : public KORVANetIfClientNode {
   std::int32_t request(std::uint16_t command, const std::string& payload, Answer& answer);
   std::int32_t readNodeInformation();
   std::int32_t multicastIpConfig(const std::string& payload);
+  // Runs read on the record under its lock and answers what it answers.
+  template <typename Read>
+  auto readRecord(Read read) const {
+    std::lock_guard<std::mutex> lock(recordLock_);
+    return read(*record_);
+  }
 
   const std::int32_t nodeId_;
   const std::string address_;
