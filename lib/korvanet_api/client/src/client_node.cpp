@@ -143,8 +143,9 @@ std::int32_t KORVANetClientNode::request(std::uint16_t command, const std::strin
                                  << " while waiting for 0x" << (command | protocol::kAnswer);
       continue;
     }
-    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp()) {
-      UNI_LOG(KORVANET, error) << "Answer to 0x" << std::hex << command << " is no Rsp document";
+    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp().child("Result")) {
+      UNI_LOG(KORVANET, error) << "Answer to 0x" << std::hex << command << " is no Rsp document with a Result";
+      answer.document.reset();
       return interfaceCode(uni::Failure::Format);
     }
     return toInt(answer.rsp().child_value("Result"));
@@ -364,7 +365,8 @@ std::int32_t KORVANetClientNode::multicastIpConfig(const std::string& payload) {
         reply.frameId != frame.frameId || reply.command != (frame.command | protocol::kAnswer))
       continue;
     Answer answer;
-    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp()) continue;
+    if (!answer.document.load_buffer(reply.payload.data(), reply.payload.size()) || !answer.rsp().child("Result"))
+      continue;
     return toInt(answer.rsp().child_value("Result"));
   }
   UNI_LOG(KORVANET, error) << "No node answered the IP configuration for " << getHwAddress();

@@ -85,14 +85,19 @@ TEST(NetIfMonitor, DISABLED_InOwnNamespace) {
   std::uint32_t index = 0;
   ASSERT_TRUE(recorder->waitFor(1, index));
   EXPECT_EQ(index, lo);
+  // New lifetimes of a known address are a change of its parameters.
+  ASSERT_EQ(run("ip addr change 10.9.8.7/24 dev lo valid_lft 600 preferred_lft 300"), 0);
+  ASSERT_TRUE(recorder->waitFor(3, index));
+  EXPECT_EQ(index, lo);
   ASSERT_EQ(run("ip addr del 10.9.8.7/24 dev lo"), 0);
   ASSERT_TRUE(recorder->waitFor(2, index));
   EXPECT_EQ(index, lo);
   // A second start registered nothing more: each change arrived once.
   const auto changes = recorder->changes();
-  ASSERT_EQ(changes.size(), 2u);
+  ASSERT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes[0], std::make_pair(lo, 1));
-  EXPECT_EQ(changes[1], std::make_pair(lo, 2));
+  EXPECT_EQ(changes[1], std::make_pair(lo, 3));
+  EXPECT_EQ(changes[2], std::make_pair(lo, 2));
 }
 
 TEST(NetIfMonitor, ReportsAddressChangesInANetworkNamespace) {
