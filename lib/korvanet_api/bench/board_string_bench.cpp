@@ -1,11 +1,9 @@
 // getBoardString(0, "", "boardproperties") through the facade and the local
-// node, against the same VeMaGetParamStruct_str made directly on the bound
-// entry point: once with a buffer that holds the document (what a host
-// that knows the size does), and as the node's own three steps (the 64-byte
-// first read, the length query, the sized read) without the node around
-// them. The document is several KiB, so the node's answer always takes the
-// three steps; the second baseline shows what the node library adds to
-// them.
+// node (and through the facade and a remote node on loopback), against the same VeMaGetParamStruct_str made directly on
+// the bound entry point: once with a buffer that holds the document (what a host that knows the size does), and as the
+// node's own three steps (the 64-byte first read, the length query, the sized read) without the node around them. The
+// document is several KiB, so the node's answer always takes the three steps; the second baseline shows what the node
+// library adds to them.
 //
 // The assembled library (RelWithDebInfo, its listings beside it) runs two
 // simulated 4130 LV boards in a platform root of the benchmark's own. A
@@ -24,10 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "korvanet_api/client_node.h"
 #include "korvanet_api/client_node_wrapper.h"
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "simulated_4130_lv.h"
+#include "test_node/test_node_process.h"
 #include "uni/log.h"
 
 namespace {
@@ -110,6 +110,28 @@ void BM_FacadeGetBoardString(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FacadeGetBoardString)->UseRealTime();
+
+// The same read through the facade over a remote node: the project's test
+// node on loopback, its frames digest-checked both ways, with a document
+// padded to the size of the library's.
+void BM_RemoteFacadeGetBoardString(benchmark::State& state) {
+  korvanet_api_test::TestNode testNode({"--document-bytes", "36400"});
+  auto node = std::make_shared<korvanet_api::KORVANetClientNode>(1, "127.0.0.1", testNode.port());
+  if (testNode.port() == 0 || node->connect() != 0) {
+    state.SkipWithError("the test node did not start");
+    return;
+  }
+  auto wrapper = korvanet_api::KORVANetClientNodeWrapper::create(node);
+  std::string text;
+  for (auto _ : state) {
+    if (wrapper->getBoardString(0, "", kItem, text) != 0) state.SkipWithError("getBoardString failed");
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["calls_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RemoteFacadeGetBoardString)->UseRealTime();
 
 // The length once, outside the loop: the host already knows it.
 void BM_DirectSizedRead(benchmark::State& state) {

@@ -1,0 +1,299 @@
+// The project's loopback test node: it speaks the node protocol of
+// docs/korvanet-protocol.md on 127.0.0.1 from a small in-memory model (two
+// boards, one enclosure, a name, versions, a date) and, on request, answers
+// late, with a wrong digest, cut off mid-frame or with an announced payload
+// of a gigabyte. It prints "PORT <n>" once it listens and writes every
+// request it receives to the record file as "0x<command> <payload>".
+//
+//   korvanet_test_node --record FILE [--port N] [--refuse-renames] [--held]
+//                      [--deaf] [--document-bytes N]
+//
+// --document-bytes pads board 0's property document to about N bytes (a
+// comment inside it), so that a benchmark reads as much as from a library.
+//
+// On UDP at the same port it takes the IP configuration sent to the group
+// 224.1.1.1 when it names its hardware address, and answers the sender
+// (recorded as "udp 0x13bb <payload>"); --deaf leaves the group unanswered.
+//
+// Structure-string reads of these items do the odd things: "echo" answers
+// the value it got, "late" answers after 6 s, "corrupt" answers with one
+// digest byte changed, "cut" sends half of its answer and closes, "huge"
+// announces a 1 GiB payload, "close" closes without an answer.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvanet_api/control_frame.h"
+#include "uni/micro_time.h"
+#include "uni/socket.h"
+
+namespace {
+
+namespace protocol = korvanet_api::protocol;
+namespace command = korvanet_api::protocol::command;
+
+struct Options {
+  std::string record;
+  int port = 0;
+  bool refuseRenames = false;
+  bool held = false;
+  bool deaf = false;
+  std::size_t documentBytes = 0;
+};
+
+constexpr const char* kHwAddress = "02:00:5e:10:00:07";
+
+// Guards the record file, written by the control and the group thread.
+std::mutex recordLock;
+std::ofstream record;
+
+void note(const std::string& line) {
+  std::lock_guard<std::mutex> lock(recordLock);
+  record << line << std::endl;
+}
+
+struct Model {
+  std::string name = "TestNode-7";
+  std::string dateTime = "2026-12-27T21:30:00Z";
+  std::vector<std::string> boards = {
+      "<BoardProperties><Board Index=\"0\" Type=\"4312\"/><Serial>1001</Serial></BoardProperties>",
+      "<BoardProperties><Board Index=\"1\" Type=\"5212\"/><Serial>1002</Serial></BoardProperties>"};
+  std::map<std::pair<int, int>, int> integers;
+};
+
+std::string toXml(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+
+std::string answer(int result, const char* valueName = nullptr, const std::string& value = "") {
+  pugi::xml_document document;
+  pugi::xml_node rsp = document.append_child("Rsp");
+  rsp.append_child("Result").text().set(result);
+  if (valueName != nullptr) rsp.append_child(valueName).text().set(value.c_str());
+  return toXml(document);
+}
+
+std::string nodeInformation(const Model& model, const Options& options) {
+  pugi::xml_document document;
+  pugi::xml_node rsp = document.append_child("Rsp");
+  rsp.append_child("Result").text().set(0);
+  pugi::xml_node base = rsp.append_child("NetBase");
+  const std::pair<const char*, std::string> fields[] = {{"Name", model.name},
+                                                        {"HwAddr", kHwAddress},
+                                                        {"Address", "127.0.0.1"},
+                                                        {"NetMask", "255.0.0.0"},
+                                                        {"Dhcp", "1"},
+                                                        {"Simulated", "1"},
+                                                        {"State", options.held ? "3" : "5"},
+                                                        {"SyncState", "2"}};
+  for (const auto& [name, value] : fields) base.append_child(name).text().set(value.c_str());
+  pugi::xml_node versions = base.append_child("Versions");
+  versions.append_attribute("Server") = "3.4.1";
+  versions.append_attribute("Api") = "2.0.0";
+  versions.append_attribute("Driver") = "1.9.3";
+  versions.append_attribute("Firmware") = "FW 7.2";
+  versions.append_attribute("ControlPort") = options.port;
+  versions.append_attribute("BoardCount") = static_cast<unsigned>(model.boards.size());
+  pugi::xml_node enclosure = base.append_child("Enclosures").append_child("Enclosure");
+  enclosure.append_attribute("Serial") = "E-500";
+  enclosure.append_attribute("Name") = "Rack";
+  enclosure.append_attribute("Slots") = 2;
+  for (std::size_t i = 0; i < model.boards.size(); ++i) {
+    pugi::xml_node slot = enclosure.append_child("Slot");
+    slot.append_attribute("Board") = static_cast<unsigned>(i);
+    slot.append_attribute("Serial") = static_cast<unsigned>(1001 + i);
+  }
+  pugi::xml_node boards = rsp.append_child("Boards");
+  for (std::size_t i = 0; i < model.boards.size(); ++i) {
+    pugi::xml_node board = boards.append_child("Board");
+    board.append_attribute("Index") = static_cast<unsigned>(i);
+    board.append_child(pugi::node_cdata).set_value(model.boards[i].c_str());
+  }
+  return toXml(document);
+}
+
+bool sendBytes(uni::TCPSocket& socket, const std::vector<std::uint8_t>& bytes, std::size_t count) {
+  return socket.send(bytes.data(), static_cast<int>(count)) == static_cast<int>(count);
+}
+
+// Answers one request; false when the connection is to end.
+bool serve(uni::TCPSocket& socket, const protocol::Frame& request, Model& model, const Options& options) {
+  pugi::xml_document document;
+  document.load_buffer(request.payload.data(), request.payload.size());
+  const pugi::xml_node cmd = document.child("Cmd");
+  std::string payload;
+  std::string item = cmd.child_value("Item");
+  switch (request.command) {
+    case command::kNodeInfo:
+      payload = nodeInformation(model, options);
+      break;
+    case command::kStructRead: {
+      const std::string target = cmd.child_value("Target");
+      if (item == "boardproperties" && target.rfind("BoardID", 0) == 0) {
+        const std::size_t board = std::stoul(target.substr(7));
+        payload = board < model.boards.size() ? answer(0, "Value", model.boards[board]) : answer(5);
+      } else {
+        payload = answer(0, "Value", item == "echo" ? cmd.child_value("Value") : "value of " + item);
+      }
+      break;
+    }
+    case command::kXmlRead:
+      payload = answer(0, "Value", "<Xml>" + item + "</Xml>");
+      break;
+    case command::kStructWrite:
+    case command::kXmlWrite:
+    case command::kRestartServer:
+    case command::kReboot:
+    case command::kIpConfig:
+      payload = answer(0);
+      break;
+    case command::kIntRead: {
+      const auto found = model.integers.find({std::atoi(cmd.child_value("Board")), std::atoi(cmd.child_value("Code"))});
+      payload = answer(0, "Value", std::to_string(found == model.integers.end() ? 42 : found->second));
+      break;
+    }
+    case command::kIntWrite:
+      model.integers[{std::atoi(cmd.child_value("Board")), std::atoi(cmd.child_value("Code"))}] =
+          std::atoi(cmd.child_value("Value"));
+      payload = answer(0);
+      break;
+    case command::kRename:
+      if (options.refuseRenames) {
+        payload = answer(700021);
+      } else {
+        model.name = cmd.child_value("Name");
+        payload = answer(0);
+      }
+      break;
+    case command::kGetDateTime:
+      payload = answer(0, "DateTime", model.dateTime);
+      break;
+    case command::kSetDateTime:
+      model.dateTime = cmd.child_value("DateTime");
+      payload = answer(0);
+      break;
+    default:
+      payload = answer(700020);
+      item.clear();
+  }
+  if (request.command != command::kStructRead) item.clear();
+  if (item == "close") return false;
+  if (item == "late") std::this_thread::sleep_for(std::chrono::seconds(6));
+
+  protocol::Frame reply{request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer), payload};
+  std::vector<std::uint8_t> bytes = protocol::encodeFrame(reply);
+  if (item == "corrupt") bytes.back() ^= 0x01;
+  if (item == "huge") {
+    const std::uint32_t gigabyte = 1u << 30;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(gigabyte >> (8 * i));
+    return sendBytes(socket, bytes, protocol::kHeaderSize + 16);
+  }
+  if (item == "cut") {
+    sendBytes(socket, bytes, bytes.size() / 2);
+    return false;
+  }
+  return sendBytes(socket, bytes, bytes.size());
+}
+
+void serveGroup(const Options& options) {
+  uni::UDPSocket group(0x0110);
+  group.setLocalAddress("127.0.0.1", options.port);
+  group.setRemoteAddress(protocol::kConfigGroup, options.port);
+  if (group.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot join the group\n");
+    return;
+  }
+  std::vector<std::uint8_t> datagram(65536);
+  for (;;) {
+    std::string from;
+    int port = 0;
+    const int got = group.receiveFrom(datagram.data(), static_cast<int>(datagram.size()), from, port, true);
+    protocol::Frame request;
+    if (got <= 0 || protocol::decodeFrame(datagram.data(), static_cast<std::size_t>(got), request) != 0) continue;
+    note("udp 0x" +
+         [&] {
+           std::ostringstream hex;
+           hex << std::hex << request.command;
+           return hex.str();
+         }() +
+         " " + request.payload);
+    pugi::xml_document document;
+    document.load_buffer(request.payload.data(), request.payload.size());
+    const std::string target = document.child("Cmd").child("IPConfig").child_value("hw-addr");
+    if (options.deaf || request.command != command::kIpConfig || target != kHwAddress) continue;
+    uni::UDPSocket sender(0x0020);
+    sender.setRemoteAddress(from, port);
+    const auto bytes = protocol::encodeFrame(
+        {request.frameId, static_cast<std::uint16_t>(request.command | protocol::kAnswer), answer(0)});
+    if (sender.open() == 0) sender.send(bytes.data(), static_cast<int>(bytes.size()));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--record" && i + 1 < argc) {
+      options.record = argv[++i];
+    } else if (argument == "--port" && i + 1 < argc) {
+      options.port = std::atoi(argv[++i]);
+    } else if (argument == "--refuse-renames") {
+      options.refuseRenames = true;
+    } else if (argument == "--held") {
+      options.held = true;
+    } else if (argument == "--deaf") {
+      options.deaf = true;
+    } else if (argument == "--document-bytes" && i + 1 < argc) {
+      options.documentBytes = static_cast<std::size_t>(std::atol(argv[++i]));
+    } else {
+      std::fprintf(stderr, "korvanet_test_node: unknown argument %s\n", argument.c_str());
+      return 2;
+    }
+  }
+  uni::TCPSocket listener(0x0140);
+  listener.setLocalAddress("127.0.0.1", options.port);
+  if (listener.open() != 0) {
+    std::fprintf(stderr, "korvanet_test_node: cannot listen on port %d\n", options.port);
+    return 1;
+  }
+  options.port = listener.getLocalPort();
+  std::printf("PORT %d\n", options.port);
+  std::fflush(stdout);
+  record.open(options.record, std::ios::app);
+  std::thread(serveGroup, options).detach();
+  Model model;
+  std::string& first = model.boards[0];
+  if (options.documentBytes > first.size() + 7)
+    first.insert(first.size() - std::strlen("</BoardProperties>"),
+                 "<!--" + std::string(options.documentBytes - first.size() - 7, 'p') + "-->");
+  std::uint64_t now = 0;
+  uni::microTimeInit(now);
+  for (;;) {
+    uni::TCPSocket connection;
+    connection.setReceiveTimeout(100);
+    if (connection.accept(&listener) != 0) continue;
+    for (;;) {
+      protocol::Frame request;
+      std::uint64_t deadline = 0;
+      uni::microTime(deadline);
+      deadline += 3600ull * 1000000;
+      if (protocol::readFrame(connection, request, deadline).code != 0) break;
+      std::ostringstream line;
+      line << "0x" << std::hex << request.command << " " << request.payload;
+      note(line.str());
+      if (!serve(connection, request, model, options)) break;
+    }
+  }
+}
