@@ -8,6 +8,7 @@
 #include <string>
 
 #include "acquired_channels.h"
+#include "cal_43xx_power_host.h"
 #include "sim_support.h"
 
 namespace korva_host {
@@ -31,6 +32,9 @@ class SubModules : public HostTest {
     writeConfiguration(subWithModules());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    // The current transducer is calibrated up to 2 A: an update of it at
+    // the listing's default range of 10 has no calibration to write.
+    set(2, "range", "2 V");
   }
   static void set(int n, const std::string& item, const std::string& value) {
     EXPECT_EQ(setText(channel(n), item, value), 0) << n << " " << item << " " << value;
@@ -87,7 +91,7 @@ TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
 TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
   for (int n = 0; n < 8; ++n) set(n, "Used", "True");
   set(2, "InputType", "DIFF");
-  set(2, "range", "5 V");
+  set(2, "range", "2 V");
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(ports(), "00");
   set(2, "range", "0.5 V");
@@ -106,6 +110,37 @@ TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(ports(&after), "11");
   EXPECT_EQ(after, before);
+}
+
+// The channel's first module template decides its module: with 55 before
+// 57 the update sets no module range byte; template 57 without an
+// amplifier type is a voltage module, which gets its byte. AI0 has no
+// simulated module: the test host supplies its TEDS data.
+TEST_F(SubModules, TheFirstTemplateDecidesTheChannelsModule) {
+  for (int n = 0; n < 8; ++n) set(n, "Used", "True");
+  // Ranges the simulated voltage modules have codes for.
+  for (int n : {1, 5}) set(n, "range", "10 V");
+  const std::vector<ModuleRange> unitLines = {{"-1000", "1000", "-1000", "1000"},
+                                              {"-100", "100", "-100", "100"},
+                                              {"-10", "10", "-10", "10"},
+                                              {"-1", "1", "-1", "1"}};
+  const uint32_t before = lane(simulatedBar1Register(0x340), 0);
+  ASSERT_NE(before, 0x02u) << "the byte of a voltage module at 10 V";
+  const struct {
+    const char* name;
+    std::string templates;
+    const char* range;  // a change, so that the channel is updated again
+    uint32_t rangeByte;
+  } cases[] = {{"55 before 57", oneRangeTemplate(55, {"-10", "10", "-10", "10"}) + multiRangeTemplate("11", unitLines),
+                "10 V", before},
+               {"57 without an amplifier type", multiRangeTemplate(std::nullopt, unitLines), "1 V", 0x03u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(supplyModule(0, c.templates), 0);
+    set(0, "range", c.range);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(lane(simulatedBar1Register(0x340), 0), c.rangeByte);
+  }
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }
