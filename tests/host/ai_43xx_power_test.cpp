@@ -86,14 +86,9 @@ TEST_F(Power43xx, TheBringUpPreparesTheExpandersWithTheirTrimsAndTheSensor) {
     EXPECT_EQ(expander(channel, "Output"), trims);
   }
   EXPECT_EQ(sensorConfiguration(), "0110000010100000");  // 0x60A0
-  // The family's names are all built (its TEDS access is not yet).
-  for (const std::string& line : linesOf(developerLog()))
-    for (const char* name :
-         {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune", "initKorva_43xx_Power"})
-      EXPECT_FALSE(line.find(name) != std::string::npos &&
-                   (line.find("Strategy not built") != std::string::npos ||
-                    line.find("not part of the library yet") != std::string::npos))
-          << line;
+  // The family's names are all built.
+  expectNamesBuilt(developerLog(), {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune",
+                                    "initKorva_43xx_Power", "Cal_43XX_POWER", "Teds_43XX_POWER"});
 }
 
 TEST_F(Power43xx, TheMultiplexerStaysOnTheLastChannelsPort) {

@@ -15,7 +15,7 @@ namespace korva_host {
 namespace {
 
 std::string subWithModules() {
-  return loggerSection("LogOnError") +
+  return loggerSection("LogOnWarning") +
          simulatedBoards({"<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><ChannelModules><AI1>KORVA-SUB-XV</AI1>"
                           "<AI2>KORVA-SUB-CT</AI2><AI5>KORVA-SUB-XV</AI5></ChannelModules>"},
@@ -62,6 +62,7 @@ TEST_F(SubModules, TheModulesAreReadAtOpen) {
   EXPECT_EQ(getText(channel(5), "channelmodule").text, "KORVA-SUB-XV");
   EXPECT_EQ(getText(channel(2), "channelmodule").text, "KORVA-SUB-CT");
   EXPECT_EQ(getText(channel(0), "channelmodule").text, "");
+  expectNamesBuilt(developerLog(), {"initKorva_43xx_Sub", "AiUpdate_43xx_SUB", "Cal_43XX_POWER", "Teds_43XX_SUB"});
 }
 
 TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
