@@ -75,6 +75,7 @@ TEST(PowerTrims, CmrNodeTexts) {
   } cases[] = {
       {"20", 15, WARNING_AI_CAL_CMR_ADJUSTED},
       {"-3", 0, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"-124111", 0, WARNING_AI_CAL_CMR_ADJUSTED},
       {"+5", 5, 0},
       {"15", 15, 0},
       {nullptr, 7, 0},
