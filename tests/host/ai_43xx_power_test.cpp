@@ -150,6 +150,28 @@ TEST_F(Power43xx, ABrokenTrimTextLoadsTheMiddleValue) {
   EXPECT_EQ(api().SetParam_i32(0, static_cast<int32_t>(kCmdUpdateResCmr), 2), 0);
 }
 
+// Oversampled at 10 kHz the converters run at 10 MHz (100 ns a sample):
+// AI0's 20,000 - 1,500 ns of delay are 185 samples, a delay compensation
+// adds its own, up to the lane's 255, and the effective compensation is
+// the part the lane realises.
+TEST_F(Power43xx, TheDelayCompensationIsRealisedInConverterSamples) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "OverSampling", "Auto"), 0);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), 0);
+  set(0, "Used", "True");
+  const struct {
+    const char* compensation;
+    uint32_t samples;
+    const char* effective;
+  } cases[] = {{"1 us", 195, "1000 nsec"}, {"10 us", 255, "7000 nsec"}, {"0 us", 185, "0 nsec"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compensation);
+    set(0, "delaycompensation", c.compensation);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    EXPECT_EQ(simulatedBar1Register(0x320) & 0xFFu, c.samples);
+    EXPECT_EQ(getText("BoardId0/AI0", "effectivedelaycompensation").text, c.effective);
+  }
+}
+
 // The board acquires at the set rate, with its converters at the rate or
 // oversampled: the sample count follows the rate times the time elapsed
 // (within the block the simulator hands over at once), and the first two
