@@ -1,8 +1,9 @@
 // A simulated 43xx SUB with SUB modules through the exports: the modules
 // read from their TEDS at open, the voltage modules' range bytes in BAR1
 // 0x340/0x344 after an update, the current transducer's I/O ports in the
-// DS2406 latches that its bridge shows, written only when they change, and
-// every channel still acquiring its generator's signal.
+// DS2406 latches that its bridge shows, written only when they change, the
+// channel's first module template deciding its module, and every channel
+// still acquiring its generator's signal.
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
