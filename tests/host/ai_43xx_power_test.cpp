@@ -86,14 +86,9 @@ TEST_F(Power43xx, TheBringUpPreparesTheExpandersWithTheirTrimsAndTheSensor) {
     EXPECT_EQ(expander(channel, "Output"), trims);
   }
   EXPECT_EQ(sensorConfiguration(), "0110000010100000");  // 0x60A0
-  // The family's names are all built (its TEDS access is not yet).
-  for (const std::string& line : linesOf(developerLog()))
-    for (const char* name :
-         {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune", "initKorva_43xx_Power"})
-      EXPECT_FALSE(line.find(name) != std::string::npos &&
-                   (line.find("Strategy not built") != std::string::npos ||
-                    line.find("not part of the library yet") != std::string::npos))
-          << line;
+  // The family's names are all built.
+  expectNamesBuilt(developerLog(), {"AiUpdate_43xx_POWER", "ResCmrUpdate_43xx_POWER", "CtrimmUpdate_43xx_POWER_Hf_Tune",
+                                    "initKorva_43xx_Power", "Cal_43XX_POWER", "Teds_43XX_POWER"});
 }
 
 TEST_F(Power43xx, TheMultiplexerStaysOnTheLastChannelsPort) {
@@ -153,6 +148,28 @@ TEST_F(Power43xx, ABrokenTrimTextLoadsTheMiddleValue) {
   EXPECT_EQ(expander(5, "Output"), trimWord(7, 2, 7, 7));
   // A channel without an expander: nothing to do.
   EXPECT_EQ(api().SetParam_i32(0, static_cast<int32_t>(kCmdUpdateResCmr), 2), 0);
+}
+
+// Oversampled at 10 kHz the converters run at 10 MHz (100 ns a sample):
+// AI0's 20,000 - 1,500 ns of delay are 185 samples, a delay compensation
+// adds its own, up to the lane's 255, and the effective compensation is
+// the part the lane realises.
+TEST_F(Power43xx, TheDelayCompensationIsRealisedInConverterSamples) {
+  ASSERT_EQ(setText("BoardId0/AcqProp", "OverSampling", "Auto"), 0);
+  ASSERT_EQ(setText("BoardId0/AcqProp", "SampleRate", "10000"), 0);
+  set(0, "Used", "True");
+  const struct {
+    const char* compensation;
+    uint32_t samples;
+    const char* effective;
+  } cases[] = {{"1 us", 195, "1000 nsec"}, {"10 us", 255, "7000 nsec"}, {"0 us", 185, "0 nsec"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.compensation);
+    set(0, "delaycompensation", c.compensation);
+    EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
+    EXPECT_EQ(simulatedBar1Register(0x320) & 0xFFu, c.samples);
+    EXPECT_EQ(getText("BoardId0/AI0", "effectivedelaycompensation").text, c.effective);
+  }
 }
 
 // The board acquires at the set rate, with its converters at the rate or

@@ -71,13 +71,8 @@ TEST_F(PowerV2, TheBringUpLoadsTheTuneCodesAndLeavesNoPortConnected) {
   const TextAnswer mux = getText(kSystemSim, "<i2c board='0' address='0xE0' clock='40000'/>");
   ASSERT_TRUE(document.load_string(mux.text.c_str())) << mux.text;
   EXPECT_STREQ(document.child("Device").child_value("ControlRegister"), "00000000");
-  for (const std::string& line : linesOf(developerLog()))
-    for (const char* name : {"AiUpdate_43xx_POWER_V2", "ResCmrUpdate_43xx_POWER_V2",
-                             "CtrimmUpdate_43xx_POWER_V2_Hf_Tune", "init_Korva3_43xx_Power_V2"})
-      EXPECT_FALSE(line.find(name) != std::string::npos &&
-                   (line.find("Strategy not built") != std::string::npos ||
-                    line.find("not part of the library yet") != std::string::npos))
-          << line;
+  expectNamesBuilt(developerLog(), {"AiUpdate_43xx_POWER_V2", "ResCmrUpdate_43xx_POWER_V2",
+                                    "CtrimmUpdate_43xx_POWER_V2_Hf_Tune", "init_Korva3_43xx_Power_V2"});
 }
 
 // A tune code above 63 is clamped, a missing one is the middle 31, a text

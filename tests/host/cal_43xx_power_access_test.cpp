@@ -20,26 +20,44 @@ constexpr Scaling kCurrent2AScaling{0x00068A38, 0x0008B0A2};
 const ModuleRange kVoltage600V{"-1200.68", "1200.68", "-1200", "1200"};
 constexpr Scaling kVoltage600VScaling{0x00000000, 0x00080128};
 
-class PowerFamilyBoard : public FamilyBoardTest, public ::testing::WithParamInterface<FamilyBoard> {};
+// Where a case's module data come from: supplied by the test host, or the
+// simulated module read through the exports.
+struct BoardCase {
+  FamilyBoard board;
+  bool simulated;
+};
+class PowerFamilyBoard : public FamilyBoardTest, public ::testing::WithParamInterface<BoardCase> {};
 
 // The base access knows no SUB modules: the module's words show that the
 // board's access is the family's.
 TEST_P(PowerFamilyBoard, AOneRangeModuleScalesItsChannel) {
-  open(GetParam());
-  ASSERT_EQ(supplyModule(0, oneRangeTemplate(55, kCurrent2A)), 0);
-  ASSERT_EQ(supplyModule(2, oneRangeTemplate(56, kVoltage600V)), 0);
+  if (GetParam().simulated) {
+    open(GetParam().board, simulatedModule(0, "KORVA-POWER-SUB-CUR-2A-1") + simulatedModule(2, "KORVA-SUB-600V"));
+    readModule(0);
+    readModule(2);
+  } else {
+    open(GetParam().board);
+    ASSERT_EQ(supplyModule(0, oneRangeTemplate(55, kCurrent2A)), 0);
+    ASSERT_EQ(supplyModule(2, oneRangeTemplate(56, kVoltage600V)), 0);
+  }
   EXPECT_EQ(api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0), 0);
   EXPECT_EQ(scalingOf(0), kCurrent2AScaling);
   EXPECT_EQ(scalingOf(2), kVoltage600VScaling);
   EXPECT_NEAR(gainOf(scalingOf(1).gain), 1.0, 0.01) << "a channel without a module keeps its own calibration";
+  presetScaling(2, kUntouchedWord);
+  EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, 2), 0);
+  EXPECT_EQ(scalingOf(2), kVoltage600VScaling) << "the channel alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, PowerFamilyBoard, ::testing::Values(kPower, kPowerV2, kSub), [](const auto& info) {
-  std::string name = info.param.name;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Boards, PowerFamilyBoard,
+                         ::testing::Values(BoardCase{kPower, false}, BoardCase{kPowerV2, false}, BoardCase{kSub, false},
+                                           BoardCase{kPower, true}, BoardCase{kPowerV2, true}, BoardCase{kSub, true}),
+                         [](const auto& info) {
+                           std::string name = info.param.board.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name + (info.param.simulated ? "_simulatedModules" : "_suppliedModules");
+                         });
 
 struct TemplateCase {
   const char* name;

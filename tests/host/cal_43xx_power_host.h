@@ -4,6 +4,7 @@
 // it. The module values are those of the simulated modules.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -24,11 +25,19 @@ inline constexpr FamilyBoard kPower{"4340 POWER", "02000009", "02000"};
 inline constexpr FamilyBoard kPowerV2{"4320M POWER 4 V2", "02000014", "01000"};
 inline constexpr FamilyBoard kSub{"43xx SUB", "0200000F", "01000"};
 
-inline std::string oneSimulated(const FamilyBoard& board) {
+// The board with the simulated SUB modules given as "<AIn>module</AIn>".
+inline std::string oneSimulated(const FamilyBoard& board, const std::string& modules = {}) {
   return simulatedBoards({std::string("<KEY BaseModel='") + board.baseModel + "' BaseVersion='" + board.baseVersion +
                           "' ConModel='FFFFFFFF' FeatureSet='00000000'/><EncNumber>0</EncNumber>"
-                          "<SlotNumber>2</SlotNumber>"},
+                          "<SlotNumber>2</SlotNumber>" +
+                          (modules.empty() ? std::string() : "<ChannelModules>" + modules + "</ChannelModules>")},
                          simulatedEnclosures({"<KEY EncName='01FFFFF0'/>"}));
+}
+
+// The simulated module on the channel, as the configuration names it.
+inline std::string simulatedModule(int channel, const std::string& module) {
+  const std::string ai = "AI" + std::to_string(channel);
+  return "<" + ai + ">" + module + "</" + ai + ">";
 }
 
 // One range's four calibration values: ADC minimum and maximum, displayed
@@ -53,9 +62,12 @@ inline std::string oneRangeTemplate(int number, const ModuleRange& r) {
   return text + "</Template>";
 }
 
-// A multi-range template (57) of the given amplifier type text.
-inline std::string multiRangeTemplate(const std::string& amplifierType, const std::vector<ModuleRange>& ranges) {
-  std::string text = "<Template Number='57'>" + property("AmplifierType", amplifierType);
+// A multi-range template (57) of the given amplifier type text; none
+// leaves the property out.
+inline std::string multiRangeTemplate(const std::optional<std::string>& amplifierType,
+                                      const std::vector<ModuleRange>& ranges) {
+  std::string text = "<Template Number='57'>";
+  if (amplifierType) text += property("AmplifierType", *amplifierType);
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     const std::string n = std::to_string(i);
     text += property("AdcMinValue" + n, ranges[i].adcMin) + property("AdcMaxValue" + n, ranges[i].adcMax) +
@@ -72,6 +84,14 @@ inline int supplyModule(int channel, const std::string& templates) {
   return setXml(
       "BoardId0/AITEDSEx0", ai,
       "<AITEDSEx><" + ai + "><TEDSData><TEDSInfo>" + templates + "</TEDSInfo></TEDSData></" + ai + "></AITEDSEx>");
+}
+
+// Reads the channel's TEDS chain through the exports, which keeps the
+// module's templates in the board's AI TEDS extension document.
+inline void readModule(int channel) {
+  const TextAnswer answer = getText("BoardId0/AI" + std::to_string(channel), "tedsreadexchain");
+  ASSERT_EQ(answer.result, 0) << answer.text;
+  ASSERT_NE(answer.text.find("<Template"), std::string::npos) << answer.text;
 }
 
 // The channel's FPGA scaling: offset (0x100 + 8n) and gain (0x104 + 8n).
@@ -121,11 +141,22 @@ inline std::map<uint32_t, uint32_t> subRegisters(int channel) {
 // A test on one open board of the family with every channel used.
 class FamilyBoardTest : public HostTest {
  protected:
-  void open(const FamilyBoard& board) {
-    writeConfiguration(oneSimulated(board));
+  void open(const FamilyBoard& board, const std::string& modules = {}) {
+    writeConfiguration(oneSimulated(board, modules));
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
     for (int c = 0; c < 8; ++c) set(c, "Used", "True");
+  }
+  // Opens the board with a module on the channel: the simulated module of
+  // that name, read through the exports, or else the templates supplied.
+  void openWithModule(const FamilyBoard& board, int channel, const char* simulated, const std::string& templates) {
+    if (simulated) {
+      ASSERT_NO_FATAL_FAILURE(open(board, simulatedModule(channel, simulated)));
+      ASSERT_NO_FATAL_FAILURE(readModule(channel));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(open(board));
+      ASSERT_EQ(supplyModule(channel, templates), 0);
+    }
   }
   static void set(int channel, const std::string& item, const std::string& value) {
     EXPECT_EQ(setText("BoardId0/AI" + std::to_string(channel), item, value), 0)

@@ -22,6 +22,7 @@ struct CtCase {
   const char* range;  // the channel's
   int result;
   Scaling scaling;
+  const char* simulated = nullptr;  // the simulated module instead of `ranges`
 };
 void PrintTo(const CtCase& c, std::ostream* os) { *os << c.name; }
 
@@ -29,9 +30,8 @@ class CurrentTransducer : public FamilyBoardTest, public ::testing::WithParamInt
 
 TEST_P(CurrentTransducer, ScalesItsChannelFromTheCoveringRange) {
   const CtCase& c = GetParam();
-  open(kPower);
+  openWithModule(kPower, 0, c.simulated, multiRangeTemplate("13", c.ranges));
   set(0, "range", c.range);
-  ASSERT_EQ(supplyModule(0, multiRangeTemplate("13", c.ranges)), 0);
   presetScaling(0, kUntouchedWord);
   api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
   EXPECT_EQ(scalingOf(0), c.scaling);
@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         CtCase{"bothCover", kCtModule, "0.5 V", 0, {0x00000000, 0x000A6665}},
         CtCase{"onlyTheFirstCovers", kCtModule, "1 V", 0, {0x00000000, 0x00119997}},
         CtCase{"noneCovers", kCtModule, "5 V", ERR_INTERNAL_ERROR, kNothingWritten},
+        // The simulated module's TEDS carry the same two ranges (and two
+        // empty ones).
+        CtCase{"simulatedBothCover", {}, "0.5 V", 0, {0x00000000, 0x000A6665}, "KORVA-SUB-CT"},
+        CtCase{"simulatedOnlyTheFirstCovers", {}, "1 V", 0, {0x00000000, 0x00119997}, "KORVA-SUB-CT"},
+        CtCase{"simulatedNoneCovers", {}, "5 V", ERR_INTERNAL_ERROR, kNothingWritten, "KORVA-SUB-CT"},
         // An application gain of 40 is halved once; an offset of 1.5 steps
         // gives -1 step.
         CtCase{"gainForty",
@@ -80,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A leading plus sign still names the current transducer; a text that is
-// no whole number names the voltage module, which writes unity scaling
+// no whole number, or none, names the voltage module, which writes unity scaling
 // for the channel.
 TEST_F(FamilyBoardTest, TheAmplifierTypeChoosesTheUpdater) {
   open(kPower);
@@ -88,13 +93,17 @@ TEST_F(FamilyBoardTest, TheAmplifierTypeChoosesTheUpdater) {
   const struct {
     const char* type;
     Scaling scaling;
-  } cases[] = {{"+13", {0x00000000, 0x000A6665}}, {"13x", {0x00000000, 0x0007FFFF}}, {"", {0x00000000, 0x0007FFFF}}};
+  } cases[] = {{"+13", {0x00000000, 0x000A6665}},
+               {"13x", {0x00000000, 0x0007FFFF}},
+               {"", {0x00000000, 0x0007FFFF}},
+               {nullptr, {0x00000000, 0x0007FFFF}}};  // no amplifier type at all
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.type ? c.type : "none");
     std::vector<ModuleRange> ranges = kCtModule;
     ranges.push_back({"-10", "10", "-10", "10"});
     ranges.push_back({"-1", "1", "-1", "1"});
-    ASSERT_EQ(supplyModule(0, multiRangeTemplate(c.type, ranges)), 0);
+    const std::optional<std::string> type = c.type ? std::optional<std::string>(c.type) : std::nullopt;
+    ASSERT_EQ(supplyModule(0, multiRangeTemplate(type, ranges)), 0);
     presetScaling(0, kUntouchedWord);
     api().SetParam_i32(0, kCalDataCommand, 0);
     EXPECT_EQ(scalingOf(0), c.scaling);
@@ -123,6 +132,7 @@ struct XvCase {
   const char* autoRanging;
   std::vector<uint32_t> words;  // offset and gain word of ranges 0..3
   std::vector<uint32_t> limits;
+  const char* simulated = nullptr;  // the simulated module instead of `ranges`
 };
 void PrintTo(const XvCase& c, std::ostream* os) { *os << c.name; }
 
@@ -130,10 +140,9 @@ class VoltageModule : public FamilyBoardTest, public ::testing::WithParamInterfa
 
 TEST_P(VoltageModule, WritesItsRangesLimitsAndSampleCount) {
   const XvCase& c = GetParam();
-  open(c.board);
+  openWithModule(c.board, c.channel, c.simulated, multiRangeTemplate("11", c.ranges));
   set(c.channel, "AutoRanging", c.autoRanging);
   set(c.channel, "SmallRangeSampleCount", "1234");
-  ASSERT_EQ(supplyModule(c.channel, multiRangeTemplate("11", c.ranges)), 0);
   presetScaling(c.channel, kUntouchedWord);
   api().SetParam_i32(0, CMD_UPDATE_PARAM_ALL, 0);
   EXPECT_EQ(simulatedBar1Register(0x350), static_cast<uint32_t>(c.channel));
@@ -149,41 +158,60 @@ TEST_P(VoltageModule, WritesItsRangesLimitsAndSampleCount) {
   EXPECT_EQ(api().SetParam_i32(0, kCalDataCommand, c.channel), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VoltageModule,
-                         ::testing::Values(XvCase{"moduleFixedRange",
-                                                  kPower,
-                                                  0,
-                                                  kXvModule,
-                                                  "False",
-                                                  {0x0000039A, 0x00080079, 0x000023F6, 0x000804B6, 0x00016058,
-                                                   0x00082F1B, 0x000B7278, 0x0009D70A},
-                                                  kXvLimits},
-                                           XvCase{"moduleAutoRanging",
-                                                  kPower,
-                                                  3,
-                                                  kXvModule,
-                                                  "True",
-                                                  {0x0000039A, 0x00080079, 0x000023F6, 0x040CD456, 0x00016058,
-                                                   0x070A79BC, 0x000B7278, 0x0A0A137E},
-                                                  kXvLimits},
-                                           // Unit gain: 2^19 with the fixed range; with auto-ranging
-                                           // range i carries the multiplier 10^i (D 4, M 838860 for
-                                           // range 1).
-                                           XvCase{"unitLinesFixedRange",
-                                                  kSub,
-                                                  6,
-                                                  kUnitLines,
-                                                  "False",
-                                                  {0, 0x00080000, 0, 0x00080000, 0, 0x00080000, 0, 0x00080000},
-                                                  kUnitLimits},
-                                           XvCase{"unitLinesAutoRanging",
-                                                  kSub,
-                                                  6,
-                                                  kUnitLines,
-                                                  "True",
-                                                  {0, 0x00080000, 0, 0x040CCCCC, 0, 0x070A3D70, 0, 0x0A083126},
-                                                  kUnitLimits}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VoltageModule,
+    ::testing::Values(
+        XvCase{"moduleFixedRange",
+               kPower,
+               0,
+               kXvModule,
+               "False",
+               {0x0000039A, 0x00080079, 0x000023F6, 0x000804B6, 0x00016058, 0x00082F1B, 0x000B7278, 0x0009D70A},
+               kXvLimits},
+        XvCase{"moduleAutoRanging",
+               kPower,
+               3,
+               kXvModule,
+               "True",
+               {0x0000039A, 0x00080079, 0x000023F6, 0x040CD456, 0x00016058, 0x070A79BC, 0x000B7278, 0x0A0A137E},
+               kXvLimits},
+        // The simulated module's TEDS carry the ranges of
+        // kXvModule; on the SUB board's channel 6 the module
+        // registers are those of a channel beyond the first four.
+        XvCase{"simulatedModuleAutoRanging",
+               kPower,
+               3,
+               {},
+               "True",
+               {0x0000039A, 0x00080079, 0x000023F6, 0x040CD456, 0x00016058, 0x070A79BC, 0x000B7278, 0x0A0A137E},
+               kXvLimits,
+               "KORVA-SUB-XV"},
+        XvCase{"simulatedModuleOnTheSubBoard",
+               kSub,
+               6,
+               {},
+               "False",
+               {0x0000039A, 0x00080079, 0x000023F6, 0x000804B6, 0x00016058, 0x00082F1B, 0x000B7278, 0x0009D70A},
+               kXvLimits,
+               "KORVA-SUB-XV"},
+        // Unit gain: 2^19 with the fixed range; with auto-ranging
+        // range i carries the multiplier 10^i (D 4, M 838860 for
+        // range 1).
+        XvCase{"unitLinesFixedRange",
+               kSub,
+               6,
+               kUnitLines,
+               "False",
+               {0, 0x00080000, 0, 0x00080000, 0, 0x00080000, 0, 0x00080000},
+               kUnitLimits},
+        XvCase{"unitLinesAutoRanging",
+               kSub,
+               6,
+               kUnitLines,
+               "True",
+               {0, 0x00080000, 0, 0x040CCCCC, 0, 0x070A3D70, 0, 0x0A083126},
+               kUnitLimits}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Channel 6 of the SUB board: a falling range line has no gain word, so no
 // scaling word of the module is written; the limits and the sample count

@@ -46,6 +46,18 @@ inline void expectSimulatedChips(const std::vector<SimulatedChipCase>& cases) {
   }
 }
 
+// No line of the developer log reports one of the names as a strategy not
+// built or an init function not yet in the library (both logged as
+// warnings: the log must take them).
+inline void expectNamesBuilt(const std::string& log, std::initializer_list<const char*> names) {
+  for (const std::string& line : linesOf(log))
+    for (const char* name : names)
+      EXPECT_FALSE(line.find(name) != std::string::npos &&
+                   (line.find("Strategy not built") != std::string::npos ||
+                    line.find("not part of the library yet") != std::string::npos))
+          << line;
+}
+
 // Two simulated boards, forced simulation.
 inline std::string twoSimulatedBoards(const std::string& extra = {}) {
   return simulatedBoards({"<KEY BaseModel='82000001'/>", "<KEY BaseModel='82000002'/>"}, extra);

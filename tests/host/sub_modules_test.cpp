@@ -1,20 +1,22 @@
 // A simulated 43xx SUB with SUB modules through the exports: the modules
 // read from their TEDS at open, the voltage modules' range bytes in BAR1
 // 0x340/0x344 after an update, the current transducer's I/O ports in the
-// DS2406 latches that its bridge shows, written only when they change, and
-// every channel still acquiring its generator's signal.
+// DS2406 latches that its bridge shows, written only when they change, the
+// channel's first module template deciding its module, and every channel
+// still acquiring its generator's signal.
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 
 #include "acquired_channels.h"
+#include "cal_43xx_power_host.h"
 #include "sim_support.h"
 
 namespace korva_host {
 namespace {
 
 std::string subWithModules() {
-  return loggerSection("LogOnError") +
+  return loggerSection("LogOnWarning") +
          simulatedBoards({"<KEY BaseModel='0200000F' BaseVersion='01000' ConModel='FFFFFFFF' FeatureSet='00000000'/>"
                           "<EncNumber>0</EncNumber><SlotNumber>2</SlotNumber><ChannelModules><AI1>KORVA-SUB-XV</AI1>"
                           "<AI2>KORVA-SUB-CT</AI2><AI5>KORVA-SUB-XV</AI5></ChannelModules>"},
@@ -31,6 +33,9 @@ class SubModules : public HostTest {
     writeConfiguration(subWithModules());
     ASSERT_EQ(start().result, 0);
     ASSERT_EQ(api().SetParam_i32(0, CMD_OPEN_BOARD, 0), 0);
+    // The current transducer is calibrated up to 2 A: an update of it at
+    // the listing's default range of 10 has no calibration to write.
+    set(2, "range", "2 V");
   }
   static void set(int n, const std::string& item, const std::string& value) {
     EXPECT_EQ(setText(channel(n), item, value), 0) << n << " " << item << " " << value;
@@ -58,6 +63,7 @@ TEST_F(SubModules, TheModulesAreReadAtOpen) {
   EXPECT_EQ(getText(channel(5), "channelmodule").text, "KORVA-SUB-XV");
   EXPECT_EQ(getText(channel(2), "channelmodule").text, "KORVA-SUB-CT");
   EXPECT_EQ(getText(channel(0), "channelmodule").text, "");
+  expectNamesBuilt(developerLog(), {"initKorva_43xx_Sub", "AiUpdate_43xx_SUB", "Cal_43XX_POWER", "Teds_43XX_SUB"});
 }
 
 TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
@@ -87,7 +93,7 @@ TEST_F(SubModules, TheVoltageModulesGetTheirRangeBytes) {
 TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
   for (int n = 0; n < 8; ++n) set(n, "Used", "True");
   set(2, "InputType", "DIFF");
-  set(2, "range", "5 V");
+  set(2, "range", "2 V");
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(ports(), "00");
   set(2, "range", "0.5 V");
@@ -106,6 +112,37 @@ TEST_F(SubModules, TheCurrentTransducersPortsFollowItsInputAndRange) {
   EXPECT_EQ(update(), 0);
   EXPECT_EQ(ports(&after), "11");
   EXPECT_EQ(after, before);
+}
+
+// The channel's first module template decides its module: with 55 before
+// 57 the update sets no module range byte; template 57 without an
+// amplifier type is a voltage module, which gets its byte. AI0 has no
+// simulated module: the test host supplies its TEDS data.
+TEST_F(SubModules, TheFirstTemplateDecidesTheChannelsModule) {
+  for (int n = 0; n < 8; ++n) set(n, "Used", "True");
+  // Ranges the simulated voltage modules have codes for.
+  for (int n : {1, 5}) set(n, "range", "10 V");
+  const std::vector<ModuleRange> unitLines = {{"-1000", "1000", "-1000", "1000"},
+                                              {"-100", "100", "-100", "100"},
+                                              {"-10", "10", "-10", "10"},
+                                              {"-1", "1", "-1", "1"}};
+  const uint32_t before = lane(simulatedBar1Register(0x340), 0);
+  ASSERT_NE(before, 0x02u) << "the byte of a voltage module at 10 V";
+  const struct {
+    const char* name;
+    std::string templates;
+    const char* range;  // a change, so that the channel is updated again
+    uint32_t rangeByte;
+  } cases[] = {{"55 before 57", oneRangeTemplate(55, {"-10", "10", "-10", "10"}) + multiRangeTemplate("11", unitLines),
+                "10 V", before},
+               {"57 without an amplifier type", multiRangeTemplate(std::nullopt, unitLines), "1 V", 0x03u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(supplyModule(0, c.templates), 0);
+    set(0, "range", c.range);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(lane(simulatedBar1Register(0x340), 0), c.rangeByte);
+  }
 }
 
 TEST_F(SubModules, EveryChannelStillAcquiresItsGeneratorsSignal) { expectEveryChannelAcquires(8); }

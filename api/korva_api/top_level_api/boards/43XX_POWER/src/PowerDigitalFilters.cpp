@@ -40,6 +40,13 @@ bool autoPadding(const BOARD_AI_CHANNEL_PROP& ai, const korva_iir::IIRFilterPara
          params.freq.f_low >= kZeroPaddingShare * static_cast<double>(ai.AdcMaxSampleRate);
 }
 
+// The compensation the delay lane realises; without a compensation set, the
+// unset value as it is.
+void keepEffectiveCompensation(const SampleDelayInfo& info, BOARD_AI_CHANNEL_PROP& ai) {
+  ai.EffectiveDelayCompensation =
+      isValidValueUnit(ai.DelayCompensation) ? info.effectiveCompensation : ai.DelayCompensation;
+}
+
 }  // namespace
 
 int ChannelUpdateAI_43xx_Power::updateDigitalFilters(int channelno) {
@@ -226,14 +233,18 @@ int ChannelUpdateAI_43xx_Power::updateSampleDelay(int channel) {
   if (info.result > 0) return info.result;
   const std::uint32_t offset = channel < 4 ? kRegDelayLow : kRegDelayHigh;
   const int lane = channel < 4 ? channel : channel - 4;
-  return modifyRegister(offset, 0xFFu << (8 * lane), static_cast<std::uint32_t>(info.delaySamples) << (8 * lane));
+  const int written =
+      modifyRegister(offset, 0xFFu << (8 * lane), static_cast<std::uint32_t>(info.delaySamples) << (8 * lane));
+  // The ADC clock the lane's samples count in may be known only since this
+  // update: the compensation the channel reports is the one now written.
+  if (written <= 0) keepEffectiveCompensation(info, record().AiChnProp[channel]);
+  return written;
 }
 
 int ChannelUpdateAI_43xx_Power::updateEffectiveDelayCompensation(int channelno, BOARD_AI_CHANNEL_PROP& ai) {
   const SampleDelayInfo info = calculateSampleDelay(channelno);
   if (info.result > 0) return info.result;
-  ai.EffectiveDelayCompensation =
-      isValidValueUnit(ai.DelayCompensation) ? info.effectiveCompensation : ai.DelayCompensation;
+  keepEffectiveCompensation(info, ai);
   return 0;
 }
 

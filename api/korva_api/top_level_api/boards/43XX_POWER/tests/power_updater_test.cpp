@@ -14,6 +14,7 @@
 #include "BoardFacetAccess.h"
 #include "ChannelUpdateAI_43xx_Power.h"
 #include "ChannelUpdateAI_43xx_Power_V2.h"
+#include "KorvaBackends.h"
 #include "PowerBoardFixture.h"
 #include "PowerFamilyHelpers.h"
 
@@ -75,6 +76,7 @@ TEST(PowerTrims, CmrNodeTexts) {
   } cases[] = {
       {"20", 15, WARNING_AI_CAL_CMR_ADJUSTED},
       {"-3", 0, WARNING_AI_CAL_CMR_ADJUSTED},
+      {"-124111", 0, WARNING_AI_CAL_CMR_ADJUSTED},
       {"+5", 5, 0},
       {"15", 15, 0},
       {nullptr, 7, 0},
@@ -449,6 +451,16 @@ TEST_F(PowerUpdaterTest, ATemplate57ModuleIsSetByItsKind) {
   EXPECT_EQ(updater.updateChannel(3), 0);
   EXPECT_EQ(updater.updateChannel(3), 0) << "the ports are set already";
   EXPECT_EQ(access->writes.size(), 3u);
+}
+
+// The development board's name makes its own updater (no listed board
+// carries it), the POWER name the POWER updater.
+TEST(PowerRegistration, TheNamesChooseTheUpdaters) {
+  const auto power = backendFactories().channelUpdateAI.create(0, true, "AiUpdate_43xx_POWER");
+  EXPECT_NE(dynamic_cast<ChannelUpdateAI_43xx_Power*>(power.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<paramupdateai::ChannelUpdateAI_Avalon_Dev*>(power.get()), nullptr);
+  const auto avalon = backendFactories().channelUpdateAI.create(0, true, "AiUpdate_AVALON_DEV");
+  EXPECT_NE(dynamic_cast<paramupdateai::ChannelUpdateAI_Avalon_Dev*>(avalon.get()), nullptr);
 }
 
 TEST_F(PowerUpdaterTest, ExpanderChannelsOfASelector) {
