@@ -37,8 +37,8 @@ static size_t growReads;
 /* The answer for a target and item, or null for an unknown one. */
 static const char* answerOf(const char* target, const char* item, char* scratch, size_t size) {
   if (strcmp(target, "driver/api/config/simulation") == 0 && strcmp(item, "mode") == 0) return "SIMMODE_FORCE";
-  if (strcmp(target, "long") == 0 || strcmp(target, "grow") == 0) {
-    size_t length = strcmp(target, "long") == 0 ? 1000 : 100 * (growReads + 1);
+  if (strcmp(target, "long") == 0 || strcmp(target, "grow") == 0 || strcmp(target, "longwarning") == 0) {
+    size_t length = strcmp(target, "grow") != 0 ? 1000 : 100 * (growReads + 1);
     if (length >= size) length = size - 1;
     memset(scratch, 'x', length);
     scratch[length] = '\0';
@@ -46,6 +46,10 @@ static const char* answerOf(const char* target, const char* item, char* scratch,
   }
   return NULL;
 }
+
+/* "longwarning": a long answer that comes with a warning, as the device
+   library's firmware check gives one. */
+static int32_t answerResult(const char* target) { return strcmp(target, "longwarning") == 0 ? -7 : 0; }
 
 int32_t VeMaDriverInit(int32_t* pBoardCount) {
   record("VeMaDriverInit");
@@ -102,7 +106,7 @@ int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, 
   if (!answer) return kTargetUnknown;
   if (strlen(answer) >= num) return kBufferTooSmall;
   memcpy(Var, answer, strlen(answer) + 1);
-  return 0;
+  return answerResult(Target);
 }
 #endif
 
@@ -118,7 +122,7 @@ int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t*
   const char* answer = answerOf(Target, Item, scratch, sizeof scratch);
   if (!answer) return kTargetUnknown;
   *Len = (int32_t)strlen(answer);
-  return 0;
+  return answerResult(Target);
 }
 
 int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {
