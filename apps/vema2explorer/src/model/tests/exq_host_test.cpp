@@ -3,6 +3,7 @@
 // boards of the installed listing.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <pugixml.hpp>
 
 #include "exq/board_firmware_status.h"
@@ -10,6 +11,7 @@
 #include "korvanet_api/device_api.h"
 #include "korvanet_api/local_client_node.h"
 #include "node_test_support.h"
+#include "report/check_result_formatters.h"
 
 namespace exq {
 namespace {
@@ -80,6 +82,39 @@ TEST_F(CommandLayerHostTest, TheSimulatedBoardsBaseFirmwareIsOld) {
 TEST_F(CommandLayerHostTest, AStartOnABoardTheNodeHasNotIsNotReportedAsStarted) {
   EXPECT_EQ(layer->startAmplifierOffset(5), 700009);
   EXPECT_NE(layer->startHardwareCheck(9, "<HardwareCheck/>"), 0);
+}
+
+// The rows the report shows for a simulated board's hardware check: the
+// expanders' I2C check on the base board, the AI channels' checks.
+TEST_F(CommandLayerHostTest, AHardwareCheckDocumentAsReportRows) {
+  ASSERT_EQ(layer->startHardwareCheck(0, ""), 0);
+  std::string text;
+  ASSERT_EQ(layer->getHardwareCheckResult(0, text), 0);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(text.c_str())) << text.substr(0, 200);
+  const pugi::xml_node board = document.document_element().child("BoardId0");
+  ASSERT_TRUE(board) << text.substr(0, 200);
+  const pugi::xml_node base = board.find_child_by_attribute("Check", "Target", "Base");
+  const ReportItemPtr expanders = I2CCheckFormatter(base).format();
+  EXPECT_EQ(expanders->name, "Base");
+  // Whether the simulated expanders answer depends on how far the board was
+  // brought up; the rows show what the document says either way.
+  const std::map<std::string, std::string> words = {{"True", " PASSED"}, {"HardwareError", " HARDWARE FAILURE"}};
+  ASSERT_EQ(words.count(base.attribute("Passed").value()), 1u) << text.substr(0, 400);
+  EXPECT_EQ(expanders->result, words.at(base.attribute("Passed").value()));
+  ASSERT_EQ(expanders->children.size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    const pugi::xml_node device = base.child(("ID" + std::to_string(i)).c_str());
+    EXPECT_EQ(expanders->children[i]->name,
+              "AI" + std::to_string(i) + " channel expander [tries: " + device.attribute("TriesNeeded").value() + "]");
+    EXPECT_EQ(expanders->children[i]->result, words.at(device.attribute("Passed").value()));
+    EXPECT_TRUE(expanders->children[i]->children.empty());
+  }
+  // The AI channels' checks are not part of this run.
+  const ReportItemPtr channel = AICheckFormatter(board.find_child_by_attribute("Check", "Target", "AI0")).format();
+  EXPECT_EQ(channel->name, "AI0");
+  EXPECT_EQ(channel->result, " NOT PERFORMED");
+  EXPECT_TRUE(channel->children.empty());
 }
 
 }  // namespace
