@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,11 @@ class XServer : public ::testing::Environment {
     // Without a window manager the focus requests for windows not yet
     // mapped fail harmlessly, one X error line each.
     ::setenv("QT_LOGGING_RULES", "qt.qpa.xcb.warning=false", 1);
+    // Qt wants a private runtime folder; the user's is not the tests'.
+    std::string runtime = (std::filesystem::temp_directory_path() / "vema2explorer-gui-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(runtime.data()), nullptr);
+    runtimeFolder_ = runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     static int argc = 1;
     static char name[] = "vema2explorer_gui_test";
     static char* args[] = {name, nullptr};
@@ -72,10 +78,15 @@ class XServer : public ::testing::Environment {
       ::kill(server_, SIGTERM);
       ::waitpid(server_, nullptr, 0);
     }
+    if (!runtimeFolder_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(runtimeFolder_, ec);
+    }
   }
 
  private:
   pid_t server_ = 0;
+  std::string runtimeFolder_;
   std::unique_ptr<QApplication> application_;
 };
 
