@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,6 +129,16 @@ TEST(ProgressAnimation, AWorkThatThrowsEndsTheLoopWithAFailureCode) {
   ASSERT_NE(worker, nullptr);
   runPattern(dialog, worker);
   EXPECT_EQ(result, kProgressWorkFailed);
+}
+
+TEST(ProgressAnimation, WithoutAWorkerThereIsNoModalLoop) {
+  ProgressAnimation* dialog = createProgressAnimation("Busy", "x", 1, nullptr);
+  QPointer<ProgressAnimation> watched(dialog);
+  QElapsedTimer clock;
+  clock.start();
+  execProgressAnimation(nullptr, dialog);
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_TRUE(watched.isNull()) << "the dialog is deleted";
 }
 
 TEST(ProgressAnimation, TheProgressFaceAdvancesOnceASecondUpToItsMaximum) {
