@@ -39,10 +39,10 @@ static const char* answerOf(const char* target, const char* item, char* scratch,
   if (strcmp(target, "driver/api") == 0 && strcmp(item, "Version") == 0) return getenv("KORVA_FAKE_API_VERSION");
   if (strcmp(target, "driver/api") == 0 && strcmp(item, "VersionEx") == 0) return "fake library 9.9";
   if (strcmp(item, "SampleRate") == 0) return getenv("KORVA_FAKE_API_RATE");
-  if (strcmp(target, "long") == 0 || strcmp(target, "grow") == 0) {
+  if (strcmp(target, "long") == 0 || strcmp(target, "grow") == 0 || strcmp(target, "longwarning") == 0) {
     const char* longLength = getenv("KORVA_FAKE_API_LONG");
     const size_t base = longLength ? (size_t)atol(longLength) : 0;
-    size_t length = strcmp(target, "long") == 0 ? (longLength ? base : 1000) : base + 100 * (growReads + 1);
+    size_t length = strcmp(target, "grow") != 0 ? (longLength ? base : 1000) : base + 100 * (growReads + 1);
     if (length >= size) length = size - 1;
     memset(scratch, 'x', length);
     scratch[length] = '\0';
@@ -50,6 +50,10 @@ static const char* answerOf(const char* target, const char* item, char* scratch,
   }
   return NULL;
 }
+
+/* "longwarning": a long answer that comes with a warning, as the device
+   library's firmware check gives one. */
+static int32_t answerResult(const char* target) { return strcmp(target, "longwarning") == 0 ? -7 : 0; }
 
 int32_t VeMaDriverInit(int32_t* pBoardCount) {
   record("VeMaDriverInit");
@@ -108,7 +112,7 @@ int32_t VeMaGetParamStruct_str(const char* Target, const char* Item, char* Var, 
   if (!answer) return kTargetUnknown;
   if (strlen(answer) >= num) return kBufferTooSmall;
   memcpy(Var, answer, strlen(answer) + 1);
-  return 0;
+  return answerResult(Target);
 }
 #endif
 
@@ -124,7 +128,7 @@ int32_t VeMaGetParamStruct_strLEN(const char* Target, const char* Item, int32_t*
   const char* answer = answerOf(Target, Item, scratch, sizeof scratch);
   if (!answer) return kTargetUnknown;
   *Len = (int32_t)strlen(answer);
-  return 0;
+  return answerResult(Target);
 }
 
 int32_t VeMaSetParamStruct_str(char* Target, char* Item, char* Var) {

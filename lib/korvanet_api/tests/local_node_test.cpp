@@ -138,6 +138,15 @@ TEST_F(LocalNodeTest, ALongAnswerIsReadOnceMoreWithExactlyItsLength) {
                                       "VeMaGetParamStruct_str long item 1001"}));
 }
 
+TEST_F(LocalNodeTest, ALongAnswerWithAWarningIsReadInFull) {
+  std::string text;
+  ASSERT_EQ(node.getParamStruct_Str("longwarning", "item", text), -7);
+  EXPECT_EQ(text, std::string(1000, 'x'));
+  EXPECT_EQ(fakeCalls("VeMaGetParamStruct_str "),
+            (std::vector<std::string>{"VeMaGetParamStruct_str longwarning item 64",
+                                      "VeMaGetParamStruct_str longwarning item 1001"}));
+}
+
 TEST_F(LocalNodeTest, AnAnswerThatKeepsGrowingIsReadTwiceMoreAtMost) {
   std::string text = "input";
   EXPECT_EQ(node.getParamStruct_Str("grow", "item", text), ERROR_BUFFER_TOO_SMALL);

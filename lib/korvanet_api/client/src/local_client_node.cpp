@@ -47,7 +47,9 @@ std::int32_t readText(Read DeviceApiTable::*read, Length DeviceApiTable::*length
   for (int reread = 0; result == ERROR_BUFFER_TOO_SMALL && reread < kRereads; ++reread) {
     std::int32_t reported = 0;
     const std::int32_t lengthResult = callDeviceApi(length, t.c_str(), i.c_str(), &reported);
-    if (lengthResult != 0) return lengthResult;
+    // A warning (a firmware check's "installed older") still reports the
+    // length of the answer it comes with.
+    if (lengthResult > 0) return lengthResult;
     if (reported < 0 || reported > kLongestAnswer) break;
     result = readInto(static_cast<std::size_t>(reported) + 1);
   }
