@@ -1,8 +1,7 @@
 // The AI channel test items, the limit monitor and the analog-output items
-// of a simulated 4130 LV through the exports. The board self tests and the
-// self-test executors are not part of the library yet: what the items
-// refuse shows before their services are reached, which then answer that
-// they are not implemented.
+// of a simulated 4130 LV through the exports: what the items refuse shows
+// before their services are reached; the self-test executors not built yet
+// answer that they are not implemented.
 #include <pugixml.hpp>
 
 #include "sim_support.h"
@@ -28,9 +27,9 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
       {"BoardId0/AIAll", "sensoroffset", "Cancel", ERR_NOT_SUPPORTED_FUNCTION},
       {"BoardId0/AI0", "hardwarecheck", "fulltest", ERR_PARAM_INVALID},
       {"BoardId0/AI0", "hardwarecheckrange", "standardtest", ERR_PARAM_INVALID},
-      {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_NONE},
       {"BoardId0/AI0", "modecheck", "anything", ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/AI0", "OffsetCompensation", "3", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "OffsetCompensation", "3", ERROR_AI_UNIT_NOT_VALID},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.item << " " << c.value;
