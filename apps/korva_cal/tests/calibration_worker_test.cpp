@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korva_cal/command_executor_impl.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/protocol_parser.h"
 #include "korvanet_api/device_api.h"
@@ -245,6 +246,20 @@ TEST_F(WorkerTest, AScriptRunAnswersOnlyTheLogsAndEndsByItself) {
   };
   EXPECT_EQ(drain(*log_), want);
   EXPECT_EQ(peer_->received(1, 100ms), "") << "a script run writes to no port";
+}
+
+TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
+  auto access = std::make_shared<KorvaAccess>();
+  KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
+                                   VersionInfo{"8.3.1 [c]", "", ""});
+  worker_.setExecutor(&executor);
+  worker_.start();
+  peer_->send("MS_WAIT 1500\r");
+  std::this_thread::sleep_for(300ms);
+  const auto stopAt = Clock::now();
+  worker_.stop();
+  EXPECT_GE(Clock::now() - stopAt, 1000ms) << "the stop waits for the wait";
+  EXPECT_EQ(peer_->received(1 << 10, 1s, '\r'), "0\r");
 }
 
 TEST(ScriptTask, AfterTheLastLineComesTheEndOfTheScriptForEver) {
