@@ -4,6 +4,7 @@
 
 #include "korva_cal/cal_logger.h"
 #include "korva_cal/command_executor_impl.h"
+#include "korva_cal/e2prom_backup.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/pickering_pil.h"
 
@@ -41,12 +42,13 @@ enum ServerCode : std::int32_t {
 KorvaCalCommandExecutor::KorvaCalCommandExecutor(std::shared_ptr<KorvaAccess> access,
                                                  std::shared_ptr<pickering_pil::PickeringPilInterface> relay,
                                                  bool relaySupport, std::shared_ptr<IfCalMeasurement> measurement,
-                                                 VersionInfo versions)
+                                                 VersionInfo versions, std::map<std::string, std::string> paths)
     : access_(std::move(access)),
       relay_(std::move(relay)),
       relaySupport_(relaySupport),
       measurement_(std::move(measurement)),
-      versions_(std::move(versions)) {}
+      versions_(std::move(versions)),
+      paths_(std::move(paths)) {}
 
 std::int32_t KorvaCalCommandExecutor::executeSimpleCommand(CMD cmd, std::string& answer) {
   switch (cmd) {
@@ -218,9 +220,12 @@ std::int32_t KorvaCalCommandExecutor::executeGetStrCommand(CMD cmd, const std::s
                                                            const std::string& arg, std::string& answer) {
   std::string w = arg;
   std::int32_t result = kRefused;
-  if (cmd == VeMaGetParamStruct_str)
-    result = access_->getParamStruct_Str(target, item, w);
-  else if (cmd == VeMaGetParamXML_str)
+  if (cmd == VeMaGetParamStruct_str) {
+    if (const std::string libraryItem = e2PromFileItem(item); !libraryItem.empty())
+      result = writeE2PromBackup(*access_, defaultE2PromBackupFolder(paths_), target, libraryItem, arg);
+    else
+      result = access_->getParamStruct_Str(target, item, w);
+  } else if (cmd == VeMaGetParamXML_str)
     result = access_->getParamXML_Str(target, item, w);
   answer = w;
   return result;

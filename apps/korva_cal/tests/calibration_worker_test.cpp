@@ -251,7 +251,7 @@ TEST_F(WorkerTest, AScriptRunAnswersOnlyTheLogsAndEndsByItself) {
 TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
   auto access = std::make_shared<KorvaAccess>();
   KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
-                                   VersionInfo{"8.3.1 [c]", "", ""});
+                                   VersionInfo{"8.3.1 [c]", "", ""}, {});
   worker_.setExecutor(&executor);
   worker_.start();
   peer_->send("MS_WAIT 1500\r");

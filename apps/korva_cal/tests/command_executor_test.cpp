@@ -4,14 +4,19 @@
 // waits, versions and the relay commands without a relay module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cal_log.h"
 #include "korva_cal/command_executor_impl.h"
+#include "korva_cal/e2prom_backup.h"
 #include "korva_cal/korva_access.h"
 #include "node_test_support.h"
 #include "vmpxi_api_codes.h"
@@ -55,6 +60,8 @@ class ExecutorTest : public korvanet_test::DeviceLibraryTest {
     access_->setBackend(KorvaAccess::Local);
     ASSERT_EQ(access_->loadBackend(), 6);
     ASSERT_EQ(access_->openSystem(), 0);
+    paths_["DefaultE2PromBackup"] = backups().string();
+    std::filesystem::create_directories(backups());
   }
   void TearDown() override {
     access_->releaseBackend();
@@ -62,10 +69,13 @@ class ExecutorTest : public korvanet_test::DeviceLibraryTest {
   }
   KorvaCalCommandExecutor executor(std::shared_ptr<IfCalMeasurement> measurement, bool relaySupport = false) {
     return KorvaCalCommandExecutor(access_, nullptr, relaySupport, std::move(measurement),
-                                   VersionInfo{"8.3.1 [c]", "api 1", "driver 1"});
+                                   VersionInfo{"8.3.1 [c]", "api 1", "driver 1"}, paths_);
   }
 
+  std::filesystem::path backups() const { return root() / "E2PromBackups"; }
+
   std::shared_ptr<KorvaAccess> access_ = std::make_shared<KorvaAccess>();
+  std::map<std::string, std::string> paths_ = {{"DefaultE2PromBackup", (root() / "E2PromBackups").string()}};
   std::shared_ptr<RecordingMeasurement> measurement_ = std::make_shared<RecordingMeasurement>();
 };
 
@@ -177,6 +187,78 @@ TEST_F(ExecutorTest, WhileTheMeasurementIsPendingItsCommandsAnswer100011AndEachN
   EXPECT_EQ(log.find("IfCalMeasurement::setupMeasurement").size(), 1u);
   EXPECT_EQ(log.find("IfCalMeasurement::setBoardId").size(), 1u);
   EXPECT_EQ(log.find("IfCalMeasurement::startBoards").size(), 1u);
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ExecutorTest, BackupFilesTakeTheLibrarysDocumentAndNeverReplaceOne) {
+  auto run = executor(measurement_);
+  const std::string document = korvanet_test::directRead("BoardId1", "BaseEEprom");
+  const std::string name = e2PromBackupName("BaseEEprom", document);
+  ASSERT_FALSE(name.empty()) << "the board's document parses";
+  std::string answer = "x";
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId1", "BaseEEPromFile", "", answer), 0);
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(filesIn(backups()), std::vector<std::string>{name});
+  EXPECT_EQ(contentOf(backups() / name), document + "\n");
+  // The second keeps the first, the pre-calibration copy.
+  EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId1", "BaseEEPromFile", "", answer), 0);
+  const std::string second = name.substr(0, name.size() - 4) + "_1.xml";
+  EXPECT_EQ(filesIn(backups()), (std::vector<std::string>{name, second}));
+
+  const struct {
+    const char* item;
+    const char* value;
+    std::int32_t code;
+  } given[] = {
+      {"boardpropertiesfile", "props.txt", 0},
+      {"BoardPropertiesFile", "props.txt", ERR_INTERNAL_ERROR},  // taken
+      {"BaseEEPromFile", "../x.xml", ERR_INTERNAL_ERROR},
+      {"BaseEEPromFile", "sub/x.xml", ERR_INTERNAL_ERROR},
+      {"BaseEEPromFile", "C:x.xml", ERR_INTERNAL_ERROR},
+      {"BaseEEPromFile", "a\\x.xml", ERR_INTERNAL_ERROR},
+  };
+  for (const auto& g : given) {
+    SCOPED_TRACE(std::string(g.item) + " " + g.value);
+    answer.clear();
+    EXPECT_EQ(run.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId0", g.item, g.value, answer), g.code);
+    EXPECT_EQ(answer, g.value);
+  }
+  EXPECT_EQ(filesIn(backups()), (std::vector<std::string>{name, second, "props.txt"}));
+  EXPECT_FALSE(std::filesystem::exists(root() / "x.xml"));
+  EXPECT_EQ(contentOf(backups() / "props.txt"), korvanet_test::directRead("BoardId0", "BoardProperties") + "\n");
+
+  // Without a backup folder nothing is written.
+  auto noFolder = KorvaCalCommandExecutor(access_, nullptr, false, measurement_, VersionInfo{}, {});
+  EXPECT_EQ(noFolder.executeGetStrCommand(commands::VeMaGetParamStruct_str, "BoardId0", "BaseEEPromFile", "", answer),
+            ERR_INTERNAL_ERROR);
+}
+
+TEST(BackupName, NameAndSerialComeFromTheDocumentWithoutPathCharacters) {
+  const struct {
+    const char* document;
+    const char* name;
+  } cases[] = {
+      {"<Board Name='4130-LV'><BoardInfo><SerialNumber>0815</SerialNumber></BoardInfo></Board>",
+       "ConEEProm_4130-LV_0815.xml"},
+      {"<Board Name='4130-LV'/>", "ConEEProm_4130-LV_NoSerial.xml"},
+      {"<Board><BoardInfo><SerialNumber>7</SerialNumber></BoardInfo></Board>", "ConEEProm__7.xml"},
+      {"<Board Name='../../etc'><BoardInfo><SerialNumber>a/b\\c:d</SerialNumber></BoardInfo></Board>",
+       "ConEEProm_____etc_a_b_c_d.xml"},
+      {"", ""},
+      {"<Board", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(e2PromBackupName("ConEEProm", c.document), c.name) << c.document;
 }
 
 TEST(PendingMeasurement, TheCheckedInListNamesExactlyTheUnfilledOperations) {

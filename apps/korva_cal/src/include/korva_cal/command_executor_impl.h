@@ -1,7 +1,9 @@
 // The server's command executor: forwards commands to the device library
 // and runs the server's own ones (measurement start, stop and set-up, the
-// library reload, measurement settings, relay commands, versions, waits).
+// library reload, measurement settings, relay commands, versions, waits,
+// EEPROM backup files).
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,8 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
 
   KorvaCalCommandExecutor(std::shared_ptr<KorvaAccess> access,
                           std::shared_ptr<pickering_pil::PickeringPilInterface> relay, bool relaySupport,
-                          std::shared_ptr<IfCalMeasurement> measurement, VersionInfo versions);
+                          std::shared_ptr<IfCalMeasurement> measurement, VersionInfo versions,
+                          std::map<std::string, std::string> paths);
 
   std::int32_t executeSimpleCommand(commands::CMD cmd, std::string& answer) override;
   std::int32_t executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) override;
@@ -55,6 +58,7 @@ class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
   bool relaySupport_;
   std::shared_ptr<IfCalMeasurement> measurement_;
   VersionInfo versions_;
+  std::map<std::string, std::string> paths_;
 };
 
 }  // namespace korva_cal
