@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cal_log.h"
 #include "korva_cal/command_executor_impl.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/protocol_parser.h"
@@ -291,6 +292,16 @@ TEST_F(WorkerTest, TheServersExecutorAnswersOverTheLine) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(exchange(c.line), c.answer);
   }
+}
+
+TEST(SessionLog, ClosingItLeavesTheRecordsNoSink) {
+  CalLog before;
+  closeSessionLog();
+  korva_cal::KorvaCalProtocolParser().parse("bar");
+  EXPECT_TRUE(before.messages().empty()) << "a sink added before the close still received";
+  CalLog after;
+  korva_cal::KorvaCalProtocolParser().parse("bar");
+  EXPECT_EQ(after.messages(), std::vector<std::string>{"Invalid command received bar"});
 }
 
 TEST(ScriptTask, AfterTheLastLineComesTheEndOfTheScriptForEver) {
