@@ -1,6 +1,7 @@
 // The command loop, its two tasks, the dispatch and the answer lines.
 #include "korva_cal/calibration_worker.h"
 
+#include <boost/log/core/core.hpp>
 #include <chrono>
 #include <thread>
 #include <variant>
@@ -141,6 +142,8 @@ std::string ResponseVisitor::buildResponse(const CalCommand& command, std::int32
   if (!text.empty()) answer += "; " + text;
   return answer;
 }
+
+void closeSessionLog() { boost::log::core::get()->remove_all_sinks(); }
 
 CalibrationWorker::CalibrationWorker(std::shared_ptr<logging::LogBuffer> logBuffer)
     : uni::Thread("CalibrationWorker", false), logBuffer_(std::move(logBuffer)) {}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cal_log.h"
+#include "korva_cal/command_executor_impl.h"
 #include "korva_cal/korva_access.h"
 #include "korva_cal/protocol_parser.h"
 #include "korvanet_api/device_api.h"
@@ -245,6 +247,61 @@ TEST_F(WorkerTest, AScriptRunAnswersOnlyTheLogsAndEndsByItself) {
   };
   EXPECT_EQ(drain(*log_), want);
   EXPECT_EQ(peer_->received(1, 100ms), "") << "a script run writes to no port";
+}
+
+TEST_F(WorkerTest, AStopDuringAWaitReturnsAfterTheWaitAndTheAnswerIsStillSent) {
+  auto access = std::make_shared<KorvaAccess>();
+  KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
+                                   VersionInfo{"8.3.1 [c]", "", ""}, {});
+  worker_.setExecutor(&executor);
+  worker_.start();
+  peer_->send("MS_WAIT 1500\r");
+  std::this_thread::sleep_for(300ms);
+  const auto stopAt = Clock::now();
+  worker_.stop();
+  EXPECT_GE(Clock::now() - stopAt, 1000ms) << "the stop waits for the wait";
+  EXPECT_EQ(peer_->received(1 << 10, 1s, '\r'), "0\r");
+}
+
+TEST_F(WorkerTest, TheServersExecutorAnswersOverTheLine) {
+  auto access = std::make_shared<KorvaAccess>();
+  KorvaCalCommandExecutor executor(access, nullptr, false, std::make_shared<PendingCalMeasurement>(),
+                                   VersionInfo{"8.3.1 [c]", "", ""}, {});
+  worker_.setExecutor(&executor);
+  worker_.start();
+  std::int32_t count = 0;
+  ASSERT_EQ(access->getParam_i32(1, 10, count), 0);
+  std::string name;
+  ASSERT_EQ(access->getBoardString(1, "", "boardname", name), 0);
+  const struct {
+    const char* line;
+    std::string answer;
+  } cases[] = {
+      {"VeMaGetParam_i32;1;CMD_ACT_SAMPLE_COUNT\r", "!01; 0; " + std::to_string(count) + "\r"},
+      {"VeMaGetParamStruct_str;BoardId1;boardname\r", "!01; 0; " + name + "\r"},
+      {"VersionCALSERVER\r", "!00; 0; 8.3.1 [c]\r"},
+      {"PIL_GetInfo\r",
+       "!00; 0; Pickering PIL: support disabled (enable in Settings -> \"Pickering PXI Relay Module\", with \"-e 1\", "
+       "or \"EnablePickering=true\" in settings.ini)\r"},
+      {"PIL_InterlockGet;2\r", E(-1) + "; Pickering PIL not initialized\r"},
+      {"PIL_SwitchGet;3;4\r", "!03; " + E(-1) + "; 0\r"},
+      {"MS_WAIT 2147483647\r", E(-1) + "\r"},
+      {"VeMaSetParam_i32;1;CMD_UPDATE_PARAM_ALL;0\r", "!01; " + E(100011) + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(exchange(c.line), c.answer);
+  }
+}
+
+TEST(SessionLog, ClosingItLeavesTheRecordsNoSink) {
+  CalLog before;
+  closeSessionLog();
+  korva_cal::KorvaCalProtocolParser().parse("bar");
+  EXPECT_TRUE(before.messages().empty()) << "a sink added before the close still received";
+  CalLog after;
+  korva_cal::KorvaCalProtocolParser().parse("bar");
+  EXPECT_EQ(after.messages(), std::vector<std::string>{"Invalid command received bar"});
 }
 
 TEST(ScriptTask, AfterTheLastLineComesTheEndOfTheScriptForEver) {

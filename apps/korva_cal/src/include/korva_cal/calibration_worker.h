@@ -77,6 +77,10 @@ class CalScriptTask : public IfCalTask {
 // the records that reach none.
 std::pair<std::int32_t, std::string> dispatchCommand(IfKorvaCalCommandExecutor& executor, const CalCommand& command);
 
+// Removes every sink from the logging core, which closes the session log
+// file; later records reach no sink until logging is set up again.
+void closeSessionLog();
+
 class ResponseVisitor {
  public:
   // "!00; ", "!<board>; " or nothing, by the record.

@@ -1,0 +1,234 @@
+// The executor's operations by command kind and the server's own codes.
+#include <chrono>
+#include <thread>
+
+#include "korva_cal/cal_logger.h"
+#include "korva_cal/command_executor_impl.h"
+#include "korva_cal/e2prom_backup.h"
+#include "korva_cal/korva_access.h"
+#include "korva_cal/pickering_pil.h"
+
+namespace korva_cal {
+namespace {
+
+using namespace commands;
+
+constexpr std::int32_t kRefused = -1;
+constexpr std::int32_t kEndOfScript = -2;
+constexpr std::uint32_t kRelaySubUnit = 1;
+constexpr auto kReloadPause = std::chrono::milliseconds(100);
+
+constexpr const char* kRelayDisabled =
+    "Pickering PIL: support disabled (enable in Settings -> \"Pickering PXI Relay Module\", with \"-e 1\", or "
+    "\"EnablePickering=true\" in settings.ini)";
+
+enum ServerCode : std::int32_t {
+  StartAcquisition = 4,
+  StopAcquisition = 5,
+  UpdateParamAll = 16,
+  UpdateParamChnAll = 18,
+  UpdateParamAi = 23,
+  UpdateParamCnt = 24,
+  UpdateParamDi = 25,
+  UpdateParamBoardCnt = 26,
+  DriverLoad = 40960,
+  AvgBlockCount = 40961,
+  FilterPoints = 40962,
+  FilterTrigger = 40963,
+};
+
+}  // namespace
+
+KorvaCalCommandExecutor::KorvaCalCommandExecutor(std::shared_ptr<KorvaAccess> access,
+                                                 std::shared_ptr<pickering_pil::PickeringPilInterface> relay,
+                                                 bool relaySupport, std::shared_ptr<IfCalMeasurement> measurement,
+                                                 VersionInfo versions, std::map<std::string, std::string> paths)
+    : access_(std::move(access)),
+      relay_(std::move(relay)),
+      relaySupport_(relaySupport),
+      measurement_(std::move(measurement)),
+      versions_(std::move(versions)),
+      paths_(std::move(paths)) {}
+
+std::int32_t KorvaCalCommandExecutor::executeSimpleCommand(CMD cmd, std::string& answer) {
+  switch (cmd) {
+    case VersionCALSERVER:
+      answer = versions_.server;
+      return 0;
+    case VersionAPI:
+      answer = versions_.api;
+      return 0;
+    case ScriptEnd:
+      return kEndOfScript;
+    case PIL_GetInfo:
+      if (relay_)
+        answer = relay_->infoText();
+      else
+        answer = relaySupport_ ? "Pickering PIL: not initialized" : kRelayDisabled;
+      return 0;
+    default:
+      return kRefused;
+  }
+}
+
+std::int32_t KorvaCalCommandExecutor::executeCommandArg1(CMD cmd, std::int32_t arg, std::string& answer) {
+  if (cmd == MS_WAIT) {
+    if (arg > kLongestWaitMs) {
+      CAL_LOG(error) << "MS_WAIT " << arg << " refused: longer than " << kLongestWaitMs << " ms";
+      return kRefused;
+    }
+    if (arg > 0) std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(arg));
+    return 0;
+  }
+  if (cmd == PIL_InterlockGet) {
+    if (!relay_) {
+      answer = "Pickering PIL not initialized";
+      return kRefused;
+    }
+    bool state = false;
+    std::string error;
+    if (!relay_->interlockState(static_cast<std::uint32_t>(arg), kRelaySubUnit, state, error)) {
+      answer = error;
+      CAL_LOG(error) << "PIL_InterlockGet failed: " << error;
+      return kRefused;
+    }
+    answer = state ? "1" : "0";
+    return 0;
+  }
+  return kRefused;
+}
+
+bool KorvaCalCommandExecutor::runSpecialCode(std::int32_t board, std::int32_t code, std::int32_t value,
+                                             std::int32_t& result) {
+  switch (code) {
+    case StartAcquisition:
+      result = measurement_->startBoards(0);
+      return true;
+    case StopAcquisition:
+      result = measurement_->stopBoards();
+      return true;
+    case UpdateParamAll:
+      measurement_->setBoardId(board);
+      result = measurement_->setupMeasurement();
+      return true;
+    case DriverLoad:
+      result = reloadLibrary();
+      return true;
+    case AvgBlockCount:
+      result = measurement_->setAvgBlockCount(value);
+      return true;
+    case FilterPoints:
+      result = measurement_->setFilterPoints(value);
+      return true;
+    case FilterTrigger:
+      result = measurement_->setFilterTrigger(static_cast<double>(value));
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int32_t KorvaCalCommandExecutor::reloadLibrary() {
+  // The measurement stops before the library goes: its thread calls it.
+  measurement_->stopBoards();
+  access_->releaseBackend();
+  std::this_thread::sleep_for(kReloadPause);
+  access_->loadBackend();
+  const std::int32_t d = access_->openSystem();
+  CAL_LOG(info) << "CMD STAT HW OPEN: " << d;
+  if (d != 0) CAL_LOG(info) << "Korva system restart failed";
+  return d;
+}
+
+std::int32_t KorvaCalCommandExecutor::executeSetIntCommand32(CMD cmd, std::int32_t board, std::int32_t id,
+                                                             std::int32_t value) {
+  if (cmd == VeMaSetParam_i32) {
+    std::int32_t result = 0;
+    if (runSpecialCode(board, id, value, result)) return result;
+    result = access_->setParam_i32(static_cast<std::uint32_t>(board), static_cast<std::uint32_t>(id), value);
+    switch (id) {
+      case UpdateParamChnAll:
+      case UpdateParamAi:
+      case UpdateParamCnt:
+      case UpdateParamDi:
+      case UpdateParamBoardCnt:
+        measurement_->parameterUpdated(id, value);
+        break;
+      default:
+        break;
+    }
+    return result;
+  }
+  if (cmd == PIL_SwitchSet) {
+    if (!relay_) return kRefused;
+    std::string error;
+    if (!relay_->opBit(static_cast<std::uint32_t>(board), kRelaySubUnit, static_cast<std::uint32_t>(id), value != 0,
+                       error)) {
+      CAL_LOG(error) << "PIL_SwitchSet failed: " << error;
+      return kRefused;
+    }
+    return 0;
+  }
+  return kRefused;
+}
+
+std::int32_t KorvaCalCommandExecutor::executeSetIntCommand64(CMD cmd, std::int32_t board, std::int32_t id,
+                                                             std::int64_t value) {
+  if (cmd != VeMaSetParam_i64) return kRefused;
+  return access_->setParam_i64(static_cast<std::uint32_t>(board), static_cast<std::uint32_t>(id), value);
+}
+
+std::int32_t KorvaCalCommandExecutor::executeGetIntCommand32(CMD cmd, std::int32_t board, std::int32_t id,
+                                                             std::string& answer) {
+  std::int32_t v = 0;
+  std::int32_t result = kRefused;
+  if (cmd == VeMaGetParam_i32) {
+    result = access_->getParam_i32(static_cast<std::uint32_t>(board), static_cast<std::uint32_t>(id), v);
+  } else if (cmd == PIL_SwitchGet && relay_) {
+    bool closed = false;
+    std::string error;
+    if (relay_->viewBit(static_cast<std::uint32_t>(board), kRelaySubUnit, static_cast<std::uint32_t>(id), closed,
+                        error)) {
+      v = closed ? 1 : 0;
+      result = 0;
+    } else {
+      CAL_LOG(error) << "PIL_SwitchGet failed: " << error;
+    }
+  }
+  answer = std::to_string(v);
+  return result;
+}
+
+std::int32_t KorvaCalCommandExecutor::executeGetIntCommand64(CMD cmd, std::int32_t board, std::int32_t id,
+                                                             std::string& answer) {
+  std::int64_t v = 0;
+  std::int32_t result = kRefused;
+  if (cmd == VeMaGetParam_i64)
+    result = access_->getParam_i64(static_cast<std::uint32_t>(board), static_cast<std::uint32_t>(id), v);
+  answer = std::to_string(v);
+  return result;
+}
+
+std::int32_t KorvaCalCommandExecutor::executeSetStrCommand(CMD cmd, const std::string& target, const std::string& item,
+                                                           const std::string& value) {
+  if (cmd == VeMaSetParamStruct_str) return access_->setParamStruct_Str(target, item, value);
+  if (cmd == VeMaSetParamXML_str) return access_->setParamXML_Str(target, item, value);
+  return kRefused;
+}
+
+std::int32_t KorvaCalCommandExecutor::executeGetStrCommand(CMD cmd, const std::string& target, const std::string& item,
+                                                           const std::string& arg, std::string& answer) {
+  std::string w = arg;
+  std::int32_t result = kRefused;
+  if (cmd == VeMaGetParamStruct_str) {
+    if (const std::string libraryItem = e2PromFileItem(item); !libraryItem.empty())
+      result = writeE2PromBackup(*access_, defaultE2PromBackupFolder(paths_), target, libraryItem, arg);
+    else
+      result = access_->getParamStruct_Str(target, item, w);
+  } else if (cmd == VeMaGetParamXML_str)
+    result = access_->getParamXML_Str(target, item, w);
+  answer = w;
+  return result;
+}
+
+}  // namespace korva_cal

@@ -1,0 +1,64 @@
+// The server's command executor: forwards commands to the device library
+// and runs the server's own ones (measurement start, stop and set-up, the
+// library reload, measurement settings, relay commands, versions, waits,
+// EEPROM backup files).
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "korva_cal/cal_measurement.h"
+#include "korva_cal/command_executor.h"
+
+class KorvaAccess;
+namespace pickering_pil {
+class PickeringPilInterface;
+}
+
+namespace korva_cal {
+
+struct VersionInfo {
+  std::string server;  // "8.3.1 [c]"
+  std::string api;
+  std::string driver;
+};
+
+class KorvaCalCommandExecutor : public IfKorvaCalCommandExecutor {
+ public:
+  // A wait longer than this is refused: a stop waits for a running wait.
+  static constexpr std::int32_t kLongestWaitMs = 600000;
+
+  KorvaCalCommandExecutor(std::shared_ptr<KorvaAccess> access,
+                          std::shared_ptr<pickering_pil::PickeringPilInterface> relay, bool relaySupport,
+                          std::shared_ptr<IfCalMeasurement> measurement, VersionInfo versions,
+                          std::map<std::string, std::string> paths);
+
+  std::int32_t executeSimpleCommand(commands::CMD cmd, std::string& answer) override;
+  std::int32_t executeCommandArg1(commands::CMD cmd, std::int32_t arg, std::string& answer) override;
+  std::int32_t executeSetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int32_t value) override;
+  std::int32_t executeSetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::int64_t value) override;
+  std::int32_t executeGetIntCommand32(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override;
+  std::int32_t executeGetIntCommand64(commands::CMD cmd, std::int32_t board, std::int32_t id,
+                                      std::string& answer) override;
+  std::int32_t executeSetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& value) override;
+  std::int32_t executeGetStrCommand(commands::CMD cmd, const std::string& target, const std::string& item,
+                                    const std::string& arg, std::string& answer) override;
+
+ private:
+  // The server's own numeric codes; false for a code the library takes.
+  bool runSpecialCode(std::int32_t board, std::int32_t code, std::int32_t value, std::int32_t& result);
+  std::int32_t reloadLibrary();
+
+  std::shared_ptr<KorvaAccess> access_;
+  std::shared_ptr<pickering_pil::PickeringPilInterface> relay_;
+  bool relaySupport_;
+  std::shared_ptr<IfCalMeasurement> measurement_;
+  VersionInfo versions_;
+  std::map<std::string, std::string> paths_;
+};
+
+}  // namespace korva_cal
