@@ -180,7 +180,9 @@ TEST_F(AiHardwareChecks, AnotherMeasurementsRegistrationIsLeftAlone) {
   for (int i = 0; i < 400; ++i) {
     int32_t available = 0;
     ASSERT_EQ(api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available), 0);
-    if (available > 0) ASSERT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    if (available > 0) {
+      ASSERT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const TextAnswer balance = getText("BoardId0/AI0", "amplifieroffset", 1 << 20);
     if (balance.text.find("<Check") != std::string::npos) break;
@@ -198,7 +200,9 @@ bool freeUntil(Done done) {
     if (done()) return true;
     int32_t available = 0;
     if (api().GetParam_i32(0, CMD_BUFFER_AVAIL_NO_SAMPLE, &available) != 0) return false;
-    if (available > 0) EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    if (available > 0) {
+      EXPECT_GE(api().SetParam_i32(0, CMD_BUFFER_FREE_NO_SAMPLE, available), 0);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return done();
