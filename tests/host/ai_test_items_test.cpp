@@ -28,9 +28,9 @@ TEST_F(AiTestItemsThroughTheExports, RequestsAreCheckedBeforeTheTestsAreReached)
       {"BoardId0/AIAll", "sensoroffset", "Cancel", ERR_NOT_SUPPORTED_FUNCTION},
       {"BoardId0/AI0", "hardwarecheck", "fulltest", ERR_PARAM_INVALID},
       {"BoardId0/AI0", "hardwarecheckrange", "standardtest", ERR_PARAM_INVALID},
-      {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "hardwarecheck", "HSMULTI_IEPE_TEST", ERR_NONE},
       {"BoardId0/AI0", "modecheck", "anything", ERR_FUNCTION_NOT_IMPLEMENTED},
-      {"BoardId0/AI0", "OffsetCompensation", "3", ERR_FUNCTION_NOT_IMPLEMENTED},
+      {"BoardId0/AI0", "OffsetCompensation", "3", ERROR_AI_UNIT_NOT_VALID},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setText(c.target, c.item, c.value), c.result) << c.item << " " << c.value;

@@ -56,6 +56,7 @@ constexpr WiringStep kWiringSteps[] = {
     {"AI channel items", wiring::wireAiChannelItems},
     {"synchronisation", wiring::wireSynchronisation},
     {"board checks", wiring::wireBoardChecks},
+    {"self tests", wiring::wireSelfTests},
     {"board configuration documents", wiring::wireBoardConfigurationDocuments},
     {"availability checker", wiring::wireAvailabilityChecker},
     {"logical reset", wiring::wireLogicalReset},

@@ -181,10 +181,6 @@ void removeCommandTests(std::vector<CommandTest>& tests, const std::string& name
 // "BASE" 0, "CON" 1 (whole text, any case), "" 2, anything else 3.
 int getTargetCode(const std::string& target);
 
-// A stored check document.
-struct CheckDocument : BoardTestResult {
-  pugi::xml_document document;
-};
 // The slots of a board's hardware-check result store.
 enum CheckSlot {
   kHwCheckBase = 0,
@@ -193,7 +189,7 @@ enum CheckSlot {
   kHwCheckCon = 3,
   kI2CCheckCon = 4,
   kCanCheck = 5,
-  kAiCheckFirst = 6
+  kAiCheckFirst = kAiCheckFirstSlot
 };
 // The stored document of a slot, or null.
 std::shared_ptr<CheckDocument> storedCheck(int board, int slot);

@@ -37,6 +37,8 @@ void wirePropertyTables();
 void wireAiChannelItems();
 // Board checks (board_checks.cpp).
 void wireBoardChecks();
+// AI self-measurements (self_tests.cpp).
+void wireSelfTests();
 // Parameter update engine (update_engine.cpp).
 void wireCounterAndDiscreteUpdates();
 void wireUpdateEngine();

@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "BoardFacetSlots.h"
 
@@ -17,7 +18,16 @@ class BoardTestResult {
   virtual ~BoardTestResult() = default;
 };
 
+// A stored check document: the board checks' and the AI hardware checks'
+// results, which the checks of both layers write and the getters read.
+struct CheckDocument : BoardTestResult {
+  pugi::xml_document document;
+};
+
 inline constexpr int kChannelResultSlots = 32;
+// The first slot of the AI channels' documents in a hardware-check result
+// set (channel c in this slot + c).
+inline constexpr int kAiCheckFirstSlot = 6;
 struct ChannelResultStore {
   std::array<std::shared_ptr<BoardTestResult>, kChannelResultSlots> slots;
 };
