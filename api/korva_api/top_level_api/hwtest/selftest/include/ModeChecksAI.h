@@ -49,6 +49,12 @@ class ModeChecksAI : public SelfMeasExecutor<ModeChecksAITestTest> {
   std::string readBaseTemp(int board) const { return readTemperature(board, "_BaseTemp"); }
   std::string readConTemp(int board) const { return readTemperature(board, "_ConTemp"); }
 
+  // The test cases of every stored board's definition for the channels of
+  // the channel number (those in use on an acquiring board), each channel's
+  // check points adapted to its present excitation and range; a channel
+  // whose settings or hardware range cannot be read gets none. A board
+  // whose temperature has drifted gets every limit doubled. 0.
+  int prepareTestMap(ModeChecksAITestList& list, int boardNo, int channelNo);
   // The channel's filter, excitation and bridge-resistance items as rules
   // of each of its test cases; a case whose read failed ends SetupError.
   // The reads' results merged.

@@ -5,16 +5,26 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
+#include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
 #include "ApiStrCommands.h"
+#include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
+#include "BoardProp.h"
 #include "BoardTemperatures.h"
 #include "ErrorMerge.h"
 #include "KorvaBoardMgr.h"
+#include "PropertyTable.h"
+#include "SelfTestDefinitions.h"
 #include "TraceResultLog.h"
+#include "korva_core/Seams.h"
 
 namespace {
 
@@ -39,6 +49,25 @@ bool parseWholeNumber(const std::string& text, float& value) {
   if (end == text.c_str() || *end != '\0') return false;
   value = parsed;
   return true;
+}
+
+// The definition's "Version": 0 without the attribute, -1 for a text that
+// is not a whole int.
+int definitionVersion(const pugi::xml_node& definition) {
+  const pugi::xml_attribute attribute = definition.attribute("Version");
+  if (!attribute) return 0;
+  const std::string text = attribute.value();
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX) return -1;
+  return static_cast<int>(value);
+}
+
+bool channelInUse(int board, int channel) {
+  std::string used;
+  return InternalGetParamStruct_str(channelTarget(board, channel), "Used", used) == ERR_NONE && used == "1";
 }
 
 }  // namespace
@@ -89,6 +118,55 @@ int ModeChecksAI::getAdjustedRange(int board, int channel) {
   const int rc = InternalGetParamStruct_str(target, "range", text);
   channelRanges.emplace(target, text);
   return rc;
+}
+
+// --- the test map ----------------------------------------------------------
+
+int ModeChecksAI::prepareTestMap(ModeChecksAITestList& list, int boardNo, int channelNo) {
+  list.clear();
+  std::vector<std::int32_t> boards;
+  expandBoardList(boards, boardNo, 0);
+  for (const int b : boards) {
+    if (storedConfigs.find(b) == storedConfigs.end()) continue;
+    const auto documents = getBoardMgr().isValidBoard(b) ? getBoardMgr().part<BoardDocuments>(b) : nullptr;
+    pugi::xml_document* properties = documents ? documents->getPropertiesXML() : nullptr;
+    const pugi::xml_node root = properties ? properties->document_element() : pugi::xml_node();
+    const pugi::xml_node definition =
+        root ? root.select_node(getTestDefinitionXPath().c_str()).node() : pugi::xml_node();
+    if (!definition) continue;
+    // The channels' edits go to a copy: the board's own definition serves
+    // every later run.
+    pugi::xml_document copy;
+    const pugi::xml_node working = copy.append_copy(definition);
+    std::vector<std::int32_t> channels;
+    expandAIChannelList(channels, b, channelNo);
+    const bool acquiring = b < kBoardPropCount && g_boardProps[b].AcqRunning;
+    const int version = definitionVersion(definition);
+    for (const int c : channels) {
+      if (acquiring && !channelInUse(b, c)) continue;
+      RestoreInvalidCheckpoints(working);
+      const std::string target = channelTarget(b, c);
+      if (getExcitationMode(b, c) != ERR_NONE || getAdjustedRange(b, c) != ERR_NONE) continue;
+      InvalidateCheckpointByUnit(working, excitationUnits, target);
+      const pugi::xml_node element = SetCheckpointExcitation(working, channelExcitations, target);
+      std::int32_t id = -1;
+      float value = std::nanf("");
+      if (korva_seams::getHWRangeNode(b, c, id, value) != ERR_NONE || id == -1) continue;
+      if (list.read(b, c, element, version, {VALUEUNIT{value, kUnitVolt}}) != ERR_NONE) continue;
+      for (ModeChecksAITestTest* test : list.getTestsOfChannel(b, c)) {
+        if (test->kind != kModeGain && test->kind != kModeOffset) continue;
+        const auto range = channelRanges.find(target);
+        if (range == channelRanges.end())
+          test->setFinalState(kStateSetupError, -1);
+        else
+          test->rangeText = range->second;
+      }
+      addTestRulesInherent(list, b, c);
+    }
+    if (checkAiTestLimitUpdate(b))
+      for (ModeChecksAITestTest* test : list.getTestsOfBoard(b)) test->doubleSetting();
+  }
+  return ERR_NONE;
 }
 
 // --- the test cases' rules and run-time data ------------------------------
