@@ -60,6 +60,10 @@ class ModeChecksAI : public SelfMeasExecutor<ModeChecksAITestTest> {
   // The reads' results merged.
   int addTestRulesInherent(ModeChecksAITestList& list, int board, int channel);
 
+  // Each averaged channel of the board's step to the first Running case
+  // of the channel (an averager without samples ends it SetupError), an
+  // Offset's and a completion voltage's result handed on. 0.
+  int ProcessingUpdateResults(background::AvgDataAcq_tag& record);
   // The board's pending "Calc" test cases, one after another; the result
   // of the last one handled, 0 without any.
   int performcalctests(int boardno);

@@ -13,7 +13,9 @@
 
 #include "AiChannelAccess.h"
 #include "ApiErrorCodes.h"
+#include "ApiLog.h"
 #include "ApiStrCommands.h"
+#include "BackgroundAverage.h"
 #include "BoardDocuments.h"
 #include "BoardFacetAccess.h"
 #include "BoardIdentity.h"
@@ -209,6 +211,33 @@ int ModeChecksAI::RetrieveDynamicTestcaseData(std::vector<ModeChecksAITestTest*>
 }
 
 // --- results handed on and calculated cases -------------------------------
+
+int ModeChecksAI::ProcessingUpdateResults(background::AvgDataAcq_tag& record) {
+  for (auto& [name, state] : record.channels) {
+    background::AvgAdmin* admin = nullptr;
+    if (!record.findAdmin(&admin, name) || !admin->averager) continue;
+    const int b = admin->board, c = admin->channel;
+    const auto running = testList.getRunningTestsOfChannel(b, c);
+    KORVA_LOG(LogDeveloperDebug, "{} running tests for board {}, channel {}", running.size(), b, c);
+    if (running.empty()) continue;
+    ModeChecksAITestTest& test = *running.front();
+    // An averager that saw no sample has measured nothing; a 0 in the
+    // range unit would pass an offset check.
+    if (admin->averager->count == 0) {
+      test.setFinalState(kStateSetupError, -1);
+      continue;
+    }
+    const std::uint32_t unit =
+        b >= 0 && b < kBoardPropCount && c >= 0 && c < 32 ? g_boardProps[b].AiChnProp[c].RangeUnit : kUnitVolt;
+    const VALUEUNIT value{static_cast<float>(admin->averager->mean()), unit};
+    KORVA_LOG(LogDeveloperDebug, "(Bd {}/Ch {}) Meas: {}", b, c, valueUnitToText(value));
+    KORVA_LOG(LogDeveloperDebug, "Bd {}/ Ch {} {}; {}", b, c, test.setValueText, test.getTestName());
+    test.setMeasuredValue(value);
+    if (test.kind == kModeOffset) passOffsetToGainTests(test);
+    if (test.kind == kModeCompletionVoltage) passCurrentToLineResistanceTests(test);
+  }
+  return ERR_NONE;
+}
 
 void ModeChecksAI::passOffsetToGainTests(const ModeChecksAITestTest& offset) {
   for (ModeChecksAITestTest* gain : testList.getPendingTestsOfChannel(offset.board, offset.channel)) {

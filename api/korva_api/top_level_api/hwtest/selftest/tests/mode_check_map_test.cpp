@@ -122,11 +122,10 @@ TEST_F(ModeCheckMap, EachChannelsExcitationShapesItsOwnCheckPoints) {
   // one the voltage check point, and the current ones measure at 20 mA.
   const std::string v5 = valueUnitToText({5, kV}), ma20 = valueUnitToText({20, kMA}), v10 = valueUnitToText({10, kV});
   EXPECT_EQ(casesOf(0), (std::vector<std::string>{"1@" + v10, "2@" + v10, "3@" + v5}));
-  EXPECT_EQ(casesOf(1), (std::vector<std::string>{"1@" + v10, "2@" + v10, "4@" + ma20,
-                                                   "4@" + ma20}));
+  EXPECT_EQ(casesOf(1), (std::vector<std::string>{"1@" + v10, "2@" + v10, "4@" + ma20, "4@" + ma20}));
   // Every case ends in its channel's eight settings.
-  const char* items[] = {"lpfilter_type", "lpfilter_order", "lpfilter_val", "hpfilter_type",
-                         "hpfilter_order", "hpfilter_val",  "Excitation",   "bridgeres"};
+  const char* items[] = {"lpfilter_type",  "lpfilter_order", "lpfilter_val", "hpfilter_type",
+                         "hpfilter_order", "hpfilter_val",   "Excitation",   "bridgeres"};
   for (const ModeChecksAITestTest& t : checks.testList.tests) {
     ASSERT_GT(t.inherentRules.size(), 8u);
     const std::size_t own = t.inherentRules.size() - 8;
@@ -183,10 +182,9 @@ TEST_F(ModeCheckMap, ADriftedBoardDoublesEveryLimit) {
 // Both current check points are out for a voltage excitation: one left in
 // would measure the channel's 5 V a second time.
 TEST_F(ModeCheckMap, ACompletionVoltageIsMeasuredOnceAndDoubledToo) {
-  setDefinition(0,
-                "<CompletionVoltageMeasurement Target='AI' Version='2'>" + checkpoint("4", "mA", kCompletionCase) +
-                    checkpoint("5", "V", kCompletionCase) + checkpoint("10", "mA", kCompletionCase) +
-                    "</CompletionVoltageMeasurement>");
+  setDefinition(0, "<CompletionVoltageMeasurement Target='AI' Version='2'>" + checkpoint("4", "mA", kCompletionCase) +
+                       checkpoint("5", "V", kCompletionCase) + checkpoint("10", "mA", kCompletionCase) +
+                       "</CompletionVoltageMeasurement>");
   CompletionVoltageMeasurement completion;
   completion.storedConfigs[0] = {};
   completion.temperatures = {{"BoardId0_BaseTemp", "5.0"}, {"BoardId0_CalTemp", "15.0"}};

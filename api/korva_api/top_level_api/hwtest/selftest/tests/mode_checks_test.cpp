@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundAverage.h"
+#include "BoardFacetAccess.h"
+#include "BoardProp.h"
+#include "KorvaBoardMgr.h"
 #include "ModeChecksAI.h"
 #include "rule_tables.h"
 #include "unit_codes.h"
@@ -68,6 +72,30 @@ TEST_F(ModeChecks, ABoardWithoutCalibrationTemperatureKeepsItsLimits) {
   EXPECT_FALSE(checks.checkAiTestLimitUpdate(0));
   // Board 1 took no part.
   EXPECT_EQ(checks.readConTemp(1), "False");
+}
+
+TEST_F(ModeChecks, TheCalibrationTemperatureEndsBeforeItsUnit) {
+  struct Case {
+    const char* eeprom;
+    int code;
+    bool widened;
+  };
+  const Case cases[] = {
+      {"<E><BoardInfo><BaseCal><BaseBoardTemp>24.5degC</BaseBoardTemp></BaseCal></BoardInfo></E>", 0, true},
+      {"<E><BoardInfo><BaseCal><BaseBoardTemp>24.5 degC</BaseBoardTemp></BaseCal></BoardInfo></E>", 0, false},
+      {"<E><BoardInfo><BaseCal><BaseBoardTemp>24.0  </BaseBoardTemp></BaseCal></BoardInfo></E>", 0, true},
+      {"<E><BoardInfo/></E>", 260801, false},
+  };
+  rows().texts["BoardID0:BaseTemp"] = "35.0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.eeprom);
+    auto document = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(document->load_string(c.eeprom));
+    getBoardMgr().part<BoardFacetAccess>(0)->setBaseE2PromXML(document, 0);
+    ModeChecksAI fresh;
+    EXPECT_EQ(fresh.getBoardTemperatures(0), c.code);
+    EXPECT_EQ(fresh.checkAiTestLimitUpdate(0), c.widened);
+  }
 }
 
 TEST_F(ModeChecks, TheExcitationRulesOutTheOtherUnit) {
@@ -193,6 +221,47 @@ TEST_F(ModeChecks, ACompletionVoltageOverTheBridgeGivesTheLineCurrent) {
   EXPECT_EQ(checks.testList.tests[1].getMeasuredCurrent().Unit, kMA);
 }
 
+// An averaging record of board 0 with one averager per channel, fed the
+// given raw samples.
+background::AvgDataAcq_tag averages(const std::vector<std::pair<int, std::vector<int>>>& channels) {
+  background::AvgDataAcq_tag record;
+  for (const auto& [channel, samples] : channels) {
+    const std::string name = "AI" + std::to_string(channel);
+    record.channels[name].channel = channel;
+    auto averager = std::make_shared<background::Int64RawSampleAverager>();
+    averager->scale = 0.001;
+    for (const int raw : samples) averager->add(raw);
+    record.admins[name] = background::AvgAdmin{0, channel, averager};
+  }
+  return record;
+}
+
+TEST_F(ModeChecks, EachAverageReachesTheFirstRunningCaseOfItsChannel) {
+  for (int c = 0; c < 3; ++c) g_boardProps[0].AiChnProp[c].RangeUnit = kV;
+  ModeChecksAITestTest& offset = addCase(0, kModeOffset, {10, kV}, kStateRunning);
+  offset.Limit = {5, kMV};
+  addCase(0, kModeOffset, {10, kV}, kStateRunning);
+  addCase(0, kModeGain, {10000, kMV});
+  ModeChecksAITestTest& completion = addCase(1, kModeCompletionVoltage, {5, kV}, kStateRunning);
+  completion.setBridgeResistance({350, kOhm});
+  addCase(1, kModeLineResistance, {5, kV});
+  addCase(2, kModeOffset, {10, kV}, kStateRunning);
+  // 2 and 4 counts of 1 mV: 3 mV on channel 0; 2 V on channel 1 (which
+  // the completion case sees in V); nothing on channel 2.
+  background::AvgDataAcq_tag record = averages({{0, {2, 4}}, {1, {2000}}, {2, {}}});
+  EXPECT_EQ(checks.ProcessingUpdateResults(record), 0);
+  const auto& t = checks.testList.tests;
+  EXPECT_EQ(t[0].state, kStateTrue);
+  EXPECT_FLOAT_EQ(t[0].rawValue.Val, 0.003f);
+  EXPECT_EQ(t[1].state, kStateRunning);
+  EXPECT_FLOAT_EQ(t[2].offsetValue.Val, 0.003f);
+  EXPECT_NE(t[3].state, kStateRunning);
+  EXPECT_EQ(t[4].getMeasuredCurrent().Unit, kA);
+  EXPECT_FLOAT_EQ(t[4].getMeasuredCurrent().Val, 2.0f / 350.0f);
+  // An averager without samples measured nothing.
+  EXPECT_EQ(t[5].state, kStateSetupError);
+}
+
 TEST_F(ModeChecks, CalculatedCasesUseTheirRowsValues) {
   struct Case {
     VALUEUNIT setValue;
@@ -229,6 +298,35 @@ TEST_F(ModeChecks, ABoardWithoutCalculatedCasesHasNothingToDo) {
   addCase(0, kModeGain, {10, kV});
   EXPECT_EQ(checks.performcalctests(0), 0);
   EXPECT_EQ(checks.testList.tests[0].state, kStatePending);
+}
+
+TEST_F(ModeChecks, TheSelfTestHolderKeepsTheThreeExecutors) {
+  ASSERT_EQ(createSelfTestAISingleton(), 0);
+  const ModeCheckExecutors& executors = modeCheckExecutors();
+  ASSERT_TRUE(executors.modeCheck && executors.completionVoltage && executors.lineResistance);
+  const auto facets = getBoardMgr().part<BoardFacetAccess>(0);
+  ASSERT_TRUE(facets);
+  struct Row {
+    ModeChecksAI* executor;
+    const char* list;
+    const char* xpath;
+    ChannelResultStore* store;
+  };
+  const Row rows[] = {
+      {executors.modeCheck.get(), "ModeCheck", "Variable/ModeCheck[@Target='AI']", &facets->getModeCheckResults()},
+      {executors.completionVoltage.get(), "CompletionVoltageMeasurement",
+       "Variable/CompletionVoltageMeasurement[@Target='AI']", &facets->getCompletionVoltageResults()},
+      {executors.lineResistance.get(), "LineResistanceMeasurement", "Variable/LineResistanceMeasurement[@Target='AI']",
+       &facets->getLineResistanceResults()},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.list);
+    EXPECT_EQ(r.executor->getTestList().definitionName, r.list);
+    EXPECT_EQ(r.executor->getTestDefinitionXPath(), r.xpath);
+    EXPECT_EQ(&r.executor->getResultStore(*facets), r.store);
+  }
+  ASSERT_EQ(releaseSelfTestAISingleton(), 0);
+  EXPECT_FALSE(modeCheckExecutors().modeCheck || modeCheckExecutors().lineResistance);
 }
 
 }  // namespace
