@@ -9,9 +9,11 @@
 
 #include "BackgroundAverage.h"
 #include "BoardFacetAccess.h"
+#include "BoardIdentity.h"
 #include "BoardProp.h"
 #include "KorvaBoardMgr.h"
 #include "ModeChecksAI.h"
+#include "korva_test/captured_dev_log.h"
 #include "rule_tables.h"
 #include "unit_codes.h"
 
@@ -296,8 +298,28 @@ TEST_F(ModeChecks, CalculatedCasesUseTheirRowsValues) {
 
 TEST_F(ModeChecks, ABoardWithoutCalculatedCasesHasNothingToDo) {
   addCase(0, kModeGain, {10, kV});
+  korva_test::CapturedDevLog log(LogDeveloperDebug);
   EXPECT_EQ(checks.performcalctests(0), 0);
   EXPECT_EQ(checks.testList.tests[0].state, kStatePending);
+  EXPECT_TRUE(log.records().empty());
+}
+
+TEST_F(ModeChecks, EveryCalculatedCaseOfTheBoardEnds) {
+  // The 4130 LV (1) offers no values: its cases read "NA"; any other
+  // board cannot calculate them.
+  const std::pair<int, int> cases[] = {{1, kStateNA}, {7, kStateSetupError}};
+  for (const auto& [archetype, state] : cases) {
+    SCOPED_TRACE(archetype);
+    getBoardMgr().part<BoardIdentity>(0)->setArchetype(archetype);
+    checks.testList.tests.clear();
+    addCase(0, kModeGain, {100, kV}, kStatePending, kOperationCalc);
+    addCase(1, kModeGain, {10, kV}, kStatePending, kOperationCalc);
+    addCase(1, kModeGain, {10, kV});
+    checks.performcalctests(0);
+    EXPECT_EQ(checks.testList.tests[0].state, state);
+    EXPECT_EQ(checks.testList.tests[1].state, state);
+    EXPECT_EQ(checks.testList.tests[2].state, kStatePending);
+  }
 }
 
 TEST_F(ModeChecks, TheSelfTestHolderKeepsTheThreeExecutors) {
